@@ -1,0 +1,19 @@
+# Fails when a layer that must build without a display includes GTK or gtkmm.
+file(GLOB_RECURSE files
+  ${ROOT}/data/*.h ${ROOT}/data/*.cc
+  ${ROOT}/network/*.h ${ROOT}/network/*.cc
+  ${ROOT}/core/*.h ${ROOT}/core/*.cc)
+set(bad "")
+foreach(f IN LISTS files)
+  if(f MATCHES "^${ROOT}/core/widgets/")
+    continue()
+  endif()
+  file(STRINGS ${f} hits REGEX "#include[ \t]*[<\"](gtk|gtkmm|gdk|gdkmm)[/.]")
+  if(hits)
+    list(APPEND bad "${f}: ${hits}")
+  endif()
+endforeach()
+if(bad)
+  list(JOIN bad "\n" text)
+  message(FATAL_ERROR "GTK included below the UI layer:\n${text}")
+endif()

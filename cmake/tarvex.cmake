@@ -1,0 +1,52 @@
+# Project helpers. Sources are collected by glob so that adding a file to a
+# layer needs no CMake edit; a layer's CMakeLists only states what it links.
+
+# tarvex_collect_sources(<out-var> <dir> [EXCLUDE <subdir>...])
+function(tarvex_collect_sources out dir)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS
+    ${dir}/*.cc ${dir}/*.cpp ${dir}/*.c)
+  foreach(sub IN LISTS ARG_EXCLUDE)
+    list(FILTER found EXCLUDE REGEX "^${dir}/${sub}/")
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# tarvex_add_layer(<target> DIR <dir> [EXCLUDE ...] [LINK ...])
+# A static library made of every source under <dir>; headers are included as
+# "<layer>/<path>.h" from the repository root.
+function(tarvex_add_layer target)
+  cmake_parse_arguments(ARG "" "DIR" "EXCLUDE;LINK" ${ARGN})
+  tarvex_collect_sources(sources ${ARG_DIR} EXCLUDE ${ARG_EXCLUDE})
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+    target_link_libraries(${target} PUBLIC ${ARG_LINK})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+    target_link_libraries(${target} INTERFACE ${ARG_LINK})
+  endif()
+endfunction()
+
+# tarvex_add_test_suite(<target> DIR <dir> [LINK ...] [DISPLAY])
+# One GoogleTest program from every *_test.cc under <dir>. Suites marked
+# DISPLAY need an X server; the test command runs CTest under Xvfb.
+function(tarvex_add_test_suite target)
+  cmake_parse_arguments(ARG "DISPLAY" "DIR" "LINK" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cc)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${target} ${sources})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${target} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock)
+  set(labels ${target})
+  if(ARG_DISPLAY)
+    list(APPEND labels display)
+  endif()
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    PROPERTIES LABELS "${labels}" TIMEOUT 120)
+endfunction()

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs every Debian package needed to build, run and test the project.
+# Safe to run again: it does nothing (and says nothing) when all is present.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential g++ cmake ninja-build pkg-config git
+  # run-time and build-time libraries
+  libgtk-3-dev libgtkmm-3.0-dev libsoup-3.0-dev libsqlite3-dev sqlite3 zlib1g-dev
+  nlohmann-json3-dev libssl-dev libicu-dev libcairo2-dev libpango1.0-dev
+  libxlsxwriter-dev libqrencode-dev librsvg2-dev libgdk-pixbuf-2.0-dev
+  libglib2.0-dev libcups2-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth openbox x11-utils xdotool dbus-x11 at-spi2-core
+  # fonts and icons so screens render under a bare X server
+  fonts-dejavu-core adwaita-icon-theme shared-mime-info
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
