@@ -1,0 +1,378 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Turns the table declarations of data/tables/*.json into C++.
+
+  generate_tables.py table --out DIR FILE.json
+      writes DIR/<file>.h and DIR/<file>.cc for the tables of one file
+  generate_tables.py registry --out DIR --order create_order.txt FILE.json...
+      writes DIR/all_tables.h and DIR/all_tables.cc (the tables in create order)
+
+The format is described in data/tables/README.md. Files are only rewritten
+when their content changes, so an edit to one table recompiles that table.
+"""
+
+import argparse
+import json
+import os
+import re
+import sys
+
+KINDS = {
+    # kind: (SQL type, C++ field type, ColumnKind member)
+    "text": ("TEXT", "std::string", "text"),
+    "integer": ("INTEGER", "std::int64_t", "integer"),
+    "real": ("REAL", "double", "real"),
+    "boolean": ("INTEGER", "bool", "boolean"),
+    "dateTime": ("INTEGER", "DateTime", "dateTime"),
+    "blob": ("BLOB", "Bytes", "blob"),
+    "enum": ("TEXT", None, "enumeration"),
+    "taxBreakdown": ("TEXT", "SaleTaxBreakdown", "taxBreakdown"),
+    "images": ("BLOB", "ImageList", "images"),
+}
+
+COLUMN_KEYS = {"name", "kind", "nullable", "default", "defaultSql", "clientDefault", "constraint",
+               "autoIncrement", "minLength", "maxLength", "enum", "hiddenInText"}
+TABLE_KEYS = {"table", "columns", "primaryKey", "row", "companion", "getter", "description",
+              "fromJson", "wholeRowWrites"}
+
+NOW_SQL = "(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))"
+
+
+class DeclarationError(Exception):
+    pass
+
+
+def camel(snake, upper_first=False):
+    parts = snake.split("_")
+    text = parts[0] + "".join(p[:1].upper() + p[1:] for p in parts[1:])
+    return text[:1].upper() + text[1:] if upper_first else text
+
+
+def snake_of(camel_name):
+    return re.sub(r"(?<!^)(?=[A-Z])", "_", camel_name).lower()
+
+
+def singular(word):
+    if word.endswith("ies"):
+        return word[:-3] + "y"
+    if word.endswith("xes"):
+        return word[:-2]
+    if word.endswith("s"):
+        return word[:-1]
+    return word
+
+
+def cpp_string(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def sql_literal(kind, value, where):
+    if kind == "boolean":
+        if not isinstance(value, bool):
+            raise DeclarationError(f"{where}: boolean default must be true or false")
+        return "1" if value else "0"
+    if kind == "text" or kind == "enum":
+        if not isinstance(value, str):
+            raise DeclarationError(f"{where}: text default must be a string")
+        return "'" + value.replace("'", "''") + "'"
+    if kind == "integer":
+        if isinstance(value, bool) or not isinstance(value, int):
+            raise DeclarationError(f"{where}: integer default must be an integer")
+        return str(value)
+    if kind == "real":
+        if isinstance(value, bool) or not isinstance(value, (int, float)):
+            raise DeclarationError(f"{where}: real default must be a number")
+        return repr(float(value))
+    if kind == "dateTime":
+        if value != "now":
+            raise DeclarationError(f"{where}: a dateTime default is \"now\" (or use defaultSql)")
+        return NOW_SQL
+    raise DeclarationError(f"{where}: kind {kind} takes no literal default (use defaultSql)")
+
+
+class Column:
+    def __init__(self, table, decl):
+        where = f"{table}.{decl.get('name', '?')}"
+        unknown = set(decl) - COLUMN_KEYS
+        if unknown:
+            raise DeclarationError(f"{where}: unknown keys {sorted(unknown)}")
+        if "name" not in decl or "kind" not in decl:
+            raise DeclarationError(f"{where}: a column needs name and kind")
+        self.name = decl["name"]
+        self.kind = decl["kind"]
+        if self.kind not in KINDS:
+            raise DeclarationError(f"{where}: unknown kind {self.kind}")
+        self.field = camel(self.name)
+        self.nullable = bool(decl.get("nullable", False))
+        self.enum = decl.get("enum")
+        if self.kind == "enum" and not self.enum:
+            raise DeclarationError(f"{where}: an enum column names its enumeration (\"enum\")")
+        self.auto_increment = bool(decl.get("autoIncrement", False))
+        self.client_uuid = decl.get("clientDefault") == "uuid"
+        if "clientDefault" in decl and not self.client_uuid:
+            raise DeclarationError(f"{where}: the only client default is \"uuid\"")
+        if "default" in decl and "defaultSql" in decl:
+            raise DeclarationError(f"{where}: give default or defaultSql, not both")
+        if "default" in decl:
+            self.sql_default = sql_literal(self.kind, decl["default"], where)
+        elif "defaultSql" in decl:
+            self.sql_default = "(" + decl["defaultSql"] + ")"
+        else:
+            self.sql_default = ""
+        constraints = []
+        if decl.get("constraint"):
+            constraints.append(decl["constraint"])
+        if self.kind == "boolean":
+            constraints.append(f'CHECK ("{self.name}" IN (0, 1))')
+        if self.auto_increment:
+            constraints.append("PRIMARY KEY AUTOINCREMENT")
+        self.constraint = " ".join(constraints)
+        self.min_length = decl.get("minLength")
+        self.max_length = decl.get("maxLength")
+        if (self.min_length is not None or self.max_length is not None) and self.kind != "text":
+            raise DeclarationError(f"{where}: length bounds are for text columns")
+        self.hidden_in_text = bool(decl.get("hiddenInText", False))
+        self.required = (not self.nullable and not self.sql_default and not self.client_uuid
+                         and not self.auto_increment)
+
+    @property
+    def sql_type(self):
+        return KINDS[self.kind][0]
+
+    @property
+    def converted(self):
+        return self.kind in ("enum", "taxBreakdown", "images")
+
+    @property
+    def value_type(self):
+        return self.enum if self.kind == "enum" else KINDS[self.kind][1]
+
+    @property
+    def field_type(self):
+        return f"std::optional<{self.value_type}>" if self.nullable else self.value_type
+
+    def definition(self):
+        text = f'"{self.name}" {self.sql_type} {"NULL" if self.nullable else "NOT NULL"}'
+        if self.sql_default:
+            text += " DEFAULT " + self.sql_default
+        if self.constraint:
+            text += " " + self.constraint
+        return text
+
+
+class Table:
+    def __init__(self, decl, source):
+        unknown = set(decl) - TABLE_KEYS
+        if unknown:
+            raise DeclarationError(f"{source}: unknown table keys {sorted(unknown)}")
+        if "table" not in decl or "columns" not in decl:
+            raise DeclarationError(f"{source}: a table needs table and columns")
+        self.name = decl["table"]
+        self.columns = [Column(self.name, c) for c in decl["columns"]]
+        names = [c.name for c in self.columns]
+        if len(set(names)) != len(names):
+            raise DeclarationError(f"{self.name}: duplicate column names")
+        self.upper = camel(self.name, upper_first=True)
+        self.row = decl.get("row") or singular(self.upper)
+        companion = decl.get("companion", True)
+        self.companion = (companion if isinstance(companion, str) else self.upper + "Companion") if companion else ""
+        self.getter = decl.get("getter") or camel(self.name)
+        self.description = decl.get("description") or self.upper + "Table"
+        self.from_json = bool(decl.get("fromJson", True))
+        self.whole_row_writes = bool(decl.get("wholeRowWrites", False))
+        self.auto_key = any(c.auto_increment for c in self.columns)
+        key = decl.get("primaryKey", ["id"])
+        for k in key:
+            if k not in names:
+                raise DeclarationError(f"{self.name}: primary key column {k} is not declared")
+        self.primary_key = [] if self.auto_key else [names.index(k) for k in key]
+        self.has_rowid = not self.auto_key
+
+    @property
+    def info_fn(self):
+        return self.getter + "TableInfo"
+
+    def create_body(self):
+        parts = [c.definition() for c in self.columns]
+        body = ", ".join(parts)
+        if self.primary_key:
+            body += ", PRIMARY KEY (" + ", ".join(f'"{self.columns[i].name}"' for i in self.primary_key) + ")"
+        return body
+
+    def create_statement(self):
+        return f'CREATE TABLE IF NOT EXISTS "{self.name}" ({self.create_body()});'
+
+
+def load_file(path):
+    with open(path, encoding="utf-8") as f:
+        try:
+            decl = json.load(f)
+        except json.JSONDecodeError as e:
+            raise DeclarationError(f"{path}: {e}")
+    decls = decl["tables"] if isinstance(decl, dict) and "tables" in decl else [decl]
+    return [Table(d, path) for d in decls]
+
+
+def write_if_changed(path, text):
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    except FileNotFoundError:
+        pass
+    tmp = path + ".tmp"
+    with open(tmp, "w", encoding="utf-8") as f:
+        f.write(text)
+    os.replace(tmp, path)
+
+
+HEADER_TOP = "// SPDX-License-Identifier: MIT\n// Generated by data/tables/generate_tables.py from {source}. Do not edit.\n"
+
+
+def header_includes(tables):
+    inc = {"<cstdint>", "<optional>", "<string>", '"data/tables/table_info.h"'}
+    enums = set()
+    for t in tables:
+        for c in t.columns:
+            if c.kind == "dateTime":
+                inc.add('"data/types/date_time.h"')
+            elif c.kind == "blob":
+                inc.add('"data/types/bytes.h"')
+            elif c.kind == "enum":
+                enums.add(c.enum)
+            elif c.kind == "taxBreakdown":
+                inc.add('"data/models/sale_tax_breakdown.h"')
+            elif c.kind == "images":
+                inc.add('"data/converters/images_list_converter.h"')
+    for e in enums:
+        inc.add(f'"data/enums/{snake_of(e)}.h"')
+    system = sorted(i for i in inc if i.startswith("<"))
+    local = sorted(i for i in inc if i.startswith('"'))
+    return "".join(f"#include {i}\n" for i in system) + "\n" + "".join(f"#include {i}\n" for i in local)
+
+
+def gen_header(tables, source):
+    out = [HEADER_TOP.format(source=source), "#pragma once\n\n", header_includes(tables), "\nnamespace tarvex {\n"]
+    for t in tables:
+        out.append(f"\n/// The declaration of `{t.name}`: columns, key, CREATE body, write rules.\n")
+        out.append(f"const TableInfo& {t.info_fn}();\n\n")
+        out.append(f"/// One row of `{t.name}`, fields in column order.\n")
+        out.append(f"struct {t.row} {{\n")
+        for c in t.columns:
+            out.append(f"  {c.field_type} {c.field}{{}};\n")
+        out.append("};\n")
+    out.append("\n}  // namespace tarvex\n")
+    return "".join(out)
+
+
+def gen_source(tables, source, header_name):
+    out = [HEADER_TOP.format(source=source), f'#include "data/tables/{header_name}.h"\n\n', "namespace tarvex {\nnamespace {\n"]
+    for t in tables:
+        p = t.upper
+        out.append(f"\nconstexpr ColumnInfo k{p}Columns[] = {{\n")
+        for c in t.columns:
+            out.append(
+                f"    {{{cpp_string(c.name)}, {cpp_string(c.field)}, ColumnKind::{KINDS[c.kind][2]}, "
+                f"{str(c.nullable).lower()}, {cpp_string(c.sql_default)}, {cpp_string(c.constraint)}, "
+                f"{str(c.client_uuid).lower()}, {str(c.auto_increment).lower()}, {cpp_string(c.definition())}}},\n")
+        out.append("};\n")
+        out.append(f"constexpr ColumnRule k{p}Rules[] = {{\n")
+        for c in t.columns:
+            fields = [f".sqlName = {cpp_string(c.name)}", f".fieldName = {cpp_string(c.field)}"]
+            if c.nullable:
+                fields.append(".nullable = true")
+            if c.required:
+                fields.append(".requiredOnInsert = true")
+            if c.converted:
+                fields.append(".converted = true")
+            if c.min_length is not None:
+                fields.append(f".minLength = {int(c.min_length)}")
+            if c.max_length is not None:
+                fields.append(f".maxLength = {int(c.max_length)}")
+            out.append("    {" + ", ".join(fields) + "},\n")
+        out.append("};\n")
+        if t.primary_key:
+            out.append(f"constexpr std::size_t k{p}Key[] = {{{', '.join(str(i) for i in t.primary_key)}}};\n")
+        key_span = f"k{p}Key" if t.primary_key else "{}"
+        out.append(
+            f"constexpr TableInfo k{p}Info{{{cpp_string(t.name)}, {cpp_string(t.row)}, {cpp_string(t.companion)}, "
+            f"{cpp_string(t.description)}, {cpp_string(t.getter)}, k{p}Columns, k{p}Rules, {key_span},\n"
+            f"    {cpp_string(t.create_body())},\n    {str(t.has_rowid).lower()}}};\n")
+    out.append("\n}  // namespace\n")
+    for t in tables:
+        out.append(f"\nconst TableInfo& {t.info_fn}() {{ return k{t.upper}Info; }}\n")
+    out.append("\n}  // namespace tarvex\n")
+    return "".join(out)
+
+
+def gen_registry(tables_by_file, order):
+    declared = {}
+    for header, tables in tables_by_file:
+        for t in tables:
+            if t.name in declared:
+                raise DeclarationError(f"table {t.name} is declared twice")
+            declared[t.name] = (header, t)
+    missing = sorted(set(declared) - set(order))
+    if missing:
+        raise DeclarationError(f"declared tables missing from create_order.txt: {missing}")
+    ordered = [declared[name] for name in order if name in declared]
+    h = [HEADER_TOP.format(source="create_order.txt"), "#pragma once\n\n#include <span>\n\n",
+         '#include "data/tables/table_info.h"\n\n', "namespace tarvex {\n\n",
+         "/// The declared tables in their binding create order (referenced tables first).\n",
+         "std::span<const TableInfo* const> allTableInfos();\n\n",
+         "/// The declared table of that SQL name, or nullptr.\n",
+         "const TableInfo* findTableInfo(std::string_view sqlName);\n\n", "}  // namespace tarvex\n"]
+    c = [HEADER_TOP.format(source="create_order.txt"), '#include "data/tables/all_tables.h"\n\n']
+    for header in sorted({hd for hd, _ in ordered}):
+        c.append(f'#include "data/tables/{header}.h"\n')
+    c.append("\nnamespace tarvex {\n\nstd::span<const TableInfo* const> allTableInfos() {\n")
+    if ordered:
+        c.append("  static const TableInfo* const tables[] = {\n")
+        for _, t in ordered:
+            c.append(f"      &{t.info_fn}(),\n")
+        c.append("  };\n  return tables;\n}\n")
+    else:
+        c.append("  return {};\n}\n")
+    c.append("\nconst TableInfo* findTableInfo(std::string_view sqlName) {\n"
+             "  for (const TableInfo* table : allTableInfos()) {\n"
+             "    if (table->sqlName == sqlName) return table;\n  }\n  return nullptr;\n}\n")
+    c.append("\n}  // namespace tarvex\n")
+    return "".join(h), "".join(c)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("mode", choices=["table", "registry", "print-create"])
+    parser.add_argument("--out")
+    parser.add_argument("--order")
+    parser.add_argument("files", nargs="+")
+    args = parser.parse_args()
+    try:
+        if args.mode == "print-create":
+            for path in args.files:
+                for t in load_file(path):
+                    print(t.create_statement())
+            return 0
+        os.makedirs(args.out, exist_ok=True)
+        if args.mode == "table":
+            for path in args.files:
+                base = os.path.splitext(os.path.basename(path))[0]
+                tables = load_file(path)
+                source = "data/tables/" + os.path.basename(path)
+                write_if_changed(os.path.join(args.out, base + ".h"), gen_header(tables, source))
+                write_if_changed(os.path.join(args.out, base + ".cc"), gen_source(tables, source, base))
+        else:
+            with open(args.order, encoding="utf-8") as f:
+                order = [line.strip() for line in f if line.strip() and not line.startswith("#")]
+            by_file = [(os.path.splitext(os.path.basename(p))[0], load_file(p)) for p in args.files]
+            h, c = gen_registry(by_file, order)
+            write_if_changed(os.path.join(args.out, "all_tables.h"), h)
+            write_if_changed(os.path.join(args.out, "all_tables.cc"), c)
+    except DeclarationError as e:
+        print(f"generate_tables.py: {e}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
