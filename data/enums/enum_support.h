@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tarvex {
+
+/// @brief Names of an enumeration's members, in declaration order.
+///
+/// Each enumeration header specializes it with `typeName` and `names`; a
+/// member is stored, sent and compared under its name exactly ("in_",
+/// "return_", "final_"), which may differ from the C++ identifier only where
+/// the name is a C++ keyword (`AuditAction::delete_` is stored "delete").
+template <class E>
+struct EnumTraits;
+
+/// The message for a stored name that names no member.
+inline constexpr std::string_view kNoEnumValueMessage = "No enum value with that name";
+
+template <class E>
+constexpr std::size_t enumCount() {
+  return EnumTraits<E>::names.size();
+}
+
+template <class E>
+constexpr std::string_view enumName(E member) {
+  return EnumTraits<E>::names[static_cast<std::size_t>(member)];
+}
+
+template <class E>
+constexpr std::size_t enumIndex(E member) {
+  return static_cast<std::size_t>(member);
+}
+
+/// All members in declaration order.
+template <class E>
+constexpr std::array<E, EnumTraits<E>::names.size()> enumValues() {
+  std::array<E, EnumTraits<E>::names.size()> values{};
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<E>(i);
+  return values;
+}
+
+/// The member with exactly that name (case included), or nullopt.
+template <class E>
+constexpr std::optional<E> enumByName(std::string_view name) {
+  const auto& names = EnumTraits<E>::names;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == name) return static_cast<E>(i);
+  }
+  return std::nullopt;
+}
+
+/// The read of a table column or a row-JSON value: exact name or failure.
+/// @throw std::invalid_argument "No enum value with that name"
+template <class E>
+E enumFromName(std::string_view name) {
+  if (auto member = enumByName<E>(name)) return *member;
+  throw std::invalid_argument(std::string(kNoEnumValueMessage));
+}
+
+/// The text form: "AuditAction.return_".
+template <class E>
+std::string enumToString(E member) {
+  std::string text(EnumTraits<E>::typeName);
+  text += '.';
+  text += enumName(member);
+  return text;
+}
+
+/// @brief An operation the value does not support, with its message.
+///
+/// Raised by the parse functions that fail ("Unknown movement type: in ") and
+/// by changes to read-only image lists.
+class UnsupportedOperation : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+/// Where a member's colour comes from in the theme's colour scheme; the UI
+/// maps the role to a colour (see colorRoleFor of the enumerations that have one).
+enum class ThemeColorRole {
+  primary,
+  secondary,
+  tertiary,       ///< secondary when the scheme has no tertiary colour
+  onSurfaceVariant,  ///< on-surface when the scheme has none
+  error,
+};
+
+}  // namespace tarvex
