@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "data/types/date_time.h"
+
+namespace tarvex {
+
+/// @brief The duration text of a working turn for lists and subtitles.
+///
+/// An open turn (no end) shows the in-progress text; its duration is never
+/// taken from the clock. A closed one shows whole hours and minutes, or
+/// minutes alone below one hour, in the installed SalesTexts.
+std::string workingTurnDurationText(const DateTime& startTime, const std::optional<DateTime>& endTime);
+
+}  // namespace tarvex

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include "data/models/comanda_display_id.h"
+#include "data/models/sales_texts.h"
+#include "data/models/working_turn_duration.h"
+
+namespace tarvex {
+namespace {
+
+TEST(FormatComandaDisplayId, TurnNumberWinsOverTheId) {
+  EXPECT_EQ(formatComandaDisplayId("a1b2c3d4-0000", 12), "#12");
+  EXPECT_EQ(formatComandaDisplayId("a1b2c3d4-0000", 0), "#0");  // a given zero is a number
+  EXPECT_EQ(formatComandaDisplayId("a1b2c3d4-0000", -3), "#-3");
+}
+
+TEST(FormatComandaDisplayId, WithoutTurnNumberShowsSixUpperCaseCharacters) {
+  EXPECT_EQ(formatComandaDisplayId("a1b2c3d4-e5f6-4a7b-8c9d-0e1f2a3b4c5d", std::nullopt), "#A1B2C3");
+  EXPECT_EQ(formatComandaDisplayId("ab1", std::nullopt), "#AB1");
+  EXPECT_EQ(formatComandaDisplayId("ñandú-xyz", std::nullopt), "#ñANDú-");  // whole characters, never bytes
+}
+
+class WorkingTurnDuration : public ::testing::Test {
+ protected:
+  static std::string closedAfter(std::int64_t seconds) {
+    const DateTime start = DateTime::fromSeconds(1700000000);
+    return workingTurnDurationText(start, DateTime::fromSeconds(1700000000 + seconds));
+  }
+};
+
+TEST_F(WorkingTurnDuration, OpenTurnIsInProgressWhateverItsStart) {
+  EXPECT_EQ(workingTurnDurationText(DateTime::fromSeconds(0), std::nullopt), "En curso");
+  EXPECT_EQ(workingTurnDurationText(DateTime::fromSeconds(4000000000), std::nullopt), "En curso");
+}
+
+TEST_F(WorkingTurnDuration, WholeHoursAndMinutesTruncated) {
+  EXPECT_EQ(closedAfter(59 * 60 + 59), "59 min");
+  EXPECT_EQ(closedAfter(60 * 60), "1 h 0 min");
+  EXPECT_EQ(closedAfter(2 * 3600 + 5 * 60 + 30), "2 h 5 min");
+  EXPECT_EQ(closedAfter(0), "0 min");
+  EXPECT_EQ(closedAfter(-90), "59 min");  // an end before the start: remainder kept in 0..59
+}
+
+TEST_F(WorkingTurnDuration, UsesTheInstalledTexts) {
+  SalesTexts german = SalesTexts::spanish();
+  german.durationHoursMinutes = [](std::int64_t h, std::int64_t m) {
+    return std::to_string(h) + " Std. " + std::to_string(m) + " Min.";
+  };
+  setSalesTexts(german);
+  EXPECT_EQ(closedAfter(3 * 3600 + 60), "3 Std. 1 Min.");
+  setSalesTexts(SalesTexts::spanish());
+}
+
+}  // namespace
+}  // namespace tarvex
