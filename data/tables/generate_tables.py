@@ -37,6 +37,21 @@ TABLE_KEYS = {"table", "columns", "primaryKey", "row", "companion", "getter", "d
 
 NOW_SQL = "(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))"
 
+# A field named like a C++ keyword (payroll_items.concept) keeps its field name
+# for JSON, text forms and validation, but its C++ member takes a trailing "_".
+CPP_KEYWORDS = {
+    "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case",
+    "catch", "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept", "const", "consteval",
+    "constexpr", "constinit", "const_cast", "continue", "co_await", "co_return", "co_yield", "decltype",
+    "default", "delete", "do", "double", "dynamic_cast", "else", "enum", "explicit", "export", "extern",
+    "false", "float", "for", "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new",
+    "noexcept", "not", "not_eq", "nullptr", "operator", "or", "or_eq", "private", "protected", "public",
+    "register", "reinterpret_cast", "requires", "return", "short", "signed", "sizeof", "static",
+    "static_assert", "static_cast", "struct", "switch", "template", "this", "thread_local", "throw", "true",
+    "try", "typedef", "typeid", "typename", "union", "unsigned", "using", "virtual", "void", "volatile",
+    "wchar_t", "while", "xor", "xor_eq",
+}
+
 
 class DeclarationError(Exception):
     pass
@@ -103,6 +118,7 @@ class Column:
         if self.kind not in KINDS:
             raise DeclarationError(f"{where}: unknown kind {self.kind}")
         self.field = camel(self.name)
+        self.member = self.field + "_" if self.field in CPP_KEYWORDS else self.field
         self.nullable = bool(decl.get("nullable", False))
         self.enum = decl.get("enum")
         if self.kind == "enum" and not self.enum:
@@ -259,7 +275,7 @@ def gen_header(tables, source):
         out.append(f"/// One row of `{t.name}`, fields in column order.\n")
         out.append(f"struct {t.row} {{\n")
         for c in t.columns:
-            out.append(f"  {c.field_type} {c.field}{{}};\n")
+            out.append(f"  {c.field_type} {c.member}{{}};\n")
         out.append("};\n")
     out.append("\n}  // namespace tarvex\n")
     return "".join(out)
