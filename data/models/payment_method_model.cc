@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#include "data/models/payment_method_model.h"
+
+#include "data/models/sales_texts.h"
+
+namespace tarvex {
+
+PaymentMethodModel PaymentMethodModel::fromRow(const PaymentMethod& row) {
+  return {row.id,        row.label,    row.iconCode, row.colorValue, row.requiresEvidence,
+          row.isBuiltIn, row.active,   row.sortOrder};
+}
+
+nlohmann::ordered_json PaymentMethodModel::toMap() const {
+  nlohmann::ordered_json map;
+  map["id"] = id;
+  map["label"] = label;
+  map["iconCode"] = iconCode;
+  map["colorValue"] = colorValue;
+  map["requiresEvidence"] = requiresEvidence;
+  map["isBuiltIn"] = isBuiltIn;
+  map["active"] = active;
+  map["sortOrder"] = sortOrder;
+  return map;
+}
+
+PaymentMethodModel PaymentMethodModel::copyWith(const Changes& changes) const {
+  PaymentMethodModel copy = *this;
+  if (changes.label) copy.label = *changes.label;
+  if (changes.iconCode) copy.iconCode = *changes.iconCode;
+  if (changes.colorValue) copy.colorValue = *changes.colorValue;
+  if (changes.requiresEvidence) copy.requiresEvidence = *changes.requiresEvidence;
+  if (changes.active) copy.active = *changes.active;
+  if (changes.sortOrder) copy.sortOrder = *changes.sortOrder;
+  return copy;
+}
+
+std::string PaymentMethodModel::displayLabel() const {
+  if (!isBuiltIn) {
+    return label;
+  }
+  const SalesTexts& texts = salesTexts();
+  if (label == "Efectivo" || label == "Cash") return texts.cash();
+  if (label == "Tarjeta" || label == "Card") return texts.card();
+  if (label == "Transferencia" || label == "Bank Transfer") return texts.bankTransfer();
+  // The house account has one name in every language.
+  if (label == "Cuenta casa" || label == "House account") return "Cuenta casa";
+  return label;
+}
+
+}  // namespace tarvex
