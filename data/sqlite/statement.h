@@ -36,7 +36,9 @@ class Statement {
   template <class T>
   void bind(int index, const T& value) {
     using V = std::remove_cvref_t<T>;
-    if constexpr (std::is_same_v<V, bool>) {
+    if constexpr (std::is_same_v<V, std::nullptr_t> || std::is_same_v<V, std::nullopt_t>) {
+      bindNull(index);
+    } else if constexpr (std::is_same_v<V, bool>) {
       bindInt64(index, value ? 1 : 0);
     } else if constexpr (std::is_integral_v<V>) {
       bindInt64(index, static_cast<std::int64_t>(value));
@@ -46,8 +48,6 @@ class Statement {
       bindText(index, std::string_view(value));
     } else if constexpr (std::is_same_v<V, Bytes>) {
       bindBlob(index, value);
-    } else if constexpr (std::is_same_v<V, std::nullptr_t> || std::is_same_v<V, std::nullopt_t>) {
-      bindNull(index);
     } else if constexpr (std::is_same_v<V, SqlValue>) {
       bindValue(index, value);
     } else {
