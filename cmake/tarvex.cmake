@@ -29,11 +29,13 @@ function(tarvex_add_layer target)
   endif()
 endfunction()
 
-# tarvex_add_test_suite(<target> DIR <dir> [LINK ...] [DISPLAY])
+# tarvex_add_test_suite(<target> DIR <dir> [LINK ...] [DISPLAY] [RESOURCE_LOCK <name>])
 # One GoogleTest program from every *_test.cc under <dir>. Suites marked
-# DISPLAY need an X server; the test command runs CTest under Xvfb.
+# DISPLAY need an X server; the test command runs CTest under Xvfb. Tests of
+# suites that name the same RESOURCE_LOCK never run at the same time (e.g.
+# those that start a window manager on the shared display).
 function(tarvex_add_test_suite target)
-  cmake_parse_arguments(ARG "DISPLAY" "DIR" "LINK" ${ARGN})
+  cmake_parse_arguments(ARG "DISPLAY" "DIR;RESOURCE_LOCK" "LINK" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cc)
   if(NOT sources)
     return()
@@ -45,8 +47,26 @@ function(tarvex_add_test_suite target)
   if(ARG_DISPLAY)
     list(APPEND labels display)
   endif()
+  set(extra "")
+  if(ARG_RESOURCE_LOCK)
+    set(extra RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES LABELS "${labels}" TIMEOUT 120)
+    PROPERTIES LABELS "${labels}" TIMEOUT 120 ${extra})
+endfunction()
+
+# tarvex_use_gtkmm_pch(<target>)
+# The one precompiled <gtkmm.h>: reused from tarvex_features once that library
+# has sources of its own, else built for <target>.
+function(tarvex_use_gtkmm_pch target)
+  if(TARGET tarvex_features)
+    get_target_property(kind tarvex_features TYPE)
+    if(kind STREQUAL "STATIC_LIBRARY")
+      target_precompile_headers(${target} REUSE_FROM tarvex_features)
+      return()
+    endif()
+  endif()
+  target_precompile_headers(${target} PRIVATE <gtkmm.h>)
 endfunction()

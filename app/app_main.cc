@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+// The application image's entry point, called by the engine once.
+#include <gtkmm/container.h>
+#include <gtkmm/main.h>
+
+#include "app/placeholder_screen.h"
+#include "engine/app_host.h"
+
+extern "C" TARVEX_APP_EXPORT int tarvex_app_main(TarvexAppHost* host) {
+  if (host == nullptr || host->version != TARVEX_APP_HOST_VERSION || host->view == nullptr)
+    return 2;
+  // GTK was started from C by the launcher; gtkmm only needs its wrappers.
+  static bool gtkmmReady = false;
+  if (!gtkmmReady) {
+    Gtk::Main::init_gtkmm_internals();
+    gtkmmReady = true;
+  }
+  Gtk::Container* view = Glib::wrap(reinterpret_cast<GtkContainer*>(host->view));
+  auto* screen = Gtk::make_managed<tarvex::PlaceholderScreen>();
+  view->add(*screen);
+  screen->show_all();
+  return 0;
+}
