@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+#include "data/database/maintenance/before_open.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "data/database/maintenance/expense_category_defaults.h"
+#include "data/database/maintenance/payment_method_defaults.h"
+#include "data/database/migrations/schema_ops.h"
+#include "data/sqlite/connection.h"
+#include "data/sqlite/statement.h"
+#include "data/sqlite/transaction.h"
+
+namespace tarvex {
+namespace {
+
+struct IndexSpec {
+  const char* name;
+  const char* table;
+  const char* columns;
+};
+
+constexpr std::array<IndexSpec, 14> kIndexes{{
+    {"idx_sales_created_at", "sales", "created_at"},
+    {"idx_sales_currency_id", "sales", "currency_id"},
+    {"idx_sales_payment_method", "sales", "payment_method"},
+    {"idx_sales_working_turn_id", "sales", "working_turn_id"},
+    {"idx_sale_items_sale_id", "sale_items", "sale_id"},
+    {"idx_working_turns_opened_by_user_id", "working_turns", "opened_by_user_id"},
+    {"idx_comandas_area_id", "comandas", "area_id"},
+    {"idx_comandas_area_priority", "comandas", "area_id, priority"},
+    {"idx_comandas_working_turn_id", "comandas", "working_turn_id"},
+    {"idx_comandas_pre_sale_id", "comandas", "pre_sale_id"},
+    {"idx_audit_logs_created_at", "audit_logs", "created_at"},
+    {"idx_audit_logs_user_id", "audit_logs", "user_id"},
+    {"idx_cart_items_cart_instance_id", "cart_items", "cart_instance_id"},
+    {"idx_products_area_id", "products", "area_id"},
+}};
+
+constexpr std::int64_t kHouseAccountIcon = 58136;
+
+// Two items of one kitchen order with the same product keep the unique index
+// from being built; the opening goes on without it until they are gone.
+void createComandaItemsUniqueIndex(sqlite::Connection& db) {
+  sqlite::Savepoint savepoint(db, "comanda_items_unique");
+  if (db.tryExec("CREATE UNIQUE INDEX IF NOT EXISTS idx_comanda_items_comanda_product ON "
+                 "comanda_items (comanda_id, product_id)") == 0) {
+    savepoint.release();
+  } else {
+    savepoint.rollback();
+  }
+}
+
+}  // namespace
+
+void runBeforeOpen(sqlite::Connection& db, std::optional<int> previousVersion) {
+  db.exec("PRAGMA busy_timeout = 5000");
+  db.exec("PRAGMA journal_mode = WAL");
+  db.exec("PRAGMA foreign_keys = ON");
+
+  sqlite::Transaction transaction(db, sqlite::TransactionBehavior::immediate);
+  db.exec(
+      "CREATE TABLE IF NOT EXISTS working_turn_inventory_snapshots (id TEXT NOT NULL PRIMARY KEY, "
+      "working_turn_id TEXT NOT NULL REFERENCES working_turns(id) ON DELETE CASCADE, "
+      "snapshot_type TEXT NOT NULL, snapshot_data TEXT, created_at INTEGER NOT NULL DEFAULT "
+      "(strftime('%s', 'now')))");
+  for (const IndexSpec& index : kIndexes) {
+    db.exec(std::string("CREATE INDEX IF NOT EXISTS ") + index.name + " ON " + index.table + " (" +
+            index.columns + ")");
+  }
+  if (migrations::hasColumn(db, "products", "category_id")) {
+    db.exec("CREATE INDEX IF NOT EXISTS idx_products_category_id ON products (category_id)");
+  }
+  db.exec("DROP INDEX IF EXISTS idx_cart_items_instance_product");
+  createComandaItemsUniqueIndex(db);
+  db.exec(
+      "CREATE TABLE IF NOT EXISTS protected_mutation_receipts (id TEXT NOT NULL PRIMARY KEY, "
+      "command_id TEXT NOT NULL UNIQUE, request_fingerprint TEXT NOT NULL, result_entity_id TEXT "
+      "NULL, result_data TEXT NULL, created_at INTEGER NOT NULL DEFAULT (strftime('%s', 'now')))");
+
+  seedDefaultExpenseCategories(db);
+  repairDefaultExpenseIconsOnce(db);
+  seedDefaultPaymentMethods(db);
+  deduplicatePaymentMethodsByLabel(db);
+
+  sqlite::Statement houseAccount(db,
+                                 "UPDATE payment_methods SET icon_code = ? WHERE label = 'Cuenta casa'");
+  houseAccount.bind(1, kHouseAccountIcon);
+  houseAccount.run();
+
+  if (previousVersion.has_value()) {
+    db.exec(
+        "INSERT INTO permissions (id, user_id, module) SELECT lower(hex(randomblob(16))), u.id, "
+        "m.module FROM users u CROSS JOIN (SELECT 'dashboard' AS module UNION ALL SELECT 'pos' "
+        "UNION ALL SELECT 'inventory' UNION ALL SELECT 'reports' UNION ALL SELECT 'management' "
+        "UNION ALL SELECT 'settings' UNION ALL SELECT 'comandas') m WHERE u.role = 'admin' AND NOT "
+        "EXISTS (SELECT 1 FROM permissions p WHERE p.user_id = u.id)");
+  }
+  transaction.commit();
+}
+
+}  // namespace tarvex

@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: MIT
+#include "data/database/migrations/legacy_dump.h"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+
+#include "core/utils/app_logger.h"
+#include "data/database/migrations/schema_ops.h"
+#include "data/sqlite/connection.h"
+#include "data/sqlite/statement.h"
+#include "data/tables/all_tables.h"
+#include "data/tables/table_info.h"
+
+namespace tarvex::migrations {
+namespace {
+
+struct GFreeDeleter {
+  void operator()(void* p) const noexcept { g_free(p); }
+};
+using GString_ = std::unique_ptr<char, GFreeDeleter>;
+
+// Local time without a zone: milliseconds always, microseconds when not zero.
+std::string exportedAt() {
+  GDateTime* now = g_date_time_new_now_local();
+  GString_ base(g_date_time_format(now, "%Y-%m-%dT%H:%M:%S"));
+  const int micros = g_date_time_get_microsecond(now);
+  g_date_time_unref(now);
+  char fraction[16];
+  if (micros % 1000 == 0) {
+    g_snprintf(fraction, sizeof fraction, ".%03d", micros / 1000);
+  } else {
+    g_snprintf(fraction, sizeof fraction, ".%06d", micros);
+  }
+  return std::string(base.get()) + fraction;
+}
+
+nlohmann::ordered_json tableRows(sqlite::Connection& db, std::string_view table) {
+  sqlite::Statement query(db, "SELECT * FROM \"" + std::string(table) + "\"");
+  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+  while (query.step()) {
+    ResultRow row;
+    for (int i = 0; i < query.columnCount(); ++i) {
+      row.emplace_back(query.columnName(i), query.columnValue(i));
+    }
+    rows.push_back(jsonSafeRow(row));
+  }
+  return rows;
+}
+
+void throwErrno(const std::string& what) {
+  throw std::runtime_error(what + ": " + g_strerror(errno));
+}
+
+void writeAll(int fd, const std::string& text) {
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = write(fd, text.data() + written, text.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throwErrno("write");
+    }
+    written += static_cast<std::size_t>(n);
+  }
+}
+
+// Temporary file beside the target, flushed, then renamed over nothing: the
+// dump is either absent or complete.
+void writePrivateFile(const std::string& folder, const std::string& path, const std::string& text) {
+  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) throwErrno("cannot create " + folder);
+  std::string tmpl = path + ".XXXXXX";
+  const int fd = g_mkstemp_full(tmpl.data(), O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) throwErrno("cannot create " + tmpl);
+  try {
+    writeAll(fd, text);
+    if (fsync(fd) != 0) throwErrno("fsync");
+  } catch (...) {
+    close(fd);
+    g_unlink(tmpl.c_str());
+    throw;
+  }
+  if (close(fd) != 0) {
+    g_unlink(tmpl.c_str());
+    throwErrno("close");
+  }
+  if (g_rename(tmpl.c_str(), path.c_str()) != 0) {
+    g_unlink(tmpl.c_str());
+    throwErrno("cannot rename to " + path);
+  }
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+}
+
+}  // namespace
+
+nlohmann::ordered_json jsonSafeRow(const ResultRow& row) {
+  nlohmann::ordered_json object = nlohmann::ordered_json::object();
+  for (const auto& [name, value] : row) {
+    std::visit(
+        [&](const auto& cell) {
+          using T = std::decay_t<decltype(cell)>;
+          if constexpr (std::is_same_v<T, std::nullptr_t>) {
+            object[name] = nullptr;
+          } else if constexpr (std::is_same_v<T, double>) {
+            if (std::isnan(cell)) {
+              object[name] = "NaN";
+            } else if (std::isinf(cell)) {
+              object[name] = cell > 0 ? "Infinity" : "-Infinity";
+            } else {
+              object[name] = cell;
+            }
+          } else if constexpr (std::is_same_v<T, Bytes>) {
+            GString_ encoded(g_base64_encode(cell.data(), cell.size()));
+            object[name] = std::string(encoded.get());
+          } else {
+            object[name] = cell;
+          }
+        },
+        value);
+  }
+  return object;
+}
+
+void backupLegacyDataBeforeWipe(sqlite::Connection& db, const std::string& folder) {
+  try {
+    if (folder.empty()) throw std::runtime_error("the application-support folder is unknown");
+    GString_ built(g_build_filename(folder.c_str(), std::string(kLegacyDumpFileName).c_str(),
+                                    nullptr));
+    const std::string path(built.get());
+    if (g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
+      AppLogger::info("Legacy pre-v24 backup kept (written by an earlier attempt): " + path);
+      return;
+    }
+    nlohmann::ordered_json tables = nlohmann::ordered_json::object();
+    for (const TableInfo* table : allTableInfos()) {
+      const std::string name(table->sqlName);
+      if (!tableExists(db, name)) continue;
+      try {
+        tables[name] = tableRows(db, name);
+      } catch (const std::exception& error) {
+        AppLogger::warning("Legacy backup: table " + name + " skipped: " + error.what());
+      }
+    }
+    nlohmann::ordered_json dump = nlohmann::ordered_json::object();
+    dump["formatVersion"] = 1;
+    dump["exportedAt"] = exportedAt();
+    dump["tables"] = std::move(tables);
+    // Invalid UTF-8 in an old text cell is replaced rather than failing the dump.
+    const std::string text =
+        dump.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    writePrivateFile(folder, path, text);
+    AppLogger::info("Legacy pre-v24 backup written: " + path);
+  } catch (const std::exception& error) {
+    AppLogger::error(std::string("Legacy pre-v24 backup failed (non-blocking): ") + error.what());
+  }
+}
+
+}  // namespace tarvex::migrations

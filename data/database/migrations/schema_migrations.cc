@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#include "data/database/migrations/schema_migrations.h"
+
+#include <utility>
+
+#include "data/database/maintenance/before_open.h"
+#include "data/database/migrations/schema_upgrade.h"
+#include "data/sqlite/connection.h"
+#include "data/sqlite/transaction.h"
+
+namespace tarvex {
+
+SchemaMigrations::SchemaMigrations(std::optional<std::string> appSupportFolder)
+    : appSupportFolder_(std::move(appSupportFolder)) {}
+
+void SchemaMigrations::onCreate(sqlite::Connection& connection) {
+  sqlite::Transaction transaction(connection, sqlite::TransactionBehavior::immediate);
+  createAllTables(connection);
+  transaction.commit();
+}
+
+void SchemaMigrations::onUpgrade(sqlite::Connection& connection, int from, int to) {
+  migrations::upgradeSchema(connection, from, to, appSupportFolder_.value_or(std::string()));
+}
+
+void SchemaMigrations::beforeOpen(sqlite::Connection& connection, const OpeningDetails& details) {
+  runBeforeOpen(connection, details.versionBefore);
+}
+
+}  // namespace tarvex
