@@ -7,6 +7,7 @@
 #include <unicode/unistr.h>
 
 #include <charconv>
+#include <utility>
 #include <cmath>
 #include <vector>
 
@@ -14,12 +15,18 @@ namespace tarvex::l10n_detail {
 
 std::string formatMessage(std::string_view pattern, const char* localeName,
                           std::span<const MessageArg> args) {
+  auto text = tryFormatMessage(pattern, localeName, args);
+  return text ? std::move(*text) : std::string(pattern);
+}
+
+std::optional<std::string> tryFormatMessage(std::string_view pattern, const char* localeName,
+                                            std::span<const MessageArg> args) {
   UErrorCode status = U_ZERO_ERROR;
   UParseError parseError;
   const icu::UnicodeString source = icu::UnicodeString::fromUTF8(
       icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size())));
   icu::MessageFormat format(source, icu::Locale(localeName), parseError, status);
-  if (U_FAILURE(status)) return std::string(pattern);
+  if (U_FAILURE(status)) return std::nullopt;
 
   std::vector<icu::UnicodeString> names;
   std::vector<icu::Formattable> values;
@@ -36,7 +43,7 @@ std::string formatMessage(std::string_view pattern, const char* localeName,
   }
   icu::UnicodeString result;
   format.format(names.data(), values.data(), static_cast<int32_t>(values.size()), result, status);
-  if (U_FAILURE(status)) return std::string(pattern);
+  if (U_FAILURE(status)) return std::nullopt;
   std::string out;
   result.toUTF8String(out);
   return out;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -68,6 +69,9 @@ struct MessageArg {
 // against a broken translation reaching a user as an exception.
 std::string formatMessage(std::string_view pattern, const char* localeName,
                           std::span<const MessageArg> args);
+// The same, with nothing when ICU refuses the pattern or the arguments.
+std::optional<std::string> tryFormatMessage(std::string_view pattern, const char* localeName,
+                                            std::span<const MessageArg> args);
 
 // A real in its shortest exact decimal form with at least one decimal and a
 // dot, whatever the language ("2.0", "1.5", "-0.25").
