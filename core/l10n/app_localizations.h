@@ -10,6 +10,9 @@
 // a message with arguments is a function taking them in order and returning
 // a new std::string.
 //
+// The views of texts point into static storage, so they stay valid after the
+// catalogue object that returned them is gone.
+//
 //   auto l10n = tarvex::currentL10n();
 //   label.set_text(l10n->sIngresar().data());
 //   title = l10n->sCantidadDeProductos(cart.lines.size());
