@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#include "core/async/worker.h"
+
+#include <pthread.h>
+
+#include "core/async/spawn.h"
+
+namespace tarvex {
+
+Worker::Worker(std::string name) : name_(std::move(name)) {
+  thread_ = std::thread([this] { loop(); });
+  threadId_ = thread_.get_id();
+  // Linux limits thread names to 15 characters.
+  pthread_setname_np(thread_.native_handle(), name_.substr(0, 15).c_str());
+}
+
+Worker::~Worker() { stop(); }
+
+void Worker::post(std::function<void()> job) {
+  if (!tryPost(job)) throw WorkerStopped(name_);
+}
+
+bool Worker::tryPost(std::function<void()>& job) {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return false;
+    jobs_.push_back(std::move(job));
+  }
+  wake_.notify_one();
+  return true;
+}
+
+void Worker::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  if (thread_.joinable()) thread_.join();
+}
+
+void Worker::loop() {
+  for (;;) {
+    std::function<void()> job;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    try {
+      job();
+    } catch (...) {
+      reportUncaughtError(std::current_exception());
+    }
+  }
+}
+
+}  // namespace tarvex

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Running the GLib default main context from a test until something happens.
+//
+// Each helper pumps the default context until its condition holds or the
+// timeout passes; on timeout it records a test failure and throws
+// MainLoopTimeout, which ends the test. Work that is still pending then is
+// left alone (never destroyed under a worker that may still resume it).
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "core/async/spawn.h"
+#include "core/async/task.h"
+
+namespace tarvex::testing {
+
+using namespace std::chrono_literals;
+
+inline constexpr std::chrono::milliseconds kDefaultTimeout = 5s;
+
+class MainLoopTimeout : public std::runtime_error {
+ public:
+  explicit MainLoopTimeout(const std::string& what) : std::runtime_error(what) {}
+};
+
+// Pumps the default context until `done()` is true; false on timeout (no
+// failure recorded).
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+
+// Like pumpUntil, but a timeout fails the test with `what` and throws.
+void runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout, const std::string& what);
+
+// Lets the default context run for `duration` (timers fire, posts run).
+void runFor(std::chrono::milliseconds duration);
+
+// Runs every source that is ready now, without waiting.
+void drainPending();
+
+// Starts `task` and pumps until it completes; returns its value or rethrows
+// its exception.
+template <class T>
+T runUntilComplete(Task<T> task, std::chrono::milliseconds timeout = kDefaultTimeout) {
+  struct Outcome {
+    bool done = false;
+    std::exception_ptr error;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+  };
+  auto outcome = std::make_shared<Outcome>();
+  spawn([](Task<T> inner, std::shared_ptr<Outcome> out) -> Task<void> {
+    try {
+      if constexpr (std::is_void_v<T>) {
+        co_await std::move(inner);
+        out->value.emplace(true);
+      } else {
+        out->value.emplace(co_await std::move(inner));
+      }
+    } catch (...) {
+      out->error = std::current_exception();
+    }
+    out->done = true;
+  }(std::move(task), outcome));
+  runUntil([&] { return outcome->done; }, timeout, "task did not complete");
+  if (outcome->error) std::rethrow_exception(outcome->error);
+  if constexpr (!std::is_void_v<T>) return std::move(*outcome->value);
+}
+
+}  // namespace tarvex::testing
