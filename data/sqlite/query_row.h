@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/sqlite/sql_value.h"
+
+namespace tarvex::sqlite {
+
+class Statement;
+
+/// @brief One result row, copied out of the statement: column name to cell.
+///
+/// Rows of one result share their column names. A value type: safe to hand
+/// from the worker to the main thread.
+class QueryRow {
+ public:
+  QueryRow() = default;
+  QueryRow(std::shared_ptr<const std::vector<std::string>> names, std::vector<SqlValue> values)
+      : names_(std::move(names)), values_(std::move(values)) {}
+
+  /// The cell under that column name, or nullptr when the result has no such column.
+  const SqlValue* find(std::string_view name) const noexcept;
+  /// @throw std::out_of_range when there is no such column.
+  const SqlValue& at(std::string_view name) const;
+  const SqlValue& at(std::size_t index) const { return values_.at(index); }
+
+  std::size_t size() const noexcept { return values_.size(); }
+  const std::vector<std::string>& names() const;
+  const std::vector<SqlValue>& values() const noexcept { return values_; }
+
+  /// Every row of a statement run to its end.
+  static std::vector<QueryRow> readAll(Statement& statement);
+
+ private:
+  std::shared_ptr<const std::vector<std::string>> names_;
+  std::vector<SqlValue> values_;
+};
+
+}  // namespace tarvex::sqlite

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "data/sqlite/sql_value.h"
+
+namespace tarvex {
+
+/// @brief One column a write gives: a plain value, or an SQL expression
+/// written verbatim (a default expression, "stock - 1").
+struct ColumnAssignment {
+  std::size_t column = 0;  ///< index into the table's columns
+  sqlite::SqlValue value;
+  std::string expression;  ///< non-empty: the SQL expression, `value` unused
+
+  bool isExpression() const noexcept { return !expression.empty(); }
+};
+
+/// The given columns of a write, in column order, converted to SQL values.
+using ColumnValues = std::vector<ColumnAssignment>;
+
+}  // namespace tarvex

@@ -1,0 +1,221 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// What the generated row types are made of: reading a result row, the row
+// JSON, equality hashes, text forms and the conversion to SQL values. Plain
+// overloads (one per field kind) rather than templates per column, so the
+// generated code of 39 tables compiles fast.
+
+#include <cstddef>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/converters/images_list_converter.h"
+#include "data/enums/enum_support.h"
+#include "data/models/sale_tax_breakdown.h"
+#include "data/sqlite/query_row.h"
+#include "data/sqlite/sql_value.h"
+#include "data/tables/column_values.h"
+#include "data/types/bytes.h"
+#include "data/types/date_time.h"
+
+namespace tarvex {
+
+template <class E>
+concept Enumeration = requires { EnumTraits<E>::names; };
+
+// ---- Reading a result row --------------------------------------------------
+
+/// @brief Reads the cells of one table's columns from a result row.
+///
+/// Each read gives nullopt for NULL; required() turns a NULL of a non-nullable
+/// column into an error. A column missing from the result is an error.
+class ColumnReader {
+ public:
+  ColumnReader(const sqlite::QueryRow& row, std::string_view prefix, std::string_view table)
+      : row_(row), prefix_(prefix), table_(table) {}
+
+  std::optional<std::string> text(std::string_view column) const;      ///< any cell as text
+  std::optional<std::int64_t> integer(std::string_view column) const;  ///< a real truncates
+  std::optional<double> real(std::string_view column) const;           ///< an integer widens
+  std::optional<bool> boolean(std::string_view column) const;          ///< 0 false, else true
+  std::optional<DateTime> dateTime(std::string_view column) const;     ///< Unix seconds, local
+  std::optional<Bytes> blob(std::string_view column) const;
+  std::optional<SaleTaxBreakdown> taxBreakdown(std::string_view column) const;
+  std::optional<ImageList> images(std::string_view column) const;
+
+  template <Enumeration E>
+  std::optional<E> enumeration(std::string_view column) const {
+    auto name = text(column);
+    if (!name) return std::nullopt;
+    return enumFromName<E>(*name);
+  }
+
+  template <class T>
+  T required(std::optional<T> value, std::string_view column) const {
+    if (!value) failNull(column);
+    return std::move(*value);
+  }
+
+ private:
+  const sqlite::SqlValue& cell(std::string_view column) const;
+  [[noreturn]] void failNull(std::string_view column) const;
+
+  const sqlite::QueryRow& row_;
+  std::string_view prefix_;
+  std::string_view table_;
+};
+
+// ---- Row JSON ---------------------------------------------------------------
+
+using Json = nlohmann::ordered_json;
+
+inline Json jsonValue(const std::string& v) { return v; }
+inline Json jsonValue(std::int64_t v) { return v; }
+inline Json jsonValue(double v) { return v; }
+inline Json jsonValue(bool v) { return v; }
+/// Milliseconds since the epoch, floored.
+inline Json jsonValue(const DateTime& v) { return v.millisecondsSinceEpoch(); }
+Json jsonValue(const Bytes& v);
+inline Json jsonValue(const SaleTaxBreakdown& v) { return v.toJson(); }
+/// An array of images, each an array of its bytes.
+Json jsonValue(const ImageList& v);
+template <Enumeration E>
+Json jsonValue(E v) {
+  return std::string(enumName(v));
+}
+template <class T>
+Json jsonValue(const std::optional<T>& v) {
+  return v ? jsonValue(*v) : Json(nullptr);
+}
+
+/// @brief Reads the fields of a row JSON object, with the row JSON's type rules.
+///
+/// Each read gives nullopt for a missing key or null and throws
+/// std::invalid_argument for a value of the wrong JSON kind; required() turns
+/// a missing non-nullable value into an error.
+class JsonReader {
+ public:
+  JsonReader(const Json& json, std::string_view rowType);
+
+  std::optional<std::string> text(const char* key) const;
+  std::optional<std::int64_t> integer(const char* key) const;  ///< 5.0 fails
+  std::optional<double> real(const char* key) const;           ///< 5 reads 5.0
+  std::optional<bool> boolean(const char* key) const;
+  /// An integer of milliseconds (local time) or an ISO 8601 text.
+  std::optional<DateTime> dateTime(const char* key) const;
+  std::optional<Bytes> blob(const char* key) const;
+  std::optional<SaleTaxBreakdown> taxBreakdown(const char* key) const;
+  /// Only missing or null is accepted: pictures travel outside the row JSON.
+  std::optional<ImageList> images(const char* key) const;
+
+  template <Enumeration E>
+  std::optional<E> enumeration(const char* key) const {
+    auto name = text(key);
+    if (!name) return std::nullopt;
+    return enumFromName<E>(*name);
+  }
+
+  template <class T>
+  T required(std::optional<T> value, const char* key) const {
+    if (!value) failNull(key);
+    return std::move(*value);
+  }
+
+ private:
+  const Json* find(const char* key) const;
+  [[noreturn]] void failNull(const char* key) const;
+  [[noreturn]] void failType(const char* key, const char* expected) const;
+
+  const Json& json_;
+  std::string_view rowType_;
+};
+
+// ---- Hash -------------------------------------------------------------------
+
+/// Combines field hashes in order, consistent with row equality.
+class HashBuilder {
+ public:
+  void add(const std::string& v) noexcept;
+  void add(std::int64_t v) noexcept;
+  void add(double v) noexcept;  ///< 0.0 and -0.0 alike
+  void add(bool v) noexcept;
+  void add(const DateTime& v) noexcept;  ///< by instant
+  void add(const Bytes& v) noexcept;
+  void add(const SaleTaxBreakdown& v) noexcept { mix(v.hash()); }
+  void add(const ImageList& v) noexcept { mix(v.hash()); }  ///< by list identity
+  template <Enumeration E>
+  void add(E v) noexcept {
+    mix(static_cast<std::size_t>(v) + 1);
+  }
+  template <class T>
+  void add(const std::optional<T>& v) noexcept {
+    if (v) {
+      add(*v);
+    } else {
+      mix(0x5bd1e995u);
+    }
+  }
+  std::size_t value() const noexcept { return hash_; }
+
+ private:
+  void mix(std::size_t value) noexcept;
+  std::size_t hash_ = 17;
+};
+
+// ---- Text forms -------------------------------------------------------------
+
+std::string valueText(const std::string& v);
+std::string valueText(std::int64_t v);
+std::string valueText(double v);
+std::string valueText(bool v);
+std::string valueText(const DateTime& v);
+std::string valueText(const Bytes& v);
+std::string valueText(const SaleTaxBreakdown& v);
+std::string valueText(const ImageList& v);  ///< every byte of every image
+template <Enumeration E>
+std::string valueText(E v) {
+  return enumToString(v);
+}
+template <class T>
+std::string valueText(const std::optional<T>& v) {
+  return v ? valueText(*v) : std::string("null");
+}
+
+/// Builds "Type(name: value, name: value)".
+class TextFormBuilder {
+ public:
+  explicit TextFormBuilder(std::string_view typeName);
+  void field(std::string_view name, const std::string& valueText);
+  std::string finish();
+
+ private:
+  std::string text_;
+  bool first_ = true;
+};
+
+// ---- SQL values -------------------------------------------------------------
+
+inline sqlite::SqlValue sqlValue(const std::string& v) { return v; }
+inline sqlite::SqlValue sqlValue(std::int64_t v) { return v; }
+inline sqlite::SqlValue sqlValue(double v) { return v; }
+inline sqlite::SqlValue sqlValue(bool v) { return std::int64_t{v ? 1 : 0}; }
+/// Whole seconds at or before the instant.
+inline sqlite::SqlValue sqlValue(const DateTime& v) { return v.secondsSinceEpoch(); }
+inline sqlite::SqlValue sqlValue(const Bytes& v) { return v; }
+inline sqlite::SqlValue sqlValue(const SaleTaxBreakdown& v) { return v.toColumnText(); }
+inline sqlite::SqlValue sqlValue(const ImageList& v) { return ImagesListConverter::toSql(v); }
+template <Enumeration E>
+sqlite::SqlValue sqlValue(E v) {
+  return std::string(enumName(v));
+}
+template <class T>
+sqlite::SqlValue sqlValue(const std::optional<T>& v) {
+  return v ? sqlValue(*v) : sqlite::SqlValue(nullptr);
+}
+
+}  // namespace tarvex
