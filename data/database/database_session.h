@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "data/sqlite/connection.h"
+#include "data/sqlite/query_row.h"
+#include "data/sqlite/statement_cache.h"
+
+namespace tarvex {
+
+/// @brief The worker's side of the database: the open connection and its
+/// statement cache, handed to jobs that AppDatabase runs on its worker.
+///
+/// Exists only on the worker thread; never keep a reference past the job.
+class DatabaseSession {
+ public:
+  explicit DatabaseSession(sqlite::Connection connection)
+      : connection_(std::move(connection)), statements_(connection_) {}
+  DatabaseSession(const DatabaseSession&) = delete;
+  DatabaseSession& operator=(const DatabaseSession&) = delete;
+
+  sqlite::Connection& connection() noexcept { return connection_; }
+  /// A cached prepared statement, reset and unbound.
+  sqlite::Statement& prepare(std::string_view sql) { return statements_.prepare(sql); }
+
+  /// Runs a query with positional "?" arguments and copies out its rows.
+  std::vector<sqlite::QueryRow> select(std::string_view sql, std::span<const sqlite::SqlValue> args = {});
+  /// Runs a statement with positional "?" arguments; returns the rows changed.
+  int execute(std::string_view sql, std::span<const sqlite::SqlValue> args = {});
+
+ private:
+  sqlite::Connection connection_;
+  sqlite::StatementCache statements_;  // after the connection: dies first
+};
+
+}  // namespace tarvex
