@@ -43,9 +43,11 @@ function(tarvex_add_test_suite target)
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock)
-  set(labels ${target})
+  # One label per test: gtest_discover_tests flattens a list-valued property
+  # into the property list (a second label would swallow TIMEOUT as its value).
+  set(label ${target})
   if(ARG_DISPLAY)
-    list(APPEND labels display)
+    set(label display)
   endif()
   set(extra "")
   if(ARG_RESOURCE_LOCK)
@@ -54,7 +56,7 @@ function(tarvex_add_test_suite target)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES LABELS "${labels}" TIMEOUT 120 ${extra})
+    PROPERTIES LABELS ${label} TIMEOUT 120 ${extra})
 endfunction()
 
 # tarvex_use_gtkmm_pch(<target>)

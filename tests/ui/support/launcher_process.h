@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The built program run from a bundle of its own: a temporary folder with a
+// copy of tarvexpos and, in lib/, the application image a test chooses.
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarvex::uitest {
+
+using namespace std::chrono_literals;
+
+enum class BundleImage { none, testImage, notAnElf, withoutEntryPoint };
+
+class TestBundle {
+ public:
+  explicit TestBundle(BundleImage image);
+  ~TestBundle();
+  TestBundle(const TestBundle&) = delete;
+  TestBundle& operator=(const TestBundle&) = delete;
+
+  const std::string& dir() const { return dir_; }
+  std::string program() const { return dir_ + "/tarvexpos"; }
+
+ private:
+  std::string dir_;
+};
+
+// One run of the bundle's program. The image's report (see the test image)
+// and stderr go to files of the bundle. Ends the process, if still running,
+// when destroyed.
+class LauncherProcess {
+ public:
+  LauncherProcess(const TestBundle& bundle, const std::vector<std::string>& args,
+                  const std::map<std::string, std::string>& env = {});
+  ~LauncherProcess();
+  LauncherProcess(const LauncherProcess&) = delete;
+  LauncherProcess& operator=(const LauncherProcess&) = delete;
+
+  pid_t pid() const { return pid_; }
+  std::vector<std::string> report() const;
+  // The first report line that starts with prefix, once it is there.
+  std::optional<std::string> waitForReport(const std::string& prefix,
+                                           std::chrono::milliseconds limit = 20s) const;
+  // The exit status once the process has ended; -1 when a signal ended it.
+  std::optional<int> waitForExit(std::chrono::milliseconds limit = 20s);
+  std::string errorOutput() const;
+  void terminate();
+
+ private:
+  std::string reportPath_;
+  std::string errorPath_;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+}  // namespace tarvex::uitest

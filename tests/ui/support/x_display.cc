@@ -1,0 +1,234 @@
+// SPDX-License-Identifier: MIT
+#include "ui/support/x_display.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+#include "ui/support/wait.h"
+
+extern char** environ;
+
+namespace tarvex::uitest {
+
+XDisplay::XDisplay() : display_(XOpenDisplay(nullptr)) {
+  if (display_ == nullptr) throw std::runtime_error("no X display (is DISPLAY set?)");
+}
+
+XDisplay::~XDisplay() { XCloseDisplay(display_); }
+
+XWindow XDisplay::root() const { return DefaultRootWindow(display_); }
+
+XAtom XDisplay::atom(const char* name) const { return XInternAtom(display_, name, False); }
+
+namespace {
+
+std::optional<unsigned long> cardinal(Display* display, Window window, Atom property, Atom type) {
+  Atom actualType;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, property, 0, 1, False, type, &actualType, &format, &count,
+                         &after, &data) != Success ||
+      data == nullptr)
+    return std::nullopt;
+  std::optional<unsigned long> value;
+  if (count == 1 && format == 32) value = reinterpret_cast<unsigned long*>(data)[0];
+  XFree(data);
+  return value;
+}
+
+void collect(Display* display, Window window, Atom pidAtom, pid_t pid, std::vector<Window>& out) {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
+    auto owner = cardinal(display, window, pidAtom, XA_CARDINAL);
+    if (owner && static_cast<pid_t>(*owner) == pid) out.push_back(window);
+  }
+  Window root, parent, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return;
+  for (unsigned int i = 0; i < count; ++i) collect(display, children[i], pidAtom, pid, out);
+  if (children != nullptr) XFree(children);
+}
+
+}  // namespace
+
+std::vector<Window> XDisplay::viewableWindowsOf(pid_t pid) {
+  std::vector<Window> windows;
+  XGrabServer(display_);
+  collect(display_, root(), atom("_NET_WM_PID"), pid, windows);
+  XUngrabServer(display_);
+  XSync(display_, False);
+  return windows;
+}
+
+std::optional<std::string> XDisplay::textProperty(Window window, const char* name) {
+  Atom actualType;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display_, window, atom(name), 0, 1024, False, AnyPropertyType, &actualType,
+                         &format, &count, &after, &data) != Success ||
+      data == nullptr)
+    return std::nullopt;
+  std::string text(reinterpret_cast<char*>(data), count);
+  XFree(data);
+  if (actualType == None) return std::nullopt;
+  return text;
+}
+
+XDisplay::Size XDisplay::size(Window window) {
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display_, window, &attributes);
+  return {attributes.width, attributes.height};
+}
+
+std::pair<int, int> XDisplay::rootPosition(Window window, int x, int y) {
+  int rootX = 0, rootY = 0;
+  Window child;
+  XTranslateCoordinates(display_, window, root(), x, y, &rootX, &rootY, &child);
+  return {rootX, rootY};
+}
+
+namespace {
+
+bool nextEvent(Display* display, XEvent& event, std::chrono::steady_clock::time_point end) {
+  while (!XPending(display)) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  XNextEvent(display, &event);
+  return true;
+}
+
+}  // namespace
+
+bool XDisplay::dropUris(Window target, int x, int y, const std::string& uriList,
+                        std::chrono::milliseconds limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  Window source = XCreateSimpleWindow(display_, root(), 0, 0, 1, 1, 0, 0, 0);
+  Atom selection = atom("XdndSelection");
+  Atom uriType = atom("text/uri-list");
+  XSetSelectionOwner(display_, selection, source, CurrentTime);
+
+  auto send = [&](const char* type, long l1, long l2, long l3, long l4) {
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.display = display_;
+    message.xclient.window = target;
+    message.xclient.message_type = atom(type);
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = static_cast<long>(source);
+    message.xclient.data.l[1] = l1;
+    message.xclient.data.l[2] = l2;
+    message.xclient.data.l[3] = l3;
+    message.xclient.data.l[4] = l4;
+    XSendEvent(display_, target, False, NoEventMask, &message);
+    XFlush(display_);
+  };
+
+  auto [rootX, rootY] = rootPosition(target, x, y);
+  send("XdndEnter", 5L << 24, static_cast<long>(uriType), 0, 0);
+  send("XdndPosition", 0, (static_cast<long>(rootX) << 16) | rootY, CurrentTime,
+       static_cast<long>(atom("XdndActionCopy")));
+
+  bool accepted = false, dropped = false, finished = false;
+  XEvent event;
+  while (!finished && nextEvent(display_, event, end)) {
+    if (event.type == ClientMessage && event.xclient.message_type == atom("XdndStatus")) {
+      accepted = (event.xclient.data.l[1] & 1) != 0;
+      if (accepted && !dropped) {
+        send("XdndDrop", 0, CurrentTime, 0, 0);
+        dropped = true;
+      }
+    } else if (event.type == SelectionRequest) {
+      XSelectionRequestEvent& request = event.xselectionrequest;
+      XEvent reply{};
+      reply.xselection.type = SelectionNotify;
+      reply.xselection.display = display_;
+      reply.xselection.requestor = request.requestor;
+      reply.xselection.selection = request.selection;
+      reply.xselection.target = request.target;
+      reply.xselection.time = request.time;
+      reply.xselection.property = None;
+      if (request.target == uriType) {
+        XChangeProperty(display_, request.requestor, request.property, uriType, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(uriList.data()),
+                        static_cast<int>(uriList.size()));
+        reply.xselection.property = request.property;
+      }
+      XSendEvent(display_, request.requestor, False, NoEventMask, &reply);
+      XFlush(display_);
+    } else if (event.type == ClientMessage && event.xclient.message_type == atom("XdndFinished")) {
+      finished = true;
+    }
+  }
+  XDestroyWindow(display_, source);
+  XSync(display_, False);
+  return accepted && finished;
+}
+
+FakeGnomeShell::FakeGnomeShell(XDisplay& display) : display_(display) {
+  Display* d = display.get();
+  check_ = XCreateSimpleWindow(d, display.root(), -10, -10, 1, 1, 0, 0, 0);
+  Atom checkAtom = display.atom("_NET_SUPPORTING_WM_CHECK");
+  const char name[] = "GNOME Shell";
+  XChangeProperty(d, check_, display.atom("_NET_WM_NAME"), display.atom("UTF8_STRING"), 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(name), sizeof name - 1);
+  XChangeProperty(d, check_, checkAtom, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&check_), 1);
+  XChangeProperty(d, display.root(), checkAtom, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&check_), 1);
+  XSync(d, False);
+}
+
+FakeGnomeShell::~FakeGnomeShell() {
+  XDeleteProperty(display_.get(), display_.root(), display_.atom("_NET_SUPPORTING_WM_CHECK"));
+  XDestroyWindow(display_.get(), check_);
+  XSync(display_.get(), False);
+}
+
+std::optional<std::string> windowManagerName(XDisplay& display) {
+  Atom checkAtom = display.atom("_NET_SUPPORTING_WM_CHECK");
+  auto check = cardinal(display.get(), display.root(), checkAtom, XA_WINDOW);
+  if (!check) return std::nullopt;
+  // A stale property names a window that is gone, or one that does not
+  // point back at itself.
+  auto self = cardinal(display.get(), static_cast<Window>(*check), checkAtom, XA_WINDOW);
+  if (!self || *self != *check) return std::nullopt;
+  return display.textProperty(static_cast<Window>(*check), "_NET_WM_NAME");
+}
+
+Openbox::Openbox() {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  char program[] = "openbox";
+  char* argv[] = {program, nullptr};
+  int rc = posix_spawnp(&pid_, program, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    pid_ = -1;
+    return;
+  }
+  XDisplay display;
+  ready_ = pollUntil([&] { return windowManagerName(display) == std::optional<std::string>("Openbox"); });
+}
+
+Openbox::~Openbox() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+}
+
+}  // namespace tarvex::uitest
