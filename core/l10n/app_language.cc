@@ -52,12 +52,15 @@ AppLanguage AppLanguage::fromSetting(std::optional<std::string_view> value) {
 }
 
 std::vector<Locale> AppLanguage::supportedLocales() {
-  std::vector<Locale> out;
-  out.reserve(kCount - 1);
-  for (AppLanguage member : values()) {
-    if (auto l = member.locale()) out.push_back(std::move(*l));
-  }
-  return out;
+  static const std::vector<Locale> all = [] {
+    std::vector<Locale> out;
+    out.reserve(kCount - 1);
+    for (AppLanguage member : values()) {
+      if (auto l = member.locale()) out.push_back(std::move(*l));
+    }
+    return out;
+  }();
+  return all;  // a copy: callers own their list
 }
 
 std::string_view AppLanguage::name() const { return kNames[member_]; }

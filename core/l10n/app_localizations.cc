@@ -4,6 +4,8 @@
 #include <mutex>
 #include <optional>
 
+#include <unicode/locid.h>
+
 #include "core/l10n/message_catalogue.h"
 
 namespace tarvex {
@@ -64,6 +66,10 @@ std::optional<std::string>& defaultLocaleSlot() {
 
 void setDefaultLocaleName(std::string name) {
   std::lock_guard lock(defaultLocaleMutex());
+  // ICU's own default follows, so that ICU formats created without a locale
+  // (numbers, dates, plural rules) use the language in force as well.
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Locale::setDefault(icu::Locale::createCanonical(name.c_str()), status);
   defaultLocaleSlot() = std::move(name);
 }
 
@@ -81,9 +87,13 @@ void clearDefaultLocaleName() {
 
 std::unique_ptr<AppLocalizations> currentL10n() {
   const std::string name = defaultLocaleName();
-  const std::string language = name.substr(0, name.find('_'));
-  for (const Locale& locale : AppLanguage::supportedLocales()) {
-    if (locale.languageCode == language) return lookupAppLocalizations(locale);
+  const std::string_view language = std::string_view(name).substr(0, name.find('_'));
+  // Walks the members in the order of AppLanguage::supportedLocales; each
+  // member's locale is its name, so no list needs building on this hot path.
+  for (AppLanguage member : AppLanguage::values()) {
+    if (member != AppLanguage::system && member.name() == language) {
+      return lookupAppLocalizations(Locale(member.name()));
+    }
   }
   return lookupAppLocalizations(Locale("es"));
 }

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
 
 #include <string>
 #include <typeinfo>
@@ -74,6 +75,14 @@ TEST_F(CurrentL10n, FollowsTheDefaultLocaleAndFallsBackToSpanish) {
     setDefaultLocaleName(name);
     EXPECT_EQ(currentL10n()->localeName(), expected) << name;
   }
+}
+
+TEST_F(CurrentL10n, SettingTheDefaultAlsoSetsIcusDefault) {
+  setDefaultLocaleName("ru_RU");
+  EXPECT_STREQ(icu::Locale::getDefault().getLanguage(), "ru");
+  setDefaultLocaleName("pt_BR");
+  EXPECT_STREQ(icu::Locale::getDefault().getLanguage(), "pt");
+  EXPECT_STREQ(icu::Locale::getDefault().getCountry(), "BR");
 }
 
 TEST_F(CurrentL10n, ReturnsANewCatalogueOnEveryCall) {
