@@ -93,7 +93,8 @@ Task<AppDatabase::TransactionState*> AppDatabase::beginTransaction() {
   TransactionState* const mine = context_;
   if (mine != nullptr && mine == active_.get()) {
     const int level = mine->depth + 1;
-    co_await customStatement("SAVEPOINT s" + std::to_string(level));
+    auto savepoint = customStatement("SAVEPOINT s" + std::to_string(level));
+    co_await std::move(savepoint);
     mine->depth = level;
     context_ = mine;
     co_return mine;
@@ -103,7 +104,8 @@ Task<AppDatabase::TransactionState*> AppDatabase::beginTransaction() {
   TransactionState* const state = active_.get();
   context_ = state;
   try {
-    co_await customStatement("BEGIN");
+    auto begin = customStatement("BEGIN");
+    co_await std::move(begin);
   } catch (...) {
     active_.reset();
     context_ = nullptr;
@@ -121,13 +123,15 @@ Task<void> AppDatabase::endTransaction(TransactionState* state, bool commit) {
     state->depth -= 1;
     // A rolled-back savepoint keeps its tables pending: announcing a table
     // that did not change costs one needless re-run, missing one is a bug.
-    co_await customStatement(commit ? "RELEASE " + name : "ROLLBACK TO " + name + "; RELEASE " + name);
+    auto release = customStatement(commit ? "RELEASE " + name : "ROLLBACK TO " + name + "; RELEASE " + name);
+    co_await std::move(release);
     context_ = state;
     co_return;
   }
   std::exception_ptr error;
   try {
-    co_await customStatement(commit ? "COMMIT" : "ROLLBACK");
+    auto finish = customStatement(commit ? "COMMIT" : "ROLLBACK");
+    co_await std::move(finish);
   } catch (...) {
     error = std::current_exception();
   }
@@ -135,9 +139,10 @@ Task<void> AppDatabase::endTransaction(TransactionState* state, bool commit) {
     // A failed COMMIT leaves the transaction open: end it.
     try {
       context_ = state;
-      co_await run({}, [](DatabaseSession& s) {
+      auto rollback = run({}, [](DatabaseSession& s) {
         if (!s.connection().autocommit()) s.connection().tryExec("ROLLBACK");
       });
+      co_await std::move(rollback);
     } catch (...) {
     }
   }

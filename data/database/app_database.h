@@ -178,55 +178,38 @@ Task<std::invoke_result_t<F&, DatabaseSession&>> AppDatabase::submit(TableSet wr
   while (active_ && active_.get() != mine) co_await TransactionGate{*this};
   ContextGuard guard{*this, mine};
   context_ = nullptr;  // other coroutines run while this one waits
-  if constexpr (std::is_void_v<R>) {
-    co_await worker_.run([this, ownTransaction, job = std::move(job)]() mutable {
-      DatabaseSession& s = session();
-      if (!ownTransaction) {
+  // The job and its task are named: g++ 12 may destroy a temporary inside
+  // a co_await expression twice.
+  auto work = [this, ownTransaction, job = std::move(job)]() mutable -> R {
+    DatabaseSession& s = session();
+    if (!ownTransaction) return job(s);
+    const bool outer = s.connection().autocommit();
+    s.connection().exec(outer ? "BEGIN" : "SAVEPOINT job");
+    try {
+      if constexpr (std::is_void_v<R>) {
         job(s);
-        return;
-      }
-      if (s.connection().autocommit()) {
-        s.connection().exec("BEGIN");
-        try {
-          job(s);
-          s.connection().exec("COMMIT");
-        } catch (...) {
-          s.connection().tryExec("ROLLBACK");
-          throw;
-        }
+        s.connection().exec(outer ? "COMMIT" : "RELEASE job");
       } else {
-        s.connection().exec("SAVEPOINT job");
-        try {
-          job(s);
-          s.connection().exec("RELEASE job");
-        } catch (...) {
-          s.connection().tryExec("ROLLBACK TO job");
-          s.connection().tryExec("RELEASE job");
-          throw;
-        }
-      }
-    });
-    announceOrDefer(mine, std::move(writes));
-  } else {
-    R result = co_await worker_.run([this, ownTransaction, job = std::move(job)]() mutable -> R {
-      DatabaseSession& s = session();
-      if (!ownTransaction) return job(s);
-      const bool outer = s.connection().autocommit();
-      s.connection().exec(outer ? "BEGIN" : "SAVEPOINT job");
-      try {
         R value = job(s);
         s.connection().exec(outer ? "COMMIT" : "RELEASE job");
         return value;
-      } catch (...) {
-        if (outer) {
-          s.connection().tryExec("ROLLBACK");
-        } else {
-          s.connection().tryExec("ROLLBACK TO job");
-          s.connection().tryExec("RELEASE job");
-        }
-        throw;
       }
-    });
+    } catch (...) {
+      if (outer) {
+        s.connection().tryExec("ROLLBACK");
+      } else {
+        s.connection().tryExec("ROLLBACK TO job");
+        s.connection().tryExec("RELEASE job");
+      }
+      throw;
+    }
+  };
+  Task<R> task = worker_.run(std::move(work));
+  if constexpr (std::is_void_v<R>) {
+    co_await std::move(task);
+    announceOrDefer(mine, std::move(writes));
+  } else {
+    R result = co_await std::move(task);
     announceOrDefer(mine, std::move(writes));
     co_return result;
   }
@@ -245,21 +228,24 @@ Task<std::invoke_result_t<F&, DatabaseSession&>> AppDatabase::runInTransaction(T
 template <class F>
 std::invoke_result_t<F&> AppDatabase::transaction(F block) {
   using T = typename std::invoke_result_t<F&>::value_type;
-  TransactionState* const state = co_await beginTransaction();
+  auto begin = beginTransaction();
+  TransactionState* const state = co_await std::move(begin);
   std::exception_ptr error;
   std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
   try {
+    auto body = block();
     if constexpr (std::is_void_v<T>) {
-      co_await block();
+      co_await std::move(body);
       result.emplace(true);
     } else {
-      result.emplace(co_await block());
+      result.emplace(co_await std::move(body));
     }
   } catch (...) {
     error = std::current_exception();
   }
   context_ = state;  // the block may have resumed from elsewhere
-  co_await endTransaction(state, !error);
+  auto end = endTransaction(state, !error);
+  co_await std::move(end);
   if (error) std::rethrow_exception(error);
   if constexpr (!std::is_void_v<T>) co_return std::move(*result);
 }

@@ -6,7 +6,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "data/types/real_text.h"
+#include "core/values/format_real.h"
 
 namespace tarvex {
 namespace {
@@ -54,8 +54,8 @@ SaleTaxBreakdownItem SaleTaxBreakdownItem::fromJson(const nlohmann::ordered_json
 }
 
 std::string SaleTaxBreakdownItem::toString() const {
-  return "SaleTaxBreakdownItem(taxId: " + taxId + ", name: " + name + ", rate: " + realText(rate) +
-         ", amount: " + realText(amount) + ")";
+  return "SaleTaxBreakdownItem(taxId: " + taxId + ", name: " + name + ", rate: " + formatReal(rate) +
+         ", amount: " + formatReal(amount) + ")";
 }
 
 std::size_t SaleTaxBreakdown::hash() const noexcept {

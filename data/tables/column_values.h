@@ -19,6 +19,12 @@ struct ColumnAssignment {
   bool isExpression() const noexcept { return !expression.empty(); }
 };
 
+enum class InsertMode {
+  plain,             ///< fails on any constraint conflict
+  ignoreConflict,    ///< a conflict inserts nothing and is no error
+  updateOnConflict,  ///< a key conflict updates that row with the given non-key columns
+};
+
 /// The given columns of a write, in column order, converted to SQL values.
 using ColumnValues = std::vector<ColumnAssignment>;
 

@@ -259,22 +259,50 @@ ROW_METHODS = """
   static {row} fromRow(const sqlite::QueryRow& row, std::string_view prefix = {{}});
 """
 
-DESCRIPTION_CLASS = """
-/// The description of `{name}` held by the database (`db.{name}` getter).
-class {desc} : public TableDescription {{
- public:
-  using Row = {row};
-  explicit {desc}(AppDatabase* database, std::string alias = {{}})
-      : TableDescription(database, {info}(), std::move(alias)) {{}}
-  /// A copy under another name ("excluded" in an upsert).
-  {desc} createAlias(std::string alias) const {{ return {desc}(attachedDatabase(), std::move(alias)); }}
-  Row map(const sqlite::QueryRow& row, std::string_view prefix = {{}}) const {{ return Row::fromRow(row, prefix); }}
-}};
-"""
+def gen_companion_decl(t):
+    out = [f"\n/// The value set of `{t.name}`: each column absent or given.\n", f"struct {t.companion} {{\n"]
+    for c in t.columns:
+        out.append(f"  ColumnValue<{c.field_type}> {c.member}{{}};\n")
+    if t.has_rowid:
+        out.append("  /// SQLite's row id: never given, never written.\n  ColumnValue<std::int64_t> rowid{};\n")
+    req = [c for c in t.columns if c.required]
+    params = "".join(f"{c.field_type} {c.member}, " for c in req)
+    out.append(f"\n  /// The insert form: the required columns as plain values, the rest from `rest`.\n"
+               f"  static {t.companion} insert({params}{t.companion} rest);\n")
+    if req:
+        out.append(f"  static {t.companion} insert({params[:-2]});\n")
+    out.append("  /// The given columns, converted, in column order.\n  ColumnValues toColumns() const;\n")
+    out.append(f"  /// \"{t.companion}(field: Value(...), ...)\".\n  std::string toString() const;\n")
+    out.append(f"  bool operator==(const {t.companion}&) const = default;\n}};\n")
+    return "".join(out)
+
+
+def gen_description_decl(t):
+    out = [f"\n/// The description of `{t.name}` held by the database (`db.{t.getter}()`).\n",
+           f"class {t.description} : public TableDescription {{\n public:\n  using Row = {t.row};\n"]
+    if t.companion:
+        out.append(f"  using Companion = {t.companion};\n")
+    out.append(f"  explicit {t.description}(AppDatabase* database, std::string alias = {{}})\n"
+               f"      : TableDescription(database, {t.info_fn}(), std::move(alias)) {{}}\n"
+               f"  /// A copy under another name (\"excluded\" in an upsert).\n"
+               f"  {t.description} createAlias(std::string alias) const {{ return {t.description}(attachedDatabase(), std::move(alias)); }}\n"
+               f"  Row map(const sqlite::QueryRow& row, std::string_view prefix = {{}}) const {{ return Row::fromRow(row, prefix); }}\n")
+    if t.companion:
+        out.append(f"\n  Task<std::int64_t> insert(const {t.companion}& values, InsertMode mode = InsertMode::plain) const;\n"
+                   f"  Task<bool> replace(const {t.companion}& values) const;\n"
+                   f"  Task<int> update(const {t.companion}& values, std::string where, std::vector<sqlite::SqlValue> whereArgs = {{}}) const;\n")
+    if t.whole_row_writes:
+        out.append(f"\n  Task<std::int64_t> insertRow(const {t.row}& row, InsertMode mode = InsertMode::plain, bool nullToAbsent = false) const;\n"
+                   f"  Task<bool> replaceRow(const {t.row}& row, bool nullToAbsent = false) const;\n")
+    out.append("};\n")
+    return "".join(out)
+
+
 
 
 def header_includes(tables):
-    inc = {"<cstdint>", "<optional>", "<string>", "<string_view>", "<functional>", "<nlohmann/json_fwd.hpp>",
+    inc = {"<cstdint>", "<optional>", "<string>", "<string_view>", "<functional>", "<vector>", "<nlohmann/json_fwd.hpp>",
+           '"core/async/task.h"', '"core/values/column_value.h"', '"data/tables/column_values.h"',
            '"data/tables/table_info.h"', '"data/tables/table_description.h"', '"data/sqlite/query_row.h"'}
     enums = set()
     for t in tables:
@@ -318,8 +346,14 @@ def gen_header(tables, source):
         else:
             out.append(f"  /// Builds a row from its row JSON. @throw std::invalid_argument, std::out_of_range\n"
                        f"  static {t.row} fromJson(const nlohmann::ordered_json& json);\n")
+        if t.whole_row_writes:
+            out.append("  /// Every column, for writing the row whole; a null field is written as NULL\n"
+                       "  /// unless `nullToAbsent` leaves it out.\n"
+                       "  ColumnValues toColumns(bool nullToAbsent = false) const;\n")
         out.append("};\n")
-        out.append(DESCRIPTION_CLASS.format(row=t.row, desc=t.description, info=t.info_fn, name=t.name))
+        if t.companion:
+            out.append(gen_companion_decl(t))
+        out.append(gen_description_decl(t))
     out.append("\n}  // namespace tarvex\n")
     for t in tables:
         out.append(f"\ntemplate <>\nstruct std::hash<tarvex::{t.row}> {{\n"
@@ -410,6 +444,51 @@ def gen_row_functions(t):
         for c in cols:
             out.append(f"  out.{c.member} = {read_call(c, c.field)};\n")
         out.append("  return out;\n}\n")
+    if t.whole_row_writes:
+        out.append(f"\nColumnValues {row}::toColumns(bool nullToAbsent) const {{\n  ColumnValues values;\n"
+                   f"  values.reserve({len(cols)});\n")
+        for i, c in enumerate(cols):
+            if c.nullable:
+                out.append(f"  if (!nullToAbsent || {c.member}) values.push_back({{{i}, sqlValue({c.member}), {{}}}});\n")
+            else:
+                out.append(f"  values.push_back({{{i}, sqlValue({c.member}), {{}}}});\n")
+        out.append("  return values;\n}\n")
+    if t.companion:
+        comp = t.companion
+        req = [c for c in cols if c.required]
+        params = ", ".join(f"{c.field_type} {c.member}" for c in req)
+        out.append(f"\n{comp} {comp}::insert({params + ', ' if params else ''}{comp} rest) {{\n")
+        for c in req:
+            out.append(f"  rest.{c.member} = std::move({c.member});\n")
+        out.append("  return rest;\n}\n")
+        if req:
+            out.append(f"\n{comp} {comp}::insert({params}) {{\n"
+                       f"  return insert({', '.join('std::move(' + c.member + ')' for c in req)}, {comp}{{}});\n}}\n")
+        out.append(f"\nColumnValues {comp}::toColumns() const {{\n  ColumnValues values;\n")
+        for i, c in enumerate(cols):
+            out.append(f"  addGiven(values, {i}, {c.member});\n")
+        out.append("  return values;\n}\n")
+        out.append(f"\nstd::string {comp}::toString() const {{\n  TextFormBuilder b({cpp_string(comp)});\n")
+        for c in cols:
+            if not c.hidden_in_text:
+                out.append(f"  b.field({cpp_string(c.field)}, columnValueText({c.member}));\n")
+        if t.has_rowid:
+            out.append('  b.field("rowid", columnValueText(rowid));\n')
+        out.append("  return b.finish();\n}\n")
+        d = t.description
+        out.append(f"\nTask<std::int64_t> {d}::insert(const {comp}& values, InsertMode mode) const {{\n"
+                   f"  return insertChecked(values.toColumns(), mode, [&] {{ return values.toString(); }});\n}}\n"
+                   f"\nTask<bool> {d}::replace(const {comp}& values) const {{\n"
+                   f"  return replaceChecked(values.toColumns(), [&] {{ return values.toString(); }});\n}}\n"
+                   f"\nTask<int> {d}::update(const {comp}& values, std::string where, std::vector<sqlite::SqlValue> whereArgs) const {{\n"
+                   f"  return updateChecked(values.toColumns(), std::move(where), std::move(whereArgs),\n"
+                   f"                       [&] {{ return values.toString(); }});\n}}\n")
+    if t.whole_row_writes:
+        d = t.description
+        out.append(f"\nTask<std::int64_t> {d}::insertRow(const {row}& row, InsertMode mode, bool nullToAbsent) const {{\n"
+                   f"  return insertChecked(row.toColumns(nullToAbsent), mode, [&] {{ return row.toString(); }});\n}}\n"
+                   f"\nTask<bool> {d}::replaceRow(const {row}& row, bool nullToAbsent) const {{\n"
+                   f"  return replaceChecked(row.toColumns(nullToAbsent), [&] {{ return row.toString(); }});\n}}\n")
     # result row
     out.append(f"\n{row} {row}::fromRow(const sqlite::QueryRow& row, std::string_view prefix) {{\n"
                f"  const ColumnReader r(row, prefix, {cpp_string(t.name)});\n  {row} out;\n")

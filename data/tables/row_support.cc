@@ -5,7 +5,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "data/types/real_text.h"
+#include "core/values/format_real.h"
 
 namespace tarvex {
 
@@ -36,7 +36,7 @@ std::optional<std::string> ColumnReader::text(std::string_view column) const {
   if (sqlite::isNull(v)) return std::nullopt;
   if (auto* s = std::get_if<std::string>(&v)) return *s;
   if (auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
-  if (auto* d = std::get_if<double>(&v)) return realText(*d);
+  if (auto* d = std::get_if<double>(&v)) return formatReal(*d);
   const Bytes& b = std::get<Bytes>(v);
   return std::string(b.begin(), b.end());
 }
@@ -214,7 +214,7 @@ void HashBuilder::add(const Bytes& v) noexcept {
 
 std::string valueText(const std::string& v) { return v; }
 std::string valueText(std::int64_t v) { return std::to_string(v); }
-std::string valueText(double v) { return realText(v); }
+std::string valueText(double v) { return formatReal(v); }
 std::string valueText(bool v) { return v ? "true" : "false"; }
 std::string valueText(const DateTime& v) { return v.toString(); }
 std::string valueText(const SaleTaxBreakdown& v) { return v.toString(); }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/values/column_value.h"
 #include "data/converters/images_list_converter.h"
 #include "data/enums/enum_support.h"
 #include "data/models/sale_tax_breakdown.h"
@@ -186,6 +187,12 @@ std::string valueText(const std::optional<T>& v) {
   return v ? valueText(*v) : std::string("null");
 }
 
+/// An entry of a value set's text form: "Value(<text>)" or "Value.absent()".
+template <class T>
+std::string columnValueText(const ColumnValue<T>& v) {
+  return v.present() ? "Value(" + valueText(v.value()) + ")" : std::string("Value.absent()");
+}
+
 /// Builds "Type(name: value, name: value)".
 class TextFormBuilder {
  public:
@@ -216,6 +223,12 @@ sqlite::SqlValue sqlValue(E v) {
 template <class T>
 sqlite::SqlValue sqlValue(const std::optional<T>& v) {
   return v ? sqlValue(*v) : sqlite::SqlValue(nullptr);
+}
+
+/// Appends a given value-set field to the column values (absent ones are skipped).
+template <class T>
+void addGiven(ColumnValues& values, std::size_t column, const ColumnValue<T>& field) {
+  if (field.present()) values.push_back(ColumnAssignment{column, sqlValue(field.value()), {}});
 }
 
 }  // namespace tarvex

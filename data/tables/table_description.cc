@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "data/tables/table_description.h"
 
+#include <stdexcept>
+
+#include "data/database/app_database.h"
+#include "data/database/table_writes.h"
+
 namespace tarvex {
 
 std::string Column::qualifiedName() const {
@@ -29,6 +34,66 @@ std::vector<const Column*> TableDescription::primaryKey() const {
 std::string TableDescription::createStatement() const {
   return "CREATE TABLE IF NOT EXISTS \"" + std::string(aliasedName()) + "\" (" + std::string(info_->createBody) +
          ");";
+}
+
+Task<std::int64_t> TableDescription::insertChecked(ColumnValues values, InsertMode mode,
+                                                   const std::function<std::string()>& valuesText) const {
+  try {
+    checkIntegrity(*info_, values, true, valuesText);
+    addClientDefaults(*info_, values);
+  } catch (...) {
+    return failedTask<std::int64_t>(std::current_exception());
+  }
+  return database_->run(TableSet{std::string(info_->sqlName)},
+                        [info = info_, values = std::move(values), mode](DatabaseSession& session) {
+                          return insertRow(session, *info, values, mode);
+                        });
+}
+
+Task<bool> TableDescription::replaceChecked(ColumnValues values,
+                                            const std::function<std::string()>& valuesText) const {
+  try {
+    checkIntegrity(*info_, values, true, valuesText);
+  } catch (...) {
+    return failedTask<bool>(std::current_exception());
+  }
+  return database_->run(TableSet{std::string(info_->sqlName)},
+                        [info = info_, values = std::move(values)](DatabaseSession& session) {
+                          return replaceRow(session, *info, values);
+                        });
+}
+
+Task<int> TableDescription::updateChecked(ColumnValues values, std::string where,
+                                          std::vector<sqlite::SqlValue> whereArgs,
+                                          const std::function<std::string()>& valuesText) const {
+  try {
+    checkIntegrity(*info_, values, false, valuesText);
+  } catch (...) {
+    return failedTask<int>(std::current_exception());
+  }
+  if (values.empty()) return readyTask(0);
+  return database_->run(TableSet{std::string(info_->sqlName)},
+                        [info = info_, values = std::move(values), where = std::move(where),
+                         args = std::move(whereArgs)](DatabaseSession& session) {
+                          return updateRows(session, *info, values, where, args);
+                        });
+}
+
+Task<int> TableDescription::deleteWhere(std::string where, std::vector<sqlite::SqlValue> whereArgs) const {
+  return database_->run(TableSet{std::string(info_->sqlName)},
+                        [info = info_, where = std::move(where), args = std::move(whereArgs)](DatabaseSession& session) {
+                          return deleteRows(session, *info, where, args);
+                        });
+}
+
+Task<std::vector<sqlite::QueryRow>> TableDescription::selectWhere(std::string where,
+                                                                  std::vector<sqlite::SqlValue> whereArgs,
+                                                                  std::string orderBy, std::optional<int> limit) const {
+  std::string sql = "SELECT * FROM \"" + std::string(info_->sqlName) + "\"";
+  if (!where.empty()) sql += " WHERE " + where;
+  if (!orderBy.empty()) sql += " ORDER BY " + orderBy;
+  if (limit) sql += " LIMIT " + std::to_string(*limit);
+  return database_->customSelect(std::move(sql), std::move(whereArgs));
 }
 
 }  // namespace tarvex

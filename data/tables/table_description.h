@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/async/task.h"
+#include "data/sqlite/query_row.h"
+#include "data/sqlite/sql_value.h"
+#include "data/tables/column_values.h"
 #include "data/tables/table_info.h"
 
 namespace tarvex {
@@ -41,6 +48,24 @@ class TableDescription {
   std::vector<const Column*> primaryKey() const;
   /// "CREATE TABLE IF NOT EXISTS \"<aliased name>\" (...);"
   std::string createStatement() const;
+
+  // Statements on the table, run by the database's worker. The checked
+  // writes run the integrity check first (on this thread) and give a failed
+  // task without running any SQL when it refuses; `valuesText` names the
+  // values in the refusal. Each write announces the table once committed.
+
+  /// Insert: checked as inserting, client defaults filled in. The new row id.
+  Task<std::int64_t> insertChecked(ColumnValues values, InsertMode mode,
+                                   const std::function<std::string()>& valuesText) const;
+  /// Replace of the row with the values' key (checked as inserting).
+  Task<bool> replaceChecked(ColumnValues values, const std::function<std::string()>& valuesText) const;
+  /// Update of the given columns on the rows matching `where` (checked as not inserting).
+  Task<int> updateChecked(ColumnValues values, std::string where, std::vector<sqlite::SqlValue> whereArgs,
+                          const std::function<std::string()>& valuesText) const;
+  Task<int> deleteWhere(std::string where, std::vector<sqlite::SqlValue> whereArgs = {}) const;
+  /// SELECT of every column; `where` and `orderBy` are SQL with "?" placeholders.
+  Task<std::vector<sqlite::QueryRow>> selectWhere(std::string where = {}, std::vector<sqlite::SqlValue> whereArgs = {},
+                                                 std::string orderBy = {}, std::optional<int> limit = {}) const;
 
  private:
   AppDatabase* database_;

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "data/database/app_database.h"
+#include "data/database/database_location.h"
+#include "data/sqlite/connection.h"
+#include "data/sqlite/statement.h"
+#include "data/tables/all_tables.h"
+#include "data/tables/payment_methods.h"
+#include "data/database/database_fixture.h"
+#include "support/main_loop_runner.h"
+
+namespace tarvex {
+namespace {
+
+using testing::DatabaseFixture;
+using testing::runUntilComplete;
+
+// The file as another process would see it, after the database let go.
+int storedUserVersion(const std::string& file) {
+  sqlite::Connection raw(file, sqlite::OpenMode::readOnly);
+  return raw.userVersion();
+}
+
+void createFileAtVersion(const std::string& file, int version) {
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  sqlite::Connection raw(file, sqlite::OpenMode::readWriteCreate);
+  raw.exec("CREATE TABLE marker (x INTEGER)");
+  raw.setUserVersion(version);
+}
+
+TEST(AppDatabaseOpening, NewFileGetsItsFolderWalTablesAndVersion) {
+  DatabaseFixture fixture;
+  auto db = fixture.open();
+  const auto rows = runUntilComplete(db->customSelect("PRAGMA journal_mode"));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(std::get<std::string>(rows[0].at(0)), "wal");
+  const auto timeout = runUntilComplete(db->customSelect("PRAGMA busy_timeout"));
+  EXPECT_EQ(std::get<std::int64_t>(timeout[0].at(0)), 5000);
+  const auto fk = runUntilComplete(db->customSelect("PRAGMA foreign_keys"));
+  EXPECT_EQ(std::get<std::int64_t>(fk[0].at(0)), 1);
+
+  // Tables exist in create order (sqlite_master keeps creation order).
+  const auto tables = runUntilComplete(
+      db->customSelect("SELECT name FROM sqlite_master WHERE type = ? ORDER BY rowid", {std::string("table")}));
+  std::vector<std::string> created;
+  for (const auto& row : tables) {
+    const auto& name = std::get<std::string>(row.at(0));
+    if (name != "sqlite_sequence") created.push_back(name);
+  }
+  std::vector<std::string> expected;
+  for (const TableInfo* table : allTableInfos()) expected.emplace_back(table->sqlName);
+  EXPECT_EQ(created, expected);
+  db->close();
+
+  EXPECT_EQ(fixture.log->calls, (std::vector<std::string>{"onCreate", "beforeOpen(none,57)"}));
+  EXPECT_EQ(storedUserVersion(fixture.file), 57);
+}
+
+struct VersionCase {
+  int recorded;
+  std::vector<std::string> calls;
+};
+
+class AppDatabaseOpeningAtVersion : public ::testing::TestWithParam<VersionCase> {};
+
+TEST_P(AppDatabaseOpeningAtVersion, RunsTheHooksForTheRecordedVersion) {
+  const VersionCase& c = GetParam();
+  DatabaseFixture fixture;
+  createFileAtVersion(fixture.file, c.recorded);
+  auto db = fixture.open();
+  runUntilComplete(db->customSelect("SELECT 1"));
+  db->close();
+  EXPECT_EQ(fixture.log->calls, c.calls);
+  EXPECT_EQ(storedUserVersion(fixture.file), 57);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, AppDatabaseOpeningAtVersion,
+    ::testing::Values(VersionCase{57, {"beforeOpen(57,57)"}},
+                      VersionCase{30, {"onUpgrade(30,57)", "beforeOpen(30,57)"}},
+                      VersionCase{23, {"onUpgrade(23,57)", "beforeOpen(23,57)"}},
+                      VersionCase{60, {"onUpgrade(60,57)", "beforeOpen(60,57)"}}));
+
+TEST(AppDatabaseOpening, CreatingTheObjectTouchesNoFile) {
+  DatabaseFixture fixture;
+  {
+    auto db = fixture.open();
+    auto& first = db->paymentMethods();
+    EXPECT_EQ(&first, &db->paymentMethods());  // the same description on every get
+    EXPECT_EQ(first.aliasedName(), "payment_methods");
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(fixture.file).parent_path()));
+  EXPECT_TRUE(fixture.log->calls.empty());
+}
+
+TEST(AppDatabaseOpening, AFailedOpeningFailsTheStatementAndKeepsTheVersion) {
+  DatabaseFixture fixture;
+  createFileAtVersion(fixture.file, 40);
+  fixture.log->failBeforeOpen = true;
+  auto db = fixture.open();
+  EXPECT_THROW(runUntilComplete(db->customSelect("SELECT 1")), std::runtime_error);
+  // The next statement starts the opening again.
+  fixture.log->failBeforeOpen = false;
+  runUntilComplete(db->customSelect("SELECT 1"));
+  db->close();
+  EXPECT_EQ(fixture.log->calls,
+            (std::vector<std::string>{"onUpgrade(40,57)", "beforeOpen(40,57)", "onUpgrade(40,57)", "beforeOpen(40,57)"}));
+  EXPECT_EQ(storedUserVersion(fixture.file), 57);
+}
+
+TEST(AppDatabaseOpening, AFolderThatCannotBeMadeFailsTheFirstStatement) {
+  DatabaseFixture fixture;
+  // A file where the folder should be.
+  std::filesystem::create_directories(fixture.folder.path() / "nested");
+  { sqlite::Connection blocker((fixture.folder.path() / "nested" / "dir").string(), sqlite::OpenMode::readWriteCreate); }
+  auto db = fixture.open();
+  EXPECT_ANY_THROW(runUntilComplete(db->customSelect("SELECT 1")));
+}
+
+TEST(AppDatabaseOpening, StatementsRunOnTheWorkerOnly) {
+  DatabaseFixture fixture;
+  auto db = fixture.open();
+  EXPECT_FALSE(db->onWorker());
+  const bool onWorker = runUntilComplete(db->run({}, [&](DatabaseSession&) { return db->onWorker(); }));
+  EXPECT_TRUE(onWorker);
+}
+
+TEST(AppDatabaseOpening, TheDefaultFileLivesInTheApplicationSupportFolder) {
+  const std::string path = databaseFilePath();
+  EXPECT_TRUE(path.ends_with("/com.tarvexpos.app/my_database.sqlite")) << path;
+}
+
+}  // namespace
+}  // namespace tarvex
