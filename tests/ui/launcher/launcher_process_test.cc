@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/support/launcher_process.h"
+#include "ui/support/wait.h"
 #include "ui/support/x_display.h"
 
 namespace tarvex::uitest {
@@ -50,6 +51,22 @@ TEST(LauncherProcessTest, TwoStartsGiveTwoProcessesWithAWindowEach) {
     EXPECT_EQ(size.width, 1280);
     EXPECT_EQ(size.height, 720);
   }
+}
+
+TEST(LauncherProcessTest, TheApplicationImageOpensItsWindow) {
+  TestBundle bundle(BundleImage::application);
+  LauncherProcess process(bundle, {});
+  XDisplay display;
+  std::vector<XWindow> windows;
+  ASSERT_TRUE(pollUntil([&] {
+    windows = display.viewableWindowsOf(process.pid());
+    return !windows.empty() || process.waitForExit(0ms);
+  })) << process.errorOutput();
+  ASSERT_EQ(windows.size(), 1u) << process.errorOutput();
+  EXPECT_EQ(display.textProperty(windows[0], "_NET_WM_NAME"), std::optional<std::string>("Tarvex POS"));
+  auto size = display.size(windows[0]);
+  EXPECT_EQ(size.width, 1280);
+  EXPECT_EQ(size.height, 720);
 }
 
 struct StartFailure {

@@ -59,6 +59,7 @@ TestBundle::TestBundle(BundleImage image) {
   g_mkdir(std::string(dir_ + "/lib").c_str(), 0755);
   std::string target = dir_ + "/lib/libapp.so";
   switch (image) {
+    case BundleImage::application: copyFile(TARVEX_APPLICATION_IMAGE, target, 0755); break;
     case BundleImage::testImage: copyFile(TARVEX_TEST_IMAGE, target, 0755); break;
     case BundleImage::withoutEntryPoint: copyFile(TARVEX_TEST_IMAGE_WITHOUT_ENTRY, target, 0755); break;
     case BundleImage::notAnElf:

@@ -14,7 +14,8 @@ namespace tarvex::uitest {
 
 using namespace std::chrono_literals;
 
-enum class BundleImage { none, testImage, notAnElf, withoutEntryPoint };
+// application: the real image (app); testImage: the reporting test image.
+enum class BundleImage { none, application, testImage, notAnElf, withoutEntryPoint };
 
 class TestBundle {
  public:
