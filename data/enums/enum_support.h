@@ -63,6 +63,14 @@ E enumFromName(std::string_view name) {
   throw std::invalid_argument(std::string(kNoEnumValueMessage));
 }
 
+/// The same, in the form the hand-written value types find by ADL
+/// (core/values/value_type.h).
+template <class E>
+  requires requires { EnumTraits<E>::names; }
+E enumFromName(std::string_view name, E*) {
+  return enumFromName<E>(name);
+}
+
 /// The text form: "AuditAction.return_".
 template <class E>
 std::string enumToString(E member) {

@@ -179,7 +179,7 @@ std::string valueText(const Bytes& v);
 std::string valueText(const SaleTaxBreakdown& v);
 std::string valueText(const ImageList& v);  ///< every byte of every image
 template <Enumeration E>
-std::string valueText(E v) {
+std::string valueText(const E& v) {
   return enumToString(v);
 }
 template <class T>
