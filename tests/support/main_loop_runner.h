@@ -18,6 +18,7 @@
 
 #include "core/async/spawn.h"
 #include "core/async/task.h"
+#include "core/streams/stream.h"
 
 namespace tarvex::testing {
 
@@ -69,6 +70,38 @@ T runUntilComplete(Task<T> task, std::chrono::milliseconds timeout = kDefaultTim
   runUntil([&] { return outcome->done; }, timeout, "task did not complete");
   if (outcome->error) std::rethrow_exception(outcome->error);
   if constexpr (!std::is_void_v<T>) return std::move(*outcome->value);
+}
+
+// Everything a stream delivered to one listener, for assertions.
+template <class T>
+struct Recorded {
+  std::vector<T> values;
+  std::vector<std::exception_ptr> errors;
+  bool done = false;
+};
+
+// Listens to `stream` and pumps until it has delivered `count` values (or an
+// error, or done, when fewer values arrive first); returns what it recorded.
+template <class T>
+Recorded<T> waitForEmissions(const Stream<T>& stream, std::size_t count,
+                             std::chrono::milliseconds timeout = kDefaultTimeout) {
+  auto recorded = std::make_shared<Recorded<T>>();
+  Subscription subscription = stream.listen([recorded](const T& value) { recorded->values.push_back(value); },
+                                            [recorded](std::exception_ptr e) { recorded->errors.push_back(e); },
+                                            [recorded] { recorded->done = true; });
+  runUntil([&] { return recorded->values.size() >= count || !recorded->errors.empty() || recorded->done; },
+           timeout, "stream did not emit " + std::to_string(count) + " value(s)");
+  return std::move(*recorded);
+}
+
+// Listens to `stream` and pumps until its first event: returns the value, or
+// rethrows the error; fails the test when the stream ends empty.
+template <class T>
+T waitForEmission(const Stream<T>& stream, std::chrono::milliseconds timeout = kDefaultTimeout) {
+  Recorded<T> recorded = waitForEmissions(stream, 1, timeout);
+  if (!recorded.values.empty()) return std::move(recorded.values.front());
+  if (!recorded.errors.empty()) std::rethrow_exception(recorded.errors.front());
+  throw MainLoopTimeout("stream ended without a value");
 }
 
 }  // namespace tarvex::testing
