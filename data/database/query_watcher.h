@@ -10,6 +10,7 @@
 #include "core/async/main_context.h"
 #include "core/async/spawn.h"
 #include "core/async/task.h"
+#include "core/streams/stream.h"
 #include "data/database/app_database.h"
 #include "data/database/table_updates.h"
 
@@ -103,5 +104,27 @@ class QueryWatcher {
 
   std::shared_ptr<State> state_;
 };
+
+/// @brief A watched query as a stream: each listener gets its own watcher,
+/// which emits the current result at once and again after every committed
+/// write to one of `reads`; cancelling the subscription stops it. This is the
+/// form every `watch...` method of the data-access objects returns.
+template <class T>
+Stream<T> watchQuery(AppDatabase& database, TableSet reads, typename QueryWatcher<T>::Query query) {
+  return Stream<T>::fromSubscribe(
+      [&database, reads = std::move(reads), query = std::move(query)](StreamListener<T> listener) {
+        auto watcher = std::make_shared<QueryWatcher<T>>(database, reads, query, listener.onData, listener.onError);
+        return Subscription([watcher]() mutable { watcher.reset(); });
+      },
+      /*broadcast=*/true);
+}
+
+/// A raw query watched over the tables it declares.
+inline Stream<std::vector<sqlite::QueryRow>> watchCustomSelect(AppDatabase& database, std::string sql,
+                                                               std::vector<sqlite::SqlValue> args, TableSet reads) {
+  return watchQuery<std::vector<sqlite::QueryRow>>(
+      database, std::move(reads),
+      [sql = std::move(sql), args = std::move(args)](DatabaseSession& session) { return session.select(sql, args); });
+}
 
 }  // namespace tarvex

@@ -83,5 +83,22 @@ TEST_F(QueryWatcherTest, AStoppedWatcherDeliversNothing) {
   EXPECT_TRUE(seen.empty());
 }
 
+TEST_F(QueryWatcherTest, AWatchedQueryIsAStream) {
+  std::vector<std::size_t> counts;
+  Stream<std::vector<sqlite::QueryRow>> stream =
+      watchCustomSelect(*db, "SELECT label FROM payment_methods", {}, {"payment_methods"});
+  {
+    Subscription subscription = stream.listen([&](const auto& rows) { counts.push_back(rows.size()); });
+    runUntil([&] { return counts.size() == 1; }, 5s, "no first result");
+    runUntilComplete(db->paymentMethods().insert(PaymentMethodsCompanion::insert("Efectivo")));
+    runUntil([&] { return counts.size() == 2; }, 5s, "no result after the write");
+  }
+  EXPECT_EQ(counts, (std::vector<std::size_t>{0, 1}));
+  // After the subscription ends nothing more arrives.
+  runUntilComplete(db->paymentMethods().insert(PaymentMethodsCompanion::insert("Tarjeta")));
+  runFor(50ms);
+  EXPECT_EQ(counts.size(), 2u);
+}
+
 }  // namespace
 }  // namespace tarvex
