@@ -1,0 +1,290 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The kinds of provider, all declared once at namespace scope and used with
+// a ProviderContainer or a Ref:
+//
+//   Provider<T>          computed: build(Ref&) -> T
+//   FutureProvider<T>    build(Ref&) -> Task<T>; gives AsyncValue<T>
+//   StreamProvider<T>    build(Ref&) -> Stream<T>; gives AsyncValue<T> (latest event)
+//   NotifierProvider<N>  build(Ref&) -> std::shared_ptr<N>, N a Notifier<State>;
+//                        gives N::State; `.notifier()` gives the std::shared_ptr<N>
+//   Family<P, Arg>       family(arg) is a provider of kind P, one entry per
+//                        argument value (std::hash + == on Arg)
+//
+// A provider is kept alive unless built with ProviderOptions{.autoDispose = true}.
+// Overrides for tests: `provider.overrideWith(build)`, `provider.overrideWithValue(v)`
+// (computed providers), `family.overrideWith(build(Ref&, const Arg&))`.
+#include <any>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "core/async/spawn.h"
+#include "core/async/task.h"
+#include "core/providers/async_value.h"
+#include "core/providers/notifier.h"
+#include "core/providers/provider_container.h"
+#include "core/streams/stream.h"
+#include "core/values/value_type.h"
+
+namespace tarvex {
+
+struct ProviderOptions {
+  bool autoDispose = false;
+  std::string name;  // for errors and logs
+};
+
+namespace detail {
+
+// The stored value of an entry and the step that builds it.
+template <class V>
+class ValueElement final : public Element {
+ public:
+  using BuildInto = std::function<void(ValueElement&, Ref&)>;
+  ValueElement(ProviderContainer& c, ProviderKey key, const ProviderOptions& options, BuildInto build)
+      : Element(c, std::move(key), options.autoDispose, options.name), build_(std::move(build)) {}
+
+  // The value; rethrows the build's error.
+  const V& get() const {
+    rethrowBuildError();
+    return *value_;
+  }
+  // Sets the value; after the build, also tells listeners and dependants.
+  void set(V value) {
+    value_ = std::move(value);
+    valueChanged();
+  }
+
+ protected:
+  void create(Ref& ref) override { build_(*this, ref); }
+  void clear() noexcept override { value_.reset(); }
+
+ private:
+  BuildInto build_;
+  std::optional<V> value_;
+};
+
+template <class A>
+struct FamilyArgOf final : FamilyArg {
+  explicit FamilyArgOf(A v) : value(std::move(v)) {}
+  A value;
+  std::size_t hash() const override { return valueHash(value); }
+  bool equals(const FamilyArg& other) const override {
+    auto* same = dynamic_cast<const FamilyArgOf*>(&other);
+    return same && same->value == value;
+  }
+};
+
+// ---- Kinds: what a build returns, what is stored, what a watch gives --------------
+
+template <class T>
+struct ComputedKind {
+  using Result = T;
+  using Value = T;
+  using Exposed = T;
+  static constexpr bool watchesValue = true;
+  static void buildInto(ValueElement<Value>& e, Ref& ref, const std::function<Result(Ref&)>& build) {
+    e.set(build(ref));
+  }
+  static Exposed expose(const Value& v) { return v; }
+};
+
+template <class T>
+struct FutureKind {
+  using Result = Task<T>;
+  using Value = AsyncValue<T>;
+  using Exposed = AsyncValue<T>;
+  static constexpr bool watchesValue = true;
+  static void buildInto(ValueElement<Value>& e, Ref& ref, const std::function<Result(Ref&)>& build) {
+    e.set(Value::loading());
+    auto scope = std::make_shared<AsyncScope>();
+    ref.onDispose([scope] { scope->requestStop(); });
+    // The build's Ref tells whether this build is still the current one.
+    scope->spawn([](Task<T> task, ValueElement<Value>* element, Ref self) -> Task<void> {
+      std::optional<Value> outcome;
+      try {
+        outcome.emplace(Value::data(co_await std::move(task)));
+      } catch (const OperationCancelled&) {
+        throw;
+      } catch (...) {
+        outcome.emplace(Value::error(std::current_exception()));
+      }
+      if (self.isAlive()) element->set(std::move(*outcome));
+    }(build(ref), &e, ref));
+  }
+  static Exposed expose(const Value& v) { return v; }
+};
+
+template <class T>
+struct StreamKind {
+  using Result = Stream<T>;
+  using Value = AsyncValue<T>;
+  using Exposed = AsyncValue<T>;
+  static constexpr bool watchesValue = true;
+  static void buildInto(ValueElement<Value>& e, Ref& ref, const std::function<Result(Ref&)>& build) {
+    e.set(Value::loading());
+    auto* element = &e;
+    auto subscription = std::make_shared<Subscription>(
+        build(ref).listen([element](const T& v) { element->set(Value::data(v)); },
+                          [element](std::exception_ptr error) { element->set(Value::error(error)); }));
+    ref.onDispose([subscription] { subscription->cancel(); });
+  }
+  static Exposed expose(const Value& v) { return v; }
+};
+
+template <class N>
+struct NotifierKind {
+  using Result = std::shared_ptr<N>;
+  using Value = std::shared_ptr<N>;
+  using Exposed = typename N::State;
+  static constexpr bool watchesValue = true;
+  static void buildInto(ValueElement<Value>& e, Ref& ref, const std::function<Result(Ref&)>& build) {
+    std::shared_ptr<N> notifier = build(ref);
+    if (!notifier) throw std::logic_error("A notifier provider built no notifier");
+    e.set(notifier);
+    auto* element = &e;
+    auto replayed = std::make_shared<bool>(false);
+    // The first event is the replay of the current state.
+    auto subscription = std::make_shared<Subscription>(notifier->stream().listen([element, replayed](const auto&) {
+      if (!*replayed) {
+        *replayed = true;
+        return;
+      }
+      element->set(element->get());
+    }));
+    ref.onDispose([subscription] { subscription->cancel(); });
+  }
+  static Exposed expose(const Value& v) { return v->state(); }
+};
+
+// `.notifier()` of a notifier provider: the same entry, watched for its
+// object only (a new state does not rebuild the watcher).
+template <class N>
+struct NotifierObjectKind : NotifierKind<N> {
+  using Exposed = std::shared_ptr<N>;
+  static constexpr bool watchesValue = false;
+  static Exposed expose(const typename NotifierKind<N>::Value& v) { return v; }
+};
+
+template <class Kind>
+struct IsNotifierKind : std::false_type {};
+template <class N>
+struct IsNotifierKind<NotifierKind<N>> : std::true_type {
+  using Notifier = N;
+};
+
+template <class Result>
+struct Definition {
+  std::function<Result(Ref&)> build;
+  ProviderOptions options;
+};
+
+}  // namespace detail
+
+template <class Kind>
+class BasicProvider {
+ public:
+  using Result = typename Kind::Result;
+  using Value = typename Kind::Value;
+  using Exposed = typename Kind::Exposed;
+  using Build = std::function<Result(Ref&)>;
+  static constexpr bool watchesValue = Kind::watchesValue;
+
+  explicit BasicProvider(Build build, ProviderOptions options = {})
+      : definition_(std::make_shared<detail::Definition<Result>>(detail::Definition<Result>{std::move(build),
+                                                                                            std::move(options)})),
+        key_{definition_.get(), nullptr} {}
+
+  const detail::ProviderKey& key() const noexcept { return key_; }
+
+  Override overrideWith(Build build) const { return Override{key_, false, std::any(std::move(build))}; }
+  Override overrideWithValue(Result value) const
+    requires std::is_same_v<Kind, detail::ComputedKind<Result>>
+  {
+    return overrideWith([value](Ref&) { return value; });
+  }
+
+  // For notifier providers: the notifier object itself.
+  auto notifier() const
+    requires detail::IsNotifierKind<Kind>::value
+  {
+    using N = typename detail::IsNotifierKind<Kind>::Notifier;
+    return BasicProvider<detail::NotifierObjectKind<N>>(definition_, key_, resolve_);
+  }
+
+  // Used by the container.
+  std::unique_ptr<detail::Element> createElement(ProviderContainer& container, const Override* replacement) const {
+    Build build = definition_->build;
+    if (replacement) build = resolve_ ? resolve_(*replacement) : std::any_cast<Build>(replacement->build);
+    return std::make_unique<detail::ValueElement<Value>>(
+        container, key_, definition_->options,
+        [build = std::move(build)](detail::ValueElement<Value>& e, Ref& ref) { Kind::buildInto(e, ref, build); });
+  }
+  static Exposed expose(detail::Element& element) {
+    return Kind::expose(static_cast<detail::ValueElement<Value>&>(element).get());
+  }
+
+ private:
+  template <class>
+  friend class BasicProvider;
+  template <class, class>
+  friend class Family;
+  using Resolve = std::function<Build(const Override&)>;
+
+  BasicProvider(std::shared_ptr<const detail::Definition<Result>> definition, detail::ProviderKey key, Resolve resolve)
+      : definition_(std::move(definition)), key_(std::move(key)), resolve_(std::move(resolve)) {}
+
+  std::shared_ptr<const detail::Definition<Result>> definition_;
+  detail::ProviderKey key_;
+  Resolve resolve_;  // set for family members
+};
+
+template <class T>
+using Provider = BasicProvider<detail::ComputedKind<T>>;
+template <class T>
+using FutureProvider = BasicProvider<detail::FutureKind<T>>;
+template <class T>
+using StreamProvider = BasicProvider<detail::StreamKind<T>>;
+template <class N>
+using NotifierProvider = BasicProvider<detail::NotifierKind<N>>;
+
+// Providers of kind P keyed by an argument; equal arguments share one entry.
+template <class P, class Arg>
+class Family {
+ public:
+  using Result = typename P::Result;
+  using Build = std::function<Result(Ref&, const Arg&)>;
+
+  explicit Family(Build build, ProviderOptions options = {})
+      : shared_(std::make_shared<Shared>(Shared{std::move(build), std::move(options)})) {}
+
+  P operator()(Arg arg) const {
+    auto holder = std::make_shared<const detail::FamilyArgOf<Arg>>(arg);
+    auto definition = std::make_shared<detail::Definition<Result>>(detail::Definition<Result>{
+        [shared = shared_, holder](Ref& ref) { return shared->build(ref, holder->value); }, shared_->options});
+    auto resolve = [holder](const Override& o) -> typename P::Build {
+      if (!o.wholeFamily) return std::any_cast<typename P::Build>(o.build);
+      auto build = std::any_cast<Build>(o.build);
+      return [build, holder](Ref& ref) { return build(ref, holder->value); };
+    };
+    return P(std::move(definition), detail::ProviderKey{shared_.get(), holder}, std::move(resolve));
+  }
+
+  Override overrideWith(Build build) const {
+    return Override{detail::ProviderKey{shared_.get(), nullptr}, true, std::any(std::move(build))};
+  }
+  const void* familyIdentity() const noexcept { return shared_.get(); }
+
+ private:
+  struct Shared {
+    Build build;
+    ProviderOptions options;
+  };
+  std::shared_ptr<const Shared> shared_;
+};
+
+}  // namespace tarvex
