@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#include "data/models/comanda_history_entry.h"
+
+#include <stdexcept>
+
+namespace tarvex {
+namespace {
+
+const nlohmann::ordered_json* entry(const nlohmann::ordered_json& json, const char* key) {
+  const auto it = json.find(key);
+  return it == json.end() || it->is_null() ? nullptr : &*it;
+}
+
+template <class Row>
+std::optional<Row> optionalRow(const nlohmann::ordered_json& json, const char* key) {
+  if (const auto* value = entry(json, key)) return Row::fromJson(*value);
+  return std::nullopt;
+}
+
+}  // namespace
+
+ComandaHistoryEntry ComandaHistoryEntry::fromJson(const nlohmann::ordered_json& json) {
+  if (!json.is_object() || entry(json, "comanda") == nullptr) {
+    throw std::invalid_argument("A kitchen-order history entry needs its \"comanda\"");
+  }
+  ComandaHistoryEntry result{Comanda::fromJson(*entry(json, "comanda")),
+                             optionalRow<Area>(json, "area"),
+                             {},
+                             optionalRow<CartInstance>(json, "cartInstance"),
+                             optionalRow<User>(json, "user"),
+                             optionalRow<WorkingTurn>(json, "workingTurn")};
+  if (const auto* items = entry(json, "items")) {
+    if (!items->is_array()) throw std::invalid_argument("\"items\" must be a list");
+    for (const auto& element : *items) {
+      const auto* item = element.is_object() ? entry(element, "item") : nullptr;
+      if (item == nullptr) throw std::invalid_argument("Each element of \"items\" needs its \"item\"");
+      // As in the local query: a line whose product row is missing is left out.
+      if (const auto* product = entry(element, "product")) {
+        result.items.emplace_back(ComandaItem::fromJson(*item), Product::fromJson(*product));
+      }
+    }
+  }
+  return result;
+}
+
+}  // namespace tarvex
