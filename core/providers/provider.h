@@ -23,6 +23,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/async/completion.h"
 #include "core/async/spawn.h"
 #include "core/async/task.h"
 #include "core/providers/async_value.h"
@@ -35,7 +36,7 @@ namespace tarvex {
 
 struct ProviderOptions {
   bool autoDispose = false;
-  std::string name;  // for errors and logs
+  std::string name = {};  // for errors and logs
 };
 
 namespace detail {
@@ -286,5 +287,21 @@ class Family {
   };
   std::shared_ptr<const Shared> shared_;
 };
+
+// The first data (or error) of a future or stream provider, for code that
+// needs the value itself: `co_await firstResult(container, userProvider)`.
+template <class P>
+auto firstResult(ProviderContainer& container, P provider)
+    -> Task<std::remove_cvref_t<decltype(std::declval<typename P::Exposed>().value())>> {
+  using T = std::remove_cvref_t<decltype(std::declval<typename P::Exposed>().value())>;
+  typename P::Exposed now = container.read(provider);
+  if (!now.isLoading()) co_return now.value();
+  Completer<T> result;
+  Subscription subscription = container.listen(provider, [result](const typename P::Exposed& v) {
+    if (v.hasValue()) result.complete(v.value());
+    if (v.hasError()) result.fail(v.error());
+  });
+  co_return co_await result.task();
+}
 
 }  // namespace tarvex

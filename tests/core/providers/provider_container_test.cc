@@ -308,6 +308,20 @@ TEST(FutureProvider, GivesLoadingThenTheResultAndIgnoresADisposedBuild) {
   EXPECT_EQ(container.read(greeting).value(), "build 2");
 }
 
+TEST(FutureProvider, FirstResultAwaitsTheDataOrTheError) {
+  FutureProvider<int> slow([](Ref&) -> Task<int> {
+    return []() -> Task<int> {
+      co_await delay(1ms);
+      co_return 41;
+    }();
+  });
+  FutureProvider<int> broken([](Ref&) { return failedTask<int>(std::make_exception_ptr(std::runtime_error("no"))); });
+  ProviderContainer container;
+  EXPECT_EQ(testing::runUntilComplete(firstResult(container, slow)), 41);
+  EXPECT_EQ(testing::runUntilComplete(firstResult(container, slow)), 41);  // already there
+  EXPECT_THROW(testing::runUntilComplete(firstResult(container, broken)), std::runtime_error);
+}
+
 TEST(NotifierProvider, WatchingTheStateRebuildsButWatchingTheNotifierDoesNot) {
   Wiring w;
   int byState = 0;
