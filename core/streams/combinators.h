@@ -247,48 +247,52 @@ Stream<T> switchToLatest(Stream<Stream<T>> source) {
   return switchMap(std::move(source), [](const Stream<T>& inner) { return inner; });
 }
 
-// Delivers a value only after `quiet` has passed without a newer one; the
-// value pending when the input is done is delivered before done. Errors pass
-// at once. Uses a main-loop timer.
+// Delivers a value only after `quiet` has passed without a newer one, and,
+// when `maxWait` is given, no later than `maxWait` after the first value
+// that is still waiting. The value pending when the input is done is
+// delivered before done. Errors pass at once. Uses main-loop timers.
 template <class T>
-Stream<T> debounce(Stream<T> source, std::chrono::milliseconds quiet) {
+Stream<T> debounce(Stream<T> source, std::chrono::milliseconds quiet,
+                   std::optional<std::chrono::milliseconds> maxWait = std::nullopt) {
   return Stream<T>::fromSubscribe(
-      [source, quiet](StreamListener<T> l) {
+      [source, quiet, maxWait](StreamListener<T> l) {
         struct State {
           std::optional<T> pending;
-          Timer timer;
+          Timer quietTimer;
+          Timer maxTimer;
+          // Sends the pending value, if any.
+          void flush(const StreamListener<T>& out) {
+            quietTimer.cancel();
+            maxTimer.cancel();
+            if (!pending) return;
+            T value = std::move(*pending);
+            pending.reset();
+            out.onData(value);
+          }
         };
         auto state = std::make_shared<State>();
         std::weak_ptr<State> weak = state;
         auto holder = std::make_shared<Subscription>(source.listen(
-            [l, weak, quiet](const T& value) {
+            [l, weak, quiet, maxWait](const T& value) {
               auto s = weak.lock();
               if (!s) return;
+              const bool first = !s->pending;
               s->pending = value;
-              s->timer = Timer::once(quiet, [l, weak] {
-                auto st = weak.lock();
-                if (!st || !st->pending) return;
-                T out = std::move(*st->pending);
-                st->pending.reset();
-                l.onData(out);
-              });
+              auto fire = [l, weak] {
+                if (auto st = weak.lock()) st->flush(l);
+              };
+              s->quietTimer = Timer::once(quiet, fire);
+              if (first && maxWait) s->maxTimer = Timer::once(*maxWait, fire);
             },
             l.onError,
             [l, weak] {
-              auto s = weak.lock();
-              if (s) {
-                s->timer.cancel();
-                if (s->pending) {
-                  T out = std::move(*s->pending);
-                  s->pending.reset();
-                  l.onData(out);
-                }
-              }
+              if (auto s = weak.lock()) s->flush(l);
               l.onDone();
             }));
         return Subscription([state, holder] {
           holder->cancel();
-          state->timer.cancel();
+          state->quietTimer.cancel();
+          state->maxTimer.cancel();
         });
       },
       source.isBroadcast());

@@ -136,5 +136,16 @@ TEST(Combinators, DebounceDeliversTheLastValueAfterAQuietPeriod) {
   EXPECT_TRUE(done);
 }
 
+TEST(Combinators, DebounceWithMaxWaitDeliversDuringASteadyStream) {
+  auto source = StreamController<int>::broadcast();
+  std::vector<int> seen;
+  Subscription s = debounce(source.stream(), 50ms, 20ms).listen([&](const int& v) { seen.push_back(v); });
+  // A value every 5 ms never leaves 50 ms of quiet; the 20 ms bound still lets values out.
+  Timer feed = Timer::periodic(5ms, [&, n = 0]() mutable { source.add(++n); });
+  testing::runUntil([&] { return seen.size() >= 2; }, 2s, "max wait did not deliver");
+  feed.cancel();
+  EXPECT_LT(seen.front(), seen.back());
+}
+
 }  // namespace
 }  // namespace tarvex
