@@ -1,48 +1,44 @@
 // SPDX-License-Identifier: MIT
 #include "data/enums/audit_action.h"
 
-#include <utility>
-
+#include "core/l10n/app_localizations.h"
 #include "data/enums/enum_label.h"
 
 namespace tarvex {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 24> kLabels{{
-    {"commonCreate", "Crear"},
-    {"sActualizar", "Actualizar"},
-    {"commonDelete", "Eliminar"},
-    {"sInicioDeSesion", "Inicio de sesión"},
-    {"sCierreDeSesion", "Cierre de sesión"},
-    {"sVenta", "Venta"},
-    {"sDevolucion", "Devolución"},
-    {"sCompra", "Compra"},
-    {"sAjusteDeInventario", "Ajuste de inventario"},
-    {"sCambioDeConfiguracion", "Cambio de configuración"},
-    {"sAperturaDeTurno", "Apertura de turno"},
-    {"sCierreDeTurno", "Cierre de turno"},
-    {"sCrearComanda", "Crear comanda"},
-    {"sActualizarComanda", "Actualizar comanda"},
-    {"sCancelarComanda", "Cancelar comanda"},
-    {"sCrearPreVenta", "Crear pre-venta"},
-    {"sPagoDePreVenta", "Pago de pre-venta"},
-    {"sCancelarPreVenta", "Cancelar pre-venta"},
-    {"sAsignarAreas", "Asignar áreas"},
-    {"sAccionDeCarrito", "Acción de carrito"},
-    {"sExportarDatos", "Exportar datos"},
-    {"sImportarDatos", "Importar datos"},
-    {"sImprimirTicket", "Imprimir ticket"},
-    {"sImprimirDocumento", "Imprimir documento"},
+constexpr std::array<EnumLabel, 24> kLabels{{
+    {"commonCreate", &AppLocalizations::commonCreate},
+    {"sActualizar", &AppLocalizations::sActualizar},
+    {"commonDelete", &AppLocalizations::commonDelete},
+    {"sInicioDeSesion", &AppLocalizations::sInicioDeSesion},
+    {"sCierreDeSesion", &AppLocalizations::sCierreDeSesion},
+    {"sVenta", &AppLocalizations::sVenta},
+    {"sDevolucion", &AppLocalizations::sDevolucion},
+    {"sCompra", &AppLocalizations::sCompra},
+    {"sAjusteDeInventario", &AppLocalizations::sAjusteDeInventario},
+    {"sCambioDeConfiguracion", &AppLocalizations::sCambioDeConfiguracion},
+    {"sAperturaDeTurno", &AppLocalizations::sAperturaDeTurno},
+    {"sCierreDeTurno", &AppLocalizations::sCierreDeTurno},
+    {"sCrearComanda", &AppLocalizations::sCrearComanda},
+    {"sActualizarComanda", &AppLocalizations::sActualizarComanda},
+    {"sCancelarComanda", &AppLocalizations::sCancelarComanda},
+    {"sCrearPreVenta", &AppLocalizations::sCrearPreVenta},
+    {"sPagoDePreVenta", &AppLocalizations::sPagoDePreVenta},
+    {"sCancelarPreVenta", &AppLocalizations::sCancelarPreVenta},
+    {"sAsignarAreas", &AppLocalizations::sAsignarAreas},
+    {"sAccionDeCarrito", &AppLocalizations::sAccionDeCarrito},
+    {"sExportarDatos", &AppLocalizations::sExportarDatos},
+    {"sImportarDatos", &AppLocalizations::sImportarDatos},
+    {"sImprimirTicket", &AppLocalizations::sImprimirTicket},
+    {"sImprimirDocumento", &AppLocalizations::sImprimirDocumento},
 }};
 
 }  // namespace
 
-std::string label(AuditAction member) {
-  const auto& [key, spanish] = kLabels[enumIndex(member)];
-  return enumLabelText(key, spanish);
-}
+std::string label(AuditAction member) { return enumLabelText(kLabels[enumIndex(member)]); }
 
-std::string_view labelKey(AuditAction member) { return kLabels[enumIndex(member)].first; }
+std::string_view labelKey(AuditAction member) { return kLabels[enumIndex(member)].key; }
 
 AuditAction auditActionFromDbValue(std::string_view text) {
   return enumByName<AuditAction>(text).value_or(AuditAction::create);

@@ -1,46 +1,43 @@
 // SPDX-License-Identifier: MIT
 #include "data/enums/comanda_status.h"
 
-#include <utility>
-
+#include "core/l10n/app_localizations.h"
 #include "data/enums/enum_label.h"
 
 namespace tarvex {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kLabels{{
-    {"sBloqueado", "Bloqueado"},
-    {"sPendiente", "Pendiente"},
-    {"sEnPreparacion", "En preparación"},
-    {"sListo", "Listo"},
-    {"sEntregado", "Entregado"},
-    {"sCancelado", "Cancelado"},
+constexpr std::array<EnumLabel, 6> kLabels{{
+    {"sBloqueado", &AppLocalizations::sBloqueado},
+    {"sPendiente", &AppLocalizations::sPendiente},
+    {"sEnPreparacion", &AppLocalizations::sEnPreparacion},
+    {"sListo", &AppLocalizations::sListo},
+    {"sEntregado", &AppLocalizations::sEntregado},
+    {"sCancelado", &AppLocalizations::sCancelado},
 }};
 
 }  // namespace
 
-std::string label(ComandaStatus member) {
-  const auto& [key, spanish] = kLabels[enumIndex(member)];
-  return enumLabelText(key, spanish);
-}
+std::string label(ComandaStatus member) { return enumLabelText(kLabels[enumIndex(member)]); }
 
-std::string_view labelKey(ComandaStatus member) { return kLabels[enumIndex(member)].first; }
+std::string_view labelKey(ComandaStatus member) { return kLabels[enumIndex(member)].key; }
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kActionLabels{{
-    {"", ""},
-    {"sIniciarPreparacion", "Iniciar preparación"},
-    {"sMarcarComoListo", "Marcar como listo"},
-    {"sMarcarComoEntregado", "Marcar como entregado"},
-    {"", ""},
-    {"", ""},
+// The statuses without a next step have no caption.
+constexpr std::array<EnumLabel, 6> kActionLabels{{
+    {"", nullptr},
+    {"sIniciarPreparacion", &AppLocalizations::sIniciarPreparacion},
+    {"sMarcarComoListo", &AppLocalizations::sMarcarComoListo},
+    {"sMarcarComoEntregado", &AppLocalizations::sMarcarComoEntregado},
+    {"", nullptr},
+    {"", nullptr},
 }};
 
 std::string actionLabel(ComandaStatus member) {
-  const auto& [key, spanish] = kActionLabels[enumIndex(member)];
-  return key.empty() ? std::string() : enumLabelText(key, spanish);
+  const EnumLabel& caption = kActionLabels[enumIndex(member)];
+  return caption.text == nullptr ? std::string() : enumLabelText(caption);
 }
 
-std::string_view actionLabelKey(ComandaStatus member) { return kActionLabels[enumIndex(member)].first; }
+std::string_view actionLabelKey(ComandaStatus member) { return kActionLabels[enumIndex(member)].key; }
 
 ThemeColorRole colorRoleFor(ComandaStatus member) {
   switch (member) {

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "data/enums/enum_label.h"
 
+#include "core/l10n/app_localizations.h"
+
 namespace tarvex {
 
-std::string enumLabelText(std::string_view /*key*/, std::string_view spanish) { return std::string(spanish); }
+std::string enumLabelText(const EnumLabel& label) {
+  const auto l10n = currentL10n();
+  return std::string(((*l10n).*label.text)());
+}
 
 }  // namespace tarvex

@@ -6,11 +6,16 @@
 
 namespace tarvex {
 
-/// @brief A member label: the catalogue text of `key` in the current language.
-///
-/// NOTE: the catalogue does not carry the enumeration keys yet, so this gives
-/// the Spanish source text, which is also what the catalogue answers for a
-/// language it lacks. Once the keys land, only this function changes.
-std::string enumLabelText(std::string_view key, std::string_view spanish);
+class AppLocalizations;
+
+/// A member label: its message key and the catalogue accessor of that key.
+struct EnumLabel {
+  std::string_view key;
+  std::string_view (AppLocalizations::*text)() const = nullptr;
+};
+
+/// The label's text in the current language (currentL10n: the default
+/// locale's language when the catalogue has it, else Spanish).
+std::string enumLabelText(const EnumLabel& label);
 
 }  // namespace tarvex

@@ -1,28 +1,24 @@
 // SPDX-License-Identifier: MIT
 #include "data/enums/fixed_expense_frequency.h"
 
-#include <utility>
-
+#include "core/l10n/app_localizations.h"
 #include "data/enums/enum_label.h"
 
 namespace tarvex {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kLabels{{
-    {"sDiario", "Diario"},
-    {"sSemanal", "Semanal"},
-    {"sMensual", "Mensual"},
-    {"sAnual", "Anual"},
+constexpr std::array<EnumLabel, 4> kLabels{{
+    {"sDiario", &AppLocalizations::sDiario},
+    {"sSemanal", &AppLocalizations::sSemanal},
+    {"sMensual", &AppLocalizations::sMensual},
+    {"sAnual", &AppLocalizations::sAnual},
 }};
 
 }  // namespace
 
-std::string label(FixedExpenseFrequency member) {
-  const auto& [key, spanish] = kLabels[enumIndex(member)];
-  return enumLabelText(key, spanish);
-}
+std::string label(FixedExpenseFrequency member) { return enumLabelText(kLabels[enumIndex(member)]); }
 
-std::string_view labelKey(FixedExpenseFrequency member) { return kLabels[enumIndex(member)].first; }
+std::string_view labelKey(FixedExpenseFrequency member) { return kLabels[enumIndex(member)].key; }
 
 FixedExpenseFrequency fixedExpenseFrequencyFromDbValue(std::string_view text) {
   return enumByName<FixedExpenseFrequency>(text).value_or(FixedExpenseFrequency::monthly);

@@ -1,27 +1,23 @@
 // SPDX-License-Identifier: MIT
 #include "data/enums/movement_type.h"
 
-#include <utility>
-
+#include "core/l10n/app_localizations.h"
 #include "data/enums/enum_label.h"
 
 namespace tarvex {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kLabels{{
-    {"sEntrada", "Entrada"},
-    {"sSalida", "Salida"},
-    {"sAjuste", "Ajuste"},
+constexpr std::array<EnumLabel, 3> kLabels{{
+    {"sEntrada", &AppLocalizations::sEntrada},
+    {"sSalida", &AppLocalizations::sSalida},
+    {"sAjuste", &AppLocalizations::sAjuste},
 }};
 
 }  // namespace
 
-std::string label(MovementType member) {
-  const auto& [key, spanish] = kLabels[enumIndex(member)];
-  return enumLabelText(key, spanish);
-}
+std::string label(MovementType member) { return enumLabelText(kLabels[enumIndex(member)]); }
 
-std::string_view labelKey(MovementType member) { return kLabels[enumIndex(member)].first; }
+std::string_view labelKey(MovementType member) { return kLabels[enumIndex(member)].key; }
 
 MovementType movementTypeFromDbValue(std::string_view text) {
   if (text == "in") return MovementType::in_;

@@ -1,28 +1,24 @@
 // SPDX-License-Identifier: MIT
 #include "data/enums/pay_period.h"
 
-#include <utility>
-
+#include "core/l10n/app_localizations.h"
 #include "data/enums/enum_label.h"
 
 namespace tarvex {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kLabels{{
-    {"sSemanal", "Semanal"},
-    {"sQuincenal", "Quincenal"},
-    {"sMensual", "Mensual"},
-    {"sPersonalizado", "Personalizado"},
+constexpr std::array<EnumLabel, 4> kLabels{{
+    {"sSemanal", &AppLocalizations::sSemanal},
+    {"sQuincenal", &AppLocalizations::sQuincenal},
+    {"sMensual", &AppLocalizations::sMensual},
+    {"sPersonalizado", &AppLocalizations::sPersonalizado},
 }};
 
 }  // namespace
 
-std::string label(PayPeriod member) {
-  const auto& [key, spanish] = kLabels[enumIndex(member)];
-  return enumLabelText(key, spanish);
-}
+std::string label(PayPeriod member) { return enumLabelText(kLabels[enumIndex(member)]); }
 
-std::string_view labelKey(PayPeriod member) { return kLabels[enumIndex(member)].first; }
+std::string_view labelKey(PayPeriod member) { return kLabels[enumIndex(member)].key; }
 
 PayPeriod payPeriodFromDbValue(std::string_view text) {
   return enumByName<PayPeriod>(text).value_or(PayPeriod::monthly);

@@ -1,31 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "data/enums/payroll_concept.h"
 
-#include <utility>
-
+#include "core/l10n/app_localizations.h"
 #include "data/enums/enum_label.h"
 
 namespace tarvex {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kLabels{{
-    {"sSalarioFijo", "Salario fijo"},
-    {"sComision", "Comisión"},
-    {"sHoras", "Horas"},
-    {"sBono", "Bono"},
-    {"sAnticipo", "Anticipo"},
-    {"sDeduccion", "Deducción"},
-    {"sLineaManual", "Línea manual"},
+constexpr std::array<EnumLabel, 7> kLabels{{
+    {"sSalarioFijo", &AppLocalizations::sSalarioFijo},
+    {"sComision", &AppLocalizations::sComision},
+    {"sHoras", &AppLocalizations::sHoras},
+    {"sBono", &AppLocalizations::sBono},
+    {"sAnticipo", &AppLocalizations::sAnticipo},
+    {"sDeduccion", &AppLocalizations::sDeduccion},
+    {"sLineaManual", &AppLocalizations::sLineaManual},
 }};
 
 }  // namespace
 
-std::string label(PayrollConcept member) {
-  const auto& [key, spanish] = kLabels[enumIndex(member)];
-  return enumLabelText(key, spanish);
-}
+std::string label(PayrollConcept member) { return enumLabelText(kLabels[enumIndex(member)]); }
 
-std::string_view labelKey(PayrollConcept member) { return kLabels[enumIndex(member)].first; }
+std::string_view labelKey(PayrollConcept member) { return kLabels[enumIndex(member)].key; }
 
 PayrollConcept payrollConceptFromDbValue(std::string_view text) {
   return enumByName<PayrollConcept>(text).value_or(PayrollConcept::manual);

@@ -1,27 +1,23 @@
 // SPDX-License-Identifier: MIT
 #include "data/enums/payroll_status.h"
 
-#include <utility>
-
+#include "core/l10n/app_localizations.h"
 #include "data/enums/enum_label.h"
 
 namespace tarvex {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kLabels{{
-    {"sBorrador", "Borrador"},
-    {"sConfirmado", "Confirmado"},
-    {"sPagado", "Pagado"},
+constexpr std::array<EnumLabel, 3> kLabels{{
+    {"sBorrador", &AppLocalizations::sBorrador},
+    {"sConfirmado", &AppLocalizations::sConfirmado},
+    {"sPagado", &AppLocalizations::sPagado},
 }};
 
 }  // namespace
 
-std::string label(PayrollStatus member) {
-  const auto& [key, spanish] = kLabels[enumIndex(member)];
-  return enumLabelText(key, spanish);
-}
+std::string label(PayrollStatus member) { return enumLabelText(kLabels[enumIndex(member)]); }
 
-std::string_view labelKey(PayrollStatus member) { return kLabels[enumIndex(member)].first; }
+std::string_view labelKey(PayrollStatus member) { return kLabels[enumIndex(member)].key; }
 
 PayrollStatus payrollStatusFromDbValue(std::string_view text) {
   return enumByName<PayrollStatus>(text).value_or(PayrollStatus::draft);

@@ -1,29 +1,25 @@
 // SPDX-License-Identifier: MIT
 #include "data/enums/user_role.h"
 
-#include <utility>
-
+#include "core/l10n/app_localizations.h"
 #include "data/enums/enum_label.h"
 
 namespace tarvex {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kLabels{{
-    {"sAdministrador", "Administrador"},
-    {"sGerente", "Gerente"},
-    {"sCajero", "Cajero"},
-    {"sMesero", "Mesero"},
-    {"sTrabajadorDeArea", "Trabajador de Área"},
+constexpr std::array<EnumLabel, 5> kLabels{{
+    {"sAdministrador", &AppLocalizations::sAdministrador},
+    {"sGerente", &AppLocalizations::sGerente},
+    {"sCajero", &AppLocalizations::sCajero},
+    {"sMesero", &AppLocalizations::sMesero},
+    {"sTrabajadorDeArea", &AppLocalizations::sTrabajadorDeArea},
 }};
 
 }  // namespace
 
-std::string label(UserRole member) {
-  const auto& [key, spanish] = kLabels[enumIndex(member)];
-  return enumLabelText(key, spanish);
-}
+std::string label(UserRole member) { return enumLabelText(kLabels[enumIndex(member)]); }
 
-std::string_view labelKey(UserRole member) { return kLabels[enumIndex(member)].first; }
+std::string_view labelKey(UserRole member) { return kLabels[enumIndex(member)].key; }
 
 std::span<const TarvexModules> defaultModules(UserRole member) {
   using M = TarvexModules;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include "core/l10n/app_localizations.h"
 #include "data/enums/audit_action.h"
 #include "data/enums/comanda_status.h"
 #include "data/enums/discount_type.h"
@@ -102,8 +103,21 @@ TEST(Enumerations, LabelsUseTheCatalogueKeys) {
   EXPECT_EQ(actionLabelKey(ComandaStatus::pendiente), "sIniciarPreparacion");
   EXPECT_EQ(actionLabel(ComandaStatus::entregado), "");
   EXPECT_EQ(colorRoleFor(ComandaStatus::cancelado), ThemeColorRole::error);
+}
+
+// Labels follow the default locale; a language the catalogue lacks gives Spanish.
+TEST(Enumerations, LabelsFollowTheCurrentLanguage) {
+  struct Restore {
+    ~Restore() { clearDefaultLocaleName(); }
+  } restore;
+  setDefaultLocaleName("sv_SE");
   EXPECT_EQ(label(MovementType::in_), "Entrada");
   EXPECT_EQ(label(UserRole::areaWorker), "Trabajador de \u00c1rea");
+  EXPECT_EQ(actionLabel(ComandaStatus::pendiente), "Iniciar preparaci\u00f3n");
+  setDefaultLocaleName("es");
+  EXPECT_EQ(label(AuditAction::delete_), "Eliminar");
+  setDefaultLocaleName("en_US");
+  EXPECT_NE(label(ReturnReason::other), "Otro");
 }
 
 }  // namespace
