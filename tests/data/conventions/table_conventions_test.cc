@@ -7,6 +7,7 @@
 
 #include "data/database/app_database.h"
 #include "data/database/database_fixture.h"
+#include "data/tables/app_settings.h"
 #include "data/tables/payment_methods.h"
 #include "data/tables/sales.h"
 #include "data/validation/invalid_data_exception.h"
@@ -199,6 +200,19 @@ TEST_F(TableConventionsTest, AnUpsertUpdatesTheRowWithTheSameKey) {
   const auto rows = methods();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].label, "Card");
+}
+
+TEST_F(TableConventionsTest, SettingsRowsAreWrittenWhole) {
+  AppSetting setting{.key = "locale", .value = "es", .updatedAt = DateTime::fromSeconds(10)};
+  runUntilComplete(db->appSettings().insertRow(setting, InsertMode::updateOnConflict));
+  setting.value = "en";
+  setting.updatedAt = DateTime::fromSeconds(20);
+  runUntilComplete(db->appSettings().insertRow(setting, InsertMode::updateOnConflict));
+  const auto rows = runUntilComplete(db->appSettings().selectWhere());
+  ASSERT_EQ(rows.size(), 1u);
+  const AppSetting stored = db->appSettings().map(rows[0]);
+  EXPECT_EQ(stored.value, "en");
+  EXPECT_EQ(stored.updatedAt.secondsSinceEpoch(), 20);
 }
 
 }  // namespace

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include "data/sqlite/connection.h"
+#include "data/sqlite/query_row.h"
+#include "data/sqlite/statement.h"
+#include "data/sqlite/transaction.h"
+
+namespace tarvex::sqlite {
+namespace {
+
+class SqliteWrapperTest : public ::testing::Test {
+ protected:
+  void SetUp() override { db.exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, data BLOB)"); }
+  std::int64_t count() {
+    Statement s(db, "SELECT COUNT(*) FROM t");
+    s.step();
+    return s.columnInt64(0);
+  }
+  Connection db = Connection::openInMemory();
+};
+
+TEST_F(SqliteWrapperTest, BoundValuesAreNeverSql) {
+  // A value that would break a pasted statement is stored as it is.
+  const std::string hostile = "x'); DROP TABLE t; --";
+  const std::vector<SqlValue> args{std::int64_t{1}, hostile, Bytes{0, 1, 2}};
+  EXPECT_EQ(db.execute("INSERT INTO t (id, name, data) VALUES (?, ?, ?)", args), 1);
+  Statement select(db, "SELECT name, data, id FROM t WHERE name = ?");
+  select.bind(1, hostile);
+  const auto rows = QueryRow::readAll(select);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(std::get<std::string>(rows[0].at("name")), hostile);
+  EXPECT_EQ(std::get<Bytes>(rows[0].at("data")), (Bytes{0, 1, 2}));
+  EXPECT_EQ(rows[0].find("missing"), nullptr);
+  Statement nulls(db, "SELECT ?, ?, ?");
+  nulls.bind(1, std::optional<std::string>());
+  nulls.bind(2, nullptr);
+  nulls.bind(3, Bytes{});  // an empty blob, not NULL
+  nulls.step();
+  EXPECT_TRUE(nulls.isNull(0));
+  EXPECT_TRUE(nulls.isNull(1));
+  EXPECT_FALSE(nulls.isNull(2));
+}
+
+TEST_F(SqliteWrapperTest, ErrorsCarryCodesAndTheExpandedSql) {
+  db.execute("INSERT INTO t (name) VALUES (?)", std::vector<SqlValue>{std::string("a")});
+  try {
+    db.execute("INSERT INTO t (name) VALUES (?)", std::vector<SqlValue>{std::string("a")});
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.code(), SQLITE_CONSTRAINT);
+    EXPECT_EQ(e.extendedCode(), SQLITE_CONSTRAINT_UNIQUE);
+    EXPECT_EQ(e.expandedSql(), "INSERT INTO t (name) VALUES ('a')");
+    EXPECT_NE(std::string(e.what()).find("UNIQUE constraint failed: t.name"), std::string::npos);
+  }
+  EXPECT_THROW(Statement(db, "SELEC 1"), Exception);
+  EXPECT_THROW(Connection("/nonexistent/folder/file.sqlite", OpenMode::readWriteCreate), Exception);
+  EXPECT_NE(db.tryExec("SELEC 1"), SQLITE_OK);  // the noexcept twin
+}
+
+TEST_F(SqliteWrapperTest, TransactionsRollBackUnlessCommitted) {
+  {
+    Transaction transaction(db);
+    db.exec("INSERT INTO t (name) VALUES ('a')");
+  }
+  EXPECT_EQ(count(), 0);
+  {
+    Transaction transaction(db);
+    db.exec("INSERT INTO t (name) VALUES ('a')");
+    {
+      Savepoint inner(db, "inner");
+      db.exec("INSERT INTO t (name) VALUES ('b')");
+      inner.rollback();
+    }
+    {
+      Savepoint inner(db, "inner");
+      db.exec("INSERT INTO t (name) VALUES ('c')");
+      inner.release();
+    }
+    { Savepoint abandoned(db, "abandoned"); db.exec("INSERT INTO t (name) VALUES ('d')"); }
+    transaction.commit();
+    EXPECT_THROW(transaction.commit(), std::logic_error);
+  }
+  EXPECT_EQ(count(), 2);  // a and c
+  EXPECT_TRUE(db.autocommit());
+}
+
+}  // namespace
+}  // namespace tarvex::sqlite
