@@ -6,6 +6,7 @@
 
 #include "core/utils/uuid.h"
 #include "data/database/database_session.h"
+#include "data/sqlite/exception.h"
 #include "data/validation/write_validation.h"
 
 namespace tarvex {
@@ -37,6 +38,23 @@ void appendAssignment(std::string& sql, std::vector<sqlite::SqlValue>& args, con
   } else {
     sql += '?';
     args.push_back(assignment.value);
+  }
+}
+
+// Runs a write. When it gives a secret column, a failure names the statement
+// with its placeholders only: the expanded SQL would carry the secret into
+// every log line and error report that shows the error.
+int runWrite(sqlite::Statement& statement, const std::string& sql, const TableInfo& table,
+             const ColumnValues& values) {
+  try {
+    return statement.run();
+  } catch (const sqlite::Exception& error) {
+    for (const ColumnAssignment& assignment : values) {
+      if (table.columns[assignment.column].secret) {
+        throw sqlite::Exception(error.message(), error.code(), error.extendedCode(), sql);
+      }
+    }
+    throw;
   }
 }
 
@@ -111,7 +129,7 @@ std::int64_t insertRow(DatabaseSession& session, const TableInfo& table, const C
   }
   sqlite::Statement& statement = session.prepare(sql);
   statement.bindAll(args);
-  statement.run();
+  runWrite(statement, sql, table, values);
   const bool inserted = session.connection().changes() > 0;
   statement.tryReset();
   return inserted ? session.connection().lastInsertRowid() : 0;
@@ -150,7 +168,7 @@ bool replaceRow(DatabaseSession& session, const TableInfo& table, const ColumnVa
   }
   sqlite::Statement& statement = session.prepare(sql);
   statement.bindAll(args);
-  const int changed = statement.run();
+  const int changed = runWrite(statement, sql, table, values);
   statement.tryReset();
   return changed > 0;
 }
@@ -171,7 +189,7 @@ int updateRows(DatabaseSession& session, const TableInfo& table, const ColumnVal
   args.insert(args.end(), whereArgs.begin(), whereArgs.end());
   sqlite::Statement& statement = session.prepare(sql);
   statement.bindAll(args);
-  const int changed = statement.run();
+  const int changed = runWrite(statement, sql, table, values);
   statement.tryReset();
   return changed;
 }

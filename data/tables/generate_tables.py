@@ -371,7 +371,8 @@ def gen_source(tables, source, header_name):
             out.append(
                 f"    {{{cpp_string(c.name)}, {cpp_string(c.field)}, ColumnKind::{KINDS[c.kind][2]}, "
                 f"{str(c.nullable).lower()}, {cpp_string(c.sql_default)}, {cpp_string(c.constraint)}, "
-                f"{str(c.client_uuid).lower()}, {str(c.auto_increment).lower()}, {cpp_string(c.definition())}}},\n")
+                f"{str(c.client_uuid).lower()}, {str(c.auto_increment).lower()}, {cpp_string(c.definition())}, "
+                f"{str(c.hidden_in_text).lower()}}},\n")
         out.append("};\n")
         out.append(f"constexpr ColumnRule k{p}Rules[] = {{\n")
         for c in t.columns:

@@ -37,6 +37,9 @@ struct ColumnInfo {
   bool autoIncrement = false;
   /// The whole column definition of the CREATE statement.
   std::string_view definition;
+  /// A secret (users.password): left out of text forms, and its value never
+  /// shows in the SQL of an error.
+  bool secret = false;
 
   bool hasSqlDefault() const noexcept { return !sqlDefault.empty(); }
   bool converted() const noexcept {
