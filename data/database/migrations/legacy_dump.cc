@@ -16,6 +16,7 @@
 #include "core/utils/app_logger.h"
 #include "data/database/migrations/schema_ops.h"
 #include "data/sqlite/connection.h"
+#include "data/sqlite/query_row.h"
 #include "data/sqlite/statement.h"
 #include "data/tables/all_tables.h"
 #include "data/tables/table_info.h"
@@ -46,11 +47,7 @@ std::string exportedAt() {
 nlohmann::ordered_json tableRows(sqlite::Connection& db, std::string_view table) {
   sqlite::Statement query(db, "SELECT * FROM \"" + std::string(table) + "\"");
   nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-  while (query.step()) {
-    ResultRow row;
-    for (int i = 0; i < query.columnCount(); ++i) {
-      row.emplace_back(query.columnName(i), query.columnValue(i));
-    }
+  for (const sqlite::QueryRow& row : sqlite::QueryRow::readAll(query)) {
     rows.push_back(jsonSafeRow(row));
   }
   return rows;
@@ -104,9 +101,11 @@ void writePrivateFile(const std::string& folder, const std::string& path, const 
 
 }  // namespace
 
-nlohmann::ordered_json jsonSafeRow(const ResultRow& row) {
+nlohmann::ordered_json jsonSafeRow(const sqlite::QueryRow& row) {
   nlohmann::ordered_json object = nlohmann::ordered_json::object();
-  for (const auto& [name, value] : row) {
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    const std::string& name = row.names()[i];
+    const sqlite::SqlValue& value = row.at(i);
     std::visit(
         [&](const auto& cell) {
           using T = std::decay_t<decltype(cell)>;

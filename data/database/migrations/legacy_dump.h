@@ -3,30 +3,24 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "data/sqlite/sql_value.h"
-
 namespace tarvex::sqlite {
 class Connection;
-}
+class QueryRow;
+}  // namespace tarvex::sqlite
 
 namespace tarvex::migrations {
 
 /// The dump's file name inside the application-support folder.
 inline constexpr std::string_view kLegacyDumpFileName = "zuvin_legacy_v23_backup.json";
 
-/// One result row: column names and cells, in column order.
-using ResultRow = std::vector<std::pair<std::string, sqlite::SqlValue>>;
-
 /// The row as a JSON object, keys in column order: texts, numbers and NULL as
 /// they are, blobs as standard base64 text. Reals without a JSON number form
 /// (infinities, NaN) become the texts "Infinity", "-Infinity" and "NaN", so one
 /// such cell cannot cost the whole dump.
-nlohmann::ordered_json jsonSafeRow(const ResultRow& row);
+nlohmann::ordered_json jsonSafeRow(const sqlite::QueryRow& row);
 
 /// Writes every row of every current table that the old file has to
 /// `<folder>/zuvin_legacy_v23_backup.json` (tables in create order), before a

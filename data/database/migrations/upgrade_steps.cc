@@ -279,8 +279,13 @@ void step50(sqlite::Connection& db) {
   // Step 51 makes codes optional. A file on which it already ran (an earlier
   // attempt that got further) has products without a code, which this
   // rebuild's NOT NULL code would refuse; its stock is real already.
-  sqlite::Statement nullable(db, "SELECT \"notnull\" FROM pragma_table_info('products') WHERE name = 'code'");
-  if (nullable.step() && nullable.columnInt64(0) == 0) return;
+  bool codeOptional = false;
+  {
+    sqlite::Statement code(db,
+                           "SELECT \"notnull\" FROM pragma_table_info('products') WHERE name = 'code'");
+    codeOptional = code.step() && code.columnInt64(0) == 0;
+  }  // finalized: an open statement would lock the table against the drop
+  if (codeOptional) return;
   TableRebuild rebuild = sameNames("products", productDefinitions(false), kProductColumns);
   rebuild.sourceExpressions[5] = "CAST(stock AS REAL)";
   rebuildTable(db, rebuild);
