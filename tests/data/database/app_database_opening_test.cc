@@ -96,6 +96,23 @@ TEST(AppDatabaseOpening, CreatingTheObjectTouchesNoFile) {
   EXPECT_TRUE(fixture.log->calls.empty());
 }
 
+// The shape of a data-access object: attached to the database it is made with.
+struct CountingDao {
+  explicit CountingDao(AppDatabase& database) : database(&database) { ++made; }
+  AppDatabase* database;
+  static inline int made = 0;
+};
+
+TEST(AppDatabaseOpening, DataAccessObjectsAreMadeOnceOnFirstUse) {
+  DatabaseFixture fixture;
+  auto db = fixture.open();
+  CountingDao::made = 0;
+  CountingDao& first = db->dao<CountingDao>();
+  EXPECT_EQ(&first, &db->dao<CountingDao>());
+  EXPECT_EQ(first.database, db.get());
+  EXPECT_EQ(CountingDao::made, 1);
+}
+
 TEST(AppDatabaseOpening, AFailedOpeningFailsTheStatementAndKeepsTheVersion) {
   DatabaseFixture fixture;
   createFileAtVersion(fixture.file, 40);
