@@ -12,6 +12,7 @@
 #include "data/tables/product_ingredients.h"
 #include "data/tables/products.h"
 #include "data/tables/stock_movements.h"
+#include "data/tables/sync_logs.h"
 #include "data/tables/taxes.h"
 #include "data/tables/users.h"
 
@@ -52,6 +53,26 @@ TEST(CatalogRowText, ValuesShowInTheirTextForms) {
 
   const ProductIngredient line{.productId = "p", .ingredientId = "i", .quantity = 0.5};
   EXPECT_EQ(line.toString(), "ProductIngredient(productId: p, ingredientId: i, quantity: 0.5)");
+}
+
+TEST(CatalogValueSetText, ShowsGivenAndAbsentEntriesButNeverThePassword) {
+  const UsersCompanion user = UsersCompanion::insert("ana", kHash, {.avatarPath = std::optional<std::string>()});
+  EXPECT_EQ(user.toString(),
+            "UsersCompanion(id: Value.absent(), name: Value(ana), role: Value.absent(), avatarPath: Value(null), "
+            "createdAt: Value.absent(), updatedAt: Value.absent(), rowid: Value.absent())");
+
+  const AreasCompanion area{.name = std::string("Bar")};
+  EXPECT_EQ(area.toString(),
+            "AreasCompanion(id: Value.absent(), name: Value(Bar), description: Value.absent(), "
+            "iconCode: Value.absent(), colorValue: Value.absent(), active: Value.absent(), "
+            "createdAt: Value.absent(), updatedAt: Value.absent(), rowid: Value.absent())");
+
+  // The change log has an integer key of its own and no rowid entry.
+  const SyncLogsCompanion change = SyncLogsCompanion::insert("create", "product", "{\"id\":\"p1\"}");
+  EXPECT_EQ(change.toString(),
+            "SyncLogsCompanion(id: Value.absent(), commandType: Value(create), opType: Value.absent(), "
+            "entityType: Value(product), entityId: Value.absent(), payload: Value({\"id\":\"p1\"}), "
+            "userId: Value.absent(), connectionId: Value.absent(), createdAt: Value.absent())");
 }
 
 TEST(CatalogRowEquality, ImageListsCountByIdentity) {
