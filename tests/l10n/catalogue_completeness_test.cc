@@ -57,13 +57,10 @@ std::map<std::string, int> placeholders(std::string_view pattern, std::string* e
   return out;
 }
 
-// THE GATE for the seven languages still being translated: it lists, per
-// language, every key that is missing, empty or has other placeholders (the
-// generator gave those keys the Spanish text so the build goes on). Disabled
-// while the translations are under way so the suite stays green; run it with
-//   l10n_tests --gtest_also_run_disabled_tests --gtest_filter='*EveryKeyIsTranslated*'
-// and drop the DISABLED_ prefix once it passes.
-TEST(CatalogueCompleteness, DISABLED_EveryKeyIsTranslatedInEveryLanguage) {
+// The gate of a complete catalogue: it lists, per language, every key that is
+// missing, empty or has other placeholders (the generator gave those keys the
+// Spanish text so the build goes on).
+TEST(CatalogueCompleteness, EveryKeyIsTranslatedInEveryLanguage) {
   std::map<std::string, std::vector<std::string>> byLanguage;
   for (const auto& issue : catalogueIssues()) {
     byLanguage[issue.language].push_back(std::string(issue.key) + " (" + issue.problem + ")");
