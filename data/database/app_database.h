@@ -19,6 +19,7 @@
 #include "data/database/database_session.h"
 #include "data/database/schema_hooks.h"
 #include "data/database/table_updates.h"
+#include "data/daos/dao_forward.h"
 #include "data/tables/table_forward.h"
 #include "data/sqlite/query_row.h"
 #include "data/sqlite/sql_value.h"
@@ -115,6 +116,7 @@ class AppDatabase {
   }
 
 #include "data/tables/table_getters.inc"
+#include "data/daos/dao_getters.inc"
 
   /// Runs what is queued, closes the connection and ends the worker. The
   /// object is not used again afterwards. Idempotent.

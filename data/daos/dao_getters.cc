@@ -1,0 +1,9 @@
+// SPDX-License-Identifier: MIT
+#include "data/database/app_database.h"
+#include "data/daos/working_turns_dao.h"
+
+namespace tarvex {
+
+WorkingTurnsDao& AppDatabase::workingTurnsDao() { return dao<WorkingTurnsDao>(); }
+
+}  // namespace tarvex

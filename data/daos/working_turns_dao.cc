@@ -1,0 +1,237 @@
+// SPDX-License-Identifier: MIT
+#include "data/daos/working_turns_dao.h"
+
+#include <ctime>
+#include <stdexcept>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "core/async/cancellation.h"
+#include "core/l10n/app_localizations.h"
+#include "core/utils/app_logger.h"
+#include "core/utils/uuid.h"
+#include "data/database/query_watcher.h"
+#include "data/enums/enum_support.h"
+#include "data/tables/users.h"
+#include "data/tables/working_turn_inventory_snapshot.h"
+
+namespace tarvex {
+namespace {
+
+constexpr std::string_view kLogTag = "working_turns_dao";
+
+std::runtime_error localized(std::string_view (AppLocalizations::*message)() const) {
+  const auto l10n = currentL10n();
+  return std::runtime_error(std::string(((*l10n).*message)()));
+}
+
+std::optional<WorkingTurn> openTurnQuery(DatabaseSession& session) {
+  auto row = singleRowOrNone(session.select("SELECT * FROM working_turns WHERE end_time IS NULL"));
+  if (!row) return std::nullopt;
+  return WorkingTurn::fromRow(*row);
+}
+
+// The last second of the instant's local calendar day.
+std::int64_t endOfLocalDay(const DateTime& instant) {
+  const std::time_t seconds = static_cast<std::time_t>(instant.secondsSinceEpoch());
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  local.tm_hour = 23;
+  local.tm_min = 59;
+  local.tm_sec = 59;
+  local.tm_isdst = -1;
+  return static_cast<std::int64_t>(std::mktime(&local));
+}
+
+struct TurnListQuery {
+  std::string sql;
+  std::vector<sqlite::SqlValue> args;
+};
+
+TurnListQuery turnListQuery(const WorkingTurnsDao::TurnFilter& filter) {
+  TurnListQuery query;
+  query.sql = "SELECT " + prefixedColumns(workingTurnsTableInfo(), "wt") + ", " +
+              prefixedColumns(usersTableInfo(), "u") +
+              " FROM working_turns wt INNER JOIN users u ON u.id = wt.opened_by_user_id";
+  std::vector<std::string> conditions;
+  if (filter.startDate) {
+    conditions.emplace_back("wt.start_time >= ?");
+    query.args.emplace_back(filter.startDate->secondsSinceEpoch());
+  }
+  if (filter.endDate) {
+    conditions.emplace_back("wt.start_time <= ?");
+    query.args.emplace_back(endOfLocalDay(*filter.endDate));
+  }
+  if (filter.isOpen) conditions.emplace_back(*filter.isOpen ? "wt.end_time IS NULL" : "wt.end_time IS NOT NULL");
+  if (!filter.searchQuery.empty()) {
+    conditions.emplace_back("u.name LIKE ?");
+    query.args.emplace_back("%" + filter.searchQuery + "%");
+  }
+  for (std::size_t i = 0; i < conditions.size(); ++i) query.sql += (i == 0 ? " WHERE " : " AND ") + conditions[i];
+  query.sql += " ORDER BY wt.start_time DESC";
+  return query;
+}
+
+std::vector<WorkingTurnWithUser> readTurnList(DatabaseSession& session, const TurnListQuery& query) {
+  std::vector<WorkingTurnWithUser> turns;
+  for (const auto& row : session.select(query.sql, query.args)) {
+    turns.push_back(WorkingTurnWithUser{WorkingTurn::fromRow(row, "wt"), User::fromRow(row, "u")});
+  }
+  return turns;
+}
+
+nlohmann::ordered_json snapshotItem(const sqlite::QueryRow& row) {
+  nlohmann::ordered_json item;
+  item["id"] = std::get<std::string>(row.at("id"));
+  item["name"] = std::get<std::string>(row.at("name"));
+  const auto& code = row.at("code");
+  item["code"] = sqlite::isNull(code) ? nlohmann::ordered_json(nullptr)
+                                      : nlohmann::ordered_json(std::get<std::string>(code));
+  const auto& stock = row.at("stock");
+  double value = 0.0;
+  if (const auto* real = std::get_if<double>(&stock)) value = *real;
+  if (const auto* whole = std::get_if<std::int64_t>(&stock)) value = static_cast<double>(*whole);
+  item["stock"] = value;
+  item["unit"] = std::get<std::string>(row.at("unit"));
+  return item;
+}
+
+}  // namespace
+
+Task<std::string> WorkingTurnsDao::openWorkingTurn(std::string openedByUserId, std::optional<std::string> notes,
+                                                   double initialCash, std::optional<DateTime> startTime) {
+  auto block = [&]() { return openInTransaction(openedByUserId, notes, initialCash, startTime); };
+  auto transaction = db().transaction(block);
+  co_return co_await std::move(transaction);
+}
+
+Task<std::string> WorkingTurnsDao::openInTransaction(std::string openedByUserId, std::optional<std::string> notes,
+                                                     double initialCash, std::optional<DateTime> startTime) {
+  auto open = getOpenWorkingTurn();
+  if (co_await std::move(open)) throw localized(&AppLocalizations::sYaHayUnTurnoDeCajaAbierto);
+  std::string id = generateUuid();
+  auto insert = db().workingTurns().insert(WorkingTurnsCompanion::insert(
+      std::move(openedByUserId), startTime.value_or(DateTime::now()), initialCash,
+      {.id = id, .initialTax = 0.0, .notes = std::move(notes)}));
+  co_await std::move(insert);
+  auto snapshot = saveInventorySnapshot(id, InventorySnapshotType::initial);
+  co_await std::move(snapshot);
+  co_return id;
+}
+
+Task<int> WorkingTurnsDao::closeWorkingTurn(std::string turnId, DateTime endTime,
+                                            std::optional<std::string> closedByUserId,
+                                            std::optional<std::string> notes, double declaredCash,
+                                            std::optional<double> taxAmount) {
+  auto block = [&]() {
+    return closeInTransaction(turnId, endTime, closedByUserId, notes, declaredCash, taxAmount);
+  };
+  auto transaction = db().transaction(block);
+  co_return co_await std::move(transaction);
+}
+
+Task<int> WorkingTurnsDao::closeInTransaction(std::string turnId, DateTime endTime,
+                                              std::optional<std::string> closedByUserId,
+                                              std::optional<std::string> notes, double declaredCash,
+                                              std::optional<double> taxAmount) {
+  auto read = getWorkingTurnById(turnId);
+  const std::optional<WorkingTurn> turn = co_await std::move(read);
+  if (!turn) throw std::runtime_error("Turno no encontrado: " + turnId);
+  if (turn->endTime) throw localized(&AppLocalizations::sElTurnoYaEstaCerrado);
+  WorkingTurnsCompanion values{.closedByUserId = std::move(closedByUserId),
+                               .endTime = std::optional<DateTime>(endTime),
+                               .declaredCash = std::optional<double>(declaredCash),
+                               .notes = std::move(notes)};
+  // Absent, the running total of the shift's sales stays: zeroing it would lose the shift's tax.
+  if (taxAmount) values.taxAmount = *taxAmount;
+  auto update = db().workingTurns().update(values, "id = ? AND end_time IS NULL", {turnId});
+  const int changed = co_await std::move(update);
+  if (changed == 0) throw localized(&AppLocalizations::sElTurnoYaFueCerradoPorOtroUsuario);
+  auto snapshot = saveInventorySnapshot(turnId, InventorySnapshotType::final_);
+  co_await std::move(snapshot);
+  co_return changed;
+}
+
+Task<void> WorkingTurnsDao::saveInventorySnapshot(std::string turnId, InventorySnapshotType type) {
+  auto select = db().customSelect(
+      "SELECT p.id, p.name, p.code, p.stock, 'piece' AS unit FROM products p WHERE p.active = 1 "
+      "UNION ALL SELECT i.id, i.name, i.code, i.stock, i.unit FROM ingredients i");
+  const auto rows = co_await std::move(select);
+  auto items = nlohmann::ordered_json::array();
+  for (const auto& row : rows) items.push_back(snapshotItem(row));
+  nlohmann::ordered_json snapshot;
+  snapshot["items"] = std::move(items);
+  std::string error;
+  try {
+    auto insert = db().workingTurnInventorySnapshots().insert(WorkingTurnInventorySnapshotsCompanion::insert(
+        turnId, type, {.snapshotData = std::optional<std::string>(snapshot.dump())}));
+    co_await std::move(insert);
+  } catch (const OperationCancelled&) {
+    throw;
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  // The turn change stands without its snapshot; the shift screens then show none.
+  if (!error.empty()) {
+    AppLogger::error("Inventory snapshot (" + std::string(enumName(type)) + ") of turn " + turnId +
+                         " not stored: " + error,
+                     kLogTag);
+  }
+}
+
+Task<int> WorkingTurnsDao::updateWorkingTurnSales(std::string turnId, double amount, double taxAmount) {
+  auto update = db().customUpdate(
+      "UPDATE working_turns SET accumulated_sales = accumulated_sales + ?, tax_amount = tax_amount + ? WHERE id = ?",
+      {amount, taxAmount, std::move(turnId)}, {"working_turns"});
+  co_return co_await std::move(update);
+}
+
+Task<std::optional<WorkingTurn>> WorkingTurnsDao::getOpenWorkingTurn() {
+  auto read = db().run({}, openTurnQuery);
+  co_return co_await std::move(read);
+}
+
+Stream<std::optional<WorkingTurn>> WorkingTurnsDao::watchOpenWorkingTurn() {
+  return watchQuery<std::optional<WorkingTurn>>(db(), {"working_turns"}, openTurnQuery);
+}
+
+Task<std::optional<WorkingTurn>> WorkingTurnsDao::getWorkingTurnById(std::string id) {
+  auto read = db().workingTurns().selectWhere("id = ?", {std::move(id)});
+  auto row = singleRowOrNone(co_await std::move(read));
+  if (!row) co_return std::nullopt;
+  co_return WorkingTurn::fromRow(*row);
+}
+
+Stream<std::vector<WorkingTurnWithUser>> WorkingTurnsDao::watchWorkingTurns(TurnFilter filter) {
+  return watchQuery<std::vector<WorkingTurnWithUser>>(
+      db(), {"working_turns", "users"},
+      [query = turnListQuery(filter)](DatabaseSession& session) { return readTurnList(session, query); });
+}
+
+Task<std::vector<WorkingTurnWithUser>> WorkingTurnsDao::getWorkingTurns(std::optional<DateTime> startDate,
+                                                                        std::optional<DateTime> endDate) {
+  auto read = db().run({}, [query = turnListQuery({.startDate = startDate, .endDate = endDate})](
+                               DatabaseSession& session) { return readTurnList(session, query); });
+  co_return co_await std::move(read);
+}
+
+Task<void> WorkingTurnsDao::upsertWorkingTurn(WorkingTurnsCompanion values) {
+  if (!values.id.present()) throw std::invalid_argument("upsertWorkingTurn needs the turn's id");
+  auto read = getWorkingTurnById(values.id.value());
+  const bool exists = (co_await std::move(read)).has_value();
+  if (exists) {
+    auto replace = db().workingTurns().replace(values);
+    co_await std::move(replace);
+  } else {
+    auto insert = db().workingTurns().insert(values);
+    co_await std::move(insert);
+  }
+}
+
+Task<int> WorkingTurnsDao::deleteWorkingTurn(std::string id) {
+  auto remove = db().workingTurns().deleteWhere("id = ?", {std::move(id)});
+  co_return co_await std::move(remove);
+}
+
+}  // namespace tarvex

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/async/task.h"
+#include "core/streams/stream.h"
+#include "data/daos/dao.h"
+#include "data/enums/inventory_snapshot_type.h"
+#include "data/models/working_turn_with_user.h"
+#include "data/tables/working_turns.h"
+#include "data/types/date_time.h"
+
+namespace tarvex {
+
+/// @brief The working turns (cash-register shifts): opening and closing with
+/// their inventory snapshots, the running sales and tax totals, the open turn
+/// and the turn lists. Reached as `AppDatabase::workingTurnsDao()`.
+///
+/// At most one turn is open (`end_time` null): opening checks and inserts in
+/// one transaction, which has the database to itself. Refusals throw
+/// std::runtime_error with the localized or fixed text; database and
+/// validation errors pass through unchanged.
+class WorkingTurnsDao : public Dao {
+ public:
+  using Dao::Dao;
+
+  struct TurnFilter {
+    std::optional<DateTime> startDate;  ///< start_time at or after
+    std::optional<DateTime> endDate;    ///< start_time on or before the end of this local day
+    std::optional<bool> isOpen;         ///< true: open turns only, false: closed only
+    std::string searchQuery;            ///< opener's name LIKE "%text%"; empty: no filter
+  };
+
+  /// Opens a turn and stores its "initial" snapshot, in one transaction; the new id.
+  /// @throw std::runtime_error (sYaHayUnTurnoDeCajaAbierto) when a turn is open.
+  Task<std::string> openWorkingTurn(std::string openedByUserId, std::optional<std::string> notes, double initialCash,
+                                    std::optional<DateTime> startTime = std::nullopt);
+
+  /// Closes an open turn and stores its "final_" snapshot, in one transaction;
+  /// the number of turns closed (1). Without `taxAmount` the turn keeps the tax
+  /// its sales accumulated; with one, it replaces that total.
+  /// @throw std::runtime_error "Turno no encontrado: <id>", sElTurnoYaEstaCerrado,
+  ///        or sElTurnoYaFueCerradoPorOtroUsuario when another close came first.
+  Task<int> closeWorkingTurn(std::string turnId, DateTime endTime, std::optional<std::string> closedByUserId,
+                             std::optional<std::string> notes, double declaredCash,
+                             std::optional<double> taxAmount = std::nullopt);
+
+  /// Raises (or, with negative values, lowers) the running totals; the rows changed.
+  /// Neither checks that the turn exists nor that it is open.
+  Task<int> updateWorkingTurnSales(std::string turnId, double amount, double taxAmount = 0.0);
+
+  /// The open turn. @throw std::runtime_error when more than one is open.
+  Task<std::optional<WorkingTurn>> getOpenWorkingTurn();
+  Stream<std::optional<WorkingTurn>> watchOpenWorkingTurn();
+  Task<std::optional<WorkingTurn>> getWorkingTurnById(std::string id);
+
+  /// Turns with their openers (inner join: a turn without its opener row is
+  /// not listed), newest start first.
+  Stream<std::vector<WorkingTurnWithUser>> watchWorkingTurns(TurnFilter filter = {});
+  Task<std::vector<WorkingTurnWithUser>> getWorkingTurns(std::optional<DateTime> startDate = std::nullopt,
+                                                         std::optional<DateTime> endDate = std::nullopt);
+
+  /// Stores another terminal's turn as it is: insert when missing, else
+  /// replace. No snapshot, no one-open-turn check.
+  /// @throw std::invalid_argument when the id is absent.
+  Task<void> upsertWorkingTurn(WorkingTurnsCompanion values);
+
+  /// Deletes one turn (its snapshots and kitchen orders by cascade); the rows deleted.
+  Task<int> deleteWorkingTurn(std::string id);
+
+ private:
+  Task<std::string> openInTransaction(std::string openedByUserId, std::optional<std::string> notes,
+                                      double initialCash, std::optional<DateTime> startTime);
+  Task<int> closeInTransaction(std::string turnId, DateTime endTime, std::optional<std::string> closedByUserId,
+                               std::optional<std::string> notes, double declaredCash,
+                               std::optional<double> taxAmount);
+  /// Stores the stock of every active product and every ingredient for the
+  /// turn; a failure is logged and leaves the turn change standing.
+  Task<void> saveInventorySnapshot(std::string turnId, InventorySnapshotType type);
+};
+
+}  // namespace tarvex
