@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "data/models/payment_method_model.h"
 
-#include "data/models/sales_texts.h"
+#include "core/l10n/app_localizations.h"
 
 namespace tarvex {
 
@@ -38,10 +38,10 @@ std::string PaymentMethodModel::displayLabel() const {
   if (!isBuiltIn) {
     return label;
   }
-  const SalesTexts& texts = salesTexts();
-  if (label == "Efectivo" || label == "Cash") return texts.cash();
-  if (label == "Tarjeta" || label == "Card") return texts.card();
-  if (label == "Transferencia" || label == "Bank Transfer") return texts.bankTransfer();
+  const auto l10n = currentL10n();
+  if (label == "Efectivo" || label == "Cash") return std::string(l10n->sEfectivo());
+  if (label == "Tarjeta" || label == "Card") return std::string(l10n->sTarjeta());
+  if (label == "Transferencia" || label == "Bank Transfer") return std::string(l10n->sTransferencia());
   // The house account has one name in every language.
   if (label == "Cuenta casa" || label == "House account") return "Cuenta casa";
   return label;

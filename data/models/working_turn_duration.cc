@@ -3,14 +3,14 @@
 
 #include <cstdint>
 
-#include "data/models/sales_texts.h"
+#include "core/l10n/app_localizations.h"
 
 namespace tarvex {
 
 std::string workingTurnDurationText(const DateTime& startTime, const std::optional<DateTime>& endTime) {
-  const SalesTexts& texts = salesTexts();
+  const auto l10n = currentL10n();
   if (!endTime) {
-    return texts.inProgress();
+    return std::string(l10n->sEnCurso());
   }
   const std::int64_t micros = endTime->microsecondsSinceEpoch() - startTime.microsecondsSinceEpoch();
   // Integer division truncates toward zero, as the whole hours and minutes must.
@@ -19,7 +19,7 @@ std::string workingTurnDurationText(const DateTime& startTime, const std::option
   if (minutes < 0) {
     minutes += 60;
   }
-  return hours > 0 ? texts.durationHoursMinutes(hours, minutes) : texts.durationMinutes(minutes);
+  return hours > 0 ? l10n->sDuracionHm(hours, minutes) : l10n->sDuracionMin(minutes);
 }
 
 }  // namespace tarvex

@@ -12,7 +12,7 @@ namespace tarvex {
 ///
 /// An open turn (no end) shows the in-progress text; its duration is never
 /// taken from the clock. A closed one shows whole hours and minutes, or
-/// minutes alone below one hour, in the installed SalesTexts.
+/// minutes alone below one hour, in the current language.
 std::string workingTurnDurationText(const DateTime& startTime, const std::optional<DateTime>& endTime);
 
 }  // namespace tarvex

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/models/sales_texts.h"
+#include "core/l10n/app_localizations.h"
 
 namespace tarvex {
 namespace {
@@ -44,14 +44,8 @@ TEST(PaymentMethodModel, CopyWithNeverChangesIdOrBuiltIn) {
 
 class PaymentMethodDisplayLabel : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SalesTexts english = SalesTexts::spanish();
-    english.cash = [] { return std::string("Cash"); };
-    english.card = [] { return std::string("Card"); };
-    english.bankTransfer = [] { return std::string("Bank transfer"); };
-    setSalesTexts(english);
-  }
-  void TearDown() override { setSalesTexts(SalesTexts::spanish()); }
+  void SetUp() override { setDefaultLocaleName("en_US"); }
+  void TearDown() override { clearDefaultLocaleName(); }
 
   static std::string shown(const std::string& label, bool builtIn) {
     PaymentMethodModel model;
@@ -66,10 +60,16 @@ TEST_F(PaymentMethodDisplayLabel, BuiltInLabelsFollowTheLanguage) {
   EXPECT_EQ(shown("Cash", true), "Cash");
   EXPECT_EQ(shown("Tarjeta", true), "Card");
   EXPECT_EQ(shown("Card", true), "Card");
-  EXPECT_EQ(shown("Transferencia", true), "Bank transfer");
-  EXPECT_EQ(shown("Bank Transfer", true), "Bank transfer");
+  EXPECT_EQ(shown("Transferencia", true), "Bank Transfer");
+  EXPECT_EQ(shown("Bank Transfer", true), "Bank Transfer");
   EXPECT_EQ(shown("Cuenta casa", true), "Cuenta casa");
   EXPECT_EQ(shown("House account", true), "Cuenta casa");
+}
+
+TEST_F(PaymentMethodDisplayLabel, SpanishShowsTheStoredSpanishNames) {
+  setDefaultLocaleName("es");
+  EXPECT_EQ(shown("Cash", true), "Efectivo");
+  EXPECT_EQ(shown("Bank Transfer", true), "Transferencia");
 }
 
 TEST_F(PaymentMethodDisplayLabel, OtherLabelsAreShownAsStored) {

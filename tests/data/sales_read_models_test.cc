@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "data/models/comanda_display_id.h"
-#include "data/models/sales_texts.h"
+#include "core/l10n/app_localizations.h"
 #include "data/models/working_turn_duration.h"
 
 namespace tarvex {
@@ -22,6 +22,9 @@ TEST(FormatComandaDisplayId, WithoutTurnNumberShowsSixUpperCaseCharacters) {
 
 class WorkingTurnDuration : public ::testing::Test {
  protected:
+  void SetUp() override { setDefaultLocaleName("es"); }
+  void TearDown() override { clearDefaultLocaleName(); }
+
   static std::string closedAfter(std::int64_t seconds) {
     const DateTime start = DateTime::fromSeconds(1700000000);
     return workingTurnDurationText(start, DateTime::fromSeconds(1700000000 + seconds));
@@ -41,14 +44,12 @@ TEST_F(WorkingTurnDuration, WholeHoursAndMinutesTruncated) {
   EXPECT_EQ(closedAfter(-90), "59 min");  // an end before the start: remainder kept in 0..59
 }
 
-TEST_F(WorkingTurnDuration, UsesTheInstalledTexts) {
-  SalesTexts german = SalesTexts::spanish();
-  german.durationHoursMinutes = [](std::int64_t h, std::int64_t m) {
-    return std::to_string(h) + " Std. " + std::to_string(m) + " Min.";
-  };
-  setSalesTexts(german);
+TEST_F(WorkingTurnDuration, FollowsTheCurrentLanguage) {
+  setDefaultLocaleName("de");
   EXPECT_EQ(closedAfter(3 * 3600 + 60), "3 Std. 1 Min.");
-  setSalesTexts(SalesTexts::spanish());
+  EXPECT_EQ(closedAfter(90), "1 Min.");
+  setDefaultLocaleName("en_US");
+  EXPECT_EQ(workingTurnDurationText(DateTime::fromSeconds(0), std::nullopt), "In progress");
 }
 
 }  // namespace

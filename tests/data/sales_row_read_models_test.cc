@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "core/l10n/app_localizations.h"
 #include "data/models/comanda_history_entry.h"
 #include "data/models/transaction_item.h"
 #include "data/models/working_turn_with_user.h"
@@ -48,11 +49,13 @@ TEST(WorkingTurnWithUser, EqualityHashAndTextFormCoverBothRows) {
 }
 
 TEST(WorkingTurnWithUser, DurationOfOpenAndClosedTurns) {
+  setDefaultLocaleName("es");
   EXPECT_EQ(WorkingTurnWithUser::fromJson(Json{{"workingTurn", turnJson()}, {"user", userJson()}}).duration(),
             "En curso");
   const Json closed = turnJson((2 * 3600 + 5 * 60 + 30) * 1000);
   EXPECT_EQ(WorkingTurnWithUser::fromJson(Json{{"workingTurn", closed}, {"user", userJson()}}).duration(),
             "2 h 5 min");
+  clearDefaultLocaleName();
 }
 
 TEST(WorkingTurnWithUser, RefusesAnObjectWithoutItsUser) {
