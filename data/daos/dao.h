@@ -13,6 +13,14 @@
 namespace tarvex {
 
 struct TableInfo;
+class AppLocalizations;
+
+/// A message of the current language, by its accessor (&AppLocalizations::sElTurnoYaEstaCerrado).
+std::string localizedText(std::string_view (AppLocalizations::*message)() const);
+/// The plain refusal of a rule, with a message of the current language.
+inline std::runtime_error localizedError(std::string_view (AppLocalizations::*message)() const) {
+  return std::runtime_error(localizedText(message));
+}
 
 /// @brief The base of every data-access object: the one database it is
 /// attached to, and nothing else.

@@ -3,6 +3,7 @@
 
 namespace tarvex {
 
+class ProductsDao;
 class WorkingTurnsDao;
 
 }  // namespace tarvex

@@ -21,11 +21,6 @@ namespace {
 
 constexpr std::string_view kLogTag = "working_turns_dao";
 
-std::runtime_error localized(std::string_view (AppLocalizations::*message)() const) {
-  const auto l10n = currentL10n();
-  return std::runtime_error(std::string(((*l10n).*message)()));
-}
-
 std::optional<WorkingTurn> openTurnQuery(DatabaseSession& session) {
   auto row = singleRowOrNone(session.select("SELECT * FROM working_turns WHERE end_time IS NULL"));
   if (!row) return std::nullopt;
@@ -109,7 +104,7 @@ Task<std::string> WorkingTurnsDao::openWorkingTurn(std::string openedByUserId, s
 Task<std::string> WorkingTurnsDao::openInTransaction(std::string openedByUserId, std::optional<std::string> notes,
                                                      double initialCash, std::optional<DateTime> startTime) {
   auto open = getOpenWorkingTurn();
-  if (co_await std::move(open)) throw localized(&AppLocalizations::sYaHayUnTurnoDeCajaAbierto);
+  if (co_await std::move(open)) throw localizedError(&AppLocalizations::sYaHayUnTurnoDeCajaAbierto);
   std::string id = generateUuid();
   auto insert = db().workingTurns().insert(WorkingTurnsCompanion::insert(
       std::move(openedByUserId), startTime.value_or(DateTime::now()), initialCash,
@@ -138,7 +133,7 @@ Task<int> WorkingTurnsDao::closeInTransaction(std::string turnId, DateTime endTi
   auto read = getWorkingTurnById(turnId);
   const std::optional<WorkingTurn> turn = co_await std::move(read);
   if (!turn) throw std::runtime_error("Turno no encontrado: " + turnId);
-  if (turn->endTime) throw localized(&AppLocalizations::sElTurnoYaEstaCerrado);
+  if (turn->endTime) throw localizedError(&AppLocalizations::sElTurnoYaEstaCerrado);
   WorkingTurnsCompanion values{.closedByUserId = std::move(closedByUserId),
                                .endTime = std::optional<DateTime>(endTime),
                                .declaredCash = std::optional<double>(declaredCash),
@@ -147,7 +142,7 @@ Task<int> WorkingTurnsDao::closeInTransaction(std::string turnId, DateTime endTi
   if (taxAmount) values.taxAmount = *taxAmount;
   auto update = db().workingTurns().update(values, "id = ? AND end_time IS NULL", {turnId});
   const int changed = co_await std::move(update);
-  if (changed == 0) throw localized(&AppLocalizations::sElTurnoYaFueCerradoPorOtroUsuario);
+  if (changed == 0) throw localizedError(&AppLocalizations::sElTurnoYaFueCerradoPorOtroUsuario);
   auto snapshot = saveInventorySnapshot(turnId, InventorySnapshotType::final_);
   co_await std::move(snapshot);
   co_return changed;

@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: MIT
+#include "data/daos/products_dao.h"
+
+#include <glib.h>
+
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+#include "core/l10n/app_localizations.h"
+#include "core/utils/uuid.h"
+#include "data/database/query_watcher.h"
+#include "data/utils/optional_code.h"
+
+namespace tarvex {
+namespace {
+
+constexpr const char* kNewestFirst = "created_at DESC";
+
+std::vector<Product> toProducts(const std::vector<sqlite::QueryRow>& rows) {
+  std::vector<Product> products;
+  products.reserve(rows.size());
+  for (const auto& row : rows) products.push_back(Product::fromRow(row));
+  return products;
+}
+
+std::optional<Product> singleProduct(std::vector<sqlite::QueryRow> rows) {
+  auto row = singleRowOrNone(std::move(rows));
+  if (!row) return std::nullopt;
+  return Product::fromRow(*row);
+}
+
+void normalizeCode(ProductsCompanion& values) {
+  if (values.code.present()) values.code = normalizeOptionalCode(values.code.value());
+}
+
+std::string lowerUtf8(const std::string& text) {
+  std::unique_ptr<gchar, decltype(&g_free)> lowered(g_utf8_strdown(text.c_str(), static_cast<gssize>(text.size())),
+                                                     &g_free);
+  return lowered ? std::string(lowered.get()) : text;
+}
+
+}  // namespace
+
+Stream<std::vector<Product>> ProductsDao::watchAllProducts() {
+  return watchQuery<std::vector<Product>>(db(), {"products"}, [](DatabaseSession& session) {
+    return toProducts(session.select("SELECT * FROM products ORDER BY created_at DESC"));
+  });
+}
+
+Task<std::vector<Product>> ProductsDao::getAllProducts() {
+  auto read = db().products().selectWhere({}, {}, kNewestFirst);
+  co_return toProducts(co_await std::move(read));
+}
+
+Task<std::vector<Product>> ProductsDao::filterByName(std::string text) {
+  auto read = db().products().selectWhere("lower(name) LIKE ?", {"%" + lowerUtf8(text) + "%"}, kNewestFirst);
+  co_return toProducts(co_await std::move(read));
+}
+
+Task<std::optional<Product>> ProductsDao::getProductById(std::string id) {
+  auto read = db().products().selectWhere("id = ?", {std::move(id)});
+  co_return singleProduct(co_await std::move(read));
+}
+
+Task<std::optional<Product>> ProductsDao::getProductByCode(std::string code) {
+  auto read = db().products().selectWhere("code = ?", {std::move(code)});
+  co_return singleProduct(co_await std::move(read));
+}
+
+Task<std::string> ProductsDao::createProduct(ProductsCompanion values) {
+  if (!values.id.present()) values.id = generateUuid();
+  normalizeCode(values);
+  std::string id = values.id.value();
+  auto insert = db().products().insert(values);
+  co_await std::move(insert);
+  co_return id;
+}
+
+Task<bool> ProductsDao::updateProduct(ProductsCompanion values) {
+  if (!values.id.present()) throw std::invalid_argument("updateProduct needs the product's id");
+  const std::string id = values.id.value();
+  values.id = ColumnValue<std::string>::absent();
+  normalizeCode(values);
+  auto update = db().products().update(values, "id = ?", {id});
+  co_return (co_await std::move(update)) > 0;
+}
+
+Task<int> ProductsDao::deleteProduct(std::string id) {
+  auto remove = db().products().deleteWhere("id = ?", {std::move(id)});
+  co_return co_await std::move(remove);
+}
+
+Task<std::optional<std::string>> ProductsDao::getProductInUseReason(std::string id) {
+  auto read = db().customSelect(
+      "SELECT EXISTS(SELECT 1 FROM cart_items WHERE product_id = ?) AS in_cart, "
+      "EXISTS(SELECT 1 FROM comanda_items WHERE product_id = ?) AS in_comanda",
+      {id, id});
+  const auto rows = co_await std::move(read);
+  const auto& row = rows.at(0);
+  if (std::get<std::int64_t>(row.at("in_cart")) != 0) {
+    co_return localizedText(&AppLocalizations::sNoSePuedeEliminarElProductoPorqueEsta);
+  }
+  if (std::get<std::int64_t>(row.at("in_comanda")) != 0) {
+    co_return localizedText(&AppLocalizations::sNoSePuedeEliminarElProductoPorqueTiene);
+  }
+  co_return std::nullopt;
+}
+
+Task<bool> ProductsDao::deductStock(std::string id, std::int64_t quantity) {
+  auto update = db().customUpdate("UPDATE products SET stock = stock - ?, updated_at = ? WHERE id = ? AND stock >= ?",
+                                  {quantity, DateTime::now().secondsSinceEpoch(), std::move(id), quantity},
+                                  {"products"});
+  co_return (co_await std::move(update)) > 0;
+}
+
+Task<bool> ProductsDao::applyStockDelta(std::string id, double delta) {
+  const std::int64_t now = DateTime::now().secondsSinceEpoch();
+  // Only a decrease is guarded: an increase to a product already below zero
+  // (a delta from another terminal) must still land, or the stock drifts.
+  auto update = delta >= 0
+                    ? db().customUpdate("UPDATE products SET stock = stock + ?, updated_at = ? WHERE id = ?",
+                                        {delta, now, std::move(id)}, {"products"})
+                    : db().customUpdate(
+                          "UPDATE products SET stock = stock + ?, updated_at = ? WHERE id = ? AND stock + ? >= 0",
+                          {delta, now, std::move(id), delta}, {"products"});
+  co_return (co_await std::move(update)) > 0;
+}
+
+Task<bool> ProductsDao::isStockNonNegative(std::string id) {
+  auto read = db().products().selectWhere("id = ? AND stock >= 0.0", {std::move(id)});
+  co_return !(co_await std::move(read)).empty();
+}
+
+}  // namespace tarvex

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/async/task.h"
+#include "core/streams/stream.h"
+#include "data/daos/dao.h"
+#include "data/tables/products.h"
+
+namespace tarvex {
+
+/// @brief The sellable products: create, read, watch, update and delete, the
+/// in-use check before a delete, and the product's single-statement stock
+/// writes. Reached as `AppDatabase::productsDao()`.
+///
+/// Every write passes its code through normalizeOptionalCode, so a blank code
+/// is stored as null and never collides with another row's. Database and
+/// validation errors pass through unchanged.
+class ProductsDao : public Dao {
+ public:
+  using Dao::Dao;
+
+  /// All products, newest first (by created_at).
+  Stream<std::vector<Product>> watchAllProducts();
+  Task<std::vector<Product>> getAllProducts();
+  /// Products whose name contains the text (lower-cased; "%" and "_" act as
+  /// wildcards), newest first.
+  Task<std::vector<Product>> filterByName(std::string text);
+  Task<std::optional<Product>> getProductById(std::string id);
+  Task<std::optional<Product>> getProductByCode(std::string code);
+
+  /// Inserts the product (its given id, else a new one); the id.
+  Task<std::string> createProduct(ProductsCompanion values);
+  /// Writes the given columns of the product with the value set's id; every
+  /// absent column keeps its stored value (created_at included). True when a
+  /// row changed. @throw std::invalid_argument when the id is absent.
+  Task<bool> updateProduct(ProductsCompanion values);
+  /// Deletes the product (its recipe rows by cascade); the rows deleted. A cart
+  /// or kitchen-order line naming it fails on the foreign key: ask
+  /// getProductInUseReason first.
+  Task<int> deleteProduct(std::string id);
+  /// Why the product cannot be deleted (a cart line first, then a kitchen-order
+  /// line), in the current language; none when nothing names it.
+  Task<std::optional<std::string>> getProductInUseReason(std::string id);
+
+  /// Lowers the stock by `quantity` when at least that much is there; true when it did.
+  Task<bool> deductStock(std::string id, std::int64_t quantity);
+  /// Adds a signed delta. A decrease is refused (false) when it would leave the
+  /// stock negative; an increase applies whenever the product exists, even when
+  /// the stock stays below zero. True when the row changed.
+  Task<bool> applyStockDelta(std::string id, double delta);
+  /// True when the product exists and its stock is at least 0.
+  Task<bool> isStockNonNegative(std::string id);
+};
+
+}  // namespace tarvex
