@@ -40,6 +40,20 @@ std::string lowerUtf8(const std::string& text) {
   return lowered ? std::string(lowered.get()) : text;
 }
 
+// Marks a guarded decrement that changed no row; never leaves reserveStock.
+struct InsufficientStock {};
+
+constexpr const char* kRecipeOf = "SELECT * FROM product_ingredients WHERE product_id = ?";
+
+std::vector<ProductIngredient> recipeOf(DatabaseSession& session, const std::string& productId) {
+  std::vector<ProductIngredient> recipe;
+  const sqlite::SqlValue args[] = {productId};
+  for (const auto& row : session.select(kRecipeOf, args)) recipe.push_back(ProductIngredient::fromRow(row));
+  return recipe;
+}
+
+sqlite::SqlValue nowSeconds() { return DateTime::now().secondsSinceEpoch(); }
+
 }  // namespace
 
 Stream<std::vector<Product>> ProductsDao::watchAllProducts() {
@@ -105,6 +119,73 @@ Task<std::optional<std::string>> ProductsDao::getProductInUseReason(std::string 
     co_return localizedText(&AppLocalizations::sNoSePuedeEliminarElProductoPorqueTiene);
   }
   co_return std::nullopt;
+}
+
+Task<std::vector<ProductIngredient>> ProductsDao::getIngredientsForProduct(std::string productId) {
+  auto read = db().run({}, [productId = std::move(productId)](DatabaseSession& session) {
+    return recipeOf(session, productId);
+  });
+  co_return co_await std::move(read);
+}
+
+Task<std::int64_t> ProductsDao::addIngredientToProduct(std::string productId, std::string ingredientId,
+                                                       double quantity) {
+  auto insert = db().productIngredients().insert(
+      ProductIngredientsCompanion::insert(std::move(productId), std::move(ingredientId), quantity));
+  co_return co_await std::move(insert);
+}
+
+Task<int> ProductsDao::updateIngredientQuantity(std::string productId, std::string ingredientId, double quantity) {
+  auto update = db().productIngredients().update({.quantity = quantity}, "product_id = ? AND ingredient_id = ?",
+                                                 {std::move(productId), std::move(ingredientId)});
+  co_return co_await std::move(update);
+}
+
+Task<int> ProductsDao::removeIngredientFromProduct(std::string productId, std::string ingredientId) {
+  auto remove = db().productIngredients().deleteWhere("product_id = ? AND ingredient_id = ?",
+                                                      {std::move(productId), std::move(ingredientId)});
+  co_return co_await std::move(remove);
+}
+
+Task<bool> ProductsDao::reserveStock(std::string productId, std::int64_t quantity) {
+  auto job = [productId = std::move(productId), quantity](DatabaseSession& session) {
+    const sqlite::SqlValue product[] = {quantity, nowSeconds(), productId, quantity};
+    if (session.execute("UPDATE products SET stock = stock - ?, updated_at = ? WHERE id = ? AND stock >= ?",
+                        product) == 0) {
+      throw InsufficientStock{};
+    }
+    for (const ProductIngredient& line : recipeOf(session, productId)) {
+      const double amount = line.quantity * static_cast<double>(quantity);
+      const sqlite::SqlValue ingredient[] = {amount, nowSeconds(), line.ingredientId, amount};
+      if (session.execute("UPDATE ingredients SET stock = stock - ?, updated_at = ? WHERE id = ? AND stock >= ?",
+                          ingredient) == 0) {
+        throw InsufficientStock{};
+      }
+    }
+    return true;
+  };
+  bool reserved = false;
+  try {
+    auto transaction = db().runInTransaction({"products", "ingredients"}, std::move(job));
+    reserved = co_await std::move(transaction);
+  } catch (const InsufficientStock&) {
+    reserved = false;  // the transaction has rolled its writes back
+  }
+  co_return reserved;
+}
+
+Task<void> ProductsDao::restoreStock(std::string productId, std::int64_t quantity) {
+  auto job = [productId = std::move(productId), quantity](DatabaseSession& session) {
+    const sqlite::SqlValue product[] = {quantity, nowSeconds(), productId};
+    session.execute("UPDATE products SET stock = stock + ?, updated_at = ? WHERE id = ?", product);
+    for (const ProductIngredient& line : recipeOf(session, productId)) {
+      const sqlite::SqlValue ingredient[] = {line.quantity * static_cast<double>(quantity), nowSeconds(),
+                                             line.ingredientId};
+      session.execute("UPDATE ingredients SET stock = stock + ?, updated_at = ? WHERE id = ?", ingredient);
+    }
+  };
+  auto transaction = db().runInTransaction({"products", "ingredients"}, std::move(job));
+  co_await std::move(transaction);
 }
 
 Task<bool> ProductsDao::deductStock(std::string id, std::int64_t quantity) {

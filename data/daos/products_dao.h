@@ -8,6 +8,7 @@
 #include "core/async/task.h"
 #include "core/streams/stream.h"
 #include "data/daos/dao.h"
+#include "data/tables/product_ingredients.h"
 #include "data/tables/products.h"
 
 namespace tarvex {
@@ -45,6 +46,21 @@ class ProductsDao : public Dao {
   /// Why the product cannot be deleted (a cart line first, then a kitchen-order
   /// line), in the current language; none when nothing names it.
   Task<std::optional<std::string>> getProductInUseReason(std::string id);
+
+  /// The product's recipe rows, in the database's order.
+  Task<std::vector<ProductIngredient>> getIngredientsForProduct(std::string productId);
+  Task<std::int64_t> addIngredientToProduct(std::string productId, std::string ingredientId, double quantity);
+  Task<int> updateIngredientQuantity(std::string productId, std::string ingredientId, double quantity);
+  Task<int> removeIngredientFromProduct(std::string productId, std::string ingredientId);
+
+  /// Takes `quantity` units from the product and recipe quantity x units from
+  /// each recipe ingredient, in one transaction (a savepoint inside an open
+  /// one). False, with nothing changed, when the product or an ingredient
+  /// lacks stock or does not exist.
+  Task<bool> reserveStock(std::string productId, std::int64_t quantity);
+  /// Gives the units back to the product and its current recipe's ingredients,
+  /// in one transaction; missing rows are skipped.
+  Task<void> restoreStock(std::string productId, std::int64_t quantity);
 
   /// Lowers the stock by `quantity` when at least that much is there; true when it did.
   Task<bool> deductStock(std::string id, std::int64_t quantity);

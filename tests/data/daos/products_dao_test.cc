@@ -180,3 +180,72 @@ TEST_F(ProductsDaoTest, TheWatchedListFollowsWritesNewestFirst) {
 
 }  // namespace
 }  // namespace tarvex
+
+namespace tarvex {
+namespace {
+
+class ProductRecipeStock : public ProductsDaoTest {
+ protected:
+  void ingredient(std::string id, double stock) {
+    runUntilComplete(db->ingredients().insert(IngredientsCompanion::insert(id, 1.0, stock, 0.0, UnitType::g,
+                                                                           {.id = id})));
+  }
+  double ingredientStock(const std::string& id) {
+    return std::get<double>(
+        runUntilComplete(db->customSelect("SELECT stock FROM ingredients WHERE id = ?", {id})).at(0).at(0));
+  }
+};
+
+TEST_F(ProductRecipeStock, ReservingTakesTheProductAndItsRecipeOrNothing) {
+  const std::string plain = create("Agua", {.stock = 2.0});
+  EXPECT_TRUE(runUntilComplete(products().reserveStock(plain, 2)));
+  EXPECT_FALSE(runUntilComplete(products().reserveStock(plain, 1)));
+  EXPECT_EQ(product(plain).stock, 0.0);
+  EXPECT_FALSE(runUntilComplete(products().reserveStock("nobody", 1)));
+
+  const std::string latte = create("Latte", {.stock = 10.0});
+  ingredient("coffee", 100.0);
+  ingredient("milk", 0.3);
+  runUntilComplete(products().addIngredientToProduct(latte, "coffee", 7.0));
+  runUntilComplete(products().addIngredientToProduct(latte, "milk", 0.1));
+  // 0.1 x 3 is slightly above 0.3 in doubles: the exact guard refuses.
+  EXPECT_FALSE(runUntilComplete(products().reserveStock(latte, 3)));
+  EXPECT_EQ(product(latte).stock, 10.0);
+  EXPECT_EQ(ingredientStock("coffee"), 100.0);
+  EXPECT_EQ(ingredientStock("milk"), 0.3);
+
+  EXPECT_TRUE(runUntilComplete(products().reserveStock(latte, 2)));
+  EXPECT_EQ(product(latte).stock, 8.0);
+  EXPECT_EQ(ingredientStock("coffee"), 86.0);
+}
+
+TEST_F(ProductRecipeStock, RestoringFollowsTheCurrentRecipeAndSkipsMissingRows) {
+  const std::string latte = create("Latte", {.stock = 1.0});
+  ingredient("coffee", 10.0);
+  ingredient("milk", 1.0);
+  runUntilComplete(products().addIngredientToProduct(latte, "coffee", 2.0));
+  runUntilComplete(products().addIngredientToProduct(latte, "milk", 0.5));
+  EXPECT_EQ(runUntilComplete(products().removeIngredientFromProduct(latte, "milk")), 1);
+  EXPECT_EQ(runUntilComplete(products().updateIngredientQuantity(latte, "coffee", 3.0)), 1);
+  EXPECT_EQ(runUntilComplete(products().updateIngredientQuantity(latte, "milk", 3.0)), 0);
+  runUntilComplete(products().restoreStock(latte, 2));
+  EXPECT_EQ(product(latte).stock, 3.0);
+  EXPECT_EQ(ingredientStock("coffee"), 16.0);
+  EXPECT_EQ(ingredientStock("milk"), 1.0);
+  EXPECT_NO_THROW(runUntilComplete(products().restoreStock("nobody", 1)));
+  EXPECT_ANY_THROW(runUntilComplete(products().addIngredientToProduct(latte, "coffee", 1.0)));
+}
+
+TEST_F(ProductRecipeStock, AReservationInsideAFailedOuterTransactionLeavesNothing) {
+  const std::string id = create("Agua", {.stock = 5.0});
+  EXPECT_THROW(runUntilComplete(db->transaction([&]() -> Task<void> {
+                 auto reserve = products().reserveStock(id, 2);
+                 EXPECT_TRUE(co_await std::move(reserve));
+                 throw std::runtime_error("sale failed");
+               })),
+               std::runtime_error);
+  EXPECT_EQ(product(id).stock, 5.0);
+}
+
+}  // namespace
+}  // namespace tarvex
