@@ -3,6 +3,7 @@
 
 #include <glib.h>
 
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -60,6 +61,28 @@ Stream<std::vector<Product>> ProductsDao::watchAllProducts() {
   return watchQuery<std::vector<Product>>(db(), {"products"}, [](DatabaseSession& session) {
     return toProducts(session.select("SELECT * FROM products ORDER BY created_at DESC"));
   });
+}
+
+Stream<std::vector<ProductWithRecipe>> ProductsDao::watchProducts() {
+  const std::string sql = "SELECT " + prefixedColumns(productsTableInfo(), "p") + ", " +
+                          prefixedColumns(productIngredientsTableInfo(), "pi") + ", " +
+                          prefixedColumns(ingredientsTableInfo(), "i") +
+                          " FROM products p LEFT OUTER JOIN product_ingredients pi ON pi.product_id = p.id"
+                          " LEFT OUTER JOIN ingredients i ON i.id = pi.ingredient_id ORDER BY p.created_at DESC";
+  return watchQuery<std::vector<ProductWithRecipe>>(
+      db(), {"products", "product_ingredients", "ingredients"}, [sql](DatabaseSession& session) {
+        std::vector<ProductWithRecipe> products;
+        std::map<std::string, std::size_t> indexById;
+        for (const auto& row : session.select(sql)) {
+          const std::string id = std::get<std::string>(row.at("p.id"));
+          auto [entry, added] = indexById.try_emplace(id, products.size());
+          if (added) products.push_back({Product::fromRow(row, "p"), {}});
+          if (sqlite::isNull(row.at("pi.product_id")) || sqlite::isNull(row.at("i.id"))) continue;
+          products[entry->second].ingredients.emplace_back(Ingredient::fromRow(row, "i"),
+                                                           ProductIngredient::fromRow(row, "pi").quantity);
+        }
+        return products;
+      });
 }
 
 Task<std::vector<Product>> ProductsDao::getAllProducts() {

@@ -2,16 +2,26 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "core/async/task.h"
 #include "core/streams/stream.h"
 #include "data/daos/dao.h"
+#include "data/tables/ingredients.h"
 #include "data/tables/product_ingredients.h"
 #include "data/tables/products.h"
 
 namespace tarvex {
+
+/// A product with its recipe: each ingredient with the quantity one unit consumes.
+struct ProductWithRecipe {
+  Product product;
+  std::vector<std::pair<Ingredient, double>> ingredients;
+
+  bool operator==(const ProductWithRecipe&) const = default;
+};
 
 /// @brief The sellable products: create, read, watch, update and delete, the
 /// in-use check before a delete, and the product's single-statement stock
@@ -30,6 +40,9 @@ class ProductsDao : public Dao {
   /// Products whose name contains the text (lower-cased; "%" and "_" act as
   /// wildcards), newest first.
   Task<std::vector<Product>> filterByName(std::string text);
+  /// Every product with its recipe, newest product first; re-emitted when
+  /// products, recipe rows or ingredients change.
+  Stream<std::vector<ProductWithRecipe>> watchProducts();
   Task<std::optional<Product>> getProductById(std::string id);
   Task<std::optional<Product>> getProductByCode(std::string code);
 

@@ -249,3 +249,36 @@ TEST_F(ProductRecipeStock, AReservationInsideAFailedOuterTransactionLeavesNothin
 
 }  // namespace
 }  // namespace tarvex
+
+namespace tarvex {
+namespace {
+
+TEST_F(ProductRecipeStock, TheWatchedCatalogGroupsRecipesUnderTheirProducts) {
+  const std::string water = create("Agua", {.createdAt = DateTime::fromSeconds(100)});
+  const std::string latte = create("Latte", {.createdAt = DateTime::fromSeconds(200)});
+  ingredient("coffee", 10.0);
+  ingredient("milk", 5.0);
+  runUntilComplete(products().addIngredientToProduct(latte, "coffee", 2.0));
+  runUntilComplete(products().addIngredientToProduct(latte, "milk", 0.5));
+  std::vector<std::vector<ProductWithRecipe>> seen;
+  auto subscription = products().watchProducts().listen([&](const std::vector<ProductWithRecipe>& list) {
+    seen.push_back(list);
+  });
+  runUntil([&] { return seen.size() == 1; }, 5s, "no first catalog");
+  ASSERT_EQ(seen[0].size(), 2u);
+  EXPECT_EQ(seen[0][0].product.id, latte);
+  ASSERT_EQ(seen[0][0].ingredients.size(), 2u);
+  double total = 0;
+  for (const auto& [item, quantity] : seen[0][0].ingredients) total += quantity;
+  EXPECT_EQ(total, 2.5);
+  EXPECT_EQ(seen[0][1].product.id, water);
+  EXPECT_TRUE(seen[0][1].ingredients.empty());
+
+  runUntilComplete(products().removeIngredientFromProduct(latte, "milk"));
+  runUntil([&] { return seen.size() == 2; }, 5s, "no catalog after the recipe change");
+  ASSERT_EQ(seen[1][0].ingredients.size(), 1u);
+  EXPECT_EQ(seen[1][0].ingredients[0].first.id, "coffee");
+}
+
+}  // namespace
+}  // namespace tarvex
