@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include <string>
-
+#include "data/database/migrations/schema_ops.h"
 #include "data/database/schema_hooks.h"
 #include "data/sqlite/connection.h"
 #include "data/tables/all_tables.h"
@@ -9,8 +8,7 @@ namespace tarvex {
 
 void createAllTables(sqlite::Connection& connection) {
   for (const TableInfo* table : allTableInfos()) {
-    connection.exec("CREATE TABLE IF NOT EXISTS \"" + std::string(table->sqlName) + "\" (" +
-                    std::string(table->createBody) + ");");
+    connection.exec(migrations::createTableStatement(*table));
   }
 }
 
