@@ -3,6 +3,7 @@
 
 namespace tarvex {
 
+class ComandasDao;
 class ProductsDao;
 class WorkingTurnsDao;
 
