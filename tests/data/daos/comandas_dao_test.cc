@@ -19,26 +19,18 @@
 #include "data/tables/pre_sales.h"
 #include "data/tables/users.h"
 #include "data/tables/working_turns.h"
+#include "support/failure_of.h"
 #include "support/main_loop_runner.h"
 
 namespace tarvex {
 namespace {
 
+using testing::failureOf;
 using testing::runUntilComplete;
 using S = ComandaStatus;
 
 constexpr std::array<S, 6> kAllStatuses{S::bloqueado, S::pendiente,  S::enPreparacion,
                                         S::listo,     S::entregado, S::cancelado};
-
-template <class F>
-std::string failureOf(F&& call) {
-  try {
-    call();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "no failure";
-}
 
 std::string transitionRefusal(S from, S to) {
   return "Transición de estado no válida: " + std::string(enumName(from)) + " → " + std::string(enumName(to));

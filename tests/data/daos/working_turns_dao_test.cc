@@ -18,6 +18,7 @@
 #include "data/tables/ingredients.h"
 #include "data/tables/products.h"
 #include "data/tables/users.h"
+#include "support/failure_of.h"
 #include "support/main_loop_runner.h"
 
 namespace tarvex {
@@ -26,20 +27,11 @@ namespace {
 using namespace std::chrono_literals;
 using testing::runFor;
 using testing::runUntil;
+using testing::failureOf;
 using testing::runUntilComplete;
 
 std::string message(std::string_view (AppLocalizations::*text)() const) {
   return std::string(((*currentL10n()).*text)());
-}
-
-template <class F>
-std::string failureOf(F&& call) {
-  try {
-    call();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "no failure";
 }
 
 DateTime localTime(int year, int month, int day, int hour, int minute) {
