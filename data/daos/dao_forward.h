@@ -5,23 +5,30 @@ namespace tarvex {
 
 class AppSettingsDao;
 class AreasDao;
+class AuditLogsDao;
 class CartDao;
 class ComandasDao;
 class CurrenciesDao;
 class CustomersDao;
 class ExchangeRatesDao;
 class ExpenseCategoriesDao;
+class ExpensesDao;
+class FixedExpensesDao;
 class IngredientsDao;
 class MermasDao;
 class PaymentMethodsDao;
+class PayrollDao;
 class PreSalesDao;
 class ProductCategoriesDao;
 class ProductsDao;
 class PurchasesDao;
+class ReturnsDao;
 class SalesDao;
 class StockMovementsDao;
 class SuppliersDao;
+class SyncLogsDao;
 class TaxesDao;
+class UsersDao;
 class WorkingTurnsDao;
 
 }  // namespace tarvex
