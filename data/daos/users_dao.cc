@@ -4,6 +4,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
