@@ -10,6 +10,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/utils/uuid.h"
+#include "data/daos/product_stock.h"
 #include "data/database/query_watcher.h"
 #include "data/utils/optional_code.h"
 
@@ -43,15 +44,6 @@ std::string lowerUtf8(const std::string& text) {
 
 // Marks a guarded decrement that changed no row; never leaves reserveStock.
 struct InsufficientStock {};
-
-constexpr const char* kRecipeOf = "SELECT * FROM product_ingredients WHERE product_id = ?";
-
-std::vector<ProductIngredient> recipeOf(DatabaseSession& session, const std::string& productId) {
-  std::vector<ProductIngredient> recipe;
-  const sqlite::SqlValue args[] = {productId};
-  for (const auto& row : session.select(kRecipeOf, args)) recipe.push_back(ProductIngredient::fromRow(row));
-  return recipe;
-}
 
 sqlite::SqlValue nowSeconds() { return DateTime::now().secondsSinceEpoch(); }
 
@@ -199,13 +191,7 @@ Task<bool> ProductsDao::reserveStock(std::string productId, std::int64_t quantit
 
 Task<void> ProductsDao::restoreStock(std::string productId, std::int64_t quantity) {
   auto job = [productId = std::move(productId), quantity](DatabaseSession& session) {
-    const sqlite::SqlValue product[] = {quantity, nowSeconds(), productId};
-    session.execute("UPDATE products SET stock = stock + ?, updated_at = ? WHERE id = ?", product);
-    for (const ProductIngredient& line : recipeOf(session, productId)) {
-      const sqlite::SqlValue ingredient[] = {line.quantity * static_cast<double>(quantity), nowSeconds(),
-                                             line.ingredientId};
-      session.execute("UPDATE ingredients SET stock = stock + ?, updated_at = ? WHERE id = ?", ingredient);
-    }
+    restoreProductStock(session, productId, quantity);
   };
   auto transaction = db().runInTransaction({"products", "ingredients"}, std::move(job));
   co_await std::move(transaction);

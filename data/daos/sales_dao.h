@@ -1,14 +1,107 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/async/task.h"
 #include "data/daos/dao.h"
+#include "data/models/sale_tax_breakdown.h"
+#include "data/tables/sale_items.h"
+#include "data/tables/sales.h"
+#include "data/types/date_time.h"
 
 namespace tarvex {
 
-/// @brief The sales: creation at checkout, deletion with the stock given back, and the synced sale rows. Reached as `AppDatabase::salesDao()`.
+/// One line of a new sale, as the cart holds it. Amounts are stored as given.
+struct SaleLineInput {
+  double discountAmount = 0.0;               ///< money the line's discount takes off
+  std::optional<std::string> discountType{};  ///< "percentage" or "fixed"; none without a discount
+  double discountValue = 0.0;                ///< the discount as entered (percent or amount)
+  double price = 0.0;                        ///< unit price
+  std::string productId{};
+  std::int64_t quantity = 0;
+  double total = 0.0;  ///< after the line's discount
+
+  bool operator==(const SaleLineInput&) const = default;
+};
+
+/// What createSale stores: every field goes to its `sales` column (nullable
+/// ones are written even when none), `items` to one `sale_items` row each.
+struct NewSale {
+  std::string workingTurnId{};
+  std::string paymentMethod{};  ///< a payment method's id
+  double total = 0.0;
+  double amountPaid = 0.0;
+  double change = 0.0;
+  double subtotal = 0.0;
+  double discount = 0.0;
+  std::optional<std::string> discountType{};
+  double discountValue = 0.0;
+  double taxRate = 0.0;
+  double taxAmount = 0.0;
+  std::optional<SaleTaxBreakdown> taxBreakdown{};
+  std::optional<std::string> currencyId{};
+  double exchangeRate = 1.0;
+  std::optional<std::string> customerId{};
+  std::optional<std::string> servedByUserId{};
+  std::optional<std::string> evidence{};
+  std::vector<SaleLineInput> items{};
+  std::optional<DateTime> createdAt{};  ///< none: the time of the insert
+
+  bool operator==(const NewSale&) const = default;
+};
+
+/// @brief The sales: creation at checkout, deletion with the stock given back,
+/// and the synced sale rows. Reached as `AppDatabase::salesDao()`.
+///
+/// A sale paid with the method labelled exactly "Cuenta casa" (the house
+/// account) is stored with total, amount paid and change 0. Storing a sale
+/// moves no stock and leaves the working turn alone: the cart reserved the
+/// stock, and the checkout raises the turn's totals. Each write runs as one
+/// worker job (a savepoint inside an open transaction). Database and
+/// validation errors pass through unchanged.
 class SalesDao : public Dao {
  public:
   using Dao::Dao;
+
+  // ---- Creation and deletion ----------------------------------------------
+
+  /// Stores the sale and its lines in list order, in one transaction; the new
+  /// sale's id. A payment method id that names no method makes an ordinary
+  /// sale. A constraint failure (unknown turn, product, customer...) leaves
+  /// nothing of the sale.
+  Task<std::string> createSale(NewSale sale);
+
+  /// Gives back the unreturned units of every line that still has its product
+  /// (recipe ingredients included), deletes the lines and the sale, in one
+  /// transaction; the sales deleted (0 for an unknown id).
+  /// @throw std::runtime_error (sNoSePuedeEliminarUnaVentaConDevoluciones)
+  ///        when the sale has returns; nothing is changed then.
+  Task<int> deleteSale(std::string id);
+
+  // ---- Reads ----------------------------------------------------------------
+
+  Task<std::optional<Sale>> getSaleById(std::string id);
+  /// The sale's lines, in the database's order.
+  Task<std::vector<SaleItem>> getSaleItems(std::string saleId);
+  Task<std::vector<SaleItem>> getAllSaleItems();
+
+  // ---- Rows as another terminal stored them (no stock or turn effects) -----
+
+  /// Inserts the row as given (its id, else a new one); the id.
+  /// Fails on a taken id.
+  Task<std::string> insertSale(SalesCompanion values);
+  /// Writes the given columns to the sale with the value set's id; the rows
+  /// changed. @throw std::invalid_argument when the id is absent.
+  Task<int> updateSale(SalesCompanion values);
+  /// Inserts the line, or replaces the stored one with that id, in one
+  /// transaction. @throw std::invalid_argument when the id is absent.
+  Task<void> upsertSaleItem(SaleItemsCompanion values);
+  /// Deletes one line; the rows deleted.
+  Task<int> deleteSaleItem(std::string id);
 };
 
 }  // namespace tarvex

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#include "data/daos/product_stock.h"
+
+#include "data/database/database_session.h"
+#include "data/types/date_time.h"
+
+namespace tarvex {
+
+std::vector<ProductIngredient> recipeOf(DatabaseSession& session, const std::string& productId) {
+  std::vector<ProductIngredient> recipe;
+  const sqlite::SqlValue args[] = {productId};
+  for (const auto& row : session.select("SELECT * FROM product_ingredients WHERE product_id = ?", args)) {
+    recipe.push_back(ProductIngredient::fromRow(row));
+  }
+  return recipe;
+}
+
+void restoreProductStock(DatabaseSession& session, const std::string& productId, std::int64_t quantity) {
+  const sqlite::SqlValue product[] = {quantity, DateTime::now().secondsSinceEpoch(), productId};
+  session.execute("UPDATE products SET stock = stock + ?, updated_at = ? WHERE id = ?", product);
+  for (const ProductIngredient& line : recipeOf(session, productId)) {
+    const sqlite::SqlValue ingredient[] = {line.quantity * static_cast<double>(quantity),
+                                           DateTime::now().secondsSinceEpoch(), line.ingredientId};
+    session.execute("UPDATE ingredients SET stock = stock + ?, updated_at = ? WHERE id = ?", ingredient);
+  }
+}
+
+}  // namespace tarvex

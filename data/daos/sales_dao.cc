@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: MIT
+#include "data/daos/sales_dao.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "core/l10n/app_localizations.h"
+#include "core/utils/uuid.h"
+#include "data/daos/product_stock.h"
+#include "data/database/table_writes.h"
+
+namespace tarvex {
+namespace {
+
+constexpr std::string_view kHouseAccountLabel = "Cuenta casa";
+
+std::vector<SaleItem> toSaleItems(const std::vector<sqlite::QueryRow>& rows) {
+  std::vector<SaleItem> items;
+  items.reserve(rows.size());
+  for (const auto& row : rows) items.push_back(SaleItem::fromRow(row));
+  return items;
+}
+
+SalesCompanion saleValues(const std::string& id, NewSale& sale) {
+  SalesCompanion values = SalesCompanion::insert(
+      sale.total, sale.amountPaid, sale.change, std::move(sale.workingTurnId),
+      {.id = id,
+       .subtotal = sale.subtotal,
+       .discount = sale.discount,
+       .discountType = std::move(sale.discountType),
+       .discountValue = sale.discountValue,
+       .taxRate = sale.taxRate,
+       .taxAmount = sale.taxAmount,
+       .paymentMethod = sale.paymentMethod,
+       .evidence = std::move(sale.evidence),
+       .currencyId = std::move(sale.currencyId),
+       .exchangeRate = sale.exchangeRate,
+       .customerId = std::move(sale.customerId),
+       .servedByUserId = std::move(sale.servedByUserId),
+       .taxBreakdown = std::move(sale.taxBreakdown)});
+  if (sale.createdAt) values.createdAt = *sale.createdAt;
+  return values;
+}
+
+SaleItemsCompanion lineValues(const std::string& saleId, SaleLineInput& line) {
+  return SaleItemsCompanion::insert(saleId, line.quantity, line.price, line.total,
+                                    {.productId = std::optional<std::string>(std::move(line.productId)),
+                                     .discountType = std::move(line.discountType),
+                                     .discountValue = line.discountValue,
+                                     .discountAmount = line.discountAmount});
+}
+
+// Checked as the table's own insert would, with the client defaults (a line's id) filled in.
+ColumnValues checkedInsert(const TableInfo& table, ColumnValues columns, const std::function<std::string()>& text) {
+  checkIntegrity(table, columns, true, text);
+  addClientDefaults(table, columns);
+  return columns;
+}
+
+bool isHouseAccount(DatabaseSession& session, const std::string& paymentMethodId) {
+  const sqlite::SqlValue args[] = {paymentMethodId};
+  const auto rows = session.select("SELECT label FROM payment_methods WHERE id = ?", args);
+  if (rows.empty()) return false;
+  const auto* label = std::get_if<std::string>(&rows.front().at(0));
+  return label != nullptr && *label == kHouseAccountLabel;
+}
+
+// A house-account sale charges nothing: total, amount paid and change are 0,
+// everything else stays as passed.
+void chargeNothing(ColumnValues& sale) {
+  const TableInfo& table = salesTableInfo();
+  const int charged[] = {table.columnIndex("total"), table.columnIndex("amount_paid"), table.columnIndex("change")};
+  for (ColumnAssignment& assignment : sale) {
+    for (int column : charged) {
+      if (assignment.column == static_cast<std::size_t>(column)) assignment.value = 0.0;
+    }
+  }
+}
+
+struct SaleDeletion {
+  bool refusedForReturns = false;
+  int deleted = 0;
+};
+
+SaleDeletion deleteSaleOn(DatabaseSession& session, const std::string& id) {
+  const sqlite::SqlValue saleId[] = {id};
+  if (!session.select("SELECT 1 FROM sale_returns WHERE sale_id = ? LIMIT 1", saleId).empty()) {
+    return {.refusedForReturns = true};
+  }
+  const auto lines = session.select(
+      "SELECT product_id, quantity - returned_quantity AS unreturned FROM sale_items WHERE sale_id = ?", saleId);
+  for (const auto& line : lines) {
+    const auto* productId = std::get_if<std::string>(&line.at(0));
+    const std::int64_t unreturned = std::get<std::int64_t>(line.at(1));
+    if (productId == nullptr || unreturned < 1) continue;
+    restoreProductStock(session, *productId, unreturned);
+  }
+  session.execute("DELETE FROM sale_items WHERE sale_id = ?", saleId);
+  return {.deleted = session.execute("DELETE FROM sales WHERE id = ?", saleId)};
+}
+
+}  // namespace
+
+Task<std::string> SalesDao::createSale(NewSale sale) {
+  std::string id = generateUuid();
+  const SalesCompanion saleRow = saleValues(id, sale);
+  ColumnValues saleColumns =
+      checkedInsert(salesTableInfo(), saleRow.toColumns(), [&] { return saleRow.toString(); });
+  std::vector<ColumnValues> lineColumns;
+  lineColumns.reserve(sale.items.size());
+  for (SaleLineInput& line : sale.items) {
+    const SaleItemsCompanion lineRow = lineValues(id, line);
+    lineColumns.push_back(checkedInsert(saleItemsTableInfo(), lineRow.toColumns(), [&] { return lineRow.toString(); }));
+  }
+  auto job = [paymentMethod = std::move(sale.paymentMethod), saleColumns = std::move(saleColumns),
+              lineColumns = std::move(lineColumns)](DatabaseSession& session) mutable {
+    if (isHouseAccount(session, paymentMethod)) chargeNothing(saleColumns);
+    insertRow(session, salesTableInfo(), saleColumns);
+    for (const ColumnValues& line : lineColumns) insertRow(session, saleItemsTableInfo(), line);
+  };
+  auto transaction = db().runInTransaction({"sales", "sale_items"}, std::move(job));
+  co_await std::move(transaction);
+  co_return id;
+}
+
+Task<int> SalesDao::deleteSale(std::string id) {
+  auto transaction = db().runInTransaction({"sales", "sale_items", "products", "ingredients"},
+                                           [id = std::move(id)](DatabaseSession& session) {
+                                             return deleteSaleOn(session, id);
+                                           });
+  const SaleDeletion deletion = co_await std::move(transaction);
+  if (deletion.refusedForReturns) throw localizedError(&AppLocalizations::sNoSePuedeEliminarUnaVentaConDevoluciones);
+  co_return deletion.deleted;
+}
+
+Task<std::optional<Sale>> SalesDao::getSaleById(std::string id) {
+  auto read = db().sales().selectWhere("id = ?", {std::move(id)});
+  auto row = singleRowOrNone(co_await std::move(read));
+  if (!row) co_return std::nullopt;
+  co_return Sale::fromRow(*row);
+}
+
+Task<std::vector<SaleItem>> SalesDao::getSaleItems(std::string saleId) {
+  auto read = db().saleItems().selectWhere("sale_id = ?", {std::move(saleId)});
+  co_return toSaleItems(co_await std::move(read));
+}
+
+Task<std::vector<SaleItem>> SalesDao::getAllSaleItems() {
+  auto read = db().saleItems().selectWhere();
+  co_return toSaleItems(co_await std::move(read));
+}
+
+Task<std::string> SalesDao::insertSale(SalesCompanion values) {
+  if (!values.id.present()) values.id = generateUuid();
+  std::string id = values.id.value();
+  auto insert = db().sales().insert(values);
+  co_await std::move(insert);
+  co_return id;
+}
+
+Task<int> SalesDao::updateSale(SalesCompanion values) {
+  if (!values.id.present()) throw std::invalid_argument("updateSale needs the sale's id");
+  const std::string id = values.id.value();
+  values.id = ColumnValue<std::string>::absent();
+  auto update = db().sales().update(values, "id = ?", {id});
+  co_return co_await std::move(update);
+}
+
+Task<void> SalesDao::upsertSaleItem(SaleItemsCompanion values) {
+  if (!values.id.present()) throw std::invalid_argument("upsertSaleItem needs the line's id");
+  ColumnValues columns = values.toColumns();
+  // A replace is checked as an insert: the same check serves both branches.
+  checkIntegrity(saleItemsTableInfo(), columns, true, [&] { return values.toString(); });
+  auto job = [id = values.id.value(), columns = std::move(columns)](DatabaseSession& session) {
+    const sqlite::SqlValue key[] = {id};
+    if (session.select("SELECT 1 FROM sale_items WHERE id = ?", key).empty()) {
+      insertRow(session, saleItemsTableInfo(), columns);
+    } else {
+      replaceRow(session, saleItemsTableInfo(), columns);
+    }
+  };
+  auto transaction = db().runInTransaction({"sale_items"}, std::move(job));
+  co_await std::move(transaction);
+}
+
+Task<int> SalesDao::deleteSaleItem(std::string id) {
+  auto remove = db().saleItems().deleteWhere("id = ?", {std::move(id)});
+  co_return co_await std::move(remove);
+}
+
+}  // namespace tarvex
