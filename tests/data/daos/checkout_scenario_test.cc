@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: MIT
+// The road of stock through a sale over a real database file: units reserved
+// as lines enter the cart, the checkout that stores the sale, raises the
+// turn's totals and empties the cart without touching stock, deleting the
+// sale to give the stock back, and a checkout failing at any step leaving the
+// database exactly as it was.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/daos/products_dao.h"
+#include "data/daos/sales_dao.h"
+#include "data/daos/working_turns_dao.h"
+#include "data/database/app_database.h"
+#include "data/database/database_fixture.h"
+#include "data/tables/cart_instances.h"
+#include "data/tables/cart_items.h"
+#include "data/tables/ingredients.h"
+#include "data/tables/payment_methods.h"
+#include "data/tables/product_ingredients.h"
+#include "data/tables/products.h"
+#include "data/tables/users.h"
+#include "support/checkout.h"
+#include "support/failure_of.h"
+#include "support/main_loop_runner.h"
+
+namespace tarvex {
+namespace {
+
+using testing::failureOf;
+using testing::runUntilComplete;
+
+class CheckoutScenarioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    runUntilComplete(db->users().insert(UsersCompanion::insert("Ana", "secret", {.id = std::string("ana")})));
+    turnId = runUntilComplete(db->workingTurnsDao().openWorkingTurn("ana", std::nullopt, 50.0));
+    runUntilComplete(db->paymentMethods().insert(PaymentMethodsCompanion::insert("Efectivo", {.id = std::string("cash")})));
+    runUntilComplete(db->products().insert(ProductsCompanion::insert("Latte", {.id = std::string("latte"), .stock = 5.0})));
+    runUntilComplete(db->products().insert(ProductsCompanion::insert("Galleta", {.id = std::string("cookie"), .stock = 8.0})));
+    for (auto [id, stock] : {std::pair{"milk", 10.0}, std::pair{"beans", 20.0}}) {
+      runUntilComplete(db->ingredients().insert(
+          IngredientsCompanion::insert(id, 1.0, stock, 0.0, UnitType::g, {.id = std::string(id)})));
+    }
+    runUntilComplete(db->productIngredients().insert(ProductIngredientsCompanion::insert("latte", "milk", 0.25)));
+    runUntilComplete(db->productIngredients().insert(ProductIngredientsCompanion::insert("latte", "beans", 2.0)));
+    runUntilComplete(db->cartInstances().insert(CartInstancesCompanion::insert(
+        "ana", "Caja", {.id = std::string("cart"), .isActive = true,
+                        .discountType = std::optional<std::string>("percentage"), .discountValue = 10.0})));
+    addToCart("latte", 2);
+    addToCart("cookie", 3);
+  }
+
+  // The sales screen's road: one unit reserved at a time, then the line.
+  void addToCart(const std::string& productId, int units) {
+    for (int i = 0; i < units; ++i) ASSERT_TRUE(runUntilComplete(db->productsDao().reserveStock(productId, 1)));
+    runUntilComplete(db->cartItems().insert(CartItemsCompanion::insert("cart", productId, units)));
+  }
+
+  NewSale cartSale() {
+    return {.workingTurnId = turnId, .paymentMethod = "cash", .total = 19.8, .amountPaid = 20.0, .change = 0.2,
+            .subtotal = 19.0, .discount = 1.9, .discountType = "percentage", .discountValue = 10.0,
+            .taxRate = 16.0, .taxAmount = 2.7,
+            .items = {{.price = 6.0, .productId = "latte", .quantity = 2, .total = 12.0},
+                      {.price = 2.0, .productId = "cookie", .quantity = 3, .total = 6.0}}};
+  }
+
+  double stockOf(const std::string& table, const std::string& id) {
+    return std::get<double>(
+        runUntilComplete(db->customSelect("SELECT stock FROM " + table + " WHERE id = ?", {id})).at(0).at(0));
+  }
+  std::vector<double> stocks() {
+    return {stockOf("products", "latte"), stockOf("ingredients", "milk"), stockOf("ingredients", "beans"),
+            stockOf("products", "cookie")};
+  }
+
+  // Everything a checkout may write, as one text to compare before and after.
+  std::string state() {
+    std::string out;
+    for (const char* sql :
+         {"SELECT COUNT(*) FROM sales", "SELECT COUNT(*) FROM sale_items",
+          "SELECT group_concat(id || '=' || stock) FROM (SELECT id, stock FROM products ORDER BY id)",
+          "SELECT group_concat(id || '=' || stock) FROM (SELECT id, stock FROM ingredients ORDER BY id)",
+          "SELECT group_concat(product_id || 'x' || quantity) FROM (SELECT * FROM cart_items ORDER BY product_id)",
+          "SELECT ifnull(discount_type, 'none') || ' ' || discount_value FROM cart_instances",
+          "SELECT accumulated_sales || ' ' || tax_amount FROM working_turns"}) {
+      const auto value = runUntilComplete(db->customSelect(sql)).at(0).at(0);
+      out += sqlite::isNull(value) ? "null" : std::visit([](const auto& v) { return describe(v); }, value);
+      out += "; ";
+    }
+    return out;
+  }
+  template <class V>
+  static std::string describe(const V& value) {
+    if constexpr (std::is_same_v<V, std::string>) {
+      return value;
+    } else if constexpr (std::is_arithmetic_v<V>) {
+      return std::to_string(value);
+    } else {
+      return "?";
+    }
+  }
+
+  testing::DatabaseFixture fixture;
+  std::unique_ptr<AppDatabase> db = fixture.open();
+  std::string turnId;
+};
+
+TEST_F(CheckoutScenarioTest, StockMovesAtCartEntryAndBackOnlyWhenTheSaleIsDeleted) {
+  // Reserved at cart entry: 2 lattes (0.25 milk and 2 beans each) and 3 cookies.
+  EXPECT_EQ(stocks(), (std::vector<double>{3.0, 9.5, 16.0, 5.0}));
+
+  const std::string saleId = runUntilComplete(testing::checkout(*db, cartSale(), "cart"));
+  EXPECT_EQ(stocks(), (std::vector<double>{3.0, 9.5, 16.0, 5.0}));
+  const Sale sale = runUntilComplete(db->salesDao().getSaleById(saleId)).value();
+  EXPECT_EQ(sale.total, 19.8);
+  EXPECT_EQ(sale.workingTurnId, turnId);
+  EXPECT_EQ(runUntilComplete(db->salesDao().getSaleItems(saleId)).size(), 2u);
+  const WorkingTurn turn = runUntilComplete(db->workingTurnsDao().getWorkingTurnById(turnId)).value();
+  EXPECT_DOUBLE_EQ(turn.accumulatedSales, 19.8);
+  EXPECT_DOUBLE_EQ(turn.taxAmount, 2.7);
+  EXPECT_TRUE(runUntilComplete(db->cartItems().selectWhere()).empty());
+  const CartInstance cart = CartInstance::fromRow(runUntilComplete(db->cartInstances().selectWhere()).at(0));
+  EXPECT_EQ(cart.discountType, std::nullopt);
+  EXPECT_EQ(cart.discountValue, 0.0);
+
+  EXPECT_EQ(runUntilComplete(db->salesDao().deleteSale(saleId)), 1);
+  EXPECT_EQ(stocks(), (std::vector<double>{5.0, 10.0, 20.0, 8.0}));
+  // Deleting a sale leaves the turn's running totals as they were.
+  EXPECT_DOUBLE_EQ(runUntilComplete(db->workingTurnsDao().getWorkingTurnById(turnId))->accumulatedSales, 19.8);
+}
+
+struct FailureCase {
+  const char* name;
+  const char* setup;       // SQL run before the checkout; empty: none
+  const char* badProduct;  // a line naming this product is added; nullptr: none
+  const char* message;
+  bool faultGoesWithTheTrigger = true;
+};
+
+class FailingCheckout : public CheckoutScenarioTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailingCheckout, LeavesSalesStockCartAndTurnAsTheyWere) {
+  const FailureCase& c = GetParam();
+  if (*c.setup != '\0') runUntilComplete(db->customStatement(c.setup));
+  const std::string before = state();
+  NewSale sale = cartSale();
+  if (c.badProduct != nullptr) sale.items.push_back({.price = 1.0, .productId = c.badProduct, .quantity = 1});
+  // The database's refusals carry the statement after the trigger's text.
+  EXPECT_THAT(failureOf([&] { runUntilComplete(testing::checkout(*db, std::move(sale), "cart")); }),
+              ::testing::StartsWith(c.message));
+  EXPECT_EQ(state(), before);
+  if (!c.faultGoesWithTheTrigger) return;
+  // Nothing is left half-open: without the fault the same cart sells.
+  runUntilComplete(db->customStatement("DROP TRIGGER IF EXISTS refuse"));
+  EXPECT_NO_THROW(runUntilComplete(testing::checkout(*db, cartSale(), "cart")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, FailingCheckout,
+    ::testing::Values(
+        FailureCase{"turn_update_refused",
+                    "CREATE TRIGGER refuse BEFORE UPDATE ON working_turns BEGIN SELECT RAISE(ABORT, 'turn'); END",
+                    nullptr, "turn"},
+        FailureCase{"cart_lines_refused",
+                    "CREATE TRIGGER refuse BEFORE DELETE ON cart_items BEGIN SELECT RAISE(ABORT, 'lines'); END",
+                    nullptr, "lines"},
+        FailureCase{"cart_discount_refused",
+                    "CREATE TRIGGER refuse BEFORE UPDATE ON cart_instances BEGIN SELECT RAISE(ABORT, 'discount'); "
+                    "END",
+                    nullptr, "discount"},
+        FailureCase{"sale_line_refused",
+                    "CREATE TRIGGER refuse BEFORE INSERT ON sale_items WHEN NEW.product_id = 'cookie' "
+                    "BEGIN SELECT RAISE(ABORT, 'line'); END",
+                    nullptr, "line"},
+        FailureCase{"line_names_a_missing_product", "", "no-such-product", testing::kStockChangedSinceReserved},
+        FailureCase{"ingredient_went_negative", "UPDATE ingredients SET stock = -1.0 WHERE id = 'beans'", nullptr,
+                    testing::kStockChangedSinceReserved, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tarvex
