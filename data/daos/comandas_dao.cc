@@ -5,22 +5,13 @@
 #include <utility>
 
 #include "core/utils/uuid.h"
+#include "data/daos/comandas_dao_statements.h"
 #include "data/enums/enum_support.h"
 #include "data/tables/comanda_items.h"
 #include "data/types/date_time.h"
 
 namespace tarvex {
 namespace {
-
-void validateStatusTransition(ComandaStatus from, ComandaStatus to) {
-  if (isAllowedStatusTransition(from, to)) return;
-  throw std::runtime_error("Transición de estado no válida: " + std::string(enumName(from)) + " → " +
-                           std::string(enumName(to)));
-}
-
-bool isChangeable(ComandaStatus status) {
-  return status == ComandaStatus::pendiente || status == ComandaStatus::bloqueado;
-}
 
 // The whole number of a one-value result, or none when it is NULL.
 std::optional<std::int64_t> wholeOrNone(const std::vector<sqlite::QueryRow>& rows) {
@@ -102,44 +93,66 @@ Task<std::int64_t> ComandasDao::resolveTurnNumber(std::optional<std::int64_t> re
 }
 
 Task<std::optional<Comanda>> ComandasDao::getComandaById(std::string id) {
-  auto read = db().comandas().selectWhere("id = ?", {std::move(id)});
-  auto row = singleRowOrNone(co_await std::move(read));
-  if (!row) co_return std::nullopt;
-  co_return Comanda::fromRow(*row);
-}
-
-Task<Comanda> ComandasDao::requireComanda(std::string id) {
-  auto read = getComandaById(id);
-  std::optional<Comanda> comanda = co_await std::move(read);
-  if (!comanda) throw std::runtime_error("Comanda no encontrada: " + id);
-  co_return std::move(*comanda);
+  auto read = db().run({}, [id = std::move(id)](DatabaseSession& session) {
+    return comanda_statements::findComanda(session, id);
+  });
+  co_return co_await std::move(read);
 }
 
 Task<void> ComandasDao::updateComandaStatus(std::string id, ComandaStatus status, bool force) {
-  if (!force) {
-    auto read = requireComanda(id);
-    const Comanda current = co_await std::move(read);
-    validateStatusTransition(current.status, status);
+  if (force) {
+    auto update = db().run({"comandas"}, [id = std::move(id), status](DatabaseSession& session) {
+      comanda_statements::setStatus(session, id, status);
+    });
+    co_await std::move(update);
+    co_return;
   }
-  auto update = db().comandas().update(
-      ComandasCompanion{.status = status, .updatedAt = std::optional<DateTime>(DateTime::now())}, "id = ?",
-      {std::move(id)});
-  co_await std::move(update);
+  auto change = db().run({"comandas"}, [id = std::move(id), status](DatabaseSession& session) {
+    comanda_statements::changeStatusChecked(session, id, status);
+  });
+  co_await std::move(change);
 }
 
 Task<void> ComandasDao::cancelComanda(std::string id, std::optional<std::string> reason, bool force) {
-  if (!force) {
-    auto read = requireComanda(id);
-    const Comanda current = co_await std::move(read);
-    if (!isChangeable(current.status)) {
-      throw std::runtime_error("No se puede cancelar una comanda en estado " + std::string(enumName(current.status)));
+  auto job = [id = std::move(id), reason = std::move(reason), force](DatabaseSession& session) {
+    if (!force) {
+      const Comanda current = comanda_statements::requireComanda(session, id);
+      if (!comanda_statements::isChangeable(current.status)) {
+        throw std::runtime_error("No se puede cancelar una comanda en estado " +
+                                 std::string(enumName(current.status)));
+      }
     }
-  }
-  auto update = db().comandas().update(ComandasCompanion{.status = ComandaStatus::cancelado,
-                                                         .cancellationReason = std::move(reason),
-                                                         .updatedAt = std::optional<DateTime>(DateTime::now())},
-                                       "id = ?", {std::move(id)});
-  co_await std::move(update);
+    comanda_statements::writeComanda(session, id,
+                                     ComandasCompanion{.status = ComandaStatus::cancelado,
+                                                       .cancellationReason = reason,
+                                                       .updatedAt = std::optional<DateTime>(DateTime::now())});
+  };
+  auto cancel = db().run({"comandas"}, std::move(job));
+  co_await std::move(cancel);
+}
+
+Task<void> ComandasDao::updateComandaSendStrategy(std::string id, ComandaStatus status,
+                                                  std::optional<std::string> dependsOnProductId) {
+  auto job = [id = std::move(id), status, dependsOn = std::move(dependsOnProductId)](DatabaseSession& session) {
+    const Comanda current = comanda_statements::requireComanda(session, id);
+    if (!comanda_statements::isChangeable(current.status)) {
+      throw std::runtime_error("No se puede cambiar la marcha de una comanda en estado " +
+                               std::string(enumName(current.status)));
+    }
+    if (status != current.status) comanda_statements::validateStatusTransition(current.status, status);
+    comanda_statements::writeComanda(session, id,
+                                     ComandasCompanion{.status = status,
+                                                       .dependsOnProductId = dependsOn,
+                                                       .updatedAt = std::optional<DateTime>(DateTime::now())});
+  };
+  auto change = db().run({"comandas"}, std::move(job));
+  co_await std::move(change);
+}
+
+Task<int> ComandasDao::deleteComanda(std::string id) {
+  // The items go by the cascade; their watchers hear of it too.
+  auto remove = db().customUpdate("DELETE FROM comandas WHERE id = ?", {std::move(id)}, {"comandas", "comanda_items"});
+  co_return co_await std::move(remove);
 }
 
 }  // namespace tarvex

@@ -9,6 +9,7 @@
 #include "core/async/task.h"
 #include "data/daos/dao.h"
 #include "data/enums/comanda_status.h"
+#include "data/tables/comanda_items.h"
 #include "data/tables/comandas.h"
 
 namespace tarvex {
@@ -34,16 +35,30 @@ struct CreateComandaOptions {
   std::optional<std::int64_t> turnNumber{}; ///< used when free in the working turn, else the turn's highest plus 1
 };
 
+/// A kitchen order's new place in its area's queue, as a reorder wrote it.
+struct ComandaPriorityChange {
+  std::string id;
+  std::int64_t priority = 0;
+
+  bool operator==(const ComandaPriorityChange&) const = default;
+};
+
 /// @brief The kitchen orders ("comandas"): creation with turn number and
-/// priority, reading one, the checked status changes and cancellation.
-/// Reached as `AppDatabase::comandasDao()`.
+/// priority, reading, the checked status changes, cancellation and send
+/// strategy, the release of orders blocked on a product, the queue order of an
+/// area, the items and deletion. Reached as `AppDatabase::comandasDao()`.
 ///
-/// Refusals throw std::runtime_error with fixed texts naming statuses by their
-/// stored names, and write nothing. Forced calls skip every check and write
-/// the row with that id, if any.
+/// Every kitchen-order list comes in board order: priority ascending, then
+/// newest first. Refusals throw std::runtime_error with fixed texts naming
+/// statuses by their stored names, and write nothing. Forced calls skip every
+/// check and write the row with that id, if any. A look-up that expects one
+/// row (a requested turn number, an item match) fails when two match, before
+/// anything is written.
 class ComandasDao : public Dao {
  public:
   using Dao::Dao;
+
+  // ---- Creation ----------------------------------------------------------
 
   /// Inserts the order with any status (unchecked) and its items in list
   /// order, in one transaction; the order's id. Constraint errors pass
@@ -51,7 +66,15 @@ class ComandasDao : public Dao {
   Task<std::string> createComanda(std::string areaId, std::vector<ComandaItemInput> items, std::string preSaleId,
                                   ComandaStatus status, std::string workingTurnId, CreateComandaOptions options = {});
 
+  // ---- Reading -----------------------------------------------------------
+
   Task<std::optional<Comanda>> getComandaById(std::string id);
+  /// The pre-sale's orders that hold at least one item of the product.
+  Task<std::vector<Comanda>> getComandasByPreSaleAndProduct(std::string preSaleId, std::string productId);
+  /// The pre-sale's "bloqueado" orders waiting for the product.
+  Task<std::vector<Comanda>> getBlockedComandasByDependency(std::string preSaleId, std::string dependsOnProductId);
+
+  // ---- Status, cancellation and send strategy ----------------------------
 
   /// Sets the status and `updated_at`.
   /// @throw std::runtime_error "Comanda no encontrada: <id>" or
@@ -64,6 +87,59 @@ class ComandasDao : public Dao {
   ///        order is "pendiente" or "bloqueado" (without force).
   Task<void> cancelComanda(std::string id, std::optional<std::string> reason, bool force = false);
 
+  /// Sends an order now ("pendiente", no dependency) or holds it until a
+  /// product is done ("bloqueado" with that product): sets status, the
+  /// dependency (none clears it) and `updated_at`. An unchanged status is not
+  /// checked against the transition table.
+  /// @throw std::runtime_error "Comanda no encontrada: <id>",
+  ///        "No se puede cambiar la marcha de una comanda en estado <status>"
+  ///        unless it is "pendiente" or "bloqueado", or the transition refusal.
+  Task<void> updateComandaSendStrategy(std::string id, ComandaStatus status,
+                                       std::optional<std::string> dependsOnProductId);
+
+  /// When every order of the pre-sale holding the product is done ("listo",
+  /// "entregado" or "cancelado"), moves the pre-sale's orders blocked on that
+  /// product to "pendiente" through the checked status change, in one
+  /// transaction. Answers them as read before the change (still "bloqueado");
+  /// empty when no order holds the product or one of them is not done. An
+  /// order holding the product it waits for is therefore never released by it.
+  Task<std::vector<Comanda>> releaseBlockedComandas(std::string preSaleId, std::string dependsOnProductId);
+
+  // ---- Queue order within an area ----------------------------------------
+
+  /// Sets the priority and `updated_at`, unchecked; the rows changed.
+  Task<int> updateComandaPriority(std::string id, std::int64_t priority);
+
+  /// Puts the area's orders in the order given (ids of other areas, unknown
+  /// ids and repeats are skipped), the rest after them in board order, and
+  /// numbers the queue from 0, in one transaction. Writes, and answers in
+  /// queue order, only the orders whose priority changed.
+  Task<std::vector<ComandaPriorityChange>> reorderComandasInArea(std::string areaId,
+                                                                 std::vector<std::string> orderedComandaIds);
+
+  // ---- Items -------------------------------------------------------------
+  // An item is found by the order and the product, or by the cart line it
+  // came from, where a legacy item (one without a cart line) of the product
+  // also matches. Two matching items fail the call.
+
+  /// Sets the notes (none clears them) of the matching item; its id, or none
+  /// (nothing written) when no item matches.
+  Task<std::optional<std::string>> updateComandaItemNotes(std::string comandaId, std::string productId,
+                                                          std::optional<std::string> notes,
+                                                          std::optional<std::string> cartItemId);
+
+  /// Stores an item as another terminal sent it, in one transaction: writes
+  /// the given columns to the matching item (keeping its id and every absent
+  /// column), else inserts the value set with its id or a new one. The item's
+  /// id. No stock or other side effect.
+  /// @throw std::invalid_argument when the comanda id or product id is absent
+  Task<std::string> upsertComandaItem(ComandaItemsCompanion values);
+
+  // ---- Deletion ----------------------------------------------------------
+
+  /// Deletes the order and, by the cascade, its items; the rows deleted.
+  Task<int> deleteComanda(std::string id);
+
  private:
   Task<std::string> createInTransaction(std::string areaId, std::vector<ComandaItemInput> items, std::string preSaleId,
                                         ComandaStatus status, std::string workingTurnId, CreateComandaOptions options);
@@ -71,8 +147,6 @@ class ComandasDao : public Dao {
   /// turn's highest plus 1 (1 for the first). @throw std::runtime_error when
   /// two orders of the turn already share the requested number.
   Task<std::int64_t> resolveTurnNumber(std::optional<std::int64_t> requested, std::string workingTurnId);
-  /// Reads the order. @throw std::runtime_error "Comanda no encontrada: <id>" when missing.
-  Task<Comanda> requireComanda(std::string id);
 };
 
 }  // namespace tarvex

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Kitchen orders over a real database file: creation (turn numbers, priority,
 // items, rollback), the status transition table, the checked and forced status
-// changes, and cancellation.
+// changes, cancellation, the send-strategy change and deletion.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,22 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "data/daos/comandas_dao.h"
-#include "data/database/app_database.h"
-#include "data/database/database_fixture.h"
+#include "data/daos/comandas_dao_fixture.h"
 #include "data/enums/enum_support.h"
-#include "data/tables/areas.h"
-#include "data/tables/comanda_items.h"
-#include "data/tables/products.h"
-#include "data/tables/pre_sales.h"
-#include "data/tables/users.h"
-#include "data/tables/working_turns.h"
 #include "support/failure_of.h"
 #include "support/main_loop_runner.h"
 
 namespace tarvex {
 namespace {
 
+using testing::ComandasDaoTest;
 using testing::failureOf;
 using testing::runUntilComplete;
 using S = ComandaStatus;
@@ -61,43 +54,6 @@ TEST(ComandaStatusTransitionTest, EveryPairOfTheSixStatusesIsAllowedOnlyWhenList
   }
   EXPECT_EQ(allowed, 7);
 }
-
-class ComandasDaoTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    runUntilComplete(db->users().insert(UsersCompanion::insert("Ana", "secret", {.id = std::string("ana")})));
-    runUntilComplete(db->workingTurns().insert(
-        WorkingTurnsCompanion::insert("ana", DateTime::now(), 0.0, {.id = std::string("turn")})));
-    runUntilComplete(db->areas().insert(AreasCompanion::insert("Cocina", {.id = std::string("kitchen")})));
-    runUntilComplete(
-        db->preSales().insert(PreSalesCompanion::insert(PreSaleStatus::active, {.id = std::string("ps")})));
-    runUntilComplete(db->products().insert(ProductsCompanion::insert("Café", {.id = std::string("coffee")})));
-  }
-
-  std::string create(std::optional<std::int64_t> turnNumber = std::nullopt, std::string turn = "turn",
-                     std::string area = "kitchen", std::vector<ComandaItemInput> items = {}) {
-    return runUntilComplete(comandas().createComanda(std::move(area), std::move(items), "ps", S::pendiente,
-                                                     std::move(turn), {.turnNumber = turnNumber}));
-  }
-
-  std::int64_t count(const std::string& sql) {
-    return std::get<std::int64_t>(runUntilComplete(db->customSelect(sql)).at(0).at(0));
-  }
-
-  std::string insertComanda(S status, std::string id = "c1") {
-    runUntilComplete(db->comandas().insert(ComandasCompanion::insert(
-        "kitchen", "ps", "turn", status,
-        {.id = id, .cancellationReason = std::optional<std::string>("before")})));
-    return id;
-  }
-
-  Comanda row(const std::string& id) { return runUntilComplete(comandas().getComandaById(id)).value(); }
-
-  ComandasDao& comandas() { return db->comandasDao(); }
-
-  testing::DatabaseFixture fixture;
-  std::unique_ptr<AppDatabase> db = fixture.open();
-};
 
 TEST_F(ComandasDaoTest, CreationStoresTheRowAndItsItemsInOrderWithNoUpdateTime) {
   const std::string id = runUntilComplete(comandas().createComanda(
@@ -238,6 +194,62 @@ TEST_F(ComandasDaoTest, CancellationIsAllowedOnlyFromPendienteOrBloqueadoUnlessF
       EXPECT_EQ(row(id).cancellationReason, std::nullopt);  // a null reason clears the earlier one
     }
   }
+}
+
+TEST_F(ComandasDaoTest, SendStrategyChangesOnlyAChangeableComandaAndChecksOnlyAChangedStatus) {
+  struct Case {
+    S from;
+    S to;
+    std::optional<std::string> dependsOn;
+    std::string failure;  // "no failure" when the change is written
+  };
+  const std::string marchRefusal = "No se puede cambiar la marcha de una comanda en estado ";
+  const std::vector<Case> cases{
+      {S::pendiente, S::pendiente, std::nullopt, "no failure"},  // unchanged: not checked
+      {S::bloqueado, S::bloqueado, std::string("milk"), "no failure"},
+      {S::pendiente, S::bloqueado, std::string("coffee"), "no failure"},
+      {S::bloqueado, S::pendiente, std::nullopt, "no failure"},  // the dependency is cleared
+      {S::pendiente, S::enPreparacion, std::nullopt, "no failure"},
+      {S::pendiente, S::listo, std::nullopt, transitionRefusal(S::pendiente, S::listo)},
+      {S::bloqueado, S::enPreparacion, std::nullopt, transitionRefusal(S::bloqueado, S::enPreparacion)},
+      {S::enPreparacion, S::pendiente, std::nullopt, marchRefusal + "enPreparacion"},
+      {S::listo, S::pendiente, std::nullopt, marchRefusal + "listo"},
+      {S::entregado, S::bloqueado, std::string("coffee"), marchRefusal + "entregado"},
+      {S::cancelado, S::pendiente, std::nullopt, marchRefusal + "cancelado"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(enumName(c.from)) + " → " + std::string(enumName(c.to)));
+    const std::string id = insertQueued(
+        {.id = "c" + std::to_string(index++), .status = c.from, .dependsOn = std::optional<std::string>("coffee")});
+    const Comanda before = row(id);
+    EXPECT_EQ(failureOf([&] { runUntilComplete(comandas().updateComandaSendStrategy(id, c.to, c.dependsOn)); }),
+              c.failure);
+    const Comanda after = row(id);
+    if (c.failure != "no failure") {
+      EXPECT_EQ(after, before);
+      continue;
+    }
+    EXPECT_EQ(after.status, c.to);
+    EXPECT_EQ(after.dependsOnProductId, c.dependsOn);
+    EXPECT_TRUE(after.updatedAt.has_value());
+  }
+  EXPECT_EQ(failureOf([&] { runUntilComplete(comandas().updateComandaSendStrategy("nope", S::pendiente, {})); }),
+            "Comanda no encontrada: nope");
+}
+
+TEST_F(ComandasDaoTest, DeletingAComandaTakesItsItemsAndTellsTheirWatchers) {
+  const std::string id = create(std::nullopt, "turn", "kitchen", {{.productId = "coffee"}, {.productId = "milk"}});
+  const std::string kept = create(std::nullopt, "turn", "kitchen", {{.productId = "coffee"}});
+  int itemAnnouncements = 0;
+  auto registration = db->tableUpdates().listen({"comanda_items"}, [&](const TableSet&) { ++itemAnnouncements; });
+
+  EXPECT_EQ(runUntilComplete(comandas().deleteComanda(id)), 1);
+  EXPECT_EQ(itemAnnouncements, 1);
+  EXPECT_FALSE(runUntilComplete(comandas().getComandaById(id)).has_value());
+  EXPECT_EQ(count("SELECT COUNT(*) FROM comanda_items"), 1);
+  EXPECT_EQ(runUntilComplete(comandas().deleteComanda(id)), 0);
+  EXPECT_TRUE(runUntilComplete(comandas().getComandaById(kept)).has_value());
 }
 
 }  // namespace
