@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#include "data/daos/entity_stock.h"
+
+#include "data/database/database_session.h"
+#include "data/types/date_time.h"
+
+namespace tarvex {
+
+std::string_view stockTableName(StockEntityType type) noexcept {
+  return type == StockEntityType::product ? "products" : "ingredients";
+}
+
+bool incrementEntityStock(DatabaseSession& session, StockEntityType type, const std::string& id, double amount) {
+  const sqlite::SqlValue args[] = {amount, DateTime::now().secondsSinceEpoch(), id};
+  return session.execute(type == StockEntityType::product
+                             ? "UPDATE products SET stock = stock + ?, updated_at = ? WHERE id = ?"
+                             : "UPDATE ingredients SET stock = stock + ?, updated_at = ? WHERE id = ?",
+                         args) > 0;
+}
+
+bool applyEntityStockDelta(DatabaseSession& session, StockEntityType type, const std::string& id, double delta) {
+  if (delta >= 0) return incrementEntityStock(session, type, id, delta);
+  const sqlite::SqlValue args[] = {delta, DateTime::now().secondsSinceEpoch(), id, delta};
+  return session.execute(type == StockEntityType::product
+                             ? "UPDATE products SET stock = stock + ?, updated_at = ? WHERE id = ? AND stock + ? >= 0"
+                             : "UPDATE ingredients SET stock = stock + ?, updated_at = ? WHERE id = ? AND stock + ? >= 0",
+                         args) > 0;
+}
+
+std::runtime_error insufficientStockError(StockEntityType type, const std::string& id) {
+  return std::runtime_error((type == StockEntityType::product ? "Stock insuficiente para el producto "
+                                                              : "Stock insuficiente para el ingrediente ") +
+                            id);
+}
+
+}  // namespace tarvex
