@@ -6,6 +6,7 @@
 
 #include "core/utils/uuid.h"
 #include "data/daos/comandas_dao_statements.h"
+#include "data/database/table_writes.h"
 #include "data/enums/enum_support.h"
 #include "data/tables/comanda_items.h"
 #include "data/types/date_time.h"
@@ -18,6 +19,39 @@ std::optional<std::int64_t> wholeOrNone(const std::vector<sqlite::QueryRow>& row
   const sqlite::SqlValue& value = rows.at(0).at(0);
   if (sqlite::isNull(value)) return std::nullopt;
   return std::get<std::int64_t>(value);
+}
+
+// The requested number when no order of the working turn holds it, else the
+// turn's highest plus 1 (1 for the first). Two orders of the turn already
+// sharing the requested number fail the single-row read.
+std::int64_t resolveTurnNumber(DatabaseSession& session, std::optional<std::int64_t> requested,
+                               const std::string& workingTurnId) {
+  if (requested) {
+    const sqlite::SqlValue args[] = {workingTurnId, *requested};
+    if (!singleRowOrNone(session.select("SELECT id FROM comandas WHERE working_turn_id = ? AND turn_number = ?", args))) {
+      return *requested;
+    }
+  }
+  const sqlite::SqlValue args[] = {workingTurnId};
+  const std::optional<std::int64_t> top =
+      wholeOrNone(session.select("SELECT MAX(turn_number) FROM comandas WHERE working_turn_id = ?", args));
+  return top ? *top + 1 : 1;
+}
+
+// The area's highest priority plus 1, whatever the orders' status or turn; 0 for its first.
+std::int64_t nextPriority(DatabaseSession& session, const std::string& areaId) {
+  const sqlite::SqlValue args[] = {areaId};
+  const std::optional<std::int64_t> top =
+      wholeOrNone(session.select("SELECT MAX(priority) FROM comandas WHERE area_id = ?", args));
+  return top ? *top + 1 : 0;
+}
+
+template <class Companion>
+void insertChecked(DatabaseSession& session, const TableInfo& table, const Companion& values) {
+  ColumnValues columns = values.toColumns();
+  checkIntegrity(table, columns, true, [&] { return values.toString(); });
+  addClientDefaults(table, columns);
+  insertRow(session, table, columns);
 }
 
 }  // namespace
@@ -43,53 +77,27 @@ bool isAllowedStatusTransition(ComandaStatus from, ComandaStatus to) noexcept {
 Task<std::string> ComandasDao::createComanda(std::string areaId, std::vector<ComandaItemInput> items,
                                              std::string preSaleId, ComandaStatus status, std::string workingTurnId,
                                              CreateComandaOptions options) {
-  auto block = [&]() {
-    return createInTransaction(areaId, items, preSaleId, status, workingTurnId, options);
+  std::string id = options.id ? *options.id : generateUuid();
+  auto job = [id, areaId = std::move(areaId), items = std::move(items), preSaleId = std::move(preSaleId), status,
+              workingTurnId = std::move(workingTurnId), options = std::move(options)](DatabaseSession& session) {
+    const std::int64_t turnNumber = resolveTurnNumber(session, options.turnNumber, workingTurnId);
+    const std::int64_t priority = options.priority ? *options.priority : nextPriority(session, areaId);
+    insertChecked(session, comandasTableInfo(),
+                  ComandasCompanion::insert(areaId, preSaleId, workingTurnId, status,
+                                            {.id = id,
+                                             .saleId = options.saleId,
+                                             .dependsOnProductId = options.dependsOnProductId,
+                                             .turnNumber = std::optional<std::int64_t>(turnNumber),
+                                             .priority = priority}));
+    for (const ComandaItemInput& item : items) {
+      insertChecked(session, comandaItemsTableInfo(),
+                    ComandaItemsCompanion::insert(id, item.productId, item.quantity,
+                                                  {.notes = item.notes, .cartItemId = item.cartItemId}));
+    }
   };
-  auto transaction = db().transaction(block);
-  co_return co_await std::move(transaction);
-}
-
-Task<std::string> ComandasDao::createInTransaction(std::string areaId, std::vector<ComandaItemInput> items,
-                                                   std::string preSaleId, ComandaStatus status,
-                                                   std::string workingTurnId, CreateComandaOptions options) {
-  const std::string id = options.id ? *options.id : generateUuid();
-  auto resolve = resolveTurnNumber(options.turnNumber, workingTurnId);
-  const std::int64_t turnNumber = co_await std::move(resolve);
-  std::int64_t priority = 0;
-  if (options.priority) {
-    priority = *options.priority;
-  } else {
-    auto highest = db().customSelect("SELECT MAX(priority) FROM comandas WHERE area_id = ?", {areaId});
-    const std::optional<std::int64_t> top = wholeOrNone(co_await std::move(highest));
-    priority = top ? *top + 1 : 0;
-  }
-  auto insert = db().comandas().insert(ComandasCompanion::insert(
-      std::move(areaId), std::move(preSaleId), std::move(workingTurnId), status,
-      {.id = id,
-       .saleId = std::move(options.saleId),
-       .dependsOnProductId = std::move(options.dependsOnProductId),
-       .turnNumber = std::optional<std::int64_t>(turnNumber),
-       .priority = priority}));
-  co_await std::move(insert);
-  for (ComandaItemInput& item : items) {
-    auto insertItem = db().comandaItems().insert(ComandaItemsCompanion::insert(
-        id, std::move(item.productId), item.quantity,
-        {.notes = std::move(item.notes), .cartItemId = std::move(item.cartItemId)}));
-    co_await std::move(insertItem);
-  }
+  auto create = db().runInTransaction({"comandas", "comanda_items"}, std::move(job));
+  co_await std::move(create);
   co_return id;
-}
-
-Task<std::int64_t> ComandasDao::resolveTurnNumber(std::optional<std::int64_t> requested, std::string workingTurnId) {
-  if (requested) {
-    auto taken = db().customSelect("SELECT id FROM comandas WHERE working_turn_id = ? AND turn_number = ?",
-                                   {workingTurnId, *requested});
-    if (!singleRowOrNone(co_await std::move(taken))) co_return *requested;
-  }
-  auto highest = db().customSelect("SELECT MAX(turn_number) FROM comandas WHERE working_turn_id = ?", {workingTurnId});
-  const std::optional<std::int64_t> top = wholeOrNone(co_await std::move(highest));
-  co_return top ? *top + 1 : 1;
 }
 
 Task<std::optional<Comanda>> ComandasDao::getComandaById(std::string id) {

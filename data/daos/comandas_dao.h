@@ -139,14 +139,6 @@ class ComandasDao : public Dao {
 
   /// Deletes the order and, by the cascade, its items; the rows deleted.
   Task<int> deleteComanda(std::string id);
-
- private:
-  Task<std::string> createInTransaction(std::string areaId, std::vector<ComandaItemInput> items, std::string preSaleId,
-                                        ComandaStatus status, std::string workingTurnId, CreateComandaOptions options);
-  /// The requested number when no order of the working turn holds it, else the
-  /// turn's highest plus 1 (1 for the first). @throw std::runtime_error when
-  /// two orders of the turn already share the requested number.
-  Task<std::int64_t> resolveTurnNumber(std::optional<std::int64_t> requested, std::string workingTurnId);
 };
 
 }  // namespace tarvex
