@@ -1,14 +1,40 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/async/task.h"
 #include "data/daos/dao.h"
+#include "data/tables/sync_logs.h"
 
 namespace tarvex {
 
 /// @brief The change log the sync server appends to. Reached as `AppDatabase::syncLogsDao()`.
+///
+/// Each entry's auto-incremented id is the change's sequence number: greater
+/// than every number committed before, also after entries were removed. An
+/// append inside a transaction commits or rolls back with it. Database errors
+/// pass through unchanged.
 class SyncLogsDao : public Dao {
  public:
+  /// The most entries getEntriesSince answers at once.
+  static constexpr int kPageSize = 500;
+
   using Dao::Dao;
+
+  /// Appends one entry (user id null; id and created_at from the database); its sequence number.
+  Task<std::int64_t> append(std::string commandType, std::optional<std::string> entityId, std::string entityType,
+                            std::string opType, std::string payload,
+                            std::optional<std::string> connectionId = std::nullopt);
+
+  /// The first page (at most kPageSize entries) after the sequence number, ascending.
+  Task<std::vector<SyncLog>> getEntriesSince(std::int64_t sequence);
+
+  /// The greatest sequence number; 0 on an empty log.
+  Task<std::int64_t> getLastSeq();
 };
 
 }  // namespace tarvex
