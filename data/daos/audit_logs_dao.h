@@ -1,14 +1,54 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/async/task.h"
+#include "core/streams/stream.h"
 #include "data/daos/dao.h"
+#include "data/enums/audit_action.h"
+#include "data/enums/user_role.h"
+#include "data/tables/audit_logs.h"
+#include "data/types/date_time.h"
 
 namespace tarvex {
 
-/// @brief The audit log. Reached as `AppDatabase::auditLogsDao()`.
+/// What watchAllLogs lists: the conditions that are given, joined with AND.
+struct AuditLogFilter {
+  std::optional<AuditAction> action{};
+  std::optional<std::string> userId{};
+  std::optional<DateTime> startDate{};  ///< created_at at or after (whole seconds)
+  std::optional<DateTime> endDate{};    ///< created_at at or before (whole seconds)
+  /// entity_type or details LIKE "%text%" ("%" and "_" act as wildcards); empty: no filter.
+  std::optional<std::string> searchQuery{};
+  int limit = 100;
+};
+
+/// @brief The audit log: entries are appended, read and pruned by age, never
+/// changed. Reached as `AppDatabase::auditLogsDao()`.
+///
+/// Every list is newest first (by created_at) and cut at its row limit.
+/// Database errors pass through unchanged.
 class AuditLogsDao : public Dao {
  public:
   using Dao::Dao;
+
+  /// Appends an entry under a new id (created_at from the database); the id.
+  Task<std::string> log(AuditAction action, std::string entityType, std::optional<std::string> entityId,
+                        std::optional<std::string> details, std::optional<std::string> userId,
+                        std::optional<std::string> userName, std::optional<UserRole> userRole,
+                        std::optional<std::string> reason = std::nullopt);
+
+  Task<std::optional<AuditLog>> getById(std::string id);
+  Task<std::vector<AuditLog>> getAllLogs(int limit = 100);
+  Task<std::vector<AuditLog>> getLogsByUser(std::string userId, int limit);
+  /// The newest matching entries; re-emitted after every change of audit_logs.
+  Stream<std::vector<AuditLog>> watchAllLogs(AuditLogFilter filter = {});
+
+  /// Deletes the entries created strictly before the cutoff (whole seconds); how many.
+  Task<int> deleteOldLogs(DateTime cutoff);
 };
 
 }  // namespace tarvex

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+#include "data/daos/audit_logs_dao.h"
+
+#include <utility>
+
+#include "core/utils/uuid.h"
+#include "data/daos/sql_conditions.h"
+#include "data/database/query_watcher.h"
+#include "data/enums/enum_support.h"
+
+namespace tarvex {
+namespace {
+
+struct LogQuery {
+  std::string sql;
+  std::vector<sqlite::SqlValue> args;
+};
+
+LogQuery logQuery(const AuditLogFilter& filter) {
+  SqlConditions conditions;
+  if (filter.startDate) conditions.add("created_at >= ?", {filter.startDate->secondsSinceEpoch()});
+  if (filter.endDate) conditions.add("created_at <= ?", {filter.endDate->secondsSinceEpoch()});
+  if (filter.action) conditions.add("action = ?", {std::string(enumName(*filter.action))});
+  if (filter.userId) conditions.add("user_id = ?", {*filter.userId});
+  if (isGivenText(filter.searchQuery)) {
+    const std::string pattern = containsPattern(*filter.searchQuery);
+    conditions.add("(entity_type LIKE ? OR details LIKE ?)", {pattern, pattern});
+  }
+  conditions.args.emplace_back(static_cast<std::int64_t>(filter.limit));
+  return {conditions.statement("SELECT * FROM audit_logs", " ORDER BY created_at DESC LIMIT ?"),
+          std::move(conditions.args)};
+}
+
+std::vector<AuditLog> readLogs(DatabaseSession& session, const LogQuery& query) {
+  std::vector<AuditLog> logs;
+  for (const auto& row : session.select(query.sql, query.args)) logs.push_back(AuditLog::fromRow(row));
+  return logs;
+}
+
+}  // namespace
+
+Task<std::string> AuditLogsDao::log(AuditAction action, std::string entityType, std::optional<std::string> entityId,
+                                    std::optional<std::string> details, std::optional<std::string> userId,
+                                    std::optional<std::string> userName, std::optional<UserRole> userRole,
+                                    std::optional<std::string> reason) {
+  std::string id = generateUuid();
+  auto insert = db().auditLogs().insert(AuditLogsCompanion::insert(action, std::move(entityType),
+                                                                   {.id = id,
+                                                                    .entityId = std::move(entityId),
+                                                                    .details = std::move(details),
+                                                                    .reason = std::move(reason),
+                                                                    .userId = std::move(userId),
+                                                                    .userName = std::move(userName),
+                                                                    .userRole = userRole}));
+  co_await std::move(insert);
+  co_return id;
+}
+
+Task<std::optional<AuditLog>> AuditLogsDao::getById(std::string id) {
+  auto read = db().auditLogs().selectWhere("id = ?", {std::move(id)});
+  auto row = singleRowOrNone(co_await std::move(read));
+  if (!row) co_return std::nullopt;
+  co_return AuditLog::fromRow(*row);
+}
+
+Task<std::vector<AuditLog>> AuditLogsDao::getAllLogs(int limit) {
+  auto read = db().run({}, [query = logQuery({.limit = limit})](DatabaseSession& session) {
+    return readLogs(session, query);
+  });
+  co_return co_await std::move(read);
+}
+
+Task<std::vector<AuditLog>> AuditLogsDao::getLogsByUser(std::string userId, int limit) {
+  auto read = db().run({}, [query = logQuery({.userId = std::move(userId), .limit = limit})](
+                               DatabaseSession& session) { return readLogs(session, query); });
+  co_return co_await std::move(read);
+}
+
+Stream<std::vector<AuditLog>> AuditLogsDao::watchAllLogs(AuditLogFilter filter) {
+  return watchQuery<std::vector<AuditLog>>(
+      db(), {"audit_logs"},
+      [query = logQuery(filter)](DatabaseSession& session) { return readLogs(session, query); });
+}
+
+Task<int> AuditLogsDao::deleteOldLogs(DateTime cutoff) {
+  auto remove = db().auditLogs().deleteWhere("created_at < ?", {cutoff.secondsSinceEpoch()});
+  co_return co_await std::move(remove);
+}
+
+}  // namespace tarvex
