@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: MIT
+#include "data/daos/pre_sales_dao.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "core/utils/uuid.h"
+#include "data/database/table_writes.h"
+#include "data/enums/enum_support.h"
+#include "data/types/date_time.h"
+
+namespace tarvex {
+namespace {
+
+std::optional<PreSale> activeOfCart(DatabaseSession& session, const std::string& cartInstanceId) {
+  const sqlite::SqlValue args[] = {cartInstanceId};
+  auto row = singleRowOrNone(session.select(
+      "SELECT * FROM pre_sales WHERE cart_instance_id = ? AND status = 'active' "
+      "ORDER BY created_at DESC, rowid DESC LIMIT 1",
+      args));
+  if (!row) return std::nullopt;
+  return PreSale::fromRow(*row);
+}
+
+std::optional<PreSale> preSaleById(DatabaseSession& session, const std::string& id) {
+  const sqlite::SqlValue args[] = {id};
+  auto row = singleRowOrNone(session.select("SELECT * FROM pre_sales WHERE id = ?", args));
+  if (!row) return std::nullopt;
+  return PreSale::fromRow(*row);
+}
+
+// The unforced check of a change away from active.
+void requireActive(DatabaseSession& session, const std::string& id, const char* refusal) {
+  const std::optional<PreSale> preSale = preSaleById(session, id);
+  if (!preSale) throw std::runtime_error("Pre-venta no encontrada: " + id);
+  if (preSale->status != PreSaleStatus::active) {
+    throw std::runtime_error(refusal + std::string(enumName(preSale->status)));
+  }
+}
+
+void writeStatus(DatabaseSession& session, const std::string& id, PreSalesCompanion values) {
+  values.updatedAt = std::optional<DateTime>(DateTime::now());
+  const ColumnValues columns = values.toColumns();
+  checkIntegrity(preSalesTableInfo(), columns, false, [&values] { return values.toString(); });
+  const sqlite::SqlValue where[] = {id};
+  updateRows(session, preSalesTableInfo(), columns, "id = ?", where);
+}
+
+}  // namespace
+
+Task<std::string> PreSalesDao::createPreSale(std::optional<std::string> cartInstanceId,
+                                             CreatePreSaleOptions options) {
+  auto job = [cartInstanceId = std::move(cartInstanceId), options = std::move(options)](DatabaseSession& session) {
+    if (!options.id && cartInstanceId && options.status == PreSaleStatus::active) {
+      if (auto existing = activeOfCart(session, *cartInstanceId)) return existing->id;
+    }
+    std::string id = options.id ? *options.id : generateUuid();
+    const PreSalesCompanion values = PreSalesCompanion::insert(
+        options.status, {.id = id, .cartInstanceId = cartInstanceId, .saleId = options.saleId});
+    const ColumnValues columns = values.toColumns();
+    checkIntegrity(preSalesTableInfo(), columns, true, [&values] { return values.toString(); });
+    insertRow(session, preSalesTableInfo(), columns);
+    return id;
+  };
+  auto create = db().run({"pre_sales"}, std::move(job));
+  co_return co_await std::move(create);
+}
+
+Task<std::optional<PreSale>> PreSalesDao::getPreSaleByCartInstanceId(std::string cartInstanceId) {
+  auto read = db().run({}, [cartInstanceId = std::move(cartInstanceId)](DatabaseSession& session) {
+    return activeOfCart(session, cartInstanceId);
+  });
+  co_return co_await std::move(read);
+}
+
+Task<std::optional<PreSale>> PreSalesDao::getPreSaleById(std::string id) {
+  auto read = db().run({}, [id = std::move(id)](DatabaseSession& session) { return preSaleById(session, id); });
+  co_return co_await std::move(read);
+}
+
+Task<void> PreSalesDao::markAsPaid(std::string id, std::string saleId, bool force) {
+  auto job = [id = std::move(id), saleId = std::move(saleId), force](DatabaseSession& session) {
+    if (!force) requireActive(session, id, "No se puede marcar como pagada una pre-venta en estado ");
+    writeStatus(session, id, {.saleId = std::optional<std::string>(saleId), .status = PreSaleStatus::paid});
+  };
+  auto transaction = db().runInTransaction({"pre_sales"}, std::move(job));
+  co_await std::move(transaction);
+}
+
+Task<void> PreSalesDao::markAsCancelled(std::string id, bool force) {
+  auto job = [id = std::move(id), force](DatabaseSession& session) {
+    if (!force) requireActive(session, id, "No se puede cancelar una pre-venta en estado ");
+    writeStatus(session, id, {.status = PreSaleStatus::cancelled});
+  };
+  auto transaction = db().runInTransaction({"pre_sales"}, std::move(job));
+  co_await std::move(transaction);
+}
+
+Task<void> PreSalesDao::resetToActive(std::string id) {
+  auto job = [id = std::move(id)](DatabaseSession& session) {
+    writeStatus(session, id, {.saleId = std::optional<std::string>(), .status = PreSaleStatus::active});
+  };
+  auto reset = db().run({"pre_sales"}, std::move(job));
+  co_await std::move(reset);
+}
+
+}  // namespace tarvex
