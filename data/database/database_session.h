@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,11 @@ namespace tarvex {
 class DatabaseSession {
  public:
   explicit DatabaseSession(sqlite::Connection connection)
-      : connection_(std::move(connection)), statements_(connection_) {}
+      : owned_(std::move(connection)), connection_(*owned_), statements_(connection_) {}
+  /// A session over a connection it does not own: the schema hooks' one, so
+  /// that the open-time maintenance runs the same worker-side functions as
+  /// the data-access objects. The connection must outlive the session.
+  static DatabaseSession borrowing(sqlite::Connection& connection) { return DatabaseSession(Borrowed{}, connection); }
   DatabaseSession(const DatabaseSession&) = delete;
   DatabaseSession& operator=(const DatabaseSession&) = delete;
 
@@ -33,7 +38,11 @@ class DatabaseSession {
   int execute(std::string_view sql, std::span<const sqlite::SqlValue> args = {});
 
  private:
-  sqlite::Connection connection_;
+  struct Borrowed {};
+  DatabaseSession(Borrowed, sqlite::Connection& connection) : connection_(connection), statements_(connection_) {}
+
+  std::optional<sqlite::Connection> owned_;
+  sqlite::Connection& connection_;
   sqlite::StatementCache statements_;  // after the connection: dies first
 };
 

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "data/daos/payment_methods_dao.h"
+#include "data/database/database_session.h"
 #include "data/database/maintenance/expense_category_defaults.h"
-#include "data/database/maintenance/payment_method_defaults.h"
 #include "data/database/migrations/schema_ops.h"
 #include "data/sqlite/connection.h"
 #include "data/sqlite/statement.h"
@@ -79,10 +80,12 @@ void runBeforeOpen(sqlite::Connection& db, std::optional<int> previousVersion) {
       "command_id TEXT NOT NULL UNIQUE, request_fingerprint TEXT NOT NULL, result_entity_id TEXT "
       "NULL, result_data TEXT NULL, created_at INTEGER NOT NULL DEFAULT (strftime('%s', 'now')))");
 
+  // The data-access objects' own worker-side steps, over the opening's connection.
+  DatabaseSession session = DatabaseSession::borrowing(db);
   seedDefaultExpenseCategories(db);
-  repairDefaultExpenseIconsOnce(db);
-  seedDefaultPaymentMethods(db);
-  deduplicatePaymentMethodsByLabel(db);
+  repairDefaultExpenseIconsOnce(session);
+  PaymentMethodsDao::seedDefaults(session);
+  PaymentMethodsDao::deduplicateByLabel(session);
 
   sqlite::Statement houseAccount(db,
                                  "UPDATE payment_methods SET icon_code = ? WHERE label = 'Cuenta casa'");

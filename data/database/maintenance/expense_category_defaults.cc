@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "data/database/maintenance/expense_category_defaults.h"
 
-#include <ctime>
 #include <exception>
 #include <string>
 
 #include "core/utils/app_logger.h"
 #include "core/utils/uuid.h"
+#include "data/daos/app_settings_dao.h"
+#include "data/database/database_session.h"
 #include "data/sqlite/connection.h"
 #include "data/sqlite/statement.h"
 #include "data/sqlite/transaction.h"
@@ -33,23 +34,6 @@ constexpr ExpenseCategoryDefault kDefaults[] = {
     {"Other", 61239, 4288585374},
 };
 
-bool flagIsSet(sqlite::Connection& db) {
-  sqlite::Statement query(db, "SELECT value FROM app_settings WHERE key = ?");
-  query.bind(1, kExpenseIconRepairKey);
-  return query.step() && query.columnText(0) == "true";
-}
-
-void setFlag(sqlite::Connection& db) {
-  sqlite::Statement upsert(
-      db,
-      "INSERT INTO app_settings (key, value, updated_at) VALUES (?, ?, ?) ON CONFLICT(key) DO "
-      "UPDATE SET value = excluded.value, updated_at = excluded.updated_at");
-  upsert.bind(1, kExpenseIconRepairKey);
-  upsert.bind(2, std::string_view("true"));
-  upsert.bind(3, static_cast<std::int64_t>(std::time(nullptr)));
-  upsert.run();
-}
-
 }  // namespace
 
 std::span<const ExpenseCategoryDefault> expenseCategoryDefaults() { return kDefaults; }
@@ -70,10 +54,11 @@ void seedDefaultExpenseCategories(sqlite::Connection& db) {
   }
 }
 
-void repairDefaultExpenseIconsOnce(sqlite::Connection& db) {
+void repairDefaultExpenseIconsOnce(DatabaseSession& session) {
+  sqlite::Connection& db = session.connection();
   try {
     sqlite::Savepoint savepoint(db, "expense_icon_repair");
-    if (flagIsSet(db)) {
+    if (AppSettingsDao::getBool(session, kExpenseIconRepairKey).value_or(false)) {
       savepoint.release();
       return;
     }
@@ -89,7 +74,7 @@ void repairDefaultExpenseIconsOnce(sqlite::Connection& db) {
       update.bind(4, category.iconCode);
       update.run();
     }
-    setFlag(db);
+    AppSettingsDao::setBool(session, kExpenseIconRepairKey, true);
     savepoint.release();
   } catch (const std::exception& error) {
     AppLogger::warning(std::string("Expense icon repair skipped (non-blocking): ") + error.what());

@@ -11,6 +11,8 @@ class Connection;
 
 namespace tarvex {
 
+class DatabaseSession;
+
 /// @brief A default expense category: its name (stored in English in every
 /// language), icon code point and ARGB colour.
 struct ExpenseCategoryDefault {
@@ -33,6 +35,6 @@ void seedDefaultExpenseCategories(sqlite::Connection& db);
 /// default category whose icon differs from its default the default icon and
 /// colour, then sets the flag. Never throws: a failure undoes the repair, is
 /// logged as a warning and leaves the flag unset for the next opening.
-void repairDefaultExpenseIconsOnce(sqlite::Connection& db);
+void repairDefaultExpenseIconsOnce(DatabaseSession& session);
 
 }  // namespace tarvex

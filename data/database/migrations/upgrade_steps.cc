@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "data/database/maintenance/payment_method_defaults.h"
+#include "data/daos/payment_methods_dao.h"
+#include "data/database/database_session.h"
 #include "data/database/migrations/schema_ops.h"
 #include "data/sqlite/connection.h"
 #include "data/sqlite/statement.h"
@@ -115,7 +116,8 @@ void step34(sqlite::Connection& db) {
 
 void step35(sqlite::Connection& db) {
   createTableIfMissing(db, "payment_methods");
-  seedDefaultPaymentMethods(db);
+  DatabaseSession session = DatabaseSession::borrowing(db);
+  PaymentMethodsDao::seedDefaults(session);
 }
 
 const std::string kMethodBySortOrder =

@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: MIT
+#include "data/daos/payment_methods_dao.h"
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+#include <utility>
+
+#include "core/utils/uuid.h"
+#include "data/database/query_watcher.h"
+#include "data/database/table_writes.h"
+#include "data/types/date_time.h"
+
+namespace tarvex {
+namespace {
+
+struct BuiltInMethod {
+  const char* label;
+  std::int64_t iconCode;
+  std::int64_t colorValue;
+  bool requiresEvidence;
+  std::int64_t sortOrder;
+};
+
+constexpr BuiltInMethod kBuiltIn[] = {
+    {"Efectivo", 62054, 4283215696, false, 0},
+    {"Tarjeta", 61327, 4280391411, true, 1},
+    {"Transferencia", 60978, 4294940672, true, 2},
+    {"Cuenta casa", 58136, 4286141768, false, 3},
+};
+
+constexpr const char* kAll = "SELECT * FROM payment_methods ORDER BY sort_order";
+constexpr const char* kActive = "SELECT * FROM payment_methods WHERE active = 1 ORDER BY sort_order";
+
+std::vector<PaymentMethod> readMethods(DatabaseSession& session, const char* sql) {
+  std::vector<PaymentMethod> methods;
+  for (const auto& row : session.select(sql)) methods.push_back(PaymentMethod::fromRow(row));
+  return methods;
+}
+
+void checkAsInsert(const PaymentMethodsCompanion& values, const ColumnValues& columns) {
+  checkIntegrity(paymentMethodsTableInfo(), columns, true, [&values] { return values.toString(); });
+}
+
+struct StoredMethod {
+  std::string id;
+  std::string label;
+  std::int64_t sortOrder;
+  std::int64_t createdAt;
+};
+
+}  // namespace
+
+void PaymentMethodsDao::seedDefaults(DatabaseSession& session) {
+  std::set<std::string> labels;
+  for (const auto& row : session.select("SELECT label FROM payment_methods")) {
+    labels.insert(std::get<std::string>(row.at("label")));
+  }
+  const DateTime now = DateTime::now();
+  for (const BuiltInMethod& method : kBuiltIn) {
+    if (labels.count(method.label) > 0) continue;
+    const PaymentMethodsCompanion values = PaymentMethodsCompanion::insert(
+        method.label, {.id = generateUuid(),
+                       .iconCode = method.iconCode,
+                       .colorValue = method.colorValue,
+                       .requiresEvidence = method.requiresEvidence,
+                       .isBuiltIn = true,
+                       .active = true,
+                       .sortOrder = method.sortOrder,
+                       .createdAt = now});
+    const ColumnValues columns = values.toColumns();
+    checkAsInsert(values, columns);
+    insertRow(session, paymentMethodsTableInfo(), columns);
+  }
+}
+
+void PaymentMethodsDao::deduplicateByLabel(DatabaseSession& session) {
+  // Storage order breaks a tie of sort order and creation second.
+  std::vector<StoredMethod> methods;
+  for (const auto& row :
+       session.select("SELECT id, label, sort_order, created_at FROM payment_methods ORDER BY sort_order, rowid")) {
+    methods.push_back({std::get<std::string>(row.at("id")), std::get<std::string>(row.at("label")),
+                       std::get<std::int64_t>(row.at("sort_order")), std::get<std::int64_t>(row.at("created_at"))});
+  }
+  std::stable_sort(methods.begin(), methods.end(), [](const StoredMethod& a, const StoredMethod& b) {
+    if (a.label != b.label) return a.label < b.label;
+    if (a.sortOrder != b.sortOrder) return a.sortOrder < b.sortOrder;
+    return a.createdAt < b.createdAt;
+  });
+  for (std::size_t first = 0; first < methods.size();) {
+    std::size_t end = first + 1;
+    while (end < methods.size() && methods[end].label == methods[first].label) ++end;
+    for (std::size_t duplicate = first + 1; duplicate < end; ++duplicate) {
+      const sqlite::SqlValue repoint[] = {methods[first].id, methods[duplicate].id};
+      session.execute("UPDATE sales SET payment_method = ? WHERE payment_method = ?", repoint);
+      const sqlite::SqlValue id[] = {methods[duplicate].id};
+      deleteRows(session, paymentMethodsTableInfo(), "id = ?", id);
+    }
+    first = end;
+  }
+}
+
+Stream<std::vector<PaymentMethod>> PaymentMethodsDao::watchAllPaymentMethods() {
+  return watchQuery<std::vector<PaymentMethod>>(db(), {"payment_methods"},
+                                                [](DatabaseSession& session) { return readMethods(session, kAll); });
+}
+
+Stream<std::vector<PaymentMethod>> PaymentMethodsDao::watchActivePaymentMethods() {
+  return watchQuery<std::vector<PaymentMethod>>(
+      db(), {"payment_methods"}, [](DatabaseSession& session) { return readMethods(session, kActive); });
+}
+
+Task<std::vector<PaymentMethod>> PaymentMethodsDao::getAllPaymentMethods() {
+  auto read = db().run({}, [](DatabaseSession& session) { return readMethods(session, kAll); });
+  co_return co_await std::move(read);
+}
+
+Task<std::optional<PaymentMethod>> PaymentMethodsDao::getPaymentMethodById(std::string id) {
+  auto read = db().paymentMethods().selectWhere("id = ?", {std::move(id)});
+  auto row = singleRowOrNone(co_await std::move(read));
+  if (!row) co_return std::nullopt;
+  co_return PaymentMethod::fromRow(*row);
+}
+
+Task<std::string> PaymentMethodsDao::createPaymentMethod(PaymentMethodsCompanion values) {
+  if (!values.id.present()) values.id = generateUuid();
+  std::string id = values.id.value();
+  auto insert = db().paymentMethods().insert(values);
+  co_await std::move(insert);
+  co_return id;
+}
+
+Task<bool> PaymentMethodsDao::updatePaymentMethod(PaymentMethodsCompanion values) {
+  if (!values.id.present()) throw std::invalid_argument("updatePaymentMethod needs the method's id");
+  ColumnValues columns = values.toColumns();
+  checkAsInsert(values, columns);
+  const std::string id = values.id.value();
+  values.id = ColumnValue<std::string>::absent();
+  // A value set without some columns (the dates, which the screens' model
+  // leaves out) must not reset them: a replace would restamp created_at, and
+  // with it the order in which duplicates are merged.
+  auto update = db().paymentMethods().update(values, "id = ?", {id});
+  co_return (co_await std::move(update)) > 0;
+}
+
+Task<int> PaymentMethodsDao::deletePaymentMethod(std::string id) {
+  auto remove = db().paymentMethods().deleteWhere("id = ?", {std::move(id)});
+  co_return co_await std::move(remove);
+}
+
+Task<std::int64_t> PaymentMethodsDao::upsertPaymentMethod(PaymentMethodsCompanion values) {
+  if (!values.id.present()) throw std::invalid_argument("upsertPaymentMethod needs the method's id");
+  ColumnValues columns = values.toColumns();
+  checkAsInsert(values, columns);
+  auto job = [columns = std::move(columns), id = values.id.value()](DatabaseSession& session) {
+    insertRow(session, paymentMethodsTableInfo(), columns, InsertMode::updateOnConflict);
+    // After an update the connection's last insert row id is some earlier
+    // insert's: read the row's own.
+    const sqlite::SqlValue args[] = {id};
+    return std::get<std::int64_t>(session.select("SELECT rowid FROM payment_methods WHERE id = ?", args).at(0).at(0));
+  };
+  auto upsert = db().run({"payment_methods"}, std::move(job));
+  co_return co_await std::move(upsert);
+}
+
+Task<void> PaymentMethodsDao::seedDefaults() {
+  auto seed = db().run({"payment_methods"}, [](DatabaseSession& session) { seedDefaults(session); });
+  co_await std::move(seed);
+}
+
+Task<void> PaymentMethodsDao::deduplicateByLabel() {
+  auto merge = db().run({"payment_methods"}, [](DatabaseSession& session) { deduplicateByLabel(session); });
+  co_await std::move(merge);
+}
+
+}  // namespace tarvex
