@@ -104,6 +104,18 @@ TEST_F(ComandasDaoTest, TurnNumbersCountPerWorkingTurnAndARequestedNumberIsUsedO
   }
 }
 
+TEST_F(ComandasDaoTest, ARequestedTurnNumberThatTwoComandasAlreadyShareFailsTheCreation) {
+  for (const char* id : {"first", "second"}) {
+    runUntilComplete(db->comandas().insert(ComandasCompanion::insert(
+        "kitchen", "ps", "turn", S::pendiente, {.id = std::string(id), .turnNumber = std::optional<std::int64_t>(3)})));
+  }
+  EXPECT_EQ(failureOf([&] { create(3, "turn", "kitchen", {{.productId = "coffee"}}); }),
+            "Expected at most one row, the query returned 2");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM comandas"), 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM comanda_items"), 0);
+  EXPECT_EQ(row(create(std::nullopt)).turnNumber, std::optional<std::int64_t>(4));
+}
+
 TEST_F(ComandasDaoTest, PriorityFollowsTheAreasHighestWhateverTheStatusOrTurn) {
   runUntilComplete(db->workingTurns().insert(
       WorkingTurnsCompanion::insert("ana", DateTime::now(), 0.0, {.id = std::string("other")})));
