@@ -10,6 +10,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/utils/uuid.h"
+#include "data/daos/entity_stock.h"
 #include "data/daos/product_stock.h"
 #include "data/database/query_watcher.h"
 #include "data/utils/optional_code.h"
@@ -205,16 +206,12 @@ Task<bool> ProductsDao::deductStock(std::string id, std::int64_t quantity) {
 }
 
 Task<bool> ProductsDao::applyStockDelta(std::string id, double delta) {
-  const std::int64_t now = DateTime::now().secondsSinceEpoch();
   // Only a decrease is guarded: an increase to a product already below zero
   // (a delta from another terminal) must still land, or the stock drifts.
-  auto update = delta >= 0
-                    ? db().customUpdate("UPDATE products SET stock = stock + ?, updated_at = ? WHERE id = ?",
-                                        {delta, now, std::move(id)}, {"products"})
-                    : db().customUpdate(
-                          "UPDATE products SET stock = stock + ?, updated_at = ? WHERE id = ? AND stock + ? >= 0",
-                          {delta, now, std::move(id), delta}, {"products"});
-  co_return (co_await std::move(update)) > 0;
+  auto update = db().run({"products"}, [id = std::move(id), delta](DatabaseSession& session) {
+    return applyEntityStockDelta(session, StockEntityType::product, id, delta);
+  });
+  co_return co_await std::move(update);
 }
 
 Task<bool> ProductsDao::isStockNonNegative(std::string id) {
