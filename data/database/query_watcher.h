@@ -105,15 +105,25 @@ class QueryWatcher {
   std::shared_ptr<State> state_;
 };
 
+/// Where a watched query's failed run goes. Either way the watch goes on and
+/// the next write runs the query again.
+enum class WatchErrors {
+  toListener,  ///< the listener's error callback (the uncaught-error handler without one)
+  uncaught,    ///< the uncaught-error handler: the listener sees results only
+};
+
 /// @brief A watched query as a stream: each listener gets its own watcher,
 /// which emits the current result at once and again after every committed
 /// write to one of `reads`; cancelling the subscription stops it. This is the
 /// form every `watch...` method of the data-access objects returns.
 template <class T>
-Stream<T> watchQuery(AppDatabase& database, TableSet reads, typename QueryWatcher<T>::Query query) {
+Stream<T> watchQuery(AppDatabase& database, TableSet reads, typename QueryWatcher<T>::Query query,
+                     WatchErrors errors = WatchErrors::toListener) {
   return Stream<T>::fromSubscribe(
-      [&database, reads = std::move(reads), query = std::move(query)](StreamListener<T> listener) {
-        auto watcher = std::make_shared<QueryWatcher<T>>(database, reads, query, listener.onData, listener.onError);
+      [&database, reads = std::move(reads), query = std::move(query), errors](StreamListener<T> listener) {
+        std::function<void(std::exception_ptr)> onError = listener.onError;
+        if (errors == WatchErrors::uncaught) onError = [](std::exception_ptr error) { reportUncaughtError(error); };
+        auto watcher = std::make_shared<QueryWatcher<T>>(database, reads, query, listener.onData, std::move(onError));
         return Subscription([watcher]() mutable { watcher.reset(); });
       },
       /*broadcast=*/true);
