@@ -1,14 +1,122 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/async/task.h"
+#include "core/streams/stream.h"
 #include "data/daos/dao.h"
+#include "data/enums/send_strategy.h"
+#include "data/models/cart_with_items.h"
+#include "data/tables/cart_instances.h"
+#include "data/tables/cart_items.h"
 
 namespace tarvex {
 
+class DatabaseSession;
+
 /// @brief The open carts of the sales screen: instances and their lines. Reached as `AppDatabase::cartDao()`.
+///
+/// A mutable line is one not yet sent to the kitchen (send strategy null or
+/// "notSent"); only those grow when the same product is added again. The
+/// "newest" line of a product is the one inserted last (highest row id).
+///
+/// Nothing here changes stock: reserving and giving back units is the
+/// caller's business, through the products data access. Missing instances or
+/// lines are no error: the operation writes nothing. Quantities are stored as
+/// given (zero and negative included). Constraint errors (an unknown
+/// instance, user or product, a line id already used) pass through and the
+/// operation leaves nothing. Each operation is one job on the database
+/// worker; those that change lines run as one transaction, a savepoint inside
+/// an open one.
 class CartDao : public Dao {
  public:
   using Dao::Dao;
+
+  // ---- Instances ---------------------------------------------------------
+
+  /// Inserts an inactive instance without discount or customer; its new id.
+  Task<std::string> createCartInstance(std::string userId, std::string name);
+  /// The user's first instance (active ones first, then by name), as stored;
+  /// when the user has none, a new active one with `name`.
+  Task<CartInstance> ensureDefaultCartInstance(std::string userId, std::string name);
+  Task<std::optional<CartInstance>> getCartInstanceById(std::string id);
+  /// Writes every column of the row with the instance's id; true when a row changed.
+  Task<bool> updateCartInstance(CartInstance instance);
+  /// Sets the discount; (null, 0.0) clears it.
+  Task<void> updateCartInstanceDiscount(std::string id, std::optional<std::string> discountType,
+                                        double discountValue);
+  Task<void> updateCartInstanceCustomer(std::string id, std::optional<std::string> customerId,
+                                        std::optional<std::string> customerName);
+  /// Deletes the instance and, by cascade, its lines.
+  Task<void> deleteCartInstance(std::string id);
+
+  // ---- Lines by id ---------------------------------------------------------
+
+  /// Always a new line (never merged), without discount, send strategy or
+  /// notes; its id: `id` when given, else a new one.
+  Task<std::string> insertItemToCart(std::string cartInstanceId, std::string productId, std::int64_t quantity,
+                                     std::optional<std::string> id = std::nullopt);
+  /// Adds `quantity` to the line's quantity.
+  Task<void> incrementItemQuantity(std::string cartItemId, std::int64_t quantity);
+  Task<void> updateItemQuantityById(std::string cartItemId, std::int64_t quantity);
+  Task<void> updateItemNotesById(std::string cartItemId, std::optional<std::string> notes);
+  Task<void> updateItemDiscountById(std::string cartItemId, std::optional<std::string> discountType,
+                                    double discountValue);
+  /// Sets the send strategy and the product the line waits for, together.
+  Task<void> updateItemSendStrategyById(std::string cartItemId, std::optional<std::string> dependsOnProductId,
+                                        std::optional<SendStrategy> sendStrategy);
+  Task<void> deleteItemById(std::string cartItemId);
+  /// Deletes every line of the instance; the instance stays.
+  Task<void> clearCart(std::string cartInstanceId);
+
+  // ---- Lines by product (for commands that name no line) --------------------
+  // Except addItemToCart, each acts on the product's newest line in the
+  // instance whatever its send strategy, and does nothing without one.
+
+  /// Adds the quantity to the newest mutable line of the product, or inserts a
+  /// new line when there is none; a line already sent never grows.
+  Task<void> addItemToCart(std::string cartInstanceId, std::string productId, std::int64_t quantity);
+  Task<void> updateCartItemQuantity(std::string cartInstanceId, std::string productId, std::int64_t quantity);
+  /// Lowers the quantity by 1, or deletes the line when it holds 1 or less.
+  Task<void> removeItemFromCart(std::string cartInstanceId, std::string productId);
+  Task<void> updateCartItemNotes(std::string cartInstanceId, std::string productId,
+                                 std::optional<std::string> notes);
+  Task<void> updateCartItemDiscount(std::string cartInstanceId, std::string productId,
+                                    std::optional<std::string> discountType, double discountValue);
+  Task<void> updateCartItemSendStrategy(std::string cartInstanceId, std::string productId,
+                                        std::optional<std::string> dependsOnProductId,
+                                        std::optional<SendStrategy> sendStrategy);
+
+  // ---- Reads ---------------------------------------------------------------
+
+  /// The newest line of the product in the instance not yet sent to the kitchen.
+  Task<std::optional<CartItem>> findMutableItemForProduct(std::string cartInstanceId, std::string productId);
+  /// The instance's lines with their products, in the order they were added;
+  /// a line whose product row is gone is left out (the line stays stored).
+  Task<std::vector<CartItemWithProduct>> getCartItemsWithProduct(std::string cartInstanceId);
+  /// The user's instances in the order they were created, each with its lines
+  /// as getCartItemsWithProduct gives them.
+  Task<std::vector<CartInstanceWithItems>> getCartInstancesForUser(std::string userId);
+  /// getCartInstancesForUser at once and after every committed write to cart
+  /// instances, cart lines or products. Each listener has its own query; the
+  /// writes that arrive while a load runs cause exactly one more load. A
+  /// failed load goes to the uncaught-error handler, not to the listener, and
+  /// the next write loads again.
+  Stream<std::vector<CartInstanceWithItems>> watchCartInstancesForUser(std::string userId);
+
+ private:
+  /// The newest line of the product in the instance, any send strategy. Worker only.
+  static std::optional<CartItem> findLegacyItemForProduct(DatabaseSession& session, const std::string& cartInstanceId,
+                                                          const std::string& productId);
+  /// Runs `change` on the worker with the product's newest line, if there is
+  /// one, in one transaction announcing the cart lines.
+  using LineChange = std::function<void(DatabaseSession&, const CartItem&)>;
+  Task<void> changeLegacyItem(std::string cartInstanceId, std::string productId, LineChange change);
 };
 
 }  // namespace tarvex

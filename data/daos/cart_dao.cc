@@ -1,0 +1,362 @@
+// SPDX-License-Identifier: MIT
+#include "data/daos/cart_dao.h"
+
+#include <map>
+#include <utility>
+
+#include "core/utils/uuid.h"
+#include "data/database/database_session.h"
+#include "data/database/query_watcher.h"
+#include "data/database/table_writes.h"
+#include "data/enums/enum_support.h"
+
+namespace tarvex {
+namespace {
+
+const TableSet kLines{"cart_items"};
+// Deleting an instance takes its lines with it (ON DELETE CASCADE).
+const TableSet kInstanceAndLines{"cart_instances", "cart_items"};
+
+constexpr const char* kNewestLineOfProduct =
+    "SELECT * FROM cart_items WHERE cart_instance_id = ? AND product_id = ? ORDER BY rowid DESC LIMIT 1";
+constexpr const char* kNewestMutableLineOfProduct =
+    "SELECT * FROM cart_items WHERE cart_instance_id = ? AND product_id = ?"
+    " AND (send_strategy IS NULL OR send_strategy = ?) ORDER BY rowid DESC LIMIT 1";
+
+std::optional<CartItem> firstLine(const std::vector<sqlite::QueryRow>& rows) {
+  if (rows.empty()) return std::nullopt;
+  return CartItem::fromRow(rows.front());
+}
+
+std::optional<CartItem> newestMutableLine(DatabaseSession& session, const std::string& cartInstanceId,
+                                          const std::string& productId) {
+  const sqlite::SqlValue args[] = {cartInstanceId, productId, std::string(enumName(SendStrategy::notSent))};
+  return firstLine(session.select(kNewestMutableLineOfProduct, args));
+}
+
+// The columns of a line write, checked like the table's own writes.
+ColumnValues checkedLineColumns(const CartItemsCompanion& values, bool inserting) {
+  ColumnValues columns = values.toColumns();
+  checkIntegrity(cartItemsTableInfo(), columns, inserting, [&values] { return values.toString(); });
+  return columns;
+}
+
+ColumnValues checkedInstanceColumns(const CartInstancesCompanion& values, bool inserting) {
+  ColumnValues columns = values.toColumns();
+  checkIntegrity(cartInstancesTableInfo(), columns, inserting, [&values] { return values.toString(); });
+  return columns;
+}
+
+// A new line: no discount, send strategy, dependency or notes.
+CartItemsCompanion newLine(std::string id, std::string cartInstanceId, std::string productId,
+                           std::int64_t quantity) {
+  return CartItemsCompanion::insert(std::move(cartInstanceId), std::move(productId), quantity,
+                                    {.id = std::move(id), .discountValue = 0.0});
+}
+
+void updateLine(DatabaseSession& session, const std::string& cartItemId, const ColumnValues& columns) {
+  const sqlite::SqlValue args[] = {cartItemId};
+  updateRows(session, cartItemsTableInfo(), columns, "id = ?", args);
+}
+
+void addToQuantity(DatabaseSession& session, const std::string& cartItemId, std::int64_t quantity) {
+  const sqlite::SqlValue args[] = {quantity, cartItemId};
+  session.execute("UPDATE cart_items SET quantity = quantity + ? WHERE id = ?", args);
+}
+
+// Lines joined to their products; an inner join, so a line whose product row
+// is gone is left out.
+const std::string& linesWithProductsSelect() {
+  static const std::string sql = "SELECT " + prefixedColumns(cartItemsTableInfo(), "ci") + ", " +
+                                 prefixedColumns(productsTableInfo(), "p") +
+                                 " FROM cart_items ci INNER JOIN products p ON p.id = ci.product_id";
+  return sql;
+}
+
+CartItemWithProduct lineWithProduct(const sqlite::QueryRow& row) {
+  return {CartItem::fromRow(row, "ci"), Product::fromRow(row, "p")};
+}
+
+std::vector<CartItemWithProduct> readLinesWithProducts(DatabaseSession& session, const std::string& cartInstanceId) {
+  static const std::string sql = linesWithProductsSelect() + " WHERE ci.cart_instance_id = ? ORDER BY ci.rowid";
+  const sqlite::SqlValue args[] = {cartInstanceId};
+  std::vector<CartItemWithProduct> lines;
+  for (const auto& row : session.select(sql, args)) lines.push_back(lineWithProduct(row));
+  return lines;
+}
+
+// Two statements whatever the number of carts: the user's instances, then
+// all their lines, shared out by instance.
+std::vector<CartInstanceWithItems> readInstancesForUser(DatabaseSession& session, const std::string& userId) {
+  static const std::string linesSql = linesWithProductsSelect() +
+                                      " INNER JOIN cart_instances inst ON inst.id = ci.cart_instance_id"
+                                      " WHERE inst.user_id = ? ORDER BY ci.rowid";
+  const sqlite::SqlValue args[] = {userId};
+  std::vector<CartInstanceWithItems> instances;
+  std::map<std::string, std::size_t, std::less<>> indexById;
+  for (const auto& row : session.select("SELECT * FROM cart_instances WHERE user_id = ? ORDER BY rowid", args)) {
+    CartInstance instance = CartInstance::fromRow(row);
+    indexById.emplace(instance.id, instances.size());
+    instances.push_back({std::move(instance), {}});
+  }
+  if (instances.empty()) return instances;
+  for (const auto& row : session.select(linesSql, args)) {
+    CartItemWithProduct line = lineWithProduct(row);
+    const auto at = indexById.find(line.item.cartInstanceId);
+    if (at != indexById.end()) instances[at->second].items.push_back(std::move(line));
+  }
+  return instances;
+}
+
+}  // namespace
+
+// ---- Instances -------------------------------------------------------------
+
+Task<std::string> CartDao::createCartInstance(std::string userId, std::string name) {
+  std::string id = generateUuid();
+  auto insert = db().cartInstances().insert(
+      CartInstancesCompanion::insert(std::move(userId), std::move(name), {.id = id, .discountValue = 0.0}));
+  co_await std::move(insert);
+  co_return id;
+}
+
+Task<CartInstance> CartDao::ensureDefaultCartInstance(std::string userId, std::string name) {
+  std::string id = generateUuid();
+  const ColumnValues created =
+      checkedInstanceColumns(CartInstancesCompanion::insert(userId, std::move(name), {.id = id, .isActive = true}), true);
+  auto job = [userId = std::move(userId), id = std::move(id), created](DatabaseSession& session) {
+    const sqlite::SqlValue user[] = {userId};
+    const auto existing = session.select(
+        "SELECT * FROM cart_instances WHERE user_id = ? ORDER BY is_active DESC, name ASC LIMIT 1", user);
+    if (!existing.empty()) return CartInstance::fromRow(existing.front());
+    insertRow(session, cartInstancesTableInfo(), created);
+    const sqlite::SqlValue key[] = {id};
+    return CartInstance::fromRow(session.select("SELECT * FROM cart_instances WHERE id = ?", key).at(0));
+  };
+  auto transaction = db().runInTransaction({"cart_instances"}, std::move(job));
+  co_return co_await std::move(transaction);
+}
+
+Task<std::optional<CartInstance>> CartDao::getCartInstanceById(std::string id) {
+  auto read = db().cartInstances().selectWhere("id = ?", {std::move(id)});
+  auto row = singleRowOrNone(co_await std::move(read));
+  if (!row) co_return std::nullopt;
+  co_return CartInstance::fromRow(*row);
+}
+
+Task<bool> CartDao::updateCartInstance(CartInstance instance) {
+  auto replace = db().cartInstances().replaceRow(instance);
+  co_return co_await std::move(replace);
+}
+
+Task<void> CartDao::updateCartInstanceDiscount(std::string id, std::optional<std::string> discountType,
+                                               double discountValue) {
+  auto update = db().cartInstances().update(
+      {.discountType = std::move(discountType), .discountValue = discountValue}, "id = ?", {std::move(id)});
+  co_await std::move(update);
+}
+
+Task<void> CartDao::updateCartInstanceCustomer(std::string id, std::optional<std::string> customerId,
+                                               std::optional<std::string> customerName) {
+  auto update = db().cartInstances().update(
+      {.selectedCustomerId = std::move(customerId), .selectedCustomerName = std::move(customerName)}, "id = ?",
+      {std::move(id)});
+  co_await std::move(update);
+}
+
+Task<void> CartDao::deleteCartInstance(std::string id) {
+  auto remove = db().run(kInstanceAndLines, [id = std::move(id)](DatabaseSession& session) {
+    const sqlite::SqlValue args[] = {id};
+    deleteRows(session, cartInstancesTableInfo(), "id = ?", args);
+  });
+  co_await std::move(remove);
+}
+
+// ---- Lines by id -------------------------------------------------------------
+
+Task<std::string> CartDao::insertItemToCart(std::string cartInstanceId, std::string productId,
+                                            std::int64_t quantity, std::optional<std::string> id) {
+  std::string lineId = id ? std::move(*id) : generateUuid();
+  const ColumnValues columns =
+      checkedLineColumns(newLine(lineId, std::move(cartInstanceId), std::move(productId), quantity), true);
+  auto insert = db().runInTransaction(kLines, [columns](DatabaseSession& session) {
+    insertRow(session, cartItemsTableInfo(), columns);
+  });
+  co_await std::move(insert);
+  co_return lineId;
+}
+
+Task<void> CartDao::incrementItemQuantity(std::string cartItemId, std::int64_t quantity) {
+  auto update = db().runInTransaction(kLines, [cartItemId = std::move(cartItemId), quantity](DatabaseSession& session) {
+    addToQuantity(session, cartItemId, quantity);
+  });
+  co_await std::move(update);
+}
+
+Task<void> CartDao::updateItemQuantityById(std::string cartItemId, std::int64_t quantity) {
+  const ColumnValues columns = checkedLineColumns({.quantity = quantity}, false);
+  auto update = db().runInTransaction(kLines, [cartItemId = std::move(cartItemId), columns](DatabaseSession& session) {
+    updateLine(session, cartItemId, columns);
+  });
+  co_await std::move(update);
+}
+
+Task<void> CartDao::updateItemNotesById(std::string cartItemId, std::optional<std::string> notes) {
+  const ColumnValues columns = checkedLineColumns({.notes = std::move(notes)}, false);
+  auto update = db().runInTransaction(kLines, [cartItemId = std::move(cartItemId), columns](DatabaseSession& session) {
+    updateLine(session, cartItemId, columns);
+  });
+  co_await std::move(update);
+}
+
+Task<void> CartDao::updateItemDiscountById(std::string cartItemId, std::optional<std::string> discountType,
+                                           double discountValue) {
+  const ColumnValues columns =
+      checkedLineColumns({.discountType = std::move(discountType), .discountValue = discountValue}, false);
+  auto update = db().runInTransaction(kLines, [cartItemId = std::move(cartItemId), columns](DatabaseSession& session) {
+    updateLine(session, cartItemId, columns);
+  });
+  co_await std::move(update);
+}
+
+Task<void> CartDao::updateItemSendStrategyById(std::string cartItemId, std::optional<std::string> dependsOnProductId,
+                                               std::optional<SendStrategy> sendStrategy) {
+  const ColumnValues columns = checkedLineColumns(
+      {.sendStrategy = sendStrategy, .dependsOnProductId = std::move(dependsOnProductId)}, false);
+  auto update = db().runInTransaction(kLines, [cartItemId = std::move(cartItemId), columns](DatabaseSession& session) {
+    updateLine(session, cartItemId, columns);
+  });
+  co_await std::move(update);
+}
+
+Task<void> CartDao::deleteItemById(std::string cartItemId) {
+  auto remove = db().cartItems().deleteWhere("id = ?", {std::move(cartItemId)});
+  co_await std::move(remove);
+}
+
+Task<void> CartDao::clearCart(std::string cartInstanceId) {
+  auto remove = db().cartItems().deleteWhere("cart_instance_id = ?", {std::move(cartInstanceId)});
+  co_await std::move(remove);
+}
+
+// ---- Lines by product ----------------------------------------------------------
+
+std::optional<CartItem> CartDao::findLegacyItemForProduct(DatabaseSession& session, const std::string& cartInstanceId,
+                                                          const std::string& productId) {
+  const sqlite::SqlValue args[] = {cartInstanceId, productId};
+  return firstLine(session.select(kNewestLineOfProduct, args));
+}
+
+Task<void> CartDao::changeLegacyItem(std::string cartInstanceId, std::string productId, LineChange change) {
+  auto job = [cartInstanceId = std::move(cartInstanceId), productId = std::move(productId),
+              change = std::move(change)](DatabaseSession& session) {
+    const std::optional<CartItem> line = findLegacyItemForProduct(session, cartInstanceId, productId);
+    if (line) change(session, *line);
+  };
+  auto transaction = db().runInTransaction(kLines, std::move(job));
+  co_await std::move(transaction);
+}
+
+Task<void> CartDao::addItemToCart(std::string cartInstanceId, std::string productId, std::int64_t quantity) {
+  // Checked up front; used only when no unsent line of the product is there.
+  const ColumnValues added = checkedLineColumns(newLine(generateUuid(), cartInstanceId, productId, quantity), true);
+  auto job = [cartInstanceId = std::move(cartInstanceId), productId = std::move(productId), quantity,
+              added](DatabaseSession& session) {
+    const std::optional<CartItem> line = newestMutableLine(session, cartInstanceId, productId);
+    if (line) {
+      addToQuantity(session, line->id, quantity);
+    } else {
+      insertRow(session, cartItemsTableInfo(), added);
+    }
+  };
+  auto transaction = db().runInTransaction(kLines, std::move(job));
+  co_await std::move(transaction);
+}
+
+Task<void> CartDao::updateCartItemQuantity(std::string cartInstanceId, std::string productId, std::int64_t quantity) {
+  const ColumnValues columns = checkedLineColumns({.quantity = quantity}, false);
+  auto change = changeLegacyItem(std::move(cartInstanceId), std::move(productId),
+                                 [columns](DatabaseSession& session, const CartItem& line) {
+                                   updateLine(session, line.id, columns);
+                                 });
+  co_await std::move(change);
+}
+
+Task<void> CartDao::removeItemFromCart(std::string cartInstanceId, std::string productId) {
+  auto change = changeLegacyItem(std::move(cartInstanceId), std::move(productId),
+                                 [](DatabaseSession& session, const CartItem& line) {
+                                   if (line.quantity <= 1) {
+                                     const sqlite::SqlValue args[] = {line.id};
+                                     deleteRows(session, cartItemsTableInfo(), "id = ?", args);
+                                   } else {
+                                     addToQuantity(session, line.id, -1);
+                                   }
+                                 });
+  co_await std::move(change);
+}
+
+Task<void> CartDao::updateCartItemNotes(std::string cartInstanceId, std::string productId,
+                                        std::optional<std::string> notes) {
+  const ColumnValues columns = checkedLineColumns({.notes = std::move(notes)}, false);
+  auto change = changeLegacyItem(std::move(cartInstanceId), std::move(productId),
+                                 [columns](DatabaseSession& session, const CartItem& line) {
+                                   updateLine(session, line.id, columns);
+                                 });
+  co_await std::move(change);
+}
+
+Task<void> CartDao::updateCartItemDiscount(std::string cartInstanceId, std::string productId,
+                                           std::optional<std::string> discountType, double discountValue) {
+  const ColumnValues columns =
+      checkedLineColumns({.discountType = std::move(discountType), .discountValue = discountValue}, false);
+  auto change = changeLegacyItem(std::move(cartInstanceId), std::move(productId),
+                                 [columns](DatabaseSession& session, const CartItem& line) {
+                                   updateLine(session, line.id, columns);
+                                 });
+  co_await std::move(change);
+}
+
+Task<void> CartDao::updateCartItemSendStrategy(std::string cartInstanceId, std::string productId,
+                                               std::optional<std::string> dependsOnProductId,
+                                               std::optional<SendStrategy> sendStrategy) {
+  const ColumnValues columns = checkedLineColumns(
+      {.sendStrategy = sendStrategy, .dependsOnProductId = std::move(dependsOnProductId)}, false);
+  auto change = changeLegacyItem(std::move(cartInstanceId), std::move(productId),
+                                 [columns](DatabaseSession& session, const CartItem& line) {
+                                   updateLine(session, line.id, columns);
+                                 });
+  co_await std::move(change);
+}
+
+// ---- Reads -------------------------------------------------------------------------
+
+Task<std::optional<CartItem>> CartDao::findMutableItemForProduct(std::string cartInstanceId, std::string productId) {
+  auto read = db().run({}, [cartInstanceId = std::move(cartInstanceId),
+                            productId = std::move(productId)](DatabaseSession& session) {
+    return newestMutableLine(session, cartInstanceId, productId);
+  });
+  co_return co_await std::move(read);
+}
+
+Task<std::vector<CartItemWithProduct>> CartDao::getCartItemsWithProduct(std::string cartInstanceId) {
+  auto read = db().run({}, [cartInstanceId = std::move(cartInstanceId)](DatabaseSession& session) {
+    return readLinesWithProducts(session, cartInstanceId);
+  });
+  co_return co_await std::move(read);
+}
+
+Task<std::vector<CartInstanceWithItems>> CartDao::getCartInstancesForUser(std::string userId) {
+  auto read = db().run({}, [userId = std::move(userId)](DatabaseSession& session) {
+    return readInstancesForUser(session, userId);
+  });
+  co_return co_await std::move(read);
+}
+
+Stream<std::vector<CartInstanceWithItems>> CartDao::watchCartInstancesForUser(std::string userId) {
+  return watchQuery<std::vector<CartInstanceWithItems>>(
+      db(), {"cart_instances", "cart_items", "products"},
+      [userId = std::move(userId)](DatabaseSession& session) { return readInstancesForUser(session, userId); },
+      WatchErrors::uncaught);
+}
+
+}  // namespace tarvex
