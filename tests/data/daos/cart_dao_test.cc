@@ -3,6 +3,7 @@
 // by id and by product (the merge rule, sent lines, removal one unit at a
 // time), the per-user read without orphaned lines, and the watched carts
 // (coalesced loads, failed loads reported elsewhere).
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <future>
@@ -18,6 +19,7 @@
 #include "data/tables/pre_sales.h"
 #include "data/tables/products.h"
 #include "data/tables/users.h"
+#include "support/failure_of.h"
 #include "support/main_loop_runner.h"
 
 namespace tarvex {
@@ -460,6 +462,8 @@ TEST_F(CartWatchTest, AFailedLoadIsReportedAsUncaughtAndTheStreamLoadsAgainOnThe
       {cartId}));
   runUntilComplete(cart().createCartInstance("ana", "Mesa 2"));
   runUntil([&] { return !uncaught.errors.empty(); }, 5s, "the failed load was not reported");
+  EXPECT_THAT(testing::failureOf([&] { std::rethrow_exception(uncaught.errors.front()); }),
+              ::testing::HasSubstr("No enum value with that name"));
   EXPECT_EQ(seen.size(), 1u);
   EXPECT_TRUE(listenerErrors.empty());
 
