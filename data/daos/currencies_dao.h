@@ -1,14 +1,46 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/async/task.h"
+#include "core/streams/stream.h"
 #include "data/daos/dao.h"
+#include "data/tables/currencies.h"
 
 namespace tarvex {
 
 /// @brief The currencies. Reached as `AppDatabase::currenciesDao()`.
+///
+/// Nothing here rules on `is_base` or `exchange_rate`: any number of
+/// currencies may be the base, and which one is belongs to the callers. A code
+/// already taken fails with the database's UNIQUE error; deleting a currency
+/// that exchange rates or sales still name fails with its foreign-key error.
 class CurrenciesDao : public Dao {
  public:
   using Dao::Dao;
+
+  /// All currencies, in the table's storage order.
+  Stream<std::vector<Currency>> watchAllCurrencies();
+  Task<std::vector<Currency>> getAllCurrencies();
+  Task<std::optional<Currency>> getCurrencyById(std::string id);
+  /// The currency with exactly that code.
+  Task<std::optional<Currency>> getCurrencyByCode(std::string code);
+
+  /// Inserts the currency (its given id, else a new one); the id.
+  Task<std::string> createCurrency(CurrenciesCompanion values);
+  /// Inserts the currency unless its code or id is taken; the id when it was
+  /// stored, else "" (the existing currency stays as it is).
+  Task<std::string> createCurrencyIfNotExists(CurrenciesCompanion values);
+  /// Writes the given columns over the currency with the value set's id;
+  /// absent columns keep their stored values. True when a row changed.
+  /// @throw std::invalid_argument when the id is absent; the validation error
+  ///        when code or name is absent.
+  Task<bool> updateCurrency(CurrenciesCompanion values);
+  /// Deletes the currency; the rows deleted.
+  Task<int> deleteCurrency(std::string id);
 };
 
 }  // namespace tarvex

@@ -1,14 +1,41 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/async/task.h"
+#include "core/streams/stream.h"
 #include "data/daos/dao.h"
+#include "data/tables/customers.h"
 
 namespace tarvex {
 
-/// @brief The customers. Reached as `AppDatabase::customersDao()`.
+/// @brief The customers. Deleting one leaves their sales without a customer
+/// (the reference does). Reached as `AppDatabase::customersDao()`.
 class CustomersDao : public Dao {
  public:
   using Dao::Dao;
+
+  /// All customers, newest first.
+  Stream<std::vector<Customer>> watchAllCustomers();
+  Task<std::vector<Customer>> getAllCustomers();
+  Task<std::optional<Customer>> getCustomerById(std::string id);
+  /// Customers whose name contains the text, newest first. The text is
+  /// lower-cased here and the name by the database, which lowers only ASCII
+  /// letters; "%" and "_" in the text act as wildcards.
+  Task<std::vector<Customer>> filterByName(std::string text);
+
+  /// Inserts the customer (its given id, else a new one); the id.
+  Task<std::string> createCustomer(CustomersCompanion values);
+  /// Writes the given columns over the customer with the value set's id;
+  /// absent columns keep their stored values. True when a row changed.
+  /// @throw std::invalid_argument when the id is absent; the validation error
+  ///        when name is absent.
+  Task<bool> updateCustomer(CustomersCompanion values);
+  /// Deletes the customer; the rows deleted.
+  Task<int> deleteCustomer(std::string id);
 };
 
 }  // namespace tarvex

@@ -1,14 +1,40 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/async/task.h"
+#include "core/streams/stream.h"
 #include "data/daos/dao.h"
+#include "data/tables/product_categories.h"
 
 namespace tarvex {
 
 /// @brief The product categories. Reached as `AppDatabase::productCategoriesDao()`.
+///
+/// A name already taken fails with the database's UNIQUE error. Database and
+/// validation errors pass through unchanged.
 class ProductCategoriesDao : public Dao {
  public:
   using Dao::Dao;
+
+  /// All categories, by name.
+  Stream<std::vector<ProductCategory>> watchAllCategories();
+  Task<std::vector<ProductCategory>> getAllCategories();
+  Task<std::optional<ProductCategory>> getCategoryById(std::string id);
+
+  /// Inserts the category (its given id, else a new one); the id.
+  Task<std::string> createCategory(ProductCategoriesCompanion values);
+  /// The categories' update, and how rows of other terminals are stored:
+  /// inserts the category when its id is new, else writes the given columns
+  /// over the stored row (absent ones keep their values).
+  /// @throw std::invalid_argument when the id is absent.
+  Task<void> upsertCategory(ProductCategoriesCompanion values);
+  /// Takes the category off its products (nothing else of them changes, their
+  /// updated_at included) and deletes it, in one transaction; the rows deleted.
+  Task<int> deleteCategory(std::string id);
 };
 
 }  // namespace tarvex

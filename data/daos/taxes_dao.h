@@ -1,14 +1,47 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/async/task.h"
+#include "core/streams/stream.h"
 #include "data/daos/dao.h"
+#include "data/tables/taxes.h"
 
 namespace tarvex {
 
-/// @brief The taxes. Reached as `AppDatabase::taxesDao()`.
+/// @brief The taxes, with their optional validity dates. Reached as
+/// `AppDatabase::taxesDao()`.
+///
+/// Deleting a tax clears it from its products (the reference does). Database
+/// and validation errors pass through unchanged.
 class TaxesDao : public Dao {
  public:
   using Dao::Dao;
+
+  /// All taxes, by name.
+  Stream<std::vector<Tax>> watchAllTaxes();
+  Task<std::vector<Tax>> getAllTaxes();
+  Task<std::optional<Tax>> getTaxById(std::string id);
+
+  /// The taxes in force now: active, started (or without a start date) and not
+  /// ended (or without an end date), by name.
+  Task<std::vector<Tax>> getActiveTaxes();
+  /// As getActiveTaxes, watched. The moment is taken once, when the stream is
+  /// made, and every re-run tests against that same moment.
+  Stream<std::vector<Tax>> watchActiveTaxes();
+
+  /// Inserts the tax (its given id, else a new one); the id.
+  Task<std::string> createTax(TaxesCompanion values);
+  /// Writes the given columns over the tax with the value set's id; absent
+  /// columns keep their stored values. True when a row changed.
+  /// @throw std::invalid_argument when the id is absent; the validation error
+  ///        when a required column (name) is absent.
+  Task<bool> updateTax(TaxesCompanion values);
+  /// Deletes the tax; the rows deleted.
+  Task<int> deleteTax(std::string id);
 };
 
 }  // namespace tarvex

@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The create, read, update and upsert steps that the catalog-style DAOs share,
+// over any generated table description (TaxesTable, SuppliersTable, ...).
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/async/task.h"
+#include "core/utils/uuid.h"
+#include "data/daos/dao.h"
+#include "data/database/app_database.h"
+#include "data/database/table_writes.h"
+#include "data/sqlite/query_row.h"
+
+namespace tarvex {
+
+/// Every result row read as a `Row`.
+template <class Row>
+std::vector<Row> rowsAs(const std::vector<sqlite::QueryRow>& rows) {
+  std::vector<Row> out;
+  out.reserve(rows.size());
+  for (const auto& row : rows) out.push_back(Row::fromRow(row));
+  return out;
+}
+
+/// The one row of a single-row read as a `Row`, or none.
+/// @throw std::runtime_error when there is more than one.
+template <class Row>
+std::optional<Row> singleRowAs(std::vector<sqlite::QueryRow> rows) {
+  auto row = singleRowOrNone(std::move(rows));
+  if (!row) return std::nullopt;
+  return Row::fromRow(*row);
+}
+
+/// The row with that id, or none.
+template <class Table>
+Task<std::optional<typename Table::Row>> selectById(const Table& table, std::string id) {
+  auto read = table.selectWhere("id = ?", {std::move(id)});
+  co_return singleRowAs<typename Table::Row>(co_await std::move(read));
+}
+
+/// Inserts the value set under its own id, else under a new one; the id.
+template <class Table>
+Task<std::string> insertWithId(const Table& table, typename Table::Companion values) {
+  if (!values.id.present()) values.id = generateUuid();
+  std::string id = values.id.value();
+  auto insert = table.insert(values);
+  co_await std::move(insert);
+  co_return id;
+}
+
+/// The value set without its id entry, for the SET list of a write by id.
+template <class Companion>
+Companion withoutId(Companion values) {
+  values.id = decltype(values.id)::absent();
+  return values;
+}
+
+/// Checks the value set as a whole row (every required column given), as a
+/// replace would. @throw std::invalid_argument when the id is absent, the
+/// validation error when a rule refuses.
+template <class Table>
+void checkWholeRow(const Table& table, const typename Table::Companion& values, const char* operation) {
+  if (!values.id.present()) throw std::invalid_argument(std::string(operation) + " needs the row's id");
+  checkIntegrity(table.info(), values.toColumns(), /*inserting=*/true, [&] { return values.toString(); });
+}
+
+/// Rewrites the row with the value set's id: the value set is checked as a
+/// whole row, its given columns are written and every absent column keeps its
+/// stored value (created_at included, so an edit never re-dates a row). True
+/// when a row changed.
+/// @throw std::invalid_argument when the id is absent.
+template <class Table>
+Task<bool> updateById(const Table& table, typename Table::Companion values, const char* operation) {
+  checkWholeRow(table, values, operation);
+  auto update = table.update(withoutId(values), "id = ?", {values.id.value()});
+  co_return (co_await std::move(update)) > 0;
+}
+
+/// Stores a row as another terminal (or an edit form) gives it, in one
+/// worker job: inserted when no row has its id, else written over the stored
+/// row as updateById does. With `inTransaction` the job is one transaction.
+/// @throw std::invalid_argument when the id is absent.
+template <class Table>
+Task<void> upsertById(AppDatabase& database, const Table& table, typename Table::Companion values,
+                      const char* operation, bool inTransaction = false) {
+  checkWholeRow(table, values, operation);
+  const TableInfo* info = &table.info();
+  auto job = [info, id = values.id.value(), row = values.toColumns(), rest = withoutId(values).toColumns()](
+                 DatabaseSession& session) {
+    const std::string select = "SELECT 1 FROM \"" + std::string(info->sqlName) + "\" WHERE id = ?";
+    const sqlite::SqlValue key[] = {id};
+    if (session.select(select, key).empty()) {
+      insertRow(session, *info, row);
+    } else {
+      updateRows(session, *info, rest, "id = ?", key);
+    }
+  };
+  const TableSet writes{std::string(info->sqlName)};
+  if (inTransaction) {
+    auto write = database.runInTransaction(writes, std::move(job));
+    co_await std::move(write);
+  } else {
+    auto write = database.run(writes, std::move(job));
+    co_await std::move(write);
+  }
+}
+
+}  // namespace tarvex
