@@ -1,14 +1,115 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/async/task.h"
+#include "core/streams/stream.h"
 #include "data/daos/dao.h"
+#include "data/tables/purchase_items.h"
+#include "data/tables/purchases.h"
+#include "data/types/date_time.h"
 
 namespace tarvex {
 
-/// @brief The purchases. Reached as `AppDatabase::purchasesDao()`.
+/// One line to record. Its stock target is the ingredient when one is named,
+/// else the product, else nothing (the line is stored and moves no stock).
+struct PurchaseItemInput {
+  std::optional<std::string> ingredientId{};
+  std::optional<std::string> productId{};
+  double quantity = 0.0;         ///< in the item's own unit
+  double unitaryPriceBuy = 0.0;  ///< paid per unit
+
+  bool operator==(const PurchaseItemInput&) const = default;
+};
+
+/// A purchase with its lines (in no defined order).
+struct PurchaseWithItems {
+  Purchase purchase;
+  std::vector<PurchaseItem> items;
+
+  bool operator==(const PurchaseWithItems&) const = default;
+};
+
+/// Which purchases a list shows; every given condition must hold.
+struct PurchaseFilter {
+  std::optional<DateTime> startDate{};  ///< created_at at or after
+  std::optional<DateTime> endDate{};    ///< created_at at or before
+  std::optional<std::string> userId{};
+  /// id, notes or supplier id LIKE "%text%" (ASCII letters in either case); empty: no filter.
+  std::string searchQuery{};
+};
+
+/// The optional columns of a new purchase.
+struct PurchaseDetails {
+  std::optional<std::string> notes{};
+  std::optional<std::string> supplierId{};
+  std::optional<std::string> workingTurnId{};
+};
+
+/// @brief The purchases of stock and their lines. Reached as
+/// `AppDatabase::purchasesDao()`.
+///
+/// Recording, editing and deleting each run as one transaction (a savepoint
+/// inside an open one) that also moves the stock of every line's target: a
+/// purchase adds its quantities and sets the target's buying price; taking
+/// quantities back out is guarded so that stock never goes below zero, and a
+/// refusal throws std::runtime_error "Stock insuficiente para revertir el
+/// ingrediente <id>" (or "... el producto <id>") with nothing of the operation
+/// left. Purchases write no stock-movement rows. Database and validation
+/// errors pass through unchanged.
 class PurchasesDao : public Dao {
  public:
   using Dao::Dao;
+
+  /// The purchases that pass the filter, newest first; re-emitted after every
+  /// change of purchases.
+  Stream<std::vector<Purchase>> watchAllPurchases(PurchaseFilter filter = {});
+  /// All purchases, newest first.
+  Task<std::vector<Purchase>> getAllPurchases();
+  Task<std::optional<Purchase>> getPurchaseById(std::string id);
+  /// The purchase with its lines, or none when there is no such purchase.
+  Task<std::optional<PurchaseWithItems>> getPurchaseWithItems(std::string purchaseId);
+  Task<std::vector<PurchaseItem>> getPurchaseItems(std::string purchaseId);
+  /// Every line of every purchase.
+  Task<std::vector<PurchaseItem>> getAllPurchaseItems();
+
+  /// Records a purchase with a new id and total = sum of quantity x price:
+  /// each line is stored, adds its quantity to its target's stock and sets the
+  /// target's buying price (the last line's price wins when lines share a
+  /// target). The new purchase id. A line, user or turn naming no row fails on
+  /// the foreign key with nothing written.
+  Task<std::string> createPurchase(std::vector<PurchaseItemInput> items, std::string userId,
+                                   PurchaseDetails details = {});
+
+  /// Replaces the purchase's lines and writes its supplier, notes (none
+  /// clears them) and new total; its user, turn and creation time stay. Each
+  /// target's stock moves by (new quantity - old quantity), lowered only when
+  /// enough stock is there, and each target of a new line takes the buying
+  /// price of its last new line.
+  /// @throw std::runtime_error "Stock insuficiente para revertir ..." when a
+  ///        decrease would leave the stock negative; nothing changes.
+  Task<void> updatePurchase(std::string id, std::vector<PurchaseItemInput> items, std::optional<std::string> notes,
+                            std::optional<std::string> supplierId);
+
+  /// Takes every line's quantity back out of its target's stock (buying prices
+  /// stay) and deletes the lines and the purchase; the purchases deleted (0 or 1).
+  /// @throw std::runtime_error "Stock insuficiente para revertir ..." when a
+  ///        target has less stock than its line; nothing changes.
+  Task<int> deletePurchase(std::string purchaseId);
+  /// Takes the line's quantity back out of its target's stock and deletes it;
+  /// the lines deleted (0 or 1). The purchase keeps its total.
+  /// @throw std::runtime_error "Stock insuficiente para revertir ..." as deletePurchase.
+  Task<int> deletePurchaseItem(std::string itemId);
+
+  /// Stores another terminal's purchase row as it is (insert when its id is
+  /// new, else its given columns over the stored row), without stock effects.
+  /// @throw std::invalid_argument when the id is absent.
+  Task<void> upsertPurchase(PurchasesCompanion values);
+  /// As upsertPurchase, for one purchase line.
+  Task<void> upsertPurchaseItem(PurchaseItemsCompanion values);
 };
 
 }  // namespace tarvex

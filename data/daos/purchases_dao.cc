@@ -1,0 +1,212 @@
+// SPDX-License-Identifier: MIT
+#include "data/daos/purchases_dao.h"
+
+#include <utility>
+
+#include "core/utils/uuid.h"
+#include "data/daos/dao_rows.h"
+#include "data/daos/purchase_stock.h"
+#include "data/database/query_watcher.h"
+#include "data/database/table_writes.h"
+
+namespace tarvex {
+namespace {
+
+const TableSet& purchaseWrites() {
+  static const TableSet tables{"purchases", "purchase_items", "products", "ingredients"};
+  return tables;
+}
+
+constexpr const char* kLinesOf = "SELECT * FROM purchase_items WHERE purchase_id = ?";
+
+std::vector<PurchaseItem> linesOf(DatabaseSession& session, const std::string& purchaseId) {
+  const sqlite::SqlValue args[] = {purchaseId};
+  return rowsAs<PurchaseItem>(session.select(kLinesOf, args));
+}
+
+PurchaseItemInput inputOf(const PurchaseItem& line) {
+  return {line.ingredientId, line.productId, line.quantity, line.unitaryPriceBuy};
+}
+
+double totalOf(const std::vector<PurchaseItemInput>& items) {
+  double total = 0.0;
+  for (const PurchaseItemInput& item : items) total += item.quantity * item.unitaryPriceBuy;
+  return total;
+}
+
+// The checked columns of each item's line, with a new id from the table's default.
+std::vector<ColumnValues> lineColumns(const std::string& purchaseId, const std::vector<PurchaseItemInput>& items) {
+  const TableInfo& info = purchaseItemsTableInfo();
+  std::vector<ColumnValues> lines;
+  lines.reserve(items.size());
+  for (const PurchaseItemInput& item : items) {
+    const auto line = PurchaseItemsCompanion::insert(purchaseId, item.quantity, item.unitaryPriceBuy,
+                                                     item.quantity * item.unitaryPriceBuy,
+                                                     {.ingredientId = item.ingredientId, .productId = item.productId});
+    ColumnValues columns = line.toColumns();
+    checkIntegrity(info, columns, /*inserting=*/true, [&] { return line.toString(); });
+    addClientDefaults(info, columns);
+    lines.push_back(std::move(columns));
+  }
+  return lines;
+}
+
+// Takes each line's quantity back out of its target; lines without one are skipped.
+void revertLines(DatabaseSession& session, const std::vector<PurchaseItem>& lines, std::int64_t now) {
+  for (const PurchaseItem& line : lines) {
+    if (const auto target = purchaseStockTarget(line.ingredientId, line.productId)) {
+      revertPurchasedStock(session, *target, line.quantity, now);
+    }
+  }
+}
+
+struct PurchaseListQuery {
+  std::string sql;
+  std::vector<sqlite::SqlValue> args;
+};
+
+PurchaseListQuery purchaseListQuery(const PurchaseFilter& filter) {
+  PurchaseListQuery query{"SELECT * FROM purchases", {}};
+  std::vector<std::string> conditions;
+  if (filter.startDate) {
+    conditions.emplace_back("created_at >= ?");
+    query.args.emplace_back(filter.startDate->secondsSinceEpoch());
+  }
+  if (filter.endDate) {
+    conditions.emplace_back("created_at <= ?");
+    query.args.emplace_back(filter.endDate->secondsSinceEpoch());
+  }
+  if (filter.userId) {
+    conditions.emplace_back("user_id = ?");
+    query.args.emplace_back(*filter.userId);
+  }
+  if (!filter.searchQuery.empty()) {
+    conditions.emplace_back("(id LIKE ? OR notes LIKE ? OR supplier_id LIKE ?)");
+    const std::string pattern = "%" + filter.searchQuery + "%";
+    for (int i = 0; i < 3; ++i) query.args.emplace_back(pattern);
+  }
+  for (std::size_t i = 0; i < conditions.size(); ++i) query.sql += (i == 0 ? " WHERE " : " AND ") + conditions[i];
+  query.sql += " ORDER BY created_at DESC";
+  return query;
+}
+
+}  // namespace
+
+Stream<std::vector<Purchase>> PurchasesDao::watchAllPurchases(PurchaseFilter filter) {
+  return watchQuery<std::vector<Purchase>>(db(), {"purchases"},
+                                           [query = purchaseListQuery(filter)](DatabaseSession& session) {
+                                             return rowsAs<Purchase>(session.select(query.sql, query.args));
+                                           });
+}
+
+Task<std::vector<Purchase>> PurchasesDao::getAllPurchases() {
+  auto read = db().purchases().selectWhere({}, {}, "created_at DESC");
+  co_return rowsAs<Purchase>(co_await std::move(read));
+}
+
+Task<std::optional<Purchase>> PurchasesDao::getPurchaseById(std::string id) {
+  auto read = selectById(db().purchases(), std::move(id));
+  co_return co_await std::move(read);
+}
+
+Task<std::optional<PurchaseWithItems>> PurchasesDao::getPurchaseWithItems(std::string purchaseId) {
+  auto read = db().run({}, [id = std::move(purchaseId)](DatabaseSession& session) -> std::optional<PurchaseWithItems> {
+    const sqlite::SqlValue args[] = {id};
+    auto purchase = singleRowAs<Purchase>(session.select("SELECT * FROM purchases WHERE id = ?", args));
+    if (!purchase) return std::nullopt;
+    return PurchaseWithItems{std::move(*purchase), linesOf(session, id)};
+  });
+  co_return co_await std::move(read);
+}
+
+Task<std::vector<PurchaseItem>> PurchasesDao::getPurchaseItems(std::string purchaseId) {
+  auto read = db().purchaseItems().selectWhere("purchase_id = ?", {std::move(purchaseId)});
+  co_return rowsAs<PurchaseItem>(co_await std::move(read));
+}
+
+Task<std::vector<PurchaseItem>> PurchasesDao::getAllPurchaseItems() {
+  auto read = db().purchaseItems().selectWhere();
+  co_return rowsAs<PurchaseItem>(co_await std::move(read));
+}
+
+Task<std::string> PurchasesDao::createPurchase(std::vector<PurchaseItemInput> items, std::string userId,
+                                               PurchaseDetails details) {
+  std::string id = generateUuid();
+  const auto purchase = PurchasesCompanion::insert(totalOf(items), std::move(userId),
+                                                   {.id = id,
+                                                    .supplierId = std::move(details.supplierId),
+                                                    .notes = std::move(details.notes),
+                                                    .workingTurnId = std::move(details.workingTurnId)});
+  ColumnValues purchaseRow = purchase.toColumns();
+  checkIntegrity(purchasesTableInfo(), purchaseRow, /*inserting=*/true, [&] { return purchase.toString(); });
+  std::vector<ColumnValues> lines = lineColumns(id, items);
+  auto job = [purchaseRow = std::move(purchaseRow), lines = std::move(lines), items = std::move(items),
+              now = DateTime::now().secondsSinceEpoch()](DatabaseSession& session) {
+    insertRow(session, purchasesTableInfo(), purchaseRow);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      insertRow(session, purchaseItemsTableInfo(), lines[i]);
+      if (const auto target = purchaseStockTarget(items[i].ingredientId, items[i].productId)) {
+        addPurchasedStock(session, *target, items[i].quantity, items[i].unitaryPriceBuy, now);
+      }
+    }
+  };
+  auto transaction = db().runInTransaction(purchaseWrites(), std::move(job));
+  co_await std::move(transaction);
+  co_return id;
+}
+
+Task<void> PurchasesDao::updatePurchase(std::string id, std::vector<PurchaseItemInput> items,
+                                        std::optional<std::string> notes, std::optional<std::string> supplierId) {
+  const PurchasesCompanion header{.supplierId = std::move(supplierId), .total = totalOf(items), .notes = std::move(notes)};
+  ColumnValues headerColumns = header.toColumns();
+  checkIntegrity(purchasesTableInfo(), headerColumns, /*inserting=*/false, [&] { return header.toString(); });
+  std::vector<ColumnValues> lines = lineColumns(id, items);
+  auto job = [id, headerColumns = std::move(headerColumns), lines = std::move(lines), items = std::move(items),
+              now = DateTime::now().secondsSinceEpoch()](DatabaseSession& session) {
+    std::vector<PurchaseItemInput> oldLines;
+    for (const PurchaseItem& line : linesOf(session, id)) oldLines.push_back(inputOf(line));
+    const sqlite::SqlValue key[] = {id};
+    session.execute("DELETE FROM purchase_items WHERE purchase_id = ?", key);
+    updateRows(session, purchasesTableInfo(), headerColumns, "id = ?", key);
+    for (const ColumnValues& line : lines) insertRow(session, purchaseItemsTableInfo(), line);
+    rebalancePurchasedStock(session, oldLines, items, now);
+  };
+  auto transaction = db().runInTransaction(purchaseWrites(), std::move(job));
+  co_await std::move(transaction);
+}
+
+Task<int> PurchasesDao::deletePurchase(std::string purchaseId) {
+  auto job = [id = std::move(purchaseId), now = DateTime::now().secondsSinceEpoch()](DatabaseSession& session) {
+    revertLines(session, linesOf(session, id), now);
+    const sqlite::SqlValue key[] = {id};
+    session.execute("DELETE FROM purchase_items WHERE purchase_id = ?", key);
+    return session.execute("DELETE FROM purchases WHERE id = ?", key);
+  };
+  auto transaction = db().runInTransaction(purchaseWrites(), std::move(job));
+  co_return co_await std::move(transaction);
+}
+
+Task<int> PurchasesDao::deletePurchaseItem(std::string itemId) {
+  auto job = [id = std::move(itemId), now = DateTime::now().secondsSinceEpoch()](DatabaseSession& session) {
+    const sqlite::SqlValue key[] = {id};
+    const auto line = singleRowAs<PurchaseItem>(session.select("SELECT * FROM purchase_items WHERE id = ?", key));
+    if (!line) return 0;
+    revertLines(session, {*line}, now);
+    return session.execute("DELETE FROM purchase_items WHERE id = ?", key);
+  };
+  auto transaction = db().runInTransaction(purchaseWrites(), std::move(job));
+  co_return co_await std::move(transaction);
+}
+
+Task<void> PurchasesDao::upsertPurchase(PurchasesCompanion values) {
+  auto upsert = upsertById(db(), db().purchases(), std::move(values), "upsertPurchase", /*inTransaction=*/true);
+  co_await std::move(upsert);
+}
+
+Task<void> PurchasesDao::upsertPurchaseItem(PurchaseItemsCompanion values) {
+  auto upsert =
+      upsertById(db(), db().purchaseItems(), std::move(values), "upsertPurchaseItem", /*inTransaction=*/true);
+  co_await std::move(upsert);
+}
+
+}  // namespace tarvex
