@@ -2,7 +2,9 @@
 #pragma once
 // The stock effects of purchases, run inside PurchasesDao's worker jobs. Each
 // change is one relative UPDATE of one product or ingredient row that also
-// stamps updated_at; decreases are guarded so that stock never goes below zero.
+// stamps updated_at; decreases are guarded so that stock never goes below
+// zero. The writes that carry no buying price are the shared ones of
+// entity_stock.h.
 
 #include <cstdint>
 #include <optional>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "data/daos/purchases_dao.h"
+#include "data/enums/stock_entity_type.h"
 
 namespace tarvex {
 
@@ -17,7 +20,7 @@ class DatabaseSession;
 
 /// Where a purchase line's quantity goes: its ingredient, else its product.
 struct PurchaseStockTarget {
-  bool ingredient = false;  ///< false: a product
+  StockEntityType type = StockEntityType::product;
   std::string id;
 };
 
@@ -33,8 +36,7 @@ void addPurchasedStock(DatabaseSession& session, const PurchaseStockTarget& targ
 /// @throw std::runtime_error "Stock insuficiente para revertir el ingrediente
 ///        <id>" / "... el producto <id>" when the stock would fall below zero
 ///        or the row does not exist.
-void revertPurchasedStock(DatabaseSession& session, const PurchaseStockTarget& target, double quantity,
-                          std::int64_t now);
+void revertPurchasedStock(DatabaseSession& session, const PurchaseStockTarget& target, double quantity);
 
 /// Moves each target's stock from the old lines' quantities to the new
 /// items': ingredients first, then products; within each, the old lines'

@@ -52,10 +52,10 @@ std::vector<ColumnValues> lineColumns(const std::string& purchaseId, const std::
 }
 
 // Takes each line's quantity back out of its target; lines without one are skipped.
-void revertLines(DatabaseSession& session, const std::vector<PurchaseItem>& lines, std::int64_t now) {
+void revertLines(DatabaseSession& session, const std::vector<PurchaseItem>& lines) {
   for (const PurchaseItem& line : lines) {
     if (const auto target = purchaseStockTarget(line.ingredientId, line.productId)) {
-      revertPurchasedStock(session, *target, line.quantity, now);
+      revertPurchasedStock(session, *target, line.quantity);
     }
   }
 }
@@ -176,8 +176,8 @@ Task<void> PurchasesDao::updatePurchase(std::string id, std::vector<PurchaseItem
 }
 
 Task<int> PurchasesDao::deletePurchase(std::string purchaseId) {
-  auto job = [id = std::move(purchaseId), now = DateTime::now().secondsSinceEpoch()](DatabaseSession& session) {
-    revertLines(session, linesOf(session, id), now);
+  auto job = [id = std::move(purchaseId)](DatabaseSession& session) {
+    revertLines(session, linesOf(session, id));
     const sqlite::SqlValue key[] = {id};
     session.execute("DELETE FROM purchase_items WHERE purchase_id = ?", key);
     return session.execute("DELETE FROM purchases WHERE id = ?", key);
@@ -187,11 +187,11 @@ Task<int> PurchasesDao::deletePurchase(std::string purchaseId) {
 }
 
 Task<int> PurchasesDao::deletePurchaseItem(std::string itemId) {
-  auto job = [id = std::move(itemId), now = DateTime::now().secondsSinceEpoch()](DatabaseSession& session) {
+  auto job = [id = std::move(itemId)](DatabaseSession& session) {
     const sqlite::SqlValue key[] = {id};
     const auto line = singleRowAs<PurchaseItem>(session.select("SELECT * FROM purchase_items WHERE id = ?", key));
     if (!line) return 0;
-    revertLines(session, {*line}, now);
+    revertLines(session, {*line});
     return session.execute("DELETE FROM purchase_items WHERE id = ?", key);
   };
   auto transaction = db().runInTransaction(purchaseWrites(), std::move(job));
