@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+#include "data/daos/ingredients_dao.h"
+
+#include <utility>
+
+#include "core/l10n/app_localizations.h"
+#include "core/utils/text_normalizer.h"
+#include "data/daos/dao_rows.h"
+#include "data/daos/entity_stock.h"
+#include "data/database/query_watcher.h"
+#include "data/utils/optional_code.h"
+
+namespace tarvex {
+namespace {
+
+constexpr const char* kNewestFirst = "created_at DESC";
+
+void normalizeCode(IngredientsCompanion& values) {
+  if (values.code.present()) values.code = normalizeOptionalCode(values.code.value());
+}
+
+}  // namespace
+
+Stream<std::vector<Ingredient>> IngredientsDao::watchAll() {
+  return watchQuery<std::vector<Ingredient>>(db(), {"ingredients"}, [](DatabaseSession& session) {
+    return rowsAs<Ingredient>(session.select("SELECT * FROM ingredients ORDER BY created_at DESC"));
+  });
+}
+
+Task<std::vector<Ingredient>> IngredientsDao::getAll() {
+  auto read = db().ingredients().selectWhere({}, {}, kNewestFirst);
+  co_return rowsAs<Ingredient>(co_await std::move(read));
+}
+
+Task<std::vector<Ingredient>> IngredientsDao::filterByName(std::string text) {
+  auto read = db().ingredients().selectWhere("lower(name) LIKE ?", {"%" + TextNormalizer::normalize(text) + "%"},
+                                             kNewestFirst);
+  co_return rowsAs<Ingredient>(co_await std::move(read));
+}
+
+Task<std::optional<Ingredient>> IngredientsDao::getById(std::string id) {
+  auto read = selectById(db().ingredients(), std::move(id));
+  co_return co_await std::move(read);
+}
+
+Task<std::optional<Ingredient>> IngredientsDao::getByCode(std::string code) {
+  auto read = db().ingredients().selectWhere("code = ?", {std::move(code)});
+  co_return singleRowAs<Ingredient>(co_await std::move(read));
+}
+
+Task<std::string> IngredientsDao::createIngredient(IngredientsCompanion values) {
+  normalizeCode(values);
+  auto insert = insertWithId(db().ingredients(), std::move(values));
+  co_return co_await std::move(insert);
+}
+
+Task<bool> IngredientsDao::updateIngredient(IngredientsCompanion values) {
+  normalizeCode(values);
+  auto update = updateById(db().ingredients(), std::move(values), "updateIngredient");
+  co_return co_await std::move(update);
+}
+
+Task<int> IngredientsDao::deleteById(std::string id) {
+  auto remove = db().ingredients().deleteWhere("id = ?", {std::move(id)});
+  co_return co_await std::move(remove);
+}
+
+Task<void> IngredientsDao::decreaseStock(std::string id, double amount) {
+  auto update =
+      db().customUpdate("UPDATE ingredients SET stock = stock - ? WHERE id = ?", {amount, std::move(id)}, {"ingredients"});
+  co_await std::move(update);
+}
+
+Task<void> IngredientsDao::increaseStock(std::string id, double amount) {
+  auto update =
+      db().customUpdate("UPDATE ingredients SET stock = stock + ? WHERE id = ?", {amount, std::move(id)}, {"ingredients"});
+  co_await std::move(update);
+}
+
+Task<bool> IngredientsDao::applyStockDelta(std::string id, double delta) {
+  auto update = db().run({"ingredients"}, [id = std::move(id), delta](DatabaseSession& session) {
+    return applyEntityStockDelta(session, StockEntityType::ingredient, id, delta);
+  });
+  co_return co_await std::move(update);
+}
+
+Task<bool> IngredientsDao::isStockNonNegative(std::string id) {
+  auto read = db().ingredients().selectWhere("id = ? AND stock >= 0.0", {std::move(id)});
+  co_return !(co_await std::move(read)).empty();
+}
+
+Task<std::optional<std::string>> IngredientsDao::getIngredientInUseReason(std::string id) {
+  auto read = db().customSelect(
+      "SELECT EXISTS(SELECT 1 FROM product_ingredients WHERE ingredient_id = ?) AS in_products", {std::move(id)});
+  const auto rows = co_await std::move(read);
+  if (std::get<std::int64_t>(rows.at(0).at("in_products")) != 0) {
+    co_return localizedText(&AppLocalizations::sNoSePuedeEliminarElIngredientePorqueEsta);
+  }
+  co_return std::nullopt;
+}
+
+}  // namespace tarvex
