@@ -1,14 +1,69 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/async/task.h"
+#include "core/streams/stream.h"
 #include "data/daos/dao.h"
+#include "data/enums/movement_type.h"
+#include "data/enums/stock_entity_type.h"
+#include "data/tables/stock_movements.h"
+#include "data/types/date_time.h"
 
 namespace tarvex {
 
-/// @brief The manual stock movements. Reached as `AppDatabase::stockMovementsDao()`.
+/// Which movements the watched history lists; every condition is optional.
+struct StockMovementFilter {
+  std::optional<DateTime> startDate{};  ///< created_at at or after
+  std::optional<DateTime> endDate{};    ///< created_at at or before
+  std::optional<MovementType> movementType{};
+};
+
+/// @brief The stock ledger: manual entries, exits and adjustments of a
+/// product's or an ingredient's stock (waste records write theirs through
+/// MermasDao). Reached as `AppDatabase::stockMovementsDao()`.
+///
+/// A movement's effect on stock is its signed delta: "out" subtracts the
+/// quantity, "in_" and "adjustment" add it (a negative adjustment lowers the
+/// stock). Registering and deleting a movement change the stock in the same
+/// transaction; a decrease that would leave the stock below zero is refused,
+/// an increase lands even while the stock is still negative. Recipes are never
+/// expanded.
 class StockMovementsDao : public Dao {
  public:
   using Dao::Dao;
+
+  /// Inserts the movement under a new id and applies its signed delta to the
+  /// entity, in one transaction; the id.
+  /// @throw std::runtime_error "Stock insuficiente para el producto <id>" (or
+  ///        "... el ingrediente <id>") when the decrease would leave the stock
+  ///        negative or no such row exists; nothing is kept.
+  Task<std::string> registerMovement(std::string entityId, StockEntityType entityType, MovementType movementType,
+                                     double quantity, std::string userId,
+                                     std::optional<std::string> reason = std::nullopt,
+                                     std::optional<std::string> workingTurnId = std::nullopt);
+
+  /// Takes the movement's effect back out of the stock and deletes it, in one
+  /// transaction; the rows deleted (0 when there is no such movement).
+  /// @throw std::runtime_error (sNoSePuedeRevertirElMovimientoStockResultante)
+  ///        when undoing would leave the stock negative or the entity no longer
+  ///        exists; the movement and the stock stay.
+  Task<int> deleteMovement(std::string id);
+
+  /// Stores another terminal's movement as it is, in one transaction: inserted
+  /// when missing, else its given columns written over the stored row (absent
+  /// ones, created_at included, keep their values). The stock is not touched.
+  /// @throw std::invalid_argument when the id is absent.
+  Task<void> upsertMovement(StockMovementsCompanion values);
+
+  /// The movements matching the filter, newest first; both date bounds inclusive.
+  Stream<std::vector<StockMovement>> watchAllMovements(StockMovementFilter filter = {});
+  /// Every movement, in the database's order.
+  Task<std::vector<StockMovement>> getAllMovements();
+  Task<std::optional<StockMovement>> getMovementById(std::string id);
 };
 
 }  // namespace tarvex

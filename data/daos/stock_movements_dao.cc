@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: MIT
+#include "data/daos/stock_movements_dao.h"
+
+#include <utility>
+
+#include "core/l10n/app_localizations.h"
+#include "core/utils/uuid.h"
+#include "data/daos/dao_rows.h"
+#include "data/daos/entity_stock.h"
+#include "data/database/query_watcher.h"
+#include "data/database/table_writes.h"
+#include "data/enums/enum_support.h"
+
+namespace tarvex {
+namespace {
+
+// What a movement does to the stock.
+double signedDelta(MovementType type, double quantity) { return type == MovementType::out ? -quantity : quantity; }
+
+// Marks a reversal that changed no stock; never leaves deleteMovement.
+struct ReversalRefused {};
+
+struct MovementListQuery {
+  std::string sql;
+  std::vector<sqlite::SqlValue> args;
+};
+
+MovementListQuery movementListQuery(const StockMovementFilter& filter) {
+  MovementListQuery query{"SELECT * FROM stock_movements", {}};
+  std::vector<std::string> conditions;
+  if (filter.startDate) {
+    conditions.emplace_back("created_at >= ?");
+    query.args.emplace_back(filter.startDate->secondsSinceEpoch());
+  }
+  if (filter.endDate) {
+    conditions.emplace_back("created_at <= ?");
+    query.args.emplace_back(filter.endDate->secondsSinceEpoch());
+  }
+  if (filter.movementType) {
+    conditions.emplace_back("movement_type = ?");
+    query.args.emplace_back(std::string(enumName(*filter.movementType)));
+  }
+  for (std::size_t i = 0; i < conditions.size(); ++i) query.sql += (i == 0 ? " WHERE " : " AND ") + conditions[i];
+  query.sql += " ORDER BY created_at DESC";
+  return query;
+}
+
+}  // namespace
+
+Task<std::string> StockMovementsDao::registerMovement(std::string entityId, StockEntityType entityType,
+                                                     MovementType movementType, double quantity, std::string userId,
+                                                     std::optional<std::string> reason,
+                                                     std::optional<std::string> workingTurnId) {
+  std::string id = generateUuid();
+  const StockMovementsCompanion movement = StockMovementsCompanion::insert(
+      entityType, entityId, movementType, quantity, std::move(userId),
+      {.id = id, .reason = std::move(reason), .workingTurnId = std::move(workingTurnId)});
+  const TableInfo& info = stockMovementsTableInfo();
+  ColumnValues row = movement.toColumns();
+  checkIntegrity(info, row, /*inserting=*/true, [&] { return movement.toString(); });
+  auto job = [&info, row = std::move(row), entityType, entityId = std::move(entityId),
+              delta = signedDelta(movementType, quantity)](DatabaseSession& session) {
+    insertRow(session, info, row);
+    if (!applyEntityStockDelta(session, entityType, entityId, delta)) {
+      throw insufficientStockError(entityType, entityId);
+    }
+  };
+  auto transaction =
+      db().runInTransaction({"stock_movements", std::string(stockTableName(entityType))}, std::move(job));
+  co_await std::move(transaction);
+  co_return id;
+}
+
+Task<int> StockMovementsDao::deleteMovement(std::string id) {
+  auto job = [id = std::move(id)](DatabaseSession& session) {
+    const sqlite::SqlValue key[] = {id};
+    const auto stored = singleRowAs<StockMovement>(session.select("SELECT * FROM stock_movements WHERE id = ?", key));
+    if (!stored) return 0;
+    const double reverse = -signedDelta(stored->movementType, stored->quantity);
+    if (!applyEntityStockDelta(session, stored->entityType, stored->entityId, reverse)) throw ReversalRefused{};
+    return session.execute("DELETE FROM stock_movements WHERE id = ?", key);
+  };
+  int deleted = 0;
+  bool refused = false;
+  try {
+    auto transaction = db().runInTransaction({"stock_movements", "products", "ingredients"}, std::move(job));
+    deleted = co_await std::move(transaction);
+  } catch (const ReversalRefused&) {
+    refused = true;  // the transaction has rolled its writes back
+  }
+  if (refused) throw localizedError(&AppLocalizations::sNoSePuedeRevertirElMovimientoStockResultante);
+  co_return deleted;
+}
+
+Task<void> StockMovementsDao::upsertMovement(StockMovementsCompanion values) {
+  auto upsert = upsertById(db(), db().stockMovements(), std::move(values), "upsertMovement", /*inTransaction=*/true);
+  co_await std::move(upsert);
+}
+
+Stream<std::vector<StockMovement>> StockMovementsDao::watchAllMovements(StockMovementFilter filter) {
+  return watchQuery<std::vector<StockMovement>>(
+      db(), {"stock_movements"}, [query = movementListQuery(filter)](DatabaseSession& session) {
+        return rowsAs<StockMovement>(session.select(query.sql, query.args));
+      });
+}
+
+Task<std::vector<StockMovement>> StockMovementsDao::getAllMovements() {
+  auto read = db().stockMovements().selectWhere();
+  co_return rowsAs<StockMovement>(co_await std::move(read));
+}
+
+Task<std::optional<StockMovement>> StockMovementsDao::getMovementById(std::string id) {
+  auto read = selectById(db().stockMovements(), std::move(id));
+  co_return co_await std::move(read);
+}
+
+}  // namespace tarvex
