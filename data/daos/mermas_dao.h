@@ -1,14 +1,83 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/async/task.h"
+#include "core/streams/stream.h"
 #include "data/daos/dao.h"
+#include "data/enums/merma_reason.h"
+#include "data/enums/stock_entity_type.h"
+#include "data/models/merma_summary.h"
+#include "data/tables/mermas.h"
+#include "data/types/date_time.h"
 
 namespace tarvex {
 
-/// @brief The waste records. Reached as `AppDatabase::mermasDao()`.
+/// Which waste records the watched list shows; every condition is optional.
+struct MermaFilter {
+  std::optional<DateTime> startDate{};  ///< created_at at or after
+  std::optional<DateTime> endDate{};    ///< created_at at or before
+  std::optional<MermaReason> reason{};
+  std::optional<StockEntityType> entityType{};
+  /// description or stored reason name LIKE "%text%" (as typed); empty: no filter.
+  std::string searchQuery{};
+};
+
+/// @brief The waste records ("mermas"): stock of a product or an ingredient
+/// that was lost, spoiled, stolen, corrected or moved away. Reached as
+/// `AppDatabase::mermasDao()`.
+///
+/// Recording waste lowers the stock (never below zero) and writes its "out"
+/// movement into the stock ledger under the record's own id, with the reason
+/// "Merma: " and the reason's label in the current language; editing gives the
+/// old quantity back and takes the new one; deleting gives the quantity back.
+/// Each of the three is one transaction. A product's recipe is never expanded.
 class MermasDao : public Dao {
  public:
   using Dao::Dao;
+
+  /// Records the waste, its movement and the stock decrease; the new id.
+  /// @throw std::runtime_error "Stock insuficiente para el producto <id>" (or
+  ///        "... el ingrediente <id>") when the stock would go below zero or no
+  ///        such row exists; nothing is kept.
+  Task<std::string> createMerma(StockEntityType entityType, std::string entityId, MermaReason reason, double quantity,
+                                std::string userId, std::optional<std::string> description = std::nullopt,
+                                std::optional<std::string> workingTurnId = std::nullopt);
+
+  /// Gives the stored quantity back to the stored entity, takes the new
+  /// quantity from the new one, rewrites the record (a missing description
+  /// clears the stored one; user, turn and created_at stay) and replaces its
+  /// movement with one dated now.
+  /// @throw std::runtime_error "Merma no encontrada: <id>", or the
+  ///        insufficient-stock error of createMerma for the new entity;
+  ///        nothing changes.
+  Task<void> updateMerma(std::string id, StockEntityType entityType, std::string entityId, MermaReason reason,
+                         double quantity, std::optional<std::string> description);
+
+  /// Gives the quantity back (never refused) and deletes the record and its
+  /// movement; the records deleted (0 when there is none).
+  Task<int> deleteMerma(std::string id);
+
+  /// Stores another terminal's record as it is: inserted when missing, else
+  /// its given columns written over the stored row (absent ones, created_at
+  /// included, keep their values). No stock change, no movement.
+  /// @throw std::invalid_argument when the id is absent.
+  Task<void> upsertMerma(MermasCompanion values);
+
+  Task<std::optional<Merma>> getMermaById(std::string id);
+  /// Every record, newest first (ties by id, descending).
+  Task<std::vector<Merma>> getAllMermas();
+  /// The records matching the filter, newest first.
+  Stream<std::vector<Merma>> watchAllMermas(MermaFilter filter = {});
+  /// Count and summed quantity per reason, largest total first.
+  Stream<std::vector<MermaReasonTotal>> watchMermasByReason(std::optional<DateTime> startDate = std::nullopt,
+                                                            std::optional<DateTime> endDate = std::nullopt);
+  /// Summed quantity per local calendar day, oldest day first.
+  Stream<std::vector<MermaDayTotal>> watchMermasByDay(std::optional<DateTime> startDate = std::nullopt,
+                                                      std::optional<DateTime> endDate = std::nullopt);
 };
 
 }  // namespace tarvex

@@ -1,0 +1,240 @@
+// SPDX-License-Identifier: MIT
+#include "data/daos/mermas_dao.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "core/utils/uuid.h"
+#include "data/daos/dao_rows.h"
+#include "data/daos/entity_stock.h"
+#include "data/database/query_watcher.h"
+#include "data/database/table_writes.h"
+#include "data/enums/enum_support.h"
+#include "data/enums/movement_type.h"
+#include "data/tables/stock_movements.h"
+
+namespace tarvex {
+namespace {
+
+const TableSet kStockTables{"mermas", "stock_movements", "products", "ingredients"};
+
+// The reason a waste record's movement carries in the ledger.
+std::string movementReason(MermaReason reason) { return "Merma: " + label(reason); }
+
+// The ledger row of a waste record: the record's id, an "out" of its quantity.
+StockMovementsCompanion wasteMovement(const std::string& id, StockEntityType entityType, std::string entityId,
+                                      MermaReason reason, double quantity, std::string userId,
+                                      std::optional<std::string> workingTurnId) {
+  return StockMovementsCompanion::insert(
+      entityType, std::move(entityId), MovementType::out, quantity, std::move(userId),
+      {.id = id, .reason = std::optional<std::string>(movementReason(reason)), .workingTurnId = std::move(workingTurnId)});
+}
+
+ColumnValues checkedInsert(const StockMovementsCompanion& movement) {
+  ColumnValues row = movement.toColumns();
+  checkIntegrity(stockMovementsTableInfo(), row, /*inserting=*/true, [&] { return movement.toString(); });
+  return row;
+}
+
+std::optional<Merma> storedMerma(DatabaseSession& session, const std::string& id) {
+  const sqlite::SqlValue key[] = {id};
+  return singleRowAs<Merma>(session.select("SELECT * FROM mermas WHERE id = ?", key));
+}
+
+// Removes the record's ledger row: the one under its id, or else those
+// written elsewhere under their own ids that match its entity, its reason
+// text in the current language and its time within a second.
+int deleteMovementForMerma(DatabaseSession& session, const Merma& merma) {
+  const sqlite::SqlValue key[] = {merma.id};
+  const int deleted = session.execute("DELETE FROM stock_movements WHERE id = ?", key);
+  if (deleted > 0) return deleted;
+  const std::int64_t at = merma.createdAt.secondsSinceEpoch();
+  const sqlite::SqlValue match[] = {merma.entityId, movementReason(merma.reason), at - 1, at + 1};
+  return session.execute(
+      "DELETE FROM stock_movements WHERE entity_id = ? AND movement_type = 'out' AND reason = ? "
+      "AND created_at BETWEEN ? AND ?",
+      match);
+}
+
+double realOrZero(const sqlite::SqlValue& value) {
+  if (const auto* real = std::get_if<double>(&value)) return *real;
+  if (const auto* whole = std::get_if<std::int64_t>(&value)) return static_cast<double>(*whole);
+  return 0.0;
+}
+
+struct SummaryQuery {
+  std::string where;
+  std::vector<sqlite::SqlValue> args;
+};
+
+SummaryQuery summaryConditions(const std::optional<DateTime>& startDate, const std::optional<DateTime>& endDate) {
+  SummaryQuery query;
+  std::vector<std::string> conditions;
+  if (startDate) {
+    conditions.emplace_back("created_at >= ?");
+    query.args.emplace_back(startDate->secondsSinceEpoch());
+  }
+  if (endDate) {
+    conditions.emplace_back("created_at <= ?");
+    query.args.emplace_back(endDate->secondsSinceEpoch());
+  }
+  for (std::size_t i = 0; i < conditions.size(); ++i) query.where += (i == 0 ? "WHERE " : " AND ") + conditions[i];
+  return query;
+}
+
+SummaryQuery mermaListQuery(const MermaFilter& filter) {
+  SummaryQuery query = summaryConditions(filter.startDate, filter.endDate);
+  std::vector<std::string> conditions;
+  if (filter.reason) {
+    conditions.emplace_back("reason = ?");
+    query.args.emplace_back(std::string(enumName(*filter.reason)));
+  }
+  if (filter.entityType) {
+    conditions.emplace_back("entity_type = ?");
+    query.args.emplace_back(std::string(enumName(*filter.entityType)));
+  }
+  if (!filter.searchQuery.empty()) {
+    conditions.emplace_back("(description LIKE ? OR reason LIKE ?)");
+    query.args.emplace_back("%" + filter.searchQuery + "%");
+    query.args.emplace_back("%" + filter.searchQuery + "%");
+  }
+  for (const std::string& condition : conditions) query.where += (query.where.empty() ? "WHERE " : " AND ") + condition;
+  return query;
+}
+
+}  // namespace
+
+Task<std::string> MermasDao::createMerma(StockEntityType entityType, std::string entityId, MermaReason reason,
+                                         double quantity, std::string userId, std::optional<std::string> description,
+                                         std::optional<std::string> workingTurnId) {
+  std::string id = generateUuid();
+  const MermasCompanion merma = MermasCompanion::insert(
+      entityType, entityId, reason, quantity, userId,
+      {.id = id, .description = std::move(description), .workingTurnId = workingTurnId, .createdAt = DateTime::now()});
+  ColumnValues mermaRow = merma.toColumns();
+  checkIntegrity(mermasTableInfo(), mermaRow, /*inserting=*/true, [&] { return merma.toString(); });
+  ColumnValues movementRow =
+      checkedInsert(wasteMovement(id, entityType, entityId, reason, quantity, std::move(userId), std::move(workingTurnId)));
+  auto job = [mermaRow = std::move(mermaRow), movementRow = std::move(movementRow), entityType,
+              entityId = std::move(entityId), quantity](DatabaseSession& session) {
+    insertRow(session, mermasTableInfo(), mermaRow);
+    insertRow(session, stockMovementsTableInfo(), movementRow);
+    if (!applyEntityStockDelta(session, entityType, entityId, -quantity)) {
+      throw insufficientStockError(entityType, entityId);
+    }
+  };
+  auto transaction = db().runInTransaction(
+      {"mermas", "stock_movements", std::string(stockTableName(entityType))}, std::move(job));
+  co_await std::move(transaction);
+  co_return id;
+}
+
+Task<void> MermasDao::updateMerma(std::string id, StockEntityType entityType, std::string entityId,
+                                  MermaReason reason, double quantity, std::optional<std::string> description) {
+  const MermasCompanion changes{.entityType = entityType,
+                                .entityId = entityId,
+                                .reason = reason,
+                                .quantity = quantity,
+                                .description = std::move(description)};
+  ColumnValues changed = changes.toColumns();
+  checkIntegrity(mermasTableInfo(), changed, /*inserting=*/false, [&] { return changes.toString(); });
+  auto job = [id = std::move(id), changed = std::move(changed), entityType, entityId = std::move(entityId), reason,
+              quantity](DatabaseSession& session) {
+    const std::optional<Merma> stored = storedMerma(session, id);
+    if (!stored) throw std::runtime_error("Merma no encontrada: " + id);
+    // The old quantity goes back first, so the new one is taken from the stock
+    // as it would stand without this record.
+    incrementEntityStock(session, stored->entityType, stored->entityId, stored->quantity);
+    if (!applyEntityStockDelta(session, entityType, entityId, -quantity)) {
+      throw insufficientStockError(entityType, entityId);
+    }
+    const sqlite::SqlValue key[] = {id};
+    updateRows(session, mermasTableInfo(), changed, "id = ?", key);
+    deleteMovementForMerma(session, *stored);
+    insertRow(session, stockMovementsTableInfo(),
+              checkedInsert(wasteMovement(id, entityType, entityId, reason, quantity, stored->userId,
+                                          stored->workingTurnId)));
+  };
+  auto transaction = db().runInTransaction(kStockTables, std::move(job));
+  co_await std::move(transaction);
+}
+
+Task<int> MermasDao::deleteMerma(std::string id) {
+  auto job = [id = std::move(id)](DatabaseSession& session) {
+    const std::optional<Merma> stored = storedMerma(session, id);
+    if (!stored) return 0;
+    incrementEntityStock(session, stored->entityType, stored->entityId, stored->quantity);
+    deleteMovementForMerma(session, *stored);
+    const sqlite::SqlValue key[] = {id};
+    return session.execute("DELETE FROM mermas WHERE id = ?", key);
+  };
+  auto transaction = db().runInTransaction(kStockTables, std::move(job));
+  co_return co_await std::move(transaction);
+}
+
+Task<void> MermasDao::upsertMerma(MermasCompanion values) {
+  auto upsert = upsertById(db(), db().mermas(), std::move(values), "upsertMerma");
+  co_await std::move(upsert);
+}
+
+Task<std::optional<Merma>> MermasDao::getMermaById(std::string id) {
+  auto read = selectById(db().mermas(), std::move(id));
+  co_return co_await std::move(read);
+}
+
+Task<std::vector<Merma>> MermasDao::getAllMermas() {
+  auto read = db().mermas().selectWhere({}, {}, "created_at DESC, id DESC");
+  co_return rowsAs<Merma>(co_await std::move(read));
+}
+
+Stream<std::vector<Merma>> MermasDao::watchAllMermas(MermaFilter filter) {
+  SummaryQuery query = mermaListQuery(filter);
+  std::string sql = "SELECT * FROM mermas ";
+  sql += query.where;
+  sql += " ORDER BY created_at DESC";
+  return watchQuery<std::vector<Merma>>(
+      db(), {"mermas"}, [sql = std::move(sql), args = std::move(query.args)](DatabaseSession& session) {
+        return rowsAs<Merma>(session.select(sql, args));
+      });
+}
+
+Stream<std::vector<MermaReasonTotal>> MermasDao::watchMermasByReason(std::optional<DateTime> startDate,
+                                                                     std::optional<DateTime> endDate) {
+  SummaryQuery query = summaryConditions(startDate, endDate);
+  std::string sql = "SELECT reason AS r, COALESCE(SUM(quantity), 0) AS t, COUNT(*) AS c FROM mermas " + query.where +
+                    " GROUP BY r ORDER BY t DESC";
+  return watchQuery<std::vector<MermaReasonTotal>>(
+      db(), {"mermas"}, [sql = std::move(sql), args = std::move(query.args)](DatabaseSession& session) {
+        std::vector<MermaReasonTotal> totals;
+        for (const auto& row : session.select(sql, args)) {
+          const sqlite::SqlValue& name = row.at("r");
+          const sqlite::SqlValue& count = row.at("c");
+          totals.push_back(MermaReasonTotal{
+              .count = sqlite::isNull(count) ? 0 : std::get<std::int64_t>(count),
+              .reason = sqlite::isNull(name) ? MermaReason::other : mermaReasonFromDbValue(std::get<std::string>(name)),
+              .total = realOrZero(row.at("t"))});
+        }
+        return totals;
+      });
+}
+
+Stream<std::vector<MermaDayTotal>> MermasDao::watchMermasByDay(std::optional<DateTime> startDate,
+                                                               std::optional<DateTime> endDate) {
+  SummaryQuery query = summaryConditions(startDate, endDate);
+  std::string sql = "SELECT DATE(created_at, 'unixepoch', 'localtime') AS d, COALESCE(SUM(quantity), 0) AS t "
+                    "FROM mermas " +
+                    query.where + " GROUP BY d ORDER BY d ASC";
+  return watchQuery<std::vector<MermaDayTotal>>(
+      db(), {"mermas"}, [sql = std::move(sql), args = std::move(query.args)](DatabaseSession& session) {
+        std::vector<MermaDayTotal> totals;
+        for (const auto& row : session.select(sql, args)) {
+          const sqlite::SqlValue& day = row.at("d");
+          totals.push_back(MermaDayTotal{
+              .date = sqlite::isNull(day) ? DateTime::now() : DateTime::parse(std::get<std::string>(day)),
+              .total = realOrZero(row.at("t"))});
+        }
+        return totals;
+      });
+}
+
+}  // namespace tarvex
