@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: MIT
+#include "data/daos/expenses_dao.h"
+
+#include <utility>
+
+#include "core/utils/uuid.h"
+#include "data/daos/dao_rows.h"
+#include "data/daos/sql_conditions.h"
+#include "data/database/database_session.h"
+#include "data/database/query_watcher.h"
+#include "data/database/table_writes.h"
+#include "data/tables/row_support.h"
+
+namespace tarvex {
+namespace {
+
+constexpr const char* kNewestFirst = "created_at DESC";
+
+struct ExpenseQuery {
+  std::string sql;
+  std::vector<sqlite::SqlValue> args;
+};
+
+SqlConditions period(const std::optional<DateTime>& startDate, const std::optional<DateTime>& endDate) {
+  SqlConditions conditions;
+  if (startDate) conditions.add("created_at >= ?", {startDate->secondsSinceEpoch()});
+  if (endDate) conditions.add("created_at <= ?", {endDate->secondsSinceEpoch()});
+  return conditions;
+}
+
+ExpenseQuery expenseListQuery(const ExpenseFilter& filter) {
+  SqlConditions conditions = period(filter.startDate, filter.endDate);
+  if (isGivenText(filter.category)) conditions.add("category = ?", {*filter.category});
+  if (filter.userId) conditions.add("user_id = ?", {*filter.userId});
+  if (isGivenText(filter.searchQuery)) {
+    const std::string pattern = containsPattern(*filter.searchQuery);
+    conditions.add("(description LIKE ? OR category LIKE ?)", {pattern, pattern});
+  }
+  return {conditions.statement("SELECT * FROM expenses", " ORDER BY created_at DESC"), std::move(conditions.args)};
+}
+
+ExpenseQuery reportQuery(const std::string& head, const std::optional<DateTime>& startDate,
+                         const std::optional<DateTime>& endDate, const std::string& tail) {
+  SqlConditions conditions = period(startDate, endDate);
+  return {conditions.statement(head, tail), std::move(conditions.args)};
+}
+
+double realCell(const sqlite::QueryRow& row, std::string_view column) {
+  return ColumnReader(row, {}, "expenses").real(column).value_or(0.0);
+}
+
+}  // namespace
+
+std::string ExpensesDao::insertExpense(DatabaseSession& session, ExpensesCompanion values) {
+  if (!values.id.present()) values.id = generateUuid();
+  const ColumnValues columns = values.toColumns();
+  checkIntegrity(expensesTableInfo(), columns, /*inserting=*/true, [&] { return values.toString(); });
+  insertRow(session, expensesTableInfo(), columns);
+  return values.id.value();
+}
+
+std::optional<Expense> ExpensesDao::selectExpense(DatabaseSession& session, const std::string& id) {
+  const sqlite::SqlValue key[] = {id};
+  return singleRowAs<Expense>(session.select("SELECT * FROM expenses WHERE id = ?", key));
+}
+
+int ExpensesDao::removeExpense(DatabaseSession& session, const std::string& id) {
+  const sqlite::SqlValue key[] = {id};
+  return deleteRows(session, expensesTableInfo(), "id = ?", key);
+}
+
+Task<std::string> ExpensesDao::createExpense(ExpensesCompanion values) {
+  auto insert = db().run({"expenses"}, [values = std::move(values)](DatabaseSession& session) {
+    return insertExpense(session, values);
+  });
+  co_return co_await std::move(insert);
+}
+
+Task<void> ExpensesDao::upsertExpense(ExpensesCompanion values) {
+  auto upsert = upsertById(db(), db().expenses(), std::move(values), "upsertExpense");
+  co_await std::move(upsert);
+}
+
+Task<int> ExpensesDao::deleteExpense(std::string id) {
+  auto remove = db().expenses().deleteWhere("id = ?", {std::move(id)});
+  co_return co_await std::move(remove);
+}
+
+Task<std::optional<Expense>> ExpensesDao::getExpenseById(std::string id) {
+  auto read = selectById(db().expenses(), std::move(id));
+  co_return co_await std::move(read);
+}
+
+Task<std::vector<Expense>> ExpensesDao::getAllExpenses() {
+  auto read = db().expenses().selectWhere({}, {}, kNewestFirst);
+  co_return rowsAs<Expense>(co_await std::move(read));
+}
+
+Task<std::vector<Expense>> ExpensesDao::getExpensesByDateRange(DateTime start, DateTime end) {
+  auto read = db().expenses().selectWhere("created_at BETWEEN ? AND ?",
+                                          {start.secondsSinceEpoch(), end.secondsSinceEpoch()}, kNewestFirst);
+  co_return rowsAs<Expense>(co_await std::move(read));
+}
+
+Stream<std::vector<Expense>> ExpensesDao::watchAllExpenses(ExpenseFilter filter) {
+  return watchQuery<std::vector<Expense>>(db(), {"expenses"}, [query = expenseListQuery(filter)](DatabaseSession& session) {
+    return rowsAs<Expense>(session.select(query.sql, query.args));
+  });
+}
+
+Task<double> ExpensesDao::getTotalExpensesByDateRange(DateTime start, DateTime end) {
+  auto read = db().customSelect(
+      "SELECT COALESCE(SUM(amount), 0) AS total FROM expenses WHERE created_at >= ? AND created_at <= ?",
+      {start.secondsSinceEpoch(), end.secondsSinceEpoch()});
+  const auto rows = co_await std::move(read);
+  co_return rows.empty() ? 0.0 : realCell(rows.front(), "total");
+}
+
+Stream<std::vector<ExpenseCategoryTotal>> ExpensesDao::watchExpensesByCategory(std::optional<DateTime> startDate,
+                                                                               std::optional<DateTime> endDate) {
+  const ExpenseQuery query =
+      reportQuery("SELECT category AS cat, COALESCE(SUM(amount), 0) AS t, COUNT(*) AS c FROM expenses", startDate,
+                  endDate, " GROUP BY cat ORDER BY t DESC");
+  return watchQuery<std::vector<ExpenseCategoryTotal>>(db(), {"expenses"}, [query](DatabaseSession& session) {
+    std::vector<ExpenseCategoryTotal> totals;
+    for (const auto& row : session.select(query.sql, query.args)) {
+      totals.push_back({std::get<std::string>(row.at("cat")), std::get<std::int64_t>(row.at("c")),
+                        realCell(row, "t")});
+    }
+    return totals;
+  });
+}
+
+Stream<std::vector<ExpenseDayTotal>> ExpensesDao::watchExpensesByDay(std::optional<DateTime> startDate,
+                                                                     std::optional<DateTime> endDate) {
+  const ExpenseQuery query =
+      reportQuery("SELECT DATE(created_at, 'unixepoch', 'localtime') AS d, COALESCE(SUM(amount), 0) AS t FROM expenses",
+                  startDate, endDate, " GROUP BY d ORDER BY d ASC");
+  return watchQuery<std::vector<ExpenseDayTotal>>(db(), {"expenses"}, [query](DatabaseSession& session) {
+    std::vector<ExpenseDayTotal> totals;
+    for (const auto& row : session.select(query.sql, query.args)) {
+      // The day text of the local calendar, read back as that day's local midnight.
+      totals.push_back({DateTime::parse(std::get<std::string>(row.at("d"))), realCell(row, "t")});
+    }
+    return totals;
+  });
+}
+
+}  // namespace tarvex
