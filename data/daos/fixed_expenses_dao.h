@@ -1,14 +1,57 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/async/task.h"
+#include "core/streams/stream.h"
 #include "data/daos/dao.h"
+#include "data/tables/fixed_expenses.h"
+#include "data/types/date_time.h"
 
 namespace tarvex {
 
+/// What watchAllFixedExpenses lists: the conditions that are given, joined with AND.
+struct FixedExpenseFilter {
+  std::optional<bool> active{};
+  std::optional<std::string> category{};  ///< exact name; empty: no filter
+  /// description or category LIKE "%text%" ("%" and "_" act as wildcards); empty: no filter.
+  std::optional<std::string> searchQuery{};
+};
+
 /// @brief The scheduled fixed expenses. Reached as `AppDatabase::fixedExpensesDao()`.
+///
+/// The schedule's JSON is stored and returned unchanged; nothing here stamps a
+/// change time. Database and validation errors pass through unchanged.
 class FixedExpensesDao : public Dao {
  public:
   using Dao::Dao;
+
+  /// Inserts under the given id, else a new one; the id.
+  Task<std::string> createFixedExpense(FixedExpensesCompanion values);
+  Task<std::optional<FixedExpense>> getFixedExpenseById(std::string id);
+  /// Newest first.
+  Task<std::vector<FixedExpense>> getAllFixedExpenses();
+  /// The active ones, oldest first: the order the generator goes through them.
+  Task<std::vector<FixedExpense>> getActiveFixedExpenses();
+  /// The matching rows, newest first; re-emitted after every change of fixed_expenses.
+  Stream<std::vector<FixedExpense>> watchAllFixedExpenses(FixedExpenseFilter filter = {});
+
+  /// Writes `active` only; the rows changed.
+  Task<int> updateActive(std::string id, bool active);
+  /// Writes `last_generated_date` only; the rows changed.
+  Task<int> updateLastGeneratedDate(std::string id, DateTime date);
+
+  /// Stores the row as given: inserted when no row has its id, else its given
+  /// columns are written and the absent ones keep their stored values (the
+  /// creation time, the active flag). The value set must hold every column an
+  /// insert requires. One worker job, inside the caller's transaction if any.
+  /// @throw std::invalid_argument when the id is absent.
+  Task<void> upsertFixedExpense(FixedExpensesCompanion values);
+  /// Deletes by id; the rows deleted.
+  Task<int> deleteFixedExpense(std::string id);
 };
 
 }  // namespace tarvex

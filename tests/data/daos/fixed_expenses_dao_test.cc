@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: MIT
+// Scheduled fixed expenses: the filtered list, the generator's reads and
+// writes, and storing rows as given.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "data/daos/fixed_expenses_dao.h"
+#include "data/database/app_database.h"
+#include "data/database/database_fixture.h"
+#include "data/tables/users.h"
+#include "support/main_loop_runner.h"
+
+namespace tarvex {
+namespace {
+
+using testing::runUntilComplete;
+using testing::waitForEmission;
+using Ids = std::vector<std::string>;
+
+DateTime localTime(int year, int month, int day, int hour, int minute) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_isdst = -1;
+  return DateTime::fromSeconds(std::mktime(&t));
+}
+
+Ids idsOf(const std::vector<FixedExpense>& rows) {
+  Ids ids;
+  for (const auto& row : rows) ids.push_back(row.id);
+  return ids;
+}
+
+constexpr const char* kMonthly = R"({"dayOfMonth":5})";
+
+FixedExpensesCompanion fixedExpense(std::string id, std::string category, std::string description, DateTime createdAt,
+                                    bool active = true) {
+  return FixedExpensesCompanion::insert(std::move(category), std::move(description), 500.0, "ana",
+                                        FixedExpenseFrequency::monthly, kMonthly,
+                                        {.id = std::move(id), .active = active, .createdAt = createdAt});
+}
+
+class FixedExpensesDaoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    runUntilComplete(db->users().insert(UsersCompanion::insert("Ana", "secret", {.id = std::string("ana")})));
+  }
+
+  void add(FixedExpensesCompanion values) { runUntilComplete(fixed().createFixedExpense(std::move(values))); }
+  FixedExpense stored(const std::string& id) { return runUntilComplete(fixed().getFixedExpenseById(id)).value(); }
+  FixedExpensesDao& fixed() { return db->fixedExpensesDao(); }
+
+  testing::DatabaseFixture fixture;
+  std::unique_ptr<AppDatabase> db = fixture.open();
+};
+
+TEST_F(FixedExpensesDaoTest, CreateKeepsAGivenIdOrDrawsOneAndStoresTheScheduleUnchanged) {
+  const std::string drawn = runUntilComplete(fixed().createFixedExpense(FixedExpensesCompanion::insert(
+      "Renta", "Local", 900.0, "ana", FixedExpenseFrequency::weekly, R"({"weekday": 1,  "x":[ ]})")));
+  EXPECT_EQ(drawn.size(), 36u);
+  const FixedExpense row = stored(drawn);
+  EXPECT_EQ(row.scheduleData, R"({"weekday": 1,  "x":[ ]})");
+  EXPECT_EQ(row.frequencyInterval, 1);
+  EXPECT_TRUE(row.active);
+  EXPECT_EQ(row.lastGeneratedDate, std::nullopt);
+  EXPECT_EQ(runUntilComplete(fixed().createFixedExpense(fixedExpense("given", "Luz", "Recibo", DateTime::now()))),
+            "given");
+  EXPECT_ANY_THROW(add(fixedExpense("bad", "", "Sin categoría", DateTime::now())));
+  EXPECT_EQ(runUntilComplete(fixed().getFixedExpenseById("bad")), std::nullopt);
+}
+
+TEST_F(FixedExpensesDaoTest, TheWatchedListAppliesEachGivenFilterNewestFirst) {
+  add(fixedExpense("rent", "Renta", "Local del centro", localTime(2024, 1, 1, 9, 0)));
+  add(fixedExpense("light", "Luz", "Recibo CFE", localTime(2024, 2, 1, 9, 0), false));
+  add(fixedExpense("internet", "Servicios", "Internet fibra", localTime(2024, 3, 1, 9, 0)));
+  add(fixedExpense("phone", "Servicios", "Teléfono 100%", localTime(2024, 4, 1, 9, 0), false));
+
+  struct Case {
+    const char* what;
+    FixedExpenseFilter filter;
+    Ids expected;
+  };
+  const Case cases[] = {
+      {"no filter", {}, {"phone", "internet", "light", "rent"}},
+      {"inactive only", {.active = false}, {"phone", "light"}},
+      {"active only", {.active = true}, {"internet", "rent"}},
+      {"empty category and search apply nothing",
+       {.category = std::string(), .searchQuery = std::string()},
+       {"phone", "internet", "light", "rent"}},
+      {"category is exact", {.category = std::string("Servicios")}, {"phone", "internet"}},
+      {"lower-case search finds capitals in the description", {.searchQuery = std::string("cfe")}, {"light"}},
+      {"part of a category name", {.searchQuery = std::string("icio")}, {"phone", "internet"}},
+      {"percent is a wildcard", {.searchQuery = std::string("L%centro")}, {"rent"}},
+      {"filters combine", {.active = true, .category = std::string("Servicios")}, {"internet"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(idsOf(waitForEmission(fixed().watchAllFixedExpenses(c.filter))), c.expected) << c.what;
+  }
+  EXPECT_EQ(idsOf(runUntilComplete(fixed().getAllFixedExpenses())), (Ids{"phone", "internet", "light", "rent"}));
+  EXPECT_EQ(idsOf(runUntilComplete(fixed().getActiveFixedExpenses())), (Ids{"rent", "internet"}));
+}
+
+TEST_F(FixedExpensesDaoTest, TheGeneratorsWritesChangeOnlyTheirOneColumn) {
+  add(fixedExpense("rent", "Renta", "Local", localTime(2024, 1, 1, 9, 0)));
+  const FixedExpense before = stored("rent");
+
+  const DateTime generated = localTime(2024, 3, 5, 0, 0);
+  EXPECT_EQ(runUntilComplete(fixed().updateLastGeneratedDate("rent", generated)), 1);
+  FixedExpense expected = before;
+  expected.lastGeneratedDate = generated;
+  EXPECT_EQ(stored("rent"), expected);
+
+  EXPECT_EQ(runUntilComplete(fixed().updateActive("rent", false)), 1);
+  expected.active = false;
+  EXPECT_EQ(stored("rent"), expected);
+  EXPECT_TRUE(runUntilComplete(fixed().getActiveFixedExpenses()).empty());
+
+  EXPECT_EQ(runUntilComplete(fixed().updateActive("missing", true)), 0);
+  EXPECT_EQ(runUntilComplete(fixed().updateLastGeneratedDate("missing", generated)), 0);
+  EXPECT_EQ(runUntilComplete(fixed().deleteFixedExpense("rent")), 1);
+  EXPECT_EQ(runUntilComplete(fixed().deleteFixedExpense("rent")), 0);
+}
+
+TEST_F(FixedExpensesDaoTest, UpsertInsertsANewIdAndWritesAnExistingOneKeepingWhatItLeavesOut) {
+  const DateTime created = localTime(2024, 1, 1, 9, 0);
+  const DateTime end = localTime(2024, 12, 31, 0, 0);
+  FixedExpensesCompanion remote = fixedExpense("rent", "Renta", "Local", created);
+  remote.endDate = std::optional<DateTime>(end);
+  runUntilComplete(fixed().upsertFixedExpense(remote));
+  EXPECT_EQ(stored("rent").endDate, end);
+  runUntilComplete(fixed().updateActive("rent", false));
+
+  // The repository's edit: every column but created_at, here without end_date and active too.
+  runUntilComplete(fixed().upsertFixedExpense(FixedExpensesCompanion::insert(
+      "Renta", "Local ampliado", 950.0, "ana", FixedExpenseFrequency::annual, kMonthly, {.id = std::string("rent")})));
+  const FixedExpense edited = stored("rent");
+  EXPECT_EQ(edited.description, "Local ampliado");
+  EXPECT_EQ(edited.amount, 950.0);
+  EXPECT_EQ(edited.frequency, FixedExpenseFrequency::annual);
+  EXPECT_EQ(edited.endDate, end);
+  EXPECT_FALSE(edited.active);  // an edit does not switch a paused expense back on
+  EXPECT_TRUE(edited.createdAt.isSameInstant(created));
+  EXPECT_EQ(idsOf(runUntilComplete(fixed().getAllFixedExpenses())), Ids{"rent"});
+
+  EXPECT_THROW(runUntilComplete(fixed().upsertFixedExpense(FixedExpensesCompanion{.amount = 1.0})),
+               std::invalid_argument);
+  EXPECT_ANY_THROW(
+      runUntilComplete(fixed().upsertFixedExpense(FixedExpensesCompanion{.id = std::string("rent"), .amount = 1.0})));
+  EXPECT_EQ(stored("rent").amount, 950.0);
+}
+
+}  // namespace
+}  // namespace tarvex
