@@ -1,14 +1,102 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/async/task.h"
+#include "core/streams/stream.h"
 #include "data/daos/dao.h"
+#include "data/enums/payroll_status.h"
+#include "data/tables/employee_payroll_config.h"
+#include "data/tables/payroll_items.h"
+#include "data/tables/payroll_runs.h"
 
 namespace tarvex {
 
+/// A payment revert refused because the run's expense is gone or was changed.
+class PayrollStateError : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
 /// @brief The payroll runs, their lines and the employees' payroll settings. Reached as `AppDatabase::payrollDao()`.
+///
+/// Paying a run books one "Payroll" expense (through ExpensesDao) and marks
+/// the run paid in one transaction; reverting removes that expense and takes
+/// the run back to confirmed, again in one. No operation reads a run's status
+/// before writing it: offering the right step is the caller's part. Database
+/// and validation errors pass through unchanged.
 class PayrollDao : public Dao {
  public:
   using Dao::Dao;
+
+  // ---- Runs ------------------------------------------------------------
+
+  /// Inserts the run under its given id, else a new one; the id.
+  Task<std::string> createRun(PayrollRunsCompanion values);
+  Task<std::optional<PayrollRun>> getRunById(std::string id);
+  /// All runs, newest period_start first.
+  Stream<std::vector<PayrollRun>> watchRuns();
+  /// Writes the status (whichever it is given) and updated_at; the rows changed.
+  Task<int> updateRunStatus(std::string id, PayrollStatus status);
+
+  /// Books the expense (category "Payroll", the employee as recording and paid
+  /// user) and marks the run paid with that expense and the paid time, in one
+  /// transaction; the expense's id.
+  /// @throw std::runtime_error "Nómina no encontrada: <id>" when no run has
+  ///        that id; nothing is booked then.
+  Task<std::string> payRun(std::string description, std::string runId, std::string userId, double amount);
+  /// Deletes the run's expense and takes the run back to confirmed (no expense
+  /// id, no paid time), in one transaction.
+  /// @throw PayrollStateError "El gasto asociado ya no existe" when the expense
+  ///        is gone, or "El gasto asociado fue modificado; corrígelo en Gastos
+  ///        antes de revertir" when its amount is not exactly `expectedAmount`;
+  ///        std::runtime_error "Nómina no encontrada: <id>" when no run has
+  ///        that id. Nothing changes on a refusal.
+  Task<void> revertPayRun(std::string expenseId, std::string runId, double expectedAmount);
+
+  /// Stores another terminal's run: inserted when no row has its id, else its
+  /// given columns are written and the absent ones keep their stored values.
+  /// The value set must hold every column an insert requires. No status effect.
+  /// @throw std::invalid_argument when the id is absent.
+  Task<void> upsertRun(PayrollRunsCompanion values);
+  /// Deletes the run's lines, then the run (no transaction of its own); the runs deleted.
+  Task<int> deleteRun(std::string id);
+
+  // ---- Lines -----------------------------------------------------------
+
+  /// Inserts the line under its given id, else a new one; the id.
+  Task<std::string> addItem(PayrollItemsCompanion values);
+  Task<std::optional<PayrollItem>> getItemById(std::string id);
+  /// The run's lines, oldest first.
+  Task<std::vector<PayrollItem>> getItemsForRun(std::string runId);
+  Stream<std::vector<PayrollItem>> watchItemsForRun(std::string runId);
+  /// Every line, oldest first.
+  Stream<std::vector<PayrollItem>> watchAllItems();
+  /// Writes the amount only; the rows changed.
+  Task<int> updateItemAmount(std::string id, double amount);
+  /// As upsertRun, for a line.
+  Task<void> upsertItem(PayrollItemsCompanion values);
+  Task<int> deleteItem(std::string id);
+
+  // ---- Employee settings (at most one row per user) ---------------------
+
+  /// @throw std::runtime_error when the user has more than one row.
+  Task<std::optional<EmployeePayrollConfigData>> getConfigForUser(std::string userId);
+  Stream<std::optional<EmployeePayrollConfigData>> watchConfigForUser(std::string userId);
+  /// Every settings row, in storage order.
+  Stream<std::vector<EmployeePayrollConfigData>> watchAllConfigs();
+  Task<std::optional<EmployeePayrollConfigData>> getConfigById(std::string id);
+  /// Inserts the user's settings (under the given id, else a new one) or, when
+  /// the user has a row, writes the given columns (the id too, when given) and
+  /// updated_at; one worker job. The id the row now has.
+  /// @throw std::invalid_argument when the user id is absent.
+  Task<std::string> upsertConfig(EmployeePayrollConfigCompanion values);
+  /// Deletes by the user's id; the rows deleted.
+  Task<int> deleteConfig(std::string userId);
 };
 
 }  // namespace tarvex

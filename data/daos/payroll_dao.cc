@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+// Payroll runs: the run rows, and paying and reverting a run with its expense.
+#include "data/daos/payroll_dao.h"
+
+#include <utility>
+
+#include "data/daos/dao_rows.h"
+#include "data/daos/expenses_dao.h"
+#include "data/database/database_session.h"
+#include "data/database/query_watcher.h"
+#include "data/database/table_writes.h"
+#include "data/tables/expenses.h"
+
+namespace tarvex {
+namespace {
+
+constexpr const char* kPayrollCategory = "Payroll";
+
+// Writes the given columns of the run; a run that is not there is a refusal,
+// so that no expense is booked or removed for it.
+void updateExistingRun(DatabaseSession& session, const PayrollRunsCompanion& values, const std::string& runId) {
+  const ColumnValues columns = values.toColumns();
+  checkIntegrity(payrollRunsTableInfo(), columns, /*inserting=*/false, [&] { return values.toString(); });
+  const sqlite::SqlValue key[] = {runId};
+  if (updateRows(session, payrollRunsTableInfo(), columns, "id = ?", key) == 0) {
+    throw std::runtime_error("Nómina no encontrada: " + runId);
+  }
+}
+
+}  // namespace
+
+Task<std::string> PayrollDao::createRun(PayrollRunsCompanion values) {
+  auto insert = insertWithId(db().payrollRuns(), std::move(values));
+  co_return co_await std::move(insert);
+}
+
+Task<std::optional<PayrollRun>> PayrollDao::getRunById(std::string id) {
+  auto read = selectById(db().payrollRuns(), std::move(id));
+  co_return co_await std::move(read);
+}
+
+Stream<std::vector<PayrollRun>> PayrollDao::watchRuns() {
+  return watchQuery<std::vector<PayrollRun>>(db(), {"payroll_runs"}, [](DatabaseSession& session) {
+    return rowsAs<PayrollRun>(session.select("SELECT * FROM payroll_runs ORDER BY period_start DESC"));
+  });
+}
+
+Task<int> PayrollDao::updateRunStatus(std::string id, PayrollStatus status) {
+  auto update = db().payrollRuns().update(
+      {.status = status, .updatedAt = std::optional<DateTime>(DateTime::now())}, "id = ?", {std::move(id)});
+  co_return co_await std::move(update);
+}
+
+Task<std::string> PayrollDao::payRun(std::string description, std::string runId, std::string userId, double amount) {
+  ExpensesCompanion expense = ExpensesCompanion::insert(kPayrollCategory, std::move(description), amount, userId,
+                                                        {.paidToUserId = std::optional<std::string>(userId)});
+  auto job = [expense = std::move(expense), runId = std::move(runId)](DatabaseSession& session) {
+    std::string expenseId = ExpensesDao::insertExpense(session, expense);
+    const DateTime now = DateTime::now();
+    updateExistingRun(session,
+                      {.status = PayrollStatus::paid,
+                       .generatedExpenseId = std::optional<std::string>(expenseId),
+                       .paidAt = std::optional<DateTime>(now),
+                       .updatedAt = std::optional<DateTime>(now)},
+                      runId);
+    return expenseId;
+  };
+  auto transaction = db().runInTransaction({"expenses", "payroll_runs"}, std::move(job));
+  co_return co_await std::move(transaction);
+}
+
+Task<void> PayrollDao::revertPayRun(std::string expenseId, std::string runId, double expectedAmount) {
+  auto job = [expenseId = std::move(expenseId), runId = std::move(runId), expectedAmount](DatabaseSession& session) {
+    const std::optional<Expense> expense = ExpensesDao::selectExpense(session, expenseId);
+    if (!expense) throw PayrollStateError("El gasto asociado ya no existe");
+    // Exact on purpose: any edit of the booked amount must be settled in the expenses first.
+    if (expense->amount != expectedAmount) {
+      throw PayrollStateError("El gasto asociado fue modificado; corrígelo en Gastos antes de revertir");
+    }
+    ExpensesDao::removeExpense(session, expenseId);
+    updateExistingRun(session,
+                      {.status = PayrollStatus::confirmed,
+                       .generatedExpenseId = std::optional<std::string>(),
+                       .paidAt = std::optional<DateTime>(),
+                       .updatedAt = std::optional<DateTime>(DateTime::now())},
+                      runId);
+  };
+  auto transaction = db().runInTransaction({"expenses", "payroll_runs"}, std::move(job));
+  co_await std::move(transaction);
+}
+
+Task<void> PayrollDao::upsertRun(PayrollRunsCompanion values) {
+  auto upsert = upsertById(db(), db().payrollRuns(), std::move(values), "upsertRun");
+  co_await std::move(upsert);
+}
+
+Task<int> PayrollDao::deleteRun(std::string id) {
+  auto remove = db().run({"payroll_items", "payroll_runs"}, [id = std::move(id)](DatabaseSession& session) {
+    const sqlite::SqlValue key[] = {id};
+    deleteRows(session, payrollItemsTableInfo(), "run_id = ?", key);
+    return deleteRows(session, payrollRunsTableInfo(), "id = ?", key);
+  });
+  co_return co_await std::move(remove);
+}
+
+}  // namespace tarvex

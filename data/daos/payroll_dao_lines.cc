@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: MIT
+// Payroll lines and the employees' payroll settings.
+#include <utility>
+
+#include "core/utils/uuid.h"
+#include "data/daos/dao_rows.h"
+#include "data/daos/payroll_dao.h"
+#include "data/database/database_session.h"
+#include "data/database/query_watcher.h"
+#include "data/database/table_writes.h"
+
+namespace tarvex {
+namespace {
+
+constexpr const char* kItemsOfRun = "SELECT * FROM payroll_items WHERE run_id = ? ORDER BY created_at ASC";
+constexpr const char* kConfigOfUser = "SELECT * FROM employee_payroll_config WHERE user_id = ?";
+
+std::vector<PayrollItem> itemsOfRun(DatabaseSession& session, const std::string& runId) {
+  const sqlite::SqlValue key[] = {runId};
+  return rowsAs<PayrollItem>(session.select(kItemsOfRun, key));
+}
+
+std::optional<EmployeePayrollConfigData> configOfUser(DatabaseSession& session, const std::string& userId) {
+  const sqlite::SqlValue key[] = {userId};
+  return singleRowAs<EmployeePayrollConfigData>(session.select(kConfigOfUser, key));
+}
+
+}  // namespace
+
+// ---- Lines ----------------------------------------------------------------
+
+Task<std::string> PayrollDao::addItem(PayrollItemsCompanion values) {
+  auto insert = insertWithId(db().payrollItems(), std::move(values));
+  co_return co_await std::move(insert);
+}
+
+Task<std::optional<PayrollItem>> PayrollDao::getItemById(std::string id) {
+  auto read = selectById(db().payrollItems(), std::move(id));
+  co_return co_await std::move(read);
+}
+
+Task<std::vector<PayrollItem>> PayrollDao::getItemsForRun(std::string runId) {
+  auto read = db().run({}, [runId = std::move(runId)](DatabaseSession& session) { return itemsOfRun(session, runId); });
+  co_return co_await std::move(read);
+}
+
+Stream<std::vector<PayrollItem>> PayrollDao::watchItemsForRun(std::string runId) {
+  return watchQuery<std::vector<PayrollItem>>(
+      db(), {"payroll_items"},
+      [runId = std::move(runId)](DatabaseSession& session) { return itemsOfRun(session, runId); });
+}
+
+Stream<std::vector<PayrollItem>> PayrollDao::watchAllItems() {
+  return watchQuery<std::vector<PayrollItem>>(db(), {"payroll_items"}, [](DatabaseSession& session) {
+    return rowsAs<PayrollItem>(session.select("SELECT * FROM payroll_items ORDER BY created_at ASC"));
+  });
+}
+
+Task<int> PayrollDao::updateItemAmount(std::string id, double amount) {
+  auto update = db().payrollItems().update({.amount = amount}, "id = ?", {std::move(id)});
+  co_return co_await std::move(update);
+}
+
+Task<void> PayrollDao::upsertItem(PayrollItemsCompanion values) {
+  auto upsert = upsertById(db(), db().payrollItems(), std::move(values), "upsertItem");
+  co_await std::move(upsert);
+}
+
+Task<int> PayrollDao::deleteItem(std::string id) {
+  auto remove = db().payrollItems().deleteWhere("id = ?", {std::move(id)});
+  co_return co_await std::move(remove);
+}
+
+// ---- Employee settings ------------------------------------------------------
+
+Task<std::optional<EmployeePayrollConfigData>> PayrollDao::getConfigForUser(std::string userId) {
+  auto read =
+      db().run({}, [userId = std::move(userId)](DatabaseSession& session) { return configOfUser(session, userId); });
+  co_return co_await std::move(read);
+}
+
+Stream<std::optional<EmployeePayrollConfigData>> PayrollDao::watchConfigForUser(std::string userId) {
+  return watchQuery<std::optional<EmployeePayrollConfigData>>(
+      db(), {"employee_payroll_config"},
+      [userId = std::move(userId)](DatabaseSession& session) { return configOfUser(session, userId); });
+}
+
+Stream<std::vector<EmployeePayrollConfigData>> PayrollDao::watchAllConfigs() {
+  return watchQuery<std::vector<EmployeePayrollConfigData>>(db(), {"employee_payroll_config"}, [](DatabaseSession& session) {
+    return rowsAs<EmployeePayrollConfigData>(session.select("SELECT * FROM employee_payroll_config"));
+  });
+}
+
+Task<std::optional<EmployeePayrollConfigData>> PayrollDao::getConfigById(std::string id) {
+  auto read = selectById(db().employeePayrollConfig(), std::move(id));
+  co_return co_await std::move(read);
+}
+
+Task<std::string> PayrollDao::upsertConfig(EmployeePayrollConfigCompanion values) {
+  if (!values.userId.present()) throw std::invalid_argument("upsertConfig needs the user's id");
+  auto job = [values = std::move(values)](DatabaseSession& session) mutable {
+    const TableInfo& table = employeePayrollConfigTableInfo();
+    const std::string userId = values.userId.value();
+    const std::optional<EmployeePayrollConfigData> stored = configOfUser(session, userId);
+    if (!stored) {
+      if (!values.id.present()) values.id = generateUuid();
+      const ColumnValues columns = values.toColumns();
+      checkIntegrity(table, columns, /*inserting=*/true, [&] { return values.toString(); });
+      insertRow(session, table, columns);
+      return values.id.value();
+    }
+    values.updatedAt = std::optional<DateTime>(DateTime::now());
+    const ColumnValues columns = values.toColumns();
+    checkIntegrity(table, columns, /*inserting=*/false, [&] { return values.toString(); });
+    const sqlite::SqlValue key[] = {userId};
+    updateRows(session, table, columns, "user_id = ?", key);
+    // A given id replaces the stored one: answer the id the row has now.
+    return values.id.present() ? values.id.value() : stored->id;
+  };
+  auto upsert = db().run({"employee_payroll_config"}, std::move(job));
+  co_return co_await std::move(upsert);
+}
+
+Task<int> PayrollDao::deleteConfig(std::string userId) {
+  auto remove = db().employeePayrollConfig().deleteWhere("user_id = ?", {std::move(userId)});
+  co_return co_await std::move(remove);
+}
+
+}  // namespace tarvex
