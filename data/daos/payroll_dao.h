@@ -27,7 +27,7 @@ class PayrollStateError : public std::logic_error {
 /// Paying a run books one "Payroll" expense (through ExpensesDao) and marks
 /// the run paid in one transaction; reverting removes that expense and takes
 /// the run back to confirmed, again in one. No operation reads a run's status
-/// before writing it: offering the right step is the caller's part. Database
+/// before writing it: offering the right step is up to the caller. Database
 /// and validation errors pass through unchanged.
 class PayrollDao : public Dao {
  public:
