@@ -1,0 +1,296 @@
+// SPDX-License-Identifier: MIT
+#include "data/daos/returns_dao.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "core/l10n/app_localizations.h"
+#include "core/utils/uuid.h"
+#include "data/daos/dao_rows.h"
+#include "data/daos/product_stock.h"
+#include "data/daos/sql_conditions.h"
+#include "data/database/query_watcher.h"
+#include "data/database/table_writes.h"
+#include "data/enums/enum_support.h"
+#include "data/models/sale_edit_calculation.h"
+#include "data/tables/sale_items.h"
+
+namespace tarvex {
+namespace {
+
+const TableSet kReturnEffects{"sale_returns", "sale_return_items", "sales", "sale_items", "products", "ingredients"};
+
+constexpr std::int64_t kMaxReturnedQuantity = 999999;
+
+// A refusal of createReturn found on the worker. It is thrown there so that
+// the transaction rolls back, and becomes its message on the main thread.
+class ReturnRefusal : public std::exception {
+ public:
+  enum class Kind { quantityNotPositive, lineNotInSale, moreThanAvailable };
+
+  explicit ReturnRefusal(Kind kind, std::int64_t available = 0) : kind_(kind), available_(available) {}
+  const char* what() const noexcept override { return "return refused"; }
+
+  std::runtime_error message() const {
+    switch (kind_) {
+      case Kind::quantityNotPositive:
+        return localizedError(&AppLocalizations::sLaCantidadADevolverDebeSerPositiva);
+      case Kind::lineNotInSale:
+        return localizedError(&AppLocalizations::sNoSeEncontroElArticuloDeLaVenta);
+      case Kind::moreThanAvailable:
+        break;
+    }
+    return std::runtime_error("No se puede devolver más de lo vendido. Disponible: " + std::to_string(available_));
+  }
+
+ private:
+  Kind kind_;
+  std::int64_t available_;
+};
+
+struct NewReturn {
+  std::string id;
+  std::string saleId;
+  std::vector<ReturnItemInput> items;
+  ReturnReason reason;
+  std::optional<std::string> notes;
+  std::string userId;
+};
+
+// What a return reads of its sale: what it charged and what it has refunded.
+struct SaleAmounts {
+  double total = 0.0;
+  double returnedTotal = 0.0;
+};
+
+double realOf(const sqlite::SqlValue& value) {
+  if (const auto* real = std::get_if<double>(&value)) return *real;
+  if (const auto* whole = std::get_if<std::int64_t>(&value)) return static_cast<double>(*whole);
+  return 0.0;
+}
+
+std::optional<SaleAmounts> saleAmounts(DatabaseSession& session, const std::string& saleId) {
+  const sqlite::SqlValue key[] = {saleId};
+  const auto rows = session.select("SELECT total, returned_total FROM sales WHERE id = ?", key);
+  if (rows.empty()) return std::nullopt;
+  return SaleAmounts{.total = realOf(rows.front().at(0)), .returnedTotal = realOf(rows.front().at(1))};
+}
+
+void insertChecked(DatabaseSession& session, const TableInfo& table, ColumnValues columns,
+                   const std::function<std::string()>& text) {
+  checkIntegrity(table, columns, /*inserting=*/true, text);
+  addClientDefaults(table, columns);
+  insertRow(session, table, columns);
+}
+
+void setReturnedQuantity(DatabaseSession& session, const std::string& lineId, std::int64_t returned) {
+  const sqlite::SqlValue args[] = {returned, lineId};
+  session.execute("UPDATE sale_items SET returned_quantity = ? WHERE id = ?", args);
+}
+
+// The refund before rounding. Takes the units back into stock and onto the
+// lines as it goes; `lines` keeps the running returned quantities, so an
+// item that names a line already named in this call sees what is left of it.
+double returnItems(DatabaseSession& session, std::vector<SaleItem>& lines, const std::vector<ReturnItemInput>& items,
+                   double ratio) {
+  double refund = 0.0;
+  for (const ReturnItemInput& item : items) {
+    if (item.quantity < 1) throw ReturnRefusal(ReturnRefusal::Kind::quantityNotPositive);
+    const auto line = std::find_if(lines.begin(), lines.end(),
+                                   [&](const SaleItem& candidate) { return candidate.id == item.saleItemId; });
+    if (line == lines.end()) throw ReturnRefusal(ReturnRefusal::Kind::lineNotInSale);
+    const std::int64_t available = line->quantity - line->returnedQuantity;
+    if (item.quantity > available) throw ReturnRefusal(ReturnRefusal::Kind::moreThanAvailable, available);
+    if (line->productId) restoreProductStock(session, *line->productId, item.quantity);
+    line->returnedQuantity += item.quantity;
+    setReturnedQuantity(session, line->id, line->returnedQuantity);
+    refund += line->total / static_cast<double>(line->quantity) * ratio * static_cast<double>(item.quantity);
+  }
+  return refund;
+}
+
+void createReturnOn(DatabaseSession& session, const NewReturn& request) {
+  const sqlite::SqlValue saleKey[] = {request.saleId};
+  std::vector<SaleItem> lines = rowsAs<SaleItem>(session.select("SELECT * FROM sale_items WHERE sale_id = ?", saleKey));
+  const std::optional<SaleAmounts> sale = saleAmounts(session, request.saleId);
+  double lineTotals = 0.0;
+  for (const SaleItem& line : lines) lineTotals += line.total;
+  const double ratio = sale ? returnProrationRatio(lineTotals, sale->total) : 1.0;
+
+  double refund = saleEditRoundCents(returnItems(session, lines, request.items, ratio));
+  if (sale) {
+    refund = std::min(refund, sale->total - sale->returnedTotal);
+    if (!(refund > 0.0)) refund = 0.0;  // also a refund that is not a number
+  }
+
+  const SaleReturnsCompanion row = SaleReturnsCompanion::insert(
+      request.saleId, request.reason, request.userId, refund, {.id = request.id, .notes = request.notes});
+  insertChecked(session, saleReturnsTableInfo(), row.toColumns(), [&] { return row.toString(); });
+  for (const ReturnItemInput& item : request.items) {
+    const SaleReturnItemsCompanion itemRow = SaleReturnItemsCompanion::insert(request.id, item.saleItemId, item.quantity);
+    insertChecked(session, saleReturnItemsTableInfo(), itemRow.toColumns(), [&] { return itemRow.toString(); });
+  }
+  if (sale) {
+    const sqlite::SqlValue args[] = {sale->returnedTotal + refund, request.saleId};
+    session.execute("UPDATE sales SET returned_total = ? WHERE id = ?", args);
+  }
+}
+
+int deleteReturnOn(DatabaseSession& session, const std::string& id) {
+  const sqlite::SqlValue key[] = {id};
+  const std::optional<SaleReturn> stored =
+      singleRowAs<SaleReturn>(session.select("SELECT * FROM sale_returns WHERE id = ?", key));
+  if (!stored) return 0;
+  for (const SaleReturnItem& item :
+       rowsAs<SaleReturnItem>(session.select("SELECT * FROM sale_return_items WHERE return_id = ?", key))) {
+    const sqlite::SqlValue lineKey[] = {item.saleItemId};
+    const auto line = session.select("SELECT product_id, returned_quantity FROM sale_items WHERE id = ?", lineKey);
+    if (line.empty()) continue;
+    // The units leave the stock again: the restore with a negative amount is
+    // the unguarded decrement, recipe included.
+    if (const auto* productId = std::get_if<std::string>(&line.front().at(0))) {
+      restoreProductStock(session, *productId, -item.quantity);
+    }
+    const std::int64_t returned = std::get<std::int64_t>(line.front().at(1)) - item.quantity;
+    setReturnedQuantity(session, item.saleItemId, std::clamp<std::int64_t>(returned, 0, kMaxReturnedQuantity));
+  }
+  const sqlite::SqlValue sale[] = {stored->total, stored->saleId};
+  session.execute("UPDATE sales SET returned_total = returned_total - ? WHERE id = ?", sale);
+  return session.execute("DELETE FROM sale_returns WHERE id = ?", key);  // the items go by cascade
+}
+
+SqlConditions listConditions(const ReturnFilter& filter) {
+  SqlConditions conditions;
+  if (filter.startDate) conditions.add("created_at >= ?", {filter.startDate->secondsSinceEpoch()});
+  if (filter.endDate) conditions.add("created_at <= ?", {filter.endDate->secondsSinceEpoch()});
+  if (filter.reason) conditions.add("reason = ?", {std::string(enumName(*filter.reason))});
+  if (filter.userId) conditions.add("user_id = ?", {*filter.userId});
+  if (isGivenText(filter.searchQuery)) {
+    const std::string pattern = containsPattern(*filter.searchQuery);
+    conditions.add("(notes LIKE ? OR sale_id LIKE ? OR id LIKE ?)", {pattern, pattern, pattern});
+  }
+  return conditions;
+}
+
+ReturnsSummary summaryOf(const std::vector<sqlite::QueryRow>& rows) {
+  ReturnsSummary summary;
+  for (const auto& row : rows) {
+    const sqlite::SqlValue& reason = row.at("r");
+    const sqlite::SqlValue& count = row.at("c");
+    const ReturnReasonTotal entry{
+        .count = sqlite::isNull(count) ? 0 : std::get<std::int64_t>(count),
+        .reason = sqlite::isNull(reason) ? ReturnReason::other : returnReasonFromDbValue(std::get<std::string>(reason)),
+        .total = realOf(row.at("t"))};
+    summary.count += entry.count;
+    summary.totalReturns += entry.total;
+    summary.byReason.push_back(entry);
+  }
+  return summary;
+}
+
+}  // namespace
+
+double returnProrationRatio(double lineTotalsSum, double saleTotal) noexcept {
+  return lineTotalsSum > 0.0 ? saleTotal / lineTotalsSum : 1.0;
+}
+
+Task<std::string> ReturnsDao::createReturn(std::string saleId, std::vector<ReturnItemInput> items, ReturnReason reason,
+                                           std::optional<std::string> notes, std::string userId) {
+  if (items.empty()) throw localizedError(&AppLocalizations::sNoHayArticulosParaDevolver);
+  NewReturn request{.id = generateUuid(),
+                    .saleId = std::move(saleId),
+                    .items = std::move(items),
+                    .reason = reason,
+                    .notes = std::move(notes),
+                    .userId = std::move(userId)};
+  std::string id = request.id;
+  auto transaction = db().runInTransaction(
+      kReturnEffects, [request = std::move(request)](DatabaseSession& session) { createReturnOn(session, request); });
+  std::optional<std::runtime_error> refusal;
+  try {
+    co_await std::move(transaction);
+  } catch (const ReturnRefusal& refused) {
+    refusal = refused.message();
+  }
+  if (refusal) throw *refusal;
+  co_return id;
+}
+
+Task<int> ReturnsDao::deleteSaleReturn(std::string id) {
+  auto transaction = db().runInTransaction(
+      kReturnEffects, [id = std::move(id)](DatabaseSession& session) { return deleteReturnOn(session, id); });
+  co_return co_await std::move(transaction);
+}
+
+Task<int> ReturnsDao::updateReturn(std::string id, std::optional<std::string> notes, ReturnReason reason) {
+  auto update = db().saleReturns().update({.reason = reason, .notes = std::move(notes)}, "id = ?", {std::move(id)});
+  co_return co_await std::move(update);
+}
+
+Task<std::optional<SaleReturnWithItems>> ReturnsDao::getReturnWithItems(std::string id) {
+  auto read = db().run({}, [id = std::move(id)](DatabaseSession& session) -> std::optional<SaleReturnWithItems> {
+    const sqlite::SqlValue key[] = {id};
+    std::optional<SaleReturn> stored =
+        singleRowAs<SaleReturn>(session.select("SELECT * FROM sale_returns WHERE id = ?", key));
+    if (!stored) return std::nullopt;
+    return SaleReturnWithItems{
+        .saleReturn = std::move(*stored),
+        .items = rowsAs<SaleReturnItem>(session.select("SELECT * FROM sale_return_items WHERE return_id = ?", key))};
+  });
+  co_return co_await std::move(read);
+}
+
+Task<std::vector<SaleReturnItem>> ReturnsDao::getReturnItems(std::string returnId) {
+  auto read = db().saleReturnItems().selectWhere("return_id = ?", {std::move(returnId)});
+  co_return rowsAs<SaleReturnItem>(co_await std::move(read));
+}
+
+Task<std::vector<SaleReturnItem>> ReturnsDao::getAllReturnItems() {
+  auto read = db().saleReturnItems().selectWhere();
+  co_return rowsAs<SaleReturnItem>(co_await std::move(read));
+}
+
+Task<std::vector<SaleReturn>> ReturnsDao::getAllReturns() {
+  auto read = db().saleReturns().selectWhere({}, {}, "created_at DESC");
+  co_return rowsAs<SaleReturn>(co_await std::move(read));
+}
+
+Stream<std::vector<SaleReturn>> ReturnsDao::watchAllReturns(ReturnFilter filter) {
+  const SqlConditions conditions = listConditions(filter);
+  return watchQuery<std::vector<SaleReturn>>(
+      db(), {"sale_returns"},
+      [sql = conditions.statement("SELECT * FROM sale_returns", " ORDER BY created_at DESC"),
+       args = conditions.args](DatabaseSession& session) { return rowsAs<SaleReturn>(session.select(sql, args)); });
+}
+
+Stream<ReturnsSummary> ReturnsDao::watchReturnsSummary(std::optional<DateTime> startDate,
+                                                       std::optional<DateTime> endDate) {
+  SqlConditions conditions;
+  if (startDate) conditions.add("created_at >= ?", {startDate->secondsSinceEpoch()});
+  if (endDate) conditions.add("created_at <= ?", {endDate->secondsSinceEpoch()});
+  std::string sql = "SELECT reason AS r, COALESCE(SUM(total), 0) AS t, COUNT(*) AS c FROM sale_returns " +
+                    conditions.whereClause() + " GROUP BY r ORDER BY t DESC";
+  return watchQuery<ReturnsSummary>(
+      db(), {"sale_returns"}, [sql = std::move(sql), args = std::move(conditions.args)](DatabaseSession& session) {
+        return summaryOf(session.select(sql, args));
+      });
+}
+
+Task<void> ReturnsDao::upsertSaleReturn(SaleReturnsCompanion values) {
+  auto upsert = upsertById(db(), db().saleReturns(), std::move(values), "upsertSaleReturn", /*inTransaction=*/true);
+  co_await std::move(upsert);
+}
+
+Task<void> ReturnsDao::upsertSaleReturnItem(SaleReturnItemsCompanion values) {
+  auto upsert =
+      upsertById(db(), db().saleReturnItems(), std::move(values), "upsertSaleReturnItem", /*inTransaction=*/true);
+  co_await std::move(upsert);
+}
+
+Task<int> ReturnsDao::deleteSaleReturnItem(std::string id) {
+  auto remove = db().saleReturnItems().deleteWhere("id = ?", {std::move(id)});
+  co_return co_await std::move(remove);
+}
+
+}  // namespace tarvex
