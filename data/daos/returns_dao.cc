@@ -3,7 +3,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
 #include <utility>
+#include <variant>
+#include <vector>
 
 #include "core/l10n/app_localizations.h"
 #include "core/utils/uuid.h"
