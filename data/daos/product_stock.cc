@@ -2,6 +2,7 @@
 #include "data/daos/product_stock.h"
 
 #include "data/database/database_session.h"
+#include "data/sqlite/transaction.h"
 #include "data/types/date_time.h"
 
 namespace tarvex {
@@ -23,6 +24,27 @@ void restoreProductStock(DatabaseSession& session, const std::string& productId,
                                            DateTime::now().secondsSinceEpoch(), line.ingredientId};
     session.execute("UPDATE ingredients SET stock = stock + ?, updated_at = ? WHERE id = ?", ingredient);
   }
+}
+
+bool reserveProductStock(DatabaseSession& session, const std::string& productId, std::int64_t quantity) {
+  sqlite::Savepoint reservation(session.connection(), "reserve_stock");
+  const sqlite::SqlValue product[] = {quantity, DateTime::now().secondsSinceEpoch(), productId, quantity};
+  if (session.execute("UPDATE products SET stock = stock - ?, updated_at = ? WHERE id = ? AND stock >= ?", product) ==
+      0) {
+    reservation.rollback();
+    return false;
+  }
+  for (const ProductIngredient& line : recipeOf(session, productId)) {
+    const double amount = line.quantity * static_cast<double>(quantity);
+    const sqlite::SqlValue ingredient[] = {amount, DateTime::now().secondsSinceEpoch(), line.ingredientId, amount};
+    if (session.execute("UPDATE ingredients SET stock = stock - ?, updated_at = ? WHERE id = ? AND stock >= ?",
+                        ingredient) == 0) {
+      reservation.rollback();
+      return false;
+    }
+  }
+  reservation.release();
+  return true;
 }
 
 }  // namespace tarvex

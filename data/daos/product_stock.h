@@ -24,4 +24,10 @@ std::vector<ProductIngredient> recipeOf(DatabaseSession& session, const std::str
 /// each ingredient of its present recipe, unguarded; missing rows are skipped.
 void restoreProductStock(DatabaseSession& session, const std::string& productId, std::int64_t quantity);
 
+/// Takes `quantity` units from the product and recipe quantity x units from
+/// each ingredient of its present recipe, each by a guarded decrement (stock
+/// >= amount). False when the product or an ingredient lacks stock or does not
+/// exist; the call then leaves nothing changed (it runs in a savepoint of its own).
+bool reserveProductStock(DatabaseSession& session, const std::string& productId, std::int64_t quantity);
+
 }  // namespace tarvex

@@ -43,11 +43,6 @@ std::string lowerUtf8(const std::string& text) {
   return lowered ? std::string(lowered.get()) : text;
 }
 
-// Marks a guarded decrement that changed no row; never leaves reserveStock.
-struct InsufficientStock {};
-
-sqlite::SqlValue nowSeconds() { return DateTime::now().secondsSinceEpoch(); }
-
 }  // namespace
 
 Stream<std::vector<Product>> ProductsDao::watchAllProducts() {
@@ -164,30 +159,12 @@ Task<int> ProductsDao::removeIngredientFromProduct(std::string productId, std::s
 }
 
 Task<bool> ProductsDao::reserveStock(std::string productId, std::int64_t quantity) {
-  auto job = [productId = std::move(productId), quantity](DatabaseSession& session) {
-    const sqlite::SqlValue product[] = {quantity, nowSeconds(), productId, quantity};
-    if (session.execute("UPDATE products SET stock = stock - ?, updated_at = ? WHERE id = ? AND stock >= ?",
-                        product) == 0) {
-      throw InsufficientStock{};
-    }
-    for (const ProductIngredient& line : recipeOf(session, productId)) {
-      const double amount = line.quantity * static_cast<double>(quantity);
-      const sqlite::SqlValue ingredient[] = {amount, nowSeconds(), line.ingredientId, amount};
-      if (session.execute("UPDATE ingredients SET stock = stock - ?, updated_at = ? WHERE id = ? AND stock >= ?",
-                          ingredient) == 0) {
-        throw InsufficientStock{};
-      }
-    }
-    return true;
-  };
-  bool reserved = false;
-  try {
-    auto transaction = db().runInTransaction({"products", "ingredients"}, std::move(job));
-    reserved = co_await std::move(transaction);
-  } catch (const InsufficientStock&) {
-    reserved = false;  // the transaction has rolled its writes back
-  }
-  co_return reserved;
+  auto transaction = db().runInTransaction(
+      {"products", "ingredients"},
+      [productId = std::move(productId), quantity](DatabaseSession& session) {
+        return reserveProductStock(session, productId, quantity);
+      });
+  co_return co_await std::move(transaction);
 }
 
 Task<void> ProductsDao::restoreStock(std::string productId, std::int64_t quantity) {
