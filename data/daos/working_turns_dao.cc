@@ -11,6 +11,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/utils/app_logger.h"
 #include "core/utils/uuid.h"
+#include "data/daos/working_turn_totals.h"
 #include "data/database/query_watcher.h"
 #include "data/enums/enum_support.h"
 #include "data/tables/users.h"
@@ -176,9 +177,9 @@ Task<void> WorkingTurnsDao::saveInventorySnapshot(std::string turnId, InventoryS
 }
 
 Task<int> WorkingTurnsDao::updateWorkingTurnSales(std::string turnId, double amount, double taxAmount) {
-  auto update = db().customUpdate(
-      "UPDATE working_turns SET accumulated_sales = accumulated_sales + ?, tax_amount = tax_amount + ? WHERE id = ?",
-      {amount, taxAmount, std::move(turnId)}, {"working_turns"});
+  auto update = db().run({"working_turns"}, [turnId = std::move(turnId), amount, taxAmount](DatabaseSession& session) {
+    return addToWorkingTurnSales(session, turnId, amount, taxAmount);
+  });
   co_return co_await std::move(update);
 }
 
