@@ -6,13 +6,12 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/utils/uuid.h"
+#include "data/daos/house_account.h"
 #include "data/daos/product_stock.h"
 #include "data/database/table_writes.h"
 
 namespace tarvex {
 namespace {
-
-constexpr std::string_view kHouseAccountLabel = "Cuenta casa";
 
 std::vector<SaleItem> toSaleItems(const std::vector<sqlite::QueryRow>& rows) {
   std::vector<SaleItem> items;
@@ -55,14 +54,6 @@ ColumnValues checkedInsert(const TableInfo& table, ColumnValues columns, const s
   checkIntegrity(table, columns, true, text);
   addClientDefaults(table, columns);
   return columns;
-}
-
-bool isHouseAccount(DatabaseSession& session, const std::string& paymentMethodId) {
-  const sqlite::SqlValue args[] = {paymentMethodId};
-  const auto rows = session.select("SELECT label FROM payment_methods WHERE id = ?", args);
-  if (rows.empty()) return false;
-  const auto* label = std::get_if<std::string>(&rows.front().at(0));
-  return label != nullptr && *label == kHouseAccountLabel;
 }
 
 // A house-account sale charges nothing: total, amount paid and change are 0,
@@ -114,7 +105,7 @@ Task<std::string> SalesDao::createSale(NewSale sale) {
   }
   auto job = [paymentMethod = std::move(sale.paymentMethod), saleColumns = std::move(saleColumns),
               lineColumns = std::move(lineColumns)](DatabaseSession& session) mutable {
-    if (isHouseAccount(session, paymentMethod)) chargeNothing(saleColumns);
+    if (isHouseAccountMethod(session, paymentMethod)) chargeNothing(saleColumns);
     insertRow(session, salesTableInfo(), saleColumns);
     for (const ColumnValues& line : lineColumns) insertRow(session, saleItemsTableInfo(), line);
   };

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+#include "data/daos/house_account.h"
+
+#include <variant>
+
+#include "data/database/database_session.h"
+
+namespace tarvex {
+
+bool isHouseAccountMethod(DatabaseSession& session, const std::string& paymentMethodId) {
+  const sqlite::SqlValue args[] = {paymentMethodId};
+  const auto rows = session.select("SELECT label FROM payment_methods WHERE id = ?", args);
+  if (rows.empty()) return false;
+  const auto* label = std::get_if<std::string>(&rows.front().at(0));
+  return label != nullptr && *label == kHouseAccountLabel;
+}
+
+}  // namespace tarvex
