@@ -6,6 +6,7 @@
 // empties the cart. The units were reserved when the lines entered the cart,
 // so nothing here takes stock. Header-only: the test support library does not
 // link the data layer.
+#include <cstdint>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -13,11 +14,10 @@
 #include <vector>
 
 #include "core/async/task.h"
+#include "data/daos/cart_dao.h"
 #include "data/daos/sales_dao.h"
 #include "data/daos/working_turns_dao.h"
 #include "data/database/app_database.h"
-#include "data/tables/cart_instances.h"
-#include "data/tables/cart_items.h"
 
 namespace tarvex::testing {
 
@@ -25,18 +25,20 @@ inline constexpr const char* kStockChangedSinceReserved = "Stock insuficiente";
 
 /// The one statement of the re-check: how many of the lines' products exist
 /// with stock at least 0, and how many of their recipe ingredients are below 0.
+/// The products come in as a VALUES list: an "IN (?, ...)" list on the recipe
+/// key builds a temporary table per run, which costs about a millisecond on
+/// the database worker (its allocator trims and flushes memory every time).
 inline std::string stockRecheckSql(std::size_t products) {
   std::string list;
-  for (std::size_t i = 0; i < products; ++i) list += i == 0 ? "?" : ", ?";
-  return "SELECT (SELECT COUNT(*) FROM products WHERE stock >= 0.0 AND id IN (" + list +
-         ")) AS stocked, (SELECT COUNT(*) FROM product_ingredients pi JOIN ingredients i ON i.id = pi.ingredient_id "
-         "WHERE i.stock < 0.0 AND pi.product_id IN (" + list + ")) AS short";
+  for (std::size_t i = 0; i < products; ++i) list += i == 0 ? "(?)" : ", (?)";
+  return "WITH lines(id) AS (VALUES " + list +
+         ") SELECT (SELECT COUNT(*) FROM lines JOIN products p ON p.id = lines.id WHERE p.stock >= 0.0) AS stocked, "
+         "(SELECT COUNT(*) FROM lines JOIN product_ingredients pi ON pi.product_id = lines.id "
+         "JOIN ingredients i ON i.id = pi.ingredient_id WHERE i.stock < 0.0) AS short";
 }
 
 inline std::vector<sqlite::SqlValue> stockRecheckArgs(const std::set<std::string>& products) {
-  std::vector<sqlite::SqlValue> args;
-  for (int twice = 0; twice < 2; ++twice) args.insert(args.end(), products.begin(), products.end());
-  return args;
+  return std::vector<sqlite::SqlValue>(products.begin(), products.end());
 }
 
 /// Fails when a line's product is missing or below 0, or one of its recipe
@@ -55,10 +57,9 @@ inline Task<void> recheckStock(AppDatabase& db, const std::vector<SaleLineInput>
 }
 
 inline Task<void> emptyCart(AppDatabase& db, std::string cartInstanceId) {
-  auto lines = db.cartItems().deleteWhere("cart_instance_id = ?", {cartInstanceId});
+  auto lines = db.cartDao().clearCart(cartInstanceId);
   co_await std::move(lines);
-  auto discount = db.cartInstances().update({.discountType = std::nullopt, .discountValue = 0.0}, "id = ?",
-                                            {std::move(cartInstanceId)});
+  auto discount = db.cartDao().updateCartInstanceDiscount(std::move(cartInstanceId), std::nullopt, 0.0);
   co_await std::move(discount);
 }
 

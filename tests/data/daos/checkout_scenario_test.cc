@@ -10,13 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "data/daos/cart_dao.h"
 #include "data/daos/products_dao.h"
 #include "data/daos/sales_dao.h"
 #include "data/daos/working_turns_dao.h"
 #include "data/database/app_database.h"
 #include "data/database/database_fixture.h"
-#include "data/tables/cart_instances.h"
-#include "data/tables/cart_items.h"
 #include "data/tables/ingredients.h"
 #include "data/tables/payment_methods.h"
 #include "data/tables/product_ingredients.h"
@@ -46,17 +45,18 @@ class CheckoutScenarioTest : public ::testing::Test {
     }
     runUntilComplete(db->productIngredients().insert(ProductIngredientsCompanion::insert("latte", "milk", 0.25)));
     runUntilComplete(db->productIngredients().insert(ProductIngredientsCompanion::insert("latte", "beans", 2.0)));
-    runUntilComplete(db->cartInstances().insert(CartInstancesCompanion::insert(
-        "ana", "Caja", {.id = std::string("cart"), .isActive = true,
-                        .discountType = std::optional<std::string>("percentage"), .discountValue = 10.0})));
+    cartId = runUntilComplete(db->cartDao().createCartInstance("ana", "Caja"));
+    runUntilComplete(db->cartDao().updateCartInstanceDiscount(cartId, "percentage", 10.0));
     addToCart("latte", 2);
     addToCart("cookie", 3);
   }
 
-  // The sales screen's road: one unit reserved at a time, then the line.
+  // The sales screen's road: each unit reserved, then added to the product's line.
   void addToCart(const std::string& productId, int units) {
-    for (int i = 0; i < units; ++i) ASSERT_TRUE(runUntilComplete(db->productsDao().reserveStock(productId, 1)));
-    runUntilComplete(db->cartItems().insert(CartItemsCompanion::insert("cart", productId, units)));
+    for (int i = 0; i < units; ++i) {
+      ASSERT_TRUE(runUntilComplete(db->productsDao().reserveStock(productId, 1)));
+      runUntilComplete(db->cartDao().addItemToCart(cartId, productId, 1));
+    }
   }
 
   NewSale cartSale() {
@@ -106,13 +106,14 @@ class CheckoutScenarioTest : public ::testing::Test {
   testing::DatabaseFixture fixture;
   std::unique_ptr<AppDatabase> db = fixture.open();
   std::string turnId;
+  std::string cartId;
 };
 
 TEST_F(CheckoutScenarioTest, StockMovesAtCartEntryAndBackOnlyWhenTheSaleIsDeleted) {
   // Reserved at cart entry: 2 lattes (0.25 milk and 2 beans each) and 3 cookies.
   EXPECT_EQ(stocks(), (std::vector<double>{3.0, 9.5, 16.0, 5.0}));
 
-  const std::string saleId = runUntilComplete(testing::checkout(*db, cartSale(), "cart"));
+  const std::string saleId = runUntilComplete(testing::checkout(*db, cartSale(), cartId));
   EXPECT_EQ(stocks(), (std::vector<double>{3.0, 9.5, 16.0, 5.0}));
   const Sale sale = runUntilComplete(db->salesDao().getSaleById(saleId)).value();
   EXPECT_EQ(sale.total, 19.8);
@@ -121,8 +122,8 @@ TEST_F(CheckoutScenarioTest, StockMovesAtCartEntryAndBackOnlyWhenTheSaleIsDelete
   const WorkingTurn turn = runUntilComplete(db->workingTurnsDao().getWorkingTurnById(turnId)).value();
   EXPECT_DOUBLE_EQ(turn.accumulatedSales, 19.8);
   EXPECT_DOUBLE_EQ(turn.taxAmount, 2.7);
-  EXPECT_TRUE(runUntilComplete(db->cartItems().selectWhere()).empty());
-  const CartInstance cart = CartInstance::fromRow(runUntilComplete(db->cartInstances().selectWhere()).at(0));
+  EXPECT_TRUE(runUntilComplete(db->cartDao().getCartItemsWithProduct(cartId)).empty());
+  const CartInstance cart = runUntilComplete(db->cartDao().getCartInstanceById(cartId)).value();
   EXPECT_EQ(cart.discountType, std::nullopt);
   EXPECT_EQ(cart.discountValue, 0.0);
 
@@ -149,13 +150,13 @@ TEST_P(FailingCheckout, LeavesSalesStockCartAndTurnAsTheyWere) {
   NewSale sale = cartSale();
   if (c.badProduct != nullptr) sale.items.push_back({.price = 1.0, .productId = c.badProduct, .quantity = 1});
   // The database's refusals carry the statement after the trigger's text.
-  EXPECT_THAT(failureOf([&] { runUntilComplete(testing::checkout(*db, std::move(sale), "cart")); }),
+  EXPECT_THAT(failureOf([&] { runUntilComplete(testing::checkout(*db, std::move(sale), cartId)); }),
               ::testing::StartsWith(c.message));
   EXPECT_EQ(state(), before);
   if (!c.faultGoesWithTheTrigger) return;
   // Nothing is left half-open: without the fault the same cart sells.
   runUntilComplete(db->customStatement("DROP TRIGGER IF EXISTS refuse"));
-  EXPECT_NO_THROW(runUntilComplete(testing::checkout(*db, cartSale(), "cart")));
+  EXPECT_NO_THROW(runUntilComplete(testing::checkout(*db, cartSale(), cartId)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
