@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "core/async/task.h"
+#include "core/streams/stream.h"
 #include "data/daos/dao.h"
 #include "data/enums/comanda_status.h"
+#include "data/models/comanda_history_entry.h"
+#include "data/models/comanda_with_items.h"
 #include "data/tables/comanda_items.h"
 #include "data/tables/comandas.h"
+#include "data/types/date_time.h"
 
 namespace tarvex {
 
@@ -43,14 +47,24 @@ struct ComandaPriorityChange {
   bool operator==(const ComandaPriorityChange&) const = default;
 };
 
+/// The optional filters of the kitchen-order history; each one given narrows it.
+struct ComandaHistoryFilter {
+  std::optional<std::string> areaId{};
+  std::optional<DateTime> endDate{};    ///< created at or before (whole seconds)
+  std::optional<DateTime> startDate{};  ///< created at or after (whole seconds)
+  std::optional<ComandaStatus> status{};
+};
+
 /// @brief The kitchen orders ("comandas"): creation with turn number and
 /// priority, reading, the checked status changes, cancellation and send
 /// strategy, the release of orders blocked on a product, the queue order of an
-/// area, the items and deletion. Reached as `AppDatabase::comandasDao()`.
+/// area, the items and deletion, and the lists of the order board, the sales
+/// screen, the working turn and the history. Reached as
+/// `AppDatabase::comandasDao()`.
 ///
-/// Every kitchen-order list comes in board order: priority ascending, then
-/// newest first. Refusals throw std::runtime_error with fixed texts naming
-/// statuses by their stored names, and write nothing. Forced calls skip every
+/// Every kitchen-order list but the history comes in board order: priority
+/// ascending, then newest first. Refusals throw std::runtime_error with fixed
+/// texts naming statuses by their stored names, and write nothing. Forced calls skip every
 /// check and write the row with that id, if any. A look-up that expects one
 /// row (a requested turn number, an item match) fails when two match, before
 /// anything is written.
@@ -139,6 +153,60 @@ class ComandasDao : public Dao {
 
   /// Deletes the order and, by the cascade, its items; the rows deleted.
   Task<int> deleteComanda(std::string id);
+
+  // The reads below are comandas_queries.cc. Each is one job on the worker;
+  // a watch emits at once and again after every committed write to a table
+  // its query reads. An empty list of areas matches no order.
+
+  // ---- Lists in board order ----------------------------------------------
+
+  Task<std::vector<Comanda>> getAllComandas();
+  Task<std::vector<Comanda>> getComandasByArea(std::string areaId);
+  Stream<std::vector<Comanda>> watchComandasByArea(std::string areaId);
+  /// The areas' active orders: "pendiente", "enPreparacion" or "listo".
+  Stream<std::vector<Comanda>> watchActiveComandasByAreas(std::vector<std::string> areaIds);
+  Task<std::vector<Comanda>> getComandasByPreSaleId(std::string preSaleId);
+  /// The pre-sale's orders holding an item of the product made from the cart
+  /// line; with `includeLegacy`, also those holding a legacy item (no cart
+  /// line) of the product.
+  Task<std::vector<Comanda>> getComandasByPreSaleAndCartItem(std::string preSaleId, std::string cartItemId,
+                                                             std::string productId, bool includeLegacy);
+
+  // ---- Lines of one order ------------------------------------------------
+  // In the order they were added.
+
+  Task<std::vector<ComandaItem>> getComandaItems(std::string comandaId);
+  /// A line whose product row is gone is left out.
+  Task<std::vector<ComandaItemWithProduct>> getComandaItemsWithProduct(std::string comandaId);
+
+  // ---- Orders with their lines, in board order ---------------------------
+  // Lines in the order they were added; a line whose product row is gone is
+  // left out, and an order without lines has an empty list. The watches read
+  // orders, lines and products.
+
+  Task<std::vector<ComandaWithItems>> getComandasWithItemsByPreSale(std::string preSaleId);
+  Stream<std::vector<ComandaWithItems>> watchComandasWithItemsByPreSale(std::string preSaleId);
+  /// The areas' orders, narrowed to one status and one working turn when given.
+  Task<std::vector<ComandaWithItems>> getComandasWithItemsByAreas(std::vector<std::string> areaIds,
+                                                                  std::optional<ComandaStatus> status = std::nullopt,
+                                                                  std::optional<std::string> workingTurnId = std::nullopt);
+  Stream<std::vector<ComandaWithItems>> watchComandasWithItemsByAreas(std::vector<std::string> areaIds,
+                                                                      std::optional<ComandaStatus> status,
+                                                                      std::optional<std::string> workingTurnId);
+
+  // ---- Working turn ------------------------------------------------------
+
+  /// The turn's unfinished orders: any status but "entregado" and "cancelado".
+  Task<int> getPendingComandasCountByWorkingTurn(std::string workingTurnId);
+
+  // ---- History -----------------------------------------------------------
+  // Newest first (later inserted first within one second), no limit; each
+  // entry with its area, lines, the cart of its pre-sale, that cart's owner
+  // and its working turn, each none when the row is missing. The watch reads
+  // all eight tables.
+
+  Task<std::vector<ComandaHistoryEntry>> getComandasHistory(ComandaHistoryFilter filter = {});
+  Stream<std::vector<ComandaHistoryEntry>> watchComandasHistory(ComandaHistoryFilter filter = {});
 };
 
 }  // namespace tarvex
