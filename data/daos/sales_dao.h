@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/async/task.h"
 #include "data/daos/dao.h"
+#include "data/models/sale_edit.h"
 #include "data/models/sale_tax_breakdown.h"
 #include "data/tables/sale_items.h"
 #include "data/tables/sales.h"
@@ -102,6 +105,36 @@ class SalesDao : public Dao {
   Task<void> upsertSaleItem(SaleItemsCompanion values);
   /// Deletes one line; the rows deleted.
   Task<int> deleteSaleItem(std::string id);
+
+  // ==== Editing a completed sale (sales_editing.cc) ========================
+
+  /// Rewrites a completed sale in one transaction (a savepoint inside an open
+  /// one): checks the new header and drafts, gives back the stock of removed
+  /// and lowered lines and reserves it for added and raised ones (recipes
+  /// included), stores the lines with their computed totals and the header as
+  /// given (house account: total, amount paid and change 0), moves the
+  /// working turn's running totals by the differences of total and tax, then
+  /// awaits `onSaleEdited` with the stored result. Any failure, the
+  /// callback's included, leaves everything as it was. A sale with returns
+  /// may change only its evidence, customer, change and tax breakdown.
+  /// @throw std::runtime_error with a fixed Spanish text for a missing sale or
+  ///   an invalid amount, or with a message of the current language
+  ///   (sNoSeEncontroElArticuloDeLaVenta, sNoSePuedeEliminarUnaVentaConDevoluciones,
+  ///   sNoHayMasStockDisponibleDeArg0Stock) for an unknown line, a change that
+  ///   the sale's returns forbid, or missing stock.
+  Task<void> editSale(SaleEdit edit);
+  /// True when applying the drafts and removals to the stored lines would
+  /// change any line (reals compared exactly).
+  static bool itemsDifferForEdit(const std::vector<SaleItem>& stored, const std::vector<SaleEditItemDraft>& drafts,
+                                 const std::vector<std::string>& removedItemIds);
+  /// The lines in one text, "<label> ×<quantity> <total, two decimals>"
+  /// joined by "; ": the label is the product's name, the first eight
+  /// characters of its id when the product is gone, "-" without a product.
+  Task<std::string> linesSummary(std::vector<SaleItem> items);
+  /// The audited fields of a sale, in this order: "total", "subtotal",
+  /// "discount", "taxAmount", "amountPaid", "change", "paymentMethod",
+  /// "evidence", "customerId" (null when none) and "lineas" (`linesText`).
+  static nlohmann::ordered_json saleEditAuditValues(const Sale& sale, const std::string& linesText);
 };
 
 }  // namespace tarvex

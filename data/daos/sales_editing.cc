@@ -1,0 +1,374 @@
+// SPDX-License-Identifier: MIT
+// Editing a completed sale. The whole edit is one worker job: the checks, the
+// stock moves, the lines, the header and the working turn's totals stand or
+// fall together; only the caller's callback runs after it, in the same
+// transaction.
+#include "data/daos/sales_dao.h"
+
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "core/l10n/app_localizations.h"
+#include "data/daos/house_account.h"
+#include "data/daos/product_stock.h"
+#include "data/daos/working_turn_totals.h"
+#include "data/database/database_session.h"
+#include "data/database/table_writes.h"
+#include "data/enums/enum_support.h"
+
+namespace tarvex {
+namespace {
+
+// A refusal worded in the current language. The catalogue is read on the main
+// thread only, so the worker throws this and editSale turns it into the text.
+struct EditRefusal {
+  enum class Kind { lineNotFound, changeWithReturns, noStock };
+  Kind kind;
+  std::string productId{};
+  std::int64_t units = 0;
+};
+
+std::runtime_error refusalError(const EditRefusal& refusal) {
+  switch (refusal.kind) {
+    case EditRefusal::Kind::lineNotFound:
+      return localizedError(&AppLocalizations::sNoSeEncontroElArticuloDeLaVenta);
+    case EditRefusal::Kind::changeWithReturns:
+      return localizedError(&AppLocalizations::sNoSePuedeEliminarUnaVentaConDevoluciones);
+    case EditRefusal::Kind::noStock:
+      break;
+  }
+  return std::runtime_error(currentL10n()->sNoHayMasStockDisponibleDeArg0Stock(refusal.productId, refusal.units));
+}
+
+void require(bool holds, const char* message) {
+  if (!holds) throw std::runtime_error(message);
+}
+
+std::optional<std::string> discountTypeName(std::optional<DiscountType> type) {
+  if (!type) return std::nullopt;
+  return std::string(enumName(*type));
+}
+
+// The checks of the new header and lines that need nothing stored, in the
+// order their messages take precedence.
+void checkEdit(const SaleEdit& edit) {
+  require(!edit.items.empty() || !edit.removedItemIds.empty(), "La venta debe tener al menos un artículo");
+  require(!(edit.discountType == DiscountType::percentage && edit.discountValue > 100.0),
+          "Descuento porcentual inválido");
+  require(std::isfinite(edit.discountValue) && edit.discountValue >= 0.0, "Descuento inválido");
+  for (const SaleEditItemDraft& draft : edit.items) {
+    require(draft.quantity >= 1, "Cantidad inválida");
+    require(std::isfinite(draft.price) && draft.price >= 0.0, "Precio inválido");
+    require(std::isfinite(draft.discountValue) && draft.discountValue >= 0.0, "Descuento inválido");
+    require(!(draft.discountType == DiscountType::percentage && draft.discountValue > 100.0),
+            "Descuento porcentual inválido");
+    require(!(draft.discountType == DiscountType::fixed && draft.discountValue > draft.gross()),
+            "Descuento fijo inválido");
+  }
+  // Not finite counts as invalid too: an infinite total would be carried
+  // into the working turn's running totals for good.
+  for (double amount : {edit.subtotal, edit.total, edit.taxAmount, edit.discount}) {
+    require(std::isfinite(amount) && amount >= 0.0, "Totales inválidos");
+  }
+  require(std::isfinite(edit.amountPaid) && edit.amountPaid >= 0.0, "Monto pagado inválido");
+}
+
+bool headerAmountsChange(const Sale& stored, const SaleEdit& edit) {
+  return edit.discount != stored.discount || discountTypeName(edit.discountType) != stored.discountType ||
+         edit.discountValue != stored.discountValue || edit.amountPaid != stored.amountPaid ||
+         edit.paymentMethod != stored.paymentMethod || edit.subtotal != stored.subtotal ||
+         edit.total != stored.total || edit.taxAmount != stored.taxAmount;
+}
+
+bool hasReturns(const Sale& sale, const std::vector<SaleItem>& lines) {
+  if (sale.returnedTotal > 0.0) return true;
+  for (const SaleItem& line : lines) {
+    if (line.returnedQuantity > 0) return true;
+  }
+  return false;
+}
+
+void reserveOrRefuse(DatabaseSession& session, const std::optional<std::string>& productId, std::int64_t units,
+                     const std::string& named) {
+  if (!productId || !reserveProductStock(session, *productId, units)) {
+    throw EditRefusal{EditRefusal::Kind::noStock, named, units};
+  }
+}
+
+void insertLine(DatabaseSession& session, const std::string& saleId, const SaleEditItemDraft& draft) {
+  const SaleItemsCompanion values = SaleItemsCompanion::insert(saleId, draft.quantity, draft.price, draft.lineTotal(),
+                                                               {.productId = draft.productId,
+                                                                .discountType = discountTypeName(draft.discountType),
+                                                                .discountValue = draft.discountValue,
+                                                                .discountAmount = draft.discountAmount()});
+  ColumnValues columns = values.toColumns();
+  checkIntegrity(saleItemsTableInfo(), columns, true, [&] { return values.toString(); });
+  addClientDefaults(saleItemsTableInfo(), columns);
+  insertRow(session, saleItemsTableInfo(), columns);
+}
+
+void updateLine(DatabaseSession& session, const SaleItem& stored, const SaleEditItemDraft& draft,
+                const std::optional<std::string>& productId) {
+  SaleItemsCompanion values{.quantity = draft.quantity,
+                            .price = draft.price,
+                            .total = draft.lineTotal(),
+                            .discountType = discountTypeName(draft.discountType),
+                            .discountValue = draft.discountValue,
+                            .discountAmount = draft.discountAmount()};
+  if (productId != stored.productId) values.productId = productId;
+  const ColumnValues columns = values.toColumns();
+  checkIntegrity(saleItemsTableInfo(), columns, false, [&] { return values.toString(); });
+  const sqlite::SqlValue key[] = {stored.id};
+  updateRows(session, saleItemsTableInfo(), columns, "id = ?", key);
+}
+
+// Moves the stock of one changed line and stores it. The line's product after
+// the edit is the draft's, or the stored one when the draft names none.
+void changeLine(DatabaseSession& session, SaleItem& stored, const SaleEditItemDraft& draft) {
+  const std::optional<std::string> product = draft.productId ? draft.productId : stored.productId;
+  if (product == stored.productId) {
+    const std::int64_t difference = draft.quantity - stored.quantity;
+    if (difference > 0) {
+      reserveOrRefuse(session, product, difference, stored.productId.value_or(""));
+    } else if (difference < 0 && product) {
+      restoreProductStock(session, *product, -difference);
+    }
+  } else {
+    const std::int64_t unreturned = stored.quantity - stored.returnedQuantity;
+    if (stored.productId && unreturned > 0) restoreProductStock(session, *stored.productId, unreturned);
+    reserveOrRefuse(session, product, draft.quantity, product.value_or(""));
+  }
+  updateLine(session, stored, draft, product);
+  // A later draft naming the same line moves stock from what is stored now.
+  stored.productId = product;
+  stored.quantity = draft.quantity;
+}
+
+void updateHeader(DatabaseSession& session, const SaleEdit& edit, bool houseAccount) {
+  const SalesCompanion values{.subtotal = edit.subtotal,
+                              .discount = edit.discount,
+                              .discountType = discountTypeName(edit.discountType),
+                              .discountValue = edit.discountValue,
+                              .taxAmount = edit.taxAmount,
+                              .total = houseAccount ? 0.0 : edit.total,
+                              .paymentMethod = edit.paymentMethod,
+                              .amountPaid = houseAccount ? 0.0 : edit.amountPaid,
+                              .change = houseAccount ? 0.0 : edit.change,
+                              .evidence = edit.evidence,
+                              .customerId = edit.customerId,
+                              .taxBreakdown = edit.taxBreakdown};
+  const ColumnValues columns = values.toColumns();
+  checkIntegrity(salesTableInfo(), columns, false, [&] { return values.toString(); });
+  const sqlite::SqlValue key[] = {edit.saleId};
+  updateRows(session, salesTableInfo(), columns, "id = ?", key);
+}
+
+std::optional<Sale> readSale(DatabaseSession& session, const std::string& id) {
+  const sqlite::SqlValue key[] = {id};
+  auto row = singleRowOrNone(session.select("SELECT * FROM sales WHERE id = ?", key));
+  if (!row) return std::nullopt;
+  return Sale::fromRow(*row);
+}
+
+std::vector<SaleItem> readLines(DatabaseSession& session, const std::string& saleId) {
+  const sqlite::SqlValue key[] = {saleId};
+  std::vector<SaleItem> lines;
+  for (const auto& row : session.select("SELECT * FROM sale_items WHERE sale_id = ?", key)) {
+    lines.push_back(SaleItem::fromRow(row));
+  }
+  return lines;
+}
+
+struct EditedSale {
+  Sale sale;
+  std::vector<SaleItem> items;
+};
+
+std::optional<EditedSale> editSaleOn(DatabaseSession& session, const SaleEdit& edit) {
+  const std::optional<Sale> stored = readSale(session, edit.saleId);
+  require(stored.has_value(), "Venta no encontrada");
+  checkEdit(edit);
+
+  const std::vector<SaleItem> storedLines = readLines(session, edit.saleId);
+  std::map<std::string, SaleItem> linesById;
+  for (const SaleItem& line : storedLines) linesById.emplace(line.id, line);
+  for (const std::string& id : edit.removedItemIds) {
+    if (!linesById.contains(id)) throw EditRefusal{EditRefusal::Kind::lineNotFound};
+  }
+  if (hasReturns(*stored, storedLines) &&
+      (SalesDao::itemsDifferForEdit(storedLines, edit.items, edit.removedItemIds) ||
+       headerAmountsChange(*stored, edit))) {
+    throw EditRefusal{EditRefusal::Kind::changeWithReturns};
+  }
+
+  const std::set<std::string> removed(edit.removedItemIds.begin(), edit.removedItemIds.end());
+  for (const std::string& id : removed) {
+    const SaleItem& line = linesById.at(id);
+    const std::int64_t unreturned = line.quantity - line.returnedQuantity;
+    if (line.productId && unreturned > 0) restoreProductStock(session, *line.productId, unreturned);
+    const sqlite::SqlValue key[] = {id};
+    deleteRows(session, saleItemsTableInfo(), "id = ?", key);
+    // A draft that still names a removed line finds no line.
+    linesById.erase(id);
+  }
+
+  for (const SaleEditItemDraft& draft : edit.items) {
+    if (!draft.saleItemId) {
+      if (draft.productId) reserveOrRefuse(session, draft.productId, draft.quantity, *draft.productId);
+      insertLine(session, edit.saleId, draft);
+      continue;
+    }
+    const auto line = linesById.find(*draft.saleItemId);
+    if (line == linesById.end()) throw EditRefusal{EditRefusal::Kind::lineNotFound};
+    changeLine(session, line->second, draft);
+  }
+
+  const bool houseAccount = isHouseAccountMethod(session, edit.paymentMethod);
+  updateHeader(session, edit, houseAccount);
+
+  if (!stored->workingTurnId.empty()) {
+    const double totalDifference = (houseAccount ? 0.0 : edit.total) - stored->total;
+    const double taxDifference = edit.taxAmount - stored->taxAmount;
+    if (totalDifference != 0.0 || taxDifference != 0.0) {
+      addToWorkingTurnSales(session, stored->workingTurnId, totalDifference, taxDifference);
+    }
+  }
+
+  std::optional<Sale> edited = readSale(session, edit.saleId);
+  if (!edited) return std::nullopt;
+  return EditedSale{std::move(*edited), readLines(session, edit.saleId)};
+}
+
+// The worker job of an edit, its localized refusals worded here.
+Task<std::optional<EditedSale>> writeEdit(AppDatabase& db, std::shared_ptr<const SaleEdit> edit) {
+  std::optional<EditedSale> edited;
+  try {
+    auto job = db.runInTransaction({"sales", "sale_items", "products", "ingredients", "working_turns"},
+                                   [edit](DatabaseSession& session) { return editSaleOn(session, *edit); });
+    edited = co_await std::move(job);
+  } catch (const EditRefusal& refusal) {
+    throw refusalError(refusal);
+  }
+  co_return edited;
+}
+
+// "Café" stays whole; an id is cut after its eighth character, not byte.
+std::string firstCharacters(const std::string& text, std::size_t count) {
+  std::size_t end = 0;
+  for (std::size_t seen = 0; end < text.size(); ++end) {
+    const bool startsCharacter = (static_cast<unsigned char>(text[end]) & 0xC0) != 0x80;
+    if (startsCharacter && seen++ == count) break;
+  }
+  return text.substr(0, end);
+}
+
+std::string twoDecimals(double value) {
+  char buffer[64];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+  if (error != std::errc()) return std::to_string(value);
+  return std::string(buffer, end);
+}
+
+}  // namespace
+
+Task<void> SalesDao::editSale(SaleEdit edit) {
+  SaleEditedCallback onSaleEdited = std::move(edit.onSaleEdited);
+  auto shared = std::make_shared<const SaleEdit>(std::move(edit));
+  if (!onSaleEdited) {
+    auto write = writeEdit(db(), shared);
+    co_await std::move(write);
+    co_return;
+  }
+  // The callback joins the edit's transaction: its failure undoes the edit.
+  auto block = [this, &shared, &onSaleEdited]() -> Task<void> {
+    auto write = writeEdit(db(), shared);
+    std::optional<EditedSale> edited = co_await std::move(write);
+    if (!edited) co_return;
+    auto callback = onSaleEdited(std::move(edited->sale), std::move(edited->items));
+    co_await std::move(callback);
+  };
+  auto transaction = db().transaction(block);
+  co_await std::move(transaction);
+}
+
+bool SalesDao::itemsDifferForEdit(const std::vector<SaleItem>& stored, const std::vector<SaleEditItemDraft>& drafts,
+                                  const std::vector<std::string>& removedItemIds) {
+  if (!removedItemIds.empty() || drafts.size() != stored.size()) return true;
+  std::map<std::string_view, const SaleItem*> storedById;
+  for (const SaleItem& line : stored) storedById.emplace(line.id, &line);
+  for (const SaleEditItemDraft& draft : drafts) {
+    if (!draft.saleItemId) return true;
+    const auto found = storedById.find(*draft.saleItemId);
+    if (found == storedById.end()) return true;
+    const SaleItem& line = *found->second;
+    if (draft.productId != line.productId || draft.quantity != line.quantity || draft.price != line.price ||
+        discountTypeName(draft.discountType) != line.discountType || draft.discountValue != line.discountValue) {
+      return true;
+    }
+  }
+  return false;
+}
+
+Task<std::string> SalesDao::linesSummary(std::vector<SaleItem> items) {
+  std::set<std::string> productIds;
+  for (const SaleItem& item : items) {
+    if (item.productId) productIds.insert(*item.productId);
+  }
+  std::map<std::string, std::string> names;
+  if (!productIds.empty()) {
+    std::string sql = "SELECT id, name FROM products WHERE id IN (";
+    std::vector<sqlite::SqlValue> args;
+    for (const std::string& id : productIds) {
+      sql += args.empty() ? "?" : ", ?";
+      args.emplace_back(id);
+    }
+    sql += ")";
+    auto read = db().customSelect(std::move(sql), std::move(args));
+    for (const auto& row : co_await std::move(read)) {
+      names.emplace(std::get<std::string>(row.at("id")), std::get<std::string>(row.at("name")));
+    }
+  }
+  std::string summary;
+  for (const SaleItem& item : items) {
+    if (!summary.empty()) summary += "; ";
+    if (!item.productId) {
+      summary += "-";
+    } else if (const auto name = names.find(*item.productId); name != names.end()) {
+      summary += name->second;
+    } else {
+      summary += firstCharacters(*item.productId, 8);
+    }
+    summary += " \u00D7" + std::to_string(item.quantity) + " " + twoDecimals(item.total);
+  }
+  co_return summary;
+}
+
+nlohmann::ordered_json SalesDao::saleEditAuditValues(const Sale& sale, const std::string& linesText) {
+  const auto text = [](const std::optional<std::string>& value) {
+    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+  };
+  nlohmann::ordered_json values = nlohmann::ordered_json::object();
+  values["total"] = sale.total;
+  values["subtotal"] = sale.subtotal;
+  values["discount"] = sale.discount;
+  values["taxAmount"] = sale.taxAmount;
+  values["amountPaid"] = sale.amountPaid;
+  values["change"] = sale.change;
+  values["paymentMethod"] = sale.paymentMethod;
+  values["evidence"] = text(sale.evidence);
+  values["customerId"] = text(sale.customerId);
+  values["lineas"] = linesText;
+  return values;
+}
+
+}  // namespace tarvex
