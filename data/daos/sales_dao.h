@@ -9,9 +9,20 @@
 #include <nlohmann/json.hpp>
 
 #include "core/async/task.h"
+#include "core/streams/stream.h"
 #include "data/daos/dao.h"
+#include "data/models/customer_sales_report.h"
+#include "data/models/inventory_valuation.h"
+#include "data/models/product_sales_ranking.h"
+#include "data/models/profit_report.h"
 #include "data/models/sale_edit.h"
 #include "data/models/sale_tax_breakdown.h"
+#include "data/models/sales_growth.h"
+#include "data/models/sales_period_totals.h"
+#include "data/models/sales_summary.h"
+#include "data/models/transaction_filter.h"
+#include "data/models/transaction_item.h"
+#include "data/models/z_report.h"
 #include "data/tables/sale_items.h"
 #include "data/tables/sales.h"
 #include "data/types/date_time.h"
@@ -135,6 +146,69 @@ class SalesDao : public Dao {
   /// "discount", "taxAmount", "amountPaid", "change", "paymentMethod",
   /// "evidence", "customerId" (null when none) and "lineas" (`linesText`).
   static nlohmann::ordered_json saleEditAuditValues(const Sale& sale, const std::string& linesText);
+
+  // ==== Transactions list and Z report (sales_list.cc) =====================
+
+  /// The filtered sales with their serving user, currency and line count,
+  /// newest first; `workingTurnId` and `customerId` narrow it further.
+  Task<std::vector<TransactionItem>> getTransactions(TransactionFilter filter = {},
+                                                     std::optional<std::string> workingTurnId = std::nullopt,
+                                                     std::optional<std::string> customerId = std::nullopt);
+  /// getTransactions as a stream, again after writes to `sales`, `users` or
+  /// `currencies` (a change of the lines alone does not re-emit).
+  Stream<std::vector<TransactionItem>> watchTransactions(TransactionFilter filter = {});
+  /// One sale as the list shows it, or none.
+  Task<std::optional<TransactionItem>> getTransactionById(std::string id);
+  /// The count and gross total of the listed sales, with the total of each
+  /// payment method; again after writes to `sales` or `users`.
+  Stream<SalesSummary> watchTransactionsSummary(TransactionFilter filter = {});
+  /// The turn's closing report; again after writes to `working_turns`,
+  /// `sales`, `sale_items`, `sale_returns` or `sale_return_items`. An
+  /// unknown turn gives a report of zeros.
+  Stream<ZReport> watchZReport(std::string workingTurnId);
+
+  // ==== Sales report queries (sales_reports.cc) =============================
+  // Each over an optional inclusive range of created_at in whole seconds;
+  // days and weekdays are local. Figures are gross (returns included) except
+  // the sales summary's total; nothing is rounded. The watch forms emit again
+  // after writes to the tables they read.
+
+  /// Sales count and total net of returns, with the gross total per payment method.
+  Stream<SalesSummary> watchSalesSummary(std::optional<DateTime> startDate, std::optional<DateTime> endDate);
+  Task<SalesSummary> getSalesSummary(DateTime startDate, DateTime endDate);
+  /// Line revenue against cost at the products' present purchase prices.
+  Task<ProfitReport> getProfitReport(std::optional<DateTime> startDate, std::optional<DateTime> endDate);
+  Stream<ProfitReport> watchProfitReport(std::optional<DateTime> startDate, std::optional<DateTime> endDate);
+  /// The range's sales against the window of the same length before it (30
+  /// days without both bounds; without a start it ends 30 days before the
+  /// stream was made).
+  Stream<SalesGrowth> watchSalesGrowth(std::optional<DateTime> startDate, std::optional<DateTime> endDate);
+  /// Products by units sold, most first, at most `limit`.
+  Stream<std::vector<TopProduct>> watchTopProducts(std::optional<DateTime> startDate, std::optional<DateTime> endDate,
+                                                   int limit);
+  /// Oldest day first; days without sales are absent.
+  Stream<std::vector<ProfitDayTotal>> watchProfitByDay(std::optional<DateTime> startDate,
+                                                       std::optional<DateTime> endDate);
+  Stream<std::vector<SalesDayTotal>> watchSalesByDay(std::optional<DateTime> startDate,
+                                                     std::optional<DateTime> endDate);
+  /// By day ascending; the order of the methods within a day is not fixed.
+  Stream<std::vector<SalesDayMethodTotal>> watchSalesByDayByPaymentMethod(std::optional<DateTime> startDate,
+                                                                          std::optional<DateTime> endDate);
+  /// By serving user (not by turn), highest total first; sales without one are left out.
+  Stream<std::vector<SalesUserTotal>> watchSalesByTurn(std::optional<DateTime> startDate,
+                                                       std::optional<DateTime> endDate);
+  /// Sunday (7) first, then Monday (1) to Saturday (6); weekdays without sales are absent.
+  Stream<std::vector<SalesWeekdayTotal>> watchSalesByWeekday(std::optional<DateTime> startDate,
+                                                             std::optional<DateTime> endDate);
+  /// Every product (active or not) without a sale line in the range, by name.
+  Stream<std::vector<DeadStockProduct>> watchDeadStock(std::optional<DateTime> startDate,
+                                                       std::optional<DateTime> endDate);
+  /// Customers by money spent, most first, at most `limit`.
+  Stream<std::vector<TopCustomer>> watchTopCustomers(std::optional<DateTime> startDate,
+                                                     std::optional<DateTime> endDate, int limit);
+  Stream<CustomerStats> watchCustomerStats(std::optional<DateTime> startDate, std::optional<DateTime> endDate);
+  /// Stock times purchase price over every product and ingredient.
+  Stream<InventoryValuation> watchInventoryValuation();
 };
 
 }  // namespace tarvex

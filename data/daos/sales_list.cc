@@ -1,0 +1,239 @@
+// SPDX-License-Identifier: MIT
+// The transactions list, its summary and the Z report of a working turn.
+#include <algorithm>
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "data/daos/sales_dao.h"
+#include "data/daos/sales_read_statements.h"
+#include "data/database/query_watcher.h"
+#include "data/tables/currencies.h"
+#include "data/tables/sales.h"
+#include "data/tables/users.h"
+
+namespace tarvex {
+namespace {
+
+using namespace sales_statements;
+
+// Well below SQLite's limit on bound values in one statement.
+constexpr std::size_t kIdsPerCountStatement = 500;
+
+constexpr std::string_view kCashLabel = "Efectivo";
+
+struct ListQuery {
+  std::string sql;
+  std::vector<sqlite::SqlValue> args;
+};
+
+ListQuery transactionListQuery(const SqlConditions& conditions) {
+  const std::string head = "SELECT " + prefixedColumns(salesTableInfo(), "s") + ", " +
+                           prefixedColumns(usersTableInfo(), "u") + ", " + prefixedColumns(currenciesTableInfo(), "c") +
+                           " FROM sales s LEFT JOIN users u ON u.id = s.served_by_user_id"
+                           " LEFT JOIN currencies c ON c.id = s.currency_id";
+  return {conditions.statement(head, " ORDER BY s.created_at DESC"), conditions.args};
+}
+
+// Sale id to its number of lines, for the given ids; no statement for none.
+std::map<std::string, std::int64_t> saleItemCounts(DatabaseSession& session, const std::vector<std::string>& saleIds) {
+  std::map<std::string, std::int64_t> counts;
+  for (std::size_t first = 0; first < saleIds.size(); first += kIdsPerCountStatement) {
+    const std::size_t last = std::min(saleIds.size(), first + kIdsPerCountStatement);
+    std::string sql = "SELECT sale_id, COUNT(id) AS n FROM sale_items WHERE sale_id IN (";
+    std::vector<sqlite::SqlValue> args;
+    for (std::size_t i = first; i < last; ++i) {
+      sql += i == first ? "?" : ", ?";
+      args.emplace_back(saleIds[i]);
+    }
+    sql += ") GROUP BY sale_id";
+    for (const auto& row : session.select(sql, args)) {
+      counts[std::get<std::string>(row.at("sale_id"))] = integerOrZero(row.at("n"));
+    }
+  }
+  return counts;
+}
+
+std::vector<TransactionItem> readTransactions(DatabaseSession& session, const ListQuery& query) {
+  std::vector<TransactionItem> items;
+  std::vector<std::string> ids;
+  for (const auto& row : session.select(query.sql, query.args)) {
+    TransactionItem item{Sale::fromRow(row, "s"), std::nullopt, std::nullopt, 0};
+    if (!sqlite::isNull(row.at("u.id"))) item.user = User::fromRow(row, "u");
+    if (!sqlite::isNull(row.at("c.id"))) item.currency = Currency::fromRow(row, "c");
+    ids.push_back(item.sale.id);
+    items.push_back(std::move(item));
+  }
+  const auto counts = saleItemCounts(session, ids);
+  for (TransactionItem& item : items) {
+    const auto found = counts.find(item.sale.id);
+    if (found != counts.end()) item.itemCount = found->second;
+  }
+  return items;
+}
+
+struct TurnRow {
+  double initialCash = 0.0;
+  std::optional<double> declaredCash;
+  std::optional<std::int64_t> startTime;
+  std::optional<std::int64_t> endTime;
+  double initialTax = 0.0;
+  double taxAmount = 0.0;
+};
+
+TurnRow readTurn(DatabaseSession& session, const std::string& turnId) {
+  const sqlite::SqlValue id[] = {turnId};
+  const auto rows = session.select(
+      "SELECT initial_cash, declared_cash, start_time, end_time, initial_tax, tax_amount FROM working_turns "
+      "WHERE id = ?",
+      id);
+  TurnRow turn;
+  if (rows.empty()) return turn;
+  const auto& row = rows.front();
+  turn.initialCash = realOrZero(row.at("initial_cash"));
+  if (!sqlite::isNull(row.at("declared_cash"))) turn.declaredCash = realOrZero(row.at("declared_cash"));
+  if (!sqlite::isNull(row.at("start_time"))) turn.startTime = integerOrZero(row.at("start_time"));
+  if (!sqlite::isNull(row.at("end_time"))) turn.endTime = integerOrZero(row.at("end_time"));
+  turn.initialTax = realOrZero(row.at("initial_tax"));
+  turn.taxAmount = realOrZero(row.at("tax_amount"));
+  return turn;
+}
+
+// The first built-in method without evidence by sort order, else one labelled
+// "Efectivo", else none.
+std::optional<std::string> cashPaymentMethodId(DatabaseSession& session) {
+  auto rows = session.select(
+      "SELECT id FROM payment_methods WHERE is_built_in = 1 AND requires_evidence = 0 ORDER BY sort_order ASC "
+      "LIMIT 1");
+  if (rows.empty()) {
+    const sqlite::SqlValue label[] = {std::string(kCashLabel)};
+    rows = session.select("SELECT id FROM payment_methods WHERE label = ? LIMIT 1", label);
+  }
+  if (rows.empty()) return std::nullopt;
+  return std::get<std::string>(rows.front().at(0));
+}
+
+struct ReturnsOfWindow {
+  double total = 0.0;
+  std::int64_t quantity = 0;
+};
+
+// Every return created in the turn's window, whatever sale it belongs to;
+// an open turn's window has no end.
+ReturnsOfWindow readReturns(DatabaseSession& session, const TurnRow& turn) {
+  if (!turn.startTime) return {};
+  SqlConditions window;
+  window.add("r.created_at >= ?", {*turn.startTime});
+  if (turn.endTime) window.add("r.created_at <= ?", {*turn.endTime});
+  // Summed over the returns alone, so a return with several lines counts once.
+  const auto total = session.select(window.statement("SELECT COALESCE(SUM(r.total), 0) AS t FROM sale_returns r"),
+                                    window.args);
+  const auto quantity = session.select(
+      window.statement("SELECT COALESCE(SUM(ri.quantity), 0) AS q FROM sale_return_items ri "
+                       "INNER JOIN sale_returns r ON r.id = ri.return_id"),
+      window.args);
+  return {realOrZero(total.front().at("t")), integerOrZero(quantity.front().at("q"))};
+}
+
+ZReport readZReport(DatabaseSession& session, const std::string& turnId) {
+  const TurnRow turn = readTurn(session, turnId);
+  const std::optional<std::string> cashId = cashPaymentMethodId(session);
+  const sqlite::SqlValue id[] = {turnId};
+
+  ZReport report;
+  double salesTax = 0.0;
+  for (const auto& row : session.select(
+           "SELECT COALESCE(SUM(total), 0) AS total, COUNT(*) AS count, COALESCE(SUM(tax_amount), 0) AS tax, "
+           "payment_method AS pm FROM sales WHERE working_turn_id = ? GROUP BY payment_method",
+           id)) {
+    const double total = realOrZero(row.at("total"));
+    report.total += total;
+    report.count += integerOrZero(row.at("count"));
+    salesTax += realOrZero(row.at("tax"));
+    report.byMethod[textOrEmpty(row.at("pm"))] = total;
+  }
+  if (cashId) {
+    const auto cash = report.byMethod.find(*cashId);
+    if (cash != report.byMethod.end()) report.cashSales = cash->second;
+  }
+
+  const ReturnsOfWindow returns = readReturns(session, turn);
+  const auto items = session.select(
+      "SELECT COALESCE(SUM(si.quantity), 0) AS q FROM sale_items si INNER JOIN sales s ON s.id = si.sale_id "
+      "WHERE s.working_turn_id = ?",
+      id);
+
+  report.initialCash = turn.initialCash;
+  report.initialTax = turn.initialTax;
+  report.declaredCash = turn.declaredCash.value_or(0.0);
+  report.taxAmount = turn.taxAmount != 0.0 ? turn.taxAmount : salesTax;
+  report.returnsTotal = returns.total;
+  report.returnsQuantity = returns.quantity;
+  report.itemsQuantity = integerOrZero(items.front().at("q"));
+  report.expectedCash = report.initialCash + report.cashSales - report.returnsTotal;
+  report.difference = report.declaredCash - report.expectedCash;
+  return report;
+}
+
+}  // namespace
+
+Task<std::vector<TransactionItem>> SalesDao::getTransactions(TransactionFilter filter,
+                                                             std::optional<std::string> workingTurnId,
+                                                             std::optional<std::string> customerId) {
+  SqlConditions conditions = transactionConditions(filter);
+  if (workingTurnId) conditions.add("s.working_turn_id = ?", {*workingTurnId});
+  if (customerId) conditions.add("s.customer_id = ?", {*customerId});
+  auto read = db().run({}, [query = transactionListQuery(conditions)](DatabaseSession& session) {
+    return readTransactions(session, query);
+  });
+  co_return co_await std::move(read);
+}
+
+Stream<std::vector<TransactionItem>> SalesDao::watchTransactions(TransactionFilter filter) {
+  return watchQuery<std::vector<TransactionItem>>(
+      db(), {"sales", "users", "currencies"},
+      [query = transactionListQuery(transactionConditions(filter))](DatabaseSession& session) {
+        return readTransactions(session, query);
+      });
+}
+
+Task<std::optional<TransactionItem>> SalesDao::getTransactionById(std::string id) {
+  SqlConditions conditions;
+  conditions.add("s.id = ?", {std::move(id)});
+  auto read = db().run({}, [query = transactionListQuery(conditions)](DatabaseSession& session) {
+    return readTransactions(session, query);
+  });
+  std::vector<TransactionItem> items = co_await std::move(read);
+  if (items.empty()) co_return std::nullopt;
+  co_return std::move(items.front());
+}
+
+Stream<SalesSummary> SalesDao::watchTransactionsSummary(TransactionFilter filter) {
+  return watchQuery<SalesSummary>(
+      db(), {"sales", "users"}, [conditions = transactionConditions(filter)](DatabaseSession& session) {
+        const auto rows = session.select(
+            conditions.statement("SELECT COALESCE(SUM(s.total), 0) AS total_sales, COUNT(*) AS cnt FROM sales s "
+                                 "LEFT JOIN users u ON u.id = s.served_by_user_id"),
+            conditions.args);
+        SalesSummary summary;
+        if (!rows.empty()) {
+          summary.totalSales = realOrZero(rows.front().at("total_sales"));
+          summary.count = integerOrZero(rows.front().at("cnt"));
+        }
+        summary.byMethod = totalsByPaymentMethod(session, conditions);
+        return summary;
+      });
+}
+
+Stream<ZReport> SalesDao::watchZReport(std::string workingTurnId) {
+  return watchQuery<ZReport>(db(), {"working_turns", "sales", "sale_items", "sale_returns", "sale_return_items"},
+                             [turnId = std::move(workingTurnId)](DatabaseSession& session) {
+                               return readZReport(session, turnId);
+                             });
+}
+
+}  // namespace tarvex

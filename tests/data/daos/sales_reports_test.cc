@@ -1,0 +1,248 @@
+// SPDX-License-Identifier: MIT
+// The sales report reads: the summary net of returns, profit, growth against
+// the window before, product and customer rankings, the local-day, per-user
+// and per-weekday totals, dead stock and the inventory value.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/tables/customers.h"
+#include "data/tables/ingredients.h"
+#include "data/tables/products.h"
+#include "sales_reports_fixture.h"
+#include "support/main_loop_runner.h"
+
+namespace tarvex {
+namespace {
+
+using testing::localTime;
+using testing::runUntilComplete;
+using testing::ScopedTimeZone;
+using testing::waitForEmission;
+
+constexpr std::int64_t kDay = 24 * 60 * 60;
+
+// Café (code C1, bought at 2, stock 10), Té (no code, bought at 1, stock 0)
+// and the inactive Zumo (bought at 3, stock -2), never sold unless a test does.
+class SalesReportQueriesTest : public testing::SalesReportsTest {
+ protected:
+  void SetUp() override {
+    SalesReportsTest::SetUp();
+    product("cafe", "Café", "C1", 2.0, 10.0);
+    product("te", "Té", std::nullopt, 1.0, 0.0);
+    product("zumo", "Zumo", "Z1", 3.0, 0.0, false);
+    runUntilComplete(db->customStatement("UPDATE products SET stock = -2 WHERE id = 'zumo'"));
+  }
+
+  void product(const std::string& id, const std::string& name, std::optional<std::string> code, double buy,
+               double stock, bool active = true) {
+    runUntilComplete(db->products().insert(ProductsCompanion::insert(
+        name, {.id = id, .code = std::move(code), .unitaryPriceBuy = buy, .stock = stock, .active = active})));
+  }
+
+  static DateTime day(int dayOfMay, int hour = 12) { return localTime(2024, 5, dayOfMay, hour); }
+};
+
+TEST_F(SalesReportQueriesTest, SalesSummaryIsNetOfReturnsWhileItsMethodsAreGross) {
+  sale({.id = "s1", .total = 100.0, .createdAt = day(6), .returnedTotal = 30.0});
+  sale({.id = "s2", .total = 50.0, .createdAt = day(8), .paymentMethod = "card"});
+
+  const SalesSummary may6{.byMethod = {{"cash", 100.0}}, .count = 1, .totalSales = 70.0};
+  EXPECT_EQ(runUntilComplete(sales().getSalesSummary(day(6, 0), day(7, 0))), may6);
+  EXPECT_EQ(waitForEmission(sales().watchSalesSummary(day(6, 0), day(7, 0))), may6);
+  EXPECT_EQ(waitForEmission(sales().watchSalesSummary(std::nullopt, std::nullopt)),
+            (SalesSummary{.byMethod = {{"card", 50.0}, {"cash", 100.0}}, .count = 2, .totalSales = 120.0}));
+  EXPECT_EQ(runUntilComplete(sales().getSalesSummary(day(1), day(2))), SalesSummary{});
+}
+
+TEST_F(SalesReportQueriesTest, ProfitValuesLinesAtThePresentPurchasePrice) {
+  sale({.id = "s1", .total = 23.0, .createdAt = day(6)});
+  line("s1", "cafe", 3, 15.0);
+  line("s1", std::nullopt, 2, 8.0);  // its product is gone: no cost
+  sale({.id = "s2", .total = 4.0, .createdAt = day(7)});  // no lines, still counted
+  sale({.id = "s3", .total = 99.0, .createdAt = day(9)});
+  line("s3", "cafe", 10, 99.0);
+
+  const ProfitReport expected{.cost = 6.0, .count = 2, .profit = 17.0, .revenue = 23.0};
+  EXPECT_EQ(runUntilComplete(sales().getProfitReport(day(6, 0), day(8, 0))), expected);
+  EXPECT_EQ(runUntilComplete(sales().getProfitReport(std::nullopt, std::nullopt)),
+            (ProfitReport{.cost = 26.0, .count = 3, .profit = 96.0, .revenue = 122.0}));
+
+  testing::Listener<ProfitReport> watched(sales().watchProfitReport(day(6, 0), day(8, 0)));
+  watched.waitFor(1);
+  EXPECT_EQ(watched.values.back(), expected);
+  runUntilComplete(db->customUpdate("UPDATE products SET unitary_price_buy = 4 WHERE id = 'cafe'", {}, {"products"}));
+  watched.waitFor(2);
+  EXPECT_EQ(watched.values.back().cost, 12.0);
+}
+
+TEST_F(SalesReportQueriesTest, GrowthComparesWithTheWindowOfTheSameLengthBefore) {
+  sale({.id = "may10", .total = 100.0, .createdAt = day(10)});
+  sale({.id = "may9-first-second", .total = 40.0, .createdAt = day(9, 0)});
+  sale({.id = "may8-last-second", .total = 1000.0, .createdAt = localTime(2024, 5, 8, 23, 59, 59)});
+  const std::int64_t now = DateTime::now().secondsSinceEpoch();
+  sale({.id = "45-days-ago", .total = 10.0, .createdAt = DateTime::fromSeconds(now - 45 * kDay)});
+  sale({.id = "10-days-ago", .total = 5.0, .createdAt = DateTime::fromSeconds(now - 10 * kDay)});
+
+  struct Case {
+    const char* name;
+    std::optional<DateTime> start;
+    std::optional<DateTime> end;
+    SalesGrowth expected;
+  };
+  const Case cases[] = {
+      {"one day against the day before",
+       day(10, 0),
+       localTime(2024, 5, 10, 23, 59, 59),
+       {.current = 100.0, .growthPct = 150.0, .previous = 40.0}},
+      {"a fall",
+       day(9, 0),
+       localTime(2024, 5, 9, 23, 59, 59),
+       {.current = 40.0, .growthPct = -96.0, .previous = 1000.0}},
+      {"no sales before: no growth",
+       day(8, 0),
+       localTime(2024, 5, 8, 23, 59, 59),
+       {.current = 1000.0, .growthPct = 0.0, .previous = 0.0}},
+      {"no dates: everything against 60 to 30 days ago",
+       std::nullopt,
+       std::nullopt,
+       {.current = 1155.0, .growthPct = 11450.0, .previous = 10.0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SalesGrowth growth = waitForEmission(sales().watchSalesGrowth(c.start, c.end));
+    EXPECT_EQ(growth.current, c.expected.current);
+    EXPECT_EQ(growth.previous, c.expected.previous);
+    EXPECT_DOUBLE_EQ(growth.growthPct, c.expected.growthPct);
+  }
+}
+
+TEST_F(SalesReportQueriesTest, TopProductsPutTheLinesOfDeletedProductsInOneRow) {
+  sale({.id = "s1", .total = 0.0, .createdAt = day(6)});
+  line("s1", "cafe", 3, 15.0);
+  line("s1", "te", 4, 4.0);
+  line("s1", std::nullopt, 2, 6.0);  // two products deleted since
+  line("s1", std::nullopt, 5, 10.0);
+  sale({.id = "s2", .total = 0.0, .createdAt = day(7)});
+  line("s2", "cafe", 2, 10.0);
+  sale({.id = "outside", .total = 0.0, .createdAt = day(20)});
+  line("outside", "te", 50, 50.0);
+
+  const std::vector<TopProduct> top{
+      {.code = "-", .name = "Producto eliminado", .productId = "", .quantity = 7, .revenue = 16.0},
+      {.code = "C1", .name = "Café", .productId = "cafe", .quantity = 5, .revenue = 25.0},
+      {.code = "-", .name = "Té", .productId = "te", .quantity = 4, .revenue = 4.0}};
+  EXPECT_EQ(waitForEmission(sales().watchTopProducts(day(6, 0), day(8, 0), 10)), top);
+  EXPECT_EQ(waitForEmission(sales().watchTopProducts(day(6, 0), day(8, 0), 2)),
+            (std::vector<TopProduct>{top[0], top[1]}));
+}
+
+TEST_F(SalesReportQueriesTest, DailyListsCountASaleOnItsLocalDayInAnyZone) {
+  for (const char* zone : {"EST+5", "JST-9", "UTC0"}) {
+    SCOPED_TRACE(zone);
+    ScopedTimeZone inZone(zone);
+    runUntilComplete(db->customStatement("DELETE FROM sale_items"));
+    runUntilComplete(db->customStatement("DELETE FROM sales"));
+    sale({.id = "late", .total = 10.0, .createdAt = localTime(2024, 5, 6, 23, 30)});
+    line("late", "cafe", 1, 10.0);
+    sale({.id = "early", .total = 20.0, .createdAt = localTime(2024, 5, 7, 0, 30), .paymentMethod = "card"});
+    line("early", "te", 4, 20.0);
+    const DateTime may6 = localTime(2024, 5, 6);
+    const DateTime may7 = localTime(2024, 5, 7);
+
+    EXPECT_EQ(waitForEmission(sales().watchSalesByDay(std::nullopt, std::nullopt)),
+              (std::vector<SalesDayTotal>{{.count = 1, .date = may6, .total = 10.0},
+                                          {.count = 1, .date = may7, .total = 20.0}}));
+    EXPECT_EQ(waitForEmission(sales().watchProfitByDay(std::nullopt, std::nullopt)),
+              (std::vector<ProfitDayTotal>{{.cost = 2.0, .date = may6, .profit = 8.0, .revenue = 10.0},
+                                           {.cost = 4.0, .date = may7, .profit = 16.0, .revenue = 20.0}}));
+    EXPECT_EQ(waitForEmission(sales().watchSalesByDayByPaymentMethod(may7, std::nullopt)),
+              (std::vector<SalesDayMethodTotal>{{.date = may7, .methodKey = "card", .total = 20.0}}));
+  }
+}
+
+TEST_F(SalesReportQueriesTest, WeekdaysRunFromMondayOneToSundaySevenWithSundayFirst) {
+  sale({.id = "sunday", .total = 10.0, .createdAt = day(5)});
+  sale({.id = "monday", .total = 20.0, .createdAt = day(6)});
+  sale({.id = "monday-late", .total = 5.0, .createdAt = day(6, 23)});
+  sale({.id = "saturday", .total = 7.0, .createdAt = day(11)});
+  EXPECT_EQ(waitForEmission(sales().watchSalesByWeekday(std::nullopt, std::nullopt)),
+            (std::vector<SalesWeekdayTotal>{{.count = 1, .total = 10.0, .weekday = 7},
+                                            {.count = 2, .total = 25.0, .weekday = 1},
+                                            {.count = 1, .total = 7.0, .weekday = 6}}));
+  EXPECT_EQ(waitForEmission(sales().watchSalesByWeekday(day(6, 0), day(6, 0))), std::vector<SalesWeekdayTotal>{});
+}
+
+TEST_F(SalesReportQueriesTest, SalesByServingUserLeaveOutSalesWithoutOne) {
+  sale({.id = "a1", .total = 10.0, .createdAt = day(6), .userId = "ana"});
+  sale({.id = "a2", .total = 30.0, .createdAt = day(7), .userId = "ana"});
+  sale({.id = "b1", .total = 50.0, .createdAt = day(7), .userId = "bruno"});
+  sale({.id = "nobody", .total = 100.0, .createdAt = day(7)});
+  EXPECT_EQ(waitForEmission(sales().watchSalesByTurn(std::nullopt, std::nullopt)),
+            (std::vector<SalesUserTotal>{{.count = 1, .total = 50.0, .userName = "Bruno"},
+                                         {.count = 2, .total = 40.0, .userName = "Ana"}}));
+  EXPECT_EQ(waitForEmission(sales().watchSalesByTurn(day(7, 0), std::nullopt)),
+            (std::vector<SalesUserTotal>{{.count = 1, .total = 50.0, .userName = "Bruno"},
+                                         {.count = 1, .total = 30.0, .userName = "Ana"}}));
+}
+
+TEST_F(SalesReportQueriesTest, DeadStockListsEveryProductWithoutASaleLineInTheRange) {
+  product("agua", "Agua", std::nullopt, 0.5, 0.0);
+  sale({.id = "in-range", .total = 0.0, .createdAt = day(6)});
+  line("in-range", "cafe", 1, 5.0);
+  line("in-range", std::nullopt, 1, 5.0);  // a deleted product's line excludes nothing
+  sale({.id = "before", .total = 0.0, .createdAt = day(1)});
+  line("before", "te", 1, 1.0);
+
+  const DeadStockProduct agua{.code = "", .name = "Agua", .productId = "agua", .stock = 0.0};
+  const DeadStockProduct te{.code = "", .name = "Té", .productId = "te", .stock = 0.0};
+  const DeadStockProduct zumo{.code = "Z1", .name = "Zumo", .productId = "zumo", .stock = -2.0};
+  EXPECT_EQ(waitForEmission(sales().watchDeadStock(day(5, 0), day(7, 0))), (std::vector{agua, te, zumo}));
+  EXPECT_EQ(waitForEmission(sales().watchDeadStock(std::nullopt, std::nullopt)), (std::vector{agua, zumo}));
+}
+
+TEST_F(SalesReportQueriesTest, CustomersRankedByMoneyAndTheirShareOfSales) {
+  EXPECT_EQ(waitForEmission(sales().watchCustomerStats(std::nullopt, std::nullopt)), CustomerStats{});
+  runUntilComplete(db->customers().insert(
+      CustomersCompanion::insert("Eva", {.id = std::string("eva"), .phone = std::optional<std::string>("555")})));
+  runUntilComplete(db->customers().insert(CustomersCompanion::insert("Luis", {.id = std::string("luis")})));
+  sale({.id = "e1", .total = 10.0, .createdAt = day(6), .customerId = "eva"});
+  sale({.id = "e2", .total = 20.0, .createdAt = day(7), .customerId = "eva"});
+  sale({.id = "l1", .total = 50.0, .createdAt = day(7), .customerId = "luis"});
+  sale({.id = "none", .total = 100.0, .createdAt = day(7)});
+
+  const TopCustomer luis{.customerId = "luis", .name = "Luis", .purchaseCount = 1, .totalSpent = 50.0};
+  const TopCustomer eva{.customerId = "eva", .name = "Eva", .phone = "555", .purchaseCount = 2, .totalSpent = 30.0};
+  EXPECT_EQ(waitForEmission(sales().watchTopCustomers(std::nullopt, std::nullopt, 10)), (std::vector{luis, eva}));
+  EXPECT_EQ(waitForEmission(sales().watchTopCustomers(std::nullopt, std::nullopt, 1)), (std::vector{luis}));
+  EXPECT_EQ(waitForEmission(sales().watchTopCustomers(day(7, 0), std::nullopt, 10)).at(1).purchaseCount, 1);
+
+  EXPECT_EQ(waitForEmission(sales().watchCustomerStats(std::nullopt, std::nullopt)),
+            (CustomerStats{.assignmentRate = 75.0,
+                           .salesWithCustomer = 3,
+                           .salesWithoutCustomer = 1,
+                           .totalSales = 4,
+                           .uniqueCustomers = 2}));
+}
+
+TEST_F(SalesReportQueriesTest, InventoryValueCountsEveryRowAndFollowsIngredients) {
+  runUntilComplete(db->ingredients().insert(
+      IngredientsCompanion::insert("Leche", 1.5, 5.0, 0.0, UnitType::g, {.id = std::string("leche")})));
+  testing::Listener<InventoryValuation> valuation(sales().watchInventoryValuation());
+  valuation.waitFor(1);
+  // 10 × 2 + 0 × 1 − 2 × 3 (a negative stock lowers it) and 5 × 1.5.
+  EXPECT_EQ(valuation.values.back(),
+            (InventoryValuation{.ingredientsValue = 7.5, .productsValue = 14.0, .totalValue = 21.5}));
+
+  runUntilComplete(db->customUpdate("UPDATE ingredients SET stock = 1 WHERE id = 'leche'", {}, {"ingredients"}));
+  valuation.waitFor(2);
+  EXPECT_EQ(valuation.values.back().totalValue, 15.5);
+}
+
+}  // namespace
+}  // namespace tarvex
