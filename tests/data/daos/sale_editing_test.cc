@@ -470,6 +470,21 @@ TEST_F(SaleEditingTest, TheCallbackSeesTheEditInsideItsTransaction) {
   EXPECT_EQ(state(), before);
 }
 
+TEST_F(SaleEditingTest, AnEditJoinsTheCallersTransaction) {
+  const std::string id = sell({line("latte", 2)});
+  const StoredState before = state();
+  SaleEdit values = unchanged(id);
+  values.items[0].quantity = 4;
+  values.total = 30.0;
+  auto block = [&]() -> Task<void> {
+    auto editing = sales().editSale(values);
+    co_await std::move(editing);
+    throw std::runtime_error("a later step failed");
+  };
+  EXPECT_EQ(failureOf([&] { runUntilComplete(db->transaction(block)); }), "a later step failed");
+  EXPECT_EQ(state(), before);
+}
+
 TEST_F(SaleEditingTest, ASaleWithReturnsMayChangeOnlyWhatTheReturnsDoNotRestOn) {
   runUntilComplete(db->customers().insert(CustomersCompanion::insert("Eva", {.id = std::string("eva")})));
   const std::string id = sell({line("coffee", 3), line("tea", 1)});
