@@ -154,7 +154,7 @@ class ComandasDao : public Dao {
   /// Deletes the order and, by the cascade, its items; the rows deleted.
   Task<int> deleteComanda(std::string id);
 
-  // The reads below are comandas_queries.cc. Each is one job on the worker;
+  // The reads below live in comandas_queries.cc. Each is one worker job;
   // a watch emits at once and again after every committed write to a table
   // its query reads. An empty list of areas matches no order.
 
@@ -187,9 +187,9 @@ class ComandasDao : public Dao {
   Task<std::vector<ComandaWithItems>> getComandasWithItemsByPreSale(std::string preSaleId);
   Stream<std::vector<ComandaWithItems>> watchComandasWithItemsByPreSale(std::string preSaleId);
   /// The areas' orders, narrowed to one status and one working turn when given.
-  Task<std::vector<ComandaWithItems>> getComandasWithItemsByAreas(std::vector<std::string> areaIds,
-                                                                  std::optional<ComandaStatus> status = std::nullopt,
-                                                                  std::optional<std::string> workingTurnId = std::nullopt);
+  Task<std::vector<ComandaWithItems>> getComandasWithItemsByAreas(
+      std::vector<std::string> areaIds, std::optional<ComandaStatus> status = std::nullopt,
+      std::optional<std::string> workingTurnId = std::nullopt);
   Stream<std::vector<ComandaWithItems>> watchComandasWithItemsByAreas(std::vector<std::string> areaIds,
                                                                       std::optional<ComandaStatus> status,
                                                                       std::optional<std::string> workingTurnId);

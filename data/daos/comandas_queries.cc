@@ -71,8 +71,7 @@ ListQuery activeComandasOfAreas(const std::vector<std::string>& areaIds) {
   SqlConditions conditions;
   addInList(conditions, "area_id", areaIds);
   conditions.add("status IN (?, ?, ?)", {statusValue(ComandaStatus::pendiente),
-                                         statusValue(ComandaStatus::enPreparacion),
-                                         statusValue(ComandaStatus::listo)});
+                                         statusValue(ComandaStatus::enPreparacion), statusValue(ComandaStatus::listo)});
   return comandasWhere(conditions);
 }
 
@@ -119,7 +118,7 @@ ListQuery comandasWithItemsByPreSaleQuery(std::string preSaleId) {
 }
 
 ListQuery comandasWithItemsQuery(const std::vector<std::string>& areaIds, std::optional<ComandaStatus> status,
-                             std::optional<std::string> workingTurnId) {
+                                 std::optional<std::string> workingTurnId) {
   if (areaIds.empty()) return {.matchesNothing = true};
   SqlConditions conditions;
   addInList(conditions, "c.area_id", areaIds);
@@ -172,9 +171,12 @@ std::optional<Row> joinedRow(const sqlite::QueryRow& row, std::string_view alias
 
 std::vector<ComandaHistoryEntry> readHistory(DatabaseSession& session, const ListQuery& query) {
   return groupByComanda<ComandaHistoryEntry>(session.select(query.sql, query.args), [](const sqlite::QueryRow& row) {
-    return ComandaHistoryEntry{Comanda::fromRow(row, "c"),        joinedRow<Area>(row, "a"),
-                               {},                                joinedRow<CartInstance>(row, "inst"),
-                               joinedRow<User>(row, "u"),         joinedRow<WorkingTurn>(row, "wt")};
+    return ComandaHistoryEntry{.comanda = Comanda::fromRow(row, "c"),
+                               .area = joinedRow<Area>(row, "a"),
+                               .items = {},
+                               .cartInstance = joinedRow<CartInstance>(row, "inst"),
+                               .user = joinedRow<User>(row, "u"),
+                               .workingTurn = joinedRow<WorkingTurn>(row, "wt")};
   });
 }
 
@@ -184,8 +186,8 @@ const TableSet& withItemsTables() {
 }
 
 const TableSet& historyTables() {
-  static const TableSet tables{"comandas",     "areas", "pre_sales",     "cart_instances",
-                               "users",        "working_turns", "comanda_items", "products"};
+  static const TableSet tables{"comandas", "areas",         "pre_sales",     "cart_instances",
+                               "users",    "working_turns", "comanda_items", "products"};
   return tables;
 }
 
@@ -194,9 +196,8 @@ const TableSet& historyTables() {
 // ---- Lists in board order -------------------------------------------------
 
 Task<std::vector<Comanda>> ComandasDao::getAllComandas() {
-  auto read = db().run({}, [query = comandasWhere({})](DatabaseSession& session) {
-    return selectComandas(session, query);
-  });
+  auto read =
+      db().run({}, [query = comandasWhere({})](DatabaseSession& session) { return selectComandas(session, query); });
   co_return co_await std::move(read);
 }
 
@@ -208,25 +209,22 @@ Task<std::vector<Comanda>> ComandasDao::getComandasByArea(std::string areaId) {
 }
 
 Stream<std::vector<Comanda>> ComandasDao::watchComandasByArea(std::string areaId) {
-  return watchQuery<std::vector<Comanda>>(db(), {"comandas"}, [query = comandasOfArea(std::move(areaId))](
-                                                                   DatabaseSession& session) {
-    return selectComandas(session, query);
-  });
+  return watchQuery<std::vector<Comanda>>(
+      db(), {"comandas"},
+      [query = comandasOfArea(std::move(areaId))](DatabaseSession& session) { return selectComandas(session, query); });
 }
 
 Stream<std::vector<Comanda>> ComandasDao::watchActiveComandasByAreas(std::vector<std::string> areaIds) {
-  return watchQuery<std::vector<Comanda>>(db(), {"comandas"}, [query = activeComandasOfAreas(areaIds)](
-                                                                   DatabaseSession& session) {
-    return selectComandas(session, query);
-  });
+  return watchQuery<std::vector<Comanda>>(
+      db(), {"comandas"},
+      [query = activeComandasOfAreas(areaIds)](DatabaseSession& session) { return selectComandas(session, query); });
 }
 
 Task<std::vector<Comanda>> ComandasDao::getComandasByPreSaleId(std::string preSaleId) {
   SqlConditions conditions;
   conditions.add("pre_sale_id = ?", {std::move(preSaleId)});
-  auto read = db().run({}, [query = comandasWhere(conditions)](DatabaseSession& session) {
-    return selectComandas(session, query);
-  });
+  auto read = db().run(
+      {}, [query = comandasWhere(conditions)](DatabaseSession& session) { return selectComandas(session, query); });
   co_return co_await std::move(read);
 }
 
@@ -234,13 +232,13 @@ Task<std::vector<Comanda>> ComandasDao::getComandasByPreSaleAndCartItem(std::str
                                                                         std::string productId, bool includeLegacy) {
   SqlConditions conditions;
   conditions.add("pre_sale_id = ?", {std::move(preSaleId)});
-  conditions.add(includeLegacy ? "id IN (SELECT comanda_id FROM comanda_items WHERE product_id = ? "
-                                 "AND (cart_item_id = ? OR cart_item_id IS NULL))"
-                               : "id IN (SELECT comanda_id FROM comanda_items WHERE product_id = ? AND cart_item_id = ?)",
+  conditions.add(includeLegacy
+                     ? "id IN (SELECT comanda_id FROM comanda_items WHERE product_id = ? "
+                       "AND (cart_item_id = ? OR cart_item_id IS NULL))"
+                     : "id IN (SELECT comanda_id FROM comanda_items WHERE product_id = ? AND cart_item_id = ?)",
                  {std::move(productId), std::move(cartItemId)});
-  auto read = db().run({}, [query = comandasWhere(conditions)](DatabaseSession& session) {
-    return selectComandas(session, query);
-  });
+  auto read = db().run(
+      {}, [query = comandasWhere(conditions)](DatabaseSession& session) { return selectComandas(session, query); });
   co_return co_await std::move(read);
 }
 
@@ -277,15 +275,18 @@ Task<std::vector<ComandaItemWithProduct>> ComandasDao::getComandaItemsWithProduc
 // ---- Orders with their lines ----------------------------------------------
 
 Task<std::vector<ComandaWithItems>> ComandasDao::getComandasWithItemsByPreSale(std::string preSaleId) {
-  auto read = db().run({}, [query = comandasWithItemsByPreSaleQuery(std::move(preSaleId))](
-                               DatabaseSession& session) { return readComandasWithItems(session, query); });
+  auto read = db().run({}, [query = comandasWithItemsByPreSaleQuery(std::move(preSaleId))](DatabaseSession& session) {
+    return readComandasWithItems(session, query);
+  });
   co_return co_await std::move(read);
 }
 
 Stream<std::vector<ComandaWithItems>> ComandasDao::watchComandasWithItemsByPreSale(std::string preSaleId) {
   return watchQuery<std::vector<ComandaWithItems>>(
-      db(), withItemsTables(), [query = comandasWithItemsByPreSaleQuery(std::move(preSaleId))](
-                                   DatabaseSession& session) { return readComandasWithItems(session, query); });
+      db(), withItemsTables(),
+      [query = comandasWithItemsByPreSaleQuery(std::move(preSaleId))](DatabaseSession& session) {
+        return readComandasWithItems(session, query);
+      });
 }
 
 Task<std::vector<ComandaWithItems>> ComandasDao::getComandasWithItemsByAreas(std::vector<std::string> areaIds,
@@ -299,8 +300,10 @@ Task<std::vector<ComandaWithItems>> ComandasDao::getComandasWithItemsByAreas(std
 Stream<std::vector<ComandaWithItems>> ComandasDao::watchComandasWithItemsByAreas(
     std::vector<std::string> areaIds, std::optional<ComandaStatus> status, std::optional<std::string> workingTurnId) {
   return watchQuery<std::vector<ComandaWithItems>>(
-      db(), withItemsTables(), [query = comandasWithItemsQuery(areaIds, status, std::move(workingTurnId))](
-                                   DatabaseSession& session) { return readComandasWithItems(session, query); });
+      db(), withItemsTables(),
+      [query = comandasWithItemsQuery(areaIds, status, std::move(workingTurnId))](DatabaseSession& session) {
+        return readComandasWithItems(session, query);
+      });
 }
 
 // ---- Working turn ---------------------------------------------------------
@@ -319,17 +322,15 @@ Task<int> ComandasDao::getPendingComandasCountByWorkingTurn(std::string workingT
 // ---- History --------------------------------------------------------------
 
 Task<std::vector<ComandaHistoryEntry>> ComandasDao::getComandasHistory(ComandaHistoryFilter filter) {
-  auto read = db().run({}, [query = comandasHistoryQuery(filter)](DatabaseSession& session) {
-    return readHistory(session, query);
-  });
+  auto read = db().run(
+      {}, [query = comandasHistoryQuery(filter)](DatabaseSession& session) { return readHistory(session, query); });
   co_return co_await std::move(read);
 }
 
 Stream<std::vector<ComandaHistoryEntry>> ComandasDao::watchComandasHistory(ComandaHistoryFilter filter) {
   return watchQuery<std::vector<ComandaHistoryEntry>>(
-      db(), historyTables(), [query = comandasHistoryQuery(filter)](DatabaseSession& session) {
-        return readHistory(session, query);
-      });
+      db(), historyTables(),
+      [query = comandasHistoryQuery(filter)](DatabaseSession& session) { return readHistory(session, query); });
 }
 
 }  // namespace tarvex

@@ -100,9 +100,9 @@ TEST_F(ComandaQueriesTest, ActiveOrdersLeaveOutBlockedOnesThatTheTurnCountStillC
     bool active;
     bool unfinished;
   };
-  const std::vector<Case> cases{{S::bloqueado, false, true}, {S::pendiente, true, true},
+  const std::vector<Case> cases{{S::bloqueado, false, true},    {S::pendiente, true, true},
                                 {S::enPreparacion, true, true}, {S::listo, true, true},
-                                {S::entregado, false, false},  {S::cancelado, false, false}};
+                                {S::entregado, false, false},   {S::cancelado, false, false}};
   addArea("bar");
   addArea("terrace");
   addTurn("next");
@@ -230,10 +230,12 @@ TEST_F(ComandaQueriesTest, OrdersWithLinesOfAreasNarrowToTheGivenStatusAndTurn) 
     SCOPED_TRACE(c.name);
     const auto got = runUntilComplete(comandas().getComandasWithItemsByAreas({"kitchen", "bar"}, c.status, c.turn));
     EXPECT_EQ(idsOfEntries(got), c.expected);
-    EXPECT_EQ(idsOfEntries(waitForEmission(comandas().watchComandasWithItemsByAreas({"kitchen", "bar"}, c.status, c.turn))),
-              c.expected);
+    EXPECT_EQ(
+        idsOfEntries(waitForEmission(comandas().watchComandasWithItemsByAreas({"kitchen", "bar"}, c.status, c.turn))),
+        c.expected);
   }
-  const auto one = runUntilComplete(comandas().getComandasWithItemsByAreas({"kitchen"}, S::pendiente, std::string("turn")));
+  const auto one =
+      runUntilComplete(comandas().getComandasWithItemsByAreas({"kitchen"}, S::pendiente, std::string("turn")));
   ASSERT_EQ(one.size(), 1u);
   EXPECT_EQ(one[0].items.size(), 1u);
 }
@@ -242,8 +244,8 @@ class ComandaHistoryTest : public ComandaQueriesTest {
  protected:
   void SetUp() override {
     ComandaQueriesTest::SetUp();
-    runUntilComplete(db->cartInstances().insert(
-        CartInstancesCompanion::insert("ana", "Mesa 1", {.id = std::string("cart")})));
+    runUntilComplete(
+        db->cartInstances().insert(CartInstancesCompanion::insert("ana", "Mesa 1", {.id = std::string("cart")})));
     runUntilComplete(db->preSales().insert(PreSalesCompanion::insert(
         PreSaleStatus::active, {.id = std::string("with-cart"), .cartInstanceId = std::string("cart")})));
   }
@@ -305,7 +307,9 @@ TEST_F(ComandaHistoryTest, FiltersIncludeBothBoundsAndCombine) {
       {"both bounds", {.endDate = end, .startDate = start}, {"at-end", "inside", "at-start"}},
       {"area", {.areaId = std::string("bar")}, {"inside"}},
       {"status", {.status = S::cancelado}, {"at-end"}},
-      {"bounds and area", {.areaId = std::string("kitchen"), .endDate = end, .startDate = start}, {"at-end", "at-start"}},
+      {"bounds and area",
+       {.areaId = std::string("kitchen"), .endDate = end, .startDate = start},
+       {"at-end", "at-start"}},
       {"bounds and status", {.endDate = end, .startDate = start, .status = S::pendiente}, {"inside"}},
       {"empty range", {.endDate = start, .startDate = end}, {}},
   };
@@ -332,9 +336,7 @@ TEST_F(ComandaHistoryTest, EachWatchReRunsAfterAWriteToEveryTableItReadsAndNoOth
   };
   using Listen = std::function<Subscription(std::function<void()>)>;
   const auto counting = [](auto stream) {
-    return [stream](std::function<void()> onEvent) {
-      return stream.listen([onEvent](const auto&) { onEvent(); });
-    };
+    return [stream](std::function<void()> onEvent) { return stream.listen([onEvent](const auto&) { onEvent(); }); };
   };
   struct Watch {
     const char* name;
@@ -344,11 +346,14 @@ TEST_F(ComandaHistoryTest, EachWatchReRunsAfterAWriteToEveryTableItReadsAndNoOth
   const std::vector<Watch> watches{
       {"by area", counting(comandas().watchComandasByArea("kitchen")), {"comandas"}},
       {"active by areas", counting(comandas().watchActiveComandasByAreas({"kitchen"})), {"comandas"}},
-      {"with lines by pre-sale", counting(comandas().watchComandasWithItemsByPreSale("with-cart")),
+      {"with lines by pre-sale",
+       counting(comandas().watchComandasWithItemsByPreSale("with-cart")),
        {"comandas", "comanda_items", "products"}},
-      {"with lines by areas", counting(comandas().watchComandasWithItemsByAreas({"kitchen"}, std::nullopt, std::nullopt)),
+      {"with lines by areas",
+       counting(comandas().watchComandasWithItemsByAreas({"kitchen"}, std::nullopt, std::nullopt)),
        {"comandas", "comanda_items", "products"}},
-      {"history", counting(comandas().watchComandasHistory()),
+      {"history",
+       counting(comandas().watchComandasHistory()),
        {"comandas", "comanda_items", "products", "areas", "pre_sales", "cart_instances", "users", "working_turns"}},
   };
   for (const Watch& watch : watches) {
