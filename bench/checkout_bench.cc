@@ -3,10 +3,12 @@
 // The checkout of a 10-line cart (half the products with a two-ingredient
 // recipe) through the data-access objects beside the same rows written on a
 // raw SQLite connection in one transaction with statements prepared once: the
-// stock re-check, the sale and its lines, the turn's totals, the emptied cart.
+// stock re-check, the sale and its lines, the pre-sale paid, the turn's
+// totals, the emptied cart.
 // Run with the file's durability as the program has it (a synced commit) and
 // without syncing, which leaves the cost of the statements and the worker.
-// The cart's lines are written again between iterations, outside the timing.
+// The cart's lines and its active pre-sale are written again between
+// iterations, outside the timing.
 #include <benchmark/benchmark.h>
 #include <glib.h>
 
@@ -99,6 +101,10 @@ std::vector<std::string> shopStatements() {
   return sql;
 }
 
+std::string newPreSaleSql(const std::string& id) {
+  return "INSERT INTO pre_sales (id, cart_instance_id, status) VALUES ('" + id + "', 'cart', 'active')";
+}
+
 std::string cartLinesSql() {
   std::string sql = "INSERT INTO cart_items (cart_instance_id, product_id, quantity, id) VALUES ";
   for (int i = 0; i < kLines; ++i) {
@@ -134,9 +140,11 @@ void BM_DaoCheckout(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     runOnMainLoop(db->customStatement(cartLinesSql()));
+    const std::string preSaleId = generateUuid();
+    runOnMainLoop(db->customStatement(newPreSaleSql(preSaleId)));
     NewSale sale = cartSale();
     state.ResumeTiming();
-    benchmark::DoNotOptimize(runOnMainLoop(testing::checkout(*db, std::move(sale), "cart")));
+    benchmark::DoNotOptimize(runOnMainLoop(testing::checkout(*db, std::move(sale), "cart", preSaleId)));
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -156,13 +164,15 @@ struct RawCheckout {
         insertLine(raw,
                    "INSERT INTO sale_items (id, sale_id, product_id, quantity, price, total, discount_type, "
                    "discount_value, discount_amount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        preSale(raw, "SELECT status FROM pre_sales WHERE id = ?"),
+        markPaid(raw, "UPDATE pre_sales SET status = 'paid', sale_id = ?, updated_at = ? WHERE id = ?"),
         raiseTurn(raw,
                   "UPDATE working_turns SET accumulated_sales = accumulated_sales + ?, tax_amount = tax_amount + ? "
                   "WHERE id = ?"),
         clearLines(raw, "DELETE FROM cart_items WHERE cart_instance_id = ?"),
         clearDiscount(raw, "UPDATE cart_instances SET discount_type = NULL, discount_value = 0.0 WHERE id = ?") {}
 
-  std::string run(const NewSale& sale) {
+  std::string run(const NewSale& sale, const std::string& preSaleId) {
     sqlite::Transaction transaction(connection);
     std::set<std::string> products;
     for (const SaleLineInput& line : sale.items) products.insert(line.productId);
@@ -191,6 +201,13 @@ struct RawCheckout {
       insertLine.bindAll(lineValues);
       insertLine.run();
     }
+    preSale.reset();
+    preSale.bind(1, preSaleId);
+    if (!preSale.step() || preSale.columnText(0) != "active") throw std::runtime_error("pre-sale not active");
+    const sqlite::SqlValue paid[] = {id, DateTime::now().secondsSinceEpoch(), preSaleId};
+    markPaid.reset();
+    markPaid.bindAll(paid);
+    markPaid.run();
     const sqlite::SqlValue turn[] = {sale.total, sale.taxAmount, sale.workingTurnId};
     raiseTurn.reset();
     raiseTurn.bindAll(turn);
@@ -206,7 +223,8 @@ struct RawCheckout {
   }
 
   sqlite::Connection& connection;
-  sqlite::Statement recheck, paymentLabel, insertSale, insertLine, raiseTurn, clearLines, clearDiscount;
+  sqlite::Statement recheck, paymentLabel, insertSale, insertLine, preSale, markPaid, raiseTurn, clearLines,
+      clearDiscount;
 };
 
 void BM_RawCheckout(benchmark::State& state) {
@@ -222,9 +240,11 @@ void BM_RawCheckout(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     raw.exec(cartLinesSql());
+    const std::string preSaleId = generateUuid();
+    raw.exec(newPreSaleSql(preSaleId));
     NewSale sale = cartSale();
     state.ResumeTiming();
-    benchmark::DoNotOptimize(checkout.run(sale));
+    benchmark::DoNotOptimize(checkout.run(sale, preSaleId));
   }
   state.SetItemsProcessed(state.iterations());
 }

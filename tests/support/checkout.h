@@ -2,8 +2,8 @@
 #pragma once
 // The checkout as its callers run it, for the scenario tests and the
 // benchmark: one transaction that re-checks the stock of every line's product
-// and recipe ingredients, stores the sale, raises the working turn's totals and
-// empties the cart. The units were reserved when the lines entered the cart,
+// and recipe ingredients, stores the sale, marks the cart's pre-sale paid,
+// raises the working turn's totals and empties the cart. The units were reserved when the lines entered the cart,
 // so nothing here takes stock. Header-only: the test support library does not
 // link the data layer.
 #include <cstdint>
@@ -15,6 +15,7 @@
 
 #include "core/async/task.h"
 #include "data/daos/cart_dao.h"
+#include "data/daos/pre_sales_dao.h"
 #include "data/daos/sales_dao.h"
 #include "data/daos/working_turns_dao.h"
 #include "data/database/app_database.h"
@@ -63,8 +64,9 @@ inline Task<void> emptyCart(AppDatabase& db, std::string cartInstanceId) {
   co_await std::move(discount);
 }
 
-/// Sells the cart's lines as `sale`, all or nothing; the new sale's id.
-inline Task<std::string> checkout(AppDatabase& db, NewSale sale, std::string cartInstanceId) {
+/// Sells the cart's lines as `sale`, paying its pre-sale, all or nothing; the
+/// new sale's id.
+inline Task<std::string> checkout(AppDatabase& db, NewSale sale, std::string cartInstanceId, std::string preSaleId) {
   auto block = [&]() -> Task<std::string> {
     auto recheck = recheckStock(db, sale.items);
     co_await std::move(recheck);
@@ -73,6 +75,8 @@ inline Task<std::string> checkout(AppDatabase& db, NewSale sale, std::string car
     const double tax = sale.taxAmount;
     auto create = db.salesDao().createSale(std::move(sale));
     std::string saleId = co_await std::move(create);
+    auto paid = db.preSalesDao().markAsPaid(preSaleId, saleId);
+    co_await std::move(paid);
     auto raise = db.workingTurnsDao().updateWorkingTurnSales(turnId, total, tax);
     co_await std::move(raise);
     auto empty = emptyCart(db, cartInstanceId);

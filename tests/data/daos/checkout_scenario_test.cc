@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/daos/cart_dao.h"
+#include "data/daos/pre_sales_dao.h"
 #include "data/daos/products_dao.h"
 #include "data/daos/sales_dao.h"
 #include "data/daos/working_turns_dao.h"
@@ -47,6 +48,7 @@ class CheckoutScenarioTest : public ::testing::Test {
     runUntilComplete(db->productIngredients().insert(ProductIngredientsCompanion::insert("latte", "beans", 2.0)));
     cartId = runUntilComplete(db->cartDao().createCartInstance("ana", "Caja"));
     runUntilComplete(db->cartDao().updateCartInstanceDiscount(cartId, "percentage", 10.0));
+    preSaleId = runUntilComplete(db->preSalesDao().createPreSale(cartId));
     addToCart("latte", 2);
     addToCart("cookie", 3);
   }
@@ -85,7 +87,8 @@ class CheckoutScenarioTest : public ::testing::Test {
           "SELECT group_concat(id || '=' || stock) FROM (SELECT id, stock FROM ingredients ORDER BY id)",
           "SELECT group_concat(product_id || 'x' || quantity) FROM (SELECT * FROM cart_items ORDER BY product_id)",
           "SELECT ifnull(discount_type, 'none') || ' ' || discount_value FROM cart_instances",
-          "SELECT accumulated_sales || ' ' || tax_amount FROM working_turns"}) {
+          "SELECT accumulated_sales || ' ' || tax_amount FROM working_turns",
+          "SELECT status || ' ' || ifnull(sale_id, 'none') FROM pre_sales"}) {
       const auto value = runUntilComplete(db->customSelect(sql)).at(0).at(0);
       out += sqlite::isNull(value) ? "null" : std::visit([](const auto& v) { return describe(v); }, value);
       out += "; ";
@@ -107,13 +110,14 @@ class CheckoutScenarioTest : public ::testing::Test {
   std::unique_ptr<AppDatabase> db = fixture.open();
   std::string turnId;
   std::string cartId;
+  std::string preSaleId;
 };
 
 TEST_F(CheckoutScenarioTest, StockMovesAtCartEntryAndBackOnlyWhenTheSaleIsDeleted) {
   // Reserved at cart entry: 2 lattes (0.25 milk and 2 beans each) and 3 cookies.
   EXPECT_EQ(stocks(), (std::vector<double>{3.0, 9.5, 16.0, 5.0}));
 
-  const std::string saleId = runUntilComplete(testing::checkout(*db, cartSale(), cartId));
+  const std::string saleId = runUntilComplete(testing::checkout(*db, cartSale(), cartId, preSaleId));
   EXPECT_EQ(stocks(), (std::vector<double>{3.0, 9.5, 16.0, 5.0}));
   const Sale sale = runUntilComplete(db->salesDao().getSaleById(saleId)).value();
   EXPECT_EQ(sale.total, 19.8);
@@ -126,10 +130,14 @@ TEST_F(CheckoutScenarioTest, StockMovesAtCartEntryAndBackOnlyWhenTheSaleIsDelete
   const CartInstance cart = runUntilComplete(db->cartDao().getCartInstanceById(cartId)).value();
   EXPECT_EQ(cart.discountType, std::nullopt);
   EXPECT_EQ(cart.discountValue, 0.0);
+  const PreSale preSale = runUntilComplete(db->preSalesDao().getPreSaleById(preSaleId)).value();
+  EXPECT_EQ(preSale.status, PreSaleStatus::paid);
+  EXPECT_EQ(preSale.saleId, saleId);
 
   EXPECT_EQ(runUntilComplete(db->salesDao().deleteSale(saleId)), 1);
   EXPECT_EQ(stocks(), (std::vector<double>{5.0, 10.0, 20.0, 8.0}));
-  // Deleting a sale leaves the turn's running totals as they were.
+  // Deleting a sale leaves the turn's running totals as they were; the pre-sale loses its sale.
+  EXPECT_EQ(runUntilComplete(db->preSalesDao().getPreSaleById(preSaleId))->saleId, std::nullopt);
   EXPECT_DOUBLE_EQ(runUntilComplete(db->workingTurnsDao().getWorkingTurnById(turnId))->accumulatedSales, 19.8);
 }
 
@@ -150,13 +158,13 @@ TEST_P(FailingCheckout, LeavesSalesStockCartAndTurnAsTheyWere) {
   NewSale sale = cartSale();
   if (c.badProduct != nullptr) sale.items.push_back({.price = 1.0, .productId = c.badProduct, .quantity = 1});
   // The database's refusals carry the statement after the trigger's text.
-  EXPECT_THAT(failureOf([&] { runUntilComplete(testing::checkout(*db, std::move(sale), cartId)); }),
+  EXPECT_THAT(failureOf([&] { runUntilComplete(testing::checkout(*db, std::move(sale), cartId, preSaleId)); }),
               ::testing::StartsWith(c.message));
   EXPECT_EQ(state(), before);
   if (!c.faultGoesWithTheTrigger) return;
   // Nothing is left half-open: without the fault the same cart sells.
   runUntilComplete(db->customStatement("DROP TRIGGER IF EXISTS refuse"));
-  EXPECT_NO_THROW(runUntilComplete(testing::checkout(*db, cartSale(), cartId)));
+  EXPECT_NO_THROW(runUntilComplete(testing::checkout(*db, cartSale(), cartId, preSaleId)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
