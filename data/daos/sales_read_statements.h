@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "data/daos/sales_dao.h"
 #include "data/daos/sql_conditions.h"
 #include "data/database/database_session.h"
+#include "data/models/transaction_filter.h"
 #include "data/types/date_time.h"
 
 namespace tarvex::sales_statements {
