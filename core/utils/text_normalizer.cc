@@ -48,13 +48,19 @@ std::string asciiLower(std::string_view text) {
 
 }  // namespace
 
-std::string TextNormalizer::normalize(std::string_view text) {
+std::string TextNormalizer::lowerCase(std::string_view text) {
   if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return asciiLower(text);
   std::unique_ptr<gchar, decltype(&g_free)> lowered(g_utf8_strdown(text.data(), static_cast<gssize>(text.size())),
                                                      &g_free);
+  return std::string(lowered.get());
+}
+
+std::string TextNormalizer::normalize(std::string_view text) {
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return asciiLower(text);
+  const std::string lowered = lowerCase(text);
   std::string out;
   out.reserve(text.size());
-  for (const gchar* p = lowered.get(); *p != '\0'; p = g_utf8_next_char(p)) {
+  for (const gchar* p = lowered.c_str(); *p != '\0'; p = g_utf8_next_char(p)) {
     if (const char* plain = folded(g_utf8_get_char(p))) {
       out += plain;
     } else {

@@ -9,6 +9,11 @@ namespace tarvex {
 /// @brief Case- and accent-insensitive search text.
 class TextNormalizer {
  public:
+  /// The text lower-cased as Unicode (ÁNGEL gives ángel), for the search
+  /// texts that name filters match against lower(column). Text that is not
+  /// valid UTF-8 has only its ASCII letters lowered.
+  static std::string lowerCase(std::string_view text);
+
   /// The text lower-cased (full Unicode lower-casing), with the accented Latin
   /// letters of the folding table replaced by their plain forms (á → a,
   /// ñ → n, ß → ss, þ → th, ð → d, ...). Other characters, other accented

@@ -3,9 +3,9 @@
 
 #include <utility>
 
+#include "core/utils/text_normalizer.h"
 #include "data/daos/dao_rows.h"
 #include "data/database/query_watcher.h"
-#include "data/utils/lower_case.h"
 
 namespace tarvex {
 namespace {
@@ -31,7 +31,7 @@ Task<std::optional<Customer>> CustomersDao::getCustomerById(std::string id) {
 }
 
 Task<std::vector<Customer>> CustomersDao::filterByName(std::string text) {
-  auto read = db().customers().selectWhere("lower(name) LIKE ?", {"%" + lowerCase(text) + "%"}, kNewestFirst);
+  auto read = db().customers().selectWhere("lower(name) LIKE ?", {"%" + TextNormalizer::lowerCase(text) + "%"}, kNewestFirst);
   co_return rowsAs<Customer>(co_await std::move(read));
 }
 

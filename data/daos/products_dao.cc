@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "data/daos/products_dao.h"
 
-#include <glib.h>
-
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <utility>
 
 #include "core/l10n/app_localizations.h"
+#include "core/utils/text_normalizer.h"
 #include "core/utils/uuid.h"
 #include "data/daos/entity_stock.h"
 #include "data/daos/product_stock.h"
@@ -35,12 +34,6 @@ std::optional<Product> singleProduct(std::vector<sqlite::QueryRow> rows) {
 
 void normalizeCode(ProductsCompanion& values) {
   if (values.code.present()) values.code = normalizeOptionalCode(values.code.value());
-}
-
-std::string lowerUtf8(const std::string& text) {
-  std::unique_ptr<gchar, decltype(&g_free)> lowered(g_utf8_strdown(text.c_str(), static_cast<gssize>(text.size())),
-                                                     &g_free);
-  return lowered ? std::string(lowered.get()) : text;
 }
 
 }  // namespace
@@ -79,7 +72,7 @@ Task<std::vector<Product>> ProductsDao::getAllProducts() {
 }
 
 Task<std::vector<Product>> ProductsDao::filterByName(std::string text) {
-  auto read = db().products().selectWhere("lower(name) LIKE ?", {"%" + lowerUtf8(text) + "%"}, kNewestFirst);
+  auto read = db().products().selectWhere("lower(name) LIKE ?", {"%" + TextNormalizer::lowerCase(text) + "%"}, kNewestFirst);
   co_return toProducts(co_await std::move(read));
 }
 

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "data/daos/users_dao.h"
 
-#include <glib.h>
-
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -11,6 +9,7 @@
 #include <utility>
 
 #include "core/security/password_hasher.h"
+#include "core/utils/text_normalizer.h"
 #include "core/utils/uuid.h"
 #include "data/database/query_watcher.h"
 #include "data/database/table_writes.h"
@@ -100,12 +99,6 @@ void replacePermissions(DatabaseSession& session, const std::string& userId,
   insertPermissions(session, userId, modules);
 }
 
-std::string lowerUtf8(const std::string& text) {
-  std::unique_ptr<gchar, decltype(&g_free)> lowered(g_utf8_strdown(text.c_str(), static_cast<gssize>(text.size())),
-                                                     &g_free);
-  return lowered ? std::string(lowered.get()) : text;
-}
-
 std::optional<DateTime> now() { return DateTime::now(); }
 
 }  // namespace
@@ -127,7 +120,7 @@ Stream<std::vector<User>> UsersDao::watchUsers() {
 }
 
 Task<std::vector<User>> UsersDao::searchByName(std::string text) {
-  auto read = db().users().selectWhere("lower(name) LIKE ?", {"%" + lowerUtf8(text) + "%"}, kNewestFirst);
+  auto read = db().users().selectWhere("lower(name) LIKE ?", {"%" + TextNormalizer::lowerCase(text) + "%"}, kNewestFirst);
   co_return toUsers(co_await std::move(read));
 }
 

@@ -19,9 +19,15 @@ TEST(TextNormalizerTest, LowerCasesAndFoldsTheTableLetters) {
   EXPECT_EQ(TextNormalizer::normalize(""), "");
 }
 
+TEST(TextNormalizerTest, LowerCaseKeepsAccents) {
+  EXPECT_EQ(TextNormalizer::lowerCase("ÁLVARO Ñandú"), "álvaro ñandú");
+  EXPECT_EQ(TextNormalizer::lowerCase(""), "");
+}
+
 TEST(TextNormalizerTest, TextThatIsNotUtf8OnlyLosesItsAsciiCapitals) {
   const std::string broken = std::string("CAF") + '\xC3';
   EXPECT_EQ(TextNormalizer::normalize(broken), std::string("caf") + '\xC3');
+  EXPECT_EQ(TextNormalizer::lowerCase(broken), std::string("caf") + '\xC3');
 }
 
 TEST(TextNormalizerTest, FuzzyContainsIgnoresCaseAndAccentsButNotGaps) {
