@@ -45,7 +45,7 @@ struct TurnListQuery {
   std::vector<sqlite::SqlValue> args;
 };
 
-TurnListQuery turnListQuery(const WorkingTurnsDao::TurnFilter& filter) {
+TurnListQuery turnListQuery(const WorkingTurnFilter& filter) {
   TurnListQuery query;
   query.sql = "SELECT " + prefixedColumns(workingTurnsTableInfo(), "wt") + ", " +
               prefixedColumns(usersTableInfo(), "u") +
@@ -199,7 +199,7 @@ Task<std::optional<WorkingTurn>> WorkingTurnsDao::getWorkingTurnById(std::string
   co_return WorkingTurn::fromRow(*row);
 }
 
-Stream<std::vector<WorkingTurnWithUser>> WorkingTurnsDao::watchWorkingTurns(TurnFilter filter) {
+Stream<std::vector<WorkingTurnWithUser>> WorkingTurnsDao::watchWorkingTurns(WorkingTurnFilter filter) {
   return watchQuery<std::vector<WorkingTurnWithUser>>(
       db(), {"working_turns", "users"},
       [query = turnListQuery(filter)](DatabaseSession& session) { return readTurnList(session, query); });

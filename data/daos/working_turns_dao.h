@@ -15,6 +15,14 @@
 
 namespace tarvex {
 
+/// Which turns a watched list holds; every filter is optional.
+struct WorkingTurnFilter {
+  std::optional<DateTime> startDate{};  ///< start_time at or after
+  std::optional<DateTime> endDate{};    ///< start_time on or before the end of this local day
+  std::optional<bool> isOpen{};         ///< true: open turns only, false: closed only
+  std::string searchQuery{};            ///< opener's name LIKE "%text%"; empty: no filter
+};
+
 /// @brief The working turns (cash-register shifts): opening and closing with
 /// their inventory snapshots, the running sales and tax totals, the open turn
 /// and the turn lists. Reached as `AppDatabase::workingTurnsDao()`.
@@ -26,13 +34,6 @@ namespace tarvex {
 class WorkingTurnsDao : public Dao {
  public:
   using Dao::Dao;
-
-  struct TurnFilter {
-    std::optional<DateTime> startDate;  ///< start_time at or after
-    std::optional<DateTime> endDate;    ///< start_time on or before the end of this local day
-    std::optional<bool> isOpen;         ///< true: open turns only, false: closed only
-    std::string searchQuery;            ///< opener's name LIKE "%text%"; empty: no filter
-  };
 
   /// Opens a turn and stores its "initial" snapshot, in one transaction; the new id.
   /// @throw std::runtime_error (sYaHayUnTurnoDeCajaAbierto) when a turn is open.
@@ -59,7 +60,7 @@ class WorkingTurnsDao : public Dao {
 
   /// Turns with their openers (inner join: a turn without its opener row is
   /// not listed), newest start first.
-  Stream<std::vector<WorkingTurnWithUser>> watchWorkingTurns(TurnFilter filter = {});
+  Stream<std::vector<WorkingTurnWithUser>> watchWorkingTurns(WorkingTurnFilter filter = {});
   Task<std::vector<WorkingTurnWithUser>> getWorkingTurns(std::optional<DateTime> startDate = std::nullopt,
                                                          std::optional<DateTime> endDate = std::nullopt);
 

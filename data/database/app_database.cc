@@ -57,6 +57,9 @@ void AppDatabase::openOnWorker() {
   sqlite::Connection& connection = session->connection();
   connection.exec("PRAGMA busy_timeout = 5000");
   connection.exec("PRAGMA journal_mode = WAL");
+  // Temporary b-trees (IN lists, sorts) stay in memory: as files they cost a
+  // millisecond per statement on the worker thread, more than the rest of it.
+  connection.exec("PRAGMA temp_store = MEMORY");
 
   const int recorded = connection.userVersion();
   const std::optional<int> before = recorded == 0 ? std::nullopt : std::optional<int>(recorded);

@@ -241,7 +241,7 @@ TEST_F(WorkingTurnsDaoTest, TheTurnListFiltersByLocalDayStateAndOpener) {
   runUntilComplete(turns().upsertWorkingTurn(
       WorkingTurnsCompanion::insert("bruno", nextDay, 1.0, {.id = std::string("next")})));
 
-  auto ids = [&](WorkingTurnsDao::TurnFilter filter) {
+  auto ids = [&](WorkingTurnFilter filter) {
     std::vector<std::vector<WorkingTurnWithUser>> seen;
     auto subscription = turns().watchWorkingTurns(filter).listen(
         [&](const std::vector<WorkingTurnWithUser>& list) { seen.push_back(list); });
