@@ -6,6 +6,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/utils/uuid.h"
+#include "data/daos/dao_rows.h"
 #include "data/daos/house_account.h"
 #include "data/daos/product_stock.h"
 #include "data/database/table_writes.h"
@@ -158,20 +159,8 @@ Task<int> SalesDao::updateSale(SalesCompanion values) {
 }
 
 Task<void> SalesDao::upsertSaleItem(SaleItemsCompanion values) {
-  if (!values.id.present()) throw std::invalid_argument("upsertSaleItem needs the line's id");
-  ColumnValues columns = values.toColumns();
-  // A replace is checked as an insert: the same check serves both branches.
-  checkIntegrity(saleItemsTableInfo(), columns, true, [&] { return values.toString(); });
-  auto job = [id = values.id.value(), columns = std::move(columns)](DatabaseSession& session) {
-    const sqlite::SqlValue key[] = {id};
-    if (session.select("SELECT 1 FROM sale_items WHERE id = ?", key).empty()) {
-      insertRow(session, saleItemsTableInfo(), columns);
-    } else {
-      replaceRow(session, saleItemsTableInfo(), columns);
-    }
-  };
-  auto transaction = db().runInTransaction({"sale_items"}, std::move(job));
-  co_await std::move(transaction);
+  auto upsert = upsertById(db(), db().saleItems(), std::move(values), "upsertSaleItem", /*inTransaction=*/true);
+  co_await std::move(upsert);
 }
 
 Task<int> SalesDao::deleteSaleItem(std::string id) {

@@ -111,8 +111,10 @@ class SalesDao : public Dao {
   /// Writes the given columns to the sale with the value set's id; the rows
   /// changed. @throw std::invalid_argument when the id is absent.
   Task<int> updateSale(SalesCompanion values);
-  /// Inserts the line, or replaces the stored one with that id, in one
-  /// transaction. @throw std::invalid_argument when the id is absent.
+  /// Inserts the line, or writes the given columns to the stored one with
+  /// that id (absent ones keep their values), in one transaction.
+  /// @throw std::invalid_argument when the id is absent or a column an insert
+  /// needs is missing.
   Task<void> upsertSaleItem(SaleItemsCompanion values);
   /// Deletes one line; the rows deleted.
   Task<int> deleteSaleItem(std::string id);

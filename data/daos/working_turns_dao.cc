@@ -11,6 +11,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/utils/app_logger.h"
 #include "core/utils/uuid.h"
+#include "data/daos/dao_rows.h"
 #include "data/daos/working_turn_totals.h"
 #include "data/database/query_watcher.h"
 #include "data/enums/enum_support.h"
@@ -213,16 +214,8 @@ Task<std::vector<WorkingTurnWithUser>> WorkingTurnsDao::getWorkingTurns(std::opt
 }
 
 Task<void> WorkingTurnsDao::upsertWorkingTurn(WorkingTurnsCompanion values) {
-  if (!values.id.present()) throw std::invalid_argument("upsertWorkingTurn needs the turn's id");
-  auto read = getWorkingTurnById(values.id.value());
-  const bool exists = (co_await std::move(read)).has_value();
-  if (exists) {
-    auto replace = db().workingTurns().replace(values);
-    co_await std::move(replace);
-  } else {
-    auto insert = db().workingTurns().insert(values);
-    co_await std::move(insert);
-  }
+  auto upsert = upsertById(db(), db().workingTurns(), std::move(values), "upsertWorkingTurn");
+  co_await std::move(upsert);
 }
 
 Task<int> WorkingTurnsDao::deleteWorkingTurn(std::string id) {

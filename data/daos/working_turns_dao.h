@@ -64,8 +64,9 @@ class WorkingTurnsDao : public Dao {
   Task<std::vector<WorkingTurnWithUser>> getWorkingTurns(std::optional<DateTime> startDate = std::nullopt,
                                                          std::optional<DateTime> endDate = std::nullopt);
 
-  /// Stores another terminal's turn as it is: insert when missing, else
-  /// replace. No snapshot, no one-open-turn check.
+  /// Stores another terminal's turn as it is: insert when missing, else write
+  /// the given columns (absent ones keep their values, created_at included).
+  /// No snapshot, no one-open-turn check.
   /// @throw std::invalid_argument when the id is absent.
   Task<void> upsertWorkingTurn(WorkingTurnsCompanion values);
 

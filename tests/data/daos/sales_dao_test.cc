@@ -246,14 +246,15 @@ TEST_F(SalesDaoTest, UpsertAndDeleteOfALineMoveNoStock) {
   runUntilComplete(sales().upsertSaleItem(values));
   EXPECT_EQ(runUntilComplete(sales().getSaleItems(id)).at(0).returnedQuantity, 1);
 
-  // A replace writes what it gives; an absent column with a default takes it.
+  // The stored line takes what the value set gives and keeps what it leaves
+  // out: a returned quantity is never reset behind the returns' back.
   values.quantity = 5;
   values.returnedQuantity = ColumnValue<std::int64_t>::absent();
   runUntilComplete(sales().upsertSaleItem(values));
   const auto items = runUntilComplete(sales().getAllSaleItems());
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].quantity, 5);
-  EXPECT_EQ(items[0].returnedQuantity, 0);
+  EXPECT_EQ(items[0].returnedQuantity, 1);
   EXPECT_EQ(stockOf("products", "coffee"), 10.0);
   EXPECT_THROW(runUntilComplete(sales().upsertSaleItem(SaleItemsCompanion::insert(id, 1, 1.0, 1.0))),
                std::invalid_argument);
