@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/utils/uuid.h"
+#include "data/daos/dao_rows.h"
 #include "data/daos/sql_conditions.h"
 #include "data/database/query_watcher.h"
 #include "data/enums/enum_support.h"
@@ -11,15 +12,8 @@
 namespace tarvex {
 namespace {
 
-struct LogQuery {
-  std::string sql;
-  std::vector<sqlite::SqlValue> args;
-};
-
-LogQuery logQuery(const AuditLogFilter& filter) {
-  SqlConditions conditions;
-  if (filter.startDate) conditions.add("created_at >= ?", {filter.startDate->secondsSinceEpoch()});
-  if (filter.endDate) conditions.add("created_at <= ?", {filter.endDate->secondsSinceEpoch()});
+BoundStatement logQuery(const AuditLogFilter& filter) {
+  SqlConditions conditions = createdAtRange(filter.startDate, filter.endDate);
   if (filter.action) conditions.add("action = ?", {std::string(enumName(*filter.action))});
   if (filter.userId) conditions.add("user_id = ?", {*filter.userId});
   if (isGivenText(filter.searchQuery)) {
@@ -27,14 +21,11 @@ LogQuery logQuery(const AuditLogFilter& filter) {
     conditions.add("(entity_type LIKE ? OR details LIKE ?)", {pattern, pattern});
   }
   conditions.args.emplace_back(static_cast<std::int64_t>(filter.limit));
-  return {conditions.statement("SELECT * FROM audit_logs", " ORDER BY created_at DESC LIMIT ?"),
-          std::move(conditions.args)};
+  return std::move(conditions).bound("SELECT * FROM audit_logs", " ORDER BY created_at DESC LIMIT ?");
 }
 
-std::vector<AuditLog> readLogs(DatabaseSession& session, const LogQuery& query) {
-  std::vector<AuditLog> logs;
-  for (const auto& row : session.select(query.sql, query.args)) logs.push_back(AuditLog::fromRow(row));
-  return logs;
+std::vector<AuditLog> readLogs(DatabaseSession& session, const BoundStatement& query) {
+  return rowsAs<AuditLog>(session.select(query.sql, query.args));
 }
 
 }  // namespace
@@ -57,10 +48,8 @@ Task<std::string> AuditLogsDao::log(AuditAction action, std::string entityType, 
 }
 
 Task<std::optional<AuditLog>> AuditLogsDao::getById(std::string id) {
-  auto read = db().auditLogs().selectWhere("id = ?", {std::move(id)});
-  auto row = singleRowOrNone(co_await std::move(read));
-  if (!row) co_return std::nullopt;
-  co_return AuditLog::fromRow(*row);
+  auto read = selectById(db().auditLogs(), std::move(id));
+  co_return co_await std::move(read);
 }
 
 Task<std::vector<AuditLog>> AuditLogsDao::getAllLogs(int limit) {

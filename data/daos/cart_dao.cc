@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/utils/uuid.h"
+#include "data/daos/dao_rows.h"
 #include "data/database/database_session.h"
 #include "data/database/query_watcher.h"
 #include "data/database/table_writes.h"
@@ -138,10 +139,8 @@ Task<CartInstance> CartDao::ensureDefaultCartInstance(std::string userId, std::s
 }
 
 Task<std::optional<CartInstance>> CartDao::getCartInstanceById(std::string id) {
-  auto read = db().cartInstances().selectWhere("id = ?", {std::move(id)});
-  auto row = singleRowOrNone(co_await std::move(read));
-  if (!row) co_return std::nullopt;
-  co_return CartInstance::fromRow(*row);
+  auto read = selectById(db().cartInstances(), std::move(id));
+  co_return co_await std::move(read);
 }
 
 Task<bool> CartDao::updateCartInstance(CartInstance instance) {

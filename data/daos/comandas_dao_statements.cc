@@ -6,6 +6,7 @@
 
 #include "data/daos/comandas_dao.h"
 #include "data/daos/dao.h"
+#include "data/daos/dao_rows.h"
 #include "data/database/table_writes.h"
 #include "data/enums/enum_support.h"
 #include "data/types/date_time.h"
@@ -39,17 +40,12 @@ bool isDone(ComandaStatus status) noexcept {
 }
 
 std::vector<Comanda> toComandas(const std::vector<sqlite::QueryRow>& rows) {
-  std::vector<Comanda> comandas;
-  comandas.reserve(rows.size());
-  for (const auto& row : rows) comandas.push_back(Comanda::fromRow(row));
-  return comandas;
+  return rowsAs<Comanda>(rows);
 }
 
 std::optional<Comanda> findComanda(DatabaseSession& session, const std::string& id) {
   const sqlite::SqlValue args[] = {id};
-  auto row = singleRowOrNone(session.select("SELECT * FROM comandas WHERE id = ?", args));
-  if (!row) return std::nullopt;
-  return Comanda::fromRow(*row);
+  return singleRowAs<Comanda>(session.select("SELECT * FROM comandas WHERE id = ?", args));
 }
 
 Comanda requireComanda(DatabaseSession& session, const std::string& id) {

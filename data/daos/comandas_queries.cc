@@ -154,9 +154,7 @@ const std::string& historySelect() {
 }
 
 ListQuery comandasHistoryQuery(const ComandaHistoryFilter& filter) {
-  SqlConditions conditions;
-  if (filter.startDate) conditions.add("c.created_at >= ?", {filter.startDate->secondsSinceEpoch()});
-  if (filter.endDate) conditions.add("c.created_at <= ?", {filter.endDate->secondsSinceEpoch()});
+  SqlConditions conditions = createdAtRange(filter.startDate, filter.endDate, "c.");
   if (filter.areaId) conditions.add("c.area_id = ?", {*filter.areaId});
   if (filter.status) conditions.add("c.status = ?", {statusValue(*filter.status)});
   return {conditions.statement(historySelect(), " ORDER BY c.created_at DESC, c.rowid DESC, ci.rowid"),

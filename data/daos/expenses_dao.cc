@@ -16,33 +16,21 @@ namespace {
 
 constexpr const char* kNewestFirst = "created_at DESC";
 
-struct ExpenseQuery {
-  std::string sql;
-  std::vector<sqlite::SqlValue> args;
-};
-
-SqlConditions period(const std::optional<DateTime>& startDate, const std::optional<DateTime>& endDate) {
-  SqlConditions conditions;
-  if (startDate) conditions.add("created_at >= ?", {startDate->secondsSinceEpoch()});
-  if (endDate) conditions.add("created_at <= ?", {endDate->secondsSinceEpoch()});
-  return conditions;
-}
-
-ExpenseQuery expenseListQuery(const ExpenseFilter& filter) {
-  SqlConditions conditions = period(filter.startDate, filter.endDate);
+BoundStatement expenseListQuery(const ExpenseFilter& filter) {
+  SqlConditions conditions = createdAtRange(filter.startDate, filter.endDate);
   if (isGivenText(filter.category)) conditions.add("category = ?", {*filter.category});
   if (filter.userId) conditions.add("user_id = ?", {*filter.userId});
   if (isGivenText(filter.searchQuery)) {
     const std::string pattern = containsPattern(*filter.searchQuery);
     conditions.add("(description LIKE ? OR category LIKE ?)", {pattern, pattern});
   }
-  return {conditions.statement("SELECT * FROM expenses", " ORDER BY created_at DESC"), std::move(conditions.args)};
+  return std::move(conditions).bound("SELECT * FROM expenses", " ORDER BY created_at DESC");
 }
 
-ExpenseQuery reportQuery(const std::string& head, const std::optional<DateTime>& startDate,
+BoundStatement reportQuery(const std::string& head, const std::optional<DateTime>& startDate,
                          const std::optional<DateTime>& endDate, const std::string& tail) {
-  SqlConditions conditions = period(startDate, endDate);
-  return {conditions.statement(head, tail), std::move(conditions.args)};
+  SqlConditions conditions = createdAtRange(startDate, endDate);
+  return std::move(conditions).bound(head, tail);
 }
 
 double realCell(const sqlite::QueryRow& row, std::string_view column) {
@@ -118,7 +106,7 @@ Task<double> ExpensesDao::getTotalExpensesByDateRange(DateTime start, DateTime e
 
 Stream<std::vector<ExpenseCategoryTotal>> ExpensesDao::watchExpensesByCategory(std::optional<DateTime> startDate,
                                                                                std::optional<DateTime> endDate) {
-  const ExpenseQuery query =
+  const BoundStatement query =
       reportQuery("SELECT category AS cat, COALESCE(SUM(amount), 0) AS t, COUNT(*) AS c FROM expenses", startDate,
                   endDate, " GROUP BY cat ORDER BY t DESC");
   return watchQuery<std::vector<ExpenseCategoryTotal>>(db(), {"expenses"}, [query](DatabaseSession& session) {
@@ -133,7 +121,7 @@ Stream<std::vector<ExpenseCategoryTotal>> ExpensesDao::watchExpensesByCategory(s
 
 Stream<std::vector<ExpenseDayTotal>> ExpensesDao::watchExpensesByDay(std::optional<DateTime> startDate,
                                                                      std::optional<DateTime> endDate) {
-  const ExpenseQuery query =
+  const BoundStatement query =
       reportQuery("SELECT DATE(created_at, 'unixepoch', 'localtime') AS d, COALESCE(SUM(amount), 0) AS t FROM expenses",
                   startDate, endDate, " GROUP BY d ORDER BY d ASC");
   return watchQuery<std::vector<ExpenseDayTotal>>(db(), {"expenses"}, [query](DatabaseSession& session) {

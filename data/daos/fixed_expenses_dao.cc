@@ -10,12 +10,7 @@
 namespace tarvex {
 namespace {
 
-struct FixedExpenseQuery {
-  std::string sql;
-  std::vector<sqlite::SqlValue> args;
-};
-
-FixedExpenseQuery listQuery(const FixedExpenseFilter& filter) {
+BoundStatement listQuery(const FixedExpenseFilter& filter) {
   SqlConditions conditions;
   if (filter.active) conditions.add("active = ?", {std::int64_t{*filter.active ? 1 : 0}});
   if (isGivenText(filter.category)) conditions.add("category = ?", {*filter.category});
@@ -23,8 +18,7 @@ FixedExpenseQuery listQuery(const FixedExpenseFilter& filter) {
     const std::string pattern = containsPattern(*filter.searchQuery);
     conditions.add("(description LIKE ? OR category LIKE ?)", {pattern, pattern});
   }
-  return {conditions.statement("SELECT * FROM fixed_expenses", " ORDER BY created_at DESC"),
-          std::move(conditions.args)};
+  return std::move(conditions).bound("SELECT * FROM fixed_expenses", " ORDER BY created_at DESC");
 }
 
 }  // namespace

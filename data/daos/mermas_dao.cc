@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "core/utils/uuid.h"
+#include "data/daos/cell_values.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/entity_stock.h"
+#include "data/daos/sql_conditions.h"
 #include "data/database/query_watcher.h"
 #include "data/database/table_writes.h"
 #include "data/enums/enum_support.h"
@@ -56,50 +58,15 @@ int deleteMovementForMerma(DatabaseSession& session, const Merma& merma) {
       match);
 }
 
-double realOrZero(const sqlite::SqlValue& value) {
-  if (const auto* real = std::get_if<double>(&value)) return *real;
-  if (const auto* whole = std::get_if<std::int64_t>(&value)) return static_cast<double>(*whole);
-  return 0.0;
-}
-
-struct SummaryQuery {
-  std::string where;
-  std::vector<sqlite::SqlValue> args;
-};
-
-SummaryQuery summaryConditions(const std::optional<DateTime>& startDate, const std::optional<DateTime>& endDate) {
-  SummaryQuery query;
-  std::vector<std::string> conditions;
-  if (startDate) {
-    conditions.emplace_back("created_at >= ?");
-    query.args.emplace_back(startDate->secondsSinceEpoch());
-  }
-  if (endDate) {
-    conditions.emplace_back("created_at <= ?");
-    query.args.emplace_back(endDate->secondsSinceEpoch());
-  }
-  for (std::size_t i = 0; i < conditions.size(); ++i) query.where += (i == 0 ? "WHERE " : " AND ") + conditions[i];
-  return query;
-}
-
-SummaryQuery mermaListQuery(const MermaFilter& filter) {
-  SummaryQuery query = summaryConditions(filter.startDate, filter.endDate);
-  std::vector<std::string> conditions;
-  if (filter.reason) {
-    conditions.emplace_back("reason = ?");
-    query.args.emplace_back(std::string(enumName(*filter.reason)));
-  }
-  if (filter.entityType) {
-    conditions.emplace_back("entity_type = ?");
-    query.args.emplace_back(std::string(enumName(*filter.entityType)));
-  }
+BoundStatement mermaListQuery(const MermaFilter& filter) {
+  SqlConditions conditions = createdAtRange(filter.startDate, filter.endDate);
+  if (filter.reason) conditions.add("reason = ?", {std::string(enumName(*filter.reason))});
+  if (filter.entityType) conditions.add("entity_type = ?", {std::string(enumName(*filter.entityType))});
   if (!filter.searchQuery.empty()) {
-    conditions.emplace_back("(description LIKE ? OR reason LIKE ?)");
-    query.args.emplace_back("%" + filter.searchQuery + "%");
-    query.args.emplace_back("%" + filter.searchQuery + "%");
+    const std::string pattern = containsPattern(filter.searchQuery);
+    conditions.add("(description LIKE ? OR reason LIKE ?)", {pattern, pattern});
   }
-  for (const std::string& condition : conditions) query.where += (query.where.empty() ? "WHERE " : " AND ") + condition;
-  return query;
+  return std::move(conditions).bound("SELECT * FROM mermas", " ORDER BY created_at DESC");
 }
 
 }  // namespace
@@ -188,25 +155,20 @@ Task<std::vector<Merma>> MermasDao::getAllMermas() {
 }
 
 Stream<std::vector<Merma>> MermasDao::watchAllMermas(MermaFilter filter) {
-  SummaryQuery query = mermaListQuery(filter);
-  std::string sql = "SELECT * FROM mermas ";
-  sql += query.where;
-  sql += " ORDER BY created_at DESC";
-  return watchQuery<std::vector<Merma>>(
-      db(), {"mermas"}, [sql = std::move(sql), args = std::move(query.args)](DatabaseSession& session) {
-        return rowsAs<Merma>(session.select(sql, args));
-      });
+  return watchQuery<std::vector<Merma>>(db(), {"mermas"}, [query = mermaListQuery(filter)](DatabaseSession& session) {
+    return rowsAs<Merma>(session.select(query.sql, query.args));
+  });
 }
 
 Stream<std::vector<MermaReasonTotal>> MermasDao::watchMermasByReason(std::optional<DateTime> startDate,
                                                                      std::optional<DateTime> endDate) {
-  SummaryQuery query = summaryConditions(startDate, endDate);
-  std::string sql = "SELECT reason AS r, COALESCE(SUM(quantity), 0) AS t, COUNT(*) AS c FROM mermas " + query.where +
-                    " GROUP BY r ORDER BY t DESC";
+  BoundStatement query = createdAtRange(startDate, endDate)
+                             .bound("SELECT reason AS r, COALESCE(SUM(quantity), 0) AS t, COUNT(*) AS c FROM mermas",
+                                    " GROUP BY r ORDER BY t DESC");
   return watchQuery<std::vector<MermaReasonTotal>>(
-      db(), {"mermas"}, [sql = std::move(sql), args = std::move(query.args)](DatabaseSession& session) {
+      db(), {"mermas"}, [query = std::move(query)](DatabaseSession& session) {
         std::vector<MermaReasonTotal> totals;
-        for (const auto& row : session.select(sql, args)) {
+        for (const auto& row : session.select(query.sql, query.args)) {
           const sqlite::SqlValue& name = row.at("r");
           const sqlite::SqlValue& count = row.at("c");
           totals.push_back(MermaReasonTotal{
@@ -220,14 +182,14 @@ Stream<std::vector<MermaReasonTotal>> MermasDao::watchMermasByReason(std::option
 
 Stream<std::vector<MermaDayTotal>> MermasDao::watchMermasByDay(std::optional<DateTime> startDate,
                                                                std::optional<DateTime> endDate) {
-  SummaryQuery query = summaryConditions(startDate, endDate);
-  std::string sql = "SELECT DATE(created_at, 'unixepoch', 'localtime') AS d, COALESCE(SUM(quantity), 0) AS t "
-                    "FROM mermas " +
-                    query.where + " GROUP BY d ORDER BY d ASC";
+  BoundStatement query = createdAtRange(startDate, endDate)
+                             .bound("SELECT DATE(created_at, 'unixepoch', 'localtime') AS d, "
+                                    "COALESCE(SUM(quantity), 0) AS t FROM mermas",
+                                    " GROUP BY d ORDER BY d ASC");
   return watchQuery<std::vector<MermaDayTotal>>(
-      db(), {"mermas"}, [sql = std::move(sql), args = std::move(query.args)](DatabaseSession& session) {
+      db(), {"mermas"}, [query = std::move(query)](DatabaseSession& session) {
         std::vector<MermaDayTotal> totals;
-        for (const auto& row : session.select(sql, args)) {
+        for (const auto& row : session.select(query.sql, query.args)) {
           const sqlite::SqlValue& day = row.at("d");
           totals.push_back(MermaDayTotal{
               .date = sqlite::isNull(day) ? DateTime::now() : DateTime::parse(std::get<std::string>(day)),

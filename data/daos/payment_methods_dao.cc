@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/utils/uuid.h"
+#include "data/daos/dao_rows.h"
 #include "data/database/query_watcher.h"
 #include "data/database/table_writes.h"
 #include "data/types/date_time.h"
@@ -33,9 +34,7 @@ constexpr const char* kAll = "SELECT * FROM payment_methods ORDER BY sort_order"
 constexpr const char* kActive = "SELECT * FROM payment_methods WHERE active = 1 ORDER BY sort_order";
 
 std::vector<PaymentMethod> readMethods(DatabaseSession& session, const char* sql) {
-  std::vector<PaymentMethod> methods;
-  for (const auto& row : session.select(sql)) methods.push_back(PaymentMethod::fromRow(row));
-  return methods;
+  return rowsAs<PaymentMethod>(session.select(sql));
 }
 
 void checkAsInsert(const PaymentMethodsCompanion& values, const ColumnValues& columns) {
@@ -116,10 +115,8 @@ Task<std::vector<PaymentMethod>> PaymentMethodsDao::getAllPaymentMethods() {
 }
 
 Task<std::optional<PaymentMethod>> PaymentMethodsDao::getPaymentMethodById(std::string id) {
-  auto read = db().paymentMethods().selectWhere("id = ?", {std::move(id)});
-  auto row = singleRowOrNone(co_await std::move(read));
-  if (!row) co_return std::nullopt;
-  co_return PaymentMethod::fromRow(*row);
+  auto read = selectById(db().paymentMethods(), std::move(id));
+  co_return co_await std::move(read);
 }
 
 Task<std::string> PaymentMethodsDao::createPaymentMethod(PaymentMethodsCompanion values) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/utils/uuid.h"
+#include "data/daos/dao_rows.h"
 #include "data/database/table_writes.h"
 #include "data/enums/enum_support.h"
 #include "data/types/date_time.h"
@@ -14,19 +15,15 @@ namespace {
 
 std::optional<PreSale> activeOfCart(DatabaseSession& session, const std::string& cartInstanceId) {
   const sqlite::SqlValue args[] = {cartInstanceId};
-  auto row = singleRowOrNone(session.select(
+  return singleRowAs<PreSale>(session.select(
       "SELECT * FROM pre_sales WHERE cart_instance_id = ? AND status = 'active' "
       "ORDER BY created_at DESC, rowid DESC LIMIT 1",
       args));
-  if (!row) return std::nullopt;
-  return PreSale::fromRow(*row);
 }
 
 std::optional<PreSale> preSaleById(DatabaseSession& session, const std::string& id) {
   const sqlite::SqlValue args[] = {id};
-  auto row = singleRowOrNone(session.select("SELECT * FROM pre_sales WHERE id = ?", args));
-  if (!row) return std::nullopt;
-  return PreSale::fromRow(*row);
+  return singleRowAs<PreSale>(session.select("SELECT * FROM pre_sales WHERE id = ?", args));
 }
 
 // The unforced check of a change away from active.

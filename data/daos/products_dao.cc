@@ -9,6 +9,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/utils/text_normalizer.h"
 #include "core/utils/uuid.h"
+#include "data/daos/dao_rows.h"
 #include "data/daos/entity_stock.h"
 #include "data/daos/product_stock.h"
 #include "data/database/query_watcher.h"
@@ -19,19 +20,6 @@ namespace {
 
 constexpr const char* kNewestFirst = "created_at DESC";
 
-std::vector<Product> toProducts(const std::vector<sqlite::QueryRow>& rows) {
-  std::vector<Product> products;
-  products.reserve(rows.size());
-  for (const auto& row : rows) products.push_back(Product::fromRow(row));
-  return products;
-}
-
-std::optional<Product> singleProduct(std::vector<sqlite::QueryRow> rows) {
-  auto row = singleRowOrNone(std::move(rows));
-  if (!row) return std::nullopt;
-  return Product::fromRow(*row);
-}
-
 void normalizeCode(ProductsCompanion& values) {
   if (values.code.present()) values.code = normalizeOptionalCode(values.code.value());
 }
@@ -40,7 +28,7 @@ void normalizeCode(ProductsCompanion& values) {
 
 Stream<std::vector<Product>> ProductsDao::watchAllProducts() {
   return watchQuery<std::vector<Product>>(db(), {"products"}, [](DatabaseSession& session) {
-    return toProducts(session.select("SELECT * FROM products ORDER BY created_at DESC"));
+    return rowsAs<Product>(session.select("SELECT * FROM products ORDER BY created_at DESC"));
   });
 }
 
@@ -68,22 +56,22 @@ Stream<std::vector<ProductWithRecipe>> ProductsDao::watchProducts() {
 
 Task<std::vector<Product>> ProductsDao::getAllProducts() {
   auto read = db().products().selectWhere({}, {}, kNewestFirst);
-  co_return toProducts(co_await std::move(read));
+  co_return rowsAs<Product>(co_await std::move(read));
 }
 
 Task<std::vector<Product>> ProductsDao::filterByName(std::string text) {
   auto read = db().products().selectWhere("lower(name) LIKE ?", {"%" + TextNormalizer::lowerCase(text) + "%"}, kNewestFirst);
-  co_return toProducts(co_await std::move(read));
+  co_return rowsAs<Product>(co_await std::move(read));
 }
 
 Task<std::optional<Product>> ProductsDao::getProductById(std::string id) {
   auto read = db().products().selectWhere("id = ?", {std::move(id)});
-  co_return singleProduct(co_await std::move(read));
+  co_return singleRowAs<Product>(co_await std::move(read));
 }
 
 Task<std::optional<Product>> ProductsDao::getProductByCode(std::string code) {
   auto read = db().products().selectWhere("code = ?", {std::move(code)});
-  co_return singleProduct(co_await std::move(read));
+  co_return singleRowAs<Product>(co_await std::move(read));
 }
 
 Task<std::string> ProductsDao::createProduct(ProductsCompanion values) {

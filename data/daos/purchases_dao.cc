@@ -6,6 +6,7 @@
 #include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/purchase_stock.h"
+#include "data/daos/sql_conditions.h"
 #include "data/database/query_watcher.h"
 #include "data/database/table_writes.h"
 
@@ -60,34 +61,14 @@ void revertLines(DatabaseSession& session, const std::vector<PurchaseItem>& line
   }
 }
 
-struct PurchaseListQuery {
-  std::string sql;
-  std::vector<sqlite::SqlValue> args;
-};
-
-PurchaseListQuery purchaseListQuery(const PurchaseFilter& filter) {
-  PurchaseListQuery query{"SELECT * FROM purchases", {}};
-  std::vector<std::string> conditions;
-  if (filter.startDate) {
-    conditions.emplace_back("created_at >= ?");
-    query.args.emplace_back(filter.startDate->secondsSinceEpoch());
-  }
-  if (filter.endDate) {
-    conditions.emplace_back("created_at <= ?");
-    query.args.emplace_back(filter.endDate->secondsSinceEpoch());
-  }
-  if (filter.userId) {
-    conditions.emplace_back("user_id = ?");
-    query.args.emplace_back(*filter.userId);
-  }
+BoundStatement purchaseListQuery(const PurchaseFilter& filter) {
+  SqlConditions conditions = createdAtRange(filter.startDate, filter.endDate);
+  if (filter.userId) conditions.add("user_id = ?", {*filter.userId});
   if (!filter.searchQuery.empty()) {
-    conditions.emplace_back("(id LIKE ? OR notes LIKE ? OR supplier_id LIKE ?)");
-    const std::string pattern = "%" + filter.searchQuery + "%";
-    for (int i = 0; i < 3; ++i) query.args.emplace_back(pattern);
+    const std::string pattern = containsPattern(filter.searchQuery);
+    conditions.add("(id LIKE ? OR notes LIKE ? OR supplier_id LIKE ?)", {pattern, pattern, pattern});
   }
-  for (std::size_t i = 0; i < conditions.size(); ++i) query.sql += (i == 0 ? " WHERE " : " AND ") + conditions[i];
-  query.sql += " ORDER BY created_at DESC";
-  return query;
+  return std::move(conditions).bound("SELECT * FROM purchases", " ORDER BY created_at DESC");
 }
 
 }  // namespace

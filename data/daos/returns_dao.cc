@@ -13,6 +13,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/utils/uuid.h"
+#include "data/daos/cell_values.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/product_stock.h"
 #include "data/daos/sql_conditions.h"
@@ -70,17 +71,11 @@ struct SaleAmounts {
   double returnedTotal = 0.0;
 };
 
-double realOf(const sqlite::SqlValue& value) {
-  if (const auto* real = std::get_if<double>(&value)) return *real;
-  if (const auto* whole = std::get_if<std::int64_t>(&value)) return static_cast<double>(*whole);
-  return 0.0;
-}
-
 std::optional<SaleAmounts> saleAmounts(DatabaseSession& session, const std::string& saleId) {
   const sqlite::SqlValue key[] = {saleId};
   const auto rows = session.select("SELECT total, returned_total FROM sales WHERE id = ?", key);
   if (rows.empty()) return std::nullopt;
-  return SaleAmounts{.total = realOf(rows.front().at(0)), .returnedTotal = realOf(rows.front().at(1))};
+  return SaleAmounts{.total = realOrZero(rows.front().at(0)), .returnedTotal = realOrZero(rows.front().at(1))};
 }
 
 void insertChecked(DatabaseSession& session, const TableInfo& table, ColumnValues columns,
@@ -167,9 +162,7 @@ int deleteReturnOn(DatabaseSession& session, const std::string& id) {
 }
 
 SqlConditions listConditions(const ReturnFilter& filter) {
-  SqlConditions conditions;
-  if (filter.startDate) conditions.add("created_at >= ?", {filter.startDate->secondsSinceEpoch()});
-  if (filter.endDate) conditions.add("created_at <= ?", {filter.endDate->secondsSinceEpoch()});
+  SqlConditions conditions = createdAtRange(filter.startDate, filter.endDate);
   if (filter.reason) conditions.add("reason = ?", {std::string(enumName(*filter.reason))});
   if (filter.userId) conditions.add("user_id = ?", {*filter.userId});
   if (isGivenText(filter.searchQuery)) {
@@ -187,7 +180,7 @@ ReturnsSummary summaryOf(const std::vector<sqlite::QueryRow>& rows) {
     const ReturnReasonTotal entry{
         .count = sqlite::isNull(count) ? 0 : std::get<std::int64_t>(count),
         .reason = sqlite::isNull(reason) ? ReturnReason::other : returnReasonFromDbValue(std::get<std::string>(reason)),
-        .total = realOf(row.at("t"))};
+        .total = realOrZero(row.at("t"))};
     summary.count += entry.count;
     summary.totalReturns += entry.total;
     summary.byReason.push_back(entry);
@@ -272,9 +265,7 @@ Stream<std::vector<SaleReturn>> ReturnsDao::watchAllReturns(ReturnFilter filter)
 
 Stream<ReturnsSummary> ReturnsDao::watchReturnsSummary(std::optional<DateTime> startDate,
                                                        std::optional<DateTime> endDate) {
-  SqlConditions conditions;
-  if (startDate) conditions.add("created_at >= ?", {startDate->secondsSinceEpoch()});
-  if (endDate) conditions.add("created_at <= ?", {endDate->secondsSinceEpoch()});
+  SqlConditions conditions = createdAtRange(startDate, endDate);
   std::string sql = "SELECT reason AS r, COALESCE(SUM(total), 0) AS t, COUNT(*) AS c FROM sale_returns " +
                     conditions.whereClause() + " GROUP BY r ORDER BY t DESC";
   return watchQuery<ReturnsSummary>(

@@ -14,13 +14,6 @@
 namespace tarvex {
 namespace {
 
-std::vector<SaleItem> toSaleItems(const std::vector<sqlite::QueryRow>& rows) {
-  std::vector<SaleItem> items;
-  items.reserve(rows.size());
-  for (const auto& row : rows) items.push_back(SaleItem::fromRow(row));
-  return items;
-}
-
 SalesCompanion saleValues(const std::string& id, NewSale& sale) {
   SalesCompanion values = SalesCompanion::insert(
       sale.total, sale.amountPaid, sale.change, std::move(sale.workingTurnId),
@@ -126,20 +119,18 @@ Task<int> SalesDao::deleteSale(std::string id) {
 }
 
 Task<std::optional<Sale>> SalesDao::getSaleById(std::string id) {
-  auto read = db().sales().selectWhere("id = ?", {std::move(id)});
-  auto row = singleRowOrNone(co_await std::move(read));
-  if (!row) co_return std::nullopt;
-  co_return Sale::fromRow(*row);
+  auto read = selectById(db().sales(), std::move(id));
+  co_return co_await std::move(read);
 }
 
 Task<std::vector<SaleItem>> SalesDao::getSaleItems(std::string saleId) {
   auto read = db().saleItems().selectWhere("sale_id = ?", {std::move(saleId)});
-  co_return toSaleItems(co_await std::move(read));
+  co_return rowsAs<SaleItem>(co_await std::move(read));
 }
 
 Task<std::vector<SaleItem>> SalesDao::getAllSaleItems() {
   auto read = db().saleItems().selectWhere();
-  co_return toSaleItems(co_await std::move(read));
+  co_return rowsAs<SaleItem>(co_await std::move(read));
 }
 
 Task<std::string> SalesDao::insertSale(SalesCompanion values) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/l10n/app_localizations.h"
+#include "data/daos/dao_rows.h"
 #include "data/daos/house_account.h"
 #include "data/daos/product_stock.h"
 #include "data/daos/working_turn_totals.h"
@@ -175,18 +176,12 @@ void updateHeader(DatabaseSession& session, const SaleEdit& edit, bool houseAcco
 
 std::optional<Sale> readSale(DatabaseSession& session, const std::string& id) {
   const sqlite::SqlValue key[] = {id};
-  auto row = singleRowOrNone(session.select("SELECT * FROM sales WHERE id = ?", key));
-  if (!row) return std::nullopt;
-  return Sale::fromRow(*row);
+  return singleRowAs<Sale>(session.select("SELECT * FROM sales WHERE id = ?", key));
 }
 
 std::vector<SaleItem> readLines(DatabaseSession& session, const std::string& saleId) {
   const sqlite::SqlValue key[] = {saleId};
-  std::vector<SaleItem> lines;
-  for (const auto& row : session.select("SELECT * FROM sale_items WHERE sale_id = ?", key)) {
-    lines.push_back(SaleItem::fromRow(row));
-  }
-  return lines;
+  return rowsAs<SaleItem>(session.select("SELECT * FROM sale_items WHERE sale_id = ?", key));
 }
 
 struct EditedSale {

@@ -26,17 +26,12 @@ constexpr std::size_t kIdsPerCountStatement = 500;
 
 constexpr std::string_view kCashLabel = "Efectivo";
 
-struct ListQuery {
-  std::string sql;
-  std::vector<sqlite::SqlValue> args;
-};
-
-ListQuery transactionListQuery(const SqlConditions& conditions) {
+BoundStatement transactionListQuery(const SqlConditions& conditions) {
   const std::string head = "SELECT " + prefixedColumns(salesTableInfo(), "s") + ", " +
                            prefixedColumns(usersTableInfo(), "u") + ", " + prefixedColumns(currenciesTableInfo(), "c") +
                            " FROM sales s LEFT JOIN users u ON u.id = s.served_by_user_id"
                            " LEFT JOIN currencies c ON c.id = s.currency_id";
-  return {conditions.statement(head, " ORDER BY s.created_at DESC"), conditions.args};
+  return conditions.bound(head, " ORDER BY s.created_at DESC");
 }
 
 // Sale id to its number of lines, for the given ids; no statement for none.
@@ -58,7 +53,7 @@ std::map<std::string, std::int64_t> saleItemCounts(DatabaseSession& session, con
   return counts;
 }
 
-std::vector<TransactionItem> readTransactions(DatabaseSession& session, const ListQuery& query) {
+std::vector<TransactionItem> readTransactions(DatabaseSession& session, const BoundStatement& query) {
   std::vector<TransactionItem> items;
   std::vector<std::string> ids;
   for (const auto& row : session.select(query.sql, query.args)) {

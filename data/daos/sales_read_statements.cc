@@ -1,20 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "data/daos/sales_read_statements.h"
 
-#include <cmath>
-
 namespace tarvex::sales_statements {
 
-SqlConditions dateRange(const std::optional<DateTime>& startDate, const std::optional<DateTime>& endDate,
-                        std::string_view prefix) {
-  SqlConditions conditions;
-  if (startDate) conditions.add(std::string(prefix) + "created_at >= ?", {startDate->secondsSinceEpoch()});
-  if (endDate) conditions.add(std::string(prefix) + "created_at <= ?", {endDate->secondsSinceEpoch()});
-  return conditions;
-}
-
 SqlConditions transactionConditions(const TransactionFilter& filter) {
-  SqlConditions conditions = dateRange(filter.startDate, filter.endDate, "s.");
+  SqlConditions conditions = createdAtRange(filter.startDate, filter.endDate, "s.");
   if (filter.currencyId) conditions.add("s.currency_id = ?", {*filter.currencyId});
   if (filter.userId) conditions.add("s.served_by_user_id = ?", {*filter.userId});
   if (filter.paymentMethod) conditions.add("s.payment_method = ?", {*filter.paymentMethod});
@@ -34,23 +24,6 @@ std::map<std::string, double> totalsByPaymentMethod(DatabaseSession& session, co
     totals[textOrEmpty(row.at("pm"))] = realOrZero(row.at("t"));
   }
   return totals;
-}
-
-double realOrZero(const sqlite::SqlValue& value) {
-  if (const auto* real = std::get_if<double>(&value)) return *real;
-  if (const auto* whole = std::get_if<std::int64_t>(&value)) return static_cast<double>(*whole);
-  return 0.0;
-}
-
-std::int64_t integerOrZero(const sqlite::SqlValue& value) {
-  if (const auto* whole = std::get_if<std::int64_t>(&value)) return *whole;
-  if (const auto* real = std::get_if<double>(&value)) return static_cast<std::int64_t>(std::llround(*real));
-  return 0;
-}
-
-std::string textOrEmpty(const sqlite::SqlValue& value) {
-  if (const auto* text = std::get_if<std::string>(&value)) return *text;
-  return {};
 }
 
 DateTime localDay(const sqlite::SqlValue& dayText) { return DateTime::parse(std::get<std::string>(dayText)); }

@@ -10,17 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "data/daos/cell_values.h"
 #include "data/daos/sql_conditions.h"
 #include "data/database/database_session.h"
 #include "data/models/transaction_filter.h"
 #include "data/types/date_time.h"
 
 namespace tarvex::sales_statements {
-
-/// "<prefix>created_at >= ?" and "<prefix>created_at <= ?" for the bounds
-/// given, start first, bound in whole seconds.
-SqlConditions dateRange(const std::optional<DateTime>& startDate, const std::optional<DateTime>& endDate,
-                        std::string_view prefix = {});
 
 /// The list's conditions over `sales s` left-joined with `users u`, in the
 /// order dates, currency, user, payment method, search.
@@ -29,13 +25,6 @@ SqlConditions transactionConditions(const TransactionFilter& filter);
 /// Payment method id to the summed `total` of the sales matching `conditions`
 /// (conditions over `sales s` left-joined with `users u`).
 std::map<std::string, double> totalsByPaymentMethod(DatabaseSession& session, const SqlConditions& conditions);
-
-/// A number cell as a real; NULL is 0.
-double realOrZero(const sqlite::SqlValue& value);
-/// A number cell as an integer; NULL is 0.
-std::int64_t integerOrZero(const sqlite::SqlValue& value);
-/// A text cell; NULL is the empty text.
-std::string textOrEmpty(const sqlite::SqlValue& value);
 
 /// The day text SQLite's DATE() gives ("2024-05-01") as that day's local midnight.
 DateTime localDay(const sqlite::SqlValue& dayText);

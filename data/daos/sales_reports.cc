@@ -60,12 +60,12 @@ SalesSummary readSalesSummary(DatabaseSession& session, const SqlConditions& ran
 
 std::function<SalesSummary(DatabaseSession&)> salesSummaryJob(const std::optional<DateTime>& startDate,
                                                               const std::optional<DateTime>& endDate) {
-  return [range = dateRange(startDate, endDate), listRange = dateRange(startDate, endDate, "s.")](
+  return [range = createdAtRange(startDate, endDate), listRange = createdAtRange(startDate, endDate, "s.")](
              DatabaseSession& session) { return readSalesSummary(session, range, listRange); };
 }
 
 ReportQuery profitQuery(const std::optional<DateTime>& startDate, const std::optional<DateTime>& endDate) {
-  return reportQuery(dateRange(startDate, endDate, "s."),
+  return reportQuery(createdAtRange(startDate, endDate, "s."),
                      "SELECT COALESCE(SUM(si.total), 0) AS revenue, "
                      "COALESCE(SUM(si.quantity * p.unitary_price_buy), 0) AS cost, COUNT(DISTINCT s.id) AS count "
                      "FROM sales s LEFT JOIN sale_items si ON si.sale_id = s.id "
@@ -122,7 +122,7 @@ Stream<SalesGrowth> SalesDao::watchSalesGrowth(std::optional<DateTime> startDate
   previous.add("created_at <= ?", {previousEnd});
   return watchQuery<SalesGrowth>(
       db(), {"sales"},
-      [current = dateRange(startDate, endDate), previous = std::move(previous)](DatabaseSession& session) {
+      [current = createdAtRange(startDate, endDate), previous = std::move(previous)](DatabaseSession& session) {
         SalesGrowth growth{.current = sumOfTotals(session, current), .previous = sumOfTotals(session, previous)};
         if (growth.previous > 0) growth.growthPct = (growth.current - growth.previous) / growth.previous * 100.0;
         return growth;
@@ -131,7 +131,7 @@ Stream<SalesGrowth> SalesDao::watchSalesGrowth(std::optional<DateTime> startDate
 
 Stream<std::vector<TopProduct>> SalesDao::watchTopProducts(std::optional<DateTime> startDate,
                                                            std::optional<DateTime> endDate, int limit) {
-  ReportQuery query = reportQuery(dateRange(startDate, endDate, "s."),
+  ReportQuery query = reportQuery(createdAtRange(startDate, endDate, "s."),
                                   "SELECT si.product_id AS pid, p.name AS pn, p.code AS pc, SUM(si.quantity) AS q, "
                                   "SUM(si.total) AS r FROM sale_items si LEFT JOIN products p ON p.id = si.product_id "
                                   "INNER JOIN sales s ON s.id = si.sale_id",
@@ -160,7 +160,7 @@ Stream<std::vector<ProfitDayTotal>> SalesDao::watchProfitByDay(std::optional<Dat
                                                                std::optional<DateTime> endDate) {
   return watchReport<std::vector<ProfitDayTotal>>(
       db(), {"sales", "sale_items", "products"},
-      reportQuery(dateRange(startDate, endDate, "s."),
+      reportQuery(createdAtRange(startDate, endDate, "s."),
                   "SELECT DATE(s.created_at, 'unixepoch', 'localtime') AS d, COALESCE(SUM(si.total), 0) AS revenue, "
                   "COALESCE(SUM(si.quantity * p.unitary_price_buy), 0) AS cost FROM sales s "
                   "LEFT JOIN sale_items si ON si.sale_id = s.id LEFT JOIN products p ON p.id = si.product_id",
@@ -182,7 +182,7 @@ Stream<std::vector<SalesDayTotal>> SalesDao::watchSalesByDay(std::optional<DateT
                                                              std::optional<DateTime> endDate) {
   return watchReport<std::vector<SalesDayTotal>>(
       db(), {"sales"},
-      reportQuery(dateRange(startDate, endDate),
+      reportQuery(createdAtRange(startDate, endDate),
                   "SELECT DATE(created_at, 'unixepoch', 'localtime') AS d, SUM(total) AS t, COUNT(*) AS c FROM sales",
                   " GROUP BY d ORDER BY d ASC"),
       [](const std::vector<sqlite::QueryRow>& rows) {
@@ -200,7 +200,7 @@ Stream<std::vector<SalesDayMethodTotal>> SalesDao::watchSalesByDayByPaymentMetho
                                                                                   std::optional<DateTime> endDate) {
   return watchReport<std::vector<SalesDayMethodTotal>>(
       db(), {"sales"},
-      reportQuery(dateRange(startDate, endDate),
+      reportQuery(createdAtRange(startDate, endDate),
                   "SELECT DATE(created_at, 'unixepoch', 'localtime') AS d, payment_method AS pm, SUM(total) AS t "
                   "FROM sales",
                   " GROUP BY d, pm ORDER BY d ASC"),
@@ -219,7 +219,7 @@ Stream<std::vector<SalesUserTotal>> SalesDao::watchSalesByTurn(std::optional<Dat
                                                                std::optional<DateTime> endDate) {
   return watchReport<std::vector<SalesUserTotal>>(
       db(), {"sales", "users"},
-      reportQuery(dateRange(startDate, endDate, "s."),
+      reportQuery(createdAtRange(startDate, endDate, "s."),
                   "SELECT u.name AS un, COALESCE(SUM(s.total), 0) AS t, COUNT(*) AS c FROM sales s "
                   "INNER JOIN users u ON u.id = s.served_by_user_id",
                   " GROUP BY u.id ORDER BY t DESC"),
@@ -238,7 +238,7 @@ Stream<std::vector<SalesWeekdayTotal>> SalesDao::watchSalesByWeekday(std::option
                                                                      std::optional<DateTime> endDate) {
   return watchReport<std::vector<SalesWeekdayTotal>>(
       db(), {"sales"},
-      reportQuery(dateRange(startDate, endDate),
+      reportQuery(createdAtRange(startDate, endDate),
                   "SELECT CAST(strftime('%w', created_at, 'unixepoch', 'localtime') AS INTEGER) AS wd, "
                   "COALESCE(SUM(total), 0) AS t, COUNT(*) AS c FROM sales",
                   " GROUP BY wd ORDER BY wd ASC"),
@@ -260,7 +260,7 @@ Stream<std::vector<DeadStockProduct>> SalesDao::watchDeadStock(std::optional<Dat
   // would exclude every product, so they are left out of it.
   SqlConditions sold;
   sold.add("si.product_id IS NOT NULL");
-  const SqlConditions range = dateRange(startDate, endDate, "s.");
+  const SqlConditions range = createdAtRange(startDate, endDate, "s.");
   for (std::size_t i = 0; i < range.parts.size(); ++i) sold.add(range.parts[i], {range.args[i]});
   const ReportQuery query{
       sold.statement("SELECT p.id AS pid, p.name AS pn, p.code AS pc, p.stock AS ps FROM products p "
@@ -282,7 +282,7 @@ Stream<std::vector<DeadStockProduct>> SalesDao::watchDeadStock(std::optional<Dat
 
 Stream<std::vector<TopCustomer>> SalesDao::watchTopCustomers(std::optional<DateTime> startDate,
                                                              std::optional<DateTime> endDate, int limit) {
-  ReportQuery query = reportQuery(dateRange(startDate, endDate, "s."),
+  ReportQuery query = reportQuery(createdAtRange(startDate, endDate, "s."),
                                   "SELECT s.customer_id AS cid, c.name AS cn, c.phone AS cp, SUM(s.total) AS t, "
                                   "COUNT(s.id) AS n FROM sales s INNER JOIN customers c ON c.id = s.customer_id",
                                   " GROUP BY s.customer_id, c.name, c.phone ORDER BY t DESC LIMIT ?");
@@ -305,7 +305,7 @@ Stream<std::vector<TopCustomer>> SalesDao::watchTopCustomers(std::optional<DateT
 Stream<CustomerStats> SalesDao::watchCustomerStats(std::optional<DateTime> startDate, std::optional<DateTime> endDate) {
   return watchReport<CustomerStats>(
       db(), {"sales"},
-      reportQuery(dateRange(startDate, endDate),
+      reportQuery(createdAtRange(startDate, endDate),
                   "SELECT COUNT(id) AS a, COUNT(customer_id) AS b, COUNT(DISTINCT customer_id) AS d FROM sales"),
       [](const std::vector<sqlite::QueryRow>& rows) {
         CustomerStats stats;

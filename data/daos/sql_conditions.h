@@ -3,12 +3,20 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "data/sqlite/sql_value.h"
+#include "data/types/date_time.h"
 
 namespace tarvex {
+
+/// @brief A statement with its values bound in the order of its "?".
+struct BoundStatement {
+  std::string sql;
+  std::vector<sqlite::SqlValue> args;
+};
 
 /// @brief The optional conditions of a filtered read: fixed SQL fragments
 /// with "?" placeholders, their values bound in the same order.
@@ -32,7 +40,26 @@ struct SqlConditions {
   std::string statement(const std::string& head, const std::string& tail = {}) const {
     return parts.empty() ? head + tail : head + " " + whereClause() + tail;
   }
+
+  /// statement(head, tail) with the conditions' values.
+  BoundStatement bound(const std::string& head, const std::string& tail = {}) const& {
+    return {statement(head, tail), args};
+  }
+  BoundStatement bound(const std::string& head, const std::string& tail = {}) && {
+    std::string sql = statement(head, tail);
+    return {std::move(sql), std::move(args)};
+  }
 };
+
+/// "<prefix>created_at >= ?" and "<prefix>created_at <= ?" for the bounds
+/// given, start first, bound in whole seconds.
+inline SqlConditions createdAtRange(const std::optional<DateTime>& startDate, const std::optional<DateTime>& endDate,
+                                    std::string_view prefix = {}) {
+  SqlConditions conditions;
+  if (startDate) conditions.add(std::string(prefix) + "created_at >= ?", {startDate->secondsSinceEpoch()});
+  if (endDate) conditions.add(std::string(prefix) + "created_at <= ?", {endDate->secondsSinceEpoch()});
+  return conditions;
+}
 
 /// A text filter that applies: given and not empty.
 inline bool isGivenText(const std::optional<std::string>& text) { return text && !text->empty(); }

@@ -7,6 +7,7 @@
 #include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/entity_stock.h"
+#include "data/daos/sql_conditions.h"
 #include "data/database/query_watcher.h"
 #include "data/database/table_writes.h"
 #include "data/enums/enum_support.h"
@@ -20,29 +21,10 @@ double signedDelta(MovementType type, double quantity) { return type == Movement
 // Marks a reversal that changed no stock; never leaves deleteMovement.
 struct ReversalRefused {};
 
-struct MovementListQuery {
-  std::string sql;
-  std::vector<sqlite::SqlValue> args;
-};
-
-MovementListQuery movementListQuery(const StockMovementFilter& filter) {
-  MovementListQuery query{"SELECT * FROM stock_movements", {}};
-  std::vector<std::string> conditions;
-  if (filter.startDate) {
-    conditions.emplace_back("created_at >= ?");
-    query.args.emplace_back(filter.startDate->secondsSinceEpoch());
-  }
-  if (filter.endDate) {
-    conditions.emplace_back("created_at <= ?");
-    query.args.emplace_back(filter.endDate->secondsSinceEpoch());
-  }
-  if (filter.movementType) {
-    conditions.emplace_back("movement_type = ?");
-    query.args.emplace_back(std::string(enumName(*filter.movementType)));
-  }
-  for (std::size_t i = 0; i < conditions.size(); ++i) query.sql += (i == 0 ? " WHERE " : " AND ") + conditions[i];
-  query.sql += " ORDER BY created_at DESC";
-  return query;
+BoundStatement movementListQuery(const StockMovementFilter& filter) {
+  SqlConditions conditions = createdAtRange(filter.startDate, filter.endDate);
+  if (filter.movementType) conditions.add("movement_type = ?", {std::string(enumName(*filter.movementType))});
+  return std::move(conditions).bound("SELECT * FROM stock_movements", " ORDER BY created_at DESC");
 }
 
 }  // namespace

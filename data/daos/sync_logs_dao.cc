@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "data/daos/dao_rows.h"
+
 namespace tarvex {
 
 Task<std::int64_t> SyncLogsDao::append(std::string commandType, std::optional<std::string> entityId,
@@ -21,10 +23,7 @@ Task<std::int64_t> SyncLogsDao::append(std::string commandType, std::optional<st
 Task<std::vector<SyncLog>> SyncLogsDao::getEntriesSince(std::int64_t sequence) {
   auto read = db().syncLogs().selectWhere("id > ?", {sequence}, "id ASC", kPageSize);
   const auto rows = co_await std::move(read);
-  std::vector<SyncLog> entries;
-  entries.reserve(rows.size());
-  for (const auto& row : rows) entries.push_back(SyncLog::fromRow(row));
-  co_return entries;
+  co_return rowsAs<SyncLog>(rows);
 }
 
 Task<std::int64_t> SyncLogsDao::getLastSeq() {

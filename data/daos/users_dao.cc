@@ -11,6 +11,7 @@
 #include "core/security/password_hasher.h"
 #include "core/utils/text_normalizer.h"
 #include "core/utils/uuid.h"
+#include "data/daos/dao_rows.h"
 #include "data/database/query_watcher.h"
 #include "data/database/table_writes.h"
 #include "data/tables/user_areas.h"
@@ -21,27 +22,14 @@ namespace {
 
 constexpr const char* kNewestFirst = "created_at DESC";
 
-std::vector<User> toUsers(const std::vector<sqlite::QueryRow>& rows) {
-  std::vector<User> users;
-  users.reserve(rows.size());
-  for (const auto& row : rows) users.push_back(User::fromRow(row));
-  return users;
-}
-
 std::optional<User> userById(DatabaseSession& session, const std::string& id) {
   const sqlite::SqlValue args[] = {id};
-  auto row = singleRowOrNone(session.select("SELECT * FROM users WHERE id = ?", args));
-  if (!row) return std::nullopt;
-  return User::fromRow(*row);
+  return singleRowAs<User>(session.select("SELECT * FROM users WHERE id = ?", args));
 }
 
 std::vector<Permission> permissionsOf(DatabaseSession& session, const std::string& userId) {
   const sqlite::SqlValue args[] = {userId};
-  std::vector<Permission> permissions;
-  for (const auto& row : session.select("SELECT * FROM permissions WHERE user_id = ?", args)) {
-    permissions.push_back(Permission::fromRow(row));
-  }
-  return permissions;
+  return rowsAs<Permission>(session.select("SELECT * FROM permissions WHERE user_id = ?", args));
 }
 
 const std::string& usersWithModulesSql() {
@@ -110,18 +98,18 @@ Task<std::optional<User>> UsersDao::getUserById(std::string id) {
 
 Task<std::vector<User>> UsersDao::getUsers() {
   auto read = db().users().selectWhere({}, {}, kNewestFirst);
-  co_return toUsers(co_await std::move(read));
+  co_return rowsAs<User>(co_await std::move(read));
 }
 
 Stream<std::vector<User>> UsersDao::watchUsers() {
   return watchQuery<std::vector<User>>(db(), {"users"}, [](DatabaseSession& session) {
-    return toUsers(session.select("SELECT * FROM users ORDER BY created_at DESC"));
+    return rowsAs<User>(session.select("SELECT * FROM users ORDER BY created_at DESC"));
   });
 }
 
 Task<std::vector<User>> UsersDao::searchByName(std::string text) {
   auto read = db().users().selectWhere("lower(name) LIKE ?", {"%" + TextNormalizer::lowerCase(text) + "%"}, kNewestFirst);
-  co_return toUsers(co_await std::move(read));
+  co_return rowsAs<User>(co_await std::move(read));
 }
 
 Task<bool> UsersDao::hasAdmin() {
@@ -149,10 +137,7 @@ Task<std::vector<Area>> UsersDao::getAreasForUser(std::string userId) {
       "SELECT a.* FROM areas a INNER JOIN user_areas ua ON ua.area_id = a.id WHERE ua.user_id = ?",
       {std::move(userId)});
   const auto rows = co_await std::move(read);
-  std::vector<Area> areas;
-  areas.reserve(rows.size());
-  for (const auto& row : rows) areas.push_back(Area::fromRow(row));
-  co_return areas;
+  co_return rowsAs<Area>(rows);
 }
 
 Task<std::vector<UserWithModules>> UsersDao::getUsersWithModules() {

@@ -12,6 +12,7 @@
 #include "core/utils/app_logger.h"
 #include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
+#include "data/daos/sql_conditions.h"
 #include "data/daos/working_turn_totals.h"
 #include "data/database/query_watcher.h"
 #include "data/enums/enum_support.h"
@@ -24,9 +25,7 @@ namespace {
 constexpr std::string_view kLogTag = "working_turns_dao";
 
 std::optional<WorkingTurn> openTurnQuery(DatabaseSession& session) {
-  auto row = singleRowOrNone(session.select("SELECT * FROM working_turns WHERE end_time IS NULL"));
-  if (!row) return std::nullopt;
-  return WorkingTurn::fromRow(*row);
+  return singleRowAs<WorkingTurn>(session.select("SELECT * FROM working_turns WHERE end_time IS NULL"));
 }
 
 // The last second of the instant's local calendar day.
@@ -41,36 +40,19 @@ std::int64_t endOfLocalDay(const DateTime& instant) {
   return static_cast<std::int64_t>(std::mktime(&local));
 }
 
-struct TurnListQuery {
-  std::string sql;
-  std::vector<sqlite::SqlValue> args;
-};
-
-TurnListQuery turnListQuery(const WorkingTurnFilter& filter) {
-  TurnListQuery query;
-  query.sql = "SELECT " + prefixedColumns(workingTurnsTableInfo(), "wt") + ", " +
-              prefixedColumns(usersTableInfo(), "u") +
-              " FROM working_turns wt INNER JOIN users u ON u.id = wt.opened_by_user_id";
-  std::vector<std::string> conditions;
-  if (filter.startDate) {
-    conditions.emplace_back("wt.start_time >= ?");
-    query.args.emplace_back(filter.startDate->secondsSinceEpoch());
-  }
-  if (filter.endDate) {
-    conditions.emplace_back("wt.start_time <= ?");
-    query.args.emplace_back(endOfLocalDay(*filter.endDate));
-  }
-  if (filter.isOpen) conditions.emplace_back(*filter.isOpen ? "wt.end_time IS NULL" : "wt.end_time IS NOT NULL");
-  if (!filter.searchQuery.empty()) {
-    conditions.emplace_back("u.name LIKE ?");
-    query.args.emplace_back("%" + filter.searchQuery + "%");
-  }
-  for (std::size_t i = 0; i < conditions.size(); ++i) query.sql += (i == 0 ? " WHERE " : " AND ") + conditions[i];
-  query.sql += " ORDER BY wt.start_time DESC";
-  return query;
+BoundStatement turnListQuery(const WorkingTurnFilter& filter) {
+  SqlConditions conditions;
+  if (filter.startDate) conditions.add("wt.start_time >= ?", {filter.startDate->secondsSinceEpoch()});
+  if (filter.endDate) conditions.add("wt.start_time <= ?", {endOfLocalDay(*filter.endDate)});
+  if (filter.isOpen) conditions.add(*filter.isOpen ? "wt.end_time IS NULL" : "wt.end_time IS NOT NULL");
+  if (!filter.searchQuery.empty()) conditions.add("u.name LIKE ?", {containsPattern(filter.searchQuery)});
+  const std::string head = "SELECT " + prefixedColumns(workingTurnsTableInfo(), "wt") + ", " +
+                           prefixedColumns(usersTableInfo(), "u") +
+                           " FROM working_turns wt INNER JOIN users u ON u.id = wt.opened_by_user_id";
+  return std::move(conditions).bound(head, " ORDER BY wt.start_time DESC");
 }
 
-std::vector<WorkingTurnWithUser> readTurnList(DatabaseSession& session, const TurnListQuery& query) {
+std::vector<WorkingTurnWithUser> readTurnList(DatabaseSession& session, const BoundStatement& query) {
   std::vector<WorkingTurnWithUser> turns;
   for (const auto& row : session.select(query.sql, query.args)) {
     turns.push_back(WorkingTurnWithUser{WorkingTurn::fromRow(row, "wt"), User::fromRow(row, "u")});
@@ -194,10 +176,8 @@ Stream<std::optional<WorkingTurn>> WorkingTurnsDao::watchOpenWorkingTurn() {
 }
 
 Task<std::optional<WorkingTurn>> WorkingTurnsDao::getWorkingTurnById(std::string id) {
-  auto read = db().workingTurns().selectWhere("id = ?", {std::move(id)});
-  auto row = singleRowOrNone(co_await std::move(read));
-  if (!row) co_return std::nullopt;
-  co_return WorkingTurn::fromRow(*row);
+  auto read = selectById(db().workingTurns(), std::move(id));
+  co_return co_await std::move(read);
 }
 
 Stream<std::vector<WorkingTurnWithUser>> WorkingTurnsDao::watchWorkingTurns(WorkingTurnFilter filter) {
