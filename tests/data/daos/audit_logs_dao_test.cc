@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "data/database/app_database.h"
 #include "data/database/database_fixture.h"
 #include "data/tables/users.h"
+#include "support/local_time.h"
 #include "support/main_loop_runner.h"
 
 namespace tarvex {
@@ -20,19 +20,8 @@ using namespace std::chrono_literals;
 using testing::runUntil;
 using testing::runUntilComplete;
 using testing::waitForEmission;
+using testing::localTime;
 using Ids = std::vector<std::string>;
-
-DateTime localTime(int year, int month, int day, int hour, int minute, int second = 0) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  t.tm_isdst = -1;
-  return DateTime::fromSeconds(std::mktime(&t));
-}
 
 Ids idsOf(const std::vector<AuditLog>& logs) {
   Ids ids;

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <optional>
 #include <regex>
 #include <string>
@@ -16,6 +15,7 @@
 #include "data/database/database_fixture.h"
 #include "data/tables/users.h"
 #include "support/failure_of.h"
+#include "support/local_time.h"
 #include "support/main_loop_runner.h"
 
 namespace tarvex {
@@ -25,42 +25,9 @@ using namespace std::chrono_literals;
 using testing::runUntil;
 using testing::runUntilComplete;
 using testing::waitForEmission;
+using testing::localTime;
+using testing::ScopedTimeZone;
 using Ids = std::vector<std::string>;
-
-DateTime localTime(int year, int month, int day, int hour, int minute, int second = 0) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  t.tm_isdst = -1;
-  return DateTime::fromSeconds(std::mktime(&t));
-}
-
-// Runs the test body in another local time zone (POSIX form, no zone files needed).
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* current = std::getenv("TZ")) previous_ = current;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (previous_) {
-      setenv("TZ", previous_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  ScopedTimeZone(const ScopedTimeZone&) = delete;
-  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
- private:
-  std::optional<std::string> previous_;
-};
 
 Ids idsOf(const std::vector<Expense>& expenses) {
   Ids ids;

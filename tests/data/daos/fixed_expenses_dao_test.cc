@@ -3,7 +3,6 @@
 // writes, and storing rows as given.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -11,25 +10,16 @@
 #include "data/database/app_database.h"
 #include "data/database/database_fixture.h"
 #include "data/tables/users.h"
+#include "support/local_time.h"
 #include "support/main_loop_runner.h"
 
 namespace tarvex {
 namespace {
 
 using testing::runUntilComplete;
+using testing::localTime;
 using testing::waitForEmission;
 using Ids = std::vector<std::string>;
-
-DateTime localTime(int year, int month, int day, int hour, int minute) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_isdst = -1;
-  return DateTime::fromSeconds(std::mktime(&t));
-}
 
 Ids idsOf(const std::vector<FixedExpense>& rows) {
   Ids ids;

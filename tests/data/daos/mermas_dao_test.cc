@@ -5,7 +5,6 @@
 // the two summaries.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "data/tables/users.h"
 #include "data/tables/working_turns.h"
 #include "support/failure_of.h"
+#include "support/local_time.h"
 #include "support/main_loop_runner.h"
 
 namespace tarvex {
@@ -26,6 +26,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::failureOf;
+using testing::localTime;
 using testing::runUntil;
 using testing::runUntilComplete;
 using E = StockEntityType;
@@ -248,14 +249,7 @@ TEST_F(MermasDaoTest, TheWatchedListFiltersAndSearchesTheStoredReasonName) {
 
 TEST_F(MermasDaoTest, TheSummariesGroupByReasonAndByLocalDay) {
   const std::string id = product(100.0);
-  std::tm evening{};
-  evening.tm_year = 2024 - 1900;
-  evening.tm_mon = 4;
-  evening.tm_mday = 10;
-  evening.tm_hour = 23;
-  evening.tm_min = 30;
-  evening.tm_isdst = -1;
-  const std::int64_t lateEvening = std::mktime(&evening);
+  const std::int64_t lateEvening = localTime(2024, 5, 10, 23, 30).secondsSinceEpoch();
   const std::int64_t nextMorning = lateEvening + 3600;
   storedWaste("a", id, R::damaged, 2.0, lateEvening);
   storedWaste("b", id, R::damaged, 3.0, nextMorning);

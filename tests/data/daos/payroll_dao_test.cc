@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "data/database/database_fixture.h"
 #include "data/tables/users.h"
 #include "support/failure_of.h"
+#include "support/local_time.h"
 #include "support/main_loop_runner.h"
 
 namespace tarvex {
@@ -22,6 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::failureOf;
+using testing::localTime;
 using testing::runUntil;
 using testing::runUntilComplete;
 using testing::waitForEmission;
@@ -29,17 +30,6 @@ using Ids = std::vector<std::string>;
 
 constexpr const char* kGone = "El gasto asociado ya no existe";
 constexpr const char* kChanged = "El gasto asociado fue modificado; corrígelo en Gastos antes de revertir";
-
-DateTime localTime(int year, int month, int day, int hour = 0, int minute = 0) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_isdst = -1;
-  return DateTime::fromSeconds(std::mktime(&t));
-}
 
 template <class Row>
 Ids idsOf(const std::vector<Row>& rows) {

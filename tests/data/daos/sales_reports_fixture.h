@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,45 +23,10 @@
 #include "data/tables/sales.h"
 #include "data/tables/users.h"
 #include "data/tables/working_turns.h"
+#include "support/local_time.h"
 #include "support/main_loop_runner.h"
 
 namespace tarvex::testing {
-
-/// The instant of a wall-clock time in the current local time zone.
-inline DateTime localTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  t.tm_isdst = -1;
-  return DateTime::fromSeconds(std::mktime(&t));
-}
-
-/// Runs a test body in another local time zone (POSIX form, no zone files needed).
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* current = std::getenv("TZ")) previous_ = current;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (previous_) {
-      setenv("TZ", previous_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  ScopedTimeZone(const ScopedTimeZone&) = delete;
-  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
- private:
-  std::optional<std::string> previous_{};
-};
 
 /// Every value a stream delivers while the object lives.
 template <class T>

@@ -4,7 +4,6 @@
 // (same object per database, transactions joining an outer one, watches).
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "data/tables/products.h"
 #include "data/tables/users.h"
 #include "support/failure_of.h"
+#include "support/local_time.h"
 #include "support/main_loop_runner.h"
 
 namespace tarvex {
@@ -28,21 +28,11 @@ using namespace std::chrono_literals;
 using testing::runFor;
 using testing::runUntil;
 using testing::failureOf;
+using testing::localTime;
 using testing::runUntilComplete;
 
 std::string message(std::string_view (AppLocalizations::*text)() const) {
   return std::string(((*currentL10n()).*text)());
-}
-
-DateTime localTime(int year, int month, int day, int hour, int minute) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_isdst = -1;
-  return DateTime::fromSeconds(std::mktime(&t));
 }
 
 class WorkingTurnsDaoTest : public ::testing::Test {
