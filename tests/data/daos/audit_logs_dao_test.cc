@@ -12,22 +12,18 @@
 #include "data/tables/users.h"
 #include "support/local_time.h"
 #include "support/main_loop_runner.h"
+#include "support/row_fields.h"
 
 namespace tarvex {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::idsOf;
+using testing::localTime;
 using testing::runUntil;
 using testing::runUntilComplete;
 using testing::waitForEmission;
-using testing::localTime;
 using Ids = std::vector<std::string>;
-
-Ids idsOf(const std::vector<AuditLog>& logs) {
-  Ids ids;
-  for (const auto& log : logs) ids.push_back(log.id);
-  return ids;
-}
 
 class AuditLogsDaoTest : public ::testing::Test {
  protected:

@@ -17,23 +17,19 @@
 #include "support/failure_of.h"
 #include "support/local_time.h"
 #include "support/main_loop_runner.h"
+#include "support/row_fields.h"
 
 namespace tarvex {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::ScopedTimeZone;
+using testing::idsOf;
+using testing::localTime;
 using testing::runUntil;
 using testing::runUntilComplete;
 using testing::waitForEmission;
-using testing::localTime;
-using testing::ScopedTimeZone;
 using Ids = std::vector<std::string>;
-
-Ids idsOf(const std::vector<Expense>& expenses) {
-  Ids ids;
-  for (const auto& expense : expenses) ids.push_back(expense.id);
-  return ids;
-}
 
 class ExpensesDaoTest : public ::testing::Test {
  protected:

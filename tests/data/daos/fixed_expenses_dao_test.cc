@@ -12,20 +12,16 @@
 #include "data/tables/users.h"
 #include "support/local_time.h"
 #include "support/main_loop_runner.h"
+#include "support/row_fields.h"
 
 namespace tarvex {
 namespace {
 
-using testing::runUntilComplete;
+using testing::idsOf;
 using testing::localTime;
+using testing::runUntilComplete;
 using testing::waitForEmission;
 using Ids = std::vector<std::string>;
-
-Ids idsOf(const std::vector<FixedExpense>& rows) {
-  Ids ids;
-  for (const auto& row : rows) ids.push_back(row.id);
-  return ids;
-}
 
 constexpr const char* kMonthly = R"({"dayOfMonth":5})";
 

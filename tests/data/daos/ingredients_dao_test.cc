@@ -14,6 +14,7 @@
 #include "data/database/database_fixture.h"
 #include "data/tables/products.h"
 #include "support/main_loop_runner.h"
+#include "support/row_fields.h"
 
 namespace tarvex {
 namespace {
@@ -29,11 +30,6 @@ class IngredientsDaoTest : public ::testing::Test {
     return runUntilComplete(ingredients().createIngredient(values));
   }
   Ingredient ingredient(const std::string& id) { return runUntilComplete(ingredients().getById(id)).value(); }
-  static std::vector<std::string> names(const std::vector<Ingredient>& list) {
-    std::vector<std::string> out;
-    for (const auto& i : list) out.push_back(i.name);
-    return out;
-  }
   IngredientsDao& ingredients() { return db->ingredientsDao(); }
 
   testing::DatabaseFixture fixture;
@@ -132,13 +128,13 @@ TEST_F(IngredientsDaoTest, FilterByNameMatchesTheTextWithoutAccentsAgainstNamesW
   create("Azúcar", 0.0, {.createdAt = DateTime::fromSeconds(200)});
   create("AZUCAR glas", 0.0, {.createdAt = DateTime::fromSeconds(300)});
   for (const char* text : {"azucar", "azúcar", "AZÚCAR"}) {
-    EXPECT_EQ(names(runUntilComplete(ingredients().filterByName(text))),
+    EXPECT_EQ(testing::namesOf(runUntilComplete(ingredients().filterByName(text))),
               (std::vector<std::string>{"AZUCAR glas", "Azucar moreno"}))
         << text;
   }
-  EXPECT_EQ(names(runUntilComplete(ingredients().filterByName("az_car m"))),
+  EXPECT_EQ(testing::namesOf(runUntilComplete(ingredients().filterByName("az_car m"))),
             (std::vector<std::string>{"Azucar moreno"}));
-  EXPECT_EQ(names(runUntilComplete(ingredients().getAll())),
+  EXPECT_EQ(testing::namesOf(runUntilComplete(ingredients().getAll())),
             (std::vector<std::string>{"AZUCAR glas", "Azúcar", "Azucar moreno"}));
 }
 
@@ -176,7 +172,7 @@ TEST_F(IngredientsDaoTest, TheWatchedListFollowsEveryWriteNewestFirst) {
   create("Vieja", 0.0, {.createdAt = DateTime::fromSeconds(100)});
   const std::string id = create("Nueva", 0.0, {.createdAt = DateTime::fromSeconds(200)});
   runUntil([&] { return !seen.empty() && seen.back().size() == 2; }, 5s, "no list after the creates");
-  EXPECT_EQ(names(seen.back()), (std::vector<std::string>{"Nueva", "Vieja"}));
+  EXPECT_EQ(testing::namesOf(seen.back()), (std::vector<std::string>{"Nueva", "Vieja"}));
   const std::size_t before = seen.size();
   runUntilComplete(ingredients().increaseStock(id, 3.0));
   runUntil([&] { return seen.size() == before + 1; }, 5s, "no list after the stock write");

@@ -16,12 +16,14 @@
 #include "support/failure_of.h"
 #include "support/local_time.h"
 #include "support/main_loop_runner.h"
+#include "support/row_fields.h"
 
 namespace tarvex {
 namespace {
 
 using namespace std::chrono_literals;
 using testing::failureOf;
+using testing::idsOf;
 using testing::localTime;
 using testing::runUntil;
 using testing::runUntilComplete;
@@ -30,13 +32,6 @@ using Ids = std::vector<std::string>;
 
 constexpr const char* kGone = "El gasto asociado ya no existe";
 constexpr const char* kChanged = "El gasto asociado fue modificado; corrígelo en Gastos antes de revertir";
-
-template <class Row>
-Ids idsOf(const std::vector<Row>& rows) {
-  Ids ids;
-  for (const auto& row : rows) ids.push_back(row.id);
-  return ids;
-}
 
 PayrollRunsCompanion run(std::string id, DateTime periodStart, PayrollStatus status = PayrollStatus::draft) {
   return PayrollRunsCompanion::insert("ana", periodStart, DateTime::fromSeconds(periodStart.secondsSinceEpoch() + 86400 * 14),

@@ -17,6 +17,7 @@
 #include "data/tables/product_ingredients.h"
 #include "data/tables/users.h"
 #include "support/main_loop_runner.h"
+#include "support/row_fields.h"
 
 namespace tarvex {
 namespace {
@@ -32,11 +33,6 @@ class ProductsDaoTest : public ::testing::Test {
     return runUntilComplete(products().createProduct(rest));
   }
   Product product(const std::string& id) { return runUntilComplete(products().getProductById(id)).value(); }
-  std::vector<std::string> names(const std::vector<Product>& list) {
-    std::vector<std::string> out;
-    for (const auto& p : list) out.push_back(p.name);
-    return out;
-  }
   ProductsDao& products() { return db->productsDao(); }
 
   testing::DatabaseFixture fixture;
@@ -153,10 +149,10 @@ TEST_F(ProductsDaoTest, FilterByNameLowerCasesTheTextButSqliteFoldsAsciiOnly) {
   create("Café con leche", {.createdAt = DateTime::fromSeconds(100)});
   create("CAFÉ SOLO", {.createdAt = DateTime::fromSeconds(200)});
   create("Té", {.createdAt = DateTime::fromSeconds(300)});
-  EXPECT_EQ(names(runUntilComplete(products().filterByName("CAFÉ"))), (std::vector<std::string>{"Café con leche"}));
-  EXPECT_EQ(names(runUntilComplete(products().filterByName("caf"))),
+  EXPECT_EQ(testing::namesOf(runUntilComplete(products().filterByName("CAFÉ"))), (std::vector<std::string>{"Café con leche"}));
+  EXPECT_EQ(testing::namesOf(runUntilComplete(products().filterByName("caf"))),
             (std::vector<std::string>{"CAFÉ SOLO", "Café con leche"}));
-  EXPECT_EQ(names(runUntilComplete(products().getAllProducts())),
+  EXPECT_EQ(testing::namesOf(runUntilComplete(products().getAllProducts())),
             (std::vector<std::string>{"Té", "CAFÉ SOLO", "Café con leche"}));
 }
 
@@ -171,7 +167,7 @@ TEST_F(ProductsDaoTest, TheWatchedListFollowsWritesNewestFirst) {
   runUntil([&] { return seen.size() == 2; }, 5s, "no list after the create");
   const std::string id = create("Nuevo", {.createdAt = DateTime::fromSeconds(200)});
   runUntil([&] { return !seen.empty() && seen.back().size() == 2; }, 5s, "no list after the second create");
-  EXPECT_EQ(names(seen.back()), (std::vector<std::string>{"Nuevo", "Viejo"}));
+  EXPECT_EQ(testing::namesOf(seen.back()), (std::vector<std::string>{"Nuevo", "Viejo"}));
   const std::size_t before = seen.size();
   runUntilComplete(products().applyStockDelta(id, 1.0));
   runUntil([&] { return seen.size() == before + 1; }, 5s, "no list after the stock write");
