@@ -182,18 +182,32 @@ Task<std::invoke_result_t<F&, DatabaseSession&>> AppDatabase::submit(TableSet wr
   context_ = nullptr;  // other coroutines run while this one waits
   // The job and its task are named: g++ 12 may destroy a temporary inside
   // a co_await expression twice.
-  auto work = [this, ownTransaction, job = std::move(job)]() mutable -> R {
+  auto noted = std::make_shared<TableSet>();
+  auto work = [this, ownTransaction, noted, job = std::move(job)]() mutable -> R {
     DatabaseSession& s = session();
-    if (!ownTransaction) return job(s);
+    s.takeNotedWrites();
+    if (!ownTransaction) {
+      if constexpr (std::is_void_v<R>) {
+        job(s);
+        *noted = s.takeNotedWrites();
+        return;
+      } else {
+        R value = job(s);
+        *noted = s.takeNotedWrites();
+        return value;
+      }
+    }
     const bool outer = s.connection().autocommit();
     s.connection().exec(outer ? "BEGIN" : "SAVEPOINT job");
     try {
       if constexpr (std::is_void_v<R>) {
         job(s);
         s.connection().exec(outer ? "COMMIT" : "RELEASE job");
+        *noted = s.takeNotedWrites();
       } else {
         R value = job(s);
         s.connection().exec(outer ? "COMMIT" : "RELEASE job");
+        *noted = s.takeNotedWrites();
         return value;
       }
     } catch (...) {
@@ -209,9 +223,11 @@ Task<std::invoke_result_t<F&, DatabaseSession&>> AppDatabase::submit(TableSet wr
   Task<R> task = worker_.run(std::move(work));
   if constexpr (std::is_void_v<R>) {
     co_await std::move(task);
+    writes.merge(*noted);
     announceOrDefer(mine, std::move(writes));
   } else {
     R result = co_await std::move(task);
+    writes.merge(*noted);
     announceOrDefer(mine, std::move(writes));
     co_return result;
   }

@@ -5,8 +5,10 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "data/database/table_updates.h"
 #include "data/sqlite/connection.h"
 #include "data/sqlite/query_row.h"
 #include "data/sqlite/statement_cache.h"
@@ -37,6 +39,12 @@ class DatabaseSession {
   /// Runs a statement with positional "?" arguments; returns the rows changed.
   int execute(std::string_view sql, std::span<const sqlite::SqlValue> args = {});
 
+  /// Adds tables that the running job writes beyond those its caller declared
+  /// (a step it calls, a callback): announced with the job's own once it commits.
+  void noteWrites(const TableSet& tables) { noted_.insert(tables.begin(), tables.end()); }
+  /// The tables noted since the last call, cleared.
+  TableSet takeNotedWrites() { return std::exchange(noted_, {}); }
+
  private:
   struct Borrowed {};
   DatabaseSession(Borrowed, sqlite::Connection& connection) : connection_(connection), statements_(connection_) {}
@@ -44,6 +52,7 @@ class DatabaseSession {
   std::optional<sqlite::Connection> owned_;
   sqlite::Connection& connection_;
   sqlite::StatementCache statements_;  // after the connection: dies first
+  TableSet noted_;
 };
 
 }  // namespace tarvex
