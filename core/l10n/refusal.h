@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The one refusal of a business rule: what was refused (a kind) and the
+// values its message names (the arguments), worded only where it is shown.
+//
+// A data-access object throws it, on the database worker or the main thread
+// alike; a screen shows message(its catalogue); a server sends toJson() inside
+// its command result and the client reads it back with fromJson. what() is
+// the Spanish text, the source language, whatever language is in force.
+//
+//   throw Refusal(RefusalKind::comandaNotFound, {id});
+//   ...
+//   } catch (const Refusal& refusal) {
+//     label.set_text(refusal.message(l10n));
+//   }
+//
+// A new refusal is a new kind at the end of RefusalKind, its row in
+// refusal.cc (wire name, arguments, catalogue accessor) and its catalogue key.
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace tarvex {
+
+class AppLocalizations;
+
+/// What a rule refused. The comment gives the arguments, in order; the wire
+/// name of a kind is its member name ("turnNotFound").
+enum class RefusalKind {
+  // Working turns.
+  turnAlreadyOpen,
+  turnNotFound,             // turnId
+  turnAlreadyClosed,
+  turnClosedByAnotherUser,
+  // Deleting what is still in use.
+  areaInUse,
+  productInCart,
+  productInComanda,
+  ingredientInRecipe,
+  // Editing and deleting a sale.
+  saleNotFound,
+  saleWithoutItems,
+  invalidPercentageDiscount,
+  invalidDiscount,
+  invalidQuantity,
+  invalidPrice,
+  invalidFixedDiscount,
+  invalidTotals,
+  invalidAmountPaid,
+  saleLineNotFound,
+  saleHasReturns,
+  noMoreStock,              // product (id or name), units (count)
+  // Returns.
+  nothingToReturn,
+  returnQuantityNotPositive,
+  returnExceedsAvailable,   // available (count)
+  // Stock movements, waste and purchases.
+  insufficientProductStock,             // productId
+  insufficientIngredientStock,          // ingredientId
+  insufficientProductStockToRevert,     // productId
+  insufficientIngredientStockToRevert,  // ingredientId
+  movementReversalRefused,
+  mermaNotFound,            // mermaId
+  // Kitchen orders.
+  comandaNotFound,          // comandaId
+  invalidStatusTransition,  // from, to (status member names)
+  comandaNotCancellable,    // status
+  comandaSendStrategyLocked,  // status
+  // Pre-sales.
+  preSaleNotFound,          // preSaleId
+  preSaleNotPayable,        // status
+  preSaleNotCancellable,    // status
+  // Payroll.
+  payrollRunNotFound,       // runId
+  payrollExpenseGone,
+  payrollExpenseChanged,
+  // Users.
+  userUpdateFailed,
+};
+
+/// One argument: a text (an id, a name, a status's member name) or a whole number.
+using RefusalArgument = std::variant<std::string, std::int64_t>;
+
+/// A frame that does not describe a refusal: not an object, an unknown kind,
+/// arguments missing, extra or of the wrong type.
+class RefusalFormatError : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+class Refusal : public std::exception {
+ public:
+  /// @throw std::invalid_argument when the arguments are not the kind's (count or type).
+  explicit Refusal(RefusalKind kind, std::vector<RefusalArgument> arguments = {});
+
+  RefusalKind kind() const noexcept { return state_->kind; }
+  const std::vector<RefusalArgument>& arguments() const noexcept { return state_->arguments; }
+
+  /// The text in the catalogue's language.
+  std::string message(const AppLocalizations& l10n) const;
+  /// The Spanish text.
+  const char* what() const noexcept override { return state_->spanish.c_str(); }
+
+  /// True for the refusals to delete something that is still in use: the
+  /// application error shows them as an entity in use; every other kind is a
+  /// rule violation with a ready text.
+  bool isEntityInUse() const noexcept;
+
+  /// {"kind": "<wire name>", "arguments": {"<name>": <text or number>, ...}},
+  /// the arguments in the kind's order.
+  nlohmann::ordered_json toJson() const;
+  /// @throw RefusalFormatError for anything toJson does not give.
+  static Refusal fromJson(const nlohmann::ordered_json& json);
+
+  bool operator==(const Refusal& other) const noexcept {
+    return kind() == other.kind() && arguments() == other.arguments();
+  }
+
+ private:
+  struct State {
+    RefusalKind kind;
+    std::vector<RefusalArgument> arguments;
+    std::string spanish;
+  };
+  // Shared, so that copying the exception never throws.
+  std::shared_ptr<const State> state_;
+};
+
+/// The wire name of a kind ("turnNotFound").
+std::string_view refusalKindName(RefusalKind kind) noexcept;
+/// The kind of a wire name, or none.
+std::optional<RefusalKind> refusalKindFromName(std::string_view name) noexcept;
+
+}  // namespace tarvex
