@@ -3,7 +3,6 @@
 
 #include <utility>
 
-#include "core/l10n/app_localizations.h"
 #include "data/daos/dao_rows.h"
 #include "data/database/query_watcher.h"
 
@@ -54,7 +53,7 @@ Task<int> AreasDao::deleteArea(std::string id) {
   };
   auto remove = db().run({"areas", "user_areas", "products"}, std::move(job));
   const std::optional<int> deleted = co_await std::move(remove);
-  if (!deleted) throw localizedError(&AppLocalizations::sNoSePuedeEliminarElAreaPorqueTiene);
+  if (!deleted) throw Refusal(RefusalKind::areaInUse);
   co_return *deleted;
 }
 

@@ -36,7 +36,7 @@ class AreasDao : public Dao {
   Task<bool> updateArea(AreasCompanion values);
   /// Deletes an area that no kitchen order names (its user assignments go with
   /// it, its products lose it); the rows deleted.
-  /// @throw std::runtime_error (sNoSePuedeEliminarElAreaPorqueTiene), with
+  /// @throw Refusal (sNoSePuedeEliminarElAreaPorqueTiene), with
   ///        nothing deleted, when kitchen orders name it.
   Task<int> deleteArea(std::string id);
 };

@@ -126,8 +126,7 @@ Task<void> ComandasDao::cancelComanda(std::string id, std::optional<std::string>
     if (!force) {
       const Comanda current = comanda_statements::requireComanda(session, id);
       if (!comanda_statements::isChangeable(current.status)) {
-        throw std::runtime_error("No se puede cancelar una comanda en estado " +
-                                 std::string(enumName(current.status)));
+        throw Refusal(RefusalKind::comandaNotCancellable, {std::string(enumName(current.status))});
       }
     }
     comanda_statements::writeComanda(session, id,
@@ -144,8 +143,7 @@ Task<void> ComandasDao::updateComandaSendStrategy(std::string id, ComandaStatus 
   auto job = [id = std::move(id), status, dependsOn = std::move(dependsOnProductId)](DatabaseSession& session) {
     const Comanda current = comanda_statements::requireComanda(session, id);
     if (!comanda_statements::isChangeable(current.status)) {
-      throw std::runtime_error("No se puede cambiar la marcha de una comanda en estado " +
-                               std::string(enumName(current.status)));
+      throw Refusal(RefusalKind::comandaSendStrategyLocked, {std::string(enumName(current.status))});
     }
     if (status != current.status) comanda_statements::validateStatusTransition(current.status, status);
     comanda_statements::writeComanda(session, id,

@@ -63,8 +63,8 @@ struct ComandaHistoryFilter {
 /// `AppDatabase::comandasDao()`.
 ///
 /// Every kitchen-order list but the history comes in board order: priority
-/// ascending, then newest first. Refusals throw std::runtime_error with fixed
-/// texts naming statuses by their stored names, and write nothing. Forced calls skip every
+/// ascending, then newest first. Refusals throw a Refusal whose
+/// texts name statuses by their stored names, and write nothing. Forced calls skip every
 /// check and write the row with that id, if any. A look-up that expects one
 /// row (a requested turn number, an item match) fails when two match, before
 /// anything is written.
@@ -91,12 +91,12 @@ class ComandasDao : public Dao {
   // ---- Status, cancellation and send strategy ----------------------------
 
   /// Sets the status and `updated_at`.
-  /// @throw std::runtime_error "Comanda no encontrada: <id>" or
+  /// @throw Refusal "Comanda no encontrada: <id>" or
   ///        "Transición de estado no válida: <from> → <to>" (without force).
   Task<void> updateComandaStatus(std::string id, ComandaStatus status, bool force = false);
 
   /// Sets status "cancelado", the reason (none clears it) and `updated_at`.
-  /// @throw std::runtime_error "Comanda no encontrada: <id>" or
+  /// @throw Refusal "Comanda no encontrada: <id>" or
   ///        "No se puede cancelar una comanda en estado <status>" unless the
   ///        order is "pendiente" or "bloqueado" (without force).
   Task<void> cancelComanda(std::string id, std::optional<std::string> reason, bool force = false);
@@ -105,7 +105,7 @@ class ComandasDao : public Dao {
   /// product is done ("bloqueado" with that product): sets status, the
   /// dependency (none clears it) and `updated_at`. An unchanged status is not
   /// checked against the transition table.
-  /// @throw std::runtime_error "Comanda no encontrada: <id>",
+  /// @throw Refusal "Comanda no encontrada: <id>",
   ///        "No se puede cambiar la marcha de una comanda en estado <status>"
   ///        unless it is "pendiente" or "bloqueado", or the transition refusal.
   Task<void> updateComandaSendStrategy(std::string id, ComandaStatus status,

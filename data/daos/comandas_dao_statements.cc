@@ -27,8 +27,7 @@ std::string boardOrder(std::string_view alias) {
 
 void validateStatusTransition(ComandaStatus from, ComandaStatus to) {
   if (isAllowedStatusTransition(from, to)) return;
-  throw std::runtime_error("Transición de estado no válida: " + std::string(enumName(from)) + " → " +
-                           std::string(enumName(to)));
+  throw Refusal(RefusalKind::invalidStatusTransition, {std::string(enumName(from)), std::string(enumName(to))});
 }
 
 bool isChangeable(ComandaStatus status) noexcept {
@@ -50,7 +49,7 @@ std::optional<Comanda> findComanda(DatabaseSession& session, const std::string& 
 
 Comanda requireComanda(DatabaseSession& session, const std::string& id) {
   std::optional<Comanda> comanda = findComanda(session, id);
-  if (!comanda) throw std::runtime_error("Comanda no encontrada: " + id);
+  if (!comanda) throw Refusal(RefusalKind::comandaNotFound, {id});
   return std::move(*comanda);
 }
 

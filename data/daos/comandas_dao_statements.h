@@ -21,7 +21,7 @@ namespace tarvex::comanda_statements {
 /// columns in a joined read.
 std::string boardOrder(std::string_view alias = {});
 
-/// @throw std::runtime_error "Transición de estado no válida: <from> → <to>"
+/// @throw Refusal "Transición de estado no válida: <from> → <to>"
 void validateStatusTransition(ComandaStatus from, ComandaStatus to);
 /// "pendiente" or "bloqueado": may be cancelled or change send strategy.
 bool isChangeable(ComandaStatus status) noexcept;
@@ -31,7 +31,7 @@ bool isDone(ComandaStatus status) noexcept;
 std::vector<Comanda> toComandas(const std::vector<sqlite::QueryRow>& rows);
 
 std::optional<Comanda> findComanda(DatabaseSession& session, const std::string& id);
-/// @throw std::runtime_error "Comanda no encontrada: <id>" when missing.
+/// @throw Refusal "Comanda no encontrada: <id>" when missing.
 Comanda requireComanda(DatabaseSession& session, const std::string& id);
 
 /// Writes the given columns to the order with that id; the rows changed.
@@ -39,7 +39,7 @@ int writeComanda(DatabaseSession& session, const std::string& id, const Comandas
 /// Sets status and `updated_at`; the rows changed. Unchecked.
 int setStatus(DatabaseSession& session, const std::string& id, ComandaStatus status);
 /// Reads the order and moves it to `status` when the transition table allows it.
-/// @throw std::runtime_error as requireComanda and validateStatusTransition
+/// @throw Refusal as requireComanda and validateStatusTransition
 void changeStatusChecked(DatabaseSession& session, const std::string& id, ComandaStatus status);
 /// Sets priority and `updated_at`; the rows changed.
 int setPriority(DatabaseSession& session, const std::string& id, std::int64_t priority);

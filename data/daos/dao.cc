@@ -1,15 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "data/daos/dao.h"
 
-#include "core/l10n/app_localizations.h"
 #include "data/tables/table_info.h"
 
 namespace tarvex {
-
-std::string localizedText(std::string_view (AppLocalizations::*message)() const) {
-  const auto l10n = currentL10n();
-  return std::string(((*l10n).*message)());
-}
 
 std::string prefixedColumns(const TableInfo& table, std::string_view alias) {
   std::string out;

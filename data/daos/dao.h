@@ -7,23 +7,20 @@
 #include <string_view>
 #include <vector>
 
+#include "core/l10n/refusal.h"
 #include "data/database/app_database.h"
 #include "data/sqlite/query_row.h"
 
 namespace tarvex {
 
 struct TableInfo;
-class AppLocalizations;
-
-/// A message of the current language, by its accessor (&AppLocalizations::sElTurnoYaEstaCerrado).
-std::string localizedText(std::string_view (AppLocalizations::*message)() const);
-/// The plain refusal of a rule, with a message of the current language.
-inline std::runtime_error localizedError(std::string_view (AppLocalizations::*message)() const) {
-  return std::runtime_error(localizedText(message));
-}
 
 /// @brief The base of every data-access object: the one database it is
 /// attached to, and nothing else.
+///
+/// A rule that refuses throws a `Refusal` (core/l10n/refusal.h), on the
+/// worker or the main thread alike: its what() is the Spanish text, and the
+/// screen that shows it words it in its own language.
 ///
 /// A DAO keeps no state between calls, so two of the same kind on one database
 /// behave identically. Its statements run on the database's worker (through

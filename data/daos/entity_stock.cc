@@ -27,10 +27,10 @@ bool applyEntityStockDelta(DatabaseSession& session, StockEntityType type, const
                          args) > 0;
 }
 
-std::runtime_error insufficientStockError(StockEntityType type, const std::string& id) {
-  return std::runtime_error((type == StockEntityType::product ? "Stock insuficiente para el producto "
-                                                              : "Stock insuficiente para el ingrediente ") +
-                            id);
+Refusal insufficientStockError(StockEntityType type, const std::string& id) {
+  return Refusal(type == StockEntityType::product ? RefusalKind::insufficientProductStock
+                                                  : RefusalKind::insufficientIngredientStock,
+                 {id});
 }
 
 }  // namespace tarvex

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "core/l10n/refusal.h"
 #include "data/enums/stock_entity_type.h"
 
 namespace tarvex {
@@ -29,6 +29,6 @@ bool applyEntityStockDelta(DatabaseSession& session, StockEntityType type, const
 bool incrementEntityStock(DatabaseSession& session, StockEntityType type, const std::string& id, double amount);
 
 /// "Stock insuficiente para el producto <id>" or "... el ingrediente <id>".
-std::runtime_error insufficientStockError(StockEntityType type, const std::string& id);
+Refusal insufficientStockError(StockEntityType type, const std::string& id);
 
 }  // namespace tarvex

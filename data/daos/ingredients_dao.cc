@@ -3,7 +3,6 @@
 
 #include <utility>
 
-#include "core/l10n/app_localizations.h"
 #include "core/utils/text_normalizer.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/entity_stock.h"
@@ -89,12 +88,12 @@ Task<bool> IngredientsDao::isStockNonNegative(std::string id) {
   co_return !(co_await std::move(read)).empty();
 }
 
-Task<std::optional<std::string>> IngredientsDao::getIngredientInUseReason(std::string id) {
+Task<std::optional<Refusal>> IngredientsDao::getIngredientInUseReason(std::string id) {
   auto read = db().customSelect(
       "SELECT EXISTS(SELECT 1 FROM product_ingredients WHERE ingredient_id = ?) AS in_products", {std::move(id)});
   const auto rows = co_await std::move(read);
   if (std::get<std::int64_t>(rows.at(0).at("in_products")) != 0) {
-    co_return localizedText(&AppLocalizations::sNoSePuedeEliminarElIngredientePorqueEsta);
+    co_return Refusal(RefusalKind::ingredientInRecipe);
   }
   co_return std::nullopt;
 }

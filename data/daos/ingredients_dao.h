@@ -58,9 +58,9 @@ class IngredientsDao : public Dao {
   Task<bool> applyStockDelta(std::string id, double delta);
   /// True when the ingredient exists and its stock is at least 0.
   Task<bool> isStockNonNegative(std::string id);
-  /// Why the ingredient cannot be deleted (a product's recipe names it), in the
-  /// current language; none when nothing names it.
-  Task<std::optional<std::string>> getIngredientInUseReason(std::string id);
+  /// Why the ingredient cannot be deleted (a product's recipe names it), for
+  /// the caller to refuse with; none when nothing names it.
+  Task<std::optional<Refusal>> getIngredientInUseReason(std::string id);
 };
 
 }  // namespace tarvex

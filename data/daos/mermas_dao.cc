@@ -108,7 +108,7 @@ Task<void> MermasDao::updateMerma(std::string id, StockEntityType entityType, st
   auto job = [id = std::move(id), changed = std::move(changed), entityType, entityId = std::move(entityId), reason,
               quantity](DatabaseSession& session) {
     const std::optional<Merma> stored = storedMerma(session, id);
-    if (!stored) throw std::runtime_error("Merma no encontrada: " + id);
+    if (!stored) throw Refusal(RefusalKind::mermaNotFound, {id});
     // The old quantity goes back first, so the new one is taken from the stock
     // as it would stand without this record.
     incrementEntityStock(session, stored->entityType, stored->entityId, stored->quantity);

@@ -40,7 +40,7 @@ class MermasDao : public Dao {
   using Dao::Dao;
 
   /// Records the waste, its movement and the stock decrease; the new id.
-  /// @throw std::runtime_error "Stock insuficiente para el producto <id>" (or
+  /// @throw Refusal "Stock insuficiente para el producto <id>" (or
   ///        "... el ingrediente <id>") when the stock would go below zero or no
   ///        such row exists; nothing is kept.
   Task<std::string> createMerma(StockEntityType entityType, std::string entityId, MermaReason reason, double quantity,
@@ -51,7 +51,7 @@ class MermasDao : public Dao {
   /// quantity from the new one, rewrites the record (a missing description
   /// clears the stored one; user, turn and created_at stay) and replaces its
   /// movement with one dated now.
-  /// @throw std::runtime_error "Merma no encontrada: <id>", or the
+  /// @throw Refusal "Merma no encontrada: <id>", or the
   ///        insufficient-stock error of createMerma for the new entity;
   ///        nothing changes.
   Task<void> updateMerma(std::string id, StockEntityType entityType, std::string entityId, MermaReason reason,

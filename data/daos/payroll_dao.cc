@@ -23,7 +23,7 @@ void updateExistingRun(DatabaseSession& session, const PayrollRunsCompanion& val
   checkIntegrity(payrollRunsTableInfo(), columns, /*inserting=*/false, [&] { return values.toString(); });
   const sqlite::SqlValue key[] = {runId};
   if (updateRows(session, payrollRunsTableInfo(), columns, "id = ?", key) == 0) {
-    throw std::runtime_error("Nómina no encontrada: " + runId);
+    throw Refusal(RefusalKind::payrollRunNotFound, {runId});
   }
 }
 
@@ -72,11 +72,9 @@ Task<std::string> PayrollDao::payRun(std::string description, std::string runId,
 Task<void> PayrollDao::revertPayRun(std::string expenseId, std::string runId, double expectedAmount) {
   auto job = [expenseId = std::move(expenseId), runId = std::move(runId), expectedAmount](DatabaseSession& session) {
     const std::optional<Expense> expense = ExpensesDao::selectExpense(session, expenseId);
-    if (!expense) throw PayrollStateError("El gasto asociado ya no existe");
+    if (!expense) throw Refusal(RefusalKind::payrollExpenseGone);
     // Exact on purpose: any edit of the booked amount must be settled in the expenses first.
-    if (expense->amount != expectedAmount) {
-      throw PayrollStateError("El gasto asociado fue modificado; corrígelo en Gastos antes de revertir");
-    }
+    if (expense->amount != expectedAmount) throw Refusal(RefusalKind::payrollExpenseChanged);
     ExpensesDao::removeExpense(session, expenseId);
     updateExistingRun(session,
                       {.status = PayrollStatus::confirmed,

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,12 +14,6 @@
 #include "data/tables/payroll_runs.h"
 
 namespace tarvex {
-
-/// A payment revert refused because the run's expense is gone or was changed.
-class PayrollStateError : public std::logic_error {
- public:
-  using std::logic_error::logic_error;
-};
 
 /// @brief The payroll runs, their lines and the employees' payroll settings. Reached as `AppDatabase::payrollDao()`.
 ///
@@ -46,16 +39,16 @@ class PayrollDao : public Dao {
   /// Books the expense (category "Payroll", the employee as recording and paid
   /// user) and marks the run paid with that expense and the paid time, in one
   /// transaction; the expense's id.
-  /// @throw std::runtime_error "Nómina no encontrada: <id>" when no run has
-  ///        that id; nothing is booked then.
+  /// @throw Refusal "Nómina no encontrada: <id>" when no run has that id;
+  ///        nothing is booked then.
   Task<std::string> payRun(std::string description, std::string runId, std::string userId, double amount);
   /// Deletes the run's expense and takes the run back to confirmed (no expense
   /// id, no paid time), in one transaction.
-  /// @throw PayrollStateError "El gasto asociado ya no existe" when the expense
-  ///        is gone, or "El gasto asociado fue modificado; corrígelo en Gastos
-  ///        antes de revertir" when its amount is not exactly `expectedAmount`;
-  ///        std::runtime_error "Nómina no encontrada: <id>" when no run has
-  ///        that id. Nothing changes on a refusal.
+  /// @throw Refusal "El gasto asociado ya no existe" when the expense is
+  ///        gone, "El gasto asociado fue modificado; corrígelo en Gastos antes
+  ///        de revertir" when its amount is not exactly `expectedAmount`, or
+  ///        "Nómina no encontrada: <id>" when no run has that id. Nothing
+  ///        changes on a refusal.
   Task<void> revertPayRun(std::string expenseId, std::string runId, double expectedAmount);
 
   /// Stores another terminal's run: inserted when no row has its id, else its

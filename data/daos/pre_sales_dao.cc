@@ -27,12 +27,10 @@ std::optional<PreSale> preSaleById(DatabaseSession& session, const std::string& 
 }
 
 // The unforced check of a change away from active.
-void requireActive(DatabaseSession& session, const std::string& id, const char* refusal) {
+void requireActive(DatabaseSession& session, const std::string& id, RefusalKind refusal) {
   const std::optional<PreSale> preSale = preSaleById(session, id);
-  if (!preSale) throw std::runtime_error("Pre-venta no encontrada: " + id);
-  if (preSale->status != PreSaleStatus::active) {
-    throw std::runtime_error(refusal + std::string(enumName(preSale->status)));
-  }
+  if (!preSale) throw Refusal(RefusalKind::preSaleNotFound, {id});
+  if (preSale->status != PreSaleStatus::active) throw Refusal(refusal, {std::string(enumName(preSale->status))});
 }
 
 void writeStatus(DatabaseSession& session, const std::string& id, PreSalesCompanion values) {
@@ -77,7 +75,7 @@ Task<std::optional<PreSale>> PreSalesDao::getPreSaleById(std::string id) {
 
 Task<void> PreSalesDao::markAsPaid(std::string id, std::string saleId, bool force) {
   auto job = [id = std::move(id), saleId = std::move(saleId), force](DatabaseSession& session) {
-    if (!force) requireActive(session, id, "No se puede marcar como pagada una pre-venta en estado ");
+    if (!force) requireActive(session, id, RefusalKind::preSaleNotPayable);
     writeStatus(session, id, {.saleId = std::optional<std::string>(saleId), .status = PreSaleStatus::paid});
   };
   auto transaction = db().runInTransaction({"pre_sales"}, std::move(job));
@@ -86,7 +84,7 @@ Task<void> PreSalesDao::markAsPaid(std::string id, std::string saleId, bool forc
 
 Task<void> PreSalesDao::markAsCancelled(std::string id, bool force) {
   auto job = [id = std::move(id), force](DatabaseSession& session) {
-    if (!force) requireActive(session, id, "No se puede cancelar una pre-venta en estado ");
+    if (!force) requireActive(session, id, RefusalKind::preSaleNotCancellable);
     writeStatus(session, id, {.status = PreSaleStatus::cancelled});
   };
   auto transaction = db().runInTransaction({"pre_sales"}, std::move(job));

@@ -22,7 +22,7 @@ struct CreatePreSaleOptions {
 /// become, active while the cart is open, then paid (with its sale) or
 /// cancelled. Reached as `AppDatabase::preSalesDao()`.
 ///
-/// Refusals throw std::runtime_error with fixed texts naming statuses by their
+/// Refusals throw a Refusal whose texts name statuses by their
 /// stored names, and write nothing. Forced calls skip every check and write
 /// the row with that id, if any.
 class PreSalesDao : public Dao {
@@ -40,12 +40,12 @@ class PreSalesDao : public Dao {
   Task<std::optional<PreSale>> getPreSaleById(std::string id);
 
   /// Sets status paid, the sale id and `updated_at`, in one transaction.
-  /// @throw std::runtime_error "Pre-venta no encontrada: <id>" or "No se puede
+  /// @throw Refusal "Pre-venta no encontrada: <id>" or "No se puede
   ///        marcar como pagada una pre-venta en estado <status>" unless the
   ///        pre-sale is active (without force).
   Task<void> markAsPaid(std::string id, std::string saleId, bool force = false);
   /// Sets status cancelled and `updated_at`, keeping the sale id, in one transaction.
-  /// @throw std::runtime_error "Pre-venta no encontrada: <id>" or "No se puede
+  /// @throw Refusal "Pre-venta no encontrada: <id>" or "No se puede
   ///        cancelar una pre-venta en estado <status>" unless the pre-sale is
   ///        active (without force).
   Task<void> markAsCancelled(std::string id, bool force = false);

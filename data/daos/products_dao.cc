@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "core/l10n/app_localizations.h"
 #include "core/utils/text_normalizer.h"
 #include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
@@ -97,7 +96,7 @@ Task<int> ProductsDao::deleteProduct(std::string id) {
   co_return co_await std::move(remove);
 }
 
-Task<std::optional<std::string>> ProductsDao::getProductInUseReason(std::string id) {
+Task<std::optional<Refusal>> ProductsDao::getProductInUseReason(std::string id) {
   auto read = db().customSelect(
       "SELECT EXISTS(SELECT 1 FROM cart_items WHERE product_id = ?) AS in_cart, "
       "EXISTS(SELECT 1 FROM comanda_items WHERE product_id = ?) AS in_comanda",
@@ -105,10 +104,10 @@ Task<std::optional<std::string>> ProductsDao::getProductInUseReason(std::string 
   const auto rows = co_await std::move(read);
   const auto& row = rows.at(0);
   if (std::get<std::int64_t>(row.at("in_cart")) != 0) {
-    co_return localizedText(&AppLocalizations::sNoSePuedeEliminarElProductoPorqueEsta);
+    co_return Refusal(RefusalKind::productInCart);
   }
   if (std::get<std::int64_t>(row.at("in_comanda")) != 0) {
-    co_return localizedText(&AppLocalizations::sNoSePuedeEliminarElProductoPorqueTiene);
+    co_return Refusal(RefusalKind::productInComanda);
   }
   co_return std::nullopt;
 }

@@ -57,8 +57,8 @@ class ProductsDao : public Dao {
   /// getProductInUseReason first.
   Task<int> deleteProduct(std::string id);
   /// Why the product cannot be deleted (a cart line first, then a kitchen-order
-  /// line), in the current language; none when nothing names it.
-  Task<std::optional<std::string>> getProductInUseReason(std::string id);
+  /// line), for the caller to refuse with; none when nothing names it.
+  Task<std::optional<Refusal>> getProductInUseReason(std::string id);
 
   /// The product's recipe rows, in the database's order.
   Task<std::vector<ProductIngredient>> getIngredientsForProduct(std::string productId);

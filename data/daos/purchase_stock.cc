@@ -2,7 +2,6 @@
 #include "data/daos/purchase_stock.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "data/daos/entity_stock.h"
 #include "data/database/database_session.h"
@@ -10,11 +9,10 @@
 namespace tarvex {
 namespace {
 
-std::runtime_error insufficientStockToRevert(const PurchaseStockTarget& target) {
-  return std::runtime_error(std::string(target.type == StockEntityType::ingredient
-                                            ? "Stock insuficiente para revertir el ingrediente "
-                                            : "Stock insuficiente para revertir el producto ") +
-                            target.id);
+Refusal insufficientStockToRevert(const PurchaseStockTarget& target) {
+  return Refusal(target.type == StockEntityType::ingredient ? RefusalKind::insufficientIngredientStockToRevert
+                                                            : RefusalKind::insufficientProductStockToRevert,
+                 {target.id});
 }
 
 // Sums per target id, in order of first appearance.

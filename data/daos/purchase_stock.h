@@ -33,7 +33,7 @@ void addPurchasedStock(DatabaseSession& session, const PurchaseStockTarget& targ
                        std::int64_t now);
 
 /// Takes a bought quantity back out of the target's stock (the buying price stays).
-/// @throw std::runtime_error "Stock insuficiente para revertir el ingrediente
+/// @throw Refusal "Stock insuficiente para revertir el ingrediente
 ///        <id>" / "... el producto <id>" when the stock would fall below zero
 ///        or the row does not exist.
 void revertPurchasedStock(DatabaseSession& session, const PurchaseStockTarget& target, double quantity);
@@ -42,7 +42,7 @@ void revertPurchasedStock(DatabaseSession& session, const PurchaseStockTarget& t
 /// items': ingredients first, then products; within each, the old lines'
 /// targets in order of first appearance, then the targets only the new items
 /// have. Targets among the new items take the price of their last new item.
-/// @throw std::runtime_error as revertPurchasedStock when a decrease is refused.
+/// @throw Refusal as revertPurchasedStock when a decrease is refused.
 void rebalancePurchasedStock(DatabaseSession& session, const std::vector<PurchaseItemInput>& oldLines,
                              const std::vector<PurchaseItemInput>& newItems, std::int64_t now);
 

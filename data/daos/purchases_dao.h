@@ -56,7 +56,7 @@ struct PurchaseDetails {
 /// inside an open one) that also moves the stock of every line's target: a
 /// purchase adds its quantities and sets the target's buying price; taking
 /// quantities back out is guarded so that stock never goes below zero, and a
-/// refusal throws std::runtime_error "Stock insuficiente para revertir el
+/// refusal throws Refusal "Stock insuficiente para revertir el
 /// ingrediente <id>" (or "... el producto <id>") with nothing of the operation
 /// left. Purchases write no stock-movement rows. Database and validation
 /// errors pass through unchanged.
@@ -89,19 +89,19 @@ class PurchasesDao : public Dao {
   /// target's stock moves by (new quantity - old quantity), lowered only when
   /// enough stock is there, and each target of a new line takes the buying
   /// price of its last new line.
-  /// @throw std::runtime_error "Stock insuficiente para revertir ..." when a
+  /// @throw Refusal "Stock insuficiente para revertir ..." when a
   ///        decrease would leave the stock negative; nothing changes.
   Task<void> updatePurchase(std::string id, std::vector<PurchaseItemInput> items, std::optional<std::string> notes,
                             std::optional<std::string> supplierId);
 
   /// Takes every line's quantity back out of its target's stock (buying prices
   /// stay) and deletes the lines and the purchase; the purchases deleted (0 or 1).
-  /// @throw std::runtime_error "Stock insuficiente para revertir ..." when a
+  /// @throw Refusal "Stock insuficiente para revertir ..." when a
   ///        target has less stock than its line; nothing changes.
   Task<int> deletePurchase(std::string purchaseId);
   /// Takes the line's quantity back out of its target's stock and deletes it;
   /// the lines deleted (0 or 1). The purchase keeps its total.
-  /// @throw std::runtime_error "Stock insuficiente para revertir ..." as deletePurchase.
+  /// @throw Refusal "Stock insuficiente para revertir ..." as deletePurchase.
   Task<int> deletePurchaseItem(std::string itemId);
 
   /// Stores another terminal's purchase row as it is (insert when its id is

@@ -2,16 +2,13 @@
 #include "data/daos/returns_dao.h"
 
 #include <algorithm>
-#include <exception>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
-#include "core/l10n/app_localizations.h"
 #include "core/utils/uuid.h"
 #include "data/daos/cell_values.h"
 #include "data/daos/dao_rows.h"
@@ -29,32 +26,6 @@ namespace {
 const TableSet kReturnEffects{"sale_returns", "sale_return_items", "sales", "sale_items", "products", "ingredients"};
 
 constexpr std::int64_t kMaxReturnedQuantity = 999999;
-
-// A refusal of createReturn found on the worker. It is thrown there so that
-// the transaction rolls back, and becomes its message on the main thread.
-class ReturnRefusal : public std::exception {
- public:
-  enum class Kind { quantityNotPositive, lineNotInSale, moreThanAvailable };
-
-  explicit ReturnRefusal(Kind kind, std::int64_t available = 0) : kind_(kind), available_(available) {}
-  const char* what() const noexcept override { return "return refused"; }
-
-  std::runtime_error message() const {
-    switch (kind_) {
-      case Kind::quantityNotPositive:
-        return localizedError(&AppLocalizations::sLaCantidadADevolverDebeSerPositiva);
-      case Kind::lineNotInSale:
-        return localizedError(&AppLocalizations::sNoSeEncontroElArticuloDeLaVenta);
-      case Kind::moreThanAvailable:
-        break;
-    }
-    return std::runtime_error("No se puede devolver más de lo vendido. Disponible: " + std::to_string(available_));
-  }
-
- private:
-  Kind kind_;
-  std::int64_t available_;
-};
 
 struct NewReturn {
   std::string id;
@@ -97,12 +68,12 @@ double returnItems(DatabaseSession& session, std::vector<SaleItem>& lines, const
                    double ratio) {
   double refund = 0.0;
   for (const ReturnItemInput& item : items) {
-    if (item.quantity < 1) throw ReturnRefusal(ReturnRefusal::Kind::quantityNotPositive);
+    if (item.quantity < 1) throw Refusal(RefusalKind::returnQuantityNotPositive);
     const auto line = std::find_if(lines.begin(), lines.end(),
                                    [&](const SaleItem& candidate) { return candidate.id == item.saleItemId; });
-    if (line == lines.end()) throw ReturnRefusal(ReturnRefusal::Kind::lineNotInSale);
+    if (line == lines.end()) throw Refusal(RefusalKind::saleLineNotFound);
     const std::int64_t available = line->quantity - line->returnedQuantity;
-    if (item.quantity > available) throw ReturnRefusal(ReturnRefusal::Kind::moreThanAvailable, available);
+    if (item.quantity > available) throw Refusal(RefusalKind::returnExceedsAvailable, {available});
     if (line->productId) restoreProductStock(session, *line->productId, item.quantity);
     line->returnedQuantity += item.quantity;
     setReturnedQuantity(session, line->id, line->returnedQuantity);
@@ -196,7 +167,7 @@ double returnProrationRatio(double lineTotalsSum, double saleTotal) noexcept {
 
 Task<std::string> ReturnsDao::createReturn(std::string saleId, std::vector<ReturnItemInput> items, ReturnReason reason,
                                            std::optional<std::string> notes, std::string userId) {
-  if (items.empty()) throw localizedError(&AppLocalizations::sNoHayArticulosParaDevolver);
+  if (items.empty()) throw Refusal(RefusalKind::nothingToReturn);
   NewReturn request{.id = generateUuid(),
                     .saleId = std::move(saleId),
                     .items = std::move(items),
@@ -206,13 +177,7 @@ Task<std::string> ReturnsDao::createReturn(std::string saleId, std::vector<Retur
   std::string id = request.id;
   auto transaction = db().runInTransaction(
       kReturnEffects, [request = std::move(request)](DatabaseSession& session) { createReturnOn(session, request); });
-  std::optional<std::runtime_error> refusal;
-  try {
-    co_await std::move(transaction);
-  } catch (const ReturnRefusal& refused) {
-    refusal = refused.message();
-  }
-  if (refusal) throw *refusal;
+  co_await std::move(transaction);
   co_return id;
 }
 

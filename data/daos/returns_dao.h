@@ -63,7 +63,7 @@ class ReturnsDao : public Dao {
   /// answers its new id. The refund is the sum of each line's prorated unit
   /// amount times the units, rounded to cents once, limited to what the sale
   /// has not refunded yet and never below 0.
-  /// @throw std::runtime_error, with nothing changed:
+  /// @throw Refusal, with nothing changed:
   ///   sNoHayArticulosParaDevolver for no items,
   ///   sLaCantidadADevolverDebeSerPositiva for a quantity below 1,
   ///   sNoSeEncontroElArticuloDeLaVenta for a line not of the sale,

@@ -4,7 +4,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "core/l10n/app_localizations.h"
 #include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/house_account.h"
@@ -114,7 +113,7 @@ Task<int> SalesDao::deleteSale(std::string id) {
                                              return deleteSaleOn(session, id);
                                            });
   const SaleDeletion deletion = co_await std::move(transaction);
-  if (deletion.refusedForReturns) throw localizedError(&AppLocalizations::sNoSePuedeEliminarUnaVentaConDevoluciones);
+  if (deletion.refusedForReturns) throw Refusal(RefusalKind::saleHasReturns);
   co_return deletion.deleted;
 }
 

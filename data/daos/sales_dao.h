@@ -92,7 +92,7 @@ class SalesDao : public Dao {
   /// Gives back the unreturned units of every line that still has its product
   /// (recipe ingredients included), deletes the lines and the sale, in one
   /// transaction; the sales deleted (0 for an unknown id).
-  /// @throw std::runtime_error (sNoSePuedeEliminarUnaVentaConDevoluciones)
+  /// @throw Refusal (sNoSePuedeEliminarUnaVentaConDevoluciones)
   ///        when the sale has returns; nothing is changed then.
   Task<int> deleteSale(std::string id);
 
@@ -130,11 +130,9 @@ class SalesDao : public Dao {
   /// awaits `onSaleEdited` with the stored result. Any failure, the
   /// callback's included, leaves everything as it was. A sale with returns
   /// may change only its evidence, customer, change and tax breakdown.
-  /// @throw std::runtime_error with a fixed Spanish text for a missing sale or
-  ///   an invalid amount, or with a message of the current language
-  ///   (sNoSeEncontroElArticuloDeLaVenta, sNoSePuedeEliminarUnaVentaConDevoluciones,
-  ///   sNoHayMasStockDisponibleDeArg0Stock) for an unknown line, a change that
-  ///   the sale's returns forbid, or missing stock.
+  /// @throw Refusal for a missing sale, an invalid amount, an unknown line
+  ///   (saleLineNotFound), a change that the sale's returns forbid
+  ///   (saleHasReturns) or missing stock (noMoreStock).
   Task<void> editSale(SaleEdit edit);
   /// True when applying the drafts and removals to the stored lines would
   /// change any line (reals compared exactly).

@@ -18,7 +18,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/l10n/app_localizations.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/house_account.h"
 #include "data/daos/product_stock.h"
@@ -30,29 +29,8 @@
 namespace tarvex {
 namespace {
 
-// A refusal worded in the current language. The catalogue is read on the main
-// thread only, so the worker throws this and editSale turns it into the text.
-struct EditRefusal {
-  enum class Kind { lineNotFound, changeWithReturns, noStock };
-  Kind kind;
-  std::string productId{};
-  std::int64_t units = 0;
-};
-
-std::runtime_error refusalError(const EditRefusal& refusal) {
-  switch (refusal.kind) {
-    case EditRefusal::Kind::lineNotFound:
-      return localizedError(&AppLocalizations::sNoSeEncontroElArticuloDeLaVenta);
-    case EditRefusal::Kind::changeWithReturns:
-      return localizedError(&AppLocalizations::sNoSePuedeEliminarUnaVentaConDevoluciones);
-    case EditRefusal::Kind::noStock:
-      break;
-  }
-  return std::runtime_error(currentL10n()->sNoHayMasStockDisponibleDeArg0Stock(refusal.productId, refusal.units));
-}
-
-void require(bool holds, const char* message) {
-  if (!holds) throw std::runtime_error(message);
+void require(bool holds, RefusalKind refusal) {
+  if (!holds) throw Refusal(refusal);
 }
 
 std::optional<std::string> discountTypeName(std::optional<DiscountType> type) {
@@ -63,25 +41,25 @@ std::optional<std::string> discountTypeName(std::optional<DiscountType> type) {
 // The checks of the new header and lines that need nothing stored, in the
 // order their messages take precedence.
 void checkEdit(const SaleEdit& edit) {
-  require(!edit.items.empty() || !edit.removedItemIds.empty(), "La venta debe tener al menos un artículo");
+  require(!edit.items.empty() || !edit.removedItemIds.empty(), RefusalKind::saleWithoutItems);
   require(!(edit.discountType == DiscountType::percentage && edit.discountValue > 100.0),
-          "Descuento porcentual inválido");
-  require(std::isfinite(edit.discountValue) && edit.discountValue >= 0.0, "Descuento inválido");
+          RefusalKind::invalidPercentageDiscount);
+  require(std::isfinite(edit.discountValue) && edit.discountValue >= 0.0, RefusalKind::invalidDiscount);
   for (const SaleEditItemDraft& draft : edit.items) {
-    require(draft.quantity >= 1, "Cantidad inválida");
-    require(std::isfinite(draft.price) && draft.price >= 0.0, "Precio inválido");
-    require(std::isfinite(draft.discountValue) && draft.discountValue >= 0.0, "Descuento inválido");
+    require(draft.quantity >= 1, RefusalKind::invalidQuantity);
+    require(std::isfinite(draft.price) && draft.price >= 0.0, RefusalKind::invalidPrice);
+    require(std::isfinite(draft.discountValue) && draft.discountValue >= 0.0, RefusalKind::invalidDiscount);
     require(!(draft.discountType == DiscountType::percentage && draft.discountValue > 100.0),
-            "Descuento porcentual inválido");
+            RefusalKind::invalidPercentageDiscount);
     require(!(draft.discountType == DiscountType::fixed && draft.discountValue > draft.gross()),
-            "Descuento fijo inválido");
+            RefusalKind::invalidFixedDiscount);
   }
   // Not finite counts as invalid too: an infinite total would be carried
   // into the working turn's running totals for good.
   for (double amount : {edit.subtotal, edit.total, edit.taxAmount, edit.discount}) {
-    require(std::isfinite(amount) && amount >= 0.0, "Totales inválidos");
+    require(std::isfinite(amount) && amount >= 0.0, RefusalKind::invalidTotals);
   }
-  require(std::isfinite(edit.amountPaid) && edit.amountPaid >= 0.0, "Monto pagado inválido");
+  require(std::isfinite(edit.amountPaid) && edit.amountPaid >= 0.0, RefusalKind::invalidAmountPaid);
 }
 
 bool headerAmountsChange(const Sale& stored, const SaleEdit& edit) {
@@ -102,7 +80,7 @@ bool hasReturns(const Sale& sale, const std::vector<SaleItem>& lines) {
 void reserveOrRefuse(DatabaseSession& session, const std::optional<std::string>& productId, std::int64_t units,
                      const std::string& named) {
   if (!productId || !reserveProductStock(session, *productId, units)) {
-    throw EditRefusal{EditRefusal::Kind::noStock, named, units};
+    throw Refusal(RefusalKind::noMoreStock, {named, units});
   }
 }
 
@@ -191,19 +169,19 @@ struct EditedSale {
 
 std::optional<EditedSale> editSaleOn(DatabaseSession& session, const SaleEdit& edit) {
   const std::optional<Sale> stored = readSale(session, edit.saleId);
-  require(stored.has_value(), "Venta no encontrada");
+  require(stored.has_value(), RefusalKind::saleNotFound);
   checkEdit(edit);
 
   const std::vector<SaleItem> storedLines = readLines(session, edit.saleId);
   std::map<std::string, SaleItem> linesById;
   for (const SaleItem& line : storedLines) linesById.emplace(line.id, line);
   for (const std::string& id : edit.removedItemIds) {
-    if (!linesById.contains(id)) throw EditRefusal{EditRefusal::Kind::lineNotFound};
+    if (!linesById.contains(id)) throw Refusal(RefusalKind::saleLineNotFound);
   }
   if (hasReturns(*stored, storedLines) &&
       (SalesDao::itemsDifferForEdit(storedLines, edit.items, edit.removedItemIds) ||
        headerAmountsChange(*stored, edit))) {
-    throw EditRefusal{EditRefusal::Kind::changeWithReturns};
+    throw Refusal(RefusalKind::saleHasReturns);
   }
 
   const std::set<std::string> removed(edit.removedItemIds.begin(), edit.removedItemIds.end());
@@ -224,7 +202,7 @@ std::optional<EditedSale> editSaleOn(DatabaseSession& session, const SaleEdit& e
       continue;
     }
     const auto line = linesById.find(*draft.saleItemId);
-    if (line == linesById.end()) throw EditRefusal{EditRefusal::Kind::lineNotFound};
+    if (line == linesById.end()) throw Refusal(RefusalKind::saleLineNotFound);
     changeLine(session, line->second, draft);
   }
 
@@ -244,17 +222,11 @@ std::optional<EditedSale> editSaleOn(DatabaseSession& session, const SaleEdit& e
   return EditedSale{std::move(*edited), readLines(session, edit.saleId)};
 }
 
-// The worker job of an edit, its localized refusals worded here.
+// The worker job of an edit.
 Task<std::optional<EditedSale>> writeEdit(AppDatabase& db, std::shared_ptr<const SaleEdit> edit) {
-  std::optional<EditedSale> edited;
-  try {
-    auto job = db.runInTransaction({"sales", "sale_items", "products", "ingredients", "working_turns"},
-                                   [edit](DatabaseSession& session) { return editSaleOn(session, *edit); });
-    edited = co_await std::move(job);
-  } catch (const EditRefusal& refusal) {
-    throw refusalError(refusal);
-  }
-  co_return edited;
+  auto job = db.runInTransaction({"sales", "sale_items", "products", "ingredients", "working_turns"},
+                                 [edit](DatabaseSession& session) { return editSaleOn(session, *edit); });
+  co_return co_await std::move(job);
 }
 
 // "Café" stays whole; an id is cut after its eighth character, not byte.

@@ -3,7 +3,6 @@
 
 #include <utility>
 
-#include "core/l10n/app_localizations.h"
 #include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/entity_stock.h"
@@ -17,9 +16,6 @@ namespace {
 
 // What a movement does to the stock.
 double signedDelta(MovementType type, double quantity) { return type == MovementType::out ? -quantity : quantity; }
-
-// Marks a reversal that changed no stock; never leaves deleteMovement.
-struct ReversalRefused {};
 
 BoundStatement movementListQuery(const StockMovementFilter& filter) {
   SqlConditions conditions = createdAtRange(filter.startDate, filter.endDate);
@@ -59,19 +55,13 @@ Task<int> StockMovementsDao::deleteMovement(std::string id) {
     const auto stored = singleRowAs<StockMovement>(session.select("SELECT * FROM stock_movements WHERE id = ?", key));
     if (!stored) return 0;
     const double reverse = -signedDelta(stored->movementType, stored->quantity);
-    if (!applyEntityStockDelta(session, stored->entityType, stored->entityId, reverse)) throw ReversalRefused{};
+    if (!applyEntityStockDelta(session, stored->entityType, stored->entityId, reverse)) {
+      throw Refusal(RefusalKind::movementReversalRefused);
+    }
     return session.execute("DELETE FROM stock_movements WHERE id = ?", key);
   };
-  int deleted = 0;
-  bool refused = false;
-  try {
-    auto transaction = db().runInTransaction({"stock_movements", "products", "ingredients"}, std::move(job));
-    deleted = co_await std::move(transaction);
-  } catch (const ReversalRefused&) {
-    refused = true;  // the transaction has rolled its writes back
-  }
-  if (refused) throw localizedError(&AppLocalizations::sNoSePuedeRevertirElMovimientoStockResultante);
-  co_return deleted;
+  auto transaction = db().runInTransaction({"stock_movements", "products", "ingredients"}, std::move(job));
+  co_return co_await std::move(transaction);
 }
 
 Task<void> StockMovementsDao::upsertMovement(StockMovementsCompanion values) {

@@ -38,7 +38,7 @@ class StockMovementsDao : public Dao {
 
   /// Inserts the movement under a new id and applies its signed delta to the
   /// entity, in one transaction; the id.
-  /// @throw std::runtime_error "Stock insuficiente para el producto <id>" (or
+  /// @throw Refusal "Stock insuficiente para el producto <id>" (or
   ///        "... el ingrediente <id>") when the decrease would leave the stock
   ///        negative or no such row exists; nothing is kept.
   Task<std::string> registerMovement(std::string entityId, StockEntityType entityType, MovementType movementType,
@@ -48,7 +48,7 @@ class StockMovementsDao : public Dao {
 
   /// Takes the movement's effect back out of the stock and deletes it, in one
   /// transaction; the rows deleted (0 when there is no such movement).
-  /// @throw std::runtime_error (sNoSePuedeRevertirElMovimientoStockResultante)
+  /// @throw Refusal (sNoSePuedeRevertirElMovimientoStockResultante)
   ///        when undoing would leave the stock negative or the entity no longer
   ///        exists; the movement and the stock stay.
   Task<int> deleteMovement(std::string id);

@@ -250,7 +250,7 @@ Task<void> UsersDao::writeUser(UsersCompanion values, std::vector<TarvexModules>
     // A value set that gives only the id still names a user whose modules change.
     const bool found = columns.empty() ? !session.select("SELECT 1 FROM users WHERE id = ?", key).empty()
                                        : updateRows(session, usersTableInfo(), columns, "id = ?", key) > 0;
-    if (!found) throw std::runtime_error("User update failed");
+    if (!found) throw Refusal(RefusalKind::userUpdateFailed);
     replacePermissions(session, id, modules);
   };
   auto transaction = db().runInTransaction({"users", "permissions"}, std::move(job));

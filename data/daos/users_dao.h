@@ -76,7 +76,7 @@ class UsersDao : public Dao {
   /// Writes the given columns of the user with the value set's id and replaces
   /// its modules (an empty list removes them all), in one transaction. A clear
   /// password is stored hashed; one already in a stored form is written as it is.
-  /// @throw std::invalid_argument when the id is absent; std::runtime_error
+  /// @throw std::invalid_argument when the id is absent; Refusal
   ///        "User update failed" when no user has it (nothing changes).
   Task<void> updateUser(UsersCompanion values, std::vector<TarvexModules> modules);
   /// As updateUser for a row made elsewhere: a given password is written as it is.

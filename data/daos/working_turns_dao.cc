@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include "core/async/cancellation.h"
-#include "core/l10n/app_localizations.h"
 #include "core/utils/app_logger.h"
 #include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
@@ -88,7 +87,7 @@ Task<std::string> WorkingTurnsDao::openWorkingTurn(std::string openedByUserId, s
 Task<std::string> WorkingTurnsDao::openInTransaction(std::string openedByUserId, std::optional<std::string> notes,
                                                      double initialCash, std::optional<DateTime> startTime) {
   auto open = getOpenWorkingTurn();
-  if (co_await std::move(open)) throw localizedError(&AppLocalizations::sYaHayUnTurnoDeCajaAbierto);
+  if (co_await std::move(open)) throw Refusal(RefusalKind::turnAlreadyOpen);
   std::string id = generateUuid();
   auto insert = db().workingTurns().insert(WorkingTurnsCompanion::insert(
       std::move(openedByUserId), startTime.value_or(DateTime::now()), initialCash,
@@ -116,8 +115,8 @@ Task<int> WorkingTurnsDao::closeInTransaction(std::string turnId, DateTime endTi
                                               std::optional<double> taxAmount) {
   auto read = getWorkingTurnById(turnId);
   const std::optional<WorkingTurn> turn = co_await std::move(read);
-  if (!turn) throw std::runtime_error("Turno no encontrado: " + turnId);
-  if (turn->endTime) throw localizedError(&AppLocalizations::sElTurnoYaEstaCerrado);
+  if (!turn) throw Refusal(RefusalKind::turnNotFound, {turnId});
+  if (turn->endTime) throw Refusal(RefusalKind::turnAlreadyClosed);
   WorkingTurnsCompanion values{.closedByUserId = std::move(closedByUserId),
                                .endTime = std::optional<DateTime>(endTime),
                                .declaredCash = std::optional<double>(declaredCash),
@@ -126,7 +125,7 @@ Task<int> WorkingTurnsDao::closeInTransaction(std::string turnId, DateTime endTi
   if (taxAmount) values.taxAmount = *taxAmount;
   auto update = db().workingTurns().update(values, "id = ? AND end_time IS NULL", {turnId});
   const int changed = co_await std::move(update);
-  if (changed == 0) throw localizedError(&AppLocalizations::sElTurnoYaFueCerradoPorOtroUsuario);
+  if (changed == 0) throw Refusal(RefusalKind::turnClosedByAnotherUser);
   auto snapshot = saveInventorySnapshot(turnId, InventorySnapshotType::final_);
   co_await std::move(snapshot);
   co_return changed;

@@ -29,21 +29,20 @@ struct WorkingTurnFilter {
 ///
 /// At most one turn is open (`end_time` null): opening checks and inserts in
 /// one transaction, which has the database to itself. Refusals throw
-/// std::runtime_error with the localized or fixed text; database and
-/// validation errors pass through unchanged.
+/// a Refusal; database and validation errors pass through unchanged.
 class WorkingTurnsDao : public Dao {
  public:
   using Dao::Dao;
 
   /// Opens a turn and stores its "initial" snapshot, in one transaction; the new id.
-  /// @throw std::runtime_error (sYaHayUnTurnoDeCajaAbierto) when a turn is open.
+  /// @throw Refusal (sYaHayUnTurnoDeCajaAbierto) when a turn is open.
   Task<std::string> openWorkingTurn(std::string openedByUserId, std::optional<std::string> notes, double initialCash,
                                     std::optional<DateTime> startTime = std::nullopt);
 
   /// Closes an open turn and stores its "final_" snapshot, in one transaction;
   /// the number of turns closed (1). Without `taxAmount` the turn keeps the tax
   /// its sales accumulated; with one, it replaces that total.
-  /// @throw std::runtime_error "Turno no encontrado: <id>", sElTurnoYaEstaCerrado,
+  /// @throw Refusal "Turno no encontrado: <id>", sElTurnoYaEstaCerrado,
   ///        or sElTurnoYaFueCerradoPorOtroUsuario when another close came first.
   Task<int> closeWorkingTurn(std::string turnId, DateTime endTime, std::optional<std::string> closedByUserId,
                              std::optional<std::string> notes, double declaredCash,

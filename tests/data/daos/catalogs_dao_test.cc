@@ -222,7 +222,7 @@ TEST_F(CatalogsDaoTest, AnAreaWithKitchenOrdersIsKeptAndOneWithoutGoesWithItsAss
       ProductsCompanion::insert("Cerveza", {.id = std::string("beer"), .areaId = std::optional<std::string>(bar)})));
 
   EXPECT_EQ(failureOf([&] { runUntilComplete(areas.deleteArea(kitchen)); }),
-            localizedText(&AppLocalizations::sNoSePuedeEliminarElAreaPorqueTiene));
+            std::string(AppLocalizationsEs().sNoSePuedeEliminarElAreaPorqueTiene()));
   EXPECT_TRUE(runUntilComplete(areas.getAreaById(kitchen)).has_value());
   EXPECT_EQ(namesOf(runUntilComplete(areas.getActiveAreas())), (std::vector<std::string>{"Barra", "Cocina"}));
 

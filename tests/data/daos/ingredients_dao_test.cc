@@ -144,10 +144,11 @@ TEST_F(IngredientsDaoTest, TheInUseReasonHoldsWhileARecipeNamesTheIngredient) {
   const std::string cortado = runUntilComplete(db->productsDao().createProduct({.name = std::string("Cortado")}));
   runUntilComplete(db->productsDao().addIngredientToProduct(latte, milk, 0.2));
   runUntilComplete(db->productsDao().addIngredientToProduct(cortado, milk, 0.1));
-  const std::string message = localizedText(&AppLocalizations::sNoSePuedeEliminarElIngredientePorqueEsta);
-  EXPECT_EQ(runUntilComplete(ingredients().getIngredientInUseReason(milk)), message);
+  const std::optional<Refusal> inRecipe = runUntilComplete(ingredients().getIngredientInUseReason(milk));
+  ASSERT_TRUE(inRecipe.has_value());
+  EXPECT_EQ(inRecipe->what(), AppLocalizationsEs().sNoSePuedeEliminarElIngredientePorqueEsta());
   runUntilComplete(db->productsDao().removeIngredientFromProduct(latte, milk));
-  EXPECT_EQ(runUntilComplete(ingredients().getIngredientInUseReason(milk)), message);
+  EXPECT_EQ(runUntilComplete(ingredients().getIngredientInUseReason(milk)), Refusal(RefusalKind::ingredientInRecipe));
   runUntilComplete(db->productsDao().removeIngredientFromProduct(cortado, milk));
   EXPECT_EQ(runUntilComplete(ingredients().getIngredientInUseReason(milk)), std::nullopt);
   EXPECT_EQ(runUntilComplete(ingredients().getIngredientInUseReason("nobody")), std::nullopt);

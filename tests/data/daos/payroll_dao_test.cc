@@ -111,7 +111,7 @@ TEST_F(PayrollDaoTest, RevertingARunWhoseExpenseIsGoneOrChangedIsRefusedAndChang
   const PayrollRun paid = storedRun("r1");
 
   runUntilComplete(db->customStatement("UPDATE expenses SET amount = 1250.49"));
-  EXPECT_THROW(runUntilComplete(payroll().revertPayRun(expenseId, "r1", 1250.5)), PayrollStateError);
+  EXPECT_THROW(runUntilComplete(payroll().revertPayRun(expenseId, "r1", 1250.5)), Refusal);
   EXPECT_EQ(failureOf([&] { runUntilComplete(payroll().revertPayRun(expenseId, "r1", 1250.5)); }), kChanged);
   EXPECT_EQ(storedRun("r1"), paid);
   EXPECT_EQ(count("expenses"), 1);

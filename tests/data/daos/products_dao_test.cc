@@ -88,10 +88,11 @@ TEST_F(ProductsDaoTest, TheInUseReasonNamesTheCartBeforeTheKitchenOrder) {
   }
   runUntilComplete(db->customStatement("PRAGMA foreign_keys = ON"));
 
-  EXPECT_EQ(runUntilComplete(products().getProductInUseReason(both)),
-            localizedText(&AppLocalizations::sNoSePuedeEliminarElProductoPorqueEsta));
-  EXPECT_EQ(runUntilComplete(products().getProductInUseReason(kitchen)),
-            localizedText(&AppLocalizations::sNoSePuedeEliminarElProductoPorqueTiene));
+  const std::optional<Refusal> inCart = runUntilComplete(products().getProductInUseReason(both));
+  ASSERT_TRUE(inCart.has_value());
+  EXPECT_EQ(inCart->what(), AppLocalizationsEs().sNoSePuedeEliminarElProductoPorqueEsta());
+  EXPECT_TRUE(inCart->isEntityInUse());
+  EXPECT_EQ(runUntilComplete(products().getProductInUseReason(kitchen)), Refusal(RefusalKind::productInComanda));
   EXPECT_EQ(runUntilComplete(products().getProductInUseReason(free)), std::nullopt);
   EXPECT_EQ(runUntilComplete(products().getProductInUseReason("nobody")), std::nullopt);
   EXPECT_ANY_THROW(runUntilComplete(products().deleteProduct(both)));

@@ -197,8 +197,8 @@ TEST_F(ReturnsDaoTest, RefusalsLeaveStockLinesAndTotalsAsTheyWere) {
   giveBack({{latteLine, 1}});
   const std::string otherSale = sell(20.0, {line("tea", 1, 20.0)});
   const std::string otherLine = lineOf(otherSale, "tea");
-  const std::string positive = localizedText(&AppLocalizations::sLaCantidadADevolverDebeSerPositiva);
-  const std::string notFound = localizedText(&AppLocalizations::sNoSeEncontroElArticuloDeLaVenta);
+  const std::string positive = std::string(AppLocalizationsEs().sLaCantidadADevolverDebeSerPositiva());
+  const std::string notFound = std::string(AppLocalizationsEs().sNoSeEncontroElArticuloDeLaVenta());
   struct Case {
     const char* name;
     std::string sale;
@@ -206,7 +206,7 @@ TEST_F(ReturnsDaoTest, RefusalsLeaveStockLinesAndTotalsAsTheyWere) {
     std::string failure;
   };
   const Case cases[] = {
-      {"no items", saleId, {}, localizedText(&AppLocalizations::sNoHayArticulosParaDevolver)},
+      {"no items", saleId, {}, std::string(AppLocalizationsEs().sNoHayArticulosParaDevolver())},
       {"zero after a good item", saleId, {{teaLine, 1}, {latteLine, 0}}, positive},
       {"negative", saleId, {{teaLine, -1}}, positive},
       {"unknown line", saleId, {{teaLine, 1}, {"no-such-line", 1}}, notFound},

@@ -149,7 +149,7 @@ class SaleEditingTest : public ::testing::Test {
   }
 
   static std::string stockMessage(const std::string& productId, std::int64_t units) {
-    return currentL10n()->sNoHayMasStockDisponibleDeArg0Stock(productId, units);
+    return AppLocalizationsEs().sNoHayMasStockDisponibleDeArg0Stock(productId, units);
   }
 
   SalesDao& sales() { return db->salesDao(); }
@@ -390,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SaleEditingTest, UnknownLinesAreRefusedWithNothingWritten) {
   const std::string id = sell({line("coffee", 2)});
   const std::string other = sell({line("tea", 1)});
-  const std::string notFound = localizedText(&AppLocalizations::sNoSeEncontroElArticuloDeLaVenta);
+  const std::string notFound = std::string(AppLocalizationsEs().sNoSeEncontroElArticuloDeLaVenta());
   const StoredState before = state();
 
   SaleEdit removeForeign = unchanged(id);
@@ -489,7 +489,7 @@ TEST_F(SaleEditingTest, ASaleWithReturnsMayChangeOnlyWhatTheReturnsDoNotRestOn) 
   runUntilComplete(db->customers().insert(CustomersCompanion::insert("Eva", {.id = std::string("eva")})));
   const std::string id = sell({line("coffee", 3), line("tea", 1)});
   runUntilComplete(db->customStatement("UPDATE sale_items SET returned_quantity = 1 WHERE product_id = 'coffee'"));
-  const std::string refused = localizedText(&AppLocalizations::sNoSePuedeEliminarUnaVentaConDevoluciones);
+  const std::string refused = std::string(AppLocalizationsEs().sNoSePuedeEliminarUnaVentaConDevoluciones());
 
   SaleEdit allowed = unchanged(id);
   allowed.evidence = "ref-2";

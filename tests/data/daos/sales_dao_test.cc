@@ -210,7 +210,7 @@ TEST_F(SaleDeletionTest, RefusesASaleWithReturnsAndChangesNothing) {
   const std::string id = sell({.total = 6.0, .items = {line("latte", 3)}});
   runUntilComplete(db->saleReturns().insert(SaleReturnsCompanion::insert(id, ReturnReason::damaged, "ana", 2.0)));
   EXPECT_EQ(failureOf([&] { runUntilComplete(sales().deleteSale(id)); }),
-            localizedText(&AppLocalizations::sNoSePuedeEliminarUnaVentaConDevoluciones));
+            std::string(AppLocalizationsEs().sNoSePuedeEliminarUnaVentaConDevoluciones()));
   EXPECT_TRUE(runUntilComplete(sales().getSaleById(id)).has_value());
   EXPECT_EQ(runUntilComplete(sales().getSaleItems(id)).size(), 1u);
   EXPECT_EQ(stockOf("products", "latte"), 5.0);

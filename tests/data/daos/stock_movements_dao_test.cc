@@ -113,7 +113,7 @@ TEST_F(StockMovementsDaoTest, RegisterStoresTheMovementAsGiven) {
 }
 
 TEST_F(StockMovementsDaoTest, DeleteTakesTheEffectBackOutOrRefuses) {
-  const std::string refusal = localizedText(&AppLocalizations::sNoSePuedeRevertirElMovimientoStockResultante);
+  const std::string refusal = std::string(AppLocalizationsEs().sNoSePuedeRevertirElMovimientoStockResultante());
   const std::string id = product(0.0);
   const std::string in = registerOn(E::product, id, M::in_, 5.0);
   registerOn(E::product, id, M::out, 1.0);
@@ -139,7 +139,7 @@ TEST_F(StockMovementsDaoTest, DeletingAnExitGivesTheStockBackEvenBelowZero) {
   const std::string orphan = registerOn(E::ingredient, id, M::in_, 4.0);
   runUntilComplete(db->ingredientsDao().deleteById(id));
   EXPECT_EQ(failureOf([&] { runUntilComplete(movements().deleteMovement(orphan)); }),
-            localizedText(&AppLocalizations::sNoSePuedeRevertirElMovimientoStockResultante));
+            std::string(AppLocalizationsEs().sNoSePuedeRevertirElMovimientoStockResultante()));
   EXPECT_TRUE(runUntilComplete(movements().getMovementById(orphan)).has_value());
 }
 

@@ -32,7 +32,7 @@ using testing::localTime;
 using testing::runUntilComplete;
 
 std::string message(std::string_view (AppLocalizations::*text)() const) {
-  return std::string(((*currentL10n()).*text)());
+  return std::string((AppLocalizationsEs().*text)());
 }
 
 class WorkingTurnsDaoTest : public ::testing::Test {
