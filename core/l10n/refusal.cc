@@ -33,7 +33,6 @@ std::int64_t count(const Arguments& args, std::size_t index) { return std::get<s
 #define TARVEX_PLAIN(accessor) [](const AppLocalizations& l, const Arguments&) { return std::string(l.accessor()); }
 #define TARVEX_TEXT(accessor) [](const AppLocalizations& l, const Arguments& a) { return l.accessor(text(a, 0)); }
 
-const ArgumentSpec kId{"id"};
 const ArgumentSpec kStatus{"status"};
 
 std::vector<KindInfo> checkedOrder(std::vector<KindInfo> table) {
@@ -95,13 +94,15 @@ const std::vector<KindInfo>& kinds() {
          return l.sTransicionDeEstadoNoValidaFromTo(text(a, 0), text(a, 1));
        }},
       {K::comandaNotCancellable, "comandaNotCancellable", {kStatus}, TARVEX_TEXT(sNoSePuedeCancelarUnaComandaEnEstado)},
-      {K::comandaSendStrategyLocked, "comandaSendStrategyLocked", {kStatus}, TARVEX_TEXT(sNoSePuedeCambiarLaMarchaDeUna)},
+      {K::comandaSendStrategyLocked, "comandaSendStrategyLocked", {kStatus},
+       TARVEX_TEXT(sNoSePuedeCambiarLaMarchaDeUna)},
       {K::preSaleNotFound, "preSaleNotFound", {{"preSaleId"}}, TARVEX_TEXT(sPreVentaNoEncontradaId)},
       {K::preSaleNotPayable, "preSaleNotPayable", {kStatus}, TARVEX_TEXT(sNoSePuedeMarcarComoPagadaUnaPre)},
       {K::preSaleNotCancellable, "preSaleNotCancellable", {kStatus}, TARVEX_TEXT(sNoSePuedeCancelarUnaPreVentaEn)},
       {K::payrollRunNotFound, "payrollRunNotFound", {{"runId"}}, TARVEX_TEXT(sNominaNoEncontradaId)},
       {K::payrollExpenseGone, "payrollExpenseGone", {}, TARVEX_PLAIN(sElGastoAsociadoYaNoExiste)},
-      {K::payrollExpenseChanged, "payrollExpenseChanged", {}, TARVEX_PLAIN(sElGastoAsociadoFueModificadoCorrigeloEnGastos)},
+      {K::payrollExpenseChanged, "payrollExpenseChanged", {},
+       TARVEX_PLAIN(sElGastoAsociadoFueModificadoCorrigeloEnGastos)},
       {K::userUpdateFailed, "userUpdateFailed", {}, TARVEX_PLAIN(sUserUpdateFailed)},
   });
   return table;

@@ -17,7 +17,8 @@ using Json = nlohmann::ordered_json;
 TEST(Refusal, WhatIsTheSpanishTextWhateverTheLanguageInForce) {
   setDefaultLocaleName("en_US");
   EXPECT_STREQ(Refusal(RefusalKind::turnAlreadyClosed).what(), "El turno ya está cerrado");
-  EXPECT_STREQ(Refusal(RefusalKind::noMoreStock, {"Café", 3}).what(), "No hay más stock disponible de Café (3 unidades).");
+  EXPECT_STREQ(Refusal(RefusalKind::noMoreStock, {"Café", 3}).what(),
+               "No hay más stock disponible de Café (3 unidades).");
   EXPECT_STREQ(Refusal(RefusalKind::returnExceedsAvailable, {0}).what(),
                "No se puede devolver más de lo vendido. Disponible: 0");
   EXPECT_STREQ(Refusal(RefusalKind::invalidStatusTransition, {"pendiente", "listo"}).what(),
