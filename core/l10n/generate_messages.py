@@ -46,9 +46,37 @@ def is_argument_message(text):
     return ARG_START.search(text) is not None
 
 
+POSITIONAL = re.compile(r"^arg(0|[1-9][0-9]*)$")
+
+
+def parameter_order(args):
+    """The accessor's parameters: (name, kind) pairs in call order.
+
+    Arguments named arg0, arg1, ... are positional: the accessor takes them in
+    that numeric order, whatever order a language's text shows them in (a
+    sentence may well name the third value first). Such a message must use
+    every position from arg0 up and no other name, or the call order would be
+    a guess. Other names keep the order of their first appearance in Spanish.
+    """
+    names = list(args)
+    positional = [n for n in names if POSITIONAL.match(n)]
+    if not positional:
+        return list(args.items())
+    if len(positional) != len(names):
+        raise PatternError("mixes positional arguments with %s" %
+                           ", ".join(n for n in names if n not in positional))
+    ordered = sorted(positional, key=lambda n: int(n[3:]))
+    expected = ["arg%d" % i for i in range(len(ordered))]
+    if ordered != expected:
+        raise PatternError("positional arguments %s leave a gap (expected %s)" %
+                           (", ".join(ordered), ", ".join(expected)))
+    return [(n, args[n]) for n in ordered]
+
+
 class Pattern:
     """A parsed message pattern: its arguments (name -> kind, in order of first
-    appearance) and the pattern rewritten for ICU.
+    appearance; see parameter_order for the order of the accessor's
+    parameters) and the pattern rewritten for ICU.
 
     Rewrites: '#' in a plural arm becomes the count as plain digits
     ({n, number, ::group-off}); a real argument {x, number, ::.0*} becomes the
@@ -260,6 +288,11 @@ def main():
             for name in p.args:
                 if name in CPP_KEYWORDS:
                     errors.append("es.json: %s: argument %s is a C++ keyword" % (key, name))
+            try:
+                p.parameters = parameter_order(p.args)
+            except PatternError as e:
+                errors.append("es.json: %s: %s" % (key, e))
+                continue
             patterns[key] = p
     if errors:
         sys.exit("\n".join(errors))
@@ -327,7 +360,7 @@ def main():
             decls.append("std::string_view %s() const;" % key)
             defs.append("std::string_view AppLocalizations::%s() const { return text(%d); }" % (key, i))
             continue
-        args = list(patterns[key].args.items())
+        args = patterns[key].parameters
         params = ", ".join("%s %s" % (cpp_type[k], n) for n, k in args)
         decls.append("std::string %s(%s) const;" % (key, params))
         lines = ["std::string AppLocalizations::%s(%s) const {" % (key, params)]
@@ -359,7 +392,8 @@ def main():
         "using l10n_detail::MessageArg;\n\n%s\n"
         "}  // namespace tarvex\n") % "\n".join(defs))
 
-    key_lines = ",\n".join("    {%s, %s}" % (cpp_string(k), "true" if k in patterns else "false")
+    key_lines = ",\n".join("    {%s, %s, %d}" % (cpp_string(k), "true" if k in patterns else "false",
+                                                  len(patterns[k].parameters) if k in patterns else 0)
                            for k in keys)
     issue_lines = ",\n".join("    {%s, %s, %s}" % (cpp_string(l), cpp_string(k), cpp_string(p))
                              for l, k, p in issues) or "    {\"\", \"\", \"\"}"

@@ -37,6 +37,8 @@ extern const MessageTable kMessageTable_zh;
 struct MessageKey {
   const char* name;
   bool hasArguments;
+  // How many parameters the key's accessor takes (0 for a plain text).
+  std::size_t argumentCount;
 };
 
 // A problem the generator found in a translation; the key was given the
