@@ -128,6 +128,18 @@ TEST(CatalogueTexts, KeepTheirExactForm) {
   EXPECT_EQ(es.sCerrarTurno(), "Cerrar turno");
   EXPECT_EQ(es.sCerrarTurno2(), "Cerrar Turno");
   EXPECT_EQ(en.sMonto2(), "Amount *");
+  // Titles and actions of the start-up, shift and profile screens keep their capitals.
+  EXPECT_EQ(es.sConfiguracionInicial(), "Configuración Inicial");
+  EXPECT_EQ(es.sConfirmarContrasena(), "Confirmar Contraseña");
+  EXPECT_EQ(es.sConfirmarContrasena2(), "Confirmar contraseña");
+  EXPECT_EQ(es.sCrearAdministrador(), "Crear Administrador");
+  EXPECT_EQ(es.sModoServidor(), "Modo Servidor");
+  EXPECT_EQ(es.sModoClientePos(), "Modo Cliente (POS)");
+  EXPECT_EQ(es.sAbrirTurno(), "Abrir Turno");
+  EXPECT_EQ(en.sAbrirTurno(), "Open Shift");
+  EXPECT_EQ(es.sTurnoActivo(), "Turno Activo");
+  EXPECT_EQ(es.sTurnoCerrado(), "Turno Cerrado");
+  EXPECT_EQ(es.sMiPerfil(), "Mi Perfil");
   // A property is a view into constant storage that is also a C string.
   const auto text = es.commonSave();
   EXPECT_EQ(text.data()[text.size()], '\0');

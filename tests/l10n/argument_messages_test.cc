@@ -141,6 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"fr", "modules", [](const AppLocalizations& l) { return l.sArg0Modulos(1); }, "1 modules"},
         MessageCase{"es", "modules with access", [](const AppLocalizations& l) { return l.sModulosConAccesoArg0(0); },
                     "Módulos con acceso: 0"},
+        MessageCase{"de", "select", [](const AppLocalizations& l) { return l.sSeleccionarArg0("Produkte"); }, "Produkte wählen"},
+        MessageCase{"ja", "from", [](const AppLocalizations& l) { return l.sDesdeArg0("2026-01-05"); }, "2026-01-05から"},
         MessageCase{"es", "user delete", [](const AppLocalizations& l) { return l.sEstasSeguroDeEliminarAlUsuarioArg0("ana"); },
                     "¿Estás seguro de eliminar al usuario ana?"}));
 
