@@ -19,7 +19,7 @@ std::string_view AppLocalizations::text(std::size_t index) const { return table_
 
 std::string AppLocalizations::format(std::size_t index,
                                      std::span<const l10n_detail::MessageArg> args) const {
-  return l10n_detail::formatMessage(table_.texts[index], table_.localeName, args);
+  return l10n_detail::formatCatalogueMessage(table_, index, args);
 }
 
 AppLocalizationsDe::AppLocalizationsDe() : AppLocalizations(l10n_detail::kMessageTable_de) {}

@@ -65,13 +65,17 @@ struct MessageArg {
   static MessageArg count(const char* name, std::int64_t value) { return {name, {}, value, true}; }
 };
 
-// Formats an ICU MessageFormat pattern for a locale name ("es", "ru", ...).
-// A pattern ICU refuses comes back unformatted rather than throwing: the
-// catalogue tests format every pattern of every language, so this only guards
-// against a broken translation reaching a user as an exception.
-std::string formatMessage(std::string_view pattern, const char* localeName,
-                          std::span<const MessageArg> args);
-// The same, with nothing when ICU refuses the pattern or the arguments.
+// Formats message `index` of a language's table. The parsed pattern is kept
+// for the next call (per thread: the catalogue is used from the main thread
+// and from worker jobs). A pattern ICU refuses comes back unformatted rather
+// than throwing: the catalogue tests format every pattern of every language,
+// so this only guards against a broken translation reaching a user as an
+// exception.
+std::string formatCatalogueMessage(const MessageTable& table, std::size_t index,
+                                   std::span<const MessageArg> args);
+
+// Formats an ICU MessageFormat pattern for a locale name ("es", "ru", ...),
+// parsing it anew; nothing when ICU refuses the pattern or the arguments.
 std::optional<std::string> tryFormatMessage(std::string_view pattern, const char* localeName,
                                             std::span<const MessageArg> args);
 

@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/l10n/app_localizations.h"
 
@@ -145,6 +147,34 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"ja", "from", [](const AppLocalizations& l) { return l.sDesdeArg0("2026-01-05"); }, "2026-01-05から"},
         MessageCase{"es", "user delete", [](const AppLocalizations& l) { return l.sEstasSeguroDeEliminarAlUsuarioArg0("ana"); },
                     "¿Estás seguro de eliminar al usuario ana?"}));
+
+// Parsed patterns are kept per thread: worker jobs build refusal and label
+// texts while the main thread builds its own, and each gets the same text.
+TEST(ArgumentMessagesAcrossThreads, EveryThreadGetsTheSameTexts) {
+  const char* languages[] = {"es", "ru", "fr", "ja"};
+  const auto textsOf = [&] {
+    std::vector<std::string> out;
+    for (const char* language : languages) {
+      const auto l10n = lookupAppLocalizations(Locale(language));
+      for (std::int64_t n : {0, 1, 3, 21, 1500}) {
+        out.push_back(l10n->sCantidadDeProductos(n));
+        out.push_back(l10n->comandaReadyItems(n));
+        out.push_back(l10n->recLoyaltyBody(n, "$10", "Ana"));
+      }
+    }
+    return out;
+  };
+  const std::vector<std::string> expected = textsOf();
+  std::vector<std::vector<std::string>> seen(4);
+  std::vector<std::thread> threads;
+  for (auto& texts : seen) {
+    threads.emplace_back([&texts, &textsOf] {
+      for (int round = 0; round < 50; ++round) texts = textsOf();
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (const auto& texts : seen) EXPECT_EQ(texts, expected);
+}
 
 }  // namespace
 }  // namespace tarvex
