@@ -41,7 +41,21 @@ TEST_F(WorkingTurnDuration, WholeHoursAndMinutesTruncated) {
   EXPECT_EQ(closedAfter(60 * 60), "1 h 0 min");
   EXPECT_EQ(closedAfter(2 * 3600 + 5 * 60 + 30), "2 h 5 min");
   EXPECT_EQ(closedAfter(0), "0 min");
-  EXPECT_EQ(closedAfter(-90), "59 min");  // an end before the start: remainder kept in 0..59
+}
+
+// An end before the start is shown as a negative span, never as a positive one.
+TEST_F(WorkingTurnDuration, EndBeforeStartShowsAMinusSign) {
+  EXPECT_EQ(closedAfter(-90 * 60), "-1 h 30 min");
+  EXPECT_EQ(closedAfter(-(2 * 3600 + 5 * 60 + 30)), "-2 h 5 min");
+  EXPECT_EQ(closedAfter(-60 * 60), "-1 h 0 min");
+  EXPECT_EQ(closedAfter(-(59 * 60 + 59)), "-59 min");
+  EXPECT_EQ(closedAfter(-90), "-1 min");
+  EXPECT_EQ(closedAfter(-59), "0 min");  // under a whole minute either way
+  // Instants at the ends of the range: the span is still exact.
+  EXPECT_EQ(workingTurnDurationText(DateTime::fromMicroseconds(INT64_MAX), DateTime::fromMicroseconds(INT64_MIN)),
+            "-5124095576 h 1 min");
+  setDefaultLocaleName("de");
+  EXPECT_EQ(closedAfter(-90 * 60), "-1 Std. 30 Min.");
 }
 
 TEST_F(WorkingTurnDuration, FollowsTheCurrentLanguage) {
