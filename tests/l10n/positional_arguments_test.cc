@@ -74,6 +74,9 @@ const std::vector<PositionalCase>& cases() {
       {"sTotalAPagarEnArg0Arg1", {"USD", "25.00"}, [](L l, V v) { return l.sTotalAPagarEnArg0Arg1(v[0], v[1]); }, "12"},
       {"sTicketsArticulos", {"23", "45"}, [](L l, V v) { return l.sTicketsArticulos(n(v[0]), n(v[1])); }, "12"},
       {"sDuracionHm", {"3", "25"}, [](L l, V v) { return l.sDuracionHm(n(v[0]), n(v[1])); }, "12"},
+      // named arguments: their order of first appearance in Spanish
+      {"sTransicionDeEstadoNoValidaFromTo", {"pendiente", "entregado"},
+       [](L l, V v) { return l.sTransicionDeEstadoNoValidaFromTo(v[0], v[1]); }, "12"},
   };
   return all;
 }
