@@ -68,7 +68,14 @@ Stream<T> distinct(Stream<T> source, Eq equals = {}) {
         auto last = std::make_shared<std::optional<T>>();
         return source.listen(
             [l, last, equals](const T& value) {
-              if (*last && equals(**last, value)) return;
+              bool repeated = false;
+              try {
+                repeated = *last && equals(**last, value);
+              } catch (...) {
+                l.onError(std::current_exception());
+                return;
+              }
+              if (repeated) return;
               *last = value;
               l.onData(value);
             },
@@ -210,20 +217,21 @@ S switchMap(Stream<T> source, F select) {
               auto s = weak.lock();
               if (!s) return;
               s->inner.cancel();
-              std::optional<S> next;
+              s->innerActive = false;
               try {
-                next.emplace(select(value));
+                S next = select(value);
+                s->innerActive = true;
+                // A single-subscription inner stream already listened to refuses here.
+                s->inner = next.listen(l.onData, l.onError, [l, weak] {
+                  auto st = weak.lock();
+                  if (!st) return;
+                  st->innerActive = false;
+                  if (st->outerDone) l.onDone();
+                });
               } catch (...) {
+                s->innerActive = false;
                 l.onError(std::current_exception());
-                return;
               }
-              s->innerActive = true;
-              s->inner = next->listen(l.onData, l.onError, [l, weak] {
-                auto st = weak.lock();
-                if (!st) return;
-                st->innerActive = false;
-                if (st->outerDone) l.onDone();
-              });
             },
             l.onError,
             [l, weak] {

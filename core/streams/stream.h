@@ -13,6 +13,11 @@
 // error that reaches a listener without an error callback goes to the
 // uncaught-error handler.
 //
+// A listener's callbacks must not throw. One that does has its exception
+// handed to the uncaught-error handler: it never reaches the producer's add(),
+// and every other listener still gets the event. The same holds for a
+// controller's onListen and onCancel.
+//
 // listen() returns the Subscription that owns the registration: destroying or
 // cancelling it stops delivery at once, and the clean-up of the producer
 // (onCancel of a controller, the upstream subscription of a combinator) runs
@@ -157,7 +162,7 @@ class StreamController {
       entries.push_back(entry);
       const bool first = activeCount() == 1;
       auto state = entry->state;
-      if (first && onListen) onListen();
+      if (first && onListen) runGuarded(onListen);
       if (!buffered.empty()) {
         auto replay = std::move(buffered);
         buffered.clear();
@@ -172,25 +177,52 @@ class StreamController {
     void detach(const std::shared_ptr<Entry>& entry) {
       // The entry has just ended, so it was the last listener if none is left.
       if (!entry) return;
-      if (delivering == 0) {
-        std::erase_if(entries, [](const auto& e) { return !e->state->isActive(); });
-      }
-      if (activeCount() == 0 && onCancel) onCancel();
+      // While a delivery walks the list, ended entries are released at its end.
+      if (delivering == 0) releaseEnded();
+      if (activeCount() == 0 && onCancel) runGuarded(onCancel);
     }
 
-    void deliver(Entry& entry, const Event& event) {
-      switch (event.index()) {
-        case 0:
-          entry.listener.onData(std::get<0>(event));
-          break;
-        case 1:
-          entry.listener.onError(std::get<1>(event));
-          break;
-        default:
-          entry.listener.onDone();
-          entry.state->end();
-          break;
+    void releaseEnded() {
+      std::erase_if(entries, [](const auto& e) { return !e->state->isActive(); });
+    }
+
+    // Counts a delivery in progress for as long as it lives, however it ends.
+    struct Delivering {
+      Core& core;
+      explicit Delivering(Core& c) : core(c) { ++core.delivering; }
+      ~Delivering() {
+        if (--core.delivering == 0) core.releaseEnded();
       }
+      Delivering(const Delivering&) = delete;
+      Delivering& operator=(const Delivering&) = delete;
+    };
+
+    template <class F>
+    static void runGuarded(F& callback) noexcept {
+      try {
+        callback();
+      } catch (...) {
+        reportUncaughtError(std::current_exception());
+      }
+    }
+
+    void deliver(Entry& entry, const Event& event) noexcept {
+      try {
+        switch (event.index()) {
+          case 0:
+            entry.listener.onData(std::get<0>(event));
+            break;
+          case 1:
+            entry.listener.onError(std::get<1>(event));
+            break;
+          default:
+            entry.listener.onDone();
+            break;
+        }
+      } catch (...) {
+        reportUncaughtError(std::current_exception());
+      }
+      if (event.index() == 2) entry.state->end();
     }
 
     void emit(Event event) {
@@ -201,13 +233,12 @@ class StreamController {
         return;
       }
       auto keepAlive = this->shared_from_this();
-      ++delivering;
+      Delivering delivery(*this);
       const std::size_t count = entries.size();
       for (std::size_t i = 0; i < count; ++i) {
         std::shared_ptr<Entry> entry = entries[i];
         if (entry->state->isActive()) deliver(*entry, event);
       }
-      if (--delivering == 0) std::erase_if(entries, [](const auto& e) { return !e->state->isActive(); });
     }
 
     void close() {
@@ -240,27 +271,43 @@ template <class T>
 Subscription Stream<T>::listen(std::function<void(const T&)> onData, std::function<void(std::exception_ptr)> onError,
                                std::function<void()> onDone) const {
   // The guard between producer and listener: it drops events once the
-  // subscription has ended, so delivery stops at cancel() whatever the source.
+  // subscription has ended, so delivery stops at cancel() whatever the source,
+  // and it keeps what the listener throws away from the producer.
   auto state = std::make_shared<detail::SubscriptionState>();
   std::weak_ptr<detail::SubscriptionState> weak = state;
   StreamListener<T> guarded{
-      [weak, f = std::move(onData)](const T& value) {
+      [weak, f = std::move(onData)](const T& value) noexcept {
         auto s = weak.lock();
-        if (s && s->isActive() && f) f(value);
+        if (!s || !s->isActive() || !f) return;
+        try {
+          f(value);
+        } catch (...) {
+          reportUncaughtError(std::current_exception());
+        }
       },
-      [weak, f = std::move(onError)](std::exception_ptr error) {
+      [weak, f = std::move(onError)](std::exception_ptr error) noexcept {
+        auto s = weak.lock();
+        if (!s || !s->isActive()) return;
+        if (!f) {
+          reportUncaughtError(error);
+          return;
+        }
+        try {
+          f(error);
+        } catch (...) {
+          reportUncaughtError(std::current_exception());
+        }
+      },
+      [weak, f = std::move(onDone)]() noexcept {
         auto s = weak.lock();
         if (!s || !s->isActive()) return;
         if (f) {
-          f(error);
-        } else {
-          reportUncaughtError(error);
+          try {
+            f();
+          } catch (...) {
+            reportUncaughtError(std::current_exception());
+          }
         }
-      },
-      [weak, f = std::move(onDone)] {
-        auto s = weak.lock();
-        if (!s || !s->isActive()) return;
-        if (f) f();
         s->end();
       }};
   auto inner = std::make_shared<Subscription>(source_->subscribe(std::move(guarded)));

@@ -2,6 +2,9 @@
 #include "core/streams/subscription.h"
 
 #include <algorithm>
+#include <exception>
+
+#include "core/async/spawn.h"
 
 namespace tarvex {
 
@@ -12,14 +15,25 @@ void SubscriptionState::end() {
   // Moved out first: the clean-up may drop the last owner of this state.
   auto cleanup = std::move(cleanup_);
   cleanup_ = nullptr;
-  if (cleanup) cleanup();
+  runCleanup(cleanup);
 }
 
 void SubscriptionState::setCleanup(std::function<void()> cleanup) {
   if (active_) {
     cleanup_ = std::move(cleanup);
-  } else if (cleanup) {
+  } else {
+    runCleanup(cleanup);
+  }
+}
+
+// Ending runs in destructors: a clean-up that throws is reported, never
+// passed on.
+void SubscriptionState::runCleanup(const std::function<void()>& cleanup) noexcept {
+  if (!cleanup) return;
+  try {
     cleanup();
+  } catch (...) {
+    reportUncaughtError(std::current_exception());
   }
 }
 }  // namespace detail

@@ -28,6 +28,7 @@ class SubscriptionState {
   void setCleanup(std::function<void()> cleanup);
 
  private:
+  static void runCleanup(const std::function<void()>& cleanup) noexcept;
   bool active_ = true;
   std::function<void()> cleanup_;
 };

@@ -59,6 +59,37 @@ TEST(Combinators, ThrowingMapperBecomesAnErrorEvent) {
   EXPECT_EQ(errors, std::vector<std::string>{"zero"});
 }
 
+TEST(Combinators, FaultsInsideAPipelineBecomeErrorEventsAndNeverReachTheSource) {
+  auto errorText = [](std::vector<std::string>& into) {
+    return [&into](std::exception_ptr e) {
+      try {
+        std::rethrow_exception(e);
+      } catch (const std::exception& ex) {
+        into.push_back(ex.what());
+      }
+    };
+  };
+  auto source = StreamController<int>::broadcast();
+  std::vector<std::string> distinctErrors;
+  Subscription d = distinct(source.stream(), [](int a, int b) -> bool {
+                     if (a < 0 || b < 0) throw std::domain_error("no order for negatives");
+                     return a == b;
+                   }).listen([](const int&) {}, errorText(distinctErrors));
+  // An inner single-subscription stream chosen twice refuses its second listen.
+  StreamController<int> inner;
+  std::vector<std::string> switchErrors;
+  std::vector<int> switched;
+  Subscription w = switchMap(source.stream(), [&](int) { return inner.stream(); })
+                       .listen([&](const int& v) { switched.push_back(v); }, errorText(switchErrors));
+  EXPECT_NO_THROW(source.add(1));
+  inner.add(7);
+  EXPECT_NO_THROW(source.add(-1));
+  EXPECT_EQ(distinctErrors, std::vector<std::string>{"no order for negatives"});
+  EXPECT_EQ(switched, std::vector<int>{7});
+  ASSERT_EQ(switchErrors.size(), 1u);
+  EXPECT_NE(switchErrors[0].find("already been listened to"), std::string::npos) << switchErrors[0];
+}
+
 TEST(Combinators, MergeEndsWhenEveryInputIsDone) {
   auto a = StreamController<int>::broadcast();
   auto b = StreamController<int>::broadcast();

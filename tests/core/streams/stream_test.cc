@@ -10,6 +10,7 @@
 #include "core/streams/latest_value.h"
 #include "core/streams/stream_task.h"
 #include "support/main_loop_runner.h"
+#include "support/uncaught_errors.h"
 
 namespace tarvex {
 namespace {
@@ -101,6 +102,75 @@ TEST(StreamController, BroadcastDeliversToEveryListenerAndToleratesCancelDuringD
   controller.add(2);
   EXPECT_EQ(first.values, (std::vector<int>{1, 2}));
   EXPECT_EQ(second.values, std::vector<int>{1});  // listened first, so it got 1 before being cancelled
+}
+
+TEST(StreamController, AThrowingBroadcastListenerIsReportedAndTheOthersStillGetTheEvent) {
+  testing::UncaughtErrorLog uncaught;
+  auto controller = StreamController<int>::broadcast();
+  int cancelled = 0;
+  controller.setOnCancel([&] { ++cancelled; });
+  Probe<int> first;
+  Probe<int> last;
+  std::vector<int> thrower;
+  int throwerErrors = 0;
+  Subscription subFirst = first.listenTo(controller.stream());
+  Subscription subThrower = controller.stream().listen(
+      [&](const int& v) {
+        thrower.push_back(v);
+        throw std::runtime_error("listener fault " + std::to_string(v));
+      },
+      [&](std::exception_ptr) { ++throwerErrors; });
+  Subscription subLast = last.listenTo(controller.stream());
+
+  EXPECT_NO_THROW(controller.add(1));
+  EXPECT_NO_THROW(controller.add(2));
+  EXPECT_EQ(first.values, (std::vector<int>{1, 2}));
+  EXPECT_EQ(thrower, (std::vector<int>{1, 2}));
+  EXPECT_EQ(last.values, (std::vector<int>{1, 2}));
+  // The listener's own fault is not an error event of the stream.
+  EXPECT_EQ(throwerErrors, 0);
+  EXPECT_EQ(uncaught.messages, (std::vector<std::string>{"listener fault 1", "listener fault 2"}));
+
+  // After a delivery that threw, the next one still releases the listeners
+  // cancelled during it, and the last one leaving still stops the producer.
+  auto token = std::make_shared<int>(0);
+  std::weak_ptr<int> released = token;
+  Subscription subHolder = controller.stream().listen([token](const int&) {});
+  token.reset();
+  Subscription subCanceller = controller.stream().listen([&](const int&) { subHolder.cancel(); });
+  controller.add(3);
+  EXPECT_TRUE(released.expired());
+  EXPECT_EQ(last.values, (std::vector<int>{1, 2, 3}));
+  subFirst.cancel();
+  subThrower.cancel();
+  subLast.cancel();
+  subCanceller.cancel();
+  EXPECT_EQ(cancelled, 1);
+  EXPECT_FALSE(controller.hasListener());
+}
+
+TEST(StreamController, AThrowingSingleListenerIsReportedAndKeepsItsEvents) {
+  testing::UncaughtErrorLog uncaught;
+  StreamController<int> controller;
+  controller.setOnCancel([] { throw std::runtime_error("clean-up fault"); });
+  controller.add(1);
+  controller.add(2);  // buffered: replayed to the listener when it comes
+  std::vector<int> seen;
+  int done = 0;
+  auto subscription = std::make_unique<Subscription>(controller.stream().listen(
+      [&](const int& v) {
+        seen.push_back(v);
+        throw std::runtime_error("listener fault " + std::to_string(v));
+      },
+      {}, [&] { ++done; }));
+  EXPECT_NO_THROW(controller.add(3));
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(subscription->isActive());
+  // A clean-up that throws while the subscription is destroyed is reported too.
+  EXPECT_NO_THROW(subscription.reset());
+  EXPECT_EQ(uncaught.messages, (std::vector<std::string>{"listener fault 1", "listener fault 2", "listener fault 3",
+                                                          "clean-up fault"}));
+  EXPECT_EQ(done, 0);
 }
 
 TEST(StreamController, UnhandledErrorGoesToTheUncaughtHandler) {
