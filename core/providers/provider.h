@@ -4,12 +4,15 @@
 // a ProviderContainer or a Ref:
 //
 //   Provider<T>          computed: build(Ref&) -> T
-//   FutureProvider<T>    build(Ref&) -> Task<T>; gives AsyncValue<T>
+//   FutureProvider<T>    build(Ref) -> Task<T>; gives AsyncValue<T>. The build
+//                        takes its Ref by value: a coroutine build suspends and
+//                        resumes after the caller's frame is gone.
 //   StreamProvider<T>    build(Ref&) -> Stream<T>; gives AsyncValue<T> (latest event)
 //   NotifierProvider<N>  build(Ref&) -> std::shared_ptr<N>, N a Notifier<State>;
 //                        gives N::State; `.notifier()` gives the std::shared_ptr<N>
 //   Family<P, Arg>       family(arg) is a provider of kind P, one entry per
-//                        argument value (std::hash + == on Arg)
+//                        argument value (std::hash + == on Arg); builds take
+//                        (Ref&, const Arg&), a future family's (Ref, Arg)
 //
 // A provider is kept alive unless built with ProviderOptions{.autoDispose = true}.
 // Overrides for tests: `provider.overrideWith(build)`, `provider.overrideWithValue(v)`
@@ -82,13 +85,23 @@ struct FamilyArgOf final : FamilyArg {
 
 // ---- Kinds: what a build returns, what is stored, what a watch gives --------------
 
+// Each kind states how its build is called: most run to their end inside the
+// call and take the build's Ref by reference.
+template <class R>
+struct SynchronousBuild {
+  using Build = std::function<R(Ref&)>;
+  template <class Arg>
+  using FamilyBuild = std::function<R(Ref&, const Arg&)>;
+};
+
 template <class T>
-struct ComputedKind {
+struct ComputedKind : SynchronousBuild<T> {
   using Result = T;
   using Value = T;
   using Exposed = T;
+  using Build = typename SynchronousBuild<T>::Build;
   static constexpr bool watchesValue = true;
-  static void buildInto(ValueElement<Value>& e, Ref& ref, const std::function<Result(Ref&)>& build) {
+  static void buildInto(ValueElement<Value>& e, Ref& ref, const Build& build) {
     e.set(build(ref));
   }
   static Exposed expose(const Value& v) { return v; }
@@ -99,8 +112,12 @@ struct FutureKind {
   using Result = Task<T>;
   using Value = AsyncValue<T>;
   using Exposed = AsyncValue<T>;
+  // By value: the task outlives the call that starts it.
+  using Build = std::function<Result(Ref)>;
+  template <class Arg>
+  using FamilyBuild = std::function<Result(Ref, Arg)>;
   static constexpr bool watchesValue = true;
-  static void buildInto(ValueElement<Value>& e, Ref& ref, const std::function<Result(Ref&)>& build) {
+  static void buildInto(ValueElement<Value>& e, Ref& ref, const Build& build) {
     e.set(Value::loading());
     auto scope = std::make_shared<AsyncScope>();
     ref.onDispose([scope] { scope->requestStop(); });
@@ -121,12 +138,13 @@ struct FutureKind {
 };
 
 template <class T>
-struct StreamKind {
+struct StreamKind : SynchronousBuild<Stream<T>> {
   using Result = Stream<T>;
   using Value = AsyncValue<T>;
   using Exposed = AsyncValue<T>;
+  using Build = typename SynchronousBuild<Stream<T>>::Build;
   static constexpr bool watchesValue = true;
-  static void buildInto(ValueElement<Value>& e, Ref& ref, const std::function<Result(Ref&)>& build) {
+  static void buildInto(ValueElement<Value>& e, Ref& ref, const Build& build) {
     e.set(Value::loading());
     auto* element = &e;
     auto subscription = std::make_shared<Subscription>(
@@ -138,12 +156,13 @@ struct StreamKind {
 };
 
 template <class N>
-struct NotifierKind {
+struct NotifierKind : SynchronousBuild<std::shared_ptr<N>> {
   using Result = std::shared_ptr<N>;
   using Value = std::shared_ptr<N>;
   using Exposed = typename N::State;
+  using Build = typename SynchronousBuild<std::shared_ptr<N>>::Build;
   static constexpr bool watchesValue = true;
-  static void buildInto(ValueElement<Value>& e, Ref& ref, const std::function<Result(Ref&)>& build) {
+  static void buildInto(ValueElement<Value>& e, Ref& ref, const Build& build) {
     std::shared_ptr<N> notifier = build(ref);
     if (!notifier) throw std::logic_error("A notifier provider built no notifier");
     e.set(notifier);
@@ -178,9 +197,9 @@ struct IsNotifierKind<NotifierKind<N>> : std::true_type {
   using Notifier = N;
 };
 
-template <class Result>
+template <class Build>
 struct Definition {
-  std::function<Result(Ref&)> build;
+  Build build;
   ProviderOptions options;
 };
 
@@ -192,12 +211,14 @@ class BasicProvider {
   using Result = typename Kind::Result;
   using Value = typename Kind::Value;
   using Exposed = typename Kind::Exposed;
-  using Build = std::function<Result(Ref&)>;
+  using Build = typename Kind::Build;
+  template <class Arg>
+  using FamilyBuild = typename Kind::template FamilyBuild<Arg>;
   static constexpr bool watchesValue = Kind::watchesValue;
 
   explicit BasicProvider(Build build, ProviderOptions options = {})
-      : definition_(std::make_shared<detail::Definition<Result>>(detail::Definition<Result>{std::move(build),
-                                                                                            std::move(options)})),
+      : definition_(std::make_shared<detail::Definition<Build>>(detail::Definition<Build>{std::move(build),
+                                                                                          std::move(options)})),
         key_{definition_.get(), nullptr} {}
 
   const detail::ProviderKey& key() const noexcept { return key_; }
@@ -236,10 +257,10 @@ class BasicProvider {
   friend class Family;
   using Resolve = std::function<Build(const Override&)>;
 
-  BasicProvider(std::shared_ptr<const detail::Definition<Result>> definition, detail::ProviderKey key, Resolve resolve)
+  BasicProvider(std::shared_ptr<const detail::Definition<Build>> definition, detail::ProviderKey key, Resolve resolve)
       : definition_(std::move(definition)), key_(std::move(key)), resolve_(std::move(resolve)) {}
 
-  std::shared_ptr<const detail::Definition<Result>> definition_;
+  std::shared_ptr<const detail::Definition<Build>> definition_;
   detail::ProviderKey key_;
   Resolve resolve_;  // set for family members
 };
@@ -258,19 +279,21 @@ template <class P, class Arg>
 class Family {
  public:
   using Result = typename P::Result;
-  using Build = std::function<Result(Ref&, const Arg&)>;
+  using Build = typename P::template FamilyBuild<Arg>;
 
   explicit Family(Build build, ProviderOptions options = {})
       : shared_(std::make_shared<Shared>(Shared{std::move(build), std::move(options)})) {}
 
   P operator()(Arg arg) const {
     auto holder = std::make_shared<const detail::FamilyArgOf<Arg>>(arg);
-    auto definition = std::make_shared<detail::Definition<Result>>(detail::Definition<Result>{
-        [shared = shared_, holder](Ref& ref) { return shared->build(ref, holder->value); }, shared_->options});
+    // `auto&&`: a Ref& for most kinds, the Ref itself for a future build.
+    auto definition = std::make_shared<detail::Definition<typename P::Build>>(detail::Definition<typename P::Build>{
+        [shared = shared_, holder](auto&& ref) { return shared->build(std::forward<decltype(ref)>(ref), holder->value); },
+        shared_->options});
     auto resolve = [holder](const Override& o) -> typename P::Build {
       if (!o.wholeFamily) return std::any_cast<typename P::Build>(o.build);
       auto build = std::any_cast<Build>(o.build);
-      return [build, holder](Ref& ref) { return build(ref, holder->value); };
+      return [build, holder](auto&& ref) { return build(std::forward<decltype(ref)>(ref), holder->value); };
     };
     return P(std::move(definition), detail::ProviderKey{shared_.get(), holder}, std::move(resolve));
   }

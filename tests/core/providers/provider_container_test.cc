@@ -288,7 +288,7 @@ TEST(StreamProvider, GivesLoadingThenEachEventAndCancelsOnDispose) {
 
 TEST(FutureProvider, GivesLoadingThenTheResultAndIgnoresADisposedBuild) {
   int started = 0;
-  FutureProvider<std::string> greeting([&](Ref&) -> Task<std::string> {
+  FutureProvider<std::string> greeting([&](Ref) -> Task<std::string> {
     ++started;
     return [](int n) -> Task<std::string> {
       co_await delay(1ms);
@@ -309,17 +309,42 @@ TEST(FutureProvider, GivesLoadingThenTheResultAndIgnoresADisposedBuild) {
 }
 
 TEST(FutureProvider, FirstResultAwaitsTheDataOrTheError) {
-  FutureProvider<int> slow([](Ref&) -> Task<int> {
+  FutureProvider<int> slow([](Ref) -> Task<int> {
     return []() -> Task<int> {
       co_await delay(1ms);
       co_return 41;
     }();
   });
-  FutureProvider<int> broken([](Ref&) { return failedTask<int>(std::make_exception_ptr(std::runtime_error("no"))); });
+  FutureProvider<int> broken([](Ref) { return failedTask<int>(std::make_exception_ptr(std::runtime_error("no"))); });
   ProviderContainer container;
   EXPECT_EQ(testing::runUntilComplete(firstResult(container, slow)), 41);
   EXPECT_EQ(testing::runUntilComplete(firstResult(container, slow)), 41);  // already there
   EXPECT_THROW(testing::runUntilComplete(firstResult(container, broken)), std::runtime_error);
+}
+
+// A coroutine build holds its own Ref: it reads through it after resuming,
+// long after the call that started it has returned.
+const Provider<int> basePriceProvider{[](Ref&) { return 40; }};
+const FutureProvider<int> pricedLaterProvider{[](Ref ref) -> Task<int> {
+  co_await delay(1ms);
+  co_return ref.read(basePriceProvider) + 2;
+}};
+const Family<FutureProvider<int>, int> pricedForProvider{[](Ref ref, int extra) -> Task<int> {
+  co_await delay(1ms);
+  co_return ref.watch(basePriceProvider) + extra;
+}};
+// A build that takes a Ref& would keep a reference to the caller's frame.
+static_assert(!std::is_constructible_v<FutureProvider<int>, Task<int> (*)(Ref&)>);
+
+TEST(FutureProvider, ACoroutineBuildUsesItsRefAfterASuspension) {
+  ProviderContainer container;
+  EXPECT_EQ(testing::runUntilComplete(firstResult(container, pricedLaterProvider)), 42);
+  EXPECT_EQ(testing::runUntilComplete(firstResult(container, pricedForProvider(5))), 45);
+  ProviderContainer overridden({pricedForProvider.overrideWith([](Ref ref, int extra) -> Task<int> {
+    co_await delay(1ms);
+    co_return ref.read(basePriceProvider) * extra;
+  })});
+  EXPECT_EQ(testing::runUntilComplete(firstResult(overridden, pricedForProvider(2))), 80);
 }
 
 TEST(NotifierProvider, WatchingTheStateRebuildsButWatchingTheNotifierDoesNot) {
