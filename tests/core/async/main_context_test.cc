@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/async/spawn.h"
 #include "support/main_loop_runner.h"
 
 namespace tarvex {
@@ -41,6 +42,29 @@ TEST(MainContext, ResumeOnMainContinuesInALaterIteration) {
   spawn(body());
   EXPECT_FALSE(resumed);
   testing::runUntil([&] { return resumed; }, 1s, "coroutine did not resume");
+}
+
+TEST(MainContext, ResumeOnMainEndsWithCancelledOnceStopIsRequested) {
+  // Stop requested while the await waits for its iteration, and before it.
+  for (bool stopBeforeAwait : {false, true}) {
+    AsyncScope scope;
+    bool reached = false;
+    bool cancelled = false;
+    auto body = [&]() -> Task<void> {
+      if (stopBeforeAwait) scope.requestStop();
+      try {
+        co_await resumeOnMain();
+        reached = true;
+      } catch (const OperationCancelled&) {
+        cancelled = true;
+      }
+    };
+    scope.spawn(body());
+    scope.requestStop();
+    testing::runUntil([&] { return scope.activeCount() == 0; }, 1s, "coroutine did not end");
+    EXPECT_TRUE(cancelled) << "stop before the await: " << stopBeforeAwait;
+    EXPECT_FALSE(reached);
+  }
 }
 
 }  // namespace
