@@ -4,13 +4,16 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/async/spawn.h"
 #include "engine/app_host.h"
 
 namespace tarvex {
 
 namespace {
 
-void onReply(const char* resultJson, const char* code, const char* message, void* data) {
+// Both run inside the engine's C frames: nothing may unwind through them, so
+// what the image's callback throws goes to the uncaught-error handler.
+void onReply(const char* resultJson, const char* code, const char* message, void* data) noexcept try {
   std::unique_ptr<std::function<void(PluginAnswer)>> done(
       static_cast<std::function<void(PluginAnswer)>*>(data));
   PluginAnswer answer;
@@ -24,13 +27,17 @@ void onReply(const char* resultJson, const char* code, const char* message, void
     }
   }
   (*done)(std::move(answer));
+} catch (...) {
+  reportUncaughtError(std::current_exception());
 }
 
-void onEvent(const char* event, const char* payloadJson, void* data) {
+void onEvent(const char* event, const char* payloadJson, void* data) noexcept try {
   auto* handler = static_cast<PluginChannel::EventHandler*>(data);
   auto payload = nlohmann::ordered_json::parse(payloadJson != nullptr ? payloadJson : "{}", nullptr, false);
   if (payload.is_discarded()) payload = nullptr;
   (*handler)(event != nullptr ? event : "", payload);
+} catch (...) {
+  reportUncaughtError(std::current_exception());
 }
 
 }  // namespace

@@ -16,12 +16,14 @@ struct FileDrop {
 };
 
 void send(FileDrop* self, const char* event, const Json& payload) {
-  engine_plugin_registrar_send_event(self->registrar, event, payload.dump().c_str());
+  engine_plugin_registrar_send_event(self->registrar, event, engine_plugins::jsonText(payload).c_str());
 }
 
 gboolean onDragMotion(GtkWidget*, GdkDragContext*, gint x, gint y, guint, gpointer data) {
   auto* self = static_cast<FileDrop*>(data);
-  send(self, self->dragInside ? "updated" : "entered", Json{{"x", x}, {"y", y}});
+  engine_plugins::logFailures("file_drop drag-motion", [&] {
+    send(self, self->dragInside ? "updated" : "entered", Json{{"x", x}, {"y", y}});
+  });
   self->dragInside = true;
   return FALSE;
 }
@@ -30,21 +32,31 @@ void onDragLeave(GtkWidget*, GdkDragContext*, guint, gpointer data) {
   auto* self = static_cast<FileDrop*>(data);
   if (!self->dragInside) return;
   self->dragInside = false;
-  send(self, "exited", Json::object());
+  engine_plugins::logFailures("file_drop drag-leave", [&] { send(self, "exited", Json::object()); });
 }
 
 void onDragDataReceived(GtkWidget*, GdkDragContext*, gint x, gint y, GtkSelectionData* data,
                         guint, guint, gpointer userData) {
   auto* self = static_cast<FileDrop*>(userData);
-  g_auto(GStrv) uris = gtk_selection_data_get_uris(data);
-  Json paths = Json::array();
-  for (gchar** uri = uris; uri != nullptr && *uri != nullptr; ++uri) {
-    g_autofree gchar* path = g_filename_from_uri(*uri, nullptr, nullptr);
-    if (path != nullptr) paths.push_back(path);
-  }
-  // The toolkit finishes the drop itself (the destination is set up with
-  // GTK_DEST_DEFAULT_DROP).
-  if (!paths.empty()) send(self, "dropped", Json{{"paths", paths}, {"x", x}, {"y", y}});
+  engine_plugins::logFailures("file_drop drag-data-received", [&] {
+    g_auto(GStrv) uris = gtk_selection_data_get_uris(data);
+    Json paths = Json::array();
+    for (gchar** uri = uris; uri != nullptr && *uri != nullptr; ++uri) {
+      g_autofree gchar* path = g_filename_from_uri(*uri, nullptr, nullptr);
+      if (path == nullptr) continue;
+      // The image gets paths as JSON text: a name that is not UTF-8 cannot
+      // be passed on unchanged, so it is left out rather than altered.
+      if (!g_utf8_validate(path, -1, nullptr)) {
+        g_autofree gchar* shown = g_filename_display_name(path);
+        g_warning("file_drop: left out \"%s\", whose name is not UTF-8", shown);
+        continue;
+      }
+      paths.push_back(path);
+    }
+    // The toolkit finishes the drop itself (the destination is set up with
+    // GTK_DEST_DEFAULT_DROP).
+    if (!paths.empty()) send(self, "dropped", Json{{"paths", paths}, {"x", x}, {"y", y}});
+  });
 }
 
 void handleMethod(EngineMethodCall* call, gpointer) {
@@ -66,14 +78,16 @@ void destroy(gpointer data) {
 void file_drop_plugin_register_with_registrar(EnginePluginRegistrar* registrar) {
   GtkWidget* view = engine_plugin_registrar_get_view(registrar);
   if (view == nullptr) return;
-  auto* self = new FileDrop{ENGINE_PLUGIN_REGISTRAR(g_object_ref(registrar)), view};
-  g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&self->view));
+  engine_plugins::logFailures("registering the file_drop plug-in", [&] {
+    auto* self = new FileDrop{ENGINE_PLUGIN_REGISTRAR(g_object_ref(registrar)), view, false};
+    g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&self->view));
 
-  gtk_drag_dest_set(view, static_cast<GtkDestDefaults>(GTK_DEST_DEFAULT_MOTION | GTK_DEST_DEFAULT_DROP),
-                    nullptr, 0, GDK_ACTION_COPY);
-  gtk_drag_dest_add_uri_targets(view);
-  g_signal_connect(view, "drag-motion", G_CALLBACK(onDragMotion), self);
-  g_signal_connect(view, "drag-leave", G_CALLBACK(onDragLeave), self);
-  g_signal_connect(view, "drag-data-received", G_CALLBACK(onDragDataReceived), self);
-  engine_plugin_registrar_set_method_handler(registrar, handleMethod, self, destroy);
+    gtk_drag_dest_set(view, static_cast<GtkDestDefaults>(GTK_DEST_DEFAULT_MOTION | GTK_DEST_DEFAULT_DROP),
+                      nullptr, 0, GDK_ACTION_COPY);
+    gtk_drag_dest_add_uri_targets(view);
+    g_signal_connect(view, "drag-motion", G_CALLBACK(onDragMotion), self);
+    g_signal_connect(view, "drag-leave", G_CALLBACK(onDragLeave), self);
+    g_signal_connect(view, "drag-data-received", G_CALLBACK(onDragDataReceived), self);
+    engine_plugins::setMethodHandler(registrar, handleMethod, self, destroy);
+  });
 }

@@ -74,21 +74,42 @@ void deletePrintJob(gpointer data) {
   delete job;
 }
 
-void listPrintersThread(GTask* task, gpointer, gpointer, GCancellable*) {
-  Json printers = Json::array();
-  http_t* http = connectToServer();
-  if (http != nullptr) {
-    cups_dest_t* dests = nullptr;
-    int count = cupsGetDests2(http, &dests);
-    for (int i = 0; i < count; ++i) printers.push_back(printerJson(dests[i]));
-    cupsFreeDests(count, dests);
-    httpClose(http);
+// A worker job's failure, answered as "failed": the thread pool's C frames
+// must not be unwound, and the task must still return.
+template <class F>
+void returnFailures(GTask* task, F&& body) noexcept {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_FAILED, "%s", e.what());
+  } catch (...) {
+    g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_FAILED, "the print job failed");
   }
-  g_task_return_pointer(task, g_strdup(printers.dump().c_str()), g_free);
 }
 
-void printPdfThread(GTask* task, gpointer, gpointer data, GCancellable*) {
-  auto* job = static_cast<PrintJob*>(data);
+void listPrintersThread(GTask* task, gpointer, gpointer, GCancellable*) {
+  returnFailures(task, [&] {
+    Json printers = Json::array();
+    http_t* http = connectToServer();
+    if (http != nullptr) {
+      cups_dest_t* dests = nullptr;
+      int count = cupsGetDests2(http, &dests);
+      try {
+        for (int i = 0; i < count; ++i) printers.push_back(printerJson(dests[i]));
+      } catch (...) {
+        cupsFreeDests(count, dests);
+        httpClose(http);
+        throw;
+      }
+      cupsFreeDests(count, dests);
+      httpClose(http);
+    }
+    std::string text = engine_plugins::jsonText(printers);
+    g_task_return_pointer(task, g_strdup(text.c_str()), g_free);
+  });
+}
+
+void printPdfOnWorker(GTask* task, PrintJob* job) {
   http_t* http = connectToServer();
   if (http == nullptr) {
     g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_NOT_CONNECTED, "%s",
@@ -118,7 +139,12 @@ void printPdfThread(GTask* task, gpointer, gpointer data, GCancellable*) {
     cupsFreeDests(1, dest);
   }
   httpClose(http);
-  g_task_return_pointer(task, g_strdup(answer.dump().c_str()), g_free);
+  std::string text = engine_plugins::jsonText(answer);
+  g_task_return_pointer(task, g_strdup(text.c_str()), g_free);
+}
+
+void printPdfThread(GTask* task, gpointer, gpointer data, GCancellable*) {
+  returnFailures(task, [&] { printPdfOnWorker(task, static_cast<PrintJob*>(data)); });
 }
 
 void answerFromTask(GObject*, GAsyncResult* result, gpointer data) {
@@ -129,6 +155,8 @@ void answerFromTask(GObject*, GAsyncResult* result, gpointer data) {
     engine_method_call_respond(call, json);
   } else if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
     engine_method_call_respond_error(call, "unavailable", "the print server did not answer in time");
+  } else if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_FAILED)) {
+    engine_method_call_respond_error(call, "failed", error->message);
   } else {
     engine_method_call_respond_error(call, "unavailable", error->message);
   }
@@ -230,24 +258,46 @@ struct DialogJob {
   GtkPageSetup* pageSetup = nullptr;
 };
 
-void finishDialogJob(DialogJob* job, const Json& answer) {
-  engine_plugins::respondJson(job->call, answer);
+// Answers the call (with `answer`, or "failed" when even that fails) and
+// frees the job.
+void finishDialogJob(DialogJob* job, const Json& answer) noexcept {
+  engine_plugins::answerFailures(job->call, [&] { engine_plugins::respondJson(job->call, answer); });
   g_object_unref(job->call);
   g_unlink(job->path.c_str());
   g_clear_object(&job->pageSetup);
   delete job;
 }
 
+void failDialogJob(DialogJob* job, std::exception_ptr error) noexcept {
+  engine_plugins::respondFailure(job->call, error);
+  finishDialogJob(job, Json());
+}
+
 void onDialogJobSent(GtkPrintJob*, gpointer data, const GError* error) {
   auto* job = static_cast<DialogJob*>(data);
-  if (error == nullptr)
-    finishDialogJob(job, Json{{"accepted", true}});
-  else
-    finishDialogJob(job, Json{{"accepted", false}, {"message", error->message}});
+  try {
+    if (error == nullptr)
+      finishDialogJob(job, Json{{"accepted", true}});
+    else
+      finishDialogJob(job, Json{{"accepted", false}, {"message", error->message}});
+  } catch (...) {
+    failDialogJob(job, std::current_exception());
+  }
 }
+
+void respondToDialog(GtkDialog* dialog, gint response, DialogJob* job);
 
 void onDialogResponse(GtkDialog* dialog, gint response, gpointer data) {
   auto* job = static_cast<DialogJob*>(data);
+  try {
+    respondToDialog(dialog, response, job);
+  } catch (...) {
+    // Every step that can throw comes after the dialog is destroyed.
+    failDialogJob(job, std::current_exception());
+  }
+}
+
+void respondToDialog(GtkDialog* dialog, gint response, DialogJob* job) {
   auto* unix = GTK_PRINT_UNIX_DIALOG(dialog);
   GtkPrinter* printer = response == GTK_RESPONSE_OK ? gtk_print_unix_dialog_get_selected_printer(unix) : nullptr;
   if (printer == nullptr) {
@@ -311,6 +361,7 @@ void handleMethod(EngineMethodCall* call, gpointer data) {
 }  // namespace
 
 void printing_plugin_register_with_registrar(EnginePluginRegistrar* registrar) {
-  engine_plugin_registrar_set_method_handler(registrar, handleMethod, g_object_ref(registrar),
-                                             g_object_unref);
+  engine_plugins::logFailures("registering the printing plug-in", [&] {
+    engine_plugins::setMethodHandler(registrar, handleMethod, g_object_ref(registrar), g_object_unref);
+  });
 }

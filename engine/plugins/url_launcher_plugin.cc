@@ -9,13 +9,15 @@ namespace {
 
 void onLaunched(GObject*, GAsyncResult* result, gpointer data) {
   auto* call = static_cast<EngineMethodCall*>(data);
-  g_autoptr(GError) error = nullptr;
-  if (g_app_info_launch_default_for_uri_finish(result, &error)) {
-    engine_method_call_respond(call, "true");
-  } else {
-    std::string message = std::string("the link could not be opened: ") + error->message;
-    engine_method_call_respond_error(call, "unavailable", message.c_str());
-  }
+  engine_plugins::answerFailures(call, [&] {
+    g_autoptr(GError) error = nullptr;
+    if (g_app_info_launch_default_for_uri_finish(result, &error)) {
+      engine_method_call_respond(call, "true");
+    } else {
+      std::string message = std::string("the link could not be opened: ") + error->message;
+      engine_method_call_respond_error(call, "unavailable", message.c_str());
+    }
+  });
   g_object_unref(call);
 }
 
@@ -47,6 +49,7 @@ void handleMethod(EngineMethodCall* call, gpointer data) {
 }  // namespace
 
 void url_launcher_plugin_register_with_registrar(EnginePluginRegistrar* registrar) {
-  engine_plugin_registrar_set_method_handler(registrar, handleMethod, g_object_ref(registrar),
-                                             g_object_unref);
+  engine_plugins::logFailures("registering the url_launcher plug-in", [&] {
+    engine_plugins::setMethodHandler(registrar, handleMethod, g_object_ref(registrar), g_object_unref);
+  });
 }

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "engine/app_host.h"
+#include "support/uncaught_errors.h"
 
 namespace tarvex {
 namespace {
@@ -94,6 +95,21 @@ TEST(PluginChannelTest, EventsReachAHandlerOnlyWhileItsSubscriptionLives) {
   EXPECT_TRUE(fake.listeners.empty());
   fake.send("file_drop", "dropped", R"({"paths":["/tmp/b.png"]})");
   EXPECT_EQ(seen, std::vector<std::string>{R"(dropped:["/tmp/a.png"])"});
+}
+
+TEST(PluginChannelTest, WhatTheImageThrowsInAReplyOrAnEventStaysOnItsSideOfTheHost) {
+  testing::UncaughtErrorLog uncaught;
+  FakeHost fake;
+  PluginChannel channel(&fake.host);
+  channel.call("printing", "capabilities", PluginChannel::Json::object(),
+               [](PluginAnswer) { throw std::runtime_error("reply fault"); });
+  auto subscription = channel.subscribe("file_drop", [](const std::string& event, const PluginChannel::Json&) {
+    throw std::runtime_error("event fault: " + event);
+  });
+  // The host calls these from C: they must return, whatever the image does.
+  EXPECT_NO_THROW(fake.calls[0].reply("{}", nullptr, nullptr, fake.calls[0].data));
+  EXPECT_NO_THROW(fake.send("file_drop", "entered", R"({"x":1,"y":2})"));
+  EXPECT_EQ(uncaught.messages, (std::vector<std::string>{"reply fault", "event fault: entered"}));
 }
 
 TEST(PluginChannelTest, EntryPointArgumentsAndAMissingHost) {

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
+#include "engine/engine_plugin_registry.h"
+#include "engine/plugins/plugin_call.h"
 #include "ui/support/engine_harness.h"
 #include "ui/support/wait.h"
 
@@ -136,6 +139,31 @@ TEST(EngineViewTest, AnImageThatCannotStartIsReportedToTheStartFailedHandler) {
   EXPECT_EQ(seen.code, ENGINE_ERROR_IMAGE_MISSING);
   EXPECT_EQ(seen.frames, 0);
   gtk_widget_destroy(window);
+}
+
+TEST(EngineViewTest, APlugInMethodThatThrowsAnswersFailedWithTheMessage) {
+  EngineHarness engine;
+  ASSERT_TRUE(engine.ready());
+  g_autoptr(EnginePluginRegistrar) registrar =
+      engine_plugin_registry_get_registrar_for_plugin(ENGINE_PLUGIN_REGISTRY(engine.view()), "faulty");
+  engine_plugins::setMethodHandler(
+      registrar,
+      [](EngineMethodCall* call, gpointer) {
+        if (g_strcmp0(engine_method_call_get_method(call), "throwOther") == 0) throw 7;
+        throw std::runtime_error("the printer queue is corrupt");
+      },
+      nullptr, nullptr);
+  PluginReply reply;
+  PluginReply other;
+  callPlugin(engine.host(), "faulty", "anything", "{}", &reply);
+  callPlugin(engine.host(), "faulty", "throwOther", "{}", &other);
+  ASSERT_TRUE(runMainLoopUntil([&] { return reply.count > 0 && other.count > 0; }));
+  EXPECT_FALSE(reply.result);
+  EXPECT_EQ(reply.code, "failed");
+  EXPECT_EQ(reply.message, "the printer queue is corrupt");
+  EXPECT_EQ(other.code, "failed");
+  EXPECT_EQ(reply.count, 1);
+  EXPECT_EQ(other.count, 1);
 }
 
 }  // namespace

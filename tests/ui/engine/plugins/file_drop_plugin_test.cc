@@ -22,8 +22,13 @@ TEST(FileDropPluginTest, FilesDroppedOnTheWindowReachTheImageAsPaths) {
     g_autofree gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
     uriList += std::string(uri) + "\r\n";
   }
-  // Not a local file: left out of the paths.
+  // Not a local file, and a name that is not UTF-8 (JSON text cannot carry
+  // it): left out of the paths.
   uriList += "https://example.org/picture.png\r\n";
+  const std::string latin1 = bundle.dir() + "/caf\xe9.png";
+  std::ofstream(latin1) << "x";
+  g_autofree gchar* latin1Uri = g_filename_to_uri(latin1.c_str(), nullptr, nullptr);
+  uriList += std::string(latin1Uri) + "\r\n";
 
   LauncherProcess process(bundle, {});
   ASSERT_TRUE(process.waitForReport("mapped")) << process.errorOutput();
