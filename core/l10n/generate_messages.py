@@ -24,6 +24,10 @@ import os
 import re
 import sys
 
+sys.dont_write_bytecode = True  # keep the source tree free of caches
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "cmake"))
+from codegen import write_if_changed  # noqa: E402
+
 IDENT = re.compile(r"^[a-z][A-Za-z0-9]*$")
 ARG_START = re.compile(r"\{\s*[A-Za-z_][A-Za-z0-9_]*\s*[,}]")
 CPP_KEYWORDS = {
@@ -245,17 +249,6 @@ def cpp_string(text):
 
 def sv(text):
     return "std::string_view(%s, %d)" % (cpp_string(text), len(text.encode("utf-8")))
-
-
-def write_if_changed(path, content):
-    try:
-        with open(path, encoding="utf-8") as f:
-            if f.read() == content:
-                return
-    except FileNotFoundError:
-        pass
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(content)
 
 
 def main():
