@@ -6,6 +6,7 @@
 namespace tarvex {
 
 std::string enumLabelText(const EnumLabel& label) {
+  if (label.text == nullptr) return {};
   const auto l10n = currentL10n();
   return std::string(((*l10n).*label.text)());
 }

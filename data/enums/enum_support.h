@@ -12,7 +12,8 @@ namespace tarvex {
 
 /// @brief Names of an enumeration's members, in declaration order.
 ///
-/// Each enumeration header specializes it with `typeName` and `names`; a
+/// Each enumeration header (generated from data/enums/<name>.json, see
+/// data/enums/README.md) specializes it with `typeName` and `names`; a
 /// member is stored, sent and compared under its name exactly ("in_",
 /// "return_", "final_"), which may differ from the C++ identifier only where
 /// the name is a C++ keyword (`AuditAction::delete_` is stored "delete").
@@ -55,6 +56,27 @@ constexpr std::optional<E> enumByName(std::string_view name) {
   return std::nullopt;
 }
 
+/// The two texts are equal once their ASCII letters are lower-cased.
+constexpr bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+/// The first member, in declaration order, whose name equals the text in any
+/// ASCII case, or nullopt.
+template <class E>
+constexpr std::optional<E> enumByNameIgnoringAsciiCase(std::string_view name) {
+  const auto& names = EnumTraits<E>::names;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (equalsIgnoringAsciiCase(names[i], name)) return static_cast<E>(i);
+  }
+  return std::nullopt;
+}
+
 /// The read of a table column or a row-JSON value: exact name or failure.
 /// @throw std::invalid_argument "No enum value with that name"
 template <class E>
@@ -87,16 +109,6 @@ std::string enumToString(E member) {
 class UnsupportedOperation : public std::logic_error {
  public:
   using std::logic_error::logic_error;
-};
-
-/// Where a member's colour comes from in the theme's colour scheme; the UI
-/// maps the role to a colour (see colorRoleFor of the enumerations that have one).
-enum class ThemeColorRole {
-  primary,
-  secondary,
-  tertiary,       ///< secondary when the scheme has no tertiary colour
-  onSurfaceVariant,  ///< on-surface when the scheme has none
-  error,
 };
 
 }  // namespace tarvex

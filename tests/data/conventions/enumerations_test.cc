@@ -6,6 +6,7 @@
 #include "data/enums/comanda_status.h"
 #include "data/enums/discount_type.h"
 #include "data/enums/entity_type.h"
+#include "data/enums/fixed_expense_frequency.h"
 #include "data/enums/inventory_snapshot_type.h"
 #include "data/enums/merma_reason.h"
 #include "data/enums/movement_type.h"
@@ -103,6 +104,22 @@ TEST(Enumerations, LabelsUseTheCatalogueKeys) {
   EXPECT_EQ(actionLabelKey(ComandaStatus::pendiente), "sIniciarPreparacion");
   EXPECT_EQ(actionLabel(ComandaStatus::entregado), "");
   EXPECT_EQ(colorRoleFor(ComandaStatus::cancelado), ThemeColorRole::error);
+}
+
+TEST(Enumerations, StatusAndFrequencyColoursNameTheirThemeRoles) {
+  using R = ThemeColorRole;
+  using S = ComandaStatus;
+  using F = FixedExpenseFrequency;
+  const std::pair<S, R> statuses[] = {
+      {S::bloqueado, R::onSurfaceVariant}, {S::pendiente, R::tertiary}, {S::enPreparacion, R::primary},
+      {S::listo, R::secondary},            {S::entregado, R::onSurfaceVariant}, {S::cancelado, R::error},
+  };
+  ASSERT_EQ(std::size(statuses), enumCount<S>());
+  for (const auto& [status, role] : statuses) EXPECT_EQ(colorRoleFor(status), role) << enumToString(status);
+  const std::pair<F, R> frequencies[] = {
+      {F::daily, R::tertiary}, {F::weekly, R::primary}, {F::monthly, R::secondary}, {F::annual, R::onSurfaceVariant}};
+  ASSERT_EQ(std::size(frequencies), enumCount<F>());
+  for (const auto& [frequency, role] : frequencies) EXPECT_EQ(colorRoleFor(frequency), role) << enumToString(frequency);
 }
 
 // Labels follow the default locale; a language the catalogue lacks gives Spanish.
