@@ -3,37 +3,40 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/async/task.h"
 #include "core/streams/stream.h"
-#include "data/daos/dao.h"
+#include "data/daos/catalog_dao.h"
 #include "data/tables/areas.h"
 
 namespace tarvex {
+
+extern template class CatalogDao<AreasTable>;
 
 /// @brief The preparation areas that kitchen orders go to. Reached as
 /// `AppDatabase::areasDao()`.
 ///
 /// Database and validation errors pass through unchanged.
-class AreasDao : public Dao {
+class AreasDao : public CatalogDao<AreasTable> {
  public:
-  using Dao::Dao;
+  explicit AreasDao(AppDatabase& database) : CatalogDao(database, "created_at DESC") {}
 
   /// All areas, newest first.
-  Stream<std::vector<Area>> watchAllAreas();
-  Task<std::vector<Area>> getAllAreas();
-  Task<std::optional<Area>> getAreaById(std::string id);
+  Stream<std::vector<Area>> watchAllAreas() { return watchAllRows(); }
+  Task<std::vector<Area>> getAllAreas() { return getAllRows(); }
+  Task<std::optional<Area>> getAreaById(std::string id) { return getRowById(std::move(id)); }
   /// The active areas, by name.
   Task<std::vector<Area>> getActiveAreas();
 
   /// Inserts the area (its given id, else a new one); the id.
-  Task<std::string> createArea(AreasCompanion values);
+  Task<std::string> createArea(AreasCompanion values) { return createRow(std::move(values)); }
   /// Writes the given columns over the area with the value set's id; absent
   /// columns keep their stored values. True when a row changed.
   /// @throw std::invalid_argument when the id is absent; the validation error
   ///        when name is absent.
-  Task<bool> updateArea(AreasCompanion values);
+  Task<bool> updateArea(AreasCompanion values) { return updateRow(std::move(values), "updateArea"); }
   /// Deletes an area that no kitchen order names (its user assignments go with
   /// it, its products lose it); the rows deleted.
   /// @throw Refusal (sNoSePuedeEliminarElAreaPorqueTiene), with

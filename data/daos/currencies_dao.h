@@ -3,14 +3,17 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/async/task.h"
 #include "core/streams/stream.h"
-#include "data/daos/dao.h"
+#include "data/daos/catalog_dao.h"
 #include "data/tables/currencies.h"
 
 namespace tarvex {
+
+extern template class CatalogDao<CurrenciesTable>;
 
 /// @brief The currencies. Reached as `AppDatabase::currenciesDao()`.
 ///
@@ -18,19 +21,19 @@ namespace tarvex {
 /// currencies may be the base, and which one is belongs to the callers. A code
 /// already taken fails with the database's UNIQUE error; deleting a currency
 /// that exchange rates or sales still name fails with its foreign-key error.
-class CurrenciesDao : public Dao {
+class CurrenciesDao : public CatalogDao<CurrenciesTable> {
  public:
-  using Dao::Dao;
+  explicit CurrenciesDao(AppDatabase& database) : CatalogDao(database, {}) {}
 
   /// All currencies, in the table's storage order.
-  Stream<std::vector<Currency>> watchAllCurrencies();
-  Task<std::vector<Currency>> getAllCurrencies();
-  Task<std::optional<Currency>> getCurrencyById(std::string id);
+  Stream<std::vector<Currency>> watchAllCurrencies() { return watchAllRows(); }
+  Task<std::vector<Currency>> getAllCurrencies() { return getAllRows(); }
+  Task<std::optional<Currency>> getCurrencyById(std::string id) { return getRowById(std::move(id)); }
   /// The currency with exactly that code.
   Task<std::optional<Currency>> getCurrencyByCode(std::string code);
 
   /// Inserts the currency (its given id, else a new one); the id.
-  Task<std::string> createCurrency(CurrenciesCompanion values);
+  Task<std::string> createCurrency(CurrenciesCompanion values) { return createRow(std::move(values)); }
   /// Inserts the currency unless its code or id is taken; the id when it was
   /// stored, else "" (the existing currency stays as it is).
   Task<std::string> createCurrencyIfNotExists(CurrenciesCompanion values);
@@ -38,9 +41,9 @@ class CurrenciesDao : public Dao {
   /// absent columns keep their stored values. True when a row changed.
   /// @throw std::invalid_argument when the id is absent; the validation error
   ///        when code or name is absent.
-  Task<bool> updateCurrency(CurrenciesCompanion values);
+  Task<bool> updateCurrency(CurrenciesCompanion values) { return updateRow(std::move(values), "updateCurrency"); }
   /// Deletes the currency; the rows deleted.
-  Task<int> deleteCurrency(std::string id);
+  Task<int> deleteCurrency(std::string id) { return deleteRowById(std::move(id)); }
 };
 
 }  // namespace tarvex

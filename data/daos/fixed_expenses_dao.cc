@@ -3,9 +3,8 @@
 
 #include <utility>
 
-#include "data/daos/dao_rows.h"
+#include "data/daos/catalog_dao_steps.h"
 #include "data/daos/sql_conditions.h"
-#include "data/database/query_watcher.h"
 
 namespace tarvex {
 namespace {
@@ -23,20 +22,7 @@ BoundStatement listQuery(const FixedExpenseFilter& filter) {
 
 }  // namespace
 
-Task<std::string> FixedExpensesDao::createFixedExpense(FixedExpensesCompanion values) {
-  auto insert = insertWithId(db().fixedExpenses(), std::move(values));
-  co_return co_await std::move(insert);
-}
-
-Task<std::optional<FixedExpense>> FixedExpensesDao::getFixedExpenseById(std::string id) {
-  auto read = selectById(db().fixedExpenses(), std::move(id));
-  co_return co_await std::move(read);
-}
-
-Task<std::vector<FixedExpense>> FixedExpensesDao::getAllFixedExpenses() {
-  auto read = db().fixedExpenses().selectWhere({}, {}, "created_at DESC");
-  co_return rowsAs<FixedExpense>(co_await std::move(read));
-}
+template class CatalogDao<FixedExpensesTable>;
 
 Task<std::vector<FixedExpense>> FixedExpensesDao::getActiveFixedExpenses() {
   auto read = db().fixedExpenses().selectWhere("active = 1", {}, "created_at ASC");
@@ -59,16 +45,6 @@ Task<int> FixedExpensesDao::updateLastGeneratedDate(std::string id, DateTime dat
   auto update = db().fixedExpenses().update({.lastGeneratedDate = std::optional<DateTime>(date)}, "id = ?",
                                             {std::move(id)});
   co_return co_await std::move(update);
-}
-
-Task<void> FixedExpensesDao::upsertFixedExpense(FixedExpensesCompanion values) {
-  auto upsert = upsertById(db(), db().fixedExpenses(), std::move(values), "upsertFixedExpense");
-  co_await std::move(upsert);
-}
-
-Task<int> FixedExpensesDao::deleteFixedExpense(std::string id) {
-  auto remove = db().fixedExpenses().deleteWhere("id = ?", {std::move(id)});
-  co_return co_await std::move(remove);
 }
 
 }  // namespace tarvex

@@ -3,15 +3,18 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/async/task.h"
 #include "core/streams/stream.h"
-#include "data/daos/dao.h"
+#include "data/daos/catalog_dao.h"
 #include "data/tables/fixed_expenses.h"
 #include "data/types/date_time.h"
 
 namespace tarvex {
+
+extern template class CatalogDao<FixedExpensesTable>;
 
 /// What watchAllFixedExpenses lists: the conditions that are given, joined with AND.
 struct FixedExpenseFilter {
@@ -25,15 +28,15 @@ struct FixedExpenseFilter {
 ///
 /// The schedule's JSON is stored and returned unchanged; nothing here stamps a
 /// change time. Database and validation errors pass through unchanged.
-class FixedExpensesDao : public Dao {
+class FixedExpensesDao : public CatalogDao<FixedExpensesTable> {
  public:
-  using Dao::Dao;
+  explicit FixedExpensesDao(AppDatabase& database) : CatalogDao(database, "created_at DESC") {}
 
   /// Inserts under the given id, else a new one; the id.
-  Task<std::string> createFixedExpense(FixedExpensesCompanion values);
-  Task<std::optional<FixedExpense>> getFixedExpenseById(std::string id);
+  Task<std::string> createFixedExpense(FixedExpensesCompanion values) { return createRow(std::move(values)); }
+  Task<std::optional<FixedExpense>> getFixedExpenseById(std::string id) { return getRowById(std::move(id)); }
   /// Newest first.
-  Task<std::vector<FixedExpense>> getAllFixedExpenses();
+  Task<std::vector<FixedExpense>> getAllFixedExpenses() { return getAllRows(); }
   /// The active ones, oldest first: the order the generator goes through them.
   Task<std::vector<FixedExpense>> getActiveFixedExpenses();
   /// The matching rows, newest first; re-emitted after every change of fixed_expenses.
@@ -49,9 +52,11 @@ class FixedExpensesDao : public Dao {
   /// creation time, the active flag). The value set must hold every column an
   /// insert requires. One worker job, inside the caller's transaction if any.
   /// @throw std::invalid_argument when the id is absent.
-  Task<void> upsertFixedExpense(FixedExpensesCompanion values);
+  Task<void> upsertFixedExpense(FixedExpensesCompanion values) {
+    return upsertRow(std::move(values), "upsertFixedExpense");
+  }
   /// Deletes by id; the rows deleted.
-  Task<int> deleteFixedExpense(std::string id);
+  Task<int> deleteFixedExpense(std::string id) { return deleteRowById(std::move(id)); }
 };
 
 }  // namespace tarvex

@@ -7,8 +7,7 @@
 #include <utility>
 
 #include "core/utils/uuid.h"
-#include "data/daos/dao_rows.h"
-#include "data/database/query_watcher.h"
+#include "data/daos/catalog_dao_steps.h"
 #include "data/database/table_writes.h"
 #include "data/types/date_time.h"
 
@@ -30,7 +29,6 @@ constexpr BuiltInMethod kBuiltIn[] = {
     {"Cuenta casa", 58136, 4286141768, false, 3},
 };
 
-constexpr const char* kAll = "SELECT * FROM payment_methods ORDER BY sort_order";
 constexpr const char* kActive = "SELECT * FROM payment_methods WHERE active = 1 ORDER BY sort_order";
 
 std::vector<PaymentMethod> readMethods(DatabaseSession& session, const char* sql) {
@@ -99,50 +97,11 @@ void PaymentMethodsDao::deduplicateByLabel(DatabaseSession& session) {
   }
 }
 
-Stream<std::vector<PaymentMethod>> PaymentMethodsDao::watchAllPaymentMethods() {
-  return watchQuery<std::vector<PaymentMethod>>(db(), {"payment_methods"},
-                                                [](DatabaseSession& session) { return readMethods(session, kAll); });
-}
+template class CatalogDao<PaymentMethodsTable>;
 
 Stream<std::vector<PaymentMethod>> PaymentMethodsDao::watchActivePaymentMethods() {
   return watchQuery<std::vector<PaymentMethod>>(
       db(), {"payment_methods"}, [](DatabaseSession& session) { return readMethods(session, kActive); });
-}
-
-Task<std::vector<PaymentMethod>> PaymentMethodsDao::getAllPaymentMethods() {
-  auto read = db().run({}, [](DatabaseSession& session) { return readMethods(session, kAll); });
-  co_return co_await std::move(read);
-}
-
-Task<std::optional<PaymentMethod>> PaymentMethodsDao::getPaymentMethodById(std::string id) {
-  auto read = selectById(db().paymentMethods(), std::move(id));
-  co_return co_await std::move(read);
-}
-
-Task<std::string> PaymentMethodsDao::createPaymentMethod(PaymentMethodsCompanion values) {
-  if (!values.id.present()) values.id = generateUuid();
-  std::string id = values.id.value();
-  auto insert = db().paymentMethods().insert(values);
-  co_await std::move(insert);
-  co_return id;
-}
-
-Task<bool> PaymentMethodsDao::updatePaymentMethod(PaymentMethodsCompanion values) {
-  if (!values.id.present()) throw std::invalid_argument("updatePaymentMethod needs the method's id");
-  ColumnValues columns = values.toColumns();
-  checkAsInsert(values, columns);
-  const std::string id = values.id.value();
-  values.id = ColumnValue<std::string>::absent();
-  // A value set without some columns (the dates, which the screens' model
-  // leaves out) must not reset them: a replace would restamp created_at, and
-  // with it the order in which duplicates are merged.
-  auto update = db().paymentMethods().update(values, "id = ?", {id});
-  co_return (co_await std::move(update)) > 0;
-}
-
-Task<int> PaymentMethodsDao::deletePaymentMethod(std::string id) {
-  auto remove = db().paymentMethods().deleteWhere("id = ?", {std::move(id)});
-  co_return co_await std::move(remove);
 }
 
 Task<std::int64_t> PaymentMethodsDao::upsertPaymentMethod(PaymentMethodsCompanion values) {

@@ -4,14 +4,17 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/async/task.h"
 #include "core/streams/stream.h"
-#include "data/daos/dao.h"
+#include "data/daos/catalog_dao.h"
 #include "data/tables/payment_methods.h"
 
 namespace tarvex {
+
+extern template class CatalogDao<PaymentMethodsTable>;
 
 /// @brief The payment methods the checkout offers: the four built-in ones
 /// ("Efectivo", "Tarjeta", "Transferencia", "Cuenta casa", stored in Spanish in
@@ -26,24 +29,28 @@ namespace tarvex {
 /// `seedDefaults` and `deduplicateByLabel` also exist as static functions over
 /// a DatabaseSession, for the open-time maintenance, which runs them on the
 /// worker inside the opening sequence.
-class PaymentMethodsDao : public Dao {
+class PaymentMethodsDao : public CatalogDao<PaymentMethodsTable> {
  public:
-  using Dao::Dao;
+  explicit PaymentMethodsDao(AppDatabase& database) : CatalogDao(database, "sort_order") {}
 
-  Stream<std::vector<PaymentMethod>> watchAllPaymentMethods();
+  Stream<std::vector<PaymentMethod>> watchAllPaymentMethods() { return watchAllRows(); }
   /// The methods with `active` true.
   Stream<std::vector<PaymentMethod>> watchActivePaymentMethods();
-  Task<std::vector<PaymentMethod>> getAllPaymentMethods();
-  Task<std::optional<PaymentMethod>> getPaymentMethodById(std::string id);
+  Task<std::vector<PaymentMethod>> getAllPaymentMethods() { return getAllRows(); }
+  Task<std::optional<PaymentMethod>> getPaymentMethodById(std::string id) { return getRowById(std::move(id)); }
 
   /// Inserts the method (its given id, else a new one); the id.
-  Task<std::string> createPaymentMethod(PaymentMethodsCompanion values);
+  Task<std::string> createPaymentMethod(PaymentMethodsCompanion values) { return createRow(std::move(values)); }
   /// Writes the given columns of the method with the value set's id; absent
-  /// columns keep their stored values. Validated as an insert (a missing label
-  /// fails). True when a row changed. @throw std::invalid_argument without an id
-  Task<bool> updatePaymentMethod(PaymentMethodsCompanion values);
+  /// columns keep their stored values (the dates, which the screens' model
+  /// leaves out: a restamped created_at would change which duplicate a merge
+  /// keeps). Validated as an insert (a missing label fails). True when a row
+  /// changed. @throw std::invalid_argument without an id
+  Task<bool> updatePaymentMethod(PaymentMethodsCompanion values) {
+    return updateRow(std::move(values), "updatePaymentMethod");
+  }
   /// The rows deleted (0 or 1).
-  Task<int> deletePaymentMethod(std::string id);
+  Task<int> deletePaymentMethod(std::string id) { return deleteRowById(std::move(id)); }
   /// Stores another terminal's method in one statement: inserted, or on a key
   /// conflict the existing row takes the given columns. The row's row id.
   /// @throw std::invalid_argument without an id

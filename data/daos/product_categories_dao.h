@@ -3,35 +3,38 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/async/task.h"
 #include "core/streams/stream.h"
-#include "data/daos/dao.h"
+#include "data/daos/catalog_dao.h"
 #include "data/tables/product_categories.h"
 
 namespace tarvex {
+
+extern template class CatalogDao<ProductCategoriesTable>;
 
 /// @brief The product categories. Reached as `AppDatabase::productCategoriesDao()`.
 ///
 /// A name already taken fails with the database's UNIQUE error. Database and
 /// validation errors pass through unchanged.
-class ProductCategoriesDao : public Dao {
+class ProductCategoriesDao : public CatalogDao<ProductCategoriesTable> {
  public:
-  using Dao::Dao;
+  explicit ProductCategoriesDao(AppDatabase& database) : CatalogDao(database, "name ASC") {}
 
   /// All categories, by name.
-  Stream<std::vector<ProductCategory>> watchAllCategories();
-  Task<std::vector<ProductCategory>> getAllCategories();
-  Task<std::optional<ProductCategory>> getCategoryById(std::string id);
+  Stream<std::vector<ProductCategory>> watchAllCategories() { return watchAllRows(); }
+  Task<std::vector<ProductCategory>> getAllCategories() { return getAllRows(); }
+  Task<std::optional<ProductCategory>> getCategoryById(std::string id) { return getRowById(std::move(id)); }
 
   /// Inserts the category (its given id, else a new one); the id.
-  Task<std::string> createCategory(ProductCategoriesCompanion values);
+  Task<std::string> createCategory(ProductCategoriesCompanion values) { return createRow(std::move(values)); }
   /// The categories' update, and how rows of other terminals are stored:
   /// inserts the category when its id is new, else writes the given columns
   /// over the stored row (absent ones keep their values).
   /// @throw std::invalid_argument when the id is absent.
-  Task<void> upsertCategory(ProductCategoriesCompanion values);
+  Task<void> upsertCategory(ProductCategoriesCompanion values) { return upsertRow(std::move(values), "upsertCategory"); }
   /// Takes the category off its products (nothing else of them changes, their
   /// updated_at included) and deletes it, in one transaction; the rows deleted.
   Task<int> deleteCategory(std::string id);

@@ -3,36 +3,39 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/async/task.h"
 #include "core/streams/stream.h"
-#include "data/daos/dao.h"
+#include "data/daos/catalog_dao.h"
 #include "data/tables/suppliers.h"
 
 namespace tarvex {
 
+extern template class CatalogDao<SuppliersTable>;
+
 /// @brief The suppliers. Purchases name their supplier by id without a
 /// reference, so deleting one leaves its id in them. Reached as
 /// `AppDatabase::suppliersDao()`.
-class SuppliersDao : public Dao {
+class SuppliersDao : public CatalogDao<SuppliersTable> {
  public:
-  using Dao::Dao;
+  explicit SuppliersDao(AppDatabase& database) : CatalogDao(database, "created_at DESC") {}
 
   /// All suppliers, newest first.
-  Stream<std::vector<Supplier>> watchAllSuppliers();
-  Task<std::vector<Supplier>> getAllSuppliers();
-  Task<std::optional<Supplier>> getSupplierById(std::string id);
+  Stream<std::vector<Supplier>> watchAllSuppliers() { return watchAllRows(); }
+  Task<std::vector<Supplier>> getAllSuppliers() { return getAllRows(); }
+  Task<std::optional<Supplier>> getSupplierById(std::string id) { return getRowById(std::move(id)); }
 
   /// Inserts the supplier (its given id, else a new one); the id.
-  Task<std::string> createSupplier(SuppliersCompanion values);
+  Task<std::string> createSupplier(SuppliersCompanion values) { return createRow(std::move(values)); }
   /// Writes the given columns over the supplier with the value set's id;
   /// absent columns keep their stored values. True when a row changed.
   /// @throw std::invalid_argument when the id is absent; the validation error
   ///        when name is absent.
-  Task<bool> updateSupplier(SuppliersCompanion values);
+  Task<bool> updateSupplier(SuppliersCompanion values) { return updateRow(std::move(values), "updateSupplier"); }
   /// Deletes the supplier; the rows deleted.
-  Task<int> deleteSupplier(std::string id);
+  Task<int> deleteSupplier(std::string id) { return deleteRowById(std::move(id)); }
 };
 
 }  // namespace tarvex

@@ -3,28 +3,31 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/async/task.h"
 #include "core/streams/stream.h"
-#include "data/daos/dao.h"
+#include "data/daos/catalog_dao.h"
 #include "data/tables/taxes.h"
 
 namespace tarvex {
+
+extern template class CatalogDao<TaxesTable>;
 
 /// @brief The taxes, with their optional validity dates. Reached as
 /// `AppDatabase::taxesDao()`.
 ///
 /// Deleting a tax clears it from its products (the reference does). Database
 /// and validation errors pass through unchanged.
-class TaxesDao : public Dao {
+class TaxesDao : public CatalogDao<TaxesTable> {
  public:
-  using Dao::Dao;
+  explicit TaxesDao(AppDatabase& database) : CatalogDao(database, "name ASC") {}
 
   /// All taxes, by name.
-  Stream<std::vector<Tax>> watchAllTaxes();
-  Task<std::vector<Tax>> getAllTaxes();
-  Task<std::optional<Tax>> getTaxById(std::string id);
+  Stream<std::vector<Tax>> watchAllTaxes() { return watchAllRows(); }
+  Task<std::vector<Tax>> getAllTaxes() { return getAllRows(); }
+  Task<std::optional<Tax>> getTaxById(std::string id) { return getRowById(std::move(id)); }
 
   /// The taxes in force now: active, started (or without a start date) and not
   /// ended (or without an end date), by name.
@@ -34,14 +37,14 @@ class TaxesDao : public Dao {
   Stream<std::vector<Tax>> watchActiveTaxes();
 
   /// Inserts the tax (its given id, else a new one); the id.
-  Task<std::string> createTax(TaxesCompanion values);
+  Task<std::string> createTax(TaxesCompanion values) { return createRow(std::move(values)); }
   /// Writes the given columns over the tax with the value set's id; absent
   /// columns keep their stored values. True when a row changed.
   /// @throw std::invalid_argument when the id is absent; the validation error
   ///        when a required column (name) is absent.
-  Task<bool> updateTax(TaxesCompanion values);
+  Task<bool> updateTax(TaxesCompanion values) { return updateRow(std::move(values), "updateTax"); }
   /// Deletes the tax; the rows deleted.
-  Task<int> deleteTax(std::string id);
+  Task<int> deleteTax(std::string id) { return deleteRowById(std::move(id)); }
 };
 
 }  // namespace tarvex
