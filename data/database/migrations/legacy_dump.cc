@@ -69,11 +69,21 @@ void writeAll(int fd, const std::string& text) {
   }
 }
 
-// Temporary file beside the target, flushed, then renamed over nothing: the
-// dump is either absent or complete.
-void writePrivateFile(const std::string& folder, const std::string& path, const std::string& text) {
+// "zuvin_legacy_v23_backup.json", then "zuvin_legacy_v23_backup-2.json", …
+std::string dumpName(int attempt) {
+  std::string name(kLegacyDumpFileName);
+  if (attempt == 1) return name;
+  const std::size_t dot = name.rfind('.');
+  return name.substr(0, dot) + "-" + std::to_string(attempt) + name.substr(dot);
+}
+
+// Written to a temporary file, flushed, then linked under the first free
+// name: the dump is either absent or complete, and an earlier dump is never
+// replaced. Returns the dump's path.
+std::string writePrivateFile(const std::string& folder, const std::string& text) {
   if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) throwErrno("cannot create " + folder);
-  std::string tmpl = path + ".XXXXXX";
+  GString_ built(g_build_filename(folder.c_str(), std::string(kLegacyDumpFileName).c_str(), nullptr));
+  std::string tmpl = std::string(built.get()) + ".XXXXXX";
   const int fd = g_mkstemp_full(tmpl.data(), O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0) throwErrno("cannot create " + tmpl);
   try {
@@ -88,15 +98,28 @@ void writePrivateFile(const std::string& folder, const std::string& path, const 
     g_unlink(tmpl.c_str());
     throwErrno("close");
   }
-  if (g_rename(tmpl.c_str(), path.c_str()) != 0) {
-    g_unlink(tmpl.c_str());
-    throwErrno("cannot rename to " + path);
+  std::string path;
+  for (int attempt = 1;; ++attempt) {
+    GString_ candidate(g_build_filename(folder.c_str(), dumpName(attempt).c_str(), nullptr));
+    // link() fails on an existing name where rename() would replace it.
+    if (link(tmpl.c_str(), candidate.get()) == 0) {
+      path = candidate.get();
+      break;
+    }
+    if (errno != EEXIST || attempt >= 1000) {
+      const int error = errno;
+      g_unlink(tmpl.c_str());
+      errno = error;
+      throwErrno("cannot name the dump in " + folder);
+    }
   }
+  g_unlink(tmpl.c_str());
   const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     fsync(dir);
     close(dir);
   }
+  return path;
 }
 
 }  // namespace
@@ -134,13 +157,6 @@ nlohmann::ordered_json jsonSafeRow(const sqlite::QueryRow& row) {
 void backupLegacyDataBeforeWipe(sqlite::Connection& db, const std::string& folder) {
   try {
     if (folder.empty()) throw std::runtime_error("the application-support folder is unknown");
-    GString_ built(g_build_filename(folder.c_str(), std::string(kLegacyDumpFileName).c_str(),
-                                    nullptr));
-    const std::string path(built.get());
-    if (g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
-      AppLogger::info("Legacy pre-v24 backup kept (written by an earlier attempt): " + path);
-      return;
-    }
     nlohmann::ordered_json tables = nlohmann::ordered_json::object();
     for (const TableInfo* table : allTableInfos()) {
       const std::string name(table->sqlName);
@@ -158,7 +174,7 @@ void backupLegacyDataBeforeWipe(sqlite::Connection& db, const std::string& folde
     // Invalid UTF-8 in an old text cell is replaced rather than failing the dump.
     const std::string text =
         dump.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    writePrivateFile(folder, path, text);
+    const std::string path = writePrivateFile(folder, text);
     AppLogger::info("Legacy pre-v24 backup written: " + path);
   } catch (const std::exception& error) {
     AppLogger::error(std::string("Legacy pre-v24 backup failed (non-blocking): ") + error.what());

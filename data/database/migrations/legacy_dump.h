@@ -24,11 +24,12 @@ nlohmann::ordered_json jsonSafeRow(const sqlite::QueryRow& row);
 
 /// Writes every row of every current table that the old file has to
 /// `<folder>/zuvin_legacy_v23_backup.json` (tables in create order), before a
-/// file of version 23 or lower is wiped. Written once: an existing dump is
-/// never replaced, since a later attempt of an interrupted wipe would only
-/// find less. The file is written to a temporary name, flushed and renamed,
-/// with mode 0600 (it holds password hashes and settings). Never throws:
-/// failures are logged and the wipe goes on.
+/// file of version 23 or lower is wiped. An existing dump is never replaced:
+/// it may hold another file's data, or the complete data of an interrupted
+/// wipe whose next attempt finds less; the new dump then takes the first free
+/// name "zuvin_legacy_v23_backup-2.json", "-3", …. The file is written to a
+/// temporary name, flushed and linked, with mode 0600 (it holds password
+/// hashes and settings). Never throws: failures are logged and the wipe goes on.
 void backupLegacyDataBeforeWipe(sqlite::Connection& db, const std::string& folder);
 
 }  // namespace tarvex::migrations

@@ -73,15 +73,21 @@ TEST_F(LegacyWipeTest, DumpsEveryOldTableInCreateOrderThenCreatesTheCurrentSchem
 }
 
 // A wipe interrupted after its dump is repeated at the next opening over what
-// is left; the first, complete dump must survive that.
-TEST_F(LegacyWipeTest, AnExistingDumpIsNeverReplaced) {
+// is left, and another old file may be opened in the same folder later: each
+// dump keeps a name of its own, the first is never replaced.
+TEST_F(LegacyWipeTest, ALaterWipeDumpsUnderANewNameAndKeepsTheEarlierDump) {
   buildOldFile(23);
   openWithAppDatabase();
   const std::string first = dumpText();
+  ASSERT_NE(first.find("\"products\""), std::string::npos);
 
   connect().exec("PRAGMA user_version = 5");
+  connect().exec("INSERT INTO products (id, name) VALUES ('second-file', 'Otro')");
   openWithAppDatabase();
   EXPECT_EQ(dumpText(), first);
+  std::ifstream second(folder() + "/zuvin_legacy_v23_backup-2.json", std::ios::binary);
+  const std::string secondText(std::istreambuf_iterator<char>(second), {});
+  EXPECT_NE(secondText.find("second-file"), std::string::npos);
   EXPECT_EQ(count("PRAGMA user_version"), 57);
 }
 
