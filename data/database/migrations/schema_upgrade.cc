@@ -30,6 +30,10 @@ void wipeLegacySchema(sqlite::Connection& db) {
 }
 
 void runSteps(sqlite::Connection& db, int from) {
+  // Older builds ran their rebuilds statement by statement: a crash could
+  // leave a table only as its copy (comandas_new, payment_methods_new), which
+  // the steps would fail on with "no such table".
+  for (const TableInfo* table : allTableInfos()) repairInterruptedRebuild(db, table->sqlName);
   for (const UpgradeStep& step : upgradeSteps()) {
     if (step.key >= from) step.apply(db);
   }

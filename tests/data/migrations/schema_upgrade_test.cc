@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 
 #include "data/database/migrations/schema_ops.h"
@@ -115,6 +117,43 @@ TEST_F(MigrationTest, ACopyLeftAloneTakesThePlaceOfItsDroppedTable) {
   sqlite::Connection db = connect();
   EXPECT_TRUE(schemaShape(db) == freshShape()) << describeDifferences(freshShape(), schemaShape(db));
 }
+
+// An older writer that crashed between dropping a table and renaming its
+// copy left only the copy; the file must open and upgrade.
+struct LoneCopyCase {
+  int version;
+  const char* table;
+  const char* key;  // a column whose values do not depend on the run (seeded rows get new ids)
+};
+
+class LoneCopyAtVersion : public MigrationTest, public ::testing::WithParamInterface<LoneCopyCase> {};
+
+TEST_P(LoneCopyAtVersion, TakesThePlaceOfItsTableAndTheUpgradeCompletes) {
+  const LoneCopyCase c = GetParam();
+  buildOldFile(c.version);
+  const std::string table = c.table;
+  const std::string key = c.key;
+  const std::string idsSql =
+      "SELECT group_concat(" + key + ", ',') FROM (SELECT " + key + " FROM " + table + " ORDER BY " + key + ")";
+  // The same file upgraded without the accident, for comparison.
+  const std::string intact = dbPath() + ".intact";
+  std::filesystem::copy_file(dbPath(), intact);
+  connect().exec("ALTER TABLE " + table + " RENAME TO " + table + "_new");
+
+  openWithAppDatabase();
+  testing::openWithAppDatabase(intact, folder());
+  EXPECT_EQ(count("PRAGMA user_version"), 57);
+  sqlite::Connection upgradedIntact(intact, sqlite::OpenMode::readOnly);
+  sqlite::Statement expected(upgradedIntact, idsSql);
+  ASSERT_TRUE(expected.step());
+  EXPECT_EQ(text(idsSql), expected.columnText(0));
+  sqlite::Connection db = connect();
+  EXPECT_TRUE(schemaShape(db) == freshShape()) << describeDifferences(freshShape(), schemaShape(db));
+}
+
+INSTANTIATE_TEST_SUITE_P(Leftovers, LoneCopyAtVersion,
+                         ::testing::Values(LoneCopyCase{26, "comandas", "id"}, LoneCopyCase{30, "comandas", "id"},
+                                           LoneCopyCase{36, "payment_methods", "label"}));
 
 TEST_F(MigrationTest, AFailedRebuildLeavesTheOldTableAndNoCopy) {
   sqlite::Connection db(dbPath(), sqlite::OpenMode::readWriteCreate);
