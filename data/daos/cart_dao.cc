@@ -6,6 +6,7 @@
 
 #include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
+#include "data/daos/product_stock.h"
 #include "data/database/database_session.h"
 #include "data/database/query_watcher.h"
 #include "data/database/table_writes.h"
@@ -15,6 +16,7 @@ namespace tarvex {
 namespace {
 
 const TableSet kLines{"cart_items"};
+const TableSet kLinesAndStock{"cart_items", "products", "ingredients"};
 // Deleting an instance takes its lines with it (ON DELETE CASCADE).
 const TableSet kInstanceAndLines{"cart_instances", "cart_items"};
 
@@ -27,6 +29,11 @@ constexpr const char* kNewestMutableLineOfProduct =
 std::optional<CartItem> firstLine(const std::vector<sqlite::QueryRow>& rows) {
   if (rows.empty()) return std::nullopt;
   return CartItem::fromRow(rows.front());
+}
+
+std::optional<CartItem> lineOf(DatabaseSession& session, const std::string& cartItemId) {
+  const sqlite::SqlValue args[] = {cartItemId};
+  return firstLine(session.select("SELECT * FROM cart_items WHERE id = ?", args));
 }
 
 std::optional<CartItem> newestMutableLine(DatabaseSession& session, const std::string& cartInstanceId,
@@ -148,10 +155,20 @@ Task<bool> CartDao::updateCartInstance(CartInstance instance) {
   co_return co_await std::move(replace);
 }
 
+void CartDao::updateCartInstanceDiscountOn(DatabaseSession& session, const std::string& id,
+                                           const std::optional<std::string>& discountType, double discountValue) {
+  const ColumnValues columns =
+      checkedInstanceColumns({.discountType = discountType, .discountValue = discountValue}, false);
+  const sqlite::SqlValue key[] = {id};
+  updateRows(session, cartInstancesTableInfo(), columns, "id = ?", key);
+}
+
 Task<void> CartDao::updateCartInstanceDiscount(std::string id, std::optional<std::string> discountType,
                                                double discountValue) {
-  auto update = db().cartInstances().update(
-      {.discountType = std::move(discountType), .discountValue = discountValue}, "id = ?", {std::move(id)});
+  auto update = db().run({"cart_instances"}, [id = std::move(id), discountType = std::move(discountType),
+                                              discountValue](DatabaseSession& session) {
+    updateCartInstanceDiscountOn(session, id, discountType, discountValue);
+  });
   co_await std::move(update);
 }
 
@@ -193,38 +210,26 @@ Task<void> CartDao::incrementItemQuantity(std::string cartItemId, std::int64_t q
 }
 
 Task<void> CartDao::updateItemQuantityById(std::string cartItemId, std::int64_t quantity) {
-  const ColumnValues columns = checkedLineColumns({.quantity = quantity}, false);
-  auto update = db().runInTransaction(kLines, [cartItemId = std::move(cartItemId), columns](DatabaseSession& session) {
-    updateLine(session, cartItemId, columns);
-  });
+  auto update = updateLineColumns(lineById(std::move(cartItemId)), {.quantity = quantity});
   co_await std::move(update);
 }
 
 Task<void> CartDao::updateItemNotesById(std::string cartItemId, std::optional<std::string> notes) {
-  const ColumnValues columns = checkedLineColumns({.notes = std::move(notes)}, false);
-  auto update = db().runInTransaction(kLines, [cartItemId = std::move(cartItemId), columns](DatabaseSession& session) {
-    updateLine(session, cartItemId, columns);
-  });
+  auto update = updateLineColumns(lineById(std::move(cartItemId)), {.notes = std::move(notes)});
   co_await std::move(update);
 }
 
 Task<void> CartDao::updateItemDiscountById(std::string cartItemId, std::optional<std::string> discountType,
                                            double discountValue) {
-  const ColumnValues columns =
-      checkedLineColumns({.discountType = std::move(discountType), .discountValue = discountValue}, false);
-  auto update = db().runInTransaction(kLines, [cartItemId = std::move(cartItemId), columns](DatabaseSession& session) {
-    updateLine(session, cartItemId, columns);
-  });
+  auto update = updateLineColumns(lineById(std::move(cartItemId)),
+                                  {.discountType = std::move(discountType), .discountValue = discountValue});
   co_await std::move(update);
 }
 
 Task<void> CartDao::updateItemSendStrategyById(std::string cartItemId, std::optional<std::string> dependsOnProductId,
                                                std::optional<SendStrategy> sendStrategy) {
-  const ColumnValues columns = checkedLineColumns(
-      {.sendStrategy = sendStrategy, .dependsOnProductId = std::move(dependsOnProductId)}, false);
-  auto update = db().runInTransaction(kLines, [cartItemId = std::move(cartItemId), columns](DatabaseSession& session) {
-    updateLine(session, cartItemId, columns);
-  });
+  auto update = updateLineColumns(lineById(std::move(cartItemId)),
+                                  {.sendStrategy = sendStrategy, .dependsOnProductId = std::move(dependsOnProductId)});
   co_await std::move(update);
 }
 
@@ -233,8 +238,15 @@ Task<void> CartDao::deleteItemById(std::string cartItemId) {
   co_await std::move(remove);
 }
 
+void CartDao::clearCartOn(DatabaseSession& session, const std::string& cartInstanceId) {
+  const sqlite::SqlValue key[] = {cartInstanceId};
+  deleteRows(session, cartItemsTableInfo(), "cart_instance_id = ?", key);
+}
+
 Task<void> CartDao::clearCart(std::string cartInstanceId) {
-  auto remove = db().cartItems().deleteWhere("cart_instance_id = ?", {std::move(cartInstanceId)});
+  auto remove = db().run(kLines, [cartInstanceId = std::move(cartInstanceId)](DatabaseSession& session) {
+    clearCartOn(session, cartInstanceId);
+  });
   co_await std::move(remove);
 }
 
@@ -246,11 +258,22 @@ std::optional<CartItem> CartDao::findLegacyItemForProduct(DatabaseSession& sessi
   return firstLine(session.select(kNewestLineOfProduct, args));
 }
 
-Task<void> CartDao::changeLegacyItem(std::string cartInstanceId, std::string productId, LineChange change) {
-  auto job = [cartInstanceId = std::move(cartInstanceId), productId = std::move(productId),
-              change = std::move(change)](DatabaseSession& session) {
+CartDao::LineFinder CartDao::lineById(std::string cartItemId) {
+  // A missing line is found and then changes nothing.
+  return [cartItemId = std::move(cartItemId)](DatabaseSession&) { return std::optional<std::string>(cartItemId); };
+}
+
+CartDao::LineFinder CartDao::newestLineOfProduct(std::string cartInstanceId, std::string productId) {
+  return [cartInstanceId = std::move(cartInstanceId), productId = std::move(productId)](DatabaseSession& session) {
     const std::optional<CartItem> line = findLegacyItemForProduct(session, cartInstanceId, productId);
-    if (line) change(session, *line);
+    return line ? std::optional<std::string>(line->id) : std::nullopt;
+  };
+}
+
+Task<void> CartDao::updateLineColumns(LineFinder findLine, CartItemsCompanion values) {
+  const ColumnValues columns = checkedLineColumns(values, false);
+  auto job = [findLine = std::move(findLine), columns](DatabaseSession& session) {
+    if (const std::optional<std::string> id = findLine(session)) updateLine(session, *id, columns);
   };
   auto transaction = db().runInTransaction(kLines, std::move(job));
   co_await std::move(transaction);
@@ -273,58 +296,100 @@ Task<void> CartDao::addItemToCart(std::string cartInstanceId, std::string produc
 }
 
 Task<void> CartDao::updateCartItemQuantity(std::string cartInstanceId, std::string productId, std::int64_t quantity) {
-  const ColumnValues columns = checkedLineColumns({.quantity = quantity}, false);
-  auto change = changeLegacyItem(std::move(cartInstanceId), std::move(productId),
-                                 [columns](DatabaseSession& session, const CartItem& line) {
-                                   updateLine(session, line.id, columns);
-                                 });
-  co_await std::move(change);
+  auto update =
+      updateLineColumns(newestLineOfProduct(std::move(cartInstanceId), std::move(productId)), {.quantity = quantity});
+  co_await std::move(update);
 }
 
 Task<void> CartDao::removeItemFromCart(std::string cartInstanceId, std::string productId) {
-  auto change = changeLegacyItem(std::move(cartInstanceId), std::move(productId),
-                                 [](DatabaseSession& session, const CartItem& line) {
-                                   if (line.quantity <= 1) {
-                                     const sqlite::SqlValue args[] = {line.id};
-                                     deleteRows(session, cartItemsTableInfo(), "id = ?", args);
-                                   } else {
-                                     addToQuantity(session, line.id, -1);
-                                   }
-                                 });
-  co_await std::move(change);
+  auto job = [cartInstanceId = std::move(cartInstanceId), productId = std::move(productId)](DatabaseSession& session) {
+    const std::optional<CartItem> line = findLegacyItemForProduct(session, cartInstanceId, productId);
+    if (!line) return;
+    if (line->quantity <= 1) {
+      const sqlite::SqlValue args[] = {line->id};
+      deleteRows(session, cartItemsTableInfo(), "id = ?", args);
+    } else {
+      addToQuantity(session, line->id, -1);
+    }
+  };
+  auto transaction = db().runInTransaction(kLines, std::move(job));
+  co_await std::move(transaction);
 }
 
 Task<void> CartDao::updateCartItemNotes(std::string cartInstanceId, std::string productId,
                                         std::optional<std::string> notes) {
-  const ColumnValues columns = checkedLineColumns({.notes = std::move(notes)}, false);
-  auto change = changeLegacyItem(std::move(cartInstanceId), std::move(productId),
-                                 [columns](DatabaseSession& session, const CartItem& line) {
-                                   updateLine(session, line.id, columns);
-                                 });
-  co_await std::move(change);
+  auto update =
+      updateLineColumns(newestLineOfProduct(std::move(cartInstanceId), std::move(productId)), {.notes = std::move(notes)});
+  co_await std::move(update);
 }
 
 Task<void> CartDao::updateCartItemDiscount(std::string cartInstanceId, std::string productId,
                                            std::optional<std::string> discountType, double discountValue) {
-  const ColumnValues columns =
-      checkedLineColumns({.discountType = std::move(discountType), .discountValue = discountValue}, false);
-  auto change = changeLegacyItem(std::move(cartInstanceId), std::move(productId),
-                                 [columns](DatabaseSession& session, const CartItem& line) {
-                                   updateLine(session, line.id, columns);
-                                 });
-  co_await std::move(change);
+  auto update = updateLineColumns(newestLineOfProduct(std::move(cartInstanceId), std::move(productId)),
+                                  {.discountType = std::move(discountType), .discountValue = discountValue});
+  co_await std::move(update);
 }
 
 Task<void> CartDao::updateCartItemSendStrategy(std::string cartInstanceId, std::string productId,
                                                std::optional<std::string> dependsOnProductId,
                                                std::optional<SendStrategy> sendStrategy) {
-  const ColumnValues columns = checkedLineColumns(
-      {.sendStrategy = sendStrategy, .dependsOnProductId = std::move(dependsOnProductId)}, false);
-  auto change = changeLegacyItem(std::move(cartInstanceId), std::move(productId),
-                                 [columns](DatabaseSession& session, const CartItem& line) {
-                                   updateLine(session, line.id, columns);
-                                 });
-  co_await std::move(change);
+  auto update = updateLineColumns(newestLineOfProduct(std::move(cartInstanceId), std::move(productId)),
+                                  {.sendStrategy = sendStrategy, .dependsOnProductId = std::move(dependsOnProductId)});
+  co_await std::move(update);
+}
+
+// ---- Lines with their stock ------------------------------------------------------
+
+Task<std::optional<std::string>> CartDao::addItemReservingStock(std::string cartInstanceId, std::string productId,
+                                                                std::int64_t quantity) {
+  std::string lineId = generateUuid();
+  const ColumnValues columns = checkedLineColumns(newLine(lineId, std::move(cartInstanceId), productId, quantity), true);
+  auto job = [lineId, productId = std::move(productId), quantity, columns](DatabaseSession& session) {
+    if (!reserveProductStock(session, productId, quantity)) return std::optional<std::string>();
+    insertRow(session, cartItemsTableInfo(), columns);
+    return std::optional<std::string>(lineId);
+  };
+  auto transaction = db().runInTransaction(kLinesAndStock, std::move(job));
+  co_return co_await std::move(transaction);
+}
+
+Task<CartStockChange> CartDao::incrementItemReservingStock(std::string cartItemId, std::int64_t quantity) {
+  auto job = [cartItemId = std::move(cartItemId), quantity](DatabaseSession& session) {
+    const std::optional<CartItem> line = lineOf(session, cartItemId);
+    if (!line) return CartStockChange::noLine;
+    if (!reserveProductStock(session, line->productId, quantity)) return CartStockChange::noStock;
+    addToQuantity(session, cartItemId, quantity);
+    return CartStockChange::applied;
+  };
+  auto transaction = db().runInTransaction(kLinesAndStock, std::move(job));
+  co_return co_await std::move(transaction);
+}
+
+Task<CartStockChange> CartDao::updateItemQuantityMovingStock(std::string cartItemId, std::int64_t quantity) {
+  const ColumnValues columns = checkedLineColumns({.quantity = quantity}, false);
+  auto job = [cartItemId = std::move(cartItemId), quantity, columns](DatabaseSession& session) {
+    const std::optional<CartItem> line = lineOf(session, cartItemId);
+    if (!line) return CartStockChange::noLine;
+    const std::int64_t more = quantity - line->quantity;
+    if (more > 0 && !reserveProductStock(session, line->productId, more)) return CartStockChange::noStock;
+    if (more < 0) restoreProductStock(session, line->productId, -more);
+    updateLine(session, cartItemId, columns);
+    return CartStockChange::applied;
+  };
+  auto transaction = db().runInTransaction(kLinesAndStock, std::move(job));
+  co_return co_await std::move(transaction);
+}
+
+Task<void> CartDao::deleteItemRestoringStock(std::string cartItemId) {
+  auto job = [cartItemId = std::move(cartItemId)](DatabaseSession& session) {
+    const std::optional<CartItem> line = lineOf(session, cartItemId);
+    if (!line) return;
+    if (line->quantity > 0) restoreProductStock(session, line->productId, line->quantity);
+    const sqlite::SqlValue key[] = {cartItemId};
+    deleteRows(session, cartItemsTableInfo(), "id = ?", key);
+  };
+  auto transaction = db().runInTransaction(kLinesAndStock, std::move(job));
+  co_await std::move(transaction);
 }
 
 // ---- Reads -------------------------------------------------------------------------

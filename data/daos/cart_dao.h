@@ -19,14 +19,21 @@ namespace tarvex {
 
 class DatabaseSession;
 
+/// How a cart line write that moves stock went; nothing is written unless applied.
+enum class CartStockChange {
+  applied,
+  noStock,  ///< the product or one of its recipe ingredients lacks the units, or the product is gone
+  noLine,   ///< no line has that id
+};
+
 /// @brief The open carts of the sales screen: instances and their lines. Reached as `AppDatabase::cartDao()`.
 ///
 /// A mutable line is one not yet sent to the kitchen (send strategy null or
 /// "notSent"); only those grow when the same product is added again. The
 /// "newest" line of a product is the one inserted last (highest row id).
 ///
-/// Nothing here changes stock: reserving and giving back units is the
-/// caller's business, through the products data access. Missing instances or
+/// Only the "with their stock" operations change stock; the others leave
+/// reserving and giving back units to the caller. Missing instances or
 /// lines are no error: the operation writes nothing. Quantities are stored as
 /// given (zero and negative included). Constraint errors (an unknown
 /// instance, user or product, a line id already used) pass through and the
@@ -50,6 +57,9 @@ class CartDao : public Dao {
   /// Sets the discount; (null, 0.0) clears it.
   Task<void> updateCartInstanceDiscount(std::string id, std::optional<std::string> discountType,
                                         double discountValue);
+  /// updateCartInstanceDiscount's worker-side step; callers announce "cart_instances".
+  static void updateCartInstanceDiscountOn(DatabaseSession& session, const std::string& id,
+                                           const std::optional<std::string>& discountType, double discountValue);
   Task<void> updateCartInstanceCustomer(std::string id, std::optional<std::string> customerId,
                                         std::optional<std::string> customerName);
   /// Deletes the instance and, by cascade, its lines.
@@ -73,6 +83,8 @@ class CartDao : public Dao {
   Task<void> deleteItemById(std::string cartItemId);
   /// Deletes every line of the instance; the instance stays.
   Task<void> clearCart(std::string cartInstanceId);
+  /// clearCart's worker-side step; callers announce "cart_items".
+  static void clearCartOn(DatabaseSession& session, const std::string& cartInstanceId);
 
   // ---- Lines by product (for commands that name no line) --------------------
   // Except addItemToCart, each acts on the product's newest line in the
@@ -91,6 +103,24 @@ class CartDao : public Dao {
   Task<void> updateCartItemSendStrategy(std::string cartInstanceId, std::string productId,
                                         std::optional<std::string> dependsOnProductId,
                                         std::optional<SendStrategy> sendStrategy);
+
+  // ---- Lines with their stock ------------------------------------------------
+  // Each is one transaction holding the line write and the stock it moves
+  // (recipe ingredients included, as ProductsDao::reserveStock and
+  // restoreStock): no unit stays reserved for a line that was not written.
+
+  /// Reserves `quantity` units of the product and inserts a new line holding
+  /// them (as insertItemToCart); its id, or none, with nothing written, when
+  /// the product or an ingredient lacks stock or does not exist.
+  Task<std::optional<std::string>> addItemReservingStock(std::string cartInstanceId, std::string productId,
+                                                         std::int64_t quantity);
+  /// Reserves `quantity` more units of the line's product and adds them to the line.
+  Task<CartStockChange> incrementItemReservingStock(std::string cartItemId, std::int64_t quantity);
+  /// Sets the line's quantity, reserving the units it gains or giving back
+  /// those it loses.
+  Task<CartStockChange> updateItemQuantityMovingStock(std::string cartItemId, std::int64_t quantity);
+  /// Gives the line's units back and deletes it; a missing line does nothing.
+  Task<void> deleteItemRestoringStock(std::string cartItemId);
 
   // ---- Reads ---------------------------------------------------------------
 
@@ -113,10 +143,12 @@ class CartDao : public Dao {
   /// The newest line of the product in the instance, any send strategy. Worker only.
   static std::optional<CartItem> findLegacyItemForProduct(DatabaseSession& session, const std::string& cartInstanceId,
                                                           const std::string& productId);
-  /// Runs `change` on the worker with the product's newest line, if there is
-  /// one, in one transaction announcing the cart lines.
-  using LineChange = std::function<void(DatabaseSession&, const CartItem&)>;
-  Task<void> changeLegacyItem(std::string cartInstanceId, std::string productId, LineChange change);
+  /// Finds on the worker the id of the line a write is for; none: no line.
+  using LineFinder = std::function<std::optional<std::string>(DatabaseSession&)>;
+  static LineFinder lineById(std::string cartItemId);
+  static LineFinder newestLineOfProduct(std::string cartInstanceId, std::string productId);
+  /// Writes the given columns (checked first) to the line found, in one transaction.
+  Task<void> updateLineColumns(LineFinder findLine, CartItemsCompanion values);
 };
 
 }  // namespace tarvex

@@ -24,9 +24,10 @@ struct TableInfo;
 ///
 /// A DAO keeps no state between calls, so two of the same kind on one database
 /// behave identically. Its statements run on the database's worker (through
-/// the database's statements, table descriptions and `run`), its transactions
-/// are `AppDatabase::transaction` blocks (a savepoint inside an open one), and
-/// its `watch...` methods are `watchQuery` streams. Main thread only.
+/// the database's statements, table descriptions and `run`), an operation of
+/// several statements is one `runInTransaction` job over worker-side steps
+/// (a step called inside another job joins it, as a savepoint where it needs
+/// one), and its `watch...` methods are `watchQuery` streams. Main thread only.
 class Dao {
  public:
   explicit Dao(AppDatabase& database) : database_(&database) {}

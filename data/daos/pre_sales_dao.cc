@@ -43,19 +43,24 @@ void writeStatus(DatabaseSession& session, const std::string& id, PreSalesCompan
 
 }  // namespace
 
+std::string PreSalesDao::createPreSaleOn(DatabaseSession& session, const std::optional<std::string>& cartInstanceId,
+                                         const CreatePreSaleOptions& options) {
+  if (!options.id && cartInstanceId && options.status == PreSaleStatus::active) {
+    if (auto existing = activeOfCart(session, *cartInstanceId)) return existing->id;
+  }
+  std::string id = options.id ? *options.id : generateUuid();
+  const PreSalesCompanion values = PreSalesCompanion::insert(
+      options.status, {.id = id, .cartInstanceId = cartInstanceId, .saleId = options.saleId});
+  const ColumnValues columns = values.toColumns();
+  checkIntegrity(preSalesTableInfo(), columns, true, [&values] { return values.toString(); });
+  insertRow(session, preSalesTableInfo(), columns);
+  return id;
+}
+
 Task<std::string> PreSalesDao::createPreSale(std::optional<std::string> cartInstanceId,
                                              CreatePreSaleOptions options) {
   auto job = [cartInstanceId = std::move(cartInstanceId), options = std::move(options)](DatabaseSession& session) {
-    if (!options.id && cartInstanceId && options.status == PreSaleStatus::active) {
-      if (auto existing = activeOfCart(session, *cartInstanceId)) return existing->id;
-    }
-    std::string id = options.id ? *options.id : generateUuid();
-    const PreSalesCompanion values = PreSalesCompanion::insert(
-        options.status, {.id = id, .cartInstanceId = cartInstanceId, .saleId = options.saleId});
-    const ColumnValues columns = values.toColumns();
-    checkIntegrity(preSalesTableInfo(), columns, true, [&values] { return values.toString(); });
-    insertRow(session, preSalesTableInfo(), columns);
-    return id;
+    return createPreSaleOn(session, cartInstanceId, options);
   };
   auto create = db().run({"pre_sales"}, std::move(job));
   co_return co_await std::move(create);
@@ -73,10 +78,15 @@ Task<std::optional<PreSale>> PreSalesDao::getPreSaleById(std::string id) {
   co_return co_await std::move(read);
 }
 
+void PreSalesDao::markAsPaidOn(DatabaseSession& session, const std::string& id, const std::string& saleId,
+                               bool force) {
+  if (!force) requireActive(session, id, RefusalKind::preSaleNotPayable);
+  writeStatus(session, id, {.saleId = std::optional<std::string>(saleId), .status = PreSaleStatus::paid});
+}
+
 Task<void> PreSalesDao::markAsPaid(std::string id, std::string saleId, bool force) {
   auto job = [id = std::move(id), saleId = std::move(saleId), force](DatabaseSession& session) {
-    if (!force) requireActive(session, id, RefusalKind::preSaleNotPayable);
-    writeStatus(session, id, {.saleId = std::optional<std::string>(saleId), .status = PreSaleStatus::paid});
+    markAsPaidOn(session, id, saleId, force);
   };
   auto transaction = db().runInTransaction({"pre_sales"}, std::move(job));
   co_await std::move(transaction);

@@ -11,6 +11,8 @@
 
 namespace tarvex {
 
+class DatabaseSession;
+
 /// What a pre-sale creation may fix instead of reusing or computing it.
 struct CreatePreSaleOptions {
   std::optional<std::string> id{};      ///< given: always inserted under it
@@ -33,6 +35,9 @@ class PreSalesDao : public Dao {
   /// an id nor another status is given; otherwise inserts a new pre-sale (a
   /// new UUID unless given) and answers its id. An existing id fails on the key.
   Task<std::string> createPreSale(std::optional<std::string> cartInstanceId, CreatePreSaleOptions options = {});
+  /// createPreSale's worker-side step; callers announce "pre_sales".
+  static std::string createPreSaleOn(DatabaseSession& session, const std::optional<std::string>& cartInstanceId,
+                                     const CreatePreSaleOptions& options = {});
 
   /// The cart instance's newest active pre-sale (by `created_at`, then by the
   /// order of storing).
@@ -44,6 +49,9 @@ class PreSalesDao : public Dao {
   ///        marcar como pagada una pre-venta en estado <status>" unless the
   ///        pre-sale is active (without force).
   Task<void> markAsPaid(std::string id, std::string saleId, bool force = false);
+  /// markAsPaid's worker-side step (a refusal writes nothing); callers announce "pre_sales".
+  static void markAsPaidOn(DatabaseSession& session, const std::string& id, const std::string& saleId,
+                           bool force = false);
   /// Sets status cancelled and `updated_at`, keeping the sale id, in one transaction.
   /// @throw Refusal "Pre-venta no encontrada: <id>" or "No se puede
   ///        cancelar una pre-venta en estado <status>" unless the pre-sale is

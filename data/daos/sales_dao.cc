@@ -9,6 +9,7 @@
 #include "data/daos/house_account.h"
 #include "data/daos/product_stock.h"
 #include "data/database/table_writes.h"
+#include "data/sqlite/transaction.h"
 
 namespace tarvex {
 namespace {
@@ -85,26 +86,30 @@ SaleDeletion deleteSaleOn(DatabaseSession& session, const std::string& id) {
 
 }  // namespace
 
-Task<std::string> SalesDao::createSale(NewSale sale) {
+std::string SalesDao::createSaleOn(DatabaseSession& session, NewSale sale) {
   std::string id = generateUuid();
   const SalesCompanion saleRow = saleValues(id, sale);
-  ColumnValues saleColumns =
-      checkedInsert(salesTableInfo(), saleRow.toColumns(), [&] { return saleRow.toString(); });
+  ColumnValues saleColumns = checkedInsert(salesTableInfo(), saleRow.toColumns(), [&] { return saleRow.toString(); });
   std::vector<ColumnValues> lineColumns;
   lineColumns.reserve(sale.items.size());
   for (SaleLineInput& line : sale.items) {
     const SaleItemsCompanion lineRow = lineValues(id, line);
     lineColumns.push_back(checkedInsert(saleItemsTableInfo(), lineRow.toColumns(), [&] { return lineRow.toString(); }));
   }
-  auto job = [paymentMethod = std::move(sale.paymentMethod), saleColumns = std::move(saleColumns),
-              lineColumns = std::move(lineColumns)](DatabaseSession& session) mutable {
-    if (isHouseAccountMethod(session, paymentMethod)) chargeNothing(saleColumns);
-    insertRow(session, salesTableInfo(), saleColumns);
-    for (const ColumnValues& line : lineColumns) insertRow(session, saleItemsTableInfo(), line);
-  };
-  auto transaction = db().runInTransaction({"sales", "sale_items"}, std::move(job));
-  co_await std::move(transaction);
-  co_return id;
+  sqlite::Savepoint creating(session.connection(), "create_sale");
+  if (isHouseAccountMethod(session, sale.paymentMethod)) chargeNothing(saleColumns);
+  insertRow(session, salesTableInfo(), saleColumns);
+  for (const ColumnValues& line : lineColumns) insertRow(session, saleItemsTableInfo(), line);
+  creating.release();
+  return id;
+}
+
+Task<std::string> SalesDao::createSale(NewSale sale) {
+  auto transaction = db().runInTransaction(
+      {"sales", "sale_items"}, [sale = std::move(sale)](DatabaseSession& session) mutable {
+        return createSaleOn(session, std::move(sale));
+      });
+  co_return co_await std::move(transaction);
 }
 
 Task<int> SalesDao::deleteSale(std::string id) {

@@ -68,6 +68,30 @@ struct NewSale {
   bool operator==(const NewSale&) const = default;
 };
 
+/// One line of the cart being paid.
+using CheckoutLine = SaleLineInput;
+
+/// What a checkout sells: the sale as the cart passes it (its lines are the
+/// cart's), the cart, and the cart's pre-sale that the sale pays.
+struct Checkout {
+  NewSale sale{};
+  std::string cartInstanceId{};
+  std::string preSaleId{};
+  /// The working turn's tax total rises by the sale's tax amount; false leaves
+  /// it as it is (the server's checkout command raises the sales total only).
+  bool raisesTurnTax = true;
+
+  bool operator==(const Checkout&) const = default;
+};
+
+/// The answer of a checkout.
+struct CheckoutResult {
+  std::string preSaleId{};  ///< the pre-sale the cart holds afterwards
+  std::string saleId{};     ///< the stored sale
+
+  bool operator==(const CheckoutResult&) const = default;
+};
+
 /// @brief The sales: creation at checkout, deletion with the stock given back,
 /// and the synced sale rows. Reached as `AppDatabase::salesDao()`.
 ///
@@ -88,6 +112,31 @@ class SalesDao : public Dao {
   /// sale. A constraint failure (unknown turn, product, customer...) leaves
   /// nothing of the sale.
   Task<std::string> createSale(NewSale sale);
+  /// createSale's worker-side step, for jobs that store a sale among other
+  /// writes; in a savepoint of its own. Callers announce "sales" and "sale_items".
+  static std::string createSaleOn(DatabaseSession& session, NewSale sale);
+
+  // ==== Checkout (sales_checkout.cc) ========================================
+
+  /// Turns the cart into a stored sale, as one worker job: all of it or none.
+  /// In this order: the stock check of every line (its product must exist
+  /// with stock 0 or more, then each of its recipe ingredients, by ingredient
+  /// id; nothing is taken, the cart reserved the units), the sale and its
+  /// lines (as createSale), the pre-sale marked paid with the sale (as
+  /// PreSalesDao::markAsPaid, unforced), the working turn's sales total raised
+  /// by the sale's total as given (also for the house account, stored as 0)
+  /// and its tax total by the tax amount (see Checkout::raisesTurnTax; an
+  /// unknown turn changes nothing), the cart's lines deleted and its discount
+  /// cleared, and the cart's next pre-sale (its newest active one, else a new one).
+  /// @throw std::runtime_error "Stock insuficiente: <product or ingredient id>"
+  ///        for the first line that fails the check, or the pre-sale's refusals
+  ///        ("Pre-venta no encontrada: <id>", "No se puede marcar como pagada
+  ///        una pre-venta en estado <status>"); nothing is stored then.
+  Task<CheckoutResult> checkout(Checkout checkout);
+  /// The checkout's worker-side form, for a job that sells inside a larger
+  /// one (the server's checkout command); in a savepoint of its own. It notes
+  /// the tables it writes on the session.
+  static CheckoutResult checkoutOn(DatabaseSession& session, Checkout checkout);
 
   /// Gives back the unreturned units of every line that still has its product
   /// (recipe ingredients included), deletes the lines and the sale, in one
@@ -127,13 +176,17 @@ class SalesDao : public Dao {
   /// included), stores the lines with their computed totals and the header as
   /// given (house account: total, amount paid and change 0), moves the
   /// working turn's running totals by the differences of total and tax, then
-  /// awaits `onSaleEdited` with the stored result. Any failure, the
-  /// callback's included, leaves everything as it was. A sale with returns
+  /// calls `onSaleEdited` on the worker with the stored result, in the same
+  /// job (the tables it notes are announced with the edit's). Any failure,
+  /// the callback's included, leaves everything as it was. A sale with returns
   /// may change only its evidence, customer, change and tax breakdown.
   /// @throw Refusal for a missing sale, an invalid amount, an unknown line
   ///   (saleLineNotFound), a change that the sale's returns forbid
   ///   (saleHasReturns) or missing stock (noMoreStock).
   Task<void> editSale(SaleEdit edit);
+  /// editSale's worker-side form, for a job that edits among other writes; in
+  /// a savepoint of its own.
+  static void editSaleOn(DatabaseSession& session, const SaleEdit& edit);
   /// True when applying the drafts and removals to the stored lines would
   /// change any line (reals compared exactly).
   static bool itemsDifferForEdit(const std::vector<SaleItem>& stored, const std::vector<SaleEditItemDraft>& drafts,

@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Editing a completed sale. The whole edit is one worker job: the checks, the
-// stock moves, the lines, the header and the working turn's totals stand or
-// fall together; only the caller's callback runs after it, in the same
-// transaction.
+// stock moves, the lines, the header, the working turn's totals and the
+// caller's callback stand or fall together.
 #include "data/daos/sales_dao.h"
 
 #include <charconv>
 #include <cmath>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -24,6 +22,7 @@
 #include "data/daos/working_turn_totals.h"
 #include "data/database/database_session.h"
 #include "data/database/table_writes.h"
+#include "data/sqlite/transaction.h"
 #include "data/enums/enum_support.h"
 
 namespace tarvex {
@@ -162,12 +161,33 @@ std::vector<SaleItem> readLines(DatabaseSession& session, const std::string& sal
   return rowsAs<SaleItem>(session.select("SELECT * FROM sale_items WHERE sale_id = ?", key));
 }
 
-struct EditedSale {
-  Sale sale;
-  std::vector<SaleItem> items;
-};
+// "Café" stays whole; an id is cut after its eighth character, not byte.
+std::string firstCharacters(const std::string& text, std::size_t count) {
+  std::size_t end = 0;
+  for (std::size_t seen = 0; end < text.size(); ++end) {
+    const bool startsCharacter = (static_cast<unsigned char>(text[end]) & 0xC0) != 0x80;
+    if (startsCharacter && seen++ == count) break;
+  }
+  return text.substr(0, end);
+}
 
-std::optional<EditedSale> editSaleOn(DatabaseSession& session, const SaleEdit& edit) {
+std::string twoDecimals(double value) {
+  char buffer[64];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+  if (error != std::errc()) return std::to_string(value);
+  return std::string(buffer, end);
+}
+
+}  // namespace
+
+Task<void> SalesDao::editSale(SaleEdit edit) {
+  auto job = db().runInTransaction({"sales", "sale_items", "products", "ingredients", "working_turns"},
+                                   [edit = std::move(edit)](DatabaseSession& session) { editSaleOn(session, edit); });
+  co_await std::move(job);
+}
+
+void SalesDao::editSaleOn(DatabaseSession& session, const SaleEdit& edit) {
+  sqlite::Savepoint editing(session.connection(), "edit_sale");
   const std::optional<Sale> stored = readSale(session, edit.saleId);
   require(stored.has_value(), RefusalKind::saleNotFound);
   checkEdit(edit);
@@ -179,7 +199,7 @@ std::optional<EditedSale> editSaleOn(DatabaseSession& session, const SaleEdit& e
     if (!linesById.contains(id)) throw Refusal(RefusalKind::saleLineNotFound);
   }
   if (hasReturns(*stored, storedLines) &&
-      (SalesDao::itemsDifferForEdit(storedLines, edit.items, edit.removedItemIds) ||
+      (itemsDifferForEdit(storedLines, edit.items, edit.removedItemIds) ||
        headerAmountsChange(*stored, edit))) {
     throw Refusal(RefusalKind::saleHasReturns);
   }
@@ -217,55 +237,12 @@ std::optional<EditedSale> editSaleOn(DatabaseSession& session, const SaleEdit& e
     }
   }
 
-  std::optional<Sale> edited = readSale(session, edit.saleId);
-  if (!edited) return std::nullopt;
-  return EditedSale{std::move(*edited), readLines(session, edit.saleId)};
-}
-
-// The worker job of an edit.
-Task<std::optional<EditedSale>> writeEdit(AppDatabase& db, std::shared_ptr<const SaleEdit> edit) {
-  auto job = db.runInTransaction({"sales", "sale_items", "products", "ingredients", "working_turns"},
-                                 [edit](DatabaseSession& session) { return editSaleOn(session, *edit); });
-  co_return co_await std::move(job);
-}
-
-// "Café" stays whole; an id is cut after its eighth character, not byte.
-std::string firstCharacters(const std::string& text, std::size_t count) {
-  std::size_t end = 0;
-  for (std::size_t seen = 0; end < text.size(); ++end) {
-    const bool startsCharacter = (static_cast<unsigned char>(text[end]) & 0xC0) != 0x80;
-    if (startsCharacter && seen++ == count) break;
+  if (edit.onSaleEdited) {
+    if (const std::optional<Sale> edited = readSale(session, edit.saleId)) {
+      edit.onSaleEdited(session, *edited, readLines(session, edit.saleId));
+    }
   }
-  return text.substr(0, end);
-}
-
-std::string twoDecimals(double value) {
-  char buffer[64];
-  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-  if (error != std::errc()) return std::to_string(value);
-  return std::string(buffer, end);
-}
-
-}  // namespace
-
-Task<void> SalesDao::editSale(SaleEdit edit) {
-  SaleEditedCallback onSaleEdited = std::move(edit.onSaleEdited);
-  auto shared = std::make_shared<const SaleEdit>(std::move(edit));
-  if (!onSaleEdited) {
-    auto write = writeEdit(db(), shared);
-    co_await std::move(write);
-    co_return;
-  }
-  // The callback joins the edit's transaction: its failure undoes the edit.
-  auto block = [this, &shared, &onSaleEdited]() -> Task<void> {
-    auto write = writeEdit(db(), shared);
-    std::optional<EditedSale> edited = co_await std::move(write);
-    if (!edited) co_return;
-    auto callback = onSaleEdited(std::move(edited->sale), std::move(edited->items));
-    co_await std::move(callback);
-  };
-  auto transaction = db().transaction(block);
-  co_await std::move(transaction);
+  editing.release();
 }
 
 bool SalesDao::itemsDifferForEdit(const std::vector<SaleItem>& stored, const std::vector<SaleEditItemDraft>& drafts,

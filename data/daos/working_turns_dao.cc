@@ -7,14 +7,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/async/cancellation.h"
+#include "core/l10n/refusal.h"
 #include "core/utils/app_logger.h"
 #include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/sql_conditions.h"
 #include "data/daos/working_turn_totals.h"
+#include "data/database/database_session.h"
 #include "data/database/query_watcher.h"
+#include "data/database/table_writes.h"
 #include "data/enums/enum_support.h"
+#include "data/sqlite/transaction.h"
 #include "data/tables/users.h"
 #include "data/tables/working_turn_inventory_snapshot.h"
 
@@ -22,6 +25,8 @@ namespace tarvex {
 namespace {
 
 constexpr std::string_view kLogTag = "working_turns_dao";
+
+const TableSet kTurnWrites{"working_turns", "working_turn_inventory_snapshots"};
 
 std::optional<WorkingTurn> openTurnQuery(DatabaseSession& session) {
   return singleRowAs<WorkingTurn>(session.select("SELECT * FROM working_turns WHERE end_time IS NULL"));
@@ -75,87 +80,93 @@ nlohmann::ordered_json snapshotItem(const sqlite::QueryRow& row) {
   return item;
 }
 
+// The stock of every active product and every ingredient, stored for the
+// turn in a savepoint of its own: a failure is logged and leaves the turn
+// change standing (the shift screens then show no snapshot).
+void saveInventorySnapshot(DatabaseSession& session, const std::string& turnId, InventorySnapshotType type) {
+  auto items = nlohmann::ordered_json::array();
+  for (const auto& row :
+       session.select("SELECT p.id, p.name, p.code, p.stock, 'piece' AS unit FROM products p WHERE p.active = 1 "
+                      "UNION ALL SELECT i.id, i.name, i.code, i.stock, i.unit FROM ingredients i")) {
+    items.push_back(snapshotItem(row));
+  }
+  nlohmann::ordered_json snapshot;
+  snapshot["items"] = std::move(items);
+  try {
+    sqlite::Savepoint storing(session.connection(), "inventory_snapshot");
+    const WorkingTurnInventorySnapshotsCompanion values = WorkingTurnInventorySnapshotsCompanion::insert(
+        turnId, type, {.snapshotData = std::optional<std::string>(snapshot.dump())});
+    ColumnValues columns = values.toColumns();
+    checkIntegrity(workingTurnInventorySnapshotsTableInfo(), columns, true, [&values] { return values.toString(); });
+    addClientDefaults(workingTurnInventorySnapshotsTableInfo(), columns);
+    insertRow(session, workingTurnInventorySnapshotsTableInfo(), columns);
+    storing.release();
+  } catch (const std::exception& e) {
+    AppLogger::error("Inventory snapshot (" + std::string(enumName(type)) + ") of turn " + turnId +
+                         " not stored: " + e.what(),
+                     kLogTag);
+  }
+}
+
 }  // namespace
+
+std::string WorkingTurnsDao::openWorkingTurnOn(DatabaseSession& session, const std::string& openedByUserId,
+                                               const std::optional<std::string>& notes, double initialCash,
+                                               std::optional<DateTime> startTime) {
+  if (openTurnQuery(session)) throw Refusal(RefusalKind::turnAlreadyOpen);
+  std::string id = generateUuid();
+  const WorkingTurnsCompanion values = WorkingTurnsCompanion::insert(
+      openedByUserId, startTime.value_or(DateTime::now()), initialCash,
+      {.id = id, .initialTax = 0.0, .notes = notes});
+  ColumnValues columns = values.toColumns();
+  checkIntegrity(workingTurnsTableInfo(), columns, true, [&values] { return values.toString(); });
+  addClientDefaults(workingTurnsTableInfo(), columns);
+  insertRow(session, workingTurnsTableInfo(), columns);
+  saveInventorySnapshot(session, id, InventorySnapshotType::initial);
+  session.noteWrites(kTurnWrites);
+  return id;
+}
 
 Task<std::string> WorkingTurnsDao::openWorkingTurn(std::string openedByUserId, std::optional<std::string> notes,
                                                    double initialCash, std::optional<DateTime> startTime) {
-  auto block = [&]() { return openInTransaction(openedByUserId, notes, initialCash, startTime); };
-  auto transaction = db().transaction(block);
-  co_return co_await std::move(transaction);
+  auto job = db().runInTransaction(kTurnWrites, [=](DatabaseSession& session) {
+    return openWorkingTurnOn(session, openedByUserId, notes, initialCash, startTime);
+  });
+  co_return co_await std::move(job);
 }
 
-Task<std::string> WorkingTurnsDao::openInTransaction(std::string openedByUserId, std::optional<std::string> notes,
-                                                     double initialCash, std::optional<DateTime> startTime) {
-  auto open = getOpenWorkingTurn();
-  if (co_await std::move(open)) throw Refusal(RefusalKind::turnAlreadyOpen);
-  std::string id = generateUuid();
-  auto insert = db().workingTurns().insert(WorkingTurnsCompanion::insert(
-      std::move(openedByUserId), startTime.value_or(DateTime::now()), initialCash,
-      {.id = id, .initialTax = 0.0, .notes = std::move(notes)}));
-  co_await std::move(insert);
-  auto snapshot = saveInventorySnapshot(id, InventorySnapshotType::initial);
-  co_await std::move(snapshot);
-  co_return id;
+int WorkingTurnsDao::closeWorkingTurnOn(DatabaseSession& session, const std::string& turnId, DateTime endTime,
+                                        const std::optional<std::string>& closedByUserId,
+                                        const std::optional<std::string>& notes, double declaredCash,
+                                        std::optional<double> taxAmount) {
+  const sqlite::SqlValue key[] = {turnId};
+  const std::optional<WorkingTurn> turn =
+      singleRowAs<WorkingTurn>(session.select("SELECT * FROM working_turns WHERE id = ?", key));
+  if (!turn) throw Refusal(RefusalKind::turnNotFound, {turnId});
+  if (turn->endTime) throw Refusal(RefusalKind::turnAlreadyClosed);
+  WorkingTurnsCompanion values{.closedByUserId = closedByUserId,
+                               .endTime = std::optional<DateTime>(endTime),
+                               .declaredCash = std::optional<double>(declaredCash),
+                               .notes = notes};
+  // Absent, the running total of the shift's sales stays: zeroing it would lose the shift's tax.
+  if (taxAmount) values.taxAmount = *taxAmount;
+  const ColumnValues columns = values.toColumns();
+  checkIntegrity(workingTurnsTableInfo(), columns, false, [&values] { return values.toString(); });
+  const int changed = updateRows(session, workingTurnsTableInfo(), columns, "id = ? AND end_time IS NULL", key);
+  if (changed == 0) throw Refusal(RefusalKind::turnClosedByAnotherUser);
+  saveInventorySnapshot(session, turnId, InventorySnapshotType::final_);
+  session.noteWrites(kTurnWrites);
+  return changed;
 }
 
 Task<int> WorkingTurnsDao::closeWorkingTurn(std::string turnId, DateTime endTime,
                                             std::optional<std::string> closedByUserId,
                                             std::optional<std::string> notes, double declaredCash,
                                             std::optional<double> taxAmount) {
-  auto block = [&]() {
-    return closeInTransaction(turnId, endTime, closedByUserId, notes, declaredCash, taxAmount);
-  };
-  auto transaction = db().transaction(block);
-  co_return co_await std::move(transaction);
-}
-
-Task<int> WorkingTurnsDao::closeInTransaction(std::string turnId, DateTime endTime,
-                                              std::optional<std::string> closedByUserId,
-                                              std::optional<std::string> notes, double declaredCash,
-                                              std::optional<double> taxAmount) {
-  auto read = getWorkingTurnById(turnId);
-  const std::optional<WorkingTurn> turn = co_await std::move(read);
-  if (!turn) throw Refusal(RefusalKind::turnNotFound, {turnId});
-  if (turn->endTime) throw Refusal(RefusalKind::turnAlreadyClosed);
-  WorkingTurnsCompanion values{.closedByUserId = std::move(closedByUserId),
-                               .endTime = std::optional<DateTime>(endTime),
-                               .declaredCash = std::optional<double>(declaredCash),
-                               .notes = std::move(notes)};
-  // Absent, the running total of the shift's sales stays: zeroing it would lose the shift's tax.
-  if (taxAmount) values.taxAmount = *taxAmount;
-  auto update = db().workingTurns().update(values, "id = ? AND end_time IS NULL", {turnId});
-  const int changed = co_await std::move(update);
-  if (changed == 0) throw Refusal(RefusalKind::turnClosedByAnotherUser);
-  auto snapshot = saveInventorySnapshot(turnId, InventorySnapshotType::final_);
-  co_await std::move(snapshot);
-  co_return changed;
-}
-
-Task<void> WorkingTurnsDao::saveInventorySnapshot(std::string turnId, InventorySnapshotType type) {
-  auto select = db().customSelect(
-      "SELECT p.id, p.name, p.code, p.stock, 'piece' AS unit FROM products p WHERE p.active = 1 "
-      "UNION ALL SELECT i.id, i.name, i.code, i.stock, i.unit FROM ingredients i");
-  const auto rows = co_await std::move(select);
-  auto items = nlohmann::ordered_json::array();
-  for (const auto& row : rows) items.push_back(snapshotItem(row));
-  nlohmann::ordered_json snapshot;
-  snapshot["items"] = std::move(items);
-  std::string error;
-  try {
-    auto insert = db().workingTurnInventorySnapshots().insert(WorkingTurnInventorySnapshotsCompanion::insert(
-        turnId, type, {.snapshotData = std::optional<std::string>(snapshot.dump())}));
-    co_await std::move(insert);
-  } catch (const OperationCancelled&) {
-    throw;
-  } catch (const std::exception& e) {
-    error = e.what();
-  }
-  // The turn change stands without its snapshot; the shift screens then show none.
-  if (!error.empty()) {
-    AppLogger::error("Inventory snapshot (" + std::string(enumName(type)) + ") of turn " + turnId +
-                         " not stored: " + error,
-                     kLogTag);
-  }
+  auto job = db().runInTransaction(kTurnWrites, [=](DatabaseSession& session) {
+    return closeWorkingTurnOn(session, turnId, endTime, closedByUserId, notes, declaredCash, taxAmount);
+  });
+  co_return co_await std::move(job);
 }
 
 Task<int> WorkingTurnsDao::updateWorkingTurnSales(std::string turnId, double amount, double taxAmount) {

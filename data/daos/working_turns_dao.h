@@ -15,6 +15,8 @@
 
 namespace tarvex {
 
+class DatabaseSession;
+
 /// Which turns a watched list holds; every filter is optional.
 struct WorkingTurnFilter {
   std::optional<DateTime> startDate{};  ///< start_time at or after
@@ -28,8 +30,8 @@ struct WorkingTurnFilter {
 /// and the turn lists. Reached as `AppDatabase::workingTurnsDao()`.
 ///
 /// At most one turn is open (`end_time` null): opening checks and inserts in
-/// one transaction, which has the database to itself. Refusals throw
-/// a Refusal; database and validation errors pass through unchanged.
+/// one worker job, in one transaction. Refusals throw a Refusal; database
+/// and validation errors pass through unchanged.
 class WorkingTurnsDao : public Dao {
  public:
   using Dao::Dao;
@@ -38,6 +40,11 @@ class WorkingTurnsDao : public Dao {
   /// @throw Refusal (sYaHayUnTurnoDeCajaAbierto) when a turn is open.
   Task<std::string> openWorkingTurn(std::string openedByUserId, std::optional<std::string> notes, double initialCash,
                                     std::optional<DateTime> startTime = std::nullopt);
+  /// openWorkingTurn's worker-side form, for a job that opens a turn among
+  /// other writes; it notes the tables it writes.
+  static std::string openWorkingTurnOn(DatabaseSession& session, const std::string& openedByUserId,
+                                       const std::optional<std::string>& notes, double initialCash,
+                                       std::optional<DateTime> startTime = std::nullopt);
 
   /// Closes an open turn and stores its "final_" snapshot, in one transaction;
   /// the number of turns closed (1). Without `taxAmount` the turn keeps the tax
@@ -47,6 +54,11 @@ class WorkingTurnsDao : public Dao {
   Task<int> closeWorkingTurn(std::string turnId, DateTime endTime, std::optional<std::string> closedByUserId,
                              std::optional<std::string> notes, double declaredCash,
                              std::optional<double> taxAmount = std::nullopt);
+  /// closeWorkingTurn's worker-side form, as openWorkingTurnOn.
+  static int closeWorkingTurnOn(DatabaseSession& session, const std::string& turnId, DateTime endTime,
+                                const std::optional<std::string>& closedByUserId,
+                                const std::optional<std::string>& notes, double declaredCash,
+                                std::optional<double> taxAmount = std::nullopt);
 
   /// Raises (or, with negative values, lowers) the running totals; the rows changed.
   /// Neither checks that the turn exists nor that it is open.
@@ -72,15 +84,6 @@ class WorkingTurnsDao : public Dao {
   /// Deletes one turn (its snapshots and kitchen orders by cascade); the rows deleted.
   Task<int> deleteWorkingTurn(std::string id);
 
- private:
-  Task<std::string> openInTransaction(std::string openedByUserId, std::optional<std::string> notes,
-                                      double initialCash, std::optional<DateTime> startTime);
-  Task<int> closeInTransaction(std::string turnId, DateTime endTime, std::optional<std::string> closedByUserId,
-                               std::optional<std::string> notes, double declaredCash,
-                               std::optional<double> taxAmount);
-  /// Stores the stock of every active product and every ingredient for the
-  /// turn; a failure is logged and leaves the turn change standing.
-  Task<void> saveInventorySnapshot(std::string turnId, InventorySnapshotType type);
 };
 
 }  // namespace tarvex

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/async/task.h"
 #include "data/enums/discount_type.h"
 #include "data/models/sale_edit_calculation.h"
 #include "data/models/sale_tax_breakdown.h"
@@ -15,9 +14,15 @@
 
 namespace tarvex {
 
-/// Runs once an edit is written, inside its transaction, with the sale and its
-/// lines as they are stored now; a failure undoes the whole edit.
-using SaleEditedCallback = std::function<Task<void>(Sale sale, std::vector<SaleItem> items)>;
+class DatabaseSession;
+
+/// Runs on the database worker once an edit is written, inside the edit's job,
+/// with the session and the sale and its lines as they are stored now; what it
+/// writes through the session is part of the edit (it notes those tables with
+/// `session.noteWrites`), and its failure undoes the whole edit. It must touch
+/// nothing of the main thread.
+using SaleEditedCallback =
+    std::function<void(DatabaseSession& session, const Sale& sale, const std::vector<SaleItem>& items)>;
 
 /// @brief What SalesDao::editSale makes of a completed sale.
 ///
