@@ -18,6 +18,8 @@
 
 namespace tarvex {
 
+class DatabaseSession;
+
 /// Whether a kitchen order may move from `from` to `to`. No status may follow
 /// itself; "entregado" and "cancelado" are final.
 bool isAllowedStatusTransition(ComandaStatus from, ComandaStatus to) noexcept;
@@ -130,6 +132,11 @@ class ComandasDao : public Dao {
   /// queue order, only the orders whose priority changed.
   Task<std::vector<ComandaPriorityChange>> reorderComandasInArea(std::string areaId,
                                                                  std::vector<std::string> orderedComandaIds);
+  /// reorderComandasInArea's worker-side form, for a job that reorders among
+  /// other writes (inside that job's transaction); it notes "comandas".
+  static std::vector<ComandaPriorityChange> reorderComandasInAreaOn(DatabaseSession& session,
+                                                                    const std::string& areaId,
+                                                                    const std::vector<std::string>& orderedIds);
 
   // ---- Items -------------------------------------------------------------
   // An item is found by the order and the product, or by the cart line it

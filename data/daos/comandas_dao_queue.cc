@@ -54,21 +54,28 @@ Task<int> ComandasDao::updateComandaPriority(std::string id, std::int64_t priori
   co_return co_await std::move(update);
 }
 
+std::vector<ComandaPriorityChange> ComandasDao::reorderComandasInAreaOn(DatabaseSession& session,
+                                                                        const std::string& areaId,
+                                                                        const std::vector<std::string>& orderedIds) {
+  std::vector<QueuedComanda> queue = areaQueue(session, areaId);
+  std::vector<ComandaPriorityChange> changes;
+  std::int64_t position = 0;
+  for (const std::size_t index : finalOrder(queue, orderedIds)) {
+    const QueuedComanda& comanda = queue[index];
+    if (comanda.priority != position) {
+      comanda_statements::setPriority(session, comanda.id, position);
+      changes.push_back({comanda.id, position});
+    }
+    ++position;
+  }
+  session.noteWrites({"comandas"});
+  return changes;
+}
+
 Task<std::vector<ComandaPriorityChange>> ComandasDao::reorderComandasInArea(std::string areaId,
                                                                             std::vector<std::string> orderedComandaIds) {
   auto job = [areaId = std::move(areaId), orderedIds = std::move(orderedComandaIds)](DatabaseSession& session) {
-    std::vector<QueuedComanda> queue = areaQueue(session, areaId);
-    std::vector<ComandaPriorityChange> changes;
-    std::int64_t position = 0;
-    for (const std::size_t index : finalOrder(queue, orderedIds)) {
-      const QueuedComanda& comanda = queue[index];
-      if (comanda.priority != position) {
-        comanda_statements::setPriority(session, comanda.id, position);
-        changes.push_back({comanda.id, position});
-      }
-      ++position;
-    }
-    return changes;
+    return reorderComandasInAreaOn(session, areaId, orderedIds);
   };
   auto reorder = db().runInTransaction({"comandas"}, std::move(job));
   co_return co_await std::move(reorder);

@@ -9,6 +9,7 @@
 #include "data/database/database_session.h"
 #include "data/database/query_watcher.h"
 #include "data/database/table_writes.h"
+#include "data/sqlite/transaction.h"
 #include "data/tables/expenses.h"
 
 namespace tarvex {
@@ -51,20 +52,27 @@ Task<int> PayrollDao::updateRunStatus(std::string id, PayrollStatus status) {
   co_return co_await std::move(update);
 }
 
+std::string PayrollDao::payRunOn(DatabaseSession& session, const std::string& description, const std::string& runId,
+                                 const std::string& userId, double amount) {
+  const ExpensesCompanion expense = ExpensesCompanion::insert(kPayrollCategory, description, amount, userId,
+                                                              {.paidToUserId = std::optional<std::string>(userId)});
+  sqlite::Savepoint paying(session.connection(), "pay_run");
+  std::string expenseId = ExpensesDao::insertExpense(session, expense);
+  const DateTime now = DateTime::now();
+  updateExistingRun(session,
+                    {.status = PayrollStatus::paid,
+                     .generatedExpenseId = std::optional<std::string>(expenseId),
+                     .paidAt = std::optional<DateTime>(now),
+                     .updatedAt = std::optional<DateTime>(now)},
+                    runId);
+  paying.release();
+  session.noteWrites({"expenses", "payroll_runs"});
+  return expenseId;
+}
+
 Task<std::string> PayrollDao::payRun(std::string description, std::string runId, std::string userId, double amount) {
-  ExpensesCompanion expense = ExpensesCompanion::insert(kPayrollCategory, std::move(description), amount, userId,
-                                                        {.paidToUserId = std::optional<std::string>(userId)});
-  auto job = [expense = std::move(expense), runId = std::move(runId)](DatabaseSession& session) {
-    std::string expenseId = ExpensesDao::insertExpense(session, expense);
-    const DateTime now = DateTime::now();
-    updateExistingRun(session,
-                      {.status = PayrollStatus::paid,
-                       .generatedExpenseId = std::optional<std::string>(expenseId),
-                       .paidAt = std::optional<DateTime>(now),
-                       .updatedAt = std::optional<DateTime>(now)},
-                      runId);
-    return expenseId;
-  };
+  auto job = [description = std::move(description), runId = std::move(runId), userId = std::move(userId),
+              amount](DatabaseSession& session) { return payRunOn(session, description, runId, userId, amount); };
   auto transaction = db().runInTransaction({"expenses", "payroll_runs"}, std::move(job));
   co_return co_await std::move(transaction);
 }

@@ -15,6 +15,8 @@
 
 namespace tarvex {
 
+class DatabaseSession;
+
 /// @brief The payroll runs, their lines and the employees' payroll settings. Reached as `AppDatabase::payrollDao()`.
 ///
 /// Paying a run books one "Payroll" expense (through ExpensesDao) and marks
@@ -42,6 +44,10 @@ class PayrollDao : public Dao {
   /// @throw Refusal "Nómina no encontrada: <id>" when no run has that id;
   ///        nothing is booked then.
   Task<std::string> payRun(std::string description, std::string runId, std::string userId, double amount);
+  /// payRun's worker-side form, in a savepoint of its own, for a job that
+  /// pays among other writes; it notes the tables it writes.
+  static std::string payRunOn(DatabaseSession& session, const std::string& description, const std::string& runId,
+                              const std::string& userId, double amount);
   /// Deletes the run's expense and takes the run back to confirmed (no expense
   /// id, no paid time), in one transaction.
   /// @throw Refusal "El gasto asociado ya no existe" when the expense is

@@ -9,6 +9,7 @@
 #include "data/daos/sql_conditions.h"
 #include "data/database/query_watcher.h"
 #include "data/database/table_writes.h"
+#include "data/sqlite/transaction.h"
 
 namespace tarvex {
 namespace {
@@ -110,30 +111,37 @@ Task<std::vector<PurchaseItem>> PurchasesDao::getAllPurchaseItems() {
   co_return rowsAs<PurchaseItem>(co_await std::move(read));
 }
 
+std::string PurchasesDao::createPurchaseOn(DatabaseSession& session, const std::vector<PurchaseItemInput>& items,
+                                           const std::string& userId, const PurchaseDetails& details) {
+  std::string id = generateUuid();
+  const auto purchase = PurchasesCompanion::insert(
+      totalOf(items), userId,
+      {.id = id, .supplierId = details.supplierId, .notes = details.notes, .workingTurnId = details.workingTurnId});
+  const ColumnValues purchaseRow = purchase.toColumns();
+  checkIntegrity(purchasesTableInfo(), purchaseRow, /*inserting=*/true, [&] { return purchase.toString(); });
+  const std::vector<ColumnValues> lines = lineColumns(id, items);
+  const std::int64_t now = DateTime::now().secondsSinceEpoch();
+  sqlite::Savepoint purchasing(session.connection(), "create_purchase");
+  insertRow(session, purchasesTableInfo(), purchaseRow);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    insertRow(session, purchaseItemsTableInfo(), lines[i]);
+    if (const auto target = purchaseStockTarget(items[i].ingredientId, items[i].productId)) {
+      addPurchasedStock(session, *target, items[i].quantity, items[i].unitaryPriceBuy, now);
+    }
+  }
+  purchasing.release();
+  session.noteWrites(purchaseWrites());
+  return id;
+}
+
 Task<std::string> PurchasesDao::createPurchase(std::vector<PurchaseItemInput> items, std::string userId,
                                                PurchaseDetails details) {
-  std::string id = generateUuid();
-  const auto purchase = PurchasesCompanion::insert(totalOf(items), std::move(userId),
-                                                   {.id = id,
-                                                    .supplierId = std::move(details.supplierId),
-                                                    .notes = std::move(details.notes),
-                                                    .workingTurnId = std::move(details.workingTurnId)});
-  ColumnValues purchaseRow = purchase.toColumns();
-  checkIntegrity(purchasesTableInfo(), purchaseRow, /*inserting=*/true, [&] { return purchase.toString(); });
-  std::vector<ColumnValues> lines = lineColumns(id, items);
-  auto job = [purchaseRow = std::move(purchaseRow), lines = std::move(lines), items = std::move(items),
-              now = DateTime::now().secondsSinceEpoch()](DatabaseSession& session) {
-    insertRow(session, purchasesTableInfo(), purchaseRow);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      insertRow(session, purchaseItemsTableInfo(), lines[i]);
-      if (const auto target = purchaseStockTarget(items[i].ingredientId, items[i].productId)) {
-        addPurchasedStock(session, *target, items[i].quantity, items[i].unitaryPriceBuy, now);
-      }
-    }
+  auto job = [items = std::move(items), userId = std::move(userId),
+              details = std::move(details)](DatabaseSession& session) {
+    return createPurchaseOn(session, items, userId, details);
   };
   auto transaction = db().runInTransaction(purchaseWrites(), std::move(job));
-  co_await std::move(transaction);
-  co_return id;
+  co_return co_await std::move(transaction);
 }
 
 Task<void> PurchasesDao::updatePurchase(std::string id, std::vector<PurchaseItemInput> items,

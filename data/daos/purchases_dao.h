@@ -14,6 +14,8 @@
 
 namespace tarvex {
 
+class DatabaseSession;
+
 /// One line to record. Its stock target is the ingredient when one is named,
 /// else the product, else nothing (the line is stored and moves no stock).
 struct PurchaseItemInput {
@@ -83,6 +85,10 @@ class PurchasesDao : public Dao {
   /// the foreign key with nothing written.
   Task<std::string> createPurchase(std::vector<PurchaseItemInput> items, std::string userId,
                                    PurchaseDetails details = {});
+  /// createPurchase's worker-side form, in a savepoint of its own, for a job
+  /// that records a purchase among other writes; it notes the tables it writes.
+  static std::string createPurchaseOn(DatabaseSession& session, const std::vector<PurchaseItemInput>& items,
+                                      const std::string& userId, const PurchaseDetails& details = {});
 
   /// Replaces the purchase's lines and writes its supplier, notes (none
   /// clears them) and new total; its user, turn and creation time stay. Each

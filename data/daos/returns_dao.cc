@@ -16,6 +16,7 @@
 #include "data/daos/sql_conditions.h"
 #include "data/database/query_watcher.h"
 #include "data/database/table_writes.h"
+#include "data/sqlite/transaction.h"
 #include "data/enums/enum_support.h"
 #include "data/models/sale_edit_calculation.h"
 #include "data/tables/sale_items.h"
@@ -26,15 +27,6 @@ namespace {
 const TableSet kReturnEffects{"sale_returns", "sale_return_items", "sales", "sale_items", "products", "ingredients"};
 
 constexpr std::int64_t kMaxReturnedQuantity = 999999;
-
-struct NewReturn {
-  std::string id;
-  std::string saleId;
-  std::vector<ReturnItemInput> items;
-  ReturnReason reason;
-  std::optional<std::string> notes;
-  std::string userId;
-};
 
 // What a return reads of its sale: what it charged and what it has refunded.
 struct SaleAmounts {
@@ -82,7 +74,7 @@ double returnItems(DatabaseSession& session, std::vector<SaleItem>& lines, const
   return refund;
 }
 
-void createReturnOn(DatabaseSession& session, const NewReturn& request) {
+void storeReturn(DatabaseSession& session, const NewReturn& request) {
   const sqlite::SqlValue saleKey[] = {request.saleId};
   std::vector<SaleItem> lines = rowsAs<SaleItem>(session.select("SELECT * FROM sale_items WHERE sale_id = ?", saleKey));
   const std::optional<SaleAmounts> sale = saleAmounts(session, request.saleId);
@@ -163,6 +155,13 @@ ReturnsSummary summaryOf(const std::vector<sqlite::QueryRow>& rows) {
 
 double returnProrationRatio(double lineTotalsSum, double saleTotal) noexcept {
   return lineTotalsSum > 0.0 ? saleTotal / lineTotalsSum : 1.0;
+}
+
+void ReturnsDao::createReturnOn(DatabaseSession& session, const NewReturn& request) {
+  sqlite::Savepoint returning(session.connection(), "create_return");
+  storeReturn(session, request);
+  returning.release();
+  session.noteWrites(kReturnEffects);
 }
 
 Task<std::string> ReturnsDao::createReturn(std::string saleId, std::vector<ReturnItemInput> items, ReturnReason reason,

@@ -16,6 +16,8 @@
 
 namespace tarvex {
 
+class DatabaseSession;
+
 /// One returned line: the sale line and the units taken back.
 struct ReturnItemInput {
   std::string saleItemId{};
@@ -40,6 +42,16 @@ struct ReturnFilter {
   std::optional<std::string> userId{};
   /// notes, sale id or return id LIKE "%text%" (as typed); none or empty: no filter.
   std::optional<std::string> searchQuery{};
+};
+
+/// A return as createReturn stores it.
+struct NewReturn {
+  std::string id{};
+  std::string saleId{};
+  std::vector<ReturnItemInput> items{};
+  ReturnReason reason{};
+  std::optional<std::string> notes{};
+  std::string userId{};
 };
 
 /// What a sale charged per unit of its line totals: `saleTotal / lineTotalsSum`
@@ -71,6 +83,10 @@ class ReturnsDao : public Dao {
   ///   has fewer unreturned units (counting the earlier items of the same call).
   Task<std::string> createReturn(std::string saleId, std::vector<ReturnItemInput> items, ReturnReason reason,
                                  std::optional<std::string> notes, std::string userId);
+  /// createReturn's worker-side form, in a savepoint of its own, for a job
+  /// that records a return among other writes; it notes the tables it writes.
+  /// The caller checks that there are items.
+  static void createReturnOn(DatabaseSession& session, const NewReturn& request);
 
   /// Takes the returned units out of stock again (unguarded: stock may go
   /// below 0), lowers the lines' returned quantities (kept within 0..999999)

@@ -10,6 +10,7 @@
 #include "data/database/query_watcher.h"
 #include "data/database/table_writes.h"
 #include "data/enums/enum_support.h"
+#include "data/sqlite/transaction.h"
 
 namespace tarvex {
 namespace {
@@ -25,28 +26,37 @@ BoundStatement movementListQuery(const StockMovementFilter& filter) {
 
 }  // namespace
 
+std::string StockMovementsDao::registerMovementOn(DatabaseSession& session, const std::string& entityId,
+                                                 StockEntityType entityType, MovementType movementType,
+                                                 double quantity, const std::string& userId,
+                                                 const std::optional<std::string>& reason,
+                                                 const std::optional<std::string>& workingTurnId) {
+  std::string id = generateUuid();
+  const StockMovementsCompanion movement = StockMovementsCompanion::insert(
+      entityType, entityId, movementType, quantity, userId, {.id = id, .reason = reason, .workingTurnId = workingTurnId});
+  const TableInfo& info = stockMovementsTableInfo();
+  const ColumnValues row = movement.toColumns();
+  checkIntegrity(info, row, /*inserting=*/true, [&] { return movement.toString(); });
+  sqlite::Savepoint moving(session.connection(), "register_movement");
+  insertRow(session, info, row);
+  if (!applyEntityStockDelta(session, entityType, entityId, signedDelta(movementType, quantity))) {
+    throw insufficientStockError(entityType, entityId);
+  }
+  moving.release();
+  session.noteWrites({"stock_movements", std::string(stockTableName(entityType))});
+  return id;
+}
+
 Task<std::string> StockMovementsDao::registerMovement(std::string entityId, StockEntityType entityType,
                                                      MovementType movementType, double quantity, std::string userId,
                                                      std::optional<std::string> reason,
                                                      std::optional<std::string> workingTurnId) {
-  std::string id = generateUuid();
-  const StockMovementsCompanion movement = StockMovementsCompanion::insert(
-      entityType, entityId, movementType, quantity, std::move(userId),
-      {.id = id, .reason = std::move(reason), .workingTurnId = std::move(workingTurnId)});
-  const TableInfo& info = stockMovementsTableInfo();
-  ColumnValues row = movement.toColumns();
-  checkIntegrity(info, row, /*inserting=*/true, [&] { return movement.toString(); });
-  auto job = [&info, row = std::move(row), entityType, entityId = std::move(entityId),
-              delta = signedDelta(movementType, quantity)](DatabaseSession& session) {
-    insertRow(session, info, row);
-    if (!applyEntityStockDelta(session, entityType, entityId, delta)) {
-      throw insufficientStockError(entityType, entityId);
-    }
+  auto job = [=](DatabaseSession& session) {
+    return registerMovementOn(session, entityId, entityType, movementType, quantity, userId, reason, workingTurnId);
   };
   auto transaction =
       db().runInTransaction({"stock_movements", std::string(stockTableName(entityType))}, std::move(job));
-  co_await std::move(transaction);
-  co_return id;
+  co_return co_await std::move(transaction);
 }
 
 Task<int> StockMovementsDao::deleteMovement(std::string id) {

@@ -15,6 +15,8 @@
 
 namespace tarvex {
 
+class DatabaseSession;
+
 /// Which movements the watched history lists; every condition is optional.
 struct StockMovementFilter {
   std::optional<DateTime> startDate{};  ///< created_at at or after
@@ -45,6 +47,13 @@ class StockMovementsDao : public Dao {
                                      double quantity, std::string userId,
                                      std::optional<std::string> reason = std::nullopt,
                                      std::optional<std::string> workingTurnId = std::nullopt);
+  /// registerMovement's worker-side form, in a savepoint of its own, for a
+  /// job that moves stock among other writes; it notes the tables it writes.
+  static std::string registerMovementOn(DatabaseSession& session, const std::string& entityId,
+                                        StockEntityType entityType, MovementType movementType, double quantity,
+                                        const std::string& userId,
+                                        const std::optional<std::string>& reason = std::nullopt,
+                                        const std::optional<std::string>& workingTurnId = std::nullopt);
 
   /// Takes the movement's effect back out of the stock and deletes it, in one
   /// transaction; the rows deleted (0 when there is no such movement).

@@ -4,19 +4,36 @@
 #include <utility>
 
 #include "data/daos/dao_rows.h"
+#include "data/database/database_session.h"
+#include "data/database/table_writes.h"
 
 namespace tarvex {
+
+std::int64_t SyncLogsDao::appendOn(DatabaseSession& session, const std::string& commandType,
+                                   const std::optional<std::string>& entityId, const std::string& entityType,
+                                   const std::string& opType, const std::string& payload,
+                                   const std::optional<std::string>& connectionId) {
+  const SyncLogsCompanion values{.commandType = commandType,
+                                 .opType = opType,
+                                 .entityType = entityType,
+                                 .entityId = entityId,
+                                 .payload = payload,
+                                 .userId = std::optional<std::string>(),
+                                 .connectionId = connectionId};
+  const ColumnValues columns = values.toColumns();
+  checkIntegrity(syncLogsTableInfo(), columns, /*inserting=*/true, [&values] { return values.toString(); });
+  const std::int64_t sequence = insertRow(session, syncLogsTableInfo(), columns);
+  session.noteWrites({"sync_logs"});
+  return sequence;
+}
 
 Task<std::int64_t> SyncLogsDao::append(std::string commandType, std::optional<std::string> entityId,
                                        std::string entityType, std::string opType, std::string payload,
                                        std::optional<std::string> connectionId) {
-  auto insert = db().syncLogs().insert(SyncLogsCompanion{.commandType = std::move(commandType),
-                                                         .opType = std::move(opType),
-                                                         .entityType = std::move(entityType),
-                                                         .entityId = std::move(entityId),
-                                                         .payload = std::move(payload),
-                                                         .userId = std::optional<std::string>(),
-                                                         .connectionId = std::move(connectionId)});
+  auto job = [=](DatabaseSession& session) {
+    return appendOn(session, commandType, entityId, entityType, opType, payload, connectionId);
+  };
+  auto insert = db().run({"sync_logs"}, std::move(job));
   co_return co_await std::move(insert);
 }
 

@@ -12,6 +12,8 @@
 
 namespace tarvex {
 
+class DatabaseSession;
+
 /// @brief The change log the sync server appends to. Reached as `AppDatabase::syncLogsDao()`.
 ///
 /// Each entry's auto-incremented id is the change's sequence number: greater
@@ -29,6 +31,12 @@ class SyncLogsDao : public Dao {
   Task<std::int64_t> append(std::string commandType, std::optional<std::string> entityId, std::string entityType,
                             std::string opType, std::string payload,
                             std::optional<std::string> connectionId = std::nullopt);
+  /// append's worker-side form, for the job that logs a change with the change
+  /// itself; it notes "sync_logs".
+  static std::int64_t appendOn(DatabaseSession& session, const std::string& commandType,
+                               const std::optional<std::string>& entityId, const std::string& entityType,
+                               const std::string& opType, const std::string& payload,
+                               const std::optional<std::string>& connectionId = std::nullopt);
 
   /// The first page (at most kPageSize entries) after the sequence number, ascending.
   Task<std::vector<SyncLog>> getEntriesSince(std::int64_t sequence);

@@ -10,6 +10,7 @@
 #include "data/daos/app_settings_dao.h"
 #include "data/database/app_database.h"
 #include "data/database/database_fixture.h"
+#include "data/database/database_session.h"
 #include "data/types/date_time.h"
 #include "support/main_loop_runner.h"
 
@@ -94,13 +95,12 @@ TEST_F(AppSettingsDaoTest, TheWatchedMapFollowsEverySetAndRemove) {
   EXPECT_EQ(runUntilComplete(settings().getAll()), seen[3]);
 }
 
-TEST_F(AppSettingsDaoTest, ASetInsideAFailedTransactionLeavesNothing) {
-  auto block = [&]() -> Task<void> {
-    auto write = settings().set("k", "v");
-    co_await std::move(write);
+TEST_F(AppSettingsDaoTest, ASetInsideTheCallersJobGoesWhenALaterStepFails) {
+  auto job = db->runInTransaction({}, [](DatabaseSession& session) {
+    AppSettingsDao::set(session, "k", "v");
     throw std::runtime_error("later step failed");
-  };
-  EXPECT_THROW(runUntilComplete(db->transaction(block)), std::runtime_error);
+  });
+  EXPECT_THROW(runUntilComplete(std::move(job)), std::runtime_error);
   EXPECT_EQ(runUntilComplete(settings().get("k")), std::nullopt);
 }
 

@@ -16,6 +16,7 @@
 #include "data/daos/products_dao.h"
 #include "data/database/app_database.h"
 #include "data/database/database_fixture.h"
+#include "data/database/database_session.h"
 #include "data/tables/pre_sales.h"
 #include "data/tables/products.h"
 #include "data/tables/users.h"
@@ -300,18 +301,18 @@ TEST_F(CartDaoTest, ByIdChangesSetTheirColumnsAndSkipMissingLines) {
   EXPECT_TRUE(lines(cartId).empty());
 }
 
-TEST_F(CartDaoTest, AnAdditionInsideAFailedOuterTransactionLeavesNothing) {
+TEST_F(CartDaoTest, ClearingInsideTheCallersJobGoesWhenALaterStepFails) {
   const std::string id = insert("coffee", 1);
-  EXPECT_THROW(runUntilComplete(db->transaction([&]() -> Task<void> {
-                 auto grow = cart().addItemToCart(cartId, "coffee", 2);
-                 co_await std::move(grow);
-                 auto add = cart().addItemToCart(cartId, "tea", 1);
-                 co_await std::move(add);
-                 throw std::runtime_error("checkout failed");
-               })),
-               std::runtime_error);
+  runUntilComplete(cart().updateCartInstanceDiscount(cartId, "fixed", 2.0));
+  auto job = db->runInTransaction({}, [this](DatabaseSession& session) {
+    CartDao::clearCartOn(session, cartId);
+    CartDao::updateCartInstanceDiscountOn(session, cartId, std::nullopt, 0.0);
+    throw std::runtime_error("checkout failed");
+  });
+  EXPECT_THROW(runUntilComplete(std::move(job)), std::runtime_error);
   ASSERT_EQ(lines(cartId).size(), 1u);
   EXPECT_EQ(line(id).quantity, 1);
+  EXPECT_EQ(runUntilComplete(cart().getCartInstanceById(cartId))->discountValue, 2.0);
 }
 
 TEST_F(CartDaoTest, TheUserReadGroupsLinesByInstanceAndLeavesOutLinesWithoutTheirProduct) {

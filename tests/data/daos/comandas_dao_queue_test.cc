@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/daos/comandas_dao_fixture.h"
+#include "data/database/database_session.h"
 #include "support/failure_of.h"
 #include "support/main_loop_runner.h"
 
@@ -80,16 +81,14 @@ TEST_F(ComandasDaoTest, TheRestOfTheAreaFollowsInBoardOrderAndGapsAreClosed) {
             (Changes{{"front", 0}, {"new", 1}, {"old", 2}}));
 }
 
-TEST_F(ComandasDaoTest, AReorderInsideAFailingOuterTransactionLeavesNothing) {
+TEST_F(ComandasDaoTest, AReorderInsideTheCallersJobGoesWhenALaterStepFails) {
   insertQueued({.id = "a", .priority = 0});
   insertQueued({.id = "b", .priority = 1});
-  auto block = [&]() -> Task<void> {
-    auto reorder = comandas().reorderComandasInArea("kitchen", {"b", "a"});
-    const Changes changes = co_await std::move(reorder);
-    EXPECT_EQ(changes.size(), 2u);
+  auto job = db->runInTransaction({}, [](DatabaseSession& session) {
+    EXPECT_EQ(ComandasDao::reorderComandasInAreaOn(session, "kitchen", {"b", "a"}).size(), 2u);
     throw std::runtime_error("later step failed");
-  };
-  EXPECT_EQ(failureOf([&] { runUntilComplete(db->transaction(block)); }), "later step failed");
+  });
+  EXPECT_EQ(failureOf([&] { runUntilComplete(std::move(job)); }), "later step failed");
   EXPECT_EQ(row("a").priority, 0);
   EXPECT_EQ(row("b").priority, 1);
   EXPECT_FALSE(row("b").updatedAt.has_value());

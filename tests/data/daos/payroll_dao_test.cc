@@ -12,6 +12,7 @@
 #include "data/daos/payroll_dao.h"
 #include "data/database/app_database.h"
 #include "data/database/database_fixture.h"
+#include "data/database/database_session.h"
 #include "data/tables/users.h"
 #include "support/failure_of.h"
 #include "support/local_time.h"
@@ -128,14 +129,13 @@ TEST_F(PayrollDaoTest, RevertingForARunThatDoesNotExistKeepsTheExpense) {
   EXPECT_EQ(count("expenses"), 1);
 }
 
-TEST_F(PayrollDaoTest, APaymentInsideAFailingOuterTransactionLeavesNothing) {
+TEST_F(PayrollDaoTest, APaymentInsideTheCallersJobGoesWhenALaterStepFails) {
   runUntilComplete(payroll().createRun(run("r1", localTime(2024, 3, 1), PayrollStatus::confirmed)));
-  auto block = [&]() -> Task<void> {
-    auto pay = payroll().payRun("Nómina", "r1", "ana", 10.0);
-    co_await std::move(pay);
+  auto job = db->runInTransaction({}, [](DatabaseSession& session) {
+    PayrollDao::payRunOn(session, "Nómina", "r1", "ana", 10.0);
     throw std::runtime_error("command failed");
-  };
-  EXPECT_THROW(runUntilComplete(db->transaction(block)), std::runtime_error);
+  });
+  EXPECT_THROW(runUntilComplete(std::move(job)), std::runtime_error);
   EXPECT_EQ(count("expenses"), 0);
   EXPECT_EQ(storedRun("r1").status, PayrollStatus::confirmed);
 }

@@ -13,6 +13,7 @@
 #include "data/daos/pre_sales_dao.h"
 #include "data/database/app_database.h"
 #include "data/database/database_fixture.h"
+#include "data/database/database_session.h"
 #include "data/tables/cart_instances.h"
 #include "data/tables/sales.h"
 #include "data/tables/users.h"
@@ -149,17 +150,15 @@ TEST_F(PreSalesDaoTest, AResetPreSaleIsActiveWithoutSaleAndFoundWhenItIsTheNewes
   EXPECT_EQ(create(), older);
 }
 
-TEST_F(PreSalesDaoTest, AFailedMarkAsPaidUndoesTheEnclosingTransaction) {
+TEST_F(PreSalesDaoTest, AFailedMarkAsPaidUndoesTheCallersJob) {
   const std::string id = create();
   runUntilComplete(preSales().markAsCancelled(id));
-  EXPECT_EQ(failureOf([&] {
-              runUntilComplete(db->transaction([&]() -> Task<void> {
-                auto sale = db->sales().insert(SalesCompanion::insert(5.0, 5.0, 0.0, "turn", {.id = std::string("s3")}));
-                co_await std::move(sale);
-                auto pay = preSales().markAsPaid(id, "s3");
-                co_await std::move(pay);
-              }));
-            }),
+  auto job = db->runInTransaction({"sales", "pre_sales"}, [&id](DatabaseSession& session) {
+    session.execute(
+        "INSERT INTO sales (id, total, amount_paid, change, working_turn_id) VALUES ('s3', 5.0, 5.0, 0.0, 'turn')");
+    PreSalesDao::markAsPaidOn(session, id, "s3");
+  });
+  EXPECT_EQ(failureOf([&] { runUntilComplete(std::move(job)); }),
             "No se puede marcar como pagada una pre-venta en estado cancelled");
   EXPECT_EQ(count("SELECT COUNT(*) FROM sales WHERE id = 's3'"), 0);
   EXPECT_EQ(preSale(id).status, PreSaleStatus::cancelled);

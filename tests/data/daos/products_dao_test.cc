@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "core/l10n/app_localizations.h"
+#include "data/daos/product_stock.h"
 #include "data/daos/products_dao.h"
 #include "data/database/app_database.h"
 #include "data/database/database_fixture.h"
+#include "data/database/database_session.h"
 #include "data/tables/cart_instances.h"
 #include "data/tables/cart_items.h"
 #include "data/tables/ingredients.h"
@@ -233,14 +235,13 @@ TEST_F(ProductRecipeStock, RestoringFollowsTheCurrentRecipeAndSkipsMissingRows) 
   EXPECT_ANY_THROW(runUntilComplete(products().addIngredientToProduct(latte, "coffee", 1.0)));
 }
 
-TEST_F(ProductRecipeStock, AReservationInsideAFailedOuterTransactionLeavesNothing) {
+TEST_F(ProductRecipeStock, AReservationInsideTheCallersJobGoesWhenALaterStepFails) {
   const std::string id = create("Agua", {.stock = 5.0});
-  EXPECT_THROW(runUntilComplete(db->transaction([&]() -> Task<void> {
-                 auto reserve = products().reserveStock(id, 2);
-                 EXPECT_TRUE(co_await std::move(reserve));
-                 throw std::runtime_error("sale failed");
-               })),
-               std::runtime_error);
+  auto job = db->runInTransaction({}, [&id](DatabaseSession& session) {
+    EXPECT_TRUE(reserveProductStock(session, id, 2));
+    throw std::runtime_error("sale failed");
+  });
+  EXPECT_THROW(runUntilComplete(std::move(job)), std::runtime_error);
   EXPECT_EQ(product(id).stock, 5.0);
 }
 

@@ -13,6 +13,7 @@
 #include "data/daos/suppliers_dao.h"
 #include "data/database/app_database.h"
 #include "data/database/database_fixture.h"
+#include "data/database/database_session.h"
 #include "data/tables/ingredients.h"
 #include "data/tables/products.h"
 #include "data/tables/users.h"
@@ -122,13 +123,13 @@ TEST_F(PurchasesDaoTest, ALineOrUserNamingNoRowLeavesNothingBehind) {
   EXPECT_EQ(product(), (Stocked{10.0, 1.0, false}));
 }
 
-TEST_F(PurchasesDaoTest, APurchaseInsideAFailedOuterTransactionLeavesNothing) {
-  auto block = [&]() -> Task<void> {
-    auto create = purchases().createPurchase({ofProduct(5.0, 2.0)}, "ana");
-    co_await std::move(create);
+TEST_F(PurchasesDaoTest, APurchaseInsideTheCallersJobGoesWhenALaterStepFails) {
+  const std::vector<PurchaseItemInput> items{ofProduct(5.0, 2.0)};
+  auto job = db->runInTransaction({}, [&items](DatabaseSession& session) {
+    PurchasesDao::createPurchaseOn(session, items, "ana");
     throw std::runtime_error("later step failed");
-  };
-  EXPECT_EQ(failureOf([&] { runUntilComplete(db->transaction(block)); }), "later step failed");
+  });
+  EXPECT_EQ(failureOf([&] { runUntilComplete(std::move(job)); }), "later step failed");
   EXPECT_EQ(count("SELECT COUNT(*) FROM purchases"), 0);
   EXPECT_EQ(product(), (Stocked{10.0, 1.0, false}));
 }

@@ -14,6 +14,7 @@
 #include "data/daos/sales_dao.h"
 #include "data/database/app_database.h"
 #include "data/database/database_fixture.h"
+#include "data/database/database_session.h"
 #include "data/tables/ingredients.h"
 #include "data/tables/payment_methods.h"
 #include "data/tables/product_ingredients.h"
@@ -249,13 +250,13 @@ TEST_F(ReturnsDaoTest, ALineWhoseProductIsGoneMovesNoStock) {
   EXPECT_EQ(returnedOf(teaLine), 0);
 }
 
-TEST_F(ReturnsDaoTest, AReturnInsideAFailedOuterTransactionLeavesNothing) {
-  auto block = [&]() -> Task<void> {
-    auto create = returns().createReturn(saleId, {{latteLine, 1}}, R::other, std::nullopt, "ana");
-    co_await std::move(create);
+TEST_F(ReturnsDaoTest, AReturnInsideTheCallersJobGoesWhenALaterStepFails) {
+  const NewReturn request{.id = "r1", .saleId = saleId, .items = {{latteLine, 1}}, .reason = R::other, .userId = "ana"};
+  auto job = db->runInTransaction({"sale_returns"}, [&request](DatabaseSession& session) {
+    ReturnsDao::createReturnOn(session, request);
     throw std::runtime_error("later step failed");
-  };
-  EXPECT_EQ(failureOf([&] { runUntilComplete(db->transaction(block)); }), "later step failed");
+  });
+  EXPECT_EQ(failureOf([&] { runUntilComplete(std::move(job)); }), "later step failed");
   EXPECT_EQ(stocks(), (std::vector<double>{5.0, 10.0, 100.0, 50.0}));
   EXPECT_EQ(returnedOf(latteLine), 0);
   EXPECT_EQ(returnedTotalOf(saleId), 0.0);

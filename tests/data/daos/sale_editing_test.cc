@@ -21,6 +21,7 @@
 #include "data/daos/working_turns_dao.h"
 #include "data/database/app_database.h"
 #include "data/database/database_fixture.h"
+#include "data/database/database_session.h"
 #include "data/tables/customers.h"
 #include "data/tables/ingredients.h"
 #include "data/tables/payment_methods.h"
@@ -438,50 +439,60 @@ TEST_F(SaleEditingTest, MissingStockUndoesTheReservationsOfEarlierDrafts) {
   EXPECT_EQ(state(), withLatte);
 }
 
-TEST_F(SaleEditingTest, TheCallbackSeesTheEditInsideItsTransaction) {
+TEST_F(SaleEditingTest, TheCallbackRunsInsideTheEditsJobAndItsWritesAreAnnouncedWithIt) {
   const std::string id = sell({line("coffee", 2)});
   std::optional<Sale> seen;
   std::vector<SaleItem> seenLines;
   SaleEdit values = unchanged(id);
   values.items[0].quantity = 3;
   values.total = 26.0;
-  values.onSaleEdited = [&](Sale edited, std::vector<SaleItem> items) -> Task<void> {
-    seen = std::move(edited);
-    seenLines = std::move(items);
-    co_return;
+  values.onSaleEdited = [&](DatabaseSession& session, const Sale& edited, const std::vector<SaleItem>& items) {
+    seen = edited;
+    seenLines = items;
+    const sqlite::SqlValue entry[] = {edited.id};
+    session.execute("INSERT INTO audit_logs (id, action, entity_type, entity_id) VALUES ('a1', 'update', 'sale', ?)",
+                    entry);
+    session.noteWrites({"audit_logs"});
   };
+  std::vector<TableSet> announced;
+  auto listening = db->tableUpdates().listen({"audit_logs", "sales"}, [&](const TableSet& changed) {
+    announced.push_back(changed);
+  });
   edit(std::move(values));
   ASSERT_TRUE(seen.has_value());
   EXPECT_EQ(*seen, sale(id));
   EXPECT_EQ(seenLines, lines(id));
   EXPECT_EQ(seenLines.at(0).quantity, 3);
+  // One announcement, after the commit, with the callback's table among the edit's.
+  EXPECT_EQ(announced, (std::vector<TableSet>{{"audit_logs", "sales"}}));
 
-  // A failing callback undoes the stock, the lines, the header and the turn.
+  // A failing callback undoes the stock, the lines, the header, the turn and its own writes.
   const StoredState before = state();
   SaleEdit failing = unchanged(id);
   failing.items[0].quantity = 6;
   failing.total = 40.0;
   failing.taxAmount = 4.0;
-  failing.onSaleEdited = [](Sale, std::vector<SaleItem>) -> Task<void> {
+  failing.onSaleEdited = [](DatabaseSession& session, const Sale&, const std::vector<SaleItem>&) {
+    session.execute("INSERT INTO audit_logs (id, action, entity_type) VALUES ('a2', 'update', 'sale')");
     throw std::runtime_error("audit failed");
-    co_return;
   };
   EXPECT_EQ(failureOf([&] { edit(std::move(failing)); }), "audit failed");
   EXPECT_EQ(state(), before);
+  EXPECT_EQ(runUntilComplete(db->customSelect("SELECT id FROM audit_logs")).size(), 1u);
+  EXPECT_EQ(announced.size(), 1u);
 }
 
-TEST_F(SaleEditingTest, AnEditJoinsTheCallersTransaction) {
+TEST_F(SaleEditingTest, AnEditInsideTheCallersJobGoesWhenALaterStepFails) {
   const std::string id = sell({line("latte", 2)});
   const StoredState before = state();
   SaleEdit values = unchanged(id);
   values.items[0].quantity = 4;
   values.total = 30.0;
-  auto block = [&]() -> Task<void> {
-    auto editing = sales().editSale(values);
-    co_await std::move(editing);
+  auto job = db->runInTransaction({"sales"}, [&values](DatabaseSession& session) {
+    SalesDao::editSaleOn(session, values);
     throw std::runtime_error("a later step failed");
-  };
-  EXPECT_EQ(failureOf([&] { runUntilComplete(db->transaction(block)); }), "a later step failed");
+  });
+  EXPECT_EQ(failureOf([&] { runUntilComplete(std::move(job)); }), "a later step failed");
   EXPECT_EQ(state(), before);
 }
 

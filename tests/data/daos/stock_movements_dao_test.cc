@@ -13,6 +13,7 @@
 #include "data/daos/stock_movements_dao.h"
 #include "data/database/app_database.h"
 #include "data/database/database_fixture.h"
+#include "data/database/database_session.h"
 #include "data/tables/users.h"
 #include "support/failure_of.h"
 #include "support/main_loop_runner.h"
@@ -143,14 +144,13 @@ TEST_F(StockMovementsDaoTest, DeletingAnExitGivesTheStockBackEvenBelowZero) {
   EXPECT_TRUE(runUntilComplete(movements().getMovementById(orphan)).has_value());
 }
 
-TEST_F(StockMovementsDaoTest, AMovementInsideAFailedOuterTransactionLeavesNothing) {
+TEST_F(StockMovementsDaoTest, AMovementInsideTheCallersJobGoesWhenALaterStepFails) {
   const std::string id = product(5.0);
-  EXPECT_THROW(runUntilComplete(db->transaction([&]() -> Task<void> {
-                 auto registration = movements().registerMovement(id, E::product, M::out, 2.0, "ana");
-                 co_await std::move(registration);
-                 throw std::runtime_error("command failed");
-               })),
-               std::runtime_error);
+  auto job = db->runInTransaction({}, [&id](DatabaseSession& session) {
+    StockMovementsDao::registerMovementOn(session, id, E::product, M::out, 2.0, "ana");
+    throw std::runtime_error("command failed");
+  });
+  EXPECT_THROW(runUntilComplete(std::move(job)), std::runtime_error);
   EXPECT_EQ(stockOf(E::product, id), 5.0);
   EXPECT_EQ(movementCount(), 0u);
 }

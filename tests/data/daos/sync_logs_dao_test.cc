@@ -10,6 +10,7 @@
 #include "data/daos/sync_logs_dao.h"
 #include "data/database/app_database.h"
 #include "data/database/database_fixture.h"
+#include "data/database/database_session.h"
 #include "support/main_loop_runner.h"
 
 namespace tarvex {
@@ -91,14 +92,13 @@ TEST_F(SyncLogsDaoTest, ARemovedLastNumberIsNeverHandedOutAgain) {
   EXPECT_EQ(runUntilComplete(logs().getLastSeq()), 4);
 }
 
-TEST_F(SyncLogsDaoTest, AnEntryOfARolledBackTransactionDisappearsAndItsNumberGoesToTheNextOne) {
+TEST_F(SyncLogsDaoTest, AnEntryOfARolledBackJobDisappearsAndItsNumberGoesToTheNextOne) {
   append();
-  auto block = [&]() -> Task<void> {
-    auto inner = logs().append("create", "p2", "product", "insert", "{}");
-    EXPECT_EQ(co_await std::move(inner), 2);
+  auto job = db->runInTransaction({}, [](DatabaseSession& session) {
+    EXPECT_EQ(SyncLogsDao::appendOn(session, "create", "p2", "product", "insert", "{}"), 2);
     throw std::runtime_error("command failed");
-  };
-  EXPECT_THROW(runUntilComplete(db->transaction(block)), std::runtime_error);
+  });
+  EXPECT_THROW(runUntilComplete(std::move(job)), std::runtime_error);
   EXPECT_EQ(runUntilComplete(logs().getLastSeq()), 1);
   EXPECT_EQ(append("p3"), 2);
   EXPECT_EQ(runUntilComplete(logs().getEntriesSince(1)).at(0).entityId, "p3");

@@ -14,6 +14,7 @@
 #include "data/daos/working_turns_dao.h"
 #include "data/database/app_database.h"
 #include "data/database/database_fixture.h"
+#include "data/database/database_session.h"
 #include "data/tables/ingredients.h"
 #include "data/tables/products.h"
 #include "data/tables/users.h"
@@ -181,15 +182,13 @@ TEST_F(WorkingTurnsDaoTest, ClosingAClosedOrUnknownTurnIsRefused) {
   EXPECT_EQ(snapshots(id).size(), 2u);
 }
 
-TEST_F(WorkingTurnsDaoTest, OpeningInsideAnOuterTransactionThatFailsLeavesNothing) {
-  EXPECT_THROW(runUntilComplete(db->transaction([&]() -> Task<void> {
-                 auto opening = turns().openWorkingTurn("ana", std::nullopt, 50.0);
-                 co_await std::move(opening);
-                 auto inside = turns().getOpenWorkingTurn();
-                 EXPECT_TRUE((co_await std::move(inside)).has_value());
-                 throw std::runtime_error("command failed");
-               })),
-               std::runtime_error);
+TEST_F(WorkingTurnsDaoTest, OpeningInsideTheCallersJobGoesWhenALaterStepFails) {
+  auto job = db->runInTransaction({}, [](DatabaseSession& session) {
+    WorkingTurnsDao::openWorkingTurnOn(session, "ana", std::nullopt, 50.0);
+    EXPECT_EQ(session.select("SELECT id FROM working_turns WHERE end_time IS NULL").size(), 1u);
+    throw std::runtime_error("command failed");
+  });
+  EXPECT_THROW(runUntilComplete(std::move(job)), std::runtime_error);
   EXPECT_EQ(count("SELECT COUNT(*) FROM working_turns"), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM working_turn_inventory_snapshots"), 0);
 }
