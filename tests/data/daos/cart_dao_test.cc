@@ -315,6 +315,70 @@ TEST_F(CartDaoTest, ClearingInsideTheCallersJobGoesWhenALaterStepFails) {
   EXPECT_EQ(runUntilComplete(cart().getCartInstanceById(cartId))->discountValue, 2.0);
 }
 
+class CartStockTest : public CartDaoTest {
+ protected:
+  void SetUp() override {
+    CartDaoTest::SetUp();
+    runUntilComplete(db->customStatement(
+        "INSERT INTO ingredients (id, name, unitary_price_buy, stock, stock_min, unit) VALUES ('milk', 'Leche', 1.0, "
+        "1.0, 0.0, 'l'); INSERT INTO product_ingredients (product_id, ingredient_id, quantity) VALUES ('tea', 'milk', "
+        "0.25)"));
+  }
+  // Café, Té and the milk of the tea's recipe.
+  std::vector<double> stocks() {
+    std::vector<double> out;
+    for (const char* sql : {"SELECT stock FROM products WHERE id = 'coffee'", "SELECT stock FROM products WHERE id = 'tea'",
+                            "SELECT stock FROM ingredients WHERE id = 'milk'"}) {
+      out.push_back(std::get<double>(runUntilComplete(db->customSelect(sql)).at(0).at(0)));
+    }
+    return out;
+  }
+};
+
+TEST_F(CartStockTest, AddingALineReservesItsUnitsInTheSameJobOrWritesNothing) {
+  const std::optional<std::string> id = runUntilComplete(cart().addItemReservingStock(cartId, "tea", 2));
+  ASSERT_TRUE(id.has_value());
+  EXPECT_EQ(line(*id).quantity, 2);
+  EXPECT_EQ(stocks(), (std::vector<double>{5.0, 3.0, 0.5}));
+
+  // Too few units of the milk, of the product, or no product: no line, no stock moved.
+  EXPECT_EQ(runUntilComplete(cart().addItemReservingStock(cartId, "tea", 3)), std::nullopt);
+  EXPECT_EQ(runUntilComplete(cart().addItemReservingStock(cartId, "coffee", 6)), std::nullopt);
+  EXPECT_EQ(runUntilComplete(cart().addItemReservingStock(cartId, "nothing", 1)), std::nullopt);
+  EXPECT_EQ(lines(cartId).size(), 1u);
+  EXPECT_EQ(stocks(), (std::vector<double>{5.0, 3.0, 0.5}));
+
+  // A line that cannot be stored (no such cart) takes its reservation with it.
+  EXPECT_ANY_THROW(runUntilComplete(cart().addItemReservingStock("no-cart", "coffee", 1)));
+  EXPECT_EQ(stocks(), (std::vector<double>{5.0, 3.0, 0.5}));
+}
+
+TEST_F(CartStockTest, GrowingShrinkingAndDeletingALineMoveItsStock) {
+  const std::string id = runUntilComplete(cart().addItemReservingStock(cartId, "tea", 1)).value();
+  EXPECT_EQ(runUntilComplete(cart().incrementItemReservingStock(id, 1)), CartStockChange::applied);
+  EXPECT_EQ(line(id).quantity, 2);
+  EXPECT_EQ(stocks(), (std::vector<double>{5.0, 3.0, 0.5}));
+  EXPECT_EQ(runUntilComplete(cart().incrementItemReservingStock(id, 3)), CartStockChange::noStock);
+  EXPECT_EQ(runUntilComplete(cart().updateItemQuantityMovingStock(id, 5)), CartStockChange::noStock);
+  EXPECT_EQ(line(id).quantity, 2);
+  EXPECT_EQ(stocks(), (std::vector<double>{5.0, 3.0, 0.5}));
+
+  EXPECT_EQ(runUntilComplete(cart().updateItemQuantityMovingStock(id, 4)), CartStockChange::applied);
+  EXPECT_EQ(stocks(), (std::vector<double>{5.0, 1.0, 0.0}));
+  EXPECT_EQ(runUntilComplete(cart().updateItemQuantityMovingStock(id, 1)), CartStockChange::applied);
+  EXPECT_EQ(line(id).quantity, 1);
+  EXPECT_EQ(stocks(), (std::vector<double>{5.0, 4.0, 0.75}));
+
+  runUntilComplete(cart().deleteItemRestoringStock(id));
+  EXPECT_TRUE(lines(cartId).empty());
+  EXPECT_EQ(stocks(), (std::vector<double>{5.0, 5.0, 1.0}));
+
+  EXPECT_EQ(runUntilComplete(cart().incrementItemReservingStock(id, 1)), CartStockChange::noLine);
+  EXPECT_EQ(runUntilComplete(cart().updateItemQuantityMovingStock(id, 1)), CartStockChange::noLine);
+  EXPECT_NO_THROW(runUntilComplete(cart().deleteItemRestoringStock(id)));
+  EXPECT_EQ(stocks(), (std::vector<double>{5.0, 5.0, 1.0}));
+}
+
 TEST_F(CartDaoTest, TheUserReadGroupsLinesByInstanceAndLeavesOutLinesWithoutTheirProduct) {
   const std::string second = runUntilComplete(cart().createCartInstance("ana", "Mesa 2"));
   const std::string third = runUntilComplete(cart().createCartInstance("ana", "Mesa 3"));

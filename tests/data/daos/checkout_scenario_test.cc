@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The road of stock through a sale over a real database file: units reserved
 // as lines enter the cart, the checkout that stores the sale, raises the
-// turn's totals and empties the cart without touching stock, deleting the
-// sale to give the stock back, and a checkout failing at any step leaving the
-// database exactly as it was.
+// turn's totals, empties the cart and gives it its next pre-sale without
+// touching stock, deleting the sale to give the stock back, and a checkout
+// refused or failing at any step leaving the database exactly as it was.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -17,12 +17,12 @@
 #include "data/daos/working_turns_dao.h"
 #include "data/database/app_database.h"
 #include "data/database/database_fixture.h"
+#include "data/database/database_session.h"
 #include "data/tables/ingredients.h"
 #include "data/tables/payment_methods.h"
 #include "data/tables/product_ingredients.h"
 #include "data/tables/products.h"
 #include "data/tables/users.h"
-#include "support/checkout.h"
 #include "support/failure_of.h"
 #include "support/main_loop_runner.h"
 
@@ -53,12 +53,19 @@ class CheckoutScenarioTest : public ::testing::Test {
     addToCart("cookie", 3);
   }
 
-  // The sales screen's road: each unit reserved, then added to the product's line.
+  // The sales screen's road: the first unit opens the line, each further one
+  // grows it, the unit reserved with the line write.
   void addToCart(const std::string& productId, int units) {
-    for (int i = 0; i < units; ++i) {
-      ASSERT_TRUE(runUntilComplete(db->productsDao().reserveStock(productId, 1)));
-      runUntilComplete(db->cartDao().addItemToCart(cartId, productId, 1));
+    const std::optional<std::string> line = runUntilComplete(db->cartDao().addItemReservingStock(cartId, productId, 1));
+    ASSERT_TRUE(line.has_value());
+    for (int i = 1; i < units; ++i) {
+      ASSERT_EQ(runUntilComplete(db->cartDao().incrementItemReservingStock(*line, 1)), CartStockChange::applied);
     }
+  }
+
+  CheckoutResult checkout(NewSale sale) {
+    return runUntilComplete(
+        db->salesDao().checkout({.sale = std::move(sale), .cartInstanceId = cartId, .preSaleId = preSaleId}));
   }
 
   NewSale cartSale() {
@@ -88,7 +95,8 @@ class CheckoutScenarioTest : public ::testing::Test {
           "SELECT group_concat(product_id || 'x' || quantity) FROM (SELECT * FROM cart_items ORDER BY product_id)",
           "SELECT ifnull(discount_type, 'none') || ' ' || discount_value FROM cart_instances",
           "SELECT accumulated_sales || ' ' || tax_amount FROM working_turns",
-          "SELECT status || ' ' || ifnull(sale_id, 'none') FROM pre_sales"}) {
+          "SELECT COUNT(*) || ': ' || ifnull(group_concat(status || ' ' || ifnull(sale_id, 'none')), '') "
+          "FROM pre_sales"}) {
       const auto value = runUntilComplete(db->customSelect(sql)).at(0).at(0);
       out += sqlite::isNull(value) ? "null" : std::visit([](const auto& v) { return describe(v); }, value);
       out += "; ";
@@ -117,8 +125,16 @@ TEST_F(CheckoutScenarioTest, StockMovesAtCartEntryAndBackOnlyWhenTheSaleIsDelete
   // Reserved at cart entry: 2 lattes (0.25 milk and 2 beans each) and 3 cookies.
   EXPECT_EQ(stocks(), (std::vector<double>{3.0, 9.5, 16.0, 5.0}));
 
-  const std::string saleId = runUntilComplete(testing::checkout(*db, cartSale(), cartId, preSaleId));
+  std::vector<TableSet> announced;
+  auto listening = db->tableUpdates().listen(
+      {"sales", "sale_items", "pre_sales", "working_turns", "cart_items", "cart_instances", "products"},
+      [&](const TableSet& changed) { announced.push_back(changed); });
+  const CheckoutResult result = checkout(cartSale());
+  const std::string saleId = result.saleId;
   EXPECT_EQ(stocks(), (std::vector<double>{3.0, 9.5, 16.0, 5.0}));
+  // One job: one announcement, after the commit, of every table it wrote and no other.
+  EXPECT_EQ(announced, (std::vector<TableSet>{
+                           {"cart_instances", "cart_items", "pre_sales", "sale_items", "sales", "working_turns"}}));
   const Sale sale = runUntilComplete(db->salesDao().getSaleById(saleId)).value();
   EXPECT_EQ(sale.total, 19.8);
   EXPECT_EQ(sale.workingTurnId, turnId);
@@ -133,6 +149,9 @@ TEST_F(CheckoutScenarioTest, StockMovesAtCartEntryAndBackOnlyWhenTheSaleIsDelete
   const PreSale preSale = runUntilComplete(db->preSalesDao().getPreSaleById(preSaleId)).value();
   EXPECT_EQ(preSale.status, PreSaleStatus::paid);
   EXPECT_EQ(preSale.saleId, saleId);
+  // The cart's next pre-sale is a new active one.
+  EXPECT_NE(result.preSaleId, preSaleId);
+  EXPECT_EQ(runUntilComplete(db->preSalesDao().getPreSaleByCartInstanceId(cartId))->id, result.preSaleId);
 
   EXPECT_EQ(runUntilComplete(db->salesDao().deleteSale(saleId)), 1);
   EXPECT_EQ(stocks(), (std::vector<double>{5.0, 10.0, 20.0, 8.0}));
@@ -158,13 +177,12 @@ TEST_P(FailingCheckout, LeavesSalesStockCartAndTurnAsTheyWere) {
   NewSale sale = cartSale();
   if (c.badProduct != nullptr) sale.items.push_back({.price = 1.0, .productId = c.badProduct, .quantity = 1});
   // The database's refusals carry the statement after the trigger's text.
-  EXPECT_THAT(failureOf([&] { runUntilComplete(testing::checkout(*db, std::move(sale), cartId, preSaleId)); }),
-              ::testing::StartsWith(c.message));
+  EXPECT_THAT(failureOf([&] { checkout(std::move(sale)); }), ::testing::StartsWith(c.message));
   EXPECT_EQ(state(), before);
   if (!c.faultGoesWithTheTrigger) return;
   // Nothing is left half-open: without the fault the same cart sells.
   runUntilComplete(db->customStatement("DROP TRIGGER IF EXISTS refuse"));
-  EXPECT_NO_THROW(runUntilComplete(testing::checkout(*db, cartSale(), cartId, preSaleId)));
+  EXPECT_NO_THROW(checkout(cartSale()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -184,10 +202,107 @@ INSTANTIATE_TEST_SUITE_P(
                     "CREATE TRIGGER refuse BEFORE INSERT ON sale_items WHEN NEW.product_id = 'cookie' "
                     "BEGIN SELECT RAISE(ABORT, 'line'); END",
                     nullptr, "line"},
-        FailureCase{"line_names_a_missing_product", "", "no-such-product", testing::kStockChangedSinceReserved},
-        FailureCase{"ingredient_went_negative", "UPDATE ingredients SET stock = -1.0 WHERE id = 'beans'", nullptr,
-                    testing::kStockChangedSinceReserved, false}),
+        FailureCase{"line_names_a_missing_product", "", "no-such-product", "Stock insuficiente: no-such-product"},
+        FailureCase{"ingredient_below_zero", "UPDATE ingredients SET stock = -0.5 WHERE id = 'beans'", nullptr,
+                    "Stock insuficiente: beans", false},
+        FailureCase{"product_below_zero", "UPDATE products SET stock = -1.0 WHERE id = 'cookie'", nullptr,
+                    "Stock insuficiente: cookie", false},
+        FailureCase{"pre_sale_missing", "DELETE FROM pre_sales", nullptr, "Pre-venta no encontrada: ", false},
+        FailureCase{"pre_sale_cancelled", "UPDATE pre_sales SET status = 'cancelled'", nullptr,
+                    "No se puede marcar como pagada una pre-venta en estado cancelled", false},
+        FailureCase{"pre_sale_already_paid", "UPDATE pre_sales SET status = 'paid'", nullptr,
+                    "No se puede marcar como pagada una pre-venta en estado paid", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct StockCase {
+  const char* name;
+  const char* setup;
+  std::vector<const char*> products;  // the sale's lines, in order
+  const char* refusal;                // nullptr: the checkout goes through
+};
+
+class CheckoutStockCheck : public CheckoutScenarioTest, public ::testing::WithParamInterface<StockCase> {};
+
+TEST_P(CheckoutStockCheck, RefusesTheFirstLineThatFailsProductBeforeItsIngredients) {
+  const StockCase& c = GetParam();
+  if (*c.setup != '\0') runUntilComplete(db->customStatement(c.setup));
+  NewSale sale = cartSale();
+  sale.items.clear();
+  for (const char* product : c.products) sale.items.push_back({.price = 1.0, .productId = product, .quantity = 1});
+  const std::string before = state();
+  if (c.refusal == nullptr) {
+    EXPECT_NO_THROW(checkout(std::move(sale)));
+    return;
+  }
+  EXPECT_EQ(failureOf([&] { checkout(std::move(sale)); }), c.refusal);
+  EXPECT_EQ(state(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CheckoutStockCheck,
+    ::testing::Values(
+        StockCase{"stock_exactly_zero_passes", "UPDATE products SET stock = 0; UPDATE ingredients SET stock = 0",
+                  {"latte", "cookie"}, nullptr},
+        StockCase{"a_product_without_recipe_is_checked_on_its_own_stock", "UPDATE ingredients SET stock = -1",
+                  {"cookie"}, nullptr},
+        StockCase{"an_ingredient_below_zero_fails_a_product_in_stock", "UPDATE ingredients SET stock = -0.5 WHERE id = 'milk'",
+                  {"cookie", "latte"}, "Stock insuficiente: milk"},
+        StockCase{"the_product_before_its_ingredients",
+                  "UPDATE products SET stock = -1 WHERE id = 'latte'; UPDATE ingredients SET stock = -1",
+                  {"latte"}, "Stock insuficiente: latte"},
+        StockCase{"ingredients_in_the_order_the_recipe_reads", "UPDATE ingredients SET stock = -1", {"latte"},
+                  "Stock insuficiente: beans"},
+        StockCase{"lines_in_list_order", "UPDATE products SET stock = -1 WHERE id = 'cookie'",
+                  {"cookie", "gone", "latte"}, "Stock insuficiente: cookie"},
+        StockCase{"a_missing_product_fails_like_negative_stock", "", {"latte", "gone"}, "Stock insuficiente: gone"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CheckoutScenarioTest, TheHouseAccountChargesNothingButTheTurnCountsTheTotalPassed) {
+  runUntilComplete(
+      db->paymentMethods().insert(PaymentMethodsCompanion::insert("Cuenta casa", {.id = std::string("house")})));
+  NewSale sale = cartSale();
+  sale.paymentMethod = "house";
+  const CheckoutResult result = runUntilComplete(db->salesDao().checkout(
+      {.sale = std::move(sale), .cartInstanceId = cartId, .preSaleId = preSaleId, .raisesTurnTax = false}));
+  const Sale stored = runUntilComplete(db->salesDao().getSaleById(result.saleId)).value();
+  EXPECT_EQ((std::vector<double>{stored.total, stored.amountPaid, stored.change}), (std::vector<double>{0, 0, 0}));
+  EXPECT_EQ(stored.taxAmount, 2.7);
+  const WorkingTurn turn = runUntilComplete(db->workingTurnsDao().getWorkingTurnById(turnId)).value();
+  EXPECT_DOUBLE_EQ(turn.accumulatedSales, 19.8);
+  EXPECT_EQ(turn.taxAmount, 0.0);  // the server's checkout leaves the turn's tax alone
+}
+
+TEST_F(CheckoutScenarioTest, AnEmptyCartSellsASaleWithoutLinesAndTheNextPreSaleIsTheCartsActiveOne) {
+  // A newer active pre-sale of the cart is the one it keeps after paying.
+  const std::string waiting =
+      runUntilComplete(db->preSalesDao().createPreSale(cartId, {.id = std::string("waiting")}));
+  NewSale sale = cartSale();
+  sale.items.clear();
+  const CheckoutResult result = checkout(std::move(sale));
+  EXPECT_TRUE(runUntilComplete(db->salesDao().getSaleItems(result.saleId)).empty());
+  EXPECT_EQ(result.preSaleId, waiting);
+  EXPECT_EQ(runUntilComplete(db->customSelect("SELECT COUNT(*) FROM pre_sales")).at(0).at(0), sqlite::SqlValue(std::int64_t{2}));
+}
+
+// The sale's turn is a foreign key, so a turn that is not stored refuses the
+// sale itself; raising an unknown turn's totals would change nothing.
+TEST_F(CheckoutScenarioTest, AnUnknownWorkingTurnRefusesTheSaleAndStoresNothing) {
+  const std::string before = state();
+  NewSale sale = cartSale();
+  sale.workingTurnId = "no-such-turn";
+  EXPECT_THAT(failureOf([&] { checkout(std::move(sale)); }), ::testing::HasSubstr("FOREIGN KEY constraint failed"));
+  EXPECT_EQ(state(), before);
+}
+
+TEST_F(CheckoutScenarioTest, TheCheckoutJoinsTheCallersJobAndGoesWhenALaterStepFails) {
+  const std::string before = state();
+  auto job = db->runInTransaction({}, [this](DatabaseSession& session) {
+    SalesDao::checkoutOn(session, {.sale = cartSale(), .cartInstanceId = cartId, .preSaleId = preSaleId});
+    throw std::runtime_error("command failed");
+  });
+  EXPECT_EQ(failureOf([&] { runUntilComplete(std::move(job)); }), "command failed");
+  EXPECT_EQ(state(), before);
+}
 
 }  // namespace
 }  // namespace tarvex
