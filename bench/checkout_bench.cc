@@ -1,21 +1,28 @@
 // links: tarvex_data
 // SPDX-License-Identifier: MIT
 // The checkout of a 10-line cart (half the products with a two-ingredient
-// recipe) through the data-access objects beside the same rows written on a
-// raw SQLite connection in one transaction with statements prepared once: the
-// stock re-check, the sale and its lines, the pre-sale paid, the turn's
-// totals, the emptied cart.
-// Run with the file's durability as the program has it (a synced commit) and
-// without syncing, which leaves the cost of the statements and the worker.
-// The cart's lines and its active pre-sale are written again between
-// iterations, outside the timing.
+// recipe) as the program runs it, SalesDao::checkout (one worker job), beside
+// the same statements on a raw SQLite connection in one transaction, each
+// prepared once and reset after use so that nothing holds the WAL open.
+// Both databases are measured in the same run, in turns (the order swapped
+// every iteration), and the counters give the median of each side and their
+// ratio.
+// synced:1 runs both with "PRAGMA synchronous = FULL" (the program's setting:
+// each commit syncs the WAL); synced:0 with "PRAGMA synchronous = OFF", which
+// syncs nothing at all, checkpoints included, and so leaves only the cost of
+// the statements and, on the DAO side, of the job's trip to the worker.
+// Between iterations, outside the timing, both carts get their lines back
+// (the checkout sells the cart's next pre-sale) and the paid pre-sales are
+// removed, so that the pre-sale look-up reads the same rows every time.
 #include <benchmark/benchmark.h>
-#include <glib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <set>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,22 +35,21 @@
 #include "data/sqlite/statement.h"
 #include "data/sqlite/transaction.h"
 #include "data/types/date_time.h"
-#include "support/checkout.h"
 
 namespace {
 
 using namespace tarvex;
 using bench::BenchFolder;
 using bench::runOnMainLoop;
+using Clock = std::chrono::steady_clock;
 
 constexpr int kLines = 10;
-
 
 std::string productId(int i) { return "product-" + std::to_string(i); }
 bool hasRecipe(int i) { return i % 2 == 0; }
 
 // The same shop in both databases: a user, an open turn, a payment method,
-// the products and their recipes, and one cart.
+// the products and their recipes, and one cart with its pre-sale.
 const char* const kShop[] = {
     "INSERT INTO users (id, name, password) VALUES ('ana', 'Ana', 'x')",
     "INSERT INTO working_turns (id, opened_by_user_id, start_time, initial_cash) VALUES ('turn', 'ana', 0, 0.0)",
@@ -51,6 +57,7 @@ const char* const kShop[] = {
     "INSERT INTO ingredients (id, name, unitary_price_buy, stock, stock_min, unit) "
     "VALUES ('milk', 'Leche', 1.0, 1e12, 0.0, 'l'), ('beans', 'Café', 1.0, 1e12, 0.0, 'g')",
     "INSERT INTO cart_instances (id, user_id, name) VALUES ('cart', 'ana', 'Caja')",
+    "INSERT INTO pre_sales (id, cart_instance_id, status) VALUES ('first', 'cart', 'active')",
 };
 
 std::vector<std::string> shopStatements() {
@@ -65,12 +72,10 @@ std::vector<std::string> shopStatements() {
   return sql;
 }
 
-std::string newPreSaleSql(const std::string& id) {
-  return "INSERT INTO pre_sales (id, cart_instance_id, status) VALUES ('" + id + "', 'cart', 'active')";
-}
-
-std::string cartLinesSql() {
-  std::string sql = "INSERT INTO cart_items (cart_instance_id, product_id, quantity, id) VALUES ";
+// The cart's lines again, and no paid pre-sale left over.
+std::string refillSql() {
+  std::string sql = "DELETE FROM pre_sales WHERE status = 'paid'; "
+                    "INSERT INTO cart_items (cart_instance_id, product_id, quantity, id) VALUES ";
   for (int i = 0; i < kLines; ++i) {
     sql += (i == 0 ? "" : ", ") + std::string("('cart', '") + productId(i) + "', 2, '" + generateUuid() + "')";
   }
@@ -88,131 +93,190 @@ NewSale cartSale() {
   return sale;
 }
 
-// Both synced (as the program runs) and not; with repetitions, the fastest run
-// beside the median, since a busy machine mostly delays the worker's wake-ups.
-void checkoutRuns(benchmark::internal::Benchmark* run) {
-  run->ArgName("synced")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
-  run->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+const char* synchronousPragma(bool synced) {
+  return synced ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = OFF";
 }
 
-void BM_DaoCheckout(benchmark::State& state) {
-  BenchFolder folder;
-  auto db = std::make_unique<AppDatabase>(
-      AppDatabase::Options{folder.file("dao.sqlite"), makeAppSchemaHooks(), false});
-  if (state.range(0) == 0) runOnMainLoop(db->customStatement("PRAGMA synchronous = OFF"));
-  for (const std::string& sql : shopStatements()) runOnMainLoop(db->customStatement(sql));
-  for (auto _ : state) {
-    state.PauseTiming();
-    runOnMainLoop(db->customStatement(cartLinesSql()));
-    const std::string preSaleId = generateUuid();
-    runOnMainLoop(db->customStatement(newPreSaleSql(preSaleId)));
-    NewSale sale = cartSale();
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(runOnMainLoop(testing::checkout(*db, std::move(sale), "cart", preSaleId)));
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_DaoCheckout)->Apply(checkoutRuns);
-
-// The same statements the DAO path runs, bound the same way.
-struct RawCheckout {
+// The statements of SalesDao::checkoutOn, bound the same way, without the
+// layer: no savepoints, no integrity checks, no column maps, no worker.
+class RawCheckout {
+ public:
   explicit RawCheckout(sqlite::Connection& raw)
-      : connection(raw),
-        recheck(raw, testing::stockRecheckSql(kLines)),
-        paymentLabel(raw, "SELECT label FROM payment_methods WHERE id = ?"),
-        insertSale(raw,
-                   "INSERT INTO sales (id, subtotal, discount, discount_type, discount_value, tax_rate, tax_amount, "
-                   "total, payment_method, amount_paid, change, evidence, working_turn_id, currency_id, "
-                   "exchange_rate, customer_id, served_by_user_id, tax_breakdown) "
-                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        insertLine(raw,
-                   "INSERT INTO sale_items (id, sale_id, product_id, quantity, price, total, discount_type, "
-                   "discount_value, discount_amount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        preSale(raw, "SELECT status FROM pre_sales WHERE id = ?"),
-        markPaid(raw, "UPDATE pre_sales SET status = 'paid', sale_id = ?, updated_at = ? WHERE id = ?"),
-        raiseTurn(raw,
-                  "UPDATE working_turns SET accumulated_sales = accumulated_sales + ?, tax_amount = tax_amount + ? "
-                  "WHERE id = ?"),
-        clearLines(raw, "DELETE FROM cart_items WHERE cart_instance_id = ?"),
-        clearDiscount(raw, "UPDATE cart_instances SET discount_type = NULL, discount_value = 0.0 WHERE id = ?") {}
+      : connection_(raw),
+        stockCheck_(raw, stockCheckSql()),
+        paymentLabel_(raw, "SELECT label FROM payment_methods WHERE id = ?"),
+        insertSale_(raw,
+                    "INSERT INTO sales (id, subtotal, discount, discount_type, discount_value, tax_rate, tax_amount, "
+                    "total, payment_method, amount_paid, change, evidence, working_turn_id, currency_id, "
+                    "exchange_rate, customer_id, served_by_user_id, tax_breakdown) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        insertLine_(raw,
+                    "INSERT INTO sale_items (id, sale_id, product_id, quantity, price, total, discount_type, "
+                    "discount_value, discount_amount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        preSale_(raw, "SELECT status FROM pre_sales WHERE id = ?"),
+        markPaid_(raw, "UPDATE pre_sales SET status = 'paid', sale_id = ?, updated_at = ? WHERE id = ?"),
+        raiseTurn_(raw,
+                   "UPDATE working_turns SET accumulated_sales = accumulated_sales + ?, tax_amount = tax_amount + ? "
+                   "WHERE id = ?"),
+        clearLines_(raw, "DELETE FROM cart_items WHERE cart_instance_id = ?"),
+        clearDiscount_(raw, "UPDATE cart_instances SET discount_type = ?, discount_value = ? WHERE id = ?"),
+        activePreSale_(raw,
+                       "SELECT id FROM pre_sales WHERE cart_instance_id = ? AND status = 'active' "
+                       "ORDER BY created_at DESC, rowid DESC LIMIT 1"),
+        insertPreSale_(raw, "INSERT INTO pre_sales (id, cart_instance_id, sale_id, status) VALUES (?, ?, ?, ?)") {}
 
-  std::string run(const NewSale& sale, const std::string& preSaleId) {
-    sqlite::Transaction transaction(connection);
-    std::set<std::string> products;
-    for (const SaleLineInput& line : sale.items) products.insert(line.productId);
-    recheck.reset();
-    recheck.bindAll(testing::stockRecheckArgs(products));
-    recheck.step();
-    if (recheck.columnInt64(0) != static_cast<std::int64_t>(products.size()) || recheck.columnInt64(1) > 0) {
-      throw std::runtime_error(testing::kStockChangedSinceReserved);
+  CheckoutResult run(const NewSale& sale, const std::string& cartId, const std::string& preSaleId) {
+    sqlite::Transaction transaction(connection_);
+    for (int i = 0; i < kLines; ++i) {
+      stockCheck_.bind(2 * i + 1, static_cast<std::int64_t>(i));
+      stockCheck_.bind(2 * i + 2, sale.items[static_cast<std::size_t>(i)].productId);
     }
-    paymentLabel.reset();
-    paymentLabel.bind(1, sale.paymentMethod);
-    const bool houseAccount = paymentLabel.step() && paymentLabel.columnText(0) == "Cuenta casa";
+    const bool refused = stockCheck_.step();
+    stockCheck_.reset();
+    if (refused) throw std::runtime_error("Stock insuficiente");
+
+    paymentLabel_.bind(1, sale.paymentMethod);
+    const bool houseAccount = paymentLabel_.step() && paymentLabel_.columnText(0) == "Cuenta casa";
+    paymentLabel_.reset();
     const std::string id = generateUuid();
     const sqlite::SqlValue saleValues[] = {
         id, sale.subtotal, sale.discount, nullptr, sale.discountValue, sale.taxRate, sale.taxAmount,
         houseAccount ? 0.0 : sale.total, sale.paymentMethod, houseAccount ? 0.0 : sale.amountPaid,
         houseAccount ? 0.0 : sale.change, nullptr, sale.workingTurnId, nullptr, sale.exchangeRate, nullptr,
         *sale.servedByUserId, sale.taxBreakdown->toJson().dump()};
-    insertSale.reset();
-    insertSale.bindAll(saleValues);
-    insertSale.run();
+    execute(insertSale_, saleValues);
     for (const SaleLineInput& line : sale.items) {
       const sqlite::SqlValue lineValues[] = {generateUuid(), id, line.productId, line.quantity, line.price,
                                              line.total, nullptr, line.discountValue, line.discountAmount};
-      insertLine.reset();
-      insertLine.bindAll(lineValues);
-      insertLine.run();
+      execute(insertLine_, lineValues);
     }
-    preSale.reset();
-    preSale.bind(1, preSaleId);
-    if (!preSale.step() || preSale.columnText(0) != "active") throw std::runtime_error("pre-sale not active");
+
+    preSale_.bind(1, preSaleId);
+    const bool active = preSale_.step() && preSale_.columnText(0) == "active";
+    preSale_.reset();
+    if (!active) throw std::runtime_error("pre-sale not active");
     const sqlite::SqlValue paid[] = {id, DateTime::now().secondsSinceEpoch(), preSaleId};
-    markPaid.reset();
-    markPaid.bindAll(paid);
-    markPaid.run();
+    execute(markPaid_, paid);
     const sqlite::SqlValue turn[] = {sale.total, sale.taxAmount, sale.workingTurnId};
-    raiseTurn.reset();
-    raiseTurn.bindAll(turn);
-    raiseTurn.run();
-    clearLines.reset();
-    clearLines.bind(1, std::string("cart"));
-    clearLines.run();
-    clearDiscount.reset();
-    clearDiscount.bind(1, std::string("cart"));
-    clearDiscount.run();
+    execute(raiseTurn_, turn);
+    const sqlite::SqlValue cart[] = {cartId};
+    execute(clearLines_, cart);
+    const sqlite::SqlValue discount[] = {nullptr, 0.0, cartId};
+    execute(clearDiscount_, discount);
+
+    activePreSale_.bind(1, cartId);
+    std::string next = activePreSale_.step() ? activePreSale_.columnText(0) : std::string();
+    activePreSale_.reset();
+    if (next.empty()) {
+      next = generateUuid();
+      const sqlite::SqlValue created[] = {next, cartId, nullptr, std::string("active")};
+      execute(insertPreSale_, created);
+    }
     transaction.commit();
-    return id;
+    return {.preSaleId = next, .saleId = id};
   }
 
-  sqlite::Connection& connection;
-  sqlite::Statement recheck, paymentLabel, insertSale, insertLine, preSale, markPaid, raiseTurn, clearLines,
-      clearDiscount;
+ private:
+  // The stock check as the checkout writes it; its column order is its own.
+  static std::string stockCheckSql() {
+    std::string values;
+    for (int i = 0; i < kLines; ++i) values += i == 0 ? "(?, ?)" : ", (?, ?)";
+    return "WITH lines(position, product_id) AS (VALUES " + values +
+           ") SELECT l.position, NULL, l.product_id FROM lines l LEFT JOIN products p ON p.id = l.product_id "
+           "WHERE p.id IS NULL OR NOT (p.stock >= 0.0) "
+           "UNION ALL SELECT l.position, pi.ingredient_id, pi.ingredient_id FROM lines l "
+           "JOIN product_ingredients pi ON pi.product_id = l.product_id "
+           "LEFT JOIN ingredients i ON i.id = pi.ingredient_id WHERE i.id IS NULL OR NOT (i.stock >= 0.0)";
+  }
+  static void execute(sqlite::Statement& statement, std::span<const sqlite::SqlValue> values) {
+    statement.bindAll(values);
+    statement.run();
+    statement.reset();
+  }
+
+  sqlite::Connection& connection_;
+  sqlite::Statement stockCheck_, paymentLabel_, insertSale_, insertLine_, preSale_, markPaid_, raiseTurn_,
+      clearLines_, clearDiscount_, activePreSale_, insertPreSale_;
 };
 
-void BM_RawCheckout(benchmark::State& state) {
+double megabytes(const std::string& file) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(file, error);
+  return error ? 0.0 : static_cast<double>(size) / 1e6;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
+void BM_Checkout(benchmark::State& state) {
+  const bool synced = state.range(0) == 1;
   BenchFolder folder;
-  sqlite::Connection raw(folder.file("raw.sqlite"), sqlite::OpenMode::readWriteCreate);
+  const std::string daoFile = folder.file("dao.sqlite");
+  const std::string rawFile = folder.file("raw.sqlite");
+
+  auto db = std::make_unique<AppDatabase>(AppDatabase::Options{daoFile, makeAppSchemaHooks(), false});
+  runOnMainLoop(db->customStatement(synchronousPragma(synced)));
+  for (const std::string& sql : shopStatements()) runOnMainLoop(db->customStatement(sql));
+
+  sqlite::Connection raw(rawFile, sqlite::OpenMode::readWriteCreate);
   raw.exec("PRAGMA busy_timeout = 5000");
   raw.exec("PRAGMA journal_mode = WAL");
+  raw.exec("PRAGMA temp_store = MEMORY");
   raw.exec("PRAGMA foreign_keys = ON");
-  if (state.range(0) == 0) raw.exec("PRAGMA synchronous = OFF");
+  raw.exec(synchronousPragma(synced));
   createAllTables(raw);
   for (const std::string& sql : shopStatements()) raw.exec(sql);
-  RawCheckout checkout(raw);
+  RawCheckout rawCheckout(raw);
+
+  std::string daoPreSale = "first";
+  std::string rawPreSale = "first";
+  std::vector<double> daoTimes;
+  std::vector<double> rawTimes;
+  bool daoFirst = true;
   for (auto _ : state) {
-    state.PauseTiming();
-    raw.exec(cartLinesSql());
-    const std::string preSaleId = generateUuid();
-    raw.exec(newPreSaleSql(preSaleId));
-    NewSale sale = cartSale();
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(checkout.run(sale, preSaleId));
+    runOnMainLoop(db->customStatement(refillSql()));
+    raw.exec(refillSql());
+    Checkout daoInput{.sale = cartSale(), .cartInstanceId = "cart", .preSaleId = daoPreSale};
+    const NewSale rawInput = cartSale();
+
+    double daoSeconds = 0.0;
+    double rawSeconds = 0.0;
+    auto timeDao = [&] {
+      const auto start = Clock::now();
+      daoPreSale = runOnMainLoop(db->salesDao().checkout(std::move(daoInput))).preSaleId;
+      daoSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    auto timeRaw = [&] {
+      const auto start = Clock::now();
+      rawPreSale = rawCheckout.run(rawInput, "cart", rawPreSale).preSaleId;
+      rawSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    if (daoFirst) {
+      timeDao();
+      timeRaw();
+    } else {
+      timeRaw();
+      timeDao();
+    }
+    daoFirst = !daoFirst;
+    daoTimes.push_back(daoSeconds * 1e6);
+    rawTimes.push_back(rawSeconds * 1e6);
+    state.SetIterationTime(daoSeconds + rawSeconds);
   }
-  state.SetItemsProcessed(state.iterations());
+  const double dao = median(daoTimes);
+  const double rawMedian = median(rawTimes);
+  state.counters["dao_us"] = dao;
+  state.counters["raw_us"] = rawMedian;
+  state.counters["ratio"] = rawMedian > 0.0 ? dao / rawMedian : 0.0;
+  state.counters["dao_wal_MB"] = megabytes(daoFile + "-wal");
+  state.counters["raw_wal_MB"] = megabytes(rawFile + "-wal");
+  db->close();
 }
-BENCHMARK(BM_RawCheckout)->Apply(checkoutRuns);
+BENCHMARK(BM_Checkout)->ArgName("synced")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace
 
