@@ -48,10 +48,13 @@ void BM_WorkerInsertInTransaction(benchmark::State& state) {
   auto db = openDatabase(folder);
   int n = 0;
   for (auto _ : state) {
-    runOnMainLoop(db->transaction([&]() -> Task<void> {
+    const int first = n;
+    n += kBatch;
+    runOnMainLoop(db->runInTransaction({"payment_methods"}, [first](DatabaseSession& session) {
       for (int i = 0; i < kBatch; ++i) {
-        auto insert = db->paymentMethods().insert(PaymentMethodsCompanion::insert("Method " + std::to_string(n++)));
-        co_await std::move(insert);
+        const std::string label = "Method " + std::to_string(first + i);
+        session.execute("INSERT INTO payment_methods (id, label) VALUES (?, ?)",
+                        std::vector<sqlite::SqlValue>{label, label});
       }
     }));
   }

@@ -31,12 +31,16 @@ bool Worker::tryPost(std::function<void()>& job) {
 }
 
 void Worker::stop() {
+  stopAfterQueue();
+  if (thread_.joinable()) thread_.join();
+}
+
+void Worker::stopAfterQueue() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   wake_.notify_one();
-  if (thread_.joinable()) thread_.join();
 }
 
 void Worker::loop() {

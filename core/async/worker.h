@@ -54,6 +54,9 @@ class Worker {
   // Runs what is queued, then ends the thread. Idempotent; the destructor
   // calls it. Must not be called from the worker itself.
   void stop();
+  // Takes no more jobs; the thread ends once what is queued has run. Returns
+  // at once: stop() or the destructor joins the thread later.
+  void stopAfterQueue();
 
  private:
   template <class R, class F>

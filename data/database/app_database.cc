@@ -1,15 +1,36 @@
 // SPDX-License-Identifier: MIT
 #include "data/database/app_database.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cassert>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/async/completion.h"
 #include "core/async/main_context.h"
 #include "data/database/database_location.h"
+#include "data/database/maintenance/expense_category_defaults.h"
+#include "data/sqlite/connection.h"
 #include "data/sqlite/temporary_directory.h"
 
 namespace tarvex {
+namespace {
+
+constexpr int kOldestSqliteVersion = 3035000;
+
+// The file holds password hashes: a new one is readable by its owner only.
+// SQLite gives the WAL and shared-memory files the database file's mode.
+void createPrivately(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+  ::close(fd);
+}
+
+}  // namespace
 
 AppDatabase::AppDatabase() : AppDatabase(Options{}) {}
 
@@ -29,17 +50,40 @@ AppDatabase::AppDatabase(Options options)
   }
 }
 
-AppDatabase::~AppDatabase() { close(); }
+struct AppDatabase::Closing {
+  bool done = false;
+  std::vector<Completer<void>> waiting;
+};
 
-void AppDatabase::close() {
-  if (closed_) return;
-  closed_ = true;
-  // The connection is the worker's: close it there, after what is queued.
-  try {
-    worker_.post([this] { session_.reset(); });
-  } catch (const WorkerStopped&) {
+AppDatabase::~AppDatabase() {
+  // Without close(), what is queued still runs: the worker's destructor waits for it.
+  if (!closing_) {
+    try {
+      worker_.post([this] { session_.reset(); });
+    } catch (const WorkerStopped&) {
+    }
   }
-  worker_.stop();
+}
+
+Task<void> AppDatabase::close() {
+  if (!closing_) {
+    closing_ = std::make_shared<Closing>();
+    // The connection is the worker's: close it there, after what is queued.
+    // Its end reaches the main loop through `closing`, never through `this`.
+    worker_.post([this, closing = closing_] {
+      session_.reset();
+      postToMain([closing] {
+        closing->done = true;
+        for (Completer<void>& waiting : closing->waiting) waiting.complete();
+        closing->waiting.clear();
+      });
+    });
+    worker_.stopAfterQueue();
+  }
+  if (closing_->done) return readyTask();
+  Completer<void> closed;
+  closing_->waiting.push_back(closed);
+  return closed.task();
 }
 
 DatabaseSession& AppDatabase::session() {
@@ -50,9 +94,16 @@ DatabaseSession& AppDatabase::session() {
 }
 
 void AppDatabase::openOnWorker() {
+  // The upgrades drop columns, which older libraries cannot do: better no
+  // opening at all than one that stops half-way through an upgrade.
+  if (sqlite::libraryVersionNumber() < kOldestSqliteVersion) {
+    throw std::runtime_error(std::string("Tarvex POS needs SQLite 3.35.0 or later; this system has ") +
+                             sqlite::libraryVersion());
+  }
   if (path_.empty()) path_ = databaseFilePath();  // throws when it does not resolve
   const std::filesystem::path file(path_);
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+  createPrivately(path_);
   auto session = std::make_unique<DatabaseSession>(sqlite::Connection(path_, sqlite::OpenMode::readWriteCreate));
   sqlite::Connection& connection = session->connection();
   connection.exec("PRAGMA busy_timeout = 5000");
@@ -75,88 +126,6 @@ void AppDatabase::openOnWorker() {
   session_ = std::move(session);
 }
 
-void AppDatabase::announceOrDefer(TransactionState* context, TableSet writes) {
-  if (writes.empty()) return;
-  if (context != nullptr && context == active_.get()) {
-    context->pending.merge(writes);
-    return;
-  }
-  updates_.announce(writes);
-}
-
-void AppDatabase::wakeWaiting() {
-  while (!waiting_.empty()) {
-    std::coroutine_handle<> next = waiting_.front();
-    waiting_.pop_front();
-    postToMain([next] { next.resume(); });
-  }
-}
-
-Task<AppDatabase::TransactionState*> AppDatabase::beginTransaction() {
-  TransactionState* const mine = context_;
-  if (mine != nullptr && mine == active_.get()) {
-    const int level = mine->depth + 1;
-    auto savepoint = customStatement("SAVEPOINT s" + std::to_string(level));
-    co_await std::move(savepoint);
-    mine->depth = level;
-    context_ = mine;
-    co_return mine;
-  }
-  while (active_) co_await TransactionGate{*this};
-  active_ = std::make_unique<TransactionState>();
-  TransactionState* const state = active_.get();
-  context_ = state;
-  try {
-    auto begin = customStatement("BEGIN");
-    co_await std::move(begin);
-  } catch (...) {
-    active_.reset();
-    context_ = nullptr;
-    wakeWaiting();
-    throw;
-  }
-  context_ = state;
-  co_return state;
-}
-
-Task<void> AppDatabase::endTransaction(TransactionState* state, bool commit) {
-  context_ = state;
-  if (state->depth > 0) {
-    const std::string name = "s" + std::to_string(state->depth);
-    state->depth -= 1;
-    // A rolled-back savepoint keeps its tables pending: announcing a table
-    // that did not change costs one needless re-run, missing one is a bug.
-    auto release = customStatement(commit ? "RELEASE " + name : "ROLLBACK TO " + name + "; RELEASE " + name);
-    co_await std::move(release);
-    context_ = state;
-    co_return;
-  }
-  std::exception_ptr error;
-  try {
-    auto finish = customStatement(commit ? "COMMIT" : "ROLLBACK");
-    co_await std::move(finish);
-  } catch (...) {
-    error = std::current_exception();
-  }
-  if (error && commit) {
-    // A failed COMMIT leaves the transaction open: end it.
-    try {
-      context_ = state;
-      auto rollback = run({}, [](DatabaseSession& s) {
-        if (!s.connection().autocommit()) s.connection().tryExec("ROLLBACK");
-      });
-      co_await std::move(rollback);
-    } catch (...) {
-    }
-  }
-  TableSet pending = std::move(state->pending);
-  active_.reset();
-  context_ = nullptr;
-  wakeWaiting();
-  if (error) std::rethrow_exception(error);
-  if (commit) updates_.announce(pending);
-}
-
 Task<void> AppDatabase::customStatement(std::string sql, std::vector<sqlite::SqlValue> args) {
   return run({}, [sql = std::move(sql), args = std::move(args)](DatabaseSession& s) {
     if (args.empty()) {
@@ -165,6 +134,10 @@ Task<void> AppDatabase::customStatement(std::string sql, std::vector<sqlite::Sql
       s.execute(sql, args);
     }
   });
+}
+
+Task<void> AppDatabase::seedDefaultExpenseCategories() {
+  return run({"expense_categories"}, [](DatabaseSession& s) { tarvex::seedDefaultExpenseCategories(s.connection()); });
 }
 
 Task<std::vector<sqlite::QueryRow>> AppDatabase::customSelect(std::string sql, std::vector<sqlite::SqlValue> args) {

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <map>
 #include <memory>
@@ -14,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/async/cancellation.h"
+#include "core/async/main_context.h"
 #include "core/async/task.h"
 #include "core/async/worker.h"
 #include "data/database/database_session.h"
@@ -23,10 +23,12 @@
 #include "data/tables/table_forward.h"
 #include "data/sqlite/query_row.h"
 #include "data/sqlite/sql_value.h"
+#include "data/sqlite/transaction.h"
 
 namespace tarvex {
 
 struct TableInfo;
+class TableDescription;
 
 /// @brief The one database object of the process.
 ///
@@ -39,13 +41,13 @@ struct TableInfo;
 /// and runs the opening sequence (onCreate or onUpgrade, beforeOpen, then the
 /// user version 57) before any other statement.
 ///
-/// Transactions: `transaction(block)` runs an asynchronous block as one unit.
-/// A transaction started while the block runs joins it as a savepoint; any
-/// other statement waits until the outermost transaction ends. Writes are
-/// announced to watchers only after the outermost commit; a rollback announces
-/// nothing. NOTE: the block's database calls are recognised as its own while
-/// its coroutine chain awaits only database operations; awaiting anything else
-/// (a timer, the network) inside a transaction block is not supported.
+/// Work that spans several statements is one job: a worker-side function over
+/// `DatabaseSession`, given to run() or runInTransaction(). A job, once sent,
+/// runs to its end even when its caller is cancelled meanwhile, and its
+/// transaction is always committed or rolled back inside it. Its tables are
+/// announced to watchers when it has committed, whether or not the caller
+/// still waits. Worker-side steps that must be all-or-nothing inside a larger
+/// job use a savepoint (`sqlite::Savepoint`), so they join the job's transaction.
 class AppDatabase {
  public:
   static constexpr int schemaVersion = 57;
@@ -85,11 +87,6 @@ class AppDatabase {
   template <class F>
   Task<std::invoke_result_t<F&, DatabaseSession&>> runInTransaction(TableSet writes, F job);
 
-  /// Runs `block()` (returning Task<T>) as one transaction: committed when it
-  /// completes, rolled back when it throws (the error passes on).
-  template <class F>
-  std::invoke_result_t<F&> transaction(F block);
-
   // ---- Watchers ---------------------------------------------------------
 
   /// Committed writes, by table. Watched queries listen here.
@@ -118,36 +115,26 @@ class AppDatabase {
 #include "data/tables/table_getters.inc"
 #include "data/daos/dao_getters.inc"
 
-  /// Runs what is queued, closes the connection and ends the worker. The
-  /// object is not used again afterwards. Idempotent.
-  void close();
+  /// Inserts each default expense category that no row names, as every
+  /// opening does; the wipe of all data calls it again.
+  Task<void> seedDefaultExpenseCategories();
+
+  /// Takes no more statements; those already sent still run, then the
+  /// connection closes. Returns at once; the task completes (on the main
+  /// loop) once the connection is closed. Idempotent. Destroying the object
+  /// without close() waits for the worker instead.
+  Task<void> close();
 
   /// True on the database worker's thread.
   bool onWorker() const noexcept { return worker_.isCurrent(); }
   const std::string& path() const noexcept { return path_; }
 
  private:
-  struct TransactionState;
-  struct TransactionGate {
-    AppDatabase& database;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> awaiting) { database.waiting_.push_back(awaiting); }
-    void await_resume() const noexcept {}
-  };
-  // Restores the coroutine context when a database await resumes.
-  struct ContextGuard {
-    AppDatabase& database;
-    TransactionState* context;
-    ~ContextGuard() { database.context_ = context; }
-  };
+  struct Closing;
 
   /// The session on the worker, opened on first use. Asserts the thread.
   DatabaseSession& session();
   void openOnWorker();
-  void announceOrDefer(TransactionState* context, TableSet writes);
-  Task<TransactionState*> beginTransaction();
-  Task<void> endTransaction(TransactionState* state, bool commit);
-  void wakeWaiting();
 
   template <class F>
   Task<std::invoke_result_t<F&, DatabaseSession&>> submit(TableSet writes, bool ownTransaction, F job);
@@ -158,77 +145,96 @@ class AppDatabase {
   TableUpdates updates_;
   std::map<std::type_index, std::shared_ptr<void>> tables_;
   std::map<std::type_index, std::shared_ptr<void>> daos_;
-
-  // Main-thread transaction bookkeeping.
-  std::unique_ptr<TransactionState> active_;  // the open outermost transaction
-  TransactionState* context_ = nullptr;       // the transaction of the coroutine running now
-  std::deque<std::coroutine_handle<>> waiting_;
-  bool closed_ = false;
+  std::shared_ptr<Closing> closing_;  // set by close()
+  // Expires with the object: a result that comes back later resumes its
+  // caller with OperationCancelled instead of into freed data-access objects.
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 
   Worker worker_;  // last: stops (running what is queued) before the rest goes
 };
 
-struct AppDatabase::TransactionState {
-  int depth = 0;  // open savepoints inside
-  TableSet pending;
-};
+namespace detail {
+// Runs a job's function and commits, or rolls back when it throws. A job may
+// find the connection inside a transaction that a raw "BEGIN" left open: it
+// then nests as a savepoint.
+template <class R, class F>
+R runJobInTransaction(sqlite::Connection& connection, F& job, DatabaseSession& session) {
+  if (connection.autocommit()) {
+    sqlite::Transaction transaction(connection);
+    if constexpr (std::is_void_v<R>) {
+      job(session);
+      transaction.commit();
+    } else {
+      R value = job(session);
+      transaction.commit();
+      return value;
+    }
+  } else {
+    sqlite::Savepoint savepoint(connection, "job");
+    if constexpr (std::is_void_v<R>) {
+      job(session);
+      savepoint.release();
+    } else {
+      R value = job(session);
+      savepoint.release();
+      return value;
+    }
+  }
+}
+}  // namespace detail
 
 template <class F>
 Task<std::invoke_result_t<F&, DatabaseSession&>> AppDatabase::submit(TableSet writes, bool ownTransaction, F job) {
   using R = std::invoke_result_t<F&, DatabaseSession&>;
-  TransactionState* const mine = context_;
-  while (active_ && active_.get() != mine) co_await TransactionGate{*this};
-  ContextGuard guard{*this, mine};
-  context_ = nullptr;  // other coroutines run while this one waits
+  const std::weak_ptr<const bool> alive = alive_;
   // The job and its task are named: g++ 12 may destroy a temporary inside
   // a co_await expression twice.
-  auto noted = std::make_shared<TableSet>();
-  auto work = [this, ownTransaction, noted, job = std::move(job)]() mutable -> R {
+  auto work = [this, ownTransaction, announce = updates_.announcer(), writes = std::move(writes),
+               job = std::move(job)]() mutable -> R {
     DatabaseSession& s = session();
     s.takeNotedWrites();
-    if (!ownTransaction) {
+    // Announced from here, after the commit, so that it happens even when
+    // nobody awaits the result any more; it reaches the main loop before the
+    // result does.
+    auto announceCommitted = [&] {
+      writes.merge(s.takeNotedWrites());
+      if (!writes.empty()) postToMain([announce = std::move(announce), tables = std::move(writes)] { announce(tables); });
+    };
+    if (ownTransaction) {
       if constexpr (std::is_void_v<R>) {
-        job(s);
-        *noted = s.takeNotedWrites();
+        detail::runJobInTransaction<R>(s.connection(), job, s);
+        announceCommitted();
         return;
       } else {
-        R value = job(s);
-        *noted = s.takeNotedWrites();
+        R value = detail::runJobInTransaction<R>(s.connection(), job, s);
+        announceCommitted();
         return value;
       }
     }
-    const bool outer = s.connection().autocommit();
-    s.connection().exec(outer ? "BEGIN" : "SAVEPOINT job");
+    // Without a transaction each statement commits by itself: what ran
+    // before a failure is announced too.
     try {
       if constexpr (std::is_void_v<R>) {
         job(s);
-        s.connection().exec(outer ? "COMMIT" : "RELEASE job");
-        *noted = s.takeNotedWrites();
+        announceCommitted();
+        return;
       } else {
         R value = job(s);
-        s.connection().exec(outer ? "COMMIT" : "RELEASE job");
-        *noted = s.takeNotedWrites();
+        announceCommitted();
         return value;
       }
     } catch (...) {
-      if (outer) {
-        s.connection().tryExec("ROLLBACK");
-      } else {
-        s.connection().tryExec("ROLLBACK TO job");
-        s.connection().tryExec("RELEASE job");
-      }
+      announceCommitted();
       throw;
     }
   };
   Task<R> task = worker_.run(std::move(work));
   if constexpr (std::is_void_v<R>) {
     co_await std::move(task);
-    writes.merge(*noted);
-    announceOrDefer(mine, std::move(writes));
+    if (alive.expired()) throw OperationCancelled();
   } else {
     R result = co_await std::move(task);
-    writes.merge(*noted);
-    announceOrDefer(mine, std::move(writes));
+    if (alive.expired()) throw OperationCancelled();
     co_return result;
   }
 }
@@ -241,31 +247,6 @@ Task<std::invoke_result_t<F&, DatabaseSession&>> AppDatabase::run(TableSet write
 template <class F>
 Task<std::invoke_result_t<F&, DatabaseSession&>> AppDatabase::runInTransaction(TableSet writes, F job) {
   return submit(std::move(writes), true, std::move(job));
-}
-
-template <class F>
-std::invoke_result_t<F&> AppDatabase::transaction(F block) {
-  using T = typename std::invoke_result_t<F&>::value_type;
-  auto begin = beginTransaction();
-  TransactionState* const state = co_await std::move(begin);
-  std::exception_ptr error;
-  std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-  try {
-    auto body = block();
-    if constexpr (std::is_void_v<T>) {
-      co_await std::move(body);
-      result.emplace(true);
-    } else {
-      result.emplace(co_await std::move(body));
-    }
-  } catch (...) {
-    error = std::current_exception();
-  }
-  context_ = state;  // the block may have resumed from elsewhere
-  auto end = endTransaction(state, !error);
-  co_await std::move(end);
-  if (error) std::rethrow_exception(error);
-  if constexpr (!std::is_void_v<T>) co_return std::move(*result);
 }
 
 }  // namespace tarvex

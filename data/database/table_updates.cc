@@ -1,48 +1,64 @@
 // SPDX-License-Identifier: MIT
 #include "data/database/table_updates.h"
 
+#include <exception>
 #include <vector>
+
+#include "core/async/spawn.h"
 
 namespace tarvex {
 
 TableUpdates::Registration& TableUpdates::Registration::operator=(Registration&& other) noexcept {
   if (this != &other) {
     reset();
-    hub_ = std::exchange(other.hub_, nullptr);
+    hub_ = std::move(other.hub_);
+    other.hub_.reset();
     id_ = other.id_;
   }
   return *this;
 }
 
 void TableUpdates::Registration::reset() noexcept {
-  if (hub_ != nullptr) {
-    hub_->entries_.erase(id_);
-    hub_ = nullptr;
-  }
+  if (auto hub = hub_.lock()) hub->entries.erase(id_);
+  hub_.reset();
 }
 
 TableUpdates::Registration TableUpdates::listen(TableSet tables, Listener listener) {
-  const std::uint64_t id = nextId_++;
-  entries_.emplace(id, Entry{std::move(tables), std::move(listener)});
-  return Registration(this, id);
+  const std::uint64_t id = listeners_->nextId++;
+  listeners_->entries.emplace(id, Entry{std::move(tables), std::move(listener)});
+  return Registration(listeners_, id);
 }
 
 void TableUpdates::announce(const TableSet& changed) {
+  const std::shared_ptr<Listeners> keep = listeners_;  // a listener may destroy this hub
+  announceTo(*keep, changed);
+}
+
+TableUpdates::Announcer TableUpdates::announcer() const {
+  return [weak = std::weak_ptr<Listeners>(listeners_)](const TableSet& changed) {
+    if (auto listeners = weak.lock()) announceTo(*listeners, changed);
+  };
+}
+
+void TableUpdates::announceTo(Listeners& listeners, const TableSet& changed) {
   if (changed.empty()) return;
   // A listener may register or drop listeners: walk a snapshot of the ids.
   std::vector<std::uint64_t> ids;
-  ids.reserve(entries_.size());
-  for (const auto& [id, entry] : entries_) ids.push_back(id);
+  ids.reserve(listeners.entries.size());
+  for (const auto& [id, entry] : listeners.entries) ids.push_back(id);
   for (std::uint64_t id : ids) {
-    auto it = entries_.find(id);
-    if (it == entries_.end()) continue;
+    auto it = listeners.entries.find(id);
+    if (it == listeners.entries.end()) continue;
     TableSet hit;
     for (const std::string& table : changed) {
       if (it->second.tables.contains(table)) hit.insert(table);
     }
-    if (!hit.empty()) {
-      Listener listener = it->second.listener;  // the entry may go away inside the call
+    if (hit.empty()) continue;
+    Listener listener = it->second.listener;  // the entry may go away inside the call
+    try {
       listener(hit);
+    } catch (...) {
+      reportUncaughtError(std::current_exception());
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -15,20 +16,32 @@ using TableSet = std::set<std::string, std::less<>>;
 
 /// @brief Tells watchers which tables a committed write changed. Main thread only.
 ///
-/// The database announces a write after it has committed: at once for a write
-/// outside a transaction, at the outermost commit for writes inside one, never
-/// for a rolled-back one. A listener is called with the announced tables that
-/// it watches, during announce().
+/// The database announces a job's writes once the job has committed, whether
+/// or not its caller still waits for the result; a rolled-back job announces
+/// nothing. A listener is called with the announced tables that it watches,
+/// during announce(). A listener that throws does not stop the others: its
+/// error goes to the uncaught-error handler.
 class TableUpdates {
  public:
   using Listener = std::function<void(const TableSet& changed)>;
 
-  /// @brief Keeps a listener registered for as long as it lives.
+ private:
+  struct Entry {
+    TableSet tables;
+    Listener listener;
+  };
+  struct Listeners {
+    std::map<std::uint64_t, Entry> entries;
+    std::uint64_t nextId = 1;
+  };
+
+ public:
+  /// @brief Keeps a listener registered for as long as it lives; may outlive the hub.
   class Registration {
    public:
     Registration() = default;
-    Registration(TableUpdates* hub, std::uint64_t id) : hub_(hub), id_(id) {}
-    Registration(Registration&& other) noexcept : hub_(std::exchange(other.hub_, nullptr)), id_(other.id_) {}
+    Registration(std::weak_ptr<Listeners> hub, std::uint64_t id) : hub_(std::move(hub)), id_(id) {}
+    Registration(Registration&& other) noexcept : hub_(std::move(other.hub_)), id_(other.id_) { other.hub_.reset(); }
     Registration& operator=(Registration&& other) noexcept;
     Registration(const Registration&) = delete;
     Registration& operator=(const Registration&) = delete;
@@ -36,9 +49,13 @@ class TableUpdates {
     void reset() noexcept;
 
    private:
-    TableUpdates* hub_ = nullptr;
+    std::weak_ptr<Listeners> hub_;
     std::uint64_t id_ = 0;
   };
+
+  /// Announces to the hub while it lives, and does nothing afterwards: for
+  /// announcements that arrive after their database has gone.
+  using Announcer = std::function<void(const TableSet& changed)>;
 
   TableUpdates() = default;
   TableUpdates(const TableUpdates&) = delete;
@@ -47,14 +64,12 @@ class TableUpdates {
   /// Listens to writes of any of `tables`.
   [[nodiscard]] Registration listen(TableSet tables, Listener listener);
   void announce(const TableSet& changed);
+  Announcer announcer() const;
 
  private:
-  struct Entry {
-    TableSet tables;
-    Listener listener;
-  };
-  std::map<std::uint64_t, Entry> entries_;
-  std::uint64_t nextId_ = 1;
+  static void announceTo(Listeners& listeners, const TableSet& changed);
+
+  std::shared_ptr<Listeners> listeners_ = std::make_shared<Listeners>();
 };
 
 }  // namespace tarvex

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "data/providers/database_providers.h"
 
+#include "core/async/spawn.h"
 #include "data/database/app_database.h"
 #include "data/daos/app_settings_dao.h"
 #include "data/daos/audit_logs_dao.h"
@@ -14,6 +15,8 @@
 
 namespace tarvex {
 namespace {
+
+Task<void> closeAndRelease(std::shared_ptr<AppDatabase> database) { co_await database->close(); }
 
 // The DAO shares ownership with its database (aliasing pointer).
 template <class D, D& (AppDatabase::*getter)()>
@@ -31,7 +34,9 @@ Provider<std::shared_ptr<D>> daoProvider(const char* name) {
 const Provider<std::shared_ptr<AppDatabase>> databaseProvider(
     [](Ref& ref) {
       auto database = std::make_shared<AppDatabase>();
-      ref.onDispose([database] { database->close(); });
+      // Kept alive by the closing task until its queue has run: the main
+      // loop never waits for the worker.
+      ref.onDispose([database] { spawn(closeAndRelease(database)); });
       return database;
     },
     {.name = "databaseProvider"});

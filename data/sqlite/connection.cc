@@ -32,6 +32,9 @@ Connection::Connection(const std::string& path, OpenMode mode) : path_(path) {
   sqlite3_extended_result_codes(raw, 1);
 }
 
+int libraryVersionNumber() noexcept { return sqlite3_libversion_number(); }
+const char* libraryVersion() noexcept { return sqlite3_libversion(); }
+
 Connection Connection::openInMemory() { return Connection(":memory:", OpenMode::readWriteCreate); }
 
 Connection::~Connection() = default;

@@ -22,6 +22,11 @@ enum class OpenMode {
 
 /// @brief Owns one SQLite connection.
 ///
+/// The SQLite library in use: its version as a number (3.35.0 is 3035000)
+/// and as text.
+int libraryVersionNumber() noexcept;
+const char* libraryVersion() noexcept;
+
 /// The constructor opens or throws; an object that exists is open. Move-only.
 /// Not thread-safe: the database worker is the only thread that holds one.
 class Connection {

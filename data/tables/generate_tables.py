@@ -511,12 +511,19 @@ def gen_registry(tables_by_file, order):
            "// Included inside class AppDatabase: one getter per declared table, in create order.\n"]
     for _, t in ordered:
         inc.append(f"{t.description}& {t.getter}();\n")
+    inc.append("/// Every table description, in create order.\n"
+               "std::vector<TableDescription*> allTables();\n"
+               "/// The schema's entities: the tables, since it declares nothing else.\n"
+               "std::vector<TableDescription*> allSchemaEntities() { return allTables(); }\n")
     gc = [HEADER_TOP.format(source="create_order.txt"), '#include "data/database/app_database.h"\n']
     for header in sorted({hd for hd, _ in ordered}):
         gc.append(f'#include "data/tables/{header}.h"\n')
     gc.append("\nnamespace tarvex {\n")
     for _, t in ordered:
         gc.append(f"\n{t.description}& AppDatabase::{t.getter}() {{ return table<{t.description}>(); }}\n")
+    gc.append("\nstd::vector<TableDescription*> AppDatabase::allTables() {\n  return {")
+    gc.append(", ".join(f"&{t.getter}()" for _, t in ordered))
+    gc.append("};\n}\n")
     gc.append("\n}  // namespace tarvex\n")
     return "".join(h), "".join(c), "".join(fwd), "".join(inc), "".join(gc)
 

@@ -9,6 +9,9 @@
 #include "data/sqlite/statement.h"
 #include "data/tables/all_tables.h"
 #include "data/tables/payment_methods.h"
+#include "data/tables/protected_mutation_receipts.h"
+#include "data/tables/table_description.h"
+#include "data/tables/areas.h"
 #include "data/database/database_fixture.h"
 #include "support/main_loop_runner.h"
 
@@ -37,6 +40,12 @@ TEST(AppDatabaseOpening, NewFileGetsItsFolderWalTablesAndVersion) {
   const auto rows = runUntilComplete(db->customSelect("PRAGMA journal_mode"));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(std::get<std::string>(rows[0].at(0)), "wal");
+  for (const std::string& file : {fixture.file, fixture.file + "-wal"}) {
+    const auto permissions = std::filesystem::status(file).permissions();
+    EXPECT_EQ(permissions & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none)
+        << file << " is open to others";  // it holds password hashes
+  }
   const auto timeout = runUntilComplete(db->customSelect("PRAGMA busy_timeout"));
   EXPECT_EQ(std::get<std::int64_t>(timeout[0].at(0)), 5000);
   const auto fk = runUntilComplete(db->customSelect("PRAGMA foreign_keys"));
@@ -53,7 +62,7 @@ TEST(AppDatabaseOpening, NewFileGetsItsFolderWalTablesAndVersion) {
   std::vector<std::string> expected;
   for (const TableInfo* table : allTableInfos()) expected.emplace_back(table->sqlName);
   EXPECT_EQ(created, expected);
-  db->close();
+  runUntilComplete(db->close());
 
   EXPECT_EQ(fixture.log->calls, (std::vector<std::string>{"onCreate", "beforeOpen(none,57)"}));
   EXPECT_EQ(storedUserVersion(fixture.file), 57);
@@ -72,7 +81,7 @@ TEST_P(AppDatabaseOpeningAtVersion, RunsTheHooksForTheRecordedVersion) {
   createFileAtVersion(fixture.file, c.recorded);
   auto db = fixture.open();
   runUntilComplete(db->customSelect("SELECT 1"));
-  db->close();
+  runUntilComplete(db->close());
   EXPECT_EQ(fixture.log->calls, c.calls);
   EXPECT_EQ(storedUserVersion(fixture.file), 57);
 }
@@ -113,6 +122,28 @@ TEST(AppDatabaseOpening, DataAccessObjectsAreMadeOnceOnFirstUse) {
   EXPECT_EQ(CountingDao::made, 1);
 }
 
+TEST(AppDatabaseOpening, AllTablesAreTheGettersDescriptionsInCreateOrder) {
+  DatabaseFixture fixture;
+  auto db = fixture.open();
+  const std::vector<TableDescription*> tables = db->allTables();
+  ASSERT_EQ(tables.size(), allTableInfos().size());
+  for (std::size_t i = 0; i < tables.size(); ++i) EXPECT_EQ(&tables[i]->info(), allTableInfos()[i]);
+  EXPECT_EQ(tables.front(), &db->areas());
+  EXPECT_EQ(tables.back(), &db->protectedMutationReceipts());
+  EXPECT_EQ(db->allSchemaEntities(), tables);
+}
+
+TEST(AppDatabaseOpening, SeedingTheDefaultExpenseCategoriesAddsOnlyTheMissingOnes) {
+  DatabaseFixture fixture;  // its hooks create the tables and seed nothing
+  auto db = fixture.open();
+  runUntilComplete(db->seedDefaultExpenseCategories());
+  runUntilComplete(db->customStatement("DELETE FROM expense_categories WHERE rowid = 3"));
+  runUntilComplete(db->seedDefaultExpenseCategories());
+  const auto rows = runUntilComplete(db->customSelect("SELECT COUNT(*), COUNT(DISTINCT name) FROM expense_categories"));
+  EXPECT_EQ(std::get<std::int64_t>(rows[0].at(0)), 16);
+  EXPECT_EQ(std::get<std::int64_t>(rows[0].at(1)), 16);
+}
+
 TEST(AppDatabaseOpening, AFailedOpeningFailsTheStatementAndKeepsTheVersion) {
   DatabaseFixture fixture;
   createFileAtVersion(fixture.file, 40);
@@ -122,7 +153,7 @@ TEST(AppDatabaseOpening, AFailedOpeningFailsTheStatementAndKeepsTheVersion) {
   // The next statement starts the opening again.
   fixture.log->failBeforeOpen = false;
   runUntilComplete(db->customSelect("SELECT 1"));
-  db->close();
+  runUntilComplete(db->close());
   EXPECT_EQ(fixture.log->calls,
             (std::vector<std::string>{"onUpgrade(40,57)", "beforeOpen(40,57)", "onUpgrade(40,57)", "beforeOpen(40,57)"}));
   EXPECT_EQ(storedUserVersion(fixture.file), 57);

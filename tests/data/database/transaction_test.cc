@@ -1,137 +1,267 @@
 // SPDX-License-Identifier: MIT
+// Jobs and their transactions over a real database file: what a cancelled
+// caller, a throwing watcher, another task's await and a closed database do
+// to them.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
+#include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "core/async/completion.h"
 #include "core/async/main_context.h"
 #include "core/async/spawn.h"
 #include "data/database/app_database.h"
+#include "data/daos/products_dao.h"
 #include "data/database/database_fixture.h"
+#include "data/sqlite/transaction.h"
 #include "data/tables/payment_methods.h"
 #include "support/main_loop_runner.h"
 
 namespace tarvex {
 namespace {
 
+using testing::drainPending;
 using testing::runUntil;
 using testing::runUntilComplete;
 
+// Holds a job on the worker until the main thread lets it go.
+struct Gate {
+  std::atomic<bool> reached{false};
+  std::atomic<bool> open{false};
+  void waitOnWorker() {
+    reached = true;
+    postToMain([] {});  // wakes a main loop waiting for `reached`
+    while (!open) std::this_thread::yield();
+  }
+};
+
+void insertLabel(DatabaseSession& session, const std::string& label) {
+  session.execute("INSERT INTO payment_methods (id, label) VALUES (?, ?)", std::vector<sqlite::SqlValue>{label, label});
+}
+
 class TransactionTest : public ::testing::Test {
  protected:
-  Task<void> insertLabel(std::string label) {
-    auto insert = db->paymentMethods().insert(PaymentMethodsCompanion::insert(std::move(label)));
-    co_await std::move(insert);
+  Task<void> write(std::string label) {
+    return db->run({"payment_methods"}, [label](DatabaseSession& s) { insertLabel(s, label); });
   }
 
-  std::vector<std::string> labels() {
-    auto rows = runUntilComplete(db->customSelect("SELECT label FROM payment_methods ORDER BY rowid"));
+  std::vector<std::string> labels(AppDatabase& database) {
+    auto rows = runUntilComplete(database.customSelect("SELECT label FROM payment_methods ORDER BY rowid"));
     std::vector<std::string> out;
     for (const auto& row : rows) out.push_back(std::get<std::string>(row.at(0)));
     return out;
+  }
+
+  // What a new process would find in the file.
+  std::vector<std::string> labelsAfterReopening() {
+    runUntilComplete(db->close());
+    db = fixture.open();
+    return labels(*db);
+  }
+
+  bool insideTransaction() {
+    return runUntilComplete(db->run({}, [](DatabaseSession& s) { return !s.connection().autocommit(); }));
   }
 
   testing::DatabaseFixture fixture;
   std::unique_ptr<AppDatabase> db = fixture.open();
 };
 
-TEST_F(TransactionTest, CommitsWhenTheBlockCompletesAndRollsBackWhenItThrows) {
-  runUntilComplete(db->transaction([&]() -> Task<void> {
-    auto a = insertLabel("A");
-    co_await std::move(a);
-  }));
-  EXPECT_THROW(runUntilComplete(db->transaction([&]() -> Task<void> {
-                 auto b = insertLabel("B");
-                 co_await std::move(b);
-                 throw std::runtime_error("checkout failed");
-               })),
-               std::runtime_error);
-  EXPECT_EQ(labels(), (std::vector<std::string>{"A"}));
-}
-
-TEST_F(TransactionTest, ANestedTransactionJoinsAsASavepoint) {
-  const int result = runUntilComplete(db->transaction([&]() -> Task<int> {
-    auto a = insertLabel("A");
-    co_await std::move(a);
-    try {
-      auto inner = db->transaction([&]() -> Task<void> {
-        auto b = insertLabel("B");
-        co_await std::move(b);
-        throw std::runtime_error("inner fails");
-      });
-      co_await std::move(inner);
-    } catch (const std::runtime_error&) {
-    }
-    auto nested = db->transaction([&]() -> Task<void> {
-      auto c = insertLabel("C");
-      co_await std::move(c);
-    });
-    co_await std::move(nested);
-    co_return 7;
-  }));
-  EXPECT_EQ(result, 7);
-  EXPECT_EQ(labels(), (std::vector<std::string>{"A", "C"}));
-}
-
-TEST_F(TransactionTest, OtherStatementsWaitUntilTheTransactionEnds) {
-  std::optional<std::int64_t> seen;
-  bool done = false;
-  spawn(db->transaction([&]() -> Task<void> {
-    auto a = insertLabel("A");
-    co_await std::move(a);
-    // Meanwhile a reader outside the transaction (started from the main
-    // loop, not from the block) asks for the count.
-    postToMain([&] {
-      spawn([](AppDatabase& database, std::optional<std::int64_t>& out) -> Task<void> {
-        auto rows = database.customSelect("SELECT COUNT(*) FROM payment_methods");
-        out = std::get<std::int64_t>((co_await std::move(rows))[0].at(0));
-      }(*db, seen));
-    });
-    auto slow = db->run({}, [](DatabaseSession&) { std::this_thread::sleep_for(std::chrono::milliseconds(30)); });
-    co_await std::move(slow);
-    auto b = insertLabel("B");
-    co_await std::move(b);
-    done = true;
-  }));
-  runUntil([&] { return seen.has_value(); }, std::chrono::seconds(5), "the outside read never ran");
-  EXPECT_TRUE(done);
-  EXPECT_EQ(*seen, 2);  // never the half-done transaction
-}
-
-TEST_F(TransactionTest, WatchersHearOnlyOfCommittedWrites) {
-  std::vector<TableSet> heard;
-  auto registration = db->tableUpdates().listen({"payment_methods"}, [&](const TableSet& t) { heard.push_back(t); });
-  EXPECT_THROW(runUntilComplete(db->transaction([&]() -> Task<void> {
-                 auto a = insertLabel("A");
-                 co_await std::move(a);
-                 throw std::runtime_error("rolled back");
-               })),
-               std::runtime_error);
-  EXPECT_TRUE(heard.empty());
-
-  runUntilComplete(db->transaction([&]() -> Task<void> {
-    auto a = insertLabel("A");
-    co_await std::move(a);
-    EXPECT_TRUE(heard.empty());  // not before the outermost commit
-    auto nested = db->transaction([&]() -> Task<void> {
-      auto b = insertLabel("B");
-      co_await std::move(b);
-    });
-    co_await std::move(nested);
-    EXPECT_TRUE(heard.empty());
-  }));
-  EXPECT_EQ(heard, (std::vector<TableSet>{{"payment_methods"}}));
-}
-
-TEST_F(TransactionTest, AJobInATransactionIsAllOrNothing) {
+TEST_F(TransactionTest, AJobInATransactionIsAllOrNothingAndAStepInsideItJoinsAsASavepoint) {
   EXPECT_THROW(runUntilComplete(db->runInTransaction({"payment_methods"},
                                                      [](DatabaseSession& s) {
-                                                       s.execute("INSERT INTO payment_methods (id, label) VALUES ('1', 'A')");
-                                                       s.execute("INSERT INTO payment_methods (id, label) VALUES ('1', 'B')");
+                                                       insertLabel(s, "A");
+                                                       insertLabel(s, "A");  // the same id again
                                                      })),
                sqlite::Exception);
-  EXPECT_TRUE(labels().empty());
+  EXPECT_TRUE(labels(*db).empty());
+
+  runUntilComplete(db->runInTransaction({"payment_methods"}, [](DatabaseSession& s) {
+    insertLabel(s, "B");
+    try {
+      sqlite::Savepoint step(s.connection(), "step");
+      insertLabel(s, "C");
+      throw std::runtime_error("the step fails");
+    } catch (const std::runtime_error&) {
+    }
+    insertLabel(s, "D");
+  }));
+  EXPECT_EQ(labels(*db), (std::vector<std::string>{"B", "D"}));
+}
+
+// A window closed while its save is on the worker: before the job starts, in
+// the middle of it, or once it has finished but before the result is back.
+enum class StopPoint { whileQueued, betweenTwoWrites, afterTheJob };
+
+class StopDuringAJob : public TransactionTest, public ::testing::WithParamInterface<StopPoint> {};
+
+TEST_P(StopDuringAJob, CommitsTheJobLeavesNoOpenTransactionAndALaterWriteIsDurable) {
+  const StopPoint point = GetParam();
+  Gate blocker;  // keeps the worker busy so that the save waits in the queue
+  Gate middle;
+  std::atomic<bool> finished{false};
+  auto blocking = db->run({}, [&](DatabaseSession&) { blocker.waitOnWorker(); });
+  spawn(std::move(blocking));
+  if (point != StopPoint::whileQueued) blocker.open = true;
+
+  bool cancelled = false;
+  auto job = [&](DatabaseSession& s) {
+    insertLabel(s, "first");
+    if (point == StopPoint::betweenTwoWrites) middle.waitOnWorker();
+    insertLabel(s, "second");
+    finished = true;
+  };
+  auto save = [this, &job, &cancelled]() -> Task<void> {
+    try {
+      auto saving = db->runInTransaction({"payment_methods"}, job);
+      co_await std::move(saving);
+    } catch (const OperationCancelled&) {
+      cancelled = true;
+    }
+  };
+  auto scope = std::make_unique<AsyncScope>();
+  scope->spawn(save());
+
+  switch (point) {
+    case StopPoint::whileQueued:
+      runUntil([&] { return blocker.reached.load(); }, testing::kDefaultTimeout, "the blocker runs");
+      scope->requestStop();
+      blocker.open = true;
+      break;
+    case StopPoint::betweenTwoWrites:
+      runUntil([&] { return middle.reached.load(); }, testing::kDefaultTimeout, "the first write");
+      scope->requestStop();
+      middle.open = true;
+      break;
+    case StopPoint::afterTheJob:
+      while (!finished) std::this_thread::yield();  // the result is posted, not yet delivered
+      scope->requestStop();
+      break;
+  }
+  runUntil([&] { return cancelled; }, testing::kDefaultTimeout, "the save ends cancelled");
+  scope.reset();
+
+  EXPECT_FALSE(insideTransaction());
+  runUntilComplete(write("later"));
+  EXPECT_EQ(labelsAfterReopening(), (std::vector<std::string>{"first", "second", "later"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, StopDuringAJob,
+                         ::testing::Values(StopPoint::whileQueued, StopPoint::betweenTwoWrites,
+                                           StopPoint::afterTheJob));
+
+TEST_F(TransactionTest, ACommittedJobIsAnnouncedOnceThoughItsCallerWasCancelled) {
+  int heard = 0;
+  auto registration = db->tableUpdates().listen({"payment_methods"}, [&](const TableSet&) { ++heard; });
+  Gate middle;
+  auto scope = std::make_unique<AsyncScope>();
+  scope->spawn(db->runInTransaction({"payment_methods"}, [&](DatabaseSession& s) {
+    insertLabel(s, "A");
+    middle.waitOnWorker();
+  }));
+  runUntil([&] { return middle.reached.load(); }, testing::kDefaultTimeout, "the job runs");
+  scope.reset();
+  middle.open = true;
+  runUntil([&] { return heard > 0; }, testing::kDefaultTimeout, "the announcement");
+  runUntilComplete(db->customSelect("SELECT 1"));  // everything the job posted has been delivered
+  EXPECT_EQ(heard, 1);
+}
+
+TEST_F(TransactionTest, AThrowingWatcherLeavesTheJobCommittedAndOtherWatchersInformed) {
+  std::vector<std::string> uncaught;
+  auto previous = setUncaughtErrorHandler([&](std::exception_ptr error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      uncaught.emplace_back(e.what());
+    }
+  });
+  auto throwing = db->tableUpdates().listen({"payment_methods"}, [](const TableSet&) {
+    throw std::runtime_error("watcher broke");
+  });
+  int heard = 0;
+  auto counting = db->tableUpdates().listen({"payment_methods"}, [&](const TableSet&) { ++heard; });
+
+  EXPECT_NO_THROW(runUntilComplete(db->runInTransaction(
+      {"payment_methods"}, [](DatabaseSession& s) { insertLabel(s, "A"); })));
+  drainPending();
+  setUncaughtErrorHandler(previous);
+
+  EXPECT_EQ(labels(*db), (std::vector<std::string>{"A"}));  // a retry would store a second one
+  EXPECT_EQ(uncaught, (std::vector<std::string>{"watcher broke"}));
+  EXPECT_EQ(heard, 1);
+}
+
+TEST_F(TransactionTest, AWriteMadeWhileAnotherTaskAwaitsTheNetworkIsNotRolledBackWithIt) {
+  Completer<void> reply;  // stands for a network answer
+  bool failed = false;
+  auto failingJob = [](DatabaseSession& s) {
+    insertLabel(s, "after the answer");
+    throw std::runtime_error("the command fails");
+  };
+  auto command = [&]() -> Task<void> {
+    co_await write("before the answer");
+    co_await reply.task();
+    try {
+      auto failing = db->runInTransaction({"payment_methods"}, failingJob);
+      co_await std::move(failing);
+    } catch (const std::runtime_error&) {
+      failed = true;
+    }
+  };
+  spawn(command());
+  runUntil([&] { return labels(*db).size() == 1; }, testing::kDefaultTimeout, "the first write");
+  runUntilComplete(write("unrelated"));
+  reply.complete();
+  runUntil([&] { return failed; }, testing::kDefaultTimeout, "the command's end");
+  EXPECT_EQ(labelsAfterReopening(), (std::vector<std::string>{"before the answer", "unrelated"}));
+}
+
+TEST_F(TransactionTest, NotedWritesAreAnnouncedWithTheDeclaredOnesAndNotAfterARollback) {
+  std::vector<TableSet> heard;
+  auto registration = db->tableUpdates().listen({"payment_methods", "sales"},
+                                                [&](const TableSet& t) { heard.push_back(t); });
+  EXPECT_THROW(runUntilComplete(db->runInTransaction({"payment_methods"},
+                                                     [](DatabaseSession& s) {
+                                                       s.noteWrites({"sales"});
+                                                       throw std::runtime_error("rolled back");
+                                                     })),
+               std::runtime_error);
+  runUntilComplete(db->runInTransaction({"payment_methods"}, [](DatabaseSession& s) { s.noteWrites({"sales"}); }));
+  EXPECT_EQ(heard, (std::vector<TableSet>{{"payment_methods", "sales"}}));
+}
+
+TEST_F(TransactionTest, ClosingRunsWhatIsQueuedAndAnotherDatabaseOpensTheSameFile) {
+  for (const char* label : {"A", "B", "C"}) spawn(write(label));  // nobody waits for them
+  auto closing = db->close();
+  EXPECT_THROW(runUntilComplete(write("too late")), WorkerStopped);
+  runUntilComplete(std::move(closing));
+  runUntilComplete(db->close());  // a second close finds it closed
+  db.reset();
+  db = fixture.open();
+  EXPECT_EQ(labels(*db), (std::vector<std::string>{"A", "B", "C"}));
+}
+
+TEST_F(TransactionTest, DestroyingTheDatabaseWithResultsStillOnTheirWayTouchesNothingFreed) {
+  int cancelled = 0;
+  auto writeAndCount = [&](std::string label) -> Task<void> {
+    try {
+      co_await db->productsDao().getAllProducts();
+      co_await write(std::move(label));
+    } catch (const OperationCancelled&) {
+      ++cancelled;
+    }
+  };
+  for (const char* label : {"A", "B"}) spawn(writeAndCount(label));
+  db.reset();  // waits for the worker; the results are still queued on the main loop
+  drainPending();
+  EXPECT_EQ(cancelled, 2);
+  db = fixture.open();
+  EXPECT_TRUE(labels(*db).empty());  // each task's first job ran; the writes never started
 }
 
 }  // namespace

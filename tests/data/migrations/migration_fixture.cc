@@ -132,7 +132,7 @@ void openWithAppDatabase(const std::string& path, const std::string& folder) {
   } catch (...) {
     failure = std::current_exception();
   }
-  database.close();
+  runUntilComplete(database.close());
   if (failure) std::rethrow_exception(failure);
 }
 
