@@ -39,7 +39,7 @@ std::vector<KindInfo> checkedOrder(std::vector<KindInfo> table) {
   for (std::size_t i = 0; i < table.size(); ++i) {
     if (static_cast<std::size_t>(table[i].kind) != i) throw std::logic_error("The refusal table is out of order");
   }
-  if (table.size() != static_cast<std::size_t>(RefusalKind::userUpdateFailed) + 1) {
+  if (table.size() != static_cast<std::size_t>(kLastRefusalKind) + 1) {
     throw std::logic_error("The refusal table misses a kind");
   }
   return table;
@@ -104,6 +104,7 @@ const std::vector<KindInfo>& kinds() {
       {K::payrollExpenseChanged, "payrollExpenseChanged", {},
        TARVEX_PLAIN(sElGastoAsociadoFueModificadoCorrigeloEnGastos)},
       {K::userUpdateFailed, "userUpdateFailed", {}, TARVEX_PLAIN(sUserUpdateFailed)},
+      {K::noStock, "noStock", {{"productOrIngredientId"}}, TARVEX_TEXT(sStockInsuficienteId)},
   });
   return table;
 }

@@ -86,7 +86,12 @@ enum class RefusalKind {
   payrollExpenseChanged,
   // Users.
   userUpdateFailed,
+  // The checkout: a line's product or one of its recipe ingredients is
+  // missing or below zero.
+  noStock,                  // productOrIngredientId
 };
+/// The last kind: a new kind goes after it and becomes the last.
+inline constexpr RefusalKind kLastRefusalKind = RefusalKind::noStock;
 
 /// One argument: a text (an id, a name, a status's member name) or a whole number.
 using RefusalArgument = std::variant<std::string, std::int64_t>;

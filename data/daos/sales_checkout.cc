@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/l10n/refusal.h"
 #include "data/daos/cart_dao.h"
 #include "data/daos/pre_sales_dao.h"
 #include "data/daos/sales_dao.h"
@@ -22,7 +23,7 @@ namespace {
 const TableSet kCheckoutWrites{"sales", "sale_items", "pre_sales", "working_turns", "cart_items", "cart_instances"};
 
 [[noreturn]] void refuseShortStock(const std::string& productOrIngredientId) {
-  throw std::runtime_error("Stock insuficiente: " + productOrIngredientId);
+  throw Refusal(RefusalKind::noStock, {productOrIngredientId});
 }
 
 // One statement for the whole cart: the lines come in as a VALUES list (an

@@ -60,7 +60,7 @@ TEST(Refusal, TravelsAsJsonAndComesBackEqual) {
 }
 
 TEST(Refusal, EveryKindHasADistinctWireNameAndATextInEveryLanguage) {
-  const auto last = static_cast<int>(RefusalKind::userUpdateFailed);
+  const auto last = static_cast<int>(kLastRefusalKind);
   for (int i = 0; i <= last; ++i) {
     const auto kind = static_cast<RefusalKind>(i);
     const std::string_view name = refusalKindName(kind);
