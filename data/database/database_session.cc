@@ -5,18 +5,16 @@ namespace tarvex {
 
 std::vector<sqlite::QueryRow> DatabaseSession::select(std::string_view sql, std::span<const sqlite::SqlValue> args) {
   sqlite::Statement& statement = prepare(sql);
+  const sqlite::ResetOnExit reset(statement);
   statement.bindAll(args);
-  auto rows = sqlite::QueryRow::readAll(statement);
-  statement.tryReset();
-  return rows;
+  return sqlite::QueryRow::readAll(statement);
 }
 
 int DatabaseSession::execute(std::string_view sql, std::span<const sqlite::SqlValue> args) {
   sqlite::Statement& statement = prepare(sql);
+  const sqlite::ResetOnExit reset(statement);
   statement.bindAll(args);
-  const int changed = statement.run();
-  statement.tryReset();
-  return changed;
+  return statement.run();
 }
 
 }  // namespace tarvex

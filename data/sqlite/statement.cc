@@ -52,9 +52,17 @@ bool Statement::step() {
   const int rc = sqlite3_step(statement_.get());
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  Exception error(connection_->handle(), rc, expandedSql());
+  // Reset before throwing, whatever building the error throws: a statement
+  // left after a failed step would give the failure again on its next use.
+  std::optional<Exception> error;
+  try {
+    error.emplace(connection_->handle(), rc, expandedSql());
+  } catch (...) {
+    sqlite3_reset(statement_.get());
+    throw;
+  }
   sqlite3_reset(statement_.get());
-  throw error;
+  throw std::move(*error);
 }
 
 int Statement::run() {
@@ -72,7 +80,22 @@ int Statement::tryReset() noexcept { return sqlite3_reset(statement_.get()); }
 
 void Statement::clearBindings() noexcept { sqlite3_clear_bindings(statement_.get()); }
 
+bool Statement::isBusy() const noexcept { return sqlite3_stmt_busy(statement_.get()) != 0; }
+
 int Statement::columnCount() const noexcept { return sqlite3_column_count(statement_.get()); }
+
+std::shared_ptr<const ResultColumns> Statement::columns() const {
+  // A schema change re-prepares the statement, the one way its columns change.
+  const int prepared = sqlite3_stmt_status(statement_.get(), SQLITE_STMTSTATUS_REPREPARE, 0);
+  if (columns_ && namesPrepared_ == prepared) return columns_;
+  const int count = columnCount();
+  std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) names.push_back(columnName(i));
+  columns_ = std::make_shared<const ResultColumns>(std::move(names));
+  namesPrepared_ = prepared;
+  return columns_;
+}
 
 std::string Statement::columnName(int index) const {
   const char* name = sqlite3_column_name(statement_.get(), index);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "data/sqlite/result_columns.h"
 #include "data/sqlite/sql_value.h"
 
 typedef struct sqlite3_stmt sqlite3_stmt;
@@ -61,7 +62,8 @@ class Statement {
   /// Binds `values` to the parameters 1..n.
   void bindAll(std::span<const SqlValue> values);
 
-  /// Steps once: true when a row is ready, false when done.
+  /// Steps once: true when a row is ready, false when done. A step that
+  /// fails leaves the statement reset (bindings kept), ready to run again.
   /// @throw Exception (with the expanded SQL)
   bool step();
   /// Steps to the end; returns the rows changed.
@@ -72,8 +74,15 @@ class Statement {
   int tryReset() noexcept;
   void clearBindings() noexcept;
 
+  /// True between a step that gave a row and the reset or the end: the
+  /// statement holds its read snapshot.
+  bool isBusy() const noexcept;
+
   int columnCount() const noexcept;
   std::string columnName(int index) const;
+  /// The result's column names, made once and shared by every result of the
+  /// statement while they stay the same (a schema change re-prepares it).
+  std::shared_ptr<const ResultColumns> columns() const;
   bool isNull(int index) const noexcept;
   std::int64_t columnInt64(int index) const noexcept;
   double columnDouble(int index) const noexcept;
@@ -102,6 +111,21 @@ class Statement {
   };
   std::unique_ptr<sqlite3_stmt, Finalizer> statement_;
   Connection* connection_ = nullptr;
+  mutable std::shared_ptr<const ResultColumns> columns_;
+  mutable int namesPrepared_ = 0;  // the re-prepare count the names were read at
+};
+
+/// @brief Resets a statement when the scope ends, however it ends, so that a
+/// statement left mid-result does not keep its read snapshot open.
+class ResetOnExit {
+ public:
+  explicit ResetOnExit(Statement& statement) noexcept : statement_(statement) {}
+  ResetOnExit(const ResetOnExit&) = delete;
+  ResetOnExit& operator=(const ResetOnExit&) = delete;
+  ~ResetOnExit() { statement_.tryReset(); }
+
+ private:
+  Statement& statement_;
 };
 
 }  // namespace tarvex::sqlite

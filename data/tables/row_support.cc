@@ -12,15 +12,9 @@ namespace tarvex {
 // ---- Reading a result row --------------------------------------------------
 
 const sqlite::SqlValue& ColumnReader::cell(std::string_view column) const {
-  const sqlite::SqlValue* value = nullptr;
-  if (prefix_.empty()) {
-    value = row_.find(column);
-  } else {
-    std::string key(prefix_);
-    key += '.';
-    key += column;
-    value = row_.find(key);
-  }
+  // The columns are read in declaration order, the order of SELECT * and of
+  // prefixedColumns: each is found where the last one ended.
+  const sqlite::SqlValue* value = row_.find(prefix_, column, next_);
   if (value == nullptr) {
     throw std::invalid_argument("The result has no column " + std::string(column) + " of " + std::string(table_));
   }

@@ -69,6 +69,7 @@ class ColumnReader {
   const sqlite::QueryRow& row_;
   std::string_view prefix_;
   std::string_view table_;
+  mutable std::size_t next_ = 0;  // where the next column is looked for first
 };
 
 // ---- Row JSON ---------------------------------------------------------------
