@@ -18,7 +18,7 @@ BoundStatement logQuery(const AuditLogFilter& filter) {
   if (filter.userId) conditions.add("user_id = ?", {*filter.userId});
   if (isGivenText(filter.searchQuery)) {
     const std::string pattern = containsPattern(*filter.searchQuery);
-    conditions.add("(entity_type LIKE ? OR details LIKE ?)", {pattern, pattern});
+    conditions.add("(entity_type LIKE ? ESCAPE '\\' OR details LIKE ? ESCAPE '\\')", {pattern, pattern});
   }
   conditions.args.emplace_back(static_cast<std::int64_t>(filter.limit));
   return std::move(conditions).bound("SELECT * FROM audit_logs", " ORDER BY created_at DESC LIMIT ?");

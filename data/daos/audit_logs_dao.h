@@ -21,7 +21,7 @@ struct AuditLogFilter {
   std::optional<std::string> userId{};
   std::optional<DateTime> startDate{};  ///< created_at at or after (whole seconds)
   std::optional<DateTime> endDate{};    ///< created_at at or before (whole seconds)
-  /// entity_type or details LIKE "%text%" ("%" and "_" act as wildcards); empty: no filter.
+  /// entity_type or details LIKE "%text%" ("%" and "_" only themselves); empty: no filter.
   std::optional<std::string> searchQuery{};
   int limit = 100;
 };

@@ -5,6 +5,7 @@
 
 #include "core/utils/text_normalizer.h"
 #include "data/daos/catalog_dao_steps.h"
+#include "data/daos/sql_conditions.h"
 
 namespace tarvex {
 namespace {
@@ -16,7 +17,7 @@ constexpr const char* kNewestFirst = "created_at DESC";
 template class CatalogDao<CustomersTable>;
 
 Task<std::vector<Customer>> CustomersDao::filterByName(std::string text) {
-  auto read = db().customers().selectWhere("lower(name) LIKE ?", {"%" + TextNormalizer::lowerCase(text) + "%"}, kNewestFirst);
+  auto read = db().customers().selectWhere("lower(name) LIKE ? ESCAPE '\\'", {containsPattern(TextNormalizer::lowerCase(text))}, kNewestFirst);
   co_return rowsAs<Customer>(co_await std::move(read));
 }
 

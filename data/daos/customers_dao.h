@@ -27,7 +27,7 @@ class CustomersDao : public CatalogDao<CustomersTable> {
   Task<std::optional<Customer>> getCustomerById(std::string id) { return getRowById(std::move(id)); }
   /// Customers whose name contains the text, newest first. The text is
   /// lower-cased here and the name by the database, which lowers only ASCII
-  /// letters; "%" and "_" in the text act as wildcards.
+  /// letters; "%" and "_" in the text are only themselves.
   Task<std::vector<Customer>> filterByName(std::string text);
 
   /// Inserts the customer (its given id, else a new one); the id.

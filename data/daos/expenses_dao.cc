@@ -22,7 +22,7 @@ BoundStatement expenseListQuery(const ExpenseFilter& filter) {
   if (filter.userId) conditions.add("user_id = ?", {*filter.userId});
   if (isGivenText(filter.searchQuery)) {
     const std::string pattern = containsPattern(*filter.searchQuery);
-    conditions.add("(description LIKE ? OR category LIKE ?)", {pattern, pattern});
+    conditions.add("(description LIKE ? ESCAPE '\\' OR category LIKE ? ESCAPE '\\')", {pattern, pattern});
   }
   return std::move(conditions).bound("SELECT * FROM expenses", " ORDER BY created_at DESC");
 }

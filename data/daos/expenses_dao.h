@@ -23,7 +23,7 @@ struct ExpenseFilter {
   std::optional<DateTime> endDate{};    ///< created_at at or before
   std::optional<std::string> category{};  ///< exact name; empty: no filter
   std::optional<std::string> userId{};
-  /// description or category LIKE "%text%" ("%" and "_" act as wildcards); empty: no filter.
+  /// description or category LIKE "%text%" ("%" and "_" only themselves); empty: no filter.
   std::optional<std::string> searchQuery{};
 };
 

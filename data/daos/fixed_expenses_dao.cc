@@ -15,7 +15,7 @@ BoundStatement listQuery(const FixedExpenseFilter& filter) {
   if (isGivenText(filter.category)) conditions.add("category = ?", {*filter.category});
   if (isGivenText(filter.searchQuery)) {
     const std::string pattern = containsPattern(*filter.searchQuery);
-    conditions.add("(description LIKE ? OR category LIKE ?)", {pattern, pattern});
+    conditions.add("(description LIKE ? ESCAPE '\\' OR category LIKE ? ESCAPE '\\')", {pattern, pattern});
   }
   return std::move(conditions).bound("SELECT * FROM fixed_expenses", " ORDER BY created_at DESC");
 }

@@ -20,7 +20,7 @@ extern template class CatalogDao<FixedExpensesTable>;
 struct FixedExpenseFilter {
   std::optional<bool> active{};
   std::optional<std::string> category{};  ///< exact name; empty: no filter
-  /// description or category LIKE "%text%" ("%" and "_" act as wildcards); empty: no filter.
+  /// description or category LIKE "%text%" ("%" and "_" only themselves); empty: no filter.
   std::optional<std::string> searchQuery{};
 };
 

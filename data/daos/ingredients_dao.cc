@@ -5,6 +5,7 @@
 
 #include "core/utils/text_normalizer.h"
 #include "data/daos/dao_rows.h"
+#include "data/daos/sql_conditions.h"
 #include "data/daos/entity_stock.h"
 #include "data/database/query_watcher.h"
 #include "data/utils/optional_code.h"
@@ -32,7 +33,7 @@ Task<std::vector<Ingredient>> IngredientsDao::getAll() {
 }
 
 Task<std::vector<Ingredient>> IngredientsDao::filterByName(std::string text) {
-  auto read = db().ingredients().selectWhere("lower(name) LIKE ?", {"%" + TextNormalizer::normalize(text) + "%"},
+  auto read = db().ingredients().selectWhere("lower(name) LIKE ? ESCAPE '\\'", {containsPattern(TextNormalizer::normalize(text))},
                                              kNewestFirst);
   co_return rowsAs<Ingredient>(co_await std::move(read));
 }

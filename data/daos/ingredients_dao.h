@@ -28,8 +28,8 @@ class IngredientsDao : public Dao {
   Stream<std::vector<Ingredient>> watchAll();
   Task<std::vector<Ingredient>> getAll();
   /// Ingredients whose name, lower-cased by SQL (ASCII letters only), contains
-  /// the text lower-cased and stripped of accents; "%" and "_" act as
-  /// wildcards. Newest first. A name is therefore found only through a stretch
+  /// the text lower-cased and stripped of accents; "%" and "_" are
+  /// only themselves. Newest first. A name is therefore found only through a stretch
   /// that carries no accents.
   Task<std::vector<Ingredient>> filterByName(std::string text);
   Task<std::optional<Ingredient>> getById(std::string id);

@@ -64,7 +64,7 @@ BoundStatement mermaListQuery(const MermaFilter& filter) {
   if (filter.entityType) conditions.add("entity_type = ?", {std::string(enumName(*filter.entityType))});
   if (!filter.searchQuery.empty()) {
     const std::string pattern = containsPattern(filter.searchQuery);
-    conditions.add("(description LIKE ? OR reason LIKE ?)", {pattern, pattern});
+    conditions.add("(description LIKE ? ESCAPE '\\' OR reason LIKE ? ESCAPE '\\')", {pattern, pattern});
   }
   return std::move(conditions).bound("SELECT * FROM mermas", " ORDER BY created_at DESC");
 }

@@ -9,6 +9,7 @@
 #include "core/utils/text_normalizer.h"
 #include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
+#include "data/daos/sql_conditions.h"
 #include "data/daos/entity_stock.h"
 #include "data/daos/product_stock.h"
 #include "data/database/query_watcher.h"
@@ -59,7 +60,7 @@ Task<std::vector<Product>> ProductsDao::getAllProducts() {
 }
 
 Task<std::vector<Product>> ProductsDao::filterByName(std::string text) {
-  auto read = db().products().selectWhere("lower(name) LIKE ?", {"%" + TextNormalizer::lowerCase(text) + "%"}, kNewestFirst);
+  auto read = db().products().selectWhere("lower(name) LIKE ? ESCAPE '\\'", {containsPattern(TextNormalizer::lowerCase(text))}, kNewestFirst);
   co_return rowsAs<Product>(co_await std::move(read));
 }
 

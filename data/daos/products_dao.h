@@ -37,8 +37,8 @@ class ProductsDao : public Dao {
   /// All products, newest first (by created_at).
   Stream<std::vector<Product>> watchAllProducts();
   Task<std::vector<Product>> getAllProducts();
-  /// Products whose name contains the text (lower-cased; "%" and "_" act as
-  /// wildcards), newest first.
+  /// Products whose name contains the text (lower-cased; "%" and "_" only
+  /// themselves), newest first.
   Task<std::vector<Product>> filterByName(std::string text);
   /// Every product with its recipe, newest product first; re-emitted when
   /// products, recipe rows or ingredients change.

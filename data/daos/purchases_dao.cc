@@ -67,7 +67,7 @@ BoundStatement purchaseListQuery(const PurchaseFilter& filter) {
   if (filter.userId) conditions.add("user_id = ?", {*filter.userId});
   if (!filter.searchQuery.empty()) {
     const std::string pattern = containsPattern(filter.searchQuery);
-    conditions.add("(id LIKE ? OR notes LIKE ? OR supplier_id LIKE ?)", {pattern, pattern, pattern});
+    conditions.add("(id LIKE ? ESCAPE '\\' OR notes LIKE ? ESCAPE '\\' OR supplier_id LIKE ? ESCAPE '\\')", {pattern, pattern, pattern});
   }
   return std::move(conditions).bound("SELECT * FROM purchases", " ORDER BY created_at DESC");
 }

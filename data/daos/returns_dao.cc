@@ -130,7 +130,7 @@ SqlConditions listConditions(const ReturnFilter& filter) {
   if (filter.userId) conditions.add("user_id = ?", {*filter.userId});
   if (isGivenText(filter.searchQuery)) {
     const std::string pattern = containsPattern(*filter.searchQuery);
-    conditions.add("(notes LIKE ? OR sale_id LIKE ? OR id LIKE ?)", {pattern, pattern, pattern});
+    conditions.add("(notes LIKE ? ESCAPE '\\' OR sale_id LIKE ? ESCAPE '\\' OR id LIKE ? ESCAPE '\\')", {pattern, pattern, pattern});
   }
   return conditions;
 }

@@ -10,7 +10,7 @@ SqlConditions transactionConditions(const TransactionFilter& filter) {
   if (filter.paymentMethod) conditions.add("s.payment_method = ?", {*filter.paymentMethod});
   if (isGivenText(filter.searchQuery)) {
     const std::string pattern = containsPattern(*filter.searchQuery);
-    conditions.add("(s.evidence LIKE ? OR u.name LIKE ? OR s.id LIKE ?)", {pattern, pattern, pattern});
+    conditions.add("(s.evidence LIKE ? ESCAPE '\\' OR u.name LIKE ? ESCAPE '\\' OR s.id LIKE ? ESCAPE '\\')", {pattern, pattern, pattern});
   }
   return conditions;
 }

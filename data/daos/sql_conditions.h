@@ -64,7 +64,16 @@ inline SqlConditions createdAtRange(const std::optional<DateTime>& startDate, co
 /// A text filter that applies: given and not empty.
 inline bool isGivenText(const std::optional<std::string>& text) { return text && !text->empty(); }
 
-/// The LIKE pattern of a search text: the text as typed between two "%".
-inline std::string containsPattern(const std::string& text) { return "%" + text + "%"; }
+/// The LIKE pattern of a search text: the text between two "%", its own "%",
+/// "_" and "\" escaped, so a typed "50%" finds "50%" only. Use with
+/// `LIKE ? ESCAPE '\'`.
+inline std::string containsPattern(const std::string& text) {
+  std::string pattern = "%";
+  for (char c : text) {
+    if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+    pattern += c;
+  }
+  return pattern + "%";
+}
 
 }  // namespace tarvex

@@ -12,6 +12,7 @@
 #include "core/utils/text_normalizer.h"
 #include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
+#include "data/daos/sql_conditions.h"
 #include "data/database/query_watcher.h"
 #include "data/database/table_writes.h"
 #include "data/tables/user_areas.h"
@@ -108,7 +109,7 @@ Stream<std::vector<User>> UsersDao::watchUsers() {
 }
 
 Task<std::vector<User>> UsersDao::searchByName(std::string text) {
-  auto read = db().users().selectWhere("lower(name) LIKE ?", {"%" + TextNormalizer::lowerCase(text) + "%"}, kNewestFirst);
+  auto read = db().users().selectWhere("lower(name) LIKE ? ESCAPE '\\'", {containsPattern(TextNormalizer::lowerCase(text))}, kNewestFirst);
   co_return rowsAs<User>(co_await std::move(read));
 }
 

@@ -41,7 +41,7 @@ class UsersDao : public Dao {
   Task<std::vector<User>> getUsers();
   Stream<std::vector<User>> watchUsers();
   /// Users whose lower-cased name contains the lower-cased text ("%" and "_"
-  /// act as wildcards; the database folds ASCII letters only), newest first.
+  /// only themselves; the database folds ASCII letters only), newest first.
   Task<std::vector<User>> searchByName(std::string text);
   /// True when some user has the role admin.
   Task<bool> hasAdmin();

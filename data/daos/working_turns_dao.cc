@@ -49,7 +49,7 @@ BoundStatement turnListQuery(const WorkingTurnFilter& filter) {
   if (filter.startDate) conditions.add("wt.start_time >= ?", {filter.startDate->secondsSinceEpoch()});
   if (filter.endDate) conditions.add("wt.start_time <= ?", {endOfLocalDay(*filter.endDate)});
   if (filter.isOpen) conditions.add(*filter.isOpen ? "wt.end_time IS NULL" : "wt.end_time IS NOT NULL");
-  if (!filter.searchQuery.empty()) conditions.add("u.name LIKE ?", {containsPattern(filter.searchQuery)});
+  if (!filter.searchQuery.empty()) conditions.add("u.name LIKE ? ESCAPE '\\'", {containsPattern(filter.searchQuery)});
   const std::string head = "SELECT " + prefixedColumns(workingTurnsTableInfo(), "wt") + ", " +
                            prefixedColumns(usersTableInfo(), "u") +
                            " FROM working_turns wt INNER JOIN users u ON u.id = wt.opened_by_user_id";

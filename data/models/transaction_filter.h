@@ -17,7 +17,7 @@ struct TransactionFilter {
   std::optional<std::string> userId{};  ///< the serving user
   std::optional<std::string> paymentMethod{};
   /// Evidence, serving user's name or sale id LIKE "%text%", the text as
-  /// typed ("%" and "_" are wildcards); empty or none: no filter.
+  /// typed ("%" and "_" only themselves); empty or none: no filter.
   std::optional<std::string> searchQuery{};
 };
 

@@ -113,8 +113,8 @@ TEST_F(AuditLogsDaoTest, TheWatchedListAppliesEachGivenFilter) {
       {"search in entity type, any case", {.searchQuery = std::string("PAYROLL")}, {"after"}},
       {"search in details", {.searchQuery = std::string("venta")}, {"morning", "before"}},
       {"empty search applies nothing", {.searchQuery = std::string()}, {"after", "lastSecond", "noonLogin", "morning", "before"}},
-      {"percent sign is a wildcard", {.searchQuery = std::string("V%2")}, {"morning"}},
-      {"underscore is a wildcard", {.searchQuery = std::string("v_nta 1")}, {"before"}},
+      {"a percent sign is only itself", {.searchQuery = std::string("V%2")}, {}},
+      {"an underscore is only itself", {.searchQuery = std::string("v_nta 1")}, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(watched(c.filter), c.expected) << c.what;
 }

@@ -246,9 +246,9 @@ TEST_F(CatalogsDaoTest, CustomerSearchIsALikeOverTheAsciiLowerCasedName) {
   const Case cases[] = {
       {"ana", {"SUSANA", "Mariana", "Ana"}},
       {"ANA", {"SUSANA", "Mariana", "Ana"}},
-      {"a%a", {"SUSANA", "Mariana", "Ana"}},  // "%" inside the text is a wildcard
+      {"a%a", {}},  // "%" inside the text is only itself
       {"a_b", {"A_B"}},
-      {"p_d", {"Pedro"}},                     // so is "_"
+      {"p_d", {}},  // so is "_"
       {"álvaro", {}},                         // the database lowers only ASCII letters
       {"lvaro", {"ÁLVARO"}},
       {"", {"A_B", "50% Off", "ÁLVARO", "Pedro", "SUSANA", "Mariana", "Ana"}},

@@ -170,9 +170,10 @@ TEST_F(ExpensesDaoTest, TheWatchedListAppliesEachGivenFilter) {
       {"search in description, any case", {.searchQuery = std::string("GARRAF")}, {"water"}},
       {"search in category", {.searchQuery = std::string("eléc")}, {"lights"}},
       {"empty search applies nothing", {.searchQuery = std::string()}, {"rent", "lights", "water", "light"}},
-      {"percent is a wildcard", {.searchQuery = std::string("F%marzo")}, {"light"}},
-      {"underscore is a wildcard", {.searchQuery = std::string("Local_")}, {"rent"}},
-      {"underscore matches any character", {.searchQuery = std::string("Ag_a")}, {"water"}},
+      {"a percent sign is only itself", {.searchQuery = std::string("F%marzo")}, {}},
+      {"a typed percent sign finds itself", {.searchQuery = std::string("100%")}, {"lights"}},
+      {"a typed underscore finds itself", {.searchQuery = std::string("Local_")}, {"rent"}},
+      {"an underscore matches no other character", {.searchQuery = std::string("Ag_a")}, {}},
       {"filters combine", {.category = std::string("Luz"), .searchQuery = std::string("Garraf")}, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(idsOf(waitForEmission(expenses().watchAllExpenses(c.filter))), c.expected) << c.what;

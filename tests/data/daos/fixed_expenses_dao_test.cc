@@ -82,7 +82,8 @@ TEST_F(FixedExpensesDaoTest, TheWatchedListAppliesEachGivenFilterNewestFirst) {
       {"category is exact", {.category = std::string("Servicios")}, {"phone", "internet"}},
       {"lower-case search finds capitals in the description", {.searchQuery = std::string("cfe")}, {"light"}},
       {"part of a category name", {.searchQuery = std::string("icio")}, {"phone", "internet"}},
-      {"percent is a wildcard", {.searchQuery = std::string("L%centro")}, {"rent"}},
+      {"a percent sign is only itself", {.searchQuery = std::string("L%centro")}, {}},
+      {"a typed percent sign finds itself", {.searchQuery = std::string("100%")}, {"phone"}},
       {"filters combine", {.active = true, .category = std::string("Servicios")}, {"internet"}},
   };
   for (const Case& c : cases) {

@@ -132,8 +132,7 @@ TEST_F(IngredientsDaoTest, FilterByNameMatchesTheTextWithoutAccentsAgainstNamesW
               (std::vector<std::string>{"AZUCAR glas", "Azucar moreno"}))
         << text;
   }
-  EXPECT_EQ(testing::namesOf(runUntilComplete(ingredients().filterByName("az_car m"))),
-            (std::vector<std::string>{"Azucar moreno"}));
+  EXPECT_TRUE(runUntilComplete(ingredients().filterByName("az_car m")).empty());  // "_" is only itself
   EXPECT_EQ(testing::namesOf(runUntilComplete(ingredients().getAll())),
             (std::vector<std::string>{"AZUCAR glas", "Azúcar", "Azucar moreno"}));
 }

@@ -297,7 +297,7 @@ TEST_F(StoredReturnsTest, TheWatchedListFiltersAndSearchesNotesSaleAndReturnIds)
   EXPECT_EQ(listed({.userId = "bea"}), (Ids{"ret-b"}));
   EXPECT_EQ(listed({.startDate = DateTime::fromSeconds(2000), .endDate = DateTime::fromSeconds(3000),
                     .searchQuery = "%"}),
-            (Ids{"ret-c", "ret-b"}));  // "%" is a wildcard: every sale id matches
+            (Ids{"ret-c"}));  // "%" is only itself: the notes "cliente 100%"
   const auto all = runUntilComplete(returns().getAllReturns());
   ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all.front().id, "ret-c");

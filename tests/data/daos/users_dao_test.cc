@@ -353,7 +353,7 @@ TEST_F(UsersDaoTest, SearchFoldsAsciiCaseAnywhereInTheName) {
   };
   const std::vector<Case> cases = {
       {"jos", {"2", "1"}},   {"JOS", {"2", "1"}},  {"fina", {"2"}},      {"lvaro", {"3"}},
-      {"álvaro", {}},         {"ÁLVARO", {}},        {"p_dro", {"4"}},      {"m%é", {"1"}},
+      {"álvaro", {}},         {"ÁLVARO", {}},        {"p_dro", {}},         {"m%é", {}},
       {"", {"4", "3", "2", "1"}},
   };
   for (const Case& c : cases) {
