@@ -103,7 +103,7 @@ class RawCheckout {
  public:
   explicit RawCheckout(sqlite::Connection& raw)
       : connection_(raw),
-        stockCheck_(raw, stockCheckSql()),
+        stockCheck_(raw, SalesDao::checkoutStockCheckSql(kLines)),  // the statement the checkout runs
         paymentLabel_(raw, "SELECT label FROM payment_methods WHERE id = ?"),
         insertSale_(raw,
                     "INSERT INTO sales (id, subtotal, discount, discount_type, discount_value, tax_rate, tax_amount, "
@@ -177,17 +177,6 @@ class RawCheckout {
   }
 
  private:
-  // The stock check as the checkout writes it; its column order is its own.
-  static std::string stockCheckSql() {
-    std::string values;
-    for (int i = 0; i < kLines; ++i) values += i == 0 ? "(?, ?)" : ", (?, ?)";
-    return "WITH lines(position, product_id) AS (VALUES " + values +
-           ") SELECT l.position, NULL, l.product_id FROM lines l LEFT JOIN products p ON p.id = l.product_id "
-           "WHERE p.id IS NULL OR NOT (p.stock >= 0.0) "
-           "UNION ALL SELECT l.position, pi.ingredient_id, pi.ingredient_id FROM lines l "
-           "JOIN product_ingredients pi ON pi.product_id = l.product_id "
-           "LEFT JOIN ingredients i ON i.id = pi.ingredient_id WHERE i.id IS NULL OR NOT (i.stock >= 0.0)";
-  }
   static void execute(sqlite::Statement& statement, std::span<const sqlite::SqlValue> values) {
     statement.bindAll(values);
     statement.run();

@@ -26,12 +26,14 @@ const TableSet kCheckoutWrites{"sales", "sale_items", "pre_sales", "working_turn
   throw Refusal(RefusalKind::noStock, {productOrIngredientId});
 }
 
+}  // namespace
+
 // One statement for the whole cart: the lines come in as a VALUES list (an
 // "IN (?, ...)" list on the recipe key makes SQLite build a temporary table
 // per run), and only the failures come out, so a cart that passes reads no
 // row. Each failure is (line position, ingredient id or null for the
 // product itself, the id the refusal names).
-std::string stockCheckSql(std::size_t lines) {
+std::string SalesDao::checkoutStockCheckSql(std::size_t lines) {
   std::string values;
   for (std::size_t i = 0; i < lines; ++i) values += i == 0 ? "(?, ?)" : ", (?, ?)";
   return "WITH lines(position, product_id) AS (VALUES " + values +
@@ -42,11 +44,13 @@ std::string stockCheckSql(std::size_t lines) {
          "LEFT JOIN ingredients i ON i.id = pi.ingredient_id WHERE i.id IS NULL OR NOT (i.stock >= 0.0)";
 }
 
+namespace {
+
 // Line by line in list order, the product before its recipe ingredients
 // (by id, the order the recipe reads in): the first failure is refused.
 void checkStock(DatabaseSession& session, const std::vector<CheckoutLine>& lines) {
   if (lines.empty()) return;
-  sqlite::Statement& check = session.prepare(stockCheckSql(lines.size()));
+  sqlite::Statement& check = session.prepare(SalesDao::checkoutStockCheckSql(lines.size()));
   for (std::size_t i = 0; i < lines.size(); ++i) {
     check.bind(static_cast<int>(2 * i + 1), static_cast<std::int64_t>(i));
     check.bind(static_cast<int>(2 * i + 2), lines[i].productId);

@@ -137,6 +137,9 @@ class SalesDao : public Dao {
   /// one (the server's checkout command); in a savepoint of its own. It notes
   /// the tables it writes on the session.
   static CheckoutResult checkoutOn(DatabaseSession& session, Checkout checkout);
+  /// The checkout's one stock-check statement for a cart of `lines` lines:
+  /// bound with (position, product id) per line, it returns only the failures.
+  static std::string checkoutStockCheckSql(std::size_t lines);
 
   /// Gives back the unreturned units of every line that still has its product
   /// (recipe ingredients included), deletes the lines and the sale, in one

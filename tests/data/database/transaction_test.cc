@@ -20,6 +20,7 @@
 #include "data/sqlite/transaction.h"
 #include "data/tables/payment_methods.h"
 #include "support/main_loop_runner.h"
+#include "support/uncaught_errors.h"
 
 namespace tarvex {
 namespace {
@@ -172,14 +173,7 @@ TEST_F(TransactionTest, ACommittedJobIsAnnouncedOnceThoughItsCallerWasCancelled)
 }
 
 TEST_F(TransactionTest, AThrowingWatcherLeavesTheJobCommittedAndOtherWatchersInformed) {
-  std::vector<std::string> uncaught;
-  auto previous = setUncaughtErrorHandler([&](std::exception_ptr error) {
-    try {
-      std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-      uncaught.emplace_back(e.what());
-    }
-  });
+  testing::UncaughtErrorLog uncaught;
   auto throwing = db->tableUpdates().listen({"payment_methods"}, [](const TableSet&) {
     throw std::runtime_error("watcher broke");
   });
@@ -189,10 +183,9 @@ TEST_F(TransactionTest, AThrowingWatcherLeavesTheJobCommittedAndOtherWatchersInf
   EXPECT_NO_THROW(runUntilComplete(db->runInTransaction(
       {"payment_methods"}, [](DatabaseSession& s) { insertLabel(s, "A"); })));
   drainPending();
-  setUncaughtErrorHandler(previous);
 
   EXPECT_EQ(labels(*db), (std::vector<std::string>{"A"}));  // a retry would store a second one
-  EXPECT_EQ(uncaught, (std::vector<std::string>{"watcher broke"}));
+  EXPECT_EQ(uncaught.messages, (std::vector<std::string>{"watcher broke"}));
   EXPECT_EQ(heard, 1);
 }
 
