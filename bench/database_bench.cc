@@ -27,7 +27,7 @@
 #include "data/daos/dao_rows.h"
 #include "data/database/app_database.h"
 #include "data/database/schema_hooks.h"
-#include "data/database/table_writes.h"
+#include "data/tables/table_writes.h"
 #include "data/sqlite/connection.h"
 #include "data/sqlite/statement.h"
 #include "data/sqlite/transaction.h"

@@ -4,66 +4,27 @@
 #include <utility>
 
 #include "data/database/query_watcher.h"
-#include "data/database/table_writes.h"
 #include "data/tables/app_settings.h"
-#include "data/types/date_time.h"
 
 namespace tarvex {
-namespace {
-
-constexpr std::string_view kTrue = "true";
-
-}  // namespace
-
-std::optional<std::string> AppSettingsDao::get(DatabaseSession& session, std::string_view key) {
-  const sqlite::SqlValue args[] = {std::string(key)};
-  auto row = singleRowOrNone(session.select("SELECT value FROM app_settings WHERE key = ?", args));
-  if (!row) return std::nullopt;
-  return std::get<std::string>(row->at("value"));
-}
-
-SettingsMap AppSettingsDao::getAll(DatabaseSession& session) {
-  SettingsMap settings;
-  for (const auto& row : session.select("SELECT key, value FROM app_settings")) {
-    settings.emplace(std::get<std::string>(row.at("key")), std::get<std::string>(row.at("value")));
-  }
-  return settings;
-}
-
-void AppSettingsDao::set(DatabaseSession& session, std::string_view key, std::string_view value) {
-  const AppSetting row{std::string(key), std::string(value), DateTime::now()};
-  const ColumnValues columns = row.toColumns();
-  checkIntegrity(appSettingsTableInfo(), columns, true, [&row] { return row.toString(); });
-  insertRow(session, appSettingsTableInfo(), columns, InsertMode::updateOnConflict);
-}
-
-std::optional<bool> AppSettingsDao::getBool(DatabaseSession& session, std::string_view key) {
-  const std::optional<std::string> value = get(session, key);
-  if (!value) return std::nullopt;
-  return *value == kTrue;
-}
-
-void AppSettingsDao::setBool(DatabaseSession& session, std::string_view key, bool value) {
-  set(session, key, value ? kTrue : std::string_view("false"));
-}
 
 Task<std::optional<std::string>> AppSettingsDao::get(std::string key) {
-  auto read = db().run({}, [key = std::move(key)](DatabaseSession& session) { return get(session, key); });
+  auto read = db().run({}, [key = std::move(key)](DatabaseSession& session) { return readSetting(session, key); });
   co_return co_await std::move(read);
 }
 
 Task<SettingsMap> AppSettingsDao::getAll() {
-  auto read = db().run({}, [](DatabaseSession& session) { return getAll(session); });
+  auto read = db().run({}, [](DatabaseSession& session) { return readAllSettings(session); });
   co_return co_await std::move(read);
 }
 
 Stream<SettingsMap> AppSettingsDao::watchAll() {
-  return watchQuery<SettingsMap>(db(), {"app_settings"}, [](DatabaseSession& session) { return getAll(session); });
+  return watchQuery<SettingsMap>(db(), {"app_settings"}, [](DatabaseSession& session) { return readAllSettings(session); });
 }
 
 Task<void> AppSettingsDao::set(std::string key, std::string value) {
   auto write = db().run({"app_settings"}, [key = std::move(key), value = std::move(value)](DatabaseSession& session) {
-    set(session, key, value);
+    writeSetting(session, key, value);
   });
   co_await std::move(write);
 }
@@ -74,13 +35,13 @@ Task<void> AppSettingsDao::remove(std::string key) {
 }
 
 Task<std::optional<bool>> AppSettingsDao::getBool(std::string key) {
-  auto read = db().run({}, [key = std::move(key)](DatabaseSession& session) { return getBool(session, key); });
+  auto read = db().run({}, [key = std::move(key)](DatabaseSession& session) { return readBoolSetting(session, key); });
   co_return co_await std::move(read);
 }
 
 Task<void> AppSettingsDao::setBool(std::string key, bool value) {
   auto write = db().run({"app_settings"}, [key = std::move(key), value](DatabaseSession& session) {
-    setBool(session, key, value);
+    writeBoolSetting(session, key, value);
   });
   co_await std::move(write);
 }

@@ -9,11 +9,9 @@
 #include "core/async/task.h"
 #include "core/streams/stream.h"
 #include "data/daos/dao.h"
+#include "data/daos/steps/settings.h"
 
 namespace tarvex {
-
-/// Every setting, key to value.
-using SettingsMap = std::map<std::string, std::string>;
 
 /// @brief The settings: text values under text keys, shared by every terminal
 /// of a server. Reached as `AppDatabase::appSettingsDao()`.
@@ -22,9 +20,9 @@ using SettingsMap = std::map<std::string, std::string>;
 /// boolean is stored as text and reads true only when it is exactly "true".
 /// Database errors pass through unchanged.
 ///
-/// The static functions taking a DatabaseSession are the same operations for
-/// code already on the database worker (the open-time maintenance, jobs of
-/// other DAOs); the asynchronous ones run them as one job.
+/// Code already on the database worker (the open-time maintenance, jobs of
+/// other DAOs) uses the same operations of data/daos/steps/settings.h; the
+/// functions here run them as one job each.
 class AppSettingsDao : public Dao {
  public:
   using Dao::Dao;
@@ -43,12 +41,6 @@ class AppSettingsDao : public Dao {
   Task<std::optional<bool>> getBool(std::string key);
   /// Stores "true" or "false".
   Task<void> setBool(std::string key, bool value);
-
-  static std::optional<std::string> get(DatabaseSession& session, std::string_view key);
-  static SettingsMap getAll(DatabaseSession& session);
-  static void set(DatabaseSession& session, std::string_view key, std::string_view value);
-  static std::optional<bool> getBool(DatabaseSession& session, std::string_view key);
-  static void setBool(DatabaseSession& session, std::string_view key, bool value);
 };
 
 }  // namespace tarvex

@@ -5,7 +5,7 @@
 
 #include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
-#include "data/daos/sql_conditions.h"
+#include "data/daos/steps/sql_conditions.h"
 #include "data/database/query_watcher.h"
 #include "data/enums/enum_support.h"
 

@@ -6,10 +6,10 @@
 
 #include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
-#include "data/daos/product_stock.h"
-#include "data/database/database_session.h"
+#include "data/daos/steps/product_stock.h"
+#include "data/session/database_session.h"
 #include "data/database/query_watcher.h"
-#include "data/database/table_writes.h"
+#include "data/tables/table_writes.h"
 #include "data/enums/enum_support.h"
 
 namespace tarvex {

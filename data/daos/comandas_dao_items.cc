@@ -7,7 +7,7 @@
 #include "core/utils/uuid.h"
 #include "data/daos/comandas_dao.h"
 #include "data/daos/comandas_dao_statements.h"
-#include "data/database/table_writes.h"
+#include "data/tables/table_writes.h"
 
 namespace tarvex {
 namespace {

@@ -7,7 +7,7 @@
 #include "data/daos/comandas_dao.h"
 #include "data/daos/dao.h"
 #include "data/daos/dao_rows.h"
-#include "data/database/table_writes.h"
+#include "data/tables/table_writes.h"
 #include "data/enums/enum_support.h"
 #include "data/types/date_time.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/database/database_session.h"
+#include "data/session/database_session.h"
 #include "data/enums/comanda_status.h"
 #include "data/tables/comanda_items.h"
 #include "data/tables/comandas.h"

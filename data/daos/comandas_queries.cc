@@ -13,7 +13,7 @@
 
 #include "data/daos/comandas_dao.h"
 #include "data/daos/comandas_dao_statements.h"
-#include "data/daos/sql_conditions.h"
+#include "data/daos/steps/sql_conditions.h"
 #include "data/database/query_watcher.h"
 #include "data/enums/enum_support.h"
 #include "data/tables/areas.h"

@@ -5,7 +5,7 @@
 
 #include "core/utils/text_normalizer.h"
 #include "data/daos/catalog_dao_steps.h"
-#include "data/daos/sql_conditions.h"
+#include "data/daos/steps/sql_conditions.h"
 
 namespace tarvex {
 namespace {

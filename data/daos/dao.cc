@@ -22,12 +22,4 @@ std::string prefixedColumns(const TableInfo& table, std::string_view alias) {
   return out;
 }
 
-std::optional<sqlite::QueryRow> singleRowOrNone(std::vector<sqlite::QueryRow> rows) {
-  if (rows.empty()) return std::nullopt;
-  if (rows.size() > 1) {
-    throw std::runtime_error("Expected at most one row, the query returned " + std::to_string(rows.size()));
-  }
-  return std::move(rows.front());
-}
-
 }  // namespace tarvex

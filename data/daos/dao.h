@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/l10n/refusal.h"
+#include "data/daos/steps/single_row.h"
 #include "data/database/app_database.h"
 #include "data/sqlite/query_row.h"
 
@@ -44,9 +45,5 @@ class Dao {
 /// Every column of a table under its alias, each named "<alias>.<column>" so
 /// that the generated `fromRow(row, alias)` reads it from a joined result.
 std::string prefixedColumns(const TableInfo& table, std::string_view alias);
-
-/// The one row of a single-row read, or none.
-/// @throw std::runtime_error when there is more than one.
-std::optional<sqlite::QueryRow> singleRowOrNone(std::vector<sqlite::QueryRow> rows);
 
 }  // namespace tarvex

@@ -13,7 +13,7 @@
 #include "core/utils/uuid.h"
 #include "data/daos/dao.h"
 #include "data/database/app_database.h"
-#include "data/database/table_writes.h"
+#include "data/tables/table_writes.h"
 #include "data/sqlite/query_row.h"
 
 namespace tarvex {

@@ -5,10 +5,10 @@
 
 #include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
-#include "data/daos/sql_conditions.h"
-#include "data/database/database_session.h"
+#include "data/daos/steps/sql_conditions.h"
+#include "data/session/database_session.h"
 #include "data/database/query_watcher.h"
-#include "data/database/table_writes.h"
+#include "data/tables/table_writes.h"
 #include "data/tables/row_support.h"
 
 namespace tarvex {

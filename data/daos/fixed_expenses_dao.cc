@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "data/daos/catalog_dao_steps.h"
-#include "data/daos/sql_conditions.h"
+#include "data/daos/steps/sql_conditions.h"
 
 namespace tarvex {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "core/utils/text_normalizer.h"
 #include "data/daos/dao_rows.h"
-#include "data/daos/sql_conditions.h"
-#include "data/daos/entity_stock.h"
+#include "data/daos/steps/entity_stock.h"
+#include "data/daos/steps/sql_conditions.h"
 #include "data/database/query_watcher.h"
 #include "data/utils/optional_code.h"
 

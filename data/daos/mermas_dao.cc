@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "core/utils/uuid.h"
-#include "data/daos/cell_values.h"
+#include "data/daos/steps/cell_values.h"
 #include "data/daos/dao_rows.h"
-#include "data/daos/entity_stock.h"
-#include "data/daos/sql_conditions.h"
+#include "data/daos/steps/entity_stock.h"
+#include "data/daos/steps/sql_conditions.h"
 #include "data/database/query_watcher.h"
-#include "data/database/table_writes.h"
+#include "data/tables/table_writes.h"
 #include "data/enums/enum_support.h"
 #include "data/enums/movement_type.h"
 #include "data/tables/stock_movements.h"

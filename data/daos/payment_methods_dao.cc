@@ -1,33 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "data/daos/payment_methods_dao.h"
 
-#include <algorithm>
-#include <set>
 #include <stdexcept>
 #include <utility>
 
 #include "core/utils/uuid.h"
 #include "data/daos/catalog_dao_steps.h"
-#include "data/database/table_writes.h"
+#include "data/daos/steps/payment_method_defaults.h"
+#include "data/tables/table_writes.h"
 #include "data/types/date_time.h"
 
 namespace tarvex {
 namespace {
-
-struct BuiltInMethod {
-  const char* label;
-  std::int64_t iconCode;
-  std::int64_t colorValue;
-  bool requiresEvidence;
-  std::int64_t sortOrder;
-};
-
-constexpr BuiltInMethod kBuiltIn[] = {
-    {"Efectivo", 62054, 4283215696, false, 0},
-    {"Tarjeta", 61327, 4280391411, true, 1},
-    {"Transferencia", 60978, 4294940672, true, 2},
-    {"Cuenta casa", 58136, 4286141768, false, 3},
-};
 
 constexpr const char* kActive = "SELECT * FROM payment_methods WHERE active = 1 ORDER BY sort_order";
 
@@ -39,63 +23,7 @@ void checkAsInsert(const PaymentMethodsCompanion& values, const ColumnValues& co
   checkIntegrity(paymentMethodsTableInfo(), columns, true, [&values] { return values.toString(); });
 }
 
-struct StoredMethod {
-  std::string id;
-  std::string label;
-  std::int64_t sortOrder;
-  std::int64_t createdAt;
-};
-
 }  // namespace
-
-void PaymentMethodsDao::seedDefaults(DatabaseSession& session) {
-  std::set<std::string> labels;
-  for (const auto& row : session.select("SELECT label FROM payment_methods")) {
-    labels.insert(std::get<std::string>(row.at("label")));
-  }
-  const DateTime now = DateTime::now();
-  for (const BuiltInMethod& method : kBuiltIn) {
-    if (labels.count(method.label) > 0) continue;
-    const PaymentMethodsCompanion values = PaymentMethodsCompanion::insert(
-        method.label, {.id = generateUuid(),
-                       .iconCode = method.iconCode,
-                       .colorValue = method.colorValue,
-                       .requiresEvidence = method.requiresEvidence,
-                       .isBuiltIn = true,
-                       .active = true,
-                       .sortOrder = method.sortOrder,
-                       .createdAt = now});
-    const ColumnValues columns = values.toColumns();
-    checkAsInsert(values, columns);
-    insertRow(session, paymentMethodsTableInfo(), columns);
-  }
-}
-
-void PaymentMethodsDao::deduplicateByLabel(DatabaseSession& session) {
-  // Storage order breaks a tie of sort order and creation second.
-  std::vector<StoredMethod> methods;
-  for (const auto& row :
-       session.select("SELECT id, label, sort_order, created_at FROM payment_methods ORDER BY sort_order, rowid")) {
-    methods.push_back({std::get<std::string>(row.at("id")), std::get<std::string>(row.at("label")),
-                       std::get<std::int64_t>(row.at("sort_order")), std::get<std::int64_t>(row.at("created_at"))});
-  }
-  std::stable_sort(methods.begin(), methods.end(), [](const StoredMethod& a, const StoredMethod& b) {
-    if (a.label != b.label) return a.label < b.label;
-    if (a.sortOrder != b.sortOrder) return a.sortOrder < b.sortOrder;
-    return a.createdAt < b.createdAt;
-  });
-  for (std::size_t first = 0; first < methods.size();) {
-    std::size_t end = first + 1;
-    while (end < methods.size() && methods[end].label == methods[first].label) ++end;
-    for (std::size_t duplicate = first + 1; duplicate < end; ++duplicate) {
-      const sqlite::SqlValue repoint[] = {methods[first].id, methods[duplicate].id};
-      session.execute("UPDATE sales SET payment_method = ? WHERE payment_method = ?", repoint);
-      const sqlite::SqlValue id[] = {methods[duplicate].id};
-      deleteRows(session, paymentMethodsTableInfo(), "id = ?", id);
-    }
-    first = end;
-  }
-}
 
 template class CatalogDao<PaymentMethodsTable>;
 
@@ -120,12 +48,12 @@ Task<std::int64_t> PaymentMethodsDao::upsertPaymentMethod(PaymentMethodsCompanio
 }
 
 Task<void> PaymentMethodsDao::seedDefaults() {
-  auto seed = db().run({"payment_methods"}, [](DatabaseSession& session) { seedDefaults(session); });
+  auto seed = db().run({"payment_methods"}, [](DatabaseSession& session) { seedDefaultPaymentMethods(session); });
   co_await std::move(seed);
 }
 
 Task<void> PaymentMethodsDao::deduplicateByLabel() {
-  auto merge = db().run({"payment_methods"}, [](DatabaseSession& session) { deduplicateByLabel(session); });
+  auto merge = db().run({"payment_methods"}, [](DatabaseSession& session) { mergePaymentMethodsByLabel(session); });
   co_await std::move(merge);
 }
 

@@ -26,9 +26,9 @@ extern template class CatalogDao<PaymentMethodsTable>;
 /// method leaves its sales as they are. Database and validation errors pass
 /// through unchanged.
 ///
-/// `seedDefaults` and `deduplicateByLabel` also exist as static functions over
-/// a DatabaseSession, for the open-time maintenance, which runs them on the
-/// worker inside the opening sequence.
+/// `seedDefaults` and `deduplicateByLabel` run the worker-side steps of
+/// data/daos/steps/payment_method_defaults.h, which the open-time maintenance
+/// runs inside the opening sequence.
 class PaymentMethodsDao : public CatalogDao<PaymentMethodsTable> {
  public:
   explicit PaymentMethodsDao(AppDatabase& database) : CatalogDao(database, "sort_order") {}
@@ -65,9 +65,6 @@ class PaymentMethodsDao : public CatalogDao<PaymentMethodsTable> {
   /// the others' sales at it and deletes the others. Not a transaction. The
   /// sales update notifies no watcher of sales.
   Task<void> deduplicateByLabel();
-
-  static void seedDefaults(DatabaseSession& session);
-  static void deduplicateByLabel(DatabaseSession& session);
 };
 
 }  // namespace tarvex

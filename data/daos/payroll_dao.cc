@@ -6,9 +6,9 @@
 
 #include "data/daos/dao_rows.h"
 #include "data/daos/expenses_dao.h"
-#include "data/database/database_session.h"
+#include "data/session/database_session.h"
 #include "data/database/query_watcher.h"
-#include "data/database/table_writes.h"
+#include "data/tables/table_writes.h"
 #include "data/sqlite/transaction.h"
 #include "data/tables/expenses.h"
 

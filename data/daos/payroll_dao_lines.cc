@@ -5,9 +5,9 @@
 #include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/payroll_dao.h"
-#include "data/database/database_session.h"
+#include "data/session/database_session.h"
 #include "data/database/query_watcher.h"
-#include "data/database/table_writes.h"
+#include "data/tables/table_writes.h"
 
 namespace tarvex {
 namespace {

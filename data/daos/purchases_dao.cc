@@ -5,10 +5,10 @@
 
 #include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
-#include "data/daos/purchase_stock.h"
-#include "data/daos/sql_conditions.h"
+#include "data/daos/steps/purchase_stock.h"
+#include "data/daos/steps/sql_conditions.h"
 #include "data/database/query_watcher.h"
-#include "data/database/table_writes.h"
+#include "data/tables/table_writes.h"
 #include "data/sqlite/transaction.h"
 
 namespace tarvex {

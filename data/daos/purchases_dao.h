@@ -8,6 +8,7 @@
 #include "core/async/task.h"
 #include "core/streams/stream.h"
 #include "data/daos/dao.h"
+#include "data/models/purchase_item_input.h"
 #include "data/tables/purchase_items.h"
 #include "data/tables/purchases.h"
 #include "data/types/date_time.h"
@@ -15,17 +16,6 @@
 namespace tarvex {
 
 class DatabaseSession;
-
-/// One line to record. Its stock target is the ingredient when one is named,
-/// else the product, else nothing (the line is stored and moves no stock).
-struct PurchaseItemInput {
-  std::optional<std::string> ingredientId{};
-  std::optional<std::string> productId{};
-  double quantity = 0.0;         ///< in the item's own unit
-  double unitaryPriceBuy = 0.0;  ///< paid per unit
-
-  bool operator==(const PurchaseItemInput&) const = default;
-};
 
 /// A purchase with its lines (in no defined order).
 struct PurchaseWithItems {

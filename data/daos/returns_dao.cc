@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "core/utils/uuid.h"
-#include "data/daos/cell_values.h"
+#include "data/daos/steps/cell_values.h"
 #include "data/daos/dao_rows.h"
-#include "data/daos/product_stock.h"
-#include "data/daos/sql_conditions.h"
+#include "data/daos/steps/product_stock.h"
+#include "data/daos/steps/sql_conditions.h"
 #include "data/database/query_watcher.h"
-#include "data/database/table_writes.h"
+#include "data/tables/table_writes.h"
 #include "data/sqlite/transaction.h"
 #include "data/enums/enum_support.h"
 #include "data/models/sale_edit_calculation.h"

@@ -12,8 +12,8 @@
 #include "data/daos/cart_dao.h"
 #include "data/daos/pre_sales_dao.h"
 #include "data/daos/sales_dao.h"
-#include "data/daos/working_turn_totals.h"
-#include "data/database/database_session.h"
+#include "data/daos/steps/working_turn_totals.h"
+#include "data/session/database_session.h"
 #include "data/sqlite/statement.h"
 #include "data/sqlite/transaction.h"
 

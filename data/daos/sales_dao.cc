@@ -6,9 +6,9 @@
 
 #include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
-#include "data/daos/house_account.h"
-#include "data/daos/product_stock.h"
-#include "data/database/table_writes.h"
+#include "data/daos/steps/house_account.h"
+#include "data/daos/steps/product_stock.h"
+#include "data/tables/table_writes.h"
 #include "data/sqlite/transaction.h"
 
 namespace tarvex {

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "data/daos/dao_rows.h"
-#include "data/daos/house_account.h"
-#include "data/daos/product_stock.h"
-#include "data/daos/working_turn_totals.h"
-#include "data/database/database_session.h"
-#include "data/database/table_writes.h"
+#include "data/daos/steps/house_account.h"
+#include "data/daos/steps/product_stock.h"
+#include "data/daos/steps/working_turn_totals.h"
+#include "data/session/database_session.h"
+#include "data/tables/table_writes.h"
 #include "data/sqlite/transaction.h"
 #include "data/enums/enum_support.h"
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "data/daos/cell_values.h"
-#include "data/daos/sql_conditions.h"
-#include "data/database/database_session.h"
+#include "data/daos/steps/cell_values.h"
+#include "data/daos/steps/sql_conditions.h"
+#include "data/session/database_session.h"
 #include "data/models/transaction_filter.h"
 #include "data/types/date_time.h"
 

@@ -5,10 +5,10 @@
 
 #include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
-#include "data/daos/entity_stock.h"
-#include "data/daos/sql_conditions.h"
+#include "data/daos/steps/entity_stock.h"
+#include "data/daos/steps/sql_conditions.h"
 #include "data/database/query_watcher.h"
-#include "data/database/table_writes.h"
+#include "data/tables/table_writes.h"
 #include "data/enums/enum_support.h"
 #include "data/sqlite/transaction.h"
 

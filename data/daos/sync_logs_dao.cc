@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "data/daos/dao_rows.h"
-#include "data/database/database_session.h"
-#include "data/database/table_writes.h"
+#include "data/session/database_session.h"
+#include "data/tables/table_writes.h"
 
 namespace tarvex {
 

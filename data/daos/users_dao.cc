@@ -12,9 +12,9 @@
 #include "core/utils/text_normalizer.h"
 #include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
-#include "data/daos/sql_conditions.h"
+#include "data/daos/steps/sql_conditions.h"
 #include "data/database/query_watcher.h"
-#include "data/database/table_writes.h"
+#include "data/tables/table_writes.h"
 #include "data/tables/user_areas.h"
 #include "data/types/date_time.h"
 

@@ -140,6 +140,8 @@ Task<void> AppDatabase::seedDefaultExpenseCategories() {
   return run({"expense_categories"}, [](DatabaseSession& s) { tarvex::seedDefaultExpenseCategories(s.connection()); });
 }
 
+Task<void> AppDatabase::runJob(TableSet writes, Job job) { return run(std::move(writes), std::move(job)); }
+
 Task<std::vector<sqlite::QueryRow>> AppDatabase::customSelect(std::string sql, std::vector<sqlite::SqlValue> args) {
   return run({}, [sql = std::move(sql), args = std::move(args)](DatabaseSession& s) { return s.select(sql, args); });
 }

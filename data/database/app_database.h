@@ -16,14 +16,15 @@
 #include "core/async/main_context.h"
 #include "core/async/task.h"
 #include "core/async/worker.h"
-#include "data/database/database_session.h"
+#include "data/database/dao_forward.h"
 #include "data/database/schema_hooks.h"
 #include "data/database/table_updates.h"
-#include "data/daos/dao_forward.h"
-#include "data/tables/table_forward.h"
+#include "data/session/database_session.h"
+#include "data/session/job_runner.h"
 #include "data/sqlite/query_row.h"
 #include "data/sqlite/sql_value.h"
 #include "data/sqlite/transaction.h"
+#include "data/tables/table_forward.h"
 
 namespace tarvex {
 
@@ -48,7 +49,7 @@ class TableDescription;
 /// announced to watchers when it has committed, whether or not the caller
 /// still waits. Worker-side steps that must be all-or-nothing inside a larger
 /// job use a savepoint (`sqlite::Savepoint`), so they join the job's transaction.
-class AppDatabase {
+class AppDatabase final : public JobRunner {
  public:
   static constexpr int schemaVersion = 57;
 
@@ -87,6 +88,9 @@ class AppDatabase {
   template <class F>
   Task<std::invoke_result_t<F&, DatabaseSession&>> runInTransaction(TableSet writes, F job);
 
+  /// run() of a type-erased job: what the table descriptions send.
+  Task<void> runJob(TableSet writes, Job job) override;
+
   // ---- Watchers ---------------------------------------------------------
 
   /// Committed writes, by table. Watched queries listen here.
@@ -112,8 +116,8 @@ class AppDatabase {
     return *std::static_pointer_cast<D>(slot);
   }
 
-#include "data/tables/table_getters.inc"
-#include "data/daos/dao_getters.inc"
+#include "data/database/table_getters.inc"
+#include "data/database/dao_getters.inc"
 
   /// Inserts each default expense category that no row names, as every
   /// opening does; the wipe of all data calls it again.

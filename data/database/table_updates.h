@@ -9,10 +9,9 @@
 #include <string>
 #include <utility>
 
-namespace tarvex {
+#include "data/session/table_set.h"
 
-/// SQL table names.
-using TableSet = std::set<std::string, std::less<>>;
+namespace tarvex {
 
 /// @brief Tells watchers which tables a committed write changed. Main thread only.
 ///

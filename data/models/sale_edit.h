@@ -8,7 +8,7 @@
 
 #include "data/enums/discount_type.h"
 #include "data/models/sale_edit_calculation.h"
-#include "data/models/sale_tax_breakdown.h"
+#include "data/types/sale_tax_breakdown.h"
 #include "data/tables/sale_items.h"
 #include "data/tables/sales.h"
 

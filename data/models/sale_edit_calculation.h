@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/enums/discount_type.h"
-#include "data/models/sale_tax_breakdown.h"
+#include "data/types/sale_tax_breakdown.h"
 
 namespace tarvex {
 

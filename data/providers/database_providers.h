@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "core/providers/provider.h"
-#include "data/daos/dao_forward.h"
+#include "data/database/dao_forward.h"
 
 namespace tarvex {
 

@@ -254,7 +254,7 @@ def gen_description_decl(t):
            f"class {t.description} : public TableDescription {{\n public:\n  using Row = {t.row};\n"]
     if t.companion:
         out.append(f"  using Companion = {t.companion};\n")
-    out.append(f"  explicit {t.description}(AppDatabase* database, std::string alias = {{}})\n"
+    out.append(f"  explicit {t.description}(JobRunner* database, std::string alias = {{}})\n"
                f"      : TableDescription(database, {t.info_fn}(), std::move(alias)) {{}}\n"
                f"  /// A copy under another name (\"excluded\" in an upsert).\n"
                f"  {t.description} createAlias(std::string alias) const {{ return {t.description}(attachedDatabase(), std::move(alias)); }}\n"
@@ -286,7 +286,7 @@ def header_includes(tables):
             elif c.kind == "enum":
                 enums.add(c.enum)
             elif c.kind == "taxBreakdown":
-                inc.add('"data/models/sale_tax_breakdown.h"')
+                inc.add('"data/types/sale_tax_breakdown.h"')
             elif c.kind == "images":
                 inc.add('"data/converters/images_list_converter.h"')
     for e in enums:
@@ -533,6 +533,7 @@ def main():
     parser.add_argument("mode", choices=["table", "registry", "print-create"])
     parser.add_argument("--out")
     parser.add_argument("--order")
+    parser.add_argument("--database-out", help="registry: where the database's table getters go")
     parser.add_argument("files", nargs="+")
     args = parser.parse_args()
     try:
@@ -557,8 +558,11 @@ def main():
             write_if_changed(os.path.join(args.out, "all_tables.h"), h)
             write_if_changed(os.path.join(args.out, "all_tables.cc"), c)
             write_if_changed(os.path.join(args.out, "table_forward.h"), fwd)
-            write_if_changed(os.path.join(args.out, "table_getters.inc"), inc)
-            write_if_changed(os.path.join(args.out, "table_getters.cc"), gc)
+            # The getters are members of AppDatabase: they belong to the database's folder.
+            getters_out = args.database_out or args.out
+            os.makedirs(getters_out, exist_ok=True)
+            write_if_changed(os.path.join(getters_out, "table_getters.inc"), inc)
+            write_if_changed(os.path.join(getters_out, "table_getters.cc"), gc)
     except DeclarationError as e:
         print(f"generate_tables.py: {e}", file=sys.stderr)
         return 1

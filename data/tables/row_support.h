@@ -17,7 +17,7 @@
 #include "core/values/column_value.h"
 #include "data/converters/images_list_converter.h"
 #include "data/enums/enum_support.h"
-#include "data/models/sale_tax_breakdown.h"
+#include "data/types/sale_tax_breakdown.h"
 #include "data/sqlite/query_row.h"
 #include "data/sqlite/sql_value.h"
 #include "data/tables/column_values.h"

@@ -4,15 +4,34 @@
 #include <stdexcept>
 
 #include "data/database/app_database.h"
-#include "data/database/table_writes.h"
+#include "data/tables/table_writes.h"
 
 namespace tarvex {
+namespace {
+
+// Runs `work` on the database's worker and hands back its value. The value
+// lives apart from this frame: a job runs to its end even when its caller
+// has gone.
+template <class R, class F>
+Task<R> runReturning(JobRunner* runner, TableSet writes, F work) {
+  auto result = std::make_shared<std::optional<R>>();
+  Task<void> job = runner->runJob(std::move(writes),
+                                  [result, work = std::move(work)](DatabaseSession& session) mutable {
+                                    result->emplace(work(session));
+                                  });
+  co_await std::move(job);
+  co_return std::move(**result);
+}
+
+TableSet only(const TableInfo& table) { return TableSet{std::string(table.sqlName)}; }
+
+}  // namespace
 
 std::string Column::qualifiedName() const {
   return "\"" + tableName + "\".\"" + std::string(info->sqlName) + "\"";
 }
 
-TableDescription::TableDescription(AppDatabase* database, const TableInfo& info, std::string alias)
+TableDescription::TableDescription(JobRunner* database, const TableInfo& info, std::string alias)
     : database_(database), info_(&info), alias_(std::move(alias)) {
   columns_.reserve(info.columns.size());
   for (const ColumnInfo& column : info.columns) columns_.push_back(Column{&column, std::string(aliasedName())});
@@ -44,7 +63,7 @@ Task<std::int64_t> TableDescription::insertChecked(ColumnValues values, InsertMo
   } catch (...) {
     return failedTask<std::int64_t>(std::current_exception());
   }
-  return database_->run(TableSet{std::string(info_->sqlName)},
+  return runReturning<std::int64_t>(database_, only(*info_),
                         [info = info_, values = std::move(values), mode](DatabaseSession& session) {
                           return insertRow(session, *info, values, mode);
                         });
@@ -57,7 +76,7 @@ Task<bool> TableDescription::replaceChecked(ColumnValues values,
   } catch (...) {
     return failedTask<bool>(std::current_exception());
   }
-  return database_->run(TableSet{std::string(info_->sqlName)},
+  return runReturning<bool>(database_, only(*info_),
                         [info = info_, values = std::move(values)](DatabaseSession& session) {
                           return replaceRow(session, *info, values);
                         });
@@ -72,7 +91,7 @@ Task<int> TableDescription::updateChecked(ColumnValues values, std::string where
     return failedTask<int>(std::current_exception());
   }
   if (values.empty()) return readyTask(0);
-  return database_->run(TableSet{std::string(info_->sqlName)},
+  return runReturning<int>(database_, only(*info_),
                         [info = info_, values = std::move(values), where = std::move(where),
                          args = std::move(whereArgs)](DatabaseSession& session) {
                           return updateRows(session, *info, values, where, args);
@@ -80,7 +99,7 @@ Task<int> TableDescription::updateChecked(ColumnValues values, std::string where
 }
 
 Task<int> TableDescription::deleteWhere(std::string where, std::vector<sqlite::SqlValue> whereArgs) const {
-  return database_->run(TableSet{std::string(info_->sqlName)},
+  return runReturning<int>(database_, only(*info_),
                         [info = info_, where = std::move(where), args = std::move(whereArgs)](DatabaseSession& session) {
                           return deleteRows(session, *info, where, args);
                         });
@@ -93,7 +112,10 @@ Task<std::vector<sqlite::QueryRow>> TableDescription::selectWhere(std::string wh
   if (!where.empty()) sql += " WHERE " + where;
   if (!orderBy.empty()) sql += " ORDER BY " + orderBy;
   if (limit) sql += " LIMIT " + std::to_string(*limit);
-  return database_->customSelect(std::move(sql), std::move(whereArgs));
+  return runReturning<std::vector<sqlite::QueryRow>>(
+      database_, {}, [sql = std::move(sql), args = std::move(whereArgs)](DatabaseSession& session) {
+        return session.select(sql, args);
+      });
 }
 
 }  // namespace tarvex

@@ -9,14 +9,13 @@
 #include <vector>
 
 #include "core/async/task.h"
+#include "data/session/job_runner.h"
 #include "data/sqlite/query_row.h"
 #include "data/sqlite/sql_value.h"
 #include "data/tables/column_values.h"
 #include "data/tables/table_info.h"
 
 namespace tarvex {
-
-class AppDatabase;
 
 /// @brief One column of a table description, qualified by the description's
 /// aliased name.
@@ -30,14 +29,14 @@ struct Column {
 };
 
 /// @brief A table as the database sees it: declaration plus the database it
-/// belongs to and an optional alias. The database holds one per table (no
+/// belongs to (seen as the runner of its jobs) and an optional alias. The database holds one per table (no
 /// alias); copies under an alias ("excluded") live as long as their statement.
 class TableDescription {
  public:
-  TableDescription(AppDatabase* database, const TableInfo& info, std::string alias = {});
+  TableDescription(JobRunner* database, const TableInfo& info, std::string alias = {});
 
   const TableInfo& info() const noexcept { return *info_; }
-  AppDatabase* attachedDatabase() const noexcept { return database_; }
+  JobRunner* attachedDatabase() const noexcept { return database_; }
   std::string_view actualTableName() const noexcept { return info_->sqlName; }
   /// The alias when there is one, else the SQL table name.
   std::string_view aliasedName() const noexcept { return alias_.empty() ? info_->sqlName : alias_; }
@@ -68,7 +67,7 @@ class TableDescription {
                                                  std::string orderBy = {}, std::optional<int> limit = {}) const;
 
  private:
-  AppDatabase* database_;
+  JobRunner* database_;
   const TableInfo* info_;
   std::string alias_;
   std::vector<Column> columns_;

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "data/daos/payment_methods_dao.h"
-#include "data/database/database_session.h"
+#include "data/daos/steps/payment_method_defaults.h"
+#include "data/session/database_session.h"
 #include "data/database/maintenance/expense_category_defaults.h"
 #include "data/database/migrations/schema_ops.h"
 #include "data/sqlite/connection.h"
@@ -84,8 +84,8 @@ void runBeforeOpen(sqlite::Connection& db, std::optional<int> previousVersion) {
   DatabaseSession session = DatabaseSession::borrowing(db);
   seedDefaultExpenseCategories(db);
   repairDefaultExpenseIconsOnce(session);
-  PaymentMethodsDao::seedDefaults(session);
-  PaymentMethodsDao::deduplicateByLabel(session);
+  seedDefaultPaymentMethods(session);
+  mergePaymentMethodsByLabel(session);
 
   sqlite::Statement houseAccount(db,
                                  "UPDATE payment_methods SET icon_code = ? WHERE label = 'Cuenta casa'");

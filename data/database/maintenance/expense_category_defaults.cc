@@ -6,8 +6,8 @@
 
 #include "core/utils/app_logger.h"
 #include "core/utils/uuid.h"
-#include "data/daos/app_settings_dao.h"
-#include "data/database/database_session.h"
+#include "data/daos/steps/settings.h"
+#include "data/session/database_session.h"
 #include "data/sqlite/connection.h"
 #include "data/sqlite/statement.h"
 #include "data/sqlite/transaction.h"
@@ -58,7 +58,7 @@ void repairDefaultExpenseIconsOnce(DatabaseSession& session) {
   sqlite::Connection& db = session.connection();
   try {
     sqlite::Savepoint savepoint(db, "expense_icon_repair");
-    if (AppSettingsDao::getBool(session, kExpenseIconRepairKey).value_or(false)) {
+    if (readBoolSetting(session, kExpenseIconRepairKey).value_or(false)) {
       savepoint.release();
       return;
     }
@@ -74,7 +74,7 @@ void repairDefaultExpenseIconsOnce(DatabaseSession& session) {
       update.bind(4, category.iconCode);
       update.run();
     }
-    AppSettingsDao::setBool(session, kExpenseIconRepairKey, true);
+    writeBoolSetting(session, kExpenseIconRepairKey, true);
     savepoint.release();
   } catch (const std::exception& error) {
     AppLogger::warning(std::string("Expense icon repair skipped (non-blocking): ") + error.what());

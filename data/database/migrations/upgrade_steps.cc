@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "data/daos/payment_methods_dao.h"
-#include "data/database/database_session.h"
+#include "data/daos/steps/payment_method_defaults.h"
+#include "data/session/database_session.h"
 #include "data/database/migrations/schema_ops.h"
 #include "data/sqlite/connection.h"
 #include "data/sqlite/statement.h"
@@ -117,7 +117,7 @@ void step34(sqlite::Connection& db) {
 void step35(sqlite::Connection& db) {
   createTableIfMissing(db, "payment_methods");
   DatabaseSession session = DatabaseSession::borrowing(db);
-  PaymentMethodsDao::seedDefaults(session);
+  seedDefaultPaymentMethods(session);
 }
 
 const std::string kMethodBySortOrder =

@@ -5,7 +5,7 @@
 
 #include "data/converters/images_list_converter.h"
 #include "data/enums/enum_support.h"
-#include "data/models/sale_tax_breakdown.h"
+#include "data/types/sale_tax_breakdown.h"
 
 namespace tarvex {
 namespace {

@@ -10,7 +10,7 @@
 #include "data/daos/app_settings_dao.h"
 #include "data/database/app_database.h"
 #include "data/database/database_fixture.h"
-#include "data/database/database_session.h"
+#include "data/session/database_session.h"
 #include "data/types/date_time.h"
 #include "support/main_loop_runner.h"
 
@@ -97,7 +97,7 @@ TEST_F(AppSettingsDaoTest, TheWatchedMapFollowsEverySetAndRemove) {
 
 TEST_F(AppSettingsDaoTest, ASetInsideTheCallersJobGoesWhenALaterStepFails) {
   auto job = db->runInTransaction({}, [](DatabaseSession& session) {
-    AppSettingsDao::set(session, "k", "v");
+    writeSetting(session, "k", "v");
     throw std::runtime_error("later step failed");
   });
   EXPECT_THROW(runUntilComplete(std::move(job)), std::runtime_error);

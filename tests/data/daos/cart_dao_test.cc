@@ -16,7 +16,7 @@
 #include "data/daos/products_dao.h"
 #include "data/database/app_database.h"
 #include "data/database/database_fixture.h"
-#include "data/database/database_session.h"
+#include "data/session/database_session.h"
 #include "data/tables/pre_sales.h"
 #include "data/tables/products.h"
 #include "data/tables/users.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "data/daos/comandas_dao_fixture.h"
-#include "data/database/database_session.h"
+#include "data/session/database_session.h"
 #include "support/failure_of.h"
 #include "support/main_loop_runner.h"
 

@@ -12,7 +12,7 @@
 #include "data/daos/payroll_dao.h"
 #include "data/database/app_database.h"
 #include "data/database/database_fixture.h"
-#include "data/database/database_session.h"
+#include "data/session/database_session.h"
 #include "data/tables/users.h"
 #include "support/failure_of.h"
 #include "support/local_time.h"

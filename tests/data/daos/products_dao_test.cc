@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/l10n/app_localizations.h"
-#include "data/daos/product_stock.h"
+#include "data/daos/steps/product_stock.h"
 #include "data/daos/products_dao.h"
 #include "data/database/app_database.h"
 #include "data/database/database_fixture.h"
-#include "data/database/database_session.h"
+#include "data/session/database_session.h"
 #include "data/tables/cart_instances.h"
 #include "data/tables/cart_items.h"
 #include "data/tables/ingredients.h"

@@ -21,7 +21,7 @@
 #include "data/daos/working_turns_dao.h"
 #include "data/database/app_database.h"
 #include "data/database/database_fixture.h"
-#include "data/database/database_session.h"
+#include "data/session/database_session.h"
 #include "data/tables/customers.h"
 #include "data/tables/ingredients.h"
 #include "data/tables/payment_methods.h"

@@ -13,7 +13,7 @@
 #include "data/daos/stock_movements_dao.h"
 #include "data/database/app_database.h"
 #include "data/database/database_fixture.h"
-#include "data/database/database_session.h"
+#include "data/session/database_session.h"
 #include "data/tables/users.h"
 #include "support/failure_of.h"
 #include "support/main_loop_runner.h"

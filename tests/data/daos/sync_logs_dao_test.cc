@@ -10,7 +10,7 @@
 #include "data/daos/sync_logs_dao.h"
 #include "data/database/app_database.h"
 #include "data/database/database_fixture.h"
-#include "data/database/database_session.h"
+#include "data/session/database_session.h"
 #include "support/main_loop_runner.h"
 
 namespace tarvex {

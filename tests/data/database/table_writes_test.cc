@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "data/database/table_writes.h"
+#include "data/tables/table_writes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "data/database/database_session.h"
+#include "data/session/database_session.h"
 #include "data/database/schema_hooks.h"
 #include "data/sqlite/connection.h"
 #include "data/tables/payment_methods.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "data/daos/entity_stock.h"
+#include "data/daos/steps/entity_stock.h"
 
-#include "data/database/database_session.h"
+#include "data/session/database_session.h"
 #include "data/types/date_time.h"
 
 namespace tarvex {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/database/table_updates.h"
+#include "data/session/table_set.h"
 #include "data/sqlite/connection.h"
 #include "data/sqlite/query_row.h"
 #include "data/sqlite/statement_cache.h"

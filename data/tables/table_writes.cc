@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "data/database/table_writes.h"
+#include "data/tables/table_writes.h"
 
 #include <functional>
 #include <stdexcept>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/utils/uuid.h"
-#include "data/database/database_session.h"
+#include "data/session/database_session.h"
 #include "data/sqlite/exception.h"
 #include "data/validation/write_validation.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "data/daos/purchases_dao.h"
 #include "data/enums/stock_entity_type.h"
+#include "data/models/purchase_item_input.h"
 
 namespace tarvex {
 

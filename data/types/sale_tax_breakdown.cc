@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "data/models/sale_tax_breakdown.h"
+#include "data/types/sale_tax_breakdown.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "data/daos/purchase_stock.h"
+#include "data/daos/steps/purchase_stock.h"
 
 #include <algorithm>
 
-#include "data/daos/entity_stock.h"
-#include "data/database/database_session.h"
+#include "data/daos/steps/entity_stock.h"
+#include "data/session/database_session.h"
 
 namespace tarvex {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "data/database/database_session.h"
+#include "data/session/database_session.h"
 
 namespace tarvex {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "data/daos/product_stock.h"
+#include "data/daos/steps/product_stock.h"
 
-#include "data/database/database_session.h"
+#include "data/session/database_session.h"
 #include "data/sqlite/transaction.h"
 #include "data/types/date_time.h"
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "data/daos/cell_values.h"
-#include "data/daos/sql_conditions.h"
+#include "data/daos/steps/cell_values.h"
+#include "data/daos/steps/sql_conditions.h"
 
 namespace tarvex {
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "data/daos/working_turn_totals.h"
+#include "data/daos/steps/working_turn_totals.h"
 
-#include "data/database/database_session.h"
+#include "data/session/database_session.h"
 
 namespace tarvex {
 

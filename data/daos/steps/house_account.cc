@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "data/daos/house_account.h"
+#include "data/daos/steps/house_account.h"
 
 #include <variant>
 
-#include "data/database/database_session.h"
+#include "data/session/database_session.h"
 
 namespace tarvex {
 
