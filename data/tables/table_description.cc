@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "data/tables/table_description.h"
 
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
-#include "data/database/app_database.h"
+#include "data/session/database_session.h"
 #include "data/tables/table_writes.h"
 
 namespace tarvex {
