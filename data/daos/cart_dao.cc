@@ -7,10 +7,10 @@
 #include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/steps/product_stock.h"
-#include "data/session/database_session.h"
 #include "data/database/query_watcher.h"
-#include "data/tables/table_writes.h"
 #include "data/enums/enum_support.h"
+#include "data/session/database_session.h"
+#include "data/tables/table_writes.h"
 
 namespace tarvex {
 namespace {

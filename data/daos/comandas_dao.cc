@@ -6,9 +6,9 @@
 
 #include "core/utils/uuid.h"
 #include "data/daos/comandas_dao_statements.h"
-#include "data/tables/table_writes.h"
 #include "data/enums/enum_support.h"
 #include "data/tables/comanda_items.h"
+#include "data/tables/table_writes.h"
 #include "data/types/date_time.h"
 
 namespace tarvex {

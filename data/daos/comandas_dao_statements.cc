@@ -7,8 +7,8 @@
 #include "data/daos/comandas_dao.h"
 #include "data/daos/dao.h"
 #include "data/daos/dao_rows.h"
-#include "data/tables/table_writes.h"
 #include "data/enums/enum_support.h"
+#include "data/tables/table_writes.h"
 #include "data/types/date_time.h"
 
 namespace tarvex::comanda_statements {

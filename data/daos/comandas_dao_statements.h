@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "data/session/database_session.h"
 #include "data/enums/comanda_status.h"
+#include "data/session/database_session.h"
 #include "data/tables/comanda_items.h"
 #include "data/tables/comandas.h"
 

@@ -13,8 +13,8 @@
 #include "core/utils/uuid.h"
 #include "data/daos/dao.h"
 #include "data/database/app_database.h"
-#include "data/tables/table_writes.h"
 #include "data/sqlite/query_row.h"
+#include "data/tables/table_writes.h"
 
 namespace tarvex {
 

@@ -5,15 +5,15 @@
 #include <utility>
 
 #include "core/utils/uuid.h"
-#include "data/daos/steps/cell_values.h"
 #include "data/daos/dao_rows.h"
+#include "data/daos/steps/cell_values.h"
 #include "data/daos/steps/entity_stock.h"
 #include "data/daos/steps/sql_conditions.h"
 #include "data/database/query_watcher.h"
-#include "data/tables/table_writes.h"
 #include "data/enums/enum_support.h"
 #include "data/enums/movement_type.h"
 #include "data/tables/stock_movements.h"
+#include "data/tables/table_writes.h"
 
 namespace tarvex {
 namespace {

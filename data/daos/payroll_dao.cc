@@ -6,11 +6,11 @@
 
 #include "data/daos/dao_rows.h"
 #include "data/daos/expenses_dao.h"
-#include "data/session/database_session.h"
 #include "data/database/query_watcher.h"
-#include "data/tables/table_writes.h"
+#include "data/session/database_session.h"
 #include "data/sqlite/transaction.h"
 #include "data/tables/expenses.h"
+#include "data/tables/table_writes.h"
 
 namespace tarvex {
 namespace {

@@ -5,8 +5,8 @@
 #include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/payroll_dao.h"
-#include "data/session/database_session.h"
 #include "data/database/query_watcher.h"
+#include "data/session/database_session.h"
 #include "data/tables/table_writes.h"
 
 namespace tarvex {

@@ -6,8 +6,8 @@
 
 #include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
-#include "data/tables/table_writes.h"
 #include "data/enums/enum_support.h"
+#include "data/tables/table_writes.h"
 #include "data/types/date_time.h"
 
 namespace tarvex {

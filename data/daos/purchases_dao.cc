@@ -8,8 +8,8 @@
 #include "data/daos/steps/purchase_stock.h"
 #include "data/daos/steps/sql_conditions.h"
 #include "data/database/query_watcher.h"
-#include "data/tables/table_writes.h"
 #include "data/sqlite/transaction.h"
+#include "data/tables/table_writes.h"
 
 namespace tarvex {
 namespace {

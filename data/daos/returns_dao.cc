@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "core/utils/uuid.h"
-#include "data/daos/steps/cell_values.h"
 #include "data/daos/dao_rows.h"
+#include "data/daos/steps/cell_values.h"
 #include "data/daos/steps/product_stock.h"
 #include "data/daos/steps/sql_conditions.h"
 #include "data/database/query_watcher.h"
-#include "data/tables/table_writes.h"
-#include "data/sqlite/transaction.h"
 #include "data/enums/enum_support.h"
 #include "data/models/sale_edit_calculation.h"
+#include "data/sqlite/transaction.h"
 #include "data/tables/sale_items.h"
+#include "data/tables/table_writes.h"
 
 namespace tarvex {
 namespace {

@@ -8,8 +8,8 @@
 #include "data/daos/dao_rows.h"
 #include "data/daos/steps/house_account.h"
 #include "data/daos/steps/product_stock.h"
-#include "data/tables/table_writes.h"
 #include "data/sqlite/transaction.h"
+#include "data/tables/table_writes.h"
 
 namespace tarvex {
 namespace {

@@ -16,7 +16,6 @@
 #include "data/models/product_sales_ranking.h"
 #include "data/models/profit_report.h"
 #include "data/models/sale_edit.h"
-#include "data/types/sale_tax_breakdown.h"
 #include "data/models/sales_growth.h"
 #include "data/models/sales_period_totals.h"
 #include "data/models/sales_summary.h"
@@ -26,6 +25,7 @@
 #include "data/tables/sale_items.h"
 #include "data/tables/sales.h"
 #include "data/types/date_time.h"
+#include "data/types/sale_tax_breakdown.h"
 
 namespace tarvex {
 

@@ -20,10 +20,10 @@
 #include "data/daos/steps/house_account.h"
 #include "data/daos/steps/product_stock.h"
 #include "data/daos/steps/working_turn_totals.h"
-#include "data/session/database_session.h"
-#include "data/tables/table_writes.h"
-#include "data/sqlite/transaction.h"
 #include "data/enums/enum_support.h"
+#include "data/session/database_session.h"
+#include "data/sqlite/transaction.h"
+#include "data/tables/table_writes.h"
 
 namespace tarvex {
 namespace {

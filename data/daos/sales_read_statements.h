@@ -12,8 +12,8 @@
 
 #include "data/daos/steps/cell_values.h"
 #include "data/daos/steps/sql_conditions.h"
-#include "data/session/database_session.h"
 #include "data/models/transaction_filter.h"
+#include "data/session/database_session.h"
 #include "data/types/date_time.h"
 
 namespace tarvex::sales_statements {

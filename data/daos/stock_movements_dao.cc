@@ -8,9 +8,9 @@
 #include "data/daos/steps/entity_stock.h"
 #include "data/daos/steps/sql_conditions.h"
 #include "data/database/query_watcher.h"
-#include "data/tables/table_writes.h"
 #include "data/enums/enum_support.h"
 #include "data/sqlite/transaction.h"
+#include "data/tables/table_writes.h"
 
 namespace tarvex {
 namespace {

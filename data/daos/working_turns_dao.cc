@@ -13,11 +13,11 @@
 #include "data/daos/dao_rows.h"
 #include "data/daos/steps/sql_conditions.h"
 #include "data/daos/steps/working_turn_totals.h"
-#include "data/session/database_session.h"
 #include "data/database/query_watcher.h"
-#include "data/tables/table_writes.h"
 #include "data/enums/enum_support.h"
+#include "data/session/database_session.h"
 #include "data/sqlite/transaction.h"
+#include "data/tables/table_writes.h"
 #include "data/tables/users.h"
 #include "data/tables/working_turn_inventory_snapshot.h"
 

@@ -8,9 +8,9 @@
 
 #include "data/enums/discount_type.h"
 #include "data/models/sale_edit_calculation.h"
-#include "data/types/sale_tax_breakdown.h"
 #include "data/tables/sale_items.h"
 #include "data/tables/sales.h"
+#include "data/types/sale_tax_breakdown.h"
 
 namespace tarvex {
 

@@ -17,12 +17,12 @@
 #include "core/values/column_value.h"
 #include "data/converters/images_list_converter.h"
 #include "data/enums/enum_support.h"
-#include "data/types/sale_tax_breakdown.h"
 #include "data/sqlite/query_row.h"
 #include "data/sqlite/sql_value.h"
 #include "data/tables/column_values.h"
 #include "data/types/bytes.h"
 #include "data/types/date_time.h"
+#include "data/types/sale_tax_breakdown.h"
 
 namespace tarvex {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "data/daos/steps/payment_method_defaults.h"
-#include "data/session/database_session.h"
 #include "data/database/maintenance/expense_category_defaults.h"
 #include "data/database/migrations/schema_ops.h"
+#include "data/session/database_session.h"
 #include "data/sqlite/connection.h"
 #include "data/sqlite/statement.h"
 #include "data/sqlite/transaction.h"

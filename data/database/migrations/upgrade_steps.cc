@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "data/daos/steps/payment_method_defaults.h"
-#include "data/session/database_session.h"
 #include "data/database/migrations/schema_ops.h"
+#include "data/session/database_session.h"
 #include "data/sqlite/connection.h"
 #include "data/sqlite/statement.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/l10n/app_localizations.h"
-#include "data/daos/steps/product_stock.h"
 #include "data/daos/products_dao.h"
+#include "data/daos/steps/product_stock.h"
 #include "data/database/app_database.h"
 #include "data/database/database_fixture.h"
 #include "data/session/database_session.h"
