@@ -15,9 +15,18 @@ extern "C" TARVEX_APP_EXPORT int tarvex_app_main(TarvexAppHost* host) {
     Gtk::Main::init_gtkmm_internals();
     gtkmmReady = true;
   }
-  Gtk::Container* view = Glib::wrap(reinterpret_cast<GtkContainer*>(host->view));
-  auto* screen = Gtk::make_managed<tarvex::PlaceholderScreen>();
-  view->add(*screen);
-  screen->show_all();
+  // Called from the engine's C code: nothing may unwind through it.
+  try {
+    Gtk::Container* view = Glib::wrap(reinterpret_cast<GtkContainer*>(host->view));
+    auto* screen = Gtk::make_managed<tarvex::PlaceholderScreen>();
+    view->add(*screen);
+    screen->show_all();
+  } catch (const std::exception& error) {
+    g_critical("The first screen cannot be built: %s", error.what());
+    return 1;
+  } catch (...) {
+    g_critical("The first screen cannot be built");
+    return 1;
+  }
   return 0;
 }
