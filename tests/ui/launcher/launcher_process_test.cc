@@ -67,6 +67,7 @@ TEST(LauncherProcessTest, TheApplicationImageOpensItsWindow) {
   auto size = display.size(windows[0]);
   EXPECT_EQ(size.width, 1280);
   EXPECT_EQ(size.height, 720);
+  EXPECT_TRUE(display.saveScreenshot(windows[0], "application_window"));
 }
 
 struct StartFailure {

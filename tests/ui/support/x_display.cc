@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <glib.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -229,6 +231,53 @@ Openbox::~Openbox() {
   kill(pid_, SIGTERM);
   int status = 0;
   waitpid(pid_, &status, 0);
+}
+
+}  // namespace tarvex::uitest
+
+namespace tarvex::uitest {
+
+bool XDisplay::saveScreenshot(XWindow window, const std::string& name) {
+  const Size extent = size(window);
+  if (extent.width <= 0 || extent.height <= 0) return false;
+  // The first frames may still be on their way to the X server: wait until
+  // the window shows more than one colour.
+  XImage* image = nullptr;
+  auto painted = [&] {
+    if (image != nullptr) XDestroyImage(image);
+    XSync(display_, False);
+    image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(extent.width),
+                      static_cast<unsigned>(extent.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    const unsigned long first = XGetPixel(image, 0, 0);
+    for (int y = 0; y < extent.height; y += 4) {
+      for (int x = 0; x < extent.width; x += 4) {
+        if (XGetPixel(image, x, y) != first) return true;
+      }
+    }
+    return false;
+  };
+  pollUntil(painted);
+  if (image == nullptr) return false;
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, extent.width, extent.height);
+  guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  for (int y = 0; y < extent.height; ++y) {
+    for (int x = 0; x < extent.width; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      guchar* out = pixels + y * stride + x * 3;
+      out[0] = static_cast<guchar>((pixel & image->red_mask) >> 16);
+      out[1] = static_cast<guchar>((pixel & image->green_mask) >> 8);
+      out[2] = static_cast<guchar>(pixel & image->blue_mask);
+    }
+  }
+  XDestroyImage(image);
+  const std::string folder = TARVEX_SCREENSHOT_DIR;
+  g_mkdir_with_parents(folder.c_str(), 0755);
+  const std::string path = folder + "/" + name + ".png";
+  const gboolean saved = gdk_pixbuf_save(pixbuf, path.c_str(), "png", nullptr, nullptr);
+  g_object_unref(pixbuf);
+  return saved;
 }
 
 }  // namespace tarvex::uitest

@@ -41,6 +41,9 @@ class XDisplay {
     int height;
   };
   Size size(XWindow window);
+  // Writes what the window shows to docs/screenshots/<name>.png (24-bit
+  // visuals, as Xvfb's); false when nothing could be read.
+  bool saveScreenshot(XWindow window, const std::string& name);
   // Where a point inside the window is on the root window.
   std::pair<int, int> rootPosition(XWindow window, int x, int y);
 
