@@ -2,6 +2,7 @@
 file(GLOB_RECURSE files
   ${ROOT}/data/*.h ${ROOT}/data/*.cc
   ${ROOT}/network/*.h ${ROOT}/network/*.cc
+  ${ROOT}/repositories/*.h ${ROOT}/repositories/*.cc
   ${ROOT}/core/*.h ${ROOT}/core/*.cc)
 set(bad "")
 foreach(f IN LISTS files)

@@ -1,24 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "database_fixture.h"
 
-#include <glib.h>
-
 #include <stdexcept>
 
 #include "data/sqlite/connection.h"
 
 namespace tarvex::testing {
-
-TemporaryFolder::TemporaryFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tarvex-db-XXXXXX").string();
-  if (g_mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-  path_ = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
 
 void RecordingHooks::onCreate(sqlite::Connection& connection) {
   log_->calls.push_back("onCreate");

@@ -9,19 +9,9 @@
 
 #include "data/database/app_database.h"
 #include "data/database/schema_hooks.h"
+#include "support/temporary_folder.h"
 
 namespace tarvex::testing {
-
-/// A fresh folder under the temporary folder, removed with the object.
-class TemporaryFolder {
- public:
-  TemporaryFolder();
-  ~TemporaryFolder();
-  const std::filesystem::path& path() const noexcept { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 /// Schema hooks that record their calls (and create the tables on onCreate).
 class RecordingHooks final : public SchemaHooks {

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// AppException: the one error a user is shown. State holders, guards and
+// mutation providers raise it for a rule the user can act on and wrap any
+// other failure in it, so whatever reaches a screen has a message in the
+// user's language.
+//
+//   try { ... } catch (...) {
+//     throw toAppException(std::current_exception(), AppExceptionWrap::pass);
+//   }
+//   ...
+//   } catch (const AppException& e) { label.set_text(e.message()); }
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarvex {
+
+enum class AppExceptionKind {
+  unknown,             // wraps another error (or nothing)
+  custom,              // a ready text
+  entityInUse,         // a ready text: why the entity cannot be deleted
+  noOpenWorkingTurn,
+  unauthorized,
+  invalidCredentials,
+  noStock,
+};
+
+class AppException : public std::exception {
+ public:
+  /// Wraps nothing ("null" in toString()).
+  static AppException unknown();
+  /// Wraps a text: it is printed by toString() but is no technical detail.
+  static AppException unknown(std::string text);
+  /// Wraps an error; a wrapped AppException or any std::exception gives its
+  /// text as the technical detail.
+  static AppException unknown(std::exception_ptr error);
+  static AppException custom(std::string text);
+  static AppException entityInUse(std::string text);
+  static AppException noOpenWorkingTurn() { return AppException(AppExceptionKind::noOpenWorkingTurn); }
+  static AppException unauthorized() { return AppException(AppExceptionKind::unauthorized); }
+  static AppException invalidCredentials() { return AppException(AppExceptionKind::invalidCredentials); }
+  static AppException noStock() { return AppException(AppExceptionKind::noStock); }
+
+  AppExceptionKind kind() const noexcept { return kind_; }
+  /// The text of custom and entityInUse; empty for the other cases.
+  const std::string& text() const noexcept { return text_; }
+  /// The error wrapped by unknown, when it wraps one (not a text).
+  std::exception_ptr wrappedError() const noexcept { return wrapped_; }
+
+  /// In the current language (currentL10n()), looked up at each call.
+  std::string message() const;
+  /// For unknown wrapping an error: that error's text form; else none.
+  std::optional<std::string> technicalDetail() const;
+  /// unknown: "Error desconocido: " + the wrapped text or error ("null"
+  /// when none), in the current language; every other case: message().
+  std::string toString() const;
+  /// message(), kept until the next call.
+  const char* what() const noexcept override;
+
+  /// Same case and the same data: texts by content; wrapped errors are equal
+  /// when they are the same object, or of the same type with the same text.
+  bool operator==(const AppException& other) const;
+  std::size_t hash() const;
+
+ private:
+  explicit AppException(AppExceptionKind kind) : kind_(kind) {}
+
+  AppExceptionKind kind_;
+  std::string text_;
+  bool wrapsText_ = false;
+  std::exception_ptr wrapped_;
+  mutable std::string whatText_;
+};
+
+/// The text form of any error: what() of a std::exception (message() of an
+/// AppException), "Unknown error" for anything else, "null" for none.
+std::string errorText(std::exception_ptr error);
+
+/// How a mutation provider or a state holder turns a failure into an
+/// AppException.
+enum class AppExceptionWrap {
+  passAndPublish,  // an AppException as it is; any other error is published, then unknown(it)
+  passAndLog,      // an AppException as it is; any other error is logged, then unknown()
+  pass,            // an AppException as it is; any other error becomes unknown(it)
+  wrapAll,         // whatever it is, unknown(it)
+};
+
+struct AppExceptionWrapOptions {
+  /// passAndLog: the operation's name, logged as "<name> failed: <error>".
+  std::string_view operation = {};
+  /// passAndPublish: reports the error to the app-wide notifications.
+  std::function<void(std::exception_ptr)> publish = {};
+};
+
+/// The AppException that replaces `error` under the given style.
+AppException toAppException(std::exception_ptr error, AppExceptionWrap style,
+                            const AppExceptionWrapOptions& options = {});
+
+}  // namespace tarvex
+
+template <>
+struct std::hash<tarvex::AppException> {
+  std::size_t operator()(const tarvex::AppException& e) const { return e.hash(); }
+};

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/values/value_type.h"
+#include "data/types/date_time.h"
+
+namespace tarvex {
+
+/// The answer to a write: from the server for a command, or made locally by a
+/// repository that wrote on this device's own database.
+struct CommandResult {
+  std::string commandId;  // empty for a local write
+  bool success = false;
+  std::optional<std::int64_t> seq;
+  std::optional<std::string> resultEntityId;
+  std::optional<Json> resultData;
+  std::optional<std::string> errorMessage;
+  DateTime timestamp;
+
+  /// A local write that succeeded: no command id, now, and the new row's id
+  /// when there is one.
+  static CommandResult localSuccess(std::optional<std::string> resultEntityId = std::nullopt);
+  static CommandResult failure(std::string errorMessage, std::string commandId = {});
+
+  bool operator==(const CommandResult&) const = default;
+};
+
+}  // namespace tarvex

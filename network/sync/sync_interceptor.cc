@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+#include "network/sync/sync_interceptor.h"
+
+#include "core/errors/state_error.h"
+#include "data/providers/auth_provider.h"
+
+namespace tarvex {
+
+void SyncInterceptor::requireAdmin() const {
+  std::optional<UserRole> role = signedInRole_ ? signedInRole_() : std::nullopt;
+  if (role != UserRole::admin) throw StateError("Solo administrador puede modificar registros protegidos");
+}
+
+Task<void> SyncInterceptor::onOperation(Operation) { co_return; }
+
+Task<void> SyncInterceptor::syncProductCreate(Product) { co_return; }
+Task<void> SyncInterceptor::syncProductUpdate(Product) { co_return; }
+Task<void> SyncInterceptor::syncProductStockDelta(std::string, double) { co_return; }
+Task<void> SyncInterceptor::syncIngredientCreate(Ingredient) { co_return; }
+Task<void> SyncInterceptor::syncIngredientUpdate(Ingredient) { co_return; }
+Task<void> SyncInterceptor::syncIngredientStockDelta(std::string, double) { co_return; }
+Task<void> SyncInterceptor::syncProductCategory(ProductCategory, bool) { co_return; }
+Task<void> SyncInterceptor::syncProductCategoryDelete(std::string) { co_return; }
+
+Task<void> SyncInterceptor::syncSaleEdit(std::vector<SaleItem>, Sale, Json, Json, std::map<std::string, int>,
+                                         std::string, std::vector<std::string>) {
+  co_return;
+}
+Task<void> SyncInterceptor::syncSaleDelete(std::string) { co_return; }
+Task<void> SyncInterceptor::syncSaleReturnDelete(std::string) { co_return; }
+
+Task<void> SyncInterceptor::syncWorkingTurnOpen(std::optional<std::string>, std::string, std::string, double,
+                                                double) {
+  co_return;
+}
+Task<void> SyncInterceptor::syncWorkingTurnClose(std::optional<std::string>, std::optional<std::string>, std::string,
+                                                 double) {
+  co_return;
+}
+Task<void> SyncInterceptor::syncWorkingTurnSalesUpdate(std::string, double, double) { co_return; }
+
+Task<void> SyncInterceptor::syncSupplier(Supplier, bool) { co_return; }
+Task<void> SyncInterceptor::syncSupplierDelete(std::string) { co_return; }
+Task<void> SyncInterceptor::syncPurchase(std::vector<PurchaseItem>, Purchase) { co_return; }
+Task<void> SyncInterceptor::syncPurchaseUpdate(std::vector<PurchaseItem>, std::vector<PurchaseItem>, Purchase,
+                                               std::optional<std::string>) {
+  co_return;
+}
+Task<void> SyncInterceptor::syncPurchaseDelete(std::string) { co_return; }
+Task<void> SyncInterceptor::syncMerma(Merma) { co_return; }
+Task<void> SyncInterceptor::syncMermaUpdate(Merma, std::optional<std::string>, Merma) { co_return; }
+
+Task<void> SyncInterceptor::syncUser(User, std::vector<TarvexModules>, bool) { co_return; }
+Task<void> SyncInterceptor::syncUserDelete(std::string) { co_return; }
+Task<void> SyncInterceptor::syncUserAreas(std::string, std::vector<std::string>) { co_return; }
+
+Task<void> SyncInterceptor::syncCurrency(Currency, bool) { co_return; }
+Task<void> SyncInterceptor::syncCurrencyDelete(std::string) { co_return; }
+Task<void> SyncInterceptor::syncTax(Tax, bool) { co_return; }
+Task<void> SyncInterceptor::syncTaxDelete(std::string) { co_return; }
+Task<void> SyncInterceptor::syncCustomer(Customer, bool) { co_return; }
+Task<void> SyncInterceptor::syncCustomerDelete(std::string) { co_return; }
+Task<void> SyncInterceptor::syncAppSetting(std::string, std::string) { co_return; }
+
+Task<void> SyncInterceptor::syncExpense(Expense, bool, std::optional<std::string>) { co_return; }
+Task<void> SyncInterceptor::syncExpenseCategory(ExpenseCategory, bool) { co_return; }
+Task<void> SyncInterceptor::syncExpenseCategoryDelete(std::string) { co_return; }
+Task<void> SyncInterceptor::syncFixedExpense(FixedExpense, bool) { co_return; }
+Task<void> SyncInterceptor::syncFixedExpenseDelete(std::string, std::optional<std::string>) { co_return; }
+Task<void> SyncInterceptor::syncPayrollRun(PayrollRun, std::vector<PayrollItem>, bool, std::optional<std::string>) {
+  co_return;
+}
+Task<void> SyncInterceptor::syncPayrollConfig(EmployeePayrollConfigData) { co_return; }
+
+const Provider<std::shared_ptr<SyncInterceptor>> syncInterceptorProvider(
+    [](Ref& ref) {
+      ProviderContainer* container = &ref.container();
+      // Read at each write: the interceptor lives as long as the container.
+      return std::make_shared<SyncInterceptor>([container]() -> std::optional<UserRole> {
+        const std::optional<UserViewModel>& user = container->read(authProvider);
+        if (!user) return std::nullopt;
+        return user->role;
+      });
+    },
+    {.name = "syncInterceptorProvider"});
+
+}  // namespace tarvex

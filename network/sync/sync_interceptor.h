@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// SyncInterceptor: where every committed local write that other terminals
+// must see is handed over. Repositories call it after their transaction has
+// committed, never inside it, so a rolled-back write never leaves the device.
+//
+// This class is the local-mode behaviour: every hand-over does nothing and
+// only requireAdmin() checks. The sync layer derives from it to write the
+// audit entry, log and broadcast the change (server) or send it to the
+// server as a command (client), reading the mode at each call. Tests use the
+// recording interceptor of tests/support.
+//
+// The methods are grouped by business area; a new hand-over goes into its
+// area's group.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/async/task.h"
+#include "core/providers/provider.h"
+#include "core/values/value_type.h"
+#include "data/enums/tarvex_modules.h"
+#include "data/enums/user_role.h"
+#include "data/tables/currencies.h"
+#include "data/tables/customers.h"
+#include "data/tables/employee_payroll_config.h"
+#include "data/tables/expense_categories.h"
+#include "data/tables/expenses.h"
+#include "data/tables/fixed_expenses.h"
+#include "data/tables/ingredients.h"
+#include "data/tables/mermas.h"
+#include "data/tables/payroll_items.h"
+#include "data/tables/payroll_runs.h"
+#include "data/tables/product_categories.h"
+#include "data/tables/products.h"
+#include "data/tables/purchase_items.h"
+#include "data/tables/purchases.h"
+#include "data/tables/sale_items.h"
+#include "data/tables/sales.h"
+#include "data/tables/suppliers.h"
+#include "data/tables/taxes.h"
+#include "data/tables/users.h"
+#include "network/sync/operation.h"
+
+namespace tarvex {
+
+class SyncInterceptor {
+ public:
+  /// Gives the signed-in user's role, or none while nobody is signed in.
+  using SignedInRole = std::function<std::optional<UserRole>()>;
+
+  explicit SyncInterceptor(SignedInRole signedInRole) : signedInRole_(std::move(signedInRole)) {}
+  virtual ~SyncInterceptor() = default;
+  SyncInterceptor(const SyncInterceptor&) = delete;
+  SyncInterceptor& operator=(const SyncInterceptor&) = delete;
+
+  /// Returns when the signed-in user is an administrator.
+  /// @throw StateError "Solo administrador puede modificar registros protegidos"
+  void requireAdmin() const;
+
+  /// One change as it is; the plain hand-over the sync… methods end in.
+  virtual Task<void> onOperation(Operation operation);
+
+  // ---- Catalog -------------------------------------------------------------------
+  virtual Task<void> syncProductCreate(Product product);
+  virtual Task<void> syncProductUpdate(Product product);
+  virtual Task<void> syncProductStockDelta(std::string productId, double delta);
+  virtual Task<void> syncIngredientCreate(Ingredient ingredient);
+  virtual Task<void> syncIngredientUpdate(Ingredient ingredient);
+  virtual Task<void> syncIngredientStockDelta(std::string ingredientId, double delta);
+  virtual Task<void> syncProductCategory(ProductCategory category, bool isUpdate = false);
+  virtual Task<void> syncProductCategoryDelete(std::string id);
+
+  // ---- Sales and returns -----------------------------------------------------------
+  /// After a sale edit: the audit difference of `oldValues` and `newValues`
+  /// (SalesDao::saleEditAuditValues), the sale, its removed and current lines,
+  /// and the stock change of each product (new minus old quantity).
+  virtual Task<void> syncSaleEdit(std::vector<SaleItem> lines, Sale sale, Json newValues, Json oldValues,
+                                  std::map<std::string, int> quantityChangeByProduct, std::string reason,
+                                  std::vector<std::string> removedLineIds);
+  virtual Task<void> syncSaleDelete(std::string saleId);
+  virtual Task<void> syncSaleReturnDelete(std::string returnId);
+
+  // ---- Working turns ---------------------------------------------------------------
+  virtual Task<void> syncWorkingTurnOpen(std::optional<std::string> notes, std::string id, std::string userId,
+                                         double initialCash, double initialTax);
+  virtual Task<void> syncWorkingTurnClose(std::optional<std::string> notes, std::optional<std::string> reason,
+                                          std::string id, double declaredCash);
+  virtual Task<void> syncWorkingTurnSalesUpdate(std::string id, double accumulatedSales, double taxAmount = 0);
+
+  // ---- Purchasing and stock --------------------------------------------------------
+  virtual Task<void> syncSupplier(Supplier supplier, bool isUpdate = false);
+  virtual Task<void> syncSupplierDelete(std::string id);
+  virtual Task<void> syncPurchase(std::vector<PurchaseItem> items, Purchase purchase);
+  virtual Task<void> syncPurchaseUpdate(std::vector<PurchaseItem> newItems, std::vector<PurchaseItem> oldItems,
+                                        Purchase purchase, std::optional<std::string> reason);
+  virtual Task<void> syncPurchaseDelete(std::string id);
+  virtual Task<void> syncMerma(Merma record);
+  virtual Task<void> syncMermaUpdate(Merma oldRecord, std::optional<std::string> reason, Merma newRecord);
+
+  // ---- Users -------------------------------------------------------------------------
+  virtual Task<void> syncUser(User user, std::vector<TarvexModules> modules, bool isUpdate = false);
+  virtual Task<void> syncUserDelete(std::string userId);
+  virtual Task<void> syncUserAreas(std::string userId, std::vector<std::string> areaIds);
+
+  // ---- Business configuration --------------------------------------------------------
+  virtual Task<void> syncCurrency(Currency currency, bool isUpdate = false);
+  virtual Task<void> syncCurrencyDelete(std::string id);
+  virtual Task<void> syncTax(Tax tax, bool isUpdate = false);
+  virtual Task<void> syncTaxDelete(std::string id);
+  virtual Task<void> syncCustomer(Customer customer, bool isUpdate = false);
+  virtual Task<void> syncCustomerDelete(std::string id);
+  virtual Task<void> syncAppSetting(std::string key, std::string value);
+
+  // ---- Expenses and payroll ----------------------------------------------------------
+  virtual Task<void> syncExpense(Expense expense, bool isUpdate = false, std::optional<std::string> reason = {});
+  virtual Task<void> syncExpenseCategory(ExpenseCategory category, bool isUpdate = false);
+  virtual Task<void> syncExpenseCategoryDelete(std::string id);
+  virtual Task<void> syncFixedExpense(FixedExpense fixedExpense, bool isUpdate = false);
+  virtual Task<void> syncFixedExpenseDelete(std::string id, std::optional<std::string> reason);
+  virtual Task<void> syncPayrollRun(PayrollRun run, std::vector<PayrollItem> items, bool isUpdate = false,
+                                    std::optional<std::string> reason = {});
+  virtual Task<void> syncPayrollConfig(EmployeePayrollConfigData config);
+
+ private:
+  SignedInRole signedInRole_;
+};
+
+/// The one interceptor of the process, for its whole life; it reads the mode
+/// at each write, so it does not change with it. Its role source is the
+/// sign-in state (authProvider).
+extern const Provider<std::shared_ptr<SyncInterceptor>> syncInterceptorProvider;
+
+}  // namespace tarvex

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The provider of a business area's repository: the remote implementation
+// in client mode, the local one in local and server mode. It watches the
+// operation mode and whatever its builds watch, so a change of any of them
+// re-creates the repository (a new object, also between local and server
+// mode) and everything that watches it. Kept for the life of the process.
+//
+//   const RepositoryProvider<TaxRepository> taxRepositoryProvider = modeRepositoryProvider<TaxRepository>(
+//       "taxRepositoryProvider",
+//       [](Ref& ref) {
+//         return std::make_shared<LocalTaxRepository>(watchDao(ref, &AppDatabase::taxesDao),
+//                                                     watchSyncInterceptor(ref));
+//       },
+//       remoteRepositoryNotBuilt<TaxRepository>);
+
+#include <functional>
+#include <memory>
+
+#include "core/errors/state_error.h"
+#include "core/providers/provider.h"
+#include "data/database/app_database.h"
+#include "data/providers/database_providers.h"
+#include "network/sync/remote_query_manager.h"
+#include "network/sync/sync_interceptor.h"
+#include "network/sync/sync_operation_mode.h"
+
+namespace tarvex {
+
+template <class Interface>
+using RepositoryProvider = Provider<std::shared_ptr<Interface>>;
+
+template <class Interface>
+using RepositoryBuild = std::function<std::shared_ptr<Interface>(Ref&)>;
+
+template <class Interface>
+RepositoryProvider<Interface> modeRepositoryProvider(const char* name, RepositoryBuild<Interface> buildLocal,
+                                                     RepositoryBuild<Interface> buildRemote) {
+  return RepositoryProvider<Interface>(
+      [buildLocal = std::move(buildLocal), buildRemote = std::move(buildRemote)](Ref& ref) {
+        if (ref.watch(syncModeProvider) == SyncOperationMode::client) return buildRemote(ref);
+        return buildLocal(ref);
+      },
+      {.name = name});
+}
+
+/// The database's data-access object, watched through the database provider;
+/// it shares ownership with the database.
+template <class D>
+std::shared_ptr<D> watchDao(Ref& ref, D& (AppDatabase::*getter)()) {
+  std::shared_ptr<AppDatabase> database = ref.watch(databaseProvider);
+  return std::shared_ptr<D>(database, &((*database).*getter)());
+}
+
+inline std::shared_ptr<SyncInterceptor> watchSyncInterceptor(Ref& ref) { return ref.watch(syncInterceptorProvider); }
+
+/// The client-mode build of an area whose remote implementation comes with
+/// the sync client: it needs the query manager, which fails while no client
+/// is connected, so a read in client mode fails with that error, never
+/// silently.
+template <class Interface>
+std::shared_ptr<Interface> remoteRepositoryNotBuilt(Ref& ref) {
+  ref.watch(remoteQueryManagerProvider);
+  throw StateError("RemoteQueryManager not available: not connected to server");
+}
+
+}  // namespace tarvex

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+#include "core/l10n/app_exception.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "core/l10n/app_localizations.h"
+#include "support/failure_of.h"
+
+namespace tarvex {
+namespace {
+
+TEST(AppExceptionTest, MessagesFollowTheLanguageInForceWhenRead) {
+  AppException e = AppException::noOpenWorkingTurn();
+  setDefaultLocaleName("es");
+  EXPECT_EQ(e.message(), "No hay un turno abierto");
+  setDefaultLocaleName("en");
+  EXPECT_EQ(e.message(), "No open shift");
+  EXPECT_EQ(AppException::noStock().message(), "No products available");
+  EXPECT_EQ(AppException::unknown().message(), "An unexpected error occurred");
+  EXPECT_EQ(AppException::unknown().toString(), "Unknown error: null");
+  setDefaultLocaleName("es");
+}
+
+TEST(AppExceptionTest, TechnicalDetailAndEquality) {
+  EXPECT_EQ(AppException::unknown(std::string("texto")).technicalDetail(), std::nullopt);
+  auto error = std::make_exception_ptr(std::runtime_error("disk full"));
+  EXPECT_EQ(AppException::unknown(error).technicalDetail(), "disk full");
+  EXPECT_EQ(AppException::custom("a"), AppException::custom("a"));
+  EXPECT_NE(AppException::custom("a"), AppException::entityInUse("a"));
+  EXPECT_EQ(AppException::noStock(), AppException::noStock());
+  EXPECT_EQ(AppException::noStock().hash(), AppException::noStock().hash());
+  EXPECT_EQ(AppException::custom("").message(), "");
+}
+
+TEST(AppExceptionTest, WrapStyles) {
+  auto unauthorized = std::make_exception_ptr(AppException::unauthorized());
+  auto other = std::make_exception_ptr(std::runtime_error("boom"));
+  int published = 0;
+  AppExceptionWrapOptions publish{.publish = [&](std::exception_ptr) { ++published; }};
+
+  EXPECT_EQ(toAppException(unauthorized, AppExceptionWrap::passAndPublish, publish), AppException::unauthorized());
+  EXPECT_EQ(published, 0);
+  AppException wrapped = toAppException(other, AppExceptionWrap::passAndPublish, publish);
+  EXPECT_EQ(published, 1);
+  EXPECT_EQ(wrapped.kind(), AppExceptionKind::unknown);
+  EXPECT_EQ(wrapped.technicalDetail(), "boom");
+
+  EXPECT_EQ(toAppException(other, AppExceptionWrap::passAndLog, {.operation = "createUser"}), AppException::unknown());
+  EXPECT_EQ(toAppException(other, AppExceptionWrap::pass).technicalDetail(), "boom");
+
+  setDefaultLocaleName("es");
+  AppException all = toAppException(unauthorized, AppExceptionWrap::wrapAll);
+  EXPECT_EQ(all.kind(), AppExceptionKind::unknown);
+  EXPECT_EQ(all.message(), "Ocurrió un error inesperado");
+  EXPECT_EQ(all.technicalDetail(), "No autorizado");
+}
+
+}  // namespace
+}  // namespace tarvex
