@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/refusal.h"
 #include "core/utils/app_logger.h"
 
 namespace tarvex {
@@ -59,6 +60,12 @@ AppException AppException::entityInUse(std::string text) {
   AppException e(AppExceptionKind::entityInUse);
   e.text_ = std::move(text);
   return e;
+}
+
+AppException AppException::fromRefusal(const Refusal& refusal) {
+  if (refusal.kind() == RefusalKind::noStock) return noStock();
+  std::string text = refusal.message(*currentL10n());
+  return refusal.isEntityInUse() ? entityInUse(std::move(text)) : custom(std::move(text));
 }
 
 std::string AppException::message() const {
@@ -120,6 +127,8 @@ AppException toAppException(std::exception_ptr error, AppExceptionWrap style, co
       if (error) std::rethrow_exception(error);
     } catch (const AppException& e) {
       return e;
+    } catch (const Refusal& refusal) {
+      return AppException::fromRefusal(refusal);
     } catch (...) {
     }
   }

@@ -20,6 +20,8 @@
 
 namespace tarvex {
 
+class Refusal;
+
 enum class AppExceptionKind {
   unknown,             // wraps another error (or nothing)
   custom,              // a ready text
@@ -45,6 +47,10 @@ class AppException : public std::exception {
   static AppException unauthorized() { return AppException(AppExceptionKind::unauthorized); }
   static AppException invalidCredentials() { return AppException(AppExceptionKind::invalidCredentials); }
   static AppException noStock() { return AppException(AppExceptionKind::noStock); }
+  /// A data-layer refusal as the user is shown it: the checkout's missing
+  /// stock as noStock, an entity still in use as entityInUse, any other rule
+  /// as custom, with the refusal's text in the current language.
+  static AppException fromRefusal(const Refusal& refusal);
 
   AppExceptionKind kind() const noexcept { return kind_; }
   /// The text of custom and entityInUse; empty for the other cases.
@@ -82,7 +88,8 @@ class AppException : public std::exception {
 std::string errorText(std::exception_ptr error);
 
 /// How a mutation provider or a state holder turns a failure into an
-/// AppException.
+/// AppException. In the first three a Refusal, being a rule the user can act
+/// on, passes as AppException::fromRefusal, neither published nor logged.
 enum class AppExceptionWrap {
   passAndPublish,  // an AppException as it is; any other error is published, then unknown(it)
   passAndLog,      // an AppException as it is; any other error is logged, then unknown()

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/refusal.h"
 #include "support/failure_of.h"
 
 namespace tarvex {
@@ -55,6 +56,22 @@ TEST(AppExceptionTest, WrapStyles) {
   EXPECT_EQ(all.kind(), AppExceptionKind::unknown);
   EXPECT_EQ(all.message(), "Ocurrió un error inesperado");
   EXPECT_EQ(all.technicalDetail(), "No autorizado");
+}
+
+TEST(AppExceptionTest, RefusalsBecomeTheCasesTheUserIsShown) {
+  setDefaultLocaleName("es");
+  EXPECT_EQ(AppException::fromRefusal(Refusal(RefusalKind::noStock, {std::string("milk")})), AppException::noStock());
+  AppException inUse = AppException::fromRefusal(Refusal(RefusalKind::ingredientInRecipe));
+  EXPECT_EQ(inUse.kind(), AppExceptionKind::entityInUse);
+  EXPECT_EQ(inUse.message(), Refusal(RefusalKind::ingredientInRecipe).what());
+  int published = 0;
+  AppException rule = toAppException(std::make_exception_ptr(Refusal(RefusalKind::turnAlreadyOpen)),
+                                     AppExceptionWrap::passAndPublish, {.publish = [&](std::exception_ptr) { ++published; }});
+  EXPECT_EQ(rule, AppException::custom(Refusal(RefusalKind::turnAlreadyOpen).what()));
+  EXPECT_EQ(published, 0);
+  EXPECT_EQ(toAppException(std::make_exception_ptr(Refusal(RefusalKind::turnAlreadyOpen)), AppExceptionWrap::wrapAll)
+                .kind(),
+            AppExceptionKind::unknown);
 }
 
 }  // namespace
