@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+#include "repositories/comandas/comandas_repository_provider.h"
+
+#include "data/daos/comandas_dao.h"
+#include "repositories/comandas/local_comandas_repository.h"
+
+namespace tarvex {
+
+const RepositoryProvider<ComandasRepository> comandasRepositoryProvider = modeRepositoryProvider<ComandasRepository>(
+    "comandasRepositoryProvider",
+    [](Ref& ref) { return std::make_shared<LocalComandasRepository>(watchDao(ref, &AppDatabase::comandasDao)); },
+    remoteRepositoryNotBuilt<ComandasRepository>);
+
+}  // namespace tarvex

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <memory>
+
+#include "data/daos/comandas_dao.h"
+#include "repositories/comandas/comandas_repository.h"
+
+namespace tarvex {
+
+/// @brief The kitchen orders on this device's own database (local and server
+/// mode). Every status change is checked, never forced. Hands nothing to the
+/// write interceptor: the point of sale and the kitchen-order service report
+/// their changes themselves.
+class LocalComandasRepository final : public ComandasRepository {
+ public:
+  explicit LocalComandasRepository(std::shared_ptr<ComandasDao> dao) : dao_(std::move(dao)) {}
+
+  Task<std::string> createComanda(std::string areaId, std::optional<std::string> dependsOnProductId,
+                                  std::vector<ComandaItemInput> items, std::string preSaleId, ComandaStatus status,
+                                  std::string workingTurnId) override;
+  Task<void> updateComandaStatus(std::string comandaId, ComandaStatus status) override;
+  Task<void> cancelComanda(std::string comandaId, std::string reason) override;
+  Task<void> updateComandaSendStrategy(std::string comandaId, ComandaStatus status,
+                                       std::optional<std::string> dependsOnProductId) override;
+  Task<std::optional<std::string>> updateComandaItemNotes(std::optional<std::string> cartItemId,
+                                                          std::string comandaId, std::optional<std::string> notes,
+                                                          std::string productId) override;
+  Task<std::vector<Comanda>> releaseBlockedComandas(std::string preSaleId, std::string productId) override;
+  Task<std::vector<ComandaPriorityChange>> reorderComandasInArea(std::string areaId,
+                                                                 std::vector<std::string> orderedIds) override;
+
+  Task<std::optional<Comanda>> getById(std::string comandaId) override;
+  Task<std::vector<Comanda>> getAll() override;
+  Task<std::vector<ComandaItem>> getComandaItems(std::string comandaId) override;
+  Task<std::vector<Comanda>> getComandasByPreSaleId(std::string preSaleId) override;
+  Task<std::vector<Comanda>> getComandasByPreSaleAndCartItem(std::string preSaleId, std::string cartItemId,
+                                                             std::string productId, bool includeLegacy) override;
+  Task<int> getPendingComandasCountByWorkingTurn(std::string workingTurnId) override;
+  Stream<std::vector<Comanda>> watchActiveComandasByAreas(std::vector<std::string> areaIds) override;
+  Stream<std::vector<ComandaWithItems>> watchComandasWithItemsByAreas(
+      std::vector<std::string> areaIds, std::optional<ComandaStatus> status,
+      std::optional<std::string> workingTurnId) override;
+  Stream<std::vector<ComandaWithItems>> watchComandasWithItemsByPreSale(std::string preSaleId) override;
+  Stream<std::vector<ComandaHistoryEntry>> watchComandasHistory(std::optional<std::string> areaId,
+                                                               std::optional<DateTime> endTime,
+                                                               std::optional<DateTime> startTime,
+                                                               std::optional<ComandaStatus> status) override;
+
+ private:
+  std::shared_ptr<ComandasDao> dao_;
+};
+
+}  // namespace tarvex

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+#include "repositories/working_turns/working_turn_repository_provider.h"
+
+#include "data/daos/working_turns_dao.h"
+#include "repositories/working_turns/local_working_turn_repository.h"
+
+namespace tarvex {
+
+const RepositoryProvider<WorkingTurnRepository> workingTurnRepositoryProvider =
+    modeRepositoryProvider<WorkingTurnRepository>(
+        "workingTurnRepositoryProvider",
+        [](Ref& ref) {
+          return std::make_shared<LocalWorkingTurnRepository>(watchDao(ref, &AppDatabase::workingTurnsDao),
+                                                              watchSyncInterceptor(ref));
+        },
+        remoteRepositoryNotBuilt<WorkingTurnRepository>);
+
+}  // namespace tarvex
