@@ -89,9 +89,14 @@ enum class RefusalKind {
   // The checkout: a line's product or one of its recipe ingredients is
   // missing or below zero.
   noStock,                  // productOrIngredientId
+  // Editing a completed sale: no reason, a sale of a closed turn, lines that
+  // a kitchen order or pre-sale has executed.
+  saleEditReasonRequired,
+  saleTurnClosed,
+  saleLinesLocked,
 };
 /// The last kind: a new kind goes after it and becomes the last.
-inline constexpr RefusalKind kLastRefusalKind = RefusalKind::noStock;
+inline constexpr RefusalKind kLastRefusalKind = RefusalKind::saleLinesLocked;
 
 /// One argument: a text (an id, a name, a status's member name) or a whole number.
 using RefusalArgument = std::variant<std::string, std::int64_t>;

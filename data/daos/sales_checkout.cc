@@ -12,6 +12,7 @@
 #include "data/daos/cart_dao.h"
 #include "data/daos/pre_sales_dao.h"
 #include "data/daos/sales_dao.h"
+#include "data/daos/steps/house_account.h"
 #include "data/daos/steps/working_turn_totals.h"
 #include "data/session/database_session.h"
 #include "data/sqlite/statement.h"
@@ -72,19 +73,23 @@ CheckoutResult SalesDao::checkoutOn(DatabaseSession& session, Checkout checkout)
   sqlite::Savepoint selling(session.connection(), "checkout");
   checkStock(session, checkout.sale.items);
   const std::string turnId = checkout.sale.workingTurnId;
-  // The total as given, also for the house account whose sale stores 0:
-  // undoing the sale lowers the turn by the same amount.
-  const double turnSales = checkout.sale.total;
+  // What the sale stores: the house account's sale stores a total of 0 and
+  // adds nothing to the turn's sales. The result carries both amounts, so
+  // undoing the sale takes back exactly what was added.
+  const double turnSales = isHouseAccountMethod(session, checkout.sale.paymentMethod) ? 0.0 : checkout.sale.total;
   const double turnTax = checkout.raisesTurnTax ? checkout.sale.taxAmount : 0.0;
   std::string saleId = createSaleOn(session, std::move(checkout.sale));
   PreSalesDao::markAsPaidOn(session, checkout.preSaleId, saleId);
-  addToWorkingTurnSales(session, turnId, turnSales, turnTax);
+  const bool turnRaised = addToWorkingTurnSales(session, turnId, turnSales, turnTax) > 0;
   CartDao::clearCartOn(session, checkout.cartInstanceId);
   CartDao::updateCartInstanceDiscountOn(session, checkout.cartInstanceId, std::nullopt, 0.0);
   std::string nextPreSaleId = PreSalesDao::createPreSaleOn(session, checkout.cartInstanceId);
   selling.release();
   session.noteWrites(kCheckoutWrites);
-  return {.preSaleId = std::move(nextPreSaleId), .saleId = std::move(saleId)};
+  return {.preSaleId = std::move(nextPreSaleId),
+          .saleId = std::move(saleId),
+          .turnSalesAdded = turnRaised ? turnSales : 0.0,
+          .turnTaxAdded = turnRaised ? turnTax : 0.0};
 }
 
 Task<CheckoutResult> SalesDao::checkout(Checkout checkout) {

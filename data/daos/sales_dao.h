@@ -88,6 +88,11 @@ struct Checkout {
 struct CheckoutResult {
   std::string preSaleId{};  ///< the pre-sale the cart holds afterwards
   std::string saleId{};     ///< the stored sale
+  /// What the checkout added to the working turn's sales and tax totals (0
+  /// for an unknown turn; sales 0 for the house account): undoing the sale
+  /// takes back exactly these.
+  double turnSalesAdded = 0.0;
+  double turnTaxAdded = 0.0;
 
   bool operator==(const CheckoutResult&) const = default;
 };
@@ -124,11 +129,11 @@ class SalesDao : public Dao {
   /// id; nothing is taken, the cart reserved the units), the sale and its
   /// lines (as createSale), the pre-sale marked paid with the sale (as
   /// PreSalesDao::markAsPaid, unforced), the working turn's sales total raised
-  /// by the sale's total as given (also for the house account, stored as 0)
-  /// and its tax total by the tax amount (see Checkout::raisesTurnTax; an
-  /// unknown turn changes nothing), the cart's lines deleted and its discount
+  /// by the total the sale stores (0 for the house account) and its tax total
+  /// by the tax amount (see Checkout::raisesTurnTax; an unknown turn changes
+  /// nothing), both answered in the result, the cart's lines deleted and its discount
   /// cleared, and the cart's next pre-sale (its newest active one, else a new one).
-  /// @throw std::runtime_error "Stock insuficiente: <product or ingredient id>"
+  /// @throw Refusal noStock ("Stock insuficiente: <product or ingredient id>")
   ///        for the first line that fails the check, or the pre-sale's refusals
   ///        ("Pre-venta no encontrada: <id>", "No se puede marcar como pagada
   ///        una pre-venta en estado <status>"); nothing is stored then.
@@ -151,6 +156,8 @@ class SalesDao : public Dao {
   // ---- Reads ----------------------------------------------------------------
 
   Task<std::optional<Sale>> getSaleById(std::string id);
+  /// Every sale, newest `created_at` first; again after every write to `sales`.
+  Stream<std::vector<Sale>> watchAllSales();
   /// The sale's lines, in the database's order.
   Task<std::vector<SaleItem>> getSaleItems(std::string saleId);
   Task<std::vector<SaleItem>> getAllSaleItems();
@@ -190,6 +197,10 @@ class SalesDao : public Dao {
   /// editSale's worker-side form, for a job that edits among other writes; in
   /// a savepoint of its own.
   static void editSaleOn(DatabaseSession& session, const SaleEdit& edit);
+  /// True when the sale's lines are fixed: a kitchen order of the sale that is
+  /// not cancelled ("cancelado"), or a pre-sale of the sale that is not
+  /// ("cancelled"), has executed them.
+  Task<bool> hasLiveComandaOrPreSale(std::string saleId);
   /// True when applying the drafts and removals to the stored lines would
   /// change any line (reals compared exactly).
   static bool itemsDifferForEdit(const std::vector<SaleItem>& stored, const std::vector<SaleEditItemDraft>& drafts,

@@ -245,6 +245,15 @@ void SalesDao::editSaleOn(DatabaseSession& session, const SaleEdit& edit) {
   editing.release();
 }
 
+Task<bool> SalesDao::hasLiveComandaOrPreSale(std::string saleId) {
+  auto read = db().customSelect(
+      "SELECT EXISTS (SELECT 1 FROM comandas WHERE sale_id = ?1 AND status <> 'cancelado') "
+      "OR EXISTS (SELECT 1 FROM pre_sales WHERE sale_id = ?1 AND status <> 'cancelled')",
+      {saleId});
+  const std::vector<sqlite::QueryRow> rows = co_await std::move(read);
+  co_return std::get<std::int64_t>(rows.at(0).at(0)) != 0;
+}
+
 bool SalesDao::itemsDifferForEdit(const std::vector<SaleItem>& stored, const std::vector<SaleEditItemDraft>& drafts,
                                   const std::vector<std::string>& removedItemIds) {
   if (!removedItemIds.empty() || drafts.size() != stored.size()) return true;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/daos/dao_rows.h"
 #include "data/daos/sales_dao.h"
 #include "data/daos/sales_read_statements.h"
 #include "data/database/query_watcher.h"
@@ -186,6 +187,12 @@ Task<std::vector<TransactionItem>> SalesDao::getTransactions(TransactionFilter f
     return readTransactions(session, query);
   });
   co_return co_await std::move(read);
+}
+
+Stream<std::vector<Sale>> SalesDao::watchAllSales() {
+  return watchQuery<std::vector<Sale>>(db(), {"sales"}, [](DatabaseSession& session) {
+    return rowsAs<Sale>(session.select("SELECT * FROM sales ORDER BY created_at DESC"));
+  });
 }
 
 Stream<std::vector<TransactionItem>> SalesDao::watchTransactions(TransactionFilter filter) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/values/column_value.h"
 #include "data/enums/discount_type.h"
 #include "data/models/sale_edit_calculation.h"
 #include "data/tables/sale_items.h"
@@ -46,7 +47,8 @@ struct SaleEdit {
   double discountValue = 0.0;
   std::optional<SaleTaxBreakdown> taxBreakdown{};
   std::optional<std::string> evidence{};
-  std::optional<std::string> customerId{};  ///< none clears it
+  /// Absent keeps the stored customer; given replaces it, given none clears it.
+  ColumnValue<std::optional<std::string>> customerId{};
   SaleEditedCallback onSaleEdited{};        ///< may be empty
 };
 

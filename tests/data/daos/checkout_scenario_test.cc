@@ -142,6 +142,8 @@ TEST_F(CheckoutScenarioTest, StockMovesAtCartEntryAndBackOnlyWhenTheSaleIsDelete
   const WorkingTurn turn = runUntilComplete(db->workingTurnsDao().getWorkingTurnById(turnId)).value();
   EXPECT_DOUBLE_EQ(turn.accumulatedSales, 19.8);
   EXPECT_DOUBLE_EQ(turn.taxAmount, 2.7);
+  EXPECT_EQ(result.turnSalesAdded, 19.8);
+  EXPECT_EQ(result.turnTaxAdded, 2.7);
   EXPECT_TRUE(runUntilComplete(db->cartDao().getCartItemsWithProduct(cartId)).empty());
   const CartInstance cart = runUntilComplete(db->cartDao().getCartInstanceById(cartId)).value();
   EXPECT_EQ(cart.discountType, std::nullopt);
@@ -257,19 +259,29 @@ INSTANTIATE_TEST_SUITE_P(
         StockCase{"a_missing_product_fails_like_negative_stock", "", {"latte", "gone"}, "Stock insuficiente: gone"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CheckoutScenarioTest, TheHouseAccountChargesNothingButTheTurnCountsTheTotalPassed) {
+// The house account's sale stores 0, so it adds 0 to the turn's sales: an
+// undo that takes back what the result says leaves the turn as it was.
+TEST_F(CheckoutScenarioTest, TheHouseAccountChargesNothingAndAddsNothingToTheTurnsSales) {
   runUntilComplete(
       db->paymentMethods().insert(PaymentMethodsCompanion::insert("Cuenta casa", {.id = std::string("house")})));
-  NewSale sale = cartSale();
-  sale.paymentMethod = "house";
-  const CheckoutResult result = runUntilComplete(db->salesDao().checkout(
-      {.sale = std::move(sale), .cartInstanceId = cartId, .preSaleId = preSaleId, .raisesTurnTax = false}));
-  const Sale stored = runUntilComplete(db->salesDao().getSaleById(result.saleId)).value();
-  EXPECT_EQ((std::vector<double>{stored.total, stored.amountPaid, stored.change}), (std::vector<double>{0, 0, 0}));
-  EXPECT_EQ(stored.taxAmount, 2.7);
-  const WorkingTurn turn = runUntilComplete(db->workingTurnsDao().getWorkingTurnById(turnId)).value();
-  EXPECT_DOUBLE_EQ(turn.accumulatedSales, 19.8);
-  EXPECT_EQ(turn.taxAmount, 0.0);  // the server's checkout leaves the turn's tax alone
+  for (const bool raisesTurnTax : {true, false}) {
+    SCOPED_TRACE(raisesTurnTax);
+    const WorkingTurn before = runUntilComplete(db->workingTurnsDao().getWorkingTurnById(turnId)).value();
+    NewSale sale = cartSale();
+    sale.paymentMethod = "house";
+    const CheckoutResult result = runUntilComplete(db->salesDao().checkout(
+        {.sale = std::move(sale), .cartInstanceId = cartId, .preSaleId = preSaleId, .raisesTurnTax = raisesTurnTax}));
+    preSaleId = result.preSaleId;
+    const Sale stored = runUntilComplete(db->salesDao().getSaleById(result.saleId)).value();
+    EXPECT_EQ((std::vector<double>{stored.total, stored.amountPaid, stored.change}), (std::vector<double>{0, 0, 0}));
+    EXPECT_EQ(stored.taxAmount, 2.7);
+    EXPECT_EQ(result.turnSalesAdded, 0.0);
+    // The server's checkout leaves the turn's tax alone.
+    EXPECT_EQ(result.turnTaxAdded, raisesTurnTax ? 2.7 : 0.0);
+    const WorkingTurn turn = runUntilComplete(db->workingTurnsDao().getWorkingTurnById(turnId)).value();
+    EXPECT_EQ(turn.accumulatedSales, before.accumulatedSales);
+    EXPECT_DOUBLE_EQ(turn.taxAmount, before.taxAmount + result.turnTaxAdded);
+  }
 }
 
 TEST_F(CheckoutScenarioTest, AnEmptyCartSellsASaleWithoutLinesAndTheNextPreSaleIsTheCartsActiveOne) {

@@ -276,6 +276,12 @@ TEST_F(SaleEditingTest, TheHeaderIsStoredAsGivenAndTheTurnMovesByTheDifferences)
   EXPECT_EQ(turn().accumulatedSales, 25.0);
   EXPECT_EQ(turn().taxAmount, 2.5);
 
+  // An absent customer keeps the stored one.
+  values = unchanged(id);
+  values.customerId = ColumnValue<std::optional<std::string>>::absent();
+  edit(values);
+  EXPECT_EQ(sale(id).customerId, "eva");
+
   // None clears the customer and the discount type.
   values = unchanged(id);
   values.customerId = std::nullopt;

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <exception>
+#include <string>
+
+#include "core/async/cancellation.h"
+#include "core/async/task.h"
+#include "core/utils/app_logger.h"
+
+namespace tarvex {
+
+/// Awaits a write interceptor's hand-over of a write that has committed: a
+/// failure is logged as "<what> hand-over failed: <error>" and the local write
+/// stays. Cancellation still ends the caller.
+inline Task<void> handOverLogged(Task<void> handOver, std::string what) {
+  try {
+    co_await std::move(handOver);
+  } catch (const OperationCancelled&) {
+    throw;
+  } catch (const std::exception& error) {
+    AppLogger::error(what + " hand-over failed: " + error.what());
+  } catch (...) {
+    AppLogger::error(what + " hand-over failed");
+  }
+}
+
+}  // namespace tarvex

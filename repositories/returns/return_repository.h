@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/async/task.h"
+#include "core/streams/stream.h"
+#include "data/daos/returns_dao.h"
+#include "network/sync/command_result.h"
+
+namespace tarvex {
+
+/// The returns of completed sales: units back to stock and a prorated refund.
+class ReturnRepository {
+ public:
+  virtual ~ReturnRepository() = default;
+
+  /// Records the return and answers its id. Hands nothing over: the returns
+  /// dialog does once it succeeded.
+  virtual Task<std::string> createReturn(std::string saleId, std::vector<ReturnItemInput> items, ReturnReason reason,
+                                         std::optional<std::string> notes, std::string userId) = 0;
+  /// Undoes and deletes a return; administrators only.
+  virtual Task<CommandResult> deleteById(std::string id) = 0;
+  /// Every return, newest first.
+  virtual Task<std::vector<SaleReturn>> getAll() = 0;
+  virtual Task<std::optional<SaleReturn>> getById(std::string id) = 0;
+  virtual Stream<std::vector<SaleReturn>> watchAllReturns(ReturnFilter filter) = 0;
+  virtual Stream<ReturnsSummary> watchReturnsSummary(std::optional<DateTime> startDate,
+                                                     std::optional<DateTime> endDate) = 0;
+};
+
+}  // namespace tarvex

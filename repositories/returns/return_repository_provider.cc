@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+#include "repositories/returns/return_repository_provider.h"
+
+#include "repositories/returns/local_return_repository.h"
+
+namespace tarvex {
+
+const RepositoryProvider<ReturnRepository> returnRepositoryProvider = modeRepositoryProvider<ReturnRepository>(
+    "returnRepositoryProvider",
+    [](Ref& ref) -> std::shared_ptr<ReturnRepository> {
+      return std::make_shared<LocalReturnRepository>(watchDao(ref, &AppDatabase::returnsDao),
+                                                     watchSyncInterceptor(ref));
+    },
+    remoteRepositoryNotBuilt<ReturnRepository>);
+
+}  // namespace tarvex

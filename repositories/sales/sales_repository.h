@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/async/task.h"
+#include "core/streams/stream.h"
+#include "data/daos/sales_dao.h"
+#include "data/enums/discount_type.h"
+#include "data/enums/user_role.h"
+#include "data/models/sale_edit_calculation.h"
+#include "network/sync/command_result.h"
+
+namespace tarvex {
+
+/// Who edits a sale, as a client sends it to the server.
+struct SaleEditor {
+  std::string id{};
+  std::string name{};
+  UserRole role = UserRole::admin;
+
+  bool operator==(const SaleEditor&) const = default;
+};
+
+/// What an edit of a completed sale asks for. The amounts are computed from
+/// the drafts and the sale's taxes; `discount` is carried for the server only.
+struct SaleEditRequest {
+  std::string saleId{};
+  std::vector<SaleEditItemDraft> items{};
+  std::vector<std::string> removedItemIds{};
+  std::optional<DiscountType> discountType{};
+  double discountValue = 0.0;
+  double discount = 0.0;
+  double amountPaid = 0.0;
+  std::string paymentMethod{};  ///< a payment method's id
+  std::optional<std::string> evidence{};
+  std::string reason{};
+  std::optional<SaleEditor> editor{};
+};
+
+/// The sales: the checkout of a cart, the edit and deletion of a completed
+/// sale, its reads, the transactions list and the sales reports.
+class SalesRepository {
+ public:
+  virtual ~SalesRepository() = default;
+
+  /// The cart becomes a stored sale, all of it or nothing.
+  /// @throw AppException::noStock when a line's product or one of its recipe
+  ///   ingredients is missing or below zero; the pre-sale's refusals.
+  virtual Task<CheckoutResult> checkout(Checkout checkout) = 0;
+  /// Rewrites a completed sale of an open turn; administrators only, with a reason.
+  virtual Task<void> editSale(SaleEditRequest edit) = 0;
+  /// Deletes a completed sale, its stock given back; administrators only.
+  virtual Task<CommandResult> deleteById(std::string id) = 0;
+
+  virtual Task<std::optional<Sale>> getSaleById(std::string id) = 0;
+  virtual Task<std::vector<SaleItem>> getSaleItems(std::string saleId) = 0;
+  virtual Task<std::optional<TransactionItem>> getTransactionById(std::string id) = 0;
+  /// Every sale as the transactions list shows it, unfiltered.
+  virtual Task<std::vector<TransactionItem>> getTransactions() = 0;
+
+  /// Every sale, newest first.
+  virtual Stream<std::vector<Sale>> watchAll() = 0;
+  virtual Stream<std::vector<TransactionItem>> watchTransactions(TransactionFilter filter) = 0;
+  virtual Stream<SalesSummary> watchTransactionsSummary(TransactionFilter filter) = 0;
+  virtual Stream<SalesSummary> watchSalesSummary(std::optional<DateTime> startDate,
+                                                 std::optional<DateTime> endDate) = 0;
+  virtual Stream<std::vector<SalesDayTotal>> watchSalesByDay(std::optional<DateTime> startDate,
+                                                             std::optional<DateTime> endDate) = 0;
+  virtual Stream<std::vector<SalesUserTotal>> watchSalesByTurn(std::optional<DateTime> startDate,
+                                                               std::optional<DateTime> endDate) = 0;
+  virtual Stream<std::vector<SalesWeekdayTotal>> watchSalesByWeekday(std::optional<DateTime> startDate,
+                                                                     std::optional<DateTime> endDate) = 0;
+  virtual Stream<SalesGrowth> watchSalesGrowth(std::optional<DateTime> startDate,
+                                               std::optional<DateTime> endDate) = 0;
+  virtual Stream<CustomerStats> watchCustomerStats(std::optional<DateTime> startDate,
+                                                   std::optional<DateTime> endDate) = 0;
+  virtual Stream<std::vector<TopCustomer>> watchTopCustomers(std::optional<DateTime> startDate,
+                                                             std::optional<DateTime> endDate, int limit) = 0;
+  virtual Stream<std::vector<TopProduct>> watchTopProducts(std::optional<DateTime> startDate,
+                                                           std::optional<DateTime> endDate, int limit) = 0;
+  virtual Stream<ProfitReport> watchProfitReport(std::optional<DateTime> startDate,
+                                                 std::optional<DateTime> endDate) = 0;
+  virtual Stream<std::vector<ProfitDayTotal>> watchProfitByDay(std::optional<DateTime> startDate,
+                                                               std::optional<DateTime> endDate) = 0;
+  virtual Stream<std::vector<DeadStockProduct>> watchDeadStock(std::optional<DateTime> startDate,
+                                                               std::optional<DateTime> endDate) = 0;
+  virtual Stream<InventoryValuation> watchInventoryValuation() = 0;
+  virtual Stream<ZReport> watchZReport(std::string workingTurnId) = 0;
+};
+
+}  // namespace tarvex

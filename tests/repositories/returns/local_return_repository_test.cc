@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include "data/daos/sales_dao.h"
+#include "data/daos/working_turns_dao.h"
+#include "data/tables/payment_methods.h"
+#include "data/tables/products.h"
+#include "repositories/returns/return_repository_provider.h"
+#include "repositories/support/repository_fixture.h"
+#include "support/failure_of.h"
+#include "support/main_loop_runner.h"
+
+namespace tarvex::testing {
+namespace {
+
+class ReturnRepositoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AppDatabase& db = f.db();
+    f.addUser("admin", UserRole::admin);
+    f.addUser("mara", UserRole::manager);
+    const std::string turnId = runUntilComplete(db.workingTurnsDao().openWorkingTurn("admin", std::nullopt, 0.0));
+    runUntilComplete(db.paymentMethods().insert(PaymentMethodsCompanion::insert("Efectivo", {.id = std::string("cash")})));
+    runUntilComplete(db.products().insert(ProductsCompanion::insert("Galleta", {.id = std::string("cookie"), .stock = 5.0})));
+    saleId = runUntilComplete(db.salesDao().createSale(
+        {.workingTurnId = turnId, .paymentMethod = "cash", .total = 6.0, .amountPaid = 6.0, .subtotal = 6.0,
+         .items = {{.price = 2.0, .productId = "cookie", .quantity = 3, .total = 6.0}}}));
+    lineId = runUntilComplete(db.salesDao().getSaleItems(saleId)).at(0).id;
+    returns = f.read(returnRepositoryProvider);
+  }
+
+  double cookieStock() {
+    return std::get<double>(
+        runUntilComplete(f.db().customSelect("SELECT stock FROM products WHERE id = 'cookie'")).at(0).at(0));
+  }
+
+  RepositoryFixture f;
+  std::string saleId;
+  std::string lineId;
+  std::shared_ptr<ReturnRepository> returns;
+};
+
+TEST_F(ReturnRepositoryTest, AReturnRestocksAndOnlyAnAdministratorDeletesIt) {
+  const std::string returnId = runUntilComplete(
+      returns->createReturn(saleId, {{.saleItemId = lineId, .quantity = 2}}, ReturnReason::damaged, "rota", "admin"));
+  EXPECT_EQ(cookieStock(), 7.0);
+  const SaleReturn stored = runUntilComplete(returns->getById(returnId)).value();
+  EXPECT_DOUBLE_EQ(stored.total, 4.0);
+  EXPECT_EQ(stored.notes, "rota");
+  EXPECT_EQ(runUntilComplete(returns->getAll()).size(), 1u);
+  EXPECT_EQ(waitForEmission(returns->watchReturnsSummary(std::nullopt, std::nullopt)).count, 1);
+  // The returns dialog hands the return over, not the repository.
+  EXPECT_TRUE(f.interceptor->calls.empty());
+
+  for (const bool manager : {true, false}) {
+    if (manager) {
+      f.signIn(UserRole::manager, "mara", "Mara");
+    } else {
+      f.signOut();
+    }
+    EXPECT_EQ(failureOf([&] { runUntilComplete(returns->deleteById(returnId)); }),
+              "Solo administrador puede modificar registros protegidos");
+    EXPECT_TRUE(runUntilComplete(returns->getById(returnId)).has_value());
+    EXPECT_EQ(cookieStock(), 7.0);
+  }
+  EXPECT_TRUE(f.interceptor->calls.empty());
+
+  f.signIn(UserRole::admin);
+  const CommandResult result = runUntilComplete(returns->deleteById(returnId));
+  EXPECT_TRUE(result.success);
+  EXPECT_EQ(result.commandId, "");
+  EXPECT_EQ(runUntilComplete(returns->getById(returnId)), std::nullopt);
+  EXPECT_EQ(cookieStock(), 5.0);
+  ASSERT_EQ(f.interceptor->methods(), (std::vector<std::string>{"syncSaleReturnDelete"}));
+  EXPECT_EQ(f.interceptor->calls[0].args["id"], returnId);
+}
+
+TEST_F(ReturnRepositoryTest, ARefusedReturnStoresNothing) {
+  EXPECT_EQ(failureOf([&] {
+              runUntilComplete(returns->createReturn(saleId, {{.saleItemId = lineId, .quantity = 4}},
+                                                     ReturnReason::other, std::nullopt, "admin"));
+            }),
+            "No se puede devolver más de lo vendido. Disponible: 3");
+  EXPECT_TRUE(runUntilComplete(returns->getAll()).empty());
+  EXPECT_EQ(cookieStock(), 5.0);
+  EXPECT_EQ(runUntilComplete(returns->getById("gone")), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tarvex::testing

@@ -1,0 +1,239 @@
+// SPDX-License-Identifier: MIT
+// Editing and deleting a completed sale through the sales repository: the
+// checks in their order with their messages, the customer kept, and the
+// hand-over made once the edit has committed, never for a failed one.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/errors/state_error.h"
+#include "data/daos/returns_dao.h"
+#include "data/daos/working_turns_dao.h"
+#include "data/tables/areas.h"
+#include "data/tables/comandas.h"
+#include "data/tables/customers.h"
+#include "repositories/sales/local_sales_repository.h"
+#include "repositories/sales/sales_test_fixture.h"
+#include "support/failure_of.h"
+#include "support/main_loop_runner.h"
+
+namespace tarvex::testing {
+namespace {
+
+class SaleEditingRepositoryTest : public SalesRepositoryTest {
+ protected:
+  // The sale's lines as they are, so that only the header changes.
+  SaleEditRequest unchangedEdit(const std::string& saleId) {
+    const Sale sale = runUntilComplete(sales->getSaleById(saleId)).value();
+    SaleEditRequest edit{.saleId = saleId,
+                         .discountValue = sale.discountValue,
+                         .amountPaid = sale.amountPaid,
+                         .paymentMethod = sale.paymentMethod,
+                         .evidence = sale.evidence,
+                         .reason = "  cliente pagó con tarjeta "};
+    if (sale.discountType) edit.discountType = discountTypeFromString(*sale.discountType);
+    for (const SaleItem& line : runUntilComplete(sales->getSaleItems(saleId))) {
+      edit.items.push_back({.saleItemId = line.id,
+                            .productId = line.productId,
+                            .quantity = line.quantity,
+                            .price = line.price,
+                            .discountType = discountTypeFromString(line.discountType),
+                            .discountValue = line.discountValue});
+    }
+    return edit;
+  }
+};
+
+TEST_F(SaleEditingRepositoryTest, EachCheckRefusesInItsOrderAndLeavesTheSaleAndTheInterceptorAlone) {
+  const std::string checkedOut = sellCart();
+  const std::string closedTurnSale = sellWithoutPreSale();
+  struct Case {
+    const char* name;
+    std::function<SaleEditRequest()> edit;
+    const char* message;
+  };
+  const std::vector<Case> cases{
+      {"a_manager_may_not_edit",
+       [&] {
+         f.signIn(UserRole::manager, "mara", "Mara");
+         return unchangedEdit(checkedOut);
+       },
+       "Solo administrador puede editar ventas"},
+      {"nobody_signed_in",
+       [&] {
+         f.signOut();
+         return unchangedEdit(checkedOut);
+       },
+       "Solo administrador puede editar ventas"},
+      // Refused before the sale is read: the unknown sale is not reported.
+      {"a_blank_reason", [] { return SaleEditRequest{.saleId = "gone", .reason = " \t "}; }, "Motivo obligatorio"},
+      {"an_unknown_sale", [] { return SaleEditRequest{.saleId = "gone", .reason = "x"}; }, "Venta no encontrada"},
+      {"a_line_of_a_sale_its_pre_sale_paid",
+       [&] {
+         SaleEditRequest edit = unchangedEdit(checkedOut);
+         edit.items[0].quantity += 1;
+         return edit;
+       },
+       "No se puede cambiar las líneas de una venta con comanda/pre-venta ejecutada"},
+      {"a_removed_line_of_a_sale_its_pre_sale_paid",
+       [&] {
+         SaleEditRequest edit = unchangedEdit(checkedOut);
+         edit.removedItemIds.push_back(*edit.items.back().saleItemId);
+         edit.items.pop_back();
+         return edit;
+       },
+       "No se puede cambiar las líneas de una venta con comanda/pre-venta ejecutada"},
+      {"a_sale_of_a_closed_turn",
+       [&] {
+         runUntilComplete(f.db().workingTurnsDao().closeWorkingTurn(turnId, DateTime::now(), "admin", std::nullopt, 0));
+         return unchangedEdit(closedTurnSale);
+       },
+       "No se puede editar una venta de un turno cerrado"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    f.signIn(UserRole::admin);
+    const SaleEditRequest edit = c.edit();
+    const std::string before = snapshot();
+    EXPECT_EQ(failureOf([&] { runUntilComplete(sales->editSale(edit)); }), c.message);
+    EXPECT_EQ(snapshot(), before);
+  }
+  EXPECT_TRUE(f.interceptor->calls.empty());
+}
+
+TEST_F(SaleEditingRepositoryTest, ChangingOnlyThePaymentMethodOfACheckedOutSaleKeepsItsCustomerAndHandsTheEditOver) {
+  runUntilComplete(f.db().customers().insert(CustomersCompanion::insert("Eva", {.id = std::string("eva")})));
+  Checkout checkout = cartCheckout();
+  checkout.sale.customerId = "eva";
+  const std::string saleId = runUntilComplete(sales->checkout(checkout)).saleId;
+  f.interceptor->clear();
+
+  SaleEditRequest edit = unchangedEdit(saleId);
+  edit.paymentMethod = "card";
+  runUntilComplete(sales->editSale(edit));
+
+  const Sale after = runUntilComplete(sales->getSaleById(saleId)).value();
+  EXPECT_EQ(after.paymentMethod, "card");
+  EXPECT_EQ(after.customerId, "eva");
+  // Recomputed from the lines and the stored tax: 18 less 10 %, plus 16 %.
+  EXPECT_DOUBLE_EQ(after.subtotal, 18.0);
+  EXPECT_DOUBLE_EQ(after.total, 18.79);
+  ASSERT_EQ(f.interceptor->methods(), (std::vector<std::string>{"syncSaleEdit"}));
+  const Json& args = f.interceptor->calls[0].args;
+  EXPECT_EQ(args["reason"], "cliente pagó con tarjeta");
+  EXPECT_EQ(args["sale"]["paymentMethod"], "card");
+  EXPECT_EQ(args["oldValues"]["paymentMethod"], "cash");
+  EXPECT_EQ(args["newValues"]["paymentMethod"], "card");
+  EXPECT_EQ(args["newValues"]["customerId"], "eva");
+  EXPECT_EQ(args["oldValues"]["lineas"], "Latte ×2 12.00; Galleta ×3 6.00");
+  EXPECT_EQ(args["quantityChangeByProduct"], (Json{{"cookie", 0}, {"latte", 0}}));
+  EXPECT_EQ(args["lines"].size(), 2u);
+  EXPECT_EQ(args["removedLineIds"], Json::array());
+}
+
+TEST_F(SaleEditingRepositoryTest, ASaleWhoseOnlyKitchenOrderIsCancelledMayChangeItsLines) {
+  const std::string saleId = sellWithoutPreSale();
+  runUntilComplete(f.db().areas().insert(AreasCompanion::insert("Cocina", {.id = std::string("kitchen")})));
+  runUntilComplete(f.db().comandas().insert(
+      ComandasCompanion::insert("kitchen", preSaleId, turnId, ComandaStatus::cancelado, {.saleId = saleId})));
+  SaleEditRequest edit = unchangedEdit(saleId);
+  edit.items[0].quantity = 3;  // one more cookie
+  edit.items.push_back({.saleItemId = std::nullopt, .productId = "latte", .quantity = 1, .price = 6.0,
+                        .discountType = std::nullopt, .discountValue = 0.0});
+  runUntilComplete(sales->editSale(edit));
+
+  EXPECT_EQ(stockOf("products", "cookie"), 4.0);
+  EXPECT_EQ(stockOf("products", "latte"), 2.0);
+  ASSERT_EQ(f.interceptor->methods(), (std::vector<std::string>{"syncSaleEdit"}));
+  EXPECT_EQ(f.interceptor->calls[0].args["quantityChangeByProduct"], (Json{{"cookie", 1}, {"latte", 1}}));
+  EXPECT_EQ(f.interceptor->calls[0].args["newValues"]["lineas"], "Galleta ×3 6.00; Latte ×1 6.00");
+
+  // A kitchen order that still stands fixes them.
+  runUntilComplete(f.db().customStatement("UPDATE comandas SET status = 'entregado'"));
+  edit = unchangedEdit(saleId);
+  edit.items[0].quantity = 1;
+  EXPECT_EQ(failureOf([&] { runUntilComplete(sales->editSale(edit)); }),
+            "No se puede cambiar las líneas de una venta con comanda/pre-venta ejecutada");
+}
+
+TEST_F(SaleEditingRepositoryTest, AnEditTheDatabaseRefusesHandsNothingOver) {
+  const std::string saleId = sellWithoutPreSale();
+  SaleEditRequest edit = unchangedEdit(saleId);
+  edit.items[0].quantity = 50;  // more cookies than the shelf has
+  const std::string before = snapshot();
+  EXPECT_THAT(failureOf([&] { runUntilComplete(sales->editSale(edit)); }), ::testing::HasSubstr("No hay más stock disponible de cookie"));
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_TRUE(f.interceptor->calls.empty());
+}
+
+TEST_F(SaleEditingRepositoryTest, AFailedHandOverLeavesTheEditStored) {
+  const std::string saleId = sellCart();
+  f.interceptor->clear();
+  f.interceptor->failNext = true;
+  SaleEditRequest edit = unchangedEdit(saleId);
+  edit.evidence = "ticket 12";
+  runUntilComplete(sales->editSale(edit));
+  EXPECT_EQ(runUntilComplete(sales->getSaleById(saleId))->evidence, "ticket 12");
+  EXPECT_EQ(f.interceptor->methods(), (std::vector<std::string>{"syncSaleEdit"}));
+}
+
+// An interceptor that reads the sale back when the edit reaches it: it finds
+// the edit only once the edit's transaction has committed.
+class ReadingBackInterceptor final : public SyncInterceptor {
+ public:
+  ReadingBackInterceptor(AppDatabase& db) : SyncInterceptor(nullptr), db_(db) {}
+  Task<void> syncSaleEdit(std::vector<SaleItem>, Sale sale, Json, Json, std::map<std::string, int>, std::string,
+                          std::vector<std::string>) override {
+    const std::optional<Sale> stored = co_await db_.salesDao().getSaleById(sale.id);
+    seenPaymentMethod = stored->paymentMethod;
+  }
+  std::string seenPaymentMethod;
+
+ private:
+  AppDatabase& db_;
+};
+
+TEST_F(SaleEditingRepositoryTest, TheHandOverComesAfterTheEditHasCommitted) {
+  const std::string saleId = sellCart();
+  auto interceptor = std::make_shared<ReadingBackInterceptor>(f.db());
+  LocalSalesRepository repository(std::shared_ptr<SalesDao>(f.database, &f.db().salesDao()), interceptor,
+                                  [] { return UserViewModel{.id = "admin", .name = "Admin", .role = UserRole::admin}; });
+  SaleEditRequest edit = unchangedEdit(saleId);
+  edit.paymentMethod = "card";
+  runUntilComplete(repository.editSale(edit));
+  EXPECT_EQ(interceptor->seenPaymentMethod, "card");
+}
+
+TEST_F(SaleEditingRepositoryTest, OnlyAnAdministratorDeletesASaleAndTheDeleteIsHandedOverAfterIt) {
+  const std::string saleId = sellCart();
+  f.interceptor->clear();
+  f.signIn(UserRole::manager, "mara", "Mara");
+  const std::string before = snapshot();
+  EXPECT_EQ(failureOf([&] { runUntilComplete(sales->deleteById(saleId)); }),
+            "Solo administrador puede modificar registros protegidos");
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_TRUE(f.interceptor->calls.empty());
+
+  f.signIn(UserRole::admin);
+  const CommandResult result = runUntilComplete(sales->deleteById(saleId));
+  EXPECT_TRUE(result.success);
+  EXPECT_EQ(result.commandId, "");
+  EXPECT_EQ(runUntilComplete(sales->getSaleById(saleId)), std::nullopt);
+  EXPECT_EQ(stockOf("products", "latte"), 5.0);
+  ASSERT_EQ(f.interceptor->methods(), (std::vector<std::string>{"syncSaleDelete"}));
+  EXPECT_EQ(f.interceptor->calls[0].args["id"], saleId);
+}
+
+TEST_F(SaleEditingRepositoryTest, ASaleWithAReturnIsNotDeletedAndNothingIsHandedOver) {
+  const std::string saleId = sellWithoutPreSale();
+  const std::string lineId = runUntilComplete(sales->getSaleItems(saleId)).at(0).id;
+  runUntilComplete(f.db().returnsDao().createReturn(saleId, {{.saleItemId = lineId, .quantity = 1}},
+                                                    ReturnReason::damaged, std::nullopt, "admin"));
+  const std::string before = snapshot();
+  EXPECT_EQ(failureOf([&] { runUntilComplete(sales->deleteById(saleId)); }),
+            "No se puede eliminar una venta con devoluciones asociadas");
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_TRUE(f.interceptor->calls.empty());
+}
+
+}  // namespace
+}  // namespace tarvex::testing
