@@ -43,19 +43,10 @@ std::optional<Merma> storedMerma(DatabaseSession& session, const std::string& id
   return singleRowAs<Merma>(session.select("SELECT * FROM mermas WHERE id = ?", key));
 }
 
-// Removes the record's ledger row: the one under its id, or else those
-// written elsewhere under their own ids that match its entity, its reason
-// text in the current language and its time within a second.
-int deleteMovementForMerma(DatabaseSession& session, const Merma& merma) {
-  const sqlite::SqlValue key[] = {merma.id};
-  const int deleted = session.execute("DELETE FROM stock_movements WHERE id = ?", key);
-  if (deleted > 0) return deleted;
-  const std::int64_t at = merma.createdAt.secondsSinceEpoch();
-  const sqlite::SqlValue match[] = {merma.entityId, movementReason(merma.reason), at - 1, at + 1};
-  return session.execute(
-      "DELETE FROM stock_movements WHERE entity_id = ? AND movement_type = 'out' AND reason = ? "
-      "AND created_at BETWEEN ? AND ?",
-      match);
+// Removes the record's ledger row, the one under its id.
+void deleteMovementForMerma(DatabaseSession& session, const std::string& mermaId) {
+  const sqlite::SqlValue key[] = {mermaId};
+  session.execute("DELETE FROM stock_movements WHERE id = ?", key);
 }
 
 BoundStatement mermaListQuery(const MermaFilter& filter) {
@@ -96,7 +87,7 @@ Task<std::string> MermasDao::createMerma(StockEntityType entityType, std::string
   co_return id;
 }
 
-Task<void> MermasDao::updateMerma(std::string id, StockEntityType entityType, std::string entityId,
+Task<Merma> MermasDao::updateMerma(std::string id, StockEntityType entityType, std::string entityId,
                                   MermaReason reason, double quantity, std::optional<std::string> description) {
   const MermasCompanion changes{.entityType = entityType,
                                 .entityId = entityId,
@@ -117,13 +108,14 @@ Task<void> MermasDao::updateMerma(std::string id, StockEntityType entityType, st
     }
     const sqlite::SqlValue key[] = {id};
     updateRows(session, mermasTableInfo(), changed, "id = ?", key);
-    deleteMovementForMerma(session, *stored);
+    deleteMovementForMerma(session, id);
     insertRow(session, stockMovementsTableInfo(),
               checkedInsert(wasteMovement(id, entityType, entityId, reason, quantity, stored->userId,
                                           stored->workingTurnId)));
+    return *stored;
   };
   auto transaction = db().runInTransaction(kStockTables, std::move(job));
-  co_await std::move(transaction);
+  co_return co_await std::move(transaction);
 }
 
 Task<int> MermasDao::deleteMerma(std::string id) {
@@ -131,7 +123,7 @@ Task<int> MermasDao::deleteMerma(std::string id) {
     const std::optional<Merma> stored = storedMerma(session, id);
     if (!stored) return 0;
     incrementEntityStock(session, stored->entityType, stored->entityId, stored->quantity);
-    deleteMovementForMerma(session, *stored);
+    deleteMovementForMerma(session, id);
     const sqlite::SqlValue key[] = {id};
     return session.execute("DELETE FROM mermas WHERE id = ?", key);
   };
@@ -146,6 +138,17 @@ Task<void> MermasDao::upsertMerma(MermasCompanion values) {
 
 Task<std::optional<Merma>> MermasDao::getMermaById(std::string id) {
   auto read = selectById(db().mermas(), std::move(id));
+  co_return co_await std::move(read);
+}
+
+Task<std::optional<MermaWithMovement>> MermasDao::getMermaWithMovement(std::string id) {
+  auto read = db().run({}, [id = std::move(id)](DatabaseSession& session) -> std::optional<MermaWithMovement> {
+    std::optional<Merma> record = storedMerma(session, id);
+    if (!record) return std::nullopt;
+    const sqlite::SqlValue key[] = {id};
+    return MermaWithMovement{std::move(*record),
+                             singleRowAs<StockMovement>(session.select("SELECT * FROM stock_movements WHERE id = ?", key))};
+  });
   co_return co_await std::move(read);
 }
 

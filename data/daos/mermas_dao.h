@@ -12,6 +12,7 @@
 #include "data/enums/stock_entity_type.h"
 #include "data/models/merma_summary.h"
 #include "data/tables/mermas.h"
+#include "data/tables/stock_movements.h"
 #include "data/types/date_time.h"
 
 namespace tarvex {
@@ -26,6 +27,15 @@ struct MermaFilter {
   std::string searchQuery{};
 };
 
+/// A waste record with its ledger movement (none when the ledger has no row
+/// under the record's id, as for a record another terminal stored).
+struct MermaWithMovement {
+  Merma record;
+  std::optional<StockMovement> movement;
+
+  bool operator==(const MermaWithMovement&) const = default;
+};
+
 /// @brief The waste records ("mermas"): stock of a product or an ingredient
 /// that was lost, spoiled, stolen, corrected or moved away. Reached as
 /// `AppDatabase::mermasDao()`.
@@ -35,6 +45,9 @@ struct MermaFilter {
 /// "Merma: " and the reason's label in the current language; editing gives the
 /// old quantity back and takes the new one; deleting gives the quantity back.
 /// Each of the three is one transaction. A product's recipe is never expanded.
+/// A record and its movement are linked by that shared id only: editing or
+/// deleting a record touches no movement under another id, so another
+/// record's movement of the same entity and reason is never taken for it.
 class MermasDao : public Dao {
  public:
   using Dao::Dao;
@@ -50,11 +63,12 @@ class MermasDao : public Dao {
   /// Gives the stored quantity back to the stored entity, takes the new
   /// quantity from the new one, rewrites the record (a missing description
   /// clears the stored one; user, turn and created_at stay) and replaces its
-  /// movement with one dated now.
+  /// movement with one dated now, under the same id. The record as it stood
+  /// before, read in the same transaction.
   /// @throw Refusal "Merma no encontrada: <id>", or the
   ///        insufficient-stock error of createMerma for the new entity;
   ///        nothing changes.
-  Task<void> updateMerma(std::string id, StockEntityType entityType, std::string entityId, MermaReason reason,
+  Task<Merma> updateMerma(std::string id, StockEntityType entityType, std::string entityId, MermaReason reason,
                          double quantity, std::optional<std::string> description);
 
   /// Gives the quantity back (never refused) and deletes the record and its
@@ -68,6 +82,8 @@ class MermasDao : public Dao {
   Task<void> upsertMerma(MermasCompanion values);
 
   Task<std::optional<Merma>> getMermaById(std::string id);
+  /// The record and its movement, read together; none when there is no record.
+  Task<std::optional<MermaWithMovement>> getMermaWithMovement(std::string id);
   /// Every record, newest first (ties by id, descending).
   Task<std::vector<Merma>> getAllMermas();
   /// The records matching the filter, newest first.

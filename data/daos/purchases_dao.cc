@@ -144,7 +144,7 @@ Task<std::string> PurchasesDao::createPurchase(std::vector<PurchaseItemInput> it
   co_return co_await std::move(transaction);
 }
 
-Task<void> PurchasesDao::updatePurchase(std::string id, std::vector<PurchaseItemInput> items,
+Task<std::vector<PurchaseItem>> PurchasesDao::updatePurchase(std::string id, std::vector<PurchaseItemInput> items,
                                         std::optional<std::string> notes, std::optional<std::string> supplierId) {
   const PurchasesCompanion header{.supplierId = std::move(supplierId), .total = totalOf(items), .notes = std::move(notes)};
   ColumnValues headerColumns = header.toColumns();
@@ -152,16 +152,18 @@ Task<void> PurchasesDao::updatePurchase(std::string id, std::vector<PurchaseItem
   std::vector<ColumnValues> lines = lineColumns(id, items);
   auto job = [id, headerColumns = std::move(headerColumns), lines = std::move(lines), items = std::move(items),
               now = DateTime::now().secondsSinceEpoch()](DatabaseSession& session) {
+    std::vector<PurchaseItem> replaced = linesOf(session, id);
     std::vector<PurchaseItemInput> oldLines;
-    for (const PurchaseItem& line : linesOf(session, id)) oldLines.push_back(inputOf(line));
+    for (const PurchaseItem& line : replaced) oldLines.push_back(inputOf(line));
     const sqlite::SqlValue key[] = {id};
     session.execute("DELETE FROM purchase_items WHERE purchase_id = ?", key);
     updateRows(session, purchasesTableInfo(), headerColumns, "id = ?", key);
     for (const ColumnValues& line : lines) insertRow(session, purchaseItemsTableInfo(), line);
     rebalancePurchasedStock(session, oldLines, items, now);
+    return replaced;
   };
   auto transaction = db().runInTransaction(purchaseWrites(), std::move(job));
-  co_await std::move(transaction);
+  co_return co_await std::move(transaction);
 }
 
 Task<int> PurchasesDao::deletePurchase(std::string purchaseId) {

@@ -84,10 +84,11 @@ class PurchasesDao : public Dao {
   /// clears them) and new total; its user, turn and creation time stay. Each
   /// target's stock moves by (new quantity - old quantity), lowered only when
   /// enough stock is there, and each target of a new line takes the buying
-  /// price of its last new line.
+  /// price of its last new line. The lines it replaced, read in the same
+  /// transaction.
   /// @throw Refusal "Stock insuficiente para revertir ..." when a
   ///        decrease would leave the stock negative; nothing changes.
-  Task<void> updatePurchase(std::string id, std::vector<PurchaseItemInput> items, std::optional<std::string> notes,
+  Task<std::vector<PurchaseItem>> updatePurchase(std::string id, std::vector<PurchaseItemInput> items, std::optional<std::string> notes,
                             std::optional<std::string> supplierId);
 
   /// Takes every line's quantity back out of its target's stock (buying prices

@@ -47,8 +47,10 @@ Task<void> SyncInterceptor::syncPurchaseUpdate(std::vector<PurchaseItem>, std::v
   co_return;
 }
 Task<void> SyncInterceptor::syncPurchaseDelete(std::string) { co_return; }
-Task<void> SyncInterceptor::syncMerma(Merma) { co_return; }
-Task<void> SyncInterceptor::syncMermaUpdate(Merma, std::optional<std::string>, Merma) { co_return; }
+Task<void> SyncInterceptor::syncMerma(Merma, std::optional<StockMovement>) { co_return; }
+Task<void> SyncInterceptor::syncMermaUpdate(Merma, std::optional<std::string>, Merma, std::optional<StockMovement>) {
+  co_return;
+}
 
 Task<void> SyncInterceptor::syncUser(User, std::vector<TarvexModules>, bool) { co_return; }
 Task<void> SyncInterceptor::syncUserDelete(std::string) { co_return; }

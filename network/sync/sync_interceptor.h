@@ -42,6 +42,7 @@
 #include "data/tables/purchases.h"
 #include "data/tables/sale_items.h"
 #include "data/tables/sales.h"
+#include "data/tables/stock_movements.h"
 #include "data/tables/suppliers.h"
 #include "data/tables/taxes.h"
 #include "data/tables/users.h"
@@ -100,8 +101,13 @@ class SyncInterceptor {
   virtual Task<void> syncPurchaseUpdate(std::vector<PurchaseItem> newItems, std::vector<PurchaseItem> oldItems,
                                         Purchase purchase, std::optional<std::string> reason);
   virtual Task<void> syncPurchaseDelete(std::string id);
-  virtual Task<void> syncMerma(Merma record);
-  virtual Task<void> syncMermaUpdate(Merma oldRecord, std::optional<std::string> reason, Merma newRecord);
+  /// A new waste record with its own ledger movement (the one under the
+  /// record's id; none when the ledger has none).
+  virtual Task<void> syncMerma(Merma record, std::optional<StockMovement> movement);
+  /// An edited waste record: as it stood, the edit's reason, as it stands now
+  /// and its rewritten movement (under the record's id).
+  virtual Task<void> syncMermaUpdate(Merma oldRecord, std::optional<std::string> reason, Merma newRecord,
+                                     std::optional<StockMovement> movement);
 
   // ---- Users -------------------------------------------------------------------------
   virtual Task<void> syncUser(User user, std::vector<TarvexModules> modules, bool isUpdate = false);

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Waste records over a real database file: recording, editing and deleting
-// them together with their stock effect and their ledger movement, the match
-// of movements written under other ids, the sync upsert, the watched list and
-// the two summaries.
+// them together with their stock effect and their ledger movement (linked by
+// the record's id), the sync upsert, the watched list and the two summaries.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -171,34 +170,47 @@ TEST_F(MermasDaoTest, DeletingGivesTheQuantityBackEvenBelowZero) {
   EXPECT_EQ(stockOf(E::ingredient, milk), -1.0);
 }
 
-TEST_F(MermasDaoTest, MovementsUnderOtherIdsAreFoundByEntityReasonAndTimeWithinASecond) {
+// Records of the same entity and reason within one second, and a ledger row
+// with the same reason text under another id: editing or deleting one record
+// rewrites or removes only the movement under its own id.
+TEST_F(MermasDaoTest, EditingAndDeletingTouchOnlyTheMovementUnderTheRecordsId) {
   const std::string id = product(10.0);
-  storedWaste("w1", id, R::theft, 1.0, 10'000);
-  ledgerRow("near", id, ledgerReason(R::theft), 10'001);
-  ledgerRow("far", id, ledgerReason(R::theft), 10'002);
-  ledgerRow("other-reason", id, ledgerReason(R::damaged), 10'000);
-  EXPECT_EQ(runUntilComplete(mermas().deleteMerma("w1")), 1);
-  EXPECT_EQ(movement("near"), std::nullopt);
-  EXPECT_TRUE(movement("far").has_value());
-  EXPECT_TRUE(movement("other-reason").has_value());
+  const std::string first = waste(E::product, id, 1.0, R::theft);
+  const std::string second = waste(E::product, id, 1.0, R::theft);
+  const std::int64_t now = DateTime::now().secondsSinceEpoch();
+  ledgerRow("manual", id, ledgerReason(R::theft), now);
+  storedWaste("synced", id, R::theft, 1.0, now);
 
-  storedWaste("w2", id, R::theft, 1.0, 20'000);
-  ledgerRow("edited", id, ledgerReason(R::theft), 19'999);
-  runUntilComplete(mermas().updateMerma("w2", E::product, id, R::theft, 2.0, {}));
-  EXPECT_EQ(movement("edited"), std::nullopt);
-  EXPECT_EQ(movement("w2")->quantity, 2.0);
+  runUntilComplete(mermas().updateMerma("synced", E::product, id, R::theft, 2.0, {}));
+  EXPECT_EQ(movement("synced")->quantity, 2.0);
+  runUntilComplete(mermas().updateMerma(first, E::product, id, R::theft, 3.0, {}));
+  EXPECT_EQ(movement(first)->quantity, 3.0);
+  EXPECT_EQ(movement(second)->quantity, 1.0);
+  EXPECT_EQ(movement("manual")->quantity, 1.0);
+
+  EXPECT_EQ(runUntilComplete(mermas().deleteMerma("synced")), 1);
+  EXPECT_EQ(movement("synced"), std::nullopt);
+  EXPECT_EQ(runUntilComplete(mermas().deleteMerma(first)), 1);
+  EXPECT_EQ(movement(first), std::nullopt);
+  EXPECT_TRUE(movement(second).has_value());
+  EXPECT_TRUE(movement("manual").has_value());
+  EXPECT_EQ(ledger().size(), 2u);
 }
 
-TEST_F(MermasDaoTest, TheMatchUsesTheReasonTextOfTheCurrentLanguage) {
+TEST_F(MermasDaoTest, EditingAnswersTheRecordAsItStoodAndReadsBackWithItsMovement) {
   const std::string id = product(10.0);
-  setDefaultLocaleName("es_ES");
-  storedWaste("w", id, R::expired, 1.0, 10'000);
-  ledgerRow("spanish", id, ledgerReason(R::expired), 10'000);
-  setDefaultLocaleName("en_US");
-  EXPECT_NE(ledgerReason(R::expired), movement("spanish")->reason);
-  EXPECT_EQ(runUntilComplete(mermas().deleteMerma("w")), 1);
-  EXPECT_TRUE(movement("spanish").has_value());
-  clearDefaultLocaleName();
+  const std::string merma = waste(E::product, id, 4.0);
+  const Merma before = runUntilComplete(mermas().getMermaById(merma)).value();
+  EXPECT_EQ(runUntilComplete(mermas().updateMerma(merma, E::product, id, R::expired, 1.0, {})), before);
+  const MermaWithMovement after = runUntilComplete(mermas().getMermaWithMovement(merma)).value();
+  EXPECT_EQ(after.record.quantity, 1.0);
+  EXPECT_EQ(after.record.reason, R::expired);
+  ASSERT_TRUE(after.movement.has_value());
+  EXPECT_EQ(after.movement->id, merma);
+  EXPECT_EQ(after.movement->reason, ledgerReason(R::expired));
+  storedWaste("synced", id, R::theft, 1.0, 10'000);
+  EXPECT_EQ(runUntilComplete(mermas().getMermaWithMovement("synced"))->movement, std::nullopt);
+  EXPECT_EQ(runUntilComplete(mermas().getMermaWithMovement("none")), std::nullopt);
 }
 
 TEST_F(MermasDaoTest, UpsertStoresTheRecordAndNeverTouchesStockOrLedger) {

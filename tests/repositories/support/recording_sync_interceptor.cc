@@ -126,13 +126,16 @@ Task<void> RecordingSyncInterceptor::syncPurchaseUpdate(std::vector<PurchaseItem
 Task<void> RecordingSyncInterceptor::syncPurchaseDelete(std::string id) {
   return record("syncPurchaseDelete", {{"id", id}});
 }
-Task<void> RecordingSyncInterceptor::syncMerma(Merma record_) {
-  return record("syncMerma", {{"record", record_.toJson()}});
+Task<void> RecordingSyncInterceptor::syncMerma(Merma record_, std::optional<StockMovement> movement) {
+  return record("syncMerma",
+                {{"record", record_.toJson()}, {"movement", movement ? movement->toJson() : Json(nullptr)}});
 }
 Task<void> RecordingSyncInterceptor::syncMermaUpdate(Merma oldRecord, std::optional<std::string> reason,
-                                                     Merma newRecord) {
-  return record("syncMermaUpdate",
-                {{"oldRecord", oldRecord.toJson()}, {"reason", optionalText(reason)}, {"newRecord", newRecord.toJson()}});
+                                                     Merma newRecord, std::optional<StockMovement> movement) {
+  return record("syncMermaUpdate", {{"oldRecord", oldRecord.toJson()},
+                                    {"reason", optionalText(reason)},
+                                    {"newRecord", newRecord.toJson()},
+                                    {"movement", movement ? movement->toJson() : Json(nullptr)}});
 }
 
 Task<void> RecordingSyncInterceptor::syncUser(User user, std::vector<TarvexModules> modules, bool isUpdate) {

@@ -57,8 +57,9 @@ class RecordingSyncInterceptor final : public SyncInterceptor {
   Task<void> syncPurchaseUpdate(std::vector<PurchaseItem> newItems, std::vector<PurchaseItem> oldItems,
                                 Purchase purchase, std::optional<std::string> reason) override;
   Task<void> syncPurchaseDelete(std::string id) override;
-  Task<void> syncMerma(Merma record) override;
-  Task<void> syncMermaUpdate(Merma oldRecord, std::optional<std::string> reason, Merma newRecord) override;
+  Task<void> syncMerma(Merma record, std::optional<StockMovement> movement) override;
+  Task<void> syncMermaUpdate(Merma oldRecord, std::optional<std::string> reason, Merma newRecord,
+                             std::optional<StockMovement> movement) override;
 
   Task<void> syncUser(User user, std::vector<TarvexModules> modules, bool isUpdate) override;
   Task<void> syncUserDelete(std::string userId) override;

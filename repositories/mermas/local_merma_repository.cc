@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+#include "repositories/mermas/local_merma_repository.h"
+
+#include <exception>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/async/cancellation.h"
+#include "core/errors/state_error.h"
+#include "core/utils/app_logger.h"
+
+namespace tarvex {
+namespace {
+
+bool isBlank(std::string_view text) { return text.find_first_not_of(" \t\n\r\f\v") == std::string_view::npos; }
+
+void logFailedHandOver(const char* what, const std::exception& error) {
+  AppLogger::error(std::string("LocalMermaRepository: ") + what + " not handed over: " + error.what());
+}
+
+}  // namespace
+
+Task<std::string> LocalMermaRepository::createMerma(StockEntityType entityType, std::string entityId,
+                                                    MermaReason reason, double quantity, std::string userId,
+                                                    std::optional<std::string> description,
+                                                    std::optional<std::string> workingTurnId) {
+  std::string id = co_await dao_->createMerma(entityType, std::move(entityId), reason, quantity, std::move(userId),
+                                              std::move(description), std::move(workingTurnId));
+  if (std::optional<MermaWithMovement> stored = co_await dao_->getMermaWithMovement(id)) {
+    try {
+      co_await interceptor_->syncMerma(std::move(stored->record), std::move(stored->movement));
+    } catch (const OperationCancelled&) {
+      throw;
+    } catch (const std::exception& error) {
+      logFailedHandOver("new waste record", error);
+    }
+  }
+  co_return id;
+}
+
+Task<CommandResult> LocalMermaRepository::update(Merma record, std::string reason) {
+  interceptor_->requireAdmin();
+  if (isBlank(reason)) throw StateError("Motivo obligatorio");
+  // The record as it stood comes from the edit's own transaction.
+  Merma before = co_await dao_->updateMerma(record.id, record.entityType, record.entityId, record.reason,
+                                            record.quantity, record.description);
+  if (std::optional<MermaWithMovement> stored = co_await dao_->getMermaWithMovement(record.id)) {
+    try {
+      co_await interceptor_->syncMermaUpdate(std::move(before), std::move(reason), std::move(stored->record),
+                                             std::move(stored->movement));
+    } catch (const OperationCancelled&) {
+      throw;
+    } catch (const std::exception& error) {
+      logFailedHandOver("waste record edit", error);
+    }
+  }
+  co_return CommandResult::localSuccess();
+}
+
+Task<CommandResult> LocalMermaRepository::deleteById(std::string) {
+  interceptor_->requireAdmin();
+  throw StateError("Motivo obligatorio");
+  co_return CommandResult{};  // never reached: makes this a coroutine, so the refusal reaches the co_await
+}
+
+Task<std::vector<Merma>> LocalMermaRepository::getAll() { return dao_->getAllMermas(); }
+
+Stream<std::vector<Merma>> LocalMermaRepository::watchAllMermas(MermaFilter filter) {
+  return dao_->watchAllMermas(std::move(filter));
+}
+
+}  // namespace tarvex

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <memory>
+
+#include "data/daos/suppliers_dao.h"
+#include "network/sync/sync_interceptor.h"
+#include "repositories/suppliers/supplier_repository.h"
+
+namespace tarvex {
+
+/// The suppliers on this device's database; each committed write is then
+/// handed to the interceptor (a failed hand-over is logged, the write stays).
+class LocalSupplierRepository final : public SupplierRepository {
+ public:
+  LocalSupplierRepository(std::shared_ptr<SuppliersDao> dao, std::shared_ptr<SyncInterceptor> interceptor)
+      : dao_(std::move(dao)), interceptor_(std::move(interceptor)) {}
+
+  Task<std::vector<Supplier>> getAll() override;
+  Stream<std::vector<Supplier>> watchAll() override;
+  Task<CommandResult> create(Supplier supplier) override;
+  Task<CommandResult> update(Supplier supplier) override;
+  Task<CommandResult> deleteById(std::string id) override;
+
+ private:
+  Task<void> handOver(Supplier supplier, bool isUpdate);
+
+  std::shared_ptr<SuppliersDao> dao_;
+  std::shared_ptr<SyncInterceptor> interceptor_;
+};
+
+}  // namespace tarvex

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+#include "repositories/suppliers/supplier_repository_provider.h"
+
+#include "repositories/suppliers/local_supplier_repository.h"
+
+namespace tarvex {
+
+const RepositoryProvider<SupplierRepository> supplierRepositoryProvider = modeRepositoryProvider<SupplierRepository>(
+    "supplierRepositoryProvider",
+    [](Ref& ref) -> std::shared_ptr<SupplierRepository> {
+      return std::make_shared<LocalSupplierRepository>(watchDao(ref, &AppDatabase::suppliersDao),
+                                                       watchSyncInterceptor(ref));
+    },
+    remoteRepositoryNotBuilt<SupplierRepository>);
+
+}  // namespace tarvex

@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: MIT
+// Purchases through their repository over a real database file: recording
+// (anyone), editing and deleting (administrators only), what reaches the
+// interceptor and when, and the stock refusals passing through unchanged.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/errors/state_error.h"
+#include "core/l10n/refusal.h"
+#include "data/daos/purchases_dao.h"
+#include "data/enums/enum_support.h"
+#include "repositories/purchases/local_purchase_repository.h"
+#include "repositories/purchases/purchase_repository_provider.h"
+#include "repositories/support/stock_repository_fixture.h"
+#include "support/failure_of.h"
+#include "support/main_loop_runner.h"
+
+namespace tarvex {
+namespace {
+
+using testing::failureOf;
+using testing::runUntilComplete;
+
+constexpr const char* kAdminOnly = "Solo administrador puede modificar registros protegidos";
+
+PurchaseItemInput ofProduct(const std::string& id, double quantity, double price) {
+  return {.productId = id, .quantity = quantity, .unitaryPriceBuy = price};
+}
+PurchaseItemInput ofIngredient(const std::string& id, double quantity, double price) {
+  return {.ingredientId = id, .quantity = quantity, .unitaryPriceBuy = price};
+}
+
+class LocalPurchaseRepositoryTest : public ::testing::Test, public testing::StockRepositoryFixture {
+ protected:
+  LocalPurchaseRepositoryTest() {
+    addUser("admin", UserRole::admin);
+    addUser("cashier", UserRole::cashier);
+  }
+  std::shared_ptr<PurchaseRepository> purchases() { return read(purchaseRepositoryProvider); }
+  std::optional<PurchaseWithItems> stored(const std::string& id) {
+    return runUntilComplete(db().purchasesDao().getPurchaseWithItems(id));
+  }
+};
+
+TEST_F(LocalPurchaseRepositoryTest, RecordingRaisesStockWithoutSupplierAndHandsOverThePurchaseAsStored) {
+  signIn(UserRole::cashier, "cashier");  // no role check for recording
+  const std::string coffee = product(1.0);
+  const std::string milk = ingredient(0.0);
+  const std::string sugar = ingredient(0.0);
+  const std::string id = runUntilComplete(purchases()->createPurchase(
+      {ofProduct(coffee, 2.0, 1.5), ofIngredient(milk, 3.0, 2.0),
+       {.ingredientId = sugar, .productId = coffee, .quantity = 1.0, .unitaryPriceBuy = 4.0}},
+      std::string("factura 12"), "cashier", std::nullopt));
+
+  const PurchaseWithItems purchase = stored(id).value();
+  EXPECT_DOUBLE_EQ(purchase.purchase.total, 13.0);
+  EXPECT_EQ(purchase.purchase.supplierId, std::nullopt);
+  EXPECT_EQ(purchase.purchase.notes, "factura 12");
+  EXPECT_EQ(productStock(coffee), 3.0);  // the line naming both raised the ingredient only
+  EXPECT_EQ(ingredientStock(milk), 3.0);
+  EXPECT_EQ(ingredientStock(sugar), 1.0);
+  for (const PurchaseItem& item : purchase.items) EXPECT_DOUBLE_EQ(item.total, item.quantity * item.unitaryPriceBuy);
+
+  ASSERT_EQ(interceptor->methods(), std::vector<std::string>{"syncPurchase"});
+  const Json& args = interceptor->calls[0].args;
+  EXPECT_EQ(args["purchase"], purchase.purchase.toJson());
+  EXPECT_EQ(args["items"].size(), 3u);
+}
+
+TEST_F(LocalPurchaseRepositoryTest, EditingReplacesLinesClearsTheSupplierAndHandsOverNewAndOldLines) {
+  signIn(UserRole::admin);
+  const std::string coffee = product(0.0);
+  const std::string milk = ingredient(0.0);
+  const std::string id = runUntilComplete(db().purchasesDao().createPurchase(
+      {ofProduct(coffee, 5.0, 1.0)}, "admin", {.notes = std::string("old"), .supplierId = std::string("sup-1")}));
+  const std::vector<PurchaseItem> before = stored(id)->items;
+
+  runUntilComplete(
+      purchases()->updatePurchase(id, {ofProduct(coffee, 2.0, 1.0), ofIngredient(milk, 4.0, 0.5)}, std::nullopt, "typo"));
+
+  const PurchaseWithItems after = stored(id).value();
+  EXPECT_EQ(productStock(coffee), 2.0);
+  EXPECT_EQ(ingredientStock(milk), 4.0);
+  EXPECT_DOUBLE_EQ(after.purchase.total, 4.0);
+  EXPECT_EQ(after.purchase.supplierId, std::nullopt);
+  EXPECT_EQ(after.purchase.notes, std::nullopt);
+
+  ASSERT_EQ(interceptor->methods(), std::vector<std::string>{"syncPurchaseUpdate"});
+  const Json& args = interceptor->calls[0].args;
+  EXPECT_EQ(args["purchase"], after.purchase.toJson());
+  EXPECT_EQ(args["oldItems"].size(), 1u);
+  EXPECT_EQ(args["oldItems"][0], before[0].toJson());
+  EXPECT_EQ(args["newItems"].size(), 2u);
+  EXPECT_EQ(args["reason"], "typo");
+}
+
+TEST_F(LocalPurchaseRepositoryTest, DeletingTakesTheStockBackAndHandsOverTheIdOnlyWhenAPurchaseWent) {
+  signIn(UserRole::admin);
+  const std::string coffee = product(0.0);
+  const std::string id = runUntilComplete(purchases()->createPurchase({ofProduct(coffee, 5.0, 1.0)}, std::nullopt,
+                                                                      "admin", std::nullopt));
+  interceptor->clear();
+
+  const CommandResult result = runUntilComplete(purchases()->deleteById(id));
+  EXPECT_TRUE(result.success);
+  EXPECT_EQ(result.commandId, "");
+  EXPECT_EQ(stored(id), std::nullopt);
+  EXPECT_EQ(productStock(coffee), 0.0);
+  ASSERT_EQ(interceptor->methods(), std::vector<std::string>{"syncPurchaseDelete"});
+  EXPECT_EQ(interceptor->calls[0].args["id"], id);
+
+  interceptor->clear();
+  EXPECT_TRUE(runUntilComplete(purchases()->deleteById(id)).success);
+  EXPECT_TRUE(interceptor->calls.empty());
+}
+
+// Editing and deleting without an administrator are refused before anything
+// is written, whoever else is signed in.
+TEST_F(LocalPurchaseRepositoryTest, EditingAndDeletingNeedTheSignedInAdministrator) {
+  const std::string coffee = product(0.0);
+  const std::string id = runUntilComplete(purchases()->createPurchase({ofProduct(coffee, 5.0, 1.0)}, std::nullopt,
+                                                                      "cashier", std::nullopt));
+  const std::optional<PurchaseWithItems> before = stored(id);
+  interceptor->clear();
+
+  for (const std::optional<UserRole> role : {std::optional<UserRole>(), std::optional(UserRole::cashier),
+                                             std::optional(UserRole::manager)}) {
+    if (role) signIn(*role, "cashier"); else signOut();
+    SCOPED_TRACE(role ? std::string(enumName(*role)) : "nobody");
+    EXPECT_EQ(failureOf([&] {
+                runUntilComplete(purchases()->updatePurchase(id, {ofProduct(coffee, 1.0, 1.0)}, std::nullopt, "r"));
+              }),
+              kAdminOnly);
+    EXPECT_EQ(failureOf([&] { runUntilComplete(purchases()->deleteById(id)); }), kAdminOnly);
+  }
+  EXPECT_EQ(stored(id), before);
+  EXPECT_EQ(productStock(coffee), 5.0);
+  EXPECT_TRUE(interceptor->calls.empty());
+}
+
+// The stock guards of the data layer refuse as they are, leave nothing of the
+// write behind and hand nothing over.
+TEST_F(LocalPurchaseRepositoryTest, StockRefusalsPassThroughUnchangedAndHandNothingOver) {
+  signIn(UserRole::admin);
+  const std::string coffee = product(0.0);
+  const std::string milk = ingredient(0.0);
+  const std::string id = runUntilComplete(purchases()->createPurchase(
+      {ofProduct(coffee, 5.0, 1.0), ofIngredient(milk, 2.0, 1.0)}, std::nullopt, "admin", std::nullopt));
+  runUntilComplete(db().productsDao().updateProduct({.id = coffee, .stock = 1.0}));  // four were sold since
+  const std::optional<PurchaseWithItems> before = stored(id);
+  interceptor->clear();
+
+  try {
+    runUntilComplete(purchases()->updatePurchase(id, {ofProduct(coffee, 1.0, 1.0)}, std::nullopt, "r"));
+    ADD_FAILURE() << "the edit was not refused";
+  } catch (const Refusal& refusal) {
+    EXPECT_EQ(refusal.kind(), RefusalKind::insufficientProductStockToRevert);
+    EXPECT_EQ(std::string(refusal.what()), "Stock insuficiente para revertir el producto " + coffee);
+  }
+  EXPECT_EQ(failureOf([&] { runUntilComplete(purchases()->deleteById(id)); }),
+            "Stock insuficiente para revertir el producto " + coffee);
+  EXPECT_EQ(stored(id), before);
+  EXPECT_EQ(productStock(coffee), 1.0);
+  EXPECT_EQ(ingredientStock(milk), 2.0);
+
+  // A line naming no row fails on the foreign key with nothing recorded.
+  EXPECT_NE(failureOf([&] {
+              runUntilComplete(purchases()->createPurchase({ofProduct("nothing", 1.0, 1.0)}, std::nullopt, "admin",
+                                                           std::nullopt));
+            }),
+            "no failure");
+  EXPECT_EQ(runUntilComplete(purchases()->getAll()).size(), 1u);
+  EXPECT_TRUE(interceptor->calls.empty());
+}
+
+TEST_F(LocalPurchaseRepositoryTest, AFailedHandOverKeepsTheWrite) {
+  const std::string coffee = product(0.0);
+  interceptor->failNext = true;
+  const std::string id = runUntilComplete(purchases()->createPurchase({ofProduct(coffee, 2.0, 1.0)}, std::nullopt,
+                                                                      "admin", std::nullopt));
+  EXPECT_TRUE(stored(id).has_value());
+  EXPECT_EQ(productStock(coffee), 2.0);
+  EXPECT_EQ(interceptor->methods(), std::vector<std::string>{"syncPurchase"});
+}
+
+TEST_F(LocalPurchaseRepositoryTest, EachHandOverFindsItsWriteAlreadyCommitted) {
+  auto probe = std::make_shared<testing::CommitProbeInterceptor>(*this);
+  LocalPurchaseRepository repository(std::shared_ptr<PurchasesDao>(database, &db().purchasesDao()), probe);
+  const std::string coffee = product(0.0);
+  const std::string id =
+      runUntilComplete(repository.createPurchase({ofProduct(coffee, 2.0, 1.5)}, std::nullopt, "admin", std::nullopt));
+  runUntilComplete(repository.updatePurchase(id, {ofProduct(coffee, 1.0, 1.0)}, std::nullopt, "r"));
+  runUntilComplete(repository.deleteById(id));
+  EXPECT_EQ(probe->seen, (std::vector<std::string>{"syncPurchase 3.0", "syncPurchaseUpdate 1.0", "syncPurchaseDelete 0"}));
+}
+
+TEST_F(LocalPurchaseRepositoryTest, ReadsPassThroughTheDataLayer) {
+  addUser("other", UserRole::cashier);
+  const std::string coffee = product(0.0);
+  const std::string mine = runUntilComplete(purchases()->createPurchase({ofProduct(coffee, 1.0, 1.0)},
+                                                                        std::string("leche fresca"), "admin", std::nullopt));
+  runUntilComplete(purchases()->createPurchase({ofProduct(coffee, 1.0, 1.0)}, std::nullopt, "other", std::nullopt));
+  EXPECT_EQ(runUntilComplete(purchases()->getAll()).size(), 2u);
+  EXPECT_EQ(testing::waitForEmission(purchases()->watchAll()).size(), 2u);
+  const std::vector<Purchase> found =
+      testing::waitForEmission(purchases()->watchAllPurchases({.userId = std::string("admin"), .searchQuery = "fresca"}));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].id, mine);
+  EXPECT_EQ(runUntilComplete(purchases()->getPurchaseWithItems("none")), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tarvex

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/daos/ingredients_dao.h"
+#include "data/daos/products_dao.h"
+#include "data/sqlite/connection.h"
+#include "data/sqlite/statement.h"
+#include "data/tables/ingredients.h"
+#include "data/tables/products.h"
+#include "network/sync/sync_interceptor.h"
+#include "repositories/support/repository_fixture.h"
+#include "support/main_loop_runner.h"
+
+namespace tarvex::testing {
+
+/// The repository fixture with products and ingredients to move stock of,
+/// and a look at the file through a connection of its own, which sees only
+/// what has been committed.
+class StockRepositoryFixture : public RepositoryFixture {
+ public:
+  std::string product(double stock) {
+    return runUntilComplete(db().productsDao().createProduct({.name = std::string("Café"), .stock = stock}));
+  }
+  std::string ingredient(double stock) {
+    return runUntilComplete(
+        db().ingredientsDao().createIngredient(IngredientsCompanion::insert("Leche", 1.0, stock, 0.0, UnitType::l)));
+  }
+  double productStock(const std::string& id) { return runUntilComplete(db().productsDao().getProductById(id))->stock; }
+  double ingredientStock(const std::string& id) { return runUntilComplete(db().ingredientsDao().getById(id))->stock; }
+
+  /// The first column of the first row `sql` (with one "?" for `id`) gives,
+  /// as text, as another connection sees the file: only what is committed.
+  /// None when there is no row.
+  std::optional<std::string> committed(const std::string& sql, const std::string& id) const {
+    sqlite::Connection reader((folder.path() / "my_database.sqlite").string());
+    sqlite::Statement query(reader, sql);
+    query.bind(1, id);
+    if (!query.step()) return std::nullopt;
+    return query.columnText(0);
+  }
+};
+
+/// An interceptor that, at each hand-over of stock and purchasing, notes what
+/// the committed file holds for the row handed over ("syncMerma 2.0"): a
+/// hand-over from inside the write's transaction would see the old state.
+class CommitProbeInterceptor final : public SyncInterceptor {
+ public:
+  explicit CommitProbeInterceptor(const StockRepositoryFixture& fixture)
+      : SyncInterceptor([] { return std::optional<UserRole>(UserRole::admin); }), fixture_(fixture) {}
+
+  std::vector<std::string> seen;
+
+  Task<void> syncSupplier(Supplier supplier, bool) override {
+    note("syncSupplier", "SELECT name FROM suppliers WHERE id = ?", supplier.id);
+    co_return;
+  }
+  Task<void> syncSupplierDelete(std::string id) override {
+    note("syncSupplierDelete", "SELECT COUNT(*) FROM suppliers WHERE id = ?", id);
+    co_return;
+  }
+  Task<void> syncPurchase(std::vector<PurchaseItem>, Purchase purchase) override {
+    note("syncPurchase", "SELECT total FROM purchases WHERE id = ?", purchase.id);
+    co_return;
+  }
+  Task<void> syncPurchaseUpdate(std::vector<PurchaseItem>, std::vector<PurchaseItem>, Purchase purchase,
+                                std::optional<std::string>) override {
+    note("syncPurchaseUpdate", "SELECT total FROM purchases WHERE id = ?", purchase.id);
+    co_return;
+  }
+  Task<void> syncPurchaseDelete(std::string id) override {
+    note("syncPurchaseDelete", "SELECT COUNT(*) FROM purchases WHERE id = ?", id);
+    co_return;
+  }
+  Task<void> syncMerma(Merma record, std::optional<StockMovement>) override {
+    note("syncMerma", "SELECT quantity FROM stock_movements WHERE id = ?", record.id);
+    co_return;
+  }
+  Task<void> syncMermaUpdate(Merma, std::optional<std::string>, Merma newRecord,
+                             std::optional<StockMovement>) override {
+    note("syncMermaUpdate", "SELECT quantity FROM stock_movements WHERE id = ?", newRecord.id);
+    co_return;
+  }
+
+ private:
+  void note(const std::string& method, const std::string& sql, const std::string& id) {
+    seen.push_back(method + " " + fixture_.committed(sql, id).value_or("none"));
+  }
+
+  const StockRepositoryFixture& fixture_;
+};
+
+}  // namespace tarvex::testing
