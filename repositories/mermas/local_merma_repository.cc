@@ -8,16 +8,12 @@
 
 #include "core/async/cancellation.h"
 #include "core/errors/state_error.h"
-#include "core/utils/app_logger.h"
+#include "repositories/frame/hand_over.h"
 
 namespace tarvex {
 namespace {
 
 bool isBlank(std::string_view text) { return text.find_first_not_of(" \t\n\r\f\v") == std::string_view::npos; }
-
-void logFailedHandOver(const char* what, const std::exception& error) {
-  AppLogger::error(std::string("LocalMermaRepository: ") + what + " not handed over: " + error.what());
-}
 
 }  // namespace
 
@@ -28,13 +24,8 @@ Task<std::string> LocalMermaRepository::createMerma(StockEntityType entityType, 
   std::string id = co_await dao_->createMerma(entityType, std::move(entityId), reason, quantity, std::move(userId),
                                               std::move(description), std::move(workingTurnId));
   if (std::optional<MermaWithMovement> stored = co_await dao_->getMermaWithMovement(id)) {
-    try {
-      co_await interceptor_->syncMerma(std::move(stored->record), std::move(stored->movement));
-    } catch (const OperationCancelled&) {
-      throw;
-    } catch (const std::exception& error) {
-      logFailedHandOver("new waste record", error);
-    }
+    co_await handOverLogged(interceptor_->syncMerma(std::move(stored->record), std::move(stored->movement)),
+                            std::string("LocalMermaRepository: ") + "new waste record");
   }
   co_return id;
 }
@@ -46,14 +37,9 @@ Task<CommandResult> LocalMermaRepository::update(Merma record, std::string reaso
   Merma before = co_await dao_->updateMerma(record.id, record.entityType, record.entityId, record.reason,
                                             record.quantity, record.description);
   if (std::optional<MermaWithMovement> stored = co_await dao_->getMermaWithMovement(record.id)) {
-    try {
-      co_await interceptor_->syncMermaUpdate(std::move(before), std::move(reason), std::move(stored->record),
-                                             std::move(stored->movement));
-    } catch (const OperationCancelled&) {
-      throw;
-    } catch (const std::exception& error) {
-      logFailedHandOver("waste record edit", error);
-    }
+    co_await handOverLogged(interceptor_->syncMermaUpdate(std::move(before), std::move(reason),
+                                                          std::move(stored->record), std::move(stored->movement)),
+                            std::string("LocalMermaRepository: ") + "waste record edit");
   }
   co_return CommandResult::localSuccess();
 }

@@ -6,30 +6,18 @@
 #include <utility>
 
 #include "core/async/cancellation.h"
-#include "core/utils/app_logger.h"
+#include "repositories/frame/hand_over.h"
 
 namespace tarvex {
-namespace {
-
-void logFailedHandOver(const char* what, const std::exception& error) {
-  AppLogger::error(std::string("LocalPurchaseRepository: ") + what + " not handed over: " + error.what());
-}
-
-}  // namespace
-
 Task<std::string> LocalPurchaseRepository::createPurchase(std::vector<PurchaseItemInput> items,
                                                           std::optional<std::string> notes, std::string userId,
                                                           std::optional<std::string> workingTurnId) {
-  PurchaseDetails details{.notes = std::move(notes), .supplierId = std::nullopt, .workingTurnId = std::move(workingTurnId)};
+  PurchaseDetails details{
+      .notes = std::move(notes), .supplierId = std::nullopt, .workingTurnId = std::move(workingTurnId)};
   std::string id = co_await dao_->createPurchase(std::move(items), std::move(userId), std::move(details));
   if (std::optional<PurchaseWithItems> stored = co_await dao_->getPurchaseWithItems(id)) {
-    try {
-      co_await interceptor_->syncPurchase(std::move(stored->items), std::move(stored->purchase));
-    } catch (const OperationCancelled&) {
-      throw;
-    } catch (const std::exception& error) {
-      logFailedHandOver("new purchase", error);
-    }
+    co_await handOverLogged(interceptor_->syncPurchase(std::move(stored->items), std::move(stored->purchase)),
+                            std::string("LocalPurchaseRepository: ") + "new purchase");
   }
   co_return id;
 }
@@ -42,14 +30,9 @@ Task<void> LocalPurchaseRepository::updatePurchase(std::string id, std::vector<P
   std::vector<PurchaseItem> oldItems =
       co_await dao_->updatePurchase(id, std::move(items), std::move(notes), /*supplierId=*/std::nullopt);
   if (std::optional<PurchaseWithItems> stored = co_await dao_->getPurchaseWithItems(id)) {
-    try {
-      co_await interceptor_->syncPurchaseUpdate(std::move(stored->items), std::move(oldItems),
-                                                std::move(stored->purchase), std::move(reason));
-    } catch (const OperationCancelled&) {
-      throw;
-    } catch (const std::exception& error) {
-      logFailedHandOver("purchase edit", error);
-    }
+    co_await handOverLogged(interceptor_->syncPurchaseUpdate(std::move(stored->items), std::move(oldItems),
+                                                             std::move(stored->purchase), std::move(reason)),
+                            std::string("LocalPurchaseRepository: ") + "purchase edit");
   }
 }
 
@@ -57,13 +40,8 @@ Task<CommandResult> LocalPurchaseRepository::deleteById(std::string id) {
   interceptor_->requireAdmin();
   const int deleted = co_await dao_->deletePurchase(id);
   if (deleted > 0) {
-    try {
-      co_await interceptor_->syncPurchaseDelete(id);
-    } catch (const OperationCancelled&) {
-      throw;
-    } catch (const std::exception& error) {
-      logFailedHandOver("purchase deletion", error);
-    }
+    co_await handOverLogged(interceptor_->syncPurchaseDelete(id),
+                            std::string("LocalPurchaseRepository: ") + "purchase deletion");
   }
   co_return CommandResult::localSuccess();
 }

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/async/cancellation.h"
-#include "core/utils/app_logger.h"
+#include "repositories/frame/hand_over.h"
 
 namespace tarvex {
 namespace {
@@ -26,10 +26,6 @@ SuppliersCompanion allFieldsOf(const Supplier& supplier) {
   return values;
 }
 
-void logFailedHandOver(const char* what, const std::exception& error) {
-  AppLogger::error(std::string("LocalSupplierRepository: ") + what + " not handed over: " + error.what());
-}
-
 }  // namespace
 
 Task<std::vector<Supplier>> LocalSupplierRepository::getAll() { return dao_->getAllSuppliers(); }
@@ -37,13 +33,8 @@ Task<std::vector<Supplier>> LocalSupplierRepository::getAll() { return dao_->get
 Stream<std::vector<Supplier>> LocalSupplierRepository::watchAll() { return dao_->watchAllSuppliers(); }
 
 Task<void> LocalSupplierRepository::handOver(Supplier supplier, bool isUpdate) {
-  try {
-    co_await interceptor_->syncSupplier(std::move(supplier), isUpdate);
-  } catch (const OperationCancelled&) {
-    throw;
-  } catch (const std::exception& error) {
-    logFailedHandOver(isUpdate ? "supplier update" : "new supplier", error);
-  }
+  co_await handOverLogged(interceptor_->syncSupplier(std::move(supplier), isUpdate),
+                          std::string("LocalSupplierRepository: ") + (isUpdate ? "supplier update" : "new supplier"));
 }
 
 Task<CommandResult> LocalSupplierRepository::create(Supplier supplier) {
@@ -68,13 +59,8 @@ Task<CommandResult> LocalSupplierRepository::update(Supplier supplier) {
 Task<CommandResult> LocalSupplierRepository::deleteById(std::string id) {
   const int deleted = co_await dao_->deleteSupplier(id);
   if (deleted > 0) {
-    try {
-      co_await interceptor_->syncSupplierDelete(id);
-    } catch (const OperationCancelled&) {
-      throw;
-    } catch (const std::exception& error) {
-      logFailedHandOver("supplier deletion", error);
-    }
+    co_await handOverLogged(interceptor_->syncSupplierDelete(id),
+                            std::string("LocalSupplierRepository: ") + "supplier deletion");
   }
   co_return CommandResult::localSuccess();
 }

@@ -7,24 +7,12 @@
 
 #include "core/async/cancellation.h"
 #include "core/utils/app_logger.h"
+#include "repositories/frame/hand_over.h"
 
 namespace tarvex {
 namespace {
 
 constexpr std::string_view kLogTag = "working_turn_repository";
-
-// The write has committed; a failed hand-over leaves it standing.
-Task<void> handOver(Task<void> handing, std::string what) {
-  try {
-    co_await std::move(handing);
-  } catch (const OperationCancelled&) {
-    throw;
-  } catch (const std::exception& error) {
-    AppLogger::error("Hand-over of the " + what + " failed: " + error.what(), kLogTag);
-  } catch (...) {
-    AppLogger::error("Hand-over of the " + what + " failed", kLogTag);
-  }
-}
 
 // The coroutines below own what they use, so a repository replaced while
 // one runs does not end it halfway.
@@ -35,9 +23,9 @@ Task<CommandResult> openTurn(std::shared_ptr<WorkingTurnsDao> dao, std::shared_p
   // Hand over the turn as stored, not as asked for.
   const std::optional<WorkingTurn> stored = co_await dao->getWorkingTurnById(id);
   if (stored) {
-    co_await handOver(interceptor->syncWorkingTurnOpen(stored->notes, stored->id, stored->openedByUserId,
-                                                       stored->initialCash, stored->initialTax),
-                      "opening of turn " + id);
+    co_await handOverLogged(interceptor->syncWorkingTurnOpen(stored->notes, stored->id, stored->openedByUserId,
+                                                             stored->initialCash, stored->initialTax),
+                            "opening of turn " + id);
   } else {
     AppLogger::error("Turn " + id + " was gone right after opening; nothing handed over", kLogTag);
   }
@@ -50,7 +38,8 @@ Task<void> closeOpenTurn(std::shared_ptr<WorkingTurnsDao> dao, std::shared_ptr<S
   // No tax amount: the turn keeps the tax its sales accumulated. A refusal
   // (unknown turn, already closed) throws here and nothing is handed over.
   co_await dao->closeWorkingTurn(turnId, DateTime::now(), closedByUserId, notes, declaredCash);
-  co_await handOver(interceptor->syncWorkingTurnClose(notes, notes, turnId, declaredCash), "close of turn " + turnId);
+  co_await handOverLogged(interceptor->syncWorkingTurnClose(notes, notes, turnId, declaredCash),
+                          "close of turn " + turnId);
 }
 
 Task<void> addSales(std::shared_ptr<WorkingTurnsDao> dao, std::shared_ptr<SyncInterceptor> interceptor,
@@ -59,8 +48,8 @@ Task<void> addSales(std::shared_ptr<WorkingTurnsDao> dao, std::shared_ptr<SyncIn
   if (changed == 0) co_return;  // no such turn: nothing written, nothing to hand over
   const std::optional<WorkingTurn> turn = co_await dao->getWorkingTurnById(turnId);
   if (!turn) co_return;
-  co_await handOver(interceptor->syncWorkingTurnSalesUpdate(turn->id, turn->accumulatedSales, turn->taxAmount),
-                    "sales of turn " + turnId);
+  co_await handOverLogged(interceptor->syncWorkingTurnSalesUpdate(turn->id, turn->accumulatedSales, turn->taxAmount),
+                          "sales of turn " + turnId);
 }
 
 Task<std::vector<WorkingTurn>> turnsOf(Task<std::vector<WorkingTurnWithUser>> listing) {
@@ -97,9 +86,7 @@ Task<void> LocalWorkingTurnRepository::updateWorkingTurnSales(std::string turnId
 
 Task<std::optional<WorkingTurn>> LocalWorkingTurnRepository::getOpenTurn() { return dao_->getOpenWorkingTurn(); }
 
-Stream<std::optional<WorkingTurn>> LocalWorkingTurnRepository::watchOpenTurn() {
-  return dao_->watchOpenWorkingTurn();
-}
+Stream<std::optional<WorkingTurn>> LocalWorkingTurnRepository::watchOpenTurn() { return dao_->watchOpenWorkingTurn(); }
 
 Task<std::vector<WorkingTurn>> LocalWorkingTurnRepository::getAll() { return turnsOf(dao_->getWorkingTurns()); }
 
