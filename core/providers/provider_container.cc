@@ -27,6 +27,8 @@ ProviderContainer& Ref::container() const {
 
 void Ref::onDispose(std::function<void()> callback) { self().disposers_.push_back(std::move(callback)); }
 
+Subscription Ref::keepAlive() { return state_->container->holdElement(self()); }
+
 void Ref::invalidateSelf() { state_->container->invalidateElement(self()); }
 
 // ---- Container ----------------------------------------------------------------------
@@ -156,6 +158,17 @@ Subscription ProviderContainer::addListener(detail::Element& element, std::share
   });
 }
 
+Subscription ProviderContainer::holdElement(detail::Element& element) {
+  ++element.holds_;
+  std::weak_ptr<bool> alive = alive_;
+  return Subscription([this, alive, key = element.key()] {
+    if (alive.expired()) return;
+    auto* e = find(key);
+    if (!e || e->holds_ == 0) return;
+    if (--e->holds_ == 0) scheduleFlush();
+  });
+}
+
 void ProviderContainer::scheduleFlush() {
   if (flush_.isActive()) return;
   flush_ = Timer::once(std::chrono::milliseconds(0), [this] { pump(); });
@@ -176,7 +189,7 @@ void ProviderContainer::pump() {
     }
     std::vector<detail::ProviderKey> unused;
     for (auto& [key, element] : elements_) {
-      if (element->autoDispose_ && !element->hasListeners() && element->dependents_.empty() && !element->building_) {
+      if (element->autoDispose_ && !element->isWanted() && !element->building_) {
         unused.push_back(key);
       }
     }
@@ -185,7 +198,7 @@ void ProviderContainer::pump() {
       if (it == elements_.end()) continue;
       disposeBuilt(*it->second);
       // Its clean-up may have made it wanted again.
-      if (it->second->hasListeners() || !it->second->dependents_.empty()) continue;
+      if (it->second->isWanted()) continue;
       elements_.erase(it);
       changed = true;
     }

@@ -103,6 +103,7 @@ class Element {
   friend class ::tarvex::Ref;
 
   bool hasListeners() const noexcept { return !listeners_.empty(); }
+  bool isWanted() const noexcept { return hasListeners() || !dependents_.empty() || holds_ > 0; }
 
   ProviderContainer& container_;
   ProviderKey key_;
@@ -111,6 +112,7 @@ class Element {
   bool built_ = false;
   bool building_ = false;
   int buildCount_ = 0;
+  int holds_ = 0;
   std::exception_ptr buildError_;
   std::shared_ptr<RefState> ref_;
   std::vector<std::function<void()>> disposers_;
@@ -147,6 +149,10 @@ class Ref {
   void invalidate(const P& provider);
   void invalidateSelf();
   void onDispose(std::function<void()> callback);
+  // Keeps this entry from being disposed for want of listeners until the
+  // returned subscription is cancelled (a mutation holds itself while its
+  // work runs). An invalidation still disposes it.
+  [[nodiscard]] Subscription keepAlive();
 
   bool isAlive() const noexcept { return state_->alive(); }
   ProviderContainer& container() const;
@@ -218,6 +224,7 @@ class ProviderContainer {
   void notifyListeners(detail::Element& element, bool valueOnly);
   Subscription addListener(detail::Element& element, std::shared_ptr<detail::ListenerRecord> record);
   void scheduleFlush();
+  Subscription holdElement(detail::Element& element);
 
   std::vector<Override> overrides_;
   std::unordered_map<detail::ProviderKey, std::unique_ptr<detail::Element>, detail::ProviderKeyHash> elements_;
@@ -242,7 +249,7 @@ typename P::Exposed ProviderContainer::read(const P& provider) {
   detail::Element& element = obtain(provider);
   ensureBuilt(element);
   // A read alone keeps no auto-dispose entry alive.
-  if (element.autoDispose_ && !element.hasListeners() && element.dependents_.empty()) scheduleFlush();
+  if (element.autoDispose_ && !element.isWanted()) scheduleFlush();
   return P::expose(element);
 }
 

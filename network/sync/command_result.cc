@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "network/sync/command_result.h"
 
+#include <stdexcept>
+
 namespace tarvex {
 
 CommandResult CommandResult::localSuccess(std::optional<std::string> resultEntityId) {
@@ -17,6 +19,11 @@ CommandResult CommandResult::failure(std::string errorMessage, std::string comma
   result.errorMessage = std::move(errorMessage);
   result.timestamp = DateTime::now();
   return result;
+}
+
+void throwIfFailed(const CommandResult& result) {
+  if (result.success) return;
+  throw std::runtime_error(result.errorMessage.value_or("El servidor rechazó el comando"));
 }
 
 }  // namespace tarvex

@@ -29,4 +29,9 @@ struct CommandResult {
   bool operator==(const CommandResult&) const = default;
 };
 
+/// Returns when the result succeeded; otherwise raises a std::runtime_error
+/// with its error text, or "El servidor rechazó el comando" when it has none.
+/// For steps that must not go on after a refused write.
+void throwIfFailed(const CommandResult& result);
+
 }  // namespace tarvex

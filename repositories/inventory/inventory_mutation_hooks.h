@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <exception>
+#include <functional>
+
+#include "core/l10n/app_exception.h"
+#include "core/providers/provider.h"
+#include "repositories/inventory/inventory_item_view_model.h"
+
+namespace tarvex {
+
+/// What the product and ingredient mutations tell the rest of the
+/// application. Each hook may be empty (then nothing is told); the
+/// application wires them to its notifications and to the cart.
+struct InventoryMutationHooks {
+  /// An error that is not an AppException, before it is raised as unknown.
+  std::function<void(std::exception_ptr)> notifyCaught;
+  /// An entity-in-use refusal, before it is raised.
+  std::function<void(const AppException&)> notify;
+  /// A product after its edit (no recipe, no images), for the cart lines that show it.
+  std::function<void(const ProductViewModel&)> refreshProductInCart;
+};
+
+/// Empty hooks until the application gives its own.
+extern const Provider<InventoryMutationHooks> inventoryMutationHooksProvider;
+
+/// The value of a mutation provider: it is done (or failed).
+using MutationDone = std::monostate;
+
+namespace detail {
+/// Runs a mutation's work (which reads its providers itself, so that their
+/// errors are caught too): an AppException passes unchanged, any other error
+/// goes to notifyCaught and becomes AppException::unknown wrapping it.
+Task<MutationDone> guardInventoryMutation(Task<void> work, InventoryMutationHooks hooks);
+}  // namespace detail
+
+}  // namespace tarvex

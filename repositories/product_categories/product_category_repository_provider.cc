@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+#include "repositories/product_categories/product_category_repository_provider.h"
+
+#include "repositories/product_categories/local_product_category_repository.h"
+
+namespace tarvex {
+
+const RepositoryProvider<ProductCategoryRepository> productCategoryRepositoryProvider =
+    modeRepositoryProvider<ProductCategoryRepository>(
+        "productCategoryRepositoryProvider",
+        [](Ref& ref) {
+          return std::make_shared<LocalProductCategoryRepository>(watchDao(ref, &AppDatabase::productCategoriesDao),
+                                                                  watchSyncInterceptor(ref));
+        },
+        remoteRepositoryNotBuilt<ProductCategoryRepository>);
+
+const StreamProvider<std::vector<ProductCategory>> productCategoriesStreamProvider(
+    [](Ref& ref) { return ref.watch(productCategoryRepositoryProvider)->watchAll(); },
+    {.name = "productCategoriesStreamProvider"});
+
+}  // namespace tarvex

@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: MIT
+#include "repositories/products/product_mutations.h"
+
+#include <map>
+
+#include "core/l10n/app_localizations.h"
+#include "core/utils/uuid.h"
+#include "core/values/value_type.h"
+#include "data/daos/products_dao.h"
+#include "data/providers/database_providers.h"
+#include "data/utils/optional_code.h"
+#include "repositories/products/product_repository_provider.h"
+
+namespace tarvex {
+namespace {
+
+std::optional<ImageList> imagesOf(const std::optional<std::vector<PlatformImage>>& images) {
+  if (!images || images->empty()) return std::nullopt;
+  return imageListOf(*images);
+}
+
+// Each ingredient once, where it is first listed, with its last quantity:
+// adding the same ingredient twice would fail on the recipe's key halfway.
+std::vector<RecipeLineInput> distinctLines(const std::vector<RecipeLineInput>& lines) {
+  std::vector<RecipeLineInput> distinct;
+  std::map<std::string, std::size_t> indexById;
+  for (const RecipeLineInput& line : lines) {
+    auto [it, added] = indexById.try_emplace(line.ingredientId, distinct.size());
+    if (added) {
+      distinct.push_back(line);
+    } else {
+      distinct[it->second].quantity = line.quantity;
+    }
+  }
+  return distinct;
+}
+
+Task<void> createProduct(Ref ref, std::shared_ptr<const ProductFormValues> form) {
+  const ProductFormValues& values = *form;
+  std::shared_ptr<ProductRepository> products = ref.read(productRepositoryProvider);
+  const std::string id = generateUuid();
+  const DateTime now = DateTime::now();
+  Product product{.id = id,
+                  .name = values.name,
+                  .code = normalizeOptionalCode(values.code),
+                  .unitaryPriceBuy = values.unitaryPriceBuy,
+                  .unitaryPriceSell = values.unitaryPriceSell,
+                  .stock = values.stock,
+                  .stockMin = values.stockMin,
+                  .description = values.description,
+                  .images = imagesOf(values.images),
+                  .areaId = values.areaId,
+                  .taxId = std::nullopt,
+                  .categoryId = values.categoryId,
+                  .active = values.active,
+                  .createdAt = now,
+                  .updatedAt = now};
+  const CommandResult result = co_await products->create(std::move(product));
+  throwIfFailed(result);
+  for (const RecipeLineInput& line : distinctLines(values.ingredients)) {
+    co_await products->addIngredientToProduct(id, line.ingredientId, line.quantity);
+  }
+}
+
+Task<void> bringRecipeInStep(ProductRepository& products, const std::string& id,
+                             const std::vector<RecipeLineInput>& lines) {
+  std::map<std::string, double> stored;
+  const std::vector<ProductIngredient> storedLines = co_await products.getIngredientsForProduct(id);
+  for (const ProductIngredient& line : storedLines) stored[line.ingredientId] = line.quantity;
+  const std::vector<RecipeLineInput> wanted = distinctLines(lines);
+  std::map<std::string, double> wantedById;
+  for (const RecipeLineInput& line : wanted) wantedById[line.ingredientId] = line.quantity;
+
+  for (const RecipeLineInput& line : wanted) {
+    auto it = stored.find(line.ingredientId);
+    if (it == stored.end()) {
+      co_await products.addIngredientToProduct(id, line.ingredientId, line.quantity);
+    } else if (it->second != line.quantity) {
+      co_await products.updateIngredientQuantity(id, line.ingredientId, line.quantity);
+    }
+  }
+  for (const auto& [ingredientId, quantity] : stored) {
+    if (!wantedById.contains(ingredientId)) co_await products.removeIngredientFromProduct(id, ingredientId);
+  }
+}
+
+Task<void> updateProduct(Ref ref, std::shared_ptr<const UpdateProductArgs> form,
+                         std::function<void(const ProductViewModel&)> refreshProductInCart) {
+  const UpdateProductArgs& args = *form;
+  std::shared_ptr<ProductRepository> products = ref.read(productRepositoryProvider);
+  std::optional<Product> stored = co_await products->getById(args.id);
+  if (!stored) co_return;
+  const ProductFormValues& values = args.values;
+  Product product = std::move(*stored);
+  product.active = values.active;
+  product.areaId = values.areaId;
+  product.categoryId = values.categoryId;
+  product.code = normalizeOptionalCode(values.code);
+  product.description = values.description;
+  product.name = values.name;
+  product.stock = values.stock;
+  product.stockMin = values.stockMin;
+  product.unitaryPriceBuy = values.unitaryPriceBuy;
+  product.unitaryPriceSell = values.unitaryPriceSell;
+  product.updatedAt = DateTime::now();
+  if (values.images) product.images = imagesOf(values.images);
+  const CommandResult result = co_await products->update(std::move(product));
+  throwIfFailed(result);
+
+  co_await bringRecipeInStep(*products, args.id, values.ingredients);
+
+  std::optional<Product> updated = co_await products->getById(args.id);
+  if (updated && refreshProductInCart) {
+    refreshProductInCart(ProductViewModel::fromProduct(*updated, std::nullopt, false));
+  }
+}
+
+Task<void> deleteProduct(ProviderContainer* container, std::shared_ptr<const std::string> id,
+                         std::function<void(const AppException&)> notify) {
+  const std::string productId = *id;
+  std::shared_ptr<ProductsDao> localProducts = container->read(productsDaoProvider);
+  std::shared_ptr<ProductRepository> products = container->read(productRepositoryProvider);
+  const std::optional<Refusal> reason = co_await localProducts->getProductInUseReason(productId);
+  if (reason) {
+    AppException inUse = AppException::entityInUse(reason->message(*currentL10n()));
+    if (notify) notify(inUse);
+    throw inUse;
+  }
+  const CommandResult result = co_await products->delete_(productId);
+  throwIfFailed(result);
+}
+
+}  // namespace
+
+std::size_t RecipeLineInput::hash() const noexcept {
+  std::size_t seed = valueHash(ingredientId);
+  hashCombine(seed, valueHash(quantity));
+  return seed;
+}
+
+std::size_t ProductFormValues::hash() const noexcept {
+  std::size_t seed = valueHash(active);
+  for (std::size_t part : {valueHash(areaId), valueHash(categoryId), valueHash(code), valueHash(description),
+                           valueHash(images), valueHash(ingredients), valueHash(name), valueHash(stock),
+                           valueHash(stockMin), valueHash(unitaryPriceBuy), valueHash(unitaryPriceSell)}) {
+    hashCombine(seed, part);
+  }
+  return seed;
+}
+
+std::size_t UpdateProductArgs::hash() const noexcept {
+  std::size_t seed = valueHash(id);
+  hashCombine(seed, values.hash());
+  return seed;
+}
+
+const Family<FutureProvider<MutationDone>, ProductFormValues> createProductProvider(
+    [](Ref ref, ProductFormValues values) -> Task<MutationDone> {
+      Subscription hold = ref.keepAlive();
+      InventoryMutationHooks hooks = ref.read(inventoryMutationHooksProvider);
+      Task<void> work = createProduct(ref, std::make_shared<const ProductFormValues>(std::move(values)));
+      co_return co_await detail::guardInventoryMutation(std::move(work), std::move(hooks));
+    },
+    {.autoDispose = true, .name = "createProductProvider"});
+
+const Family<FutureProvider<MutationDone>, UpdateProductArgs> updateProductProvider(
+    [](Ref ref, UpdateProductArgs args) -> Task<MutationDone> {
+      Subscription hold = ref.keepAlive();
+      InventoryMutationHooks hooks = ref.read(inventoryMutationHooksProvider);
+      Task<void> work =
+          updateProduct(ref, std::make_shared<const UpdateProductArgs>(std::move(args)), hooks.refreshProductInCart);
+      co_return co_await detail::guardInventoryMutation(std::move(work), std::move(hooks));
+    },
+    {.autoDispose = true, .name = "updateProductProvider"});
+
+Task<void> deleteProductItem(ProviderContainer& container, std::string productId) {
+  InventoryMutationHooks hooks = container.read(inventoryMutationHooksProvider);
+  Task<void> work = deleteProduct(&container, std::make_shared<const std::string>(std::move(productId)), hooks.notify);
+  co_await detail::guardInventoryMutation(std::move(work), std::move(hooks));
+}
+
+}  // namespace tarvex

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The saves and deletes of the product editor: each builds the row from the
+// form's values, writes it through the repository of the current mode, keeps
+// the recipe in step with the form and raises only AppException (see
+// InventoryMutationHooks for what they publish). The steps are not one
+// transaction: a failed recipe step leaves the steps before it written. A
+// refused write stops the mutation there.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/providers/provider.h"
+#include "repositories/images/platform_image.h"
+#include "repositories/inventory/inventory_mutation_hooks.h"
+
+namespace tarvex {
+
+/// One recipe line of the form: what one unit of the product consumes.
+struct RecipeLineInput {
+  std::string ingredientId;
+  double quantity = 0;
+  bool operator==(const RecipeLineInput&) const = default;
+  std::size_t hash() const noexcept;
+};
+
+/// The product form's values.
+struct ProductFormValues {
+  bool active = true;
+  std::optional<std::string> areaId;
+  std::optional<std::string> categoryId;
+  std::string code;  // blank for none
+  std::optional<std::string> description;
+  std::optional<std::vector<PlatformImage>> images;  // none keeps the stored ones on update
+  std::vector<RecipeLineInput> ingredients;          // an ingredient listed twice: the later quantity counts
+  std::string name;
+  double stock = 0;
+  std::int64_t stockMin = 0;
+  double unitaryPriceBuy = 0;
+  double unitaryPriceSell = 0;
+  bool operator==(const ProductFormValues&) const = default;
+  std::size_t hash() const noexcept;
+};
+
+struct UpdateProductArgs {
+  std::string id;
+  ProductFormValues values;
+  bool operator==(const UpdateProductArgs&) const = default;
+  std::size_t hash() const noexcept;
+};
+
+/// Creates a product under a new id, then its recipe lines.
+extern const Family<FutureProvider<MutationDone>, ProductFormValues> createProductProvider;
+/// Updates the product and brings its recipe in step; nothing when it no longer exists.
+extern const Family<FutureProvider<MutationDone>, UpdateProductArgs> updateProductProvider;
+
+/// The product list's delete: refuses, published and raised as
+/// AppException::entityInUse, while a cart or kitchen-order line holds the
+/// product (asked of this device's database).
+Task<void> deleteProductItem(ProviderContainer& container, std::string productId);
+
+}  // namespace tarvex
+
+template <>
+struct std::hash<tarvex::ProductFormValues> {
+  std::size_t operator()(const tarvex::ProductFormValues& v) const noexcept { return v.hash(); }
+};
+template <>
+struct std::hash<tarvex::UpdateProductArgs> {
+  std::size_t operator()(const tarvex::UpdateProductArgs& v) const noexcept { return v.hash(); }
+};

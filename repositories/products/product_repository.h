@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/async/task.h"
+#include "core/streams/stream.h"
+#include "data/daos/products_dao.h"
+#include "data/tables/product_ingredients.h"
+#include "data/tables/products.h"
+#include "network/sync/command_result.h"
+
+namespace tarvex {
+
+/// The one road to products, their recipes and their stock. Local and server
+/// mode work on this device's database; client mode on the server's.
+class ProductRepository {
+ public:
+  virtual ~ProductRepository() = default;
+
+  /// Newest creation time first.
+  virtual Task<std::vector<Product>> getAll() = 0;
+  virtual Task<std::optional<Product>> getById(std::string id) = 0;
+  virtual Stream<std::vector<Product>> watchAll() = 0;
+  /// Every product with its recipe, newest first.
+  virtual Stream<std::vector<ProductWithRecipe>> watchProducts() = 0;
+
+  virtual Task<CommandResult> create(Product product) = 0;
+  virtual Task<CommandResult> update(Product product) = 0;
+  /// Whether the product may go is the caller's decision (its in-use check).
+  virtual Task<CommandResult> delete_(std::string id) = 0;
+
+  virtual Task<std::vector<ProductIngredient>> getIngredientsForProduct(std::string productId) = 0;
+  virtual Task<void> addIngredientToProduct(std::string productId, std::string ingredientId, double quantity) = 0;
+  virtual Task<void> updateIngredientQuantity(std::string productId, std::string ingredientId, double quantity) = 0;
+  virtual Task<void> removeIngredientFromProduct(std::string productId, std::string ingredientId) = 0;
+
+  /// True only when the product exists and its stock is at least 0.
+  virtual Task<bool> isStockNonNegative(std::string id) = 0;
+  /// Takes `quantity` units of the product and of its recipe's ingredients,
+  /// all or nothing; false when any of them is missing or short.
+  virtual Task<bool> reserveStock(std::string productId, std::int64_t quantity) = 0;
+  /// Gives the units back, without limit.
+  virtual Task<void> restoreStock(std::string productId, std::int64_t quantity) = 0;
+};
+
+}  // namespace tarvex
