@@ -158,6 +158,28 @@ TEST(ProviderContainer, AutoDisposeGoesWithItsLastListenerAndKeptAliveStays) {
   EXPECT_EQ(transient.disposed, 2);
 }
 
+TEST(ProviderContainer, AKeepAliveHoldDefersAutoDisposeUntilReleased) {
+  Counts counts;
+  auto hold = std::make_shared<Subscription>();
+  Provider<int> held(
+      [&](Ref& ref) {
+        ++counts.built;
+        ref.onDispose([&] { ++counts.disposed; });
+        *hold = ref.keepAlive();
+        return 1;
+      },
+      {.autoDispose = true});
+  ProviderContainer container;
+  EXPECT_EQ(container.read(held), 1);
+  testing::drainPending();
+  EXPECT_TRUE(container.isBuilt(held));
+  hold->cancel();
+  hold->cancel();  // released once
+  testing::drainPending();
+  EXPECT_EQ(counts.disposed, 1);
+  EXPECT_FALSE(container.isBuilt(held));
+}
+
 TEST(ProviderContainer, AutoDisposeDependencyLivesAsLongAsItsWatcher) {
   Counts dao;
   Provider<int> daoProvider(
