@@ -119,9 +119,10 @@ TEST_F(IngredientsTest, AnIngredientThatARecipeUsesIsRefusedWithTheRecipeReason)
   runUntilComplete(fx.db().productsDao().addIngredientToProduct("latte", "milk", 0.2));
   fx.interceptor->clear();
 
+  setDefaultLocaleName("es");
   const AppException refusal = failureOf(deleteIngredientProvider("milk"));
-  EXPECT_EQ(refusal,
-            AppException::entityInUse(std::string(AppLocalizationsEs().sNoSePuedeEliminarElIngredientePorqueEsta())));
+  EXPECT_EQ(refusal.kind(), AppExceptionKind::entityInUse);
+  EXPECT_EQ(refusal.text(), AppLocalizationsEs().sNoSePuedeEliminarElIngredientePorqueEsta());
   EXPECT_EQ(notified, std::vector<AppException>{refusal});
   EXPECT_TRUE(caught.empty());
   EXPECT_TRUE(stored("milk").has_value());
