@@ -67,7 +67,7 @@ Task<void> deleteIngredient(Ref ref, std::shared_ptr<const std::string> ingredie
     if (notify) notify(inUse);
     throw inUse;
   }
-  const CommandResult result = co_await ingredients->delete_(id);
+  const CommandResult result = co_await ingredients->deleteById(id);
   throwIfFailed(result);
 }
 

@@ -26,7 +26,7 @@ class IngredientRepository {
   virtual Task<CommandResult> create(Ingredient ingredient) = 0;
   virtual Task<CommandResult> update(Ingredient ingredient) = 0;
   /// Whether the ingredient may go is the caller's decision (its in-use check).
-  virtual Task<CommandResult> delete_(std::string id) = 0;
+  virtual Task<CommandResult> deleteById(std::string id) = 0;
 
   /// True only when the ingredient exists and its stock is at least 0.
   virtual Task<bool> isStockNonNegative(std::string id) = 0;

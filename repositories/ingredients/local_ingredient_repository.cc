@@ -59,7 +59,7 @@ Task<CommandResult> LocalIngredientRepository::update(Ingredient ingredient) {
   co_return CommandResult::localSuccess();
 }
 
-Task<CommandResult> LocalIngredientRepository::delete_(std::string id) {
+Task<CommandResult> LocalIngredientRepository::deleteById(std::string id) {
   co_await dao_->deleteById(id);
   co_await interceptor_->onOperation(Operation::make(OperationType::delete_, "ingredient", id));
   co_return CommandResult::localSuccess();

@@ -23,7 +23,7 @@ class LocalIngredientRepository final : public IngredientRepository {
 
   Task<CommandResult> create(Ingredient ingredient) override;
   Task<CommandResult> update(Ingredient ingredient) override;
-  Task<CommandResult> delete_(std::string id) override;
+  Task<CommandResult> deleteById(std::string id) override;
 
   Task<bool> isStockNonNegative(std::string id) override;
 

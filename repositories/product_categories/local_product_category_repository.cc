@@ -32,7 +32,7 @@ Task<CommandResult> LocalProductCategoryRepository::update(ProductCategory categ
   co_return CommandResult::localSuccess();
 }
 
-Task<CommandResult> LocalProductCategoryRepository::delete_(std::string id) {
+Task<CommandResult> LocalProductCategoryRepository::deleteById(std::string id) {
   co_await dao_->deleteCategory(id);
   co_await interceptor_->syncProductCategoryDelete(id);
   co_return CommandResult::localSuccess();

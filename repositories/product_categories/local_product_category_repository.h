@@ -24,7 +24,7 @@ class LocalProductCategoryRepository final : public ProductCategoryRepository {
 
   Task<CommandResult> create(ProductCategory category) override;
   Task<CommandResult> update(ProductCategory category) override;
-  Task<CommandResult> delete_(std::string id) override;
+  Task<CommandResult> deleteById(std::string id) override;
 
  private:
   std::shared_ptr<ProductCategoriesDao> dao_;

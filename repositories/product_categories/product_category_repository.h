@@ -27,7 +27,7 @@ class ProductCategoryRepository {
   /// Inserts the category when its id is not stored.
   virtual Task<CommandResult> update(ProductCategory category) = 0;
   /// Its products lose the category; they are never a reason to refuse.
-  virtual Task<CommandResult> delete_(std::string id) = 0;
+  virtual Task<CommandResult> deleteById(std::string id) = 0;
 };
 
 }  // namespace tarvex

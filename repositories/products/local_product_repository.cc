@@ -73,7 +73,7 @@ Task<CommandResult> LocalProductRepository::update(Product product) {
   co_return CommandResult::localSuccess();
 }
 
-Task<CommandResult> LocalProductRepository::delete_(std::string id) {
+Task<CommandResult> LocalProductRepository::deleteById(std::string id) {
   co_await dao_->deleteProduct(id);
   co_await interceptor_->onOperation(Operation::make(OperationType::delete_, "product", id));
   co_return CommandResult::localSuccess();

@@ -24,7 +24,7 @@ class LocalProductRepository final : public ProductRepository {
 
   Task<CommandResult> create(Product product) override;
   Task<CommandResult> update(Product product) override;
-  Task<CommandResult> delete_(std::string id) override;
+  Task<CommandResult> deleteById(std::string id) override;
 
   Task<std::vector<ProductIngredient>> getIngredientsForProduct(std::string productId) override;
   Task<void> addIngredientToProduct(std::string productId, std::string ingredientId, double quantity) override;

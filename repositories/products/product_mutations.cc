@@ -126,7 +126,7 @@ Task<void> deleteProduct(ProviderContainer* container, std::shared_ptr<const std
     if (notify) notify(inUse);
     throw inUse;
   }
-  const CommandResult result = co_await products->delete_(productId);
+  const CommandResult result = co_await products->deleteById(productId);
   throwIfFailed(result);
 }
 

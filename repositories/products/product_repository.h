@@ -31,7 +31,7 @@ class ProductRepository {
   virtual Task<CommandResult> create(Product product) = 0;
   virtual Task<CommandResult> update(Product product) = 0;
   /// Whether the product may go is the caller's decision (its in-use check).
-  virtual Task<CommandResult> delete_(std::string id) = 0;
+  virtual Task<CommandResult> deleteById(std::string id) = 0;
 
   virtual Task<std::vector<ProductIngredient>> getIngredientsForProduct(std::string productId) = 0;
   virtual Task<void> addIngredientToProduct(std::string productId, std::string ingredientId, double quantity) = 0;

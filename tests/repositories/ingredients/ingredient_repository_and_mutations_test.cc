@@ -63,7 +63,7 @@ TEST_F(IngredientsTest, WritesAreHandedOverAfterTheyCommitAndACreateSurvivesAFai
   EXPECT_FALSE(runUntilComplete(repo->isStockNonNegative("milk")));
   EXPECT_FALSE(runUntilComplete(repo->isStockNonNegative("nobody")));
 
-  runUntilComplete(repo->delete_("milk"));
+  runUntilComplete(repo->deleteById("milk"));
   EXPECT_EQ(fx.interceptor->methods(),
             (std::vector<std::string>{"syncIngredientCreate", "syncIngredientUpdate", "onOperation"}));
   EXPECT_EQ(fx.interceptor->calls[2].args,

@@ -55,7 +55,7 @@ TEST_F(ProductCategoriesTest, DeleteTakesTheCategoryOffItsProductsAndHandsOnlyTh
   runUntilComplete(fx.db().productsDao().createProduct({.id = std::string("free"), .name = std::string("Libre")}));
   fx.interceptor->clear();
 
-  runUntilComplete(repo->delete_("c1"));
+  runUntilComplete(repo->deleteById("c1"));
   EXPECT_EQ(runUntilComplete(repo->getById("c1")), std::nullopt);
   for (const char* id : {"p1", "p2", "p3"}) EXPECT_EQ(categoryOf(id), std::nullopt);
   EXPECT_EQ(fx.interceptor->methods(), std::vector<std::string>{"syncProductCategoryDelete"});

@@ -67,7 +67,7 @@ TEST_F(LocalProductRepositoryTest, AFailedWriteHandsNothingOver) {
   EXPECT_ANY_THROW(runUntilComplete(repo->update(other)));
   // A cart line holds p1: the delete fails on the foreign key.
   testing::putInCart(fx.db(), "p1");
-  EXPECT_ANY_THROW(runUntilComplete(repo->delete_("p1")));
+  EXPECT_ANY_THROW(runUntilComplete(repo->deleteById("p1")));
   EXPECT_FALSE(runUntilComplete(repo->reserveStock("nobody", 1)));
   EXPECT_TRUE(interceptor.calls.empty());
   EXPECT_TRUE(stored("p1").has_value());
@@ -92,7 +92,7 @@ TEST_F(LocalProductRepositoryTest, UpdateKeepsTheCreationTimeAndAFailedHandOverI
 TEST_F(LocalProductRepositoryTest, DeleteHandsADeleteOperationWithoutPayload) {
   runUntilComplete(repo->create(product("p1")));
   interceptor.clear();
-  EXPECT_TRUE(runUntilComplete(repo->delete_("p1")).success);
+  EXPECT_TRUE(runUntilComplete(repo->deleteById("p1")).success);
   EXPECT_EQ(stored("p1"), std::nullopt);
   ASSERT_EQ(interceptor.methods(), std::vector<std::string>{"onOperation"});
   EXPECT_EQ(interceptor.calls[0].args,

@@ -35,7 +35,7 @@ class SteeredProductRepository final : public ProductRepository {
   Stream<std::vector<ProductWithRecipe>> watchProducts() override { return inner_->watchProducts(); }
   Task<CommandResult> create(Product p) override { return onCreate ? onCreate(p) : inner_->create(p); }
   Task<CommandResult> update(Product p) override { return onUpdate ? onUpdate(p) : inner_->update(p); }
-  Task<CommandResult> delete_(std::string id) override { return inner_->delete_(id); }
+  Task<CommandResult> deleteById(std::string id) override { return inner_->deleteById(id); }
   Task<std::vector<ProductIngredient>> getIngredientsForProduct(std::string id) override {
     return inner_->getIngredientsForProduct(id);
   }
