@@ -108,6 +108,9 @@ const std::vector<KindInfo>& kinds() {
       {K::saleEditReasonRequired, "saleEditReasonRequired", {}, TARVEX_PLAIN(sMotivoObligatorio)},
       {K::saleTurnClosed, "saleTurnClosed", {}, TARVEX_PLAIN(sNoSePuedeEditarUnaVentaDeUn)},
       {K::saleLinesLocked, "saleLinesLocked", {}, TARVEX_PLAIN(sNoSePuedeCambiarLasLineasDeUna)},
+      {K::lastAdministrator, "lastAdministrator", {}, TARVEX_PLAIN(sDebeExistirAlMenosUnAdministrador)},
+      {K::administratorExists, "administratorExists", {}, TARVEX_PLAIN(errUnauthorized)},
+      {K::emptyPassword, "emptyPassword", {}, TARVEX_PLAIN(sLaContrasenaNoPuedeEstarVacia)},
   });
   return table;
 }

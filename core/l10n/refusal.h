@@ -94,9 +94,13 @@ enum class RefusalKind {
   saleEditReasonRequired,
   saleTurnClosed,
   saleLinesLocked,
+  // User administration.
+  lastAdministrator,        // the change would leave no administrator
+  administratorExists,      // the first administrator's set-up when one exists
+  emptyPassword,
 };
 /// The last kind: a new kind goes after it and becomes the last.
-inline constexpr RefusalKind kLastRefusalKind = RefusalKind::saleLinesLocked;
+inline constexpr RefusalKind kLastRefusalKind = RefusalKind::emptyPassword;
 
 /// One argument: a text (an id, a name, a status's member name) or a whole number.
 using RefusalArgument = std::variant<std::string, std::int64_t>;

@@ -44,14 +44,14 @@ std::vector<std::string_view> splitOnColons(std::string_view text) {
   }
 }
 
-// A whole number from 1 to INT_MAX written in decimal digits, else 0.
+// A whole number from 1 to kMaxIterations written in decimal digits, else 0.
 int iterationCount(std::string_view text) {
   if (text.empty()) return 0;
   std::int64_t value = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') return 0;
     value = value * 10 + (c - '0');
-    if (value > INT_MAX) return 0;
+    if (value > PasswordHasher::kMaxIterations) return 0;
   }
   return static_cast<int>(value);
 }
@@ -106,6 +106,8 @@ bool PasswordHasher::verify(std::string_view password, std::string_view stored) 
 bool PasswordHasher::isPlaintext(std::string_view stored) noexcept {
   return !stored.starts_with(kPbkdf2Prefix) && !stored.starts_with(kSha256Prefix);
 }
+
+bool PasswordHasher::needsRehash(std::string_view stored) noexcept { return stored.starts_with(kSha256Prefix); }
 
 std::string PasswordHasher::generateSalt() {
   std::array<unsigned char, kSaltBytes> bytes{};

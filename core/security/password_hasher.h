@@ -25,16 +25,23 @@ namespace tarvex {
 class PasswordHasher {
  public:
   static constexpr int kIterations = 100000;
+  /// The highest iteration count a stored text may carry: a larger one would
+  /// let one forged row hold a sign-in on the worker for minutes, so it never
+  /// verifies.
+  static constexpr int kMaxIterations = 1000000;
 
   /// The stored form of the password, with a new salt on every call.
   static std::string hash(std::string_view password);
   /// True when `stored` is a well-formed "pbkdf2:" or "sha256:" text made
   /// from this password; false for anything else (the empty text, a clear
   /// password, a wrong field count, an iteration count that is not a whole
-  /// number from 1 to INT_MAX). Compares in constant time.
+  /// number from 1 to kMaxIterations). Compares in constant time.
   static bool verify(std::string_view password, std::string_view stored) noexcept;
   /// True when `stored` begins with neither "pbkdf2:" nor "sha256:" (case counts).
   static bool isPlaintext(std::string_view stored) noexcept;
+  /// True for the older "sha256:" form, which a successful sign-in replaces
+  /// by hash() of the password it verified.
+  static bool needsRehash(std::string_view stored) noexcept;
 
   /// 64 lower-case hex digits from 32 bytes of the secure random source.
   static std::string generateSalt();

@@ -17,6 +17,7 @@
 #include "data/tables/table_writes.h"
 #include "data/tables/user_areas.h"
 #include "data/types/date_time.h"
+#include "data/validation/avatar_file_name.h"
 
 namespace tarvex {
 namespace {
@@ -88,7 +89,60 @@ void replacePermissions(DatabaseSession& session, const std::string& userId,
   insertPermissions(session, userId, modules);
 }
 
+void replaceAreas(DatabaseSession& session, const std::string& userId, const std::vector<std::string>& areaIds) {
+  const sqlite::SqlValue key[] = {userId};
+  deleteRows(session, userAreasTableInfo(), "user_id = ?", key);
+  for (const std::string& areaId : areaIds) {
+    const auto values = UserAreasCompanion::insert(userId, areaId);
+    insertChecked(session, userAreasTableInfo(), values.toColumns(), [&] { return values.toString(); });
+  }
+}
+
 std::optional<DateTime> now() { return DateTime::now(); }
+
+const std::string& adminName() {
+  static const std::string name(enumName(UserRole::admin));
+  return name;
+}
+
+bool hasAdministrator(DatabaseSession& session) {
+  const sqlite::SqlValue args[] = {adminName()};
+  return !session.select("SELECT 1 FROM users WHERE role = ? LIMIT 1", args).empty();
+}
+
+bool isAdministrator(DatabaseSession& session, const std::string& userId) {
+  const sqlite::SqlValue args[] = {userId, adminName()};
+  return !session.select("SELECT 1 FROM users WHERE id = ? AND role = ?", args).empty();
+}
+
+// Inside the job that would make `userId` stop being an administrator.
+void keepAnotherAdministrator(DatabaseSession& session, const std::string& userId) {
+  if (!isAdministrator(session, userId)) return;
+  const sqlite::SqlValue args[] = {adminName(), userId};
+  if (session.select("SELECT 1 FROM users WHERE role = ? AND id <> ? LIMIT 1", args).empty()) {
+    throw Refusal(RefusalKind::lastAdministrator);
+  }
+}
+
+void storePassword(DatabaseSession& session, const std::string& userId, std::string stored) {
+  const UsersCompanion values{.password = std::move(stored), .updatedAt = now()};
+  const ColumnValues columns = values.toColumns();
+  checkIntegrity(usersTableInfo(), columns, /*inserting=*/false, [&] { return values.toString(); });
+  const sqlite::SqlValue key[] = {userId};
+  updateRows(session, usersTableInfo(), columns, "id = ?", key);
+}
+
+void requirePassword(const std::string& password) {
+  if (password.empty()) throw Refusal(RefusalKind::emptyPassword);
+}
+
+// The rules of a value set written by this device's own user administration.
+void checkUserValues(const UsersCompanion& values) {
+  if (values.password.present()) requirePassword(values.password.value());
+  if (values.avatarPath.present() && values.avatarPath.value() && !isAvatarFileName(*values.avatarPath.value())) {
+    throw std::invalid_argument("An avatar is a bare file name inside the avatars folder");
+  }
+}
 
 }  // namespace
 
@@ -168,6 +222,15 @@ Task<std::optional<User>> UsersDao::login(std::string name, std::string password
     if (!row) return std::nullopt;
     User user = User::fromRow(*row);
     if (!PasswordHasher::verify(password, user.password)) return std::nullopt;
+    if (PasswordHasher::needsRehash(user.password)) {
+      std::string rehashed = PasswordHasher::hash(password);
+      // Only over the text that verified: a change made meanwhile wins.
+      const sqlite::SqlValue update[] = {rehashed, user.id, user.password};
+      if (session.execute("UPDATE users SET password = ? WHERE id = ? AND password = ?", update) > 0) {
+        session.noteWrites({"users"});
+        user.password = std::move(rehashed);
+      }
+    }
     return user;
   };
   auto read = db().run({}, std::move(job));
@@ -184,67 +247,93 @@ Task<bool> UsersDao::verifyPassword(std::string userId, std::string password) {
 }
 
 Task<void> UsersDao::changePassword(std::string userId, std::string newPassword) {
+  requirePassword(newPassword);
   auto job = [userId = std::move(userId), newPassword = std::move(newPassword)](DatabaseSession& session) {
-    const UsersCompanion values{.password = PasswordHasher::hash(newPassword), .updatedAt = now()};
-    const ColumnValues columns = values.toColumns();
-    checkIntegrity(usersTableInfo(), columns, /*inserting=*/false, [&] { return values.toString(); });
-    const sqlite::SqlValue key[] = {userId};
-    updateRows(session, usersTableInfo(), columns, "id = ?", key);
+    storePassword(session, userId, PasswordHasher::hash(newPassword));
   };
   auto write = db().run({"users"}, std::move(job));
   co_await std::move(write);
 }
 
-Task<std::string> UsersDao::createUser(UsersCompanion values, std::vector<TarvexModules> modules) {
+Task<bool> UsersDao::changeOwnPassword(std::string userId, std::string currentPassword, std::string newPassword) {
+  requirePassword(newPassword);
+  auto job = [userId = std::move(userId), currentPassword = std::move(currentPassword),
+              newPassword = std::move(newPassword)](DatabaseSession& session) {
+    const std::optional<User> user = userById(session, userId);
+    if (!user || !PasswordHasher::verify(currentPassword, user->password)) return false;
+    storePassword(session, userId, PasswordHasher::hash(newPassword));
+    session.noteWrites({"users"});
+    return true;
+  };
+  auto write = db().runInTransaction({}, std::move(job));
+  co_return co_await std::move(write);
+}
+
+Task<std::string> UsersDao::createUser(UsersCompanion values, std::vector<TarvexModules> modules,
+                                       std::vector<std::string> areaIds, Creation creation) {
   if (!values.password.present()) throw std::invalid_argument("createUser needs the user's password");
-  auto insert = insertUser(std::move(values), std::move(modules), PasswordWrite::hashAlways);
+  checkUserValues(values);
+  auto insert = insertUser(std::move(values), std::move(modules), std::move(areaIds), creation, Write::checked);
   co_return co_await std::move(insert);
 }
 
-Task<std::string> UsersDao::createUserFromSync(UsersCompanion values, std::vector<TarvexModules> modules) {
+Task<std::string> UsersDao::createUserAsStored(UsersCompanion values, std::vector<TarvexModules> modules) {
   if (!values.password.present()) values.password = std::string();
-  auto insert = insertUser(std::move(values), std::move(modules), PasswordWrite::asGiven);
+  auto insert = insertUser(std::move(values), std::move(modules), {}, Creation::any, Write::asStored);
   co_return co_await std::move(insert);
 }
 
 Task<std::string> UsersDao::insertUser(UsersCompanion values, std::vector<TarvexModules> modules,
-                                       PasswordWrite write) {
+                                       std::vector<std::string> areaIds, Creation creation, Write write) {
   if (!values.id.present()) values.id = generateUuid();
   std::string id = values.id.value();
   // Checked here, so that bad input costs no hash and reaches no transaction.
   checkIntegrity(usersTableInfo(), values.toColumns(), /*inserting=*/true, [&] { return values.toString(); });
-  auto job = [values = std::move(values), modules = withoutRepeats(std::move(modules)), write](
-                 DatabaseSession& session) mutable {
-    if (write == PasswordWrite::hashAlways) values.password = PasswordHasher::hash(values.password.value());
+  auto job = [values = std::move(values), modules = withoutRepeats(std::move(modules)),
+              areaIds = withoutRepeats(std::move(areaIds)), creation, write](DatabaseSession& session) mutable {
+    if (creation == Creation::whileNoAdministrator && hasAdministrator(session)) {
+      throw Refusal(RefusalKind::administratorExists);
+    }
+    if (write == Write::checked) values.password = PasswordHasher::hash(values.password.value());
     insertRow(session, usersTableInfo(), values.toColumns());
     insertPermissions(session, values.id.value(), modules);
+    replaceAreas(session, values.id.value(), areaIds);
   };
-  auto transaction = db().runInTransaction({"users", "permissions"}, std::move(job));
+  auto transaction = db().runInTransaction({"users", "permissions", "user_areas"}, std::move(job));
   co_await std::move(transaction);
   co_return id;
 }
 
 Task<void> UsersDao::updateUser(UsersCompanion values, std::vector<TarvexModules> modules) {
-  auto update = writeUser(std::move(values), std::move(modules), PasswordWrite::hashWhenClear, "updateUser");
+  auto update = writeUser(std::move(values), std::move(modules), std::nullopt, Write::checked, "updateUser");
   co_await std::move(update);
 }
 
-Task<void> UsersDao::updateUserFromSync(UsersCompanion values, std::vector<TarvexModules> modules) {
-  auto update = writeUser(std::move(values), std::move(modules), PasswordWrite::asGiven, "updateUserFromSync");
+Task<void> UsersDao::updateUserWithAreas(UsersCompanion values, std::vector<TarvexModules> modules,
+                                         std::vector<std::string> areaIds) {
+  auto update = writeUser(std::move(values), std::move(modules), std::move(areaIds), Write::checked,
+                          "updateUserWithAreas");
   co_await std::move(update);
 }
 
-Task<void> UsersDao::writeUser(UsersCompanion values, std::vector<TarvexModules> modules, PasswordWrite write,
-                               const char* operation) {
+Task<void> UsersDao::updateUserAsStored(UsersCompanion values, std::vector<TarvexModules> modules) {
+  auto update = writeUser(std::move(values), std::move(modules), std::nullopt, Write::asStored, "updateUserAsStored");
+  co_await std::move(update);
+}
+
+Task<void> UsersDao::writeUser(UsersCompanion values, std::vector<TarvexModules> modules,
+                               std::optional<std::vector<std::string>> areaIds, Write write, const char* operation) {
   if (!values.id.present()) throw std::invalid_argument(std::string(operation) + " needs the user's id");
   const std::string id = values.id.value();
   values.id = ColumnValue<std::string>::absent();
+  if (write == Write::checked) checkUserValues(values);
   checkIntegrity(usersTableInfo(), values.toColumns(), /*inserting=*/false, [&] { return values.toString(); });
-  auto job = [id, values = std::move(values), modules = withoutRepeats(std::move(modules)), write](
-                 DatabaseSession& session) mutable {
-    if (write == PasswordWrite::hashWhenClear && values.password.present() &&
-        PasswordHasher::isPlaintext(values.password.value())) {
-      values.password = PasswordHasher::hash(values.password.value());
+  if (areaIds) areaIds = withoutRepeats(std::move(*areaIds));
+  auto job = [id, values = std::move(values), modules = withoutRepeats(std::move(modules)),
+              areaIds = std::move(areaIds), write](DatabaseSession& session) mutable {
+    if (write == Write::checked) {
+      if (values.role.present() && values.role.value() != UserRole::admin) keepAnotherAdministrator(session, id);
+      if (values.password.present()) values.password = PasswordHasher::hash(values.password.value());
     }
     const sqlite::SqlValue key[] = {id};
     const ColumnValues columns = values.toColumns();
@@ -253,12 +342,14 @@ Task<void> UsersDao::writeUser(UsersCompanion values, std::vector<TarvexModules>
                                        : updateRows(session, usersTableInfo(), columns, "id = ?", key) > 0;
     if (!found) throw Refusal(RefusalKind::userUpdateFailed);
     replacePermissions(session, id, modules);
+    if (areaIds) replaceAreas(session, id, *areaIds);
   };
-  auto transaction = db().runInTransaction({"users", "permissions"}, std::move(job));
+  auto transaction = db().runInTransaction({"users", "permissions", "user_areas"}, std::move(job));
   co_await std::move(transaction);
 }
 
 Task<void> UsersDao::updateAvatarPath(std::string userId, std::optional<std::string> path) {
+  if (path && !isAvatarFileName(*path)) throw std::invalid_argument("An avatar is a bare file name inside the avatars folder");
   auto update = db().users().update(UsersCompanion{.avatarPath = std::move(path), .updatedAt = now()}, "id = ?",
                                     {std::move(userId)});
   co_await std::move(update);
@@ -274,12 +365,7 @@ Task<void> UsersDao::replaceModules(std::string userId, std::vector<TarvexModule
 
 Task<void> UsersDao::replaceUserAreas(std::string userId, std::vector<std::string> areaIds) {
   auto job = [userId = std::move(userId), areaIds = withoutRepeats(std::move(areaIds))](DatabaseSession& session) {
-    const sqlite::SqlValue key[] = {userId};
-    deleteRows(session, userAreasTableInfo(), "user_id = ?", key);
-    for (const std::string& areaId : areaIds) {
-      const auto values = UserAreasCompanion::insert(userId, areaId);
-      insertChecked(session, userAreasTableInfo(), values.toColumns(), [&] { return values.toString(); });
-    }
+    replaceAreas(session, userId, areaIds);
   };
   auto transaction = db().runInTransaction({"user_areas"}, std::move(job));
   co_await std::move(transaction);
@@ -287,10 +373,12 @@ Task<void> UsersDao::replaceUserAreas(std::string userId, std::vector<std::strin
 
 Task<int> UsersDao::deleteUser(std::string userId) {
   // The cascade empties the user's permissions and areas too: their watchers re-run.
-  auto remove = db().run({"users", "permissions", "user_areas"}, [userId = std::move(userId)](DatabaseSession& session) {
+  auto job = [userId = std::move(userId)](DatabaseSession& session) {
+    keepAnotherAdministrator(session, userId);
     const sqlite::SqlValue key[] = {userId};
     return deleteRows(session, usersTableInfo(), "id = ?", key);
-  });
+  };
+  auto remove = db().runInTransaction({"users", "permissions", "user_areas"}, std::move(job));
   co_return co_await std::move(remove);
 }
 

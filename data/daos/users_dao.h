@@ -59,29 +59,62 @@ class UsersDao : public Dao {
 
   /// The user whose name equals `name` exactly (case counts, nothing is
   /// trimmed) when the password verifies; none otherwise, also for an
-  /// unknown name. Writes nothing.
+  /// unknown name. A password stored in the older "sha256:" form is replaced,
+  /// in the same job, by the current form of the password that verified.
   Task<std::optional<User>> login(std::string name, std::string password);
   /// False for an unknown id, else whether the password verifies.
   Task<bool> verifyPassword(std::string userId, std::string password);
   /// Stores the hash of the new password and stamps updated_at; an unknown id changes nothing.
+  /// @throw Refusal emptyPassword for an empty password.
   Task<void> changePassword(std::string userId, std::string newPassword);
+  /// One's own password: the current one is checked and the new one stored in
+  /// one job. False, with nothing written, when the user is unknown or the
+  /// current password does not verify.
+  /// @throw Refusal emptyPassword for an empty new password.
+  Task<bool> changeOwnPassword(std::string userId, std::string currentPassword, std::string newPassword);
 
+  /// Who may be created.
+  enum class Creation {
+    any,
+    /// The first administrator's set-up: refused once any administrator exists.
+    whileNoAdministrator,
+  };
   /// Inserts the user (its given id, else a new one) with its password hashed
-  /// and one permission per distinct module, in one transaction; the id.
-  /// @throw std::invalid_argument, before anything runs, when no password is given.
-  Task<std::string> createUser(UsersCompanion values, std::vector<TarvexModules> modules);
-  /// As createUser for a row made elsewhere: the password is stored as given
-  /// (the empty text when absent).
-  Task<std::string> createUserFromSync(UsersCompanion values, std::vector<TarvexModules> modules);
+  /// (always, whatever it looks like), one permission per distinct module and
+  /// one area link per distinct area id, in one transaction; the id.
+  /// @throw std::invalid_argument, before anything runs, when no password is
+  ///        given or the avatar is not a bare file name;
+  ///        Refusal emptyPassword for an empty password;
+  ///        Refusal administratorExists (nothing written) under
+  ///        Creation::whileNoAdministrator when an administrator exists.
+  Task<std::string> createUser(UsersCompanion values, std::vector<TarvexModules> modules,
+                               std::vector<std::string> areaIds = {}, Creation creation = Creation::any);
   /// Writes the given columns of the user with the value set's id and replaces
-  /// its modules (an empty list removes them all), in one transaction. A clear
-  /// password is stored hashed; one already in a stored form is written as it is.
-  /// @throw std::invalid_argument when the id is absent; Refusal
-  ///        "User update failed" when no user has it (nothing changes).
+  /// its modules (an empty list removes them all), in one transaction. A given
+  /// password is always stored hashed, whatever it looks like.
+  /// @throw std::invalid_argument when the id is absent or the avatar is not a
+  ///        bare file name; Refusal "User update failed" when no user has it;
+  ///        Refusal emptyPassword for an empty password; Refusal
+  ///        lastAdministrator when the change of role would leave no
+  ///        administrator. Nothing changes when it throws.
   Task<void> updateUser(UsersCompanion values, std::vector<TarvexModules> modules);
-  /// As updateUser for a row made elsewhere: a given password is written as it is.
-  Task<void> updateUserFromSync(UsersCompanion values, std::vector<TarvexModules> modules);
-  /// Sets (none: clears) the avatar path and stamps updated_at.
+  /// As updateUser, and the user's areas replaced by `areaIds` (an empty list
+  /// removes them all) in the same transaction: all of it or nothing.
+  Task<void> updateUserWithAreas(UsersCompanion values, std::vector<TarvexModules> modules,
+                                 std::vector<std::string> areaIds);
+
+  /// For the replica and the backup restore only, which copy rows made
+  /// elsewhere: as createUser without its rules, the password stored exactly
+  /// as given (a stored form; the empty text when absent).
+  Task<std::string> createUserAsStored(UsersCompanion values, std::vector<TarvexModules> modules);
+  /// For the replica and the backup restore only: as updateUser without its
+  /// rules, a given password written exactly as given.
+  Task<void> updateUserAsStored(UsersCompanion values, std::vector<TarvexModules> modules);
+
+  /// Sets (none: clears) the avatar and stamps updated_at. The avatar is a
+  /// bare file name inside the avatars folder.
+  /// @throw std::invalid_argument, before anything runs, for any other text
+  ///        (empty, with "/", "..", or a NUL).
   Task<void> updateAvatarPath(std::string userId, std::optional<std::string> path);
 
   /// Replaces the user's permissions by one row per distinct module, in one transaction.
@@ -92,14 +125,19 @@ class UsersDao : public Dao {
 
   /// Deletes the user (its permissions and areas by cascade); the rows deleted.
   /// A user still named by rows that do not cascade fails on the foreign key.
+  /// @throw Refusal lastAdministrator, with nothing deleted, for the only administrator.
   Task<int> deleteUser(std::string userId);
 
  private:
-  /// What a create or an update does with the value set's password.
-  enum class PasswordWrite { hashAlways, hashWhenClear, asGiven };
-  Task<std::string> insertUser(UsersCompanion values, std::vector<TarvexModules> modules, PasswordWrite write);
-  Task<void> writeUser(UsersCompanion values, std::vector<TarvexModules> modules, PasswordWrite write,
-                       const char* operation);
+  /// What a create or an update does with the value set's password and the user rules.
+  enum class Write {
+    checked,   // hashed, the password and avatar rules, an administrator kept
+    asStored,  // copied as given, no rules
+  };
+  Task<std::string> insertUser(UsersCompanion values, std::vector<TarvexModules> modules,
+                               std::vector<std::string> areaIds, Creation creation, Write write);
+  Task<void> writeUser(UsersCompanion values, std::vector<TarvexModules> modules,
+                       std::optional<std::vector<std::string>> areaIds, Write write, const char* operation);
 };
 
 }  // namespace tarvex

@@ -73,6 +73,7 @@ TEST(PasswordHasherTest, MalformedStoredTextsAreFalseWithoutThrowing) {
       "pbkdf2:one:salt:" + key,
       "pbkdf2::salt:" + key,
       "pbkdf2:99999999999:salt:" + key,            // beyond any count that can run
+      "pbkdf2:1000001:salt:" + key,                // above the highest count accepted
       "pbkdf2:1:salt:" + key.substr(0, 63),        // digest of another length
       "pbkdf2:1:salt:",
       "PBKDF2:1:salt:" + key,                      // the tag is case-sensitive
@@ -99,6 +100,13 @@ TEST(PasswordHasherTest, PlaintextIsAnythingWithoutOneOfTheTwoTags) {
       {"sha256:x:y", false},
   };
   for (const Case& c : cases) EXPECT_EQ(PasswordHasher::isPlaintext(c.stored), c.plaintext) << c.stored;
+}
+
+TEST(PasswordHasherTest, OnlyTheOlderFormNeedsARehash) {
+  EXPECT_TRUE(PasswordHasher::needsRehash("sha256:a:b"));
+  EXPECT_FALSE(PasswordHasher::needsRehash(PasswordHasher::hash("x")));
+  EXPECT_FALSE(PasswordHasher::needsRehash("SHA256:a:b"));
+  EXPECT_FALSE(PasswordHasher::needsRehash(""));
 }
 
 }  // namespace

@@ -108,32 +108,119 @@ TEST_F(UsersDaoTest, TheOlderSha256FormStillSignsIn) {
   EXPECT_TRUE(runUntilComplete(users().verifyPassword(id, "bc")));
 }
 
+TEST_F(UsersDaoTest, SigningInWithTheOlderFormRehashesThePassword) {
+  const std::string id = addUser("legacy-2", "Lola");
+  EXPECT_FALSE(login("Lola", "wrong").has_value());
+  EXPECT_EQ(user(id).password, kLegacyStored) << "a failed sign-in writes nothing";
+
+  std::vector<std::vector<User>> seen;
+  Subscription watching = users().watchUsers().listen([&](const std::vector<User>& v) { seen.push_back(v); });
+  testing::runUntil([&] { return seen.size() == 1; }, testing::kDefaultTimeout, "first users");
+
+  const std::optional<User> signedIn = login("Lola", "bc");
+  ASSERT_TRUE(signedIn.has_value());
+  const std::string stored = user(id).password;
+  EXPECT_TRUE(stored.starts_with("pbkdf2:100000:"));
+  EXPECT_EQ(signedIn->password, stored);
+  EXPECT_TRUE(login("Lola", "bc").has_value());
+  EXPECT_EQ(user(id).password, stored) << "the current form is not hashed again";
+  testing::runUntil([&] { return seen.size() == 2; }, testing::kDefaultTimeout, "users after the rehash");
+}
+
+TEST_F(UsersDaoTest, OwnPasswordChangeChecksTheCurrentOneInTheSameJob) {
+  const std::string id = addUser("ana", "Ana");
+  EXPECT_FALSE(runUntilComplete(users().changeOwnPassword(id, "mal", "nueva")));
+  EXPECT_FALSE(runUntilComplete(users().changeOwnPassword("nobody", "bc", "nueva")));
+  EXPECT_EQ(user(id).password, kLegacyStored);
+  EXPECT_EQ(failureOf([&] { runUntilComplete(users().changeOwnPassword(id, "bc", "")); }),
+            "La contraseña no puede estar vacía");
+  EXPECT_TRUE(runUntilComplete(users().changeOwnPassword(id, "bc", "nueva")));
+  EXPECT_TRUE(login("Ana", "nueva"));
+  EXPECT_FALSE(login("Ana", "bc"));
+}
+
+TEST_F(UsersDaoTest, TheFirstAdministratorIsCreatedOnlyWhileThereIsNone) {
+  using C = UsersDao::Creation;
+  addUser("m", "Gerente", UserRole::manager);
+  const std::string first = runUntilComplete(users().createUser(
+      UsersCompanion::insert("Jefa", "clave", {.role = UserRole::admin}), {M::settings}, {}, C::whileNoAdministrator));
+  EXPECT_EQ(user(first).role, UserRole::admin);
+  EXPECT_EQ(failureOf([&] {
+              runUntilComplete(users().createUser(UsersCompanion::insert("Otra", "clave", {.role = UserRole::admin}),
+                                                  {M::settings}, {}, C::whileNoAdministrator));
+            }),
+            "No autorizado");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM users"), 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM permissions"), 1);
+}
+
+TEST_F(UsersDaoTest, NoWriteLeavesTheShopWithoutAnAdministrator) {
+  const std::string admin = addUser("a", "Jefa", UserRole::admin);
+  runUntilComplete(users().replaceModules(admin, {M::settings}));
+  EXPECT_EQ(failureOf([&] {
+              runUntilComplete(users().updateUserWithAreas(UsersCompanion{.id = admin, .role = UserRole::manager},
+                                                           {M::pos}, {}));
+            }),
+            "Debe existir al menos un administrador");
+  EXPECT_EQ(failureOf([&] { runUntilComplete(users().deleteUser(admin)); }), "Debe existir al menos un administrador");
+  EXPECT_EQ(user(admin).role, UserRole::admin);
+  EXPECT_EQ(modulesOf(admin), (std::vector<M>{M::settings})) << "a refused role change replaces no module";
+
+  addUser("b", "Segunda", UserRole::admin);
+  runUntilComplete(users().updateUser(UsersCompanion{.id = admin, .role = UserRole::manager}, {M::pos}));
+  EXPECT_EQ(user(admin).role, UserRole::manager);
+  EXPECT_EQ(runUntilComplete(users().deleteUser(admin)), 1);
+}
+
+TEST_F(UsersDaoTest, AnUpdateWithAreasIsAllOrNothing) {
+  const std::string id = addUser("ana", "Ana");
+  addArea("bar", "Barra");
+  addArea("kitchen", "Cocina");
+  runUntilComplete(users().replaceModules(id, {M::pos}));
+  runUntilComplete(users().replaceUserAreas(id, {"bar"}));
+
+  EXPECT_NE(failureOf([&] {
+              runUntilComplete(users().updateUserWithAreas(UsersCompanion{.id = id, .name = std::string("Ana B")},
+                                                           {M::comandas}, {"kitchen", "no-such-area"}));
+            }),
+            "no failure");
+  EXPECT_EQ(user(id).name, "Ana");
+  EXPECT_EQ(modulesOf(id), (std::vector<M>{M::pos}));
+  EXPECT_EQ(areaIdsOf(id), (std::vector<std::string>{"bar"}));
+
+  runUntilComplete(users().updateUserWithAreas(UsersCompanion{.id = id, .name = std::string("Ana B")}, {M::comandas},
+                                               {"kitchen", "kitchen"}));
+  EXPECT_EQ(user(id).name, "Ana B");
+  EXPECT_EQ(modulesOf(id), (std::vector<M>{M::comandas}));
+  EXPECT_EQ(areaIdsOf(id), (std::vector<std::string>{"kitchen"}));
+}
+
 TEST_F(UsersDaoTest, SyncCreationStoresThePasswordAsGivenAndAUserWithoutOneNeverSignsIn) {
   const std::string none = runUntilComplete(
-      users().createUserFromSync(UsersCompanion{.id = std::string("remote-1"), .name = std::string("Remoto")}, {M::pos}));
+      users().createUserAsStored(UsersCompanion{.id = std::string("remote-1"), .name = std::string("Remoto")}, {M::pos}));
   EXPECT_EQ(none, "remote-1");
   EXPECT_EQ(user(none).password, "");
   EXPECT_FALSE(login("Remoto", ""));
   EXPECT_FALSE(runUntilComplete(users().verifyPassword(none, "")));
   EXPECT_EQ(modulesOf(none), (std::vector<M>{M::pos}));
 
-  const std::string hashed = runUntilComplete(users().createUserFromSync(UsersCompanion::insert("Hash", kLegacyStored), {}));
+  const std::string hashed = runUntilComplete(users().createUserAsStored(UsersCompanion::insert("Hash", kLegacyStored), {}));
   EXPECT_EQ(user(hashed).password, kLegacyStored);
   EXPECT_TRUE(login("Hash", "bc"));
 
   // A clear text from sync is stored as it came; it is no stored form, so it never verifies.
-  const std::string clear = runUntilComplete(users().createUserFromSync(UsersCompanion::insert("Claro", "abierta"), {}));
+  const std::string clear = runUntilComplete(users().createUserAsStored(UsersCompanion::insert("Claro", "abierta"), {}));
   EXPECT_EQ(user(clear).password, "abierta");
   EXPECT_FALSE(login("Claro", "abierta"));
 }
 
 TEST_F(UsersDaoTest, CreationKeepsTheGivenIdOrDrawsOneAndStoresEachModuleOnceInOrder) {
-  const std::string given = runUntilComplete(users().createUserFromSync(
+  const std::string given = runUntilComplete(users().createUserAsStored(
       UsersCompanion::insert("Dada", kLegacyStored, {.id = std::string("given-id")}), {M::pos, M::pos, M::dashboard}));
   EXPECT_EQ(given, "given-id");
   EXPECT_EQ(modulesOf(given), (std::vector<M>{M::pos, M::dashboard}));
 
-  const std::string drawn = runUntilComplete(users().createUserFromSync(UsersCompanion::insert("Nueva", ""), {}));
+  const std::string drawn = runUntilComplete(users().createUserAsStored(UsersCompanion::insert("Nueva", ""), {}));
   EXPECT_EQ(drawn.size(), 36u);
   EXPECT_EQ(drawn[14], '4');
   const User stored = user(drawn);
@@ -160,7 +247,7 @@ TEST_F(UsersDaoTest, CreationFailuresLeaveNothingAndNeverShowThePassword) {
   // A permission that cannot be stored takes the new user with it.
   refuse("permissions");
   EXPECT_NE(failureOf([&] {
-              runUntilComplete(users().createUserFromSync(UsersCompanion::insert("Berta", kLegacyStored), {M::pos}));
+              runUntilComplete(users().createUserAsStored(UsersCompanion::insert("Berta", kLegacyStored), {M::pos}));
             }).find("disk says no"),
             std::string::npos);
 
@@ -168,34 +255,64 @@ TEST_F(UsersDaoTest, CreationFailuresLeaveNothingAndNeverShowThePassword) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM permissions"), 0);
 }
 
-TEST_F(UsersDaoTest, UpdateKeepsAReadBackHashAndHashesAClearPassword) {
+TEST_F(UsersDaoTest, AGivenPasswordIsAlwaysHashedEvenWhenItLooksStored) {
   const std::string id = runUntilComplete(users().createUser(UsersCompanion::insert("Ana", "vieja"), {M::pos}));
   const User before = user(id);
 
-  // The edit form sends the stored hash back with the other fields.
+  // Without a password the stored one stays.
   runUntilComplete(users().updateUser(
-      UsersCompanion{.id = id, .name = std::string("Ana María"), .password = before.password, .role = UserRole::manager},
-      {M::pos, M::reports}));
+      UsersCompanion{.id = id, .name = std::string("Ana María"), .role = UserRole::manager}, {M::pos, M::reports}));
   User after = user(id);
   EXPECT_EQ(after.password, before.password);
   EXPECT_EQ(after.role, UserRole::manager);
   EXPECT_FALSE(after.updatedAt.has_value()) << "updated_at is written only when given";
   EXPECT_TRUE(login("Ana María", "vieja"));
 
-  runUntilComplete(users().updateUser(UsersCompanion{.id = id, .password = std::string("nueva")}, {M::pos}));
-  after = user(id);
-  EXPECT_TRUE(after.password.starts_with("pbkdf2:100000:"));
-  EXPECT_TRUE(runUntilComplete(users().verifyPassword(id, "nueva")));
-  EXPECT_EQ(after.name, "Ana María");
+  // A text in a stored form is a password like any other: whoever knows a
+  // stored text must not be able to plant it.
+  for (const std::string& looksStored : {before.password, std::string(kLegacyStored)}) {
+    runUntilComplete(users().updateUser(UsersCompanion{.id = id, .password = looksStored}, {M::pos}));
+    EXPECT_NE(user(id).password, looksStored);
+    EXPECT_TRUE(runUntilComplete(users().verifyPassword(id, looksStored)));
+  }
+  const std::string created =
+      runUntilComplete(users().createUser(UsersCompanion::insert("Plantado", kLegacyStored), {}));
+  EXPECT_TRUE(user(created).password.starts_with("pbkdf2:100000:"));
+  EXPECT_FALSE(login("Plantado", "bc"));
+  EXPECT_TRUE(login("Plantado", kLegacyStored));
+}
 
-  // Without a password the stored one stays.
-  runUntilComplete(users().updateUser(UsersCompanion{.id = id, .avatarPath = std::string("/a.png")}, {M::pos}));
-  EXPECT_EQ(user(id).password, after.password);
+TEST_F(UsersDaoTest, EmptyPasswordsAndAvatarsOutsideTheirFolderAreRefused) {
+  const std::string id = addUser("ana", "Ana");
+  const std::string before = user(id).password;
+  EXPECT_EQ(failureOf([&] { runUntilComplete(users().createUser(UsersCompanion::insert("Vacia", ""), {})); }),
+            "La contraseña no puede estar vacía");
+  EXPECT_EQ(failureOf([&] {
+              runUntilComplete(users().updateUser(UsersCompanion{.id = id, .password = std::string()}, {}));
+            }),
+            "La contraseña no puede estar vacía");
+  EXPECT_EQ(failureOf([&] { runUntilComplete(users().changePassword(id, "")); }),
+            "La contraseña no puede estar vacía");
+  EXPECT_EQ(user(id).password, before);
+
+  const std::string nul("a\0b.png", 7);
+  for (const std::string& bad : {std::string("/etc/passwd"), std::string("../ana.png"), std::string("a/b.png"),
+                                 std::string(".."), std::string("."), std::string(), nul}) {
+    EXPECT_NE(failureOf([&] { runUntilComplete(users().updateAvatarPath(id, bad)); }), "no failure") << bad;
+    EXPECT_NE(failureOf([&] {
+                runUntilComplete(users().updateUser(UsersCompanion{.id = id, .avatarPath = bad}, {}));
+              }),
+              "no failure")
+        << bad;
+  }
+  EXPECT_FALSE(user(id).avatarPath.has_value());
+  runUntilComplete(users().updateAvatarPath(id, "ana.png"));
+  EXPECT_EQ(user(id).avatarPath, "ana.png");
 }
 
 TEST_F(UsersDaoTest, SyncUpdateWritesThePasswordAsGiven) {
   const std::string id = addUser("ana", "Ana");
-  runUntilComplete(users().updateUserFromSync(UsersCompanion{.id = id, .password = std::string("tal-cual")}, {}));
+  runUntilComplete(users().updateUserAsStored(UsersCompanion{.id = id, .password = std::string("tal-cual")}, {}));
   EXPECT_EQ(user(id).password, "tal-cual");
 }
 
@@ -236,7 +353,7 @@ TEST_F(UsersDaoTest, AFailedUpdateLeavesTheUserAndItsModulesAsTheyWere) {
 
   refuse("permissions");
   EXPECT_NE(failureOf([&] {
-              runUntilComplete(users().updateUserFromSync(UsersCompanion{.id = id, .name = std::string("Ana B")},
+              runUntilComplete(users().updateUserAsStored(UsersCompanion{.id = id, .name = std::string("Ana B")},
                                                           {M::settings}));
             }).find("disk says no"),
             std::string::npos);
@@ -264,8 +381,8 @@ TEST_F(UsersDaoTest, ChangingThePasswordStoresItsHashAndStampsTheUpdate) {
 
 TEST_F(UsersDaoTest, TheAvatarPathIsSetAndClearedWithTheUpdateTime) {
   const std::string id = addUser("ana", "Ana");
-  runUntilComplete(users().updateAvatarPath(id, "/fotos/ana.png"));
-  EXPECT_EQ(user(id).avatarPath, "/fotos/ana.png");
+  runUntilComplete(users().updateAvatarPath(id, "ana-1.png"));
+  EXPECT_EQ(user(id).avatarPath, "ana-1.png");
   EXPECT_TRUE(user(id).updatedAt.has_value());
   runUntilComplete(users().updateAvatarPath(id, std::nullopt));
   EXPECT_FALSE(user(id).avatarPath.has_value());
