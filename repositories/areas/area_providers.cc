@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: MIT
+#include "repositories/areas/area_providers.h"
+
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+#include "core/l10n/app_exception.h"
+#include "core/utils/uuid.h"
+#include "data/types/date_time.h"
+#include "repositories/areas/areas_repository_provider.h"
+
+namespace tarvex {
+namespace {
+
+AppException wrapped() { return toAppException(std::current_exception(), AppExceptionWrap::wrapAll); }
+
+// A later step runs only on a write that succeeded (a refused command too).
+void requireSuccess(const CommandResult& result) {
+  if (!result.success) throw std::runtime_error(result.errorMessage.value_or("El servidor rechazó el comando"));
+}
+
+void invalidateLists(ProviderContainer& container) {
+  container.invalidate(getActiveAreasProvider);
+  container.invalidate(getAreasProvider);
+}
+
+Task<std::vector<Area>> allAreas(Ref ref) {
+  try {
+    std::shared_ptr<AreasRepository> areas = ref.watch(areasRepositoryProvider);
+    auto read = areas->getAll();
+    co_return co_await std::move(read);
+  } catch (...) {
+    throw wrapped();
+  }
+}
+
+Task<std::vector<Area>> activeAreas(Ref ref) {
+  try {
+    std::shared_ptr<AreasRepository> areas = ref.watch(areasRepositoryProvider);
+    auto read = areas->getActiveAreas();
+    co_return co_await std::move(read);
+  } catch (...) {
+    throw wrapped();
+  }
+}
+
+}  // namespace
+
+const FutureProvider<std::vector<Area>> getAreasProvider(allAreas, {.name = "getAreasProvider"});
+const FutureProvider<std::vector<Area>> getActiveAreasProvider(activeAreas, {.name = "getActiveAreasProvider"});
+const StreamProvider<std::vector<Area>> watchAreasProvider(
+    [](Ref& ref) { return ref.watch(areasRepositoryProvider)->watchAll(); }, {.name = "watchAreasProvider"});
+
+Task<void> createArea(ProviderContainer& container, AreaFields fields) {
+  try {
+    std::shared_ptr<AreasRepository> areas = container.read(areasRepositoryProvider);
+    const DateTime now = DateTime::now();
+    Area area{.id = generateUuid(),
+              .name = std::move(fields.name),
+              .description = std::move(fields.description),
+              .iconCode = fields.iconCode,
+              .colorValue = fields.colorValue,
+              .active = fields.active,
+              .createdAt = now,
+              .updatedAt = now};
+    auto create = areas->create(std::move(area));
+    requireSuccess(co_await std::move(create));
+    invalidateLists(container);
+  } catch (...) {
+    throw wrapped();
+  }
+}
+
+Task<void> updateArea(ProviderContainer& container, std::string areaId, AreaFields fields) {
+  try {
+    std::shared_ptr<AreasRepository> areas = container.read(areasRepositoryProvider);
+    auto read = areas->getById(std::move(areaId));
+    std::optional<Area> area = co_await std::move(read);
+    if (!area) co_return;
+    area->name = std::move(fields.name);
+    area->description = std::move(fields.description);
+    area->iconCode = fields.iconCode;
+    area->colorValue = fields.colorValue;
+    area->active = fields.active;
+    area->updatedAt = DateTime::now();
+    auto update = areas->update(std::move(*area));
+    requireSuccess(co_await std::move(update));
+    invalidateLists(container);
+  } catch (...) {
+    throw wrapped();
+  }
+}
+
+Task<void> deleteArea(ProviderContainer& container, std::string areaId,
+                      std::function<void(const std::string& areaId)> clearFromCarts) {
+  try {
+    std::shared_ptr<AreasRepository> areas = container.read(areasRepositoryProvider);
+    auto remove = areas->remove(areaId);
+    requireSuccess(co_await std::move(remove));
+    invalidateLists(container);
+    if (clearFromCarts) clearFromCarts(areaId);
+  } catch (...) {
+    throw wrapped();
+  }
+}
+
+}  // namespace tarvex

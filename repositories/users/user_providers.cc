@@ -1,0 +1,197 @@
+// SPDX-License-Identifier: MIT
+#include "repositories/users/user_providers.h"
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+#include "core/l10n/app_exception.h"
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/refusal.h"
+#include "core/utils/uuid.h"
+#include "data/daos/users_dao.h"
+#include "data/providers/auth_provider.h"
+#include "data/providers/database_providers.h"
+#include "data/types/date_time.h"
+#include "repositories/users/users_repository_provider.h"
+
+namespace tarvex {
+namespace {
+
+bool isAdministrator(const std::optional<UserViewModel>& user) { return user && user->role == UserRole::admin; }
+
+AppException customMessage(std::string (*text)(const AppLocalizations&)) { return AppException::custom(text(*currentL10n())); }
+
+std::string ownDeletionText(const AppLocalizations& l) { return std::string(l.sNoPuedeEliminarSuPropioUsuario()); }
+std::string selfDemotionText(const AppLocalizations& l) {
+  return std::string(l.sNoPuedeDemoverseASiMismoDeAdministrador());
+}
+std::string lastAdministratorText(const AppLocalizations& l) {
+  return std::string(l.sDebeExistirAlMenosUnAdministrador());
+}
+
+// A later step runs only on a write that succeeded (a refused command too).
+void requireSuccess(const CommandResult& result) {
+  if (!result.success) throw std::runtime_error(result.errorMessage.value_or("El servidor rechazó el comando"));
+}
+
+// The data layer's refusals of the user rules are the rules' own answers; any
+// other error is logged and becomes the unknown case.
+AppException userFailure(std::exception_ptr error, std::string_view operation) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const Refusal& refusal) {
+    switch (refusal.kind()) {
+      case RefusalKind::administratorExists:
+        return AppException::unauthorized();
+      case RefusalKind::lastAdministrator:
+      case RefusalKind::emptyPassword:
+        return AppException::custom(refusal.message(*currentL10n()));
+      default:
+        break;
+    }
+  } catch (...) {
+  }
+  return toAppException(error, AppExceptionWrap::passAndLog, {.operation = operation});
+}
+
+Task<bool> anotherAdministratorExists(UsersRepository& users, const std::string& userId) {
+  auto all = users.getAll();
+  for (const User& user : co_await std::move(all)) {
+    if (user.role == UserRole::admin && user.id != userId) co_return true;
+  }
+  co_return false;
+}
+
+void invalidateUsers(Ref& ref) {
+  if (ref.isAlive()) ref.invalidate(getUsersProvider);
+}
+
+Task<Done> createUser(Ref ref, CreateUserArgs args) {
+  try {
+    const UserCreation creation =
+        isAdministrator(ref.read(authProvider)) ? UserCreation::any : UserCreation::whileNoAdministrator;
+    std::shared_ptr<UsersRepository> users = ref.read(usersRepositoryProvider);
+    const DateTime now = DateTime::now();
+    User user{.id = generateUuid(),
+              .name = args.name,
+              .password = args.password,
+              .role = args.role,
+              .avatarPath = std::nullopt,
+              .createdAt = now,
+              .updatedAt = now};
+    auto create = users->createWithAccess(std::move(user), args.modules, args.areaIds, creation);
+    requireSuccess(co_await std::move(create));
+    invalidateUsers(ref);
+  } catch (...) {
+    throw userFailure(std::current_exception(), "createUser");
+  }
+  co_return Done{};
+}
+
+Task<Done> updateUser(Ref ref, UpdateUserArgs args) {
+  try {
+    const std::optional<UserViewModel> signedIn = ref.read(authProvider);
+    if (!isAdministrator(signedIn)) throw AppException::unauthorized();
+    std::shared_ptr<UsersRepository> users = ref.read(usersRepositoryProvider);
+    auto read = users->getById(args.userId);
+    std::optional<User> stored = co_await std::move(read);
+    if (stored && stored->role != args.role && args.role != UserRole::admin) {
+      if (args.userId == signedIn->id) throw customMessage(selfDemotionText);
+      if (stored->role == UserRole::admin) {
+        auto others = anotherAdministratorExists(*users, args.userId);
+        if (!co_await std::move(others)) throw customMessage(lastAdministratorText);
+      }
+    }
+    if (!stored) throw std::runtime_error("updateUser: no user has the id " + args.userId);
+    User changed = std::move(*stored);
+    changed.name = args.name;
+    changed.role = args.role;
+    changed.updatedAt = DateTime::now();
+    auto update = users->updateWithAccess(std::move(changed), args.modules, args.areaIds);
+    requireSuccess(co_await std::move(update));
+    invalidateUsers(ref);
+  } catch (...) {
+    throw userFailure(std::current_exception(), "updateUser");
+  }
+  co_return Done{};
+}
+
+Task<Done> deleteUser(Ref ref, std::string userId) {
+  try {
+    const std::optional<UserViewModel> signedIn = ref.read(authProvider);
+    if (signedIn && signedIn->id == userId) throw customMessage(ownDeletionText);
+    std::shared_ptr<UsersRepository> users = ref.read(usersRepositoryProvider);
+    auto read = users->getById(userId);
+    const std::optional<User> stored = co_await std::move(read);
+    if (stored && stored->role == UserRole::admin) {
+      auto others = anotherAdministratorExists(*users, userId);
+      if (!co_await std::move(others)) throw customMessage(lastAdministratorText);
+    }
+    auto remove = users->remove(userId);
+    requireSuccess(co_await std::move(remove));
+    invalidateUsers(ref);
+  } catch (...) {
+    throw userFailure(std::current_exception(), "deleteUser");
+  }
+  co_return Done{};
+}
+
+Task<Done> changePassword(Ref ref, ChangePasswordArgs args) {
+  try {
+    if (!isAdministrator(ref.read(authProvider))) throw AppException::unauthorized();
+    std::shared_ptr<UsersRepository> users = ref.read(usersRepositoryProvider);
+    auto change = users->changePassword(args.userId, args.newPassword);
+    co_await std::move(change);
+  } catch (...) {
+    throw userFailure(std::current_exception(), "changePassword");
+  }
+  co_return Done{};
+}
+
+Task<Done> changeOwnPassword(Ref ref, ChangeOwnPasswordArgs args) {
+  std::shared_ptr<UsersRepository> users = ref.read(usersRepositoryProvider);
+  auto change = users->changeOwnPassword(args.userId, args.currentPassword, args.newPassword);
+  if (!co_await std::move(change)) throw AppException::invalidCredentials();
+  co_return Done{};
+}
+
+Task<std::vector<UserViewModel>> getUsers(Ref ref) {
+  try {
+    std::shared_ptr<UsersRepository> users = ref.watch(usersRepositoryProvider);
+    auto list = users->getUsersWithModules();
+    std::vector<UserViewModel> models;
+    for (UserWithModules& entry : co_await std::move(list)) {
+      auto areas = users->getAreasForUser(entry.user.id);
+      std::vector<std::string> areaIds;
+      for (const Area& area : co_await std::move(areas)) areaIds.push_back(area.id);
+      // The list shows no pictures.
+      entry.user.avatarPath = std::nullopt;
+      models.push_back(UserViewModel::fromUser(entry.user, std::move(entry.modules), std::move(areaIds)));
+    }
+    co_return models;
+  } catch (...) {
+    throw toAppException(std::current_exception(), AppExceptionWrap::wrapAll);
+  }
+}
+
+const ProviderOptions kOperation{.autoDispose = true};
+
+}  // namespace
+
+const Family<FutureProvider<Done>, CreateUserArgs> createUserProvider(createUser, kOperation);
+const Family<FutureProvider<Done>, UpdateUserArgs> updateUserProvider(updateUser, kOperation);
+const Family<FutureProvider<Done>, std::string> deleteUserProvider(deleteUser, kOperation);
+const Family<FutureProvider<Done>, ChangePasswordArgs> changePasswordProvider(changePassword, kOperation);
+const Family<FutureProvider<Done>, ChangeOwnPasswordArgs> changeOwnPasswordProvider(changeOwnPassword, kOperation);
+
+const FutureProvider<std::vector<UserViewModel>> getUsersProvider(getUsers,
+                                                                 {.autoDispose = true, .name = "getUsersProvider"});
+
+const StreamProvider<std::vector<User>> usersStreamProvider([](Ref& ref) { return ref.watch(usersDaoProvider)->watchUsers(); },
+                                                            {.name = "usersStreamProvider"});
+
+}  // namespace tarvex

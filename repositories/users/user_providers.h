@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The user administration that screens run, the cached users as view models
+// and the stream of all users.
+//
+// A screen runs an operation by awaiting its future for one argument set:
+//   co_await firstResult(container, deleteUserProvider(id));
+// Failures arrive as AppException. Create, update, delete and the
+// administrator's password change let an AppException pass and log any other
+// error as "<operation> failed: ...", raising the unknown case in its place.
+
+#include <string>
+#include <tuple>
+#include <variant>
+#include <vector>
+
+#include "core/providers/provider.h"
+#include "core/values/value_type.h"
+#include "data/enums/tarvex_modules.h"
+#include "data/enums/user_role.h"
+#include "data/models/user_view_model.h"
+#include "data/tables/users.h"
+
+namespace tarvex {
+
+/// The value of an operation that only completes or fails.
+using Done = std::monostate;
+
+struct CreateUserArgs {
+  std::string name;
+  std::string password;  // clear text
+  UserRole role = UserRole::cashier;
+  std::vector<TarvexModules> modules = {};
+  std::vector<std::string> areaIds = {};
+
+  bool operator==(const CreateUserArgs&) const = default;
+  static constexpr std::string_view typeName = "CreateUserArgs";
+  static constexpr auto fields = std::tuple{
+      field("name", &CreateUserArgs::name),       field("password", &CreateUserArgs::password),
+      field("role", &CreateUserArgs::role),       field("modules", &CreateUserArgs::modules),
+      field("areaIds", &CreateUserArgs::areaIds)};
+};
+
+struct UpdateUserArgs {
+  std::string userId;
+  std::string name;
+  UserRole role = UserRole::cashier;
+  std::vector<TarvexModules> modules = {};
+  std::vector<std::string> areaIds = {};
+
+  bool operator==(const UpdateUserArgs&) const = default;
+  static constexpr std::string_view typeName = "UpdateUserArgs";
+  static constexpr auto fields = std::tuple{
+      field("userId", &UpdateUserArgs::userId),   field("name", &UpdateUserArgs::name),
+      field("role", &UpdateUserArgs::role),       field("modules", &UpdateUserArgs::modules),
+      field("areaIds", &UpdateUserArgs::areaIds)};
+};
+
+struct ChangePasswordArgs {
+  std::string userId;
+  std::string newPassword;
+
+  bool operator==(const ChangePasswordArgs&) const = default;
+  static constexpr std::string_view typeName = "ChangePasswordArgs";
+  static constexpr auto fields = std::tuple{field("userId", &ChangePasswordArgs::userId),
+                                            field("newPassword", &ChangePasswordArgs::newPassword)};
+};
+
+struct ChangeOwnPasswordArgs {
+  std::string userId;
+  std::string currentPassword;
+  std::string newPassword;
+
+  bool operator==(const ChangeOwnPasswordArgs&) const = default;
+  static constexpr std::string_view typeName = "ChangeOwnPasswordArgs";
+  static constexpr auto fields = std::tuple{field("userId", &ChangeOwnPasswordArgs::userId),
+                                            field("currentPassword", &ChangeOwnPasswordArgs::currentPassword),
+                                            field("newPassword", &ChangeOwnPasswordArgs::newPassword)};
+};
+
+/// Creates a user with its modules and areas. An administrator may always;
+/// anyone else only while no administrator exists (the first administrator's
+/// set-up), checked in the creating transaction: AppException::unauthorized.
+extern const Family<FutureProvider<Done>, CreateUserArgs> createUserProvider;
+/// An administrator's edit of a user's name, role, modules and areas, written
+/// as one. Nobody demotes himself; one administrator always remains.
+extern const Family<FutureProvider<Done>, UpdateUserArgs> updateUserProvider;
+/// Nobody deletes himself; the last administrator stays.
+extern const Family<FutureProvider<Done>, std::string> deleteUserProvider;
+/// An administrator sets another user's password.
+extern const Family<FutureProvider<Done>, ChangePasswordArgs> changePasswordProvider;
+/// One's own password, the current one checked in the same operation:
+/// AppException::invalidCredentials when it does not verify; other errors
+/// pass unchanged.
+extern const Family<FutureProvider<Done>, ChangeOwnPasswordArgs> changeOwnPasswordProvider;
+
+/// Every user with its modules and area ids, without avatars, newest first;
+/// computed once until a create, update or delete invalidates it. Any error
+/// becomes AppException::unknown holding it.
+extern const FutureProvider<std::vector<UserViewModel>> getUsersProvider;
+/// Every user row of this device's database, newest first, after every change.
+extern const StreamProvider<std::vector<User>> usersStreamProvider;
+
+}  // namespace tarvex
+
+TARVEX_VALUE_HASH(tarvex::CreateUserArgs)
+TARVEX_VALUE_HASH(tarvex::UpdateUserArgs)
+TARVEX_VALUE_HASH(tarvex::ChangePasswordArgs)
+TARVEX_VALUE_HASH(tarvex::ChangeOwnPasswordArgs)
