@@ -8,17 +8,13 @@
 #include "core/l10n/app_exception.h"
 #include "core/utils/uuid.h"
 #include "data/types/date_time.h"
+#include "network/sync/command_result.h"
 #include "repositories/areas/areas_repository_provider.h"
 
 namespace tarvex {
 namespace {
 
 AppException wrapped() { return toAppException(std::current_exception(), AppExceptionWrap::wrapAll); }
-
-// A later step runs only on a write that succeeded (a refused command too).
-void requireSuccess(const CommandResult& result) {
-  if (!result.success) throw std::runtime_error(result.errorMessage.value_or("El servidor rechazó el comando"));
-}
 
 void invalidateLists(ProviderContainer& container) {
   container.invalidate(getActiveAreasProvider);
@@ -65,7 +61,7 @@ Task<void> createArea(ProviderContainer& container, AreaFields fields) {
               .createdAt = now,
               .updatedAt = now};
     auto create = areas->create(std::move(area));
-    requireSuccess(co_await std::move(create));
+    throwIfFailed(co_await std::move(create));
     invalidateLists(container);
   } catch (...) {
     throw wrapped();
@@ -85,7 +81,7 @@ Task<void> updateArea(ProviderContainer& container, std::string areaId, AreaFiel
     area->active = fields.active;
     area->updatedAt = DateTime::now();
     auto update = areas->update(std::move(*area));
-    requireSuccess(co_await std::move(update));
+    throwIfFailed(co_await std::move(update));
     invalidateLists(container);
   } catch (...) {
     throw wrapped();
@@ -97,7 +93,7 @@ Task<void> deleteArea(ProviderContainer& container, std::string areaId,
   try {
     std::shared_ptr<AreasRepository> areas = container.read(areasRepositoryProvider);
     auto remove = areas->remove(areaId);
-    requireSuccess(co_await std::move(remove));
+    throwIfFailed(co_await std::move(remove));
     invalidateLists(container);
     if (clearFromCarts) clearFromCarts(areaId);
   } catch (...) {

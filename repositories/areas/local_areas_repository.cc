@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "repositories/frame/logged_hand_over.h"
+#include "repositories/frame/hand_over.h"
 
 namespace tarvex {
 namespace {
@@ -33,7 +33,7 @@ Task<CommandResult> LocalAreasRepository::create(Area area) {
   if (!area.id.empty()) values.id = area.id;
   auto insert = dao_->createArea(std::move(values));
   const std::string id = co_await std::move(insert);
-  co_await loggedHandOver(interceptor_->onOperation(Operation::make(OperationType::create, "area", id, payloadOf(area, id))),
+  co_await handOverLogged(interceptor_->onOperation(Operation::make(OperationType::create, "area", id, payloadOf(area, id))),
                           "area create");
   co_return CommandResult::localSuccess();
 }
@@ -49,7 +49,7 @@ Task<CommandResult> LocalAreasRepository::update(Area area, std::optional<std::s
                                                .updatedAt = area.updatedAt});
   // An id without a row: nothing to tell other terminals.
   if (co_await std::move(write)) {
-    co_await loggedHandOver(
+    co_await handOverLogged(
         interceptor_->onOperation(Operation::make(OperationType::update, "area", area.id, payloadOf(area, area.id))),
         "area update");
   }
@@ -59,7 +59,7 @@ Task<CommandResult> LocalAreasRepository::update(Area area, std::optional<std::s
 Task<CommandResult> LocalAreasRepository::remove(std::string areaId) {
   auto remove = dao_->deleteArea(areaId);
   if (co_await std::move(remove) > 0) {
-    co_await loggedHandOver(interceptor_->onOperation(Operation::make(OperationType::delete_, "area", areaId)),
+    co_await handOverLogged(interceptor_->onOperation(Operation::make(OperationType::delete_, "area", areaId)),
                             "area delete");
   }
   co_return CommandResult::localSuccess();

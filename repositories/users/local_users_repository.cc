@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "repositories/frame/logged_hand_over.h"
+#include "repositories/frame/hand_over.h"
 
 namespace tarvex {
 namespace {
@@ -56,7 +56,7 @@ Task<CommandResult> LocalUsersRepository::create(User user) {
   const std::string id = co_await std::move(insert);
   auto readBack = dao_->getUserById(id);
   if (std::optional<User> created = co_await std::move(readBack)) {
-    co_await loggedHandOver(interceptor_->syncUser(std::move(*created), {}, false), "syncUser");
+    co_await handOverLogged(interceptor_->syncUser(std::move(*created), {}, false), "syncUser");
   }
   co_return CommandResult::localSuccess(id);
 }
@@ -67,9 +67,9 @@ Task<CommandResult> LocalUsersRepository::createWithAccess(User user, std::vecto
   const std::string id = co_await std::move(insert);
   auto readBack = dao_->getUserById(id);
   if (std::optional<User> created = co_await std::move(readBack)) {
-    co_await loggedHandOver(interceptor_->syncUser(std::move(*created), modules, false), "syncUser");
+    co_await handOverLogged(interceptor_->syncUser(std::move(*created), modules, false), "syncUser");
   }
-  if (!areaIds.empty()) co_await loggedHandOver(interceptor_->syncUserAreas(id, areaIds), "syncUserAreas");
+  if (!areaIds.empty()) co_await handOverLogged(interceptor_->syncUserAreas(id, areaIds), "syncUserAreas");
   co_return CommandResult::localSuccess(id);
 }
 
@@ -79,7 +79,7 @@ Task<CommandResult> LocalUsersRepository::update(User user, std::optional<std::s
   const std::vector<TarvexModules> modules = modulesOf(co_await std::move(current));
   auto write = dao_->updateUser(updateValues(user), modules);
   co_await std::move(write);
-  co_await loggedHandOver(interceptor_->syncUser(std::move(user), modules, true), "syncUser");
+  co_await handOverLogged(interceptor_->syncUser(std::move(user), modules, true), "syncUser");
   co_return CommandResult::localSuccess();
 }
 
@@ -89,8 +89,8 @@ Task<CommandResult> LocalUsersRepository::updateWithAccess(User user, std::vecto
   auto write = dao_->updateUserWithAreas(updateValues(user), modules, areaIds);
   co_await std::move(write);
   const std::string id = user.id;
-  co_await loggedHandOver(interceptor_->syncUser(std::move(user), std::move(modules), true), "syncUser");
-  co_await loggedHandOver(interceptor_->syncUserAreas(id, std::move(areaIds)), "syncUserAreas");
+  co_await handOverLogged(interceptor_->syncUser(std::move(user), std::move(modules), true), "syncUser");
+  co_await handOverLogged(interceptor_->syncUserAreas(id, std::move(areaIds)), "syncUserAreas");
   co_return CommandResult::localSuccess();
 }
 
@@ -98,7 +98,7 @@ Task<CommandResult> LocalUsersRepository::remove(std::string userId) {
   interceptor_->requireAdmin();
   auto remove = dao_->deleteUser(userId);
   co_await std::move(remove);
-  co_await loggedHandOver(interceptor_->syncUserDelete(std::move(userId)), "syncUserDelete");
+  co_await handOverLogged(interceptor_->syncUserDelete(std::move(userId)), "syncUserDelete");
   co_return CommandResult::localSuccess();
 }
 
@@ -131,14 +131,14 @@ Task<void> LocalUsersRepository::replaceModules(std::string userId, std::vector<
   co_await std::move(write);
   auto readBack = dao_->getUserById(userId);
   if (std::optional<User> user = co_await std::move(readBack)) {
-    co_await loggedHandOver(interceptor_->syncUser(std::move(*user), std::move(modules), true), "syncUser");
+    co_await handOverLogged(interceptor_->syncUser(std::move(*user), std::move(modules), true), "syncUser");
   }
 }
 
 Task<void> LocalUsersRepository::replaceUserAreas(std::string userId, std::vector<std::string> areaIds) {
   auto write = dao_->replaceUserAreas(userId, areaIds);
   co_await std::move(write);
-  co_await loggedHandOver(interceptor_->syncUserAreas(std::move(userId), std::move(areaIds)), "syncUserAreas");
+  co_await handOverLogged(interceptor_->syncUserAreas(std::move(userId), std::move(areaIds)), "syncUserAreas");
 }
 
 Task<void> LocalUsersRepository::updateAvatarPath(std::string userId, std::optional<std::string> avatarPath) {

@@ -16,6 +16,7 @@
 #include "data/providers/auth_provider.h"
 #include "data/providers/database_providers.h"
 #include "data/types/date_time.h"
+#include "network/sync/command_result.h"
 #include "repositories/users/users_repository_provider.h"
 
 namespace tarvex {
@@ -33,26 +34,14 @@ std::string lastAdministratorText(const AppLocalizations& l) {
   return std::string(l.sDebeExistirAlMenosUnAdministrador());
 }
 
-// A later step runs only on a write that succeeded (a refused command too).
-void requireSuccess(const CommandResult& result) {
-  if (!result.success) throw std::runtime_error(result.errorMessage.value_or("El servidor rechazó el comando"));
-}
-
-// The data layer's refusals of the user rules are the rules' own answers; any
-// other error is logged and becomes the unknown case.
+// Refusals of the user rules pass as their own text; an administrator found
+// by the first administrator's set-up is a plain lack of right. Any other
+// error is logged and becomes the unknown case.
 AppException userFailure(std::exception_ptr error, std::string_view operation) {
   try {
     std::rethrow_exception(error);
   } catch (const Refusal& refusal) {
-    switch (refusal.kind()) {
-      case RefusalKind::administratorExists:
-        return AppException::unauthorized();
-      case RefusalKind::lastAdministrator:
-      case RefusalKind::emptyPassword:
-        return AppException::custom(refusal.message(*currentL10n()));
-      default:
-        break;
-    }
+    if (refusal.kind() == RefusalKind::administratorExists) return AppException::unauthorized();
   } catch (...) {
   }
   return toAppException(error, AppExceptionWrap::passAndLog, {.operation = operation});
@@ -71,6 +60,8 @@ void invalidateUsers(Ref& ref) {
 }
 
 Task<Done> createUser(Ref ref, CreateUserArgs args) {
+  // Held until the work ends, failures included.
+  Subscription hold = ref.keepAlive();
   try {
     const UserCreation creation =
         isAdministrator(ref.read(authProvider)) ? UserCreation::any : UserCreation::whileNoAdministrator;
@@ -84,7 +75,7 @@ Task<Done> createUser(Ref ref, CreateUserArgs args) {
               .createdAt = now,
               .updatedAt = now};
     auto create = users->createWithAccess(std::move(user), args.modules, args.areaIds, creation);
-    requireSuccess(co_await std::move(create));
+    throwIfFailed(co_await std::move(create));
     invalidateUsers(ref);
   } catch (...) {
     throw userFailure(std::current_exception(), "createUser");
@@ -93,6 +84,8 @@ Task<Done> createUser(Ref ref, CreateUserArgs args) {
 }
 
 Task<Done> updateUser(Ref ref, UpdateUserArgs args) {
+  // Held until the work ends, failures included.
+  Subscription hold = ref.keepAlive();
   try {
     const std::optional<UserViewModel> signedIn = ref.read(authProvider);
     if (!isAdministrator(signedIn)) throw AppException::unauthorized();
@@ -112,7 +105,7 @@ Task<Done> updateUser(Ref ref, UpdateUserArgs args) {
     changed.role = args.role;
     changed.updatedAt = DateTime::now();
     auto update = users->updateWithAccess(std::move(changed), args.modules, args.areaIds);
-    requireSuccess(co_await std::move(update));
+    throwIfFailed(co_await std::move(update));
     invalidateUsers(ref);
   } catch (...) {
     throw userFailure(std::current_exception(), "updateUser");
@@ -121,6 +114,8 @@ Task<Done> updateUser(Ref ref, UpdateUserArgs args) {
 }
 
 Task<Done> deleteUser(Ref ref, std::string userId) {
+  // Held until the work ends, failures included.
+  Subscription hold = ref.keepAlive();
   try {
     const std::optional<UserViewModel> signedIn = ref.read(authProvider);
     if (signedIn && signedIn->id == userId) throw customMessage(ownDeletionText);
@@ -132,7 +127,7 @@ Task<Done> deleteUser(Ref ref, std::string userId) {
       if (!co_await std::move(others)) throw customMessage(lastAdministratorText);
     }
     auto remove = users->remove(userId);
-    requireSuccess(co_await std::move(remove));
+    throwIfFailed(co_await std::move(remove));
     invalidateUsers(ref);
   } catch (...) {
     throw userFailure(std::current_exception(), "deleteUser");
