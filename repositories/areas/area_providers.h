@@ -28,9 +28,9 @@ extern const StreamProvider<std::vector<Area>> watchAreasProvider;
 
 struct AreaFields {
   std::string name;
-  std::optional<std::string> description;
-  std::optional<std::int64_t> iconCode;
-  std::optional<std::int64_t> colorValue;
+  std::optional<std::string> description = std::nullopt;
+  std::optional<std::int64_t> iconCode = std::nullopt;
+  std::optional<std::int64_t> colorValue = std::nullopt;
   bool active = true;
 };
 
