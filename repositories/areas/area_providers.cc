@@ -92,7 +92,7 @@ Task<void> deleteArea(ProviderContainer& container, std::string areaId,
                       std::function<void(const std::string& areaId)> clearFromCarts) {
   try {
     std::shared_ptr<AreasRepository> areas = container.read(areasRepositoryProvider);
-    auto remove = areas->remove(areaId);
+    auto remove = areas->deleteById(areaId);
     throwIfFailed(co_await std::move(remove));
     invalidateLists(container);
     if (clearFromCarts) clearFromCarts(areaId);

@@ -20,7 +20,7 @@ class AreasRepository {
   virtual Task<CommandResult> create(Area area) = 0;
   virtual Task<CommandResult> update(Area area, std::optional<std::string> reason = std::nullopt) = 0;
   /// Refused while kitchen orders name the area.
-  virtual Task<CommandResult> remove(std::string areaId) = 0;
+  virtual Task<CommandResult> deleteById(std::string areaId) = 0;
 
   /// Every area, newest first.
   virtual Task<std::vector<Area>> getAll() = 0;

@@ -56,7 +56,7 @@ Task<CommandResult> LocalAreasRepository::update(Area area, std::optional<std::s
   co_return CommandResult::localSuccess();
 }
 
-Task<CommandResult> LocalAreasRepository::remove(std::string areaId) {
+Task<CommandResult> LocalAreasRepository::deleteById(std::string areaId) {
   auto remove = dao_->deleteArea(areaId);
   if (co_await std::move(remove) > 0) {
     co_await handOverLogged(interceptor_->onOperation(Operation::make(OperationType::delete_, "area", areaId)),

@@ -19,7 +19,7 @@ class LocalAreasRepository final : public AreasRepository {
 
   Task<CommandResult> create(Area area) override;
   Task<CommandResult> update(Area area, std::optional<std::string> reason) override;
-  Task<CommandResult> remove(std::string areaId) override;
+  Task<CommandResult> deleteById(std::string areaId) override;
 
   Task<std::vector<Area>> getAll() override { return dao_->getAllAreas(); }
   Task<std::optional<Area>> getById(std::string areaId) override { return dao_->getAreaById(std::move(areaId)); }

@@ -94,7 +94,7 @@ Task<CommandResult> LocalUsersRepository::updateWithAccess(User user, std::vecto
   co_return CommandResult::localSuccess();
 }
 
-Task<CommandResult> LocalUsersRepository::remove(std::string userId) {
+Task<CommandResult> LocalUsersRepository::deleteById(std::string userId) {
   interceptor_->requireAdmin();
   auto remove = dao_->deleteUser(userId);
   co_await std::move(remove);

@@ -29,7 +29,7 @@ class LocalUsersRepository final : public UsersRepository {
   Task<CommandResult> update(User user, std::optional<std::string> reason) override;
   Task<CommandResult> updateWithAccess(User user, std::vector<TarvexModules> modules,
                                        std::vector<std::string> areaIds) override;
-  Task<CommandResult> remove(std::string userId) override;
+  Task<CommandResult> deleteById(std::string userId) override;
 
   Task<std::vector<User>> getAll() override;
   Task<std::optional<User>> getById(std::string userId) override;

@@ -126,7 +126,7 @@ Task<Done> deleteUser(Ref ref, std::string userId) {
       auto others = anotherAdministratorExists(*users, userId);
       if (!co_await std::move(others)) throw customMessage(lastAdministratorText);
     }
-    auto remove = users->remove(userId);
+    auto remove = users->deleteById(userId);
     throwIfFailed(co_await std::move(remove));
     invalidateUsers(ref);
   } catch (...) {

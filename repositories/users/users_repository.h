@@ -46,7 +46,7 @@ class UsersRepository {
   /// As update, with the user's modules and areas replaced, written as one.
   virtual Task<CommandResult> updateWithAccess(User user, std::vector<TarvexModules> modules,
                                                std::vector<std::string> areaIds) = 0;
-  virtual Task<CommandResult> remove(std::string userId) = 0;
+  virtual Task<CommandResult> deleteById(std::string userId) = 0;
 
   /// Every user, newest first.
   virtual Task<std::vector<User>> getAll() = 0;

@@ -93,12 +93,12 @@ TEST_F(AreasTest, LocalWritesHandOverPlainOperationsAfterTheyCommit) {
   // Refused writes hand nothing over.
   EXPECT_NE(failureOf([&] { runUntilComplete(repository->create(Area{.id = "x", .name = ""})); }), "no failure");
   addComandaFor("bar");
-  EXPECT_EQ(failureOf([&] { runUntilComplete(repository->remove("bar")); }),
+  EXPECT_EQ(failureOf([&] { runUntilComplete(repository->deleteById("bar")); }),
             "No se puede eliminar el área porque tiene comandas asociadas. Considere desactivarla en su lugar.");
   EXPECT_EQ(f.interceptor->calls.size(), 2u);
 
   addArea("grill", "Parrilla");
-  runUntilComplete(repository->remove("grill"));
+  runUntilComplete(repository->deleteById("grill"));
   EXPECT_EQ(f.interceptor->calls.back().args,
             (Json{{"type", "delete"}, {"entityType", "area"}, {"entityId", "grill"}, {"data", nullptr}}));
 }

@@ -112,7 +112,7 @@ TEST_F(LocalUsersRepositoryTest, AnUpdateNeedsAnAdministratorAndKeepsThePassword
     if (role) f.signIn(*role, "boss");
     EXPECT_EQ(failureOf([&] { runUntilComplete(users->update(changed)); }),
               "Solo administrador puede modificar registros protegidos");
-    EXPECT_EQ(failureOf([&] { runUntilComplete(users->remove("Ana-id")); }),
+    EXPECT_EQ(failureOf([&] { runUntilComplete(users->deleteById("Ana-id")); }),
               "Solo administrador puede modificar registros protegidos");
     EXPECT_EQ(failureOf([&] { runUntilComplete(users->changePassword("Ana-id", "nueva")); }),
               "Solo administrador puede modificar registros protegidos");
@@ -198,7 +198,7 @@ TEST_F(LocalUsersRepositoryTest, WritesWithAccessCommitFirstAndHandOverInOrder) 
   // A failing hand-over is logged; the committed write stays.
   f.interceptor->clear();
   f.interceptor->failNext = true;
-  EXPECT_TRUE(runUntilComplete(users->remove("Beto-id")).success);
+  EXPECT_TRUE(runUntilComplete(users->deleteById("Beto-id")).success);
   EXPECT_EQ(handedOver(), (std::vector<std::string>{"syncUserDelete"}));
   EXPECT_FALSE(runUntilComplete(users->getById("Beto-id")).has_value());
 }
