@@ -6,7 +6,9 @@
 
 #include "core/l10n/app_exception.h"
 #include "core/providers/provider.h"
+#include "repositories/frame/mutation_done.h"
 #include "repositories/inventory/inventory_item_view_model.h"
+
 
 namespace tarvex {
 
@@ -24,9 +26,6 @@ struct InventoryMutationHooks {
 
 /// Empty hooks until the application gives its own.
 extern const Provider<InventoryMutationHooks> inventoryMutationHooksProvider;
-
-/// The value of a mutation provider: it is done (or failed).
-using MutationDone = std::monostate;
 
 namespace detail {
 /// Runs a mutation's work (which reads its providers itself, so that their

@@ -59,7 +59,7 @@ void invalidateUsers(Ref& ref) {
   if (ref.isAlive()) ref.invalidate(getUsersProvider);
 }
 
-Task<Done> createUser(Ref ref, CreateUserArgs args) {
+Task<MutationDone> createUser(Ref ref, CreateUserArgs args) {
   // Held until the work ends, failures included.
   Subscription hold = ref.keepAlive();
   try {
@@ -80,10 +80,10 @@ Task<Done> createUser(Ref ref, CreateUserArgs args) {
   } catch (...) {
     throw userFailure(std::current_exception(), "createUser");
   }
-  co_return Done{};
+  co_return MutationDone{};
 }
 
-Task<Done> updateUser(Ref ref, UpdateUserArgs args) {
+Task<MutationDone> updateUser(Ref ref, UpdateUserArgs args) {
   // Held until the work ends, failures included.
   Subscription hold = ref.keepAlive();
   try {
@@ -110,10 +110,10 @@ Task<Done> updateUser(Ref ref, UpdateUserArgs args) {
   } catch (...) {
     throw userFailure(std::current_exception(), "updateUser");
   }
-  co_return Done{};
+  co_return MutationDone{};
 }
 
-Task<Done> deleteUser(Ref ref, std::string userId) {
+Task<MutationDone> deleteUser(Ref ref, std::string userId) {
   // Held until the work ends, failures included.
   Subscription hold = ref.keepAlive();
   try {
@@ -132,10 +132,10 @@ Task<Done> deleteUser(Ref ref, std::string userId) {
   } catch (...) {
     throw userFailure(std::current_exception(), "deleteUser");
   }
-  co_return Done{};
+  co_return MutationDone{};
 }
 
-Task<Done> changePassword(Ref ref, ChangePasswordArgs args) {
+Task<MutationDone> changePassword(Ref ref, ChangePasswordArgs args) {
   try {
     if (!isAdministrator(ref.read(authProvider))) throw AppException::unauthorized();
     std::shared_ptr<UsersRepository> users = ref.read(usersRepositoryProvider);
@@ -144,14 +144,14 @@ Task<Done> changePassword(Ref ref, ChangePasswordArgs args) {
   } catch (...) {
     throw userFailure(std::current_exception(), "changePassword");
   }
-  co_return Done{};
+  co_return MutationDone{};
 }
 
-Task<Done> changeOwnPassword(Ref ref, ChangeOwnPasswordArgs args) {
+Task<MutationDone> changeOwnPassword(Ref ref, ChangeOwnPasswordArgs args) {
   std::shared_ptr<UsersRepository> users = ref.read(usersRepositoryProvider);
   auto change = users->changeOwnPassword(args.userId, args.currentPassword, args.newPassword);
   if (!co_await std::move(change)) throw AppException::invalidCredentials();
-  co_return Done{};
+  co_return MutationDone{};
 }
 
 Task<std::vector<UserViewModel>> getUsers(Ref ref) {
@@ -177,11 +177,11 @@ const ProviderOptions kOperation{.autoDispose = true};
 
 }  // namespace
 
-const Family<FutureProvider<Done>, CreateUserArgs> createUserProvider(createUser, kOperation);
-const Family<FutureProvider<Done>, UpdateUserArgs> updateUserProvider(updateUser, kOperation);
-const Family<FutureProvider<Done>, std::string> deleteUserProvider(deleteUser, kOperation);
-const Family<FutureProvider<Done>, ChangePasswordArgs> changePasswordProvider(changePassword, kOperation);
-const Family<FutureProvider<Done>, ChangeOwnPasswordArgs> changeOwnPasswordProvider(changeOwnPassword, kOperation);
+const Family<FutureProvider<MutationDone>, CreateUserArgs> createUserProvider(createUser, kOperation);
+const Family<FutureProvider<MutationDone>, UpdateUserArgs> updateUserProvider(updateUser, kOperation);
+const Family<FutureProvider<MutationDone>, std::string> deleteUserProvider(deleteUser, kOperation);
+const Family<FutureProvider<MutationDone>, ChangePasswordArgs> changePasswordProvider(changePassword, kOperation);
+const Family<FutureProvider<MutationDone>, ChangeOwnPasswordArgs> changeOwnPasswordProvider(changeOwnPassword, kOperation);
 
 const FutureProvider<std::vector<UserViewModel>> getUsersProvider(getUsers,
                                                                  {.autoDispose = true, .name = "getUsersProvider"});

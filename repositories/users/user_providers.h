@@ -21,11 +21,9 @@
 #include "data/enums/user_role.h"
 #include "data/models/user_view_model.h"
 #include "data/tables/users.h"
+#include "repositories/frame/mutation_done.h"
 
 namespace tarvex {
-
-/// The value of an operation that only completes or fails.
-using Done = std::monostate;
 
 struct CreateUserArgs {
   std::string name;
@@ -82,18 +80,18 @@ struct ChangeOwnPasswordArgs {
 /// Creates a user with its modules and areas. An administrator may always;
 /// anyone else only while no administrator exists (the first administrator's
 /// set-up), checked in the creating transaction: AppException::unauthorized.
-extern const Family<FutureProvider<Done>, CreateUserArgs> createUserProvider;
+extern const Family<FutureProvider<MutationDone>, CreateUserArgs> createUserProvider;
 /// An administrator's edit of a user's name, role, modules and areas, written
 /// as one. Nobody demotes himself; one administrator always remains.
-extern const Family<FutureProvider<Done>, UpdateUserArgs> updateUserProvider;
+extern const Family<FutureProvider<MutationDone>, UpdateUserArgs> updateUserProvider;
 /// Nobody deletes himself; the last administrator stays.
-extern const Family<FutureProvider<Done>, std::string> deleteUserProvider;
+extern const Family<FutureProvider<MutationDone>, std::string> deleteUserProvider;
 /// An administrator sets another user's password.
-extern const Family<FutureProvider<Done>, ChangePasswordArgs> changePasswordProvider;
+extern const Family<FutureProvider<MutationDone>, ChangePasswordArgs> changePasswordProvider;
 /// One's own password, the current one checked in the same operation:
 /// AppException::invalidCredentials when it does not verify; other errors
 /// pass unchanged.
-extern const Family<FutureProvider<Done>, ChangeOwnPasswordArgs> changeOwnPasswordProvider;
+extern const Family<FutureProvider<MutationDone>, ChangeOwnPasswordArgs> changeOwnPasswordProvider;
 
 /// Every user with its modules and area ids, without avatars, newest first;
 /// computed once until a create, update or delete invalidates it. Any error
