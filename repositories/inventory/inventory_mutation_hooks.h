@@ -9,7 +9,6 @@
 #include "repositories/frame/mutation_done.h"
 #include "repositories/inventory/inventory_item_view_model.h"
 
-
 namespace tarvex {
 
 /// What the product and ingredient mutations tell the rest of the
