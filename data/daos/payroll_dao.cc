@@ -28,6 +28,18 @@ void updateExistingRun(DatabaseSession& session, const PayrollRunsCompanion& val
   }
 }
 
+// The expense a paid run booked, while it still exists; none for a run that
+// is not paid (or whose expense was deleted since, which may be booked again).
+std::optional<std::string> bookedExpenseOfPaidRun(DatabaseSession& session, const std::string& runId) {
+  const sqlite::SqlValue key[] = {runId};
+  const std::optional<PayrollRun> run =
+      singleRowAs<PayrollRun>(session.select("SELECT * FROM payroll_runs WHERE id = ?", key));
+  if (!run) throw Refusal(RefusalKind::payrollRunNotFound, {runId});
+  if (run->status != PayrollStatus::paid || !run->generatedExpenseId) return std::nullopt;
+  if (!ExpensesDao::selectExpense(session, *run->generatedExpenseId)) return std::nullopt;
+  return run->generatedExpenseId;
+}
+
 }  // namespace
 
 Task<std::string> PayrollDao::createRun(PayrollRunsCompanion values) {
@@ -54,6 +66,9 @@ Task<int> PayrollDao::updateRunStatus(std::string id, PayrollStatus status) {
 
 std::string PayrollDao::payRunOn(DatabaseSession& session, const std::string& description, const std::string& runId,
                                  const std::string& userId, double amount) {
+  // Read in the same job as the writes: a payment retried (a second click, a
+  // repeated call) finds the run paid and books nothing more.
+  if (std::optional<std::string> booked = bookedExpenseOfPaidRun(session, runId)) return *booked;
   const ExpensesCompanion expense = ExpensesCompanion::insert(kPayrollCategory, description, amount, userId,
                                                               {.paidToUserId = std::optional<std::string>(userId)});
   sqlite::Savepoint paying(session.connection(), "pay_run");

@@ -21,9 +21,10 @@ class DatabaseSession;
 ///
 /// Paying a run books one "Payroll" expense (through ExpensesDao) and marks
 /// the run paid in one transaction; reverting removes that expense and takes
-/// the run back to confirmed, again in one. No operation reads a run's status
-/// before writing it: offering the right step is up to the caller. Database
-/// and validation errors pass through unchanged.
+/// the run back to confirmed, again in one. Only paying reads a run's status
+/// (so that a retried payment books nothing more); offering the right step is
+/// otherwise up to the caller. Database and validation errors pass through
+/// unchanged.
 class PayrollDao : public Dao {
  public:
   using Dao::Dao;
@@ -40,7 +41,8 @@ class PayrollDao : public Dao {
 
   /// Books the expense (category "Payroll", the employee as recording and paid
   /// user) and marks the run paid with that expense and the paid time, in one
-  /// transaction; the expense's id.
+  /// transaction; the expense's id. A run already paid, whose expense still
+  /// exists, is left as it is and its expense's id answered: nothing is booked.
   /// @throw Refusal "Nómina no encontrada: <id>" when no run has that id;
   ///        nothing is booked then.
   Task<std::string> payRun(std::string description, std::string runId, std::string userId, double amount);

@@ -65,6 +65,7 @@ Task<void> SyncInterceptor::syncCustomerDelete(std::string) { co_return; }
 Task<void> SyncInterceptor::syncAppSetting(std::string, std::string) { co_return; }
 
 Task<void> SyncInterceptor::syncExpense(Expense, bool, std::optional<std::string>) { co_return; }
+Task<void> SyncInterceptor::syncExpenseDelete(std::string, std::optional<std::string>) { co_return; }
 Task<void> SyncInterceptor::syncExpenseCategory(ExpenseCategory, bool) { co_return; }
 Task<void> SyncInterceptor::syncExpenseCategoryDelete(std::string) { co_return; }
 Task<void> SyncInterceptor::syncFixedExpense(FixedExpense, bool) { co_return; }

@@ -125,6 +125,9 @@ class SyncInterceptor {
 
   // ---- Expenses and payroll ----------------------------------------------------------
   virtual Task<void> syncExpense(Expense expense, bool isUpdate = false, std::optional<std::string> reason = {});
+  /// After an expense was deleted on the device: audit entry delete on
+  /// "expense" with the reason, then a delete operation.
+  virtual Task<void> syncExpenseDelete(std::string id, std::optional<std::string> reason);
   virtual Task<void> syncExpenseCategory(ExpenseCategory category, bool isUpdate = false);
   virtual Task<void> syncExpenseCategoryDelete(std::string id);
   virtual Task<void> syncFixedExpense(FixedExpense fixedExpense, bool isUpdate = false);

@@ -175,6 +175,9 @@ Task<void> RecordingSyncInterceptor::syncAppSetting(std::string key, std::string
 Task<void> RecordingSyncInterceptor::syncExpense(Expense expense, bool isUpdate, std::optional<std::string> reason) {
   return record("syncExpense", {{"expense", expense.toJson()}, {"isUpdate", isUpdate}, {"reason", optionalText(reason)}});
 }
+Task<void> RecordingSyncInterceptor::syncExpenseDelete(std::string id, std::optional<std::string> reason) {
+  return record("syncExpenseDelete", {{"id", id}, {"reason", optionalText(reason)}});
+}
 Task<void> RecordingSyncInterceptor::syncExpenseCategory(ExpenseCategory category, bool isUpdate) {
   return record("syncExpenseCategory", {{"category", category.toJson()}, {"isUpdate", isUpdate}});
 }

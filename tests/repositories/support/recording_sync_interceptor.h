@@ -74,6 +74,7 @@ class RecordingSyncInterceptor final : public SyncInterceptor {
   Task<void> syncAppSetting(std::string key, std::string value) override;
 
   Task<void> syncExpense(Expense expense, bool isUpdate, std::optional<std::string> reason) override;
+  Task<void> syncExpenseDelete(std::string id, std::optional<std::string> reason) override;
   Task<void> syncExpenseCategory(ExpenseCategory category, bool isUpdate) override;
   Task<void> syncExpenseCategoryDelete(std::string id) override;
   Task<void> syncFixedExpense(FixedExpense fixedExpense, bool isUpdate) override;

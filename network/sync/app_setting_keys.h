@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// What the sync layer must know of the settings' keys: which of them describe
+// one device's own set-up (never handed over, never taken from another
+// terminal), and how a setting's value is written into an audit entry.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace tarvex {
+
+/// The keys of one device's own set-up: theme, language, exchange-rate source,
+/// automatic updates, ticket layout, printers, access point, cash fund and
+/// tolerance.
+inline constexpr std::array<std::string_view, 10> kDeviceLocalSettingKeys = {
+    "themeMode",   "locale",     "exchangeRateProvider", "autoUpdateEnabled", "ticketConfig",
+    "printerUrl",  "documentPrinterUrl", "hotspotConfig", "fixedFund",        "discrepancyTolerance"};
+
+bool isDeviceLocalSettingKey(std::string_view key);
+
+/// The text an audit entry records for a setting's new value, never its
+/// secrets nor more than 200 characters of it:
+/// - "businessLogo": "Logo actualizado" / "Sin logo" (current language);
+/// - "hotspotConfig": the JSON object with its "password" member replaced by
+///   "********" (compact JSON), or "********" alone when the value is not a
+///   JSON object; then the length rule below;
+/// - any value longer than 200 characters: its first 200 characters, then
+///   "... (<length> chars)".
+/// The hand-over itself always carries the whole value.
+std::string settingAuditDetails(std::string_view key, std::string_view value);
+
+}  // namespace tarvex

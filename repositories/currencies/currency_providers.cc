@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+#include "repositories/currencies/currency_providers.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "core/async/cancellation.h"
+#include "core/async/spawn.h"
+#include "core/streams/combinators.h"
+#include "core/utils/app_logger.h"
+#include "core/utils/uuid.h"
+#include "repositories/currencies/currency_repository_provider.h"
+
+namespace tarvex {
+namespace {
+
+std::string errorText(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(std::move(error));
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+Task<void> seedLogged(std::shared_ptr<CurrencyRepository> repository) {
+  try {
+    co_await ensureBaseCurrencyExists(std::move(repository));
+  } catch (const OperationCancelled&) {
+    throw;
+  } catch (...) {
+    AppLogger::info("Error ensuring base currency exists: " + errorText(std::current_exception()));
+  }
+}
+
+std::vector<CurrencyViewModel> viewModels(const std::vector<Currency>& currencies) {
+  std::vector<CurrencyViewModel> models;
+  models.reserve(currencies.size());
+  for (const Currency& currency : currencies) models.push_back(CurrencyViewModel::fromCurrency(currency));
+  return models;
+}
+
+std::optional<CurrencyViewModel> firstBase(const std::vector<Currency>& currencies) {
+  auto base = std::find_if(currencies.begin(), currencies.end(), [](const Currency& c) { return c.isBase; });
+  if (base == currencies.end()) return std::nullopt;
+  return CurrencyViewModel::fromCurrency(*base);
+}
+
+}  // namespace
+
+Task<void> ensureBaseCurrencyExists(std::shared_ptr<CurrencyRepository> repository) {
+  const std::vector<Currency> currencies = co_await repository->getAll();
+  if (std::any_of(currencies.begin(), currencies.end(), [](const Currency& c) { return c.isBase; })) co_return;
+  co_await repository->create(Currency{.id = generateUuid(),
+                                       .code = "USD",
+                                       .name = "US Dollar",
+                                       .exchangeRate = 1.0,
+                                       .symbol = "US$",
+                                       .isBase = true});
+}
+
+const NotifierProvider<AutoSeedEnabled> autoSeedEnabledProvider(
+    [](Ref&) { return std::make_shared<AutoSeedEnabled>(); }, {.name = "autoSeedEnabledProvider"});
+
+const StreamProvider<std::vector<CurrencyViewModel>> currenciesStreamProvider(
+    [](Ref& ref) {
+      std::shared_ptr<CurrencyRepository> repository = ref.watch(currencyRepositoryProvider);
+      if (ref.watch(autoSeedEnabledProvider)) spawn(seedLogged(repository));
+      return map(repository->watchAll(), viewModels);
+    },
+    {.autoDispose = true, .name = "currenciesStreamProvider"});
+
+const StreamProvider<std::optional<CurrencyViewModel>> baseCurrencyProvider(
+    [](Ref& ref) { return map(ref.watch(currencyRepositoryProvider)->watchAll(), firstBase); },
+    {.autoDispose = true, .name = "baseCurrencyProvider"});
+
+}  // namespace tarvex

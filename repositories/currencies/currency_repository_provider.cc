@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+#include "repositories/currencies/currency_repository_provider.h"
+
+#include "repositories/currencies/local_currency_repository.h"
+
+namespace tarvex {
+
+const RepositoryProvider<CurrencyRepository> currencyRepositoryProvider = modeRepositoryProvider<CurrencyRepository>(
+    "currencyRepositoryProvider",
+    [](Ref& ref) { return std::make_shared<LocalCurrencyRepository>(watchDao(ref, &AppDatabase::currenciesDao), watchSyncInterceptor(ref)); },
+    remoteRepositoryNotBuilt<CurrencyRepository>);
+
+}  // namespace tarvex

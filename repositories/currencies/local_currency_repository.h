@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <memory>
+
+#include "data/daos/currencies_dao.h"
+#include "network/sync/sync_interceptor.h"
+#include "repositories/currencies/currency_repository.h"
+
+namespace tarvex {
+
+/// The currencies of this device's database. A duplicate code or a delete of
+/// a currency still referenced fails with the database's error, and then
+/// nothing is handed over.
+class LocalCurrencyRepository final : public CurrencyRepository {
+ public:
+  LocalCurrencyRepository(std::shared_ptr<CurrenciesDao> dao, std::shared_ptr<SyncInterceptor> interceptor)
+      : dao_(std::move(dao)), interceptor_(std::move(interceptor)) {}
+
+  Task<CommandResult> create(Currency currency) override;
+  Task<CommandResult> update(Currency currency) override;
+  Task<CommandResult> delete_(std::string id) override;
+  Task<std::vector<Currency>> getAll() override;
+  Stream<std::vector<Currency>> watchAll() override;
+
+ private:
+  std::shared_ptr<CurrenciesDao> dao_;
+  std::shared_ptr<SyncInterceptor> interceptor_;
+};
+
+}  // namespace tarvex

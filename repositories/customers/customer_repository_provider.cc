@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+#include "repositories/customers/customer_repository_provider.h"
+
+#include "repositories/customers/local_customer_repository.h"
+
+namespace tarvex {
+
+const RepositoryProvider<CustomerRepository> customerRepositoryProvider = modeRepositoryProvider<CustomerRepository>(
+    "customerRepositoryProvider",
+    [](Ref& ref) { return std::make_shared<LocalCustomerRepository>(watchDao(ref, &AppDatabase::customersDao), watchSyncInterceptor(ref)); },
+    remoteRepositoryNotBuilt<CustomerRepository>);
+
+}  // namespace tarvex

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#include "repositories/customers/local_customer_repository.h"
+
+#include <utility>
+
+#include "repositories/frame/hand_over.h"
+
+namespace tarvex {
+namespace {
+
+CustomersCompanion contactAndDiscount(const Customer& customer) {
+  return {.id = customer.id,
+          .name = customer.name,
+          .phone = customer.phone,
+          .email = customer.email,
+          .address = customer.address,
+          .notes = customer.notes,
+          .defaultDiscountType = customer.defaultDiscountType,
+          .defaultDiscountValue = customer.defaultDiscountValue};
+}
+
+}  // namespace
+
+Task<CommandResult> LocalCustomerRepository::create(Customer customer) {
+  CustomersCompanion values = contactAndDiscount(customer);
+  values.createdAt = customer.createdAt;
+  co_await dao_->createCustomer(std::move(values));
+  co_await handOverLogged(interceptor_->syncCustomer(std::move(customer), false), "Customer create");
+  co_return CommandResult::localSuccess();
+}
+
+Task<CommandResult> LocalCustomerRepository::update(Customer customer) {
+  CustomersCompanion values = contactAndDiscount(customer);
+  values.updatedAt = customer.updatedAt;
+  co_await dao_->updateCustomer(std::move(values));
+  co_await handOverLogged(interceptor_->syncCustomer(std::move(customer), true), "Customer update");
+  co_return CommandResult::localSuccess();
+}
+
+Task<CommandResult> LocalCustomerRepository::delete_(std::string id) {
+  co_await dao_->deleteCustomer(id);
+  co_await handOverLogged(interceptor_->syncCustomerDelete(id), "Customer delete");
+  co_return CommandResult::localSuccess();
+}
+
+}  // namespace tarvex

@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+#include "repositories/exchange_rates/exchange_rate_repository_provider.h"
+
+#include "repositories/exchange_rates/local_exchange_rate_repository.h"
+
+namespace tarvex {
+
+const RepositoryProvider<ExchangeRateRepository> exchangeRateRepositoryProvider = modeRepositoryProvider<ExchangeRateRepository>(
+    "exchangeRateRepositoryProvider",
+    [](Ref& ref) { return std::make_shared<LocalExchangeRateRepository>(watchDao(ref, &AppDatabase::exchangeRatesDao)); },
+    remoteRepositoryNotBuilt<ExchangeRateRepository>);
+
+}  // namespace tarvex

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#include "repositories/expenses/local_expense_repository.h"
+
+#include <utility>
+
+#include "core/errors/state_error.h"
+#include "repositories/frame/hand_over.h"
+
+namespace tarvex {
+namespace {
+
+bool isBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
+
+}  // namespace
+
+Task<CommandResult> LocalExpenseRepository::create(Expense expense) {
+  std::string id = co_await dao_->createExpense({.id = expense.id,
+                                                 .category = expense.category,
+                                                 .description = expense.description,
+                                                 .amount = expense.amount,
+                                                 .userId = expense.userId,
+                                                 .createdAt = expense.createdAt});
+  if (std::optional<Expense> stored = co_await dao_->getExpenseById(id)) {
+    co_await handOverLogged(interceptor_->syncExpense(*stored, false), "Expense create");
+  }
+  co_return CommandResult::localSuccess(id);
+}
+
+Task<CommandResult> LocalExpenseRepository::update(Expense expense, std::string reason) {
+  interceptor_->requireAdmin();
+  if (isBlank(reason)) throw StateError("Motivo obligatorio");
+  // Neither the date nor the paid employee is written: an edit keeps them.
+  co_await dao_->upsertExpense({.id = expense.id,
+                                .category = expense.category,
+                                .description = expense.description,
+                                .amount = expense.amount,
+                                .userId = expense.userId});
+  co_await handOverLogged(interceptor_->syncExpense(std::move(expense), true, std::move(reason)), "Expense update");
+  co_return CommandResult::localSuccess();
+}
+
+Task<CommandResult> LocalExpenseRepository::delete_(std::string id, std::optional<std::string> reason) {
+  interceptor_->requireAdmin();
+  co_await dao_->deleteExpense(id);
+  co_await handOverLogged(interceptor_->syncExpenseDelete(id, std::move(reason)), "Expense delete");
+  co_return CommandResult::localSuccess();
+}
+
+}  // namespace tarvex

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <memory>
+
+#include "data/daos/fixed_expenses_dao.h"
+#include "network/sync/sync_interceptor.h"
+#include "repositories/fixed_expenses/fixed_expense_repository.h"
+
+namespace tarvex {
+
+class LocalFixedExpenseRepository final : public FixedExpenseRepository {
+ public:
+  LocalFixedExpenseRepository(std::shared_ptr<FixedExpensesDao> dao, std::shared_ptr<SyncInterceptor> interceptor)
+      : dao_(std::move(dao)), interceptor_(std::move(interceptor)) {}
+
+  Task<CommandResult> create(FixedExpense fixedExpense) override;
+  Task<CommandResult> update(FixedExpense fixedExpense) override;
+  Task<CommandResult> delete_(std::string id, std::optional<std::string> reason) override;
+  Task<std::vector<FixedExpense>> getAll() override { return dao_->getAllFixedExpenses(); }
+  Task<std::vector<FixedExpense>> getActiveFixedExpenses() override { return dao_->getActiveFixedExpenses(); }
+  Stream<std::vector<FixedExpense>> watchAllFixedExpenses(FixedExpenseFilter filter) override {
+    return dao_->watchAllFixedExpenses(std::move(filter));
+  }
+  Task<void> updateActive(std::string id, bool active) override;
+  Task<void> updateLastGeneratedDate(std::string id, DateTime date) override;
+
+ private:
+  std::shared_ptr<FixedExpensesDao> dao_;
+  std::shared_ptr<SyncInterceptor> interceptor_;
+};
+
+}  // namespace tarvex
