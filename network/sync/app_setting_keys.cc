@@ -16,7 +16,8 @@ constexpr std::string_view kMasked = "********";
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 std::size_t characterCount(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return !isContinuationByte(c); }));
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return !isContinuationByte(c); }));
 }
 
 // The first `count` characters (UTF-8 sequences kept whole).
@@ -46,7 +47,8 @@ std::string withoutPassword(std::string_view value) {
 }  // namespace
 
 bool isDeviceLocalSettingKey(std::string_view key) {
-  return std::find(kDeviceLocalSettingKeys.begin(), kDeviceLocalSettingKeys.end(), key) != kDeviceLocalSettingKeys.end();
+  return std::find(kDeviceLocalSettingKeys.begin(), kDeviceLocalSettingKeys.end(), key) !=
+         kDeviceLocalSettingKeys.end();
 }
 
 std::string settingAuditDetails(std::string_view key, std::string_view value) {

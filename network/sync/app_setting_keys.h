@@ -15,8 +15,10 @@ namespace tarvex {
 /// automatic updates, ticket layout, printers, access point, cash fund and
 /// tolerance.
 inline constexpr std::array<std::string_view, 10> kDeviceLocalSettingKeys = {
-    "themeMode",   "locale",     "exchangeRateProvider", "autoUpdateEnabled", "ticketConfig",
-    "printerUrl",  "documentPrinterUrl", "hotspotConfig", "fixedFund",        "discrepancyTolerance"};
+    "themeMode",           "locale",        "exchangeRateProvider",
+    "autoUpdateEnabled",   "ticketConfig",  "printerUrl",
+    "documentPrinterUrl",  "hotspotConfig", "fixedFund",
+    "discrepancyTolerance"};
 
 bool isDeviceLocalSettingKey(std::string_view key);
 

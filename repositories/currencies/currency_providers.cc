@@ -27,7 +27,8 @@ std::string errorText(std::exception_ptr error) {
 
 Task<void> seedLogged(std::shared_ptr<CurrencyRepository> repository) {
   try {
-    co_await ensureBaseCurrencyExists(std::move(repository));
+    auto seed = ensureBaseCurrencyExists(std::move(repository));
+    co_await std::move(seed);
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {
@@ -51,14 +52,12 @@ std::optional<CurrencyViewModel> firstBase(const std::vector<Currency>& currenci
 }  // namespace
 
 Task<void> ensureBaseCurrencyExists(std::shared_ptr<CurrencyRepository> repository) {
-  const std::vector<Currency> currencies = co_await repository->getAll();
+  auto read = repository->getAll();
+  const std::vector<Currency> currencies = co_await std::move(read);
   if (std::any_of(currencies.begin(), currencies.end(), [](const Currency& c) { return c.isBase; })) co_return;
-  co_await repository->create(Currency{.id = generateUuid(),
-                                       .code = "USD",
-                                       .name = "US Dollar",
-                                       .exchangeRate = 1.0,
-                                       .symbol = "US$",
-                                       .isBase = true});
+  auto write = repository->create(Currency{
+      .id = generateUuid(), .code = "USD", .name = "US Dollar", .exchangeRate = 1.0, .symbol = "US$", .isBase = true});
+  co_await std::move(write);
 }
 
 const NotifierProvider<AutoSeedEnabled> autoSeedEnabledProvider(

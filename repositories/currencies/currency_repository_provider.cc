@@ -7,7 +7,10 @@ namespace tarvex {
 
 const RepositoryProvider<CurrencyRepository> currencyRepositoryProvider = modeRepositoryProvider<CurrencyRepository>(
     "currencyRepositoryProvider",
-    [](Ref& ref) { return std::make_shared<LocalCurrencyRepository>(watchDao(ref, &AppDatabase::currenciesDao), watchSyncInterceptor(ref)); },
+    [](Ref& ref) {
+      return std::make_shared<LocalCurrencyRepository>(watchDao(ref, &AppDatabase::currenciesDao),
+                                                       watchSyncInterceptor(ref));
+    },
     remoteRepositoryNotBuilt<CurrencyRepository>);
 
 }  // namespace tarvex

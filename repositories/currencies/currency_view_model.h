@@ -25,10 +25,10 @@ struct CurrencyViewModel {
 
   bool operator==(const CurrencyViewModel&) const = default;
   static constexpr std::string_view typeName = "CurrencyViewModel";
-  static constexpr auto fields = std::tuple{
-      field("id", &CurrencyViewModel::id),         field("code", &CurrencyViewModel::code),
-      field("name", &CurrencyViewModel::name),     field("exchangeRate", &CurrencyViewModel::exchangeRate),
-      field("symbol", &CurrencyViewModel::symbol), field("isBase", &CurrencyViewModel::isBase)};
+  static constexpr auto fields =
+      std::tuple{field("id", &CurrencyViewModel::id),         field("code", &CurrencyViewModel::code),
+                 field("name", &CurrencyViewModel::name),     field("exchangeRate", &CurrencyViewModel::exchangeRate),
+                 field("symbol", &CurrencyViewModel::symbol), field("isBase", &CurrencyViewModel::isBase)};
 };
 
 }  // namespace tarvex

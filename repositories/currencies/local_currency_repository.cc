@@ -20,22 +20,29 @@ CurrenciesCompanion allFields(const Currency& currency) {
 }  // namespace
 
 Task<CommandResult> LocalCurrencyRepository::create(Currency currency) {
-  std::string id = co_await dao_->createCurrency(allFields(currency));
-  if (std::optional<Currency> stored = co_await dao_->getCurrencyById(id)) {
-    co_await handOverLogged(interceptor_->syncCurrency(*stored, false), "Currency create");
+  auto write = dao_->createCurrency(allFields(currency));
+  std::string id = co_await std::move(write);
+  auto read = dao_->getCurrencyById(id);
+  if (std::optional<Currency> stored = co_await std::move(read)) {
+    auto handOver = handOverLogged(interceptor_->syncCurrency(*stored, false), "Currency create");
+    co_await std::move(handOver);
   }
   co_return CommandResult::localSuccess(id);
 }
 
 Task<CommandResult> LocalCurrencyRepository::update(Currency currency) {
-  co_await dao_->updateCurrency(allFields(currency));
-  co_await handOverLogged(interceptor_->syncCurrency(std::move(currency), true), "Currency update");
+  auto write = dao_->updateCurrency(allFields(currency));
+  co_await std::move(write);
+  auto handOver = handOverLogged(interceptor_->syncCurrency(std::move(currency), true), "Currency update");
+  co_await std::move(handOver);
   co_return CommandResult::localSuccess();
 }
 
 Task<CommandResult> LocalCurrencyRepository::delete_(std::string id) {
-  co_await dao_->deleteCurrency(id);
-  co_await handOverLogged(interceptor_->syncCurrencyDelete(id), "Currency delete");
+  auto write = dao_->deleteCurrency(id);
+  co_await std::move(write);
+  auto handOver = handOverLogged(interceptor_->syncCurrencyDelete(id), "Currency delete");
+  co_await std::move(handOver);
   co_return CommandResult::localSuccess();
 }
 

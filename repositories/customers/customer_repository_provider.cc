@@ -7,7 +7,10 @@ namespace tarvex {
 
 const RepositoryProvider<CustomerRepository> customerRepositoryProvider = modeRepositoryProvider<CustomerRepository>(
     "customerRepositoryProvider",
-    [](Ref& ref) { return std::make_shared<LocalCustomerRepository>(watchDao(ref, &AppDatabase::customersDao), watchSyncInterceptor(ref)); },
+    [](Ref& ref) {
+      return std::make_shared<LocalCustomerRepository>(watchDao(ref, &AppDatabase::customersDao),
+                                                       watchSyncInterceptor(ref));
+    },
     remoteRepositoryNotBuilt<CustomerRepository>);
 
 }  // namespace tarvex

@@ -24,22 +24,28 @@ CustomersCompanion contactAndDiscount(const Customer& customer) {
 Task<CommandResult> LocalCustomerRepository::create(Customer customer) {
   CustomersCompanion values = contactAndDiscount(customer);
   values.createdAt = customer.createdAt;
-  co_await dao_->createCustomer(std::move(values));
-  co_await handOverLogged(interceptor_->syncCustomer(std::move(customer), false), "Customer create");
+  auto write = dao_->createCustomer(std::move(values));
+  co_await std::move(write);
+  auto handOver = handOverLogged(interceptor_->syncCustomer(std::move(customer), false), "Customer create");
+  co_await std::move(handOver);
   co_return CommandResult::localSuccess();
 }
 
 Task<CommandResult> LocalCustomerRepository::update(Customer customer) {
   CustomersCompanion values = contactAndDiscount(customer);
   values.updatedAt = customer.updatedAt;
-  co_await dao_->updateCustomer(std::move(values));
-  co_await handOverLogged(interceptor_->syncCustomer(std::move(customer), true), "Customer update");
+  auto write = dao_->updateCustomer(std::move(values));
+  co_await std::move(write);
+  auto handOver = handOverLogged(interceptor_->syncCustomer(std::move(customer), true), "Customer update");
+  co_await std::move(handOver);
   co_return CommandResult::localSuccess();
 }
 
 Task<CommandResult> LocalCustomerRepository::delete_(std::string id) {
-  co_await dao_->deleteCustomer(id);
-  co_await handOverLogged(interceptor_->syncCustomerDelete(id), "Customer delete");
+  auto write = dao_->deleteCustomer(id);
+  co_await std::move(write);
+  auto handOver = handOverLogged(interceptor_->syncCustomerDelete(id), "Customer delete");
+  co_await std::move(handOver);
   co_return CommandResult::localSuccess();
 }
 

@@ -5,9 +5,12 @@
 
 namespace tarvex {
 
-const RepositoryProvider<ExchangeRateRepository> exchangeRateRepositoryProvider = modeRepositoryProvider<ExchangeRateRepository>(
-    "exchangeRateRepositoryProvider",
-    [](Ref& ref) { return std::make_shared<LocalExchangeRateRepository>(watchDao(ref, &AppDatabase::exchangeRatesDao)); },
-    remoteRepositoryNotBuilt<ExchangeRateRepository>);
+const RepositoryProvider<ExchangeRateRepository> exchangeRateRepositoryProvider =
+    modeRepositoryProvider<ExchangeRateRepository>(
+        "exchangeRateRepositoryProvider",
+        [](Ref& ref) {
+          return std::make_shared<LocalExchangeRateRepository>(watchDao(ref, &AppDatabase::exchangeRatesDao));
+        },
+        remoteRepositoryNotBuilt<ExchangeRateRepository>);
 
 }  // namespace tarvex

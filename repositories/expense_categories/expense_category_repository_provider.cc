@@ -5,9 +5,13 @@
 
 namespace tarvex {
 
-const RepositoryProvider<ExpenseCategoryRepository> expenseCategoryRepositoryProvider = modeRepositoryProvider<ExpenseCategoryRepository>(
-    "expenseCategoryRepositoryProvider",
-    [](Ref& ref) { return std::make_shared<LocalExpenseCategoryRepository>(watchDao(ref, &AppDatabase::expenseCategoriesDao), watchSyncInterceptor(ref)); },
-    remoteRepositoryNotBuilt<ExpenseCategoryRepository>);
+const RepositoryProvider<ExpenseCategoryRepository> expenseCategoryRepositoryProvider =
+    modeRepositoryProvider<ExpenseCategoryRepository>(
+        "expenseCategoryRepositoryProvider",
+        [](Ref& ref) {
+          return std::make_shared<LocalExpenseCategoryRepository>(watchDao(ref, &AppDatabase::expenseCategoriesDao),
+                                                                  watchSyncInterceptor(ref));
+        },
+        remoteRepositoryNotBuilt<ExpenseCategoryRepository>);
 
 }  // namespace tarvex

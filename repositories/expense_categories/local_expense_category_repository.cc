@@ -16,24 +16,32 @@ ExpenseCategoriesCompanion writtenFields(const ExpenseCategory& category) {
 }  // namespace
 
 Task<CommandResult> LocalExpenseCategoryRepository::create(ExpenseCategory category) {
-  std::string id = co_await dao_->createCategory(writtenFields(category));
-  if (std::optional<ExpenseCategory> stored = co_await dao_->getCategoryById(id)) {
-    co_await handOverLogged(interceptor_->syncExpenseCategory(*stored, false), "Expense category create");
+  auto write = dao_->createCategory(writtenFields(category));
+  std::string id = co_await std::move(write);
+  auto read = dao_->getCategoryById(id);
+  if (std::optional<ExpenseCategory> stored = co_await std::move(read)) {
+    auto handOver = handOverLogged(interceptor_->syncExpenseCategory(*stored, false), "Expense category create");
+    co_await std::move(handOver);
   }
   co_return CommandResult::localSuccess(id);
 }
 
 Task<CommandResult> LocalExpenseCategoryRepository::update(ExpenseCategory category) {
-  co_await dao_->upsertCategory(writtenFields(category));
-  if (std::optional<ExpenseCategory> stored = co_await dao_->getCategoryById(category.id)) {
-    co_await handOverLogged(interceptor_->syncExpenseCategory(*stored, true), "Expense category update");
+  auto write = dao_->upsertCategory(writtenFields(category));
+  co_await std::move(write);
+  auto read = dao_->getCategoryById(category.id);
+  if (std::optional<ExpenseCategory> stored = co_await std::move(read)) {
+    auto handOver = handOverLogged(interceptor_->syncExpenseCategory(*stored, true), "Expense category update");
+    co_await std::move(handOver);
   }
   co_return CommandResult::localSuccess();
 }
 
 Task<CommandResult> LocalExpenseCategoryRepository::delete_(std::string id) {
-  co_await dao_->deleteCategory(id);
-  co_await handOverLogged(interceptor_->syncExpenseCategoryDelete(id), "Expense category delete");
+  auto write = dao_->deleteCategory(id);
+  co_await std::move(write);
+  auto handOver = handOverLogged(interceptor_->syncExpenseCategoryDelete(id), "Expense category delete");
+  co_await std::move(handOver);
   co_return CommandResult::localSuccess();
 }
 

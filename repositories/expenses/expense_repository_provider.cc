@@ -7,7 +7,10 @@ namespace tarvex {
 
 const RepositoryProvider<ExpenseRepository> expenseRepositoryProvider = modeRepositoryProvider<ExpenseRepository>(
     "expenseRepositoryProvider",
-    [](Ref& ref) { return std::make_shared<LocalExpenseRepository>(watchDao(ref, &AppDatabase::expensesDao), watchSyncInterceptor(ref)); },
+    [](Ref& ref) {
+      return std::make_shared<LocalExpenseRepository>(watchDao(ref, &AppDatabase::expensesDao),
+                                                      watchSyncInterceptor(ref));
+    },
     remoteRepositoryNotBuilt<ExpenseRepository>);
 
 }  // namespace tarvex

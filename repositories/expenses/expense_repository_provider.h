@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "repositories/frame/repository_provider.h"
 #include "repositories/expenses/expense_repository.h"
+#include "repositories/frame/repository_provider.h"
 
 namespace tarvex {
 

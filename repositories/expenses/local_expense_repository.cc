@@ -14,14 +14,17 @@ bool isBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n\f
 }  // namespace
 
 Task<CommandResult> LocalExpenseRepository::create(Expense expense) {
-  std::string id = co_await dao_->createExpense({.id = expense.id,
-                                                 .category = expense.category,
-                                                 .description = expense.description,
-                                                 .amount = expense.amount,
-                                                 .userId = expense.userId,
-                                                 .createdAt = expense.createdAt});
-  if (std::optional<Expense> stored = co_await dao_->getExpenseById(id)) {
-    co_await handOverLogged(interceptor_->syncExpense(*stored, false), "Expense create");
+  auto write = dao_->createExpense({.id = expense.id,
+                                    .category = expense.category,
+                                    .description = expense.description,
+                                    .amount = expense.amount,
+                                    .userId = expense.userId,
+                                    .createdAt = expense.createdAt});
+  std::string id = co_await std::move(write);
+  auto read = dao_->getExpenseById(id);
+  if (std::optional<Expense> stored = co_await std::move(read)) {
+    auto handOver = handOverLogged(interceptor_->syncExpense(*stored, false), "Expense create");
+    co_await std::move(handOver);
   }
   co_return CommandResult::localSuccess(id);
 }
@@ -30,19 +33,24 @@ Task<CommandResult> LocalExpenseRepository::update(Expense expense, std::string 
   interceptor_->requireAdmin();
   if (isBlank(reason)) throw StateError("Motivo obligatorio");
   // Neither the date nor the paid employee is written: an edit keeps them.
-  co_await dao_->upsertExpense({.id = expense.id,
-                                .category = expense.category,
-                                .description = expense.description,
-                                .amount = expense.amount,
-                                .userId = expense.userId});
-  co_await handOverLogged(interceptor_->syncExpense(std::move(expense), true, std::move(reason)), "Expense update");
+  auto write = dao_->upsertExpense({.id = expense.id,
+                                    .category = expense.category,
+                                    .description = expense.description,
+                                    .amount = expense.amount,
+                                    .userId = expense.userId});
+  co_await std::move(write);
+  auto handOver =
+      handOverLogged(interceptor_->syncExpense(std::move(expense), true, std::move(reason)), "Expense update");
+  co_await std::move(handOver);
   co_return CommandResult::localSuccess();
 }
 
 Task<CommandResult> LocalExpenseRepository::delete_(std::string id, std::optional<std::string> reason) {
   interceptor_->requireAdmin();
-  co_await dao_->deleteExpense(id);
-  co_await handOverLogged(interceptor_->syncExpenseDelete(id, std::move(reason)), "Expense delete");
+  auto write = dao_->deleteExpense(id);
+  co_await std::move(write);
+  auto handOver = handOverLogged(interceptor_->syncExpenseDelete(id, std::move(reason)), "Expense delete");
+  co_await std::move(handOver);
   co_return CommandResult::localSuccess();
 }
 

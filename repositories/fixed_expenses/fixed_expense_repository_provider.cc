@@ -5,9 +5,13 @@
 
 namespace tarvex {
 
-const RepositoryProvider<FixedExpenseRepository> fixedExpenseRepositoryProvider = modeRepositoryProvider<FixedExpenseRepository>(
-    "fixedExpenseRepositoryProvider",
-    [](Ref& ref) { return std::make_shared<LocalFixedExpenseRepository>(watchDao(ref, &AppDatabase::fixedExpensesDao), watchSyncInterceptor(ref)); },
-    remoteRepositoryNotBuilt<FixedExpenseRepository>);
+const RepositoryProvider<FixedExpenseRepository> fixedExpenseRepositoryProvider =
+    modeRepositoryProvider<FixedExpenseRepository>(
+        "fixedExpenseRepositoryProvider",
+        [](Ref& ref) {
+          return std::make_shared<LocalFixedExpenseRepository>(watchDao(ref, &AppDatabase::fixedExpensesDao),
+                                                               watchSyncInterceptor(ref));
+        },
+        remoteRepositoryNotBuilt<FixedExpenseRepository>);
 
 }  // namespace tarvex

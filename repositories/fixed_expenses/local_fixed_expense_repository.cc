@@ -27,33 +27,42 @@ FixedExpensesCompanion writtenFields(const FixedExpense& fixedExpense) {
 }  // namespace
 
 Task<CommandResult> LocalFixedExpenseRepository::create(FixedExpense fixedExpense) {
-  std::string id = co_await dao_->createFixedExpense(writtenFields(fixedExpense));
-  if (std::optional<FixedExpense> stored = co_await dao_->getFixedExpenseById(id)) {
-    co_await handOverLogged(interceptor_->syncFixedExpense(*stored, false), "Fixed expense create");
+  auto write = dao_->createFixedExpense(writtenFields(fixedExpense));
+  std::string id = co_await std::move(write);
+  auto read = dao_->getFixedExpenseById(id);
+  if (std::optional<FixedExpense> stored = co_await std::move(read)) {
+    auto handOver = handOverLogged(interceptor_->syncFixedExpense(*stored, false), "Fixed expense create");
+    co_await std::move(handOver);
   }
   co_return CommandResult::localSuccess(id);
 }
 
 Task<CommandResult> LocalFixedExpenseRepository::update(FixedExpense fixedExpense) {
   interceptor_->requireAdmin();
-  co_await dao_->upsertFixedExpense(writtenFields(fixedExpense));
-  co_await handOverLogged(interceptor_->syncFixedExpense(std::move(fixedExpense), true), "Fixed expense update");
+  auto write = dao_->upsertFixedExpense(writtenFields(fixedExpense));
+  co_await std::move(write);
+  auto handOver = handOverLogged(interceptor_->syncFixedExpense(std::move(fixedExpense), true), "Fixed expense update");
+  co_await std::move(handOver);
   co_return CommandResult::localSuccess();
 }
 
 Task<CommandResult> LocalFixedExpenseRepository::delete_(std::string id, std::optional<std::string> reason) {
   interceptor_->requireAdmin();
-  co_await dao_->deleteFixedExpense(id);
-  co_await handOverLogged(interceptor_->syncFixedExpenseDelete(id, std::move(reason)), "Fixed expense delete");
+  auto write = dao_->deleteFixedExpense(id);
+  co_await std::move(write);
+  auto handOver = handOverLogged(interceptor_->syncFixedExpenseDelete(id, std::move(reason)), "Fixed expense delete");
+  co_await std::move(handOver);
   co_return CommandResult::localSuccess();
 }
 
 Task<void> LocalFixedExpenseRepository::updateActive(std::string id, bool active) {
-  co_await dao_->updateActive(std::move(id), active);
+  auto write = dao_->updateActive(std::move(id), active);
+  co_await std::move(write);
 }
 
 Task<void> LocalFixedExpenseRepository::updateLastGeneratedDate(std::string id, DateTime date) {
-  co_await dao_->updateLastGeneratedDate(std::move(id), date);
+  auto write = dao_->updateLastGeneratedDate(std::move(id), date);
+  co_await std::move(write);
 }
 
 }  // namespace tarvex

@@ -7,45 +7,60 @@
 namespace tarvex {
 
 Task<void> LocalPayrollRepository::handOverRun(std::string runId, bool isUpdate, std::optional<std::string> reason) {
-  std::optional<PayrollRun> run = co_await dao_->getRunById(runId);
+  auto read = dao_->getRunById(runId);
+  std::optional<PayrollRun> run = co_await std::move(read);
   if (!run) co_return;
-  std::vector<PayrollItem> items = co_await dao_->getItemsForRun(runId);
-  co_await interceptor_->syncPayrollRun(std::move(*run), std::move(items), isUpdate, std::move(reason));
+  auto readItems = dao_->getItemsForRun(runId);
+  std::vector<PayrollItem> items = co_await std::move(readItems);
+  auto handOver = interceptor_->syncPayrollRun(std::move(*run), std::move(items), isUpdate, std::move(reason));
+  co_await std::move(handOver);
 }
 
 Task<std::string> LocalPayrollRepository::createRun(PayrollRunsCompanion values) {
-  std::string id = co_await dao_->createRun(std::move(values));
-  co_await handOverRun(id, false);
+  auto write = dao_->createRun(std::move(values));
+  std::string id = co_await std::move(write);
+  auto handOver = handOverRun(id, false);
+  co_await std::move(handOver);
   co_return id;
 }
 
 Task<void> LocalPayrollRepository::updateItemAmount(std::string id, double amount) {
-  co_await dao_->updateItemAmount(std::move(id), amount);
+  auto write = dao_->updateItemAmount(std::move(id), amount);
+  co_await std::move(write);
 }
 
 Task<void> LocalPayrollRepository::updateRunStatus(std::string id, PayrollStatus status) {
-  co_await dao_->updateRunStatus(id, status);
-  co_await handOverRun(id, true);
+  auto write = dao_->updateRunStatus(id, status);
+  co_await std::move(write);
+  auto handOver = handOverRun(id, true);
+  co_await std::move(handOver);
 }
 
 Task<std::string> LocalPayrollRepository::payRun(std::string runId, std::string userId, double amount,
                                                  std::string description) {
-  std::string expenseId = co_await dao_->payRun(std::move(description), runId, std::move(userId), amount);
-  co_await handOverRun(runId, true);
+  auto write = dao_->payRun(std::move(description), runId, std::move(userId), amount);
+  std::string expenseId = co_await std::move(write);
+  auto handOver = handOverRun(runId, true);
+  co_await std::move(handOver);
   co_return expenseId;
 }
 
 Task<void> LocalPayrollRepository::revertPayRun(std::string runId, std::string expenseId, double amount,
                                                 std::optional<std::string> reason) {
-  co_await dao_->revertPayRun(std::move(expenseId), runId, amount);
-  co_await handOverRun(runId, true, std::move(reason));
+  auto write = dao_->revertPayRun(std::move(expenseId), runId, amount);
+  co_await std::move(write);
+  auto handOver = handOverRun(runId, true, std::move(reason));
+  co_await std::move(handOver);
 }
 
 Task<std::string> LocalPayrollRepository::upsertConfig(EmployeePayrollConfigCompanion values) {
   const std::string userId = values.userId.present() ? values.userId.value() : std::string();
-  std::string id = co_await dao_->upsertConfig(std::move(values));
-  if (std::optional<EmployeePayrollConfigData> config = co_await dao_->getConfigForUser(userId)) {
-    co_await interceptor_->syncPayrollConfig(std::move(*config));
+  auto write = dao_->upsertConfig(std::move(values));
+  std::string id = co_await std::move(write);
+  auto read = dao_->getConfigForUser(userId);
+  if (std::optional<EmployeePayrollConfigData> config = co_await std::move(read)) {
+    auto handOver = interceptor_->syncPayrollConfig(std::move(*config));
+    co_await std::move(handOver);
   }
   co_return id;
 }

@@ -32,8 +32,7 @@ class PayrollRepository {
   /// Books the run's expense and marks it paid, in one transaction; the
   /// expense's id. Paying a run already paid books nothing and answers the
   /// expense booked then.
-  virtual Task<std::string> payRun(std::string runId, std::string userId, double amount,
-                                   std::string description) = 0;
+  virtual Task<std::string> payRun(std::string runId, std::string userId, double amount, std::string description) = 0;
   /// Removes the booked expense and takes the run back to confirmed.
   /// @throw Refusal when the expense is gone or its amount is not `amount`.
   virtual Task<void> revertPayRun(std::string runId, std::string expenseId, double amount,

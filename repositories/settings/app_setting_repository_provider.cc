@@ -5,9 +5,13 @@
 
 namespace tarvex {
 
-const RepositoryProvider<AppSettingRepository> appSettingRepositoryProvider = modeRepositoryProvider<AppSettingRepository>(
-    "appSettingRepositoryProvider",
-    [](Ref& ref) { return std::make_shared<LocalAppSettingRepository>(watchDao(ref, &AppDatabase::appSettingsDao), watchSyncInterceptor(ref)); },
-    remoteRepositoryNotBuilt<AppSettingRepository>);
+const RepositoryProvider<AppSettingRepository> appSettingRepositoryProvider =
+    modeRepositoryProvider<AppSettingRepository>(
+        "appSettingRepositoryProvider",
+        [](Ref& ref) {
+          return std::make_shared<LocalAppSettingRepository>(watchDao(ref, &AppDatabase::appSettingsDao),
+                                                             watchSyncInterceptor(ref));
+        },
+        remoteRepositoryNotBuilt<AppSettingRepository>);
 
 }  // namespace tarvex

@@ -9,9 +9,11 @@
 namespace tarvex {
 
 Task<void> LocalAppSettingRepository::set(std::string key, std::string value) {
-  co_await dao_->set(key, value);
+  auto write = dao_->set(key, value);
+  co_await std::move(write);
   if (isDeviceLocalSettingKey(key)) co_return;
-  co_await handOverLogged(interceptor_->syncAppSetting(key, std::move(value)), "Setting " + key);
+  auto handOver = handOverLogged(interceptor_->syncAppSetting(key, std::move(value)), "Setting " + key);
+  co_await std::move(handOver);
 }
 
 }  // namespace tarvex

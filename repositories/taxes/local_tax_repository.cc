@@ -65,8 +65,8 @@ class ActiveTaxesPipeline : public std::enable_shared_from_this<ActiveTaxesPipel
       wake_.cancel();
       return;
     }
-    const auto untilNext = std::chrono::milliseconds(
-        (next->microsecondsSinceEpoch() - now.microsecondsSinceEpoch() + 999) / 1000);
+    const auto untilNext =
+        std::chrono::milliseconds((next->microsecondsSinceEpoch() - now.microsecondsSinceEpoch() + 999) / 1000);
     const auto wait = std::clamp(untilNext, std::chrono::milliseconds(1), kLongestWait);
     std::weak_ptr<ActiveTaxesPipeline> self = weak_from_this();
     wake_ = clock_.wakeAfter(wait, [self] {
@@ -84,22 +84,29 @@ class ActiveTaxesPipeline : public std::enable_shared_from_this<ActiveTaxesPipel
 }  // namespace
 
 Task<CommandResult> LocalTaxRepository::create(Tax tax) {
-  std::string id = co_await dao_->createTax(writtenFields(tax));
-  if (std::optional<Tax> stored = co_await dao_->getTaxById(id)) {
-    co_await handOverLogged(interceptor_->syncTax(*stored, false), "Tax create");
+  auto write = dao_->createTax(writtenFields(tax));
+  std::string id = co_await std::move(write);
+  auto read = dao_->getTaxById(id);
+  if (std::optional<Tax> stored = co_await std::move(read)) {
+    auto handOver = handOverLogged(interceptor_->syncTax(*stored, false), "Tax create");
+    co_await std::move(handOver);
   }
   co_return CommandResult::localSuccess(id);
 }
 
 Task<CommandResult> LocalTaxRepository::update(Tax tax) {
-  co_await dao_->updateTax(writtenFields(tax));
-  co_await handOverLogged(interceptor_->syncTax(std::move(tax), true), "Tax update");
+  auto write = dao_->updateTax(writtenFields(tax));
+  co_await std::move(write);
+  auto handOver = handOverLogged(interceptor_->syncTax(std::move(tax), true), "Tax update");
+  co_await std::move(handOver);
   co_return CommandResult::localSuccess();
 }
 
 Task<CommandResult> LocalTaxRepository::delete_(std::string id) {
-  co_await dao_->deleteTax(id);
-  co_await handOverLogged(interceptor_->syncTaxDelete(id), "Tax delete");
+  auto write = dao_->deleteTax(id);
+  co_await std::move(write);
+  auto handOver = handOverLogged(interceptor_->syncTaxDelete(id), "Tax delete");
+  co_await std::move(handOver);
   co_return CommandResult::localSuccess();
 }
 
@@ -108,10 +115,10 @@ Stream<std::vector<Tax>> LocalTaxRepository::watchActiveTaxes() {
   return Stream<std::vector<Tax>>::fromSubscribe(
       [allTaxes, clock = clock_](StreamListener<std::vector<Tax>> out) {
         auto pipeline = std::make_shared<ActiveTaxesPipeline>(clock, std::move(out));
-        auto table = std::make_shared<Subscription>(allTaxes.listen(
-            [pipeline](const std::vector<Tax>& all) { pipeline->tableChanged(all); },
-            [pipeline](std::exception_ptr error) { pipeline->failed(std::move(error)); },
-            [pipeline] { pipeline->done(); }));
+        auto table = std::make_shared<Subscription>(
+            allTaxes.listen([pipeline](const std::vector<Tax>& all) { pipeline->tableChanged(all); },
+                            [pipeline](std::exception_ptr error) { pipeline->failed(std::move(error)); },
+                            [pipeline] { pipeline->done(); }));
         return Subscription([table, pipeline] {
           table->cancel();
           pipeline->stop();

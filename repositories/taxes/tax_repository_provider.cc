@@ -7,7 +7,9 @@ namespace tarvex {
 
 const RepositoryProvider<TaxRepository> taxRepositoryProvider = modeRepositoryProvider<TaxRepository>(
     "taxRepositoryProvider",
-    [](Ref& ref) { return std::make_shared<LocalTaxRepository>(watchDao(ref, &AppDatabase::taxesDao), watchSyncInterceptor(ref)); },
+    [](Ref& ref) {
+      return std::make_shared<LocalTaxRepository>(watchDao(ref, &AppDatabase::taxesDao), watchSyncInterceptor(ref));
+    },
     remoteRepositoryNotBuilt<TaxRepository>);
 
 }  // namespace tarvex

@@ -10,10 +10,11 @@ namespace tarvex {
 
 ValidityClock ValidityClock::system() {
   return {.now = [] { return DateTime::now(); },
-          .wakeAfter = [](std::chrono::milliseconds after, std::function<void()> wake) {
-            auto timer = std::make_shared<Timer>(Timer::once(after, std::move(wake)));
-            return Subscription([timer] { timer->cancel(); });
-          }};
+          .wakeAfter =
+              [](std::chrono::milliseconds after, std::function<void()> wake) {
+                auto timer = std::make_shared<Timer>(Timer::once(after, std::move(wake)));
+                return Subscription([timer] { timer->cancel(); });
+              }};
 }
 
 }  // namespace tarvex
