@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include "repositories/fixed_expenses/fixed_expense_repository_provider.h"
+#include "repositories/fixed_expenses/local_fixed_expense_repository.h"
+#include "repositories/support/repository_fixture.h"
+#include "support/failure_of.h"
+#include "support/main_loop_runner.h"
+
+namespace tarvex::testing {
+namespace {
+
+constexpr const char* kAdminOnly = "Solo administrador puede modificar registros protegidos";
+
+FixedExpense fixedExpense(std::string id, std::string category, std::string description, bool active = true) {
+  return {.id = std::move(id),
+          .category = std::move(category),
+          .description = std::move(description),
+          .amount = 500,
+          .userId = "admin",
+          .frequency = FixedExpenseFrequency::monthly,
+          .frequencyInterval = 1,
+          .scheduleData = R"({"day":1})",
+          .active = active};
+}
+
+std::vector<std::string> ids(const std::vector<FixedExpense>& rows) {
+  std::vector<std::string> out;
+  for (const FixedExpense& row : rows) out.push_back(row.id);
+  return out;
+}
+
+class FixedExpenseRepositoryTest : public ::testing::Test {
+ protected:
+  FixedExpenseRepositoryTest() { fixture.addUser("admin", UserRole::admin); }
+  std::optional<FixedExpense> row(const std::string& id) {
+    return runUntilComplete(fixture.db().fixedExpensesDao().getFixedExpenseById(id));
+  }
+  // Inserted with its own creation time, so that the order is known.
+  void insertAt(FixedExpense value, std::int64_t seconds) {
+    value.createdAt = DateTime::fromSeconds(seconds);
+    runUntilComplete(fixture.db().fixedExpensesDao().createFixedExpense(FixedExpensesCompanion::insert(
+        value.category, value.description, value.amount, value.userId, value.frequency, value.scheduleData,
+        {.id = value.id, .active = value.active, .createdAt = value.createdAt})));
+  }
+
+  RepositoryFixture fixture;
+  std::shared_ptr<FixedExpenseRepository> repository = fixture.read(fixedExpenseRepositoryProvider);
+};
+
+TEST_F(FixedExpenseRepositoryTest, AnyoneCreatesAndTheStoredRowIsHandedOver) {
+  const CommandResult created = runUntilComplete(repository->create(fixedExpense("f1", "Renta", "Local")));
+  EXPECT_EQ(created.resultEntityId, "f1");
+  ASSERT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"syncFixedExpense"});
+  EXPECT_EQ(fixture.interceptor->calls[0].args["fixedExpense"], row("f1")->toJson());
+  EXPECT_EQ(fixture.interceptor->calls[0].args["isUpdate"], false);
+}
+
+TEST_F(FixedExpenseRepositoryTest, EditsAndDeletesNeedTheAdministratorBeforeAnythingIsWritten) {
+  insertAt(fixedExpense("f1", "Renta", "Local"), 1000);
+  FixedExpense edited = fixedExpense("f1", "Renta", "Local grande");
+  for (std::optional<UserRole> role : {std::optional<UserRole>(), std::optional<UserRole>(UserRole::cashier)}) {
+    if (role)
+      fixture.signIn(*role);
+    else
+      fixture.signOut();
+    EXPECT_EQ(failureOf([&] { runUntilComplete(repository->update(edited)); }), kAdminOnly);
+    EXPECT_EQ(failureOf([&] { runUntilComplete(repository->delete_("f1", "ya no")); }), kAdminOnly);
+  }
+  EXPECT_EQ(row("f1")->description, "Local");
+  EXPECT_TRUE(fixture.interceptor->calls.empty());
+}
+
+TEST_F(FixedExpenseRepositoryTest, AnEditKeepsTheCreationTimeAndADeleteMayGoWithoutAReason) {
+  insertAt(fixedExpense("f1", "Renta", "Local"), 1000);
+  fixture.signIn(UserRole::admin);
+  FixedExpense edited = fixedExpense("f1", "Renta", "Local grande");
+  edited.createdAt = DateTime::fromSeconds(99999);
+  runUntilComplete(repository->update(edited));
+  EXPECT_EQ(row("f1")->description, "Local grande");
+  EXPECT_EQ(row("f1")->createdAt, DateTime::fromSeconds(1000));
+
+  runUntilComplete(repository->delete_("f1"));
+  EXPECT_FALSE(row("f1").has_value());
+  ASSERT_EQ(fixture.interceptor->methods(), (std::vector<std::string>{"syncFixedExpense", "syncFixedExpenseDelete"}));
+  EXPECT_EQ(fixture.interceptor->calls[0].args["isUpdate"], true);
+  EXPECT_EQ(fixture.interceptor->calls[1].args, (Json{{"id", "f1"}, {"reason", nullptr}}));
+}
+
+TEST_F(FixedExpenseRepositoryTest, TheGeneratorsOneColumnWritesHandNothingOver) {
+  insertAt(fixedExpense("old", "Renta", "Local"), 1000);
+  insertAt(fixedExpense("new", "Luz", "Recibo"), 2000);
+  runUntilComplete(repository->updateActive("old", false));
+  runUntilComplete(repository->updateLastGeneratedDate("new", DateTime::fromSeconds(5000)));
+  runUntilComplete(repository->updateActive("nobody", false));
+  runUntilComplete(repository->updateLastGeneratedDate("nobody", DateTime::fromSeconds(5000)));
+
+  EXPECT_EQ(ids(runUntilComplete(repository->getActiveFixedExpenses())), std::vector<std::string>{"new"});
+  EXPECT_EQ(ids(runUntilComplete(repository->getAll())), (std::vector<std::string>{"new", "old"}));
+  EXPECT_EQ(row("old")->description, "Local");
+  EXPECT_EQ(row("new")->lastGeneratedDate, DateTime::fromSeconds(5000));
+  EXPECT_TRUE(fixture.interceptor->calls.empty());
+}
+
+TEST_F(FixedExpenseRepositoryTest, FiltersApplyTogetherAndSearchWildcardsMatchOnlyThemselves) {
+  insertAt(fixedExpense("pct", "Renta", "Sube 10% anual"), 1000);
+  insertAt(fixedExpense("plain", "Renta", "Sube 100 anual"), 2000);
+  insertAt(fixedExpense("under", "Luz", "luz_local", false), 3000);
+  insertAt(fixedExpense("other", "Luz", "luzXlocal"), 4000);
+
+  struct Case {
+    FixedExpenseFilter filter;
+    std::vector<std::string> ids;
+  };
+  const std::vector<Case> cases = {
+      {{}, {"other", "under", "plain", "pct"}},
+      {{.active = false}, {"under"}},
+      {{.active = true, .category = "Luz"}, {"other"}},
+      {{.category = ""}, {"other", "under", "plain", "pct"}},
+      {{.searchQuery = "10%"}, {"pct"}},
+      {{.searchQuery = "z_l"}, {"under"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ids(waitForEmission(repository->watchAllFixedExpenses(c.filter))), c.ids);
+}
+
+}  // namespace
+}  // namespace tarvex::testing
