@@ -97,6 +97,21 @@ TEST_F(PayrollDaoTest, PayingARunThatDoesNotExistBooksNothing) {
   EXPECT_EQ(count("expenses"), 0);
 }
 
+TEST_F(PayrollDaoTest, PayingARunAgainBooksNoSecondExpense) {
+  const std::string first = paidRun();
+  EXPECT_EQ(runUntilComplete(payroll().payRun("Nómina r1", "r1", "ana", 1250.5)), first);
+  EXPECT_EQ(runUntilComplete(payroll().payRun("Nómina r1", "r1", "ana", 999.0)), first);
+  EXPECT_EQ(count("expenses"), 1);
+  EXPECT_EQ(storedRun("r1").generatedExpenseId, first);
+
+  // The booked expense deleted in the expenses: the run may be paid again, once.
+  runUntilComplete(expenses().deleteExpense(first));
+  const std::string second = runUntilComplete(payroll().payRun("Nómina r1", "r1", "ana", 1250.5));
+  EXPECT_NE(second, first);
+  EXPECT_EQ(count("expenses"), 1);
+  EXPECT_EQ(storedRun("r1").generatedExpenseId, second);
+}
+
 TEST_F(PayrollDaoTest, RevertingDeletesTheExpenseAndTakesTheRunBackToConfirmed) {
   const std::string expenseId = paidRun();
   runUntilComplete(payroll().revertPayRun(expenseId, "r1", 1250.5));
