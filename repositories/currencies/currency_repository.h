@@ -20,7 +20,7 @@ class CurrencyRepository {
   virtual Task<CommandResult> create(Currency currency) = 0;
   /// Writes all six fields over the currency with that id.
   virtual Task<CommandResult> update(Currency currency) = 0;
-  virtual Task<CommandResult> delete_(std::string id) = 0;
+  virtual Task<CommandResult> deleteById(std::string id) = 0;
   /// Every currency, in the table's own order.
   virtual Task<std::vector<Currency>> getAll() = 0;
   virtual Stream<std::vector<Currency>> watchAll() = 0;

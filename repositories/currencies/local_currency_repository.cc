@@ -38,7 +38,7 @@ Task<CommandResult> LocalCurrencyRepository::update(Currency currency) {
   co_return CommandResult::localSuccess();
 }
 
-Task<CommandResult> LocalCurrencyRepository::delete_(std::string id) {
+Task<CommandResult> LocalCurrencyRepository::deleteById(std::string id) {
   auto write = dao_->deleteCurrency(id);
   co_await std::move(write);
   auto handOver = handOverLogged(interceptor_->syncCurrencyDelete(id), "Currency delete");

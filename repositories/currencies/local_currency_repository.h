@@ -19,7 +19,7 @@ class LocalCurrencyRepository final : public CurrencyRepository {
 
   Task<CommandResult> create(Currency currency) override;
   Task<CommandResult> update(Currency currency) override;
-  Task<CommandResult> delete_(std::string id) override;
+  Task<CommandResult> deleteById(std::string id) override;
   Task<std::vector<Currency>> getAll() override;
   Stream<std::vector<Currency>> watchAll() override;
 

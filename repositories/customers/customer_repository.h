@@ -24,7 +24,7 @@ class CustomerRepository {
   /// Writes the customer's fields and its update time; the creation time stays.
   virtual Task<CommandResult> update(Customer customer) = 0;
   /// Deletes the customer; their sales stay, without a customer.
-  virtual Task<CommandResult> delete_(std::string id) = 0;
+  virtual Task<CommandResult> deleteById(std::string id) = 0;
   /// Newest first.
   virtual Task<std::vector<Customer>> getAll() = 0;
   virtual Stream<std::vector<Customer>> watchAll() = 0;

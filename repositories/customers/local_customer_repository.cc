@@ -41,7 +41,7 @@ Task<CommandResult> LocalCustomerRepository::update(Customer customer) {
   co_return CommandResult::localSuccess();
 }
 
-Task<CommandResult> LocalCustomerRepository::delete_(std::string id) {
+Task<CommandResult> LocalCustomerRepository::deleteById(std::string id) {
   auto write = dao_->deleteCustomer(id);
   co_await std::move(write);
   auto handOver = handOverLogged(interceptor_->syncCustomerDelete(id), "Customer delete");

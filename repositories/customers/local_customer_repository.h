@@ -16,7 +16,7 @@ class LocalCustomerRepository final : public CustomerRepository {
 
   Task<CommandResult> create(Customer customer) override;
   Task<CommandResult> update(Customer customer) override;
-  Task<CommandResult> delete_(std::string id) override;
+  Task<CommandResult> deleteById(std::string id) override;
   Task<std::vector<Customer>> getAll() override { return dao_->getAllCustomers(); }
   Stream<std::vector<Customer>> watchAll() override { return dao_->watchAllCustomers(); }
   Task<std::optional<Customer>> getCustomerById(std::string id) override {

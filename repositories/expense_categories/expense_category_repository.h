@@ -23,7 +23,7 @@ class ExpenseCategoryRepository {
   /// Writes name, icon and colour (inserting the row again when it is gone);
   /// the creation time stays.
   virtual Task<CommandResult> update(ExpenseCategory category) = 0;
-  virtual Task<CommandResult> delete_(std::string id) = 0;
+  virtual Task<CommandResult> deleteById(std::string id) = 0;
   /// By name.
   virtual Task<std::vector<ExpenseCategory>> getAll() = 0;
   virtual Stream<std::vector<ExpenseCategory>> watchAll() = 0;

@@ -37,7 +37,7 @@ Task<CommandResult> LocalExpenseCategoryRepository::update(ExpenseCategory categ
   co_return CommandResult::localSuccess();
 }
 
-Task<CommandResult> LocalExpenseCategoryRepository::delete_(std::string id) {
+Task<CommandResult> LocalExpenseCategoryRepository::deleteById(std::string id) {
   auto write = dao_->deleteCategory(id);
   co_await std::move(write);
   auto handOver = handOverLogged(interceptor_->syncExpenseCategoryDelete(id), "Expense category delete");

@@ -17,7 +17,7 @@ class LocalExpenseCategoryRepository final : public ExpenseCategoryRepository {
 
   Task<CommandResult> create(ExpenseCategory category) override;
   Task<CommandResult> update(ExpenseCategory category) override;
-  Task<CommandResult> delete_(std::string id) override;
+  Task<CommandResult> deleteById(std::string id) override;
   Task<std::vector<ExpenseCategory>> getAll() override { return dao_->getAllCategories(); }
   Stream<std::vector<ExpenseCategory>> watchAll() override { return dao_->watchAllCategories(); }
 

@@ -30,7 +30,7 @@ class ExpenseRepository {
   /// A delete of a protected record: the signed-in administrator; the reason,
   /// when given, goes with the audit entry.
   /// @throw StateError "Solo administrador puede modificar registros protegidos"
-  virtual Task<CommandResult> delete_(std::string id, std::optional<std::string> reason = std::nullopt) = 0;
+  virtual Task<CommandResult> deleteById(std::string id, std::optional<std::string> reason = std::nullopt) = 0;
   /// Newest first.
   virtual Task<std::vector<Expense>> getAll() = 0;
   virtual Stream<std::vector<Expense>> watchAll() = 0;

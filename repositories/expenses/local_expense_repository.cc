@@ -45,7 +45,7 @@ Task<CommandResult> LocalExpenseRepository::update(Expense expense, std::string 
   co_return CommandResult::localSuccess();
 }
 
-Task<CommandResult> LocalExpenseRepository::delete_(std::string id, std::optional<std::string> reason) {
+Task<CommandResult> LocalExpenseRepository::deleteById(std::string id, std::optional<std::string> reason) {
   interceptor_->requireAdmin();
   auto write = dao_->deleteExpense(id);
   co_await std::move(write);

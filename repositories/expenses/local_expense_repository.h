@@ -16,7 +16,7 @@ class LocalExpenseRepository final : public ExpenseRepository {
 
   Task<CommandResult> create(Expense expense) override;
   Task<CommandResult> update(Expense expense, std::string reason) override;
-  Task<CommandResult> delete_(std::string id, std::optional<std::string> reason) override;
+  Task<CommandResult> deleteById(std::string id, std::optional<std::string> reason) override;
   Task<std::vector<Expense>> getAll() override { return dao_->getAllExpenses(); }
   Stream<std::vector<Expense>> watchAll() override { return dao_->watchAllExpenses(); }
   Stream<std::vector<Expense>> watchAllExpenses(ExpenseFilter filter) override {

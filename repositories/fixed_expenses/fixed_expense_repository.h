@@ -28,7 +28,7 @@ class FixedExpenseRepository {
   /// A delete of a protected record: the signed-in administrator; the reason
   /// goes with the audit entry.
   /// @throw StateError "Solo administrador puede modificar registros protegidos"
-  virtual Task<CommandResult> delete_(std::string id, std::optional<std::string> reason = std::nullopt) = 0;
+  virtual Task<CommandResult> deleteById(std::string id, std::optional<std::string> reason = std::nullopt) = 0;
   /// Newest first.
   virtual Task<std::vector<FixedExpense>> getAll() = 0;
   /// The active ones, oldest first.

@@ -46,7 +46,7 @@ Task<CommandResult> LocalFixedExpenseRepository::update(FixedExpense fixedExpens
   co_return CommandResult::localSuccess();
 }
 
-Task<CommandResult> LocalFixedExpenseRepository::delete_(std::string id, std::optional<std::string> reason) {
+Task<CommandResult> LocalFixedExpenseRepository::deleteById(std::string id, std::optional<std::string> reason) {
   interceptor_->requireAdmin();
   auto write = dao_->deleteFixedExpense(id);
   co_await std::move(write);

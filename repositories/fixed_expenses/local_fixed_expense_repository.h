@@ -16,7 +16,7 @@ class LocalFixedExpenseRepository final : public FixedExpenseRepository {
 
   Task<CommandResult> create(FixedExpense fixedExpense) override;
   Task<CommandResult> update(FixedExpense fixedExpense) override;
-  Task<CommandResult> delete_(std::string id, std::optional<std::string> reason) override;
+  Task<CommandResult> deleteById(std::string id, std::optional<std::string> reason) override;
   Task<std::vector<FixedExpense>> getAll() override { return dao_->getAllFixedExpenses(); }
   Task<std::vector<FixedExpense>> getActiveFixedExpenses() override { return dao_->getActiveFixedExpenses(); }
   Stream<std::vector<FixedExpense>> watchAllFixedExpenses(FixedExpenseFilter filter) override {

@@ -102,7 +102,7 @@ Task<CommandResult> LocalTaxRepository::update(Tax tax) {
   co_return CommandResult::localSuccess();
 }
 
-Task<CommandResult> LocalTaxRepository::delete_(std::string id) {
+Task<CommandResult> LocalTaxRepository::deleteById(std::string id) {
   auto write = dao_->deleteTax(id);
   co_await std::move(write);
   auto handOver = handOverLogged(interceptor_->syncTaxDelete(id), "Tax delete");

@@ -21,7 +21,7 @@ class LocalTaxRepository final : public TaxRepository {
 
   Task<CommandResult> create(Tax tax) override;
   Task<CommandResult> update(Tax tax) override;
-  Task<CommandResult> delete_(std::string id) override;
+  Task<CommandResult> deleteById(std::string id) override;
   Task<std::optional<Tax>> getById(std::string id) override { return dao_->getTaxById(std::move(id)); }
   Stream<std::vector<Tax>> watchAll() override { return dao_->watchAllTaxes(); }
   Stream<std::vector<Tax>> watchActiveTaxes() override;

@@ -21,7 +21,7 @@ class TaxRepository {
   virtual Task<CommandResult> create(Tax tax) = 0;
   /// Writes the tax's fields over the stored row (its creation time stays).
   virtual Task<CommandResult> update(Tax tax) = 0;
-  virtual Task<CommandResult> delete_(std::string id) = 0;
+  virtual Task<CommandResult> deleteById(std::string id) = 0;
   virtual Task<std::optional<Tax>> getById(std::string id) = 0;
   /// Every tax, by name, again after every change.
   virtual Stream<std::vector<Tax>> watchAll() = 0;

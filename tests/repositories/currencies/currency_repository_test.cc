@@ -37,7 +37,7 @@ TEST_F(CurrencyRepositoryTest, WritesStoreAndHandOverInOrder) {
   EXPECT_EQ(updated.resultEntityId, std::nullopt);
   EXPECT_EQ(runUntilComplete(repository->getAll()), std::vector<Currency>{edited});
 
-  runUntilComplete(repository->delete_("c1"));
+  runUntilComplete(repository->deleteById("c1"));
   EXPECT_TRUE(runUntilComplete(repository->getAll()).empty());
 
   ASSERT_EQ(fixture.interceptor->methods(),
@@ -56,7 +56,7 @@ TEST_F(CurrencyRepositoryTest, AFailedWriteHandsNothingOver) {
   fixture.interceptor->clear();
 
   EXPECT_NE(failureOf([&] { runUntilComplete(repository->create(currency("c2", "EUR"))); }), "no failure");
-  EXPECT_NE(failureOf([&] { runUntilComplete(repository->delete_("c1")); }), "no failure");
+  EXPECT_NE(failureOf([&] { runUntilComplete(repository->deleteById("c1")); }), "no failure");
   EXPECT_TRUE(fixture.interceptor->calls.empty());
   EXPECT_EQ(runUntilComplete(repository->getAll()).size(), 1u);
 }

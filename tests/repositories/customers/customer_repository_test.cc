@@ -60,7 +60,7 @@ TEST_F(CustomerRepositoryTest, ListsAreNewestFirstAndDeletesAreHandedOver) {
   EXPECT_EQ(waitForEmission(customers->watchAll())[1].id, "old");
   fixture.interceptor->clear();
 
-  runUntilComplete(customers->delete_("old"));
+  runUntilComplete(customers->deleteById("old"));
   EXPECT_EQ(runUntilComplete(customers->getAll()).size(), 1u);
   EXPECT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"syncCustomerDelete"});
 }

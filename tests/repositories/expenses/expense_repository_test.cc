@@ -96,12 +96,12 @@ TEST_F(ExpenseRepositoryTest, DeletingNeedsTheAdministratorAndHandsOverTheReason
   runUntilComplete(expenses->create(expense("e1", "Luz", "Recibo", 100, 1000)));
   fixture.interceptor->clear();
   fixture.signIn(UserRole::cashier);
-  EXPECT_EQ(failureOf([&] { runUntilComplete(expenses->delete_("e1", "duplicado")); }), kAdminOnly);
+  EXPECT_EQ(failureOf([&] { runUntilComplete(expenses->deleteById("e1", "duplicado")); }), kAdminOnly);
   EXPECT_EQ(stored().size(), 1u);
   EXPECT_TRUE(fixture.interceptor->calls.empty());
 
   fixture.signIn(UserRole::admin);
-  runUntilComplete(expenses->delete_("e1", "duplicado"));
+  runUntilComplete(expenses->deleteById("e1", "duplicado"));
   EXPECT_TRUE(stored().empty());
   ASSERT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"syncExpenseDelete"});
   EXPECT_EQ(fixture.interceptor->calls[0].args, (Json{{"id", "e1"}, {"reason", "duplicado"}}));
@@ -161,7 +161,7 @@ TEST(ExpenseCategoryRepositoryTest, WritesHandOverTheStoredRowAndRefusalsHandOve
             "no failure");
 
   runUntilComplete(categories->update({.id = "k1", .name = "Electricidad", .iconCode = 3}));
-  runUntilComplete(categories->delete_("k1"));
+  runUntilComplete(categories->deleteById("k1"));
   runUntilComplete(categories->update({.id = "k1", .name = "Vuelve"}));  // deleted meanwhile: stored again
 
   ASSERT_TRUE(byId("k1").has_value());

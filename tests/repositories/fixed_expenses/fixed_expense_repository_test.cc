@@ -65,7 +65,7 @@ TEST_F(FixedExpenseRepositoryTest, EditsAndDeletesNeedTheAdministratorBeforeAnyt
     else
       fixture.signOut();
     EXPECT_EQ(failureOf([&] { runUntilComplete(repository->update(edited)); }), kAdminOnly);
-    EXPECT_EQ(failureOf([&] { runUntilComplete(repository->delete_("f1", "ya no")); }), kAdminOnly);
+    EXPECT_EQ(failureOf([&] { runUntilComplete(repository->deleteById("f1", "ya no")); }), kAdminOnly);
   }
   EXPECT_EQ(row("f1")->description, "Local");
   EXPECT_TRUE(fixture.interceptor->calls.empty());
@@ -80,7 +80,7 @@ TEST_F(FixedExpenseRepositoryTest, AnEditKeepsTheCreationTimeAndADeleteMayGoWith
   EXPECT_EQ(row("f1")->description, "Local grande");
   EXPECT_EQ(row("f1")->createdAt, DateTime::fromSeconds(1000));
 
-  runUntilComplete(repository->delete_("f1"));
+  runUntilComplete(repository->deleteById("f1"));
   EXPECT_FALSE(row("f1").has_value());
   ASSERT_EQ(fixture.interceptor->methods(), (std::vector<std::string>{"syncFixedExpense", "syncFixedExpenseDelete"}));
   EXPECT_EQ(fixture.interceptor->calls[0].args["isUpdate"], true);

@@ -136,7 +136,7 @@ TEST_F(TaxRepositoryTest, BothStreamsListByNameAndLoseADeletedTax) {
             (std::vector<std::string>{"B siempre"}));
 
   fixture.interceptor->clear();
-  runUntilComplete(repository->delete_("a"));
+  runUntilComplete(repository->deleteById("a"));
   EXPECT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"syncTaxDelete"});
   EXPECT_TRUE(waitForEmission(repository->watchActiveTaxes()).empty());
   EXPECT_EQ(waitForEmission(repository->watchAll()).size(), 2u);
