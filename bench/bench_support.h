@@ -6,6 +6,8 @@
 
 #include <glib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -13,6 +15,7 @@
 #include <system_error>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "core/async/spawn.h"
 #include "core/async/task.h"
@@ -57,5 +60,48 @@ T runOnMainLoop(Task<T> task) {
   if (error) std::rethrow_exception(error);
   if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
+
+/// Times two ways of doing one thing in turns, the order swapped at every
+/// run, so neither always meets a warm or a cold cache first; keeps each
+/// side's times in microseconds.
+class TimedInTurns {
+ public:
+  /// Runs both once, each timed; the seconds both took (for SetIterationTime).
+  template <class A, class B>
+  double run(A&& first, B&& second) {
+    const double a = firstFirst_ ? timed(first) : 0.0;
+    const double b = timed(second);
+    const double late = firstFirst_ ? a : timed(first);
+    firstFirst_ = !firstFirst_;
+    firstTimes_.push_back(late * 1e6);
+    secondTimes_.push_back(b * 1e6);
+    return late + b;
+  }
+  double firstMedian() const { return median(firstTimes_); }
+  double secondMedian() const { return median(secondTimes_); }
+  /// The first side's median over the second's.
+  double ratio() const {
+    const double second = secondMedian();
+    return second > 0.0 ? firstMedian() / second : 0.0;
+  }
+
+ private:
+  template <class F>
+  static double timed(F& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  static double median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+  }
+
+  std::vector<double> firstTimes_;
+  std::vector<double> secondTimes_;
+  bool firstFirst_ = true;
+};
 
 }  // namespace tarvex::bench

@@ -41,7 +41,6 @@ namespace {
 using namespace tarvex;
 using bench::BenchFolder;
 using bench::runOnMainLoop;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kLines = 10;
 
@@ -194,13 +193,6 @@ double megabytes(const std::string& file) {
   return error ? 0.0 : static_cast<double>(size) / 1e6;
 }
 
-double median(std::vector<double> values) {
-  if (values.empty()) return 0.0;
-  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-  std::nth_element(values.begin(), middle, values.end());
-  return *middle;
-}
-
 void BM_Checkout(benchmark::State& state) {
   const bool synced = state.range(0) == 1;
   BenchFolder folder;
@@ -223,47 +215,22 @@ void BM_Checkout(benchmark::State& state) {
 
   std::string daoPreSale = "first";
   std::string rawPreSale = "first";
-  std::vector<double> daoTimes;
-  std::vector<double> rawTimes;
-  bool daoFirst = true;
+  bench::TimedInTurns turns;
   for (auto _ : state) {
     runOnMainLoop(db->customStatement(refillSql()));
     raw.exec(refillSql());
     Checkout daoInput{.sale = cartSale(), .cartInstanceId = "cart", .preSaleId = daoPreSale};
     const NewSale rawInput = cartSale();
-
-    double daoSeconds = 0.0;
-    double rawSeconds = 0.0;
-    auto timeDao = [&] {
-      const auto start = Clock::now();
-      daoPreSale = runOnMainLoop(db->salesDao().checkout(std::move(daoInput))).preSaleId;
-      daoSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    };
-    auto timeRaw = [&] {
-      const auto start = Clock::now();
-      rawPreSale = rawCheckout.run(rawInput, "cart", rawPreSale).preSaleId;
-      rawSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    };
-    if (daoFirst) {
-      timeDao();
-      timeRaw();
-    } else {
-      timeRaw();
-      timeDao();
-    }
-    daoFirst = !daoFirst;
-    daoTimes.push_back(daoSeconds * 1e6);
-    rawTimes.push_back(rawSeconds * 1e6);
-    state.SetIterationTime(daoSeconds + rawSeconds);
+    state.SetIterationTime(turns.run(
+        [&] { daoPreSale = runOnMainLoop(db->salesDao().checkout(std::move(daoInput))).preSaleId; },
+        [&] { rawPreSale = rawCheckout.run(rawInput, "cart", rawPreSale).preSaleId; }));
   }
-  const double dao = median(daoTimes);
-  const double rawMedian = median(rawTimes);
-  state.counters["dao_us"] = dao;
-  state.counters["raw_us"] = rawMedian;
-  state.counters["ratio"] = rawMedian > 0.0 ? dao / rawMedian : 0.0;
+  state.counters["dao_us"] = turns.firstMedian();
+  state.counters["raw_us"] = turns.secondMedian();
+  state.counters["ratio"] = turns.ratio();
   state.counters["dao_wal_MB"] = megabytes(daoFile + "-wal");
   state.counters["raw_wal_MB"] = megabytes(rawFile + "-wal");
-  db->close();
+  runOnMainLoop(db->close());
 }
 BENCHMARK(BM_Checkout)->ArgName("synced")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseManualTime();
 

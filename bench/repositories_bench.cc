@@ -31,7 +31,6 @@ namespace {
 using namespace tarvex;
 using bench::BenchFolder;
 using bench::runOnMainLoop;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kLines = 10;
 
@@ -82,13 +81,6 @@ Checkout cartCheckout(const std::string& cartId, const std::string& preSaleId) {
   return {.sale = std::move(sale), .cartInstanceId = cartId, .preSaleId = preSaleId};
 }
 
-double median(std::vector<double> values) {
-  if (values.empty()) return 0.0;
-  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-  std::nth_element(values.begin(), middle, values.end());
-  return *middle;
-}
-
 void BM_RepositoryCheckout(benchmark::State& state) {
   const bool synced = state.range(0) == 1;
   BenchFolder folder;
@@ -100,42 +92,18 @@ void BM_RepositoryCheckout(benchmark::State& state) {
 
   std::string repositoryPreSale = "repository-first";
   std::string daoPreSale = "dao-first";
-  std::vector<double> repositoryTimes;
-  std::vector<double> daoTimes;
-  bool repositoryFirst = true;
+  bench::TimedInTurns turns;
   for (auto _ : state) {
     runOnMainLoop(db->customStatement(refillSql()));
     Checkout viaRepository = cartCheckout("repository", repositoryPreSale);
     Checkout viaDao = cartCheckout("dao", daoPreSale);
-    double repositorySeconds = 0.0;
-    double daoSeconds = 0.0;
-    auto timeRepository = [&] {
-      const auto start = Clock::now();
-      repositoryPreSale = runOnMainLoop(repository.checkout(std::move(viaRepository))).preSaleId;
-      repositorySeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    };
-    auto timeDao = [&] {
-      const auto start = Clock::now();
-      daoPreSale = runOnMainLoop(db->salesDao().checkout(std::move(viaDao))).preSaleId;
-      daoSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    };
-    if (repositoryFirst) {
-      timeRepository();
-      timeDao();
-    } else {
-      timeDao();
-      timeRepository();
-    }
-    repositoryFirst = !repositoryFirst;
-    repositoryTimes.push_back(repositorySeconds * 1e6);
-    daoTimes.push_back(daoSeconds * 1e6);
-    state.SetIterationTime(repositorySeconds + daoSeconds);
+    state.SetIterationTime(turns.run(
+        [&] { repositoryPreSale = runOnMainLoop(repository.checkout(std::move(viaRepository))).preSaleId; },
+        [&] { daoPreSale = runOnMainLoop(db->salesDao().checkout(std::move(viaDao))).preSaleId; }));
   }
-  const double viaRepository = median(repositoryTimes);
-  const double viaDao = median(daoTimes);
-  state.counters["repository_us"] = viaRepository;
-  state.counters["dao_us"] = viaDao;
-  state.counters["ratio"] = viaDao > 0.0 ? viaRepository / viaDao : 0.0;
+  state.counters["repository_us"] = turns.firstMedian();
+  state.counters["dao_us"] = turns.secondMedian();
+  state.counters["ratio"] = turns.ratio();
   runOnMainLoop(db->close());
 }
 BENCHMARK(BM_RepositoryCheckout)->ArgName("synced")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseManualTime();
