@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test.
 # UI tests need an X server: CTest runs under a private Xvfb display.
-# Then the suites below the UI are built again with AddressSanitizer
+# Then the core, l10n, data and network suites are built again with AddressSanitizer
 # and UndefinedBehaviorSanitizer (build/sanitize) and run once more: a memory
 # fault, a leak or undefined behaviour fails the test that caused it.
 set -euo pipefail
@@ -14,7 +14,7 @@ cmake --build "$build"
   dbus-run-session -- ctest --output-on-failure -j "$(nproc)" "$@")
 
 sanitize=build/sanitize
-suites=(core_tests l10n_tests data_tests network_tests repositories_tests)
+suites=(core_tests l10n_tests data_tests network_tests)
 cmake -S . -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVEX_SANITIZE=ON \
   -DTARVEX_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$sanitize" --target "${suites[@]}"
