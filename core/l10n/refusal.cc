@@ -105,7 +105,7 @@ const std::vector<KindInfo>& kinds() {
        TARVEX_PLAIN(sElGastoAsociadoFueModificadoCorrigeloEnGastos)},
       {K::userUpdateFailed, "userUpdateFailed", {}, TARVEX_PLAIN(sUserUpdateFailed)},
       {K::noStock, "noStock", {{"productOrIngredientId"}}, TARVEX_TEXT(sStockInsuficienteId)},
-      {K::saleEditReasonRequired, "saleEditReasonRequired", {}, TARVEX_PLAIN(sMotivoObligatorio)},
+      {K::reasonRequired, "reasonRequired", {}, TARVEX_PLAIN(sMotivoObligatorio)},
       {K::saleTurnClosed, "saleTurnClosed", {}, TARVEX_PLAIN(sNoSePuedeEditarUnaVentaDeUn)},
       {K::saleLinesLocked, "saleLinesLocked", {}, TARVEX_PLAIN(sNoSePuedeCambiarLasLineasDeUna)},
       {K::lastAdministrator, "lastAdministrator", {}, TARVEX_PLAIN(sDebeExistirAlMenosUnAdministrador)},

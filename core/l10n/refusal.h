@@ -89,9 +89,10 @@ enum class RefusalKind {
   // The checkout: a line's product or one of its recipe ingredients is
   // missing or below zero.
   noStock,                  // productOrIngredientId
-  // Editing a completed sale: no reason, a sale of a closed turn, lines that
-  // a kitchen order or pre-sale has executed.
-  saleEditReasonRequired,
+  // A protected edit or delete without a reason.
+  reasonRequired,
+  // Editing a completed sale: a sale of a closed turn, lines that a kitchen
+  // order or pre-sale has executed.
   saleTurnClosed,
   saleLinesLocked,
   // User administration.

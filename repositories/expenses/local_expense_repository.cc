@@ -3,16 +3,10 @@
 
 #include <utility>
 
-#include "core/errors/state_error.h"
 #include "repositories/frame/hand_over.h"
+#include "repositories/frame/required_reason.h"
 
 namespace tarvex {
-namespace {
-
-bool isBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
-
-}  // namespace
-
 Task<CommandResult> LocalExpenseRepository::create(Expense expense) {
   auto write = dao_->createExpense({.id = expense.id,
                                     .category = expense.category,
@@ -31,7 +25,7 @@ Task<CommandResult> LocalExpenseRepository::create(Expense expense) {
 
 Task<CommandResult> LocalExpenseRepository::update(Expense expense, std::string reason) {
   interceptor_->requireAdmin();
-  if (isBlank(reason)) throw StateError("Motivo obligatorio");
+  reason = requiredReason(reason);
   // Neither the date nor the paid employee is written: an edit keeps them.
   auto write = dao_->upsertExpense({.id = expense.id,
                                     .category = expense.category,

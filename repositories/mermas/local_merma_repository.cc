@@ -7,16 +7,10 @@
 #include <utility>
 
 #include "core/async/cancellation.h"
-#include "core/errors/state_error.h"
 #include "repositories/frame/hand_over.h"
+#include "repositories/frame/required_reason.h"
 
 namespace tarvex {
-namespace {
-
-bool isBlank(std::string_view text) { return text.find_first_not_of(" \t\n\r\f\v") == std::string_view::npos; }
-
-}  // namespace
-
 Task<std::string> LocalMermaRepository::createMerma(StockEntityType entityType, std::string entityId,
                                                     MermaReason reason, double quantity, std::string userId,
                                                     std::optional<std::string> description,
@@ -32,7 +26,7 @@ Task<std::string> LocalMermaRepository::createMerma(StockEntityType entityType, 
 
 Task<CommandResult> LocalMermaRepository::update(Merma record, std::string reason) {
   interceptor_->requireAdmin();
-  if (isBlank(reason)) throw StateError("Motivo obligatorio");
+  reason = requiredReason(reason);
   // The record as it stood comes from the edit's own transaction.
   Merma before = co_await dao_->updateMerma(record.id, record.entityType, record.entityId, record.reason,
                                             record.quantity, record.description);
@@ -46,7 +40,7 @@ Task<CommandResult> LocalMermaRepository::update(Merma record, std::string reaso
 
 Task<CommandResult> LocalMermaRepository::deleteById(std::string) {
   interceptor_->requireAdmin();
-  throw StateError("Motivo obligatorio");
+  throw Refusal(RefusalKind::reasonRequired);
   co_return CommandResult{};  // never reached: makes this a coroutine, so the refusal reaches the co_await
 }
 

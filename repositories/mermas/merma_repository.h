@@ -30,7 +30,7 @@ class MermaRepository {
   /// Rewrites the record with the id of `record` from its entity, reason,
   /// quantity and description; `reason` says why it is edited.
   /// @throw StateError "Solo administrador puede modificar registros protegidos",
-  ///        then StateError "Motivo obligatorio" for a blank reason
+  ///        then the refusal "Motivo obligatorio" for a blank reason
   virtual Task<CommandResult> update(Merma record, std::string reason) = 0;
   /// Refused: after the administrator check, always "Motivo obligatorio".
   virtual Task<CommandResult> deleteById(std::string id) = 0;

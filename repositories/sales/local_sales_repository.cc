@@ -12,16 +12,10 @@
 #include "data/daos/working_turns_dao.h"
 #include "data/database/app_database.h"
 #include "repositories/frame/hand_over.h"
+#include "repositories/frame/required_reason.h"
 
 namespace tarvex {
 namespace {
-
-std::string trimmed(const std::string& text) {
-  constexpr const char* kBlanks = " \t\n\r\f\v";
-  const std::size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
 
 // What the edit's transaction stored, captured on the worker inside it and
 // read on the main thread once the job has completed.
@@ -48,8 +42,7 @@ Task<CheckoutResult> LocalSalesRepository::checkout(Checkout checkout) {
 Task<void> LocalSalesRepository::editSale(SaleEditRequest edit) {
   const std::optional<UserViewModel> user = signedInUser_ ? signedInUser_() : std::nullopt;
   if (!user || user->role != UserRole::admin) throw StateError("Solo administrador puede editar ventas");
-  const std::string reason = trimmed(edit.reason);
-  if (reason.empty()) throw Refusal(RefusalKind::saleEditReasonRequired);
+  const std::string reason = requiredReason(edit.reason);
 
   const std::optional<Sale> stored = co_await sales_->getSaleById(edit.saleId);
   if (!stored) throw Refusal(RefusalKind::saleNotFound);
