@@ -10,9 +10,9 @@ packages=(
   libgtk-3-dev libgtkmm-3.0-dev libsoup-3.0-dev libsqlite3-dev sqlite3 zlib1g-dev
   nlohmann-json3-dev libssl-dev libicu-dev libcairo2-dev libpango1.0-dev
   libxlsxwriter-dev libqrencode-dev librsvg2-dev libgdk-pixbuf-2.0-dev
-  libglib2.0-dev libcups2-dev
+  libglib2.0-dev libcups2-dev glib-networking
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev python3-websockets
   xvfb xauth openbox x11-utils xdotool dbus-x11 at-spi2-core
   # fonts and icons so screens render under a bare X server
   fonts-dejavu-core adwaita-icon-theme shared-mime-info

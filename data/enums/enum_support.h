@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/errors/unsupported_operation.h"
+
 namespace tarvex {
 
 /// @brief Names of an enumeration's members, in declaration order.
@@ -101,14 +103,5 @@ std::string enumToString(E member) {
   text += enumName(member);
   return text;
 }
-
-/// @brief An operation the value does not support, with its message.
-///
-/// Raised by the parse functions that fail ("Unknown movement type: in ") and
-/// by changes to read-only image lists.
-class UnsupportedOperation : public std::logic_error {
- public:
-  using std::logic_error::logic_error;
-};
 
 }  // namespace tarvex

@@ -63,6 +63,13 @@ std::string DateTime::toString() const {
   return text;
 }
 
+std::string DateTime::toIso8601() const {
+  std::string text = toString();
+  const std::size_t blank = text.find(' ');
+  if (blank != std::string::npos) text[blank] = 'T';
+  return text;
+}
+
 DateTime DateTime::parse(const std::string& text) {
   // Date: signed 4-6 digit year, month, day, with or without "-".
   // Time after "T" or a space: hour, optional minutes and seconds (with or

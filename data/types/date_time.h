@@ -44,6 +44,9 @@ class DateTime {
   /// "2024-05-01 10:00:00.000" in the time it is held in, three more digits
   /// when the microseconds are not zero, "Z" when held as UTC.
   std::string toString() const;
+  /// The wire form: "2024-05-01T10:00:00.000" in the time it is held in, the
+  /// same extra digits and "Z" as toString(). parse() reads it back.
+  std::string toIso8601() const;
 
   /// Parses ISO 8601 ("2024-05-01", "2024-05-01T10:00:00.000Z", "20240501 1000+0200").
   /// Text with a zone gives a UTC value, text without one a local one.

@@ -25,6 +25,18 @@ struct CommandResult {
   /// when there is one.
   static CommandResult localSuccess(std::optional<std::string> resultEntityId = std::nullopt);
   static CommandResult failure(std::string errorMessage, std::string commandId = {});
+  /// The server's answers to a command: stamped now.
+  static CommandResult ok(std::string commandId, std::optional<Json> resultData = std::nullopt,
+                          std::optional<std::string> resultEntityId = std::nullopt,
+                          std::optional<std::int64_t> seq = std::nullopt);
+  static CommandResult error(std::string commandId, std::string errorMessage);
+
+  /// Every key in field order, absent values as null.
+  Json toJson() const;
+  /// @throw std::invalid_argument on a missing or ill-typed key.
+  static CommandResult fromJson(const Json& json);
+  std::string toString() const;
+  std::size_t hash() const;
 
   bool operator==(const CommandResult&) const = default;
 };

@@ -25,7 +25,8 @@ Operation Operation::make(OperationType type, std::string entityType, std::strin
                    .entityType = std::move(entityType),
                    .entityId = std::move(entityId),
                    .data = std::move(data),
-                   .timestamp = DateTime::now()};
+                   .timestamp = DateTime::now(),
+                   .originClientId = std::nullopt};
 }
 
 }  // namespace tarvex

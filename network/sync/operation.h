@@ -21,11 +21,17 @@ struct Operation {
   std::optional<Json> data;  // an object, or none
   int version = 1;
   DateTime timestamp;
+  std::optional<std::string> originClientId;  // never set
   int priority = 0;
 
   /// A new operation: a fresh id, version 1, priority 0, now.
   static Operation make(OperationType type, std::string entityType, std::string entityId,
                         std::optional<Json> data = std::nullopt);
+
+  /// Every key in field order, absent values as null (never read back).
+  Json toJson() const;
+  std::string toString() const;
+  std::size_t hash() const;
 
   bool operator==(const Operation&) const = default;
 };

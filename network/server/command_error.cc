@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+#include "network/server/command_error.h"
+
+#include "core/errors/state_error.h"
+#include "core/errors/unsupported_operation.h"
+
+namespace tarvex {
+
+std::string commandErrorText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const StateError& e) {
+    return std::string("Bad state: ") + e.what();
+  } catch (const UnsupportedOperation& e) {
+    return std::string("Unsupported operation: ") + e.what();
+  } catch (const std::exception& e) {
+    return std::string("Exception: ") + e.what();
+  } catch (...) {
+    return "Exception: unknown error";
+  }
+}
+
+}  // namespace tarvex

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// How a command becomes rows: the plain operation's entity routine or the
+// custom action, then every row it changed read back as a canonical operation
+// (its whole entity JSON, or a delete), in foreign-key apply order.
+//
+// Everything here is worker-side: it runs inside the one transaction job of
+// the mutation service (or the read job of a snapshot), over its session.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/values/value_type.h"
+#include "data/enums/entity_type.h"
+#include "network/sync/actor_principal.h"
+#include "network/sync/operation.h"
+
+namespace tarvex {
+
+class DatabaseSession;
+
+/// One row: its entity type and id. A recipe line's id is "productId|ingredientId",
+/// a setting's id its key.
+struct EntityKey {
+  EntityType type = EntityType::product;
+  std::string id;
+  bool operator==(const EntityKey&) const = default;
+};
+
+/// What a custom action answers besides its rows.
+struct CustomCommandResult {
+  std::optional<std::string> resultEntityId;
+  std::optional<Json> resultData;  // an object
+};
+
+/// The rows that go with a deleted row (children) and those whose state a
+/// write changes (touched), captured before the write.
+struct CrudAffected {
+  std::vector<EntityKey> children;
+  std::vector<EntityKey> touched;
+};
+
+/// The input of one custom action.
+struct CustomCommandInput {
+  const std::string& action;
+  const Json& data;  // an object (empty when the command had none)
+  const std::optional<std::string>& entityId;
+  const ActorPrincipal* principal;  // null in-process without a signed-in user
+};
+
+namespace database_operations {
+
+/// The canonical operations of one plain create, update or delete, sorted for
+/// apply. @throw UnsupportedOperation "Unknown entity type: x" for a type
+/// that does not resolve; the routine's own errors pass through.
+std::vector<Operation> executeAndCollect(DatabaseSession& session, const Operation& op,
+                                         const ActorPrincipal* principal);
+/// The routine alone.
+void execute(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
+
+/// A custom action and the canonical operations of the rows it changed.
+/// @throw UnsupportedOperation "Unknown entity type for custom command: x".
+std::pair<CustomCommandResult, std::vector<Operation>> executeCustomAndCollect(
+    DatabaseSession& session, const std::string& action, const std::optional<Json>& data,
+    const std::optional<std::string>& entityId, const std::string& entityType, const ActorPrincipal* principal);
+
+/// Update with the row's entity JSON when it exists (and !deleted), else a
+/// delete without data; id "srv_" + epoch microseconds.
+Operation canonicalOperation(DatabaseSession& session, EntityType type, const std::string& id, bool deleted = false,
+                             bool includeImages = true);
+/// Deletes first, then upserts (without images); a key met again keeps its
+/// first place and takes the later operation. Sorted for apply.
+std::vector<Operation> resolveOps(DatabaseSession& session, const std::vector<EntityKey>& upserts,
+                                  const std::vector<EntityKey>& deletes);
+/// Stable sort by applyRank.
+std::vector<Operation> sortOpsForApply(std::vector<Operation> ops);
+/// 0 master rows, 1 documents and carts, 2 pre-sales, 3 kitchen orders, 4
+/// line rows; an unknown name counts as a product (0).
+int applyRank(std::string_view entityType);
+
+CrudAffected captureCrudAffected(DatabaseSession& session, EntityType type, const std::string& entityId);
+/// The row's entity JSON, or none when it does not exist (always none for the
+/// payroll kinds). Users never carry their password.
+std::optional<Json> fetchEntityJson(DatabaseSession& session, EntityType type, const std::string& id,
+                                    bool includeImages);
+
+/// The 32 snapshot keys in order, each an array of entity JSON. Opens no
+/// transaction of its own.
+Json getAllData(DatabaseSession& session, bool includeImages = false, bool includeUserCredentials = false);
+/// getAllData with images and the users' stored password hashes: the backup's content.
+Json getBackupSnapshot(DatabaseSession& session);
+
+}  // namespace database_operations
+}  // namespace tarvex

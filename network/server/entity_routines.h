@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The tables from an entity type to its plain-write routine and from a
+// custom command's entity type name to its action routine. Each routine lives
+// in a file of its own area (entity_routines_<area>.cc) and is listed once in
+// entity_routines.cc.
+#include <string_view>
+
+#include "data/enums/entity_type.h"
+#include "network/server/database_operations.h"
+
+namespace tarvex {
+
+/// Applies one plain create, update or delete to its table(s), worker-side.
+using EntityRoutine = void (*)(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
+/// Runs one custom action, worker-side.
+using CustomRoutine = CustomCommandResult (*)(DatabaseSession& session, const CustomCommandInput& input);
+
+/// Null for a type without a routine yet.
+EntityRoutine entityRoutineFor(EntityType type);
+/// Exact, case-sensitive names ("cart", "return", ...); null for any other.
+CustomRoutine customRoutineFor(std::string_view entityType);
+
+}  // namespace tarvex

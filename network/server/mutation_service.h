@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/async/task.h"
+#include "core/values/value_type.h"
+#include "data/tables/sync_logs.h"
+#include "network/sync/actor_principal.h"
+#include "network/sync/command.h"
+#include "network/sync/command_result.h"
+#include "network/sync/operation.h"
+
+namespace tarvex {
+
+class AppDatabase;
+
+/// A canonical operation and the sequence number of its change-log row.
+struct CommittedChange {
+  Operation operation;
+  std::int64_t seq = 0;
+  bool operator==(const CommittedChange&) const = default;
+};
+
+/// The one place where a command becomes committed rows: replay from the
+/// receipts or the memo, authorization, one transaction with the change-log
+/// rows and the receipt, then the hand-over of the committed changes.
+class MutationService {
+ public:
+  /// Called on the main loop right after a transaction that changed rows
+  /// committed, before the command's answer is built. Must not throw.
+  using OnCommitted =
+      std::function<void(const std::vector<CommittedChange>& changes, const std::optional<std::string>& connectionId)>;
+
+  static constexpr std::size_t kMemoSize = 200;
+
+  explicit MutationService(std::shared_ptr<AppDatabase> database);
+
+  void setOnCommitted(OnCommitted onCommitted) { onCommitted_ = std::move(onCommitted); }
+
+  /// An ok result (entity id, data, seq) or an error result with the failure's
+  /// text form. Errors of the database before the write itself reach the caller.
+  Task<CommandResult> execute(Command command, std::optional<ActorPrincipal> actor,
+                              std::optional<std::string> connectionId = std::nullopt);
+
+  /// At most 500 change-log rows after seq, ascending.
+  Task<std::vector<SyncLog>> getEntriesSince(std::int64_t seq);
+  /// The highest sequence number, 0 on an empty log.
+  Task<std::int64_t> getLastSeq();
+
+  struct ConsistentSnapshot {
+    Json data;  // the 32 snapshot keys in order
+    std::int64_t lastSeq = 0;
+  };
+  /// The network snapshot and the last sequence number, read in one transaction.
+  Task<ConsistentSnapshot> getConsistentSnapshot();
+
+  const std::shared_ptr<AppDatabase>& database() const { return database_; }
+
+ private:
+  struct Remembered;
+  void remember(const std::string& key, std::string fingerprint, const CommandResult& result);
+
+  std::shared_ptr<AppDatabase> database_;
+  OnCommitted onCommitted_;
+  // The memo: newest at the back; keyed by user and command id.
+  std::list<std::string> memoOrder_;
+  std::unordered_map<std::string, std::shared_ptr<Remembered>> memo_;
+};
+
+}  // namespace tarvex
