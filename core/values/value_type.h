@@ -47,6 +47,13 @@ namespace tarvex {
 
 using Json = nlohmann::ordered_json;
 
+// A hash of a JSON value that agrees with ==: deep, object members in order,
+// numbers by value (1 and 1.0 hash alike, as they compare equal).
+std::size_t jsonHash(const Json& value);
+// The text form of a JSON value: "null", "true", 12, 16.0 (through
+// formatReal), text as it is, lists "[a, b]", objects "{key: value, …}".
+std::string jsonText(const Json& value);
+
 template <class C, class M>
 struct Field {
   const char* name;
@@ -92,6 +99,8 @@ template <class T>
 std::size_t hashOne(const T& value) {
   if constexpr (std::is_floating_point_v<T>) {
     return std::hash<T>{}(value == 0 ? T(0) : value);  // 0.0 == -0.0
+  } else if constexpr (std::is_same_v<T, Json>) {
+    return jsonHash(value);
   } else if constexpr (IsOptional<T>::value) {
     return value ? valueHash(*value) + 1 : 0;
   } else if constexpr (IsVector<T>::value) {
@@ -129,6 +138,8 @@ template <class T>
 std::string textOne(const T& value) {
   if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
     return std::string(value);
+  } else if constexpr (std::is_same_v<T, Json>) {
+    return jsonText(value);
   } else if constexpr (std::is_same_v<T, bool>) {
     return value ? "true" : "false";
   } else if constexpr (std::is_floating_point_v<T>) {
@@ -206,6 +217,8 @@ T readOne(const Json& json, std::string_view where) {
   if constexpr (IsOptional<T>::value) {
     if (json.is_null()) return std::nullopt;
     return readOne<typename T::value_type>(json, where);
+  } else if constexpr (std::is_same_v<T, Json>) {
+    return json;
   } else if constexpr (std::is_same_v<T, bool>) {
     if (!json.is_boolean()) failJson(where, "a boolean", json);
     return json.get<bool>();

@@ -3,7 +3,14 @@
 
 #include <stdexcept>
 
+#include "network/sync/wire_reading.h"
+
 namespace tarvex {
+namespace {
+
+constexpr std::string_view kTypeName = "CommandResult";
+
+}  // namespace
 
 CommandResult CommandResult::localSuccess(std::optional<std::string> resultEntityId) {
   CommandResult result;
@@ -19,6 +26,68 @@ CommandResult CommandResult::failure(std::string errorMessage, std::string comma
   result.errorMessage = std::move(errorMessage);
   result.timestamp = DateTime::now();
   return result;
+}
+
+CommandResult CommandResult::ok(std::string commandId, std::optional<Json> resultData,
+                                std::optional<std::string> resultEntityId, std::optional<std::int64_t> seq) {
+  CommandResult result;
+  result.commandId = std::move(commandId);
+  result.success = true;
+  result.seq = seq;
+  result.resultEntityId = std::move(resultEntityId);
+  result.resultData = std::move(resultData);
+  result.timestamp = DateTime::now();
+  return result;
+}
+
+CommandResult CommandResult::error(std::string commandId, std::string errorMessage) {
+  CommandResult result;
+  result.commandId = std::move(commandId);
+  result.errorMessage = std::move(errorMessage);
+  result.timestamp = DateTime::now();
+  return result;
+}
+
+Json CommandResult::toJson() const {
+  Json json = Json::object();
+  json["commandId"] = commandId;
+  json["success"] = success;
+  json["seq"] = tarvex::toJson(seq);
+  json["resultEntityId"] = tarvex::toJson(resultEntityId);
+  json["resultData"] = resultData ? *resultData : Json(nullptr);
+  json["errorMessage"] = tarvex::toJson(errorMessage);
+  json["timestamp"] = timestamp.toIso8601();
+  return json;
+}
+
+CommandResult CommandResult::fromJson(const Json& json) {
+  wire::requireObject(json, kTypeName);
+  CommandResult result;
+  result.commandId = wire::requireText(json, kTypeName, "commandId");
+  result.success = wire::requireBool(json, kTypeName, "success");
+  result.seq = wire::optionalInteger(json, kTypeName, "seq");
+  result.resultEntityId = wire::optionalText(json, kTypeName, "resultEntityId");
+  result.resultData = wire::optionalObject(json, kTypeName, "resultData");
+  result.errorMessage = wire::optionalText(json, kTypeName, "errorMessage");
+  result.timestamp = wire::requireTimestamp(json, kTypeName, "timestamp");
+  return result;
+}
+
+std::string CommandResult::toString() const {
+  return "CommandResult(commandId: " + commandId + ", success: " + valueText(success) + ", seq: " + valueText(seq) +
+         ", resultEntityId: " + valueText(resultEntityId) + ", resultData: " + valueText(resultData) +
+         ", errorMessage: " + valueText(errorMessage) + ", timestamp: " + timestamp.toString() + ")";
+}
+
+std::size_t CommandResult::hash() const {
+  std::size_t seed = valueHash(commandId);
+  hashCombine(seed, valueHash(success));
+  hashCombine(seed, valueHash(seq));
+  hashCombine(seed, valueHash(resultEntityId));
+  hashCombine(seed, valueHash(resultData));
+  hashCombine(seed, valueHash(errorMessage));
+  hashCombine(seed, wire::hashOf(timestamp));
+  return seed;
 }
 
 void throwIfFailed(const CommandResult& result) {

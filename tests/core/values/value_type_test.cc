@@ -91,6 +91,21 @@ TEST(ValueType, JsonReadingIsStrictAboutKinds) {
   }
 }
 
+TEST(ValueType, JsonValuesPrintAndHashByContent) {
+  const Json row = Json::parse(R"({"name":"Café","price":16.0,"stock":2,"tags":["a",null,true],"note":{}})");
+  EXPECT_EQ(jsonText(row), "{name: Café, price: 16.0, stock: 2, tags: [a, null, true], note: {}}");
+  EXPECT_EQ(valueText(std::optional<Json>(row)), jsonText(row));
+
+  // Numbers compare by value, so 2 and 2.0 must hash alike; key order counts.
+  const Json sameByValue = Json::parse(R"({"name":"Café","price":16,"stock":2.0,"tags":["a",null,true],"note":{}})");
+  ASSERT_EQ(row, sameByValue);
+  EXPECT_EQ(valueHash(row), valueHash(sameByValue));
+  const Json reordered = Json::parse(R"({"price":16.0,"name":"Café","stock":2,"tags":["a",null,true],"note":{}})");
+  EXPECT_NE(row, reordered);
+  EXPECT_NE(valueHash(row), valueHash(reordered));
+  EXPECT_NE(valueHash(Json::parse(R"({"a":[1]})")), valueHash(Json::parse(R"({"a":[[1]]})")));
+}
+
 TEST(ColumnValue, AbsentKeepsGivenReplacesGivenNullClears) {
   std::optional<std::string> note = "old";
   ColumnValue<std::optional<std::string>> absent;

@@ -1,0 +1,318 @@
+// SPDX-License-Identifier: MIT
+#include "network/sync/sync_message.h"
+
+#include <array>
+#include <mutex>
+#include <random>
+#include <stdexcept>
+
+#include "network/sync/wire_reading.h"
+
+namespace tarvex {
+namespace {
+
+constexpr std::array<std::string_view, 20> kTypeNames = {
+    "hello",           "helloAck",    "authRequest",      "authResponse", "snapshotRequest",
+    "snapshotChunk",   "snapshotEnd", "deltaRequest",     "deltaResponse", "command",
+    "commandResult",   "changeEvent", "ping",             "pong",          "watchQueryRequest",
+    "queryUpdate",     "queryDeltaUpdate", "unwatchQueryRequest", "error", "disconnect"};
+constexpr std::string_view kTypeName = "SyncMessageV2";
+
+// Rows are a few levels deep; anything far deeper is not a message of ours,
+// and refusing it keeps the recursive walks over received values (hash,
+// text, writing) within the stack.
+constexpr int kMaxNesting = 128;
+
+SyncMessageV2 made(SyncMessageV2Type type, std::optional<Json> payload = std::nullopt) {
+  SyncMessageV2 message;
+  message.id = generateMessageId();
+  message.type = type;
+  message.timestamp = DateTime::now();
+  message.payload = std::move(payload);
+  return message;
+}
+
+Json orNull(const std::optional<std::string>& value) { return value ? Json(*value) : Json(nullptr); }
+Json orNull(const std::optional<Json>& value) { return value ? *value : Json(nullptr); }
+
+/// True when the text nests arrays and objects deeper than kMaxNesting
+/// (brackets inside strings do not count).
+bool nestsTooDeep(std::string_view text) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxNesting) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string_view nameOf(SyncMessageV2Type type) { return kTypeNames[static_cast<std::size_t>(type)]; }
+
+std::string generateMessageId() {
+  static constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mutex mutex;
+  static std::mt19937_64 random{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
+  std::string suffix(8, ' ');
+  {
+    std::lock_guard lock(mutex);
+    for (char& c : suffix) c = kAlphabet[pick(random)];
+  }
+  return "msg_" + std::to_string(DateTime::now().millisecondsSinceEpoch()) + "_" + suffix;
+}
+
+// ---- Factories ------------------------------------------------------------------
+
+SyncMessageV2 SyncMessageV2::hello(std::optional<std::string> clientId, std::optional<std::string> clientName,
+                                   std::optional<std::string> deviceId, std::optional<std::string> locale) {
+  Json payload = Json::object();
+  payload["clientId"] = orNull(clientId);
+  payload["clientName"] = orNull(clientName);
+  payload["deviceId"] = orNull(deviceId);
+  payload["locale"] = orNull(locale);
+  return made(SyncMessageV2Type::hello, std::move(payload));
+}
+
+SyncMessageV2 SyncMessageV2::helloAck(std::optional<std::string> assignedName, std::string connectionId) {
+  std::optional<Json> payload;
+  if (assignedName) payload = Json{{"assignedName", *assignedName}};
+  SyncMessageV2 message = made(SyncMessageV2Type::helloAck, std::move(payload));
+  message.connectionId = std::move(connectionId);
+  return message;
+}
+
+SyncMessageV2 SyncMessageV2::authRequest(std::string password, std::string username) {
+  Json payload = Json::object();
+  payload["username"] = std::move(username);
+  payload["password"] = std::move(password);
+  return made(SyncMessageV2Type::authRequest, std::move(payload));
+}
+
+SyncMessageV2 SyncMessageV2::authResponse(bool success, std::optional<std::string> errorMessage,
+                                          std::optional<std::string> token, std::optional<Json> user) {
+  Json payload = Json::object();
+  payload["success"] = success;
+  payload["token"] = orNull(token);
+  payload["errorMessage"] = orNull(errorMessage);
+  payload["user"] = orNull(user);
+  return made(SyncMessageV2Type::authResponse, std::move(payload));
+}
+
+SyncMessageV2 SyncMessageV2::snapshotRequest() { return made(SyncMessageV2Type::snapshotRequest); }
+
+SyncMessageV2 SyncMessageV2::snapshotChunk(std::string entityKey, Json rows, int chunkIndex, int chunkCount) {
+  Json payload = Json::object();
+  payload["rows"] = std::move(rows);
+  SyncMessageV2 message = made(SyncMessageV2Type::snapshotChunk, std::move(payload));
+  message.entityType = std::move(entityKey);
+  message.chunkIndex = chunkIndex;
+  message.totalChunks = chunkCount;
+  message.isLastChunk = chunkIndex + 1 == chunkCount;
+  return message;
+}
+
+SyncMessageV2 SyncMessageV2::snapshotEnd(std::int64_t lastSeq) {
+  SyncMessageV2 message = made(SyncMessageV2Type::snapshotEnd);
+  message.seq = lastSeq;
+  return message;
+}
+
+SyncMessageV2 SyncMessageV2::deltaRequest(std::int64_t sinceSeq) {
+  SyncMessageV2 message = made(SyncMessageV2Type::deltaRequest);
+  message.seq = sinceSeq;
+  return message;
+}
+
+SyncMessageV2 SyncMessageV2::deltaResponse(Json entries, std::int64_t fromSeq, bool hasMore, std::int64_t toSeq) {
+  Json payload = Json::object();
+  payload["fromSeq"] = fromSeq;
+  payload["toSeq"] = toSeq;
+  payload["entries"] = std::move(entries);
+  payload["hasMore"] = hasMore;
+  SyncMessageV2 message = made(SyncMessageV2Type::deltaResponse, std::move(payload));
+  message.seq = toSeq;
+  return message;
+}
+
+SyncMessageV2 SyncMessageV2::commandMessage(Command command) {
+  SyncMessageV2 message = made(SyncMessageV2Type::command);
+  message.command = std::move(command);
+  return message;
+}
+
+SyncMessageV2 SyncMessageV2::commandResultMessage(CommandResult result) {
+  SyncMessageV2 message = made(SyncMessageV2Type::commandResult);
+  message.commandResult = std::move(result);
+  return message;
+}
+
+SyncMessageV2 SyncMessageV2::changeEvent(std::string commandType, Json data, std::string entityId,
+                                         std::string entityType, std::int64_t seq) {
+  Json payload = Json::object();
+  payload["commandType"] = std::move(commandType);
+  payload["entityId"] = std::move(entityId);
+  payload["data"] = std::move(data);
+  SyncMessageV2 message = made(SyncMessageV2Type::changeEvent, std::move(payload));
+  message.seq = seq;
+  message.entityType = std::move(entityType);
+  return message;
+}
+
+SyncMessageV2 SyncMessageV2::ping() { return made(SyncMessageV2Type::ping); }
+
+SyncMessageV2 SyncMessageV2::pong() { return made(SyncMessageV2Type::pong); }
+
+SyncMessageV2 SyncMessageV2::watchQueryRequest(std::optional<Json> params, std::string queryId,
+                                               std::string queryType) {
+  Json payload = Json::object();
+  payload["queryId"] = std::move(queryId);
+  payload["queryType"] = std::move(queryType);
+  if (params) payload["params"] = std::move(*params);
+  return made(SyncMessageV2Type::watchQueryRequest, std::move(payload));
+}
+
+SyncMessageV2 SyncMessageV2::queryUpdate(std::string queryId, Json rows) {
+  Json payload = Json::object();
+  payload["queryId"] = std::move(queryId);
+  payload["rows"] = std::move(rows);
+  payload["updateSeq"] = 0;
+  return made(SyncMessageV2Type::queryUpdate, std::move(payload));
+}
+
+SyncMessageV2 SyncMessageV2::queryDeltaUpdate(Json added, Json orderedIds, std::string queryId, Json removed,
+                                              Json updated) {
+  Json payload = Json::object();
+  payload["queryId"] = std::move(queryId);
+  payload["added"] = std::move(added);
+  payload["updated"] = std::move(updated);
+  payload["removed"] = std::move(removed);
+  payload["updateSeq"] = 0;
+  payload["orderedIds"] = std::move(orderedIds);
+  return made(SyncMessageV2Type::queryDeltaUpdate, std::move(payload));
+}
+
+SyncMessageV2 SyncMessageV2::unwatchQueryRequest(std::string queryId) {
+  Json payload = Json::object();
+  payload["queryId"] = std::move(queryId);
+  return made(SyncMessageV2Type::unwatchQueryRequest, std::move(payload));
+}
+
+SyncMessageV2 SyncMessageV2::error(std::string message, std::optional<std::string> queryId) {
+  std::optional<Json> payload;
+  if (queryId) payload = Json{{"queryId", *queryId}};
+  SyncMessageV2 result = made(SyncMessageV2Type::error, std::move(payload));
+  result.errorMessage = std::move(message);
+  return result;
+}
+
+SyncMessageV2 SyncMessageV2::disconnect() { return made(SyncMessageV2Type::disconnect); }
+
+// ---- JSON -----------------------------------------------------------------------
+
+Json SyncMessageV2::toJson() const {
+  Json json = Json::object();
+  json["id"] = id;
+  json["type"] = std::string(nameOf(type));
+  json["protocolVersion"] = protocolVersion;
+  json["connectionId"] = orNull(connectionId);
+  json["timestamp"] = timestamp.toIso8601();
+  json["payload"] = orNull(payload);
+  json["errorMessage"] = orNull(errorMessage);
+  json["command"] = command ? command->toJson() : Json(nullptr);
+  json["commandResult"] = commandResult ? commandResult->toJson() : Json(nullptr);
+  json["seq"] = tarvex::toJson(seq);
+  json["entityType"] = orNull(entityType);
+  json["chunkIndex"] = tarvex::toJson(chunkIndex);
+  json["totalChunks"] = tarvex::toJson(totalChunks);
+  json["isLastChunk"] = isLastChunk;
+  return json;
+}
+
+std::string SyncMessageV2::encode() const {
+  // Text that is not valid UTF-8 (a damaged row) is sent with U+FFFD in its
+  // place rather than making the whole frame unsendable.
+  return toJson().dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+SyncMessageV2 SyncMessageV2::fromJson(const Json& json) {
+  wire::requireObject(json, kTypeName);
+  SyncMessageV2 message;
+  message.id = wire::requireText(json, kTypeName, "id");
+  message.type = static_cast<SyncMessageV2Type>(wire::enumIndex(wire::member(json, "type"), kTypeNames));
+  message.protocolVersion = wire::optionalInt(json, kTypeName, "protocolVersion").value_or(kProtocolVersion);
+  message.connectionId = wire::optionalText(json, kTypeName, "connectionId");
+  message.timestamp = wire::requireTimestamp(json, kTypeName, "timestamp");
+  message.payload = wire::optionalObject(json, kTypeName, "payload");
+  message.errorMessage = wire::optionalText(json, kTypeName, "errorMessage");
+  if (const Json& command = wire::member(json, "command"); !command.is_null()) {
+    message.command = Command::fromJson(command);
+  }
+  if (const Json& result = wire::member(json, "commandResult"); !result.is_null()) {
+    message.commandResult = CommandResult::fromJson(result);
+  }
+  message.seq = wire::optionalInteger(json, kTypeName, "seq");
+  message.entityType = wire::optionalText(json, kTypeName, "entityType");
+  message.chunkIndex = wire::optionalInt(json, kTypeName, "chunkIndex");
+  message.totalChunks = wire::optionalInt(json, kTypeName, "totalChunks");
+  message.isLastChunk = wire::optionalBool(json, kTypeName, "isLastChunk").value_or(false);
+  return message;
+}
+
+SyncMessageV2 SyncMessageV2::decode(std::string_view text) {
+  if (nestsTooDeep(text)) {
+    throw std::invalid_argument("The message nests deeper than " + std::to_string(kMaxNesting) + " levels");
+  }
+  Json json;
+  try {
+    json = Json::parse(text);
+  } catch (const Json::parse_error& failure) {
+    throw std::invalid_argument(std::string("The message is not valid JSON: ") + failure.what());
+  }
+  if (!json.is_object()) throw std::invalid_argument("The message is not a JSON object");
+  return fromJson(json);
+}
+
+// ---- Text form and hash ---------------------------------------------------------
+
+std::string SyncMessageV2::toString() const {
+  return "SyncMessageV2(id: " + id + ", type: " + wire::enumText("SyncMessageV2Type", nameOf(type)) +
+         ", protocolVersion: " + valueText(protocolVersion) + ", connectionId: " + valueText(connectionId) +
+         ", timestamp: " + timestamp.toString() + ", payload: " + valueText(payload) +
+         ", errorMessage: " + valueText(errorMessage) +
+         ", command: " + valueText(command) + ", commandResult: " + valueText(commandResult) +
+         ", seq: " + valueText(seq) + ", entityType: " + valueText(entityType) +
+         ", chunkIndex: " + valueText(chunkIndex) + ", totalChunks: " + valueText(totalChunks) +
+         ", isLastChunk: " + valueText(isLastChunk) + ")";
+}
+
+std::size_t SyncMessageV2::hash() const {
+  std::size_t seed = valueHash(id);
+  hashCombine(seed, valueHash(type));
+  hashCombine(seed, valueHash(protocolVersion));
+  hashCombine(seed, valueHash(connectionId));
+  hashCombine(seed, wire::hashOf(timestamp));
+  hashCombine(seed, valueHash(payload));
+  hashCombine(seed, valueHash(errorMessage));
+  hashCombine(seed, valueHash(command));
+  hashCombine(seed, valueHash(commandResult));
+  hashCombine(seed, valueHash(seq));
+  hashCombine(seed, valueHash(entityType));
+  hashCombine(seed, valueHash(chunkIndex));
+  hashCombine(seed, valueHash(totalChunks));
+  hashCombine(seed, valueHash(isLastChunk));
+  return seed;
+}
+
+}  // namespace tarvex
