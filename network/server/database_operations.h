@@ -61,14 +61,24 @@ std::vector<Operation> executeAndCollect(DatabaseSession& session, const Operati
 /// The routine alone.
 void execute(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
 
-/// A custom action and the canonical operations of the rows it changed.
-/// @throw UnsupportedOperation "Unknown entity type for custom command: x".
+/// A custom action and the canonical operations of the rows it changed
+/// (collectCustomAffected). @throw UnsupportedOperation "Unknown entity type
+/// for custom command: x" for a name without an action table.
 std::pair<CustomCommandResult, std::vector<Operation>> executeCustomAndCollect(
     DatabaseSession& session, const std::string& action, const std::optional<Json>& data,
     const std::optional<std::string>& entityId, const std::string& entityType, const ActorPrincipal* principal);
 
+/// The rows a custom action changed, as canonical operations sorted for apply.
+/// For now the row its result names (resultEntityId), as an update, when the
+/// command's entity type resolves ("cart" naming cart instances); the actions'
+/// own affected rows plug in here.
+std::vector<Operation> collectCustomAffected(DatabaseSession& session, const std::string& entityType,
+                                             const std::string& action, const CustomCommandResult& result,
+                                             const std::optional<std::string>& entityId);
+
 /// Update with the row's entity JSON when it exists (and !deleted), else a
-/// delete without data; id "srv_" + epoch microseconds.
+/// delete without data; id "srv_" + epoch microseconds (strictly increasing
+/// within the process, so two operations never share an id).
 Operation canonicalOperation(DatabaseSession& session, EntityType type, const std::string& id, bool deleted = false,
                              bool includeImages = true);
 /// Deletes first, then upserts (without images); a key met again keeps its
@@ -82,13 +92,24 @@ std::vector<Operation> sortOpsForApply(std::vector<Operation> ops);
 int applyRank(std::string_view entityType);
 
 CrudAffected captureCrudAffected(DatabaseSession& session, EntityType type, const std::string& entityId);
+/// Whether the row may leave the server: false for a setting whose key is
+/// device-local (isDeviceLocalSettingKey), whose canonical operations the
+/// mutation service keeps out of the change log, the events and the receipts.
+bool isReplicated(const EntityKey& entity);
+
 /// The row's entity JSON, or none when it does not exist (always none for the
 /// payroll kinds). Users never carry their password.
 std::optional<Json> fetchEntityJson(DatabaseSession& session, EntityType type, const std::string& id,
                                     bool includeImages);
 
+/// The most audit entries a snapshot carries (the newest).
+inline constexpr int kAuditLogLimit = 100000;
+
 /// The 32 snapshot keys in order, each an array of entity JSON. Opens no
-/// transaction of its own.
+/// transaction of its own. Working turns are all there, also those whose
+/// opening user is gone. The network form (without includeUserCredentials)
+/// leaves out the device-local settings; the backup form keeps them and adds
+/// each user's stored password hash.
 Json getAllData(DatabaseSession& session, bool includeImages = false, bool includeUserCredentials = false);
 /// getAllData with images and the users' stored password hashes: the backup's content.
 Json getBackupSnapshot(DatabaseSession& session);
