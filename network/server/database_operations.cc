@@ -182,6 +182,11 @@ void execute(DatabaseSession& session, const Operation& op, const ActorPrincipal
 
 std::vector<Operation> executeAndCollect(DatabaseSession& session, const Operation& op,
                                          const ActorPrincipal* principal) {
+  return collectAroundWrite(session, op, [&] { execute(session, op, principal); });
+}
+
+std::vector<Operation> collectAroundWrite(DatabaseSession& session, const Operation& op,
+                                          const std::function<void()>& write) {
   const EntityType type = entityTypeFromName(op.entityType);
   const bool deleting = op.type == OperationType::delete_;
   const bool mermaUpdate = op.type == OperationType::update && type == EntityType::merma;
@@ -190,7 +195,7 @@ std::vector<Operation> executeAndCollect(DatabaseSession& session, const Operati
   std::optional<CrudAffected> before;
   if (deleting || mermaUpdate) before = captureCrudAffected(session, type, id);
 
-  execute(session, op, principal);
+  write();
 
   std::vector<Operation> ops = parentUpserts(session, type, deleting ? std::string() : id);
   ops.push_back(canonicalOperation(session, type, id, deleting, /*includeImages=*/true));

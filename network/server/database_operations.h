@@ -7,6 +7,7 @@
 // Everything here is worker-side: it runs inside the one transaction job of
 // the mutation service (or the read job of a snapshot), over its session.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,7 +59,12 @@ namespace database_operations {
 /// that does not resolve; the routine's own errors pass through.
 std::vector<Operation> executeAndCollect(DatabaseSession& session, const Operation& op,
                                          const ActorPrincipal* principal);
-/// The routine alone.
+/// executeAndCollect around any write that applies `op` (the entity routine
+/// there): the capture before it, the read-back after it. The type must resolve.
+std::vector<Operation> collectAroundWrite(DatabaseSession& session, const Operation& op,
+                                          const std::function<void()>& write);
+/// The routine alone. @throw UnsupportedOperation "Unknown entity type: x", or
+/// "No routine for entity type: x" for a type whose routine is not built.
 void execute(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
 
 /// A custom action and the canonical operations of the rows it changed

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// A real application database on a temporary file, with worker-side jobs run
+// to their end from the test body.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/database/app_database.h"
+#include "data/session/database_session.h"
+#include "support/main_loop_runner.h"
+#include "support/temporary_folder.h"
+
+namespace tarvex::testing {
+
+class ServerDatabaseTest : public ::testing::Test {
+ protected:
+  ServerDatabaseTest()
+      : db(std::make_shared<AppDatabase>(
+            AppDatabase::Options{(folder.path() / "server.sqlite").string(), nullptr, false})) {}
+  ~ServerDatabaseTest() override { runUntilComplete(db->close()); }
+
+  /// Runs a job on the database worker and gives its result.
+  template <class F>
+  auto onWorker(F job) {
+    return runUntilComplete(db->run({}, std::move(job)));
+  }
+
+  /// One bound statement on the worker.
+  void exec(std::string sql, std::vector<sqlite::SqlValue> args = {}) {
+    onWorker([sql = std::move(sql), args = std::move(args)](DatabaseSession& session) { session.execute(sql, args); });
+  }
+
+  TemporaryFolder folder;
+  std::shared_ptr<AppDatabase> db;
+};
+
+}  // namespace tarvex::testing
