@@ -23,6 +23,10 @@ void AppLogger::warning(std::string_view message, std::string_view tag) {
   write(G_LOG_LEVEL_WARNING, message, tag);
 }
 
+void AppLogger::debug(std::string_view message, std::string_view tag) {
+  write(G_LOG_LEVEL_DEBUG, message, tag);
+}
+
 void AppLogger::info(std::string_view message, std::string_view tag) {
   write(G_LOG_LEVEL_INFO, message, tag);
 }

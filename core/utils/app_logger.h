@@ -13,6 +13,8 @@ class AppLogger {
 
   /// Level 900.
   static void warning(std::string_view message, std::string_view tag = kDefaultTag);
+  /// Debug level: shown only when G_MESSAGES_DEBUG names the tag (or "all").
+  static void debug(std::string_view message, std::string_view tag = kDefaultTag);
   /// Level 800.
   static void info(std::string_view message, std::string_view tag = kDefaultTag);
   /// Level 1000. Logged as critical: GLib's error level aborts the process.
