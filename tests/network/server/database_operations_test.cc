@@ -224,6 +224,12 @@ TEST_F(DatabaseOperationsTest, DeletesCaptureTheirChildrenAndTouchedRows) {
   run(db->purchaseItems().insert(
       PurchaseItemsCompanion::insert("pu1", 1, 1, 1, {.id = std::string("pl2"), .productId = std::string("tea")})));
 
+  run(db->cartInstances().insert(CartInstancesCompanion::insert("ana", "Mesa 1", {.id = std::string("cart1")})));
+  run(db->cartItems().insert(CartItemsCompanion::insert("cart1", "coffee", 1, {.id = std::string("ca1")})));
+  addPreSale("ps3", "cart1");
+  run(db->stockMovements().insert(StockMovementsCompanion::insert(StockEntityType::ingredient, "milk", MovementType::in_,
+                                                                  1, "ana", {.id = std::string("sm1")})));
+
   struct Case {
     EntityType type;
     std::string id;
@@ -246,6 +252,9 @@ TEST_F(DatabaseOperationsTest, DeletesCaptureTheirChildrenAndTouchedRows) {
       {EntityType::purchase, "pu1", {"purchaseItem pl1", "purchaseItem pl2"}, {"ingredient milk", "product tea"}},
       {EntityType::purchaseItem, "pl2", {}, {"product tea"}},
       {EntityType::comanda, "c1", {"comandaItem ci1", "comandaItem ci2"}, {}},
+      {EntityType::cartInstance, "cart1", {"cartItem ca1"}, {"preSale ps3"}},
+      {EntityType::stockMovement, "sm1", {}, {"ingredient milk"}},
+      {EntityType::stockMovement, "missing", {}, {}},
       {EntityType::currency, "any", {}, {}},
   };
   for (const Case& c : cases) {
