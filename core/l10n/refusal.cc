@@ -111,6 +111,7 @@ const std::vector<KindInfo>& kinds() {
       {K::lastAdministrator, "lastAdministrator", {}, TARVEX_PLAIN(sDebeExistirAlMenosUnAdministrador)},
       {K::administratorExists, "administratorExists", {}, TARVEX_PLAIN(errUnauthorized)},
       {K::emptyPassword, "emptyPassword", {}, TARVEX_PLAIN(sLaContrasenaNoPuedeEstarVacia)},
+      {K::notPermitted, "notPermitted", {}, TARVEX_PLAIN(sSinPermisoParaEstaOperacion)},
   });
   return table;
 }

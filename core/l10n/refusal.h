@@ -99,9 +99,12 @@ enum class RefusalKind {
   lastAdministrator,        // the change would leave no administrator
   administratorExists,      // the first administrator's set-up when one exists
   emptyPassword,
+  // The server's authorization: the acting user's role and modules do not
+  // allow the command.
+  notPermitted,
 };
 /// The last kind: a new kind goes after it and becomes the last.
-inline constexpr RefusalKind kLastRefusalKind = RefusalKind::emptyPassword;
+inline constexpr RefusalKind kLastRefusalKind = RefusalKind::notPermitted;
 
 /// One argument: a text (an id, a name, a status's member name) or a whole number.
 using RefusalArgument = std::variant<std::string, std::int64_t>;

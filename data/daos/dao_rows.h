@@ -63,10 +63,15 @@ Companion withoutId(Companion values) {
 /// Checks the value set as a whole row (every required column given), as a
 /// replace would. @throw std::invalid_argument when the id is absent, the
 /// validation error when a rule refuses.
+template <class Companion>
+void checkWholeRowOf(const TableInfo& info, const Companion& values, const char* operation) {
+  if (!values.id.present()) throw std::invalid_argument(std::string(operation) + " needs the row's id");
+  checkIntegrity(info, values.toColumns(), /*inserting=*/true, [&] { return values.toString(); });
+}
+
 template <class Table>
 void checkWholeRow(const Table& table, const typename Table::Companion& values, const char* operation) {
-  if (!values.id.present()) throw std::invalid_argument(std::string(operation) + " needs the row's id");
-  checkIntegrity(table.info(), values.toColumns(), /*inserting=*/true, [&] { return values.toString(); });
+  checkWholeRowOf(table.info(), values, operation);
 }
 
 /// Rewrites the row with the value set's id: the value set is checked as a
@@ -81,6 +86,30 @@ Task<bool> updateById(const Table& table, typename Table::Companion values, cons
   co_return (co_await std::move(update)) > 0;
 }
 
+/// The worker-side step of an upsert by id over checked columns: `row` is
+/// inserted when no row has the id, else `rest` (the columns without the id)
+/// is written over the stored row.
+inline void upsertColumnsById(DatabaseSession& session, const TableInfo& info, const std::string& id,
+                              const ColumnValues& row, const ColumnValues& rest) {
+  const std::string select = "SELECT 1 FROM \"" + std::string(info.sqlName) + "\" WHERE id = ?";
+  const sqlite::SqlValue key[] = {id};
+  if (session.select(select, key).empty()) {
+    insertRow(session, info, row);
+  } else {
+    updateRows(session, info, rest, "id = ?", key);
+  }
+}
+
+/// upsertById's worker-side form, for a job that stores the row among writes
+/// of its own; it notes the table.
+/// @throw std::invalid_argument when the id is absent.
+template <class Companion>
+void upsertByIdOn(DatabaseSession& session, const TableInfo& info, const Companion& values, const char* operation) {
+  checkWholeRowOf(info, values, operation);
+  upsertColumnsById(session, info, values.id.value(), values.toColumns(), withoutId(values).toColumns());
+  session.noteWrites({std::string(info.sqlName)});
+}
+
 /// Stores a row as another terminal (or an edit form) gives it, in one
 /// worker job: inserted when no row has its id, else written over the stored
 /// row as updateById does. With `inTransaction` the job is one transaction.
@@ -91,15 +120,7 @@ Task<void> upsertById(AppDatabase& database, const Table& table, typename Table:
   checkWholeRow(table, values, operation);
   const TableInfo* info = &table.info();
   auto job = [info, id = values.id.value(), row = values.toColumns(), rest = withoutId(values).toColumns()](
-                 DatabaseSession& session) {
-    const std::string select = "SELECT 1 FROM \"" + std::string(info->sqlName) + "\" WHERE id = ?";
-    const sqlite::SqlValue key[] = {id};
-    if (session.select(select, key).empty()) {
-      insertRow(session, *info, row);
-    } else {
-      updateRows(session, *info, rest, "id = ?", key);
-    }
-  };
+                 DatabaseSession& session) { upsertColumnsById(session, *info, id, row, rest); };
   const TableSet writes{std::string(info->sqlName)};
   if (inTransaction) {
     auto write = database.runInTransaction(writes, std::move(job));

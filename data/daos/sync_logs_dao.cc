@@ -43,12 +43,16 @@ Task<std::vector<SyncLog>> SyncLogsDao::getEntriesSince(std::int64_t sequence) {
   co_return rowsAs<SyncLog>(rows);
 }
 
-Task<std::int64_t> SyncLogsDao::getLastSeq() {
-  auto read = db().customSelect("SELECT MAX(id) AS max_id FROM sync_logs");
-  const auto rows = co_await std::move(read);
-  if (rows.empty()) co_return 0;
+std::int64_t SyncLogsDao::lastSeqOn(DatabaseSession& session) {
+  const auto rows = session.select("SELECT MAX(id) AS max_id FROM sync_logs");
+  if (rows.empty()) return 0;
   const auto* last = std::get_if<std::int64_t>(&rows.front().at("max_id"));
-  co_return last ? *last : 0;
+  return last ? *last : 0;
+}
+
+Task<std::int64_t> SyncLogsDao::getLastSeq() {
+  auto read = db().run({}, lastSeqOn);
+  co_return co_await std::move(read);
 }
 
 }  // namespace tarvex

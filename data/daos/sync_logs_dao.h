@@ -43,6 +43,8 @@ class SyncLogsDao : public Dao {
 
   /// The greatest sequence number; 0 on an empty log.
   Task<std::int64_t> getLastSeq();
+  /// getLastSeq's worker-side form, for a read that must agree with others of its job.
+  static std::int64_t lastSeqOn(DatabaseSession& session);
 };
 
 }  // namespace tarvex

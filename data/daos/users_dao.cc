@@ -204,13 +204,17 @@ Stream<std::vector<UserWithModules>> UsersDao::watchUsersWithModules() {
   return watchQuery<std::vector<UserWithModules>>(db(), {"users", "permissions"}, usersWithModules);
 }
 
+std::optional<UserWithModules> UsersDao::selectUserWithModules(DatabaseSession& session, const std::string& userId) {
+  std::optional<User> user = userById(session, userId);
+  if (!user) return std::nullopt;
+  UserWithModules found{std::move(*user), {}};
+  for (const Permission& permission : permissionsOf(session, userId)) found.modules.push_back(permission.module);
+  return found;
+}
+
 Task<std::optional<UserWithModules>> UsersDao::getUserWithModules(std::string userId) {
-  auto read = db().run({}, [userId = std::move(userId)](DatabaseSession& session) -> std::optional<UserWithModules> {
-    std::optional<User> user = userById(session, userId);
-    if (!user) return std::nullopt;
-    UserWithModules found{std::move(*user), {}};
-    for (const Permission& permission : permissionsOf(session, userId)) found.modules.push_back(permission.module);
-    return found;
+  auto read = db().run({}, [userId = std::move(userId)](DatabaseSession& session) {
+    return selectUserWithModules(session, userId);
   });
   co_return co_await std::move(read);
 }

@@ -15,6 +15,8 @@
 
 namespace tarvex {
 
+class DatabaseSession;
+
 /// A user with the modules of its permission rows, in the order the database returned them.
 struct UserWithModules {
   User user;
@@ -56,6 +58,9 @@ class UsersDao : public Dao {
   /// The same list, re-emitted after every committed change of users or permissions.
   Stream<std::vector<UserWithModules>> watchUsersWithModules();
   Task<std::optional<UserWithModules>> getUserWithModules(std::string userId);
+  /// getUserWithModules' worker-side form, for a job that must judge the
+  /// user as the database has it inside its own transaction.
+  static std::optional<UserWithModules> selectUserWithModules(DatabaseSession& session, const std::string& userId);
 
   /// The user whose name equals `name` exactly (case counts, nothing is
   /// trimmed) when the password verifies; none otherwise, also for an

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -30,8 +31,16 @@ struct CommittedChange {
 };
 
 /// The one place where a command becomes committed rows: replay from the
-/// receipts or the memo, authorization, one transaction with the change-log
+/// memo or the receipts, authorization, one transaction with the change-log
 /// rows and the receipt, then the hand-over of the committed changes.
+///
+/// Everything a command reads and writes on the database (its receipt, the
+/// acting user as the users table has it now, the policy's and the
+/// authorization table's checks, the entity routine, the change-log rows and
+/// the new receipt) is one transaction job. Every command that changed a row,
+/// and every protected one, leaves a receipt keyed by its id with its
+/// fingerprint: resent after a dropped connection or a restart it answers its
+/// first result (without a sequence number) and is never applied twice.
 class MutationService {
  public:
   /// Called on the main loop right after a transaction that changed rows
@@ -64,8 +73,20 @@ class MutationService {
 
   const std::shared_ptr<AppDatabase>& database() const { return database_; }
 
+  /// "Command id reused with different payload".
+  static constexpr std::string_view kReusedIdMessage = "Command id reused with different payload";
+  /// "Actor no válido o revocado": no actor, or its user no longer exists.
+  static constexpr std::string_view kRevokedActorMessage = "Actor no válido o revocado";
+
+  /// The SHA-256 (64 lower-case hex digits) of the compact JSON
+  /// {"type", "entityType", "entityId", "customAction", "data", "userId"}:
+  /// the command as sent and the acting user's id (null without an actor), so
+  /// that another user's command under the same id never matches.
+  static std::string fingerprint(const Command& command, const std::optional<ActorPrincipal>& actor);
+
  private:
   struct Remembered;
+  const Remembered* recall(const std::string& key);
   void remember(const std::string& key, std::string fingerprint, const CommandResult& result);
 
   std::shared_ptr<AppDatabase> database_;

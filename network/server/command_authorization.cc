@@ -1,0 +1,232 @@
+// SPDX-License-Identifier: MIT
+#include "network/server/command_authorization.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "data/daos/users_dao.h"
+
+namespace tarvex {
+namespace {
+
+using M = TarvexModules;
+using Rule = std::optional<AccessRule>;
+
+const std::vector<UserRole> kStaff = {UserRole::manager, UserRole::cashier, UserRole::waiter, UserRole::areaWorker};
+
+/// Any staff role holding one of the modules.
+Rule withModule(std::vector<TarvexModules> modules) { return AccessRule{kStaff, std::move(modules)}; }
+
+const Rule kAdminOnly = std::nullopt;
+const Rule kAnySignedIn = AccessRule{kStaff, {}};
+const Rule kPos = withModule({M::pos});
+const Rule kPosOrComandas = withModule({M::pos, M::comandas});
+const Rule kPosOrManagement = withModule({M::pos, M::management});
+const Rule kPosOrInventory = withModule({M::pos, M::inventory});
+const Rule kInventory = withModule({M::inventory});
+const Rule kManagement = withModule({M::management});
+const Rule kSettings = withModule({M::settings});
+const Rule kTotals = withModule({M::dashboard, M::reports, M::pos, M::management});
+
+struct PlainRow {
+  EntityType type;
+  Rule create;
+  Rule update;
+  Rule remove;
+};
+
+// The plain writes, one row per entity type. The edits and deletes of the
+// protected records are the administrator's (the mutation policy says why
+// first); the audit log is append-only.
+const std::vector<PlainRow>& plainRows() {
+  using E = EntityType;
+  static const std::vector<PlainRow> rows = {
+      // Selling.
+      {E::sale, kPos, kAdminOnly, kAdminOnly},
+      {E::saleItem, kPos, kAdminOnly, kAdminOnly},
+      {E::saleReturn, kPos, kAdminOnly, kAdminOnly},
+      {E::saleReturnItem, kPos, kAdminOnly, kAdminOnly},
+      {E::cartInstance, kPos, kPos, kPos},
+      {E::cartItem, kPos, kPos, kPos},
+      {E::preSale, kPos, kAdminOnly, kAdminOnly},
+      {E::comanda, kPosOrComandas, kAdminOnly, kAdminOnly},
+      {E::comandaItem, kPosOrComandas, kPosOrComandas, kPosOrComandas},
+      {E::customer, kPosOrManagement, kPosOrManagement, kPosOrManagement},
+      {E::workingTurn, kPos, kAdminOnly, kAdminOnly},
+      // Catalog and stock.
+      {E::product, kInventory, kInventory, kInventory},
+      {E::ingredient, kInventory, kInventory, kInventory},
+      {E::productIngredient, kInventory, kInventory, kInventory},
+      {E::productCategory, kInventory, kInventory, kInventory},
+      {E::stockMovement, kInventory, kAdminOnly, kAdminOnly},
+      {E::merma, kInventory, kAdminOnly, kAdminOnly},
+      {E::purchase, kInventory, kAdminOnly, kAdminOnly},
+      {E::purchaseItem, kInventory, kAdminOnly, kAdminOnly},
+      {E::supplier, kInventory, kInventory, kInventory},
+      // Expenses.
+      {E::expense, kManagement, kAdminOnly, kAdminOnly},
+      {E::expenseCategory, kManagement, kManagement, kManagement},
+      {E::fixedExpense, kManagement, kAdminOnly, kAdminOnly},
+      // Money and settings.
+      {E::currency, kSettings, kSettings, kSettings},
+      {E::exchangeRate, kSettings, kSettings, kSettings},
+      {E::tax, kSettings, kSettings, kSettings},
+      {E::paymentMethod, kSettings, kSettings, kSettings},
+      {E::appSetting, kSettings, kSettings, kSettings},
+      // People and pay.
+      {E::user, kAdminOnly, kAdminOnly, kAdminOnly},
+      {E::area, kAdminOnly, kAdminOnly, kAdminOnly},
+      {E::userArea, kAdminOnly, kAdminOnly, kAdminOnly},
+      {E::payrollConfig, kAdminOnly, kAdminOnly, kAdminOnly},
+      {E::payrollRun, kAdminOnly, kAdminOnly, kAdminOnly},
+      {E::payrollItem, kAdminOnly, kAdminOnly, kAdminOnly},
+      // Append-only: its identity comes from the principal.
+      {E::auditLog, kAnySignedIn, kAdminOnly, kAdminOnly},
+  };
+  return rows;
+}
+
+struct CustomRow {
+  std::string_view entityType;
+  std::string_view action;
+  Rule rule;
+};
+
+// Every custom action by the names of the custom dispatch. The protected ones
+// (the mutation policy's) are the administrator's.
+const std::vector<CustomRow>& customRows() {
+  static const std::vector<CustomRow> rows = {
+      {"product", "reserveStock", kPosOrInventory},
+      {"product", "deductStock", kPosOrInventory},
+      {"product", "restoreStock", kPosOrInventory},
+      {"product", "applyStockDelta", kInventory},
+      {"product", "addIngredientToProduct", kInventory},
+      {"product", "updateIngredientQuantity", kInventory},
+      {"product", "removeIngredientFromProduct", kInventory},
+      {"ingredient", "increaseStock", kInventory},
+      {"ingredient", "decreaseStock", kInventory},
+      {"ingredient", "applyStockDelta", kInventory},
+      {"cart", "createCartInstance", kPos},
+      {"cart", "ensureDefaultCartInstance", kPos},
+      {"cart", "addItem", kPos},
+      {"cart", "incrementItemQuantity", kPos},
+      {"cart", "updateItemQuantity", kPos},
+      {"cart", "removeItem", kPos},
+      {"cart", "clearCart", kPos},
+      {"cart", "updateInstanceDiscount", kPos},
+      {"cart", "updateInstanceCustomer", kPos},
+      {"cart", "updateItemDiscount", kPos},
+      {"cart", "updateItemNotes", kPos},
+      {"cart", "updateItemSendStrategy", kPos},
+      {"sale", "createSale", kPos},
+      {"sale", "checkout", kPos},
+      {"sale", "getTotalSalesByDateRange", kTotals},
+      {"sale", "editSale", kAdminOnly},
+      {"sale", "editSaleReturn", kAdminOnly},
+      {"purchase", "createPurchase", kInventory},
+      {"purchase", "updatePurchase", kAdminOnly},
+      {"return", "createReturn", kPos},
+      {"merma", "createMerma", kInventory},
+      {"stockMovement", "registerMovement", kInventory},
+      {"workingTurn", "openTurn", kPos},
+      {"workingTurn", "closeTurn", kPos},
+      {"workingTurn", "updateWorkingTurnSales", kAdminOnly},
+      {"comanda", "createComanda", kPosOrComandas},
+      {"comanda", "updateComandaStatus", kPosOrComandas},
+      {"comanda", "reorderComandasInArea", kPosOrComandas},
+      {"comanda", "releaseBlockedComandas", kPosOrComandas},
+      {"comanda", "upsertComandaItem", kPosOrComandas},
+      {"comanda", "cancelComanda", kPosOrComandas},
+      {"comanda", "updateComandaSendStrategy", kAdminOnly},
+      {"comanda", "updateComandaPriority", kAdminOnly},
+      {"comanda", "updateComandaItemNotes", kAdminOnly},
+      {"preSale", "createPreSale", kPos},
+      {"preSale", "markAsPaid", kPos},
+      {"preSale", "resetToActive", kPos},
+      {"preSale", "markAsCancelled", kAdminOnly},
+      // Their own checks: one's own password, or an administrator.
+      {"user", "login", kAnySignedIn},
+      {"user", "verifyPassword", kAnySignedIn},
+      {"user", "changePassword", kAnySignedIn},
+      {"user", "replaceModules", kAdminOnly},
+      {"user", "replaceUserAreas", kAdminOnly},
+      {"user", "updateAvatarPath", kAdminOnly},
+      {"user", "createUser", kAdminOnly},
+      {"fixedExpense", "updateLastGeneratedDate", kAdminOnly},
+      {"fixedExpense", "updateActive", kAdminOnly},
+      {"expense", "getTotalExpensesByDateRange", kTotals},
+      {"auditLog", "createLog", kAnySignedIn},
+      {"auditLog", "deleteOldLogs", kAdminOnly},
+      {"appSetting", "setSetting", kSettings},
+      {"currency", "createIfNotExists", kSettings},
+  };
+  return rows;
+}
+
+template <class T>
+bool contains(const std::vector<T>& values, const T& value) {
+  return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+}  // namespace
+
+std::optional<ActingUser> reReadActor(DatabaseSession& session, const ActorPrincipal& principal) {
+  std::optional<UserWithModules> user = UsersDao::selectUserWithModules(session, principal.userId);
+  if (!user) return std::nullopt;
+  ActorPrincipal current = principal;
+  current.userId = user->user.id;
+  current.userName = user->user.name;
+  current.role = user->user.role;
+  return ActingUser{std::move(current), std::move(user->modules)};
+}
+
+std::optional<AccessRule> plainAccessRule(EntityType type, PlainAction action) {
+  for (const PlainRow& row : plainRows()) {
+    if (row.type != type) continue;
+    switch (action) {
+      case PlainAction::create: return row.create;
+      case PlainAction::update: return row.update;
+      case PlainAction::delete_: return row.remove;
+    }
+  }
+  return kAdminOnly;
+}
+
+std::optional<AccessRule> customAccessRule(std::string_view entityType, std::string_view action) {
+  for (const CustomRow& row : customRows()) {
+    if (row.entityType == entityType && row.action == action) return row.rule;
+  }
+  return kAdminOnly;
+}
+
+bool admits(const std::optional<AccessRule>& rule, const ActingUser& user) {
+  if (user.principal.role == UserRole::admin) return true;
+  if (!rule || !contains(rule->roles, user.principal.role)) return false;
+  if (rule->modules.empty()) return true;
+  return std::any_of(rule->modules.begin(), rule->modules.end(),
+                     [&](TarvexModules module) { return contains(user.modules, module); });
+}
+
+bool namesAnotherUser(const std::optional<Json>& data, const std::string& userId) {
+  if (!data || !data->is_object()) return false;
+  for (std::string_view key : kActorFieldKeys) {
+    const auto value = data->find(std::string(key));
+    if (value == data->end() || value->is_null()) continue;
+    if (!value->is_string() || value->get_ref<const std::string&>() != userId) return true;
+  }
+  return false;
+}
+
+bool mayRun(const Command& command, std::optional<PlainAction> action, const ActingUser& user) {
+  std::optional<AccessRule> rule;
+  if (action) {
+    const std::optional<EntityType> type = entityTypeFromNameOrNull(command.entityType);
+    rule = type ? plainAccessRule(*type, *action) : kAdminOnly;
+  } else {
+    rule = customAccessRule(command.entityType, command.customAction.value_or(std::string()));
+  }
+  if (!admits(rule, user)) return false;
+  return user.principal.role == UserRole::admin || !namesAnotherUser(command.data, user.principal.userId);
+}
+
+}  // namespace tarvex

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+// The plain writes of expenses: a create and an update are one path. The
+// person an expense was paid to is never written here: a new expense has
+// none, a stored one keeps its own.
+#include <optional>
+#include <string>
+
+#include "data/daos/dao_rows.h"
+#include "data/daos/expenses_dao.h"
+#include "data/session/database_session.h"
+#include "data/tables/expenses.h"
+#include "network/server/command_data.h"
+#include "network/server/entity_routines.h"
+
+namespace tarvex::entity_routines {
+
+using namespace command_data;
+
+void expense(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+  if (op.type == OperationType::delete_) {
+    ExpensesDao::removeExpense(session, op.entityId);
+    session.noteWrites({"expenses"});
+    return;
+  }
+  if (!op.data) return;
+  const Json& data = *op.data;
+  const std::optional<std::string> id = optionalText(data, "id");
+  if (!id) return;
+  const ExpensesCompanion values{.id = *id,
+                                 .category = textOr(data, "category", "Otro"),
+                                 .description = requiredText(data, "description"),
+                                 .amount = numberOr(data, "amount", 0),
+                                 .userId = requiredText(data, "userId"),
+                                 .createdAt = strictDate(data, "createdAt")};
+  upsertByIdOn(session, expensesTableInfo(), values, "expense");
+}
+
+}  // namespace tarvex::entity_routines
