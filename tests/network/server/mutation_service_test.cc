@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/async/spawn.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/expenses_dao.h"
 #include "data/tables/customers.h"
@@ -21,6 +22,12 @@ namespace tarvex {
 namespace {
 
 using testing::runUntilComplete;
+
+Task<void> executeInto(MutationService* service, Command command, ActorPrincipal actor,
+                       std::vector<CommandResult>* results) {
+  auto running = service->execute(std::move(command), std::move(actor));
+  results->push_back(co_await std::move(running));
+}
 
 class MutationServiceTest : public testing::ServerDatabaseTest {
  protected:
@@ -223,6 +230,21 @@ TEST_F(MutationServiceTest, AfterARestartTheReceiptAnswersAndNothingRunsTwice) {
   const CommandResult reused = execute(otherReason, actor("boss", UserRole::admin));
   EXPECT_FALSE(reused.success);
   EXPECT_EQ(reused.errorMessage, "Command id reused with different payload");
+}
+
+TEST_F(MutationServiceTest, TwoDeliveriesAtOnceApplyOnce) {
+  // Both pass the memo before either has committed; the receipt, read in the
+  // same transaction that writes it, stops the second.
+  const Command command = createCustomer("c1", "Marta");
+  std::vector<CommandResult> results;
+  spawn(executeInto(service.get(), command, actor("cash", UserRole::cashier), &results));
+  spawn(executeInto(service.get(), command, actor("cash", UserRole::cashier), &results));
+  testing::runUntil([&] { return results.size() == 2; }, testing::kDefaultTimeout, "both answered");
+  ASSERT_TRUE(results[0].success && results[1].success);
+  EXPECT_TRUE(results[0].seq.has_value());
+  EXPECT_EQ(results[1].seq, std::nullopt);
+  EXPECT_EQ(logRows().size(), 1u);
+  EXPECT_EQ(committed.size(), 1u);
 }
 
 TEST_F(MutationServiceTest, AnotherUsersReplayOfAnIdGetsNoResult) {
