@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+#include "network/server/shared_listening_socket.h"
+
+#include <arpa/inet.h>
+#include <gio/gio.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace tarvex {
+namespace {
+
+[[noreturn]] void failWith(GError* error) {
+  std::string text = error ? error->message : "unknown error";
+  g_clear_error(&error);
+  throw std::runtime_error(text);
+}
+
+}  // namespace
+
+GSocket* openSharedListeningSocket(int port) {
+  GError* error = nullptr;
+  GSocket* socket = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, &error);
+  if (!socket) failWith(error);
+  if (!g_socket_set_option(socket, SOL_SOCKET, SO_REUSEPORT, 1, &error)) {
+    g_object_unref(socket);
+    failWith(error);
+  }
+  GInetAddress* any = g_inet_address_new_any(G_SOCKET_FAMILY_IPV4);
+  GSocketAddress* address = g_inet_socket_address_new(any, static_cast<guint16>(port));
+  g_object_unref(any);
+  // allow_reuse sets SO_REUSEADDR: a restart does not wait for TIME_WAIT.
+  const bool bound = g_socket_bind(socket, address, /*allow_reuse=*/TRUE, &error);
+  g_object_unref(address);
+  if (!bound || !g_socket_listen(socket, &error)) {
+    g_object_unref(socket);
+    failWith(error);
+  }
+  return socket;
+}
+
+int localPortOf(GSocket* socket) {
+  GError* error = nullptr;
+  GSocketAddress* address = g_socket_get_local_address(socket, &error);
+  if (!address) failWith(error);
+  const int port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(address));
+  g_object_unref(address);
+  return port;
+}
+
+std::vector<InterfaceAddress> listInterfaceAddresses() {
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) throw std::runtime_error(std::strerror(errno));
+  std::vector<InterfaceAddress> found;
+  for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+    if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) continue;
+    char text[INET_ADDRSTRLEN] = {};
+    const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+    if (!::inet_ntop(AF_INET, &ipv4->sin_addr, text, sizeof text)) continue;
+    found.push_back({entry->ifa_name ? entry->ifa_name : "", text});
+  }
+  ::freeifaddrs(list);
+  return found;
+}
+
+}  // namespace tarvex

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The TCP socket the sync server listens on: every IPv4 interface, with
+// address reuse and port sharing (SO_REUSEPORT), so further listeners of the
+// same process on the port share the incoming connections.
+#include <string>
+#include <vector>
+
+typedef struct _GSocket GSocket;
+
+namespace tarvex {
+
+/// A bound, listening socket on 0.0.0.0:`port` (0: any free port); the
+/// caller owns the reference. @throw std::runtime_error with the bind's error.
+GSocket* openSharedListeningSocket(int port);
+
+/// The port a bound socket listens on.
+int localPortOf(GSocket* socket);
+
+/// One IPv4 address of a network interface of this machine.
+struct InterfaceAddress {
+  std::string interfaceName;
+  std::string address;
+};
+/// The IPv4 addresses of the machine's interfaces. @throw std::runtime_error.
+std::vector<InterfaceAddress> listInterfaceAddresses();
+
+}  // namespace tarvex

@@ -1,0 +1,198 @@
+// SPDX-License-Identifier: MIT
+#include "network/server/support/sync_test_client.h"
+
+#include <gtest/gtest.h>
+#include <libsoup/soup.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "data/types/date_time.h"
+#include "network/server/server_certificate.h"
+#include "network/sync/sync_message.h"
+#include "support/main_loop_runner.h"
+
+namespace tarvex::testing {
+namespace {
+
+gboolean acceptPinned(SoupMessage*, GTlsCertificate* certificate, GTlsCertificateFlags, gpointer expected) {
+  return certificateFingerprint(certificate) == *static_cast<const std::string*>(expected);
+}
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+std::string urlOf(const char* scheme, int port, const std::string& path) {
+  return std::string(scheme) + "://127.0.0.1:" + std::to_string(port) + path;
+}
+
+}  // namespace
+
+HttpAnswer httpRequest(int port, const std::string& fingerprint, const std::string& method, const std::string& path) {
+  SoupSession* session = soup_session_new();
+  SoupMessage* message = soup_message_new(method.c_str(), urlOf("https", port, path).c_str());
+  EXPECT_NE(message, nullptr) << path;
+  if (!message) {
+    g_object_unref(session);
+    return {};
+  }
+  g_signal_connect(message, "accept-certificate", G_CALLBACK(acceptPinned), const_cast<std::string*>(&fingerprint));
+  struct Outcome {
+    bool done = false;
+    GBytes* body = nullptr;
+    std::string error;
+  } outcome;
+  soup_session_send_and_read_async(
+      session, message, G_PRIORITY_DEFAULT, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* out = static_cast<Outcome*>(data);
+        GError* error = nullptr;
+        out->body = soup_session_send_and_read_finish(SOUP_SESSION(source), result, &error);
+        if (error) out->error = error->message;
+        g_clear_error(&error);
+        out->done = true;
+      },
+      &outcome);
+  runUntil([&] { return outcome.done; }, std::chrono::seconds(5), "HTTP answer to " + path);
+  HttpAnswer answer;
+  EXPECT_EQ(outcome.error, "") << method << " " << path;
+  answer.status = static_cast<int>(soup_message_get_status(message));
+  SoupMessageHeadersIter iter;
+  const char* name = nullptr;
+  const char* value = nullptr;
+  soup_message_headers_iter_init(&iter, soup_message_get_response_headers(message));
+  while (soup_message_headers_iter_next(&iter, &name, &value)) answer.headers[lower(name)] = value;
+  if (outcome.body) {
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(outcome.body, &size));
+    answer.body.assign(data ? data : "", size);
+    g_bytes_unref(outcome.body);
+  }
+  g_object_unref(message);
+  g_object_unref(session);
+  return answer;
+}
+
+Json clientMessage(const std::string& type, Json fields) {
+  Json message = Json::object();
+  message["id"] = generateMessageId();
+  message["type"] = type;
+  message["protocolVersion"] = 3;
+  message["timestamp"] = DateTime::now().toIso8601();
+  for (auto& [key, value] : fields.items()) message[key] = value;
+  return message;
+}
+
+std::unique_ptr<TestSyncSocket> TestSyncSocket::connect(int port, const std::string& fingerprint, Options options) {
+  std::unique_ptr<TestSyncSocket> socket(new TestSyncSocket());
+  socket->session_ = soup_session_new();
+  SoupMessage* message = soup_message_new("GET", urlOf("wss", port, options.path).c_str());
+  auto pinned = std::make_shared<std::string>(fingerprint);
+  g_signal_connect(message, "accept-certificate", G_CALLBACK(acceptPinned), pinned.get());
+  struct Outcome {
+    bool done = false;
+    SoupWebsocketConnection* connection = nullptr;
+    std::string error;
+  } outcome;
+  soup_session_websocket_connect_async(
+      socket->session_, message, options.origin ? options.origin->c_str() : nullptr, nullptr, G_PRIORITY_DEFAULT,
+      nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* out = static_cast<Outcome*>(data);
+        GError* error = nullptr;
+        out->connection = soup_session_websocket_connect_finish(SOUP_SESSION(source), result, &error);
+        if (error) out->error = error->message;
+        g_clear_error(&error);
+        out->done = true;
+      },
+      &outcome);
+  runUntil([&] { return outcome.done; }, std::chrono::seconds(5), "WebSocket upgrade");
+  socket->upgradeStatus_ = static_cast<int>(soup_message_get_status(message));
+  socket->connectError_ = outcome.error;
+  g_object_unref(message);
+  if (outcome.connection) {
+    socket->socket_ = outcome.connection;
+    soup_websocket_connection_set_max_incoming_payload_size(socket->socket_, 0);  // snapshots can be large
+    soup_websocket_connection_set_keepalive_interval(socket->socket_, 0);
+    g_signal_connect(socket->socket_, "message", G_CALLBACK(&TestSyncSocket::onMessage), socket.get());
+    g_signal_connect(socket->socket_, "closed", G_CALLBACK(&TestSyncSocket::onClosed), socket.get());
+  }
+  return socket;
+}
+
+TestSyncSocket::~TestSyncSocket() {
+  if (socket_) {
+    g_signal_handlers_disconnect_by_data(socket_, this);
+    if (soup_websocket_connection_get_state(socket_) == SOUP_WEBSOCKET_STATE_OPEN)
+      soup_websocket_connection_close(socket_, SOUP_WEBSOCKET_CLOSE_NORMAL, nullptr);
+    g_object_unref(socket_);
+  }
+  if (session_) g_object_unref(session_);
+}
+
+void TestSyncSocket::onMessage(SoupWebsocketConnection*, int, GBytes* bytes, void* self) {
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  static_cast<TestSyncSocket*>(self)->received_.push_back(Json::parse(std::string(data ? data : "", size)));
+}
+
+void TestSyncSocket::onClosed(SoupWebsocketConnection* connection, void* self) {
+  auto* socket = static_cast<TestSyncSocket*>(self);
+  socket->closed_ = true;
+  socket->closeCode_ = soup_websocket_connection_get_close_code(connection);
+}
+
+void TestSyncSocket::sendText(const std::string& text) {
+  ASSERT_NE(socket_, nullptr);
+  soup_websocket_connection_send_text(socket_, text.c_str());
+}
+
+Json TestSyncSocket::next(std::chrono::milliseconds timeout) {
+  runUntil([&] { return !received_.empty() || closed_; }, timeout, "a message from the server");
+  if (received_.empty()) throw MainLoopTimeout("the session closed without a message");
+  Json message = std::move(received_.front());
+  received_.pop_front();
+  return message;
+}
+
+Json TestSyncSocket::nextOfType(const std::string& type, std::vector<Json>* before) {
+  for (;;) {
+    Json message = next();
+    if (message.value("type", "") == type) return message;
+    if (before) before->push_back(std::move(message));
+  }
+}
+
+std::vector<Json> TestSyncSocket::takeUntilPong() {
+  sendMessage("ping");
+  std::vector<Json> before;
+  nextOfType("pong", &before);
+  return before;
+}
+
+Json TestSyncSocket::hello(Json payload, std::optional<int> protocolVersion) {
+  Json fields = Json::object();
+  fields["payload"] = std::move(payload);
+  if (protocolVersion) fields["protocolVersion"] = *protocolVersion;
+  sendMessage("hello", std::move(fields));
+  return nextOfType("helloAck");
+}
+
+Json TestSyncSocket::signIn(const std::string& username, const std::string& password) {
+  sendMessage("authRequest", Json{{"payload", Json{{"username", username}, {"password", password}}}});
+  return nextOfType("authResponse");
+}
+
+void TestSyncSocket::waitClosed(std::chrono::milliseconds timeout) {
+  runUntil([&] { return closed_; }, timeout, "the server to close the session");
+}
+
+void TestSyncSocket::close() {
+  if (socket_ && soup_websocket_connection_get_state(socket_) == SOUP_WEBSOCKET_STATE_OPEN)
+    soup_websocket_connection_close(socket_, SOUP_WEBSOCKET_CLOSE_NORMAL, nullptr);
+  runUntil([&] { return closed_; }, std::chrono::seconds(5), "the session to close");
+}
+
+}  // namespace tarvex::testing
