@@ -14,6 +14,7 @@
 
 #include "core/values/value_type.h"
 
+typedef struct _GBytes GBytes;
 typedef struct _SoupSession SoupSession;
 typedef struct _SoupWebsocketConnection SoupWebsocketConnection;
 
@@ -78,7 +79,7 @@ class TestSyncSocket {
 
  private:
   TestSyncSocket() = default;
-  static void onMessage(SoupWebsocketConnection*, int type, struct _GBytes* bytes, void* self);
+  static void onMessage(SoupWebsocketConnection*, int type, GBytes* bytes, void* self);
   static void onClosed(SoupWebsocketConnection*, void* self);
 
   SoupSession* session_ = nullptr;

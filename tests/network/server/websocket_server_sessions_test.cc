@@ -1,0 +1,199 @@
+// SPDX-License-Identifier: MIT
+// Sync sessions over TLS: the hello and its limits, device names, frames
+// that cannot be read, the sign-in rule, ping and pong, idle cleanup and the
+// ways a session ends.
+#include <gtest/gtest.h>
+
+#include "network/server/support/sync_server_fixture.h"
+
+namespace tarvex {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::runUntil;
+using testing::runUntilComplete;
+
+class WebSocketServerSessionsTest : public testing::SyncServerFixture {};
+
+std::string errorOf(const Json& message) {
+  EXPECT_EQ(message.value("type", ""), "error") << message.dump();
+  return message.value("errorMessage", "");
+}
+
+TEST_F(WebSocketServerSessionsTest, TheHelloOpensTheSessionOnceAndEverythingBeforeItIsRefused) {
+  startServer();
+  auto clients = server->clientsStream();
+  std::vector<std::vector<ClientInfo>> lists;
+  Subscription listening = clients.listen([&](const std::vector<ClientInfo>& list) { lists.push_back(list); });
+
+  testing::TestSyncSocket& socket = connect();
+  socket.sendMessage("snapshotRequest");
+  EXPECT_EQ(errorOf(socket.next()), "Hello required");
+  socket.sendMessage("ping");
+  EXPECT_EQ(errorOf(socket.next()), "Hello required");
+
+  const Json ack = socket.hello(Json{{"clientName", "Barra"}, {"deviceId", "dev-1"}});
+  const std::string id = ack["connectionId"];
+  EXPECT_EQ(id, "conn_" + std::to_string(clock->nowMicroseconds() / 1000) + "_1");
+  EXPECT_EQ(ack["payload"]["assignedName"], "Barra");
+  EXPECT_EQ(connected, std::vector<std::string>{id});
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0].at(0).deviceName, "Barra");
+  EXPECT_EQ(lists[0].at(0).remoteAddress, "127.0.0.1");
+  EXPECT_FALSE(lists[0].at(0).userName.has_value());
+
+  socket.sendMessage("hello", Json{{"payload", Json{{"clientName", "Otra"}}}});  // ignored: nothing answered
+  EXPECT_TRUE(socket.takeUntilPong().empty());
+  EXPECT_EQ(server->currentClients().at(0).deviceName, "Barra");
+  EXPECT_EQ(connected.size(), 1u);
+}
+
+TEST_F(WebSocketServerSessionsTest, NamesAreNotSharedAndADeviceGetsItsNameBack) {
+  startServer();
+  const Json first = connect().hello(Json{{"clientName", "Caja"}, {"deviceId", "a"}});
+  const Json second = connect().hello(Json{{"clientName", "Caja"}, {"deviceId", "b"}});
+  EXPECT_EQ(first["payload"]["assignedName"], "Caja");
+  EXPECT_NE(second["payload"]["assignedName"], "Caja");
+
+  // Device b again, without a name, while its first session is still open.
+  const Json again = connect().hello(Json{{"deviceId", "b"}});
+  EXPECT_EQ(again["payload"]["assignedName"], second["payload"]["assignedName"]);
+}
+
+TEST_F(WebSocketServerSessionsTest, TheTwentyFirstHelloIsRefusedAndClosedWhileWaitingConnectionsDoNotCount) {
+  startServer();
+  testing::TestSyncSocket& waiting = connect();  // never says hello
+  for (int i = 0; i < 20; ++i) session();
+  EXPECT_EQ(server->clientCount(), 20u);
+
+  testing::TestSyncSocket& extra = connect();
+  extra.sendMessage("hello", Json{{"payload", Json::object()}});
+  EXPECT_EQ(errorOf(extra.next()), "Server full: max 20 clients reached");
+  extra.waitClosed();
+  EXPECT_EQ(server->clientCount(), 20u);
+  EXPECT_EQ(connected.size(), 20u);
+  EXPECT_FALSE(waiting.closed());
+}
+
+TEST_F(WebSocketServerSessionsTest, WaitingConnectionsHaveACapAndAHelloDeadline) {
+  WebSocketServerOptions options;
+  options.maxPendingConnections = 2;
+  startServer(std::nullopt, options);
+  testing::TestSyncSocket& a = connect();
+  testing::TestSyncSocket& b = connect();
+  auto refused = testing::TestSyncSocket::connect(server->port(), server->certificateFingerprint());
+  EXPECT_FALSE(refused->connected());
+  EXPECT_EQ(refused->upgradeStatus(), 503);
+
+  b.hello();  // b no longer waits: room for one more
+  clock->advance(5s);
+  testing::TestSyncSocket& c = connect();
+  clock->advance(4s);
+  EXPECT_FALSE(a.closed());
+  clock->advance(1s);
+  EXPECT_EQ(errorOf(a.next()), "Hello required");
+  a.waitClosed();
+  EXPECT_FALSE(c.closed());
+  clock->advance(5s);  // c's own ten seconds
+  c.waitClosed();
+  EXPECT_FALSE(b.closed());
+  EXPECT_TRUE(disconnected.empty());
+}
+
+TEST_F(WebSocketServerSessionsTest, AnUpgradeFromABrowserPageIsRefused) {
+  startServer();
+  auto socket = testing::TestSyncSocket::connect(server->port(), server->certificateFingerprint(),
+                                                 {.origin = std::string("https://evil.example")});
+  EXPECT_FALSE(socket->connected());
+  EXPECT_EQ(socket->upgradeStatus(), 403);
+}
+
+TEST_F(WebSocketServerSessionsTest, UnreadableAndOversizedFramesGetAnErrorAndTheSessionGoesOn) {
+  WebSocketServerOptions options;
+  options.maxFrameBytes = 2048;
+  startServer(std::nullopt, options);
+  testing::TestSyncSocket& socket = session();
+
+  socket.sendText("{not json");
+  EXPECT_FALSE(errorOf(socket.next()).empty());
+  socket.sendText("[1, 2]");
+  EXPECT_FALSE(errorOf(socket.next()).empty());
+  socket.send(testing::clientMessage("noSuchType"));
+  EXPECT_FALSE(errorOf(socket.next()).empty());
+  socket.send(testing::clientMessage("ping", Json{{"payload", Json{{"pad", std::string(4000, 'x')}}}}));
+  EXPECT_EQ(errorOf(socket.next()).rfind("Frame too large: ", 0), 0u);
+
+  EXPECT_TRUE(socket.takeUntilPong().empty());
+  EXPECT_EQ(server->clientCount(), 1u);
+  EXPECT_GT(server->bytesReceived(), 4000);
+}
+
+TEST_F(WebSocketServerSessionsTest, OnlyPingPongAuthAndDisconnectPassBeforeSignIn) {
+  startServer();
+  testing::TestSyncSocket& socket = session();
+  for (const char* type : {"snapshotRequest", "deltaRequest", "command", "watchQueryRequest", "unwatchQueryRequest"}) {
+    socket.sendMessage(type);
+    EXPECT_EQ(errorOf(socket.next()), "Authentication required") << type;
+  }
+  socket.sendMessage("pong");
+  EXPECT_TRUE(socket.takeUntilPong().empty());
+}
+
+TEST_F(WebSocketServerSessionsTest, APongGivesTheLatencyInWholeMilliseconds) {
+  startServer();
+  testing::TestSyncSocket& socket = session();
+  clock->advance(30s);
+  EXPECT_EQ(socket.next()["type"], "ping");
+  clock->set(clock->now() + std::chrono::microseconds(250700));
+  socket.sendMessage("pong");
+  runUntil([&] { return server->currentClients().at(0).latencyMs.has_value(); }, 5s, "the latency");
+  EXPECT_EQ(server->currentClients().at(0).latencyMs, 250);
+
+  socket.sendMessage("pong");  // no ping outstanding: nothing changes
+  socket.takeUntilPong();
+  EXPECT_EQ(server->currentClients().at(0).latencyMs, 250);
+}
+
+TEST_F(WebSocketServerSessionsTest, TheCleanupRemovesSessionsIdleMoreThanFiveWholeMinutes) {
+  startServer();
+  testing::TestSyncSocket& idle = session();
+  testing::TestSyncSocket& recent = session();
+  clock->advance(240s);
+  idle.takeUntilPong();  // last activity at 4:00
+  clock->advance(1s);
+  recent.takeUntilPong();  // at 4:01
+  clock->advance(359s);  // the tick at 10:00: 6:00 and 5:59 idle
+
+  idle.waitClosed();
+  EXPECT_EQ(server->clientCount(), 1u);
+  EXPECT_EQ(disconnected.size(), 1u);
+  EXPECT_FALSE(recent.closed());
+}
+
+TEST_F(WebSocketServerSessionsTest, ADisconnectMessageRemovesTheSessionAndClosesItsSocket) {
+  startServer();
+  testing::TestSyncSocket& socket = session();
+  socket.sendMessage("disconnect");
+  socket.waitClosed();
+  EXPECT_EQ(disconnected.size(), 1u);
+  EXPECT_EQ(server->clientCount(), 0u);
+}
+
+TEST_F(WebSocketServerSessionsTest, TheServerCanEndOneClient) {
+  startServer();
+  testing::TestSyncSocket& ended = session();
+  testing::TestSyncSocket& other = session();
+  const std::string id = server->currentClients().at(0).connectionId;
+
+  runUntilComplete(server->disconnectClient(id));
+  EXPECT_EQ(ended.next()["type"], "disconnect");
+  ended.waitClosed();
+  EXPECT_EQ(disconnected, std::vector<std::string>{id});
+  EXPECT_EQ(server->clientCount(), 1u);
+  EXPECT_FALSE(other.closed());
+  runUntilComplete(server->disconnectClient("conn_unknown"));
+  EXPECT_EQ(disconnected.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tarvex

@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: MIT
+// What a signed-in session receives: deltas of the change log with their
+// stale-cursor refusals, snapshots, change events of the server's own
+// writes and of commands (before the command's result), and the relays to
+// the live queries.
+#include <gtest/gtest.h>
+
+#include "network/server/support/sync_server_fixture.h"
+
+namespace tarvex {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::runUntilComplete;
+
+// Records what the server asks of the live queries.
+class RecordingQueryService final : public QueryService {
+ public:
+  using QueryService::QueryService;
+  void notifyChange(EntityType type) override { changes->push_back(std::string(enumName(type))); }
+  std::shared_ptr<std::vector<std::string>> changes = std::make_shared<std::vector<std::string>>();
+};
+
+class WebSocketServerSyncTest : public testing::SyncServerFixture {
+ protected:
+  /// Change-log rows with ids first..last (payload `payload`, entity type `type`).
+  void seedLog(int first, int last, const std::string& type = "product", const std::string& payload = "{}") {
+    runUntilComplete(database->customStatement(
+        "WITH RECURSIVE n(i) AS (SELECT ? UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "INSERT INTO sync_logs (id, command_type, op_type, entity_type, entity_id, payload, created_at) "
+        "SELECT i, 'update', 'update', ?, 'e' || i, ?, 1767268800 FROM n",
+        {static_cast<std::int64_t>(first), static_cast<std::int64_t>(last), type, payload}));
+  }
+
+  Json delta(testing::TestSyncSocket& socket, std::int64_t seq) {
+    socket.sendMessage("deltaRequest", Json{{"seq", seq}});
+    return socket.next();
+  }
+
+  void startRecording() {
+    WebSocketServerOptions options;
+    options.makeQueryService = [this](std::shared_ptr<AppDatabase> db, QueryService::SendToClient send) {
+      auto service = std::make_shared<RecordingQueryService>(std::move(db), std::move(send));
+      changes = service->changes;
+      return service;
+    };
+    startServer(std::nullopt, options);
+  }
+
+  std::shared_ptr<std::vector<std::string>> changes;
+};
+
+TEST_F(WebSocketServerSyncTest, AnEmptyLogAnswersAnEmptyPageOrAStaleCursor) {
+  startServer();
+  testing::TestSyncSocket& socket = signedInSession();
+  const Json empty = delta(socket, 0);
+  EXPECT_EQ(empty["type"], "deltaResponse");
+  EXPECT_EQ(empty["payload"].dump(), R"({"fromSeq":0,"toSeq":0,"entries":[],"hasMore":false})");
+  EXPECT_EQ(empty["seq"], 0);
+  EXPECT_EQ(delta(socket, 5)["errorMessage"], "staleCursor: requested seq 5 > server lastSeq 0");
+}
+
+TEST_F(WebSocketServerSyncTest, DeltasComeInPagesOfFiveHundred) {
+  seedLog(1, 1200);
+  startServer();
+  testing::TestSyncSocket& socket = signedInSession();
+  struct Case {
+    std::int64_t from, toSeq;
+    std::size_t count;
+    bool hasMore;
+  } cases[] = {{0, 500, 500, true}, {1000, 1200, 200, false}, {700, 1200, 500, true}, {1200, 1200, 0, false}};
+  for (const Case& c : cases) {
+    const Json answer = delta(socket, c.from);
+    ASSERT_EQ(answer["type"], "deltaResponse") << answer.dump();
+    const Json& page = answer["payload"];
+    EXPECT_EQ(page["fromSeq"], c.from);
+    EXPECT_EQ(page["toSeq"], c.toSeq);
+    EXPECT_EQ(answer["seq"], c.toSeq);
+    EXPECT_EQ(page["entries"].size(), c.count);
+    EXPECT_EQ(page["hasMore"], c.hasMore);
+    if (c.count) EXPECT_EQ(page["entries"][0]["id"], c.from + 1);
+  }
+  const Json first = delta(socket, 0)["payload"]["entries"][0];
+  EXPECT_EQ(first.dump(), R"({"id":1,"commandType":"update","opType":"update","entityType":"product","entityId":"e1",)"
+                          R"("payload":{},"createdAt":")" + DateTime::fromSeconds(1767268800).toIso8601() + R"("})");
+}
+
+TEST_F(WebSocketServerSyncTest, AGapInTheLogIsAStaleCursor) {
+  seedLog(41, 60);
+  startServer();
+  testing::TestSyncSocket& socket = signedInSession();
+  EXPECT_EQ(delta(socket, 10)["errorMessage"], "staleCursor: sync log gap (first available seq 41 > 11)");
+  EXPECT_EQ(delta(socket, 40)["payload"]["entries"].size(), 20u);
+}
+
+TEST_F(WebSocketServerSyncTest, DeltaPayloadsLeaveWithoutCredentialsAndEmptyOnesAreNull) {
+  seedLog(1, 1, "user", R"({"id":"u9","name":"x","password":"pbkdf2:1:2:3","pin":"1234","token":"t"})");
+  seedLog(2, 2, "product", R"({"id":"p","token":"kept"})");
+  seedLog(3, 3, "product", "");
+  seedLog(4, 4, "product", "[1]");
+  startServer();
+  testing::TestSyncSocket& socket = signedInSession();
+  const Json entries = delta(socket, 0)["payload"]["entries"];
+  EXPECT_EQ(entries[0]["payload"].dump(), R"({"id":"u9","name":"x"})");
+  EXPECT_EQ(entries[1]["payload"].dump(), R"({"id":"p","token":"kept"})");
+  EXPECT_EQ(entries[2]["payload"], nullptr);
+  EXPECT_EQ(entries[3]["payload"], nullptr);
+
+  seedLog(5, 5, "product", "{broken");
+  EXPECT_EQ(delta(socket, 4)["errorMessage"].get<std::string>().rfind("Error sending delta: ", 0), 0u);
+}
+
+TEST_F(WebSocketServerSyncTest, TheServersOwnChangesReachSignedInSessionsOnlyAndInvalidateWithSideEffects) {
+  startRecording();
+  server->broadcastChange("update", Json{{"id", "s1"}}, "s1", "sale", 7);  // nobody open: nothing at all
+  EXPECT_TRUE(changes->empty());
+
+  testing::TestSyncSocket& a = signedInSession();
+  testing::TestSyncSocket& b = session();  // not signed in
+  server->broadcastChange("update", Json{{"id", "u1"}, {"name", "ana"}, {"password", "h"}, {"pin", "1"}, {"token", "t"}},
+                          "u1", "user", 8);
+  const Json event = a.next();
+  EXPECT_EQ(event["type"], "changeEvent");
+  EXPECT_EQ(event["seq"], 8);
+  EXPECT_EQ(event["entityType"], "user");
+  EXPECT_EQ(event["payload"].dump(), R"({"commandType":"update","entityId":"u1","data":{"id":"u1","name":"ana"}})");
+  EXPECT_TRUE(b.takeUntilPong().empty());
+  EXPECT_EQ(*changes, (std::vector<std::string>{"user", "userArea"}));
+
+  changes->clear();
+  server->broadcastChange("create", Json::object(), "s1", "sale", 9);
+  server->broadcastChange("create", Json::object(), "t1", "tax", 10);
+  server->broadcastChange("create", Json::object(), "x", "noSuchType", 11);
+  EXPECT_EQ(*changes, (std::vector<std::string>{"sale", "saleItem", "product", "ingredient", "tax"}));
+  EXPECT_EQ(a.next()["seq"], 9);
+  EXPECT_EQ(a.next()["seq"], 10);
+  EXPECT_EQ(a.next()["seq"], 11);
+}
+
+TEST_F(WebSocketServerSyncTest, ProtectedCommandsOfAnOlderProtocolAreRefusedBeforeRunning) {
+  startServer();
+  addUser("u-ana", "ana", "secret");
+  testing::TestSyncSocket& socket = connect();
+  socket.hello(Json::object(), 2);
+  socket.signIn("ana", "secret");
+  Json command{{"id", "cmd_1"}, {"type", "update"}, {"entityType", "SALE"}, {"entityId", "s1"},
+               {"data", Json{{"reason", "x"}}}, {"customAction", nullptr}, {"timestamp", DateTime::now().toIso8601()}};
+  socket.sendMessage("command", Json{{"command", command}});
+  const Json result = socket.next();
+  EXPECT_EQ(result["type"], "commandResult");
+  EXPECT_EQ(result["commandResult"]["commandId"], "cmd_1");
+  EXPECT_EQ(result["commandResult"]["success"], false);
+  EXPECT_EQ(result["commandResult"]["errorMessage"], "Protocol version too old for protected mutations");
+  EXPECT_EQ(server->totalOperations(), 1);
+}
+
+TEST_F(WebSocketServerSyncTest, WatchRequestsAreRelayedAndTheirFailuresAnswered) {
+  startServer();
+  testing::TestSyncSocket& socket = signedInSession();
+  socket.sendMessage("watchQueryRequest", Json{{"payload", Json{{"queryId", "q1"}}}});
+  EXPECT_EQ(socket.next()["errorMessage"], "Missing queryId or queryType");
+  socket.sendMessage("watchQueryRequest", Json{{"payload", Json{{"queryId", "q1"}, {"queryType", "nothing"}}}});
+  const Json refused = socket.next();
+  EXPECT_EQ(refused["errorMessage"], "Query error: Unknown query type: nothing");
+  EXPECT_EQ(refused["payload"], (Json{{"queryId", "q1"}}));
+  socket.sendMessage("unwatchQueryRequest", Json{{"payload", Json{{"queryId", "q1"}}}});
+  EXPECT_TRUE(socket.takeUntilPong().empty());
+}
+
+}  // namespace
+}  // namespace tarvex
