@@ -19,10 +19,6 @@ void write(GLogLevelFlags level, std::string_view message, std::string_view tag)
 
 }  // namespace
 
-void AppLogger::debug(std::string_view message, std::string_view tag) {
-  write(G_LOG_LEVEL_DEBUG, message, tag);
-}
-
 void AppLogger::warning(std::string_view message, std::string_view tag) {
   write(G_LOG_LEVEL_WARNING, message, tag);
 }

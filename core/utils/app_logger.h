@@ -11,8 +11,6 @@ class AppLogger {
  public:
   static constexpr std::string_view kDefaultTag = "tarvexpos";
 
-  /// Level 500: progress and handled failures of long-running services.
-  static void debug(std::string_view message, std::string_view tag = kDefaultTag);
   /// Level 900.
   static void warning(std::string_view message, std::string_view tag = kDefaultTag);
   /// Debug level: shown only when G_MESSAGES_DEBUG names the tag (or "all").

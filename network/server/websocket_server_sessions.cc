@@ -11,9 +11,9 @@
 #include "core/errors/state_error.h"
 #include "core/l10n/app_exception.h"
 #include "core/l10n/app_language.h"
+#include "core/l10n/device_names.h"
 #include "core/utils/app_logger.h"
 #include "data/validation/utf16_length.h"
-#include "network/server/device_name_choice.h"
 #include "network/server/websocket_connection.h"
 #include "network/server/websocket_server.h"
 
@@ -203,7 +203,7 @@ void WebSocketServer::handleHello(const std::shared_ptr<Connection>& connection,
     used.insert(other->deviceName);
   }
   const std::optional<std::string> wanted = clientName && !clientName->empty() ? clientName : remembered;
-  c.deviceName = pickDeviceName(AppLanguage::fromSetting(locale), used, wanted);
+  c.deviceName = DeviceNames::pickUnused(AppLanguage::fromSetting(locale), used, wanted);
   if (deviceId) deviceNameMemory_[*deviceId] = c.deviceName;
 
   emitClients();
