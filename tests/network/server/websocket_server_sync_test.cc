@@ -5,6 +5,8 @@
 // the live queries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "network/server/support/sync_server_fixture.h"
 
 namespace tarvex {
@@ -108,6 +110,30 @@ TEST_F(WebSocketServerSyncTest, DeltaPayloadsLeaveWithoutCredentialsAndEmptyOnes
 
   seedLog(5, 5, "product", "{broken");
   EXPECT_EQ(delta(socket, 4)["errorMessage"].get<std::string>().rfind("Error sending delta: ", 0), 0u);
+}
+
+TEST_F(WebSocketServerSyncTest, ASnapshotIsOneChunkPerKeyInOrderThenItsEndWithTheLastSeq) {
+  seedLog(1, 3);
+  startServer();
+  testing::TestSyncSocket& socket = signedInSession();
+  socket.sendMessage("snapshotRequest");
+  std::vector<Json> chunks;
+  const Json end = socket.nextOfType("snapshotEnd", &chunks);
+  EXPECT_EQ(end["seq"], 3);
+  ASSERT_EQ(chunks.size(), 32u);
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    EXPECT_EQ(chunks[i]["type"], "snapshotChunk");
+    EXPECT_EQ(chunks[i]["chunkIndex"], i);
+    EXPECT_EQ(chunks[i]["totalChunks"], 32);
+    EXPECT_EQ(chunks[i]["isLastChunk"], i == 31);
+    EXPECT_TRUE(chunks[i]["payload"]["rows"].is_array());
+  }
+  EXPECT_EQ(chunks[0]["entityType"], "areas");
+  EXPECT_EQ(chunks[1]["entityType"], "products");
+  const auto users = std::find_if(chunks.begin(), chunks.end(), [](const Json& c) { return c["entityType"] == "users"; });
+  ASSERT_NE(users, chunks.end());
+  ASSERT_EQ((*users)["payload"]["rows"].size(), 1u);
+  EXPECT_FALSE((*users)["payload"]["rows"][0].contains("password"));
 }
 
 TEST_F(WebSocketServerSyncTest, TheServersOwnChangesReachSignedInSessionsOnlyAndInvalidateWithSideEffects) {
