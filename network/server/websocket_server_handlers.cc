@@ -15,26 +15,12 @@
 #include "data/validation/utf16_length.h"
 #include "network/server/change_broadcast_rules.h"
 #include "network/server/command_error.h"
+#include "network/server/mutation_policy.h"
 #include "network/server/websocket_connection.h"
 #include "network/server/websocket_server.h"
 
 namespace tarvex {
 namespace {
-
-// STAND-IN until network/server/mutation_policy.h lands: MutationPolicy::fromEntityType.
-bool isProtectedEntityType(const std::string& entityType) {
-  using E = EntityType;
-  const std::optional<EntityType> type = entityTypeFromNameOrNull(entityType);
-  if (!type) return false;
-  switch (*type) {
-    case E::sale: case E::saleItem: case E::saleReturn: case E::saleReturnItem: case E::merma: case E::expense:
-    case E::fixedExpense: case E::purchase: case E::purchaseItem: case E::stockMovement: case E::user:
-    case E::workingTurn: case E::comanda: case E::preSale:
-      return true;
-    default:
-      return false;
-  }
-}
 
 std::optional<std::string> requestText(const Json& payload, const char* key) {
   auto found = payload.find(key);
@@ -127,7 +113,8 @@ Task<void> WebSocketServer::handleCommand(SyncMessageV2 message, std::shared_ptr
   if (!message.command) co_return;
   Command command = std::move(*message.command);
   ++totalOperations_;
-  const bool protectedKind = isProtectedEntityType(command.entityType) && command.type != CommandType::create;
+  const bool protectedKind =
+      MutationPolicy::fromEntityType(command.entityType).has_value() && command.type != CommandType::create;
   if (protectedKind && connection->protocolVersion < 3) {
     send(*connection, SyncMessageV2::commandResultMessage(
                           CommandResult::error(command.id, "Protocol version too old for protected mutations")));
