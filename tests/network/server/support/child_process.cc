@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+#include "network/server/support/child_process.h"
+
+#include <gio/gio.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "support/main_loop_runner.h"
+
+namespace tarvex::testing {
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
+  std::vector<const char*> args;
+  for (const std::string& arg : argv) args.push_back(arg.c_str());
+  args.push_back(nullptr);
+  GError* error = nullptr;
+  process_ = g_subprocess_newv(args.data(), G_SUBPROCESS_FLAGS_STDOUT_PIPE, &error);
+  if (!process_) {
+    std::string message = error->message;
+    g_error_free(error);
+    throw std::runtime_error("cannot start " + argv.front() + ": " + message);
+  }
+  output_ = g_data_input_stream_new(g_subprocess_get_stdout_pipe(process_));
+}
+
+ChildProcess::~ChildProcess() {
+  kill();
+  if (output_) g_object_unref(output_);
+  if (process_) g_object_unref(process_);
+}
+
+namespace {
+struct LineRead {
+  bool done = false;
+  std::optional<std::string> line;
+};
+}  // namespace
+
+std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds timeout) {
+  auto read = std::make_shared<LineRead>();
+  auto* keep = new std::shared_ptr<LineRead>(read);
+  g_data_input_stream_read_line_async(
+      output_, G_PRIORITY_DEFAULT, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::shared_ptr<LineRead>> state(static_cast<std::shared_ptr<LineRead>*>(data));
+        gsize length = 0;
+        char* text = g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), result, &length, nullptr);
+        if (text) (*state)->line = std::string(text, length);
+        g_free(text);
+        (*state)->done = true;
+      },
+      keep);
+  pumpUntil([&] { return read->done; }, timeout);
+  return read->line;
+}
+
+int ChildProcess::waitExit(std::chrono::milliseconds timeout) {
+  auto done = std::make_shared<bool>(false);
+  auto* keep = new std::shared_ptr<bool>(done);
+  g_subprocess_wait_async(
+      process_, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::shared_ptr<bool>> state(static_cast<std::shared_ptr<bool>*>(data));
+        g_subprocess_wait_finish(G_SUBPROCESS(source), result, nullptr);
+        **state = true;
+      },
+      keep);
+  if (!pumpUntil([&] { return *done; }, timeout)) {
+    kill();
+    return -1;
+  }
+  return g_subprocess_get_if_exited(process_) ? g_subprocess_get_exit_status(process_) : -1;
+}
+
+void ChildProcess::kill() {
+  if (process_ && !g_subprocess_get_identifier(process_)) return;  // already reaped
+  if (process_) g_subprocess_force_exit(process_);
+}
+
+}  // namespace tarvex::testing
