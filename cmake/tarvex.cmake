@@ -53,6 +53,12 @@ function(tarvex_add_test_suite target)
   if(ARG_RESOURCE_LOCK)
     set(extra RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
+  if(TARVEX_SANITIZE)
+    # GCC 12's leak checker crashes at exit on the dynamic TLS of GIO modules
+    # that GLib loads with dlopen (glib-networking's TLS); not tracking that
+    # TLS keeps every leak check.
+    list(APPEND extra ENVIRONMENT ASAN_OPTIONS=intercept_tls_get_addr=0)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}

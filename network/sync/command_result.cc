@@ -41,11 +41,7 @@ CommandResult CommandResult::ok(std::string commandId, std::optional<Json> resul
 }
 
 CommandResult CommandResult::error(std::string commandId, std::string errorMessage) {
-  CommandResult result;
-  result.commandId = std::move(commandId);
-  result.errorMessage = std::move(errorMessage);
-  result.timestamp = DateTime::now();
-  return result;
+  return failure(std::move(errorMessage), std::move(commandId));
 }
 
 Json CommandResult::toJson() const {
