@@ -5,11 +5,13 @@
 // which the benchmarks do not link).
 
 #include <glib.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -37,6 +39,50 @@ class BenchFolder {
  private:
   std::filesystem::path path_;
 };
+
+/// The growth of the process's peak resident set over a stretch of work, in
+/// MB. At the start the allocator gives its free memory back (or work done
+/// before would leave it resident, to be reused unseen) and the peak is reset
+/// through /proc/self/clear_refs where the kernel allows it (resetWorked());
+/// otherwise it is the peak since the process began, and what came before can
+/// hide the stretch's own. Either way it is process-wide: everything the
+/// process holds at once counts, on every thread.
+class PeakMemory {
+ public:
+  PeakMemory() {
+    malloc_trim(0);
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    resetWorked_ = clear.good();
+    start_ = statusKb("VmRSS:");
+  }
+  double growthMegabytes() const { return static_cast<double>(statusKb("VmHWM:") - start_) / 1024.0; }
+  bool resetWorked() const { return resetWorked_; }
+
+ private:
+  static long statusKb(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+    }
+    return 0;
+  }
+
+  long start_ = 0;
+  bool resetWorked_ = false;
+};
+
+/// The value below which `fraction` of `values` lie (0.5: the median, the
+/// upper one of an even count); 0 when there are none.
+inline double percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0.0;
+  const auto index = std::min(values.size() - 1, static_cast<std::size_t>(fraction * static_cast<double>(values.size())));
+  const auto position = values.begin() + static_cast<std::ptrdiff_t>(index);
+  std::nth_element(values.begin(), position, values.end());
+  return *position;
+}
 
 template <class T>
 T runOnMainLoop(Task<T> task) {
@@ -77,8 +123,8 @@ class TimedInTurns {
     secondTimes_.push_back(b * 1e6);
     return late + b;
   }
-  double firstMedian() const { return median(firstTimes_); }
-  double secondMedian() const { return median(secondTimes_); }
+  double firstMedian() const { return percentile(firstTimes_, 0.5); }
+  double secondMedian() const { return percentile(secondTimes_, 0.5); }
   /// The first side's median over the second's.
   double ratio() const {
     const double second = secondMedian();
@@ -91,12 +137,6 @@ class TimedInTurns {
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  static double median(std::vector<double> values) {
-    if (values.empty()) return 0.0;
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
   }
 
   std::vector<double> firstTimes_;

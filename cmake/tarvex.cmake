@@ -29,14 +29,18 @@ function(tarvex_add_layer target)
   endif()
 endfunction()
 
-# tarvex_add_test_suite(<target> DIR <dir> [LINK ...] [DISPLAY] [RESOURCE_LOCK <name>])
-# One GoogleTest program from every *_test.cc under <dir>. Suites marked
+# tarvex_add_test_suite(<target> DIR <dir> [EXCLUDE <file>...] [LINK ...] [DISPLAY] [RESOURCE_LOCK <name>])
+# One GoogleTest program from every *.cc under <dir> but the EXCLUDE ones
+# (paths relative to <dir>; a library of their own brings them in). Suites marked
 # DISPLAY need an X server; the test command runs CTest under Xvfb. Tests of
 # suites that name the same RESOURCE_LOCK never run at the same time (e.g.
 # those that start a window manager on the shared display).
 function(tarvex_add_test_suite target)
-  cmake_parse_arguments(ARG "DISPLAY" "DIR;RESOURCE_LOCK" "LINK" ${ARGN})
+  cmake_parse_arguments(ARG "DISPLAY" "DIR;RESOURCE_LOCK" "LINK;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cc)
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${ARG_DIR}/${excluded})
+  endforeach()
   if(NOT sources)
     return()
   endif()

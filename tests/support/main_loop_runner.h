@@ -6,6 +6,7 @@
 // timeout passes; on timeout it records a test failure and throws
 // MainLoopTimeout, which ends the test. Work that is still pending then is
 // left alone (never destroyed under a worker that may still resume it).
+// pumpUntil, runFor and drainPending come from main_loop_pump.h.
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "core/async/spawn.h"
 #include "core/async/task.h"
 #include "core/streams/stream.h"
+#include "support/main_loop_pump.h"
 
 namespace tarvex::testing {
 
@@ -26,23 +28,8 @@ using namespace std::chrono_literals;
 
 inline constexpr std::chrono::milliseconds kDefaultTimeout = 5s;
 
-class MainLoopTimeout : public std::runtime_error {
- public:
-  explicit MainLoopTimeout(const std::string& what) : std::runtime_error(what) {}
-};
-
-// Pumps the default context until `done()` is true; false on timeout (no
-// failure recorded).
-bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
-
 // Like pumpUntil, but a timeout fails the test with `what` and throws.
 void runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout, const std::string& what);
-
-// Lets the default context run for `duration` (timers fire, posts run).
-void runFor(std::chrono::milliseconds duration);
-
-// Runs every source that is ready now, without waiting.
-void drainPending();
 
 // Starts `task` and pumps until it completes; returns its value or rethrows
 // its exception.

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "network/server/support/sync_test_client.h"
 
-#include <gtest/gtest.h>
 #include <libsoup/soup.h>
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 #include "data/types/date_time.h"
 #include "network/server/server_certificate.h"
 #include "network/sync/sync_message.h"
-#include "support/main_loop_runner.h"
+#include "support/main_loop_pump.h"
 
 namespace tarvex::testing {
 namespace {
@@ -33,10 +33,9 @@ std::string urlOf(const char* scheme, int port, const std::string& path) {
 HttpAnswer httpRequest(int port, const std::string& fingerprint, const std::string& method, const std::string& path) {
   SoupSession* session = soup_session_new();
   SoupMessage* message = soup_message_new(method.c_str(), urlOf("https", port, path).c_str());
-  EXPECT_NE(message, nullptr) << path;
   if (!message) {
     g_object_unref(session);
-    return {};
+    throw std::invalid_argument("not a request: " + method + " " + path);
   }
   g_signal_connect(message, "accept-certificate", G_CALLBACK(acceptPinned), const_cast<std::string*>(&fingerprint));
   struct Outcome {
@@ -55,9 +54,13 @@ HttpAnswer httpRequest(int port, const std::string& fingerprint, const std::stri
         out->done = true;
       },
       &outcome);
-  runUntil([&] { return outcome.done; }, std::chrono::seconds(5), "HTTP answer to " + path);
+  pumpUntilOrThrow([&] { return outcome.done; }, std::chrono::seconds(5), "HTTP answer to " + path);
+  if (!outcome.error.empty()) {
+    g_object_unref(message);
+    g_object_unref(session);
+    throw std::runtime_error(method + " " + path + " failed: " + outcome.error);
+  }
   HttpAnswer answer;
-  EXPECT_EQ(outcome.error, "") << method << " " << path;
   answer.status = static_cast<int>(soup_message_get_status(message));
   SoupMessageHeadersIter iter;
   const char* name = nullptr;
@@ -108,7 +111,7 @@ std::unique_ptr<TestSyncSocket> TestSyncSocket::connect(int port, const std::str
         out->done = true;
       },
       &outcome);
-  runUntil([&] { return outcome.done; }, std::chrono::seconds(5), "WebSocket upgrade");
+  pumpUntilOrThrow([&] { return outcome.done; }, std::chrono::seconds(5), "WebSocket upgrade");
   socket->upgradeStatus_ = static_cast<int>(soup_message_get_status(message));
   socket->connectError_ = outcome.error;
   g_object_unref(message);
@@ -145,12 +148,12 @@ void TestSyncSocket::onClosed(SoupWebsocketConnection* connection, void* self) {
 }
 
 void TestSyncSocket::sendText(const std::string& text) {
-  ASSERT_NE(socket_, nullptr);
+  if (!socket_) throw std::logic_error("sending on a session that is not connected");
   soup_websocket_connection_send_text(socket_, text.c_str());
 }
 
 Json TestSyncSocket::next(std::chrono::milliseconds timeout) {
-  runUntil([&] { return !received_.empty() || closed_; }, timeout, "a message from the server");
+  pumpUntilOrThrow([&] { return !received_.empty() || closed_; }, timeout, "a message from the server");
   if (received_.empty()) throw MainLoopTimeout("the session closed without a message");
   Json message = std::move(received_.front());
   received_.pop_front();
@@ -186,13 +189,13 @@ Json TestSyncSocket::signIn(const std::string& username, const std::string& pass
 }
 
 void TestSyncSocket::waitClosed(std::chrono::milliseconds timeout) {
-  runUntil([&] { return closed_; }, timeout, "the server to close the session");
+  pumpUntilOrThrow([&] { return closed_; }, timeout, "the server to close the session");
 }
 
 void TestSyncSocket::close() {
   if (socket_ && soup_websocket_connection_get_state(socket_) == SOUP_WEBSOCKET_STATE_OPEN)
     soup_websocket_connection_close(socket_, SOUP_WEBSOCKET_CLOSE_NORMAL, nullptr);
-  runUntil([&] { return closed_; }, std::chrono::seconds(5), "the session to close");
+  pumpUntilOrThrow([&] { return closed_; }, std::chrono::seconds(5), "the session to close");
 }
 
 }  // namespace tarvex::testing

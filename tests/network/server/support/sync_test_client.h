@@ -3,7 +3,9 @@
 // A client of a running sync server for tests: HTTPS requests and WebSocket
 // sessions over TLS with libsoup's client, trusting exactly the certificate
 // whose fingerprint it is given. Every call pumps the real main loop (where
-// the server runs too) until its answer is there, with a time limit.
+// the server runs too) until its answer is there, with a time limit; a
+// timeout or a failed request throws (MainLoopTimeout, std::runtime_error).
+// Free of GoogleTest: the sync server's benchmark uses it too.
 #include <chrono>
 #include <deque>
 #include <map>
