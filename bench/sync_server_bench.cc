@@ -220,13 +220,13 @@ void seedSales(AppDatabase& database) {
   }));
 }
 
-// The snapshot as the server sends it: each key's rows in a chunk, then its end.
-std::size_t encodedSnapshotBytes(const MutationService::ConsistentSnapshot& snapshot) {
+// The snapshot as the server sends it: each key's rows moved into a chunk, then its end.
+std::size_t encodedSnapshotBytes(MutationService::ConsistentSnapshot& snapshot) {
   const int total = static_cast<int>(snapshot.data.size());
   std::size_t bytes = 0;
   int index = 0;
-  for (const auto& [key, rows] : snapshot.data.items()) {
-    bytes += SyncMessageV2::snapshotChunk(key, rows, index, total).encode().size();
+  for (auto& [key, rows] : snapshot.data.items()) {
+    bytes += SyncMessageV2::snapshotChunk(key, std::move(rows), index, total).encode().size();
     ++index;
   }
   return bytes + SyncMessageV2::snapshotEnd(snapshot.lastSeq).encode().size();
@@ -258,12 +258,12 @@ void BM_Snapshot(benchmark::State& state) {
         if (chunk.value("entityType", "") == "saleItems") saleLines = chunk["payload"]["rows"].size();
       }
     } else {
-      const MutationService::ConsistentSnapshot snapshot = runOnMainLoop(mutation.getConsistentSnapshot());
+      MutationService::ConsistentSnapshot snapshot = runOnMainLoop(mutation.getConsistentSnapshot());
+      saleLines = snapshot.data["saleItems"].size();
       bytes = encodedSnapshotBytes(snapshot);
       const double seconds = secondsSince(start);
       state.SetIterationTime(seconds);
       milliseconds.push_back(seconds * 1e3);
-      saleLines = snapshot.data["saleItems"].size();
     }
   }
   state.counters["peak_rss_MB"] = memory.growthMegabytes();

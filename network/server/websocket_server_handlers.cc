@@ -191,8 +191,10 @@ Task<void> WebSocketServer::handleSnapshotRequest(std::shared_ptr<Connection> co
     MutationService::ConsistentSnapshot snapshot = co_await std::move(reading);
     const int total = static_cast<int>(snapshot.data.size());
     int index = 0;
+    // The rows move into their chunks: a copy would keep each table (tens of
+    // thousands of sale lines) in memory once more while its chunk is sent.
     for (auto& [key, rows] : snapshot.data.items()) {
-      send(*connection, SyncMessageV2::snapshotChunk(key, rows, index, total));
+      send(*connection, SyncMessageV2::snapshotChunk(key, std::move(rows), index, total));
       ++index;
     }
     send(*connection, SyncMessageV2::snapshotEnd(snapshot.lastSeq));
