@@ -70,7 +70,7 @@ std::optional<Json> decodedObject(const std::optional<std::string>& text) {
 
 std::optional<std::string> reasonOf(const std::optional<Json>& data) {
   if (!data || !data->is_object()) return std::nullopt;
-  const auto reason = data->find("reason");
+  const auto reason = data->find(kAuditReasonKey);
   if (reason == data->end() || !reason->is_string()) return std::nullopt;
   return reason->get<std::string>();
 }

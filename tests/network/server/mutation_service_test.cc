@@ -67,7 +67,7 @@ class MutationServiceTest : public testing::ServerDatabaseTest {
                                 {"description", "Factura"},
                                 {"amount", 30.5},
                                 {"userId", "boss"},
-                                {"reason", std::move(reason)}},
+                                {"auditReason", std::move(reason)}},
                            id, "expense");
   }
 
@@ -269,7 +269,7 @@ TEST_F(MutationServiceTest, TheActingUserIsReadAgainForEveryCommand) {
   exec("UPDATE users SET role = 'cashier' WHERE id = 'boss2'");
   const CommandResult demoted = execute(expenseUpdate("e1", "Corrección"), signedIn);
   EXPECT_EQ(demoted.errorMessage, "Rol sin permiso de edición de registros");
-  const CommandResult demotedCustom = execute(Command::custom("editSale", "sale", Json{{"reason", "r"}}), signedIn);
+  const CommandResult demotedCustom = execute(Command::custom("editSale", "sale", Json{{"auditReason", "r"}}), signedIn);
   EXPECT_EQ(demotedCustom.errorMessage, "Bad state: Rol sin permiso de edición de registros");
 
   exec("DELETE FROM users WHERE id = 'boss2'");
@@ -277,7 +277,7 @@ TEST_F(MutationServiceTest, TheActingUserIsReadAgainForEveryCommand) {
   EXPECT_EQ(deleted.errorMessage, "Actor no válido o revocado");
   const CommandResult deletedPlain = execute(createCustomer("c1", "Marta"), signedIn);
   EXPECT_EQ(deletedPlain.errorMessage, "Actor no válido o revocado");
-  const CommandResult deletedCustom = execute(Command::custom("editSale", "sale", Json{{"reason", "r"}}), signedIn);
+  const CommandResult deletedCustom = execute(Command::custom("editSale", "sale", Json{{"auditReason", "r"}}), signedIn);
   EXPECT_EQ(deletedCustom.errorMessage, "Bad state: Actor no válido o revocado");
   const CommandResult anonymous = execute(createCustomer("c1", "Marta"), std::nullopt);
   EXPECT_EQ(anonymous.errorMessage, "Actor no válido o revocado");
@@ -290,7 +290,7 @@ TEST_F(MutationServiceTest, RefusalsWriteNothing) {
   const ActorPrincipal manager = actor("mgr", UserRole::manager);
   const ActorPrincipal admin = actor("boss", UserRole::admin);
   Command reasonless = expenseUpdate("e1", "");
-  reasonless.data->erase("reason");
+  reasonless.data->erase("auditReason");
   struct Case {
     const char* name;
     Command command;
@@ -304,7 +304,7 @@ TEST_F(MutationServiceTest, RefusalsWriteNothing) {
        "Rol sin permiso de edición de registros"},
       {"a cashier's custom command on a sale without action",
        [] {
-         Command c = Command::custom("x", "SALE", Json{{"reason", "r"}});
+         Command c = Command::custom("x", "SALE", Json{{"auditReason", "r"}});
          c.customAction.reset();
          return c;
        }(),
@@ -325,7 +325,7 @@ TEST_F(MutationServiceTest, RefusalsWriteNothing) {
       {"an unknown type", Command::create(Json{{"id", "x"}}, "gadget"), admin,
        "Unsupported operation: Unknown entity type: gadget"},
       {"a protected custom action of an admin runs in the transaction", Command::custom("editSale", "sale",
-                                                                                        Json{{"reason", "r"}}),
+                                                                                        Json{{"auditReason", "r"}}),
        admin, "Unsupported operation: Unknown entity type for custom command: sale"},
   };
   for (const Case& c : cases) {
