@@ -91,7 +91,9 @@ TEST(CommandTest, ReadingRejectsMalformedCommands) {
       Command::fromJson(json);
       ADD_FAILURE() << "read without failing";
     } catch (const std::invalid_argument& failure) {
-      if (!c.message.empty()) EXPECT_EQ(failure.what(), c.message);
+      if (!c.message.empty()) {
+        EXPECT_EQ(failure.what(), c.message);
+      }
     }
   }
   EXPECT_EQ(commandTypeFromWire("delete"), CommandType::delete_);

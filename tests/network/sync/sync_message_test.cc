@@ -220,7 +220,9 @@ TEST(SyncMessageV2Test, ReadingRejectsMalformedFrames) {
       SyncMessageV2::fromJson(json);
       ADD_FAILURE() << "read without failing";
     } catch (const std::invalid_argument& failure) {
-      if (!c.message.empty()) EXPECT_EQ(failure.what(), c.message);
+      if (!c.message.empty()) {
+        EXPECT_EQ(failure.what(), c.message);
+      }
     }
   }
 }
