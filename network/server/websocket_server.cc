@@ -119,7 +119,7 @@ Task<void> WebSocketServer::start() {
     if (!sendText(*found->second, text)) AppLogger::debug("Error sending query update to " + connectionId + ": socket closed");
   };
   queryService_ = options_.makeQueryService ? options_.makeQueryService(database_, std::move(sendToClient))
-                                            : std::make_shared<QueryService>(database_, std::move(sendToClient));
+                                            : std::make_shared<QueryService>(database_, std::move(sendToClient), clock_);
   startTime_ = nowLocal();
   totalOperations_ = 0;
   bytesSent_ = 0;

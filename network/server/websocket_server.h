@@ -143,7 +143,7 @@ class WebSocketServer {
   Task<void> drain(std::shared_ptr<Connection> connection);
   Task<void> handleMessage(SyncMessageV2 message, std::shared_ptr<Connection> connection);
   Task<void> handleWatchQueryRequest(SyncMessageV2 message, std::shared_ptr<Connection> connection);
-  void handleUnwatchQueryRequest(const SyncMessageV2& message);
+  void handleUnwatchQueryRequest(const SyncMessageV2& message, const Connection& connection);
   void handlePong(Connection& connection);
   void broadcastPing();
   void cleanupInactive();

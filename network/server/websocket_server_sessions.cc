@@ -289,7 +289,7 @@ Task<void> WebSocketServer::handleMessage(SyncMessageV2 message, std::shared_ptr
       break;
     }
     case T::unwatchQueryRequest:
-      handleUnwatchQueryRequest(message);
+      handleUnwatchQueryRequest(message, *connection);
       break;
     case T::disconnect: {
       removeClient(connection->id);
@@ -333,12 +333,12 @@ Task<void> WebSocketServer::handleWatchQueryRequest(SyncMessageV2 message, std::
   }
 }
 
-void WebSocketServer::handleUnwatchQueryRequest(const SyncMessageV2& message) {
+void WebSocketServer::handleUnwatchQueryRequest(const SyncMessageV2& message, const Connection& connection) {
   if (!message.payload) return;
   auto found = message.payload->find("queryId");
   if (found == message.payload->end() || found->is_null()) return;
   const std::string queryId = found->get<std::string>();
-  if (queryService_) queryService_->handleUnwatchRequest(queryId);
+  if (queryService_) queryService_->handleUnwatchRequest(connection.id, queryId);
 }
 
 // ---- Ping, pong, cleanup ---------------------------------------------------------

@@ -187,10 +187,33 @@ TEST_F(WebSocketServerSyncTest, WatchRequestsAreRelayedAndTheirFailuresAnswered)
   EXPECT_EQ(socket.next()["errorMessage"], "Missing queryId or queryType");
   socket.sendMessage("watchQueryRequest", Json{{"payload", Json{{"queryId", "q1"}, {"queryType", "nothing"}}}});
   const Json refused = socket.next();
-  EXPECT_EQ(refused["errorMessage"], "Query error: Unknown query type: nothing");
+  EXPECT_EQ(refused["errorMessage"], "Query error: Unknown queryType: nothing");
   EXPECT_EQ(refused["payload"], (Json{{"queryId", "q1"}}));
   socket.sendMessage("unwatchQueryRequest", Json{{"payload", Json{{"queryId", "q1"}}}});
   EXPECT_TRUE(socket.takeUntilPong().empty());
+}
+
+TEST_F(WebSocketServerSyncTest, LiveQueriesAnswerAndOneSessionsUnwatchLeavesTheOthers) {
+  startServer();
+  runUntilComplete(database->customStatement("INSERT INTO products (id, name) VALUES ('p1', 'Cola')"));
+  testing::TestSyncSocket& a = signedInSession();
+  testing::TestSyncSocket& b = signedInSession();
+  const Json watch{{"payload", Json{{"queryId", "q"}, {"queryType", "getById:product"}, {"params", Json{{"id", "p1"}}}}}};
+  for (testing::TestSyncSocket* socket : {&a, &b}) {
+    socket->sendMessage("watchQueryRequest", watch);
+    const Json first = socket->next();
+    EXPECT_EQ(first["type"], "queryUpdate");
+    EXPECT_EQ(first["payload"]["rows"][0]["name"], "Cola");
+  }
+  b.sendMessage("unwatchQueryRequest", Json{{"payload", Json{{"queryId", "q"}}}});
+  b.takeUntilPong();
+
+  runUntilComplete(database->customStatement("UPDATE products SET name = 'Cola Zero' WHERE id = 'p1'"));
+  server->broadcastChange("update", Json{{"id", "p1"}}, "p1", "product", 1);
+  clock->advance(150ms);
+  const Json update = a.nextOfType("queryUpdate");  // one row of one changed: the whole result
+  EXPECT_EQ(update["payload"]["rows"][0]["name"], "Cola Zero");
+  for (const Json& message : b.takeUntilPong()) EXPECT_EQ(message["type"], "changeEvent");
 }
 
 }  // namespace

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The live queries the server answers: each query type (with its synonyms),
+// the worker-side read that makes its rows, and the entity types whose
+// changes re-run it. The queries of an area are one list in
+// query_catalogue_<area>.cc; adding a query is one row there (and its read,
+// a function in the same file). The generic getById:/getByCode:/
+// filterByName: families are answered first (query_generic.cc).
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/values/value_type.h"
+#include "data/enums/entity_type.h"
+
+namespace tarvex {
+
+class DatabaseSession;
+
+/// A query's read: worker-side, over the request's parameter object (read
+/// with query_params.h), giving the rows as a JSON array. Outside any
+/// transaction: several statements may see commits between them.
+using QueryRead = Json (*)(DatabaseSession& session, const Json& params);
+
+struct CatalogueQuery {
+  std::vector<std::string_view> names;  // the query type and its synonyms, exact
+  QueryRead read;                       // null: answered by the generic queries
+  std::vector<EntityType> rerunOn;
+};
+
+/// The entity types whose changes re-run the query type and drop its cached
+/// results; empty for a type no row names (such a query is never re-run).
+const std::vector<EntityType>& queryDependencies(std::string_view queryType);
+
+/// One evaluation on the worker: the generic queries first, then the
+/// catalogue. @throw UnsupportedOperation "Unknown queryType: x" when neither
+/// knows the name; the read's own errors pass through.
+Json executeQueryDirect(DatabaseSession& session, const std::string& queryType, const Json& params);
+
+namespace query_catalogue {
+
+// The lists of the areas, each in its own file.
+const std::vector<CatalogueQuery>& genericQueries();
+const std::vector<CatalogueQuery>& productQueries();
+const std::vector<CatalogueQuery>& purchaseQueries();
+
+/// The row naming the query type, or null.
+const CatalogueQuery* find(std::string_view queryType);
+
+}  // namespace query_catalogue
+}  // namespace tarvex
