@@ -38,11 +38,6 @@ ColumnValues checkedInsert(const StockMovementsCompanion& movement) {
   return row;
 }
 
-std::optional<Merma> storedMerma(DatabaseSession& session, const std::string& id) {
-  const sqlite::SqlValue key[] = {id};
-  return singleRowAs<Merma>(session.select("SELECT * FROM mermas WHERE id = ?", key));
-}
-
 // Removes the record's ledger row, the one under its id.
 void deleteMovementForMerma(DatabaseSession& session, const std::string& mermaId) {
   const sqlite::SqlValue key[] = {mermaId};
@@ -98,7 +93,7 @@ Task<Merma> MermasDao::updateMerma(std::string id, StockEntityType entityType, s
   checkIntegrity(mermasTableInfo(), changed, /*inserting=*/false, [&] { return changes.toString(); });
   auto job = [id = std::move(id), changed = std::move(changed), entityType, entityId = std::move(entityId), reason,
               quantity](DatabaseSession& session) {
-    const std::optional<Merma> stored = storedMerma(session, id);
+    const std::optional<Merma> stored = selectMerma(session, id);
     if (!stored) throw Refusal(RefusalKind::mermaNotFound, {id});
     // The old quantity goes back first, so the new one is taken from the stock
     // as it would stand without this record.
@@ -118,15 +113,34 @@ Task<Merma> MermasDao::updateMerma(std::string id, StockEntityType entityType, s
   co_return co_await std::move(transaction);
 }
 
+std::optional<Merma> MermasDao::selectMerma(DatabaseSession& session, const std::string& id) {
+  const sqlite::SqlValue key[] = {id};
+  return singleRowAs<Merma>(session.select("SELECT * FROM mermas WHERE id = ?", key));
+}
+
+void MermasDao::writeMovementOn(DatabaseSession& session, const Merma& record) {
+  StockMovementsCompanion movement = wasteMovement(record.id, record.entityType, record.entityId, record.reason,
+                                                   record.quantity, record.userId, record.workingTurnId);
+  movement.createdAt = record.createdAt;
+  const ColumnValues row = checkedInsert(movement);
+  deleteMovementForMerma(session, record.id);
+  insertRow(session, stockMovementsTableInfo(), row);
+  session.noteWrites({"stock_movements"});
+}
+
+int MermasDao::deleteMermaOn(DatabaseSession& session, const std::string& id) {
+  const std::optional<Merma> stored = selectMerma(session, id);
+  if (!stored) return 0;
+  incrementEntityStock(session, stored->entityType, stored->entityId, stored->quantity);
+  deleteMovementForMerma(session, id);
+  const sqlite::SqlValue key[] = {id};
+  const int deleted = session.execute("DELETE FROM mermas WHERE id = ?", key);
+  session.noteWrites(kStockTables);
+  return deleted;
+}
+
 Task<int> MermasDao::deleteMerma(std::string id) {
-  auto job = [id = std::move(id)](DatabaseSession& session) {
-    const std::optional<Merma> stored = storedMerma(session, id);
-    if (!stored) return 0;
-    incrementEntityStock(session, stored->entityType, stored->entityId, stored->quantity);
-    deleteMovementForMerma(session, id);
-    const sqlite::SqlValue key[] = {id};
-    return session.execute("DELETE FROM mermas WHERE id = ?", key);
-  };
+  auto job = [id = std::move(id)](DatabaseSession& session) { return deleteMermaOn(session, id); };
   auto transaction = db().runInTransaction(kStockTables, std::move(job));
   co_return co_await std::move(transaction);
 }
@@ -143,7 +157,7 @@ Task<std::optional<Merma>> MermasDao::getMermaById(std::string id) {
 
 Task<std::optional<MermaWithMovement>> MermasDao::getMermaWithMovement(std::string id) {
   auto read = db().run({}, [id = std::move(id)](DatabaseSession& session) -> std::optional<MermaWithMovement> {
-    std::optional<Merma> record = storedMerma(session, id);
+    std::optional<Merma> record = selectMerma(session, id);
     if (!record) return std::nullopt;
     const sqlite::SqlValue key[] = {id};
     return MermaWithMovement{std::move(*record),

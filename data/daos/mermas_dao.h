@@ -74,6 +74,17 @@ class MermasDao : public Dao {
   /// Gives the quantity back (never refused) and deletes the record and its
   /// movement; the records deleted (0 when there is none).
   Task<int> deleteMerma(std::string id);
+  /// deleteMerma's worker-side form, for a job that deletes a record among
+  /// other writes; it notes the tables it writes.
+  static int deleteMermaOn(DatabaseSession& session, const std::string& id);
+
+  /// The record with that id, read inside a job.
+  static std::optional<Merma> selectMerma(DatabaseSession& session, const std::string& id);
+  /// Writes the record's ledger movement (an "out" of its quantity, reason
+  /// "Merma: " and its label, its user and turn, dated as the record) under
+  /// the record's id, in place of the one there; for a job that stores a
+  /// record as another terminal states it. The stock is not touched.
+  static void writeMovementOn(DatabaseSession& session, const Merma& record);
 
   /// Stores another terminal's record as it is: inserted when missing, else
   /// its given columns written over the stored row (absent ones, created_at

@@ -166,25 +166,33 @@ Task<std::vector<PurchaseItem>> PurchasesDao::updatePurchase(std::string id, std
   co_return co_await std::move(transaction);
 }
 
+int PurchasesDao::deletePurchaseOn(DatabaseSession& session, const std::string& purchaseId) {
+  revertLines(session, linesOf(session, purchaseId));
+  const sqlite::SqlValue key[] = {purchaseId};
+  session.execute("DELETE FROM purchase_items WHERE purchase_id = ?", key);
+  const int deleted = session.execute("DELETE FROM purchases WHERE id = ?", key);
+  session.noteWrites(purchaseWrites());
+  return deleted;
+}
+
 Task<int> PurchasesDao::deletePurchase(std::string purchaseId) {
-  auto job = [id = std::move(purchaseId)](DatabaseSession& session) {
-    revertLines(session, linesOf(session, id));
-    const sqlite::SqlValue key[] = {id};
-    session.execute("DELETE FROM purchase_items WHERE purchase_id = ?", key);
-    return session.execute("DELETE FROM purchases WHERE id = ?", key);
-  };
+  auto job = [id = std::move(purchaseId)](DatabaseSession& session) { return deletePurchaseOn(session, id); };
   auto transaction = db().runInTransaction(purchaseWrites(), std::move(job));
   co_return co_await std::move(transaction);
 }
 
+int PurchasesDao::deletePurchaseItemOn(DatabaseSession& session, const std::string& itemId) {
+  const sqlite::SqlValue key[] = {itemId};
+  const auto line = singleRowAs<PurchaseItem>(session.select("SELECT * FROM purchase_items WHERE id = ?", key));
+  if (!line) return 0;
+  revertLines(session, {*line});
+  const int deleted = session.execute("DELETE FROM purchase_items WHERE id = ?", key);
+  session.noteWrites(purchaseWrites());
+  return deleted;
+}
+
 Task<int> PurchasesDao::deletePurchaseItem(std::string itemId) {
-  auto job = [id = std::move(itemId)](DatabaseSession& session) {
-    const sqlite::SqlValue key[] = {id};
-    const auto line = singleRowAs<PurchaseItem>(session.select("SELECT * FROM purchase_items WHERE id = ?", key));
-    if (!line) return 0;
-    revertLines(session, {*line});
-    return session.execute("DELETE FROM purchase_items WHERE id = ?", key);
-  };
+  auto job = [id = std::move(itemId)](DatabaseSession& session) { return deletePurchaseItemOn(session, id); };
   auto transaction = db().runInTransaction(purchaseWrites(), std::move(job));
   co_return co_await std::move(transaction);
 }

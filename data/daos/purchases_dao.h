@@ -96,10 +96,16 @@ class PurchasesDao : public Dao {
   /// @throw Refusal "Stock insuficiente para revertir ..." when a
   ///        target has less stock than its line; nothing changes.
   Task<int> deletePurchase(std::string purchaseId);
+  /// deletePurchase's worker-side form, for a job that deletes a purchase
+  /// among other writes (the refusal then fails that whole job); it notes the
+  /// tables it writes.
+  static int deletePurchaseOn(DatabaseSession& session, const std::string& purchaseId);
   /// Takes the line's quantity back out of its target's stock and deletes it;
   /// the lines deleted (0 or 1). The purchase keeps its total.
   /// @throw Refusal "Stock insuficiente para revertir ..." as deletePurchase.
   Task<int> deletePurchaseItem(std::string itemId);
+  /// deletePurchaseItem's worker-side form, as deletePurchaseOn.
+  static int deletePurchaseItemOn(DatabaseSession& session, const std::string& itemId);
 
   /// Stores another terminal's purchase row as it is (insert when its id is
   /// new, else its given columns over the stored row), without stock effects.

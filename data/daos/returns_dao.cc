@@ -180,9 +180,15 @@ Task<std::string> ReturnsDao::createReturn(std::string saleId, std::vector<Retur
   co_return id;
 }
 
+int ReturnsDao::deleteSaleReturnOn(DatabaseSession& session, const std::string& id) {
+  const int deleted = deleteReturnOn(session, id);
+  session.noteWrites(kReturnEffects);
+  return deleted;
+}
+
 Task<int> ReturnsDao::deleteSaleReturn(std::string id) {
   auto transaction = db().runInTransaction(
-      kReturnEffects, [id = std::move(id)](DatabaseSession& session) { return deleteReturnOn(session, id); });
+      kReturnEffects, [id = std::move(id)](DatabaseSession& session) { return deleteSaleReturnOn(session, id); });
   co_return co_await std::move(transaction);
 }
 

@@ -93,6 +93,9 @@ class ReturnsDao : public Dao {
   /// and the sale's returned total, and deletes the return with its items;
   /// the returns deleted (0 for an unknown id, with nothing changed).
   Task<int> deleteSaleReturn(std::string id);
+  /// deleteSaleReturn's worker-side form, for a job that deletes a return
+  /// among other writes; it notes the tables it writes.
+  static int deleteSaleReturnOn(DatabaseSession& session, const std::string& id);
 
   /// Sets the reason and the notes (none clears them); the rows changed.
   Task<int> updateReturn(std::string id, std::optional<std::string> notes, ReturnReason reason);

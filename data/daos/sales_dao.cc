@@ -14,6 +14,8 @@
 namespace tarvex {
 namespace {
 
+const TableSet kSaleDeletionWrites{"sales", "sale_items", "products", "ingredients"};
+
 SalesCompanion saleValues(const std::string& id, NewSale& sale) {
   SalesCompanion values = SalesCompanion::insert(
       sale.total, sale.amountPaid, sale.change, std::move(sale.workingTurnId),
@@ -62,28 +64,6 @@ void chargeNothing(ColumnValues& sale) {
   }
 }
 
-struct SaleDeletion {
-  bool refusedForReturns = false;
-  int deleted = 0;
-};
-
-SaleDeletion deleteSaleOn(DatabaseSession& session, const std::string& id) {
-  const sqlite::SqlValue saleId[] = {id};
-  if (!session.select("SELECT 1 FROM sale_returns WHERE sale_id = ? LIMIT 1", saleId).empty()) {
-    return {.refusedForReturns = true};
-  }
-  const auto lines = session.select(
-      "SELECT product_id, quantity - returned_quantity AS unreturned FROM sale_items WHERE sale_id = ?", saleId);
-  for (const auto& line : lines) {
-    const auto* productId = std::get_if<std::string>(&line.at(0));
-    const std::int64_t unreturned = std::get<std::int64_t>(line.at(1));
-    if (productId == nullptr || unreturned < 1) continue;
-    restoreProductStock(session, *productId, unreturned);
-  }
-  session.execute("DELETE FROM sale_items WHERE sale_id = ?", saleId);
-  return {.deleted = session.execute("DELETE FROM sales WHERE id = ?", saleId)};
-}
-
 }  // namespace
 
 std::string SalesDao::createSaleOn(DatabaseSession& session, NewSale sale) {
@@ -112,14 +92,30 @@ Task<std::string> SalesDao::createSale(NewSale sale) {
   co_return co_await std::move(transaction);
 }
 
+int SalesDao::deleteSaleOn(DatabaseSession& session, const std::string& id) {
+  const sqlite::SqlValue saleId[] = {id};
+  if (!session.select("SELECT 1 FROM sale_returns WHERE sale_id = ? LIMIT 1", saleId).empty()) {
+    throw Refusal(RefusalKind::saleHasReturns);
+  }
+  const auto lines = session.select(
+      "SELECT product_id, quantity - returned_quantity AS unreturned FROM sale_items WHERE sale_id = ?", saleId);
+  for (const auto& line : lines) {
+    const auto* productId = std::get_if<std::string>(&line.at(0));
+    const std::int64_t unreturned = std::get<std::int64_t>(line.at(1));
+    if (productId == nullptr || unreturned < 1) continue;
+    restoreProductStock(session, *productId, unreturned);
+  }
+  session.execute("DELETE FROM sale_items WHERE sale_id = ?", saleId);
+  const int deleted = session.execute("DELETE FROM sales WHERE id = ?", saleId);
+  session.noteWrites(kSaleDeletionWrites);
+  return deleted;
+}
+
 Task<int> SalesDao::deleteSale(std::string id) {
-  auto transaction = db().runInTransaction({"sales", "sale_items", "products", "ingredients"},
-                                           [id = std::move(id)](DatabaseSession& session) {
-                                             return deleteSaleOn(session, id);
-                                           });
-  const SaleDeletion deletion = co_await std::move(transaction);
-  if (deletion.refusedForReturns) throw Refusal(RefusalKind::saleHasReturns);
-  co_return deletion.deleted;
+  auto transaction = db().runInTransaction(kSaleDeletionWrites, [id = std::move(id)](DatabaseSession& session) {
+    return deleteSaleOn(session, id);
+  });
+  co_return co_await std::move(transaction);
 }
 
 Task<std::optional<Sale>> SalesDao::getSaleById(std::string id) {

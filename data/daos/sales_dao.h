@@ -152,6 +152,10 @@ class SalesDao : public Dao {
   /// @throw Refusal (sNoSePuedeEliminarUnaVentaConDevoluciones)
   ///        when the sale has returns; nothing is changed then.
   Task<int> deleteSale(std::string id);
+  /// deleteSale's worker-side form, for a job that deletes a sale among other
+  /// writes; it notes the tables it writes. Nothing is written before the
+  /// refusal.
+  static int deleteSaleOn(DatabaseSession& session, const std::string& id);
 
   // ---- Reads ----------------------------------------------------------------
 

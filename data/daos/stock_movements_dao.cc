@@ -59,17 +59,21 @@ Task<std::string> StockMovementsDao::registerMovement(std::string entityId, Stoc
   co_return co_await std::move(transaction);
 }
 
+int StockMovementsDao::deleteMovementOn(DatabaseSession& session, const std::string& id) {
+  const sqlite::SqlValue key[] = {id};
+  const auto stored = singleRowAs<StockMovement>(session.select("SELECT * FROM stock_movements WHERE id = ?", key));
+  if (!stored) return 0;
+  const double reverse = -signedDelta(stored->movementType, stored->quantity);
+  if (!applyEntityStockDelta(session, stored->entityType, stored->entityId, reverse)) {
+    throw Refusal(RefusalKind::movementReversalRefused);
+  }
+  const int deleted = session.execute("DELETE FROM stock_movements WHERE id = ?", key);
+  session.noteWrites({"stock_movements", std::string(stockTableName(stored->entityType))});
+  return deleted;
+}
+
 Task<int> StockMovementsDao::deleteMovement(std::string id) {
-  auto job = [id = std::move(id)](DatabaseSession& session) {
-    const sqlite::SqlValue key[] = {id};
-    const auto stored = singleRowAs<StockMovement>(session.select("SELECT * FROM stock_movements WHERE id = ?", key));
-    if (!stored) return 0;
-    const double reverse = -signedDelta(stored->movementType, stored->quantity);
-    if (!applyEntityStockDelta(session, stored->entityType, stored->entityId, reverse)) {
-      throw Refusal(RefusalKind::movementReversalRefused);
-    }
-    return session.execute("DELETE FROM stock_movements WHERE id = ?", key);
-  };
+  auto job = [id = std::move(id)](DatabaseSession& session) { return deleteMovementOn(session, id); };
   auto transaction = db().runInTransaction({"stock_movements", "products", "ingredients"}, std::move(job));
   co_return co_await std::move(transaction);
 }

@@ -61,6 +61,10 @@ class StockMovementsDao : public Dao {
   ///        when undoing would leave the stock negative or the entity no longer
   ///        exists; the movement and the stock stay.
   Task<int> deleteMovement(std::string id);
+  /// deleteMovement's worker-side form, for a job that deletes a movement
+  /// among other writes (the refusal then fails that whole job); it notes the
+  /// tables it writes.
+  static int deleteMovementOn(DatabaseSession& session, const std::string& id);
 
   /// Stores another terminal's movement as it is, in one transaction: inserted
   /// when missing, else its given columns written over the stored row (absent

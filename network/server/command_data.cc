@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "network/server/command_data.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include "network/server/entity_serializers.h"
@@ -47,6 +48,32 @@ double numberOr(const Json& data, std::string_view key, double fallback) {
   return value->get<double>();
 }
 
+std::int64_t wholeNumberOr(const Json& data, std::string_view key, std::int64_t fallback) {
+  const Json* value = find(data, key);
+  if (value == nullptr) return fallback;
+  if (!value->is_number()) wrongKind(key, "a number", *value);
+  if (value->is_number_integer()) return value->get<std::int64_t>();
+  return static_cast<std::int64_t>(std::trunc(value->get<double>()));
+}
+
+bool hasKey(const Json& data, std::string_view key) {
+  return data.is_object() && data.contains(std::string(key));
+}
+
+std::optional<double> numberWhenPresent(const Json& data, std::string_view key) {
+  if (!hasKey(data, key)) return std::nullopt;
+  const Json& value = data.at(std::string(key));
+  if (!value.is_number()) wrongKind(key, "a number", value);
+  return value.get<double>();
+}
+
+std::optional<std::int64_t> wholeNumberWhenPresent(const Json& data, std::string_view key) {
+  if (!hasKey(data, key)) return std::nullopt;
+  const Json& value = data.at(std::string(key));
+  if (!value.is_number()) wrongKind(key, "a number", value);
+  return wholeNumberOr(data, key, 0);
+}
+
 DateTime strictDate(const Json& data, std::string_view key) {
   const Json* value = find(data, key);
   if (value == nullptr) return DateTime::now();
@@ -54,5 +81,13 @@ DateTime strictDate(const Json& data, std::string_view key) {
   if (!date) wrongKind(key, "a date", *value);
   return *date;
 }
+
+namespace detail {
+
+void noSuchMember(std::string_view key, const std::string& name) {
+  throw std::invalid_argument("\"" + std::string(key) + "\": no member is named \"" + name + "\"");
+}
+
+}  // namespace detail
 
 }  // namespace tarvex::command_data

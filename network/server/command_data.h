@@ -3,11 +3,13 @@
 // Strict readings of a command's data (a JSON object) for the entity
 // routines: a value of the wrong kind, or a required one that is missing,
 // fails the whole command with std::invalid_argument naming the key.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/values/value_type.h"
+#include "data/enums/enum_support.h"
 #include "data/types/date_time.h"
 
 namespace tarvex::command_data {
@@ -20,8 +22,34 @@ std::optional<std::string> optionalText(const Json& data, std::string_view key);
 std::string textOr(const Json& data, std::string_view key, std::string_view fallback);
 /// Any JSON number as a double, or `fallback` when missing or null. @throw for any other kind.
 double numberOr(const Json& data, std::string_view key, double fallback);
+/// Any JSON number truncated toward zero, or `fallback` when missing or null.
+/// @throw for any other kind.
+std::int64_t wholeNumberOr(const Json& data, std::string_view key, std::int64_t fallback);
+/// Any JSON number as a double when the key is there, none when it is not.
+/// @throw for null or any other kind.
+std::optional<double> numberWhenPresent(const Json& data, std::string_view key);
+/// wholeNumberOr's reading when the key is there, none when it is not.
+/// @throw for null or any other kind.
+std::optional<std::int64_t> wholeNumberWhenPresent(const Json& data, std::string_view key);
+/// Whether the key is there at all (null included).
+bool hasKey(const Json& data, std::string_view key);
 /// A date as parseSyncDate reads it (a date text, epoch milliseconds), or now
 /// when missing or null. @throw for a value that gives no date.
 DateTime strictDate(const Json& data, std::string_view key);
+
+namespace detail {
+[[noreturn]] void noSuchMember(std::string_view key, const std::string& name);
+}
+
+/// The member whose exact, case-sensitive name the text is, or `fallback`
+/// when missing or null. @throw for any other kind, or a text that names no
+/// member (the value named in the message).
+template <class E>
+E enumNameOr(const Json& data, std::string_view key, E fallback) {
+  const std::optional<std::string> name = optionalText(data, key);
+  if (!name) return fallback;
+  if (const std::optional<E> member = enumByName<E>(*name)) return *member;
+  detail::noSuchMember(key, *name);
+}
 
 }  // namespace tarvex::command_data

@@ -189,11 +189,14 @@ std::vector<Operation> collectAroundWrite(DatabaseSession& session, const Operat
                                           const std::function<void()>& write) {
   const EntityType type = entityTypeFromName(op.entityType);
   const bool deleting = op.type == OperationType::delete_;
-  const bool mermaUpdate = op.type == OperationType::update && type == EntityType::merma;
+  // A waste create or update moves stock and rewrites the record's movement
+  // (a create for a stored id gives the stored quantity back first), so both
+  // are read around the write as an update is.
+  const bool mermaWrite = !deleting && type == EntityType::merma;
   const std::string id = rowIdOf(op);
 
   std::optional<CrudAffected> before;
-  if (deleting || mermaUpdate) before = captureCrudAffected(session, type, id);
+  if (deleting || mermaWrite) before = captureCrudAffected(session, type, id);
 
   write();
 
@@ -207,7 +210,7 @@ std::vector<Operation> collectAroundWrite(DatabaseSession& session, const Operat
       ops.push_back(canonicalOperation(session, touched.type, touched.id, false, /*includeImages=*/false));
     }
   }
-  if (mermaUpdate) {
+  if (mermaWrite) {
     // The record's movement is written again under the same id: read back, it
     // ends as an update after the delete above.
     const CrudAffected after = captureCrudAffected(session, type, id);

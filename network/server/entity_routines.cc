@@ -8,6 +8,15 @@ namespace entity_routines {
 void customer(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);  // _people
 void supplier(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);  // _people
 void expense(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);   // _expenses
+// Sales and stock documents.
+void sale(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);            // _sales
+void saleItem(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);        // _sales
+void saleReturn(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);      // _sales
+void saleReturnItem(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);  // _sales
+void purchase(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);        // _stock
+void purchaseItem(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);    // _stock
+void stockMovement(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);   // _stock
+void merma(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);           // _stock
 }  // namespace entity_routines
 
 // Plain-write routines, one per entity type; null where none is built yet.
@@ -16,6 +25,15 @@ EntityRoutine entityRoutineFor(EntityType type) {
     case EntityType::customer: return entity_routines::customer;
     case EntityType::supplier: return entity_routines::supplier;
     case EntityType::expense: return entity_routines::expense;
+    // Sales and stock documents.
+    case EntityType::sale: return entity_routines::sale;
+    case EntityType::saleItem: return entity_routines::saleItem;
+    case EntityType::saleReturn: return entity_routines::saleReturn;
+    case EntityType::saleReturnItem: return entity_routines::saleReturnItem;
+    case EntityType::purchase: return entity_routines::purchase;
+    case EntityType::purchaseItem: return entity_routines::purchaseItem;
+    case EntityType::stockMovement: return entity_routines::stockMovement;
+    case EntityType::merma: return entity_routines::merma;
     default: return nullptr;
   }
 }
