@@ -110,6 +110,36 @@ void upsertByIdOn(DatabaseSession& session, const TableInfo& info, const Compani
   session.noteWrites({std::string(info.sqlName)});
 }
 
+/// The worker-side insert of a value set, checked as an insert and given its
+/// client defaults as the table's own insert does; it notes the table.
+template <class Companion>
+void insertOn(DatabaseSession& session, const TableInfo& info, const Companion& values) {
+  ColumnValues columns = values.toColumns();
+  checkIntegrity(info, columns, /*inserting=*/true, [&] { return values.toString(); });
+  addClientDefaults(info, columns);
+  insertRow(session, info, columns);
+  session.noteWrites({std::string(info.sqlName)});
+}
+
+/// updateById's worker-side form; it notes the table. True when a row changed.
+/// @throw std::invalid_argument when the id is absent.
+template <class Companion>
+bool updateByIdOn(DatabaseSession& session, const TableInfo& info, const Companion& values, const char* operation) {
+  checkWholeRowOf(info, values, operation);
+  const sqlite::SqlValue key[] = {values.id.value()};
+  const bool changed = updateRows(session, info, withoutId(values).toColumns(), "id = ?", key) > 0;
+  session.noteWrites({std::string(info.sqlName)});
+  return changed;
+}
+
+/// Deletes the row with that id, worker-side; it notes the table. The rows deleted.
+inline int deleteByIdOn(DatabaseSession& session, const TableInfo& info, const std::string& id) {
+  const sqlite::SqlValue key[] = {id};
+  const int deleted = deleteRows(session, info, "id = ?", key);
+  session.noteWrites({std::string(info.sqlName)});
+  return deleted;
+}
+
 /// Stores a row as another terminal (or an edit form) gives it, in one
 /// worker job: inserted when no row has its id, else written over the stored
 /// row as updateById does. With `inTransaction` the job is one transaction.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "data/daos/ingredients_dao.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "core/utils/text_normalizer.h"
@@ -8,6 +9,7 @@
 #include "data/daos/steps/entity_stock.h"
 #include "data/daos/steps/sql_conditions.h"
 #include "data/database/query_watcher.h"
+#include "data/session/database_session.h"
 #include "data/utils/optional_code.h"
 
 namespace tarvex {
@@ -58,6 +60,24 @@ Task<bool> IngredientsDao::updateIngredient(IngredientsCompanion values) {
   normalizeCode(values);
   auto update = updateById(db().ingredients(), std::move(values), "updateIngredient");
   co_return co_await std::move(update);
+}
+
+void IngredientsDao::insertIngredientOn(DatabaseSession& session, IngredientsCompanion values) {
+  if (!values.id.present()) throw std::invalid_argument("insertIngredientOn needs the ingredient's id");
+  normalizeCode(values);
+  insertOn(session, ingredientsTableInfo(), values);
+}
+
+bool IngredientsDao::updateIngredientOn(DatabaseSession& session, IngredientsCompanion values) {
+  if (!values.id.present()) throw std::invalid_argument("updateIngredient needs the ingredient's id");
+  const sqlite::SqlValue key[] = {values.id.value()};
+  values.id = ColumnValue<std::string>::absent();
+  normalizeCode(values);
+  const ColumnValues columns = values.toColumns();
+  checkIntegrity(ingredientsTableInfo(), columns, /*inserting=*/false, [&] { return values.toString(); });
+  const bool changed = updateRows(session, ingredientsTableInfo(), columns, "id = ?", key) > 0;
+  session.noteWrites({"ingredients"});
+  return changed;
 }
 
 Task<int> IngredientsDao::deleteById(std::string id) {

@@ -12,6 +12,8 @@
 
 namespace tarvex {
 
+class DatabaseSession;
+
 /// @brief The ingredients: create, read, watch, update and delete, the in-use
 /// check before a delete, and the ingredient's single-statement stock writes.
 /// Reached as `AppDatabase::ingredientsDao()`.
@@ -43,6 +45,14 @@ class IngredientsDao : public Dao {
   /// stored value (created_at included). True when a row changed.
   /// @throw std::invalid_argument when the id is absent.
   Task<bool> updateIngredient(IngredientsCompanion values);
+  /// createIngredient's worker-side form for a job that stores the ingredient
+  /// among writes of its own: the value set's id must be given; it notes the table.
+  static void insertIngredientOn(DatabaseSession& session, IngredientsCompanion values);
+  /// The worker-side write of the given columns of the ingredient with the
+  /// value set's id, checked as an update (so a column may be left out, the
+  /// stock for one); it notes the table. True when a row changed.
+  /// @throw std::invalid_argument when the id is absent.
+  static bool updateIngredientOn(DatabaseSession& session, IngredientsCompanion values);
   /// Deletes the ingredient (recipe rows naming it go by cascade; purchase
   /// lines, waste records and movements stay); the rows deleted.
   Task<int> deleteById(std::string id);

@@ -34,17 +34,22 @@ Stream<std::vector<PaymentMethod>> PaymentMethodsDao::watchActivePaymentMethods(
 
 Task<std::int64_t> PaymentMethodsDao::upsertPaymentMethod(PaymentMethodsCompanion values) {
   if (!values.id.present()) throw std::invalid_argument("upsertPaymentMethod needs the method's id");
-  ColumnValues columns = values.toColumns();
-  checkAsInsert(values, columns);
-  auto job = [columns = std::move(columns), id = values.id.value()](DatabaseSession& session) {
-    insertRow(session, paymentMethodsTableInfo(), columns, InsertMode::updateOnConflict);
-    // After an update the connection's last insert row id is some earlier
-    // insert's: read the row's own.
-    const sqlite::SqlValue args[] = {id};
-    return std::get<std::int64_t>(session.select("SELECT rowid FROM payment_methods WHERE id = ?", args).at(0).at(0));
-  };
+  checkAsInsert(values, values.toColumns());
+  auto job = [values = std::move(values)](DatabaseSession& session) { return upsertPaymentMethodOn(session, values); };
   auto upsert = db().run({"payment_methods"}, std::move(job));
   co_return co_await std::move(upsert);
+}
+
+std::int64_t PaymentMethodsDao::upsertPaymentMethodOn(DatabaseSession& session, const PaymentMethodsCompanion& values) {
+  if (!values.id.present()) throw std::invalid_argument("upsertPaymentMethod needs the method's id");
+  const ColumnValues columns = values.toColumns();
+  checkAsInsert(values, columns);
+  insertRow(session, paymentMethodsTableInfo(), columns, InsertMode::updateOnConflict);
+  session.noteWrites({"payment_methods"});
+  // After an update the connection's last insert row id is some earlier
+  // insert's: read the row's own.
+  const sqlite::SqlValue args[] = {values.id.value()};
+  return std::get<std::int64_t>(session.select("SELECT rowid FROM payment_methods WHERE id = ?", args).at(0).at(0));
 }
 
 Task<void> PaymentMethodsDao::seedDefaults() {

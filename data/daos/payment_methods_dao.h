@@ -55,6 +55,8 @@ class PaymentMethodsDao : public CatalogDao<PaymentMethodsTable> {
   /// conflict the existing row takes the given columns. The row's row id.
   /// @throw std::invalid_argument without an id
   Task<std::int64_t> upsertPaymentMethod(PaymentMethodsCompanion values);
+  /// upsertPaymentMethod's worker-side form; it notes the table.
+  static std::int64_t upsertPaymentMethodOn(DatabaseSession& session, const PaymentMethodsCompanion& values);
 
   /// Inserts each built-in method whose exact label (case and accents count)
   /// no row has, active or not; rows with a built-in label are never changed.

@@ -116,12 +116,17 @@ Task<void> PayrollDao::upsertRun(PayrollRunsCompanion values) {
 }
 
 Task<int> PayrollDao::deleteRun(std::string id) {
-  auto remove = db().run({"payroll_items", "payroll_runs"}, [id = std::move(id)](DatabaseSession& session) {
-    const sqlite::SqlValue key[] = {id};
-    deleteRows(session, payrollItemsTableInfo(), "run_id = ?", key);
-    return deleteRows(session, payrollRunsTableInfo(), "id = ?", key);
-  });
+  auto remove = db().run({"payroll_items", "payroll_runs"},
+                         [id = std::move(id)](DatabaseSession& session) { return deleteRunOn(session, id); });
   co_return co_await std::move(remove);
+}
+
+int PayrollDao::deleteRunOn(DatabaseSession& session, const std::string& id) {
+  const sqlite::SqlValue key[] = {id};
+  deleteRows(session, payrollItemsTableInfo(), "run_id = ?", key);
+  const int deleted = deleteRows(session, payrollRunsTableInfo(), "id = ?", key);
+  session.noteWrites({"payroll_items", "payroll_runs"});
+  return deleted;
 }
 
 }  // namespace tarvex

@@ -66,6 +66,8 @@ class PayrollDao : public Dao {
   Task<void> upsertRun(PayrollRunsCompanion values);
   /// Deletes the run's lines, then the run (no transaction of its own); the runs deleted.
   Task<int> deleteRun(std::string id);
+  /// deleteRun's worker-side form; it notes both tables.
+  static int deleteRunOn(DatabaseSession& session, const std::string& id);
 
   // ---- Lines -----------------------------------------------------------
 
@@ -96,8 +98,12 @@ class PayrollDao : public Dao {
   /// updated_at; one worker job. The id the row now has.
   /// @throw std::invalid_argument when the user id is absent.
   Task<std::string> upsertConfig(EmployeePayrollConfigCompanion values);
+  /// upsertConfig's worker-side form; it notes the table.
+  static std::string upsertConfigOn(DatabaseSession& session, EmployeePayrollConfigCompanion values);
   /// Deletes by the user's id; the rows deleted.
   Task<int> deleteConfig(std::string userId);
+  /// deleteConfig's worker-side form; it notes the table.
+  static int deleteConfigOn(DatabaseSession& session, const std::string& userId);
 };
 
 }  // namespace tarvex

@@ -99,31 +99,45 @@ Task<std::optional<EmployeePayrollConfigData>> PayrollDao::getConfigById(std::st
 Task<std::string> PayrollDao::upsertConfig(EmployeePayrollConfigCompanion values) {
   if (!values.userId.present()) throw std::invalid_argument("upsertConfig needs the user's id");
   auto job = [values = std::move(values)](DatabaseSession& session) mutable {
-    const TableInfo& table = employeePayrollConfigTableInfo();
-    const std::string userId = values.userId.value();
-    const std::optional<EmployeePayrollConfigData> stored = configOfUser(session, userId);
-    if (!stored) {
-      if (!values.id.present()) values.id = generateUuid();
-      const ColumnValues columns = values.toColumns();
-      checkIntegrity(table, columns, /*inserting=*/true, [&] { return values.toString(); });
-      insertRow(session, table, columns);
-      return values.id.value();
-    }
-    values.updatedAt = std::optional<DateTime>(DateTime::now());
-    const ColumnValues columns = values.toColumns();
-    checkIntegrity(table, columns, /*inserting=*/false, [&] { return values.toString(); });
-    const sqlite::SqlValue key[] = {userId};
-    updateRows(session, table, columns, "user_id = ?", key);
-    // A given id replaces the stored one: answer the id the row has now.
-    return values.id.present() ? values.id.value() : stored->id;
+    return upsertConfigOn(session, std::move(values));
   };
   auto upsert = db().run({"employee_payroll_config"}, std::move(job));
   co_return co_await std::move(upsert);
 }
 
+std::string PayrollDao::upsertConfigOn(DatabaseSession& session, EmployeePayrollConfigCompanion values) {
+  if (!values.userId.present()) throw std::invalid_argument("upsertConfig needs the user's id");
+  session.noteWrites({"employee_payroll_config"});
+  const TableInfo& table = employeePayrollConfigTableInfo();
+  const std::string userId = values.userId.value();
+  const std::optional<EmployeePayrollConfigData> stored = configOfUser(session, userId);
+  if (!stored) {
+    if (!values.id.present()) values.id = generateUuid();
+    const ColumnValues columns = values.toColumns();
+    checkIntegrity(table, columns, /*inserting=*/true, [&] { return values.toString(); });
+    insertRow(session, table, columns);
+    return values.id.value();
+  }
+  values.updatedAt = std::optional<DateTime>(DateTime::now());
+  const ColumnValues columns = values.toColumns();
+  checkIntegrity(table, columns, /*inserting=*/false, [&] { return values.toString(); });
+  const sqlite::SqlValue key[] = {userId};
+  updateRows(session, table, columns, "user_id = ?", key);
+  // A given id replaces the stored one: answer the id the row has now.
+  return values.id.present() ? values.id.value() : stored->id;
+}
+
 Task<int> PayrollDao::deleteConfig(std::string userId) {
-  auto remove = db().employeePayrollConfig().deleteWhere("user_id = ?", {std::move(userId)});
+  auto remove = db().run({"employee_payroll_config"},
+                         [userId = std::move(userId)](DatabaseSession& session) { return deleteConfigOn(session, userId); });
   co_return co_await std::move(remove);
+}
+
+int PayrollDao::deleteConfigOn(DatabaseSession& session, const std::string& userId) {
+  const sqlite::SqlValue key[] = {userId};
+  const int deleted = deleteRows(session, employeePayrollConfigTableInfo(), "user_id = ?", key);
+  session.noteWrites({"employee_payroll_config"});
+  return deleted;
 }
 
 }  // namespace tarvex

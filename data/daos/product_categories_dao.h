@@ -38,6 +38,9 @@ class ProductCategoriesDao : public CatalogDao<ProductCategoriesTable> {
   /// Takes the category off its products (nothing else of them changes, their
   /// updated_at included) and deletes it, in one transaction; the rows deleted.
   Task<int> deleteCategory(std::string id);
+  /// deleteCategory's worker-side form, for a job that deletes among writes of
+  /// its own (inside its transaction); it notes both tables.
+  static int deleteCategoryOn(DatabaseSession& session, const std::string& id);
 };
 
 }  // namespace tarvex

@@ -13,6 +13,7 @@
 #include "data/daos/steps/product_stock.h"
 #include "data/daos/steps/sql_conditions.h"
 #include "data/database/query_watcher.h"
+#include "data/session/database_session.h"
 #include "data/utils/optional_code.h"
 
 namespace tarvex {
@@ -90,6 +91,24 @@ Task<bool> ProductsDao::updateProduct(ProductsCompanion values) {
   normalizeCode(values);
   auto update = db().products().update(values, "id = ?", {id});
   co_return (co_await std::move(update)) > 0;
+}
+
+void ProductsDao::insertProductOn(DatabaseSession& session, ProductsCompanion values) {
+  if (!values.id.present()) throw std::invalid_argument("insertProductOn needs the product's id");
+  normalizeCode(values);
+  insertOn(session, productsTableInfo(), values);
+}
+
+bool ProductsDao::updateProductOn(DatabaseSession& session, ProductsCompanion values) {
+  if (!values.id.present()) throw std::invalid_argument("updateProduct needs the product's id");
+  const sqlite::SqlValue key[] = {values.id.value()};
+  values.id = ColumnValue<std::string>::absent();
+  normalizeCode(values);
+  const ColumnValues columns = values.toColumns();
+  checkIntegrity(productsTableInfo(), columns, /*inserting=*/false, [&] { return values.toString(); });
+  const bool changed = updateRows(session, productsTableInfo(), columns, "id = ?", key) > 0;
+  session.noteWrites({"products"});
+  return changed;
 }
 
 Task<int> ProductsDao::deleteProduct(std::string id) {

@@ -15,6 +15,8 @@
 
 namespace tarvex {
 
+class DatabaseSession;
+
 /// A product with its recipe: each ingredient with the quantity one unit consumes.
 struct ProductWithRecipe {
   Product product;
@@ -52,6 +54,12 @@ class ProductsDao : public Dao {
   /// absent column keeps its stored value (created_at included). True when a
   /// row changed. @throw std::invalid_argument when the id is absent.
   Task<bool> updateProduct(ProductsCompanion values);
+  /// createProduct's worker-side form for a job that stores the product among
+  /// writes of its own: the value set's id must be given; it notes the table.
+  static void insertProductOn(DatabaseSession& session, ProductsCompanion values);
+  /// updateProduct's worker-side form (the value set checked as an update);
+  /// it notes the table. @throw std::invalid_argument when the id is absent.
+  static bool updateProductOn(DatabaseSession& session, ProductsCompanion values);
   /// Deletes the product (its recipe rows by cascade); the rows deleted. A cart
   /// or kitchen-order line naming it fails on the foreign key: ask
   /// getProductInUseReason first.

@@ -2,6 +2,7 @@
 #include "network/server/command_data.h"
 
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include "network/server/entity_serializers.h"
@@ -48,13 +49,6 @@ double numberOr(const Json& data, std::string_view key, double fallback) {
   return value->get<double>();
 }
 
-std::int64_t wholeNumberOr(const Json& data, std::string_view key, std::int64_t fallback) {
-  const Json* value = find(data, key);
-  if (value == nullptr) return fallback;
-  if (!value->is_number()) wrongKind(key, "a number", *value);
-  if (value->is_number_integer()) return value->get<std::int64_t>();
-  return static_cast<std::int64_t>(std::trunc(value->get<double>()));
-}
 
 bool hasKey(const Json& data, std::string_view key) {
   return data.is_object() && data.contains(std::string(key));
@@ -89,5 +83,64 @@ void noSuchMember(std::string_view key, const std::string& name) {
 }
 
 }  // namespace detail
+std::optional<std::int64_t> optionalWholeNumber(const Json& data, std::string_view key) {
+  const Json* value = find(data, key);
+  if (value == nullptr) return std::nullopt;
+  if (value->is_number_integer()) return value->get<std::int64_t>();
+  if (!value->is_number()) wrongKind(key, "a number", *value);
+  const double truncated = std::trunc(value->get<double>());
+  // 2^63 itself is out of range; every double below it converts exactly.
+  if (!(truncated >= -9223372036854775808.0 && truncated < 9223372036854775808.0)) {
+    throw std::invalid_argument("\"" + std::string(key) + "\" is out of range");
+  }
+  return static_cast<std::int64_t>(truncated);
+}
+
+std::int64_t wholeNumberOr(const Json& data, std::string_view key, std::int64_t fallback) {
+  return optionalWholeNumber(data, key).value_or(fallback);
+}
+
+std::optional<double> optionalNumber(const Json& data, std::string_view key) {
+  const Json* value = find(data, key);
+  if (value == nullptr) return std::nullopt;
+  if (!value->is_number()) wrongKind(key, "a number", *value);
+  return value->get<double>();
+}
+
+std::optional<std::int64_t> optionalInteger(const Json& data, std::string_view key) {
+  const Json* value = find(data, key);
+  if (value == nullptr) return std::nullopt;
+  if (!value->is_number_integer()) wrongKind(key, "an integer", *value);
+  if (value->is_number_unsigned() && value->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
+    throw std::invalid_argument("\"" + std::string(key) + "\" is out of range");
+  }
+  return value->get<std::int64_t>();
+}
+
+std::int64_t integerOr(const Json& data, std::string_view key, std::int64_t fallback) {
+  return optionalInteger(data, key).value_or(fallback);
+}
+
+bool flagOr(const Json& data, std::string_view key, bool fallback) {
+  const Json* value = find(data, key);
+  if (value == nullptr) return fallback;
+  if (!value->is_boolean()) wrongKind(key, "true or false", *value);
+  return value->get<bool>();
+}
+
+std::optional<DateTime> optionalStrictDate(const Json& data, std::string_view key) {
+  if (find(data, key) == nullptr) return std::nullopt;
+  return strictDate(data, key);
+}
+
+std::optional<DateTime> optionalLenientDate(const Json& data, std::string_view key) {
+  const Json* value = find(data, key);
+  if (value == nullptr) return std::nullopt;
+  return parseSyncDate(*value);
+}
+
+DateTime lenientDate(const Json& data, std::string_view key) {
+  return optionalLenientDate(data, key).value_or(DateTime::now());
+}
 
 }  // namespace tarvex::command_data

@@ -5,6 +5,7 @@
 // fails the whole command with std::invalid_argument naming the key.
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -22,9 +23,6 @@ std::optional<std::string> optionalText(const Json& data, std::string_view key);
 std::string textOr(const Json& data, std::string_view key, std::string_view fallback);
 /// Any JSON number as a double, or `fallback` when missing or null. @throw for any other kind.
 double numberOr(const Json& data, std::string_view key, double fallback);
-/// Any JSON number truncated toward zero, or `fallback` when missing or null.
-/// @throw for any other kind.
-std::int64_t wholeNumberOr(const Json& data, std::string_view key, std::int64_t fallback);
 /// Any JSON number as a double when the key is there, none when it is not.
 /// @throw for null or any other kind.
 std::optional<double> numberWhenPresent(const Json& data, std::string_view key);
@@ -36,6 +34,39 @@ bool hasKey(const Json& data, std::string_view key);
 /// A date as parseSyncDate reads it (a date text, epoch milliseconds), or now
 /// when missing or null. @throw for a value that gives no date.
 DateTime strictDate(const Json& data, std::string_view key);
+/// Any JSON number truncated toward zero, or `fallback` when missing or null.
+/// @throw for any other kind, or a number outside the 64-bit range.
+std::int64_t wholeNumberOr(const Json& data, std::string_view key, std::int64_t fallback);
+/// As wholeNumberOr, none when missing or null.
+std::optional<std::int64_t> optionalWholeNumber(const Json& data, std::string_view key);
+/// Any JSON number as a double, or none when missing or null. @throw for any other kind.
+std::optional<double> optionalNumber(const Json& data, std::string_view key);
+/// A JSON integer (a number written with a fraction is not one), or none when
+/// missing or null. @throw for any other kind.
+std::optional<std::int64_t> optionalInteger(const Json& data, std::string_view key);
+/// As optionalInteger, `fallback` when missing or null.
+std::int64_t integerOr(const Json& data, std::string_view key, std::int64_t fallback);
+/// true or false, or `fallback` when missing or null. @throw for any other kind.
+bool flagOr(const Json& data, std::string_view key, bool fallback);
+/// As strictDate, none when missing or null.
+std::optional<DateTime> optionalStrictDate(const Json& data, std::string_view key);
+/// A date as parseSyncDate reads it; now when missing, null or no date. Never throws.
+DateTime lenientDate(const Json& data, std::string_view key);
+/// As lenientDate, none when missing, null or no date.
+std::optional<DateTime> optionalLenientDate(const Json& data, std::string_view key);
+/// The member whose name is exactly the text, or `fallback` when missing or
+/// null. @throw for a text that names no member, or any other kind.
+template <class E>
+E memberOr(const Json& data, std::string_view key, E fallback) {
+  const std::optional<std::string> name = optionalText(data, key);
+  if (!name) return fallback;
+  const std::optional<E> member = enumByName<E>(*name);
+  if (!member) {
+    throw std::invalid_argument("\"" + std::string(key) + "\" names no " + std::string(EnumTraits<E>::typeName) +
+                                ": " + *name);
+  }
+  return *member;
+}
 
 namespace detail {
 [[noreturn]] void noSuchMember(std::string_view key, const std::string& name);
