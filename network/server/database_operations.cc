@@ -129,14 +129,71 @@ int rankOf(EntityType type) {
   }
 }
 
-// The row id an operation names: its entity id, else the "id" text of its data.
-std::string rowIdOf(const Operation& op) {
-  if (!op.entityId.empty()) return op.entityId;
-  if (op.data && op.data->is_object()) {
-    const auto found = op.data->find("id");
-    if (found != op.data->end() && found->is_string()) return found->get<std::string>();
+// The text under `name` in an operation's data, or none.
+std::optional<std::string> dataText(const Operation& op, const char* name) {
+  if (!op.data || !op.data->is_object()) return std::nullopt;
+  const auto found = op.data->find(name);
+  if (found == op.data->end() || !found->is_string()) return std::nullopt;
+  return found->get<std::string>();
+}
+
+// The row an operation writes, as its routine finds it: a recipe line by its
+// pair; a create or update of the types whose routine takes the id from the
+// data by that id (the products', ingredients' and currencies' updates take
+// the entity id); otherwise the entity id, else the data's id.
+std::string rowIdOf(EntityType type, const Operation& op) {
+  if (type == EntityType::productIngredient) {
+    const auto line = recipeLineKeyOf(op);
+    return line ? line->first + "|" + line->second : op.entityId;
   }
-  return {};
+  if (op.type != OperationType::delete_) {
+    switch (type) {
+      case EntityType::product:
+      case EntityType::ingredient:
+      case EntityType::currency:
+        if (op.type == OperationType::update) return op.entityId;
+        [[fallthrough]];
+      case EntityType::exchangeRate:
+      case EntityType::tax:
+      case EntityType::paymentMethod:
+      case EntityType::expense:
+      case EntityType::expenseCategory:
+      case EntityType::fixedExpense:
+      case EntityType::payrollItem:
+      case EntityType::payrollRun:
+      case EntityType::payrollConfig:
+      case EntityType::supplier:
+      case EntityType::customer:
+      case EntityType::productCategory:
+        if (auto id = dataText(op, "id")) return *id;
+        break;
+      default: break;
+    }
+  }
+  if (!op.entityId.empty()) return op.entityId;
+  return dataText(op, "id").value_or(std::string());
+}
+
+// A payroll configuration is keyed by its user: a write removes the user's
+// row, or overwrites it under the data's id. Every id it had before and has
+// after is read back, so a replaced id is reported as gone.
+std::vector<Operation> collectPayrollConfigWrite(DatabaseSession& session, const Operation& op,
+                                                 const std::function<void()>& write) {
+  std::vector<std::string> ids;
+  if (const auto userId = dataText(op, "userId")) {
+    const auto stored = rowWhere<EmployeePayrollConfigData>(
+        session, "SELECT * FROM employee_payroll_config WHERE user_id = ?", {*userId});
+    if (stored) ids.push_back(stored->id);
+  }
+  write();
+  if (op.type != OperationType::delete_) {
+    const std::string id = rowIdOf(EntityType::payrollConfig, op);
+    if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+  }
+  if (ids.empty()) ids.push_back(op.entityId);
+  std::vector<Operation> ops;
+  for (const std::string& id : ids) ops.push_back(canonicalOperation(session, EntityType::payrollConfig, id));
+  return ops;
 }
 
 // The parent rows that a kitchen-order write refreshes: its pre-sale and that
@@ -188,12 +245,13 @@ std::vector<Operation> executeAndCollect(DatabaseSession& session, const Operati
 std::vector<Operation> collectAroundWrite(DatabaseSession& session, const Operation& op,
                                           const std::function<void()>& write) {
   const EntityType type = entityTypeFromName(op.entityType);
+  if (type == EntityType::payrollConfig) return collectPayrollConfigWrite(session, op, write);
   const bool deleting = op.type == OperationType::delete_;
   // A waste create or update moves stock and rewrites the record's movement
   // (a create for a stored id gives the stored quantity back first), so both
   // are read around the write as an update is.
   const bool mermaWrite = !deleting && type == EntityType::merma;
-  const std::string id = rowIdOf(op);
+  const std::string id = rowIdOf(type, op);
 
   std::optional<CrudAffected> before;
   if (deleting || mermaWrite) before = captureCrudAffected(session, type, id);
@@ -385,6 +443,22 @@ CrudAffected captureCrudAffected(DatabaseSession& session, EntityType type, cons
       touched.push_back(stockKey(merma->entityType, merma->entityId));
       break;
     }
+    case EntityType::payrollRun:
+      for (const auto& item : rows<PayrollItem>(session, "SELECT * FROM payroll_items WHERE run_id = ?", {entityId})) {
+        children.push_back(key(EntityType::payrollItem, item.id));
+      }
+      break;
+    // The products that name a deleted tax or category lose it.
+    case EntityType::tax:
+      for (const auto& product : rows<Product>(session, "SELECT * FROM products WHERE tax_id = ?", {entityId})) {
+        touched.push_back(key(EntityType::product, product.id));
+      }
+      break;
+    case EntityType::productCategory:
+      for (const auto& product : rows<Product>(session, "SELECT * FROM products WHERE category_id = ?", {entityId})) {
+        touched.push_back(key(EntityType::product, product.id));
+      }
+      break;
     case EntityType::cartInstance:
       for (const auto& item :
            rows<CartItem>(session, "SELECT * FROM cart_items WHERE cart_instance_id = ?", {entityId})) {
@@ -443,10 +517,10 @@ std::optional<Json> fetchEntityJson(DatabaseSession& session, EntityType type, c
     case EntityType::cartInstance: return jsonById<CartInstance>(session, "cart_instances", id, cartInstanceToJson);
     case EntityType::cartItem: return jsonById<CartItem>(session, "cart_items", id, cartItemToJson);
     case EntityType::fixedExpense: return jsonById<FixedExpense>(session, "fixed_expenses", id, fixedExpenseToJson);
-    // The payroll kinds are never read back: their canonical operations are deletes.
     case EntityType::payrollConfig:
-    case EntityType::payrollRun:
-    case EntityType::payrollItem: return std::nullopt;
+      return jsonById<EmployeePayrollConfigData>(session, "employee_payroll_config", id, payrollConfigToJson);
+    case EntityType::payrollRun: return jsonById<PayrollRun>(session, "payroll_runs", id, payrollRunToJson);
+    case EntityType::payrollItem: return jsonById<PayrollItem>(session, "payroll_items", id, payrollItemToJson);
     case EntityType::paymentMethod:
       return jsonById<PaymentMethod>(session, "payment_methods", id, paymentMethodToJson);
     case EntityType::tax: return jsonById<Tax>(session, "taxes", id, taxToJson);

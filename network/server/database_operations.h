@@ -103,8 +103,8 @@ CrudAffected captureCrudAffected(DatabaseSession& session, EntityType type, cons
 /// mutation service keeps out of the change log, the events and the receipts.
 bool isReplicated(const EntityKey& entity);
 
-/// The row's entity JSON, or none when it does not exist (always none for the
-/// payroll kinds). Users never carry their password.
+/// The row's entity JSON, or none when it does not exist. Users never carry
+/// their password.
 std::optional<Json> fetchEntityJson(DatabaseSession& session, EntityType type, const std::string& id,
                                     bool includeImages);
 

@@ -17,6 +17,21 @@ void purchase(DatabaseSession& session, const Operation& op, const ActorPrincipa
 void purchaseItem(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);    // _stock
 void stockMovement(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);   // _stock
 void merma(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);           // _stock
+// _catalog
+void product(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
+void ingredient(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
+void productIngredient(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
+void productCategory(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
+// _money
+void currency(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
+void exchangeRate(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
+void tax(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
+void paymentMethod(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
+void expenseCategory(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
+void fixedExpense(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
+void payrollItem(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
+void payrollRun(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
+void payrollConfig(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
 }  // namespace entity_routines
 
 // Plain-write routines, one per entity type; null where none is built yet.
@@ -34,6 +49,19 @@ EntityRoutine entityRoutineFor(EntityType type) {
     case EntityType::purchaseItem: return entity_routines::purchaseItem;
     case EntityType::stockMovement: return entity_routines::stockMovement;
     case EntityType::merma: return entity_routines::merma;
+    case EntityType::product: return entity_routines::product;
+    case EntityType::ingredient: return entity_routines::ingredient;
+    case EntityType::productIngredient: return entity_routines::productIngredient;
+    case EntityType::productCategory: return entity_routines::productCategory;
+    case EntityType::currency: return entity_routines::currency;
+    case EntityType::exchangeRate: return entity_routines::exchangeRate;
+    case EntityType::tax: return entity_routines::tax;
+    case EntityType::paymentMethod: return entity_routines::paymentMethod;
+    case EntityType::expenseCategory: return entity_routines::expenseCategory;
+    case EntityType::fixedExpense: return entity_routines::fixedExpense;
+    case EntityType::payrollItem: return entity_routines::payrollItem;
+    case EntityType::payrollRun: return entity_routines::payrollRun;
+    case EntityType::payrollConfig: return entity_routines::payrollConfig;
     default: return nullptr;
   }
 }

@@ -14,20 +14,14 @@
 #include "network/server/entity_routines.h"
 
 namespace tarvex::entity_routines {
-namespace {
 
 using namespace command_data;
 
-void deleteById(DatabaseSession& session, const TableInfo& table, const std::string& id) {
-  const sqlite::SqlValue key[] = {id};
-  deleteRows(session, table, "id = ?", key);
-  session.noteWrites({std::string(table.sqlName)});
-}
-
-}  // namespace
-
 void customer(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
-  if (op.type == OperationType::delete_) return deleteById(session, customersTableInfo(), op.entityId);
+  if (op.type == OperationType::delete_) {
+    deleteByIdOn(session, customersTableInfo(), op.entityId);
+    return;
+  }
   if (!op.data) return;
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
@@ -45,7 +39,10 @@ void customer(DatabaseSession& session, const Operation& op, const ActorPrincipa
 }
 
 void supplier(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
-  if (op.type == OperationType::delete_) return deleteById(session, suppliersTableInfo(), op.entityId);
+  if (op.type == OperationType::delete_) {
+    deleteByIdOn(session, suppliersTableInfo(), op.entityId);
+    return;
+  }
   if (!op.data) return;
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");

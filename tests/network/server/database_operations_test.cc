@@ -283,8 +283,11 @@ TEST_F(DatabaseOperationsTest, CanonicalRowsOfTheSpecialKinds) {
   for (const std::string bad : {"coffeemilk", "coffee|milk|x", "coffee|"}) {
     EXPECT_EQ(canonical(EntityType::productIngredient, bad).type, OperationType::delete_) << bad;
   }
-  // Payroll rows are never read back.
-  EXPECT_EQ(canonical(EntityType::payrollRun, "run1").type, OperationType::delete_);
+  // Payroll rows are read back like any other.
+  const Operation run = canonical(EntityType::payrollRun, "run1");
+  EXPECT_EQ(run.type, OperationType::update);
+  EXPECT_EQ(run.data->at("userId"), "ana");
+  EXPECT_EQ(canonical(EntityType::payrollItem, "gone").type, OperationType::delete_);
 
   const Operation setting = canonical(EntityType::appSetting, "businessName");
   EXPECT_EQ(setting.data->dump(), R"({"key":"businessName","value":"Tarvex"})");
