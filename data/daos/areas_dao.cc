@@ -14,17 +14,18 @@ Task<std::vector<Area>> AreasDao::getActiveAreas() {
   co_return rowsAs<Area>(co_await std::move(read));
 }
 
+int AreasDao::deleteAreaOn(DatabaseSession& session, const std::string& id) {
+  const sqlite::SqlValue args[] = {id};
+  if (!session.select("SELECT 1 FROM comandas WHERE area_id = ? LIMIT 1", args).empty()) {
+    throw Refusal(RefusalKind::areaInUse);
+  }
+  return session.execute("DELETE FROM areas WHERE id = ?", args);
+}
+
 Task<int> AreasDao::deleteArea(std::string id) {
-  // None: kitchen orders name the area, and it stays.
-  auto job = [id = std::move(id)](DatabaseSession& session) -> std::optional<int> {
-    const sqlite::SqlValue args[] = {id};
-    if (!session.select("SELECT 1 FROM comandas WHERE area_id = ? LIMIT 1", args).empty()) return std::nullopt;
-    return session.execute("DELETE FROM areas WHERE id = ?", args);
-  };
-  auto remove = db().run({"areas", "user_areas", "products"}, std::move(job));
-  const std::optional<int> deleted = co_await std::move(remove);
-  if (!deleted) throw Refusal(RefusalKind::areaInUse);
-  co_return *deleted;
+  auto remove = db().run({"areas", "user_areas", "products"},
+                         [id = std::move(id)](DatabaseSession& session) { return deleteAreaOn(session, id); });
+  co_return co_await std::move(remove);
 }
 
 }  // namespace tarvex

@@ -13,6 +13,8 @@
 
 namespace tarvex {
 
+class DatabaseSession;
+
 extern template class CatalogDao<AreasTable>;
 
 /// @brief The preparation areas that kitchen orders go to. Reached as
@@ -42,6 +44,9 @@ class AreasDao : public CatalogDao<AreasTable> {
   /// @throw Refusal (sNoSePuedeEliminarElAreaPorqueTiene), with
   ///        nothing deleted, when kitchen orders name it.
   Task<int> deleteArea(std::string id);
+  /// deleteArea's worker-side step; callers announce "areas", "user_areas" and "products".
+  /// @throw Refusal areaInUse, with nothing deleted, while kitchen orders name the area.
+  static int deleteAreaOn(DatabaseSession& session, const std::string& id);
 };
 
 }  // namespace tarvex

@@ -380,13 +380,26 @@ Task<CartStockChange> CartDao::updateItemQuantityMovingStock(std::string cartIte
   co_return co_await std::move(transaction);
 }
 
+void CartDao::deleteItemRestoringStockOn(DatabaseSession& session, const std::string& cartItemId) {
+  const std::optional<CartItem> line = lineOf(session, cartItemId);
+  if (!line) return;
+  if (line->quantity > 0) restoreProductStock(session, line->productId, line->quantity);
+  const sqlite::SqlValue key[] = {cartItemId};
+  deleteRows(session, cartItemsTableInfo(), "id = ?", key);
+}
+
+void CartDao::clearCartRestoringStockOn(DatabaseSession& session, const std::string& cartInstanceId) {
+  const sqlite::SqlValue key[] = {cartInstanceId};
+  for (const auto& row : session.select("SELECT * FROM cart_items WHERE cart_instance_id = ? ORDER BY rowid", key)) {
+    const CartItem line = CartItem::fromRow(row);
+    if (line.quantity > 0) restoreProductStock(session, line.productId, line.quantity);
+  }
+  clearCartOn(session, cartInstanceId);
+}
+
 Task<void> CartDao::deleteItemRestoringStock(std::string cartItemId) {
   auto job = [cartItemId = std::move(cartItemId)](DatabaseSession& session) {
-    const std::optional<CartItem> line = lineOf(session, cartItemId);
-    if (!line) return;
-    if (line->quantity > 0) restoreProductStock(session, line->productId, line->quantity);
-    const sqlite::SqlValue key[] = {cartItemId};
-    deleteRows(session, cartItemsTableInfo(), "id = ?", key);
+    deleteItemRestoringStockOn(session, cartItemId);
   };
   auto transaction = db().runInTransaction(kLinesAndStock, std::move(job));
   co_await std::move(transaction);

@@ -121,6 +121,12 @@ class CartDao : public Dao {
   Task<CartStockChange> updateItemQuantityMovingStock(std::string cartItemId, std::int64_t quantity);
   /// Gives the line's units back and deletes it; a missing line does nothing.
   Task<void> deleteItemRestoringStock(std::string cartItemId);
+  /// deleteItemRestoringStock's worker-side step; callers announce "cart_items",
+  /// "products" and "ingredients".
+  static void deleteItemRestoringStockOn(DatabaseSession& session, const std::string& cartItemId);
+  /// Gives back the units every line of the instance holds and deletes the
+  /// lines, worker-side (the instance stays); callers announce as above.
+  static void clearCartRestoringStockOn(DatabaseSession& session, const std::string& cartInstanceId);
 
   // ---- Reads ---------------------------------------------------------------
 

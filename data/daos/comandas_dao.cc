@@ -74,30 +74,44 @@ bool isAllowedStatusTransition(ComandaStatus from, ComandaStatus to) noexcept {
   return false;
 }
 
+std::string ComandasDao::createComandaOn(DatabaseSession& session, const std::string& areaId,
+                                         const std::vector<ComandaItemInput>& items, const std::string& preSaleId,
+                                         ComandaStatus status, const std::string& workingTurnId,
+                                         const CreateComandaOptions& options) {
+  const std::string id = options.id ? *options.id : generateUuid();
+  const std::int64_t turnNumber = resolveTurnNumber(session, options.turnNumber, workingTurnId);
+  const std::int64_t priority = options.priority ? *options.priority : nextPriority(session, areaId);
+  insertChecked(session, comandasTableInfo(),
+                ComandasCompanion::insert(areaId, preSaleId, workingTurnId, status,
+                                          {.id = id,
+                                           .saleId = options.saleId,
+                                           .dependsOnProductId = options.dependsOnProductId,
+                                           .turnNumber = std::optional<std::int64_t>(turnNumber),
+                                           .priority = priority}));
+  for (const ComandaItemInput& item : items) {
+    insertChecked(session, comandaItemsTableInfo(),
+                  ComandaItemsCompanion::insert(id, item.productId, item.quantity,
+                                                {.notes = item.notes, .cartItemId = item.cartItemId}));
+  }
+  return id;
+}
+
 Task<std::string> ComandasDao::createComanda(std::string areaId, std::vector<ComandaItemInput> items,
                                              std::string preSaleId, ComandaStatus status, std::string workingTurnId,
                                              CreateComandaOptions options) {
-  std::string id = options.id ? *options.id : generateUuid();
-  auto job = [id, areaId = std::move(areaId), items = std::move(items), preSaleId = std::move(preSaleId), status,
+  if (!options.id) options.id = generateUuid();
+  std::string id = *options.id;
+  auto job = [areaId = std::move(areaId), items = std::move(items), preSaleId = std::move(preSaleId), status,
               workingTurnId = std::move(workingTurnId), options = std::move(options)](DatabaseSession& session) {
-    const std::int64_t turnNumber = resolveTurnNumber(session, options.turnNumber, workingTurnId);
-    const std::int64_t priority = options.priority ? *options.priority : nextPriority(session, areaId);
-    insertChecked(session, comandasTableInfo(),
-                  ComandasCompanion::insert(areaId, preSaleId, workingTurnId, status,
-                                            {.id = id,
-                                             .saleId = options.saleId,
-                                             .dependsOnProductId = options.dependsOnProductId,
-                                             .turnNumber = std::optional<std::int64_t>(turnNumber),
-                                             .priority = priority}));
-    for (const ComandaItemInput& item : items) {
-      insertChecked(session, comandaItemsTableInfo(),
-                    ComandaItemsCompanion::insert(id, item.productId, item.quantity,
-                                                  {.notes = item.notes, .cartItemId = item.cartItemId}));
-    }
+    createComandaOn(session, areaId, items, preSaleId, status, workingTurnId, options);
   };
   auto create = db().runInTransaction({"comandas", "comanda_items"}, std::move(job));
   co_await std::move(create);
   co_return id;
+}
+
+std::optional<Comanda> ComandasDao::selectComandaOn(DatabaseSession& session, const std::string& id) {
+  return comanda_statements::findComanda(session, id);
 }
 
 Task<std::optional<Comanda>> ComandasDao::getComandaById(std::string id) {
@@ -107,32 +121,39 @@ Task<std::optional<Comanda>> ComandasDao::getComandaById(std::string id) {
   co_return co_await std::move(read);
 }
 
-Task<void> ComandasDao::updateComandaStatus(std::string id, ComandaStatus status, bool force) {
+void ComandasDao::updateComandaStatusOn(DatabaseSession& session, const std::string& id, ComandaStatus status,
+                                        bool force) {
   if (force) {
-    auto update = db().run({"comandas"}, [id = std::move(id), status](DatabaseSession& session) {
-      comanda_statements::setStatus(session, id, status);
-    });
-    co_await std::move(update);
-    co_return;
-  }
-  auto change = db().run({"comandas"}, [id = std::move(id), status](DatabaseSession& session) {
+    comanda_statements::setStatus(session, id, status);
+  } else {
     comanda_statements::changeStatusChecked(session, id, status);
+  }
+}
+
+Task<void> ComandasDao::updateComandaStatus(std::string id, ComandaStatus status, bool force) {
+  auto update = db().run({"comandas"}, [id = std::move(id), status, force](DatabaseSession& session) {
+    updateComandaStatusOn(session, id, status, force);
   });
-  co_await std::move(change);
+  co_await std::move(update);
+}
+
+void ComandasDao::cancelComandaOn(DatabaseSession& session, const std::string& id,
+                                  const std::optional<std::string>& reason, bool force) {
+  if (!force) {
+    const Comanda current = comanda_statements::requireComanda(session, id);
+    if (!comanda_statements::isChangeable(current.status)) {
+      throw Refusal(RefusalKind::comandaNotCancellable, {std::string(enumName(current.status))});
+    }
+  }
+  comanda_statements::writeComanda(session, id,
+                                   ComandasCompanion{.status = ComandaStatus::cancelado,
+                                                     .cancellationReason = reason,
+                                                     .updatedAt = std::optional<DateTime>(DateTime::now())});
 }
 
 Task<void> ComandasDao::cancelComanda(std::string id, std::optional<std::string> reason, bool force) {
   auto job = [id = std::move(id), reason = std::move(reason), force](DatabaseSession& session) {
-    if (!force) {
-      const Comanda current = comanda_statements::requireComanda(session, id);
-      if (!comanda_statements::isChangeable(current.status)) {
-        throw Refusal(RefusalKind::comandaNotCancellable, {std::string(enumName(current.status))});
-      }
-    }
-    comanda_statements::writeComanda(session, id,
-                                     ComandasCompanion{.status = ComandaStatus::cancelado,
-                                                       .cancellationReason = reason,
-                                                       .updatedAt = std::optional<DateTime>(DateTime::now())});
+    cancelComandaOn(session, id, reason, force);
   };
   auto cancel = db().run({"comandas"}, std::move(job));
   co_await std::move(cancel);
@@ -155,9 +176,15 @@ Task<void> ComandasDao::updateComandaSendStrategy(std::string id, ComandaStatus 
   co_await std::move(change);
 }
 
+int ComandasDao::deleteComandaOn(DatabaseSession& session, const std::string& id) {
+  const sqlite::SqlValue key[] = {id};
+  return deleteRows(session, comandasTableInfo(), "id = ?", key);
+}
+
 Task<int> ComandasDao::deleteComanda(std::string id) {
   // The items go by the cascade; their watchers hear of it too.
-  auto remove = db().customUpdate("DELETE FROM comandas WHERE id = ?", {std::move(id)}, {"comandas", "comanda_items"});
+  auto remove = db().run({"comandas", "comanda_items"},
+                         [id = std::move(id)](DatabaseSession& session) { return deleteComandaOn(session, id); });
   co_return co_await std::move(remove);
 }
 

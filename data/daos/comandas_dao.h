@@ -81,10 +81,17 @@ class ComandasDao : public Dao {
   /// through and leave nothing.
   Task<std::string> createComanda(std::string areaId, std::vector<ComandaItemInput> items, std::string preSaleId,
                                   ComandaStatus status, std::string workingTurnId, CreateComandaOptions options = {});
+  /// createComanda's worker-side step (inside the caller's transaction); callers announce "comandas" and "comanda_items".
+  static std::string createComandaOn(DatabaseSession& session, const std::string& areaId,
+                                     const std::vector<ComandaItemInput>& items, const std::string& preSaleId,
+                                     ComandaStatus status, const std::string& workingTurnId,
+                                     const CreateComandaOptions& options = {});
 
   // ---- Reading -----------------------------------------------------------
 
   Task<std::optional<Comanda>> getComandaById(std::string id);
+  /// getComandaById's worker-side form.
+  static std::optional<Comanda> selectComandaOn(DatabaseSession& session, const std::string& id);
   /// The pre-sale's orders that hold at least one item of the product.
   Task<std::vector<Comanda>> getComandasByPreSaleAndProduct(std::string preSaleId, std::string productId);
   /// The pre-sale's "bloqueado" orders waiting for the product.
@@ -96,12 +103,18 @@ class ComandasDao : public Dao {
   /// @throw Refusal "Comanda no encontrada: <id>" or
   ///        "Transición de estado no válida: <from> → <to>" (without force).
   Task<void> updateComandaStatus(std::string id, ComandaStatus status, bool force = false);
+  /// updateComandaStatus's worker-side step; callers announce "comandas".
+  static void updateComandaStatusOn(DatabaseSession& session, const std::string& id, ComandaStatus status,
+                                    bool force = false);
 
   /// Sets status "cancelado", the reason (none clears it) and `updated_at`.
   /// @throw Refusal "Comanda no encontrada: <id>" or
   ///        "No se puede cancelar una comanda en estado <status>" unless the
   ///        order is "pendiente" or "bloqueado" (without force).
   Task<void> cancelComanda(std::string id, std::optional<std::string> reason, bool force = false);
+  /// cancelComanda's worker-side step; callers announce "comandas".
+  static void cancelComandaOn(DatabaseSession& session, const std::string& id, const std::optional<std::string>& reason,
+                              bool force = false);
 
   /// Sends an order now ("pendiente", no dependency) or holds it until a
   /// product is done ("bloqueado" with that product): sets status, the
@@ -125,6 +138,8 @@ class ComandasDao : public Dao {
 
   /// Sets the priority and `updated_at`, unchecked; the rows changed.
   Task<int> updateComandaPriority(std::string id, std::int64_t priority);
+  /// updateComandaPriority's worker-side step; callers announce "comandas".
+  static int updateComandaPriorityOn(DatabaseSession& session, const std::string& id, std::int64_t priority);
 
   /// Puts the area's orders in the order given (ids of other areas, unknown
   /// ids and repeats are skipped), the rest after them in board order, and
@@ -155,11 +170,15 @@ class ComandasDao : public Dao {
   /// id. No stock or other side effect.
   /// @throw std::invalid_argument when the comanda id or product id is absent
   Task<std::string> upsertComandaItem(ComandaItemsCompanion values);
+  /// upsertComandaItem's worker-side step; callers announce "comanda_items".
+  static std::string upsertComandaItemOn(DatabaseSession& session, const ComandaItemsCompanion& values);
 
   // ---- Deletion ----------------------------------------------------------
 
   /// Deletes the order and, by the cascade, its items; the rows deleted.
   Task<int> deleteComanda(std::string id);
+  /// deleteComanda's worker-side step; callers announce "comandas" and "comanda_items".
+  static int deleteComandaOn(DatabaseSession& session, const std::string& id);
 
   // The reads below live in comandas_queries.cc. Each is one worker job;
   // a watch emits at once and again after every committed write to a table

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 // ComandasDao: the items of a kitchen order, found by the matching rule.
-#include <exception>
 #include <stdexcept>
 #include <utility>
 
@@ -32,45 +31,43 @@ Task<std::optional<std::string>> ComandasDao::updateComandaItemNotes(std::string
   co_return co_await std::move(update);
 }
 
-Task<std::string> ComandasDao::upsertComandaItem(ComandaItemsCompanion values) {
+std::string ComandasDao::upsertComandaItemOn(DatabaseSession& session, const ComandaItemsCompanion& values) {
   if (!values.comandaId.present() || !values.productId.present()) {
     throw std::invalid_argument("upsertComandaItem needs the item's comanda id and product id");
   }
   const TableInfo& table = comandaItemsTableInfo();
   const auto valuesText = [&] { return values.toString(); };
-
-  // Whether the item is inserted or updated is known only on the worker, so
-  // both forms are checked here: an update only when the values themselves are
-  // refused, an insert also when a required column is missing.
   ComandaItemsCompanion asUpdate = values;
   asUpdate.id = ColumnValue<std::string>::absent();  // a matched item keeps its id
-  ColumnValues updateColumns = asUpdate.toColumns();
+  const ColumnValues updateColumns = asUpdate.toColumns();
   checkIntegrity(table, updateColumns, false, valuesText);
+
+  const std::optional<std::string> cartItemId = values.cartItemId.present() ? values.cartItemId.value() : std::nullopt;
+  const std::optional<ComandaItem> match =
+      comanda_statements::findMatchingItem(session, values.comandaId.value(), values.productId.value(), cartItemId);
+  if (match) {
+    const sqlite::SqlValue args[] = {match->id};
+    updateRows(session, table, updateColumns, kById, args);
+    return match->id;
+  }
   ComandaItemsCompanion asInsert = values;
   if (!asInsert.id.present()) asInsert.id = generateUuid();
-  ColumnValues insertColumns = asInsert.toColumns();
-  std::exception_ptr insertRefusal;
-  try {
-    checkIntegrity(table, insertColumns, true, valuesText);
-  } catch (...) {
-    insertRefusal = std::current_exception();
-  }
+  const ColumnValues insertColumns = asInsert.toColumns();
+  checkIntegrity(table, insertColumns, true, valuesText);
+  insertRow(session, table, insertColumns);
+  return asInsert.id.value();
+}
 
-  auto job = [&table, comandaId = values.comandaId.value(), productId = values.productId.value(),
-              cartItemId = values.cartItemId.present() ? values.cartItemId.value() : std::nullopt,
-              insertId = asInsert.id.value(), insertColumns = std::move(insertColumns),
-              updateColumns = std::move(updateColumns), insertRefusal](DatabaseSession& session) {
-    const std::optional<ComandaItem> match =
-        comanda_statements::findMatchingItem(session, comandaId, productId, cartItemId);
-    if (match) {
-      const sqlite::SqlValue args[] = {match->id};
-      updateRows(session, table, updateColumns, kById, args);
-      return match->id;
-    }
-    if (insertRefusal) std::rethrow_exception(insertRefusal);
-    insertRow(session, table, insertColumns);
-    return insertId;
-  };
+Task<std::string> ComandasDao::upsertComandaItem(ComandaItemsCompanion values) {
+  // Checked before the job too, so that refused values reach no transaction:
+  // an update only when the values themselves are refused.
+  ComandaItemsCompanion asUpdate = values;
+  asUpdate.id = ColumnValue<std::string>::absent();
+  if (!values.comandaId.present() || !values.productId.present()) {
+    throw std::invalid_argument("upsertComandaItem needs the item's comanda id and product id");
+  }
+  checkIntegrity(comandaItemsTableInfo(), asUpdate.toColumns(), false, [&] { return values.toString(); });
+  auto job = [values = std::move(values)](DatabaseSession& session) { return upsertComandaItemOn(session, values); };
   auto upsert = db().runInTransaction({"comanda_items"}, std::move(job));
   co_return co_await std::move(upsert);
 }

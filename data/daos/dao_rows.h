@@ -140,6 +140,31 @@ inline int deleteByIdOn(DatabaseSession& session, const TableInfo& info, const s
   return deleted;
 }
 
+/// The worker-side write of a value set that gives only some columns: inserted
+/// (checked as a new row, client defaults added) when no row has its id, else
+/// its given columns written over the stored row, the others kept. It notes
+/// the table.
+/// @throw std::invalid_argument when the id is absent.
+template <class Companion>
+void upsertGivenColumnsByIdOn(DatabaseSession& session, const TableInfo& info, const Companion& values,
+                              const char* operation) {
+  if (!values.id.present()) throw std::invalid_argument(std::string(operation) + " needs the row's id");
+  const std::string select = "SELECT 1 FROM \"" + std::string(info.sqlName) + "\" WHERE id = ?";
+  const sqlite::SqlValue key[] = {values.id.value()};
+  const auto valuesText = [&values] { return values.toString(); };
+  if (session.select(select, key).empty()) {
+    ColumnValues row = values.toColumns();
+    checkIntegrity(info, row, /*inserting=*/true, valuesText);
+    addClientDefaults(info, row);
+    insertRow(session, info, row);
+  } else {
+    const ColumnValues rest = withoutId(values).toColumns();
+    checkIntegrity(info, rest, /*inserting=*/false, valuesText);
+    updateRows(session, info, rest, "id = ?", key);
+  }
+  session.noteWrites({std::string(info.sqlName)});
+}
+
 /// Stores a row as another terminal (or an edit form) gives it, in one
 /// worker job: inserted when no row has its id, else written over the stored
 /// row as updateById does. With `inTransaction` the job is one transaction.

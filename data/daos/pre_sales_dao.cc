@@ -73,6 +73,10 @@ Task<std::optional<PreSale>> PreSalesDao::getPreSaleByCartInstanceId(std::string
   co_return co_await std::move(read);
 }
 
+std::optional<PreSale> PreSalesDao::selectPreSaleOn(DatabaseSession& session, const std::string& id) {
+  return preSaleById(session, id);
+}
+
 Task<std::optional<PreSale>> PreSalesDao::getPreSaleById(std::string id) {
   auto read = db().run({}, [id = std::move(id)](DatabaseSession& session) { return preSaleById(session, id); });
   co_return co_await std::move(read);
@@ -92,11 +96,13 @@ Task<void> PreSalesDao::markAsPaid(std::string id, std::string saleId, bool forc
   co_await std::move(transaction);
 }
 
+void PreSalesDao::markAsCancelledOn(DatabaseSession& session, const std::string& id, bool force) {
+  if (!force) requireActive(session, id, RefusalKind::preSaleNotCancellable);
+  writeStatus(session, id, {.status = PreSaleStatus::cancelled});
+}
+
 Task<void> PreSalesDao::markAsCancelled(std::string id, bool force) {
-  auto job = [id = std::move(id), force](DatabaseSession& session) {
-    if (!force) requireActive(session, id, RefusalKind::preSaleNotCancellable);
-    writeStatus(session, id, {.status = PreSaleStatus::cancelled});
-  };
+  auto job = [id = std::move(id), force](DatabaseSession& session) { markAsCancelledOn(session, id, force); };
   auto transaction = db().runInTransaction({"pre_sales"}, std::move(job));
   co_await std::move(transaction);
 }

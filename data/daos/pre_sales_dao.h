@@ -43,6 +43,8 @@ class PreSalesDao : public Dao {
   /// order of storing).
   Task<std::optional<PreSale>> getPreSaleByCartInstanceId(std::string cartInstanceId);
   Task<std::optional<PreSale>> getPreSaleById(std::string id);
+  /// getPreSaleById's worker-side form.
+  static std::optional<PreSale> selectPreSaleOn(DatabaseSession& session, const std::string& id);
 
   /// Sets status paid, the sale id and `updated_at`, in one transaction.
   /// @throw Refusal "Pre-venta no encontrada: <id>" or "No se puede
@@ -57,6 +59,8 @@ class PreSalesDao : public Dao {
   ///        cancelar una pre-venta en estado <status>" unless the pre-sale is
   ///        active (without force).
   Task<void> markAsCancelled(std::string id, bool force = false);
+  /// markAsCancelled's worker-side step (a refusal writes nothing); callers announce "pre_sales".
+  static void markAsCancelledOn(DatabaseSession& session, const std::string& id, bool force = false);
   /// Sets status active, clears the sale id and sets `updated_at`, whatever the
   /// former status.
   Task<void> resetToActive(std::string id);

@@ -146,6 +146,19 @@ void checkUserValues(const UsersCompanion& values) {
 
 }  // namespace
 
+// The text a write stores in `users.password`: always hashed by this device's
+// own administration, copied by the replica, and from another terminal hashed
+// unless it already is a stored form. The empty text (never verifying) stays.
+std::string UsersDao::storedFormOf(const std::string& password, Write write) {
+  switch (write) {
+    case Write::checked: return PasswordHasher::hash(password);
+    case Write::asStored: return password;
+    case Write::fromSync:
+      return !password.empty() && PasswordHasher::isPlaintext(password) ? PasswordHasher::hash(password) : password;
+  }
+  return password;
+}
+
 Task<std::optional<User>> UsersDao::getUserById(std::string id) {
   auto read = db().run({}, [id = std::move(id)](DatabaseSession& session) { return userById(session, id); });
   co_return co_await std::move(read);
@@ -294,14 +307,8 @@ Task<std::string> UsersDao::insertUser(UsersCompanion values, std::vector<Tarvex
   // Checked here, so that bad input costs no hash and reaches no transaction.
   checkIntegrity(usersTableInfo(), values.toColumns(), /*inserting=*/true, [&] { return values.toString(); });
   auto job = [values = std::move(values), modules = withoutRepeats(std::move(modules)),
-              areaIds = withoutRepeats(std::move(areaIds)), creation, write](DatabaseSession& session) mutable {
-    if (creation == Creation::whileNoAdministrator && hasAdministrator(session)) {
-      throw Refusal(RefusalKind::administratorExists);
-    }
-    if (write == Write::checked) values.password = PasswordHasher::hash(values.password.value());
-    insertRow(session, usersTableInfo(), values.toColumns());
-    insertPermissions(session, values.id.value(), modules);
-    replaceAreas(session, values.id.value(), areaIds);
+              areaIds = withoutRepeats(std::move(areaIds)), creation, write](DatabaseSession& session) {
+    insertUserOn(session, values, modules, areaIds, creation, write);
   };
   auto transaction = db().runInTransaction({"users", "permissions", "user_areas"}, std::move(job));
   co_await std::move(transaction);
@@ -334,22 +341,71 @@ Task<void> UsersDao::writeUser(UsersCompanion values, std::vector<TarvexModules>
   checkIntegrity(usersTableInfo(), values.toColumns(), /*inserting=*/false, [&] { return values.toString(); });
   if (areaIds) areaIds = withoutRepeats(std::move(*areaIds));
   auto job = [id, values = std::move(values), modules = withoutRepeats(std::move(modules)),
-              areaIds = std::move(areaIds), write](DatabaseSession& session) mutable {
-    if (write == Write::checked) {
-      if (values.role.present() && values.role.value() != UserRole::admin) keepAnotherAdministrator(session, id);
-      if (values.password.present()) values.password = PasswordHasher::hash(values.password.value());
-    }
-    const sqlite::SqlValue key[] = {id};
-    const ColumnValues columns = values.toColumns();
-    // A value set that gives only the id still names a user whose modules change.
-    const bool found = columns.empty() ? !session.select("SELECT 1 FROM users WHERE id = ?", key).empty()
-                                       : updateRows(session, usersTableInfo(), columns, "id = ?", key) > 0;
-    if (!found) throw Refusal(RefusalKind::userUpdateFailed);
-    replacePermissions(session, id, modules);
-    if (areaIds) replaceAreas(session, id, *areaIds);
+              areaIds = std::move(areaIds), write](DatabaseSession& session) {
+    writeUserOn(session, id, values, modules, areaIds, write);
   };
   auto transaction = db().runInTransaction({"users", "permissions", "user_areas"}, std::move(job));
   co_await std::move(transaction);
+}
+
+void UsersDao::insertUserOn(DatabaseSession& session, UsersCompanion values,
+                            const std::vector<TarvexModules>& modules, const std::vector<std::string>& areaIds,
+                            Creation creation, Write write) {
+  if (creation == Creation::whileNoAdministrator && hasAdministrator(session)) {
+    throw Refusal(RefusalKind::administratorExists);
+  }
+  values.password = storedFormOf(values.password.value(), write);
+  insertRow(session, usersTableInfo(), values.toColumns());
+  insertPermissions(session, values.id.value(), modules);
+  replaceAreas(session, values.id.value(), areaIds);
+}
+
+void UsersDao::writeUserOn(DatabaseSession& session, const std::string& id, UsersCompanion values,
+                           const std::vector<TarvexModules>& modules,
+                           const std::optional<std::vector<std::string>>& areaIds, Write write) {
+  if (write != Write::asStored) {
+    if (values.role.present() && values.role.value() != UserRole::admin) keepAnotherAdministrator(session, id);
+  }
+  if (values.password.present()) values.password = storedFormOf(values.password.value(), write);
+  const sqlite::SqlValue key[] = {id};
+  const ColumnValues columns = values.toColumns();
+  // A value set that gives only the id still names a user whose modules change.
+  const bool found = columns.empty() ? !session.select("SELECT 1 FROM users WHERE id = ?", key).empty()
+                                     : updateRows(session, usersTableInfo(), columns, "id = ?", key) > 0;
+  if (!found) throw Refusal(RefusalKind::userUpdateFailed);
+  replacePermissions(session, id, modules);
+  if (areaIds) replaceAreas(session, id, *areaIds);
+}
+
+void UsersDao::createUserFromSyncOn(DatabaseSession& session, UsersCompanion values,
+                                    std::vector<TarvexModules> modules) {
+  if (!values.id.present()) values.id = generateUuid();
+  checkUserValues(values);
+  // The empty text is the stored form that never verifies.
+  if (!values.password.present()) values.password = std::string();
+  checkIntegrity(usersTableInfo(), values.toColumns(), /*inserting=*/true, [&] { return values.toString(); });
+  insertUserOn(session, std::move(values), withoutRepeats(std::move(modules)), {}, Creation::any, Write::fromSync);
+}
+
+void UsersDao::updateUserFromSyncOn(DatabaseSession& session, UsersCompanion values,
+                                    std::vector<TarvexModules> modules) {
+  if (!values.id.present()) throw std::invalid_argument("updateUserFromSync needs the user's id");
+  const std::string id = values.id.value();
+  values.id = ColumnValue<std::string>::absent();
+  checkUserValues(values);
+  checkIntegrity(usersTableInfo(), values.toColumns(), /*inserting=*/false, [&] { return values.toString(); });
+  writeUserOn(session, id, std::move(values), withoutRepeats(std::move(modules)), std::nullopt, Write::fromSync);
+}
+
+void UsersDao::replaceUserAreasOn(DatabaseSession& session, const std::string& userId,
+                                  std::vector<std::string> areaIds) {
+  replaceAreas(session, userId, withoutRepeats(std::move(areaIds)));
+}
+
+int UsersDao::deleteUserOn(DatabaseSession& session, const std::string& userId) {
+  keepAnotherAdministrator(session, userId);
+  const sqlite::SqlValue key[] = {userId};
+  return deleteRows(session, usersTableInfo(), "id = ?", key);
 }
 
 Task<void> UsersDao::updateAvatarPath(std::string userId, std::optional<std::string> path) {
@@ -368,8 +424,8 @@ Task<void> UsersDao::replaceModules(std::string userId, std::vector<TarvexModule
 }
 
 Task<void> UsersDao::replaceUserAreas(std::string userId, std::vector<std::string> areaIds) {
-  auto job = [userId = std::move(userId), areaIds = withoutRepeats(std::move(areaIds))](DatabaseSession& session) {
-    replaceAreas(session, userId, areaIds);
+  auto job = [userId = std::move(userId), areaIds = std::move(areaIds)](DatabaseSession& session) {
+    replaceUserAreasOn(session, userId, areaIds);
   };
   auto transaction = db().runInTransaction({"user_areas"}, std::move(job));
   co_await std::move(transaction);
@@ -377,11 +433,7 @@ Task<void> UsersDao::replaceUserAreas(std::string userId, std::vector<std::strin
 
 Task<int> UsersDao::deleteUser(std::string userId) {
   // The cascade empties the user's permissions and areas too: their watchers re-run.
-  auto job = [userId = std::move(userId)](DatabaseSession& session) {
-    keepAnotherAdministrator(session, userId);
-    const sqlite::SqlValue key[] = {userId};
-    return deleteRows(session, usersTableInfo(), "id = ?", key);
-  };
+  auto job = [userId = std::move(userId)](DatabaseSession& session) { return deleteUserOn(session, userId); };
   auto remove = db().runInTransaction({"users", "permissions", "user_areas"}, std::move(job));
   co_return co_await std::move(remove);
 }

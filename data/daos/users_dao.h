@@ -116,6 +116,26 @@ class UsersDao : public Dao {
   /// rules, a given password written exactly as given.
   Task<void> updateUserAsStored(UsersCompanion values, std::vector<TarvexModules> modules);
 
+  // For the sync server's plain writes of another terminal's user, worker-side
+  // (inside the command's transaction; callers announce "users",
+  // "permissions" and "user_areas"). A given password is hashed when it is
+  // plain and kept when it is already a stored form; the avatar rule and the
+  // last administrator are kept as in createUser and updateUser.
+
+  /// As createUser; without a password the user is stored with the empty
+  /// text, which never verifies.
+  /// @throw Refusal emptyPassword for an empty password, the others as createUser.
+  static void createUserFromSyncOn(DatabaseSession& session, UsersCompanion values,
+                                   std::vector<TarvexModules> modules);
+  /// As updateUser.
+  static void updateUserFromSyncOn(DatabaseSession& session, UsersCompanion values,
+                                   std::vector<TarvexModules> modules);
+  /// replaceUserAreas' worker-side step.
+  static void replaceUserAreasOn(DatabaseSession& session, const std::string& userId,
+                                 std::vector<std::string> areaIds);
+  /// deleteUser's worker-side step.
+  static int deleteUserOn(DatabaseSession& session, const std::string& userId);
+
   /// Sets (none: clears) the avatar and stamps updated_at. The avatar is a
   /// bare file name inside the avatars folder.
   /// @throw std::invalid_argument, before anything runs, for any other text
@@ -138,11 +158,19 @@ class UsersDao : public Dao {
   enum class Write {
     checked,   // hashed, the password and avatar rules, an administrator kept
     asStored,  // copied as given, no rules
+    fromSync,  // a plain password hashed, a stored form kept, the rules as checked
   };
   Task<std::string> insertUser(UsersCompanion values, std::vector<TarvexModules> modules,
                                std::vector<std::string> areaIds, Creation creation, Write write);
   Task<void> writeUser(UsersCompanion values, std::vector<TarvexModules> modules,
                        std::optional<std::vector<std::string>> areaIds, Write write, const char* operation);
+  static std::string storedFormOf(const std::string& password, Write write);
+  /// The jobs of insertUser and writeUser, over value sets already checked.
+  static void insertUserOn(DatabaseSession& session, UsersCompanion values, const std::vector<TarvexModules>& modules,
+                           const std::vector<std::string>& areaIds, Creation creation, Write write);
+  static void writeUserOn(DatabaseSession& session, const std::string& id, UsersCompanion values,
+                          const std::vector<TarvexModules>& modules,
+                          const std::optional<std::vector<std::string>>& areaIds, Write write);
 };
 
 }  // namespace tarvex

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "network/server/command_data.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -67,6 +68,8 @@ std::optional<std::int64_t> wholeNumberWhenPresent(const Json& data, std::string
   if (!value.is_number()) wrongKind(key, "a number", value);
   return wholeNumberOr(data, key, 0);
 }
+
+bool holdsValue(const Json& data, std::string_view key) { return find(data, key) != nullptr; }
 
 DateTime strictDate(const Json& data, std::string_view key) {
   const Json* value = find(data, key);

@@ -83,4 +83,18 @@ E enumNameOr(const Json& data, std::string_view key, E fallback) {
   detail::noSuchMember(key, *name);
 }
 
+/// Whether the key holds a value other than null.
+bool holdsValue(const Json& data, std::string_view key);
+
+/// The member with exactly that name, or none when missing or null.
+/// @throw for a value that is no text or names no member.
+template <class E>
+std::optional<E> optionalMember(const Json& data, std::string_view key) {
+  const std::optional<std::string> name = optionalText(data, key);
+  if (!name) return std::nullopt;
+  const std::optional<E> member = enumByName<E>(*name);
+  if (!member) detail::noSuchMember(key, *name);
+  return member;
+}
+
 }  // namespace tarvex::command_data

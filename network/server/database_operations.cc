@@ -459,10 +459,19 @@ CrudAffected captureCrudAffected(DatabaseSession& session, EntityType type, cons
         touched.push_back(key(EntityType::product, product.id));
       }
       break;
+    case EntityType::cartItem:
+      for (const auto& item : rows<CartItem>(session, "SELECT * FROM cart_items WHERE id = ?", {entityId})) {
+        touched.push_back(key(EntityType::product, item.productId));
+        addRecipeIngredients(session, item.productId, touched);
+      }
+      break;
     case EntityType::cartInstance:
       for (const auto& item :
            rows<CartItem>(session, "SELECT * FROM cart_items WHERE cart_instance_id = ?", {entityId})) {
         children.push_back(key(EntityType::cartItem, item.id));
+        // Deleting the cart gives its lines' reserved units back.
+        touched.push_back(key(EntityType::product, item.productId));
+        addRecipeIngredients(session, item.productId, touched);
       }
       for (const auto& preSale :
            rows<PreSale>(session, "SELECT * FROM pre_sales WHERE cart_instance_id = ?", {entityId})) {

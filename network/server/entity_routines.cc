@@ -32,6 +32,18 @@ void fixedExpense(DatabaseSession& session, const Operation& op, const ActorPrin
 void payrollItem(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
 void payrollRun(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
 void payrollConfig(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
+// Carts, kitchen orders, turns and the audit log; users, areas and settings.
+void cartInstance(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);  // _carts
+void cartItem(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);      // _carts
+void preSale(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);       // _carts
+void comanda(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);       // _orders
+void comandaItem(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);   // _orders
+void workingTurn(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);   // _turns
+void auditLog(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);      // _turns
+void user(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);          // _users
+void userArea(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);      // _users
+void area(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);          // _users
+void appSetting(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);    // _users
 }  // namespace entity_routines
 
 // Plain-write routines, one per entity type; null where none is built yet.
@@ -62,6 +74,17 @@ EntityRoutine entityRoutineFor(EntityType type) {
     case EntityType::payrollItem: return entity_routines::payrollItem;
     case EntityType::payrollRun: return entity_routines::payrollRun;
     case EntityType::payrollConfig: return entity_routines::payrollConfig;
+    case EntityType::cartInstance: return entity_routines::cartInstance;
+    case EntityType::cartItem: return entity_routines::cartItem;
+    case EntityType::preSale: return entity_routines::preSale;
+    case EntityType::comanda: return entity_routines::comanda;
+    case EntityType::comandaItem: return entity_routines::comandaItem;
+    case EntityType::workingTurn: return entity_routines::workingTurn;
+    case EntityType::auditLog: return entity_routines::auditLog;
+    case EntityType::user: return entity_routines::user;
+    case EntityType::userArea: return entity_routines::userArea;
+    case EntityType::area: return entity_routines::area;
+    case EntityType::appSetting: return entity_routines::appSetting;
     default: return nullptr;
   }
 }

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+// The plain writes of working turns and audit entries. A turn takes only the
+// columns its data gives (its tax columns never); an audit entry is appended
+// only: a client may add one, under its own name, and never rewrite or remove
+// one.
+#include <optional>
+#include <string>
+
+#include "core/l10n/refusal.h"
+#include "data/daos/dao_rows.h"
+#include "data/enums/enum_support.h"
+#include "data/session/database_session.h"
+#include "data/tables/audit_logs.h"
+#include "data/tables/table_writes.h"
+#include "data/tables/working_turns.h"
+#include "network/server/command_data.h"
+#include "network/server/entity_routines.h"
+#include "network/server/entity_serializers.h"
+
+namespace tarvex::entity_routines {
+namespace {
+
+using namespace command_data;
+
+// A date that is there: null or a value that gives no date fails.
+DateTime presentDate(const Json& data, std::string_view key) {
+  if (!holdsValue(data, key)) throw std::invalid_argument("\"" + std::string(key) + "\" must be a date, not null");
+  return strictDate(data, key);
+}
+
+bool auditEntryExists(DatabaseSession& session, const std::string& id) {
+  const sqlite::SqlValue key[] = {id};
+  return !session.select("SELECT 1 FROM audit_logs WHERE id = ?", key).empty();
+}
+
+}  // namespace
+
+void workingTurn(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+  if (op.type == OperationType::delete_) {
+    const sqlite::SqlValue key[] = {op.entityId};
+    deleteRows(session, workingTurnsTableInfo(), "id = ?", key);
+    session.noteWrites({"working_turns", "working_turn_inventory_snapshots", "comandas", "comanda_items"});
+    return;
+  }
+  if (!op.data) return;
+  const Json& data = *op.data;
+  const std::optional<std::string> id = optionalText(data, "id");
+  if (!id) return;
+  WorkingTurnsCompanion values{.id = *id};
+  if (hasKey(data, "openedByUserId") || hasKey(data, "userId")) {
+    values.openedByUserId = requiredText(data, holdsValue(data, "openedByUserId") ? "openedByUserId" : "userId");
+  }
+  if (hasKey(data, "closedByUserId")) values.closedByUserId = optionalText(data, "closedByUserId");
+  if (hasKey(data, "startTime")) values.startTime = presentDate(data, "startTime");
+  if (hasKey(data, "endTime")) {
+    values.endTime = holdsValue(data, "endTime") ? std::optional<DateTime>(strictDate(data, "endTime")) : std::nullopt;
+  }
+  if (hasKey(data, "initialCash")) values.initialCash = numberOr(data, "initialCash", 0);
+  if (hasKey(data, "accumulatedSales")) values.accumulatedSales = numberOr(data, "accumulatedSales", 0);
+  if (hasKey(data, "declaredCash")) {
+    values.declaredCash =
+        holdsValue(data, "declaredCash") ? std::optional<double>(numberOr(data, "declaredCash", 0)) : std::nullopt;
+  }
+  if (hasKey(data, "notes")) values.notes = optionalText(data, "notes");
+  upsertGivenColumnsByIdOn(session, workingTurnsTableInfo(), values, "workingTurn");
+}
+
+void auditLog(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal) {
+  // A signed-in client only ever appends; the server's own jobs (no principal) may tidy.
+  if (op.type == OperationType::delete_) {
+    if (principal != nullptr) throw Refusal(RefusalKind::notPermitted);
+    const sqlite::SqlValue key[] = {op.entityId};
+    deleteRows(session, auditLogsTableInfo(), "id = ?", key);
+    session.noteWrites({"audit_logs"});
+    return;
+  }
+  if (!op.data) return;
+  const Json& data = *op.data;
+  const std::string id = optionalText(data, "id").value_or(op.entityId);
+  AuditLogsCompanion values{.id = id,
+                            .action = memberOr(data, "action", AuditAction::create),
+                            .entityType = textOr(data, "entityType", ""),
+                            .entityId = optionalText(data, "entityId"),
+                            .details = optionalText(data, "details"),
+                            .userId = optionalText(data, "userId"),
+                            .userName = optionalText(data, "userName"),
+                            .userRole = optionalMember<UserRole>(data, "userRole")};
+  const auto createdAt = data.find("createdAt");
+  const std::optional<DateTime> when = createdAt == data.end() ? std::nullopt : parseSyncDate(*createdAt);
+  values.createdAt = when.value_or(DateTime::now());
+  if (principal != nullptr) {
+    if (auditEntryExists(session, id)) throw Refusal(RefusalKind::notPermitted);
+    values.userId = std::optional<std::string>(principal->userId);
+    values.userName = std::optional<std::string>(principal->userName);
+    values.userRole = std::optional<UserRole>(principal->role);
+  }
+  upsertGivenColumnsByIdOn(session, auditLogsTableInfo(), values, "auditLog");
+}
+
+}  // namespace tarvex::entity_routines
