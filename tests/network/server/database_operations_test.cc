@@ -252,7 +252,9 @@ TEST_F(DatabaseOperationsTest, DeletesCaptureTheirChildrenAndTouchedRows) {
       {EntityType::purchase, "pu1", {"purchaseItem pl1", "purchaseItem pl2"}, {"ingredient milk", "product tea"}},
       {EntityType::purchaseItem, "pl2", {}, {"product tea"}},
       {EntityType::comanda, "c1", {"comandaItem ci1", "comandaItem ci2"}, {}},
-      {EntityType::cartInstance, "cart1", {"cartItem ca1"}, {"preSale ps3"}},
+      // A cart's lines give their reserved units back.
+      {EntityType::cartInstance, "cart1", {"cartItem ca1"}, {"product coffee", "ingredient milk", "preSale ps3"}},
+      {EntityType::cartItem, "ca1", {}, {"product coffee", "ingredient milk"}},
       {EntityType::stockMovement, "sm1", {}, {"ingredient milk"}},
       {EntityType::stockMovement, "missing", {}, {}},
       {EntityType::currency, "any", {}, {}},
