@@ -8,6 +8,8 @@
 #include "data/daos/steps/sql_conditions.h"
 #include "data/database/query_watcher.h"
 #include "data/enums/enum_support.h"
+#include "data/session/database_session.h"
+#include "data/tables/table_writes.h"
 
 namespace tarvex {
 namespace {
@@ -30,21 +32,47 @@ std::vector<AuditLog> readLogs(DatabaseSession& session, const BoundStatement& q
 
 }  // namespace
 
+namespace {
+
+AuditLogsCompanion newEntry(AuditAction action, std::string entityType, std::optional<std::string> entityId,
+                            std::optional<std::string> details, std::optional<std::string> userId,
+                            std::optional<std::string> userName, std::optional<UserRole> userRole,
+                            std::optional<std::string> reason, std::string id) {
+  return AuditLogsCompanion::insert(action, std::move(entityType),
+                                    {.id = std::move(id),
+                                     .entityId = std::move(entityId),
+                                     .details = std::move(details),
+                                     .reason = std::move(reason),
+                                     .userId = std::move(userId),
+                                     .userName = std::move(userName),
+                                     .userRole = userRole});
+}
+
+}  // namespace
+
 Task<std::string> AuditLogsDao::log(AuditAction action, std::string entityType, std::optional<std::string> entityId,
                                     std::optional<std::string> details, std::optional<std::string> userId,
                                     std::optional<std::string> userName, std::optional<UserRole> userRole,
                                     std::optional<std::string> reason) {
   std::string id = generateUuid();
-  auto insert = db().auditLogs().insert(AuditLogsCompanion::insert(action, std::move(entityType),
-                                                                   {.id = id,
-                                                                    .entityId = std::move(entityId),
-                                                                    .details = std::move(details),
-                                                                    .reason = std::move(reason),
-                                                                    .userId = std::move(userId),
-                                                                    .userName = std::move(userName),
-                                                                    .userRole = userRole}));
+  auto insert = db().auditLogs().insert(newEntry(action, std::move(entityType), std::move(entityId), std::move(details),
+                                                 std::move(userId), std::move(userName), userRole, std::move(reason), id));
   co_await std::move(insert);
   co_return id;
+}
+
+std::string AuditLogsDao::logOn(DatabaseSession& session, AuditAction action, const std::string& entityType,
+                                const std::optional<std::string>& entityId, const std::optional<std::string>& details,
+                                const std::optional<std::string>& userId, const std::optional<std::string>& userName,
+                                std::optional<UserRole> userRole, const std::optional<std::string>& reason) {
+  std::string id = generateUuid();
+  const AuditLogsCompanion values = newEntry(action, entityType, entityId, details, userId, userName, userRole, reason, id);
+  ColumnValues columns = values.toColumns();
+  checkIntegrity(auditLogsTableInfo(), columns, /*inserting=*/true, [&] { return values.toString(); });
+  addClientDefaults(auditLogsTableInfo(), columns);
+  insertRow(session, auditLogsTableInfo(), columns);
+  session.noteWrites({"audit_logs"});
+  return id;
 }
 
 Task<std::optional<AuditLog>> AuditLogsDao::getById(std::string id) {
@@ -69,6 +97,13 @@ Stream<std::vector<AuditLog>> AuditLogsDao::watchAllLogs(AuditLogFilter filter) 
   return watchQuery<std::vector<AuditLog>>(
       db(), {"audit_logs"},
       [query = logQuery(filter)](DatabaseSession& session) { return readLogs(session, query); });
+}
+
+int AuditLogsDao::deleteOldLogsOn(DatabaseSession& session, DateTime cutoff) {
+  const sqlite::SqlValue args[] = {cutoff.secondsSinceEpoch()};
+  const int removed = deleteRows(session, auditLogsTableInfo(), "created_at < ?", args);
+  session.noteWrites({"audit_logs"});
+  return removed;
 }
 
 Task<int> AuditLogsDao::deleteOldLogs(DateTime cutoff) {

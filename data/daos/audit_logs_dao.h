@@ -15,6 +15,8 @@
 
 namespace tarvex {
 
+class DatabaseSession;
+
 /// What watchAllLogs lists: the conditions that are given, joined with AND.
 struct AuditLogFilter {
   std::optional<AuditAction> action{};
@@ -40,6 +42,12 @@ class AuditLogsDao : public Dao {
                         std::optional<std::string> details, std::optional<std::string> userId,
                         std::optional<std::string> userName, std::optional<UserRole> userRole,
                         std::optional<std::string> reason = std::nullopt);
+  /// log's worker-side form, for a job that writes an entry among other
+  /// writes; it notes the table it writes.
+  static std::string logOn(DatabaseSession& session, AuditAction action, const std::string& entityType,
+                           const std::optional<std::string>& entityId, const std::optional<std::string>& details,
+                           const std::optional<std::string>& userId, const std::optional<std::string>& userName,
+                           std::optional<UserRole> userRole, const std::optional<std::string>& reason = std::nullopt);
 
   Task<std::optional<AuditLog>> getById(std::string id);
   Task<std::vector<AuditLog>> getAllLogs(int limit = 100);
@@ -49,6 +57,7 @@ class AuditLogsDao : public Dao {
 
   /// Deletes the entries created strictly before the cutoff (whole seconds); how many.
   Task<int> deleteOldLogs(DateTime cutoff);
+  static int deleteOldLogsOn(DatabaseSession& session, DateTime cutoff);
 };
 
 }  // namespace tarvex

@@ -3,7 +3,9 @@
 
 #include <utility>
 
+#include "core/utils/uuid.h"
 #include "data/daos/catalog_dao_steps.h"
+#include "data/daos/dao_rows.h"
 
 namespace tarvex {
 
@@ -15,11 +17,17 @@ Task<std::optional<Currency>> CurrenciesDao::getCurrencyByCode(std::string code)
 }
 
 Task<std::string> CurrenciesDao::createCurrencyIfNotExists(CurrenciesCompanion values) {
+  auto insert = db().run({"currencies"}, [values = std::move(values)](DatabaseSession& session) {
+    return createCurrencyIfNotExistsOn(session, values);
+  });
+  co_return co_await std::move(insert);
+}
+
+std::string CurrenciesDao::createCurrencyIfNotExistsOn(DatabaseSession& session, CurrenciesCompanion values) {
   if (!values.id.present()) values.id = generateUuid();
   std::string id = values.id.value();
-  auto insert = db().currencies().insert(values, InsertMode::ignoreConflict);
-  const std::int64_t rowId = co_await std::move(insert);
-  co_return rowId != 0 ? id : std::string();
+  const std::int64_t rowId = insertCheckedOn(session, currenciesTableInfo(), values, InsertMode::ignoreConflict);
+  return rowId != 0 ? id : std::string();
 }
 
 }  // namespace tarvex

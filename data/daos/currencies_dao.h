@@ -13,6 +13,8 @@
 
 namespace tarvex {
 
+class DatabaseSession;
+
 extern template class CatalogDao<CurrenciesTable>;
 
 /// @brief The currencies. Reached as `AppDatabase::currenciesDao()`.
@@ -37,6 +39,8 @@ class CurrenciesDao : public CatalogDao<CurrenciesTable> {
   /// Inserts the currency unless its code or id is taken; the id when it was
   /// stored, else "" (the existing currency stays as it is).
   Task<std::string> createCurrencyIfNotExists(CurrenciesCompanion values);
+  /// createCurrencyIfNotExists' worker-side form; it notes the table.
+  static std::string createCurrencyIfNotExistsOn(DatabaseSession& session, CurrenciesCompanion values);
   /// Writes the given columns over the currency with the value set's id;
   /// absent columns keep their stored values. True when a row changed.
   /// @throw std::invalid_argument when the id is absent; the validation error

@@ -3,7 +3,9 @@
 // The create, read, update and upsert steps that the catalog-style DAOs share,
 // over any generated table description (TaxesTable, SuppliersTable, ...).
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -110,15 +112,37 @@ void upsertByIdOn(DatabaseSession& session, const TableInfo& info, const Compani
   session.noteWrites({std::string(info.sqlName)});
 }
 
+/// A table's checked insert (TableDescription::insert) as a worker-side step
+/// of a job of its own; it notes the table. The new row id, 0 when the mode
+/// ignored a conflict.
+template <class Companion>
+std::int64_t insertCheckedOn(DatabaseSession& session, const TableInfo& info, const Companion& values,
+                             InsertMode mode = InsertMode::plain) {
+  ColumnValues columns = values.toColumns();
+  checkIntegrity(info, columns, /*inserting=*/true, [&] { return values.toString(); });
+  addClientDefaults(info, columns);
+  const std::int64_t rowId = insertRow(session, info, columns, mode);
+  session.noteWrites({std::string(info.sqlName)});
+  return rowId;
+}
+
+/// A table's checked update (TableDescription::update) as a worker-side
+/// step; it notes the table. The rows changed.
+template <class Companion>
+int updateCheckedOn(DatabaseSession& session, const TableInfo& info, const Companion& values, std::string_view where,
+                    std::span<const sqlite::SqlValue> whereArgs) {
+  const ColumnValues columns = values.toColumns();
+  checkIntegrity(info, columns, /*inserting=*/false, [&] { return values.toString(); });
+  const int changed = updateRows(session, info, columns, where, whereArgs);
+  session.noteWrites({std::string(info.sqlName)});
+  return changed;
+}
+
 /// The worker-side insert of a value set, checked as an insert and given its
 /// client defaults as the table's own insert does; it notes the table.
 template <class Companion>
 void insertOn(DatabaseSession& session, const TableInfo& info, const Companion& values) {
-  ColumnValues columns = values.toColumns();
-  checkIntegrity(info, columns, /*inserting=*/true, [&] { return values.toString(); });
-  addClientDefaults(info, columns);
-  insertRow(session, info, columns);
-  session.noteWrites({std::string(info.sqlName)});
+  insertCheckedOn(session, info, values);
 }
 
 /// updateById's worker-side form; it notes the table. True when a row changed.

@@ -97,11 +97,15 @@ Stream<std::vector<Expense>> ExpensesDao::watchAllExpenses(ExpenseFilter filter)
 }
 
 Task<double> ExpensesDao::getTotalExpensesByDateRange(DateTime start, DateTime end) {
-  auto read = db().customSelect(
-      "SELECT COALESCE(SUM(amount), 0) AS total FROM expenses WHERE created_at >= ? AND created_at <= ?",
-      {start.secondsSinceEpoch(), end.secondsSinceEpoch()});
-  const auto rows = co_await std::move(read);
-  co_return rows.empty() ? 0.0 : realCell(rows.front(), "total");
+  auto read = db().run({}, [start, end](DatabaseSession& session) { return totalExpensesOn(session, start, end); });
+  co_return co_await std::move(read);
+}
+
+double ExpensesDao::totalExpensesOn(DatabaseSession& session, DateTime start, DateTime end) {
+  const sqlite::SqlValue args[] = {start.secondsSinceEpoch(), end.secondsSinceEpoch()};
+  const auto rows = session.select(
+      "SELECT COALESCE(SUM(amount), 0) AS total FROM expenses WHERE created_at >= ? AND created_at <= ?", args);
+  return rows.empty() ? 0.0 : realCell(rows.front(), "total");
 }
 
 Stream<std::vector<ExpenseCategoryTotal>> ExpensesDao::watchExpensesByCategory(std::optional<DateTime> startDate,

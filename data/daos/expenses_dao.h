@@ -55,6 +55,7 @@ class ExpensesDao : public Dao {
 
   /// The summed amount from start to end, both inclusive; 0 without expenses.
   Task<double> getTotalExpensesByDateRange(DateTime start, DateTime end);
+  static double totalExpensesOn(DatabaseSession& session, DateTime start, DateTime end);
   /// Totals per category, highest first; each date bound optional.
   Stream<std::vector<ExpenseCategoryTotal>> watchExpensesByCategory(std::optional<DateTime> startDate = std::nullopt,
                                                                     std::optional<DateTime> endDate = std::nullopt);

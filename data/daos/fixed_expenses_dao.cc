@@ -3,7 +3,9 @@
 
 #include <utility>
 
+#include "core/utils/uuid.h"
 #include "data/daos/catalog_dao_steps.h"
+#include "data/daos/dao_rows.h"
 #include "data/daos/steps/sql_conditions.h"
 
 namespace tarvex {
@@ -37,14 +39,28 @@ Stream<std::vector<FixedExpense>> FixedExpensesDao::watchAllFixedExpenses(FixedE
 }
 
 Task<int> FixedExpensesDao::updateActive(std::string id, bool active) {
-  auto update = db().fixedExpenses().update({.active = active}, "id = ?", {std::move(id)});
+  auto update = db().run({"fixed_expenses"}, [id = std::move(id), active](DatabaseSession& session) {
+    return updateActiveOn(session, id, active);
+  });
   co_return co_await std::move(update);
 }
 
 Task<int> FixedExpensesDao::updateLastGeneratedDate(std::string id, DateTime date) {
-  auto update = db().fixedExpenses().update({.lastGeneratedDate = std::optional<DateTime>(date)}, "id = ?",
-                                            {std::move(id)});
+  auto update = db().run({"fixed_expenses"}, [id = std::move(id), date](DatabaseSession& session) {
+    return updateLastGeneratedDateOn(session, id, date);
+  });
   co_return co_await std::move(update);
+}
+
+int FixedExpensesDao::updateActiveOn(DatabaseSession& session, const std::string& id, bool active) {
+  const sqlite::SqlValue key[] = {id};
+  return updateCheckedOn(session, fixedExpensesTableInfo(), FixedExpensesCompanion{.active = active}, "id = ?", key);
+}
+
+int FixedExpensesDao::updateLastGeneratedDateOn(DatabaseSession& session, const std::string& id, DateTime date) {
+  const sqlite::SqlValue key[] = {id};
+  return updateCheckedOn(session, fixedExpensesTableInfo(),
+                         FixedExpensesCompanion{.lastGeneratedDate = std::optional<DateTime>(date)}, "id = ?", key);
 }
 
 }  // namespace tarvex

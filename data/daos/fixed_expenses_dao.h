@@ -14,6 +14,8 @@
 
 namespace tarvex {
 
+class DatabaseSession;
+
 extern template class CatalogDao<FixedExpensesTable>;
 
 /// What watchAllFixedExpenses lists: the conditions that are given, joined with AND.
@@ -46,6 +48,9 @@ class FixedExpensesDao : public CatalogDao<FixedExpensesTable> {
   Task<int> updateActive(std::string id, bool active);
   /// Writes `last_generated_date` only; the rows changed.
   Task<int> updateLastGeneratedDate(std::string id, DateTime date);
+  /// The two writes' worker-side forms; they note the table.
+  static int updateActiveOn(DatabaseSession& session, const std::string& id, bool active);
+  static int updateLastGeneratedDateOn(DatabaseSession& session, const std::string& id, DateTime date);
 
   /// Stores the row as given: inserted when no row has its id, else its given
   /// columns are written and the absent ones keep their stored values (the

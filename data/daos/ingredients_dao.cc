@@ -86,15 +86,29 @@ Task<int> IngredientsDao::deleteById(std::string id) {
 }
 
 Task<void> IngredientsDao::decreaseStock(std::string id, double amount) {
-  auto update =
-      db().customUpdate("UPDATE ingredients SET stock = stock - ? WHERE id = ?", {amount, std::move(id)}, {"ingredients"});
+  auto update = db().run({"ingredients"}, [id = std::move(id), amount](DatabaseSession& session) {
+    decreaseStockOn(session, id, amount);
+  });
   co_await std::move(update);
 }
 
 Task<void> IngredientsDao::increaseStock(std::string id, double amount) {
-  auto update =
-      db().customUpdate("UPDATE ingredients SET stock = stock + ? WHERE id = ?", {amount, std::move(id)}, {"ingredients"});
+  auto update = db().run({"ingredients"}, [id = std::move(id), amount](DatabaseSession& session) {
+    increaseStockOn(session, id, amount);
+  });
   co_await std::move(update);
+}
+
+void IngredientsDao::decreaseStockOn(DatabaseSession& session, const std::string& id, double amount) {
+  const sqlite::SqlValue args[] = {amount, id};
+  session.execute("UPDATE ingredients SET stock = stock - ? WHERE id = ?", args);
+  session.noteWrites({"ingredients"});
+}
+
+void IngredientsDao::increaseStockOn(DatabaseSession& session, const std::string& id, double amount) {
+  const sqlite::SqlValue args[] = {amount, id};
+  session.execute("UPDATE ingredients SET stock = stock + ? WHERE id = ?", args);
+  session.noteWrites({"ingredients"});
 }
 
 Task<bool> IngredientsDao::applyStockDelta(std::string id, double delta) {

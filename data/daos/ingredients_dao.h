@@ -62,6 +62,9 @@ class IngredientsDao : public Dao {
   Task<void> decreaseStock(std::string id, double amount);
   /// Raises the stock without stamping updated_at; a missing row is skipped.
   Task<void> increaseStock(std::string id, double amount);
+  /// The two unguarded writes' worker-side forms; they note the table.
+  static void decreaseStockOn(DatabaseSession& session, const std::string& id, double amount);
+  static void increaseStockOn(DatabaseSession& session, const std::string& id, double amount);
   /// Adds a signed delta. A decrease is refused (false) when it would leave the
   /// stock negative; an increase applies whenever the ingredient exists, even
   /// when the stock stays below zero. True when the row changed.

@@ -60,26 +60,31 @@ BoundStatement mermaListQuery(const MermaFilter& filter) {
 Task<std::string> MermasDao::createMerma(StockEntityType entityType, std::string entityId, MermaReason reason,
                                          double quantity, std::string userId, std::optional<std::string> description,
                                          std::optional<std::string> workingTurnId) {
-  std::string id = generateUuid();
-  const MermasCompanion merma = MermasCompanion::insert(
-      entityType, entityId, reason, quantity, userId,
-      {.id = id, .description = std::move(description), .workingTurnId = workingTurnId, .createdAt = DateTime::now()});
-  ColumnValues mermaRow = merma.toColumns();
-  checkIntegrity(mermasTableInfo(), mermaRow, /*inserting=*/true, [&] { return merma.toString(); });
-  ColumnValues movementRow =
-      checkedInsert(wasteMovement(id, entityType, entityId, reason, quantity, std::move(userId), std::move(workingTurnId)));
-  auto job = [mermaRow = std::move(mermaRow), movementRow = std::move(movementRow), entityType,
-              entityId = std::move(entityId), quantity](DatabaseSession& session) {
-    insertRow(session, mermasTableInfo(), mermaRow);
-    insertRow(session, stockMovementsTableInfo(), movementRow);
-    if (!applyEntityStockDelta(session, entityType, entityId, -quantity)) {
-      throw insufficientStockError(entityType, entityId);
-    }
+  auto job = [=](DatabaseSession& session) {
+    return createMermaOn(session, entityType, entityId, reason, quantity, userId, description, workingTurnId);
   };
   auto transaction = db().runInTransaction(
       {"mermas", "stock_movements", std::string(stockTableName(entityType))}, std::move(job));
-  co_await std::move(transaction);
-  co_return id;
+  co_return co_await std::move(transaction);
+}
+
+std::string MermasDao::createMermaOn(DatabaseSession& session, StockEntityType entityType, const std::string& entityId,
+                                     MermaReason reason, double quantity, const std::string& userId,
+                                     const std::optional<std::string>& description,
+                                     const std::optional<std::string>& workingTurnId) {
+  std::string id = generateUuid();
+  const MermasCompanion merma = MermasCompanion::insert(
+      entityType, entityId, reason, quantity, userId,
+      {.id = id, .description = description, .workingTurnId = workingTurnId, .createdAt = DateTime::now()});
+  ColumnValues mermaRow = merma.toColumns();
+  checkIntegrity(mermasTableInfo(), mermaRow, /*inserting=*/true, [&] { return merma.toString(); });
+  const ColumnValues movementRow =
+      checkedInsert(wasteMovement(id, entityType, entityId, reason, quantity, userId, workingTurnId));
+  insertRow(session, mermasTableInfo(), mermaRow);
+  insertRow(session, stockMovementsTableInfo(), movementRow);
+  if (!applyEntityStockDelta(session, entityType, entityId, -quantity)) throw insufficientStockError(entityType, entityId);
+  session.noteWrites({"mermas", "stock_movements", std::string(stockTableName(entityType))});
+  return id;
 }
 
 Task<Merma> MermasDao::updateMerma(std::string id, StockEntityType entityType, std::string entityId,

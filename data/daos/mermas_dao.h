@@ -17,6 +17,8 @@
 
 namespace tarvex {
 
+class DatabaseSession;
+
 /// Which waste records the watched list shows; every condition is optional.
 struct MermaFilter {
   std::optional<DateTime> startDate{};  ///< created_at at or after
@@ -59,6 +61,12 @@ class MermasDao : public Dao {
   Task<std::string> createMerma(StockEntityType entityType, std::string entityId, MermaReason reason, double quantity,
                                 std::string userId, std::optional<std::string> description = std::nullopt,
                                 std::optional<std::string> workingTurnId = std::nullopt);
+  /// createMerma's worker-side form, for a job that records waste among other
+  /// writes; it notes the tables it writes.
+  static std::string createMermaOn(DatabaseSession& session, StockEntityType entityType, const std::string& entityId,
+                                   MermaReason reason, double quantity, const std::string& userId,
+                                   const std::optional<std::string>& description,
+                                   const std::optional<std::string>& workingTurnId);
 
   /// Gives the stored quantity back to the stored entity, takes the new
   /// quantity from the new one, rewrites the record (a missing description

@@ -141,21 +141,45 @@ Task<std::vector<ProductIngredient>> ProductsDao::getIngredientsForProduct(std::
 
 Task<std::int64_t> ProductsDao::addIngredientToProduct(std::string productId, std::string ingredientId,
                                                        double quantity) {
-  auto insert = db().productIngredients().insert(
-      ProductIngredientsCompanion::insert(std::move(productId), std::move(ingredientId), quantity));
+  auto insert = db().run({"product_ingredients"}, [=](DatabaseSession& session) {
+    return addIngredientToProductOn(session, productId, ingredientId, quantity);
+  });
   co_return co_await std::move(insert);
 }
 
 Task<int> ProductsDao::updateIngredientQuantity(std::string productId, std::string ingredientId, double quantity) {
-  auto update = db().productIngredients().update({.quantity = quantity}, "product_id = ? AND ingredient_id = ?",
-                                                 {std::move(productId), std::move(ingredientId)});
+  auto update = db().run({"product_ingredients"}, [=](DatabaseSession& session) {
+    return updateIngredientQuantityOn(session, productId, ingredientId, quantity);
+  });
   co_return co_await std::move(update);
 }
 
 Task<int> ProductsDao::removeIngredientFromProduct(std::string productId, std::string ingredientId) {
-  auto remove = db().productIngredients().deleteWhere("product_id = ? AND ingredient_id = ?",
-                                                      {std::move(productId), std::move(ingredientId)});
+  auto remove = db().run({"product_ingredients"}, [=](DatabaseSession& session) {
+    return removeIngredientFromProductOn(session, productId, ingredientId);
+  });
   co_return co_await std::move(remove);
+}
+
+std::int64_t ProductsDao::addIngredientToProductOn(DatabaseSession& session, const std::string& productId,
+                                                   const std::string& ingredientId, double quantity) {
+  return insertCheckedOn(session, productIngredientsTableInfo(),
+                         ProductIngredientsCompanion::insert(productId, ingredientId, quantity));
+}
+
+int ProductsDao::updateIngredientQuantityOn(DatabaseSession& session, const std::string& productId,
+                                            const std::string& ingredientId, double quantity) {
+  const sqlite::SqlValue key[] = {productId, ingredientId};
+  return updateCheckedOn(session, productIngredientsTableInfo(), ProductIngredientsCompanion{.quantity = quantity},
+                         "product_id = ? AND ingredient_id = ?", key);
+}
+
+int ProductsDao::removeIngredientFromProductOn(DatabaseSession& session, const std::string& productId,
+                                               const std::string& ingredientId) {
+  const sqlite::SqlValue key[] = {productId, ingredientId};
+  const int removed = deleteRows(session, productIngredientsTableInfo(), "product_id = ? AND ingredient_id = ?", key);
+  session.noteWrites({"product_ingredients"});
+  return removed;
 }
 
 Task<bool> ProductsDao::reserveStock(std::string productId, std::int64_t quantity) {
@@ -176,10 +200,18 @@ Task<void> ProductsDao::restoreStock(std::string productId, std::int64_t quantit
 }
 
 Task<bool> ProductsDao::deductStock(std::string id, std::int64_t quantity) {
-  auto update = db().customUpdate("UPDATE products SET stock = stock - ?, updated_at = ? WHERE id = ? AND stock >= ?",
-                                  {quantity, DateTime::now().secondsSinceEpoch(), std::move(id), quantity},
-                                  {"products"});
-  co_return (co_await std::move(update)) > 0;
+  auto update = db().run({"products"}, [id = std::move(id), quantity](DatabaseSession& session) {
+    return deductStockOn(session, id, quantity);
+  });
+  co_return co_await std::move(update);
+}
+
+bool ProductsDao::deductStockOn(DatabaseSession& session, const std::string& id, std::int64_t quantity) {
+  const sqlite::SqlValue args[] = {quantity, DateTime::now().secondsSinceEpoch(), id, quantity};
+  const bool changed =
+      session.execute("UPDATE products SET stock = stock - ?, updated_at = ? WHERE id = ? AND stock >= ?", args) > 0;
+  session.noteWrites({"products"});
+  return changed;
 }
 
 Task<bool> ProductsDao::applyStockDelta(std::string id, double delta) {

@@ -73,6 +73,13 @@ class ProductsDao : public Dao {
   Task<std::int64_t> addIngredientToProduct(std::string productId, std::string ingredientId, double quantity);
   Task<int> updateIngredientQuantity(std::string productId, std::string ingredientId, double quantity);
   Task<int> removeIngredientFromProduct(std::string productId, std::string ingredientId);
+  /// The three recipe writes' worker-side forms; they note the table.
+  static std::int64_t addIngredientToProductOn(DatabaseSession& session, const std::string& productId,
+                                               const std::string& ingredientId, double quantity);
+  static int updateIngredientQuantityOn(DatabaseSession& session, const std::string& productId,
+                                        const std::string& ingredientId, double quantity);
+  static int removeIngredientFromProductOn(DatabaseSession& session, const std::string& productId,
+                                           const std::string& ingredientId);
 
   /// Takes `quantity` units from the product and recipe quantity x units from
   /// each recipe ingredient, in one transaction (a savepoint inside an open
@@ -85,6 +92,8 @@ class ProductsDao : public Dao {
 
   /// Lowers the stock by `quantity` when at least that much is there; true when it did.
   Task<bool> deductStock(std::string id, std::int64_t quantity);
+  /// deductStock's worker-side form; it notes the table.
+  static bool deductStockOn(DatabaseSession& session, const std::string& id, std::int64_t quantity);
   /// Adds a signed delta. A decrease is refused (false) when it would leave the
   /// stock negative; an increase applies whenever the product exists, even when
   /// the stock stays below zero. True when the row changed.

@@ -146,21 +146,9 @@ Task<std::string> PurchasesDao::createPurchase(std::vector<PurchaseItemInput> it
 
 Task<std::vector<PurchaseItem>> PurchasesDao::updatePurchase(std::string id, std::vector<PurchaseItemInput> items,
                                         std::optional<std::string> notes, std::optional<std::string> supplierId) {
-  const PurchasesCompanion header{.supplierId = std::move(supplierId), .total = totalOf(items), .notes = std::move(notes)};
-  ColumnValues headerColumns = header.toColumns();
-  checkIntegrity(purchasesTableInfo(), headerColumns, /*inserting=*/false, [&] { return header.toString(); });
-  std::vector<ColumnValues> lines = lineColumns(id, items);
-  auto job = [id, headerColumns = std::move(headerColumns), lines = std::move(lines), items = std::move(items),
-              now = DateTime::now().secondsSinceEpoch()](DatabaseSession& session) {
-    std::vector<PurchaseItem> replaced = linesOf(session, id);
-    std::vector<PurchaseItemInput> oldLines;
-    for (const PurchaseItem& line : replaced) oldLines.push_back(inputOf(line));
-    const sqlite::SqlValue key[] = {id};
-    session.execute("DELETE FROM purchase_items WHERE purchase_id = ?", key);
-    updateRows(session, purchasesTableInfo(), headerColumns, "id = ?", key);
-    for (const ColumnValues& line : lines) insertRow(session, purchaseItemsTableInfo(), line);
-    rebalancePurchasedStock(session, oldLines, items, now);
-    return replaced;
+  auto job = [id = std::move(id), items = std::move(items), notes = std::move(notes),
+              supplierId = std::move(supplierId)](DatabaseSession& session) {
+    return updatePurchaseOn(session, id, items, notes, supplierId);
   };
   auto transaction = db().runInTransaction(purchaseWrites(), std::move(job));
   co_return co_await std::move(transaction);
@@ -173,6 +161,26 @@ int PurchasesDao::deletePurchaseOn(DatabaseSession& session, const std::string& 
   const int deleted = session.execute("DELETE FROM purchases WHERE id = ?", key);
   session.noteWrites(purchaseWrites());
   return deleted;
+}
+
+std::vector<PurchaseItem> PurchasesDao::updatePurchaseOn(DatabaseSession& session, const std::string& id,
+                                                         const std::vector<PurchaseItemInput>& items,
+                                                         const std::optional<std::string>& notes,
+                                                         const std::optional<std::string>& supplierId) {
+  const PurchasesCompanion header{.supplierId = supplierId, .total = totalOf(items), .notes = notes};
+  const ColumnValues headerColumns = header.toColumns();
+  checkIntegrity(purchasesTableInfo(), headerColumns, /*inserting=*/false, [&] { return header.toString(); });
+  const std::vector<ColumnValues> lines = lineColumns(id, items);
+  std::vector<PurchaseItem> replaced = linesOf(session, id);
+  std::vector<PurchaseItemInput> oldLines;
+  for (const PurchaseItem& line : replaced) oldLines.push_back(inputOf(line));
+  const sqlite::SqlValue key[] = {id};
+  session.execute("DELETE FROM purchase_items WHERE purchase_id = ?", key);
+  updateRows(session, purchasesTableInfo(), headerColumns, "id = ?", key);
+  for (const ColumnValues& line : lines) insertRow(session, purchaseItemsTableInfo(), line);
+  rebalancePurchasedStock(session, oldLines, items, DateTime::now().secondsSinceEpoch());
+  session.noteWrites(purchaseWrites());
+  return replaced;
 }
 
 Task<int> PurchasesDao::deletePurchase(std::string purchaseId) {

@@ -90,6 +90,12 @@ class PurchasesDao : public Dao {
   ///        decrease would leave the stock negative; nothing changes.
   Task<std::vector<PurchaseItem>> updatePurchase(std::string id, std::vector<PurchaseItemInput> items, std::optional<std::string> notes,
                             std::optional<std::string> supplierId);
+  /// updatePurchase's worker-side form, for a job that edits a purchase among
+  /// other writes; it notes the tables it writes.
+  static std::vector<PurchaseItem> updatePurchaseOn(DatabaseSession& session, const std::string& id,
+                                                    const std::vector<PurchaseItemInput>& items,
+                                                    const std::optional<std::string>& notes,
+                                                    const std::optional<std::string>& supplierId);
 
   /// Takes every line's quantity back out of its target's stock (buying prices
   /// stay) and deletes the lines and the purchase; the purchases deleted (0 or 1).

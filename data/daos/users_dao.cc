@@ -232,35 +232,49 @@ Task<std::optional<UserWithModules>> UsersDao::getUserWithModules(std::string us
   co_return co_await std::move(read);
 }
 
-Task<std::optional<User>> UsersDao::login(std::string name, std::string password) {
-  auto job = [name = std::move(name), password = std::move(password)](DatabaseSession& session) -> std::optional<User> {
-    const sqlite::SqlValue args[] = {name};
-    auto row = singleRowOrNone(session.select("SELECT * FROM users WHERE name = ?", args));
-    if (!row) return std::nullopt;
-    User user = User::fromRow(*row);
-    if (!PasswordHasher::verify(password, user.password)) return std::nullopt;
-    if (PasswordHasher::needsRehash(user.password)) {
-      std::string rehashed = PasswordHasher::hash(password);
-      // Only over the text that verified: a change made meanwhile wins.
-      const sqlite::SqlValue update[] = {rehashed, user.id, user.password};
-      if (session.execute("UPDATE users SET password = ? WHERE id = ? AND password = ?", update) > 0) {
-        session.noteWrites({"users"});
-        user.password = std::move(rehashed);
-      }
+std::optional<User> UsersDao::loginOn(DatabaseSession& session, const std::string& name, const std::string& password) {
+  const sqlite::SqlValue args[] = {name};
+  auto row = singleRowOrNone(session.select("SELECT * FROM users WHERE name = ?", args));
+  if (!row) return std::nullopt;
+  User user = User::fromRow(*row);
+  if (!PasswordHasher::verify(password, user.password)) return std::nullopt;
+  if (PasswordHasher::needsRehash(user.password)) {
+    std::string rehashed = PasswordHasher::hash(password);
+    // Only over the text that verified: a change made meanwhile wins.
+    const sqlite::SqlValue update[] = {rehashed, user.id, user.password};
+    if (session.execute("UPDATE users SET password = ? WHERE id = ? AND password = ?", update) > 0) {
+      session.noteWrites({"users"});
+      user.password = std::move(rehashed);
     }
-    return user;
+  }
+  return user;
+}
+
+Task<std::optional<User>> UsersDao::login(std::string name, std::string password) {
+  auto job = [name = std::move(name), password = std::move(password)](DatabaseSession& session) {
+    return loginOn(session, name, password);
   };
   auto read = db().run({}, std::move(job));
   co_return co_await std::move(read);
 }
 
+bool UsersDao::verifyPasswordOn(DatabaseSession& session, const std::string& userId, const std::string& password) {
+  const std::optional<User> user = userById(session, userId);
+  return user && PasswordHasher::verify(password, user->password);
+}
+
 Task<bool> UsersDao::verifyPassword(std::string userId, std::string password) {
   auto job = [userId = std::move(userId), password = std::move(password)](DatabaseSession& session) {
-    const std::optional<User> user = userById(session, userId);
-    return user && PasswordHasher::verify(password, user->password);
+    return verifyPasswordOn(session, userId, password);
   };
   auto read = db().run({}, std::move(job));
   co_return co_await std::move(read);
+}
+
+void UsersDao::changePasswordOn(DatabaseSession& session, const std::string& userId, const std::string& newPassword) {
+  requirePassword(newPassword);
+  storePassword(session, userId, PasswordHasher::hash(newPassword));
+  session.noteWrites({"users"});
 }
 
 Task<void> UsersDao::changePassword(std::string userId, std::string newPassword) {
@@ -292,6 +306,19 @@ Task<std::string> UsersDao::createUser(UsersCompanion values, std::vector<Tarvex
   checkUserValues(values);
   auto insert = insertUser(std::move(values), std::move(modules), std::move(areaIds), creation, Write::checked);
   co_return co_await std::move(insert);
+}
+
+std::string UsersDao::createUserOn(DatabaseSession& session, UsersCompanion values, std::vector<TarvexModules> modules,
+                                   std::vector<std::string> areaIds, Creation creation) {
+  if (!values.password.present()) throw std::invalid_argument("createUser needs the user's password");
+  checkUserValues(values);
+  if (!values.id.present()) values.id = generateUuid();
+  std::string id = values.id.value();
+  checkIntegrity(usersTableInfo(), values.toColumns(), /*inserting=*/true, [&] { return values.toString(); });
+  insertUserOn(session, std::move(values), withoutRepeats(std::move(modules)), withoutRepeats(std::move(areaIds)),
+               creation, Write::checked);
+  session.noteWrites({"users", "permissions", "user_areas"});
+  return id;
 }
 
 Task<std::string> UsersDao::createUserAsStored(UsersCompanion values, std::vector<TarvexModules> modules) {
@@ -415,6 +442,17 @@ Task<void> UsersDao::updateAvatarPath(std::string userId, std::optional<std::str
   co_await std::move(update);
 }
 
+void UsersDao::updateAvatarPathOn(DatabaseSession& session, const std::string& userId,
+                                  const std::optional<std::string>& path) {
+  if (path && !isAvatarFileName(*path)) throw std::invalid_argument("An avatar is a bare file name inside the avatars folder");
+  const UsersCompanion values{.avatarPath = path, .updatedAt = now()};
+  const ColumnValues columns = values.toColumns();
+  checkIntegrity(usersTableInfo(), columns, /*inserting=*/false, [&] { return values.toString(); });
+  const sqlite::SqlValue key[] = {userId};
+  updateRows(session, usersTableInfo(), columns, "id = ?", key);
+  session.noteWrites({"users"});
+}
+
 Task<void> UsersDao::replaceModules(std::string userId, std::vector<TarvexModules> modules) {
   auto job = [userId = std::move(userId), modules = withoutRepeats(std::move(modules))](DatabaseSession& session) {
     replacePermissions(session, userId, modules);
@@ -429,6 +467,18 @@ Task<void> UsersDao::replaceUserAreas(std::string userId, std::vector<std::strin
   };
   auto transaction = db().runInTransaction({"user_areas"}, std::move(job));
   co_await std::move(transaction);
+}
+
+void UsersDao::replaceModulesOn(DatabaseSession& session, const std::string& userId,
+                                const std::vector<TarvexModules>& modules) {
+  replacePermissions(session, userId, withoutRepeats(modules));
+  session.noteWrites({"permissions"});
+}
+
+void UsersDao::replaceUserAreasOn(DatabaseSession& session, const std::string& userId,
+                                  const std::vector<std::string>& areaIds) {
+  replaceAreas(session, userId, withoutRepeats(areaIds));
+  session.noteWrites({"user_areas"});
 }
 
 Task<int> UsersDao::deleteUser(std::string userId) {

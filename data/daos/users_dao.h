@@ -67,11 +67,16 @@ class UsersDao : public Dao {
   /// unknown name. A password stored in the older "sha256:" form is replaced,
   /// in the same job, by the current form of the password that verified.
   Task<std::optional<User>> login(std::string name, std::string password);
+  /// login's worker-side form, for a job that signs in among other work.
+  static std::optional<User> loginOn(DatabaseSession& session, const std::string& name, const std::string& password);
   /// False for an unknown id, else whether the password verifies.
   Task<bool> verifyPassword(std::string userId, std::string password);
+  static bool verifyPasswordOn(DatabaseSession& session, const std::string& userId, const std::string& password);
   /// Stores the hash of the new password and stamps updated_at; an unknown id changes nothing.
   /// @throw Refusal emptyPassword for an empty password.
   Task<void> changePassword(std::string userId, std::string newPassword);
+  /// changePassword's worker-side form; it notes the tables it writes.
+  static void changePasswordOn(DatabaseSession& session, const std::string& userId, const std::string& newPassword);
   /// One's own password: the current one is checked and the new one stored in
   /// one job. False, with nothing written, when the user is unknown or the
   /// current password does not verify.
@@ -94,6 +99,10 @@ class UsersDao : public Dao {
   ///        Creation::whileNoAdministrator when an administrator exists.
   Task<std::string> createUser(UsersCompanion values, std::vector<TarvexModules> modules,
                                std::vector<std::string> areaIds = {}, Creation creation = Creation::any);
+  /// createUser's worker-side form, with the same rules, for a job that
+  /// creates a user among other writes; it notes the tables it writes.
+  static std::string createUserOn(DatabaseSession& session, UsersCompanion values, std::vector<TarvexModules> modules,
+                                  std::vector<std::string> areaIds = {}, Creation creation = Creation::any);
   /// Writes the given columns of the user with the value set's id and replaces
   /// its modules (an empty list removes them all), in one transaction. A given
   /// password is always stored hashed, whatever it looks like.
@@ -141,12 +150,20 @@ class UsersDao : public Dao {
   /// @throw std::invalid_argument, before anything runs, for any other text
   ///        (empty, with "/", "..", or a NUL).
   Task<void> updateAvatarPath(std::string userId, std::optional<std::string> path);
+  /// updateAvatarPath's worker-side form; it notes the tables it writes.
+  static void updateAvatarPathOn(DatabaseSession& session, const std::string& userId,
+                                 const std::optional<std::string>& path);
 
   /// Replaces the user's permissions by one row per distinct module, in one transaction.
   Task<void> replaceModules(std::string userId, std::vector<TarvexModules> modules);
   /// Replaces the user's areas by one row per distinct area id, in one
   /// transaction; an unknown area fails on its foreign key and keeps the old ones.
   Task<void> replaceUserAreas(std::string userId, std::vector<std::string> areaIds);
+  /// The two replacements' worker-side forms; they note the tables they write.
+  static void replaceModulesOn(DatabaseSession& session, const std::string& userId,
+                               const std::vector<TarvexModules>& modules);
+  static void replaceUserAreasOn(DatabaseSession& session, const std::string& userId,
+                                 const std::vector<std::string>& areaIds);
 
   /// Deletes the user (its permissions and areas by cascade); the rows deleted.
   /// A user still named by rows that do not cascade fails on the foreign key.

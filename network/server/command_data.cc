@@ -146,4 +146,49 @@ DateTime lenientDate(const Json& data, std::string_view key) {
   return optionalLenientDate(data, key).value_or(DateTime::now());
 }
 
+const Json& requiredValue(const Json& data, std::string_view key) {
+  const Json* value = find(data, key);
+  if (value == nullptr) throw std::invalid_argument("\"" + std::string(key) + "\" is required");
+  return *value;
+}
+
+double requiredNumber(const Json& data, std::string_view key) {
+  const Json& value = requiredValue(data, key);
+  if (!value.is_number()) wrongKind(key, "a number", value);
+  return value.get<double>();
+}
+
+std::int64_t requiredWholeNumber(const Json& data, std::string_view key) {
+  requiredValue(data, key);
+  return wholeNumberOr(data, key, 0);
+}
+
+bool requiredFlag(const Json& data, std::string_view key) {
+  const Json& value = requiredValue(data, key);
+  if (!value.is_boolean()) wrongKind(key, "true or false", value);
+  return value.get<bool>();
+}
+
+const Json& requiredList(const Json& data, std::string_view key) {
+  const Json& value = requiredValue(data, key);
+  if (!value.is_array()) wrongKind(key, "a list", value);
+  return value;
+}
+
+std::vector<std::string> requiredTextList(const Json& data, std::string_view key) {
+  std::vector<std::string> texts;
+  for (const Json& entry : requiredList(data, key)) {
+    if (!entry.is_string()) wrongKind(key, "a list of texts", entry);
+    texts.push_back(entry.get<std::string>());
+  }
+  return texts;
+}
+
+DateTime requiredDate(const Json& data, std::string_view key) {
+  const Json& value = requiredValue(data, key);
+  std::optional<DateTime> date = parseSyncDate(value);
+  if (!date) wrongKind(key, "a date", value);
+  return *date;
+}
+
 }  // namespace tarvex::command_data

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/values/value_type.h"
 #include "data/enums/enum_support.h"
@@ -96,5 +97,18 @@ std::optional<E> optionalMember(const Json& data, std::string_view key) {
   if (!member) detail::noSuchMember(key, *name);
   return member;
 }
+
+/// A JSON number as a double. @throw when missing, null or not a number.
+double requiredNumber(const Json& data, std::string_view key);
+/// A JSON number cut toward zero. @throw when missing, null, not a number or out of range.
+std::int64_t requiredWholeNumber(const Json& data, std::string_view key);
+/// A JSON boolean. @throw when missing, null or not a boolean.
+bool requiredFlag(const Json& data, std::string_view key);
+/// A list. @throw when missing, null or not a list.
+const Json& requiredList(const Json& data, std::string_view key);
+/// A list of texts. @throw when missing, null, not a list, or an entry is no text.
+std::vector<std::string> requiredTextList(const Json& data, std::string_view key);
+/// A date as parseSyncDate reads it. @throw when missing, null or no date.
+DateTime requiredDate(const Json& data, std::string_view key);
 
 }  // namespace tarvex::command_data

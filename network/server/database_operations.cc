@@ -215,12 +215,6 @@ std::vector<Operation> parentUpserts(DatabaseSession& session, EntityType type, 
   return resolveOps(session, parents, {});
 }
 
-// The entity type of a custom command's name: "cart" names cart instances.
-std::optional<EntityType> customCommandEntityType(std::string_view name) {
-  if (name == "cart") return EntityType::cartInstance;
-  return entityTypeFromNameOrNull(name);
-}
-
 template <class Row, class Write>
 Json arrayOf(const std::vector<Row>& list, Write write) {
   Json out = Json::array();
@@ -282,24 +276,17 @@ std::vector<Operation> collectAroundWrite(DatabaseSession& session, const Operat
   return sortOpsForApply(std::move(ops));
 }
 
-std::vector<Operation> collectCustomAffected(DatabaseSession& session, const std::string& entityType,
-                                             const std::string& /*action*/, const CustomCommandResult& result,
-                                             const std::optional<std::string>& /*entityId*/) {
-  if (!result.resultEntityId || result.resultEntityId->empty()) return {};
-  const std::optional<EntityType> type = customCommandEntityType(entityType);
-  if (!type) return {};
-  return resolveOps(session, {key(*type, *result.resultEntityId)}, {});
-}
-
 std::pair<CustomCommandResult, std::vector<Operation>> executeCustomAndCollect(
     DatabaseSession& session, const std::string& action, const std::optional<Json>& data,
     const std::optional<std::string>& entityId, const std::string& entityType, const ActorPrincipal* principal) {
   const CustomRoutine routine = customRoutineFor(entityType);
   if (!routine) throw UnsupportedOperation("Unknown entity type for custom command: " + entityType);
   const Json noData = Json::object();
-  const CustomCommandInput input{action, data ? *data : noData, entityId, principal};
+  const Json& given = data ? *data : noData;
+  const PreAffected before = capturePreAffected(session, entityType, action, entityId, given);
+  const CustomCommandInput input{action, given, entityId, principal};
   CustomCommandResult result = routine(session, input);
-  std::vector<Operation> ops = collectCustomAffected(session, entityType, action, result, entityId);
+  std::vector<Operation> ops = collectCustomAffected(session, entityType, action, entityId, given, result, before);
   return {std::move(result), std::move(ops)};
 }
 

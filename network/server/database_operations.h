@@ -67,20 +67,35 @@ std::vector<Operation> collectAroundWrite(DatabaseSession& session, const Operat
 /// "No routine for entity type: x" for a type whose routine is not built.
 void execute(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
 
-/// A custom action and the canonical operations of the rows it changed
+/// A custom action and the canonical operations of the rows it changed: the
+/// capture before (capturePreAffected), the routine, the collection after
 /// (collectCustomAffected). @throw UnsupportedOperation "Unknown entity type
 /// for custom command: x" for a name without an action table.
 std::pair<CustomCommandResult, std::vector<Operation>> executeCustomAndCollect(
     DatabaseSession& session, const std::string& action, const std::optional<Json>& data,
     const std::optional<std::string>& entityId, const std::string& entityType, const ActorPrincipal* principal);
 
-/// The rows a custom action changed, as canonical operations sorted for apply.
-/// For now the row its result names (resultEntityId), as an update, when the
-/// command's entity type resolves ("cart" naming cart instances); the actions'
-/// own affected rows plug in here.
+/// What a custom action's rows were before it ran, for the few actions that
+/// remove rows: the ids of one parent's child rows, and rows the action may
+/// change that the rows left afterwards no longer lead to.
+struct PreAffected {
+  std::vector<std::string> beforeChildIds;
+  std::vector<EntityKey> extraUpserts;  // in order, without repeats
+};
+
+/// The capture before a custom action (custom_affected_rows.cc); empty for
+/// the actions that need none.
+PreAffected capturePreAffected(DatabaseSession& session, const std::string& entityType, const std::string& action,
+                               const std::optional<std::string>& entityId, const Json& data);
+
+/// The rows a custom action changed, as canonical operations sorted for
+/// apply: each action's own table of upserts and deletes (a key only for a
+/// non-empty id), resolved by resolveOps. @throw std::invalid_argument for
+/// data of the wrong kind that the table reads (an "items" that is no list).
 std::vector<Operation> collectCustomAffected(DatabaseSession& session, const std::string& entityType,
-                                             const std::string& action, const CustomCommandResult& result,
-                                             const std::optional<std::string>& entityId);
+                                             const std::string& action, const std::optional<std::string>& entityId,
+                                             const Json& data, const CustomCommandResult& result,
+                                             const PreAffected& before);
 
 /// Update with the row's entity JSON when it exists (and !deleted), else a
 /// delete without data; id "srv_" + epoch microseconds (strictly increasing

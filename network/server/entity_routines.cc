@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "network/server/entity_routines.h"
 
+#include <utility>
+
 namespace tarvex {
 
 // The routines, each in the file of its area.
@@ -44,6 +46,20 @@ void user(DatabaseSession& session, const Operation& op, const ActorPrincipal* p
 void userArea(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);      // _users
 void area(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);          // _users
 void appSetting(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);    // _users
+// Custom actions.
+CustomCommandResult productCustom(DatabaseSession& session, const CustomCommandInput& input);        // _custom_stock
+CustomCommandResult ingredientCustom(DatabaseSession& session, const CustomCommandInput& input);     // _custom_stock
+CustomCommandResult purchaseCustom(DatabaseSession& session, const CustomCommandInput& input);       // _custom_stock
+CustomCommandResult returnCustom(DatabaseSession& session, const CustomCommandInput& input);         // _custom_stock
+CustomCommandResult mermaCustom(DatabaseSession& session, const CustomCommandInput& input);          // _custom_stock
+CustomCommandResult stockMovementCustom(DatabaseSession& session, const CustomCommandInput& input);  // _custom_stock
+CustomCommandResult workingTurnCustom(DatabaseSession& session, const CustomCommandInput& input);    // _custom_people
+CustomCommandResult userCustom(DatabaseSession& session, const CustomCommandInput& input);           // _custom_people
+CustomCommandResult auditLogCustom(DatabaseSession& session, const CustomCommandInput& input);       // _custom_people
+CustomCommandResult fixedExpenseCustom(DatabaseSession& session, const CustomCommandInput& input);   // _custom_settings
+CustomCommandResult expenseCustom(DatabaseSession& session, const CustomCommandInput& input);        // _custom_settings
+CustomCommandResult appSettingCustom(DatabaseSession& session, const CustomCommandInput& input);     // _custom_settings
+CustomCommandResult currencyCustom(DatabaseSession& session, const CustomCommandInput& input);       // _custom_settings
 }  // namespace entity_routines
 
 // Plain-write routines, one per entity type; null where none is built yet.
@@ -89,6 +105,27 @@ EntityRoutine entityRoutineFor(EntityType type) {
   }
 }
 
-CustomRoutine customRoutineFor(std::string_view) { return nullptr; }
+// Custom-action routines by the exact name a custom command gives its entity type.
+CustomRoutine customRoutineFor(std::string_view entityType) {
+  static constexpr std::pair<std::string_view, CustomRoutine> kRoutines[] = {
+      {"product", entity_routines::productCustom},
+      {"ingredient", entity_routines::ingredientCustom},
+      {"purchase", entity_routines::purchaseCustom},
+      {"return", entity_routines::returnCustom},
+      {"merma", entity_routines::mermaCustom},
+      {"stockMovement", entity_routines::stockMovementCustom},
+      {"workingTurn", entity_routines::workingTurnCustom},
+      {"user", entity_routines::userCustom},
+      {"fixedExpense", entity_routines::fixedExpenseCustom},
+      {"expense", entity_routines::expenseCustom},
+      {"auditLog", entity_routines::auditLogCustom},
+      {"appSetting", entity_routines::appSettingCustom},
+      {"currency", entity_routines::currencyCustom},
+  };
+  for (const auto& [name, routine] : kRoutines) {
+    if (name == entityType) return routine;
+  }
+  return nullptr;
+}
 
 }  // namespace tarvex
