@@ -424,11 +424,6 @@ void UsersDao::updateUserFromSyncOn(DatabaseSession& session, UsersCompanion val
   writeUserOn(session, id, std::move(values), withoutRepeats(std::move(modules)), std::nullopt, Write::fromSync);
 }
 
-void UsersDao::replaceUserAreasOn(DatabaseSession& session, const std::string& userId,
-                                  std::vector<std::string> areaIds) {
-  replaceAreas(session, userId, withoutRepeats(std::move(areaIds)));
-}
-
 int UsersDao::deleteUserOn(DatabaseSession& session, const std::string& userId) {
   keepAnotherAdministrator(session, userId);
   const sqlite::SqlValue key[] = {userId};

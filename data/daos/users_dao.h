@@ -139,9 +139,6 @@ class UsersDao : public Dao {
   /// As updateUser.
   static void updateUserFromSyncOn(DatabaseSession& session, UsersCompanion values,
                                    std::vector<TarvexModules> modules);
-  /// replaceUserAreas' worker-side step.
-  static void replaceUserAreasOn(DatabaseSession& session, const std::string& userId,
-                                 std::vector<std::string> areaIds);
   /// deleteUser's worker-side step.
   static int deleteUserOn(DatabaseSession& session, const std::string& userId);
 
