@@ -121,28 +121,42 @@ std::vector<CartInstanceWithItems> readInstancesForUser(DatabaseSession& session
 // ---- Instances -------------------------------------------------------------
 
 Task<std::string> CartDao::createCartInstance(std::string userId, std::string name) {
+  auto insert = db().run({"cart_instances"}, [userId = std::move(userId), name = std::move(name)](
+                                                 DatabaseSession& session) {
+    return createCartInstanceOn(session, userId, name);
+  });
+  co_return co_await std::move(insert);
+}
+
+std::string CartDao::createCartInstanceOn(DatabaseSession& session, const std::string& userId,
+                                          const std::string& name) {
   std::string id = generateUuid();
-  auto insert = db().cartInstances().insert(
-      CartInstancesCompanion::insert(std::move(userId), std::move(name), {.id = id, .discountValue = 0.0}));
-  co_await std::move(insert);
-  co_return id;
+  insertRow(session, cartInstancesTableInfo(),
+            checkedInstanceColumns(CartInstancesCompanion::insert(userId, name, {.id = id, .discountValue = 0.0}), true));
+  session.noteWrites({"cart_instances"});
+  return id;
 }
 
 Task<CartInstance> CartDao::ensureDefaultCartInstance(std::string userId, std::string name) {
-  std::string id = generateUuid();
-  const ColumnValues created =
-      checkedInstanceColumns(CartInstancesCompanion::insert(userId, std::move(name), {.id = id, .isActive = true}), true);
-  auto job = [userId = std::move(userId), id = std::move(id), created](DatabaseSession& session) {
-    const sqlite::SqlValue user[] = {userId};
-    const auto existing = session.select(
-        "SELECT * FROM cart_instances WHERE user_id = ? ORDER BY is_active DESC, name ASC LIMIT 1", user);
-    if (!existing.empty()) return CartInstance::fromRow(existing.front());
-    insertRow(session, cartInstancesTableInfo(), created);
-    const sqlite::SqlValue key[] = {id};
-    return CartInstance::fromRow(session.select("SELECT * FROM cart_instances WHERE id = ?", key).at(0));
+  auto job = [userId = std::move(userId), name = std::move(name)](DatabaseSession& session) {
+    return ensureDefaultCartInstanceOn(session, userId, name);
   };
   auto transaction = db().runInTransaction({"cart_instances"}, std::move(job));
   co_return co_await std::move(transaction);
+}
+
+CartInstance CartDao::ensureDefaultCartInstanceOn(DatabaseSession& session, const std::string& userId,
+                                                  const std::string& name) {
+  const sqlite::SqlValue user[] = {userId};
+  const auto existing =
+      session.select("SELECT * FROM cart_instances WHERE user_id = ? ORDER BY is_active DESC, name ASC LIMIT 1", user);
+  if (!existing.empty()) return CartInstance::fromRow(existing.front());
+  const std::string id = generateUuid();
+  insertRow(session, cartInstancesTableInfo(),
+            checkedInstanceColumns(CartInstancesCompanion::insert(userId, name, {.id = id, .isActive = true}), true));
+  session.noteWrites({"cart_instances"});
+  const sqlite::SqlValue key[] = {id};
+  return CartInstance::fromRow(session.select("SELECT * FROM cart_instances WHERE id = ?", key).at(0));
 }
 
 Task<std::optional<CartInstance>> CartDao::getCartInstanceById(std::string id) {
@@ -174,10 +188,21 @@ Task<void> CartDao::updateCartInstanceDiscount(std::string id, std::optional<std
 
 Task<void> CartDao::updateCartInstanceCustomer(std::string id, std::optional<std::string> customerId,
                                                std::optional<std::string> customerName) {
-  auto update = db().cartInstances().update(
-      {.selectedCustomerId = std::move(customerId), .selectedCustomerName = std::move(customerName)}, "id = ?",
-      {std::move(id)});
+  auto update = db().run({"cart_instances"}, [id = std::move(id), customerId = std::move(customerId),
+                                              customerName = std::move(customerName)](DatabaseSession& session) {
+    updateCartInstanceCustomerOn(session, id, customerId, customerName);
+  });
   co_await std::move(update);
+}
+
+void CartDao::updateCartInstanceCustomerOn(DatabaseSession& session, const std::string& id,
+                                           const std::optional<std::string>& customerId,
+                                           const std::optional<std::string>& customerName) {
+  const ColumnValues columns =
+      checkedInstanceColumns({.selectedCustomerId = customerId, .selectedCustomerName = customerName}, false);
+  const sqlite::SqlValue key[] = {id};
+  updateRows(session, cartInstancesTableInfo(), columns, "id = ?", key);
+  session.noteWrites({"cart_instances"});
 }
 
 Task<void> CartDao::deleteCartInstance(std::string id) {
@@ -192,21 +217,31 @@ Task<void> CartDao::deleteCartInstance(std::string id) {
 
 Task<std::string> CartDao::insertItemToCart(std::string cartInstanceId, std::string productId,
                                             std::int64_t quantity, std::optional<std::string> id) {
-  std::string lineId = id ? std::move(*id) : generateUuid();
-  const ColumnValues columns =
-      checkedLineColumns(newLine(lineId, std::move(cartInstanceId), std::move(productId), quantity), true);
-  auto insert = db().runInTransaction(kLines, [columns](DatabaseSession& session) {
-    insertRow(session, cartItemsTableInfo(), columns);
+  auto insert = db().runInTransaction(kLines, [=](DatabaseSession& session) {
+    return insertItemToCartOn(session, cartInstanceId, productId, quantity, id);
   });
-  co_await std::move(insert);
-  co_return lineId;
+  co_return co_await std::move(insert);
+}
+
+std::string CartDao::insertItemToCartOn(DatabaseSession& session, const std::string& cartInstanceId,
+                                        const std::string& productId, std::int64_t quantity,
+                                        const std::optional<std::string>& id) {
+  std::string lineId = id ? *id : generateUuid();
+  insertRow(session, cartItemsTableInfo(), checkedLineColumns(newLine(lineId, cartInstanceId, productId, quantity), true));
+  session.noteWrites(kLines);
+  return lineId;
 }
 
 Task<void> CartDao::incrementItemQuantity(std::string cartItemId, std::int64_t quantity) {
   auto update = db().runInTransaction(kLines, [cartItemId = std::move(cartItemId), quantity](DatabaseSession& session) {
-    addToQuantity(session, cartItemId, quantity);
+    incrementItemQuantityOn(session, cartItemId, quantity);
   });
   co_await std::move(update);
+}
+
+void CartDao::incrementItemQuantityOn(DatabaseSession& session, const std::string& cartItemId, std::int64_t quantity) {
+  addToQuantity(session, cartItemId, quantity);
+  session.noteWrites(kLines);
 }
 
 Task<void> CartDao::updateItemQuantityById(std::string cartItemId, std::int64_t quantity) {
@@ -234,7 +269,9 @@ Task<void> CartDao::updateItemSendStrategyById(std::string cartItemId, std::opti
 }
 
 Task<void> CartDao::deleteItemById(std::string cartItemId) {
-  auto remove = db().cartItems().deleteWhere("id = ?", {std::move(cartItemId)});
+  auto remove = db().run(kLines, [cartItemId = std::move(cartItemId)](DatabaseSession& session) {
+    removeLineOn(session, {.cartItemId = cartItemId});
+  });
   co_await std::move(remove);
 }
 
@@ -280,19 +317,48 @@ Task<void> CartDao::updateLineColumns(LineFinder findLine, CartItemsCompanion va
 }
 
 Task<void> CartDao::addItemToCart(std::string cartInstanceId, std::string productId, std::int64_t quantity) {
-  // Checked up front; used only when no unsent line of the product is there.
-  const ColumnValues added = checkedLineColumns(newLine(generateUuid(), cartInstanceId, productId, quantity), true);
-  auto job = [cartInstanceId = std::move(cartInstanceId), productId = std::move(productId), quantity,
-              added](DatabaseSession& session) {
-    const std::optional<CartItem> line = newestMutableLine(session, cartInstanceId, productId);
-    if (line) {
-      addToQuantity(session, line->id, quantity);
-    } else {
-      insertRow(session, cartItemsTableInfo(), added);
-    }
-  };
+  auto job = [cartInstanceId = std::move(cartInstanceId), productId = std::move(productId),
+              quantity](DatabaseSession& session) { addItemToCartOn(session, cartInstanceId, productId, quantity); };
   auto transaction = db().runInTransaction(kLines, std::move(job));
   co_await std::move(transaction);
+}
+
+void CartDao::addItemToCartOn(DatabaseSession& session, const std::string& cartInstanceId,
+                              const std::string& productId, std::int64_t quantity) {
+  // Checked before the look-up; used only when no unsent line of the product is there.
+  const ColumnValues added = checkedLineColumns(newLine(generateUuid(), cartInstanceId, productId, quantity), true);
+  const std::optional<CartItem> line = newestMutableLine(session, cartInstanceId, productId);
+  if (line) {
+    addToQuantity(session, line->id, quantity);
+  } else {
+    insertRow(session, cartItemsTableInfo(), added);
+  }
+  session.noteWrites(kLines);
+}
+
+void CartDao::updateLineOn(DatabaseSession& session, const LineAddress& line, const CartItemsCompanion& values) {
+  const ColumnValues columns = checkedLineColumns(values, false);
+  const LineFinder findLine =
+      line.cartItemId ? lineById(*line.cartItemId) : newestLineOfProduct(line.cartInstanceId, line.productId);
+  if (const std::optional<std::string> id = findLine(session)) updateLine(session, *id, columns);
+  session.noteWrites(kLines);
+}
+
+void CartDao::removeLineOn(DatabaseSession& session, const LineAddress& address) {
+  session.noteWrites(kLines);
+  if (address.cartItemId) {
+    const sqlite::SqlValue args[] = {*address.cartItemId};
+    deleteRows(session, cartItemsTableInfo(), "id = ?", args);
+    return;
+  }
+  const std::optional<CartItem> line = findLegacyItemForProduct(session, address.cartInstanceId, address.productId);
+  if (!line) return;
+  if (line->quantity <= 1) {
+    const sqlite::SqlValue args[] = {line->id};
+    deleteRows(session, cartItemsTableInfo(), "id = ?", args);
+  } else {
+    addToQuantity(session, line->id, -1);
+  }
 }
 
 Task<void> CartDao::updateCartItemQuantity(std::string cartInstanceId, std::string productId, std::int64_t quantity) {
@@ -303,14 +369,7 @@ Task<void> CartDao::updateCartItemQuantity(std::string cartInstanceId, std::stri
 
 Task<void> CartDao::removeItemFromCart(std::string cartInstanceId, std::string productId) {
   auto job = [cartInstanceId = std::move(cartInstanceId), productId = std::move(productId)](DatabaseSession& session) {
-    const std::optional<CartItem> line = findLegacyItemForProduct(session, cartInstanceId, productId);
-    if (!line) return;
-    if (line->quantity <= 1) {
-      const sqlite::SqlValue args[] = {line->id};
-      deleteRows(session, cartItemsTableInfo(), "id = ?", args);
-    } else {
-      addToQuantity(session, line->id, -1);
-    }
+    removeLineOn(session, {.cartInstanceId = cartInstanceId, .productId = productId});
   };
   auto transaction = db().runInTransaction(kLines, std::move(job));
   co_await std::move(transaction);

@@ -145,6 +145,34 @@ class CartDao : public Dao {
   /// the next write loads again.
   Stream<std::vector<CartInstanceWithItems>> watchCartInstancesForUser(std::string userId);
 
+  // ---- Worker-side forms, for a job that edits a cart among other writes ----
+  // Each runs inside the job's transaction and notes the tables it writes.
+
+  /// Where a line write lands: the line with `cartItemId` when given, else the
+  /// newest line of the product in the instance, whatever its send strategy.
+  struct LineAddress {
+    std::optional<std::string> cartItemId{};
+    std::string cartInstanceId{};
+    std::string productId{};
+  };
+  static std::string createCartInstanceOn(DatabaseSession& session, const std::string& userId,
+                                          const std::string& name);
+  static CartInstance ensureDefaultCartInstanceOn(DatabaseSession& session, const std::string& userId,
+                                                  const std::string& name);
+  static void updateCartInstanceCustomerOn(DatabaseSession& session, const std::string& id,
+                                           const std::optional<std::string>& customerId,
+                                           const std::optional<std::string>& customerName);
+  static std::string insertItemToCartOn(DatabaseSession& session, const std::string& cartInstanceId,
+                                        const std::string& productId, std::int64_t quantity,
+                                        const std::optional<std::string>& id = std::nullopt);
+  static void addItemToCartOn(DatabaseSession& session, const std::string& cartInstanceId,
+                              const std::string& productId, std::int64_t quantity);
+  static void incrementItemQuantityOn(DatabaseSession& session, const std::string& cartItemId, std::int64_t quantity);
+  /// Writes the given columns (checked first) to the addressed line; no line, no write.
+  static void updateLineOn(DatabaseSession& session, const LineAddress& line, const CartItemsCompanion& values);
+  /// By id, deletes the line; by product, as removeItemFromCart.
+  static void removeLineOn(DatabaseSession& session, const LineAddress& line);
+
  private:
   /// The newest line of the product in the instance, any send strategy. Worker only.
   static std::optional<CartItem> findLegacyItemForProduct(DatabaseSession& session, const std::string& cartInstanceId,

@@ -7,6 +7,7 @@
 #include "core/utils/uuid.h"
 #include "data/daos/comandas_dao_statements.h"
 #include "data/enums/enum_support.h"
+#include "data/sqlite/transaction.h"
 #include "data/tables/comanda_items.h"
 #include "data/tables/table_writes.h"
 #include "data/types/date_time.h"
@@ -74,11 +75,24 @@ bool isAllowedStatusTransition(ComandaStatus from, ComandaStatus to) noexcept {
   return false;
 }
 
+Task<std::string> ComandasDao::createComanda(std::string areaId, std::vector<ComandaItemInput> items,
+                                             std::string preSaleId, ComandaStatus status, std::string workingTurnId,
+                                             CreateComandaOptions options) {
+  if (!options.id) options.id = generateUuid();
+  auto job = [areaId = std::move(areaId), items = std::move(items), preSaleId = std::move(preSaleId), status,
+              workingTurnId = std::move(workingTurnId), options = std::move(options)](DatabaseSession& session) {
+    return createComandaOn(session, areaId, items, preSaleId, status, workingTurnId, options);
+  };
+  auto create = db().runInTransaction({"comandas", "comanda_items"}, std::move(job));
+  co_return co_await std::move(create);
+}
+
 std::string ComandasDao::createComandaOn(DatabaseSession& session, const std::string& areaId,
                                          const std::vector<ComandaItemInput>& items, const std::string& preSaleId,
                                          ComandaStatus status, const std::string& workingTurnId,
                                          const CreateComandaOptions& options) {
-  const std::string id = options.id ? *options.id : generateUuid();
+  sqlite::Savepoint creating(session.connection(), "create_comanda");
+  std::string id = options.id ? *options.id : generateUuid();
   const std::int64_t turnNumber = resolveTurnNumber(session, options.turnNumber, workingTurnId);
   const std::int64_t priority = options.priority ? *options.priority : nextPriority(session, areaId);
   insertChecked(session, comandasTableInfo(),
@@ -93,32 +107,25 @@ std::string ComandasDao::createComandaOn(DatabaseSession& session, const std::st
                   ComandaItemsCompanion::insert(id, item.productId, item.quantity,
                                                 {.notes = item.notes, .cartItemId = item.cartItemId}));
   }
+  creating.release();
+  session.noteWrites({"comandas", "comanda_items"});
   return id;
 }
 
-Task<std::string> ComandasDao::createComanda(std::string areaId, std::vector<ComandaItemInput> items,
-                                             std::string preSaleId, ComandaStatus status, std::string workingTurnId,
-                                             CreateComandaOptions options) {
-  if (!options.id) options.id = generateUuid();
-  std::string id = *options.id;
-  auto job = [areaId = std::move(areaId), items = std::move(items), preSaleId = std::move(preSaleId), status,
-              workingTurnId = std::move(workingTurnId), options = std::move(options)](DatabaseSession& session) {
-    createComandaOn(session, areaId, items, preSaleId, status, workingTurnId, options);
-  };
-  auto create = db().runInTransaction({"comandas", "comanda_items"}, std::move(job));
-  co_await std::move(create);
-  co_return id;
+Task<std::optional<Comanda>> ComandasDao::getComandaById(std::string id) {
+  auto read = db().run({}, [id = std::move(id)](DatabaseSession& session) { return getComandaByIdOn(session, id); });
+  co_return co_await std::move(read);
 }
 
-std::optional<Comanda> ComandasDao::selectComandaOn(DatabaseSession& session, const std::string& id) {
+std::optional<Comanda> ComandasDao::getComandaByIdOn(DatabaseSession& session, const std::string& id) {
   return comanda_statements::findComanda(session, id);
 }
 
-Task<std::optional<Comanda>> ComandasDao::getComandaById(std::string id) {
-  auto read = db().run({}, [id = std::move(id)](DatabaseSession& session) {
-    return comanda_statements::findComanda(session, id);
+Task<void> ComandasDao::updateComandaStatus(std::string id, ComandaStatus status, bool force) {
+  auto change = db().run({"comandas"}, [id = std::move(id), status, force](DatabaseSession& session) {
+    updateComandaStatusOn(session, id, status, force);
   });
-  co_return co_await std::move(read);
+  co_await std::move(change);
 }
 
 void ComandasDao::updateComandaStatusOn(DatabaseSession& session, const std::string& id, ComandaStatus status,
@@ -128,13 +135,13 @@ void ComandasDao::updateComandaStatusOn(DatabaseSession& session, const std::str
   } else {
     comanda_statements::changeStatusChecked(session, id, status);
   }
+  session.noteWrites({"comandas"});
 }
 
-Task<void> ComandasDao::updateComandaStatus(std::string id, ComandaStatus status, bool force) {
-  auto update = db().run({"comandas"}, [id = std::move(id), status, force](DatabaseSession& session) {
-    updateComandaStatusOn(session, id, status, force);
-  });
-  co_await std::move(update);
+Task<void> ComandasDao::cancelComanda(std::string id, std::optional<std::string> reason, bool force) {
+  auto cancel = db().run({"comandas"}, [id = std::move(id), reason = std::move(reason), force](
+                                           DatabaseSession& session) { cancelComandaOn(session, id, reason, force); });
+  co_await std::move(cancel);
 }
 
 void ComandasDao::cancelComandaOn(DatabaseSession& session, const std::string& id,
@@ -149,43 +156,43 @@ void ComandasDao::cancelComandaOn(DatabaseSession& session, const std::string& i
                                    ComandasCompanion{.status = ComandaStatus::cancelado,
                                                      .cancellationReason = reason,
                                                      .updatedAt = std::optional<DateTime>(DateTime::now())});
-}
-
-Task<void> ComandasDao::cancelComanda(std::string id, std::optional<std::string> reason, bool force) {
-  auto job = [id = std::move(id), reason = std::move(reason), force](DatabaseSession& session) {
-    cancelComandaOn(session, id, reason, force);
-  };
-  auto cancel = db().run({"comandas"}, std::move(job));
-  co_await std::move(cancel);
+  session.noteWrites({"comandas"});
 }
 
 Task<void> ComandasDao::updateComandaSendStrategy(std::string id, ComandaStatus status,
                                                   std::optional<std::string> dependsOnProductId) {
-  auto job = [id = std::move(id), status, dependsOn = std::move(dependsOnProductId)](DatabaseSession& session) {
-    const Comanda current = comanda_statements::requireComanda(session, id);
-    if (!comanda_statements::isChangeable(current.status)) {
-      throw Refusal(RefusalKind::comandaSendStrategyLocked, {std::string(enumName(current.status))});
-    }
-    if (status != current.status) comanda_statements::validateStatusTransition(current.status, status);
-    comanda_statements::writeComanda(session, id,
-                                     ComandasCompanion{.status = status,
-                                                       .dependsOnProductId = dependsOn,
-                                                       .updatedAt = std::optional<DateTime>(DateTime::now())});
-  };
-  auto change = db().run({"comandas"}, std::move(job));
+  auto change = db().run({"comandas"}, [id = std::move(id), status, dependsOn = std::move(dependsOnProductId)](
+                                           DatabaseSession& session) {
+    updateComandaSendStrategyOn(session, id, status, dependsOn);
+  });
   co_await std::move(change);
 }
 
-int ComandasDao::deleteComandaOn(DatabaseSession& session, const std::string& id) {
-  const sqlite::SqlValue key[] = {id};
-  return deleteRows(session, comandasTableInfo(), "id = ?", key);
+void ComandasDao::updateComandaSendStrategyOn(DatabaseSession& session, const std::string& id, ComandaStatus status,
+                                              const std::optional<std::string>& dependsOnProductId) {
+  const Comanda current = comanda_statements::requireComanda(session, id);
+  if (!comanda_statements::isChangeable(current.status)) {
+    throw Refusal(RefusalKind::comandaSendStrategyLocked, {std::string(enumName(current.status))});
+  }
+  if (status != current.status) comanda_statements::validateStatusTransition(current.status, status);
+  comanda_statements::writeComanda(session, id,
+                                   ComandasCompanion{.status = status,
+                                                     .dependsOnProductId = dependsOnProductId,
+                                                     .updatedAt = std::optional<DateTime>(DateTime::now())});
+  session.noteWrites({"comandas"});
 }
 
 Task<int> ComandasDao::deleteComanda(std::string id) {
   // The items go by the cascade; their watchers hear of it too.
-  auto remove = db().run({"comandas", "comanda_items"},
-                         [id = std::move(id)](DatabaseSession& session) { return deleteComandaOn(session, id); });
+  auto remove = db().customUpdate("DELETE FROM comandas WHERE id = ?", {std::move(id)}, {"comandas", "comanda_items"});
   co_return co_await std::move(remove);
+}
+
+int ComandasDao::deleteComandaOn(DatabaseSession& session, const std::string& id) {
+  const sqlite::SqlValue key[] = {id};
+  const int deleted = session.execute("DELETE FROM comandas WHERE id = ?", key);
+  session.noteWrites({"comandas", "comanda_items"});
+  return deleted;
 }
 
 }  // namespace tarvex

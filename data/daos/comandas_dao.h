@@ -81,7 +81,7 @@ class ComandasDao : public Dao {
   /// through and leave nothing.
   Task<std::string> createComanda(std::string areaId, std::vector<ComandaItemInput> items, std::string preSaleId,
                                   ComandaStatus status, std::string workingTurnId, CreateComandaOptions options = {});
-  /// createComanda's worker-side step (inside the caller's transaction); callers announce "comandas" and "comanda_items".
+  /// createComanda's worker-side form (in a savepoint of its own); it notes the tables it writes.
   static std::string createComandaOn(DatabaseSession& session, const std::string& areaId,
                                      const std::vector<ComandaItemInput>& items, const std::string& preSaleId,
                                      ComandaStatus status, const std::string& workingTurnId,
@@ -90,8 +90,6 @@ class ComandasDao : public Dao {
   // ---- Reading -----------------------------------------------------------
 
   Task<std::optional<Comanda>> getComandaById(std::string id);
-  /// getComandaById's worker-side form.
-  static std::optional<Comanda> selectComandaOn(DatabaseSession& session, const std::string& id);
   /// The pre-sale's orders that hold at least one item of the product.
   Task<std::vector<Comanda>> getComandasByPreSaleAndProduct(std::string preSaleId, std::string productId);
   /// The pre-sale's "bloqueado" orders waiting for the product.
@@ -103,7 +101,7 @@ class ComandasDao : public Dao {
   /// @throw Refusal "Comanda no encontrada: <id>" or
   ///        "Transición de estado no válida: <from> → <to>" (without force).
   Task<void> updateComandaStatus(std::string id, ComandaStatus status, bool force = false);
-  /// updateComandaStatus's worker-side step; callers announce "comandas".
+  /// updateComandaStatus's worker-side form; it notes "comandas".
   static void updateComandaStatusOn(DatabaseSession& session, const std::string& id, ComandaStatus status,
                                     bool force = false);
 
@@ -112,9 +110,9 @@ class ComandasDao : public Dao {
   ///        "No se puede cancelar una comanda en estado <status>" unless the
   ///        order is "pendiente" or "bloqueado" (without force).
   Task<void> cancelComanda(std::string id, std::optional<std::string> reason, bool force = false);
-  /// cancelComanda's worker-side step; callers announce "comandas".
-  static void cancelComandaOn(DatabaseSession& session, const std::string& id, const std::optional<std::string>& reason,
-                              bool force = false);
+  /// cancelComanda's worker-side form; it notes "comandas".
+  static void cancelComandaOn(DatabaseSession& session, const std::string& id,
+                              const std::optional<std::string>& reason, bool force = false);
 
   /// Sends an order now ("pendiente", no dependency) or holds it until a
   /// product is done ("bloqueado" with that product): sets status, the
@@ -125,6 +123,9 @@ class ComandasDao : public Dao {
   ///        unless it is "pendiente" or "bloqueado", or the transition refusal.
   Task<void> updateComandaSendStrategy(std::string id, ComandaStatus status,
                                        std::optional<std::string> dependsOnProductId);
+  /// updateComandaSendStrategy's worker-side form; it notes "comandas".
+  static void updateComandaSendStrategyOn(DatabaseSession& session, const std::string& id, ComandaStatus status,
+                                          const std::optional<std::string>& dependsOnProductId);
 
   /// When every order of the pre-sale holding the product is done ("listo",
   /// "entregado" or "cancelado"), moves the pre-sale's orders blocked on that
@@ -133,12 +134,15 @@ class ComandasDao : public Dao {
   /// empty when no order holds the product or one of them is not done. An
   /// order holding the product it waits for is therefore never released by it.
   Task<std::vector<Comanda>> releaseBlockedComandas(std::string preSaleId, std::string dependsOnProductId);
+  /// releaseBlockedComandas's worker-side form (in a savepoint of its own); it notes "comandas".
+  static std::vector<Comanda> releaseBlockedComandasOn(DatabaseSession& session, const std::string& preSaleId,
+                                                       const std::string& dependsOnProductId);
 
   // ---- Queue order within an area ----------------------------------------
 
   /// Sets the priority and `updated_at`, unchecked; the rows changed.
   Task<int> updateComandaPriority(std::string id, std::int64_t priority);
-  /// updateComandaPriority's worker-side step; callers announce "comandas".
+  /// updateComandaPriority's worker-side form; it notes "comandas".
   static int updateComandaPriorityOn(DatabaseSession& session, const std::string& id, std::int64_t priority);
 
   /// Puts the area's orders in the order given (ids of other areas, unknown
@@ -163,6 +167,11 @@ class ComandasDao : public Dao {
   Task<std::optional<std::string>> updateComandaItemNotes(std::string comandaId, std::string productId,
                                                           std::optional<std::string> notes,
                                                           std::optional<std::string> cartItemId);
+  /// updateComandaItemNotes's worker-side form; it notes "comanda_items".
+  static std::optional<std::string> updateComandaItemNotesOn(DatabaseSession& session, const std::string& comandaId,
+                                                             const std::string& productId,
+                                                             const std::optional<std::string>& notes,
+                                                             const std::optional<std::string>& cartItemId);
 
   /// Stores an item as another terminal sent it, in one transaction: writes
   /// the given columns to the matching item (keeping its id and every absent
@@ -170,14 +179,14 @@ class ComandasDao : public Dao {
   /// id. No stock or other side effect.
   /// @throw std::invalid_argument when the comanda id or product id is absent
   Task<std::string> upsertComandaItem(ComandaItemsCompanion values);
-  /// upsertComandaItem's worker-side step; callers announce "comanda_items".
+  /// upsertComandaItem's worker-side form (checks included); it notes "comanda_items".
   static std::string upsertComandaItemOn(DatabaseSession& session, const ComandaItemsCompanion& values);
 
   // ---- Deletion ----------------------------------------------------------
 
   /// Deletes the order and, by the cascade, its items; the rows deleted.
   Task<int> deleteComanda(std::string id);
-  /// deleteComanda's worker-side step; callers announce "comandas" and "comanda_items".
+  /// deleteComanda's worker-side form; it notes "comandas" and "comanda_items". The rows deleted.
   static int deleteComandaOn(DatabaseSession& session, const std::string& id);
 
   // The reads below live in comandas_queries.cc. Each is one worker job;
@@ -202,6 +211,8 @@ class ComandasDao : public Dao {
   // In the order they were added.
 
   Task<std::vector<ComandaItem>> getComandaItems(std::string comandaId);
+  static std::vector<ComandaItem> getComandaItemsOn(DatabaseSession& session, const std::string& comandaId);
+  static std::optional<Comanda> getComandaByIdOn(DatabaseSession& session, const std::string& id);
   /// A line whose product row is gone is left out.
   Task<std::vector<ComandaItemWithProduct>> getComandaItemsWithProduct(std::string comandaId);
 

@@ -19,18 +19,36 @@ Task<std::optional<std::string>> ComandasDao::updateComandaItemNotes(std::string
                                                                      std::optional<std::string> notes,
                                                                      std::optional<std::string> cartItemId) {
   auto job = [comandaId = std::move(comandaId), productId = std::move(productId), notes = std::move(notes),
-              cartItemId = std::move(cartItemId)](DatabaseSession& session) -> std::optional<std::string> {
-    const std::optional<ComandaItem> item =
-        comanda_statements::findMatchingItem(session, comandaId, productId, cartItemId);
-    if (!item) return std::nullopt;
-    const sqlite::SqlValue args[] = {item->id};
-    updateRows(session, comandaItemsTableInfo(), ComandaItemsCompanion{.notes = notes}.toColumns(), kById, args);
-    return item->id;
+              cartItemId = std::move(cartItemId)](DatabaseSession& session) {
+    return updateComandaItemNotesOn(session, comandaId, productId, notes, cartItemId);
   };
   auto update = db().run({"comanda_items"}, std::move(job));
   co_return co_await std::move(update);
 }
 
+std::optional<std::string> ComandasDao::updateComandaItemNotesOn(DatabaseSession& session,
+                                                                 const std::string& comandaId,
+                                                                 const std::string& productId,
+                                                                 const std::optional<std::string>& notes,
+                                                                 const std::optional<std::string>& cartItemId) {
+  const std::optional<ComandaItem> item = comanda_statements::findMatchingItem(session, comandaId, productId, cartItemId);
+  if (!item) return std::nullopt;
+  const sqlite::SqlValue args[] = {item->id};
+  updateRows(session, comandaItemsTableInfo(), ComandaItemsCompanion{.notes = notes}.toColumns(), kById, args);
+  session.noteWrites({"comanda_items"});
+  return item->id;
+}
+
+Task<std::string> ComandasDao::upsertComandaItem(ComandaItemsCompanion values) {
+  auto upsert = db().runInTransaction({"comanda_items"}, [values = std::move(values)](DatabaseSession& session) {
+    return upsertComandaItemOn(session, values);
+  });
+  co_return co_await std::move(upsert);
+}
+
+// Whether the item is inserted or updated is known only once the match is
+// read, so both forms are checked: an update fails only when the values
+// themselves are refused, an insert also when a required column is missing.
 std::string ComandasDao::upsertComandaItemOn(DatabaseSession& session, const ComandaItemsCompanion& values) {
   if (!values.comandaId.present() || !values.productId.present()) {
     throw std::invalid_argument("upsertComandaItem needs the item's comanda id and product id");
@@ -45,6 +63,7 @@ std::string ComandasDao::upsertComandaItemOn(DatabaseSession& session, const Com
   const std::optional<std::string> cartItemId = values.cartItemId.present() ? values.cartItemId.value() : std::nullopt;
   const std::optional<ComandaItem> match =
       comanda_statements::findMatchingItem(session, values.comandaId.value(), values.productId.value(), cartItemId);
+  session.noteWrites({"comanda_items"});
   if (match) {
     const sqlite::SqlValue args[] = {match->id};
     updateRows(session, table, updateColumns, kById, args);
@@ -56,20 +75,6 @@ std::string ComandasDao::upsertComandaItemOn(DatabaseSession& session, const Com
   checkIntegrity(table, insertColumns, true, valuesText);
   insertRow(session, table, insertColumns);
   return asInsert.id.value();
-}
-
-Task<std::string> ComandasDao::upsertComandaItem(ComandaItemsCompanion values) {
-  // Checked before the job too, so that refused values reach no transaction:
-  // an update only when the values themselves are refused.
-  ComandaItemsCompanion asUpdate = values;
-  asUpdate.id = ColumnValue<std::string>::absent();
-  if (!values.comandaId.present() || !values.productId.present()) {
-    throw std::invalid_argument("upsertComandaItem needs the item's comanda id and product id");
-  }
-  checkIntegrity(comandaItemsTableInfo(), asUpdate.toColumns(), false, [&] { return values.toString(); });
-  auto job = [values = std::move(values)](DatabaseSession& session) { return upsertComandaItemOn(session, values); };
-  auto upsert = db().runInTransaction({"comanda_items"}, std::move(job));
-  co_return co_await std::move(upsert);
 }
 
 }  // namespace tarvex

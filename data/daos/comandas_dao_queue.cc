@@ -58,6 +58,12 @@ Task<int> ComandasDao::updateComandaPriority(std::string id, std::int64_t priori
   co_return co_await std::move(update);
 }
 
+int ComandasDao::updateComandaPriorityOn(DatabaseSession& session, const std::string& id, std::int64_t priority) {
+  const int changed = comanda_statements::setPriority(session, id, priority);
+  session.noteWrites({"comandas"});
+  return changed;
+}
+
 std::vector<ComandaPriorityChange> ComandasDao::reorderComandasInAreaOn(DatabaseSession& session,
                                                                         const std::string& areaId,
                                                                         const std::vector<std::string>& orderedIds) {

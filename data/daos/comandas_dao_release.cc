@@ -5,6 +5,7 @@
 
 #include "data/daos/comandas_dao.h"
 #include "data/daos/comandas_dao_statements.h"
+#include "data/sqlite/transaction.h"
 
 namespace tarvex {
 
@@ -27,19 +28,27 @@ Task<std::vector<Comanda>> ComandasDao::getBlockedComandasByDependency(std::stri
 
 Task<std::vector<Comanda>> ComandasDao::releaseBlockedComandas(std::string preSaleId, std::string dependsOnProductId) {
   auto job = [preSaleId = std::move(preSaleId), productId = std::move(dependsOnProductId)](DatabaseSession& session) {
-    const std::vector<Comanda> holders = comanda_statements::holdingProduct(session, preSaleId, productId);
-    if (holders.empty()) return std::vector<Comanda>{};
-    for (const Comanda& holder : holders) {
-      if (!comanda_statements::isDone(holder.status)) return std::vector<Comanda>{};
-    }
-    std::vector<Comanda> released = comanda_statements::blockedDependants(session, preSaleId, productId);
-    for (const Comanda& comanda : released) {
-      comanda_statements::changeStatusChecked(session, comanda.id, ComandaStatus::pendiente);
-    }
-    return released;
+    return releaseBlockedComandasOn(session, preSaleId, productId);
   };
   auto release = db().runInTransaction({"comandas"}, std::move(job));
   co_return co_await std::move(release);
+}
+
+std::vector<Comanda> ComandasDao::releaseBlockedComandasOn(DatabaseSession& session, const std::string& preSaleId,
+                                                           const std::string& dependsOnProductId) {
+  const std::vector<Comanda> holders = comanda_statements::holdingProduct(session, preSaleId, dependsOnProductId);
+  if (holders.empty()) return {};
+  for (const Comanda& holder : holders) {
+    if (!comanda_statements::isDone(holder.status)) return {};
+  }
+  sqlite::Savepoint releasing(session.connection(), "release_comandas");
+  std::vector<Comanda> released = comanda_statements::blockedDependants(session, preSaleId, dependsOnProductId);
+  for (const Comanda& comanda : released) {
+    comanda_statements::changeStatusChecked(session, comanda.id, ComandaStatus::pendiente);
+  }
+  releasing.release();
+  session.noteWrites({"comandas"});
+  return released;
 }
 
 }  // namespace tarvex

@@ -244,14 +244,18 @@ Task<std::vector<Comanda>> ComandasDao::getComandasByPreSaleAndCartItem(std::str
 
 Task<std::vector<ComandaItem>> ComandasDao::getComandaItems(std::string comandaId) {
   auto read = db().run({}, [comandaId = std::move(comandaId)](DatabaseSession& session) {
-    const sqlite::SqlValue args[] = {comandaId};
-    std::vector<ComandaItem> items;
-    for (const auto& row : session.select("SELECT * FROM comanda_items WHERE comanda_id = ? ORDER BY rowid", args)) {
-      items.push_back(ComandaItem::fromRow(row));
-    }
-    return items;
+    return getComandaItemsOn(session, comandaId);
   });
   co_return co_await std::move(read);
+}
+
+std::vector<ComandaItem> ComandasDao::getComandaItemsOn(DatabaseSession& session, const std::string& comandaId) {
+  const sqlite::SqlValue args[] = {comandaId};
+  std::vector<ComandaItem> items;
+  for (const auto& row : session.select("SELECT * FROM comanda_items WHERE comanda_id = ? ORDER BY rowid", args)) {
+    items.push_back(ComandaItem::fromRow(row));
+  }
+  return items;
 }
 
 Task<std::vector<ComandaItemWithProduct>> ComandasDao::getComandaItemsWithProduct(std::string comandaId) {

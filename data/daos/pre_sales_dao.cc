@@ -107,10 +107,12 @@ Task<void> PreSalesDao::markAsCancelled(std::string id, bool force) {
   co_await std::move(transaction);
 }
 
+void PreSalesDao::resetToActiveOn(DatabaseSession& session, const std::string& id) {
+  writeStatus(session, id, {.saleId = std::optional<std::string>(), .status = PreSaleStatus::active});
+}
+
 Task<void> PreSalesDao::resetToActive(std::string id) {
-  auto job = [id = std::move(id)](DatabaseSession& session) {
-    writeStatus(session, id, {.saleId = std::optional<std::string>(), .status = PreSaleStatus::active});
-  };
+  auto job = [id = std::move(id)](DatabaseSession& session) { resetToActiveOn(session, id); };
   auto reset = db().run({"pre_sales"}, std::move(job));
   co_await std::move(reset);
 }

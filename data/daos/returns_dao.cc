@@ -193,8 +193,20 @@ Task<int> ReturnsDao::deleteSaleReturn(std::string id) {
 }
 
 Task<int> ReturnsDao::updateReturn(std::string id, std::optional<std::string> notes, ReturnReason reason) {
-  auto update = db().saleReturns().update({.reason = reason, .notes = std::move(notes)}, "id = ?", {std::move(id)});
+  auto update = db().run({"sale_returns"}, [id = std::move(id), notes = std::move(notes), reason](
+                                               DatabaseSession& session) { return updateReturnOn(session, id, notes, reason); });
   co_return co_await std::move(update);
+}
+
+int ReturnsDao::updateReturnOn(DatabaseSession& session, const std::string& id,
+                               const std::optional<std::string>& notes, ReturnReason reason) {
+  const SaleReturnsCompanion values{.reason = reason, .notes = notes};
+  const ColumnValues columns = values.toColumns();
+  checkIntegrity(saleReturnsTableInfo(), columns, false, [&] { return values.toString(); });
+  const sqlite::SqlValue key[] = {id};
+  const int changed = updateRows(session, saleReturnsTableInfo(), columns, "id = ?", key);
+  session.noteWrites({"sale_returns"});
+  return changed;
 }
 
 Task<std::optional<SaleReturnWithItems>> ReturnsDao::getReturnWithItems(std::string id) {

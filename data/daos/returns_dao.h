@@ -99,6 +99,9 @@ class ReturnsDao : public Dao {
 
   /// Sets the reason and the notes (none clears them); the rows changed.
   Task<int> updateReturn(std::string id, std::optional<std::string> notes, ReturnReason reason);
+  /// updateReturn's worker-side form; it notes "sale_returns".
+  static int updateReturnOn(DatabaseSession& session, const std::string& id, const std::optional<std::string>& notes,
+                            ReturnReason reason);
 
   Task<std::optional<SaleReturnWithItems>> getReturnWithItems(std::string id);
   /// The return's items, in the database's order.

@@ -213,6 +213,8 @@ class SalesDao : public Dao {
   /// joined by "; ": the label is the product's name, the first eight
   /// characters of its id when the product is gone, "-" without a product.
   Task<std::string> linesSummary(std::vector<SaleItem> items);
+  /// linesSummary's worker-side form.
+  static std::string linesSummaryOn(DatabaseSession& session, const std::vector<SaleItem>& items);
   /// The audited fields of a sale, in this order: "total", "subtotal",
   /// "discount", "taxAmount", "amountPaid", "change", "paymentMethod",
   /// "evidence", "customerId" (null when none) and "lineas" (`linesText`).
@@ -247,6 +249,8 @@ class SalesDao : public Dao {
   /// Sales count and total net of returns, with the gross total per payment method.
   Stream<SalesSummary> watchSalesSummary(std::optional<DateTime> startDate, std::optional<DateTime> endDate);
   Task<SalesSummary> getSalesSummary(DateTime startDate, DateTime endDate);
+  /// getSalesSummary's worker-side form.
+  static SalesSummary getSalesSummaryOn(DatabaseSession& session, DateTime startDate, DateTime endDate);
   /// Line revenue against cost at the products' present purchase prices.
   Task<ProfitReport> getProfitReport(std::optional<DateTime> startDate, std::optional<DateTime> endDate);
   Stream<ProfitReport> watchProfitReport(std::optional<DateTime> startDate, std::optional<DateTime> endDate);

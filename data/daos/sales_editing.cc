@@ -273,6 +273,11 @@ bool SalesDao::itemsDifferForEdit(const std::vector<SaleItem>& stored, const std
 }
 
 Task<std::string> SalesDao::linesSummary(std::vector<SaleItem> items) {
+  auto read = db().run({}, [items = std::move(items)](DatabaseSession& session) { return linesSummaryOn(session, items); });
+  co_return co_await std::move(read);
+}
+
+std::string SalesDao::linesSummaryOn(DatabaseSession& session, const std::vector<SaleItem>& items) {
   std::set<std::string> productIds;
   for (const SaleItem& item : items) {
     if (item.productId) productIds.insert(*item.productId);
@@ -286,8 +291,7 @@ Task<std::string> SalesDao::linesSummary(std::vector<SaleItem> items) {
       args.emplace_back(id);
     }
     sql += ")";
-    auto read = db().customSelect(std::move(sql), std::move(args));
-    for (const auto& row : co_await std::move(read)) {
+    for (const auto& row : session.select(sql, args)) {
       names.emplace(std::get<std::string>(row.at("id")), std::get<std::string>(row.at("name")));
     }
   }
@@ -303,7 +307,7 @@ Task<std::string> SalesDao::linesSummary(std::vector<SaleItem> items) {
     }
     summary += " \u00D7" + std::to_string(item.quantity) + " " + twoDecimals(item.total);
   }
-  co_return summary;
+  return summary;
 }
 
 nlohmann::ordered_json SalesDao::saleEditAuditValues(const Sale& sale, const std::string& linesText) {

@@ -98,6 +98,10 @@ Task<SalesSummary> SalesDao::getSalesSummary(DateTime startDate, DateTime endDat
   co_return co_await std::move(read);
 }
 
+SalesSummary SalesDao::getSalesSummaryOn(DatabaseSession& session, DateTime startDate, DateTime endDate) {
+  return salesSummaryJob(startDate, endDate)(session);
+}
+
 Task<ProfitReport> SalesDao::getProfitReport(std::optional<DateTime> startDate, std::optional<DateTime> endDate) {
   auto read = db().run({}, [query = profitQuery(startDate, endDate)](DatabaseSession& session) {
     return readProfit(query.run(session));

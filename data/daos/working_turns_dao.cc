@@ -135,15 +135,21 @@ Task<std::string> WorkingTurnsDao::openWorkingTurn(std::string openedByUserId, s
   co_return co_await std::move(job);
 }
 
+WorkingTurn WorkingTurnsDao::requireOpenTurnOn(DatabaseSession& session, const std::string& turnId) {
+  const sqlite::SqlValue key[] = {turnId};
+  std::optional<WorkingTurn> turn =
+      singleRowAs<WorkingTurn>(session.select("SELECT * FROM working_turns WHERE id = ?", key));
+  if (!turn) throw Refusal(RefusalKind::turnNotFound, {turnId});
+  if (turn->endTime) throw Refusal(RefusalKind::turnAlreadyClosed);
+  return std::move(*turn);
+}
+
 int WorkingTurnsDao::closeWorkingTurnOn(DatabaseSession& session, const std::string& turnId, DateTime endTime,
                                         const std::optional<std::string>& closedByUserId,
                                         const std::optional<std::string>& notes, double declaredCash,
                                         std::optional<double> taxAmount) {
+  requireOpenTurnOn(session, turnId);
   const sqlite::SqlValue key[] = {turnId};
-  const std::optional<WorkingTurn> turn =
-      singleRowAs<WorkingTurn>(session.select("SELECT * FROM working_turns WHERE id = ?", key));
-  if (!turn) throw Refusal(RefusalKind::turnNotFound, {turnId});
-  if (turn->endTime) throw Refusal(RefusalKind::turnAlreadyClosed);
   WorkingTurnsCompanion values{.closedByUserId = closedByUserId,
                                .endTime = std::optional<DateTime>(endTime),
                                .declaredCash = std::optional<double>(declaredCash),

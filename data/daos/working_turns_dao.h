@@ -60,6 +60,10 @@ class WorkingTurnsDao : public Dao {
                                 const std::optional<std::string>& notes, double declaredCash,
                                 std::optional<double> taxAmount = std::nullopt);
 
+  /// The turn, when it exists and is open (what a sale or a close needs).
+  /// @throw Refusal "Turno no encontrado: <id>" or sElTurnoYaEstaCerrado.
+  static WorkingTurn requireOpenTurnOn(DatabaseSession& session, const std::string& turnId);
+
   /// Raises (or, with negative values, lowers) the running totals; the rows changed.
   /// Neither checks that the turn exists nor that it is open.
   Task<int> updateWorkingTurnSales(std::string turnId, double amount, double taxAmount = 0.0);

@@ -60,6 +60,11 @@ CustomCommandResult fixedExpenseCustom(DatabaseSession& session, const CustomCom
 CustomCommandResult expenseCustom(DatabaseSession& session, const CustomCommandInput& input);        // _custom_settings
 CustomCommandResult appSettingCustom(DatabaseSession& session, const CustomCommandInput& input);     // _custom_settings
 CustomCommandResult currencyCustom(DatabaseSession& session, const CustomCommandInput& input);       // _custom_settings
+// The custom actions of sales and of the point of sale's carts, pre-sales and kitchen orders.
+CustomCommandResult saleCustom(DatabaseSession& session, const CustomCommandInput& input);     // _sale_actions
+CustomCommandResult cartCustom(DatabaseSession& session, const CustomCommandInput& input);     // _cart
+CustomCommandResult preSaleCustom(DatabaseSession& session, const CustomCommandInput& input);  // _kitchen
+CustomCommandResult comandaCustom(DatabaseSession& session, const CustomCommandInput& input);  // _kitchen
 }  // namespace entity_routines
 
 // Plain-write routines, one per entity type; null where none is built yet.
@@ -121,6 +126,10 @@ CustomRoutine customRoutineFor(std::string_view entityType) {
       {"auditLog", entity_routines::auditLogCustom},
       {"appSetting", entity_routines::appSettingCustom},
       {"currency", entity_routines::currencyCustom},
+      {"sale", entity_routines::saleCustom},
+      {"cart", entity_routines::cartCustom},
+      {"preSale", entity_routines::preSaleCustom},
+      {"comanda", entity_routines::comandaCustom},
   };
   for (const auto& [name, routine] : kRoutines) {
     if (name == entityType) return routine;

@@ -36,7 +36,7 @@ void comanda(DatabaseSession& session, const Operation& op, const ActorPrincipal
   const ComandaStatus status = memberOr(data, "status", ComandaStatus::pendiente);
   session.noteWrites(kOrdersAndLines);
 
-  if (!ComandasDao::selectComandaOn(session, *id)) {
+  if (!ComandasDao::getComandaByIdOn(session, *id)) {
     const std::optional<std::string> preSaleId = optionalText(data, "preSaleId");
     if (!preSaleId) return;
     const std::string areaId = requiredText(data, "areaId");

@@ -326,7 +326,7 @@ TEST_F(MutationServiceTest, RefusalsWriteNothing) {
        "Unsupported operation: Unknown entity type: gadget"},
       {"a protected custom action of an admin runs in the transaction", Command::custom("editSale", "sale",
                                                                                         Json{{"auditReason", "r"}}),
-       admin, "Unsupported operation: Unknown entity type for custom command: sale"},
+       admin, "Exception: \"saleId\" is required"},
   };
   for (const Case& c : cases) {
     const CommandResult result = execute(c.command, c.who);

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// A small shop for the custom actions of the point of sale: an administrator
+// and a cashier, an open and a closed working turn, a product sold as it is
+// and one made from an ingredient, cash and the house account, a cart with
+// its active pre-sale, and a kitchen area. Each command runs as the mutation
+// service runs it: one transaction job, rolled back when the action throws.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "network/server/command_error.h"
+#include "network/server/database_operations.h"
+#include "server_database_fixture.h"
+
+namespace tarvex::testing {
+
+class PointOfSaleTest : public ServerDatabaseTest {
+ protected:
+  void SetUp() override {
+    exec("INSERT INTO users (id, name, password, role) VALUES ('ana', 'Ana', 'x', 'admin'), "
+         "('luis', 'Luis', 'x', 'cashier'), ('mara', 'Mara', 'x', 'manager')");
+    exec("INSERT INTO working_turns (id, opened_by_user_id, start_time, initial_cash) VALUES "
+         "('t1', 'ana', 1700000000, 0), ('t0', 'ana', 1600000000, 0)");
+    exec("UPDATE working_turns SET end_time = 1600003600 WHERE id = 't0'");
+    exec("INSERT INTO products (id, name, unitary_price_sell, stock) VALUES ('p1', 'Café', 2.5, 10), "
+         "('p2', 'Tostada', 4, 5)");
+    exec("INSERT INTO ingredients (id, name, unitary_price_buy, stock, stock_min, unit) VALUES "
+         "('i1', 'Pan', 1, 20, 0, 'kg')");
+    exec("INSERT INTO product_ingredients (product_id, ingredient_id, quantity) VALUES ('p2', 'i1', 1)");
+    exec("INSERT INTO payment_methods (id, label) VALUES ('cash', 'Efectivo'), ('house', 'Cuenta casa')");
+    exec("INSERT INTO cart_instances (id, user_id, name, discount_type, discount_value) VALUES "
+         "('c1', 'ana', 'Mesa 1', 'fixed', 1)");
+    exec("INSERT INTO pre_sales (id, cart_instance_id, status) VALUES ('ps1', 'c1', 'active')");
+    exec("INSERT INTO cart_items (id, cart_instance_id, product_id, quantity) VALUES ('ci1', 'c1', 'p1', 2)");
+    exec("INSERT INTO areas (id, name) VALUES ('cocina', 'Cocina'), ('barra', 'Barra')");
+  }
+
+  static ActorPrincipal principal(std::string userId, UserRole role) {
+    return ActorPrincipal{.userId = userId, .userName = userId, .role = role};
+  }
+
+  /// One custom command in its own transaction: its result and canonical operations.
+  std::pair<CustomCommandResult, std::vector<Operation>> custom(std::string entityType, std::string action, Json data,
+                                                               std::optional<std::string> entityId = std::nullopt,
+                                                               std::optional<ActorPrincipal> actor = std::nullopt) {
+    auto job = db->runInTransaction({}, [=](DatabaseSession& session) {
+      return database_operations::executeCustomAndCollect(session, action, data, entityId, entityType,
+                                                          actor ? &*actor : nullptr);
+    });
+    return runUntilComplete(std::move(job));
+  }
+
+  /// The text of the error the command fails with; empty when it succeeds.
+  std::string failure(std::string entityType, std::string action, Json data,
+                      std::optional<std::string> entityId = std::nullopt,
+                      std::optional<ActorPrincipal> actor = std::nullopt) {
+    try {
+      custom(std::move(entityType), std::move(action), std::move(data), std::move(entityId), std::move(actor));
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return {};
+  }
+  /// The text the failed command answers with ("Bad state: …", "Exception: …").
+  std::string answeredFailure(std::string entityType, std::string action, Json data,
+                              std::optional<std::string> entityId = std::nullopt,
+                              std::optional<ActorPrincipal> actor = std::nullopt) {
+    try {
+      custom(std::move(entityType), std::move(action), std::move(data), std::move(entityId), std::move(actor));
+    } catch (...) {
+      return commandErrorText(std::current_exception());
+    }
+    return {};
+  }
+
+  /// The first column of the first row, as text ("" for none or NULL).
+  std::string text(std::string sql) {
+    return onWorker([sql = std::move(sql)](DatabaseSession& s) -> std::string {
+      const std::vector<sqlite::QueryRow> rows = s.select(sql);
+      if (rows.empty() || sqlite::isNull(rows[0].at(0))) return {};
+      if (const auto* value = std::get_if<std::string>(&rows[0].at(0))) return *value;
+      if (const auto* value = std::get_if<std::int64_t>(&rows[0].at(0))) return std::to_string(*value);
+      return std::to_string(std::get<double>(rows[0].at(0)));
+    });
+  }
+  double number(std::string sql) {
+    return onWorker([sql = std::move(sql)](DatabaseSession& s) {
+      const sqlite::SqlValue value = s.select(sql).at(0).at(0);
+      if (const auto* whole = std::get_if<std::int64_t>(&value)) return static_cast<double>(*whole);
+      return std::get<double>(value);
+    });
+  }
+};
+
+}  // namespace tarvex::testing
