@@ -47,10 +47,6 @@ std::vector<std::size_t> finalOrder(std::vector<QueuedComanda>& queue, const std
 
 }  // namespace
 
-int ComandasDao::updateComandaPriorityOn(DatabaseSession& session, const std::string& id, std::int64_t priority) {
-  return comanda_statements::setPriority(session, id, priority);
-}
-
 Task<int> ComandasDao::updateComandaPriority(std::string id, std::int64_t priority) {
   auto update = db().run({"comandas"}, [id = std::move(id), priority](DatabaseSession& session) {
     return updateComandaPriorityOn(session, id, priority);

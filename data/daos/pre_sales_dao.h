@@ -64,6 +64,8 @@ class PreSalesDao : public Dao {
   /// Sets status active, clears the sale id and sets `updated_at`, whatever the
   /// former status.
   Task<void> resetToActive(std::string id);
+  /// resetToActive's worker-side step; callers announce "pre_sales".
+  static void resetToActiveOn(DatabaseSession& session, const std::string& id);
 };
 
 }  // namespace tarvex

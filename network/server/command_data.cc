@@ -191,4 +191,27 @@ DateTime requiredDate(const Json& data, std::string_view key) {
   return *date;
 }
 
+const Json* optionalList(const Json& data, std::string_view key) {
+  const Json* value = find(data, key);
+  if (value != nullptr && !value->is_array()) wrongKind(key, "a list", *value);
+  return value;
+}
+
+std::vector<std::string> textListOr(const Json& data, std::string_view key) {
+  std::vector<std::string> texts;
+  const Json* list = optionalList(data, key);
+  if (list == nullptr) return texts;
+  for (const Json& element : *list) {
+    if (!element.is_string()) wrongKind(key, "a list of texts", element);
+    texts.push_back(element.get<std::string>());
+  }
+  return texts;
+}
+
+const Json* optionalObject(const Json& data, std::string_view key) {
+  const Json* value = find(data, key);
+  if (value != nullptr && !value->is_object()) wrongKind(key, "an object", *value);
+  return value;
+}
+
 }  // namespace tarvex::command_data

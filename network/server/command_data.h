@@ -111,4 +111,11 @@ std::vector<std::string> requiredTextList(const Json& data, std::string_view key
 /// A date as parseSyncDate reads it. @throw when missing, null or no date.
 DateTime requiredDate(const Json& data, std::string_view key);
 
+/// The list, or null when missing or null. @throw for any other kind.
+const Json* optionalList(const Json& data, std::string_view key);
+/// The texts of a list, none when missing or null. @throw for any other kind or an entry that is no text.
+std::vector<std::string> textListOr(const Json& data, std::string_view key);
+/// The object, or null when missing or null. @throw for any other kind.
+const Json* optionalObject(const Json& data, std::string_view key);
+
 }  // namespace tarvex::command_data

@@ -69,9 +69,9 @@ CustomCommandResult createComanda(DatabaseSession& session, const Json& data) {
   const std::optional<std::string> status = optionalText(data, "status");
   const CreateComandaOptions options{.dependsOnProductId = optionalText(data, "dependsOnProductId"),
                                      .id = optionalText(data, "id"),
-                                     .priority = optionalStrictWholeNumber(data, "priority"),
+                                     .priority = optionalInteger(data, "priority"),
                                      .saleId = optionalText(data, "saleId"),
-                                     .turnNumber = optionalStrictWholeNumber(data, "turnNumber")};
+                                     .turnNumber = optionalInteger(data, "turnNumber")};
   return answering(ComandasDao::createComandaOn(
       session, areaId, items, preSaleId, status ? enumFromName<ComandaStatus>(*status) : ComandaStatus::pendiente,
       workingTurnId, options));

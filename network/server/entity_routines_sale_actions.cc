@@ -82,7 +82,7 @@ NewSale readSale(const Json& data) {
   sale.servedByUserId = requiredText(data, "servedByUserId");
   sale.currencyId = optionalText(data, "currencyId");
   sale.exchangeRate = numberOr(data, "exchangeRate", 1);
-  sale.createdAt = optionalDate(data, "createdAt");
+  sale.createdAt = optionalStrictDate(data, "createdAt");
   sale.customerId = optionalText(data, "customerId");
   sale.discountType = optionalText(data, "discountType");
   sale.discountValue = numberOr(data, "discountValue", 0);

@@ -4,6 +4,8 @@
 // service runs them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 #include "network/server/mutation_policy.h"
@@ -53,9 +55,12 @@ TEST_F(SaleActionsTest, ACheckoutWritesTheSaleAndMovesTheCartOn) {
   EXPECT_EQ(text("SELECT COALESCE(discount_type, '-') || ' ' || discount_value FROM cart_instances"), "- 0.0");
   // The stock was reserved by the cart: the checkout takes nothing more.
   EXPECT_DOUBLE_EQ(number("SELECT stock FROM products WHERE id = 'p1'"), 10);
-  ASSERT_FALSE(ops.empty());
-  EXPECT_EQ(ops[0].entityType, "sale");
-  EXPECT_EQ(ops[0].entityId, saleId);
+  // Among the rows reported: the new sale, as an update.
+  const auto sale = std::find_if(ops.begin(), ops.end(), [&](const Operation& op) {
+    return op.entityType == "sale" && op.entityId == saleId;
+  });
+  ASSERT_NE(sale, ops.end());
+  EXPECT_EQ(sale->type, OperationType::update);
 }
 
 TEST_F(SaleActionsTest, ASecondCheckoutOfThePreSaleIsRefusedAndWritesNothing) {
