@@ -23,7 +23,7 @@
 #include "data/tables/payroll_runs.h"
 #include "data/tables/taxes.h"
 #include "data/tables/table_writes.h"
-#include "data/types/fixed_expense_schedule.h"
+#include "data/models/fixed_expense_schedule.h"
 #include "network/server/command_data.h"
 #include "network/server/entity_routines.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "data/types/fixed_expense_schedule.h"
+#include "data/models/fixed_expense_schedule.h"
 
 #include "core/values/value_type.h"
 
