@@ -11,6 +11,7 @@
 #include "data/enums/enum_support.h"
 #include "data/session/database_session.h"
 #include "network/server/command_data.h"
+#include "network/server/custom_routine_support.h"
 #include "network/server/entity_routines.h"
 #include "network/server/entity_serializers.h"
 
@@ -19,17 +20,12 @@ namespace {
 
 using namespace command_data;
 
-const std::string& requiredEntityId(const CustomCommandInput& input) {
-  if (!input.entityId) throw std::invalid_argument("The command needs an entity id");
-  return *input.entityId;
-}
-
 // By line when "cartItemId" is sent, else the cart instance's newest line of "productId".
 CartDao::LineAddress lineAddress(const CustomCommandInput& input) {
   if (std::optional<std::string> cartItemId = optionalText(input.data, "cartItemId")) {
     return {.cartItemId = std::move(cartItemId)};
   }
-  return {.cartInstanceId = requiredEntityId(input), .productId = requiredText(input.data, "productId")};
+  return {.cartInstanceId = requiredEntityId(input.entityId), .productId = requiredText(input.data, "productId")};
 }
 
 }  // namespace
@@ -48,7 +44,7 @@ CustomCommandResult cartCustom(DatabaseSession& session, const CustomCommandInpu
     return {.resultEntityId = instance.id, .resultData = cartInstanceToJson(instance)};
   }
   if (action == "addItem") {
-    const std::string& cartInstanceId = requiredEntityId(input);
+    const std::string& cartInstanceId = requiredEntityId(input.entityId);
     const std::string productId = requiredText(data, "productId");
     const std::int64_t quantity = requiredWholeNumber(data, "quantity");
     if (const std::optional<std::string> cartItemId = optionalText(data, "cartItemId")) {
@@ -64,14 +60,14 @@ CustomCommandResult cartCustom(DatabaseSession& session, const CustomCommandInpu
   } else if (action == "removeItem") {
     CartDao::removeLineOn(session, lineAddress(input));
   } else if (action == "clearCart") {
-    CartDao::clearCartOn(session, requiredEntityId(input));
+    CartDao::clearCartOn(session, requiredEntityId(input.entityId));
     session.noteWrites({"cart_items"});
   } else if (action == "updateInstanceDiscount") {
-    CartDao::updateCartInstanceDiscountOn(session, requiredEntityId(input), optionalText(data, "discountType"),
+    CartDao::updateCartInstanceDiscountOn(session, requiredEntityId(input.entityId), optionalText(data, "discountType"),
                                           numberOr(data, "discountValue", 0));
     session.noteWrites({"cart_instances"});
   } else if (action == "updateInstanceCustomer") {
-    CartDao::updateCartInstanceCustomerOn(session, requiredEntityId(input), optionalText(data, "customerId"),
+    CartDao::updateCartInstanceCustomerOn(session, requiredEntityId(input.entityId), optionalText(data, "customerId"),
                                           optionalText(data, "customerName"));
   } else if (action == "updateItemDiscount") {
     const CartItemsCompanion values{.discountType = optionalText(data, "discountType"),

@@ -17,17 +17,13 @@
 #include "data/enums/enum_support.h"
 #include "data/session/database_session.h"
 #include "network/server/command_data.h"
+#include "network/server/custom_routine_support.h"
 #include "network/server/entity_routines.h"
 
 namespace tarvex::entity_routines {
 namespace {
 
 using namespace command_data;
-
-const std::string& requiredEntityId(const CustomCommandInput& input) {
-  if (!input.entityId) throw std::invalid_argument("The command needs an entity id");
-  return *input.entityId;
-}
 
 CustomCommandResult answering(std::optional<std::string> id) {
   return {.resultEntityId = std::move(id), .resultData = std::nullopt};
@@ -78,7 +74,7 @@ CustomCommandResult createComanda(DatabaseSession& session, const Json& data) {
 }
 
 CustomCommandResult updateComandaStatus(DatabaseSession& session, const CustomCommandInput& input) {
-  const std::string& id = requiredEntityId(input);
+  const std::string& id = requiredEntityId(input.entityId);
   const ComandaStatus status = statusOf(input.data);
   const bool force = flagOr(input.data, "force", false) && mayForce(input.principal);
   ComandasDao::updateComandaStatusOn(session, id, status, force);
@@ -87,7 +83,7 @@ CustomCommandResult updateComandaStatus(DatabaseSession& session, const CustomCo
 }
 
 CustomCommandResult cancelComanda(DatabaseSession& session, const CustomCommandInput& input) {
-  const std::string& id = requiredEntityId(input);
+  const std::string& id = requiredEntityId(input.entityId);
   const std::string reason = requiredText(input.data, "reason");
   const bool force = flagOr(input.data, "force", false) && mayForce(input.principal);
   ComandasDao::cancelComandaOn(session, id, reason, force);
@@ -123,12 +119,12 @@ CustomCommandResult preSaleCustom(DatabaseSession& session, const CustomCommandI
     return answering(std::move(id));
   }
   if (action == "markAsPaid") {
-    const std::string& id = requiredEntityId(input);
+    const std::string& id = requiredEntityId(input.entityId);
     PreSalesDao::markAsPaidOn(session, id, requiredText(input.data, "saleId"));
   } else if (action == "markAsCancelled") {
-    PreSalesDao::markAsCancelledOn(session, requiredEntityId(input));
+    PreSalesDao::markAsCancelledOn(session, requiredEntityId(input.entityId));
   } else if (action == "resetToActive") {
-    PreSalesDao::resetToActiveOn(session, requiredEntityId(input));
+    PreSalesDao::resetToActiveOn(session, requiredEntityId(input.entityId));
   } else {
     throw UnsupportedOperation("Unknown preSale custom action: " + action);
   }
@@ -142,12 +138,12 @@ CustomCommandResult comandaCustom(DatabaseSession& session, const CustomCommandI
   if (action == "createComanda") return createComanda(session, data);
   if (action == "updateComandaStatus") return updateComandaStatus(session, input);
   if (action == "updateComandaSendStrategy") {
-    const std::string& id = requiredEntityId(input);
+    const std::string& id = requiredEntityId(input.entityId);
     ComandasDao::updateComandaSendStrategyOn(session, id, statusOf(data), optionalText(data, "dependsOnProductId"));
     return answering(id);
   }
   if (action == "updateComandaPriority") {
-    const std::string& id = requiredEntityId(input);
+    const std::string& id = requiredEntityId(input.entityId);
     ComandasDao::updateComandaPriorityOn(session, id, requiredWholeNumber(data, "priority"));
     return answering(id);
   }
