@@ -15,7 +15,7 @@ using Index = std::unordered_map<std::string_view, const CatalogueQuery*>;
 
 Index buildIndex() {
   Index index;
-  for (const auto* area : {&genericQueries(), &productQueries(), &purchaseQueries()}) {
+  for (const auto* area : allAreas()) {
     for (const CatalogueQuery& query : *area) {
       for (std::string_view name : query.names) {
         if (!index.emplace(name, &query).second)
@@ -27,6 +27,13 @@ Index buildIndex() {
 }
 
 }  // namespace
+
+const std::vector<const std::vector<CatalogueQuery>*>& allAreas() {
+  static const std::vector<const std::vector<CatalogueQuery>*> areas = {
+      &genericQueries(), &productQueries(), &stockQueries(), &purchaseQueries(), &saleQueries(),
+      &orderQueries(),   &moneyQueries(),   &adminQueries()};
+  return areas;
+}
 
 const CatalogueQuery* find(std::string_view queryType) {
   static const Index index = buildIndex();

@@ -42,8 +42,17 @@ namespace query_catalogue {
 
 // The lists of the areas, each in its own file.
 const std::vector<CatalogueQuery>& genericQueries();
-const std::vector<CatalogueQuery>& productQueries();
-const std::vector<CatalogueQuery>& purchaseQueries();
+const std::vector<CatalogueQuery>& productQueries();   // products, ingredients, recipes, categories
+const std::vector<CatalogueQuery>& stockQueries();     // stock movements and waste records
+const std::vector<CatalogueQuery>& purchaseQueries();  // purchases and suppliers
+const std::vector<CatalogueQuery>& saleQueries();      // sales, reports and returns
+const std::vector<CatalogueQuery>& orderQueries();     // kitchen orders, areas, carts and pre-sales
+const std::vector<CatalogueQuery>& moneyQueries();     // customers, expenses, taxes, payroll, currencies
+const std::vector<CatalogueQuery>& adminQueries();     // working turns, audit log, settings and users
+
+/// Every area's list, in one order: for the index and for tests that walk
+/// the whole catalogue.
+const std::vector<const std::vector<CatalogueQuery>*>& allAreas();
 
 /// The row naming the query type, or null.
 const CatalogueQuery* find(std::string_view queryType);
