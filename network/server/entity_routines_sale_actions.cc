@@ -131,8 +131,15 @@ CustomCommandResult checkout(DatabaseSession& session, const Json& data) {
                    .preSaleId = requiredText(data, "preSaleId"),
                    .raisesTurnTax = false};
   WorkingTurnsDao::requireOpenTurnOn(session, request.sale.workingTurnId);
-  CheckoutResult done = SalesDao::checkoutOn(session, std::move(request));
-  return {.resultEntityId = std::move(done.saleId), .resultData = Json{{"newPreSaleId", done.preSaleId}}};
+  try {
+    CheckoutResult done = SalesDao::checkoutOn(session, std::move(request));
+    return {.resultEntityId = std::move(done.saleId), .resultData = Json{{"newPreSaleId", done.preSaleId}}};
+  } catch (const Refusal& refusal) {
+    // The stock re-check is this action's rule check, answered as the state
+    // error ("Bad state: Stock insuficiente: …") that the stock actions give.
+    if (refusal.kind() == RefusalKind::noStock) throw StateError(refusal.what());
+    throw;
+  }
 }
 
 CustomCommandResult editSaleReturn(DatabaseSession& session, const Json& data) {

@@ -1,27 +1,33 @@
 // SPDX-License-Identifier: MIT
 // The server driven by a WebSocket client that shares no code with ours
 // (Debian's python3-websockets) over TLS, pinning the server's certificate:
-// hello, sign-in, one command with its change event before its result, and
-// the delta that holds the change.
+// hello, sign-in, one command with its change event before its result, the
+// delta that holds the change, a checkout with its change events, and a live
+// query with the update that a new product brings.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "network/server/support/child_process.h"
-#include "network/server/support/sync_server_fixture.h"
+#include "network/server/support/shop_server_fixture.h"
 
 namespace tarvex {
 namespace {
 
-class InteropTest : public testing::SyncServerFixture {};
+class InteropTest : public testing::ShopServerFixture {};
+
+using namespace std::chrono_literals;
 
 TEST_F(InteropTest, AForeignWebSocketClientSpeaksTheProtocol) {
   if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
-  startServer();
-  addUser("u-ana", "ana", "secret");
+  startShop();
 
   testing::ChildProcess client({"/usr/bin/python3", TARVEX_WEBSOCKETS_CLIENT, std::to_string(server->port()),
                                 server->certificateFingerprint(), "ana", "secret"});
+  // The client waits for its live query's update: the debounce runs out.
+  const std::optional<std::string> awaiting = client.readLine(std::chrono::seconds(60));
+  ASSERT_EQ(awaiting, R"({"awaiting": "queryUpdate"})");
+  clock->advance(150ms);
   const std::optional<std::string> line = client.readLine(std::chrono::seconds(60));
   ASSERT_EQ(client.waitExit(), 0) << line.value_or("(no output)");
   ASSERT_TRUE(line);
@@ -48,6 +54,31 @@ TEST_F(InteropTest, AForeignWebSocketClientSpeaksTheProtocol) {
   ASSERT_EQ(delta["entries"].size(), 1u);
   EXPECT_EQ(delta["entries"][0]["entityId"], "cust-interop");
   EXPECT_EQ(delta["entries"][0]["payload"], event["payload"]["data"]);
+
+  const Json& checkout = seen["checkout"];
+  EXPECT_EQ(checkout["result"]["success"], true) << checkout["result"].dump();
+  ASSERT_EQ(checkout["events"].size(), 8u);
+  EXPECT_EQ(checkout["order"].back(), "commandResult");
+  EXPECT_EQ(checkout["events"][2]["entityType"], "sale");
+  EXPECT_EQ(checkout["events"][2]["payload"]["entityId"], checkout["result"]["resultEntityId"]);
+  EXPECT_EQ(checkout["events"][5]["payload"]["entityId"], checkout["result"]["resultData"]["newPreSaleId"]);
+  EXPECT_EQ(checkout["events"][0]["seq"], event["seq"].get<std::int64_t>() + 1);
+  EXPECT_EQ(checkout["result"]["seq"], event["seq"].get<std::int64_t>() + 8);
+  EXPECT_EQ(text("SELECT status FROM pre_sales WHERE id = 'ps1'"), "paid");
+
+  const Json& watch = seen["watch"];
+  EXPECT_EQ(watch["first"]["queryId"], "interop-products");
+  EXPECT_EQ(watch["first"]["rows"].size(), 2u);
+  EXPECT_EQ(watch["productResult"]["success"], true) << watch["productResult"].dump();
+  EXPECT_EQ(watch["update"]["type"], "queryDeltaUpdate");
+  const Json& update = watch["update"]["payload"];
+  EXPECT_EQ(update["queryId"], "interop-products");
+  ASSERT_EQ(update["added"].size(), 1u);
+  EXPECT_EQ(update["added"][0]["id"], "p-interop");
+  EXPECT_EQ(update["added"][0]["name"], "Té interop");
+  EXPECT_EQ(update["updated"], Json::array());
+  EXPECT_EQ(update["removed"], Json::array());
+  EXPECT_EQ(update["orderedIds"].size(), 3u);
 }
 
 }  // namespace
