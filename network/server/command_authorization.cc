@@ -24,6 +24,8 @@ const Rule kPosOrComandas = withModule({M::pos, M::comandas});
 const Rule kPosOrManagement = withModule({M::pos, M::management});
 const Rule kPosOrInventory = withModule({M::pos, M::inventory});
 const Rule kInventory = withModule({M::inventory});
+// A refund is made from the returns screen (stock) or the transactions list (reports).
+const Rule kRefunds = withModule({M::inventory, M::reports});
 const Rule kManagement = withModule({M::management});
 const Rule kSettings = withModule({M::settings});
 const Rule kTotals = withModule({M::dashboard, M::reports, M::pos, M::management});
@@ -44,14 +46,16 @@ const std::vector<PlainRow>& plainRows() {
       // Selling.
       {E::sale, kPos, kAdminOnly, kAdminOnly},
       {E::saleItem, kPos, kAdminOnly, kAdminOnly},
-      {E::saleReturn, kPos, kAdminOnly, kAdminOnly},
-      {E::saleReturnItem, kPos, kAdminOnly, kAdminOnly},
+      {E::saleReturn, kRefunds, kAdminOnly, kAdminOnly},
+      {E::saleReturnItem, kRefunds, kAdminOnly, kAdminOnly},
       {E::cartInstance, kPos, kPos, kPos},
       {E::cartItem, kPos, kPos, kPos},
       {E::preSale, kPos, kAdminOnly, kAdminOnly},
       {E::comanda, kPosOrComandas, kAdminOnly, kAdminOnly},
       {E::comandaItem, kPosOrComandas, kPosOrComandas, kPosOrComandas},
-      {E::customer, kPosOrManagement, kPosOrManagement, kPosOrManagement},
+      // The till picks customers and may add one; their records, with the
+      // default discount the till applies, are kept in the back office.
+      {E::customer, kPosOrManagement, kManagement, kManagement},
       {E::workingTurn, kPos, kAdminOnly, kAdminOnly},
       // Catalog and stock.
       {E::product, kInventory, kInventory, kInventory},
@@ -125,7 +129,7 @@ const std::vector<CustomRow>& customRows() {
       {"sale", "editSaleReturn", kAdminOnly},
       {"purchase", "createPurchase", kInventory},
       {"purchase", "updatePurchase", kAdminOnly},
-      {"return", "createReturn", kPos},
+      {"return", "createReturn", kRefunds},
       {"merma", "createMerma", kInventory},
       {"stockMovement", "registerMovement", kInventory},
       {"workingTurn", "openTurn", kPos},

@@ -62,6 +62,8 @@ TEST(CommandAuthorizationTest, RolesAndModulesDecide) {
       {"admin edits the audit log", admin, Command::update(Json::object(), "a1", "auditLog"), A::update, true},
       {"cashier logs through the action", cashier, customCommand("createLog", "auditLog"), std::nullopt, true},
       {"cashier deletes old logs", cashier, customCommand("deleteOldLogs", "auditLog"), std::nullopt, false},
+      {"waiter refunds a sale", waiter, customCommand("createReturn", "return"), std::nullopt, false},
+      {"manager refunds a sale", manager, customCommand("createReturn", "return"), std::nullopt, true},
       {"waiter checks out", waiter, customCommand("checkout", "sale"), std::nullopt, true},
       {"kitchen moves an order on", kitchen, customCommand("updateComandaStatus", "comanda"), std::nullopt, true},
       {"kitchen opens a cart", kitchen, customCommand("addItem", "cart"), std::nullopt, false},

@@ -148,7 +148,7 @@ TEST_F(MutationServiceTest, CommitsRowsLogAndReceiptAndHandsThemOverBeforeAnswer
 
 TEST_F(MutationServiceTest, AnUpdateOfAMissingRowLeavesADeleteRow) {
   const CommandResult result =
-      execute(Command::update(Json{{"name", "Nadie"}}, "ghost", "customer"), actor("cash", UserRole::cashier));
+      execute(Command::update(Json{{"name", "Nadie"}}, "ghost", "customer"), actor("mgr", UserRole::manager));
   ASSERT_TRUE(result.success) << result.errorMessage.value_or("");
   const std::vector<SyncLog> log = logRows();
   ASSERT_EQ(log.size(), 1u);
