@@ -16,6 +16,24 @@
 //   snapshotRequest over a session until its snapshotEnd. peak_rss_MB is the
 //   growth of the process's peak resident set over the iterations (see
 //   PeakMemory): on the socket side it counts the client's parsed copy too.
+// - BM_Checkout: the checkout of a 10-line cart (half the products with a
+//   two-ingredient recipe), in turns: the custom command "checkout" from a
+//   signed-in session until its commandResult (the change events before it
+//   included), and SalesDao::checkout on a database of the same shape in the
+//   same process. The counters give both medians (server_us, local_us), their
+//   ratio, the median of a ping's round trip on the same session (rtt_us) and
+//   the ratio once that is taken off the server's side (ratio_less_rtt).
+//   Both carts get their lines back and lose their paid pre-sales before each
+//   turn, outside the timing.
+// - BM_LiveQueryRefresh: 20 signed-in sessions watch 50 live queries in all
+//   over 100 products (the catalogue's product, ingredient, supplier and
+//   category lists, name filters with different parameters, look-ups by id);
+//   one session writes one product. The time runs from the write until every
+//   session got the new result of its query that holds that product. The
+//   server runs on a ManualClock that is moved past the 150 ms debounce as
+//   soon as the write's commandResult is there, so the wait of the debounce
+//   itself is left out; refresh_ms is the part after that move (the re-runs
+//   and their sending).
 // Google Benchmark's Time is the mean; the counters give the median and the
 // 90th percentile of the iterations in milliseconds.
 #include <benchmark/benchmark.h>
@@ -31,16 +49,20 @@
 
 #include "bench_support.h"
 #include "core/security/password_hasher.h"
+#include "core/utils/uuid.h"
+#include "data/daos/sales_dao.h"
 #include "data/database/app_database.h"
 #include "data/session/database_session.h"
 #include "data/tables/users.h"
 #include "data/types/date_time.h"
 #include "network/server/mutation_service.h"
+#include "network/server/query_service.h"
 #include "network/server/support/sync_test_client.h"
 #include "network/server/websocket_server.h"
 #include "network/sync/command.h"
 #include "network/sync/sync_message.h"
 #include "support/main_loop_pump.h"
+#include "support/manual_clock.h"
 
 namespace {
 
@@ -49,6 +71,7 @@ using bench::BenchFolder;
 using bench::runOnMainLoop;
 using testing::TestSyncSocket;
 using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 constexpr int kFanOutSessions = 20;
 constexpr int kSales = 10'000;
@@ -61,13 +84,14 @@ double secondsSince(Clock::time_point start) {
 // A started server over a database of its own, with the administrator "ana".
 class BenchServer {
  public:
-  explicit BenchServer(bool synced = true) {
+  explicit BenchServer(bool synced = true, std::shared_ptr<tarvex::Clock> clock = nullptr) {
     runOnMainLoop(database_->customStatement(synced ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = OFF"));
     runOnMainLoop(database_->users().insert(
         UsersCompanion::insert("ana", PasswordHasher::hash("secret"), {.id = "u-ana", .role = UserRole::admin})));
     WebSocketServerOptions options;
     options.port = 0;
     options.dataFolder = folder_.file("data");
+    options.clock = std::move(clock);
     server_ = std::make_unique<WebSocketServer>(database_, nullptr, nullptr, std::nullopt, std::move(options));
     runOnMainLoop(server_->start());
   }
@@ -279,6 +303,273 @@ BENCHMARK(BM_Snapshot)
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// ---- Checkout through the server beside the data layer's ------------------
+
+constexpr int kCartLines = 10;
+
+std::string productId(int i) { return "product-" + std::to_string(i); }
+
+// The shop of a checkout, the same in both databases: an open turn, a payment
+// method, the products (half with a recipe) and one cart with its pre-sale.
+std::vector<std::string> checkoutShop() {
+  std::vector<std::string> sql = {
+      "INSERT INTO working_turns (id, opened_by_user_id, start_time, initial_cash) VALUES ('turn', 'u-ana', 0, 0.0)",
+      "INSERT INTO payment_methods (id, label) VALUES ('cash', 'Efectivo')",
+      "INSERT INTO ingredients (id, name, unitary_price_buy, stock, stock_min, unit) "
+      "VALUES ('milk', 'Leche', 1.0, 1e12, 0.0, 'l'), ('beans', 'Café', 1.0, 1e12, 0.0, 'g')",
+      "INSERT INTO cart_instances (id, user_id, name) VALUES ('cart', 'u-ana', 'Caja')",
+      "INSERT INTO pre_sales (id, cart_instance_id, status) VALUES ('first', 'cart', 'active')",
+  };
+  for (int i = 0; i < kCartLines; ++i) {
+    sql.push_back("INSERT INTO products (id, name, stock) VALUES ('" + productId(i) + "', 'P" + std::to_string(i) +
+                  "', 1e12)");
+    if (i % 2 != 0) continue;
+    sql.push_back("INSERT INTO product_ingredients (product_id, ingredient_id, quantity) VALUES ('" + productId(i) +
+                  "', 'milk', 0.25), ('" + productId(i) + "', 'beans', 2.0)");
+  }
+  return sql;
+}
+
+// The cart's lines again, and no paid pre-sale left over: each checkout meets
+// the same rows.
+std::string refillCartSql() {
+  std::string sql = "DELETE FROM pre_sales WHERE status = 'paid'; "
+                    "INSERT INTO cart_items (cart_instance_id, product_id, quantity, id) VALUES ";
+  for (int i = 0; i < kCartLines; ++i) {
+    sql += (i == 0 ? "" : ", ") + std::string("('cart', '") + productId(i) + "', 2, '" + generateUuid() + "')";
+  }
+  return sql;
+}
+
+const SaleTaxBreakdown kBreakdown{{{.taxId = "iva", .name = "IVA", .rate = 16.0, .amount = 6.4}}};
+
+NewSale cartSale() {
+  NewSale sale{.workingTurnId = "turn", .paymentMethod = "cash", .total = 46.4, .amountPaid = 50.0,
+               .change = 3.6, .subtotal = 40.0, .taxRate = 16.0, .taxAmount = 6.4, .taxBreakdown = kBreakdown,
+               .servedByUserId = "u-ana"};
+  for (int i = 0; i < kCartLines; ++i) {
+    sale.items.push_back({.price = 2.0, .productId = productId(i), .quantity = 2, .total = 4.0});
+  }
+  return sale;
+}
+
+// The same sale as a terminal's checkout command.
+Json checkoutCommand(const std::string& preSaleId) {
+  Json items = Json::array();
+  for (int i = 0; i < kCartLines; ++i) {
+    items.push_back(Json{{"productId", productId(i)}, {"quantity", 2}, {"price", 2.0}, {"total", 4.0}});
+  }
+  Json data{{"items", std::move(items)},   {"subtotal", 40.0},        {"discount", 0.0},
+            {"taxRate", 16.0},             {"taxAmount", 6.4},        {"taxBreakdown", kBreakdown.toJson()},
+            {"total", 46.4},               {"paymentMethod", "cash"}, {"amountPaid", 50.0},
+            {"change", 3.6},               {"exchangeRate", 1.0},     {"workingTurnId", "turn"},
+            {"servedByUserId", "u-ana"},   {"cartInstanceId", "cart"}, {"preSaleId", preSaleId}};
+  Json command{{"id", generateCommandId()},     {"type", "custom"},     {"entityType", "sale"},
+               {"entityId", nullptr},           {"data", std::move(data)}, {"customAction", "checkout"},
+               {"timestamp", DateTime::now().toIso8601()}};
+  return testing::clientMessage("command", Json{{"command", std::move(command)}});
+}
+
+double microsecondsSince(Clock::time_point start) { return secondsSince(start) * 1e6; }
+
+void BM_Checkout(benchmark::State& state) {
+  BenchServer server;
+  TestSyncSocket& session = server.signedInSession();
+  BenchFolder folder;
+  AppDatabase local(AppDatabase::Options{folder.file("local.sqlite"), nullptr, false});
+  runOnMainLoop(local.customStatement("PRAGMA synchronous = FULL"));
+  runOnMainLoop(local.customStatement("INSERT INTO users (id, name, password) VALUES ('u-ana', 'ana', 'x')"));
+  for (const std::string& sql : checkoutShop()) {
+    runOnMainLoop(server.database().customStatement(sql));
+    runOnMainLoop(local.customStatement(sql));
+  }
+
+  std::string serverPreSale = "first";
+  std::string localPreSale = "first";
+  bench::TimedInTurns turns;
+  std::vector<double> roundTrips;
+  for (auto _ : state) {
+    runOnMainLoop(server.database().customStatement(refillCartSql()));
+    runOnMainLoop(local.customStatement(refillCartSql()));
+    const Json message = checkoutCommand(serverPreSale);
+    Checkout checkout{.sale = cartSale(), .cartInstanceId = "cart", .preSaleId = localPreSale, .raisesTurnTax = false};
+    const auto ping = Clock::now();
+    session.takeUntilPong();
+    roundTrips.push_back(microsecondsSince(ping));
+    state.SetIterationTime(turns.run(
+        [&] {
+          session.send(message);
+          const Json result = session.nextOfType("commandResult");
+          if (result["commandResult"]["success"] != true) throw std::runtime_error("checkout failed: " + result.dump());
+          serverPreSale = result["commandResult"]["resultData"]["newPreSaleId"].get<std::string>();
+        },
+        [&] { localPreSale = runOnMainLoop(local.salesDao().checkout(std::move(checkout))).preSaleId; }));
+  }
+  const double rtt = bench::percentile(roundTrips, 0.5);
+  state.counters["server_us"] = turns.firstMedian();
+  state.counters["local_us"] = turns.secondMedian();
+  state.counters["ratio"] = turns.ratio();
+  state.counters["rtt_us"] = rtt;
+  state.counters["ratio_less_rtt"] =
+      turns.secondMedian() > 0 ? (turns.firstMedian() - rtt) / turns.secondMedian() : 0.0;
+  runOnMainLoop(local.close());
+}
+BENCHMARK(BM_Checkout)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// ---- One write, 50 live queries, 20 sessions -------------------------------
+
+constexpr int kWatchedProducts = 100;
+constexpr int kWatchers = 20;
+
+std::string catalogueId(int i) {
+  std::string digits = std::to_string(i);
+  return "p" + std::string(3 - digits.size(), '0') + digits;
+}
+
+void seedCatalogue(AppDatabase& database) {
+  std::string products = "INSERT INTO products (id, name, stock, unitary_price_sell) VALUES ";
+  for (int i = 0; i < kWatchedProducts; ++i) {
+    const std::string id = catalogueId(i);
+    products += (i == 0 ? "('" : ", ('") + id + "', 'Producto " + id.substr(1) + "', 50, 2.5)";
+  }
+  runOnMainLoop(database.customStatement(products));
+  runOnMainLoop(database.customStatement(
+      "INSERT INTO ingredients (id, name, unitary_price_buy, stock, stock_min, unit) VALUES "
+      "('i0', 'Ingrediente leche', 1, 9, 0, 'l'), "
+      "('i1', 'Ingrediente café', 1, 9, 0, 'g'), ('i2', 'Ingrediente azúcar', 1, 9, 0, 'g'), "
+      "('i3', 'Ingrediente pan', 1, 9, 0, 'piece')"));
+  runOnMainLoop(database.customStatement(
+      "INSERT INTO suppliers (id, name) VALUES ('s0', 'Proveedor norte'), ('s1', 'Proveedor sur'), "
+      "('s2', 'Proveedor este')"));
+  runOnMainLoop(database.customStatement(
+      "INSERT INTO product_categories (id, name) VALUES ('cat0', 'Bebidas'), ('cat1', 'Panadería')"));
+  runOnMainLoop(database.customStatement("INSERT INTO customers (id, name) VALUES ('c1', 'Marta')"));
+}
+
+struct Watch {
+  std::string type;
+  Json params;
+};
+
+// The 50 live queries. The first 20 hold the product that is written, one for
+// each session; the next 10 depend on products but do not hold it (re-run,
+// nothing to send); the last 20 do not depend on products at all.
+std::vector<Watch> watches() {
+  std::vector<Watch> list = {
+      {"products.all", Json::object()},
+      {"watchAll:product", Json::object()},
+      {"getActiveProducts:product", Json::object()},
+      {"watchActiveProducts:product", Json::object()},
+      {"getById:product", Json{{"id", "p000"}}},
+      {"isStockNonNegative:product", Json{{"id", "p000"}}},
+      {"products.byName", Json{{"query", "producto"}}},
+  };
+  for (const char* query : {"", "p", "pr", "pro", "prod", "produ", "product", "producto", "producto 0",
+                            "producto 00", "producto 000", "o", "to"}) {
+    list.push_back({"filterByName:product", Json{{"query", query}}});
+  }
+  for (int i = 1; i <= 5; ++i) list.push_back({"getById:product", Json{{"id", catalogueId(i)}}});
+  for (int i = 5; i <= 9; ++i) list.push_back({"filterByName:product", Json{{"query", "producto " + std::to_string(i * 10)}}});
+  for (const char* type : {"ingredients.all", "watchAll:ingredient", "suppliers.all", "watchAll:supplier",
+                           "productCategories.all", "watchAll:productCategory"}) {
+    list.push_back({type, Json::object()});
+  }
+  for (const char* id : {"i0", "i1", "i2", "i3"}) list.push_back({"getById:ingredient", Json{{"id", id}}});
+  for (const char* id : {"s0", "s1", "s2"}) list.push_back({"getById:supplier", Json{{"id", id}}});
+  list.push_back({"getById:productCategory", Json{{"id", "cat0"}}});
+  list.push_back({"getById:customer", Json{{"id", "c1"}}});
+  for (const char* query : {"leche", "café", "pan"}) list.push_back({"filterByName:ingredient", Json{{"query", query}}});
+  list.push_back({"filterByName:supplier", Json{{"query", "proveedor"}}});
+  list.push_back({"filterByName:customer", Json{{"query", "mar"}}});
+  return list;
+}
+
+Json productWrite(int n) {
+  Json command{{"id", generateCommandId()},
+               {"type", "update"},
+               {"entityType", "product"},
+               {"entityId", "p000"},
+               {"data", Json{{"id", "p000"}, {"name", "Producto 000"}, {"unitaryPriceSell", 2.5 + n}, {"active", true}}},
+               {"customAction", nullptr},
+               {"timestamp", DateTime::now().toIso8601()}};
+  return testing::clientMessage("command", Json{{"command", std::move(command)}});
+}
+
+bool isQueryAnswer(const Json& message) {
+  const std::string type = message.value("type", "");
+  return type == "queryUpdate" || type == "queryDeltaUpdate";
+}
+
+void BM_LiveQueryRefresh(benchmark::State& state) {
+  auto clock = std::make_shared<testing::ManualClock>();
+  BenchServer server(true, clock);
+  seedCatalogue(server.database());
+  std::vector<TestSyncSocket*> sessions;
+  for (int i = 0; i < kWatchers; ++i) sessions.push_back(&server.signedInSession());
+  const std::vector<Watch> list = watches();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    TestSyncSocket& session = *sessions[i % sessions.size()];
+    session.sendMessage("watchQueryRequest",
+                        Json{{"payload", Json{{"queryId", "q" + std::to_string(i)}, {"queryType", list[i].type},
+                                              {"params", list[i].params}}}});
+    const Json first = session.next();
+    if (first.value("type", "") != "queryUpdate") {
+      state.SkipWithError(("watch refused: " + first.dump()).c_str());
+      return;
+    }
+  }
+  TestSyncSocket& writer = *sessions.front();
+
+  // What each session has received since the write: query answers, and the writer's result.
+  std::vector<int> answers(sessions.size());
+  bool written = false;
+  const auto take = [&] {
+    for (std::size_t s = 0; s < sessions.size(); ++s) {
+      while (sessions[s]->pending() > 0) {
+        const Json message = sessions[s]->next();
+        if (isQueryAnswer(message)) ++answers[s];
+        if (sessions[s] == &writer && message.value("type", "") == "commandResult") {
+          if (message["commandResult"]["success"] != true) throw std::runtime_error("write failed: " + message.dump());
+          written = true;
+        }
+      }
+    }
+  };
+  const auto everyoneAnswered = [&] {
+    take();
+    return std::all_of(answers.begin(), answers.end(), [](int n) { return n > 0; });
+  };
+
+  std::vector<double> milliseconds;
+  std::vector<double> refresh;
+  int extra = 0;
+  int n = 0;
+  for (auto _ : state) {
+    std::fill(answers.begin(), answers.end(), 0);
+    written = false;
+    const Json message = productWrite(++n);
+    const auto start = Clock::now();
+    writer.send(message);
+    testing::pumpUntilOrThrow([&] { take(); return written; }, 5s, "the write's result");
+    const auto moved = Clock::now();
+    clock->advance(QueryService::kDebounce);
+    testing::pumpUntilOrThrow(everyoneAnswered, 5s, "the new result at every session");
+    const double seconds = secondsSince(start);
+    state.SetIterationTime(seconds);
+    milliseconds.push_back(seconds * 1e3);
+    refresh.push_back(secondsSince(moved) * 1e3);
+    // Nothing more is due: one answer per session (its one query that holds the product).
+    for (TestSyncSocket* session : sessions) {
+      for (const Json& late : session->takeUntilPong()) extra += isQueryAnswer(late) ? 1 : 0;
+    }
+  }
+  reportMilliseconds(state, milliseconds);
+  state.counters["refresh_ms"] = bench::percentile(refresh, 0.5);
+  state.counters["watched"] = static_cast<double>(list.size());
+  state.counters["unexpected_answers"] = extra;
+}
+BENCHMARK(BM_LiveQueryRefresh)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
