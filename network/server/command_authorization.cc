@@ -28,6 +28,10 @@ const Rule kInventory = withModule({M::inventory});
 const Rule kRefunds = withModule({M::inventory, M::reports});
 const Rule kManagement = withModule({M::management});
 const Rule kSettings = withModule({M::settings});
+// Currencies, taxes, payment methods, categories, suppliers and preparation
+// areas are kept in tabs of the management hub.
+const Rule kSettingsOrManagement = withModule({M::settings, M::management});
+const Rule kInventoryOrManagement = withModule({M::inventory, M::management});
 const Rule kTotals = withModule({M::dashboard, M::reports, M::pos, M::management});
 
 struct PlainRow {
@@ -61,25 +65,25 @@ const std::vector<PlainRow>& plainRows() {
       {E::product, kInventory, kInventory, kInventory},
       {E::ingredient, kInventory, kInventory, kInventory},
       {E::productIngredient, kInventory, kInventory, kInventory},
-      {E::productCategory, kInventory, kInventory, kInventory},
+      {E::productCategory, kInventoryOrManagement, kInventoryOrManagement, kInventoryOrManagement},
       {E::stockMovement, kInventory, kAdminOnly, kAdminOnly},
       {E::merma, kInventory, kAdminOnly, kAdminOnly},
       {E::purchase, kInventory, kAdminOnly, kAdminOnly},
       {E::purchaseItem, kInventory, kAdminOnly, kAdminOnly},
-      {E::supplier, kInventory, kInventory, kInventory},
+      {E::supplier, kInventoryOrManagement, kInventoryOrManagement, kInventoryOrManagement},
       // Expenses.
       {E::expense, kManagement, kAdminOnly, kAdminOnly},
       {E::expenseCategory, kManagement, kManagement, kManagement},
       {E::fixedExpense, kManagement, kAdminOnly, kAdminOnly},
       // Money and settings.
-      {E::currency, kSettings, kSettings, kSettings},
-      {E::exchangeRate, kSettings, kSettings, kSettings},
-      {E::tax, kSettings, kSettings, kSettings},
-      {E::paymentMethod, kSettings, kSettings, kSettings},
+      {E::currency, kSettingsOrManagement, kSettingsOrManagement, kSettingsOrManagement},
+      {E::exchangeRate, kSettingsOrManagement, kSettingsOrManagement, kSettingsOrManagement},
+      {E::tax, kSettingsOrManagement, kSettingsOrManagement, kSettingsOrManagement},
+      {E::paymentMethod, kSettingsOrManagement, kSettingsOrManagement, kSettingsOrManagement},
       {E::appSetting, kSettings, kSettings, kSettings},
       // People and pay.
       {E::user, kAdminOnly, kAdminOnly, kAdminOnly},
-      {E::area, kAdminOnly, kAdminOnly, kAdminOnly},
+      {E::area, kManagement, kManagement, kManagement},
       {E::userArea, kAdminOnly, kAdminOnly, kAdminOnly},
       {E::payrollConfig, kAdminOnly, kAdminOnly, kAdminOnly},
       {E::payrollRun, kAdminOnly, kAdminOnly, kAdminOnly},
@@ -162,7 +166,7 @@ const std::vector<CustomRow>& customRows() {
       {"auditLog", "createLog", kAnySignedIn},
       {"auditLog", "deleteOldLogs", kAdminOnly},
       {"appSetting", "setSetting", kSettings},
-      {"currency", "createIfNotExists", kSettings},
+      {"currency", "createIfNotExists", kSettingsOrManagement},
   };
   return rows;
 }

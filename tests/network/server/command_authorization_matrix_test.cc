@@ -32,9 +32,9 @@ struct Row {
 // mutation policy's part). A refund takes money out of the till: the returns
 // screen and the transactions list are back-office screens. Customers are
 // picked at the till and may be added there; their records (and the default
-// discount the till applies) are kept in the back office. Money settings need
-// the settings module, which no role but the administrator has by default;
-// people and pay are the administrator's. Everybody writes the audit log,
+// discount the till applies) are kept in the back office. Currencies, taxes,
+// payment methods and preparation areas are tabs of the management hub (as
+// are categories and suppliers); people and pay are the administrator's. Everybody writes the audit log,
 // nobody but the administrator rewrites it.
 const std::map<EntityType, Row>& expected() {
   using E = EntityType;
@@ -62,13 +62,13 @@ const std::map<EntityType, Row>& expected() {
       {E::expense, {kBackOffice, kAdmin, kAdmin}},
       {E::fixedExpense, {kBackOffice, kAdmin, kAdmin}},
       {E::expenseCategory, {kBackOffice, kBackOffice, kBackOffice}},
-      {E::currency, {kAdmin, kAdmin, kAdmin}},
-      {E::exchangeRate, {kAdmin, kAdmin, kAdmin}},
-      {E::tax, {kAdmin, kAdmin, kAdmin}},
-      {E::paymentMethod, {kAdmin, kAdmin, kAdmin}},
+      {E::currency, {kBackOffice, kBackOffice, kBackOffice}},
+      {E::exchangeRate, {kBackOffice, kBackOffice, kBackOffice}},
+      {E::tax, {kBackOffice, kBackOffice, kBackOffice}},
+      {E::paymentMethod, {kBackOffice, kBackOffice, kBackOffice}},
       {E::appSetting, {kAdmin, kAdmin, kAdmin}},
       {E::user, {kAdmin, kAdmin, kAdmin}},
-      {E::area, {kAdmin, kAdmin, kAdmin}},
+      {E::area, {kBackOffice, kBackOffice, kBackOffice}},
       {E::userArea, {kAdmin, kAdmin, kAdmin}},
       {E::payrollConfig, {kAdmin, kAdmin, kAdmin}},
       {E::payrollRun, {kAdmin, kAdmin, kAdmin}},
