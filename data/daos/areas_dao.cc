@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "data/daos/areas_dao.h"
 
+#include <string>
 #include <utility>
 
 #include "data/daos/catalog_dao_steps.h"
@@ -9,9 +10,23 @@ namespace tarvex {
 
 template class CatalogDao<AreasTable>;
 
+std::vector<Area> AreasDao::getAllAreasOn(DatabaseSession& session) {
+  static const std::string sql = "SELECT * FROM areas ORDER BY " + std::string(kListOrder);
+  return rowsAs<Area>(session.select(sql));
+}
+
+Task<std::vector<Area>> AreasDao::getAllAreas() {
+  auto read = db().run({}, [](DatabaseSession& session) { return getAllAreasOn(session); });
+  co_return co_await std::move(read);
+}
+
+std::vector<Area> AreasDao::getActiveAreasOn(DatabaseSession& session) {
+  return rowsAs<Area>(session.select("SELECT * FROM areas WHERE active = 1 ORDER BY name ASC"));
+}
+
 Task<std::vector<Area>> AreasDao::getActiveAreas() {
-  auto read = db().areas().selectWhere("active = 1", {}, "name ASC");
-  co_return rowsAs<Area>(co_await std::move(read));
+  auto read = db().run({}, [](DatabaseSession& session) { return getActiveAreasOn(session); });
+  co_return co_await std::move(read);
 }
 
 int AreasDao::deleteAreaOn(DatabaseSession& session, const std::string& id) {

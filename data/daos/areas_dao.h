@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,14 +24,21 @@ extern template class CatalogDao<AreasTable>;
 /// Database and validation errors pass through unchanged.
 class AreasDao : public CatalogDao<AreasTable> {
  public:
-  explicit AreasDao(AppDatabase& database) : CatalogDao(database, "created_at DESC") {}
+  /// The order of the whole-table lists: newest first.
+  static constexpr std::string_view kListOrder = "created_at DESC";
+
+  explicit AreasDao(AppDatabase& database) : CatalogDao(database, kListOrder) {}
 
   /// All areas, newest first.
   Stream<std::vector<Area>> watchAllAreas() { return watchAllRows(); }
-  Task<std::vector<Area>> getAllAreas() { return getAllRows(); }
+  Task<std::vector<Area>> getAllAreas();
+  /// getAllAreas on the worker.
+  static std::vector<Area> getAllAreasOn(DatabaseSession& session);
   Task<std::optional<Area>> getAreaById(std::string id) { return getRowById(std::move(id)); }
   /// The active areas, by name.
   Task<std::vector<Area>> getActiveAreas();
+  /// getActiveAreas on the worker.
+  static std::vector<Area> getActiveAreasOn(DatabaseSession& session);
 
   /// Inserts the area (its given id, else a new one); the id.
   Task<std::string> createArea(AreasCompanion values) { return createRow(std::move(values)); }

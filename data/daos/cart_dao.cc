@@ -160,8 +160,13 @@ CartInstance CartDao::ensureDefaultCartInstanceOn(DatabaseSession& session, cons
 }
 
 Task<std::optional<CartInstance>> CartDao::getCartInstanceById(std::string id) {
-  auto read = selectById(db().cartInstances(), std::move(id));
+  auto read = db().run({}, [id = std::move(id)](DatabaseSession& session) { return getCartInstanceByIdOn(session, id); });
   co_return co_await std::move(read);
+}
+
+std::optional<CartInstance> CartDao::getCartInstanceByIdOn(DatabaseSession& session, const std::string& id) {
+  const sqlite::SqlValue args[] = {id};
+  return singleRowAs<CartInstance>(session.select("SELECT * FROM cart_instances WHERE id = ?", args));
 }
 
 Task<bool> CartDao::updateCartInstance(CartInstance instance) {
@@ -469,9 +474,15 @@ Task<void> CartDao::deleteItemRestoringStock(std::string cartItemId) {
 Task<std::optional<CartItem>> CartDao::findMutableItemForProduct(std::string cartInstanceId, std::string productId) {
   auto read = db().run({}, [cartInstanceId = std::move(cartInstanceId),
                             productId = std::move(productId)](DatabaseSession& session) {
-    return newestMutableLine(session, cartInstanceId, productId);
+    return findMutableItemForProductOn(session, cartInstanceId, productId);
   });
   co_return co_await std::move(read);
+}
+
+std::optional<CartItem> CartDao::findMutableItemForProductOn(DatabaseSession& session,
+                                                             const std::string& cartInstanceId,
+                                                             const std::string& productId) {
+  return newestMutableLine(session, cartInstanceId, productId);
 }
 
 Task<std::vector<CartItemWithProduct>> CartDao::getCartItemsWithProduct(std::string cartInstanceId) {
@@ -483,15 +494,20 @@ Task<std::vector<CartItemWithProduct>> CartDao::getCartItemsWithProduct(std::str
 
 Task<std::vector<CartInstanceWithItems>> CartDao::getCartInstancesForUser(std::string userId) {
   auto read = db().run({}, [userId = std::move(userId)](DatabaseSession& session) {
-    return readInstancesForUser(session, userId);
+    return getCartInstancesForUserOn(session, userId);
   });
   co_return co_await std::move(read);
+}
+
+std::vector<CartInstanceWithItems> CartDao::getCartInstancesForUserOn(DatabaseSession& session,
+                                                                      const std::string& userId) {
+  return readInstancesForUser(session, userId);
 }
 
 Stream<std::vector<CartInstanceWithItems>> CartDao::watchCartInstancesForUser(std::string userId) {
   return watchQuery<std::vector<CartInstanceWithItems>>(
       db(), {"cart_instances", "cart_items", "products"},
-      [userId = std::move(userId)](DatabaseSession& session) { return readInstancesForUser(session, userId); },
+      [userId = std::move(userId)](DatabaseSession& session) { return getCartInstancesForUserOn(session, userId); },
       WatchErrors::uncaught);
 }
 

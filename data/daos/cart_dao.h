@@ -52,6 +52,7 @@ class CartDao : public Dao {
   /// when the user has none, a new active one with `name`.
   Task<CartInstance> ensureDefaultCartInstance(std::string userId, std::string name);
   Task<std::optional<CartInstance>> getCartInstanceById(std::string id);
+  static std::optional<CartInstance> getCartInstanceByIdOn(DatabaseSession& session, const std::string& id);
   /// Writes every column of the row with the instance's id; true when a row changed.
   Task<bool> updateCartInstance(CartInstance instance);
   /// Sets the discount; (null, 0.0) clears it.
@@ -132,12 +133,18 @@ class CartDao : public Dao {
 
   /// The newest line of the product in the instance not yet sent to the kitchen.
   Task<std::optional<CartItem>> findMutableItemForProduct(std::string cartInstanceId, std::string productId);
+  static std::optional<CartItem> findMutableItemForProductOn(DatabaseSession& session,
+                                                             const std::string& cartInstanceId,
+                                                             const std::string& productId);
   /// The instance's lines with their products, in the order they were added;
   /// a line whose product row is gone is left out (the line stays stored).
   Task<std::vector<CartItemWithProduct>> getCartItemsWithProduct(std::string cartInstanceId);
   /// The user's instances in the order they were created, each with its lines
   /// as getCartItemsWithProduct gives them.
   Task<std::vector<CartInstanceWithItems>> getCartInstancesForUser(std::string userId);
+  /// getCartInstancesForUser on the worker: two statements, outside any transaction unless the caller holds one.
+  static std::vector<CartInstanceWithItems> getCartInstancesForUserOn(DatabaseSession& session,
+                                                                      const std::string& userId);
   /// getCartInstancesForUser at once and after every committed write to cart
   /// instances, cart lines or products. Each listener has its own query; the
   /// writes that arrive while a load runs cause exactly one more load. A

@@ -90,8 +90,11 @@ class ComandasDao : public Dao {
   // ---- Reading -----------------------------------------------------------
 
   Task<std::optional<Comanda>> getComandaById(std::string id);
+  static std::optional<Comanda> getComandaByIdOn(DatabaseSession& session, const std::string& id);
   /// The pre-sale's orders that hold at least one item of the product.
   Task<std::vector<Comanda>> getComandasByPreSaleAndProduct(std::string preSaleId, std::string productId);
+  static std::vector<Comanda> getComandasByPreSaleAndProductOn(DatabaseSession& session, const std::string& preSaleId,
+                                                               const std::string& productId);
   /// The pre-sale's "bloqueado" orders waiting for the product.
   Task<std::vector<Comanda>> getBlockedComandasByDependency(std::string preSaleId, std::string dependsOnProductId);
 
@@ -191,30 +194,41 @@ class ComandasDao : public Dao {
 
   // The reads below live in comandas_queries.cc. Each is one worker job;
   // a watch emits at once and again after every committed write to a table
-  // its query reads. An empty list of areas matches no order.
+  // its query reads. An empty list of areas matches no order. The `…On`
+  // forms are the same reads on the worker (the async reads and the watches
+  // run them), for a caller already there.
 
   // ---- Lists in board order ----------------------------------------------
 
   Task<std::vector<Comanda>> getAllComandas();
   Task<std::vector<Comanda>> getComandasByArea(std::string areaId);
   Stream<std::vector<Comanda>> watchComandasByArea(std::string areaId);
+  static std::vector<Comanda> getComandasByAreaOn(DatabaseSession& session, const std::string& areaId);
   /// The areas' active orders: "pendiente", "enPreparacion" or "listo".
   Stream<std::vector<Comanda>> watchActiveComandasByAreas(std::vector<std::string> areaIds);
+  static std::vector<Comanda> getActiveComandasByAreasOn(DatabaseSession& session,
+                                                         const std::vector<std::string>& areaIds);
   Task<std::vector<Comanda>> getComandasByPreSaleId(std::string preSaleId);
+  static std::vector<Comanda> getComandasByPreSaleIdOn(DatabaseSession& session, const std::string& preSaleId);
   /// The pre-sale's orders holding an item of the product made from the cart
   /// line; with `includeLegacy`, also those holding a legacy item (no cart
   /// line) of the product.
   Task<std::vector<Comanda>> getComandasByPreSaleAndCartItem(std::string preSaleId, std::string cartItemId,
                                                              std::string productId, bool includeLegacy);
+  static std::vector<Comanda> getComandasByPreSaleAndCartItemOn(DatabaseSession& session,
+                                                                const std::string& preSaleId,
+                                                                const std::string& cartItemId,
+                                                                const std::string& productId, bool includeLegacy);
 
   // ---- Lines of one order ------------------------------------------------
   // In the order they were added.
 
   Task<std::vector<ComandaItem>> getComandaItems(std::string comandaId);
   static std::vector<ComandaItem> getComandaItemsOn(DatabaseSession& session, const std::string& comandaId);
-  static std::optional<Comanda> getComandaByIdOn(DatabaseSession& session, const std::string& id);
   /// A line whose product row is gone is left out.
   Task<std::vector<ComandaItemWithProduct>> getComandaItemsWithProduct(std::string comandaId);
+  static std::vector<ComandaItemWithProduct> getComandaItemsWithProductOn(DatabaseSession& session,
+                                                                          const std::string& comandaId);
 
   // ---- Orders with their lines, in board order ---------------------------
   // Lines in the order they were added; a line whose product row is gone is
@@ -223,6 +237,8 @@ class ComandasDao : public Dao {
 
   Task<std::vector<ComandaWithItems>> getComandasWithItemsByPreSale(std::string preSaleId);
   Stream<std::vector<ComandaWithItems>> watchComandasWithItemsByPreSale(std::string preSaleId);
+  static std::vector<ComandaWithItems> getComandasWithItemsByPreSaleOn(DatabaseSession& session,
+                                                                       const std::string& preSaleId);
   /// The areas' orders, narrowed to one status and one working turn when given.
   Task<std::vector<ComandaWithItems>> getComandasWithItemsByAreas(
       std::vector<std::string> areaIds, std::optional<ComandaStatus> status = std::nullopt,
@@ -230,11 +246,16 @@ class ComandasDao : public Dao {
   Stream<std::vector<ComandaWithItems>> watchComandasWithItemsByAreas(std::vector<std::string> areaIds,
                                                                       std::optional<ComandaStatus> status,
                                                                       std::optional<std::string> workingTurnId);
+  static std::vector<ComandaWithItems> getComandasWithItemsByAreasOn(
+      DatabaseSession& session, const std::vector<std::string>& areaIds,
+      std::optional<ComandaStatus> status = std::nullopt,
+      const std::optional<std::string>& workingTurnId = std::nullopt);
 
   // ---- Working turn ------------------------------------------------------
 
   /// The turn's unfinished orders: any status but "entregado" and "cancelado".
   Task<int> getPendingComandasCountByWorkingTurn(std::string workingTurnId);
+  static int getPendingComandasCountByWorkingTurnOn(DatabaseSession& session, const std::string& workingTurnId);
 
   // ---- History -----------------------------------------------------------
   // Newest first (later inserted first within one second), no limit; each
@@ -244,6 +265,8 @@ class ComandasDao : public Dao {
 
   Task<std::vector<ComandaHistoryEntry>> getComandasHistory(ComandaHistoryFilter filter = {});
   Stream<std::vector<ComandaHistoryEntry>> watchComandasHistory(ComandaHistoryFilter filter = {});
+  static std::vector<ComandaHistoryEntry> getComandasHistoryOn(DatabaseSession& session,
+                                                               const ComandaHistoryFilter& filter = {});
 };
 
 }  // namespace tarvex

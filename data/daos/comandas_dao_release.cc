@@ -9,10 +9,16 @@
 
 namespace tarvex {
 
+std::vector<Comanda> ComandasDao::getComandasByPreSaleAndProductOn(DatabaseSession& session,
+                                                                   const std::string& preSaleId,
+                                                                   const std::string& productId) {
+  return comanda_statements::holdingProduct(session, preSaleId, productId);
+}
+
 Task<std::vector<Comanda>> ComandasDao::getComandasByPreSaleAndProduct(std::string preSaleId, std::string productId) {
   auto read = db().run({}, [preSaleId = std::move(preSaleId), productId = std::move(productId)](
                                DatabaseSession& session) {
-    return comanda_statements::holdingProduct(session, preSaleId, productId);
+    return getComandasByPreSaleAndProductOn(session, preSaleId, productId);
   });
   co_return co_await std::move(read);
 }

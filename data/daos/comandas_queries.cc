@@ -199,44 +199,67 @@ Task<std::vector<Comanda>> ComandasDao::getAllComandas() {
   co_return co_await std::move(read);
 }
 
+std::vector<Comanda> ComandasDao::getComandasByAreaOn(DatabaseSession& session, const std::string& areaId) {
+  return selectComandas(session, comandasOfArea(areaId));
+}
+
 Task<std::vector<Comanda>> ComandasDao::getComandasByArea(std::string areaId) {
-  auto read = db().run({}, [query = comandasOfArea(std::move(areaId))](DatabaseSession& session) {
-    return selectComandas(session, query);
+  auto read = db().run({}, [areaId = std::move(areaId)](DatabaseSession& session) {
+    return getComandasByAreaOn(session, areaId);
   });
   co_return co_await std::move(read);
 }
 
 Stream<std::vector<Comanda>> ComandasDao::watchComandasByArea(std::string areaId) {
-  return watchQuery<std::vector<Comanda>>(
-      db(), {"comandas"},
-      [query = comandasOfArea(std::move(areaId))](DatabaseSession& session) { return selectComandas(session, query); });
+  return watchQuery<std::vector<Comanda>>(db(), {"comandas"}, [areaId = std::move(areaId)](DatabaseSession& session) {
+    return getComandasByAreaOn(session, areaId);
+  });
+}
+
+std::vector<Comanda> ComandasDao::getActiveComandasByAreasOn(DatabaseSession& session,
+                                                             const std::vector<std::string>& areaIds) {
+  return selectComandas(session, activeComandasOfAreas(areaIds));
 }
 
 Stream<std::vector<Comanda>> ComandasDao::watchActiveComandasByAreas(std::vector<std::string> areaIds) {
-  return watchQuery<std::vector<Comanda>>(
-      db(), {"comandas"},
-      [query = activeComandasOfAreas(areaIds)](DatabaseSession& session) { return selectComandas(session, query); });
+  return watchQuery<std::vector<Comanda>>(db(), {"comandas"}, [areaIds = std::move(areaIds)](DatabaseSession& session) {
+    return getActiveComandasByAreasOn(session, areaIds);
+  });
+}
+
+std::vector<Comanda> ComandasDao::getComandasByPreSaleIdOn(DatabaseSession& session, const std::string& preSaleId) {
+  SqlConditions conditions;
+  conditions.add("pre_sale_id = ?", {preSaleId});
+  return selectComandas(session, comandasWhere(conditions));
 }
 
 Task<std::vector<Comanda>> ComandasDao::getComandasByPreSaleId(std::string preSaleId) {
-  SqlConditions conditions;
-  conditions.add("pre_sale_id = ?", {std::move(preSaleId)});
-  auto read = db().run(
-      {}, [query = comandasWhere(conditions)](DatabaseSession& session) { return selectComandas(session, query); });
+  auto read = db().run({}, [preSaleId = std::move(preSaleId)](DatabaseSession& session) {
+    return getComandasByPreSaleIdOn(session, preSaleId);
+  });
   co_return co_await std::move(read);
 }
 
-Task<std::vector<Comanda>> ComandasDao::getComandasByPreSaleAndCartItem(std::string preSaleId, std::string cartItemId,
-                                                                        std::string productId, bool includeLegacy) {
+std::vector<Comanda> ComandasDao::getComandasByPreSaleAndCartItemOn(DatabaseSession& session,
+                                                                    const std::string& preSaleId,
+                                                                    const std::string& cartItemId,
+                                                                    const std::string& productId, bool includeLegacy) {
   SqlConditions conditions;
-  conditions.add("pre_sale_id = ?", {std::move(preSaleId)});
+  conditions.add("pre_sale_id = ?", {preSaleId});
   conditions.add(includeLegacy
                      ? "id IN (SELECT comanda_id FROM comanda_items WHERE product_id = ? "
                        "AND (cart_item_id = ? OR cart_item_id IS NULL))"
                      : "id IN (SELECT comanda_id FROM comanda_items WHERE product_id = ? AND cart_item_id = ?)",
-                 {std::move(productId), std::move(cartItemId)});
-  auto read = db().run(
-      {}, [query = comandasWhere(conditions)](DatabaseSession& session) { return selectComandas(session, query); });
+                 {productId, cartItemId});
+  return selectComandas(session, comandasWhere(conditions));
+}
+
+Task<std::vector<Comanda>> ComandasDao::getComandasByPreSaleAndCartItem(std::string preSaleId, std::string cartItemId,
+                                                                        std::string productId, bool includeLegacy) {
+  auto read = db().run({}, [preSaleId = std::move(preSaleId), cartItemId = std::move(cartItemId),
+                            productId = std::move(productId), includeLegacy](DatabaseSession& session) {
+    return getComandasByPreSaleAndCartItemOn(session, preSaleId, cartItemId, productId, includeLegacy);
+  });
   co_return co_await std::move(read);
 }
 
@@ -258,27 +281,37 @@ std::vector<ComandaItem> ComandasDao::getComandaItemsOn(DatabaseSession& session
   return items;
 }
 
+std::vector<ComandaItemWithProduct> ComandasDao::getComandaItemsWithProductOn(DatabaseSession& session,
+                                                                              const std::string& comandaId) {
+  static const std::string sql = "SELECT " + prefixedColumns(comandaItemsTableInfo(), "ci") + ", " +
+                                 prefixedColumns(productsTableInfo(), "p") +
+                                 " FROM comanda_items ci INNER JOIN products p ON p.id = ci.product_id"
+                                 " WHERE ci.comanda_id = ? ORDER BY ci.rowid";
+  const sqlite::SqlValue args[] = {comandaId};
+  std::vector<ComandaItemWithProduct> items;
+  for (const auto& row : session.select(sql, args)) {
+    items.emplace_back(ComandaItem::fromRow(row, "ci"), Product::fromRow(row, "p"));
+  }
+  return items;
+}
+
 Task<std::vector<ComandaItemWithProduct>> ComandasDao::getComandaItemsWithProduct(std::string comandaId) {
   auto read = db().run({}, [comandaId = std::move(comandaId)](DatabaseSession& session) {
-    static const std::string sql = "SELECT " + prefixedColumns(comandaItemsTableInfo(), "ci") + ", " +
-                                   prefixedColumns(productsTableInfo(), "p") +
-                                   " FROM comanda_items ci INNER JOIN products p ON p.id = ci.product_id"
-                                   " WHERE ci.comanda_id = ? ORDER BY ci.rowid";
-    const sqlite::SqlValue args[] = {comandaId};
-    std::vector<ComandaItemWithProduct> items;
-    for (const auto& row : session.select(sql, args)) {
-      items.emplace_back(ComandaItem::fromRow(row, "ci"), Product::fromRow(row, "p"));
-    }
-    return items;
+    return getComandaItemsWithProductOn(session, comandaId);
   });
   co_return co_await std::move(read);
 }
 
 // ---- Orders with their lines ----------------------------------------------
 
+std::vector<ComandaWithItems> ComandasDao::getComandasWithItemsByPreSaleOn(DatabaseSession& session,
+                                                                           const std::string& preSaleId) {
+  return readComandasWithItems(session, comandasWithItemsByPreSaleQuery(preSaleId));
+}
+
 Task<std::vector<ComandaWithItems>> ComandasDao::getComandasWithItemsByPreSale(std::string preSaleId) {
-  auto read = db().run({}, [query = comandasWithItemsByPreSaleQuery(std::move(preSaleId))](DatabaseSession& session) {
-    return readComandasWithItems(session, query);
+  auto read = db().run({}, [preSaleId = std::move(preSaleId)](DatabaseSession& session) {
+    return getComandasWithItemsByPreSaleOn(session, preSaleId);
   });
   co_return co_await std::move(read);
 }
@@ -286,16 +319,24 @@ Task<std::vector<ComandaWithItems>> ComandasDao::getComandasWithItemsByPreSale(s
 Stream<std::vector<ComandaWithItems>> ComandasDao::watchComandasWithItemsByPreSale(std::string preSaleId) {
   return watchQuery<std::vector<ComandaWithItems>>(
       db(), withItemsTables(),
-      [query = comandasWithItemsByPreSaleQuery(std::move(preSaleId))](DatabaseSession& session) {
-        return readComandasWithItems(session, query);
+      [preSaleId = std::move(preSaleId)](DatabaseSession& session) {
+        return getComandasWithItemsByPreSaleOn(session, preSaleId);
       });
+}
+
+std::vector<ComandaWithItems> ComandasDao::getComandasWithItemsByAreasOn(
+    DatabaseSession& session, const std::vector<std::string>& areaIds, std::optional<ComandaStatus> status,
+    const std::optional<std::string>& workingTurnId) {
+  return readComandasWithItems(session, comandasWithItemsQuery(areaIds, status, workingTurnId));
 }
 
 Task<std::vector<ComandaWithItems>> ComandasDao::getComandasWithItemsByAreas(std::vector<std::string> areaIds,
                                                                              std::optional<ComandaStatus> status,
                                                                              std::optional<std::string> workingTurnId) {
-  auto read = db().run({}, [query = comandasWithItemsQuery(areaIds, status, std::move(workingTurnId))](
-                               DatabaseSession& session) { return readComandasWithItems(session, query); });
+  auto read = db().run({}, [areaIds = std::move(areaIds), status, workingTurnId = std::move(workingTurnId)](
+                               DatabaseSession& session) {
+    return getComandasWithItemsByAreasOn(session, areaIds, status, workingTurnId);
+  });
   co_return co_await std::move(read);
 }
 
@@ -303,36 +344,46 @@ Stream<std::vector<ComandaWithItems>> ComandasDao::watchComandasWithItemsByAreas
     std::vector<std::string> areaIds, std::optional<ComandaStatus> status, std::optional<std::string> workingTurnId) {
   return watchQuery<std::vector<ComandaWithItems>>(
       db(), withItemsTables(),
-      [query = comandasWithItemsQuery(areaIds, status, std::move(workingTurnId))](DatabaseSession& session) {
-        return readComandasWithItems(session, query);
+      [areaIds = std::move(areaIds), status, workingTurnId = std::move(workingTurnId)](DatabaseSession& session) {
+        return getComandasWithItemsByAreasOn(session, areaIds, status, workingTurnId);
       });
 }
 
 // ---- Working turn ---------------------------------------------------------
 
+int ComandasDao::getPendingComandasCountByWorkingTurnOn(DatabaseSession& session, const std::string& workingTurnId) {
+  const sqlite::SqlValue args[] = {workingTurnId, statusValue(ComandaStatus::entregado),
+                                   statusValue(ComandaStatus::cancelado)};
+  const auto rows =
+      session.select("SELECT COUNT(id) FROM comandas WHERE working_turn_id = ? AND status NOT IN (?, ?)", args);
+  return static_cast<int>(std::get<std::int64_t>(rows.at(0).at(0)));
+}
+
 Task<int> ComandasDao::getPendingComandasCountByWorkingTurn(std::string workingTurnId) {
   auto read = db().run({}, [workingTurnId = std::move(workingTurnId)](DatabaseSession& session) {
-    const sqlite::SqlValue args[] = {workingTurnId, statusValue(ComandaStatus::entregado),
-                                     statusValue(ComandaStatus::cancelado)};
-    const auto rows =
-        session.select("SELECT COUNT(id) FROM comandas WHERE working_turn_id = ? AND status NOT IN (?, ?)", args);
-    return static_cast<int>(std::get<std::int64_t>(rows.at(0).at(0)));
+    return getPendingComandasCountByWorkingTurnOn(session, workingTurnId);
   });
   co_return co_await std::move(read);
 }
 
 // ---- History --------------------------------------------------------------
 
+std::vector<ComandaHistoryEntry> ComandasDao::getComandasHistoryOn(DatabaseSession& session,
+                                                                   const ComandaHistoryFilter& filter) {
+  return readHistory(session, comandasHistoryQuery(filter));
+}
+
 Task<std::vector<ComandaHistoryEntry>> ComandasDao::getComandasHistory(ComandaHistoryFilter filter) {
-  auto read = db().run(
-      {}, [query = comandasHistoryQuery(filter)](DatabaseSession& session) { return readHistory(session, query); });
+  auto read = db().run({}, [filter = std::move(filter)](DatabaseSession& session) {
+    return getComandasHistoryOn(session, filter);
+  });
   co_return co_await std::move(read);
 }
 
 Stream<std::vector<ComandaHistoryEntry>> ComandasDao::watchComandasHistory(ComandaHistoryFilter filter) {
   return watchQuery<std::vector<ComandaHistoryEntry>>(
       db(), historyTables(),
-      [query = comandasHistoryQuery(filter)](DatabaseSession& session) { return readHistory(session, query); });
+      [filter = std::move(filter)](DatabaseSession& session) { return getComandasHistoryOn(session, filter); });
 }
 
 }  // namespace tarvex

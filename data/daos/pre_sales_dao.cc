@@ -68,9 +68,14 @@ Task<std::string> PreSalesDao::createPreSale(std::optional<std::string> cartInst
 
 Task<std::optional<PreSale>> PreSalesDao::getPreSaleByCartInstanceId(std::string cartInstanceId) {
   auto read = db().run({}, [cartInstanceId = std::move(cartInstanceId)](DatabaseSession& session) {
-    return activeOfCart(session, cartInstanceId);
+    return getPreSaleByCartInstanceIdOn(session, cartInstanceId);
   });
   co_return co_await std::move(read);
+}
+
+std::optional<PreSale> PreSalesDao::getPreSaleByCartInstanceIdOn(DatabaseSession& session,
+                                                                 const std::string& cartInstanceId) {
+  return activeOfCart(session, cartInstanceId);
 }
 
 std::optional<PreSale> PreSalesDao::selectPreSaleOn(DatabaseSession& session, const std::string& id) {

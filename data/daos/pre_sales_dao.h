@@ -42,6 +42,8 @@ class PreSalesDao : public Dao {
   /// The cart instance's newest active pre-sale (by `created_at`, then by the
   /// order of storing).
   Task<std::optional<PreSale>> getPreSaleByCartInstanceId(std::string cartInstanceId);
+  static std::optional<PreSale> getPreSaleByCartInstanceIdOn(DatabaseSession& session,
+                                                             const std::string& cartInstanceId);
   Task<std::optional<PreSale>> getPreSaleById(std::string id);
   /// getPreSaleById's worker-side form.
   static std::optional<PreSale> selectPreSaleOn(DatabaseSession& session, const std::string& id);
