@@ -222,9 +222,16 @@ Task<std::optional<SaleReturnWithItems>> ReturnsDao::getReturnWithItems(std::str
   co_return co_await std::move(read);
 }
 
+std::vector<SaleReturnItem> ReturnsDao::getReturnItemsOn(DatabaseSession& session, const std::string& returnId) {
+  const sqlite::SqlValue key[] = {returnId};
+  return rowsAs<SaleReturnItem>(session.select("SELECT * FROM sale_return_items WHERE return_id = ?", key));
+}
+
 Task<std::vector<SaleReturnItem>> ReturnsDao::getReturnItems(std::string returnId) {
-  auto read = db().saleReturnItems().selectWhere("return_id = ?", {std::move(returnId)});
-  co_return rowsAs<SaleReturnItem>(co_await std::move(read));
+  auto read = db().run({}, [returnId = std::move(returnId)](DatabaseSession& session) {
+    return getReturnItemsOn(session, returnId);
+  });
+  co_return co_await std::move(read);
 }
 
 Task<std::vector<SaleReturnItem>> ReturnsDao::getAllReturnItems() {
@@ -232,28 +239,42 @@ Task<std::vector<SaleReturnItem>> ReturnsDao::getAllReturnItems() {
   co_return rowsAs<SaleReturnItem>(co_await std::move(read));
 }
 
+std::vector<SaleReturn> ReturnsDao::getAllReturnsOn(DatabaseSession& session) {
+  return returnsMatchingOn(session, ReturnFilter{});
+}
+
 Task<std::vector<SaleReturn>> ReturnsDao::getAllReturns() {
-  auto read = db().saleReturns().selectWhere({}, {}, "created_at DESC");
-  co_return rowsAs<SaleReturn>(co_await std::move(read));
+  auto read = db().run({}, [](DatabaseSession& session) { return getAllReturnsOn(session); });
+  co_return co_await std::move(read);
+}
+
+std::vector<SaleReturn> ReturnsDao::returnsMatchingOn(DatabaseSession& session, const ReturnFilter& filter) {
+  const SqlConditions conditions = listConditions(filter);
+  return rowsAs<SaleReturn>(
+      session.select(conditions.statement("SELECT * FROM sale_returns", " ORDER BY created_at DESC"), conditions.args));
 }
 
 Stream<std::vector<SaleReturn>> ReturnsDao::watchAllReturns(ReturnFilter filter) {
-  const SqlConditions conditions = listConditions(filter);
-  return watchQuery<std::vector<SaleReturn>>(
-      db(), {"sale_returns"},
-      [sql = conditions.statement("SELECT * FROM sale_returns", " ORDER BY created_at DESC"),
-       args = conditions.args](DatabaseSession& session) { return rowsAs<SaleReturn>(session.select(sql, args)); });
+  return watchQuery<std::vector<SaleReturn>>(db(), {"sale_returns"}, [filter = std::move(filter)](
+                                                                         DatabaseSession& session) {
+    return returnsMatchingOn(session, filter);
+  });
+}
+
+ReturnsSummary ReturnsDao::returnsSummaryOn(DatabaseSession& session, std::optional<DateTime> startDate,
+                                            std::optional<DateTime> endDate) {
+  const SqlConditions conditions = createdAtRange(startDate, endDate);
+  return summaryOf(session.select(
+      conditions.statement("SELECT reason AS r, COALESCE(SUM(total), 0) AS t, COUNT(*) AS c FROM sale_returns",
+                           " GROUP BY r ORDER BY t DESC"),
+      conditions.args));
 }
 
 Stream<ReturnsSummary> ReturnsDao::watchReturnsSummary(std::optional<DateTime> startDate,
                                                        std::optional<DateTime> endDate) {
-  SqlConditions conditions = createdAtRange(startDate, endDate);
-  std::string sql = "SELECT reason AS r, COALESCE(SUM(total), 0) AS t, COUNT(*) AS c FROM sale_returns " +
-                    conditions.whereClause() + " GROUP BY r ORDER BY t DESC";
-  return watchQuery<ReturnsSummary>(
-      db(), {"sale_returns"}, [sql = std::move(sql), args = std::move(conditions.args)](DatabaseSession& session) {
-        return summaryOf(session.select(sql, args));
-      });
+  return watchQuery<ReturnsSummary>(db(), {"sale_returns"}, [startDate, endDate](DatabaseSession& session) {
+    return returnsSummaryOn(session, startDate, endDate);
+  });
 }
 
 Task<void> ReturnsDao::upsertSaleReturn(SaleReturnsCompanion values) {

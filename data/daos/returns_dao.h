@@ -103,17 +103,25 @@ class ReturnsDao : public Dao {
   static int updateReturnOn(DatabaseSession& session, const std::string& id, const std::optional<std::string>& notes,
                             ReturnReason reason);
 
+  // The reads below have worker-side forms (…On) for jobs and for the sync
+  // server's live queries; the async and watch forms run them.
+
   Task<std::optional<SaleReturnWithItems>> getReturnWithItems(std::string id);
   /// The return's items, in the database's order.
   Task<std::vector<SaleReturnItem>> getReturnItems(std::string returnId);
+  static std::vector<SaleReturnItem> getReturnItemsOn(DatabaseSession& session, const std::string& returnId);
   Task<std::vector<SaleReturnItem>> getAllReturnItems();
   /// Every return, newest first.
   Task<std::vector<SaleReturn>> getAllReturns();
-  /// The returns matching the filter, newest first.
+  static std::vector<SaleReturn> getAllReturnsOn(DatabaseSession& session);
+  /// The returns matching the filter, newest first; again after writes to `sale_returns`.
   Stream<std::vector<SaleReturn>> watchAllReturns(ReturnFilter filter = {});
+  static std::vector<SaleReturn> returnsMatchingOn(DatabaseSession& session, const ReturnFilter& filter);
   /// Count and refunded money per reason in the period, largest refund first.
   Stream<ReturnsSummary> watchReturnsSummary(std::optional<DateTime> startDate = std::nullopt,
                                              std::optional<DateTime> endDate = std::nullopt);
+  static ReturnsSummary returnsSummaryOn(DatabaseSession& session, std::optional<DateTime> startDate,
+                                         std::optional<DateTime> endDate);
 
   /// Stores another terminal's row as it is, in one transaction: inserted when
   /// no row has its id, else its given columns written over the stored row.

@@ -118,19 +118,35 @@ Task<int> SalesDao::deleteSale(std::string id) {
   co_return co_await std::move(transaction);
 }
 
+std::optional<Sale> SalesDao::getSaleByIdOn(DatabaseSession& session, const std::string& id) {
+  const sqlite::SqlValue key[] = {id};
+  return singleRowAs<Sale>(session.select("SELECT * FROM sales WHERE id = ?", key));
+}
+
 Task<std::optional<Sale>> SalesDao::getSaleById(std::string id) {
-  auto read = selectById(db().sales(), std::move(id));
+  auto read = db().run({}, [id = std::move(id)](DatabaseSession& session) { return getSaleByIdOn(session, id); });
   co_return co_await std::move(read);
 }
 
+std::vector<SaleItem> SalesDao::getSaleItemsOn(DatabaseSession& session, const std::string& saleId) {
+  const sqlite::SqlValue key[] = {saleId};
+  return rowsAs<SaleItem>(session.select("SELECT * FROM sale_items WHERE sale_id = ?", key));
+}
+
 Task<std::vector<SaleItem>> SalesDao::getSaleItems(std::string saleId) {
-  auto read = db().saleItems().selectWhere("sale_id = ?", {std::move(saleId)});
-  co_return rowsAs<SaleItem>(co_await std::move(read));
+  auto read = db().run({}, [saleId = std::move(saleId)](DatabaseSession& session) {
+    return getSaleItemsOn(session, saleId);
+  });
+  co_return co_await std::move(read);
+}
+
+std::vector<SaleItem> SalesDao::getAllSaleItemsOn(DatabaseSession& session) {
+  return rowsAs<SaleItem>(session.select("SELECT * FROM sale_items"));
 }
 
 Task<std::vector<SaleItem>> SalesDao::getAllSaleItems() {
-  auto read = db().saleItems().selectWhere();
-  co_return rowsAs<SaleItem>(co_await std::move(read));
+  auto read = db().run({}, [](DatabaseSession& session) { return getAllSaleItemsOn(session); });
+  co_return co_await std::move(read);
 }
 
 Task<std::string> SalesDao::insertSale(SalesCompanion values) {

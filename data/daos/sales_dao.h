@@ -159,12 +159,18 @@ class SalesDao : public Dao {
 
   // ---- Reads ----------------------------------------------------------------
 
+  // Each read has a worker-side form (…On) for jobs and for the sync
+  // server's live queries; the async and watch forms run it.
+
   Task<std::optional<Sale>> getSaleById(std::string id);
+  static std::optional<Sale> getSaleByIdOn(DatabaseSession& session, const std::string& id);
   /// Every sale, newest `created_at` first; again after every write to `sales`.
   Stream<std::vector<Sale>> watchAllSales();
   /// The sale's lines, in the database's order.
   Task<std::vector<SaleItem>> getSaleItems(std::string saleId);
+  static std::vector<SaleItem> getSaleItemsOn(DatabaseSession& session, const std::string& saleId);
   Task<std::vector<SaleItem>> getAllSaleItems();
+  static std::vector<SaleItem> getAllSaleItemsOn(DatabaseSession& session);
 
   // ---- Rows as another terminal stored them (no stock or turn effects) -----
 
@@ -227,6 +233,9 @@ class SalesDao : public Dao {
   Task<std::vector<TransactionItem>> getTransactions(TransactionFilter filter = {},
                                                      std::optional<std::string> workingTurnId = std::nullopt,
                                                      std::optional<std::string> customerId = std::nullopt);
+  static std::vector<TransactionItem> getTransactionsOn(DatabaseSession& session, const TransactionFilter& filter,
+                                                        const std::optional<std::string>& workingTurnId = std::nullopt,
+                                                        const std::optional<std::string>& customerId = std::nullopt);
   /// getTransactions as a stream, again after writes to `sales`, `users` or
   /// `currencies` (a change of the lines alone does not re-emit).
   Stream<std::vector<TransactionItem>> watchTransactions(TransactionFilter filter = {});
@@ -235,55 +244,83 @@ class SalesDao : public Dao {
   /// The count and gross total of the listed sales, with the total of each
   /// payment method; again after writes to `sales` or `users`.
   Stream<SalesSummary> watchTransactionsSummary(TransactionFilter filter = {});
+  static SalesSummary transactionsSummaryOn(DatabaseSession& session, const TransactionFilter& filter);
   /// The turn's closing report; again after writes to `working_turns`,
   /// `sales`, `sale_items`, `sale_returns` or `sale_return_items`. An
   /// unknown turn gives a report of zeros.
   Stream<ZReport> watchZReport(std::string workingTurnId);
+  static ZReport zReportOn(DatabaseSession& session, const std::string& workingTurnId);
 
   // ==== Sales report queries (sales_reports.cc) =============================
   // Each over an optional inclusive range of created_at in whole seconds;
   // days and weekdays are local. Figures are gross (returns included) except
   // the sales summary's total; nothing is rounded. The watch forms emit again
-  // after writes to the tables they read.
+  // after writes to the tables they read; each reads through its
+  // worker-side form (…On).
 
   /// Sales count and total net of returns, with the gross total per payment method.
   Stream<SalesSummary> watchSalesSummary(std::optional<DateTime> startDate, std::optional<DateTime> endDate);
   Task<SalesSummary> getSalesSummary(DateTime startDate, DateTime endDate);
-  /// getSalesSummary's worker-side form.
-  static SalesSummary getSalesSummaryOn(DatabaseSession& session, DateTime startDate, DateTime endDate);
+  /// The sales summary's worker-side form (watchSalesSummary and getSalesSummary).
+  static SalesSummary getSalesSummaryOn(DatabaseSession& session, std::optional<DateTime> startDate,
+                                        std::optional<DateTime> endDate);
   /// Line revenue against cost at the products' present purchase prices.
   Task<ProfitReport> getProfitReport(std::optional<DateTime> startDate, std::optional<DateTime> endDate);
   Stream<ProfitReport> watchProfitReport(std::optional<DateTime> startDate, std::optional<DateTime> endDate);
+  static ProfitReport getProfitReportOn(DatabaseSession& session, std::optional<DateTime> startDate,
+                                        std::optional<DateTime> endDate);
   /// The range's sales against the window of the same length before it (30
   /// days without both bounds; without a start it ends 30 days before the
-  /// stream was made).
+  /// stream was made, or for salesGrowthOn before the call).
   Stream<SalesGrowth> watchSalesGrowth(std::optional<DateTime> startDate, std::optional<DateTime> endDate);
+  static SalesGrowth salesGrowthOn(DatabaseSession& session, std::optional<DateTime> startDate,
+                                   std::optional<DateTime> endDate);
   /// Products by units sold, most first, at most `limit`.
   Stream<std::vector<TopProduct>> watchTopProducts(std::optional<DateTime> startDate, std::optional<DateTime> endDate,
                                                    int limit);
+  static std::vector<TopProduct> topProductsOn(DatabaseSession& session, std::optional<DateTime> startDate,
+                                               std::optional<DateTime> endDate, int limit);
   /// Oldest day first; days without sales are absent.
   Stream<std::vector<ProfitDayTotal>> watchProfitByDay(std::optional<DateTime> startDate,
                                                        std::optional<DateTime> endDate);
+  static std::vector<ProfitDayTotal> profitByDayOn(DatabaseSession& session, std::optional<DateTime> startDate,
+                                                   std::optional<DateTime> endDate);
   Stream<std::vector<SalesDayTotal>> watchSalesByDay(std::optional<DateTime> startDate,
                                                      std::optional<DateTime> endDate);
+  static std::vector<SalesDayTotal> salesByDayOn(DatabaseSession& session, std::optional<DateTime> startDate,
+                                                 std::optional<DateTime> endDate);
   /// By day ascending; the order of the methods within a day is not fixed.
   Stream<std::vector<SalesDayMethodTotal>> watchSalesByDayByPaymentMethod(std::optional<DateTime> startDate,
                                                                           std::optional<DateTime> endDate);
+  static std::vector<SalesDayMethodTotal> salesByDayByPaymentMethodOn(DatabaseSession& session,
+                                                                      std::optional<DateTime> startDate,
+                                                                      std::optional<DateTime> endDate);
   /// By serving user (not by turn), highest total first; sales without one are left out.
   Stream<std::vector<SalesUserTotal>> watchSalesByTurn(std::optional<DateTime> startDate,
                                                        std::optional<DateTime> endDate);
+  static std::vector<SalesUserTotal> salesByTurnOn(DatabaseSession& session, std::optional<DateTime> startDate,
+                                                   std::optional<DateTime> endDate);
   /// Sunday (7) first, then Monday (1) to Saturday (6); weekdays without sales are absent.
   Stream<std::vector<SalesWeekdayTotal>> watchSalesByWeekday(std::optional<DateTime> startDate,
                                                              std::optional<DateTime> endDate);
+  static std::vector<SalesWeekdayTotal> salesByWeekdayOn(DatabaseSession& session, std::optional<DateTime> startDate,
+                                                         std::optional<DateTime> endDate);
   /// Every product (active or not) without a sale line in the range, by name.
   Stream<std::vector<DeadStockProduct>> watchDeadStock(std::optional<DateTime> startDate,
                                                        std::optional<DateTime> endDate);
+  static std::vector<DeadStockProduct> deadStockOn(DatabaseSession& session, std::optional<DateTime> startDate,
+                                                   std::optional<DateTime> endDate);
   /// Customers by money spent, most first, at most `limit`.
   Stream<std::vector<TopCustomer>> watchTopCustomers(std::optional<DateTime> startDate,
                                                      std::optional<DateTime> endDate, int limit);
+  static std::vector<TopCustomer> topCustomersOn(DatabaseSession& session, std::optional<DateTime> startDate,
+                                                 std::optional<DateTime> endDate, int limit);
   Stream<CustomerStats> watchCustomerStats(std::optional<DateTime> startDate, std::optional<DateTime> endDate);
+  static CustomerStats customerStatsOn(DatabaseSession& session, std::optional<DateTime> startDate,
+                                       std::optional<DateTime> endDate);
   /// Stock times purchase price over every product and ingredient.
   Stream<InventoryValuation> watchInventoryValuation();
+  static InventoryValuation inventoryValuationOn(DatabaseSession& session);
 };
 
 }  // namespace tarvex

@@ -177,14 +177,30 @@ ZReport readZReport(DatabaseSession& session, const std::string& turnId) {
 
 }  // namespace
 
-Task<std::vector<TransactionItem>> SalesDao::getTransactions(TransactionFilter filter,
-                                                             std::optional<std::string> workingTurnId,
-                                                             std::optional<std::string> customerId) {
+namespace {
+
+SqlConditions listConditions(const TransactionFilter& filter, const std::optional<std::string>& workingTurnId,
+                             const std::optional<std::string>& customerId) {
   SqlConditions conditions = transactionConditions(filter);
   if (workingTurnId) conditions.add("s.working_turn_id = ?", {*workingTurnId});
   if (customerId) conditions.add("s.customer_id = ?", {*customerId});
-  auto read = db().run({}, [query = transactionListQuery(conditions)](DatabaseSession& session) {
-    return readTransactions(session, query);
+  return conditions;
+}
+
+}  // namespace
+
+std::vector<TransactionItem> SalesDao::getTransactionsOn(DatabaseSession& session, const TransactionFilter& filter,
+                                                         const std::optional<std::string>& workingTurnId,
+                                                         const std::optional<std::string>& customerId) {
+  return readTransactions(session, transactionListQuery(listConditions(filter, workingTurnId, customerId)));
+}
+
+Task<std::vector<TransactionItem>> SalesDao::getTransactions(TransactionFilter filter,
+                                                             std::optional<std::string> workingTurnId,
+                                                             std::optional<std::string> customerId) {
+  auto read = db().run({}, [filter = std::move(filter), workingTurnId = std::move(workingTurnId),
+                            customerId = std::move(customerId)](DatabaseSession& session) {
+    return getTransactionsOn(session, filter, workingTurnId, customerId);
   });
   co_return co_await std::move(read);
 }
@@ -198,9 +214,7 @@ Stream<std::vector<Sale>> SalesDao::watchAllSales() {
 Stream<std::vector<TransactionItem>> SalesDao::watchTransactions(TransactionFilter filter) {
   return watchQuery<std::vector<TransactionItem>>(
       db(), {"sales", "users", "currencies"},
-      [query = transactionListQuery(transactionConditions(filter))](DatabaseSession& session) {
-        return readTransactions(session, query);
-      });
+      [filter = std::move(filter)](DatabaseSession& session) { return getTransactionsOn(session, filter); });
 }
 
 Task<std::optional<TransactionItem>> SalesDao::getTransactionById(std::string id) {
@@ -214,27 +228,35 @@ Task<std::optional<TransactionItem>> SalesDao::getTransactionById(std::string id
   co_return std::move(items.front());
 }
 
+SalesSummary SalesDao::transactionsSummaryOn(DatabaseSession& session, const TransactionFilter& filter) {
+  const SqlConditions conditions = transactionConditions(filter);
+  const auto rows = session.select(
+      conditions.statement("SELECT COALESCE(SUM(s.total), 0) AS total_sales, COUNT(*) AS cnt FROM sales s "
+                           "LEFT JOIN users u ON u.id = s.served_by_user_id"),
+      conditions.args);
+  SalesSummary summary;
+  if (!rows.empty()) {
+    summary.totalSales = realOrZero(rows.front().at("total_sales"));
+    summary.count = integerOrZero(rows.front().at("cnt"));
+  }
+  summary.byMethod = totalsByPaymentMethod(session, conditions);
+  return summary;
+}
+
 Stream<SalesSummary> SalesDao::watchTransactionsSummary(TransactionFilter filter) {
-  return watchQuery<SalesSummary>(
-      db(), {"sales", "users"}, [conditions = transactionConditions(filter)](DatabaseSession& session) {
-        const auto rows = session.select(
-            conditions.statement("SELECT COALESCE(SUM(s.total), 0) AS total_sales, COUNT(*) AS cnt FROM sales s "
-                                 "LEFT JOIN users u ON u.id = s.served_by_user_id"),
-            conditions.args);
-        SalesSummary summary;
-        if (!rows.empty()) {
-          summary.totalSales = realOrZero(rows.front().at("total_sales"));
-          summary.count = integerOrZero(rows.front().at("cnt"));
-        }
-        summary.byMethod = totalsByPaymentMethod(session, conditions);
-        return summary;
-      });
+  return watchQuery<SalesSummary>(db(), {"sales", "users"}, [filter = std::move(filter)](DatabaseSession& session) {
+    return transactionsSummaryOn(session, filter);
+  });
+}
+
+ZReport SalesDao::zReportOn(DatabaseSession& session, const std::string& workingTurnId) {
+  return readZReport(session, workingTurnId);
 }
 
 Stream<ZReport> SalesDao::watchZReport(std::string workingTurnId) {
   return watchQuery<ZReport>(db(), {"working_turns", "sales", "sale_items", "sale_returns", "sale_return_items"},
                              [turnId = std::move(workingTurnId)](DatabaseSession& session) {
-                               return readZReport(session, turnId);
+                               return zReportOn(session, turnId);
                              });
 }
 

@@ -2,7 +2,6 @@
 // The report reads of the sales: summaries, profit, growth, rankings, daily,
 // per-user and per-weekday totals, dead stock, customers and the inventory value.
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -33,35 +32,13 @@ ReportQuery reportQuery(const SqlConditions& range, const std::string& head, con
   return {range.statement(head, tail), range.args};
 }
 
-// A watched report: the statement re-run after each write to `reads`, each
-// run's rows turned into the report by `read`.
+// A watched report: `read` over the range, again after each write to `reads`.
 template <class T>
-Stream<T> watchReport(AppDatabase& database, TableSet reads, ReportQuery query,
-                      std::function<T(const std::vector<sqlite::QueryRow>&)> read) {
+Stream<T> watchRange(AppDatabase& database, TableSet reads, std::optional<DateTime> startDate,
+                     std::optional<DateTime> endDate,
+                     T (*read)(DatabaseSession&, std::optional<DateTime>, std::optional<DateTime>)) {
   return watchQuery<T>(database, std::move(reads),
-                       [query = std::move(query), read = std::move(read)](DatabaseSession& session) {
-                         return read(query.run(session));
-                       });
-}
-
-SalesSummary readSalesSummary(DatabaseSession& session, const SqlConditions& range, const SqlConditions& listRange) {
-  const auto rows = reportQuery(range,
-                                "SELECT COALESCE(SUM(total), 0) AS t, COUNT(id) AS c, "
-                                "COALESCE(SUM(returned_total), 0) AS r FROM sales")
-                        .run(session);
-  SalesSummary summary;
-  if (!rows.empty()) {
-    summary.totalSales = realOrZero(rows.front().at("t")) - realOrZero(rows.front().at("r"));
-    summary.count = integerOrZero(rows.front().at("c"));
-  }
-  summary.byMethod = totalsByPaymentMethod(session, listRange);
-  return summary;
-}
-
-std::function<SalesSummary(DatabaseSession&)> salesSummaryJob(const std::optional<DateTime>& startDate,
-                                                              const std::optional<DateTime>& endDate) {
-  return [range = createdAtRange(startDate, endDate), listRange = createdAtRange(startDate, endDate, "s.")](
-             DatabaseSession& session) { return readSalesSummary(session, range, listRange); };
+                       [startDate, endDate, read](DatabaseSession& session) { return read(session, startDate, endDate); });
 }
 
 ReportQuery profitQuery(const std::optional<DateTime>& startDate, const std::optional<DateTime>& endDate) {
@@ -72,7 +49,67 @@ ReportQuery profitQuery(const std::optional<DateTime>& startDate, const std::opt
                      "LEFT JOIN products p ON p.id = si.product_id");
 }
 
-ProfitReport readProfit(const std::vector<sqlite::QueryRow>& rows) {
+double sumOfTotals(DatabaseSession& session, const SqlConditions& range) {
+  const auto rows = reportQuery(range, "SELECT COALESCE(SUM(total), 0) AS t FROM sales").run(session);
+  return rows.empty() ? 0.0 : realOrZero(rows.front().at("t"));
+}
+
+// The range of a growth report and the window of the same length before it.
+struct GrowthWindows {
+  SqlConditions current;
+  SqlConditions previous;
+};
+
+GrowthWindows growthWindows(const std::optional<DateTime>& startDate, const std::optional<DateTime>& endDate,
+                            DateTime now) {
+  const std::int64_t length = startDate && endDate
+                                  ? endDate->secondsSinceEpoch() - startDate->secondsSinceEpoch()
+                                  : kDefaultGrowthWindowSeconds;
+  const std::int64_t previousEnd = startDate ? startDate->secondsSinceEpoch() - 1 : now.secondsSinceEpoch() - length;
+  GrowthWindows windows{createdAtRange(startDate, endDate), {}};
+  windows.previous.add("created_at >= ?", {previousEnd - length});
+  windows.previous.add("created_at <= ?", {previousEnd});
+  return windows;
+}
+
+SalesGrowth readGrowth(DatabaseSession& session, const GrowthWindows& windows) {
+  SalesGrowth growth{.current = sumOfTotals(session, windows.current),
+                     .previous = sumOfTotals(session, windows.previous)};
+  if (growth.previous > 0) growth.growthPct = (growth.current - growth.previous) / growth.previous * 100.0;
+  return growth;
+}
+
+}  // namespace
+
+SalesSummary SalesDao::getSalesSummaryOn(DatabaseSession& session, std::optional<DateTime> startDate,
+                                         std::optional<DateTime> endDate) {
+  const auto rows = reportQuery(createdAtRange(startDate, endDate),
+                                "SELECT COALESCE(SUM(total), 0) AS t, COUNT(id) AS c, "
+                                "COALESCE(SUM(returned_total), 0) AS r FROM sales")
+                        .run(session);
+  SalesSummary summary;
+  if (!rows.empty()) {
+    summary.totalSales = realOrZero(rows.front().at("t")) - realOrZero(rows.front().at("r"));
+    summary.count = integerOrZero(rows.front().at("c"));
+  }
+  summary.byMethod = totalsByPaymentMethod(session, createdAtRange(startDate, endDate, "s."));
+  return summary;
+}
+
+Stream<SalesSummary> SalesDao::watchSalesSummary(std::optional<DateTime> startDate, std::optional<DateTime> endDate) {
+  return watchRange<SalesSummary>(db(), {"sales"}, startDate, endDate, getSalesSummaryOn);
+}
+
+Task<SalesSummary> SalesDao::getSalesSummary(DateTime startDate, DateTime endDate) {
+  auto read = db().run({}, [startDate, endDate](DatabaseSession& session) {
+    return getSalesSummaryOn(session, startDate, endDate);
+  });
+  co_return co_await std::move(read);
+}
+
+ProfitReport SalesDao::getProfitReportOn(DatabaseSession& session, std::optional<DateTime> startDate,
+                                         std::optional<DateTime> endDate) {
+  const auto rows = profitQuery(startDate, endDate).run(session);
   ProfitReport report;
   if (rows.empty()) return report;
   report.revenue = realOrZero(rows.front().at("revenue"));
@@ -82,184 +119,173 @@ ProfitReport readProfit(const std::vector<sqlite::QueryRow>& rows) {
   return report;
 }
 
-double sumOfTotals(DatabaseSession& session, const SqlConditions& range) {
-  const auto rows = reportQuery(range, "SELECT COALESCE(SUM(total), 0) AS t FROM sales").run(session);
-  return rows.empty() ? 0.0 : realOrZero(rows.front().at("t"));
-}
-
-}  // namespace
-
-Stream<SalesSummary> SalesDao::watchSalesSummary(std::optional<DateTime> startDate, std::optional<DateTime> endDate) {
-  return watchQuery<SalesSummary>(db(), {"sales"}, salesSummaryJob(startDate, endDate));
-}
-
-Task<SalesSummary> SalesDao::getSalesSummary(DateTime startDate, DateTime endDate) {
-  auto read = db().run({}, salesSummaryJob(startDate, endDate));
-  co_return co_await std::move(read);
-}
-
-SalesSummary SalesDao::getSalesSummaryOn(DatabaseSession& session, DateTime startDate, DateTime endDate) {
-  return salesSummaryJob(startDate, endDate)(session);
-}
-
 Task<ProfitReport> SalesDao::getProfitReport(std::optional<DateTime> startDate, std::optional<DateTime> endDate) {
-  auto read = db().run({}, [query = profitQuery(startDate, endDate)](DatabaseSession& session) {
-    return readProfit(query.run(session));
+  auto read = db().run({}, [startDate, endDate](DatabaseSession& session) {
+    return getProfitReportOn(session, startDate, endDate);
   });
   co_return co_await std::move(read);
 }
 
 Stream<ProfitReport> SalesDao::watchProfitReport(std::optional<DateTime> startDate, std::optional<DateTime> endDate) {
-  return watchReport<ProfitReport>(db(), {"sales", "sale_items", "products"}, profitQuery(startDate, endDate),
-                                   readProfit);
+  return watchRange<ProfitReport>(db(), {"sales", "sale_items", "products"}, startDate, endDate, getProfitReportOn);
+}
+
+SalesGrowth SalesDao::salesGrowthOn(DatabaseSession& session, std::optional<DateTime> startDate,
+                                    std::optional<DateTime> endDate) {
+  return readGrowth(session, growthWindows(startDate, endDate, DateTime::now()));
 }
 
 Stream<SalesGrowth> SalesDao::watchSalesGrowth(std::optional<DateTime> startDate, std::optional<DateTime> endDate) {
-  const std::int64_t length = startDate && endDate
-                                  ? endDate->secondsSinceEpoch() - startDate->secondsSinceEpoch()
-                                  : kDefaultGrowthWindowSeconds;
   // Taken once: a stream that outlives the day keeps its previous window.
-  const std::int64_t previousEnd =
-      startDate ? startDate->secondsSinceEpoch() - 1 : DateTime::now().secondsSinceEpoch() - length;
-  SqlConditions previous;
-  previous.add("created_at >= ?", {previousEnd - length});
-  previous.add("created_at <= ?", {previousEnd});
-  return watchQuery<SalesGrowth>(
-      db(), {"sales"},
-      [current = createdAtRange(startDate, endDate), previous = std::move(previous)](DatabaseSession& session) {
-        SalesGrowth growth{.current = sumOfTotals(session, current), .previous = sumOfTotals(session, previous)};
-        if (growth.previous > 0) growth.growthPct = (growth.current - growth.previous) / growth.previous * 100.0;
-        return growth;
-      });
+  return watchQuery<SalesGrowth>(db(), {"sales"},
+                                 [windows = growthWindows(startDate, endDate, DateTime::now())](
+                                     DatabaseSession& session) { return readGrowth(session, windows); });
 }
 
-Stream<std::vector<TopProduct>> SalesDao::watchTopProducts(std::optional<DateTime> startDate,
-                                                           std::optional<DateTime> endDate, int limit) {
+std::vector<TopProduct> SalesDao::topProductsOn(DatabaseSession& session, std::optional<DateTime> startDate,
+                                                std::optional<DateTime> endDate, int limit) {
   ReportQuery query = reportQuery(createdAtRange(startDate, endDate, "s."),
                                   "SELECT si.product_id AS pid, p.name AS pn, p.code AS pc, SUM(si.quantity) AS q, "
                                   "SUM(si.total) AS r FROM sale_items si LEFT JOIN products p ON p.id = si.product_id "
                                   "INNER JOIN sales s ON s.id = si.sale_id",
                                   " GROUP BY si.product_id, p.name, p.code ORDER BY q DESC LIMIT ?");
   query.args.emplace_back(static_cast<std::int64_t>(limit));
-  return watchReport<std::vector<TopProduct>>(
-      db(), {"sale_items", "products", "sales"}, std::move(query), [](const std::vector<sqlite::QueryRow>& rows) {
-        std::vector<TopProduct> products;
-        for (const auto& row : rows) {
-          TopProduct product{.quantity = integerOrZero(row.at("q")), .revenue = realOrZero(row.at("r"))};
-          if (sqlite::isNull(row.at("pn"))) {
-            product.name = kDeletedProductName;
-            product.code = kNoCode;
-          } else {
-            product.productId = textOrEmpty(row.at("pid"));
-            product.name = textOrEmpty(row.at("pn"));
-            product.code = sqlite::isNull(row.at("pc")) ? std::string(kNoCode) : textOrEmpty(row.at("pc"));
-          }
-          products.push_back(std::move(product));
-        }
-        return products;
-      });
+  std::vector<TopProduct> products;
+  for (const auto& row : query.run(session)) {
+    TopProduct product{.quantity = integerOrZero(row.at("q")), .revenue = realOrZero(row.at("r"))};
+    if (sqlite::isNull(row.at("pn"))) {
+      product.name = kDeletedProductName;
+      product.code = kNoCode;
+    } else {
+      product.productId = textOrEmpty(row.at("pid"));
+      product.name = textOrEmpty(row.at("pn"));
+      product.code = sqlite::isNull(row.at("pc")) ? std::string(kNoCode) : textOrEmpty(row.at("pc"));
+    }
+    products.push_back(std::move(product));
+  }
+  return products;
 }
 
-Stream<std::vector<ProfitDayTotal>> SalesDao::watchProfitByDay(std::optional<DateTime> startDate,
-                                                               std::optional<DateTime> endDate) {
-  return watchReport<std::vector<ProfitDayTotal>>(
-      db(), {"sales", "sale_items", "products"},
+Stream<std::vector<TopProduct>> SalesDao::watchTopProducts(std::optional<DateTime> startDate,
+                                                           std::optional<DateTime> endDate, int limit) {
+  return watchQuery<std::vector<TopProduct>>(
+      db(), {"sale_items", "products", "sales"},
+      [startDate, endDate, limit](DatabaseSession& session) { return topProductsOn(session, startDate, endDate, limit); });
+}
+
+std::vector<ProfitDayTotal> SalesDao::profitByDayOn(DatabaseSession& session, std::optional<DateTime> startDate,
+                                                    std::optional<DateTime> endDate) {
+  const auto rows =
       reportQuery(createdAtRange(startDate, endDate, "s."),
                   "SELECT DATE(s.created_at, 'unixepoch', 'localtime') AS d, COALESCE(SUM(si.total), 0) AS revenue, "
                   "COALESCE(SUM(si.quantity * p.unitary_price_buy), 0) AS cost FROM sales s "
                   "LEFT JOIN sale_items si ON si.sale_id = s.id LEFT JOIN products p ON p.id = si.product_id",
-                  " GROUP BY d ORDER BY d ASC"),
-      [](const std::vector<sqlite::QueryRow>& rows) {
-        std::vector<ProfitDayTotal> days;
-        for (const auto& row : rows) {
-          ProfitDayTotal day{.cost = realOrZero(row.at("cost")),
-                             .date = localDay(row.at("d")),
-                             .revenue = realOrZero(row.at("revenue"))};
-          day.profit = day.revenue - day.cost;
-          days.push_back(day);
-        }
-        return days;
-      });
+                  " GROUP BY d ORDER BY d ASC")
+          .run(session);
+  std::vector<ProfitDayTotal> days;
+  for (const auto& row : rows) {
+    ProfitDayTotal day{
+        .cost = realOrZero(row.at("cost")), .date = localDay(row.at("d")), .revenue = realOrZero(row.at("revenue"))};
+    day.profit = day.revenue - day.cost;
+    days.push_back(day);
+  }
+  return days;
+}
+
+Stream<std::vector<ProfitDayTotal>> SalesDao::watchProfitByDay(std::optional<DateTime> startDate,
+                                                               std::optional<DateTime> endDate) {
+  return watchRange<std::vector<ProfitDayTotal>>(db(), {"sales", "sale_items", "products"}, startDate, endDate,
+                                                 profitByDayOn);
+}
+
+std::vector<SalesDayTotal> SalesDao::salesByDayOn(DatabaseSession& session, std::optional<DateTime> startDate,
+                                                  std::optional<DateTime> endDate) {
+  const auto rows =
+      reportQuery(createdAtRange(startDate, endDate),
+                  "SELECT DATE(created_at, 'unixepoch', 'localtime') AS d, SUM(total) AS t, COUNT(*) AS c FROM sales",
+                  " GROUP BY d ORDER BY d ASC")
+          .run(session);
+  std::vector<SalesDayTotal> days;
+  for (const auto& row : rows) {
+    days.push_back(
+        {.count = integerOrZero(row.at("c")), .date = localDay(row.at("d")), .total = realOrZero(row.at("t"))});
+  }
+  return days;
 }
 
 Stream<std::vector<SalesDayTotal>> SalesDao::watchSalesByDay(std::optional<DateTime> startDate,
                                                              std::optional<DateTime> endDate) {
-  return watchReport<std::vector<SalesDayTotal>>(
-      db(), {"sales"},
+  return watchRange<std::vector<SalesDayTotal>>(db(), {"sales"}, startDate, endDate, salesByDayOn);
+}
+
+std::vector<SalesDayMethodTotal> SalesDao::salesByDayByPaymentMethodOn(DatabaseSession& session,
+                                                                       std::optional<DateTime> startDate,
+                                                                       std::optional<DateTime> endDate) {
+  const auto rows =
       reportQuery(createdAtRange(startDate, endDate),
-                  "SELECT DATE(created_at, 'unixepoch', 'localtime') AS d, SUM(total) AS t, COUNT(*) AS c FROM sales",
-                  " GROUP BY d ORDER BY d ASC"),
-      [](const std::vector<sqlite::QueryRow>& rows) {
-        std::vector<SalesDayTotal> days;
-        for (const auto& row : rows) {
-          days.push_back({.count = integerOrZero(row.at("c")),
-                          .date = localDay(row.at("d")),
-                          .total = realOrZero(row.at("t"))});
-        }
-        return days;
-      });
+                  "SELECT DATE(created_at, 'unixepoch', 'localtime') AS d, payment_method AS pm, SUM(total) AS t "
+                  "FROM sales",
+                  " GROUP BY d, pm ORDER BY d ASC")
+          .run(session);
+  std::vector<SalesDayMethodTotal> totals;
+  for (const auto& row : rows) {
+    totals.push_back(
+        {.date = localDay(row.at("d")), .methodKey = textOrEmpty(row.at("pm")), .total = realOrZero(row.at("t"))});
+  }
+  return totals;
 }
 
 Stream<std::vector<SalesDayMethodTotal>> SalesDao::watchSalesByDayByPaymentMethod(std::optional<DateTime> startDate,
                                                                                   std::optional<DateTime> endDate) {
-  return watchReport<std::vector<SalesDayMethodTotal>>(
-      db(), {"sales"},
-      reportQuery(createdAtRange(startDate, endDate),
-                  "SELECT DATE(created_at, 'unixepoch', 'localtime') AS d, payment_method AS pm, SUM(total) AS t "
-                  "FROM sales",
-                  " GROUP BY d, pm ORDER BY d ASC"),
-      [](const std::vector<sqlite::QueryRow>& rows) {
-        std::vector<SalesDayMethodTotal> totals;
-        for (const auto& row : rows) {
-          totals.push_back({.date = localDay(row.at("d")),
-                            .methodKey = textOrEmpty(row.at("pm")),
-                            .total = realOrZero(row.at("t"))});
-        }
-        return totals;
-      });
+  return watchRange<std::vector<SalesDayMethodTotal>>(db(), {"sales"}, startDate, endDate,
+                                                      salesByDayByPaymentMethodOn);
+}
+
+std::vector<SalesUserTotal> SalesDao::salesByTurnOn(DatabaseSession& session, std::optional<DateTime> startDate,
+                                                    std::optional<DateTime> endDate) {
+  const auto rows = reportQuery(createdAtRange(startDate, endDate, "s."),
+                                "SELECT u.name AS un, COALESCE(SUM(s.total), 0) AS t, COUNT(*) AS c FROM sales s "
+                                "INNER JOIN users u ON u.id = s.served_by_user_id",
+                                " GROUP BY u.id ORDER BY t DESC")
+                        .run(session);
+  std::vector<SalesUserTotal> totals;
+  for (const auto& row : rows) {
+    totals.push_back({.count = integerOrZero(row.at("c")),
+                      .total = realOrZero(row.at("t")),
+                      .userName = textOrEmpty(row.at("un"))});
+  }
+  return totals;
 }
 
 Stream<std::vector<SalesUserTotal>> SalesDao::watchSalesByTurn(std::optional<DateTime> startDate,
                                                                std::optional<DateTime> endDate) {
-  return watchReport<std::vector<SalesUserTotal>>(
-      db(), {"sales", "users"},
-      reportQuery(createdAtRange(startDate, endDate, "s."),
-                  "SELECT u.name AS un, COALESCE(SUM(s.total), 0) AS t, COUNT(*) AS c FROM sales s "
-                  "INNER JOIN users u ON u.id = s.served_by_user_id",
-                  " GROUP BY u.id ORDER BY t DESC"),
-      [](const std::vector<sqlite::QueryRow>& rows) {
-        std::vector<SalesUserTotal> totals;
-        for (const auto& row : rows) {
-          totals.push_back({.count = integerOrZero(row.at("c")),
-                            .total = realOrZero(row.at("t")),
-                            .userName = textOrEmpty(row.at("un"))});
-        }
-        return totals;
-      });
+  return watchRange<std::vector<SalesUserTotal>>(db(), {"sales", "users"}, startDate, endDate, salesByTurnOn);
+}
+
+std::vector<SalesWeekdayTotal> SalesDao::salesByWeekdayOn(DatabaseSession& session, std::optional<DateTime> startDate,
+                                                          std::optional<DateTime> endDate) {
+  const auto rows = reportQuery(createdAtRange(startDate, endDate),
+                                "SELECT CAST(strftime('%w', created_at, 'unixepoch', 'localtime') AS INTEGER) AS wd, "
+                                "COALESCE(SUM(total), 0) AS t, COUNT(*) AS c FROM sales",
+                                " GROUP BY wd ORDER BY wd ASC")
+                        .run(session);
+  std::vector<SalesWeekdayTotal> totals;
+  for (const auto& row : rows) {
+    const auto weekday = static_cast<int>(integerOrZero(row.at("wd")));  // 0 is Sunday
+    totals.push_back({.count = integerOrZero(row.at("c")),
+                      .total = realOrZero(row.at("t")),
+                      .weekday = weekday == 0 ? 7 : weekday});
+  }
+  return totals;
 }
 
 Stream<std::vector<SalesWeekdayTotal>> SalesDao::watchSalesByWeekday(std::optional<DateTime> startDate,
                                                                      std::optional<DateTime> endDate) {
-  return watchReport<std::vector<SalesWeekdayTotal>>(
-      db(), {"sales"},
-      reportQuery(createdAtRange(startDate, endDate),
-                  "SELECT CAST(strftime('%w', created_at, 'unixepoch', 'localtime') AS INTEGER) AS wd, "
-                  "COALESCE(SUM(total), 0) AS t, COUNT(*) AS c FROM sales",
-                  " GROUP BY wd ORDER BY wd ASC"),
-      [](const std::vector<sqlite::QueryRow>& rows) {
-        std::vector<SalesWeekdayTotal> totals;
-        for (const auto& row : rows) {
-          const auto weekday = static_cast<int>(integerOrZero(row.at("wd")));  // 0 is Sunday
-          totals.push_back({.count = integerOrZero(row.at("c")),
-                            .total = realOrZero(row.at("t")),
-                            .weekday = weekday == 0 ? 7 : weekday});
-        }
-        return totals;
-      });
+  return watchRange<std::vector<SalesWeekdayTotal>>(db(), {"sales"}, startDate, endDate, salesByWeekdayOn);
 }
 
-Stream<std::vector<DeadStockProduct>> SalesDao::watchDeadStock(std::optional<DateTime> startDate,
-                                                               std::optional<DateTime> endDate) {
+std::vector<DeadStockProduct> SalesDao::deadStockOn(DatabaseSession& session, std::optional<DateTime> startDate,
+                                                    std::optional<DateTime> endDate) {
   // Lines of deleted products carry no product id; a NULL in the NOT IN list
   // would exclude every product, so they are left out of it.
   SqlConditions sold;
@@ -271,73 +297,85 @@ Stream<std::vector<DeadStockProduct>> SalesDao::watchDeadStock(std::optional<Dat
                      "WHERE p.id NOT IN (SELECT si.product_id FROM sale_items si INNER JOIN sales s ON s.id = si.sale_id",
                      ") ORDER BY p.name ASC"),
       sold.args};
-  return watchReport<std::vector<DeadStockProduct>>(
-      db(), {"products", "sale_items", "sales"}, query, [](const std::vector<sqlite::QueryRow>& rows) {
-        std::vector<DeadStockProduct> products;
-        for (const auto& row : rows) {
-          products.push_back({.code = textOrEmpty(row.at("pc")),
-                              .name = textOrEmpty(row.at("pn")),
-                              .productId = textOrEmpty(row.at("pid")),
-                              .stock = realOrZero(row.at("ps"))});
-        }
-        return products;
-      });
+  std::vector<DeadStockProduct> products;
+  for (const auto& row : query.run(session)) {
+    products.push_back({.code = textOrEmpty(row.at("pc")),
+                        .name = textOrEmpty(row.at("pn")),
+                        .productId = textOrEmpty(row.at("pid")),
+                        .stock = realOrZero(row.at("ps"))});
+  }
+  return products;
 }
 
-Stream<std::vector<TopCustomer>> SalesDao::watchTopCustomers(std::optional<DateTime> startDate,
-                                                             std::optional<DateTime> endDate, int limit) {
+Stream<std::vector<DeadStockProduct>> SalesDao::watchDeadStock(std::optional<DateTime> startDate,
+                                                               std::optional<DateTime> endDate) {
+  return watchRange<std::vector<DeadStockProduct>>(db(), {"products", "sale_items", "sales"}, startDate, endDate,
+                                                   deadStockOn);
+}
+
+std::vector<TopCustomer> SalesDao::topCustomersOn(DatabaseSession& session, std::optional<DateTime> startDate,
+                                                  std::optional<DateTime> endDate, int limit) {
   ReportQuery query = reportQuery(createdAtRange(startDate, endDate, "s."),
                                   "SELECT s.customer_id AS cid, c.name AS cn, c.phone AS cp, SUM(s.total) AS t, "
                                   "COUNT(s.id) AS n FROM sales s INNER JOIN customers c ON c.id = s.customer_id",
                                   " GROUP BY s.customer_id, c.name, c.phone ORDER BY t DESC LIMIT ?");
   query.args.emplace_back(static_cast<std::int64_t>(limit));
-  return watchReport<std::vector<TopCustomer>>(
-      db(), {"sales", "customers"}, std::move(query), [](const std::vector<sqlite::QueryRow>& rows) {
-        std::vector<TopCustomer> customers;
-        for (const auto& row : rows) {
-          TopCustomer customer{.customerId = textOrEmpty(row.at("cid")),
-                               .name = textOrEmpty(row.at("cn")),
-                               .purchaseCount = integerOrZero(row.at("n")),
-                               .totalSpent = realOrZero(row.at("t"))};
-          if (!sqlite::isNull(row.at("cp"))) customer.phone = textOrEmpty(row.at("cp"));
-          customers.push_back(std::move(customer));
-        }
-        return customers;
-      });
+  std::vector<TopCustomer> customers;
+  for (const auto& row : query.run(session)) {
+    TopCustomer customer{.customerId = textOrEmpty(row.at("cid")),
+                         .name = textOrEmpty(row.at("cn")),
+                         .purchaseCount = integerOrZero(row.at("n")),
+                         .totalSpent = realOrZero(row.at("t"))};
+    if (!sqlite::isNull(row.at("cp"))) customer.phone = textOrEmpty(row.at("cp"));
+    customers.push_back(std::move(customer));
+  }
+  return customers;
+}
+
+Stream<std::vector<TopCustomer>> SalesDao::watchTopCustomers(std::optional<DateTime> startDate,
+                                                             std::optional<DateTime> endDate, int limit) {
+  return watchQuery<std::vector<TopCustomer>>(
+      db(), {"sales", "customers"},
+      [startDate, endDate, limit](DatabaseSession& session) { return topCustomersOn(session, startDate, endDate, limit); });
+}
+
+CustomerStats SalesDao::customerStatsOn(DatabaseSession& session, std::optional<DateTime> startDate,
+                                        std::optional<DateTime> endDate) {
+  const auto rows =
+      reportQuery(createdAtRange(startDate, endDate),
+                  "SELECT COUNT(id) AS a, COUNT(customer_id) AS b, COUNT(DISTINCT customer_id) AS d FROM sales")
+          .run(session);
+  CustomerStats stats;
+  if (rows.empty()) return stats;
+  stats.totalSales = integerOrZero(rows.front().at("a"));
+  stats.salesWithCustomer = integerOrZero(rows.front().at("b"));
+  stats.salesWithoutCustomer = stats.totalSales - stats.salesWithCustomer;
+  stats.uniqueCustomers = integerOrZero(rows.front().at("d"));
+  if (stats.totalSales >= 1) {
+    stats.assignmentRate = static_cast<double>(stats.salesWithCustomer) / static_cast<double>(stats.totalSales) * 100.0;
+  }
+  return stats;
 }
 
 Stream<CustomerStats> SalesDao::watchCustomerStats(std::optional<DateTime> startDate, std::optional<DateTime> endDate) {
-  return watchReport<CustomerStats>(
-      db(), {"sales"},
-      reportQuery(createdAtRange(startDate, endDate),
-                  "SELECT COUNT(id) AS a, COUNT(customer_id) AS b, COUNT(DISTINCT customer_id) AS d FROM sales"),
-      [](const std::vector<sqlite::QueryRow>& rows) {
-        CustomerStats stats;
-        if (rows.empty()) return stats;
-        stats.totalSales = integerOrZero(rows.front().at("a"));
-        stats.salesWithCustomer = integerOrZero(rows.front().at("b"));
-        stats.salesWithoutCustomer = stats.totalSales - stats.salesWithCustomer;
-        stats.uniqueCustomers = integerOrZero(rows.front().at("d"));
-        if (stats.totalSales >= 1) {
-          stats.assignmentRate =
-              static_cast<double>(stats.salesWithCustomer) / static_cast<double>(stats.totalSales) * 100.0;
-        }
-        return stats;
-      });
+  return watchRange<CustomerStats>(db(), {"sales"}, startDate, endDate, customerStatsOn);
+}
+
+InventoryValuation SalesDao::inventoryValuationOn(DatabaseSession& session) {
+  const auto value = [&](std::string_view sql) {
+    const auto rows = session.select(sql);
+    return rows.empty() ? 0.0 : realOrZero(rows.front().at("v"));
+  };
+  InventoryValuation valuation{
+      .ingredientsValue = value("SELECT COALESCE(SUM(stock * unitary_price_buy), 0) AS v FROM ingredients"),
+      .productsValue = value("SELECT COALESCE(SUM(stock * unitary_price_buy), 0) AS v FROM products")};
+  valuation.totalValue = valuation.productsValue + valuation.ingredientsValue;
+  return valuation;
 }
 
 Stream<InventoryValuation> SalesDao::watchInventoryValuation() {
-  return watchQuery<InventoryValuation>(db(), {"products", "ingredients"}, [](DatabaseSession& session) {
-    const auto value = [&](std::string_view sql) {
-      const auto rows = session.select(sql);
-      return rows.empty() ? 0.0 : realOrZero(rows.front().at("v"));
-    };
-    InventoryValuation valuation{
-        .ingredientsValue = value("SELECT COALESCE(SUM(stock * unitary_price_buy), 0) AS v FROM ingredients"),
-        .productsValue = value("SELECT COALESCE(SUM(stock * unitary_price_buy), 0) AS v FROM products")};
-    valuation.totalValue = valuation.productsValue + valuation.ingredientsValue;
-    return valuation;
-  });
+  return watchQuery<InventoryValuation>(db(), {"products", "ingredients"},
+                                        [](DatabaseSession& session) { return inventoryValuationOn(session); });
 }
 
 }  // namespace tarvex
