@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "data/daos/audit_logs_dao.h"
 
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
 #include <utility>
 
 #include "core/utils/uuid.h"
@@ -9,6 +12,7 @@
 #include "data/database/query_watcher.h"
 #include "data/enums/enum_support.h"
 #include "data/session/database_session.h"
+#include "data/sqlite/statement.h"
 #include "data/tables/table_writes.h"
 
 namespace tarvex {
@@ -24,10 +28,6 @@ BoundStatement logQuery(const AuditLogFilter& filter) {
   }
   conditions.args.emplace_back(static_cast<std::int64_t>(filter.limit));
   return std::move(conditions).bound("SELECT * FROM audit_logs", " ORDER BY created_at DESC LIMIT ?");
-}
-
-std::vector<AuditLog> readLogs(DatabaseSession& session, const BoundStatement& query) {
-  return rowsAs<AuditLog>(session.select(query.sql, query.args));
 }
 
 }  // namespace
@@ -80,23 +80,55 @@ Task<std::optional<AuditLog>> AuditLogsDao::getById(std::string id) {
   co_return co_await std::move(read);
 }
 
+std::vector<AuditLog> AuditLogsDao::getLogsOn(DatabaseSession& session, const AuditLogFilter& filter) {
+  const BoundStatement query = logQuery(filter);
+  return rowsAs<AuditLog>(session.select(query.sql, query.args));
+}
+
 Task<std::vector<AuditLog>> AuditLogsDao::getAllLogs(int limit) {
-  auto read = db().run({}, [query = logQuery({.limit = limit})](DatabaseSession& session) {
-    return readLogs(session, query);
-  });
+  auto read = db().run({}, [limit](DatabaseSession& session) { return getLogsOn(session, {.limit = limit}); });
   co_return co_await std::move(read);
 }
 
 Task<std::vector<AuditLog>> AuditLogsDao::getLogsByUser(std::string userId, int limit) {
-  auto read = db().run({}, [query = logQuery({.userId = std::move(userId), .limit = limit})](
-                               DatabaseSession& session) { return readLogs(session, query); });
+  auto read = db().run({}, [filter = AuditLogFilter{.userId = std::move(userId), .limit = limit}](
+                               DatabaseSession& session) { return getLogsOn(session, filter); });
   co_return co_await std::move(read);
 }
 
 Stream<std::vector<AuditLog>> AuditLogsDao::watchAllLogs(AuditLogFilter filter) {
   return watchQuery<std::vector<AuditLog>>(
-      db(), {"audit_logs"},
-      [query = logQuery(filter)](DatabaseSession& session) { return readLogs(session, query); });
+      db(), {"audit_logs"}, [filter = std::move(filter)](DatabaseSession& session) { return getLogsOn(session, filter); });
+}
+
+void AuditLogsDao::forEachNewestPageOn(DatabaseSession& session, int limit, int pageSize,
+                                       const std::function<void(const std::vector<AuditLog>&)>& onPage) {
+  if (pageSize < 1) throw std::invalid_argument("An audit page holds at least one entry");
+  if (limit < 1) return;
+  // One statement stepped a page at a time: the table has no index on
+  // created_at, so a keyset page would scan and sort the whole log again for
+  // each page. The statement is its own (not the session's cached one), so
+  // nothing that onPage does can reset it halfway.
+  sqlite::Statement statement(session.connection(),
+                              "SELECT * FROM audit_logs ORDER BY created_at DESC, id DESC LIMIT ?");
+  statement.bind(1, std::int64_t{limit});
+  std::vector<sqlite::QueryRow> rows;
+  rows.reserve(static_cast<std::size_t>(std::min(limit, pageSize)));
+  const auto handOver = [&] {
+    const std::vector<AuditLog> page = rowsAs<AuditLog>(rows);
+    rows.clear();
+    onPage(page);
+  };
+  std::shared_ptr<const sqlite::ResultColumns> columns;
+  while (statement.step()) {
+    if (!columns) columns = statement.columns();
+    std::vector<sqlite::SqlValue> values;
+    values.reserve(columns->names.size());
+    for (std::size_t i = 0; i < columns->names.size(); ++i) values.push_back(statement.columnValue(static_cast<int>(i)));
+    rows.emplace_back(columns, std::move(values));
+    if (static_cast<int>(rows.size()) == pageSize) handOver();
+  }
+  if (!rows.empty()) handOver();
 }
 
 int AuditLogsDao::deleteOldLogsOn(DatabaseSession& session, DateTime cutoff) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +55,16 @@ class AuditLogsDao : public Dao {
   Task<std::vector<AuditLog>> getLogsByUser(std::string userId, int limit);
   /// The newest matching entries; re-emitted after every change of audit_logs.
   Stream<std::vector<AuditLog>> watchAllLogs(AuditLogFilter filter = {});
+  /// The read of getAllLogs, getLogsByUser and watchAllLogs, worker-side.
+  static std::vector<AuditLog> getLogsOn(DatabaseSession& session, const AuditLogFilter& filter);
+
+  /// The newest `limit` entries (none when below 1), newest first, entries
+  /// of one created_at by id descending; handed to `onPage` `pageSize` at a
+  /// time as they are read, so a long log is never held whole as rows and
+  /// entries. For one consistent list run it inside a transaction.
+  /// @throw std::invalid_argument when `pageSize` is below 1.
+  static void forEachNewestPageOn(DatabaseSession& session, int limit, int pageSize,
+                                  const std::function<void(const std::vector<AuditLog>&)>& onPage);
 
   /// Deletes the entries created strictly before the cutoff (whole seconds); how many.
   Task<int> deleteOldLogs(DateTime cutoff);

@@ -175,46 +175,66 @@ Stream<std::vector<User>> UsersDao::watchUsers() {
   });
 }
 
-Task<std::vector<User>> UsersDao::searchByName(std::string text) {
-  auto read = db().users().selectWhere("lower(name) LIKE ? ESCAPE '\\'", {containsPattern(TextNormalizer::lowerCase(text))}, kNewestFirst);
-  co_return rowsAs<User>(co_await std::move(read));
+std::vector<User> UsersDao::searchByNameOn(DatabaseSession& session, const std::string& text) {
+  const sqlite::SqlValue args[] = {containsPattern(TextNormalizer::lowerCase(text))};
+  return rowsAs<User>(
+      session.select("SELECT * FROM users WHERE lower(name) LIKE ? ESCAPE '\\' ORDER BY created_at DESC", args));
 }
+
+Task<std::vector<User>> UsersDao::searchByName(std::string text) {
+  auto read = db().run({}, [text = std::move(text)](DatabaseSession& session) { return searchByNameOn(session, text); });
+  co_return co_await std::move(read);
+}
+
+bool UsersDao::hasAdminOn(DatabaseSession& session) { return hasAdministrator(session); }
 
 Task<bool> UsersDao::hasAdmin() {
-  auto read = db().customSelect("SELECT EXISTS(SELECT 1 FROM users WHERE role = ?)",
-                                {std::string(enumName(UserRole::admin))});
-  const auto rows = co_await std::move(read);
-  co_return std::get<std::int64_t>(rows.at(0).at(0)) != 0;
+  auto read = db().run({}, hasAdminOn);
+  co_return co_await std::move(read);
 }
 
+bool UsersDao::hasUsersOn(DatabaseSession& session) { return !session.select("SELECT 1 FROM users LIMIT 1").empty(); }
+
 Task<bool> UsersDao::hasUsers() {
-  auto read = db().customSelect("SELECT COUNT(*) FROM users");
-  const auto rows = co_await std::move(read);
-  co_return std::get<std::int64_t>(rows.at(0).at(0)) > 0;
+  auto read = db().run({}, hasUsersOn);
+  co_return co_await std::move(read);
+}
+
+std::vector<Permission> UsersDao::getModulesForUserOn(DatabaseSession& session, const std::string& userId) {
+  return permissionsOf(session, userId);
 }
 
 Task<std::vector<Permission>> UsersDao::getModulesForUser(std::string userId) {
   auto read = db().run({}, [userId = std::move(userId)](DatabaseSession& session) {
-    return permissionsOf(session, userId);
+    return getModulesForUserOn(session, userId);
   });
   co_return co_await std::move(read);
 }
 
+std::vector<Area> UsersDao::getAreasForUserOn(DatabaseSession& session, const std::string& userId) {
+  const sqlite::SqlValue args[] = {userId};
+  return rowsAs<Area>(session.select(
+      "SELECT a.* FROM areas a INNER JOIN user_areas ua ON ua.area_id = a.id WHERE ua.user_id = ?", args));
+}
+
 Task<std::vector<Area>> UsersDao::getAreasForUser(std::string userId) {
-  auto read = db().customSelect(
-      "SELECT a.* FROM areas a INNER JOIN user_areas ua ON ua.area_id = a.id WHERE ua.user_id = ?",
-      {std::move(userId)});
-  const auto rows = co_await std::move(read);
-  co_return rowsAs<Area>(rows);
+  auto read = db().run({}, [userId = std::move(userId)](DatabaseSession& session) {
+    return getAreasForUserOn(session, userId);
+  });
+  co_return co_await std::move(read);
+}
+
+std::vector<UserWithModules> UsersDao::getUsersWithModulesOn(DatabaseSession& session) {
+  return usersWithModules(session);
 }
 
 Task<std::vector<UserWithModules>> UsersDao::getUsersWithModules() {
-  auto read = db().run({}, usersWithModules);
+  auto read = db().run({}, getUsersWithModulesOn);
   co_return co_await std::move(read);
 }
 
 Stream<std::vector<UserWithModules>> UsersDao::watchUsersWithModules() {
-  return watchQuery<std::vector<UserWithModules>>(db(), {"users", "permissions"}, usersWithModules);
+  return watchQuery<std::vector<UserWithModules>>(db(), {"users", "permissions"}, getUsersWithModulesOn);
 }
 
 std::optional<UserWithModules> UsersDao::selectUserWithModules(DatabaseSession& session, const std::string& userId) {

@@ -45,16 +45,23 @@ class UsersDao : public Dao {
   /// Users whose lower-cased name contains the lower-cased text ("%" and "_"
   /// only themselves; the database folds ASCII letters only), newest first.
   Task<std::vector<User>> searchByName(std::string text);
+  static std::vector<User> searchByNameOn(DatabaseSession& session, const std::string& text);
   /// True when some user has the role admin.
   Task<bool> hasAdmin();
+  static bool hasAdminOn(DatabaseSession& session);
   Task<bool> hasUsers();
+  static bool hasUsersOn(DatabaseSession& session);
 
   /// The user's permission rows, unsorted.
   Task<std::vector<Permission>> getModulesForUser(std::string userId);
+  static std::vector<Permission> getModulesForUserOn(DatabaseSession& session, const std::string& userId);
   /// The areas linked to the user, unsorted.
   Task<std::vector<Area>> getAreasForUser(std::string userId);
+  static std::vector<Area> getAreasForUserOn(DatabaseSession& session, const std::string& userId);
   /// Every user once, newest first, each with its modules (none: an empty list).
   Task<std::vector<UserWithModules>> getUsersWithModules();
+  /// The read of getUsersWithModules and watchUsersWithModules, worker-side.
+  static std::vector<UserWithModules> getUsersWithModulesOn(DatabaseSession& session);
   /// The same list, re-emitted after every committed change of users or permissions.
   Stream<std::vector<UserWithModules>> watchUsersWithModules();
   Task<std::optional<UserWithModules>> getUserWithModules(std::string userId);

@@ -182,13 +182,17 @@ Task<int> WorkingTurnsDao::updateWorkingTurnSales(std::string turnId, double amo
   co_return co_await std::move(update);
 }
 
+std::optional<WorkingTurn> WorkingTurnsDao::getOpenWorkingTurnOn(DatabaseSession& session) {
+  return openTurnQuery(session);
+}
+
 Task<std::optional<WorkingTurn>> WorkingTurnsDao::getOpenWorkingTurn() {
-  auto read = db().run({}, openTurnQuery);
+  auto read = db().run({}, getOpenWorkingTurnOn);
   co_return co_await std::move(read);
 }
 
 Stream<std::optional<WorkingTurn>> WorkingTurnsDao::watchOpenWorkingTurn() {
-  return watchQuery<std::optional<WorkingTurn>>(db(), {"working_turns"}, openTurnQuery);
+  return watchQuery<std::optional<WorkingTurn>>(db(), {"working_turns"}, getOpenWorkingTurnOn);
 }
 
 Task<std::optional<WorkingTurn>> WorkingTurnsDao::getWorkingTurnById(std::string id) {
@@ -196,16 +200,21 @@ Task<std::optional<WorkingTurn>> WorkingTurnsDao::getWorkingTurnById(std::string
   co_return co_await std::move(read);
 }
 
+std::vector<WorkingTurnWithUser> WorkingTurnsDao::getWorkingTurnsOn(DatabaseSession& session,
+                                                                   const WorkingTurnFilter& filter) {
+  return readTurnList(session, turnListQuery(filter));
+}
+
 Stream<std::vector<WorkingTurnWithUser>> WorkingTurnsDao::watchWorkingTurns(WorkingTurnFilter filter) {
   return watchQuery<std::vector<WorkingTurnWithUser>>(
       db(), {"working_turns", "users"},
-      [query = turnListQuery(filter)](DatabaseSession& session) { return readTurnList(session, query); });
+      [filter = std::move(filter)](DatabaseSession& session) { return getWorkingTurnsOn(session, filter); });
 }
 
 Task<std::vector<WorkingTurnWithUser>> WorkingTurnsDao::getWorkingTurns(std::optional<DateTime> startDate,
                                                                         std::optional<DateTime> endDate) {
-  auto read = db().run({}, [query = turnListQuery({.startDate = startDate, .endDate = endDate})](
-                               DatabaseSession& session) { return readTurnList(session, query); });
+  auto read = db().run({}, [filter = WorkingTurnFilter{.startDate = startDate, .endDate = endDate}](
+                               DatabaseSession& session) { return getWorkingTurnsOn(session, filter); });
   co_return co_await std::move(read);
 }
 

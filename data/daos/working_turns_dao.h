@@ -71,6 +71,8 @@ class WorkingTurnsDao : public Dao {
   /// The open turn. @throw std::runtime_error when more than one is open.
   Task<std::optional<WorkingTurn>> getOpenWorkingTurn();
   Stream<std::optional<WorkingTurn>> watchOpenWorkingTurn();
+  /// The read of getOpenWorkingTurn and watchOpenWorkingTurn, worker-side.
+  static std::optional<WorkingTurn> getOpenWorkingTurnOn(DatabaseSession& session);
   Task<std::optional<WorkingTurn>> getWorkingTurnById(std::string id);
 
   /// Turns with their openers (inner join: a turn without its opener row is
@@ -78,6 +80,9 @@ class WorkingTurnsDao : public Dao {
   Stream<std::vector<WorkingTurnWithUser>> watchWorkingTurns(WorkingTurnFilter filter = {});
   Task<std::vector<WorkingTurnWithUser>> getWorkingTurns(std::optional<DateTime> startDate = std::nullopt,
                                                          std::optional<DateTime> endDate = std::nullopt);
+  /// The read of watchWorkingTurns and getWorkingTurns, worker-side.
+  static std::vector<WorkingTurnWithUser> getWorkingTurnsOn(DatabaseSession& session,
+                                                            const WorkingTurnFilter& filter);
 
   /// Stores another terminal's turn as it is: insert when missing, else write
   /// the given columns (absent ones keep their values, created_at included).

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/errors/unsupported_operation.h"
+#include "data/daos/audit_logs_dao.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/steps/settings.h"
 #include "data/enums/enum_support.h"
@@ -596,9 +597,15 @@ Json getAllData(DatabaseSession& session, bool includeImages, bool includeUserCr
   data["productIngredients"] =
       arrayOf(rows<ProductIngredient>(session, "SELECT * FROM product_ingredients"), productIngredientToJson);
   data["userAreas"] = arrayOf(rows<UserArea>(session, "SELECT * FROM user_areas"), userAreaToJson);
-  data["auditLogs"] = arrayOf(
-      rows<AuditLog>(session, "SELECT * FROM audit_logs ORDER BY created_at DESC LIMIT ?", {std::int64_t{kAuditLogLimit}}),
-      auditLogToJson);
+  {
+    // The log can be long: read and written out a page at a time.
+    constexpr int kPageSize = 1000;
+    Json logs = Json::array();
+    AuditLogsDao::forEachNewestPageOn(session, kAuditLogLimit, kPageSize, [&](const std::vector<AuditLog>& page) {
+      for (const AuditLog& entry : page) logs.push_back(auditLogToJson(entry));
+    });
+    data["auditLogs"] = std::move(logs);
+  }
   data["exchangeRates"] = arrayOf(
       rows<ExchangeRate>(session, "SELECT * FROM exchange_rates ORDER BY created_at DESC, rowid DESC"),
       exchangeRateToJson);

@@ -2,11 +2,14 @@
 // The audit log: appending, reading back, the filtered newest-first lists and pruning by age.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "data/daos/audit_logs_dao.h"
+#include "data/session/database_session.h"
 #include "data/database/app_database.h"
 #include "data/database/database_fixture.h"
 #include "data/tables/users.h"
@@ -88,6 +91,40 @@ TEST_F(AuditLogsDaoTest, ListsAreNewestFirstAndCutAtTheirLimit) {
   EXPECT_EQ(idsOf(runUntilComplete(logs().getAllLogs(2))), (Ids{"e104", "e103"}));
   EXPECT_EQ(idsOf(runUntilComplete(logs().getLogsByUser("bruno", 3))), (Ids{"e103", "e101", "e99"}));
   EXPECT_EQ(watched({.limit = 0}), Ids{});
+}
+
+TEST_F(AuditLogsDaoTest, PagedNewestReadCrossesPagesInsideOneSecond) {
+  // Seven entries, five of them in one second, inserted out of id order.
+  const DateTime second = localTime(2024, 3, 1, 9, 0);
+  for (const char* id : {"c", "a", "e", "b", "d"}) entry(id, AuditAction::update, "product", second);
+  entry("older", AuditAction::update, "product", localTime(2024, 3, 1, 8, 0));
+  entry("newer", AuditAction::update, "product", localTime(2024, 3, 1, 10, 0));
+  const Ids all{"newer", "e", "d", "c", "b", "a", "older"};
+
+  struct Read {
+    Ids ids;
+    std::vector<std::size_t> pageSizes;
+  };
+  const auto paged = [&](int limit, int pageSize) {
+    return runUntilComplete(db->run({}, [limit, pageSize](DatabaseSession& session) {
+      Read read;
+      AuditLogsDao::forEachNewestPageOn(session, limit, pageSize, [&](const std::vector<AuditLog>& page) {
+        read.pageSizes.push_back(page.size());
+        for (const AuditLog& entry : page) read.ids.push_back(entry.id);
+      });
+      return read;
+    }));
+  };
+  for (const int pageSize : {1, 2, 3, 7, 1000}) {
+    for (const int limit : {0, 1, 4, 7, 100}) {
+      const Read read = paged(limit, pageSize);
+      const Ids expected(all.begin(), all.begin() + std::min<std::size_t>(limit, all.size()));
+      EXPECT_EQ(read.ids, expected) << "page " << pageSize << ", limit " << limit;
+      for (const std::size_t size : read.pageSizes) EXPECT_LE(size, static_cast<std::size_t>(pageSize));
+    }
+  }
+  EXPECT_EQ(paged(7, 3).pageSizes, (std::vector<std::size_t>{3, 3, 1}));
+  EXPECT_THROW(paged(7, 0), std::invalid_argument);
 }
 
 TEST_F(AuditLogsDaoTest, TheWatchedListAppliesEachGivenFilter) {
