@@ -24,14 +24,16 @@ void normalizeCode(IngredientsCompanion& values) {
 }  // namespace
 
 Stream<std::vector<Ingredient>> IngredientsDao::watchAll() {
-  return watchQuery<std::vector<Ingredient>>(db(), {"ingredients"}, [](DatabaseSession& session) {
-    return rowsAs<Ingredient>(session.select("SELECT * FROM ingredients ORDER BY created_at DESC"));
-  });
+  return watchQuery<std::vector<Ingredient>>(db(), {"ingredients"}, getAllOn);
 }
 
 Task<std::vector<Ingredient>> IngredientsDao::getAll() {
-  auto read = db().ingredients().selectWhere({}, {}, kNewestFirst);
-  co_return rowsAs<Ingredient>(co_await std::move(read));
+  auto read = db().run({}, getAllOn);
+  co_return co_await std::move(read);
+}
+
+std::vector<Ingredient> IngredientsDao::getAllOn(DatabaseSession& session) {
+  return rowsAs<Ingredient>(session.select(std::string("SELECT * FROM ingredients ORDER BY ") + kNewestFirst));
 }
 
 Task<std::vector<Ingredient>> IngredientsDao::filterByName(std::string text) {
@@ -41,8 +43,13 @@ Task<std::vector<Ingredient>> IngredientsDao::filterByName(std::string text) {
 }
 
 Task<std::optional<Ingredient>> IngredientsDao::getById(std::string id) {
-  auto read = selectById(db().ingredients(), std::move(id));
+  auto read = db().run({}, [id = std::move(id)](DatabaseSession& session) { return getByIdOn(session, id); });
   co_return co_await std::move(read);
+}
+
+std::optional<Ingredient> IngredientsDao::getByIdOn(DatabaseSession& session, const std::string& id) {
+  const sqlite::SqlValue key[] = {id};
+  return singleRowAs<Ingredient>(session.select("SELECT * FROM ingredients WHERE id = ?", key));
 }
 
 Task<std::optional<Ingredient>> IngredientsDao::getByCode(std::string code) {

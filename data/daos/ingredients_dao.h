@@ -37,6 +37,10 @@ class IngredientsDao : public Dao {
   Task<std::optional<Ingredient>> getById(std::string id);
   /// The ingredient with exactly that code.
   Task<std::optional<Ingredient>> getByCode(std::string code);
+  /// getAll's and getById's worker-side forms, for a job that reads among
+  /// statements of its own (the sync server's live queries).
+  static std::vector<Ingredient> getAllOn(DatabaseSession& session);
+  static std::optional<Ingredient> getByIdOn(DatabaseSession& session, const std::string& id);
 
   /// Inserts the ingredient (its given id, else a new one); the id.
   Task<std::string> createIngredient(IngredientsCompanion values);

@@ -172,53 +172,72 @@ Task<std::optional<MermaWithMovement>> MermasDao::getMermaWithMovement(std::stri
 }
 
 Task<std::vector<Merma>> MermasDao::getAllMermas() {
-  auto read = db().mermas().selectWhere({}, {}, "created_at DESC, id DESC");
-  co_return rowsAs<Merma>(co_await std::move(read));
+  auto read = db().run({}, getAllMermasOn);
+  co_return co_await std::move(read);
+}
+
+std::vector<Merma> MermasDao::getAllMermasOn(DatabaseSession& session) {
+  return rowsAs<Merma>(session.select("SELECT * FROM mermas ORDER BY created_at DESC, id DESC"));
 }
 
 Stream<std::vector<Merma>> MermasDao::watchAllMermas(MermaFilter filter) {
-  return watchQuery<std::vector<Merma>>(db(), {"mermas"}, [query = mermaListQuery(filter)](DatabaseSession& session) {
-    return rowsAs<Merma>(session.select(query.sql, query.args));
+  return watchQuery<std::vector<Merma>>(db(), {"mermas"}, [filter = std::move(filter)](DatabaseSession& session) {
+    return watchAllMermasOn(session, filter);
   });
+}
+
+std::vector<Merma> MermasDao::watchAllMermasOn(DatabaseSession& session, const MermaFilter& filter) {
+  const BoundStatement query = mermaListQuery(filter);
+  return rowsAs<Merma>(session.select(query.sql, query.args));
 }
 
 Stream<std::vector<MermaReasonTotal>> MermasDao::watchMermasByReason(std::optional<DateTime> startDate,
                                                                      std::optional<DateTime> endDate) {
-  BoundStatement query = createdAtRange(startDate, endDate)
-                             .bound("SELECT reason AS r, COALESCE(SUM(quantity), 0) AS t, COUNT(*) AS c FROM mermas",
-                                    " GROUP BY r ORDER BY t DESC");
-  return watchQuery<std::vector<MermaReasonTotal>>(
-      db(), {"mermas"}, [query = std::move(query)](DatabaseSession& session) {
-        std::vector<MermaReasonTotal> totals;
-        for (const auto& row : session.select(query.sql, query.args)) {
-          const sqlite::SqlValue& name = row.at("r");
-          const sqlite::SqlValue& count = row.at("c");
-          totals.push_back(MermaReasonTotal{
-              .count = sqlite::isNull(count) ? 0 : std::get<std::int64_t>(count),
-              .reason = sqlite::isNull(name) ? MermaReason::other : mermaReasonFromDbValue(std::get<std::string>(name)),
-              .total = realOrZero(row.at("t"))});
-        }
-        return totals;
-      });
+  return watchQuery<std::vector<MermaReasonTotal>>(db(), {"mermas"}, [startDate, endDate](DatabaseSession& session) {
+    return watchMermasByReasonOn(session, startDate, endDate);
+  });
+}
+
+std::vector<MermaReasonTotal> MermasDao::watchMermasByReasonOn(DatabaseSession& session,
+                                                               std::optional<DateTime> startDate,
+                                                               std::optional<DateTime> endDate) {
+  const BoundStatement query =
+      createdAtRange(startDate, endDate)
+          .bound("SELECT reason AS r, COALESCE(SUM(quantity), 0) AS t, COUNT(*) AS c FROM mermas",
+                 " GROUP BY r ORDER BY t DESC");
+  std::vector<MermaReasonTotal> totals;
+  for (const auto& row : session.select(query.sql, query.args)) {
+    const sqlite::SqlValue& name = row.at("r");
+    const sqlite::SqlValue& count = row.at("c");
+    totals.push_back(MermaReasonTotal{
+        .count = sqlite::isNull(count) ? 0 : std::get<std::int64_t>(count),
+        .reason = sqlite::isNull(name) ? MermaReason::other : mermaReasonFromDbValue(std::get<std::string>(name)),
+        .total = realOrZero(row.at("t"))});
+  }
+  return totals;
 }
 
 Stream<std::vector<MermaDayTotal>> MermasDao::watchMermasByDay(std::optional<DateTime> startDate,
                                                                std::optional<DateTime> endDate) {
-  BoundStatement query = createdAtRange(startDate, endDate)
-                             .bound("SELECT DATE(created_at, 'unixepoch', 'localtime') AS d, "
-                                    "COALESCE(SUM(quantity), 0) AS t FROM mermas",
-                                    " GROUP BY d ORDER BY d ASC");
-  return watchQuery<std::vector<MermaDayTotal>>(
-      db(), {"mermas"}, [query = std::move(query)](DatabaseSession& session) {
-        std::vector<MermaDayTotal> totals;
-        for (const auto& row : session.select(query.sql, query.args)) {
-          const sqlite::SqlValue& day = row.at("d");
-          totals.push_back(MermaDayTotal{
-              .date = sqlite::isNull(day) ? DateTime::now() : DateTime::parse(std::get<std::string>(day)),
-              .total = realOrZero(row.at("t"))});
-        }
-        return totals;
-      });
+  return watchQuery<std::vector<MermaDayTotal>>(db(), {"mermas"}, [startDate, endDate](DatabaseSession& session) {
+    return watchMermasByDayOn(session, startDate, endDate);
+  });
+}
+
+std::vector<MermaDayTotal> MermasDao::watchMermasByDayOn(DatabaseSession& session, std::optional<DateTime> startDate,
+                                                         std::optional<DateTime> endDate) {
+  const BoundStatement query = createdAtRange(startDate, endDate)
+                                   .bound("SELECT DATE(created_at, 'unixepoch', 'localtime') AS d, "
+                                          "COALESCE(SUM(quantity), 0) AS t FROM mermas",
+                                          " GROUP BY d ORDER BY d ASC");
+  std::vector<MermaDayTotal> totals;
+  for (const auto& row : session.select(query.sql, query.args)) {
+    const sqlite::SqlValue& day = row.at("d");
+    totals.push_back(MermaDayTotal{
+        .date = sqlite::isNull(day) ? DateTime::now() : DateTime::parse(std::get<std::string>(day)),
+        .total = realOrZero(row.at("t"))});
+  }
+  return totals;
 }
 
 }  // namespace tarvex

@@ -113,6 +113,17 @@ class MermasDao : public Dao {
   /// Summed quantity per local calendar day, oldest day first.
   Stream<std::vector<MermaDayTotal>> watchMermasByDay(std::optional<DateTime> startDate = std::nullopt,
                                                       std::optional<DateTime> endDate = std::nullopt);
+
+  /// The reads' worker-side forms, for a job that reads among statements of
+  /// its own (the sync server's live queries); each watch…On is one value of
+  /// its watch.
+  static std::vector<Merma> getAllMermasOn(DatabaseSession& session);
+  static std::vector<Merma> watchAllMermasOn(DatabaseSession& session, const MermaFilter& filter);
+  static std::vector<MermaReasonTotal> watchMermasByReasonOn(DatabaseSession& session,
+                                                             std::optional<DateTime> startDate,
+                                                             std::optional<DateTime> endDate);
+  static std::vector<MermaDayTotal> watchMermasByDayOn(DatabaseSession& session, std::optional<DateTime> startDate,
+                                                       std::optional<DateTime> endDate);
 };
 
 }  // namespace tarvex

@@ -4,10 +4,24 @@
 #include <utility>
 
 #include "data/daos/catalog_dao_steps.h"
+#include "data/session/database_session.h"
 
 namespace tarvex {
 
 template class CatalogDao<ProductCategoriesTable>;
+
+Stream<std::vector<ProductCategory>> ProductCategoriesDao::watchAllCategories() {
+  return watchQuery<std::vector<ProductCategory>>(db(), {"product_categories"}, getAllCategoriesOn);
+}
+
+Task<std::vector<ProductCategory>> ProductCategoriesDao::getAllCategories() {
+  auto read = db().run({}, getAllCategoriesOn);
+  co_return co_await std::move(read);
+}
+
+std::vector<ProductCategory> ProductCategoriesDao::getAllCategoriesOn(DatabaseSession& session) {
+  return rowsAs<ProductCategory>(session.select("SELECT * FROM product_categories ORDER BY " + std::string(kListOrder)));
+}
 
 int ProductCategoriesDao::deleteCategoryOn(DatabaseSession& session, const std::string& id) {
   const sqlite::SqlValue args[] = {id};

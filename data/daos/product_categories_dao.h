@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,11 +22,14 @@ extern template class CatalogDao<ProductCategoriesTable>;
 /// validation errors pass through unchanged.
 class ProductCategoriesDao : public CatalogDao<ProductCategoriesTable> {
  public:
-  explicit ProductCategoriesDao(AppDatabase& database) : CatalogDao(database, "name ASC") {}
+  explicit ProductCategoriesDao(AppDatabase& database) : CatalogDao(database, kListOrder) {}
 
   /// All categories, by name.
-  Stream<std::vector<ProductCategory>> watchAllCategories() { return watchAllRows(); }
-  Task<std::vector<ProductCategory>> getAllCategories() { return getAllRows(); }
+  Stream<std::vector<ProductCategory>> watchAllCategories();
+  Task<std::vector<ProductCategory>> getAllCategories();
+  /// getAllCategories' worker-side form, for a job that reads among
+  /// statements of its own (the sync server's live queries).
+  static std::vector<ProductCategory> getAllCategoriesOn(DatabaseSession& session);
   Task<std::optional<ProductCategory>> getCategoryById(std::string id) { return getRowById(std::move(id)); }
 
   /// Inserts the category (its given id, else a new one); the id.
@@ -41,6 +45,9 @@ class ProductCategoriesDao : public CatalogDao<ProductCategoriesTable> {
   /// deleteCategory's worker-side form, for a job that deletes among writes of
   /// its own (inside its transaction); it notes both tables.
   static int deleteCategoryOn(DatabaseSession& session, const std::string& id);
+
+ private:
+  static constexpr std::string_view kListOrder = "name ASC";
 };
 
 }  // namespace tarvex

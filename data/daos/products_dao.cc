@@ -19,8 +19,6 @@
 namespace tarvex {
 namespace {
 
-constexpr const char* kNewestFirst = "created_at DESC";
-
 void normalizeCode(ProductsCompanion& values) {
   if (values.code.present()) values.code = normalizeOptionalCode(values.code.value());
 }
@@ -28,46 +26,61 @@ void normalizeCode(ProductsCompanion& values) {
 }  // namespace
 
 Stream<std::vector<Product>> ProductsDao::watchAllProducts() {
-  return watchQuery<std::vector<Product>>(db(), {"products"}, [](DatabaseSession& session) {
-    return rowsAs<Product>(session.select("SELECT * FROM products ORDER BY created_at DESC"));
-  });
+  return watchQuery<std::vector<Product>>(db(), {"products"}, getAllProductsOn);
 }
 
 Stream<std::vector<ProductWithRecipe>> ProductsDao::watchProducts() {
-  const std::string sql = "SELECT " + prefixedColumns(productsTableInfo(), "p") + ", " +
-                          prefixedColumns(productIngredientsTableInfo(), "pi") + ", " +
-                          prefixedColumns(ingredientsTableInfo(), "i") +
-                          " FROM products p LEFT OUTER JOIN product_ingredients pi ON pi.product_id = p.id"
-                          " LEFT OUTER JOIN ingredients i ON i.id = pi.ingredient_id ORDER BY p.created_at DESC";
-  return watchQuery<std::vector<ProductWithRecipe>>(
-      db(), {"products", "product_ingredients", "ingredients"}, [sql](DatabaseSession& session) {
-        std::vector<ProductWithRecipe> products;
-        std::map<std::string, std::size_t> indexById;
-        for (const auto& row : session.select(sql)) {
-          const std::string id = std::get<std::string>(row.at("p.id"));
-          auto [entry, added] = indexById.try_emplace(id, products.size());
-          if (added) products.push_back({Product::fromRow(row, "p"), {}});
-          if (sqlite::isNull(row.at("pi.product_id")) || sqlite::isNull(row.at("i.id"))) continue;
-          products[entry->second].ingredients.emplace_back(Ingredient::fromRow(row, "i"),
-                                                           ProductIngredient::fromRow(row, "pi").quantity);
-        }
-        return products;
-      });
+  return watchQuery<std::vector<ProductWithRecipe>>(db(), {"products", "product_ingredients", "ingredients"},
+                                                    watchProductsOn);
+}
+
+std::vector<ProductWithRecipe> ProductsDao::watchProductsOn(DatabaseSession& session) {
+  static const std::string sql = "SELECT " + prefixedColumns(productsTableInfo(), "p") + ", " +
+                                 prefixedColumns(productIngredientsTableInfo(), "pi") + ", " +
+                                 prefixedColumns(ingredientsTableInfo(), "i") +
+                                 " FROM products p LEFT OUTER JOIN product_ingredients pi ON pi.product_id = p.id"
+                                 " LEFT OUTER JOIN ingredients i ON i.id = pi.ingredient_id ORDER BY p.created_at DESC";
+  std::vector<ProductWithRecipe> products;
+  std::map<std::string, std::size_t> indexById;
+  for (const auto& row : session.select(sql)) {
+    const std::string id = std::get<std::string>(row.at("p.id"));
+    auto [entry, added] = indexById.try_emplace(id, products.size());
+    if (added) products.push_back({Product::fromRow(row, "p"), {}});
+    if (sqlite::isNull(row.at("pi.product_id")) || sqlite::isNull(row.at("i.id"))) continue;
+    products[entry->second].ingredients.emplace_back(Ingredient::fromRow(row, "i"),
+                                                     ProductIngredient::fromRow(row, "pi").quantity);
+  }
+  return products;
 }
 
 Task<std::vector<Product>> ProductsDao::getAllProducts() {
-  auto read = db().products().selectWhere({}, {}, kNewestFirst);
-  co_return rowsAs<Product>(co_await std::move(read));
+  auto read = db().run({}, getAllProductsOn);
+  co_return co_await std::move(read);
+}
+
+std::vector<Product> ProductsDao::getAllProductsOn(DatabaseSession& session) {
+  return rowsAs<Product>(session.select("SELECT * FROM products ORDER BY created_at DESC"));
 }
 
 Task<std::vector<Product>> ProductsDao::filterByName(std::string text) {
-  auto read = db().products().selectWhere("lower(name) LIKE ? ESCAPE '\\'", {containsPattern(TextNormalizer::lowerCase(text))}, kNewestFirst);
-  co_return rowsAs<Product>(co_await std::move(read));
+  auto read = db().run({}, [text = std::move(text)](DatabaseSession& session) { return filterByNameOn(session, text); });
+  co_return co_await std::move(read);
+}
+
+std::vector<Product> ProductsDao::filterByNameOn(DatabaseSession& session, const std::string& text) {
+  const sqlite::SqlValue args[] = {containsPattern(TextNormalizer::lowerCase(text))};
+  return rowsAs<Product>(
+      session.select("SELECT * FROM products WHERE lower(name) LIKE ? ESCAPE '\\' ORDER BY created_at DESC", args));
 }
 
 Task<std::optional<Product>> ProductsDao::getProductById(std::string id) {
-  auto read = db().products().selectWhere("id = ?", {std::move(id)});
-  co_return singleRowAs<Product>(co_await std::move(read));
+  auto read = db().run({}, [id = std::move(id)](DatabaseSession& session) { return getProductByIdOn(session, id); });
+  co_return co_await std::move(read);
+}
+
+std::optional<Product> ProductsDao::getProductByIdOn(DatabaseSession& session, const std::string& id) {
+  const sqlite::SqlValue key[] = {id};
+  return singleRowAs<Product>(session.select("SELECT * FROM products WHERE id = ?", key));
 }
 
 Task<std::optional<Product>> ProductsDao::getProductByCode(std::string code) {
@@ -134,9 +147,14 @@ Task<std::optional<Refusal>> ProductsDao::getProductInUseReason(std::string id) 
 
 Task<std::vector<ProductIngredient>> ProductsDao::getIngredientsForProduct(std::string productId) {
   auto read = db().run({}, [productId = std::move(productId)](DatabaseSession& session) {
-    return recipeOf(session, productId);
+    return getIngredientsForProductOn(session, productId);
   });
   co_return co_await std::move(read);
+}
+
+std::vector<ProductIngredient> ProductsDao::getIngredientsForProductOn(DatabaseSession& session,
+                                                                       const std::string& productId) {
+  return recipeOf(session, productId);
 }
 
 Task<std::int64_t> ProductsDao::addIngredientToProduct(std::string productId, std::string ingredientId,

@@ -47,6 +47,13 @@ class ProductsDao : public Dao {
   Stream<std::vector<ProductWithRecipe>> watchProducts();
   Task<std::optional<Product>> getProductById(std::string id);
   Task<std::optional<Product>> getProductByCode(std::string code);
+  /// The reads' worker-side forms, for a job that reads among statements of
+  /// its own (the sync server's live queries); watchProductsOn is one value of
+  /// watchProducts.
+  static std::vector<Product> getAllProductsOn(DatabaseSession& session);
+  static std::vector<Product> filterByNameOn(DatabaseSession& session, const std::string& text);
+  static std::vector<ProductWithRecipe> watchProductsOn(DatabaseSession& session);
+  static std::optional<Product> getProductByIdOn(DatabaseSession& session, const std::string& id);
 
   /// Inserts the product (its given id, else a new one); the id.
   Task<std::string> createProduct(ProductsCompanion values);
@@ -70,6 +77,8 @@ class ProductsDao : public Dao {
 
   /// The product's recipe rows, in the database's order.
   Task<std::vector<ProductIngredient>> getIngredientsForProduct(std::string productId);
+  static std::vector<ProductIngredient> getIngredientsForProductOn(DatabaseSession& session,
+                                                                   const std::string& productId);
   Task<std::int64_t> addIngredientToProduct(std::string productId, std::string ingredientId, double quantity);
   Task<int> updateIngredientQuantity(std::string productId, std::string ingredientId, double quantity);
   Task<int> removeIngredientFromProduct(std::string productId, std::string ingredientId);

@@ -75,15 +75,23 @@ BoundStatement purchaseListQuery(const PurchaseFilter& filter) {
 }  // namespace
 
 Stream<std::vector<Purchase>> PurchasesDao::watchAllPurchases(PurchaseFilter filter) {
-  return watchQuery<std::vector<Purchase>>(db(), {"purchases"},
-                                           [query = purchaseListQuery(filter)](DatabaseSession& session) {
-                                             return rowsAs<Purchase>(session.select(query.sql, query.args));
-                                           });
+  return watchQuery<std::vector<Purchase>>(db(), {"purchases"}, [filter = std::move(filter)](DatabaseSession& session) {
+    return watchAllPurchasesOn(session, filter);
+  });
+}
+
+std::vector<Purchase> PurchasesDao::watchAllPurchasesOn(DatabaseSession& session, const PurchaseFilter& filter) {
+  const BoundStatement query = purchaseListQuery(filter);
+  return rowsAs<Purchase>(session.select(query.sql, query.args));
 }
 
 Task<std::vector<Purchase>> PurchasesDao::getAllPurchases() {
-  auto read = db().purchases().selectWhere({}, {}, "created_at DESC");
-  co_return rowsAs<Purchase>(co_await std::move(read));
+  auto read = db().run({}, getAllPurchasesOn);
+  co_return co_await std::move(read);
+}
+
+std::vector<Purchase> PurchasesDao::getAllPurchasesOn(DatabaseSession& session) {
+  return rowsAs<Purchase>(session.select("SELECT * FROM purchases ORDER BY created_at DESC"));
 }
 
 Task<std::optional<Purchase>> PurchasesDao::getPurchaseById(std::string id) {
@@ -92,18 +100,29 @@ Task<std::optional<Purchase>> PurchasesDao::getPurchaseById(std::string id) {
 }
 
 Task<std::optional<PurchaseWithItems>> PurchasesDao::getPurchaseWithItems(std::string purchaseId) {
-  auto read = db().run({}, [id = std::move(purchaseId)](DatabaseSession& session) -> std::optional<PurchaseWithItems> {
-    const sqlite::SqlValue args[] = {id};
-    auto purchase = singleRowAs<Purchase>(session.select("SELECT * FROM purchases WHERE id = ?", args));
-    if (!purchase) return std::nullopt;
-    return PurchaseWithItems{std::move(*purchase), linesOf(session, id)};
+  auto read = db().run({}, [id = std::move(purchaseId)](DatabaseSession& session) {
+    return getPurchaseWithItemsOn(session, id);
   });
   co_return co_await std::move(read);
 }
 
+std::optional<PurchaseWithItems> PurchasesDao::getPurchaseWithItemsOn(DatabaseSession& session,
+                                                                     const std::string& purchaseId) {
+  const sqlite::SqlValue args[] = {purchaseId};
+  auto purchase = singleRowAs<Purchase>(session.select("SELECT * FROM purchases WHERE id = ?", args));
+  if (!purchase) return std::nullopt;
+  return PurchaseWithItems{std::move(*purchase), linesOf(session, purchaseId)};
+}
+
 Task<std::vector<PurchaseItem>> PurchasesDao::getPurchaseItems(std::string purchaseId) {
-  auto read = db().purchaseItems().selectWhere("purchase_id = ?", {std::move(purchaseId)});
-  co_return rowsAs<PurchaseItem>(co_await std::move(read));
+  auto read = db().run({}, [id = std::move(purchaseId)](DatabaseSession& session) {
+    return getPurchaseItemsOn(session, id);
+  });
+  co_return co_await std::move(read);
+}
+
+std::vector<PurchaseItem> PurchasesDao::getPurchaseItemsOn(DatabaseSession& session, const std::string& purchaseId) {
+  return linesOf(session, purchaseId);
 }
 
 Task<std::vector<PurchaseItem>> PurchasesDao::getAllPurchaseItems() {

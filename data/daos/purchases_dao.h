@@ -67,6 +67,14 @@ class PurchasesDao : public Dao {
   Task<std::vector<PurchaseItem>> getPurchaseItems(std::string purchaseId);
   /// Every line of every purchase.
   Task<std::vector<PurchaseItem>> getAllPurchaseItems();
+  /// The reads' worker-side forms, for a job that reads among statements of
+  /// its own (the sync server's live queries); watchAllPurchasesOn is one
+  /// value of watchAllPurchases.
+  static std::vector<Purchase> watchAllPurchasesOn(DatabaseSession& session, const PurchaseFilter& filter);
+  static std::vector<Purchase> getAllPurchasesOn(DatabaseSession& session);
+  static std::optional<PurchaseWithItems> getPurchaseWithItemsOn(DatabaseSession& session,
+                                                                 const std::string& purchaseId);
+  static std::vector<PurchaseItem> getPurchaseItemsOn(DatabaseSession& session, const std::string& purchaseId);
 
   /// Records a purchase with a new id and total = sum of quantity x price:
   /// each line is stored, adds its quantity to its target's stock and sets the

@@ -85,14 +85,23 @@ Task<void> StockMovementsDao::upsertMovement(StockMovementsCompanion values) {
 
 Stream<std::vector<StockMovement>> StockMovementsDao::watchAllMovements(StockMovementFilter filter) {
   return watchQuery<std::vector<StockMovement>>(
-      db(), {"stock_movements"}, [query = movementListQuery(filter)](DatabaseSession& session) {
-        return rowsAs<StockMovement>(session.select(query.sql, query.args));
-      });
+      db(), {"stock_movements"},
+      [filter = std::move(filter)](DatabaseSession& session) { return watchAllMovementsOn(session, filter); });
+}
+
+std::vector<StockMovement> StockMovementsDao::watchAllMovementsOn(DatabaseSession& session,
+                                                                  const StockMovementFilter& filter) {
+  const BoundStatement query = movementListQuery(filter);
+  return rowsAs<StockMovement>(session.select(query.sql, query.args));
 }
 
 Task<std::vector<StockMovement>> StockMovementsDao::getAllMovements() {
-  auto read = db().stockMovements().selectWhere();
-  co_return rowsAs<StockMovement>(co_await std::move(read));
+  auto read = db().run({}, getAllMovementsOn);
+  co_return co_await std::move(read);
+}
+
+std::vector<StockMovement> StockMovementsDao::getAllMovementsOn(DatabaseSession& session) {
+  return rowsAs<StockMovement>(session.select("SELECT * FROM stock_movements"));
 }
 
 Task<std::optional<StockMovement>> StockMovementsDao::getMovementById(std::string id) {

@@ -77,6 +77,11 @@ class StockMovementsDao : public Dao {
   /// Every movement, in the database's order.
   Task<std::vector<StockMovement>> getAllMovements();
   Task<std::optional<StockMovement>> getMovementById(std::string id);
+  /// The reads' worker-side forms, for a job that reads among statements of
+  /// its own (the sync server's live queries); watchAllMovementsOn is one
+  /// value of watchAllMovements.
+  static std::vector<StockMovement> watchAllMovementsOn(DatabaseSession& session, const StockMovementFilter& filter);
+  static std::vector<StockMovement> getAllMovementsOn(DatabaseSession& session);
 };
 
 }  // namespace tarvex

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,11 +21,14 @@ extern template class CatalogDao<SuppliersTable>;
 /// `AppDatabase::suppliersDao()`.
 class SuppliersDao : public CatalogDao<SuppliersTable> {
  public:
-  explicit SuppliersDao(AppDatabase& database) : CatalogDao(database, "created_at DESC") {}
+  explicit SuppliersDao(AppDatabase& database) : CatalogDao(database, kListOrder) {}
 
   /// All suppliers, newest first.
-  Stream<std::vector<Supplier>> watchAllSuppliers() { return watchAllRows(); }
-  Task<std::vector<Supplier>> getAllSuppliers() { return getAllRows(); }
+  Stream<std::vector<Supplier>> watchAllSuppliers();
+  Task<std::vector<Supplier>> getAllSuppliers();
+  /// getAllSuppliers' worker-side form, for a job that reads among statements
+  /// of its own (the sync server's live queries).
+  static std::vector<Supplier> getAllSuppliersOn(DatabaseSession& session);
   Task<std::optional<Supplier>> getSupplierById(std::string id) { return getRowById(std::move(id)); }
 
   /// Inserts the supplier (its given id, else a new one); the id.
@@ -36,6 +40,9 @@ class SuppliersDao : public CatalogDao<SuppliersTable> {
   Task<bool> updateSupplier(SuppliersCompanion values) { return updateRow(std::move(values), "updateSupplier"); }
   /// Deletes the supplier; the rows deleted.
   Task<int> deleteSupplier(std::string id) { return deleteRowById(std::move(id)); }
+
+ private:
+  static constexpr std::string_view kListOrder = "created_at DESC";
 };
 
 }  // namespace tarvex

@@ -1,72 +1,65 @@
 // SPDX-License-Identifier: MIT
 // Live queries of products, ingredients, recipes and product categories.
-#include "core/utils/text_normalizer.h"
-#include "data/daos/dao_rows.h"
-#include "data/daos/steps/product_stock.h"
-#include "data/daos/steps/sql_conditions.h"
-#include "data/session/database_session.h"
-#include "network/server/database_operations.h"
+#include "data/daos/ingredients_dao.h"
+#include "data/daos/product_categories_dao.h"
+#include "data/daos/products_dao.h"
 #include "network/server/entity_serializers.h"
 #include "network/server/query_catalogue.h"
 #include "network/server/query_params.h"
+#include "network/server/query_rows.h"
 
 namespace tarvex::query_catalogue {
 namespace {
 
-Json productRows(const std::vector<Product>& products, bool activeOnly = false) {
+Json productJson(const Product& product) { return productToJson(product, false); }
+Json ingredientJson(const Ingredient& ingredient) { return ingredientToJson(ingredient, false); }
+
+Json productsAll(DatabaseSession& session, const Json&) {
+  return query_rows::listOf(ProductsDao::getAllProductsOn(session), productJson);
+}
+
+Json activeProducts(DatabaseSession& session, const Json&) {
   Json rows = Json::array();
-  for (const Product& product : products)
-    if (!activeOnly || product.active) rows.push_back(productToJson(product, false));
+  for (const Product& product : ProductsDao::getAllProductsOn(session))
+    if (product.active) rows.push_back(productJson(product));
   return rows;
 }
-
-std::vector<Product> allProducts(DatabaseSession& session) {
-  return rowsAs<Product>(session.select("SELECT * FROM products ORDER BY created_at DESC"));
-}
-
-Json lookup(DatabaseSession& session, EntityType type, const Json& params) {
-  Json rows = Json::array();
-  if (auto row = database_operations::fetchEntityJson(session, type, query_params::text(params, "id"), false))
-    rows.push_back(std::move(*row));
-  return rows;
-}
-
-Json productsAll(DatabaseSession& session, const Json&) { return productRows(allProducts(session)); }
-
-Json activeProducts(DatabaseSession& session, const Json&) { return productRows(allProducts(session), true); }
 
 Json productsByName(DatabaseSession& session, const Json& params) {
-  const std::vector<sqlite::SqlValue> args{containsPattern(TextNormalizer::lowerCase(query_params::text(params, "query")))};
-  return productRows(rowsAs<Product>(
-      session.select("SELECT * FROM products WHERE lower(name) LIKE ? ESCAPE '\\' ORDER BY created_at DESC", args)));
+  return query_rows::listOf(ProductsDao::filterByNameOn(session, query_params::text(params, "query")), productJson);
 }
 
-Json productStock(DatabaseSession& session, const Json& params) { return lookup(session, EntityType::product, params); }
+Json productStock(DatabaseSession& session, const Json& params) {
+  return query_rows::lookupOf(ProductsDao::getProductByIdOn(session, query_params::text(params, "id")), productJson);
+}
+
+Json productsWithRecipes(DatabaseSession& session, const Json&) {
+  return query_rows::listOf(ProductsDao::watchProductsOn(session), [](const ProductWithRecipe& entry) {
+    Json row = productJson(entry.product);
+    Json& ingredients = row["ingredients"] = Json::array();
+    for (const auto& [ingredient, quantity] : entry.ingredients)
+      ingredients.push_back(Json{{"ingredient", ingredientJson(ingredient)}, {"quantity", quantity}});
+    return row;
+  });
+}
 
 Json recipeLines(DatabaseSession& session, const Json& params) {
-  Json rows = Json::array();
-  for (const ProductIngredient& line : recipeOf(session, query_params::text(params, "productId")))
-    rows.push_back(productIngredientToJson(line));
-  return rows;
+  return query_rows::listOf(
+      ProductsDao::getIngredientsForProductOn(session, query_params::text(params, "productId")),
+      productIngredientToJson);
 }
 
 Json ingredientsAll(DatabaseSession& session, const Json&) {
-  Json rows = Json::array();
-  for (const Ingredient& row : rowsAs<Ingredient>(session.select("SELECT * FROM ingredients ORDER BY created_at DESC")))
-    rows.push_back(ingredientToJson(row, false));
-  return rows;
+  return query_rows::listOf(IngredientsDao::getAllOn(session), ingredientJson);
 }
 
 Json ingredientStock(DatabaseSession& session, const Json& params) {
-  return lookup(session, EntityType::ingredient, params);
+  return query_rows::lookupOf(IngredientsDao::getByIdOn(session, query_params::text(params, "id")), ingredientJson);
 }
 
 Json productCategoriesAll(DatabaseSession& session, const Json&) {
-  Json rows = Json::array();
-  for (const ProductCategory& row :
-       rowsAs<ProductCategory>(session.select("SELECT * FROM product_categories ORDER BY name ASC")))
-    rows.push_back(expenseCategoryToJson(row));
-  return rows;
+  return query_rows::listOf(ProductCategoriesDao::getAllCategoriesOn(session),
+                            [](const ProductCategory& category) { return expenseCategoryToJson(category); });
 }
 
 }  // namespace
@@ -79,6 +72,7 @@ const std::vector<CatalogueQuery>& productQueries() {
       {{"getActiveProducts:product"}, activeProducts, {product}},
       {{"watchActiveProducts:product"}, activeProducts, {product}},
       {{"isStockNonNegative:product"}, productStock, {product}},
+      {{"watchProducts:product"}, productsWithRecipes, {product, ingredient, productIngredient}},
       {{"getIngredientsForProduct:product"}, recipeLines, {product, productIngredient}},
       {{"productIngredients.byProduct"}, recipeLines, {productIngredient, product, ingredient}},
       {{"ingredients.all", "watchAll:ingredient"}, ingredientsAll, {ingredient}},

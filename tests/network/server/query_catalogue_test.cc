@@ -3,6 +3,10 @@
 // catalogue's entries, and the entity types that re-run each.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <utility>
+#include <vector>
+
 #include "data/tables/users.h"
 #include "network/server/query_catalogue.h"
 #include "server_database_fixture.h"
@@ -93,6 +97,38 @@ TEST_F(QueryCatalogueTest, RecipeLinesAndActiveProducts) {
   EXPECT_EQ(names(query("watchActiveProducts:product")), (Json{"Cola"}));
 }
 
+TEST_F(QueryCatalogueTest, ProductsWithTheirRecipesIngredientsAndCategories) {
+  exec("INSERT INTO products (id, name, created_at) VALUES ('p1', 'Cola', 1), ('p2', 'Agua', 2)");
+  exec("INSERT INTO ingredients (id, name, unitary_price_buy, stock, stock_min, unit, created_at) VALUES "
+       "('i1', 'Gas', 0, 0, 0, 'g', 1), ('i2', 'Jarabe', 0, 0, 0, 'ml', 2)");
+  exec("INSERT INTO product_ingredients (product_id, ingredient_id, quantity) VALUES ('p1', 'i1', 2), ('p1', 'i2', 0.5)");
+
+  const Json rows = query("watchProducts:product");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(names(rows), (Json{"Agua", "Cola"}));
+  EXPECT_EQ(rows[0]["ingredients"], Json::array());
+  Json cola = rows[1];
+  ASSERT_EQ(cola["ingredients"].size(), 2u);
+  const Json gas = query("getById:ingredient", Json{{"id", "i1"}})[0];
+  EXPECT_FALSE(gas.contains("images"));
+  EXPECT_EQ(cola["ingredients"][0], (Json{{"ingredient", gas}, {"quantity", 2.0}}));
+  EXPECT_EQ(cola["ingredients"][1]["ingredient"]["name"], "Jarabe");
+  EXPECT_EQ(cola["ingredients"][1]["quantity"], 0.5);
+  EXPECT_EQ(std::prev(cola.end()).key(), "ingredients");  // after every key of the product
+  cola.erase("ingredients");
+  EXPECT_EQ(cola, query("getById:product", Json{{"id", "p1"}})[0]);
+
+  EXPECT_EQ(query("isStockNonNegative:ingredient", Json{{"id", "i1"}}), Json::array({gas}));
+  EXPECT_EQ(query("isStockNonNegative:ingredient"), Json::array());
+  EXPECT_EQ(names(query("ingredients.all")), (Json{"Jarabe", "Gas"}));
+
+  exec("INSERT INTO product_categories (id, name) VALUES ('c1', 'Zumos'), ('c2', 'Bebidas')");
+  const Json categories = query("productCategories.all");
+  EXPECT_EQ(names(categories), (Json{"Bebidas", "Zumos"}));
+  EXPECT_EQ(query("watchAll:productCategory"), categories);
+  EXPECT_EQ(categories[0]["id"], "c2");
+}
+
 TEST(QueryDependencies, EachQueryRerunsOnItsListedTypes) {
   using enum EntityType;
   EXPECT_EQ(queryDependencies("products.all"), (std::vector{product, area}));
@@ -102,6 +138,24 @@ TEST(QueryDependencies, EachQueryRerunsOnItsListedTypes) {
   EXPECT_EQ(queryDependencies("getById:purchase"), (std::vector{purchase, purchaseItem, product}));
   EXPECT_EQ(queryDependencies("filterByName:customer"), (std::vector{customer}));
   EXPECT_TRUE(queryDependencies("nothing").empty());
+}
+
+TEST(QueryDependencies, ProductIngredientAndCategoryQueries) {
+  using enum EntityType;
+  const std::vector<std::pair<const char*, std::vector<EntityType>>> table = {
+      {"getActiveProducts:product", {product}},
+      {"watchActiveProducts:product", {product}},
+      {"isStockNonNegative:product", {product}},
+      {"watchProducts:product", {product, ingredient, productIngredient}},
+      {"getIngredientsForProduct:product", {product, productIngredient}},
+      {"ingredients.all", {ingredient}},
+      {"watchAll:ingredient", {ingredient}},
+      {"filterByName:ingredient", {ingredient}},
+      {"isStockNonNegative:ingredient", {ingredient}},
+      {"productCategories.all", {productCategory}},
+      {"watchAll:productCategory", {productCategory}},
+  };
+  for (const auto& [name, types] : table) EXPECT_EQ(queryDependencies(name), types) << name;
 }
 
 }  // namespace
