@@ -5,6 +5,7 @@
 
 #include "core/utils/text_normalizer.h"
 #include "data/daos/dao_rows.h"
+#include "data/daos/suppliers_dao.h"
 #include "data/daos/steps/single_row.h"
 #include "data/daos/steps/sql_conditions.h"
 #include "data/session/database_session.h"
@@ -108,7 +109,7 @@ std::optional<Json> byName(DatabaseSession& session, std::string_view entityName
     // Compared here, so that names lower-case as a whole, accents included.
     const std::string wanted = TextNormalizer::lowerCase(query);
     Json out = Json::array();
-    for (const Supplier& row : rowsAs<Supplier>(session.select("SELECT * FROM suppliers ORDER BY created_at DESC"))) {
+    for (const Supplier& row : SuppliersDao::getAllSuppliersOn(session)) {
       if (TextNormalizer::lowerCase(row.name).find(wanted) == std::string::npos) continue;
       out.push_back(supplierToJson(row));
       if (out.size() >= static_cast<std::size_t>(kNameFilterLimit)) break;
