@@ -6,10 +6,20 @@
 #include "core/utils/uuid.h"
 #include "data/daos/catalog_dao_steps.h"
 #include "data/daos/dao_rows.h"
+#include "data/daos/steps/whole_table_reads.h"
 
 namespace tarvex {
 
 template class CatalogDao<CurrenciesTable>;
+
+Task<std::vector<Currency>> CurrenciesDao::getAllCurrencies() {
+  auto read = db().run({}, [](DatabaseSession& session) { return getAllCurrenciesOn(session); });
+  co_return co_await std::move(read);
+}
+
+std::vector<Currency> CurrenciesDao::getAllCurrenciesOn(DatabaseSession& session) {
+  return allRowsOn<Currency>(session, currenciesTableInfo(), {});
+}
 
 Task<std::optional<Currency>> CurrenciesDao::getCurrencyByCode(std::string code) {
   auto read = db().currencies().selectWhere("code = ?", {std::move(code)});

@@ -6,18 +6,33 @@
 #include "core/utils/text_normalizer.h"
 #include "data/daos/catalog_dao_steps.h"
 #include "data/daos/steps/sql_conditions.h"
+#include "data/daos/steps/whole_table_reads.h"
 
 namespace tarvex {
-namespace {
-
-constexpr const char* kNewestFirst = "created_at DESC";
-
-}  // namespace
 
 template class CatalogDao<CustomersTable>;
 
+Task<std::vector<Customer>> CustomersDao::getAllCustomers() {
+  auto read = db().run({}, [](DatabaseSession& session) { return getAllCustomersOn(session); });
+  co_return co_await std::move(read);
+}
+
+Task<std::optional<Customer>> CustomersDao::getCustomerById(std::string id) {
+  auto read = db().run({}, [id = std::move(id)](DatabaseSession& session) { return getCustomerByIdOn(session, id); });
+  co_return co_await std::move(read);
+}
+
+std::vector<Customer> CustomersDao::getAllCustomersOn(DatabaseSession& session) {
+  return allRowsOn<Customer>(session, customersTableInfo(), kListOrder);
+}
+
+std::optional<Customer> CustomersDao::getCustomerByIdOn(DatabaseSession& session, const std::string& id) {
+  return rowByIdOn<Customer>(session, customersTableInfo(), id);
+}
+
 Task<std::vector<Customer>> CustomersDao::filterByName(std::string text) {
-  auto read = db().customers().selectWhere("lower(name) LIKE ? ESCAPE '\\'", {containsPattern(TextNormalizer::lowerCase(text))}, kNewestFirst);
+  auto read = db().customers().selectWhere("lower(name) LIKE ? ESCAPE '\\'",
+                                           {containsPattern(TextNormalizer::lowerCase(text))}, std::string(kListOrder));
   co_return rowsAs<Customer>(co_await std::move(read));
 }
 

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,18 +14,26 @@
 
 namespace tarvex {
 
+class DatabaseSession;
+
 extern template class CatalogDao<CustomersTable>;
 
 /// @brief The customers. Deleting one leaves their sales without a customer
 /// (the reference does). Reached as `AppDatabase::customersDao()`.
 class CustomersDao : public CatalogDao<CustomersTable> {
  public:
-  explicit CustomersDao(AppDatabase& database) : CatalogDao(database, "created_at DESC") {}
+  /// The lists' order: newest first.
+  static constexpr std::string_view kListOrder = "created_at DESC";
+
+  explicit CustomersDao(AppDatabase& database) : CatalogDao(database, kListOrder) {}
 
   /// All customers, newest first.
   Stream<std::vector<Customer>> watchAllCustomers() { return watchAllRows(); }
-  Task<std::vector<Customer>> getAllCustomers() { return getAllRows(); }
-  Task<std::optional<Customer>> getCustomerById(std::string id) { return getRowById(std::move(id)); }
+  Task<std::vector<Customer>> getAllCustomers();
+  Task<std::optional<Customer>> getCustomerById(std::string id);
+  /// The two reads' worker-side forms.
+  static std::vector<Customer> getAllCustomersOn(DatabaseSession& session);
+  static std::optional<Customer> getCustomerByIdOn(DatabaseSession& session, const std::string& id);
   /// Customers whose name contains the text, newest first. The text is
   /// lower-cased here and the name by the database, which lowers only ASCII
   /// letters; "%" and "_" in the text are only themselves.

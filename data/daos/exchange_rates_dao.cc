@@ -5,18 +5,19 @@
 
 #include "data/daos/dao_rows.h"
 #include "data/database/query_watcher.h"
+#include "data/session/database_session.h"
 
 namespace tarvex {
 namespace {
 
 // The row id breaks ties between rates of the same second: the later insert is newer.
-constexpr const char* kNewestFirst = "created_at DESC, rowid DESC";
+constexpr const char* kNewestFirst = " ORDER BY created_at DESC, rowid DESC";
 
 }  // namespace
 
 Task<std::vector<ExchangeRate>> ExchangeRatesDao::getAllExchangeRates() {
-  auto read = db().exchangeRates().selectWhere({}, {}, kNewestFirst);
-  co_return rowsAs<ExchangeRate>(co_await std::move(read));
+  auto read = db().run({}, [](DatabaseSession& session) { return getAllExchangeRatesOn(session); });
+  co_return co_await std::move(read);
 }
 
 Task<std::optional<ExchangeRate>> ExchangeRatesDao::getExchangeRateById(std::string id) {
@@ -25,17 +26,33 @@ Task<std::optional<ExchangeRate>> ExchangeRatesDao::getExchangeRateById(std::str
 }
 
 Task<std::optional<ExchangeRate>> ExchangeRatesDao::getLatestRateForCurrency(std::string currencyId) {
-  auto read = db().exchangeRates().selectWhere("currency_id = ?", {std::move(currencyId)}, kNewestFirst, 1);
-  co_return singleRowAs<ExchangeRate>(co_await std::move(read));
+  auto read = db().run({}, [currencyId = std::move(currencyId)](DatabaseSession& session) {
+    return getLatestRateForCurrencyOn(session, currencyId);
+  });
+  co_return co_await std::move(read);
 }
 
 Stream<std::vector<ExchangeRate>> ExchangeRatesDao::watchByCurrency(std::string currencyId) {
   return watchQuery<std::vector<ExchangeRate>>(
-      db(), {"exchange_rates"}, [currencyId = std::move(currencyId)](DatabaseSession& session) {
-        const sqlite::SqlValue args[] = {currencyId};
-        return rowsAs<ExchangeRate>(session.select(
-            "SELECT * FROM exchange_rates WHERE currency_id = ? ORDER BY created_at DESC, rowid DESC", args));
-      });
+      db(), {"exchange_rates"},
+      [currencyId = std::move(currencyId)](DatabaseSession& session) { return ratesOfCurrencyOn(session, currencyId); });
+}
+
+std::vector<ExchangeRate> ExchangeRatesDao::getAllExchangeRatesOn(DatabaseSession& session) {
+  return rowsAs<ExchangeRate>(session.select(std::string("SELECT * FROM exchange_rates") + kNewestFirst));
+}
+
+std::optional<ExchangeRate> ExchangeRatesDao::getLatestRateForCurrencyOn(DatabaseSession& session,
+                                                                         const std::string& currencyId) {
+  const sqlite::SqlValue args[] = {currencyId};
+  return singleRowAs<ExchangeRate>(session.select(
+      std::string("SELECT * FROM exchange_rates WHERE currency_id = ?") + kNewestFirst + " LIMIT 1", args));
+}
+
+std::vector<ExchangeRate> ExchangeRatesDao::ratesOfCurrencyOn(DatabaseSession& session, const std::string& currencyId) {
+  const sqlite::SqlValue args[] = {currencyId};
+  return rowsAs<ExchangeRate>(
+      session.select(std::string("SELECT * FROM exchange_rates WHERE currency_id = ?") + kNewestFirst, args));
 }
 
 Task<std::string> ExchangeRatesDao::createExchangeRate(ExchangeRatesCompanion values) {

@@ -12,6 +12,8 @@
 
 namespace tarvex {
 
+class DatabaseSession;
+
 /// @brief The history of exchange rates of each currency. Rates are never
 /// edited, only added and deleted. Reached as `AppDatabase::exchangeRatesDao()`.
 ///
@@ -29,6 +31,10 @@ class ExchangeRatesDao : public Dao {
   Task<std::optional<ExchangeRate>> getLatestRateForCurrency(std::string currencyId);
   /// The currency's rates, newest first, watched.
   Stream<std::vector<ExchangeRate>> watchByCurrency(std::string currencyId);
+  /// The reads' worker-side forms (ratesOfCurrencyOn is one evaluation of watchByCurrency).
+  static std::vector<ExchangeRate> getAllExchangeRatesOn(DatabaseSession& session);
+  static std::optional<ExchangeRate> getLatestRateForCurrencyOn(DatabaseSession& session, const std::string& currencyId);
+  static std::vector<ExchangeRate> ratesOfCurrencyOn(DatabaseSession& session, const std::string& currencyId);
 
   /// Inserts the rate (its given id, else a new one); the id.
   Task<std::string> createExchangeRate(ExchangeRatesCompanion values);

@@ -2,9 +2,19 @@
 #include "data/daos/expense_categories_dao.h"
 
 #include "data/daos/catalog_dao_steps.h"
+#include "data/daos/steps/whole_table_reads.h"
 
 namespace tarvex {
 
 template class CatalogDao<ExpenseCategoriesTable>;
+
+Task<std::vector<ExpenseCategory>> ExpenseCategoriesDao::getAllCategories() {
+  auto read = db().run({}, [](DatabaseSession& session) { return getAllCategoriesOn(session); });
+  co_return co_await std::move(read);
+}
+
+std::vector<ExpenseCategory> ExpenseCategoriesDao::getAllCategoriesOn(DatabaseSession& session) {
+  return allRowsOn<ExpenseCategory>(session, expenseCategoriesTableInfo(), kListOrder);
+}
 
 }  // namespace tarvex

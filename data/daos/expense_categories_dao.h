@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,8 @@
 
 namespace tarvex {
 
+class DatabaseSession;
+
 extern template class CatalogDao<ExpenseCategoriesTable>;
 
 /// @brief The expense categories. Expenses name their category by text, so a
@@ -21,11 +24,16 @@ extern template class CatalogDao<ExpenseCategoriesTable>;
 /// A name already taken fails with the database's UNIQUE error.
 class ExpenseCategoriesDao : public CatalogDao<ExpenseCategoriesTable> {
  public:
-  explicit ExpenseCategoriesDao(AppDatabase& database) : CatalogDao(database, "name ASC") {}
+  /// The lists' order: by name.
+  static constexpr std::string_view kListOrder = "name ASC";
+
+  explicit ExpenseCategoriesDao(AppDatabase& database) : CatalogDao(database, kListOrder) {}
 
   /// All categories, by name.
   Stream<std::vector<ExpenseCategory>> watchAllCategories() { return watchAllRows(); }
-  Task<std::vector<ExpenseCategory>> getAllCategories() { return getAllRows(); }
+  Task<std::vector<ExpenseCategory>> getAllCategories();
+  /// getAllCategories' worker-side form.
+  static std::vector<ExpenseCategory> getAllCategoriesOn(DatabaseSession& session);
   Task<std::optional<ExpenseCategory>> getCategoryById(std::string id) { return getRowById(std::move(id)); }
 
   /// Inserts the category (its given id, else a new one); the id.

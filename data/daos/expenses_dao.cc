@@ -15,6 +15,8 @@ namespace tarvex {
 namespace {
 
 constexpr const char* kNewestFirst = "created_at DESC";
+// What the category report shows for a row that has no category.
+constexpr const char* kNoCategory = "N/A";
 
 BoundStatement expenseListQuery(const ExpenseFilter& filter) {
   SqlConditions conditions = createdAtRange(filter.startDate, filter.endDate);
@@ -24,7 +26,7 @@ BoundStatement expenseListQuery(const ExpenseFilter& filter) {
     const std::string pattern = containsPattern(*filter.searchQuery);
     conditions.add("(description LIKE ? ESCAPE '\\' OR category LIKE ? ESCAPE '\\')", {pattern, pattern});
   }
-  return std::move(conditions).bound("SELECT * FROM expenses", " ORDER BY created_at DESC");
+  return std::move(conditions).bound("SELECT * FROM expenses", std::string(" ORDER BY ") + kNewestFirst);
 }
 
 BoundStatement reportQuery(const std::string& head, const std::optional<DateTime>& startDate,
@@ -80,20 +82,35 @@ Task<std::optional<Expense>> ExpensesDao::getExpenseById(std::string id) {
 }
 
 Task<std::vector<Expense>> ExpensesDao::getAllExpenses() {
-  auto read = db().expenses().selectWhere({}, {}, kNewestFirst);
-  co_return rowsAs<Expense>(co_await std::move(read));
+  auto read = db().run({}, [](DatabaseSession& session) { return getAllExpensesOn(session); });
+  co_return co_await std::move(read);
 }
 
 Task<std::vector<Expense>> ExpensesDao::getExpensesByDateRange(DateTime start, DateTime end) {
-  auto read = db().expenses().selectWhere("created_at BETWEEN ? AND ?",
-                                          {start.secondsSinceEpoch(), end.secondsSinceEpoch()}, kNewestFirst);
-  co_return rowsAs<Expense>(co_await std::move(read));
+  auto read =
+      db().run({}, [start, end](DatabaseSession& session) { return getExpensesByDateRangeOn(session, start, end); });
+  co_return co_await std::move(read);
 }
 
 Stream<std::vector<Expense>> ExpensesDao::watchAllExpenses(ExpenseFilter filter) {
-  return watchQuery<std::vector<Expense>>(db(), {"expenses"}, [query = expenseListQuery(filter)](DatabaseSession& session) {
-    return rowsAs<Expense>(session.select(query.sql, query.args));
+  return watchQuery<std::vector<Expense>>(db(), {"expenses"}, [filter = std::move(filter)](DatabaseSession& session) {
+    return filteredExpensesOn(session, filter);
   });
+}
+
+std::vector<Expense> ExpensesDao::getAllExpensesOn(DatabaseSession& session) {
+  return rowsAs<Expense>(session.select(std::string("SELECT * FROM expenses ORDER BY ") + kNewestFirst));
+}
+
+std::vector<Expense> ExpensesDao::getExpensesByDateRangeOn(DatabaseSession& session, DateTime start, DateTime end) {
+  const sqlite::SqlValue args[] = {start.secondsSinceEpoch(), end.secondsSinceEpoch()};
+  return rowsAs<Expense>(session.select(
+      std::string("SELECT * FROM expenses WHERE created_at BETWEEN ? AND ? ORDER BY ") + kNewestFirst, args));
+}
+
+std::vector<Expense> ExpensesDao::filteredExpensesOn(DatabaseSession& session, const ExpenseFilter& filter) {
+  const BoundStatement query = expenseListQuery(filter);
+  return rowsAs<Expense>(session.select(query.sql, query.args));
 }
 
 Task<double> ExpensesDao::getTotalExpensesByDateRange(DateTime start, DateTime end) {
@@ -110,32 +127,44 @@ double ExpensesDao::totalExpensesOn(DatabaseSession& session, DateTime start, Da
 
 Stream<std::vector<ExpenseCategoryTotal>> ExpensesDao::watchExpensesByCategory(std::optional<DateTime> startDate,
                                                                                std::optional<DateTime> endDate) {
+  return watchQuery<std::vector<ExpenseCategoryTotal>>(
+      db(), {"expenses"},
+      [startDate, endDate](DatabaseSession& session) { return expensesByCategoryOn(session, startDate, endDate); });
+}
+
+std::vector<ExpenseCategoryTotal> ExpensesDao::expensesByCategoryOn(DatabaseSession& session,
+                                                                    const std::optional<DateTime>& startDate,
+                                                                    const std::optional<DateTime>& endDate) {
   const BoundStatement query =
       reportQuery("SELECT category AS cat, COALESCE(SUM(amount), 0) AS t, COUNT(*) AS c FROM expenses", startDate,
                   endDate, " GROUP BY cat ORDER BY t DESC");
-  return watchQuery<std::vector<ExpenseCategoryTotal>>(db(), {"expenses"}, [query](DatabaseSession& session) {
-    std::vector<ExpenseCategoryTotal> totals;
-    for (const auto& row : session.select(query.sql, query.args)) {
-      totals.push_back({std::get<std::string>(row.at("cat")), std::get<std::int64_t>(row.at("c")),
-                        realCell(row, "t")});
-    }
-    return totals;
-  });
+  std::vector<ExpenseCategoryTotal> totals;
+  for (const auto& row : session.select(query.sql, query.args)) {
+    const ColumnReader cells(row, {}, "expenses");
+    totals.push_back({cells.text("cat").value_or(kNoCategory), cells.integer("c").value_or(0), realCell(row, "t")});
+  }
+  return totals;
 }
 
 Stream<std::vector<ExpenseDayTotal>> ExpensesDao::watchExpensesByDay(std::optional<DateTime> startDate,
                                                                      std::optional<DateTime> endDate) {
+  return watchQuery<std::vector<ExpenseDayTotal>>(
+      db(), {"expenses"},
+      [startDate, endDate](DatabaseSession& session) { return expensesByDayOn(session, startDate, endDate); });
+}
+
+std::vector<ExpenseDayTotal> ExpensesDao::expensesByDayOn(DatabaseSession& session,
+                                                          const std::optional<DateTime>& startDate,
+                                                          const std::optional<DateTime>& endDate) {
   const BoundStatement query =
       reportQuery("SELECT DATE(created_at, 'unixepoch', 'localtime') AS d, COALESCE(SUM(amount), 0) AS t FROM expenses",
                   startDate, endDate, " GROUP BY d ORDER BY d ASC");
-  return watchQuery<std::vector<ExpenseDayTotal>>(db(), {"expenses"}, [query](DatabaseSession& session) {
-    std::vector<ExpenseDayTotal> totals;
-    for (const auto& row : session.select(query.sql, query.args)) {
-      // The day text of the local calendar, read back as that day's local midnight.
-      totals.push_back({DateTime::parse(std::get<std::string>(row.at("d"))), realCell(row, "t")});
-    }
-    return totals;
-  });
+  std::vector<ExpenseDayTotal> totals;
+  for (const auto& row : session.select(query.sql, query.args)) {
+    // The day text of the local calendar, read back as that day's local midnight.
+    totals.push_back({DateTime::parse(std::get<std::string>(row.at("d"))), realCell(row, "t")});
+  }
+  return totals;
 }
 
 }  // namespace tarvex

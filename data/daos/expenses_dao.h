@@ -52,16 +52,27 @@ class ExpensesDao : public Dao {
   /// created_at from start to end, both inclusive.
   Task<std::vector<Expense>> getExpensesByDateRange(DateTime start, DateTime end);
   Stream<std::vector<Expense>> watchAllExpenses(ExpenseFilter filter = {});
+  /// The list reads' worker-side forms (filteredExpensesOn is one evaluation of watchAllExpenses).
+  static std::vector<Expense> getAllExpensesOn(DatabaseSession& session);
+  static std::vector<Expense> getExpensesByDateRangeOn(DatabaseSession& session, DateTime start, DateTime end);
+  static std::vector<Expense> filteredExpensesOn(DatabaseSession& session, const ExpenseFilter& filter);
 
   /// The summed amount from start to end, both inclusive; 0 without expenses.
   Task<double> getTotalExpensesByDateRange(DateTime start, DateTime end);
   static double totalExpensesOn(DatabaseSession& session, DateTime start, DateTime end);
-  /// Totals per category, highest first; each date bound optional.
+  /// Totals per category, highest first; each date bound optional. A row
+  /// without a category counts under "N/A".
   Stream<std::vector<ExpenseCategoryTotal>> watchExpensesByCategory(std::optional<DateTime> startDate = std::nullopt,
                                                                     std::optional<DateTime> endDate = std::nullopt);
   /// Totals per local day, oldest first; days without expenses are absent.
   Stream<std::vector<ExpenseDayTotal>> watchExpensesByDay(std::optional<DateTime> startDate = std::nullopt,
                                                           std::optional<DateTime> endDate = std::nullopt);
+  /// One evaluation of each report, worker-side.
+  static std::vector<ExpenseCategoryTotal> expensesByCategoryOn(DatabaseSession& session,
+                                                                const std::optional<DateTime>& startDate,
+                                                                const std::optional<DateTime>& endDate);
+  static std::vector<ExpenseDayTotal> expensesByDayOn(DatabaseSession& session, const std::optional<DateTime>& startDate,
+                                                      const std::optional<DateTime>& endDate);
 
   // Worker-side steps, for another DAO that books or removes an expense inside
   // its own transaction job (a payroll payment). Each runs on the worker.

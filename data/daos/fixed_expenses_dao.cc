@@ -7,6 +7,7 @@
 #include "data/daos/catalog_dao_steps.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/steps/sql_conditions.h"
+#include "data/daos/steps/whole_table_reads.h"
 
 namespace tarvex {
 namespace {
@@ -19,7 +20,8 @@ BoundStatement listQuery(const FixedExpenseFilter& filter) {
     const std::string pattern = containsPattern(*filter.searchQuery);
     conditions.add("(description LIKE ? ESCAPE '\\' OR category LIKE ? ESCAPE '\\')", {pattern, pattern});
   }
-  return std::move(conditions).bound("SELECT * FROM fixed_expenses", " ORDER BY created_at DESC");
+  return std::move(conditions).bound("SELECT * FROM fixed_expenses",
+                                     " ORDER BY " + std::string(FixedExpensesDao::kListOrder));
 }
 
 }  // namespace
@@ -31,11 +33,25 @@ Task<std::vector<FixedExpense>> FixedExpensesDao::getActiveFixedExpenses() {
   co_return rowsAs<FixedExpense>(co_await std::move(read));
 }
 
+Task<std::vector<FixedExpense>> FixedExpensesDao::getAllFixedExpenses() {
+  auto read = db().run({}, [](DatabaseSession& session) { return getAllFixedExpensesOn(session); });
+  co_return co_await std::move(read);
+}
+
+std::vector<FixedExpense> FixedExpensesDao::getAllFixedExpensesOn(DatabaseSession& session) {
+  return allRowsOn<FixedExpense>(session, fixedExpensesTableInfo(), kListOrder);
+}
+
 Stream<std::vector<FixedExpense>> FixedExpensesDao::watchAllFixedExpenses(FixedExpenseFilter filter) {
   return watchQuery<std::vector<FixedExpense>>(
-      db(), {"fixed_expenses"}, [query = listQuery(filter)](DatabaseSession& session) {
-        return rowsAs<FixedExpense>(session.select(query.sql, query.args));
-      });
+      db(), {"fixed_expenses"},
+      [filter = std::move(filter)](DatabaseSession& session) { return filteredFixedExpensesOn(session, filter); });
+}
+
+std::vector<FixedExpense> FixedExpensesDao::filteredFixedExpensesOn(DatabaseSession& session,
+                                                                    const FixedExpenseFilter& filter) {
+  const BoundStatement query = listQuery(filter);
+  return rowsAs<FixedExpense>(session.select(query.sql, query.args));
 }
 
 Task<int> FixedExpensesDao::updateActive(std::string id, bool active) {

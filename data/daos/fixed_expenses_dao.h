@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,17 +33,23 @@ struct FixedExpenseFilter {
 /// change time. Database and validation errors pass through unchanged.
 class FixedExpensesDao : public CatalogDao<FixedExpensesTable> {
  public:
-  explicit FixedExpensesDao(AppDatabase& database) : CatalogDao(database, "created_at DESC") {}
+  /// The lists' order: newest first.
+  static constexpr std::string_view kListOrder = "created_at DESC";
+
+  explicit FixedExpensesDao(AppDatabase& database) : CatalogDao(database, kListOrder) {}
 
   /// Inserts under the given id, else a new one; the id.
   Task<std::string> createFixedExpense(FixedExpensesCompanion values) { return createRow(std::move(values)); }
   Task<std::optional<FixedExpense>> getFixedExpenseById(std::string id) { return getRowById(std::move(id)); }
   /// Newest first.
-  Task<std::vector<FixedExpense>> getAllFixedExpenses() { return getAllRows(); }
+  Task<std::vector<FixedExpense>> getAllFixedExpenses();
+  static std::vector<FixedExpense> getAllFixedExpensesOn(DatabaseSession& session);
   /// The active ones, oldest first: the order the generator goes through them.
   Task<std::vector<FixedExpense>> getActiveFixedExpenses();
   /// The matching rows, newest first; re-emitted after every change of fixed_expenses.
   Stream<std::vector<FixedExpense>> watchAllFixedExpenses(FixedExpenseFilter filter = {});
+  /// One evaluation of watchAllFixedExpenses, worker-side.
+  static std::vector<FixedExpense> filteredFixedExpensesOn(DatabaseSession& session, const FixedExpenseFilter& filter);
 
   /// Writes `active` only; the rows changed.
   Task<int> updateActive(std::string id, bool active);

@@ -53,9 +53,12 @@ Task<std::optional<PayrollRun>> PayrollDao::getRunById(std::string id) {
 }
 
 Stream<std::vector<PayrollRun>> PayrollDao::watchRuns() {
-  return watchQuery<std::vector<PayrollRun>>(db(), {"payroll_runs"}, [](DatabaseSession& session) {
-    return rowsAs<PayrollRun>(session.select("SELECT * FROM payroll_runs ORDER BY period_start DESC"));
-  });
+  return watchQuery<std::vector<PayrollRun>>(db(), {"payroll_runs"},
+                                             [](DatabaseSession& session) { return runsOn(session); });
+}
+
+std::vector<PayrollRun> PayrollDao::runsOn(DatabaseSession& session) {
+  return rowsAs<PayrollRun>(session.select("SELECT * FROM payroll_runs ORDER BY period_start DESC"));
 }
 
 Task<int> PayrollDao::updateRunStatus(std::string id, PayrollStatus status) {

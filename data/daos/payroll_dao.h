@@ -36,6 +36,8 @@ class PayrollDao : public Dao {
   Task<std::optional<PayrollRun>> getRunById(std::string id);
   /// All runs, newest period_start first.
   Stream<std::vector<PayrollRun>> watchRuns();
+  /// One evaluation of watchRuns, worker-side.
+  static std::vector<PayrollRun> runsOn(DatabaseSession& session);
   /// Writes the status (whichever it is given) and updated_at; the rows changed.
   Task<int> updateRunStatus(std::string id, PayrollStatus status);
 
@@ -79,6 +81,8 @@ class PayrollDao : public Dao {
   Stream<std::vector<PayrollItem>> watchItemsForRun(std::string runId);
   /// Every line, oldest first.
   Stream<std::vector<PayrollItem>> watchAllItems();
+  /// One evaluation of watchAllItems, worker-side.
+  static std::vector<PayrollItem> allItemsOn(DatabaseSession& session);
   /// Writes the amount only; the rows changed.
   Task<int> updateItemAmount(std::string id, double amount);
   /// As upsertRun, for a line.
@@ -92,6 +96,8 @@ class PayrollDao : public Dao {
   Stream<std::optional<EmployeePayrollConfigData>> watchConfigForUser(std::string userId);
   /// Every settings row, in storage order.
   Stream<std::vector<EmployeePayrollConfigData>> watchAllConfigs();
+  /// One evaluation of watchAllConfigs, worker-side.
+  static std::vector<EmployeePayrollConfigData> allConfigsOn(DatabaseSession& session);
   Task<std::optional<EmployeePayrollConfigData>> getConfigById(std::string id);
   /// Inserts the user's settings (under the given id, else a new one) or, when
   /// the user has a row, writes the given columns (the id too, when given) and

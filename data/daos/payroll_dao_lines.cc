@@ -51,9 +51,12 @@ Stream<std::vector<PayrollItem>> PayrollDao::watchItemsForRun(std::string runId)
 }
 
 Stream<std::vector<PayrollItem>> PayrollDao::watchAllItems() {
-  return watchQuery<std::vector<PayrollItem>>(db(), {"payroll_items"}, [](DatabaseSession& session) {
-    return rowsAs<PayrollItem>(session.select("SELECT * FROM payroll_items ORDER BY created_at ASC"));
-  });
+  return watchQuery<std::vector<PayrollItem>>(db(), {"payroll_items"},
+                                              [](DatabaseSession& session) { return allItemsOn(session); });
+}
+
+std::vector<PayrollItem> PayrollDao::allItemsOn(DatabaseSession& session) {
+  return rowsAs<PayrollItem>(session.select("SELECT * FROM payroll_items ORDER BY created_at ASC"));
 }
 
 Task<int> PayrollDao::updateItemAmount(std::string id, double amount) {
@@ -86,9 +89,12 @@ Stream<std::optional<EmployeePayrollConfigData>> PayrollDao::watchConfigForUser(
 }
 
 Stream<std::vector<EmployeePayrollConfigData>> PayrollDao::watchAllConfigs() {
-  return watchQuery<std::vector<EmployeePayrollConfigData>>(db(), {"employee_payroll_config"}, [](DatabaseSession& session) {
-    return rowsAs<EmployeePayrollConfigData>(session.select("SELECT * FROM employee_payroll_config"));
-  });
+  return watchQuery<std::vector<EmployeePayrollConfigData>>(
+      db(), {"employee_payroll_config"}, [](DatabaseSession& session) { return allConfigsOn(session); });
+}
+
+std::vector<EmployeePayrollConfigData> PayrollDao::allConfigsOn(DatabaseSession& session) {
+  return rowsAs<EmployeePayrollConfigData>(session.select("SELECT * FROM employee_payroll_config"));
 }
 
 Task<std::optional<EmployeePayrollConfigData>> PayrollDao::getConfigById(std::string id) {

@@ -4,35 +4,50 @@
 #include <utility>
 
 #include "data/daos/catalog_dao_steps.h"
-#include "data/types/date_time.h"
+#include "data/daos/steps/whole_table_reads.h"
 
 namespace tarvex {
-namespace {
-
-constexpr const char* kInForce =
-    "SELECT * FROM taxes WHERE is_active = 1 AND (start_date IS NULL OR start_date <= ?) "
-    "AND (end_date IS NULL OR end_date >= ?) ORDER BY name ASC";
-
-std::vector<Tax> taxesInForce(DatabaseSession& session, std::int64_t moment) {
-  const sqlite::SqlValue args[] = {moment, moment};
-  return rowsAs<Tax>(session.select(kInForce, args));
-}
-
-}  // namespace
 
 template class CatalogDao<TaxesTable>;
 
+Task<std::vector<Tax>> TaxesDao::getAllTaxes() {
+  auto read = db().run({}, [](DatabaseSession& session) { return getAllTaxesOn(session); });
+  co_return co_await std::move(read);
+}
+
+Task<std::optional<Tax>> TaxesDao::getTaxById(std::string id) {
+  auto read = db().run({}, [id = std::move(id)](DatabaseSession& session) { return getTaxByIdOn(session, id); });
+  co_return co_await std::move(read);
+}
+
+std::vector<Tax> TaxesDao::getAllTaxesOn(DatabaseSession& session) {
+  return allRowsOn<Tax>(session, taxesTableInfo(), kListOrder);
+}
+
+std::optional<Tax> TaxesDao::getTaxByIdOn(DatabaseSession& session, const std::string& id) {
+  return rowByIdOn<Tax>(session, taxesTableInfo(), id);
+}
+
+std::vector<Tax> TaxesDao::getActiveTaxesOn(DatabaseSession& session, DateTime moment) {
+  const std::int64_t seconds = moment.secondsSinceEpoch();
+  const sqlite::SqlValue args[] = {seconds, seconds};
+  return rowsAs<Tax>(session.select(
+      "SELECT * FROM taxes WHERE is_active = 1 AND (start_date IS NULL OR start_date <= ?) "
+      "AND (end_date IS NULL OR end_date >= ?) ORDER BY " + std::string(kListOrder),
+      args));
+}
+
 Task<std::vector<Tax>> TaxesDao::getActiveTaxes() {
-  auto read = db().run({}, [moment = DateTime::now().secondsSinceEpoch()](DatabaseSession& session) {
-    return taxesInForce(session, moment);
+  auto read = db().run({}, [moment = DateTime::now()](DatabaseSession& session) {
+    return getActiveTaxesOn(session, moment);
   });
   co_return co_await std::move(read);
 }
 
 Stream<std::vector<Tax>> TaxesDao::watchActiveTaxes() {
-  return watchQuery<std::vector<Tax>>(
-      db(), {"taxes"},
-      [moment = DateTime::now().secondsSinceEpoch()](DatabaseSession& session) { return taxesInForce(session, moment); });
+  return watchQuery<std::vector<Tax>>(db(), {"taxes"}, [moment = DateTime::now()](DatabaseSession& session) {
+    return getActiveTaxesOn(session, moment);
+  });
 }
 
 }  // namespace tarvex

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -10,8 +11,11 @@
 #include "core/streams/stream.h"
 #include "data/daos/catalog_dao.h"
 #include "data/tables/taxes.h"
+#include "data/types/date_time.h"
 
 namespace tarvex {
+
+class DatabaseSession;
 
 extern template class CatalogDao<TaxesTable>;
 
@@ -22,12 +26,18 @@ extern template class CatalogDao<TaxesTable>;
 /// and validation errors pass through unchanged.
 class TaxesDao : public CatalogDao<TaxesTable> {
  public:
-  explicit TaxesDao(AppDatabase& database) : CatalogDao(database, "name ASC") {}
+  /// The lists' order: by name.
+  static constexpr std::string_view kListOrder = "name ASC";
+
+  explicit TaxesDao(AppDatabase& database) : CatalogDao(database, kListOrder) {}
 
   /// All taxes, by name.
   Stream<std::vector<Tax>> watchAllTaxes() { return watchAllRows(); }
-  Task<std::vector<Tax>> getAllTaxes() { return getAllRows(); }
-  Task<std::optional<Tax>> getTaxById(std::string id) { return getRowById(std::move(id)); }
+  Task<std::vector<Tax>> getAllTaxes();
+  Task<std::optional<Tax>> getTaxById(std::string id);
+  /// The two reads' worker-side forms.
+  static std::vector<Tax> getAllTaxesOn(DatabaseSession& session);
+  static std::optional<Tax> getTaxByIdOn(DatabaseSession& session, const std::string& id);
 
   /// The taxes in force now: active, started (or without a start date) and not
   /// ended (or without an end date), by name.
@@ -35,6 +45,9 @@ class TaxesDao : public CatalogDao<TaxesTable> {
   /// As getActiveTaxes, watched. The moment is taken once, when the stream is
   /// made, and every re-run tests against that same moment.
   Stream<std::vector<Tax>> watchActiveTaxes();
+  /// The taxes in force at `moment` (whole seconds), worker-side; the caller
+  /// takes the moment, as getActiveTaxes takes the present one.
+  static std::vector<Tax> getActiveTaxesOn(DatabaseSession& session, DateTime moment);
 
   /// Inserts the tax (its given id, else a new one); the id.
   Task<std::string> createTax(TaxesCompanion values) { return createRow(std::move(values)); }

@@ -78,7 +78,7 @@ TEST_F(QueryCatalogueTest, NameFilters) {
 }
 
 TEST_F(QueryCatalogueTest, UnknownNamesAndWrongParameterKindsFail) {
-  for (const char* type : {"nothing", "Products.all", "getById", "getById:product:x", "getById:tax", "watchAll:Product"}) {
+  for (const char* type : {"nothing", "Products.all", "getById", "getById:product:x", "getById:Tax", "watchAll:Product"}) {
     EXPECT_EQ(failure(type), std::string("Unknown queryType: ") + type);
   }
   EXPECT_EQ(failure("filterByName:customer", Json{{"query", true}}), "\"query\" must be a text, not boolean");
