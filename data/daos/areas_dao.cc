@@ -11,8 +11,7 @@ namespace tarvex {
 template class CatalogDao<AreasTable>;
 
 std::vector<Area> AreasDao::getAllAreasOn(DatabaseSession& session) {
-  static const std::string sql = "SELECT * FROM areas ORDER BY " + std::string(kListOrder);
-  return rowsAs<Area>(session.select(sql));
+  return allRowsOn<Area>(session, areasTableInfo(), kListOrder);
 }
 
 Task<std::vector<Area>> AreasDao::getAllAreas() {

@@ -7,6 +7,7 @@
 
 #include "data/daos/catalog_dao.h"
 #include "data/daos/dao_rows.h"
+#include "data/daos/whole_table_reads.h"
 #include "data/database/query_watcher.h"
 #include "data/tables/table_info.h"
 
@@ -19,18 +20,20 @@ Table& CatalogDao<Table>::table() const {
 
 template <class Table>
 Stream<std::vector<typename Table::Row>> CatalogDao<Table>::watchAllRows() const {
-  const std::string name(table().info().sqlName);
-  std::string sql = "SELECT * FROM \"" + name + "\"";
-  if (!listOrder_.empty()) sql += " ORDER BY " + std::string(listOrder_);
-  return watchQuery<std::vector<Row>>(db(), {name}, [sql = std::move(sql)](DatabaseSession& session) {
-    return rowsAs<Row>(session.select(sql));
-  });
+  const TableInfo& info = table().info();
+  return watchQuery<std::vector<Row>>(db(), {std::string(info.sqlName)},
+                                      [&info, order = listOrder_](DatabaseSession& session) {
+                                        return allRowsOn<Row>(session, info, order);
+                                      });
 }
 
 template <class Table>
 Task<std::vector<typename Table::Row>> CatalogDao<Table>::getAllRows() const {
-  auto read = table().selectWhere({}, {}, std::string(listOrder_));
-  co_return rowsAs<Row>(co_await std::move(read));
+  const TableInfo& info = table().info();
+  auto read = db().run({}, [&info, order = listOrder_](DatabaseSession& session) {
+    return allRowsOn<Row>(session, info, order);
+  });
+  co_return co_await std::move(read);
 }
 
 template <class Table>

@@ -6,7 +6,7 @@
 #include "core/utils/uuid.h"
 #include "data/daos/catalog_dao_steps.h"
 #include "data/daos/dao_rows.h"
-#include "data/daos/steps/whole_table_reads.h"
+#include "data/daos/whole_table_reads.h"
 
 namespace tarvex {
 

@@ -6,7 +6,7 @@
 #include "core/utils/text_normalizer.h"
 #include "data/daos/catalog_dao_steps.h"
 #include "data/daos/steps/sql_conditions.h"
-#include "data/daos/steps/whole_table_reads.h"
+#include "data/daos/whole_table_reads.h"
 
 namespace tarvex {
 

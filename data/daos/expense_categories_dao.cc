@@ -2,7 +2,7 @@
 #include "data/daos/expense_categories_dao.h"
 
 #include "data/daos/catalog_dao_steps.h"
-#include "data/daos/steps/whole_table_reads.h"
+#include "data/daos/whole_table_reads.h"
 
 namespace tarvex {
 

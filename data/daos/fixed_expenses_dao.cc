@@ -7,7 +7,7 @@
 #include "data/daos/catalog_dao_steps.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/steps/sql_conditions.h"
-#include "data/daos/steps/whole_table_reads.h"
+#include "data/daos/whole_table_reads.h"
 
 namespace tarvex {
 namespace {

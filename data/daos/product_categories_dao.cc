@@ -20,7 +20,7 @@ Task<std::vector<ProductCategory>> ProductCategoriesDao::getAllCategories() {
 }
 
 std::vector<ProductCategory> ProductCategoriesDao::getAllCategoriesOn(DatabaseSession& session) {
-  return rowsAs<ProductCategory>(session.select("SELECT * FROM product_categories ORDER BY " + std::string(kListOrder)));
+  return allRowsOn<ProductCategory>(session, productCategoriesTableInfo(), kListOrder);
 }
 
 int ProductCategoriesDao::deleteCategoryOn(DatabaseSession& session, const std::string& id) {

@@ -18,7 +18,7 @@ Task<std::vector<Supplier>> SuppliersDao::getAllSuppliers() {
 }
 
 std::vector<Supplier> SuppliersDao::getAllSuppliersOn(DatabaseSession& session) {
-  return rowsAs<Supplier>(session.select("SELECT * FROM suppliers ORDER BY " + std::string(kListOrder)));
+  return allRowsOn<Supplier>(session, suppliersTableInfo(), kListOrder);
 }
 
 }  // namespace tarvex

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "data/daos/catalog_dao_steps.h"
-#include "data/daos/steps/whole_table_reads.h"
+#include "data/daos/whole_table_reads.h"
 
 namespace tarvex {
 
