@@ -15,6 +15,7 @@
 #include "network/server/command_error.h"
 #include "network/server/database_operations.h"
 #include "server_database_fixture.h"
+#include "network/server/support/point_of_sale_shop.h"
 
 namespace tarvex::testing {
 
@@ -23,20 +24,7 @@ class PointOfSaleTest : public ServerDatabaseTest {
   void SetUp() override {
     exec("INSERT INTO users (id, name, password, role) VALUES ('ana', 'Ana', 'x', 'admin'), "
          "('luis', 'Luis', 'x', 'cashier'), ('mara', 'Mara', 'x', 'manager')");
-    exec("INSERT INTO working_turns (id, opened_by_user_id, start_time, initial_cash) VALUES "
-         "('t1', 'ana', 1700000000, 0), ('t0', 'ana', 1600000000, 0)");
-    exec("UPDATE working_turns SET end_time = 1600003600 WHERE id = 't0'");
-    exec("INSERT INTO products (id, name, unitary_price_sell, stock) VALUES ('p1', 'Café', 2.5, 10), "
-         "('p2', 'Tostada', 4, 5)");
-    exec("INSERT INTO ingredients (id, name, unitary_price_buy, stock, stock_min, unit) VALUES "
-         "('i1', 'Pan', 1, 20, 0, 'kg')");
-    exec("INSERT INTO product_ingredients (product_id, ingredient_id, quantity) VALUES ('p2', 'i1', 1)");
-    exec("INSERT INTO payment_methods (id, label) VALUES ('cash', 'Efectivo'), ('house', 'Cuenta casa')");
-    exec("INSERT INTO cart_instances (id, user_id, name, discount_type, discount_value) VALUES "
-         "('c1', 'ana', 'Mesa 1', 'fixed', 1)");
-    exec("INSERT INTO pre_sales (id, cart_instance_id, status) VALUES ('ps1', 'c1', 'active')");
-    exec("INSERT INTO cart_items (id, cart_instance_id, product_id, quantity) VALUES ('ci1', 'c1', 'p1', 2)");
-    exec("INSERT INTO areas (id, name) VALUES ('cocina', 'Cocina'), ('barra', 'Barra')");
+    for (const std::string& sql : pointOfSaleShopSql("ana")) exec(sql);
   }
 
   static ActorPrincipal principal(std::string userId, UserRole role) {

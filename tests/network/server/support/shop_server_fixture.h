@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "network/server/support/point_of_sale_shop.h"
 #include "network/server/support/sync_server_fixture.h"
 
 namespace tarvex::testing {
@@ -51,20 +52,7 @@ class ShopServerFixture : public SyncServerFixture {
   }
 
   void seedShop() {
-    exec("INSERT INTO working_turns (id, opened_by_user_id, start_time, initial_cash) VALUES "
-         "('t1', 'u-ana', 1700000000, 0), ('t0', 'u-ana', 1600000000, 0)");
-    exec("UPDATE working_turns SET end_time = 1600003600 WHERE id = 't0'");
-    exec("INSERT INTO products (id, name, unitary_price_sell, stock) VALUES ('p1', 'Café', 2.5, 10), "
-         "('p2', 'Tostada', 4, 5)");
-    exec("INSERT INTO ingredients (id, name, unitary_price_buy, stock, stock_min, unit) VALUES "
-         "('i1', 'Pan', 1, 20, 0, 'kg')");
-    exec("INSERT INTO product_ingredients (product_id, ingredient_id, quantity) VALUES ('p2', 'i1', 1)");
-    exec("INSERT INTO payment_methods (id, label) VALUES ('cash', 'Efectivo'), ('house', 'Cuenta casa')");
-    exec("INSERT INTO cart_instances (id, user_id, name, discount_type, discount_value) VALUES "
-         "('c1', 'u-ana', 'Mesa 1', 'fixed', 1)");
-    exec("INSERT INTO pre_sales (id, cart_instance_id, status) VALUES ('ps1', 'c1', 'active')");
-    exec("INSERT INTO cart_items (id, cart_instance_id, product_id, quantity) VALUES ('ci1', 'c1', 'p1', 2)");
-    exec("INSERT INTO areas (id, name) VALUES ('cocina', 'Cocina'), ('barra', 'Barra')");
+    for (const std::string& sql : pointOfSaleShopSql("u-ana")) exec(sql);
   }
 
   /// A custom command as a client writes it.
