@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "checkout_shop.h"
 #include "core/utils/uuid.h"
 #include "data/daos/sales_dao.h"
 #include "data/database/app_database.h"
@@ -32,53 +33,10 @@ using namespace tarvex;
 using bench::BenchFolder;
 using bench::runOnMainLoop;
 
-constexpr int kLines = 10;
-
-std::string productId(int i) { return "product-" + std::to_string(i); }
-
-std::vector<std::string> shopStatements() {
-  std::vector<std::string> sql{
-      "INSERT INTO users (id, name, password) VALUES ('ana', 'Ana', 'x')",
-      "INSERT INTO working_turns (id, opened_by_user_id, start_time, initial_cash) VALUES ('turn', 'ana', 0, 0.0)",
-      "INSERT INTO payment_methods (id, label) VALUES ('cash', 'Efectivo')",
-      "INSERT INTO ingredients (id, name, unitary_price_buy, stock, stock_min, unit) "
-      "VALUES ('milk', 'Leche', 1.0, 1e12, 0.0, 'l'), ('beans', 'Café', 1.0, 1e12, 0.0, 'g')",
-      "INSERT INTO cart_instances (id, user_id, name) VALUES ('repository', 'ana', 'A'), ('dao', 'ana', 'B')",
-      "INSERT INTO pre_sales (id, cart_instance_id, status) VALUES ('repository-first', 'repository', 'active'), "
-      "('dao-first', 'dao', 'active')",
-  };
-  for (int i = 0; i < kLines; ++i) {
-    sql.push_back("INSERT INTO products (id, name, stock) VALUES ('" + productId(i) + "', 'P" + std::to_string(i) +
-                  "', 1e12)");
-    if (i % 2 != 0) continue;
-    sql.push_back("INSERT INTO product_ingredients (product_id, ingredient_id, quantity) VALUES ('" + productId(i) +
-                  "', 'milk', 0.25), ('" + productId(i) + "', 'beans', 2.0)");
-  }
-  return sql;
-}
-
-std::string refillSql() {
-  std::string sql = "DELETE FROM pre_sales WHERE status = 'paid'; "
-                    "INSERT INTO cart_items (cart_instance_id, product_id, quantity, id) VALUES ";
-  bool first = true;
-  for (const char* cart : {"repository", "dao"}) {
-    for (int i = 0; i < kLines; ++i) {
-      sql += (first ? "('" : ", ('") + std::string(cart) + "', '" + productId(i) + "', 2, '" + generateUuid() + "')";
-      first = false;
-    }
-  }
-  return sql;
-}
+const std::vector<bench::BenchCart> kCarts = {{"repository", "repository-first"}, {"dao", "dao-first"}};
 
 Checkout cartCheckout(const std::string& cartId, const std::string& preSaleId) {
-  NewSale sale{.workingTurnId = "turn", .paymentMethod = "cash", .total = 46.4, .amountPaid = 50.0,
-               .change = 3.6, .subtotal = 40.0, .taxRate = 16.0, .taxAmount = 6.4,
-               .taxBreakdown = SaleTaxBreakdown{{{.taxId = "iva", .name = "IVA", .rate = 16.0, .amount = 6.4}}},
-               .servedByUserId = "ana"};
-  for (int i = 0; i < kLines; ++i) {
-    sale.items.push_back({.price = 2.0, .productId = productId(i), .quantity = 2, .total = 4.0});
-  }
-  return {.sale = std::move(sale), .cartInstanceId = cartId, .preSaleId = preSaleId};
+  return {.sale = bench::checkoutSale("ana"), .cartInstanceId = cartId, .preSaleId = preSaleId};
 }
 
 void BM_RepositoryCheckout(benchmark::State& state) {
@@ -86,7 +44,8 @@ void BM_RepositoryCheckout(benchmark::State& state) {
   BenchFolder folder;
   auto db = std::make_shared<AppDatabase>(AppDatabase::Options{folder.file("shop.sqlite"), makeAppSchemaHooks(), false});
   runOnMainLoop(db->customStatement(synced ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = OFF"));
-  for (const std::string& sql : shopStatements()) runOnMainLoop(db->customStatement(sql));
+  runOnMainLoop(db->customStatement("INSERT INTO users (id, name, password) VALUES ('ana', 'Ana', 'x')"));
+  for (const std::string& sql : bench::checkoutShopSql("ana", kCarts)) runOnMainLoop(db->customStatement(sql));
   LocalSalesRepository repository(std::shared_ptr<SalesDao>(db, &db->salesDao()),
                                   std::make_shared<SyncInterceptor>(nullptr), [] { return std::nullopt; });
 
@@ -94,7 +53,7 @@ void BM_RepositoryCheckout(benchmark::State& state) {
   std::string daoPreSale = "dao-first";
   bench::TimedInTurns turns;
   for (auto _ : state) {
-    runOnMainLoop(db->customStatement(refillSql()));
+    runOnMainLoop(db->customStatement(bench::refillCartsSql(kCarts)));
     Checkout viaRepository = cartCheckout("repository", repositoryPreSale);
     Checkout viaDao = cartCheckout("dao", daoPreSale);
     state.SetIterationTime(turns.run(

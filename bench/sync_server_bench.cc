@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "checkout_shop.h"
 #include "core/security/password_hasher.h"
 #include "core/utils/uuid.h"
 #include "data/daos/sales_dao.h"
@@ -306,62 +307,19 @@ BENCHMARK(BM_Snapshot)
 
 // ---- Checkout through the server beside the data layer's ------------------
 
-constexpr int kCartLines = 10;
+using bench::checkoutProductId;
+using bench::kCheckoutLines;
 
-std::string productId(int i) { return "product-" + std::to_string(i); }
-
-// The shop of a checkout, the same in both databases: an open turn, a payment
-// method, the products (half with a recipe) and one cart with its pre-sale.
-std::vector<std::string> checkoutShop() {
-  std::vector<std::string> sql = {
-      "INSERT INTO working_turns (id, opened_by_user_id, start_time, initial_cash) VALUES ('turn', 'u-ana', 0, 0.0)",
-      "INSERT INTO payment_methods (id, label) VALUES ('cash', 'Efectivo')",
-      "INSERT INTO ingredients (id, name, unitary_price_buy, stock, stock_min, unit) "
-      "VALUES ('milk', 'Leche', 1.0, 1e12, 0.0, 'l'), ('beans', 'Café', 1.0, 1e12, 0.0, 'g')",
-      "INSERT INTO cart_instances (id, user_id, name) VALUES ('cart', 'u-ana', 'Caja')",
-      "INSERT INTO pre_sales (id, cart_instance_id, status) VALUES ('first', 'cart', 'active')",
-  };
-  for (int i = 0; i < kCartLines; ++i) {
-    sql.push_back("INSERT INTO products (id, name, stock) VALUES ('" + productId(i) + "', 'P" + std::to_string(i) +
-                  "', 1e12)");
-    if (i % 2 != 0) continue;
-    sql.push_back("INSERT INTO product_ingredients (product_id, ingredient_id, quantity) VALUES ('" + productId(i) +
-                  "', 'milk', 0.25), ('" + productId(i) + "', 'beans', 2.0)");
-  }
-  return sql;
-}
-
-// The cart's lines again, and no paid pre-sale left over: each checkout meets
-// the same rows.
-std::string refillCartSql() {
-  std::string sql = "DELETE FROM pre_sales WHERE status = 'paid'; "
-                    "INSERT INTO cart_items (cart_instance_id, product_id, quantity, id) VALUES ";
-  for (int i = 0; i < kCartLines; ++i) {
-    sql += (i == 0 ? "" : ", ") + std::string("('cart', '") + productId(i) + "', 2, '" + generateUuid() + "')";
-  }
-  return sql;
-}
-
-const SaleTaxBreakdown kBreakdown{{{.taxId = "iva", .name = "IVA", .rate = 16.0, .amount = 6.4}}};
-
-NewSale cartSale() {
-  NewSale sale{.workingTurnId = "turn", .paymentMethod = "cash", .total = 46.4, .amountPaid = 50.0,
-               .change = 3.6, .subtotal = 40.0, .taxRate = 16.0, .taxAmount = 6.4, .taxBreakdown = kBreakdown,
-               .servedByUserId = "u-ana"};
-  for (int i = 0; i < kCartLines; ++i) {
-    sale.items.push_back({.price = 2.0, .productId = productId(i), .quantity = 2, .total = 4.0});
-  }
-  return sale;
-}
+const std::vector<bench::BenchCart> kCart = {{"cart", "first"}};
 
 // The same sale as a terminal's checkout command.
 Json checkoutCommand(const std::string& preSaleId) {
   Json items = Json::array();
-  for (int i = 0; i < kCartLines; ++i) {
-    items.push_back(Json{{"productId", productId(i)}, {"quantity", 2}, {"price", 2.0}, {"total", 4.0}});
+  for (int i = 0; i < kCheckoutLines; ++i) {
+    items.push_back(Json{{"productId", checkoutProductId(i)}, {"quantity", 2}, {"price", 2.0}, {"total", 4.0}});
   }
   Json data{{"items", std::move(items)},   {"subtotal", 40.0},        {"discount", 0.0},
-            {"taxRate", 16.0},             {"taxAmount", 6.4},        {"taxBreakdown", kBreakdown.toJson()},
+            {"taxRate", 16.0},             {"taxAmount", 6.4},        {"taxBreakdown", bench::checkoutTaxBreakdown().toJson()},
             {"total", 46.4},               {"paymentMethod", "cash"}, {"amountPaid", 50.0},
             {"change", 3.6},               {"exchangeRate", 1.0},     {"workingTurnId", "turn"},
             {"servedByUserId", "u-ana"},   {"cartInstanceId", "cart"}, {"preSaleId", preSaleId}};
@@ -380,7 +338,7 @@ void BM_Checkout(benchmark::State& state) {
   AppDatabase local(AppDatabase::Options{folder.file("local.sqlite"), nullptr, false});
   runOnMainLoop(local.customStatement("PRAGMA synchronous = FULL"));
   runOnMainLoop(local.customStatement("INSERT INTO users (id, name, password) VALUES ('u-ana', 'ana', 'x')"));
-  for (const std::string& sql : checkoutShop()) {
+  for (const std::string& sql : bench::checkoutShopSql("u-ana", kCart)) {
     runOnMainLoop(server.database().customStatement(sql));
     runOnMainLoop(local.customStatement(sql));
   }
@@ -390,10 +348,10 @@ void BM_Checkout(benchmark::State& state) {
   bench::TimedInTurns turns;
   std::vector<double> roundTrips;
   for (auto _ : state) {
-    runOnMainLoop(server.database().customStatement(refillCartSql()));
-    runOnMainLoop(local.customStatement(refillCartSql()));
+    runOnMainLoop(server.database().customStatement(bench::refillCartsSql(kCart)));
+    runOnMainLoop(local.customStatement(bench::refillCartsSql(kCart)));
     const Json message = checkoutCommand(serverPreSale);
-    Checkout checkout{.sale = cartSale(), .cartInstanceId = "cart", .preSaleId = localPreSale, .raisesTurnTax = false};
+    Checkout checkout{.sale = bench::checkoutSale("u-ana"), .cartInstanceId = "cart", .preSaleId = localPreSale, .raisesTurnTax = false};
     const auto ping = Clock::now();
     session.takeUntilPong();
     roundTrips.push_back(microsecondsSince(ping));
