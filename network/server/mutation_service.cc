@@ -8,6 +8,7 @@
 
 #include "core/async/cancellation.h"
 #include "core/errors/state_error.h"
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/refusal.h"
 #include "core/security/sha256.h"
 #include "core/utils/app_logger.h"
@@ -176,7 +177,7 @@ Outcome runCommand(DatabaseSession& session, const Command& command, const std::
         &principal, reason, !createsUser && MutationPolicy::requiresReason(command.entityType));
     if (!decision.granted) return deny(decision.message);
   }
-  if (!mayRun(command, action, *acting)) return deny(Refusal(RefusalKind::notPermitted).what());
+  if (!mayRun(command, action, *acting)) return deny(Refusal(RefusalKind::notPermitted).message(*currentL10n()));
 
   CustomCommandResult custom;
   std::vector<Operation> ops;

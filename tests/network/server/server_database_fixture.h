@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/l10n/app_localizations.h"
 #include "data/database/app_database.h"
 #include "data/session/database_session.h"
 #include "support/main_loop_runner.h"
@@ -20,8 +21,13 @@ class ServerDatabaseTest : public ::testing::Test {
  protected:
   ServerDatabaseTest()
       : db(std::make_shared<AppDatabase>(
-            AppDatabase::Options{(folder.path() / "server.sqlite").string(), nullptr, false})) {}
-  ~ServerDatabaseTest() override { runUntilComplete(db->close()); }
+            AppDatabase::Options{(folder.path() / "server.sqlite").string(), nullptr, false})) {
+    setDefaultLocaleName("es");  // refusals are worded in the shop's language
+  }
+  ~ServerDatabaseTest() override {
+    runUntilComplete(db->close());
+    clearDefaultLocaleName();
+  }
 
   /// Runs a job on the database worker and gives its result.
   template <class F>

@@ -61,5 +61,24 @@ TEST_F(WebSocketServerPolicyTest, RefusalsAnswerTheirFixedTextsAndWriteNothing) 
   EXPECT_EQ(std::get<std::int64_t>(written.front().at("n")), 0);
 }
 
+TEST_F(WebSocketServerPolicyTest, ABusinessRefusalIsWordedInTheServersLanguage) {
+  setDefaultLocaleName("en");
+  startServer();
+  testing::TestSyncSocket& admin = signedInSession();
+  testing::runUntilComplete(database->customStatement(
+      "INSERT INTO working_turns (id, opened_by_user_id, start_time, end_time, initial_cash) "
+      "VALUES ('t0', 'u-ana', 1600000000, 1600003600, 0)"));
+  admin.sendMessage("command", Json{{"command", Json{{"id", "cmd_close"},
+                                                     {"type", "custom"},
+                                                     {"entityType", "workingTurn"},
+                                                     {"entityId", "t0"},
+                                                     {"data", Json{{"declaredCash", 0}, {"closedByUserId", "u-ana"}}},
+                                                     {"customAction", "closeTurn"},
+                                                     {"timestamp", DateTime::now().toIso8601()}}}});
+  const Json result = admin.nextOfType("commandResult")["commandResult"];
+  EXPECT_EQ(result["success"], false);
+  EXPECT_EQ(result["errorMessage"], "Exception: The shift is already closed");
+}
+
 }  // namespace
 }  // namespace tarvex

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/l10n/app_localizations.h"
 #include "core/security/password_hasher.h"
 #include "data/database/app_database.h"
 #include "data/tables/users.h"
@@ -23,6 +24,9 @@ namespace tarvex::testing {
 
 class SyncServerFixture : public ::testing::Test {
  protected:
+  SyncServerFixture() { setDefaultLocaleName("es"); }  // refusals are worded in the shop's language
+  ~SyncServerFixture() override { clearDefaultLocaleName(); }
+
   void TearDown() override {
     sockets.clear();
     if (server) server->dispose();
