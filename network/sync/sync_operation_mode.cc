@@ -24,6 +24,10 @@ std::optional<SyncOperationMode> syncOperationModeFromName(std::string_view name
 const NotifierProvider<SyncModeNotifier> syncModeProvider(
     [](Ref&) { return std::make_shared<SyncModeNotifier>(); }, {.name = "syncModeProvider"});
 
+const Provider<bool> isServerModeProvider(
+    [](Ref& ref) { return ref.watch(syncModeProvider) == SyncOperationMode::server; },
+    {.autoDispose = true, .name = "isServerModeProvider"});
+
 const Provider<bool> isClientModeProvider(
     [](Ref& ref) { return ref.watch(syncModeProvider) == SyncOperationMode::client; },
     {.autoDispose = true, .name = "isClientModeProvider"});

@@ -28,7 +28,9 @@ class SyncModeNotifier : public Notifier<SyncOperationMode> {
 };
 
 extern const NotifierProvider<SyncModeNotifier> syncModeProvider;
-/// True while the mode is `client`.
+/// True while the mode is `server`; follows the mode, disposed when unwatched.
+extern const Provider<bool> isServerModeProvider;
+/// True while the mode is `client`; follows the mode, disposed when unwatched.
 extern const Provider<bool> isClientModeProvider;
 
 }  // namespace tarvex
