@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "data/database/app_database.h"
 #include "data/providers/database_providers.h"
 #include "data/providers/preferences_provider.h"
@@ -210,6 +212,17 @@ TEST_F(SyncServerTest, AFailedStartLeavesTheServerStoppedAndThePortFree) {
     EXPECT_TRUE(tcpPortIsFree(port));
     options.announcement.listenPort = 0;
   }
+}
+
+TEST_F(SyncServerTest, SettingsThatCannotLoadFailTheStartBeforeAnythingListens) {
+  std::filesystem::create_directories(folder.path() / "prefs");
+  std::ofstream(folder.path() / "prefs" / PreferencesStore::kFileName) << "not json";
+  launch();
+  EXPECT_THROW(runUntilComplete(server()->start()), std::runtime_error);
+  EXPECT_EQ(record(), SyncServerState{});
+  EXPECT_FALSE(server()->port().has_value());
+  EXPECT_TRUE(announced.empty());
+  EXPECT_TRUE(tcpPortIsFree(port));
 }
 
 }  // namespace
