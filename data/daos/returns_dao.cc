@@ -277,19 +277,38 @@ Stream<ReturnsSummary> ReturnsDao::watchReturnsSummary(std::optional<DateTime> s
   });
 }
 
+void ReturnsDao::upsertSaleReturnOn(DatabaseSession& session, const SaleReturnsCompanion& values) {
+  upsertByIdOn(session, saleReturnsTableInfo(), values, "upsertSaleReturn");
+}
+
+void ReturnsDao::upsertSaleReturnItemOn(DatabaseSession& session, const SaleReturnItemsCompanion& values) {
+  upsertByIdOn(session, saleReturnItemsTableInfo(), values, "upsertSaleReturnItem");
+}
+
+int ReturnsDao::deleteSaleReturnItemOn(DatabaseSession& session, const std::string& id) {
+  return deleteByIdOn(session, saleReturnItemsTableInfo(), id);
+}
+
 Task<void> ReturnsDao::upsertSaleReturn(SaleReturnsCompanion values) {
-  auto upsert = upsertById(db(), db().saleReturns(), std::move(values), "upsertSaleReturn", /*inTransaction=*/true);
+  checkWholeRowOf(saleReturnsTableInfo(), values, "upsertSaleReturn");
+  auto upsert = db().runInTransaction({}, [values = std::move(values)](DatabaseSession& session) {
+    upsertSaleReturnOn(session, values);
+  });
   co_await std::move(upsert);
 }
 
 Task<void> ReturnsDao::upsertSaleReturnItem(SaleReturnItemsCompanion values) {
-  auto upsert =
-      upsertById(db(), db().saleReturnItems(), std::move(values), "upsertSaleReturnItem", /*inTransaction=*/true);
+  checkWholeRowOf(saleReturnItemsTableInfo(), values, "upsertSaleReturnItem");
+  auto upsert = db().runInTransaction({}, [values = std::move(values)](DatabaseSession& session) {
+    upsertSaleReturnItemOn(session, values);
+  });
   co_await std::move(upsert);
 }
 
 Task<int> ReturnsDao::deleteSaleReturnItem(std::string id) {
-  auto remove = db().saleReturnItems().deleteWhere("id = ?", {std::move(id)});
+  auto remove = db().run({}, [id = std::move(id)](DatabaseSession& session) {
+    return deleteSaleReturnItemOn(session, id);
+  });
   co_return co_await std::move(remove);
 }
 

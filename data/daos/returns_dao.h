@@ -132,6 +132,10 @@ class ReturnsDao : public Dao {
   Task<void> upsertSaleReturnItem(SaleReturnItemsCompanion values);
   /// Deletes one item row and nothing else; the rows deleted.
   Task<int> deleteSaleReturnItem(std::string id);
+  /// The three's worker-side forms, for the replica's jobs; they note the table.
+  static void upsertSaleReturnOn(DatabaseSession& session, const SaleReturnsCompanion& values);
+  static void upsertSaleReturnItemOn(DatabaseSession& session, const SaleReturnItemsCompanion& values);
+  static int deleteSaleReturnItemOn(DatabaseSession& session, const std::string& id);
 };
 
 }  // namespace tarvex

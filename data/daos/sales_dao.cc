@@ -149,29 +149,51 @@ Task<std::vector<SaleItem>> SalesDao::getAllSaleItems() {
   co_return co_await std::move(read);
 }
 
-Task<std::string> SalesDao::insertSale(SalesCompanion values) {
+std::string SalesDao::insertSaleOn(DatabaseSession& session, SalesCompanion values) {
   if (!values.id.present()) values.id = generateUuid();
-  std::string id = values.id.value();
-  auto insert = db().sales().insert(values);
-  co_await std::move(insert);
-  co_return id;
+  insertCheckedOn(session, salesTableInfo(), values);
+  return values.id.value();
+}
+
+Task<std::string> SalesDao::insertSale(SalesCompanion values) {
+  auto insert = db().run({}, [values = std::move(values)](DatabaseSession& session) {
+    return insertSaleOn(session, values);
+  });
+  co_return co_await std::move(insert);
+}
+
+int SalesDao::updateSaleOn(DatabaseSession& session, SalesCompanion values) {
+  if (!values.id.present()) throw std::invalid_argument("updateSale needs the sale's id");
+  const sqlite::SqlValue key[] = {values.id.value()};
+  return updateCheckedOn(session, salesTableInfo(), withoutId(values), "id = ?", key);
 }
 
 Task<int> SalesDao::updateSale(SalesCompanion values) {
   if (!values.id.present()) throw std::invalid_argument("updateSale needs the sale's id");
-  const std::string id = values.id.value();
-  values.id = ColumnValue<std::string>::absent();
-  auto update = db().sales().update(values, "id = ?", {id});
+  auto update = db().run({}, [values = std::move(values)](DatabaseSession& session) {
+    return updateSaleOn(session, values);
+  });
   co_return co_await std::move(update);
 }
 
+void SalesDao::upsertSaleItemOn(DatabaseSession& session, const SaleItemsCompanion& values) {
+  upsertByIdOn(session, saleItemsTableInfo(), values, "upsertSaleItem");
+}
+
 Task<void> SalesDao::upsertSaleItem(SaleItemsCompanion values) {
-  auto upsert = upsertById(db(), db().saleItems(), std::move(values), "upsertSaleItem", /*inTransaction=*/true);
+  checkWholeRowOf(saleItemsTableInfo(), values, "upsertSaleItem");
+  auto upsert = db().runInTransaction({}, [values = std::move(values)](DatabaseSession& session) {
+    upsertSaleItemOn(session, values);
+  });
   co_await std::move(upsert);
 }
 
+int SalesDao::deleteSaleItemOn(DatabaseSession& session, const std::string& id) {
+  return deleteByIdOn(session, saleItemsTableInfo(), id);
+}
+
 Task<int> SalesDao::deleteSaleItem(std::string id) {
-  auto remove = db().saleItems().deleteWhere("id = ?", {std::move(id)});
+  auto remove = db().run({}, [id = std::move(id)](DatabaseSession& session) { return deleteSaleItemOn(session, id); });
   co_return co_await std::move(remove);
 }
 

@@ -174,19 +174,26 @@ class SalesDao : public Dao {
 
   // ---- Rows as another terminal stored them (no stock or turn effects) -----
 
+  // Each has a worker-side form (…On) for the replica's jobs; it notes the
+  // table it writes.
+
   /// Inserts the row as given (its id, else a new one); the id.
   /// Fails on a taken id.
   Task<std::string> insertSale(SalesCompanion values);
+  static std::string insertSaleOn(DatabaseSession& session, SalesCompanion values);
   /// Writes the given columns to the sale with the value set's id; the rows
   /// changed. @throw std::invalid_argument when the id is absent.
   Task<int> updateSale(SalesCompanion values);
+  static int updateSaleOn(DatabaseSession& session, SalesCompanion values);
   /// Inserts the line, or writes the given columns to the stored one with
   /// that id (absent ones keep their values), in one transaction.
   /// @throw std::invalid_argument when the id is absent or a column an insert
   /// needs is missing.
   Task<void> upsertSaleItem(SaleItemsCompanion values);
+  static void upsertSaleItemOn(DatabaseSession& session, const SaleItemsCompanion& values);
   /// Deletes one line; the rows deleted.
   Task<int> deleteSaleItem(std::string id);
+  static int deleteSaleItemOn(DatabaseSession& session, const std::string& id);
 
   // ==== Editing a completed sale (sales_editing.cc) ========================
 

@@ -159,6 +159,10 @@ std::string UsersDao::storedFormOf(const std::string& password, Write write) {
   return password;
 }
 
+std::optional<User> UsersDao::getUserByIdOn(DatabaseSession& session, const std::string& id) {
+  return userById(session, id);
+}
+
 Task<std::optional<User>> UsersDao::getUserById(std::string id) {
   auto read = db().run({}, [id = std::move(id)](DatabaseSession& session) { return userById(session, id); });
   co_return co_await std::move(read);
@@ -345,6 +349,27 @@ Task<std::string> UsersDao::createUserAsStored(UsersCompanion values, std::vecto
   if (!values.password.present()) values.password = std::string();
   auto insert = insertUser(std::move(values), std::move(modules), {}, Creation::any, Write::asStored);
   co_return co_await std::move(insert);
+}
+
+std::string UsersDao::createUserAsStoredOn(DatabaseSession& session, UsersCompanion values,
+                                           std::vector<TarvexModules> modules) {
+  if (!values.id.present()) values.id = generateUuid();
+  if (!values.password.present()) values.password = std::string();
+  checkIntegrity(usersTableInfo(), values.toColumns(), /*inserting=*/true, [&] { return values.toString(); });
+  std::string id = values.id.value();
+  insertUserOn(session, std::move(values), withoutRepeats(std::move(modules)), {}, Creation::any, Write::asStored);
+  session.noteWrites({"users", "permissions", "user_areas"});
+  return id;
+}
+
+void UsersDao::updateUserAsStoredOn(DatabaseSession& session, UsersCompanion values,
+                                    std::vector<TarvexModules> modules) {
+  if (!values.id.present()) throw std::invalid_argument("updateUserAsStored needs the user's id");
+  const std::string id = values.id.value();
+  values.id = ColumnValue<std::string>::absent();
+  checkIntegrity(usersTableInfo(), values.toColumns(), /*inserting=*/false, [&] { return values.toString(); });
+  writeUserOn(session, id, std::move(values), withoutRepeats(std::move(modules)), std::nullopt, Write::asStored);
+  session.noteWrites({"users", "permissions", "user_areas"});
 }
 
 Task<std::string> UsersDao::insertUser(UsersCompanion values, std::vector<TarvexModules> modules,

@@ -39,6 +39,7 @@ class UsersDao : public Dao {
   using Dao::Dao;
 
   Task<std::optional<User>> getUserById(std::string id);
+  static std::optional<User> getUserByIdOn(DatabaseSession& session, const std::string& id);
   /// All users, newest first (by created_at).
   Task<std::vector<User>> getUsers();
   Stream<std::vector<User>> watchUsers();
@@ -131,6 +132,12 @@ class UsersDao : public Dao {
   /// For the replica and the backup restore only: as updateUser without its
   /// rules, a given password written exactly as given.
   Task<void> updateUserAsStored(UsersCompanion values, std::vector<TarvexModules> modules);
+  /// The two's worker-side forms, for the replica's jobs; they note "users",
+  /// "permissions" and "user_areas".
+  static std::string createUserAsStoredOn(DatabaseSession& session, UsersCompanion values,
+                                          std::vector<TarvexModules> modules);
+  static void updateUserAsStoredOn(DatabaseSession& session, UsersCompanion values,
+                                   std::vector<TarvexModules> modules);
 
   // For the sync server's plain writes of another terminal's user, worker-side
   // (inside the command's transaction; callers announce "users",

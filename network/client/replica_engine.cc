@@ -1,0 +1,298 @@
+// SPDX-License-Identifier: MIT
+#include "network/client/replica_engine.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "core/errors/unsupported_operation.h"
+#include "core/utils/app_logger.h"
+#include "data/daos/steps/settings.h"
+#include "data/database/app_database.h"
+#include "data/session/database_session.h"
+#include "data/tables/all_tables.h"
+#include "network/client/replica_table_copy.h"
+#include "network/server/command_data.h"
+#include "network/sync/app_setting_keys.h"
+#include "network/sync/wire_reading.h"
+
+namespace tarvex {
+namespace {
+
+struct ApplyStep {
+  std::string_view key;    // of the tables map
+  std::string_view table;  // the SQL table its rows go to
+  EntityType type;
+};
+
+// Every referenced row before the rows that refer to it.
+constexpr ApplyStep kApplyOrder[] = {
+    {"users", "users", EntityType::user},
+    {"areas", "areas", EntityType::area},
+    {"workingTurns", "working_turns", EntityType::workingTurn},
+    {"taxes", "taxes", EntityType::tax},
+    {"productCategories", "product_categories", EntityType::productCategory},
+    {"products", "products", EntityType::product},
+    {"currencies", "currencies", EntityType::currency},
+    {"ingredients", "ingredients", EntityType::ingredient},
+    {"customers", "customers", EntityType::customer},
+    {"suppliers", "suppliers", EntityType::supplier},
+    {"sales", "sales", EntityType::sale},
+    {"saleItems", "sale_items", EntityType::saleItem},
+    {"purchases", "purchases", EntityType::purchase},
+    {"purchaseItems", "purchase_items", EntityType::purchaseItem},
+    {"saleReturns", "sale_returns", EntityType::saleReturn},
+    {"saleReturnItems", "sale_return_items", EntityType::saleReturnItem},
+    {"expenses", "expenses", EntityType::expense},
+    {"stockMovements", "stock_movements", EntityType::stockMovement},
+    {"mermas", "mermas", EntityType::merma},
+    {"appSettings", "app_settings", EntityType::appSetting},
+    {"productIngredients", "product_ingredients", EntityType::productIngredient},
+    {"userAreas", "user_areas", EntityType::userArea},
+    {"exchangeRates", "exchange_rates", EntityType::exchangeRate},
+    {"expenseCategories", "expense_categories", EntityType::expenseCategory},
+    {"fixedExpenses", "fixed_expenses", EntityType::fixedExpense},
+    {"paymentMethods", "payment_methods", EntityType::paymentMethod},
+    {"cartInstances", "cart_instances", EntityType::cartInstance},
+    {"cartItems", "cart_items", EntityType::cartItem},
+    {"preSales", "pre_sales", EntityType::preSale},
+    {"comandas", "comandas", EntityType::comanda},
+    {"comandaItems", "comanda_items", EntityType::comandaItem},
+    {"auditLogs", "audit_logs", EntityType::auditLog},
+};
+
+// Children before the rows they refer to; app_settings keeps the device's own keys.
+constexpr std::string_view kWipeOrder[] = {
+    "comanda_items", "comandas", "pre_sales", "cart_items", "cart_instances", "product_ingredients",
+    "user_areas", "audit_logs", "exchange_rates", "stock_movements", "mermas", "sale_return_items",
+    "sale_returns", "purchase_items", "purchases", "sale_items", "sales", "expenses", "suppliers",
+    "customers", "ingredients", "currencies", "products", "product_categories", "working_turns", "areas",
+    "fixed_expenses", "permissions", "users", "app_settings", "expense_categories", "taxes",
+    "payment_methods",
+};
+
+struct BusinessKey {
+  std::string_view key;
+  std::string_view table;
+  std::string_view column;
+};
+
+constexpr BusinessKey kBusinessKeys[] = {
+    {"users", "users", "name"},
+    {"currencies", "currencies", "code"},
+    {"expenseCategories", "expense_categories", "name"},
+    {"productCategories", "product_categories", "name"},
+    {"products", "products", "code"},
+    {"ingredients", "ingredients", "code"},
+    {"paymentMethods", "payment_methods", "label"},
+};
+
+TableSet everyReplicaTable() {
+  TableSet tables;
+  for (const std::string_view table : kWipeOrder) tables.insert(std::string(table));
+  tables.insert({"working_turn_inventory_snapshots", "employee_payroll_config", "sync_logs"});
+  return tables;
+}
+
+// A settings row: key and value as optional text; a device-local key, or a
+// row without key or value, is skipped.
+void upsertSettingRow(DatabaseSession& session, const Json& row) {
+  const std::optional<std::string> key = command_data::optionalText(row, "key");
+  const std::optional<std::string> value = command_data::optionalText(row, "value");
+  if (!key || !value || isDeviceLocalSettingKey(*key)) return;
+  writeSetting(session, *key, *value);
+  session.noteWrites({"app_settings"});
+}
+
+void applyRows(DatabaseSession& session, const ApplyStep& step, const Json& rows, const ReplicaApply& apply) {
+  const ReplicaRule* rule = replica_rules::find(step.type);
+  const TableInfo* table = findTableInfo(step.table);
+  for (const Json& row : rows) {
+    if (!row.is_object()) {
+      throw std::invalid_argument("\"" + std::string(step.key) + "\" holds a row that is not an object");
+    }
+    if (step.type == EntityType::appSetting) {
+      upsertSettingRow(session, row);
+    } else if (rule != nullptr && rule->upsertRow != nullptr) {
+      rule->upsertRow(session, row, apply);
+    } else {
+      copyTableRow(session, *table, row, apply);
+    }
+  }
+}
+
+}  // namespace
+
+ClientDatabaseOperations::ClientDatabaseOperations(std::shared_ptr<AppDatabase> database,
+                                                   std::shared_ptr<Clock> clock)
+    : database_(std::move(database)), clock_(std::move(clock)) {}
+
+ReplicaApply ClientDatabaseOperations::applyContext(bool storesPasswords) const {
+  return ReplicaApply{.now = DateTime::fromMicroseconds(clock_->nowMicroseconds()), .storesPasswords = storesPasswords};
+}
+
+const std::vector<std::string_view>& ClientDatabaseOperations::applyOrderKeys() {
+  static const std::vector<std::string_view> keys = [] {
+    std::vector<std::string_view> out;
+    for (const ApplyStep& step : kApplyOrder) out.push_back(step.key);
+    return out;
+  }();
+  return keys;
+}
+
+std::optional<EntityType> ClientDatabaseOperations::normalizeEntityType(const Operation& op) {
+  if (op.entityType == "cart") {
+    const bool hasProduct = op.data && op.data->is_object() && !wire::member(*op.data, "productId").is_null();
+    return hasProduct ? EntityType::cartItem : EntityType::cartInstance;
+  }
+  if (op.entityType == "return") return EntityType::saleReturn;
+  return entityTypeFromNameOrNull(op.entityType);
+}
+
+void ClientDatabaseOperations::applyOperationOn(DatabaseSession& session, const Operation& op,
+                                                const ReplicaApply& apply) {
+  const std::optional<EntityType> type = normalizeEntityType(op);
+  if (!type) {
+    AppLogger::warning("Unknown entity type \"" + op.entityType + "\", skipping operation");
+    return;
+  }
+  const ReplicaRule* rule = replica_rules::find(*type);
+  if (rule == nullptr) {
+    throw UnsupportedOperation("No replica rule for entity type: " + std::string(enumName(*type)));
+  }
+  rule->applyChange(session, op, apply);
+}
+
+void ClientDatabaseOperations::applyEntitiesOn(DatabaseSession& session, const Json& tables,
+                                               const ReplicaApply& apply) {
+  if (!tables.is_object()) throw std::invalid_argument("The tables map must be an object");
+  for (const ApplyStep& step : kApplyOrder) {
+    const auto found = tables.find(std::string(step.key));
+    if (found == tables.end() || found->is_null()) continue;
+    if (!found->is_array()) throw std::invalid_argument("\"" + std::string(step.key) + "\" must be a list");
+    applyRows(session, step, *found, apply);
+  }
+}
+
+void ClientDatabaseOperations::wipeForFullSyncOn(DatabaseSession& session) {
+  session.execute("PRAGMA defer_foreign_keys = ON");
+  for (const std::string_view table : kWipeOrder) {
+    if (table == "app_settings") {
+      std::string sql = "DELETE FROM app_settings WHERE key NOT IN (";
+      std::vector<sqlite::SqlValue> keys;
+      for (const std::string_view key : kDeviceLocalSettingKeys) {
+        sql += keys.empty() ? "?" : ", ?";
+        keys.emplace_back(std::string(key));
+      }
+      session.execute(sql + ")", keys);
+    } else {
+      session.execute("DELETE FROM \"" + std::string(table) + "\"");
+    }
+  }
+  session.noteWrites(everyReplicaTable());
+}
+
+void ClientDatabaseOperations::dropOrphanPayrollConfigsOn(DatabaseSession& session) {
+  session.execute("DELETE FROM employee_payroll_config WHERE user_id NOT IN (SELECT id FROM users)");
+}
+
+MergeIdMap ClientDatabaseOperations::buildMergeIdRemapOn(DatabaseSession& session, const Json& tables) {
+  MergeIdMap map;
+  if (!tables.is_object()) return map;
+  for (const BusinessKey& business : kBusinessKeys) {
+    const auto rows = tables.find(std::string(business.key));
+    if (rows == tables.end() || !rows->is_array()) continue;
+    const std::string sql = "SELECT id FROM \"" + std::string(business.table) + "\" WHERE \"" +
+                            std::string(business.column) + "\" = ? LIMIT 1";
+    for (const Json& row : *rows) {
+      if (!row.is_object()) continue;
+      const Json& id = wire::member(row, "id");
+      const Json& value = wire::member(row, business.column);
+      if (!id.is_string() || !value.is_string() || value.get<std::string>().empty()) continue;
+      const sqlite::SqlValue bound[] = {value.get<std::string>()};
+      const auto found = session.select(sql, bound);
+      if (found.empty()) continue;
+      const auto* localId = std::get_if<std::string>(&found.front().at(0));
+      if (localId != nullptr && *localId != id.get<std::string>()) map[id.get<std::string>()] = *localId;
+    }
+  }
+  return map;
+}
+
+Json ClientDatabaseOperations::remapMergeIds(const Json& tables, const MergeIdMap& map) {
+  if (map.empty() || !tables.is_object()) return tables;
+  Json out = Json::object();
+  for (const auto& [key, value] : tables.items()) {
+    if (!value.is_array()) {
+      out[key] = value;
+      continue;
+    }
+    Json rows = Json::array();
+    for (const Json& row : value) {
+      if (!row.is_object()) {
+        rows.push_back(row);
+        continue;
+      }
+      Json copy = Json::object();
+      for (const auto& [column, cell] : row.items()) {
+        const auto mapped = cell.is_string() ? map.find(cell.get<std::string>()) : map.end();
+        copy[column] = mapped != map.end() ? Json(mapped->second) : cell;
+      }
+      const Json& ownId = wire::member(row, "id");
+      if (key == "users" && ownId.is_string() && map.count(ownId.get<std::string>()) > 0) copy.erase("password");
+      rows.push_back(std::move(copy));
+    }
+    out[key] = std::move(rows);
+  }
+  return out;
+}
+
+Task<void> ClientDatabaseOperations::applyOperation(Operation op) {
+  auto job = database_->runInTransaction(
+      {}, [op = std::move(op), apply = applyContext(false)](DatabaseSession& session) {
+        applyOperationOn(session, op, apply);
+      });
+  co_await std::move(job);
+}
+
+Task<void> ClientDatabaseOperations::applyOperations(std::vector<Operation> ops) {
+  auto job = database_->runInTransaction(
+      {}, [ops = std::move(ops), apply = applyContext(false)](DatabaseSession& session) {
+        for (const Operation& op : ops) applyOperationOn(session, op, apply);
+      });
+  co_await std::move(job);
+}
+
+Task<void> ClientDatabaseOperations::replaceAll(Json tables, bool backup) {
+  auto job = database_->runInTransaction(
+      everyReplicaTable(),
+      [tables = std::move(tables), backup, apply = applyContext(backup)](DatabaseSession& session) {
+        wipeForFullSyncOn(session);
+        if (backup) session.execute("DELETE FROM sync_logs");
+        applyEntitiesOn(session, tables, apply);
+        dropOrphanPayrollConfigsOn(session);
+      });
+  co_await std::move(job);
+}
+
+Task<void> ClientDatabaseOperations::applyFullSync(Json tables) {
+  auto job = replaceAll(std::move(tables), /*backup=*/false);
+  co_await std::move(job);
+}
+
+Task<void> ClientDatabaseOperations::applyBackup(Json tables) {
+  auto job = replaceAll(std::move(tables), /*backup=*/true);
+  co_await std::move(job);
+}
+
+Task<void> ClientDatabaseOperations::mergeBackup(Json tables) {
+  auto read = database_->run({}, [tables](DatabaseSession& session) { return buildMergeIdRemapOn(session, tables); });
+  const MergeIdMap map = co_await std::move(read);
+  auto job = database_->runInTransaction(
+      everyReplicaTable(),
+      [tables = remapMergeIds(tables, map), apply = applyContext(true)](DatabaseSession& session) {
+        applyEntitiesOn(session, tables, apply);
+      });
+  co_await std::move(job);
+}
+
+}  // namespace tarvex
