@@ -49,6 +49,19 @@ class ReplicaTest : public ::testing::Test {
     EXPECT_EQ(rows.size(), 1u);
     return rows.empty() ? sqlite::SqlValue(nullptr) : rows.front().at(0);
   }
+  /// The rows of a two-column query as "a:b", joined by ",".
+  std::string pairsOf(std::string sql) {
+    std::string out;
+    for (const auto& row : select(std::move(sql))) {
+      const auto part = [](const sqlite::SqlValue& v) {
+        if (const auto* t = std::get_if<std::string>(&v)) return *t;
+        if (const auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
+        return std::string("?");
+      };
+      out += (out.empty() ? "" : ",") + part(row.at(0)) + ":" + part(row.at(1));
+    }
+    return out;
+  }
   std::int64_t count(const std::string& table, const std::string& where = "1") {
     return std::get<std::int64_t>(cell("SELECT COUNT(*) FROM " + table + " WHERE " + where));
   }
