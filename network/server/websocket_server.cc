@@ -109,22 +109,6 @@ DateTime WebSocketServer::nowLocal() const { return DateTime::fromMicroseconds(c
 Task<void> WebSocketServer::start() {
   if (soupServer_) throw StateError("Server already running");
 
-  mutation_ = std::make_shared<MutationService>(database_);
-  mutation_->setOnCommitted([this](const std::vector<CommittedChange>& changes, const std::optional<std::string>&) {
-    broadcastCommittedChanges(changes);
-  });
-  QueryService::SendToClient sendToClient = [this](const std::string& connectionId, const std::string& text) {
-    auto found = connections_.find(connectionId);
-    if (found == connections_.end() || !isOpen(*found->second)) return;
-    if (!sendText(*found->second, text)) AppLogger::debug("Error sending query update to " + connectionId + ": socket closed");
-  };
-  queryService_ = options_.makeQueryService ? options_.makeQueryService(database_, std::move(sendToClient))
-                                            : std::make_shared<QueryService>(database_, std::move(sendToClient), clock_);
-  startTime_ = nowLocal();
-  totalOperations_ = 0;
-  bytesSent_ = 0;
-  bytesReceived_ = 0;
-
   if (!certificate_) {
     std::filesystem::path folder = options_.dataFolder;
     if (folder.empty()) folder = applicationSupportDirectory().value_or(".");
@@ -140,12 +124,29 @@ Task<void> WebSocketServer::start() {
     g_clear_error(&error);
     g_object_unref(socket);
     g_object_unref(server);
-    startTime_.reset();
     throw std::runtime_error(text);
   }
   boundPort_ = localPortOf(socket);
   g_object_unref(socket);
   soupServer_ = server;
+
+  // Only a listening server holds its services and start time: a start that
+  // failed above leaves the object as stopped as it was.
+  mutation_ = std::make_shared<MutationService>(database_);
+  mutation_->setOnCommitted([this](const std::vector<CommittedChange>& changes, const std::optional<std::string>&) {
+    broadcastCommittedChanges(changes);
+  });
+  QueryService::SendToClient sendToClient = [this](const std::string& connectionId, const std::string& text) {
+    auto found = connections_.find(connectionId);
+    if (found == connections_.end() || !isOpen(*found->second)) return;
+    if (!sendText(*found->second, text)) AppLogger::debug("Error sending query update to " + connectionId + ": socket closed");
+  };
+  queryService_ = options_.makeQueryService ? options_.makeQueryService(database_, std::move(sendToClient))
+                                            : std::make_shared<QueryService>(database_, std::move(sendToClient), clock_);
+  startTime_ = nowLocal();
+  totalOperations_ = 0;
+  bytesSent_ = 0;
+  bytesReceived_ = 0;
   AppLogger::debug("Server listening on port " + std::to_string(boundPort_));
   logInterfaces();
 

@@ -16,40 +16,17 @@
 #include "network/sync/sync_operation_mode.h"
 #include "support/main_loop_runner.h"
 #include "support/manual_clock.h"
+#include "support/plain_socket.h"
 #include "support/temporary_folder.h"
 
 namespace tarvex {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::bindPlainSocket;
+using testing::portOf;
 using testing::runUntil;
 using testing::runUntilComplete;
-
-// A socket of another program on 0.0.0.0:`port`, without port sharing
-// (address reuse only where `reuseAddress`); -1 when the bind fails. Port 0
-// takes a free one.
-int bindPlainSocket(int type, int port, bool reuseAddress) {
-  const int fd = ::socket(AF_INET, type, 0);
-  const int on = 1;
-  if (reuseAddress) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_ANY);
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      (type == SOCK_STREAM && ::listen(fd, 4) != 0)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-int portOf(int fd) {
-  sockaddr_in address{};
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  return ntohs(address.sin_port);
-}
 
 // True when nothing listens on the TCP port: another program could take it.
 bool tcpPortIsFree(int port) {

@@ -9,6 +9,7 @@
 #include "data/daos/products_dao.h"
 #include "network/server/support/sync_server_fixture.h"
 #include "support/failure_of.h"
+#include "support/plain_socket.h"
 
 namespace tarvex {
 namespace {
@@ -107,6 +108,20 @@ TEST_F(WebSocketServerHttpTest, ImagesAreServedWithTheirSniffedTypeAndMissingOne
     }
   }
   EXPECT_EQ(server->bytesSent(), served);
+}
+
+TEST_F(WebSocketServerHttpTest, AStartOnATakenPortFailsAndLeavesTheServerStopped) {
+  const int blocker = testing::bindPlainSocket(SOCK_STREAM, 0, /*reuseAddress=*/false);
+  ASSERT_GE(blocker, 0);
+  WebSocketServerOptions options;
+  options.dataFolder = folder.path() / "data";
+  options.clock = clock;
+  options.port = testing::portOf(blocker);
+  server = std::make_unique<WebSocketServer>(database, nullptr, nullptr, std::nullopt, std::move(options));
+  EXPECT_FALSE(testing::failureOf([&] { runUntilComplete(server->start()); }).empty());
+  EXPECT_FALSE(server->isRunning());
+  EXPECT_FALSE(server->startTime().has_value());
+  ::close(blocker);
 }
 
 TEST_F(WebSocketServerHttpTest, ASecondStartFailsAndAStoppedServerStartsAgainCountingConnectionsOn) {
