@@ -58,6 +58,10 @@ function(tarvex_add_test_suite target)
     set(extra RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
   if(TARVEX_SANITIZE)
+    # The test code itself is checked by AddressSanitizer only: the undefined
+    # behaviour checks are for the code under test, and on the large test
+    # bodies they cost a third of the sanitizer build.
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
     # GCC 12's leak checker crashes at exit on the dynamic TLS of GIO modules
     # that GLib loads with dlopen (glib-networking's TLS); not tracking that
     # TLS keeps every leak check.
