@@ -7,7 +7,6 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
-#include <openssl/sha.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <unistd.h>
@@ -19,6 +18,8 @@
 #include <memory>
 #include <stdexcept>
 #include <system_error>
+
+#include "network/sync/certificate_fingerprint.h"
 
 namespace tarvex {
 namespace {
@@ -138,29 +139,6 @@ GTlsCertificate* loadPair(const std::filesystem::path& certificatePath, const st
 }
 
 }  // namespace
-
-std::string certificateFingerprint(const unsigned char* der, std::size_t size) {
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(der, size, digest);
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string text;
-  text.reserve(SHA256_DIGEST_LENGTH * 3);
-  for (std::size_t i = 0; i < SHA256_DIGEST_LENGTH; ++i) {
-    if (i > 0) text += ':';
-    text += kHex[digest[i] >> 4];
-    text += kHex[digest[i] & 0x0F];
-  }
-  return text;
-}
-
-std::string certificateFingerprint(GTlsCertificate* certificate) {
-  GByteArray* der = nullptr;
-  g_object_get(certificate, "certificate", &der, nullptr);
-  if (!der) return {};
-  std::string text = certificateFingerprint(der->data, der->len);
-  g_byte_array_unref(der);
-  return text;
-}
 
 ServerCertificate ServerCertificate::loadOrCreate(const std::filesystem::path& folder, const std::string& commonName) {
   std::error_code ignored;

@@ -42,9 +42,4 @@ class ServerCertificate {
   std::filesystem::path keyPath_;
 };
 
-/// The fingerprint text of a DER certificate, in the form of fingerprint().
-std::string certificateFingerprint(const unsigned char* der, std::size_t size);
-/// The fingerprint of any GTlsCertificate (a peer's, in a client).
-std::string certificateFingerprint(GTlsCertificate* certificate);
-
 }  // namespace tarvex

@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "network/server/server_certificate.h"
+#include "network/sync/certificate_fingerprint.h"
 #include "support/temporary_folder.h"
 
 namespace tarvex {

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "data/types/date_time.h"
-#include "network/server/server_certificate.h"
+#include "network/sync/certificate_fingerprint.h"
 #include "network/sync/sync_message.h"
 #include "support/main_loop_pump.h"
 
