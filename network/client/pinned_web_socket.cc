@@ -1,0 +1,231 @@
+// SPDX-License-Identifier: MIT
+#include "network/client/pinned_web_socket.h"
+
+#include <libsoup/soup.h>
+
+#include <stop_token>
+
+#include "core/async/cancellation.h"
+#include "core/errors/timeout_error.h"
+#include "network/sync/certificate_fingerprint.h"
+
+namespace tarvex {
+namespace {
+
+struct Opening {
+  Completer<void> done;
+  std::string pin;
+  std::optional<std::string> refusedCertificate;  // the fingerprint shown, when it was not the pinned one
+  SoupWebsocketConnection* connection = nullptr;
+  bool cancelled = false;
+  std::string error;
+};
+
+gboolean acceptPinned(SoupMessage*, GTlsCertificate* certificate, GTlsCertificateFlags, gpointer data) {
+  auto* opening = static_cast<Opening*>(data);
+  const std::string presented = certificateFingerprint(certificate);
+  if (!opening->pin.empty() && presented == opening->pin) return TRUE;
+  opening->refusedCertificate = presented;
+  return FALSE;
+}
+
+void onConnected(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<std::shared_ptr<Opening>> holder(static_cast<std::shared_ptr<Opening>*>(data));
+  Opening& opening = **holder;
+  GError* error = nullptr;
+  opening.connection = soup_session_websocket_connect_finish(SOUP_SESSION(source), result, &error);
+  if (error) {
+    opening.cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    opening.error = error->message;
+  }
+  g_clear_error(&error);
+  opening.done.complete();
+}
+
+void cancelLinked(GCancellable*, gpointer linked) { g_cancellable_cancel(G_CANCELLABLE(linked)); }
+
+void unrefWhenClosed(SoupWebsocketConnection* socket, gpointer) { g_object_unref(socket); }
+
+struct GObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+
+}  // namespace
+
+CertificatePinMismatch::CertificatePinMismatch(const std::string& server, std::string expected,
+                                               std::string presented)
+    : std::runtime_error("El certificado del servidor en " + server +
+                         " no es el esperado; la conexión se rechazó sin enviar nada. Huella recibida: " +
+                         (presented.empty() ? std::string("ninguna") : presented)),
+      expected_(std::move(expected)),
+      presented_(std::move(presented)) {}
+
+Task<std::shared_ptr<PinnedWebSocket>> PinnedWebSocket::open(std::string url, std::string pin,
+                                                             std::shared_ptr<Clock> clock, Options options,
+                                                             GCancellable* outer) {
+  std::unique_ptr<GUri, decltype(&g_uri_unref)> uri(g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr), &g_uri_unref);
+  const std::string server = uri && g_uri_get_host(uri.get())
+                                 ? std::string(g_uri_get_host(uri.get())) + ":" + std::to_string(g_uri_get_port(uri.get()))
+                                 : url;
+
+  std::unique_ptr<SoupSession, GObjectUnref> session(soup_session_new());
+  // No certificate authority is trusted: every certificate goes through the
+  // pin check, even one that some authority signed.
+  soup_session_set_tls_database(session.get(), nullptr);
+  SoupMessage* rawMessage = soup_message_new("GET", url.c_str());
+  if (!rawMessage) throw std::invalid_argument("Invalid WebSocket address: " + url);
+  std::unique_ptr<SoupMessage, GObjectUnref> message(rawMessage);
+
+  auto opening = std::make_shared<Opening>();
+  opening->pin = pin;
+  const gulong pinHandler =
+      g_signal_connect(message.get(), "accept-certificate", G_CALLBACK(&acceptPinned), opening.get());
+
+  std::unique_ptr<GCancellable, GObjectUnref> cancellable(g_cancellable_new());
+  GCancellable* raw = cancellable.get();
+  gulong link = 0;
+  if (outer) link = g_cancellable_connect(outer, G_CALLBACK(cancelLinked), g_object_ref(raw), g_object_unref);
+  struct Unlink {
+    GCancellable* outer;
+    gulong link;
+    ~Unlink() {
+      if (outer && link) g_cancellable_disconnect(outer, link);
+    }
+  } unlink{outer, link};
+
+  auto timedOut = std::make_shared<bool>(false);
+  Subscription deadline = clock->schedule(
+      options.connectTimeout,
+      [raw, timedOut] {
+        *timedOut = true;
+        g_cancellable_cancel(raw);
+      },
+      false);
+  const std::stop_token token = co_await currentStopToken();
+  std::stop_callback onStop(token, [raw] { g_cancellable_cancel(raw); });
+
+  soup_session_websocket_connect_async(session.get(), message.get(), nullptr, nullptr, G_PRIORITY_DEFAULT, raw,
+                                       &onConnected, new std::shared_ptr<Opening>(opening));
+  co_await opening->done.task();
+  deadline.cancel();
+  g_signal_handler_disconnect(message.get(), pinHandler);
+
+  if (!opening->connection) {
+    if (opening->refusedCertificate) throw CertificatePinMismatch(server, pin, *opening->refusedCertificate);
+    if (opening->cancelled && *timedOut)
+      throw TimeoutError("WebSocket connection to " + server + " timed out after " +
+                         std::to_string(options.connectTimeout.count()) + " ms");
+    if (opening->cancelled) throw OperationCancelled();
+    throw std::runtime_error(opening->error.empty() ? "WebSocket connection failed" : opening->error);
+  }
+
+  std::shared_ptr<PinnedWebSocket> socket(new PinnedWebSocket(opening->connection, session.release()));
+  // The handshake's certificate once more: it is the pinned one or the socket goes unused.
+  const std::string presented = certificateFingerprint(soup_message_get_tls_peer_certificate(message.get()));
+  if (pin.empty() || presented != pin) throw CertificatePinMismatch(server, pin, presented);
+  soup_websocket_connection_set_max_incoming_payload_size(opening->connection, 0);  // snapshots can be large
+  soup_websocket_connection_set_keepalive_interval(opening->connection,
+                                                   static_cast<guint>(options.keepaliveInterval.count()));
+  co_return socket;
+}
+
+PinnedWebSocket::PinnedWebSocket(SoupWebsocketConnection* socket, SoupSession* session)
+    : socket_(socket), session_(session) {
+  signalHandlers_.push_back(g_signal_connect(socket_, "message", G_CALLBACK(&PinnedWebSocket::onMessageSignal), this));
+  signalHandlers_.push_back(g_signal_connect(socket_, "error", G_CALLBACK(&PinnedWebSocket::onErrorSignal), this));
+  signalHandlers_.push_back(g_signal_connect(socket_, "closed", G_CALLBACK(&PinnedWebSocket::onClosedSignal), this));
+}
+
+PinnedWebSocket::~PinnedWebSocket() {
+  for (unsigned long handler : signalHandlers_) g_signal_handler_disconnect(socket_, handler);
+  g_object_unref(session_);
+  const SoupWebsocketState state = soup_websocket_connection_get_state(socket_);
+  if (state == SOUP_WEBSOCKET_STATE_CLOSED) {
+    g_object_unref(socket_);
+    return;
+  }
+  // The closing handshake goes on without us; its end drops the last reference.
+  if (state == SOUP_WEBSOCKET_STATE_OPEN) soup_websocket_connection_close(socket_, SOUP_WEBSOCKET_CLOSE_NORMAL, nullptr);
+  g_signal_connect(socket_, "closed", G_CALLBACK(&unrefWhenClosed), nullptr);
+}
+
+void PinnedWebSocket::setHandlers(Handlers handlers) {
+  handlers_ = std::move(handlers);
+  while (!early_.empty() && handlers_) {
+    Event event = std::move(early_.front());
+    early_.pop_front();
+    dispatch(std::move(event));
+  }
+}
+
+void PinnedWebSocket::dispatch(Event event) {
+  if (!handlers_) {
+    early_.push_back(std::move(event));
+    return;
+  }
+  // A handler may let go of this object: it runs from copies, and nothing
+  // of this object is touched after it.
+  switch (event.kind) {
+    case Event::frame: {
+      auto handler = handlers_->onFrame;
+      if (handler) handler(event.text);
+      break;
+    }
+    case Event::error: {
+      auto handler = handlers_->onError;
+      if (handler) handler(event.text);
+      break;
+    }
+    case Event::closed: {
+      auto handler = handlers_->onClosed;
+      if (handler) handler();
+      break;
+    }
+  }
+}
+
+void PinnedWebSocket::onMessageSignal(SoupWebsocketConnection*, int, GBytes* bytes, void* data) {
+  gsize size = 0;
+  const auto* raw = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  static_cast<PinnedWebSocket*>(data)->dispatch({Event::frame, std::string(raw ? raw : "", size)});
+}
+
+void PinnedWebSocket::onErrorSignal(SoupWebsocketConnection*, GError* error, void* data) {
+  static_cast<PinnedWebSocket*>(data)->dispatch({Event::error, error ? error->message : "unknown error"});
+}
+
+void PinnedWebSocket::onClosedSignal(SoupWebsocketConnection*, void* data) {
+  auto* self = static_cast<PinnedWebSocket*>(data);
+  self->closed_ = true;
+  for (auto& waiter : std::exchange(self->closeWaiters_, {})) waiter.complete();
+  self->dispatch({Event::closed, {}});
+}
+
+bool PinnedWebSocket::isOpen() const { return soup_websocket_connection_get_state(socket_) == SOUP_WEBSOCKET_STATE_OPEN; }
+
+bool PinnedWebSocket::sendText(const std::string& text) {
+  if (!isOpen()) return false;
+  soup_websocket_connection_send_text(socket_, text.c_str());
+  return true;
+}
+
+void PinnedWebSocket::startClose(unsigned short code, const std::string& reason) {
+  if (isOpen()) soup_websocket_connection_close(socket_, code, reason.empty() ? nullptr : reason.c_str());
+}
+
+Task<void> PinnedWebSocket::close(unsigned short code, std::string reason) {
+  if (closed_ || soup_websocket_connection_get_state(socket_) == SOUP_WEBSOCKET_STATE_CLOSED) co_return;
+  Completer<void> done;
+  closeWaiters_.push_back(done);
+  startClose(code, reason);
+  co_await done.task();
+}
+
+int PinnedWebSocket::closeCode() const { return soup_websocket_connection_get_close_code(socket_); }
+
+std::string PinnedWebSocket::closeReason() const {
+  const char* reason = soup_websocket_connection_get_close_data(socket_);
+  return reason ? reason : "";
+}
+
+}  // namespace tarvex
