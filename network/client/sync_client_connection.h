@@ -73,7 +73,8 @@ class SyncClient : public std::enable_shared_from_this<SyncClient> {
   /// the helloAck within 8 s. Returns at once while an attempt runs, while
   /// connected and once disposed. Fails with the attempt's error (the texts
   /// of the port check, CertificatePinMismatch, TimeoutError, the server's
-  /// error text); a first connection that fails is not tried again.
+  /// error text); a first connection that fails is not tried again. A
+  /// disconnect() meanwhile ends it with OperationCancelled or the close.
   Task<void> connect();
   /// Drops the current connection and connects at once, with the attempt
   /// counter reset; never fails (a failure is logged and, once ever

@@ -258,12 +258,34 @@ TEST_F(SyncClientConnectionTest, ADisconnectEndsTheSessionWithoutReconnection) {
   EXPECT_EQ(countOf(SyncMessageV2Type::disconnect), 1u);
   runUntilComplete(dropped.forceReconnect());
 
+  EXPECT_EQ(states, (std::vector<State>{State::connecting, State::connected, State::disconnected}));
+
+  // Said while a reconnection waits: it never comes.
+  SyncClient& waiting = makeClient();
+  runUntilComplete(waiting.connect());
+  runUntilComplete(server->stop());
+  runUntil([&] { return waiting.state() == State::reconnecting; }, 5s, "the break to be seen");
+  runUntilComplete(waiting.disconnect());
+  EXPECT_FALSE(waiting.isReconnectPending());
+
   clock->advance(5min);
   testing::runFor(20ms);
   EXPECT_EQ(leaving.state(), State::disconnected);
   EXPECT_EQ(dropped.state(), State::disconnected);
-  EXPECT_EQ(states, (std::vector<State>{State::connecting, State::connected, State::disconnected}));
-  EXPECT_EQ(connected.size(), 2u);
+  EXPECT_EQ(waiting.state(), State::disconnected);
+  EXPECT_EQ(connected.size(), 3u);
+}
+
+TEST_F(SyncClientConnectionTest, AHelloAnsweredWithAnErrorFailsTheConnect) {
+  WebSocketServerOptions full;
+  full.maxSessions = 0;
+  startServer(std::nullopt, std::move(full));
+  SyncClient& client = makeClient();
+  EXPECT_EQ(failureOf<std::runtime_error>(client.connect()), "Server full: max 0 clients reached");
+  EXPECT_EQ(client.state(), State::error);
+  EXPECT_FALSE(client.isReconnectPending());
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages[0].type, SyncMessageV2Type::error);
 }
 
 TEST_F(SyncClientConnectionTest, SignsInThroughTheConnectionAndRefusesRequestsWhileNotConnected) {
