@@ -12,29 +12,12 @@
 #include <vector>
 
 #include "core/async/clock.h"
+#include "core/platform/network_interfaces.h"
 #include "core/streams/subscription.h"
 #include "network/sync/discovery_protocol.h"
-
-typedef struct _GSocket GSocket;
+#include "network/sync/udp_channel.h"
 
 namespace tarvex {
-
-/// Sends one datagram from `socket` to `address` (an IP address text) on
-/// `port`; throws std::runtime_error on failure.
-using DatagramSender = std::function<void(GSocket* socket, const std::string& address, std::uint16_t port,
-                                          std::string_view bytes)>;
-
-/// The real send: g_socket_send_to.
-void sendDatagram(GSocket* socket, const std::string& address, std::uint16_t port, std::string_view bytes);
-
-/// The addresses of the machine's network interfaces as texts, loopback and
-/// link-local ones left out; throws std::system_error when they cannot be listed.
-std::vector<std::string> localInterfaceAddresses();
-
-/// The broadcast address of an IPv4 address, taken as a /24 network whatever
-/// the interface's real netmask ("192.168.1.20" gives "192.168.1.255"); none
-/// for anything that is not an IPv4 address.
-std::optional<std::string> broadcastAddressOf(std::string_view address);
 
 struct ServerAnnouncementOptions {
   static constexpr std::string_view kDefaultServerName = "Tarvex POS Server";
@@ -46,8 +29,8 @@ struct ServerAnnouncementOptions {
   std::uint16_t destinationPort = DiscoveryProtocol::kPort;
   /// Null: systemClock().
   std::shared_ptr<Clock> clock;
-  /// Null: localInterfaceAddresses.
-  std::function<std::vector<std::string>()> interfaceAddresses;
+  /// Null: listIpv4InterfaceAddresses. Loopback and link-local addresses get no announcement.
+  std::function<std::vector<Ipv4InterfaceAddress>()> interfaces;
   /// Null: sendDatagram.
   DatagramSender send;
   /// Where the service's debug lines go. Null: AppLogger::debug.
@@ -77,7 +60,7 @@ class ServerAnnouncementService {
   std::uint16_t listenPort() const;
 
  private:
-  class Channel;
+  using Channel = UdpChannel;
 
   void announce();
   void sendTo(const std::string& address, std::string_view packet);

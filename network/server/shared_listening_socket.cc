@@ -1,15 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "network/server/shared_listening_socket.h"
 
-#include <arpa/inet.h>
 #include <gio/gio.h>
-#include <ifaddrs.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace tarvex {
 namespace {
@@ -50,21 +46,6 @@ int localPortOf(GSocket* socket) {
   const int port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(address));
   g_object_unref(address);
   return port;
-}
-
-std::vector<InterfaceAddress> listInterfaceAddresses() {
-  ifaddrs* list = nullptr;
-  if (::getifaddrs(&list) != 0) throw std::runtime_error(std::strerror(errno));
-  std::vector<InterfaceAddress> found;
-  for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
-    if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) continue;
-    char text[INET_ADDRSTRLEN] = {};
-    const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
-    if (!::inet_ntop(AF_INET, &ipv4->sin_addr, text, sizeof text)) continue;
-    found.push_back({entry->ifa_name ? entry->ifa_name : "", text});
-  }
-  ::freeifaddrs(list);
-  return found;
 }
 
 }  // namespace tarvex

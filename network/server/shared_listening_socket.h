@@ -3,9 +3,6 @@
 // The TCP socket the sync server listens on: every IPv4 interface, with
 // address reuse and port sharing (SO_REUSEPORT), so further listeners of the
 // same process on the port share the incoming connections.
-#include <string>
-#include <vector>
-
 typedef struct _GSocket GSocket;
 
 namespace tarvex {
@@ -16,13 +13,5 @@ GSocket* openSharedListeningSocket(int port);
 
 /// The port a bound socket listens on.
 int localPortOf(GSocket* socket);
-
-/// One IPv4 address of a network interface of this machine.
-struct InterfaceAddress {
-  std::string interfaceName;
-  std::string address;
-};
-/// The IPv4 addresses of the machine's interfaces. @throw std::runtime_error.
-std::vector<InterfaceAddress> listInterfaceAddresses();
 
 }  // namespace tarvex

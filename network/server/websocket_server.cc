@@ -12,6 +12,7 @@
 #include "core/async/cancellation.h"
 #include "core/errors/state_error.h"
 #include "core/l10n/app_exception.h"
+#include "core/platform/network_interfaces.h"
 #include "core/utils/app_logger.h"
 #include "data/daos/ingredients_dao.h"
 #include "data/daos/products_dao.h"
@@ -162,7 +163,7 @@ Task<void> WebSocketServer::start() {
 
 void WebSocketServer::logInterfaces() const {
   try {
-    for (const InterfaceAddress& entry : listInterfaceAddresses()) {
+    for (const Ipv4InterfaceAddress& entry : listIpv4InterfaceAddresses()) {
       AppLogger::debug("Server IP: " + entry.address + " on " + entry.interfaceName + " → ws://" + entry.address +
                        ":" + std::to_string(boundPort_) + "/ws");
     }

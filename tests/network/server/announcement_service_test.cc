@@ -76,7 +76,16 @@ class ServerAnnouncement : public ::testing::Test {
   ServerAnnouncement() {
     options.listenPort = 0;
     options.clock = clock;
-    options.interfaceAddresses = [this] { return addresses; };
+    options.interfaces = [this] {
+      std::vector<Ipv4InterfaceAddress> listed;
+      for (const auto& address : addresses) {
+        listed.push_back({.interfaceName = "eth0",
+                          .address = address,
+                          .loopback = address.starts_with("127."),
+                          .linkLocal = address.starts_with("169.254.")});
+      }
+      return listed;
+    };
     options.log = [this](std::string_view line) { logLines.emplace_back(line); };
     options.send = [this](GSocket* socket, const std::string& address, std::uint16_t port, std::string_view bytes) {
       sent.push_back(Sent{address, port, Json::parse(bytes)});
@@ -104,7 +113,7 @@ class ServerAnnouncement : public ::testing::Test {
 };
 
 TEST_F(ServerAnnouncement, EachTickSendsBothMagicsToTheLimitedAndEachNetworkBroadcast) {
-  addresses = {"192.168.1.20", "10.0.0.5", "2001:db8::5", "255.255.255.1"};
+  addresses = {"192.168.1.20", "127.0.0.1", "10.0.0.5", "169.254.3.4", "255.255.255.1"};
   ServerAnnouncementService service(options);
   service.start("Caja Principal");
 
@@ -230,7 +239,7 @@ TEST_F(ServerAnnouncement, AFailedSendIsLoggedAndTheNextSendBindsANewSocket) {
 }
 
 TEST_F(ServerAnnouncement, AFailedInterfaceListingKeepsTheLimitedBroadcast) {
-  options.interfaceAddresses = []() -> std::vector<std::string> { throw std::runtime_error("no interfaces"); };
+  options.interfaces = []() -> std::vector<Ipv4InterfaceAddress> { throw std::runtime_error("no interfaces"); };
   ServerAnnouncementService service(options);
   service.start("Caja");
   EXPECT_EQ(destinations(), (std::vector<std::pair<std::string, std::string>>{
@@ -273,24 +282,6 @@ TEST_F(ServerAnnouncement, DiscoveryRequestsGetAUnicastReplyOnTheReplyPort) {
   testing::runUntil([&] { return replies.received.size() == 2; }, 5s, "a second reply");
   EXPECT_EQ(Json::parse(replies.received[1]).at("magic"), "TARVEXPOS_SERVER");
   EXPECT_EQ(sent.size(), 2u);  // no broadcast went out meanwhile
-}
-
-TEST(BroadcastAddressOf, IsTheSlash24BroadcastOfAnIpv4Address) {
-  EXPECT_EQ(broadcastAddressOf("192.168.1.20"), "192.168.1.255");
-  EXPECT_EQ(broadcastAddressOf("10.0.0.5"), "10.0.0.255");
-  EXPECT_EQ(broadcastAddressOf("2001:db8::5"), std::nullopt);
-  EXPECT_EQ(broadcastAddressOf("::ffff:10.0.0.5"), std::nullopt);
-  EXPECT_EQ(broadcastAddressOf("10.0.5"), std::nullopt);
-  EXPECT_EQ(broadcastAddressOf("host.example.com"), std::nullopt);
-}
-
-TEST(LocalInterfaceAddresses, LeaveOutLoopbackAndLinkLocal) {
-  for (const auto& address : localInterfaceAddresses()) {
-    EXPECT_FALSE(address.starts_with("127.")) << address;
-    EXPECT_NE(address, "::1");
-    EXPECT_FALSE(address.starts_with("169.254.")) << address;
-    EXPECT_FALSE(address.starts_with("fe80:")) << address;
-  }
 }
 
 }  // namespace
