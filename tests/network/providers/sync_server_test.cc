@@ -51,7 +51,7 @@ class SyncServerTest : public ::testing::Test {
     options.webSocket.clock = clock;
     options.announcement.listenPort = 0;
     options.announcement.clock = clock;
-    options.announcement.interfaceAddresses = [] { return std::vector<std::string>{}; };
+    options.announcement.interfaces = [] { return std::vector<Ipv4InterfaceAddress>{}; };
     options.announcement.send = [this](GSocket*, const std::string&, std::uint16_t, std::string_view bytes) {
       announced.emplace_back(bytes);
     };
