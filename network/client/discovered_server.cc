@@ -3,7 +3,7 @@
 
 namespace tarvex {
 
-std::string DiscoveredServer::url() const { return "wss://" + key() + "/ws"; }
+std::string DiscoveredServer::url() const { return "ws://" + key() + "/ws"; }
 
 std::string DiscoveredServer::key() const { return ipAddress + ":" + std::to_string(port); }
 

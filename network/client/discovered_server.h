@@ -20,7 +20,8 @@ struct DiscoveredServer {
 
   bool operator==(const DiscoveredServer&) const = default;
 
-  /// "wss://" address ":" port "/ws": the server speaks TLS only.
+  /// "ws://" address ":" port "/ws", the address form the settings keep; the
+  /// connection opens it over TLS (the server speaks nothing else).
   std::string url() const;
   /// The discovery table's key: address ":" port.
   std::string key() const;

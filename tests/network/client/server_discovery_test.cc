@@ -153,7 +153,7 @@ TEST_F(ServerDiscoveryTest, FindsAServerAnnouncedOnTheLoopback) {
   EXPECT_EQ(found.name, "Caja Principal");
   EXPECT_EQ(found.ipAddress, "127.0.0.1");
   EXPECT_EQ(found.port, 8080);
-  EXPECT_EQ(found.url(), "wss://127.0.0.1:8080/ws");
+  EXPECT_EQ(found.url(), "ws://127.0.0.1:8080/ws");
   EXPECT_EQ(found.text(), "DiscoveredServer(Caja Principal at 127.0.0.1:8080)");
   const auto lastSeen = std::stoll(found.metadata.at("lastSeen"));
   EXPECT_NEAR(static_cast<double>(lastSeen), static_cast<double>(epochMs(*systemClock())), 60000.0);
