@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "data/validation/write_validation.h"
 
-#include "data/validation/utf16_length.h"
+#include "core/utils/utf16_length.h"
 
 namespace tarvex {
 namespace {

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <array>
 
+#include "core/utils/utf16_length.h"
 #include "data/enums/entity_type.h"
 #include "data/utils/optional_code.h"
-#include "data/validation/utf16_length.h"
 
 namespace tarvex {
 namespace {

@@ -13,7 +13,7 @@
 #include "core/l10n/app_language.h"
 #include "core/l10n/device_names.h"
 #include "core/utils/app_logger.h"
-#include "data/validation/utf16_length.h"
+#include "core/utils/utf16_length.h"
 #include "network/server/websocket_connection.h"
 #include "network/server/websocket_server.h"
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "data/validation/utf16_length.h"
+#include "core/utils/utf16_length.h"
 
 namespace tarvex {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "data/validation/utf16_length.h"
+#include "core/utils/utf16_length.h"
 
 namespace tarvex {
 
