@@ -133,6 +133,14 @@ void MermasDao::writeMovementOn(DatabaseSession& session, const Merma& record) {
   session.noteWrites({"stock_movements"});
 }
 
+void MermasDao::deleteRecordMovementOn(DatabaseSession& session, const Merma& record) {
+  const std::int64_t at = record.createdAt.secondsSinceEpoch();
+  const sqlite::SqlValue args[] = {record.id, at - 1, at + 1};
+  session.execute("DELETE FROM stock_movements WHERE id = ? AND movement_type = 'out' AND created_at BETWEEN ? AND ?",
+                  args);
+  session.noteWrites({"stock_movements"});
+}
+
 int MermasDao::deleteMermaOn(DatabaseSession& session, const std::string& id) {
   const std::optional<Merma> stored = selectMerma(session, id);
   if (!stored) return 0;

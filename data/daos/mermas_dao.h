@@ -93,6 +93,12 @@ class MermasDao : public Dao {
   /// the record's id, in place of the one there; for a job that stores a
   /// record as another terminal states it. The stock is not touched.
   static void writeMovementOn(DatabaseSession& session, const Merma& record);
+  /// Deletes the record's own ledger movement as it was written with it: the
+  /// "out" under the record's id dated within one second of the record (a
+  /// movement under that id dated otherwise is a newer one and stays). Matched
+  /// by id, never by the reason's label, whose text is the device's language.
+  /// The stock is not touched; it notes the table.
+  static void deleteRecordMovementOn(DatabaseSession& session, const Merma& record);
 
   /// Stores another terminal's record as it is: inserted when missing, else
   /// its given columns written over the stored row (absent ones, created_at

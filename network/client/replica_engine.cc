@@ -6,7 +6,6 @@
 
 #include "core/errors/unsupported_operation.h"
 #include "core/utils/app_logger.h"
-#include "data/daos/steps/settings.h"
 #include "data/database/app_database.h"
 #include "data/session/database_session.h"
 #include "data/tables/all_tables.h"
@@ -89,18 +88,9 @@ constexpr BusinessKey kBusinessKeys[] = {
 TableSet everyReplicaTable() {
   TableSet tables;
   for (const std::string_view table : kWipeOrder) tables.insert(std::string(table));
-  tables.insert({"working_turn_inventory_snapshots", "employee_payroll_config", "sync_logs"});
+  tables.insert({"working_turn_inventory_snapshots", "employee_payroll_config", "payroll_runs", "payroll_items",
+                 "sync_logs"});
   return tables;
-}
-
-// A settings row: key and value as optional text; a device-local key, or a
-// row without key or value, is skipped.
-void upsertSettingRow(DatabaseSession& session, const Json& row) {
-  const std::optional<std::string> key = command_data::optionalText(row, "key");
-  const std::optional<std::string> value = command_data::optionalText(row, "value");
-  if (!key || !value || isDeviceLocalSettingKey(*key)) return;
-  writeSetting(session, *key, *value);
-  session.noteWrites({"app_settings"});
 }
 
 void applyRows(DatabaseSession& session, const ApplyStep& step, const Json& rows, const ReplicaApply& apply) {
@@ -110,9 +100,7 @@ void applyRows(DatabaseSession& session, const ApplyStep& step, const Json& rows
     if (!row.is_object()) {
       throw std::invalid_argument("\"" + std::string(step.key) + "\" holds a row that is not an object");
     }
-    if (step.type == EntityType::appSetting) {
-      upsertSettingRow(session, row);
-    } else if (rule != nullptr && rule->upsertRow != nullptr) {
+    if (rule != nullptr && rule->upsertRow != nullptr) {
       rule->upsertRow(session, row, apply);
     } else {
       copyTableRow(session, *table, row, apply);
@@ -191,8 +179,11 @@ void ClientDatabaseOperations::wipeForFullSyncOn(DatabaseSession& session) {
   session.noteWrites(everyReplicaTable());
 }
 
-void ClientDatabaseOperations::dropOrphanPayrollConfigsOn(DatabaseSession& session) {
+void ClientDatabaseOperations::dropOrphanPayrollOn(DatabaseSession& session) {
   session.execute("DELETE FROM employee_payroll_config WHERE user_id NOT IN (SELECT id FROM users)");
+  session.execute(
+      "DELETE FROM payroll_items WHERE run_id IN (SELECT id FROM payroll_runs WHERE user_id NOT IN (SELECT id FROM users))");
+  session.execute("DELETE FROM payroll_runs WHERE user_id NOT IN (SELECT id FROM users)");
 }
 
 MergeIdMap ClientDatabaseOperations::buildMergeIdRemapOn(DatabaseSession& session, const Json& tables) {
@@ -269,7 +260,7 @@ Task<void> ClientDatabaseOperations::replaceAll(Json tables, bool backup) {
         wipeForFullSyncOn(session);
         if (backup) session.execute("DELETE FROM sync_logs");
         applyEntitiesOn(session, tables, apply);
-        dropOrphanPayrollConfigsOn(session);
+        dropOrphanPayrollOn(session);
       });
   co_await std::move(job);
 }

@@ -63,10 +63,13 @@ class ClientDatabaseOperations {
   /// device-local settings, the change log, the payroll tables and the
   /// receipts. Foreign keys are deferred to the commit of the caller's
   /// transaction, so that the kept payroll settings may name users until the
-  /// snapshot has brought them back (dropOrphanPayrollConfigsOn).
+  /// snapshot has brought them back (dropOrphanPayrollOn).
   static void wipeForFullSyncOn(DatabaseSession& session);
-  /// Deletes the payroll settings of users that no longer exist.
-  static void dropOrphanPayrollConfigsOn(DatabaseSession& session);
+  /// Deletes the payroll settings, and the payroll runs with their lines, of
+  /// users that no longer exist: the kept payroll rows must not fail the
+  /// deferred foreign-key check at the commit. The server holds every run
+  /// (each reached it as a command), so nothing is lost for good.
+  static void dropOrphanPayrollOn(DatabaseSession& session);
   static MergeIdMap buildMergeIdRemapOn(DatabaseSession& session, const Json& tables);
   /// The tables with every top-level text equal to a mapped id replaced; a
   /// mapped user loses its "password" (the local user keeps its own).

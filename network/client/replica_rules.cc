@@ -16,7 +16,10 @@ void applyCommonChange(DatabaseSession& session, const Operation& op, const Repl
 namespace replica_rules {
 
 const std::vector<const std::vector<ReplicaRule>*>& allAreas() {
-  static const std::vector<const std::vector<ReplicaRule>*> areas = {&saleRules(), &orderRules(), &userRules()};
+  static const std::vector<const std::vector<ReplicaRule>*> areas = {
+      &saleRules(),    &orderRules(),      &userRules(),    &catalogRules(),
+      &stockRules(),   &purchasingRules(), &financeRules(), &turnRules(),
+  };
   return areas;
 }
 

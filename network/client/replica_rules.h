@@ -25,9 +25,9 @@
 //   `updated_at`, where a table has it, is the apply time (ReplicaApply::now).
 // - applyChange follows applyCommonChange unless the type needs steps of its
 //   own; upsertRow is null for a type whose rows never come in a tables map.
-// - A tables-map key whose type has no rule yet is copied whole by its
-//   table's columns (replica_table_copy.h); a change of such a type fails
-//   with "No replica rule for entity type: x".
+// - A tables-map key whose type has no row rule is copied whole by its
+//   table's columns (replica_table_copy.h); a change of a type without a
+//   rule fails with "No replica rule for entity type: x".
 #include <functional>
 #include <string>
 #include <vector>
@@ -72,6 +72,11 @@ namespace replica_rules {
 const std::vector<ReplicaRule>& saleRules();   // sales, sale items, returns and their items
 const std::vector<ReplicaRule>& orderRules();  // carts, cart items, pre-sales, kitchen orders and their items
 const std::vector<ReplicaRule>& userRules();   // users and user areas
+const std::vector<ReplicaRule>& catalogRules();     // products, ingredients, recipes, categories, taxes, areas, money
+const std::vector<ReplicaRule>& stockRules();       // stock movements and waste records
+const std::vector<ReplicaRule>& purchasingRules();  // purchases and their lines, suppliers and customers
+const std::vector<ReplicaRule>& financeRules();     // expenses, fixed expenses and payroll
+const std::vector<ReplicaRule>& turnRules();        // working turns, settings and the audit log
 
 /// Every area's list, in one order.
 const std::vector<const std::vector<ReplicaRule>*>& allAreas();

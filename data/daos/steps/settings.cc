@@ -36,6 +36,11 @@ void writeSetting(DatabaseSession& session, std::string_view key, std::string_vi
   insertRow(session, appSettingsTableInfo(), columns, InsertMode::updateOnConflict);
 }
 
+void removeSetting(DatabaseSession& session, std::string_view key) {
+  const sqlite::SqlValue args[] = {std::string(key)};
+  session.execute("DELETE FROM app_settings WHERE key = ?", args);
+}
+
 std::optional<bool> readBoolSetting(DatabaseSession& session, std::string_view key) {
   const std::optional<std::string> value = readSetting(session, key);
   if (!value) return std::nullopt;

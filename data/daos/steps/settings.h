@@ -22,6 +22,8 @@ std::optional<std::string> readSetting(DatabaseSession& session, std::string_vie
 SettingsMap readAllSettings(DatabaseSession& session);
 /// Inserts the key, or overwrites its value and `updated_at` (now), in one statement.
 void writeSetting(DatabaseSession& session, std::string_view key, std::string_view value);
+/// Deletes the key's row; nothing when there is none.
+void removeSetting(DatabaseSession& session, std::string_view key);
 /// True for "true", false for any other stored text, none without a row.
 std::optional<bool> readBoolSetting(DatabaseSession& session, std::string_view key);
 /// Stores "true" or "false".

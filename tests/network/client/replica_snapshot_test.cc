@@ -146,6 +146,19 @@ TEST_F(ReplicaSnapshotTest, PayrollSettingsSurviveTheWipeAndThoseOfVanishedUsers
   EXPECT_EQ(count("sync_logs"), 0);
 }
 
+TEST_F(ReplicaSnapshotTest, PayrollRunsOfVanishedUsersGoWithTheirLinesSoTheResyncCommits) {
+  exec("INSERT INTO users (id, name, password) VALUES ('u1', 'Ana', ''), ('gone', 'Eva', '')");
+  exec("INSERT INTO payroll_runs (id, user_id, period_start, period_end, status) VALUES "
+       "('r1', 'u1', 1, 2, 'draft'), ('r2', 'gone', 1, 2, 'paid')");
+  exec("INSERT INTO payroll_items (id, run_id, concept, amount) VALUES ('l1', 'r1', 'bonus', 5), "
+       "('l2', 'r2', 'bonus', 7), ('l3', 'r2', 'manual', 1)");
+  const Json tables = {{"users", Json::array({{{"id", "u1"}, {"name", "Ana"}, {"role", "admin"}}})}};
+
+  runUntilComplete(replica.applyFullSync(tables));
+  EXPECT_EQ(pairsOf("SELECT id, user_id FROM payroll_runs"), "r1:u1");
+  EXPECT_EQ(pairsOf("SELECT id, run_id FROM payroll_items"), "l1:r1");
+}
+
 TEST_F(ReplicaSnapshotTest, AFailingRowLeavesTheReplicaExactlyAsItWas) {
   seedServer();
   runUntilComplete(replica.applyFullSync(serverSnapshot()));

@@ -1,0 +1,302 @@
+// SPDX-License-Identifier: MIT
+// The replica rules of the catalog: products, ingredients, recipe lines,
+// product and expense categories, taxes, areas, currencies, exchange rates
+// and payment methods. A product or ingredient change that carries a
+// "stockDelta" is a stock increment, not a row.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/errors/state_error.h"
+#include "core/values/format_real.h"
+#include "data/daos/areas_dao.h"
+#include "data/daos/dao_rows.h"
+#include "data/daos/ingredients_dao.h"
+#include "data/daos/payment_methods_dao.h"
+#include "data/daos/product_categories_dao.h"
+#include "data/daos/products_dao.h"
+#include "data/daos/steps/entity_stock.h"
+#include "data/daos/taxes_dao.h"
+#include "data/enums/unit_type.h"
+#include "data/session/database_session.h"
+#include "data/tables/areas.h"
+#include "data/tables/currencies.h"
+#include "data/tables/exchange_rates.h"
+#include "data/tables/expense_categories.h"
+#include "data/tables/ingredients.h"
+#include "data/tables/payment_methods.h"
+#include "data/tables/product_categories.h"
+#include "data/tables/product_ingredients.h"
+#include "data/tables/products.h"
+#include "data/tables/taxes.h"
+#include "network/client/replica_reading.h"
+#include "network/client/replica_rules.h"
+
+namespace tarvex {
+namespace {
+
+using namespace replica_reading;
+
+// A create or update whose data holds a non-null "stockDelta" adds it to the
+// stock of the row named by "id" (else the change's entity id). Only a
+// decrease is refused for leaving the stock negative: an increase always
+// lands, or a terminal's stock below zero could never be brought back.
+bool appliedAsStockDelta(DatabaseSession& session, const Operation& op, StockEntityType type) {
+  if (op.type == OperationType::delete_ || !op.data || !holdsValue(*op.data, "stockDelta")) return false;
+  const std::string id = optionalText(*op.data, "id").value_or(op.entityId);
+  const double delta = numberOr(*op.data, "stockDelta", 0);
+  if (!applyEntityStockDelta(session, type, id, delta)) {
+    const char* what = type == StockEntityType::product ? "producto " : "ingrediente ";
+    throw StateError(std::string("Stock insuficiente para ") + what + id + " con delta " + formatReal(delta));
+  }
+  session.noteWrites({std::string(stockTableName(type))});
+  return true;
+}
+
+void upsertProduct(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
+  const std::optional<std::string> id = rowId(row);
+  if (!id) return;
+  ProductsCompanion values{.id = *id,
+                           .name = requiredText(row, "name"),
+                           .code = optionalText(row, "code"),
+                           .unitaryPriceBuy = numberOr(row, "unitaryPriceBuy", 0),
+                           .unitaryPriceSell = numberOr(row, "unitaryPriceSell", 0),
+                           .stock = numberOr(row, "stock", 0),
+                           .stockMin = wholeNumberOr(row, "stockMin", 0),
+                           .description = optionalText(row, "description"),
+                           .images = imagesFromUpsert(row),
+                           .areaId = optionalText(row, "areaId"),
+                           .taxId = optionalText(row, "taxId"),
+                           .categoryId = optionalText(row, "categoryId"),
+                           .active = flagOr(row, "active", true),
+                           .updatedAt = std::optional<DateTime>(apply.now)};
+  if (ProductsDao::getProductByIdOn(session, *id)) {
+    ProductsDao::updateProductOn(session, std::move(values));
+  } else {
+    ProductsDao::insertProductOn(session, std::move(values));
+  }
+}
+
+void applyProduct(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
+  if (appliedAsStockDelta(session, op, StockEntityType::product)) return;
+  applyCommonChange(
+      session, op, apply,
+      [](DatabaseSession& s, const std::string& id) { deleteByIdOn(s, productsTableInfo(), id); }, upsertProduct);
+}
+
+void upsertIngredient(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
+  const std::optional<std::string> id = rowId(row);
+  if (!id) return;
+  IngredientsCompanion values{.id = *id,
+                              .name = requiredText(row, "name"),
+                              .code = optionalText(row, "code"),
+                              .unitaryPriceBuy = numberOr(row, "unitaryPriceBuy", 0),
+                              .stock = numberOr(row, "stock", 0),
+                              .stockMin = numberOr(row, "stockMin", 0),
+                              .description = optionalText(row, "description"),
+                              .images = imagesFromUpsert(row),
+                              .unit = enumByNameOr(row, "unit", UnitType::piece),
+                              .updatedAt = std::optional<DateTime>(apply.now)};
+  if (IngredientsDao::getByIdOn(session, *id)) {
+    IngredientsDao::updateIngredientOn(session, std::move(values));
+  } else {
+    IngredientsDao::insertIngredientOn(session, std::move(values));
+  }
+}
+
+void applyIngredient(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
+  if (appliedAsStockDelta(session, op, StockEntityType::ingredient)) return;
+  applyCommonChange(
+      session, op, apply,
+      [](DatabaseSession& s, const std::string& id) { deleteByIdOn(s, ingredientsTableInfo(), id); },
+      upsertIngredient);
+}
+
+// A recipe line has no id of its own: it is the product and ingredient pair.
+void upsertProductIngredient(DatabaseSession& session, const Json& row, const ReplicaApply&) {
+  const std::optional<std::string> productId = optionalText(row, "productId");
+  const std::optional<std::string> ingredientId = optionalText(row, "ingredientId");
+  if (!productId || !ingredientId) return;
+  const ProductIngredientsCompanion values{
+      .productId = *productId, .ingredientId = *ingredientId, .quantity = numberOr(row, "quantity", 0)};
+  insertCheckedOn(session, productIngredientsTableInfo(), values, InsertMode::updateOnConflict);
+}
+
+// The entity id of a delete is "<product id>|<ingredient id>"; any other
+// shape names no line.
+void deleteProductIngredient(DatabaseSession& session, const std::string& entityId) {
+  const auto bar = entityId.find('|');
+  if (bar == std::string::npos || entityId.find('|', bar + 1) != std::string::npos) return;
+  ProductsDao::removeIngredientFromProductOn(session, entityId.substr(0, bar), entityId.substr(bar + 1));
+}
+
+void applyProductIngredient(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
+  applyCommonChange(session, op, apply, deleteProductIngredient, upsertProductIngredient);
+}
+
+// Product and expense categories share one mapping.
+template <class Companion>
+Companion categoryValues(const Json& row, const std::string& id, const ReplicaApply& apply) {
+  return Companion{.id = id,
+                   .name = requiredText(row, "name"),
+                   .iconCode = optionalInteger(row, "iconCode"),
+                   .colorValue = optionalInteger(row, "colorValue"),
+                   .createdAt = optionalStrictDate(row, "createdAt").value_or(apply.now)};
+}
+
+void upsertProductCategory(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
+  const std::optional<std::string> id = rowId(row);
+  if (!id) return;
+  insertCheckedOn(session, productCategoriesTableInfo(), categoryValues<ProductCategoriesCompanion>(row, *id, apply),
+                  InsertMode::updateOnConflict);
+}
+
+void applyProductCategory(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
+  applyCommonChange(
+      session, op, apply,
+      [](DatabaseSession& s, const std::string& id) { ProductCategoriesDao::deleteCategoryOn(s, id); },
+      upsertProductCategory);
+}
+
+void upsertExpenseCategory(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
+  const std::optional<std::string> id = rowId(row);
+  if (!id) return;
+  insertCheckedOn(session, expenseCategoriesTableInfo(), categoryValues<ExpenseCategoriesCompanion>(row, *id, apply),
+                  InsertMode::updateOnConflict);
+}
+
+// Expenses keep the category's name, so nothing else changes.
+void applyExpenseCategory(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
+  applyCommonChange(
+      session, op, apply,
+      [](DatabaseSession& s, const std::string& id) { deleteByIdOn(s, expenseCategoriesTableInfo(), id); },
+      upsertExpenseCategory);
+}
+
+void upsertTax(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
+  const std::optional<std::string> id = rowId(row);
+  if (!id) return;
+  const TaxesCompanion values{.id = *id,
+                              .name = textOr(row, "name", ""),
+                              .rate = numberOr(row, "rate", 0),
+                              .isActive = flagOr(row, "isActive", true),
+                              .startDate = optionalStrictDate(row, "startDate"),
+                              .endDate = optionalStrictDate(row, "endDate"),
+                              .note = optionalText(row, "note"),
+                              .iconCode = optionalInteger(row, "iconCode"),
+                              .colorValue = optionalInteger(row, "colorValue"),
+                              .updatedAt = std::optional<DateTime>(apply.now)};
+  upsertGivenColumnsByIdOn(session, taxesTableInfo(), values, "upsertTax");
+}
+
+void applyTax(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
+  applyCommonChange(
+      session, op, apply, [](DatabaseSession& s, const std::string& id) { deleteByIdOn(s, taxesTableInfo(), id); },
+      upsertTax);
+}
+
+void upsertArea(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
+  const std::optional<std::string> id = rowId(row);
+  if (!id) return;
+  const AreasCompanion values{.id = *id,
+                              .name = requiredText(row, "name"),
+                              .description = optionalText(row, "description"),
+                              .iconCode = optionalInteger(row, "iconCode"),
+                              .colorValue = optionalInteger(row, "colorValue"),
+                              .active = flagOr(row, "active", true),
+                              .createdAt = optionalStrictDate(row, "createdAt").value_or(apply.now),
+                              .updatedAt = std::optional<DateTime>(apply.now)};
+  upsertGivenColumnsByIdOn(session, areasTableInfo(), values, "upsertArea");
+}
+
+// Refused while kitchen orders name the area.
+void applyArea(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
+  applyCommonChange(
+      session, op, apply,
+      [](DatabaseSession& s, const std::string& id) {
+        AreasDao::deleteAreaOn(s, id);
+        s.noteWrites({"areas", "user_areas", "products"});
+      },
+      upsertArea);
+}
+
+void upsertCurrency(DatabaseSession& session, const Json& row, const ReplicaApply&) {
+  const std::optional<std::string> id = rowId(row);
+  if (!id) return;
+  const CurrenciesCompanion values{.id = *id,
+                                   .code = requiredText(row, "code"),
+                                   .name = requiredText(row, "name"),
+                                   .exchangeRate = numberOr(row, "exchangeRate", 1),
+                                   .symbol = textOr(row, "symbol", "$"),
+                                   .isBase = flagOr(row, "isBase", false)};
+  upsertGivenColumnsByIdOn(session, currenciesTableInfo(), values, "upsertCurrency");
+}
+
+void applyCurrency(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
+  applyCommonChange(
+      session, op, apply,
+      [](DatabaseSession& s, const std::string& id) { deleteByIdOn(s, currenciesTableInfo(), id); }, upsertCurrency);
+}
+
+void upsertExchangeRate(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
+  const std::optional<std::string> id = rowId(row);
+  if (!id) return;
+  const ExchangeRatesCompanion values{.id = *id,
+                                      .currencyId = requiredText(row, "currencyId"),
+                                      .rate = numberOr(row, "rate", 1),
+                                      .createdAt = syncDateOr(row, "createdAt", apply.now)};
+  insertCheckedOn(session, exchangeRatesTableInfo(), values, InsertMode::updateOnConflict);
+}
+
+void applyExchangeRate(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
+  applyCommonChange(
+      session, op, apply,
+      [](DatabaseSession& s, const std::string& id) { deleteByIdOn(s, exchangeRatesTableInfo(), id); },
+      upsertExchangeRate);
+}
+
+void upsertPaymentMethod(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
+  const std::optional<std::string> id = rowId(row);
+  if (!id) return;
+  const PaymentMethodsCompanion values{.id = *id,
+                                       .label = textOr(row, "label", ""),
+                                       .iconCode = integerOr(row, "iconCode", 58825),
+                                       .colorValue = integerOr(row, "colorValue", 4288585374),
+                                       .requiresEvidence = flagOr(row, "requiresEvidence", false),
+                                       .isBuiltIn = flagOr(row, "isBuiltIn", false),
+                                       .active = flagOr(row, "active", true),
+                                       .sortOrder = integerOr(row, "sortOrder", 0),
+                                       .createdAt = syncDateOr(row, "createdAt", apply.now),
+                                       .updatedAt = optionalStrictDate(row, "updatedAt")};
+  PaymentMethodsDao::upsertPaymentMethodOn(session, values);
+}
+
+void applyPaymentMethod(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
+  applyCommonChange(
+      session, op, apply,
+      [](DatabaseSession& s, const std::string& id) { deleteByIdOn(s, paymentMethodsTableInfo(), id); },
+      upsertPaymentMethod);
+}
+
+}  // namespace
+
+namespace replica_rules {
+
+const std::vector<ReplicaRule>& catalogRules() {
+  static const std::vector<ReplicaRule> rules = {
+      {EntityType::product, applyProduct, upsertProduct},
+      {EntityType::ingredient, applyIngredient, upsertIngredient},
+      {EntityType::productIngredient, applyProductIngredient, upsertProductIngredient},
+      {EntityType::productCategory, applyProductCategory, upsertProductCategory},
+      {EntityType::expenseCategory, applyExpenseCategory, upsertExpenseCategory},
+      {EntityType::tax, applyTax, upsertTax},
+      {EntityType::area, applyArea, upsertArea},
+      {EntityType::currency, applyCurrency, upsertCurrency},
+      {EntityType::exchangeRate, applyExchangeRate, upsertExchangeRate},
+      {EntityType::paymentMethod, applyPaymentMethod, upsertPaymentMethod},
+  };
+  return rules;
+}
+
+}  // namespace replica_rules
+}  // namespace tarvex

@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: MIT
+// The replica rules of expenses, fixed expenses and payroll (runs, lines and
+// each employee's settings). Payroll arrives only as changes: a snapshot
+// carries none of it, so these changes are always applied.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/daos/dao_rows.h"
+#include "data/daos/payroll_dao.h"
+#include "data/enums/fixed_expense_frequency.h"
+#include "data/enums/pay_period.h"
+#include "data/enums/payroll_concept.h"
+#include "data/enums/payroll_status.h"
+#include "data/models/fixed_expense_schedule.h"
+#include "data/session/database_session.h"
+#include "data/tables/employee_payroll_config.h"
+#include "data/tables/expenses.h"
+#include "data/tables/fixed_expenses.h"
+#include "data/tables/payroll_items.h"
+#include "data/tables/payroll_runs.h"
+#include "network/client/replica_reading.h"
+#include "network/client/replica_rules.h"
+
+namespace tarvex {
+namespace {
+
+using namespace replica_reading;
+
+// The recipient of an expense is not replicated: a stored one stays.
+void upsertExpense(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
+  const std::optional<std::string> id = rowId(row);
+  if (!id) return;
+  const ExpensesCompanion values{.id = *id,
+                                 .category = textOr(row, "category", "Otro"),
+                                 .description = requiredText(row, "description"),
+                                 .amount = numberOr(row, "amount", 0),
+                                 .userId = requiredText(row, "userId"),
+                                 .createdAt = syncDateOr(row, "createdAt", apply.now)};
+  upsertByIdOn(session, expensesTableInfo(), values, "upsertExpense");
+}
+
+void applyExpense(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
+  applyCommonChange(
+      session, op, apply, [](DatabaseSession& s, const std::string& id) { deleteByIdOn(s, expensesTableInfo(), id); },
+      upsertExpense);
+}
+
+void upsertFixedExpense(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
+  const std::optional<std::string> id = rowId(row);
+  if (!id) return;
+  const FixedExpenseFrequency frequency =
+      fixedExpenseFrequencyFromDbValue(textOr(row, "frequency", "monthly"));
+  const std::optional<std::string> schedule = optionalText(row, "scheduleData");
+  const FixedExpensesCompanion values{.id = *id,
+                                      .category = textOr(row, "category", "Otro"),
+                                      .description = requiredText(row, "description"),
+                                      .amount = numberOr(row, "amount", 0),
+                                      .userId = requiredText(row, "userId"),
+                                      .frequency = frequency,
+                                      .frequencyInterval = wholeNumberOr(row, "frequencyInterval", 1),
+                                      .scheduleData = schedule ? *schedule : defaultScheduleText(frequency),
+                                      .lastGeneratedDate = optionalStrictDate(row, "lastGeneratedDate"),
+                                      .endDate = optionalStrictDate(row, "endDate"),
+                                      .active = flagOr(row, "active", true),
+                                      .createdAt = syncDateOr(row, "createdAt", apply.now)};
+  upsertByIdOn(session, fixedExpensesTableInfo(), values, "upsertFixedExpense");
+}
+
+void applyFixedExpense(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
+  applyCommonChange(
+      session, op, apply,
+      [](DatabaseSession& s, const std::string& id) { deleteByIdOn(s, fixedExpensesTableInfo(), id); },
+      upsertFixedExpense);
+}
+
+// updated_at is not given: a replaced run keeps its own.
+void upsertPayrollRun(DatabaseSession& session, const Json& row, const ReplicaApply&) {
+  const std::optional<std::string> id = rowId(row);
+  if (!id) return;
+  const PayrollRunsCompanion values{.id = *id,
+                                    .userId = requiredText(row, "userId"),
+                                    .periodStart = lenientDate(row, "periodStart"),
+                                    .periodEnd = lenientDate(row, "periodEnd"),
+                                    .status = payrollStatusFromDbValue(textOr(row, "status", "draft")),
+                                    .notes = optionalText(row, "notes"),
+                                    .generatedExpenseId = optionalText(row, "generatedExpenseId"),
+                                    .paidAt = optionalLenientDate(row, "paidAt"),
+                                    .createdAt = lenientDate(row, "createdAt")};
+  upsertGivenColumnsByIdOn(session, payrollRunsTableInfo(), values, "upsertRun");
+}
+
+void applyPayrollRun(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
+  applyCommonChange(
+      session, op, apply, [](DatabaseSession& s, const std::string& id) { PayrollDao::deleteRunOn(s, id); },
+      upsertPayrollRun);
+}
+
+void upsertPayrollItem(DatabaseSession& session, const Json& row, const ReplicaApply&) {
+  const std::optional<std::string> id = rowId(row);
+  if (!id) return;
+  const PayrollItemsCompanion values{.id = *id,
+                                     .runId = requiredText(row, "runId"),
+                                     .concept_ = payrollConceptFromDbValue(textOr(row, "concept", "manual")),
+                                     .amount = numberOr(row, "amount", 0),
+                                     .description = optionalText(row, "description"),
+                                     .suggested = flagOr(row, "suggested", false),
+                                     .createdAt = lenientDate(row, "createdAt")};
+  upsertGivenColumnsByIdOn(session, payrollItemsTableInfo(), values, "upsertItem");
+}
+
+void applyPayrollItem(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
+  applyCommonChange(
+      session, op, apply, [](DatabaseSession& s, const std::string& id) { deleteByIdOn(s, payrollItemsTableInfo(), id); },
+      upsertPayrollItem);
+}
+
+// One row per user: the user's stored row takes the change's id and columns.
+void upsertPayrollConfig(DatabaseSession& session, const Json& row, const ReplicaApply&) {
+  const std::optional<std::string> id = rowId(row);
+  if (!id) return;
+  EmployeePayrollConfigCompanion values{.id = *id,
+                                        .userId = requiredText(row, "userId"),
+                                        .payPeriod = payPeriodFromDbValue(textOr(row, "payPeriod", "monthly")),
+                                        .customDays = optionalWholeNumber(row, "customDays"),
+                                        .fixedAmount = optionalNumber(row, "fixedAmount"),
+                                        .commissionPercent = optionalNumber(row, "commissionPercent"),
+                                        .hourlyRate = optionalNumber(row, "hourlyRate"),
+                                        .active = flagOr(row, "active", true),
+                                        .createdAt = lenientDate(row, "createdAt"),
+                                        .updatedAt = optionalLenientDate(row, "updatedAt")};
+  PayrollDao::upsertConfigOn(session, std::move(values));
+}
+
+// The settings are the user's: a delete names the user in its data.
+void applyPayrollConfig(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
+  if (op.type == OperationType::delete_) {
+    const std::string userId = op.data ? optionalText(*op.data, "userId").value_or("") : std::string();
+    PayrollDao::deleteConfigOn(session, userId);
+    return;
+  }
+  if (!op.data) return;
+  upsertPayrollConfig(session, *op.data, apply);
+}
+
+}  // namespace
+
+namespace replica_rules {
+
+const std::vector<ReplicaRule>& financeRules() {
+  static const std::vector<ReplicaRule> rules = {
+      {EntityType::expense, applyExpense, upsertExpense},
+      {EntityType::fixedExpense, applyFixedExpense, upsertFixedExpense},
+      {EntityType::payrollRun, applyPayrollRun, upsertPayrollRun},
+      {EntityType::payrollItem, applyPayrollItem, upsertPayrollItem},
+      {EntityType::payrollConfig, applyPayrollConfig, upsertPayrollConfig},
+  };
+  return rules;
+}
+
+}  // namespace replica_rules
+}  // namespace tarvex

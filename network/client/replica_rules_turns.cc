@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: MIT
+// The replica rules of working turns, settings and the audit log. A turn
+// change writes only the columns whose keys it carries (the server sends a
+// closing as the closing's columns alone); a setting of the device's own
+// (theme, language, printers, ...) is never taken from the server.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/daos/dao_rows.h"
+#include "data/daos/steps/settings.h"
+#include "data/enums/audit_action.h"
+#include "data/enums/user_role.h"
+#include "data/session/database_session.h"
+#include "data/tables/audit_logs.h"
+#include "data/tables/working_turns.h"
+#include "network/client/replica_reading.h"
+#include "network/client/replica_rules.h"
+#include "network/sync/app_setting_keys.h"
+
+namespace tarvex {
+namespace {
+
+using namespace replica_reading;
+
+double moneyOrZero(const Json& row, std::string_view key) { return numberOr(row, key, 0); }
+
+// The opening user: "openedByUserId", or "userId" when the former is null or missing.
+ColumnValue<std::string> openingUser(const Json& row) {
+  if (!hasKey(row, "openedByUserId") && !hasKey(row, "userId")) return ColumnValue<std::string>::absent();
+  if (holdsValue(row, "openedByUserId")) return requiredText(row, "openedByUserId");
+  return requiredText(row, "userId");
+}
+
+// A stored turn takes exactly the given columns; a new one is inserted and
+// then needs its opening user, start time and initial cash.
+void upsertWorkingTurn(DatabaseSession& session, const Json& row, const ReplicaApply&) {
+  const std::optional<std::string> id = rowId(row);
+  if (!id) return;
+  const WorkingTurnsCompanion values{.id = *id,
+                                     .openedByUserId = openingUser(row),
+                                     .closedByUserId = whenPresent(row, "closedByUserId", optionalText),
+                                     .startTime = whenPresent(row, "startTime", requiredDate),
+                                     .endTime = whenPresent(row, "endTime", optionalStrictDate),
+                                     .initialCash = whenPresent(row, "initialCash", moneyOrZero),
+                                     .initialTax = whenPresent(row, "initialTax", moneyOrZero),
+                                     .accumulatedSales = whenPresent(row, "accumulatedSales", moneyOrZero),
+                                     .taxAmount = whenPresent(row, "taxAmount", moneyOrZero),
+                                     .declaredCash = whenPresent(row, "declaredCash", optionalNumber),
+                                     .notes = whenPresent(row, "notes", optionalText)};
+  upsertGivenColumnsByIdOn(session, workingTurnsTableInfo(), values, "upsertWorkingTurn");
+}
+
+void applyWorkingTurn(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
+  applyCommonChange(
+      session, op, apply,
+      [](DatabaseSession& s, const std::string& id) { deleteByIdOn(s, workingTurnsTableInfo(), id); },
+      upsertWorkingTurn);
+}
+
+// A change's data and a snapshot row alike: key and value as optional text;
+// a device-local key, or a row without key or value, is skipped.
+void upsertSetting(DatabaseSession& session, const Json& row, const ReplicaApply&) {
+  const std::optional<std::string> key = optionalText(row, "key");
+  const std::optional<std::string> value = optionalText(row, "value");
+  if (!key || !value || isDeviceLocalSettingKey(*key)) return;
+  writeSetting(session, *key, *value);
+  session.noteWrites({"app_settings"});
+}
+
+// A delete's entity id is the key.
+void applySetting(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
+  applyCommonChange(
+      session, op, apply,
+      [](DatabaseSession& s, const std::string& key) {
+        if (isDeviceLocalSettingKey(key)) return;
+        removeSetting(s, key);
+        s.noteWrites({"app_settings"});
+      },
+      upsertSetting);
+}
+
+void upsertAuditLog(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
+  const std::optional<std::string> id = rowId(row);
+  if (!id) return;
+  std::optional<UserRole> role;
+  if (holdsValue(row, "userRole")) role = enumByNameOr(row, "userRole", UserRole::cashier);
+  const AuditLogsCompanion values{.id = *id,
+                                  .action = enumParsedOr(row, "action", AuditAction::create, auditActionFromDbValue),
+                                  .entityType = textOr(row, "entityType", ""),
+                                  .entityId = optionalText(row, "entityId"),
+                                  .details = optionalText(row, "details"),
+                                  .reason = optionalText(row, "reason"),
+                                  .userId = optionalText(row, "userId"),
+                                  .userName = optionalText(row, "userName"),
+                                  .userRole = role,
+                                  .createdAt = syncDateOr(row, "createdAt", apply.now)};
+  insertCheckedOn(session, auditLogsTableInfo(), values, InsertMode::updateOnConflict);
+}
+
+void applyAuditLog(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
+  applyCommonChange(
+      session, op, apply, [](DatabaseSession& s, const std::string& id) { deleteByIdOn(s, auditLogsTableInfo(), id); },
+      upsertAuditLog);
+}
+
+}  // namespace
+
+namespace replica_rules {
+
+const std::vector<ReplicaRule>& turnRules() {
+  static const std::vector<ReplicaRule> rules = {
+      {EntityType::workingTurn, applyWorkingTurn, upsertWorkingTurn},
+      {EntityType::appSetting, applySetting, upsertSetting},
+      {EntityType::auditLog, applyAuditLog, upsertAuditLog},
+  };
+  return rules;
+}
+
+}  // namespace replica_rules
+}  // namespace tarvex
