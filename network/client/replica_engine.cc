@@ -9,7 +9,6 @@
 #include "data/database/app_database.h"
 #include "data/session/database_session.h"
 #include "data/tables/all_tables.h"
-#include "network/client/replica_table_copy.h"
 #include "network/server/command_data.h"
 #include "network/sync/app_setting_keys.h"
 #include "network/sync/wire_reading.h"
@@ -95,16 +94,14 @@ TableSet everyReplicaTable() {
 
 void applyRows(DatabaseSession& session, const ApplyStep& step, const Json& rows, const ReplicaApply& apply) {
   const ReplicaRule* rule = replica_rules::find(step.type);
-  const TableInfo* table = findTableInfo(step.table);
+  if (rule == nullptr || rule->upsertRow == nullptr) {
+    throw std::logic_error("No replica row rule for tables-map key: " + std::string(step.key));
+  }
   for (const Json& row : rows) {
     if (!row.is_object()) {
       throw std::invalid_argument("\"" + std::string(step.key) + "\" holds a row that is not an object");
     }
-    if (rule != nullptr && rule->upsertRow != nullptr) {
-      rule->upsertRow(session, row, apply);
-    } else {
-      copyTableRow(session, *table, row, apply);
-    }
+    rule->upsertRow(session, row, apply);
   }
 }
 

@@ -25,9 +25,9 @@
 //   `updated_at`, where a table has it, is the apply time (ReplicaApply::now).
 // - applyChange follows applyCommonChange unless the type needs steps of its
 //   own; upsertRow is null for a type whose rows never come in a tables map.
-// - A tables-map key whose type has no row rule is copied whole by its
-//   table's columns (replica_table_copy.h); a change of a type without a
-//   rule fails with "No replica rule for entity type: x".
+// - Every tables-map key's type has a row rule (an apply without one fails
+//   at once); a change of a type without a rule fails with "No replica rule
+//   for entity type: x".
 #include <functional>
 #include <string>
 #include <vector>
