@@ -7,6 +7,7 @@
 
 #include "core/async/cancellation.h"
 #include "core/errors/timeout_error.h"
+#include "network/client/call_cancellable.h"
 #include "network/sync/certificate_fingerprint.h"
 
 namespace tarvex {
@@ -41,8 +42,6 @@ void onConnected(GObject* source, GAsyncResult* result, gpointer data) {
   g_clear_error(&error);
   opening.done.complete();
 }
-
-void cancelLinked(GCancellable*, gpointer linked) { g_cancellable_cancel(G_CANCELLABLE(linked)); }
 
 void unrefWhenClosed(SoupWebsocketConnection* socket, gpointer) { g_object_unref(socket); }
 
@@ -81,38 +80,18 @@ Task<std::shared_ptr<PinnedWebSocket>> PinnedWebSocket::open(std::string url, st
   const gulong pinHandler =
       g_signal_connect(message.get(), "accept-certificate", G_CALLBACK(&acceptPinned), opening.get());
 
-  std::unique_ptr<GCancellable, GObjectUnref> cancellable(g_cancellable_new());
-  GCancellable* raw = cancellable.get();
-  gulong link = 0;
-  if (outer) link = g_cancellable_connect(outer, G_CALLBACK(cancelLinked), g_object_ref(raw), g_object_unref);
-  struct Unlink {
-    GCancellable* outer;
-    gulong link;
-    ~Unlink() {
-      if (outer && link) g_cancellable_disconnect(outer, link);
-    }
-  } unlink{outer, link};
+  CallCancellable cancellable(outer, *clock, options.connectTimeout);
+  cancellable.cancelOnStop(co_await currentStopToken());
 
-  auto timedOut = std::make_shared<bool>(false);
-  Subscription deadline = clock->schedule(
-      options.connectTimeout,
-      [raw, timedOut] {
-        *timedOut = true;
-        g_cancellable_cancel(raw);
-      },
-      false);
-  const std::stop_token token = co_await currentStopToken();
-  std::stop_callback onStop(token, [raw] { g_cancellable_cancel(raw); });
-
-  soup_session_websocket_connect_async(session.get(), message.get(), nullptr, nullptr, G_PRIORITY_DEFAULT, raw,
-                                       &onConnected, new std::shared_ptr<Opening>(opening));
+  soup_session_websocket_connect_async(session.get(), message.get(), nullptr, nullptr, G_PRIORITY_DEFAULT,
+                                       cancellable.get(), &onConnected, new std::shared_ptr<Opening>(opening));
   co_await opening->done.task();
-  deadline.cancel();
+  cancellable.endDeadline();
   g_signal_handler_disconnect(message.get(), pinHandler);
 
   if (!opening->connection) {
     if (opening->refusedCertificate) throw CertificatePinMismatch(server, pin, *opening->refusedCertificate);
-    if (opening->cancelled && *timedOut)
+    if (opening->cancelled && cancellable.timedOut())
       throw TimeoutError("WebSocket connection to " + server + " timed out after " +
                          std::to_string(options.connectTimeout.count()) + " ms");
     if (opening->cancelled) throw OperationCancelled();

@@ -12,6 +12,7 @@
 #include "core/async/cancellation.h"
 #include "core/async/completion.h"
 #include "core/utils/app_logger.h"
+#include "network/client/call_cancellable.h"
 
 namespace tarvex {
 namespace {
@@ -49,8 +50,6 @@ bool namesRefusedConnection(const std::string& text) {
          text.find(g_strerror(ECONNREFUSED)) != std::string::npos;
 }
 
-void cancelLinked(GCancellable*, gpointer linked) { g_cancellable_cancel(G_CANCELLABLE(linked)); }
-
 struct GObjectUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
 };
@@ -62,43 +61,22 @@ Task<void> checkServerPort(std::string host, int port, std::shared_ptr<Clock> cl
   const std::string where = host + ":" + std::to_string(port);
   AppLogger::debug("Pre-check TCP to " + where);
 
-  std::unique_ptr<GCancellable, GObjectUnref> cancellable(g_cancellable_new());
   std::unique_ptr<GSocketClient, GObjectUnref> client(g_socket_client_new());
-  gulong link = 0;
-  if (outer) {
-    link = g_cancellable_connect(outer, G_CALLBACK(cancelLinked), g_object_ref(cancellable.get()), g_object_unref);
-  }
-  struct Unlink {
-    GCancellable* outer;
-    gulong link;
-    ~Unlink() {
-      if (outer && link) g_cancellable_disconnect(outer, link);
-    }
-  } unlink{outer, link};
-
-  auto timedOut = std::make_shared<bool>(false);
-  GCancellable* raw = cancellable.get();
-  Subscription deadline = clock->schedule(
-      timeout,
-      [raw, timedOut] {
-        *timedOut = true;
-        g_cancellable_cancel(raw);
-      },
-      false);
-  const std::stop_token token = co_await currentStopToken();
-  std::stop_callback onStop(token, [raw] { g_cancellable_cancel(raw); });
+  CallCancellable cancellable(outer, *clock, timeout);
+  cancellable.cancelOnStop(co_await currentStopToken());
 
   auto outcome = std::make_shared<Outcome>();
-  g_socket_client_connect_to_host_async(client.get(), host.c_str(), static_cast<guint16>(port), raw, &onConnected,
+  g_socket_client_connect_to_host_async(client.get(), host.c_str(), static_cast<guint16>(port), cancellable.get(),
+                                        &onConnected,
                                         new std::shared_ptr<Outcome>(outcome));
   co_await outcome->done.task();
-  deadline.cancel();
+  cancellable.endDeadline();
 
   if (outcome->connected) {
     AppLogger::debug("TCP pre-check OK to " + where);
     co_return;
   }
-  if (outcome->cancelled && *timedOut) {
+  if (outcome->cancelled && cancellable.timedOut()) {
     AppLogger::debug("TCP pre-check timeout to " + where);
     throw std::runtime_error("El servidor en " + where + " no responde. Verifica la IP, el puerto y el firewall.");
   }
