@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+#include "network/providers/command_gateway.h"
+
+#include <string>
+#include <utility>
+
+#include "core/l10n/app_localizations.h"
+
+namespace tarvex {
+
+Task<CommandResult> StubCommandGateway::sendCommand(Command command) {
+  return readyTask(CommandResult::error(
+      std::move(command.id), std::string(currentL10n()->sCommandgatewayNoDisponibleNoConectadoAlServidor())));
+}
+
+Task<void> orThrow(Task<CommandResult> pending) {
+  const CommandResult result = co_await std::move(pending);
+  throwIfFailed(result);
+}
+
+}  // namespace tarvex

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+#include "network/providers/command_gateway_provider.h"
+
+#include <optional>
+#include <utility>
+
+#include "data/providers/auth_provider.h"
+#include "data/providers/database_providers.h"
+#include "network/providers/local_command_gateway.h"
+#include "network/providers/sync_server.h"
+#include "network/server/mutation_service.h"
+#include "network/sync/sync_operation_mode.h"
+
+namespace tarvex {
+
+namespace {
+
+std::optional<ActorPrincipal> actorOf(const std::optional<UserViewModel>& user) {
+  if (!user) return std::nullopt;
+  return ActorPrincipal{
+      .userId = user->id, .userName = user->name, .role = user->role, .deviceId = {}, .connectionId = "local"};
+}
+
+}  // namespace
+
+const Provider<std::shared_ptr<CommandGateway>> commandGatewayProvider(
+    [](Ref& ref) -> std::shared_ptr<CommandGateway> {
+      const bool serverMode = ref.watch(isServerModeProvider);
+      const bool clientMode = ref.watch(isClientModeProvider);
+      if (clientMode && !serverMode) return std::make_shared<StubCommandGateway>();
+
+      auto mutation = std::make_shared<MutationService>(ref.watch(databaseProvider));
+      if (serverMode) {
+        std::weak_ptr<SyncServer> server = ref.read(syncServerProvider.notifier());
+        mutation->setOnCommitted([server](const std::vector<CommittedChange>& changes,
+                                          const std::optional<std::string>&) {
+          if (auto held = server.lock()) held->broadcastCommittedChanges(changes);
+        });
+      }
+      return std::make_shared<LocalCommandGateway>(std::move(mutation), actorOf(ref.watch(authProvider)));
+    },
+    {.name = "commandGatewayProvider"});
+
+}  // namespace tarvex
