@@ -8,27 +8,16 @@
 #include "core/async/cancellation.h"
 #include "core/errors/timeout_error.h"
 #include "network/client/call_cancellable.h"
-#include "network/sync/certificate_fingerprint.h"
 
 namespace tarvex {
 namespace {
 
 struct Opening {
   Completer<void> done;
-  std::string pin;
-  std::optional<std::string> refusedCertificate;  // the fingerprint shown, when it was not the pinned one
   SoupWebsocketConnection* connection = nullptr;
   bool cancelled = false;
   std::string error;
 };
-
-gboolean acceptPinned(SoupMessage*, GTlsCertificate* certificate, GTlsCertificateFlags, gpointer data) {
-  auto* opening = static_cast<Opening*>(data);
-  const std::string presented = certificateFingerprint(certificate);
-  if (!opening->pin.empty() && presented == opening->pin) return TRUE;
-  opening->refusedCertificate = presented;
-  return FALSE;
-}
 
 void onConnected(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<std::shared_ptr<Opening>> holder(static_cast<std::shared_ptr<Opening>*>(data));
@@ -51,34 +40,17 @@ struct GObjectUnref {
 
 }  // namespace
 
-CertificatePinMismatch::CertificatePinMismatch(const std::string& server, std::string expected,
-                                               std::string presented)
-    : std::runtime_error("El certificado del servidor en " + server +
-                         " no es el esperado; la conexión se rechazó sin enviar nada. Huella recibida: " +
-                         (presented.empty() ? std::string("ninguna") : presented)),
-      expected_(std::move(expected)),
-      presented_(std::move(presented)) {}
-
 Task<std::shared_ptr<PinnedWebSocket>> PinnedWebSocket::open(std::string url, std::string pin,
                                                              std::shared_ptr<Clock> clock, Options options,
                                                              GCancellable* outer) {
-  std::unique_ptr<GUri, decltype(&g_uri_unref)> uri(g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr), &g_uri_unref);
-  const std::string server = uri && g_uri_get_host(uri.get())
-                                 ? std::string(g_uri_get_host(uri.get())) + ":" + std::to_string(g_uri_get_port(uri.get()))
-                                 : url;
-
-  std::unique_ptr<SoupSession, GObjectUnref> session(soup_session_new());
-  // No certificate authority is trusted: every certificate goes through the
-  // pin check, even one that some authority signed.
-  soup_session_set_tls_database(session.get(), nullptr);
+  const std::string server = serverLabelOf(url);
+  std::unique_ptr<SoupSession, GObjectUnref> session(newPinnedSession());
   SoupMessage* rawMessage = soup_message_new("GET", url.c_str());
   if (!rawMessage) throw std::invalid_argument("Invalid WebSocket address: " + url);
   std::unique_ptr<SoupMessage, GObjectUnref> message(rawMessage);
 
   auto opening = std::make_shared<Opening>();
-  opening->pin = pin;
-  const gulong pinHandler =
-      g_signal_connect(message.get(), "accept-certificate", G_CALLBACK(&acceptPinned), opening.get());
+  CertificatePinCheck pinCheck(message.get(), pin);
 
   CallCancellable cancellable(outer, *clock, options.connectTimeout);
   cancellable.cancelOnStop(co_await currentStopToken());
@@ -87,10 +59,9 @@ Task<std::shared_ptr<PinnedWebSocket>> PinnedWebSocket::open(std::string url, st
                                        cancellable.get(), &onConnected, new std::shared_ptr<Opening>(opening));
   co_await opening->done.task();
   cancellable.endDeadline();
-  g_signal_handler_disconnect(message.get(), pinHandler);
 
   if (!opening->connection) {
-    if (opening->refusedCertificate) throw CertificatePinMismatch(server, pin, *opening->refusedCertificate);
+    pinCheck.throwIfRefused(server);
     if (opening->cancelled && cancellable.timedOut())
       throw TimeoutError("WebSocket connection to " + server + " timed out after " +
                          std::to_string(options.connectTimeout.count()) + " ms");
@@ -100,8 +71,7 @@ Task<std::shared_ptr<PinnedWebSocket>> PinnedWebSocket::open(std::string url, st
 
   std::shared_ptr<PinnedWebSocket> socket(new PinnedWebSocket(opening->connection, session.release()));
   // The handshake's certificate once more: it is the pinned one or the socket goes unused.
-  const std::string presented = certificateFingerprint(soup_message_get_tls_peer_certificate(message.get()));
-  if (pin.empty() || presented != pin) throw CertificatePinMismatch(server, pin, presented);
+  pinCheck.verifyPeer(server);
   soup_websocket_connection_set_max_incoming_payload_size(opening->connection, 0);  // snapshots can be large
   soup_websocket_connection_set_keepalive_interval(opening->connection,
                                                    static_cast<guint>(options.keepaliveInterval.count()));

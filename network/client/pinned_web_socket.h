@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // One WebSocket to the sync server over TLS that trusts exactly one
-// certificate: the one whose fingerprint the client pinned. A server that
-// shows any other certificate is refused during the TLS handshake, before
-// the upgrade request (or anything else) is written.
+// certificate: the one whose fingerprint the client pinned
+// (certificate_pin.h), checked before the upgrade request is written.
 //
 // Main loop only. Events arrive through the handlers; those that come before
 // setHandlers() are kept and replayed by it.
@@ -11,13 +10,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/async/clock.h"
 #include "core/async/completion.h"
 #include "core/async/task.h"
+#include "network/client/certificate_pin.h"
 
 typedef struct _GCancellable GCancellable;
 typedef struct _GBytes GBytes;
@@ -26,19 +25,6 @@ typedef struct _SoupSession SoupSession;
 typedef struct _SoupWebsocketConnection SoupWebsocketConnection;
 
 namespace tarvex {
-
-/// The server showed a certificate other than the pinned one (or no pin was
-/// given); nothing was sent to it.
-class CertificatePinMismatch : public std::runtime_error {
- public:
-  CertificatePinMismatch(const std::string& server, std::string expected, std::string presented);
-  const std::string& expected() const noexcept { return expected_; }
-  const std::string& presented() const noexcept { return presented_; }
-
- private:
-  std::string expected_;
-  std::string presented_;
-};
 
 class PinnedWebSocket {
  public:
