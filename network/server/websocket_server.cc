@@ -55,13 +55,16 @@ long long imageIndexOf(const std::string& segment) {
   return value;
 }
 
+// The segments after the leading "/", empty ones kept: the handler's path
+// comes percent-decoded, so an id holding "/" shows as more segments (or an
+// empty one), and must not be read as another entity's id.
 std::vector<std::string> pathSegments(const std::string& path) {
   std::vector<std::string> segments;
-  std::size_t start = 0;
+  std::size_t start = path.starts_with('/') ? 1 : 0;
   while (start <= path.size()) {
     std::size_t end = path.find('/', start);
     if (end == std::string::npos) end = path.size();
-    if (end > start) segments.push_back(path.substr(start, end - start));
+    segments.push_back(path.substr(start, end - start));
     start = end + 1;
   }
   return segments;
@@ -293,7 +296,7 @@ void WebSocketServer::handleRequest(SoupServerMessage* message, const std::strin
 Task<void> WebSocketServer::serveImage(SoupServerMessage* message, std::string path) {
   PausedRequest request(message);
   const std::vector<std::string> segments = pathSegments(path);
-  if (segments.size() < 5) {
+  if (segments.size() != 5 || std::ranges::any_of(segments, &std::string::empty)) {
     soup_server_message_set_status(request.get(), SOUP_STATUS_NOT_FOUND, nullptr);
     co_return;
   }

@@ -159,22 +159,29 @@ TEST_F(RemoteImageServiceTest, A404IsRememberedUntilTheEntityIsInvalidated) {
 }
 
 TEST_F(RemoteImageServiceTest, IdsArePercentEncodedInTheAddressAndSanitizedInTheCache) {
-  const char* ids[] = {"a/b c", "x:y%z", "ñ?#&=..", "../escape"};
-  for (const char* id : ids) addProduct(id, {kGif});
+  // The server's router decodes the path before splitting it: an id holding
+  // "/" cannot be told from more segments, nor ".." from a step up, so they
+  // are found nowhere (and never as the image of another id); every other
+  // character goes through.
+  const char* found[] = {"b c", "x:y%z", "ñ?#&=..", "+"};
+  const char* refused[] = {"a/b c", "a/", "../a", ".."};
+  addProduct("a", {kPng});
+  for (const char* id : found) addProduct(id, {kGif});
+  for (const char* id : refused) addProduct(id, {kGif});
   startServer();
   RemoteImageService& service = makeService();
   EXPECT_EQ(service.imageAddress("product", "a/b c", 0), options().baseAddress + "/api/images/product/a%2Fb%20c/0");
   EXPECT_EQ(RemoteImageService::cacheKeyFor("product", "a/b c", 0), "product_a_b_c_0");
 
-  for (const char* id : ids) {
+  for (const char* id : found) {
     EXPECT_EQ(get(service, "product", id, 0), kGif) << id;
     EXPECT_EQ(fileBytes(cacheFolder() / (RemoteImageService::cacheKeyFor("product", id, 0) + ".jpg")), kGif) << id;
   }
-  EXPECT_EQ(get(service, "product", "a", 0), std::nullopt);  // not "a/b c"'s first segment
+  for (const char* id : refused) EXPECT_EQ(get(service, "product", id, 0), std::nullopt) << id;
   std::vector<std::filesystem::path> files;
   for (const auto& item : std::filesystem::recursive_directory_iterator(folder.path() / "support"))
     files.push_back(item.path());
-  EXPECT_EQ(files.size(), std::size(ids) + 1) << "only the cache folder and one file per id";
+  EXPECT_EQ(files.size(), std::size(found) + 1) << "only the cache folder and one file per id found";
   for (const auto& file : files) EXPECT_TRUE(file == cacheFolder() || file.parent_path() == cacheFolder()) << file;
 }
 

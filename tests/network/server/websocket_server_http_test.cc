@@ -110,6 +110,21 @@ TEST_F(WebSocketServerHttpTest, ImagesAreServedWithTheirSniffedTypeAndMissingOne
   EXPECT_EQ(server->bytesSent(), served);
 }
 
+TEST_F(WebSocketServerHttpTest, AnImagePathWithExtraOrEmptySegmentsIs404NotAnotherEntitysImage) {
+  const Bytes gif{0x47, 0x49, 0x46, 0x38};
+  runUntilComplete(database->productsDao().createProduct(
+      {.id = std::string("a"), .name = std::string("A"), .images = std::optional<ImageList>(ImageList(std::vector<Bytes>{gif}))}));
+  runUntilComplete(database->productsDao().createProduct(
+      {.id = std::string("b c"), .name = std::string("B"), .images = std::optional<ImageList>(ImageList(std::vector<Bytes>{gif}))}));
+  startServer();
+  EXPECT_EQ(http("GET", "/api/images/product/b%20c/0").status, 200);
+  // An id "a/b" or "a/" arrives decoded: it is not product "a".
+  for (const char* path : {"/api/images/product/a%2Fb/0", "/api/images/product/a%2F/0", "/api/images/product//a/0",
+                           "/api/images/product/a/0/", "/api/images//a/0"})
+    EXPECT_EQ(http("GET", path).status, 404) << path;
+  EXPECT_EQ(http("GET", "/api/images/product/a/0").status, 200);
+}
+
 TEST_F(WebSocketServerHttpTest, AStartOnATakenPortFailsAndLeavesTheServerStopped) {
   const int blocker = testing::bindPlainSocket(SOCK_STREAM, 0, /*reuseAddress=*/false);
   ASSERT_GE(blocker, 0);
