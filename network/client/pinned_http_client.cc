@@ -3,11 +3,11 @@
 
 #include <libsoup/soup.h>
 
-#include <stop_token>
 
 #include "core/async/cancellation.h"
 #include "core/async/completion.h"
 #include "core/errors/timeout_error.h"
+#include "network/client/call_cancellable.h"
 #include "network/client/certificate_pin.h"
 
 namespace tarvex {
@@ -19,12 +19,12 @@ struct GObjectUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
 };
 
-// What one request's callbacks and deadlines share; they may outlive the
-// coroutine that started them (a stop request ends its await first).
+// What the request's written-headers signal and its two inner deadlines
+// share; they may outlive the coroutine that started them.
 struct RequestState {
-  std::unique_ptr<GCancellable, GObjectUnref> cancellable{g_cancellable_new()};
+  GCancellable* cancellable = nullptr;  // the call's (CallCancellable), while it lives
   bool requestWritten = false;
-  const char* expired = nullptr;  // the deadline that cancelled the request
+  const char* expired = nullptr;  // the inner deadline that cancelled the request
 };
 
 // One GIO call in flight.
@@ -65,18 +65,19 @@ Subscription deadline(Clock& clock, Clock::Duration after, const char* name, std
       [state, name, onlyBeforeWriting] {
         if (onlyBeforeWriting && state->requestWritten) return;
         if (!state->expired) state->expired = name;
-        g_cancellable_cancel(state->cancellable.get());
+        if (state->cancellable) g_cancellable_cancel(state->cancellable);
       },
       false);
 }
 
-[[noreturn]] void throwFailure(const Call& call, const RequestState& state, const std::string& server,
-                               const PinnedHttpClient::Options& options) {
-  if (state.expired) {
-    const auto limit = std::string(state.expired) == "connection" ? options.connectTimeout
-                       : std::string(state.expired) == "response" ? options.responseTimeout
-                                                                   : options.downloadTimeout;
-    throw TimeoutError("HTTP " + std::string(state.expired) + " to " + server + " timed out after " +
+[[noreturn]] void throwFailure(const Call& call, const RequestState& state, const CallCancellable& cancellable,
+                               const std::string& server, const PinnedHttpClient::Options& options) {
+  const char* expired = state.expired ? state.expired : cancellable.timedOut() ? "download" : nullptr;
+  if (expired) {
+    const auto limit = std::string(expired) == "connection" ? options.connectTimeout
+                       : std::string(expired) == "response" ? options.responseTimeout
+                                                             : options.downloadTimeout;
+    throw TimeoutError("HTTP " + std::string(expired) + " to " + server + " timed out after " +
                        std::to_string(limit.count()) + " ms");
   }
   if (call.error && g_error_matches(call.error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) throw OperationCancelled();
@@ -103,12 +104,18 @@ Task<HttpReply> PinnedHttpClient::get(std::string url) {
                         new std::shared_ptr<RequestState>(state), &deleteState, GConnectFlags(0));
   // The session keeps its own references: hold the client's too while the request runs.
   std::unique_ptr<SoupSession, GObjectUnref> session(SOUP_SESSION(g_object_ref(session_)));
+  // The whole request has the download deadline; the connection and the
+  // response head have their shorter ones inside it.
+  CallCancellable call(nullptr, *clock_, options_.downloadTimeout);
+  call.cancelOnStop(co_await currentStopToken());
+  state->cancellable = call.get();
+  struct Detach {
+    RequestState& state;
+    ~Detach() { state.cancellable = nullptr; }
+  } detach{*state};
   Subscription connectDeadline = deadline(*clock_, options_.connectTimeout, "connection", state, true);
   Subscription responseDeadline = deadline(*clock_, options_.responseTimeout, "response", state, false);
-  Subscription downloadDeadline = deadline(*clock_, options_.downloadTimeout, "download", state, false);
-  const std::stop_token token = co_await currentStopToken();
-  GCancellable* cancellable = state->cancellable.get();
-  std::stop_callback onStop(token, [cancellable] { g_cancellable_cancel(cancellable); });
+  GCancellable* cancellable = call.get();
 
   auto sending = std::make_shared<Call>();
   soup_session_send_async(session.get(), message.get(), G_PRIORITY_DEFAULT, cancellable, &onSent,
@@ -118,7 +125,7 @@ Task<HttpReply> PinnedHttpClient::get(std::string url) {
   responseDeadline.cancel();
   if (!sending->stream) {
     pinCheck.throwIfRefused(server);
-    throwFailure(*sending, *state, server, options_);
+    throwFailure(*sending, *state, call, server, options_);
   }
   pinCheck.verifyPeer(server);
 
@@ -137,7 +144,7 @@ Task<HttpReply> PinnedHttpClient::get(std::string url) {
     g_input_stream_read_bytes_async(sending->stream, kReadChunk, G_PRIORITY_DEFAULT, cancellable, &onRead,
                                     new std::shared_ptr<Call>(reading));
     co_await reading->done.task();
-    if (!reading->bytes) throwFailure(*reading, *state, server, options_);
+    if (!reading->bytes) throwFailure(*reading, *state, call, server, options_);
     gsize size = 0;
     const auto* data = static_cast<const std::uint8_t*>(g_bytes_get_data(reading->bytes, &size));
     if (size == 0) break;
