@@ -1,0 +1,454 @@
+// SPDX-License-Identifier: MIT
+#include "network/providers/sync_client_session.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/async/completion.h"
+#include "core/errors/state_error.h"
+#include "core/errors/timeout_error.h"
+#include "core/l10n/app_exception.h"
+#include "core/l10n/app_localizations.h"
+#include "core/utils/app_logger.h"
+#include "data/database/app_database.h"
+#include "data/providers/database_providers.h"
+#include "network/client/replica_engine.h"
+#include "network/providers/server_discovery.h"
+#include "network/providers/sync_inbound.h"
+
+namespace tarvex {
+namespace {
+
+bool sameServer(const std::optional<ChosenSyncServer>& a, const std::optional<ChosenSyncServer>& b) {
+  if (a.has_value() != b.has_value()) return false;
+  if (!a) return true;
+  return a->url == b->url && a->name == b->name && a->certificateFingerprint == b->certificateFingerprint;
+}
+
+Task<void> settleWithLoaded(std::shared_ptr<SyncSettingsNotifier> holder, Completer<SyncSettings> done) {
+  try {
+    auto loading = holder->loaded();
+    SyncSettings settings = co_await std::move(loading);
+    done.complete(std::move(settings));
+  } catch (...) {
+    done.fail(std::current_exception());
+  }
+}
+
+// Overwritten before it goes, so that the text does not linger in freed memory.
+void wipe(std::optional<std::string>& secret) {
+  if (secret) std::fill(secret->begin(), secret->end(), '\0');
+  secret.reset();
+}
+
+}  // namespace
+
+bool SyncClientSession::operator==(const SyncClientSession& other) const {
+  return sameServer(connectedServer, other.connectedServer) && state == other.state &&
+         signInAgainRequired == other.signInAgainRequired;
+}
+
+SyncClientNotifier::SyncClientNotifier(ProviderContainer& container, SyncClientOptions options)
+    : Notifier(SyncClientSession{}),
+      container_(container),
+      options_(std::move(options)),
+      clock_(options_.clock ? options_.clock : systemClock()) {}
+
+SyncClientNotifier::~SyncClientNotifier() { dispose(); }
+
+std::int64_t SyncClientNotifier::lastAppliedSequence() const {
+  return inbound_ ? inbound_->lastAppliedSequence() : 0;
+}
+
+// ---- Connect ------------------------------------------------------------------------
+
+Task<void> SyncClientNotifier::connect(ChosenSyncServer server) {
+  auto self = shared_from_this();
+  if (connectInProgress_) co_return;
+  if (connection_) {
+    if (!state().signInAgainRequired) co_return;
+    auto ending = disconnect();  // the closed session whose re-sign-in was refused
+    co_await std::move(ending);
+    if (connection_ || connectInProgress_) co_return;
+  }
+  auto connecting = connectNew(std::move(server));
+  co_await std::move(connecting);
+}
+
+Task<void> SyncClientNotifier::connectNew(ChosenSyncServer server) {
+  auto self = shared_from_this();
+  connectInProgress_ = true;
+  container_.read(serverDiscoveryProvider.notifier())->stopDiscovery();
+  std::shared_ptr<AppDatabase> database = container_.read(databaseProvider);
+  replica_ = std::make_shared<ClientDatabaseOperations>(database, clock_);
+
+  std::exception_ptr failure;
+  try {
+    auto loading = loadedSettings();
+    const SyncSettings settings = co_await std::move(loading);
+    std::string deviceId;
+    if (settings.deviceId) {
+      deviceId = *settings.deviceId;
+    } else {
+      auto creating = container_.read(syncSettingsProvider.notifier())->getOrCreateDeviceId();
+      deviceId = co_await std::move(creating);
+    }
+    SyncClientConfig config;
+    config.clientId = SyncClient::newClientId(*clock_);
+    config.clientName = settings.clientName;
+    config.deviceId = deviceId;
+    config.locale = options_.locale ? options_.locale() : defaultLocaleName();
+    config.serverUrl = server.url;
+    config.certificateFingerprint = server.certificateFingerprint;
+    connection_ = SyncClient::create(std::move(config), clock_);
+
+    std::weak_ptr<SyncClientNotifier> weak = self;
+    SyncInbound::Hooks hooks;
+    hooks.requestSnapshotResync = [weak] {
+      if (auto holder = weak.lock()) holder->requestSnapshotResync();
+    };
+    // The sales screen's carts and the remote images join here once they exist on a client.
+    inbound_ = std::make_shared<SyncInbound>(connection_, database, replica_, clock_, std::move(hooks));
+
+    stateSubscription_ = connection_->stateStream().listen([weak](SyncClientState reported) {
+      if (auto holder = weak.lock()) holder->onConnectionState(reported);
+    });
+    std::weak_ptr<SyncInbound> inbound = inbound_;
+    messageSubscription_ = connection_->messageStream().listen([inbound](const SyncMessageV2& message) {
+      if (auto handling = inbound.lock()) handling->enqueue(message);
+    });
+
+    initialConnectInProgress_ = true;
+    AppLogger::debug("Provider: calling SyncClient.connect()");
+    std::shared_ptr<SyncClient> connection = connection_;
+    auto opening = connection->connect();
+    co_await std::move(opening);
+    AppLogger::debug("Provider: SyncClient.connect() completed successfully");
+
+    auto persisting = persistAssignedDeviceName();
+    co_await std::move(persisting);
+    publish(SyncClientSession{.connectedServer = server, .state = SyncClientState::connected});
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  connectInProgress_ = false;
+  if (!failure) co_return;
+
+  AppLogger::error("Provider: SyncClient.connect() failed: " + errorText(failure));
+  initialConnectInProgress_ = false;
+  cancelSubscriptions();
+  std::shared_ptr<SyncClient> abandoned = std::exchange(connection_, nullptr);
+  replica_.reset();
+  if (inbound_) inbound_->reset();
+  inbound_.reset();
+  publish(SyncClientSession{.state = SyncClientState::error});
+  restartDiscovery();
+  if (abandoned) {
+    try {
+      auto closing = abandoned->disconnect();
+      co_await std::move(closing);
+    } catch (...) {
+      AppLogger::debug("Error disconnecting failed client: " + errorText(std::current_exception()));
+    }
+  }
+  std::rethrow_exception(failure);
+}
+
+Task<SyncSettings> SyncClientNotifier::loadedSettings() {
+  Completer<SyncSettings> done;
+  scope_.spawn(settleWithLoaded(container_.read(syncSettingsProvider.notifier()), done));
+  Subscription deadline = clock_->schedule(
+      kSettingsTimeout,
+      [done] { done.fail(std::make_exception_ptr(TimeoutError("Timeout waiting for the sync settings"))); }, false);
+  auto waiting = done.task();
+  SyncSettings settings = co_await std::move(waiting);
+  co_return settings;
+}
+
+Task<void> SyncClientNotifier::persistAssignedDeviceName() {
+  std::shared_ptr<SyncClient> connection = connection_;
+  if (!connection || !connection->assignedName() || connection->assignedName()->empty()) co_return;
+  const std::string assigned = *connection->assignedName();
+  try {
+    auto holder = container_.read(syncSettingsProvider.notifier());
+    auto loading = holder->loaded();
+    const SyncSettings settings = co_await std::move(loading);
+    if (settings.clientName == assigned) co_return;
+    auto storing = holder->setClientName(assigned);
+    co_await std::move(storing);
+  } catch (const OperationCancelled&) {
+    throw;
+  } catch (...) {
+    AppLogger::debug("Could not persist assigned device name: " + errorText(std::current_exception()));
+  }
+}
+
+// ---- Sign-in and the initial snapshot ------------------------------------------------
+
+Task<Json> SyncClientNotifier::remoteLogin(std::string userName, std::string password) {
+  auto self = shared_from_this();
+  std::shared_ptr<SyncClient> connection = connection_;
+  if (!connection) throw StateError("Sync client is not connected");
+  auto signingIn = connection->authRequest(password, userName);
+  Json answer = co_await std::move(signingIn);
+  wipe(keptPassword_);
+  keptUserName_ = userName;
+  keptPassword_ = std::move(password);
+
+  const Json user = answer.is_object() ? answer.value("user", Json()) : Json();
+  if (user.is_object() && user.value("name", Json()).is_string() && !user["name"].get<std::string>().empty()) {
+    const std::string name = user["name"].get<std::string>();
+    try {
+      auto holder = container_.read(syncSettingsProvider.notifier());
+      auto loading = holder->loaded();
+      const SyncSettings settings = co_await std::move(loading);
+      if (!settings.clientName || settings.clientName->empty()) {
+        auto storing = holder->setClientName(name);
+        co_await std::move(storing);
+      }
+    } catch (const OperationCancelled&) {
+      throw;
+    } catch (...) {
+      AppLogger::debug("Could not store the signed-in user's name as the client name: " +
+                       errorText(std::current_exception()));
+    }
+  }
+  co_return answer;
+}
+
+Task<void> SyncClientNotifier::syncInitialData() {
+  auto self = shared_from_this();
+  std::shared_ptr<SyncClient> connection = connection_;
+  std::shared_ptr<SyncInbound> inbound = inbound_;
+  if (!connection || !inbound || connection->state() != SyncClientState::connected)
+    throw StateError(std::string(currentL10n()->sNoHayConexionConElServidor()));
+
+  auto waiting = inbound->beginSnapshot();
+  AppLogger::debug("Provider: requesting initial snapshot");
+  try {
+    connection->requestSnapshot();
+  } catch (...) {
+    inbound->failSnapshot(std::current_exception());
+  }
+  AppLogger::debug("Provider: waiting for snapshot (timeout 30s)");
+  std::weak_ptr<SyncInbound> weak = inbound;
+  Subscription deadline = clock_->schedule(
+      kSnapshotTimeout,
+      [weak] {
+        if (auto held = weak.lock())
+          held->failSnapshot(
+              std::make_exception_ptr(TimeoutError(std::string(currentL10n()->sTimeoutEsperandoSnapshotDelServidor()))));
+      },
+      false);
+
+  std::exception_ptr failure;
+  try {
+    co_await std::move(waiting);
+    AppLogger::debug("Provider: initial snapshot applied");
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  deadline.cancel();
+  inbound->endSnapshot();
+
+  // The connection dropped and came back while the snapshot was awaited: the
+  // new server session has not been signed in yet.
+  if (std::exchange(reconnectedDuringSnapshot_, false) && connection_ == connection &&
+      connection->state() == SyncClientState::connected)
+    scope_.spawn(handleAutoReconnected());
+  if (failure) std::rethrow_exception(failure);
+}
+
+void SyncClientNotifier::requestSnapshotResync() {
+  if (!connection_ || connection_->state() != SyncClientState::connected || !inbound_ ||
+      inbound_->snapshotInProgress())
+    return;
+  scope_.spawn(resyncBySnapshot());
+}
+
+Task<void> SyncClientNotifier::resyncBySnapshot() {
+  try {
+    auto syncing = syncInitialData();
+    co_await std::move(syncing);
+  } catch (const OperationCancelled&) {
+    throw;
+  } catch (...) {
+    AppLogger::error("Snapshot resync failed: " + errorText(std::current_exception()));
+  }
+}
+
+// ---- Reconnection --------------------------------------------------------------------
+
+void SyncClientNotifier::onConnectionState(SyncClientState reported) {
+  if (reported == SyncClientState::connected &&
+      (initialConnectInProgress_ || (inbound_ && inbound_->snapshotInProgress()))) {
+    if (!initialConnectInProgress_) reconnectedDuringSnapshot_ = true;
+    initialConnectInProgress_ = false;
+    return;
+  }
+  if (reported == SyncClientState::connected && state().state != SyncClientState::connected) {
+    scope_.spawn(handleAutoReconnected());
+    return;
+  }
+  updateState(reported);
+}
+
+Task<void> SyncClientNotifier::handleAutoReconnected() {
+  auto self = shared_from_this();
+  std::shared_ptr<SyncClient> connection = connection_;
+  std::shared_ptr<SyncInbound> inbound = inbound_;
+  if (!connection || !inbound) co_return;
+  AppLogger::debug("Provider: socket reconnected, resyncing session");
+  updateState(SyncClientState::reconnecting);
+
+  if (!hasKeptCredentials()) {
+    auto persisting = persistAssignedDeviceName();
+    co_await std::move(persisting);
+    updateState(SyncClientState::connected);
+    AppLogger::debug("Provider: reconnected without stored credentials, skipping resync");
+    co_return;
+  }
+
+  std::exception_ptr failure;
+  try {
+    auto signingIn = connection->authRequest(*keptPassword_, *keptUserName_);
+    co_await std::move(signingIn);
+    if (connection_ != connection) co_return;  // the session ended meanwhile
+
+    auto timedOut = std::make_shared<bool>(false);
+    auto waiting = inbound->beginDelta();
+    connection->requestDelta(inbound->lastAppliedSequence());
+    std::weak_ptr<SyncInbound> weak = inbound;
+    Subscription deadline = clock_->schedule(
+        kDeltaTimeout,
+        [weak, timedOut] {
+          *timedOut = true;
+          if (auto held = weak.lock()) held->completeDelta();
+        },
+        false);
+    bool deltaFailed = false;
+    try {
+      co_await std::move(waiting);
+    } catch (const OperationCancelled&) {
+      throw;
+    } catch (...) {
+      AppLogger::error("Provider: applying delta after reconnect failed: " + errorText(std::current_exception()));
+      deltaFailed = true;
+    }
+    deadline.cancel();
+    inbound->endDelta();
+    if (*timedOut) AppLogger::warning("Delta after reconnect timed out");
+    if (connection_ != connection) co_return;
+    if (deltaFailed || *timedOut) requestSnapshotResync();
+
+    auto persisting = persistAssignedDeviceName();
+    co_await std::move(persisting);
+    updateState(SyncClientState::connected);
+    AppLogger::debug("Provider: resync after reconnect completed");
+  } catch (const OperationCancelled&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure || connection_ != connection) co_return;
+
+  AppLogger::error("Provider: resync after reconnect failed: " + errorText(failure));
+  try {
+    auto closing = connection->disconnect();
+    co_await std::move(closing);
+  } catch (...) {
+    AppLogger::debug("Error disconnecting after the failed re-sign-in: " + errorText(std::current_exception()));
+  }
+  if (connection_ != connection) co_return;
+  publish(SyncClientSession{
+      .connectedServer = state().connectedServer, .state = SyncClientState::error, .signInAgainRequired = true});
+}
+
+Task<void> SyncClientNotifier::forceReconnect() {
+  auto self = shared_from_this();
+  std::shared_ptr<SyncClient> connection = connection_;
+  if (!connection || connection->state() == SyncClientState::connected) co_return;
+  AppLogger::debug("Provider: forceReconnect requested");
+  auto reconnecting = connection->forceReconnect();
+  co_await std::move(reconnecting);
+}
+
+// ---- The end of a session --------------------------------------------------------------
+
+Task<void> SyncClientNotifier::disconnect() {
+  auto self = shared_from_this();
+  cancelSubscriptions();
+  if (inbound_) inbound_->reset();
+  initialConnectInProgress_ = false;
+  reconnectedDuringSnapshot_ = false;
+  std::shared_ptr<SyncClient> connection = connection_;
+  if (connection) {
+    try {
+      auto closing = connection->disconnect();
+      co_await std::move(closing);
+    } catch (const OperationCancelled&) {
+      throw;
+    } catch (...) {
+      AppLogger::debug("Error disconnecting: " + errorText(std::current_exception()));
+    }
+  }
+  if (connection_ == connection) {
+    connection_.reset();
+    replica_.reset();
+    inbound_.reset();
+  }
+  forgetCredentials();
+  publish(SyncClientSession{});
+  restartDiscovery();
+}
+
+void SyncClientNotifier::dispose() {
+  cancelSubscriptions();
+  if (inbound_) inbound_->reset();
+  inbound_.reset();
+  if (connection_) connection_->dispose();
+  connection_.reset();
+  replica_.reset();
+  forgetCredentials();
+  scope_.requestStop();
+}
+
+// ---- Helpers --------------------------------------------------------------------------
+
+void SyncClientNotifier::updateState(SyncClientState next) {
+  SyncClientSession session = state();
+  session.state = next;
+  publish(std::move(session));
+}
+
+void SyncClientNotifier::publish(SyncClientSession session) { setState(std::move(session)); }
+
+void SyncClientNotifier::cancelSubscriptions() {
+  stateSubscription_.cancel();
+  messageSubscription_.cancel();
+}
+
+void SyncClientNotifier::forgetCredentials() {
+  wipe(keptUserName_);
+  wipe(keptPassword_);
+}
+
+void SyncClientNotifier::restartDiscovery() {
+  scope_.spawn(container_.read(serverDiscoveryProvider.notifier())->startDiscovery());
+}
+
+const Provider<SyncClientOptions> syncClientOptionsProvider([](Ref&) { return SyncClientOptions{}; },
+                                                            {.name = "syncClientOptionsProvider"});
+
+const NotifierProvider<SyncClientNotifier> syncClientProvider(
+    [](Ref& ref) {
+      auto holder = std::make_shared<SyncClientNotifier>(ref.container(), ref.read(syncClientOptionsProvider));
+      std::weak_ptr<SyncClientNotifier> held = holder;
+      ref.onDispose([held] {
+        if (auto h = held.lock()) h->dispose();
+      });
+      return holder;
+    },
+    {.name = "syncClientProvider"});
+
+}  // namespace tarvex
