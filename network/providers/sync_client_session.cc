@@ -141,7 +141,7 @@ Task<void> SyncClientNotifier::connectNew(ChosenSyncServer server) {
   replica_.reset();
   if (inbound_) inbound_->reset();
   inbound_.reset();
-  publish(SyncClientSession{.state = SyncClientState::error});
+  publish(SyncClientSession{.connectedServer = std::nullopt, .state = SyncClientState::error});
   restartDiscovery();
   if (abandoned) {
     try {

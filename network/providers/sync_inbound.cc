@@ -380,7 +380,7 @@ Task<void> SyncInbound::handleChangeEvent(SyncMessageV2 message) {
   if (pending_) {
     std::exception_ptr failure;
     try {
-      auto retrying = applyChangeEvent(*pending_);
+      auto retrying = applyChangeEvent(*pending_, /*retry=*/true);
       co_await std::move(retrying);
     } catch (const OperationCancelled&) {
       throw;
@@ -431,8 +431,10 @@ void SyncInbound::holdFailed(SyncMessageV2 message, const std::string& error) {
   failures_ = 0;
 }
 
-Task<void> SyncInbound::applyChangeEvent(SyncMessageV2 message) {
-  if (message.seq && *message.seq <= lastAppliedSequence_) {
+// A retry is never "already applied": the events applied after it have
+// raised the sequence past it, yet it is still missing from the replica.
+Task<void> SyncInbound::applyChangeEvent(SyncMessageV2 message, bool retry) {
+  if (!retry && message.seq && *message.seq <= lastAppliedSequence_) {
     AppLogger::debug("Skipping already applied changeEvent seq=" + std::to_string(*message.seq));
     co_return;
   }

@@ -119,7 +119,7 @@ class SyncInbound : public std::enable_shared_from_this<SyncInbound> {
   Task<void> handleSnapshotEnd(SyncMessageV2 message);
   Task<void> handleDeltaPage(SyncMessageV2 message);
   Task<void> handleChangeEvent(SyncMessageV2 message);
-  Task<void> applyChangeEvent(SyncMessageV2 message);
+  Task<void> applyChangeEvent(SyncMessageV2 message, bool retry = false);
   Task<void> drainBuffered();
   void holdFailed(SyncMessageV2 message, const std::string& error);
   void afterApplied(const std::vector<Operation>& applied);
