@@ -183,7 +183,7 @@ TEST_F(SyncClientSessionTest, AFailedConnectLeavesNothingAndRestartsDiscovery) {
   ChosenSyncServer wrongPin = chosen();
   wrongPin.certificateFingerprint = std::string(95, '0');
   EXPECT_THROW(runUntilComplete(holder()->connect(wrongPin)), std::runtime_error);
-  EXPECT_EQ(session(), SyncClientSession{.connectedServer = std::nullopt, .state = State::error});
+  EXPECT_EQ(session(), (SyncClientSession{.connectedServer = std::nullopt, .state = State::error}));
   EXPECT_EQ(holder()->connection(), nullptr);
   EXPECT_EQ(discoveryStarts, 1);
   EXPECT_EQ(server->clientCount(), 0u);
