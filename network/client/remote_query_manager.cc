@@ -301,12 +301,5 @@ void RemoteQueryManager::handleMessage(const SyncMessageV2& message) {
   }
 }
 
-// The client session holder owns the connection; until it hands one over
-// there is nothing to manage.
-const Provider<std::shared_ptr<RemoteQueryManager>> remoteQueryManagerProvider(
-    [](Ref&) -> std::shared_ptr<RemoteQueryManager> {
-      throw StateError("RemoteQueryManager not available: not connected to server");
-    },
-    {.name = "remoteQueryManagerProvider"});
 
 }  // namespace tarvex

@@ -90,11 +90,5 @@ class RemoteQueryManager : public std::enable_shared_from_this<RemoteQueryManage
   SubscriptionBag connectionListeners_;  // last: no message reaches a half-destroyed manager
 };
 
-/// The query manager of the client session holder's current connection.
-/// With no connection (local and server mode, or client mode before a
-/// connection) it fails with StateError "RemoteQueryManager not available:
-/// not connected to server", and so does every client-mode repository that
-/// needs it.
-extern const Provider<std::shared_ptr<RemoteQueryManager>> remoteQueryManagerProvider;
 
 }  // namespace tarvex

@@ -6,7 +6,9 @@
 
 #include "data/providers/auth_provider.h"
 #include "data/providers/database_providers.h"
+#include "network/providers/client_command_gateway.h"
 #include "network/providers/local_command_gateway.h"
+#include "network/providers/sync_client_session.h"
 #include "network/providers/sync_server.h"
 #include "network/server/mutation_service.h"
 #include "network/sync/sync_operation_mode.h"
@@ -27,7 +29,14 @@ const Provider<std::shared_ptr<CommandGateway>> commandGatewayProvider(
     [](Ref& ref) -> std::shared_ptr<CommandGateway> {
       const bool serverMode = ref.watch(isServerModeProvider);
       const bool clientMode = ref.watch(isClientModeProvider);
-      if (clientMode && !serverMode) return std::make_shared<StubCommandGateway>();
+      if (clientMode && !serverMode) {
+        // The session's gateway while it is connected (signed in again after
+        // a reconnection); writes fail with the stub's clear error otherwise.
+        const SyncClientSession& session = ref.watch(syncClientProvider);
+        std::shared_ptr<ClientCommandGateway> gateway = ref.read(syncClientProvider.notifier())->commandGateway();
+        if (session.state == SyncClientState::connected && gateway) return gateway;
+        return std::make_shared<StubCommandGateway>();
+      }
 
       auto mutation = std::make_shared<MutationService>(ref.watch(databaseProvider));
       if (serverMode) {

@@ -12,7 +12,9 @@
 #include "core/utils/app_logger.h"
 #include "data/database/app_database.h"
 #include "data/providers/database_providers.h"
+#include "network/client/remote_query_manager.h"
 #include "network/client/replica_engine.h"
+#include "network/providers/client_command_gateway.h"
 #include "network/providers/server_discovery.h"
 #include "network/providers/sync_inbound.h"
 
@@ -109,6 +111,16 @@ Task<void> SyncClientNotifier::connectNew(ChosenSyncServer server) {
     };
     // The sales screen's carts and the remote images join here once they exist on a client.
     inbound_ = std::make_shared<SyncInbound>(connection_, database, replica_, clock_, std::move(hooks));
+    std::weak_ptr<SyncClient> sending = connection_;
+    gateway_ = ClientCommandGateway::create(
+        connection_->messageStream(),
+        [sending](const SyncMessageV2& message) {
+          auto held = sending.lock();
+          if (!held) throw StateError("Not connected to server");
+          held->sendCommandMessage(message);
+        },
+        clock_);
+    queries_ = RemoteQueryManager::create(connection_, clock_);
 
     stateSubscription_ = connection_->stateStream().listen([weak](SyncClientState reported) {
       if (auto holder = weak.lock()) holder->onConnectionState(reported);
@@ -138,9 +150,7 @@ Task<void> SyncClientNotifier::connectNew(ChosenSyncServer server) {
   initialConnectInProgress_ = false;
   cancelSubscriptions();
   std::shared_ptr<SyncClient> abandoned = std::exchange(connection_, nullptr);
-  replica_.reset();
-  if (inbound_) inbound_->reset();
-  inbound_.reset();
+  dropSessionParts();
   publish(SyncClientSession{.connectedServer = std::nullopt, .state = SyncClientState::error});
   restartDiscovery();
   if (abandoned) {
@@ -314,6 +324,9 @@ Task<void> SyncClientNotifier::handleAutoReconnected() {
     auto signingIn = connection->authRequest(*keptPassword_, *keptUserName_);
     co_await std::move(signingIn);
     if (connection_ != connection) co_return;  // the session ended meanwhile
+    // Signed in again: the commands that timed out go first, under their own
+    // ids, so the server's receipts answer any it had already stored.
+    if (gateway_) gateway_->resendTimedOut();
 
     auto timedOut = std::make_shared<bool>(false);
     auto waiting = inbound->beginDelta();
@@ -394,8 +407,7 @@ Task<void> SyncClientNotifier::disconnect() {
   }
   if (connection_ == connection) {
     connection_.reset();
-    replica_.reset();
-    inbound_.reset();
+    dropSessionParts();
   }
   forgetCredentials();
   publish(SyncClientSession{});
@@ -404,11 +416,9 @@ Task<void> SyncClientNotifier::disconnect() {
 
 void SyncClientNotifier::dispose() {
   cancelSubscriptions();
-  if (inbound_) inbound_->reset();
-  inbound_.reset();
   if (connection_) connection_->dispose();
   connection_.reset();
-  replica_.reset();
+  dropSessionParts();
   forgetCredentials();
   scope_.requestStop();
 }
@@ -422,6 +432,15 @@ void SyncClientNotifier::updateState(SyncClientState next) {
 }
 
 void SyncClientNotifier::publish(SyncClientSession session) { setState(std::move(session)); }
+
+void SyncClientNotifier::dropSessionParts() {
+  if (gateway_) gateway_->dispose();
+  gateway_.reset();
+  queries_.reset();
+  replica_.reset();
+  if (inbound_) inbound_->reset();
+  inbound_.reset();
+}
 
 void SyncClientNotifier::cancelSubscriptions() {
   stateSubscription_.cancel();

@@ -31,7 +31,9 @@
 namespace tarvex {
 
 class AppDatabase;
+class ClientCommandGateway;
 class ClientDatabaseOperations;
+class RemoteQueryManager;
 class SyncInbound;
 
 /// What the session holder publishes.
@@ -99,6 +101,10 @@ class SyncClientNotifier : public Notifier<SyncClientSession>,
   std::shared_ptr<ClientDatabaseOperations> replica() const { return replica_; }
   /// The session's inbound handling; null while no session exists.
   std::shared_ptr<SyncInbound> inbound() const { return inbound_; }
+  /// The session's command gateway and live queries: one each per connection
+  /// object, kept across its reconnections; none without a connection.
+  std::shared_ptr<ClientCommandGateway> commandGateway() const { return gateway_; }
+  std::shared_ptr<RemoteQueryManager> queryManager() const { return queries_; }
   /// The highest change-log sequence applied to the replica (0 without a session).
   std::int64_t lastAppliedSequence() const;
   /// Whether credentials are kept for signing in again (never the values).
@@ -115,6 +121,7 @@ class SyncClientNotifier : public Notifier<SyncClientSession>,
   void updateState(SyncClientState state);
   void publish(SyncClientSession session);
   void cancelSubscriptions();
+  void dropSessionParts();
   void forgetCredentials();
   void restartDiscovery();
 
@@ -125,6 +132,8 @@ class SyncClientNotifier : public Notifier<SyncClientSession>,
   std::shared_ptr<SyncClient> connection_;
   std::shared_ptr<ClientDatabaseOperations> replica_;
   std::shared_ptr<SyncInbound> inbound_;
+  std::shared_ptr<ClientCommandGateway> gateway_;
+  std::shared_ptr<RemoteQueryManager> queries_;
   // Where the command gateway and the live-query manager join the session:
   // both listen to connection()->messageStream() and send through connection().
   Subscription stateSubscription_;

@@ -22,7 +22,7 @@
 #include "core/providers/provider.h"
 #include "data/database/app_database.h"
 #include "data/providers/database_providers.h"
-#include "network/client/remote_query_manager.h"
+#include "network/providers/remote_query_provider.h"
 #include "network/sync/sync_interceptor.h"
 #include "network/sync/sync_operation_mode.h"
 

@@ -21,9 +21,13 @@
 #include "data/providers/database_providers.h"
 #include "data/providers/preferences_provider.h"
 #include "network/client/server_discovery_service.h"
+#include "network/providers/client_command_gateway.h"
+#include "network/providers/command_gateway_provider.h"
+#include "network/providers/remote_query_provider.h"
 #include "network/providers/server_discovery.h"
 #include "network/providers/sync_inbound.h"
 #include "network/server/support/sync_server_fixture.h"
+#include "network/sync/sync_operation_mode.h"
 
 namespace tarvex {
 namespace {
@@ -216,6 +220,32 @@ TEST_F(SyncClientSessionTest, SyncInitialDataNeedsAConnectionAndEndsByItsTimeLim
   runUntil([&] { return failed; }, 5s, "the time limit");
   EXPECT_EQ(text, "Timeout esperando snapshot del servidor");
   EXPECT_FALSE(holder()->inbound()->snapshotInProgress());
+}
+
+TEST_F(SyncClientSessionTest, InClientModeWritesGoThroughTheSessionsGatewayAndReadsThroughItsLiveQueries) {
+  container->read(syncModeProvider.notifier())->setClientMode();
+  EXPECT_FALSE(runUntilComplete(container->read(commandGatewayProvider)->sendCommand(
+                                    Command::create(Json{{"id", "c0"}, {"name", "Antes"}}, "customer")))
+                   .success);
+  EXPECT_THROW(container->read(remoteQueryManagerProvider), StateError);
+
+  signedInAndLoaded();
+  const std::shared_ptr<CommandGateway> gateway = container->read(commandGatewayProvider);
+  EXPECT_EQ(gateway, std::static_pointer_cast<CommandGateway>(holder()->commandGateway()));
+  const CommandResult result =
+      runUntilComplete(gateway->sendCommand(Command::create(Json{{"id", "c1"}, {"name", "Luz"}}, "customer")));
+  ASSERT_TRUE(result.success) << result.errorMessage.value_or("");
+  EXPECT_EQ(serverText("SELECT name FROM customers WHERE id = 'c1'"), "Luz");
+  runUntil([&] { return clientText("SELECT name FROM customers WHERE id = 'c1'") == "Luz"; }, 5s, "the change event");
+
+  const std::shared_ptr<RemoteQueryManager> queries = container->read(remoteQueryManagerProvider);
+  EXPECT_EQ(queries, holder()->queryManager());
+  const QueryRows rows = runUntilComplete(queries->queryOnce("customers.all"));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["name"], "Luz");
+
+  runUntilComplete(holder()->disconnect());
+  EXPECT_THROW(container->read(remoteQueryManagerProvider), StateError);
 }
 
 TEST_F(SyncClientSessionTest, AChangeOnTheServerReachesTheReplica) {
