@@ -32,33 +32,25 @@ SyncServer::SyncServer(ProviderContainer& container, SyncServerOptions options)
 
 SyncServer::~SyncServer() { dispose(); }
 
-Task<void> SyncServer::start() {
-  auto self = shared_from_this();
-  Turn turn(lastTurn_);
-  auto waiting = turn.previousEnded();
-  co_await std::move(waiting);
-  auto starting = startHeld();
-  co_await std::move(starting);
-}
+Task<void> SyncServer::start() { return inTurn(false, true); }
 
-Task<void> SyncServer::stop() {
-  auto self = shared_from_this();
-  Turn turn(lastTurn_);
-  auto waiting = turn.previousEnded();
-  co_await std::move(waiting);
-  auto stopping = stopHeld();
-  co_await std::move(stopping);
-}
+Task<void> SyncServer::stop() { return inTurn(true, false); }
 
-Task<void> SyncServer::restart() {
+Task<void> SyncServer::restart() { return inTurn(true, true); }
+
+Task<void> SyncServer::inTurn(bool stopping, bool starting) {
   auto self = shared_from_this();
   Turn turn(lastTurn_);
   auto waiting = turn.previousEnded();
   co_await std::move(waiting);
-  auto stopping = stopHeld();
-  co_await std::move(stopping);
-  auto starting = startHeld();
-  co_await std::move(starting);
+  if (stopping) {
+    auto stopped = stopHeld();
+    co_await std::move(stopped);
+  }
+  if (starting) {
+    auto started = startHeld();
+    co_await std::move(started);
+  }
 }
 
 Task<void> SyncServer::startHeld() {

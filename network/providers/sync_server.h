@@ -88,6 +88,8 @@ class SyncServer : public Notifier<SyncServerState>, public std::enable_shared_f
 
  private:
   class Turn;
+  /// After the start, stop or restart asked before it: stops, then starts, the held server.
+  Task<void> inTurn(bool stopping, bool starting);
   Task<void> startHeld();
   Task<void> stopHeld();
   void update();
