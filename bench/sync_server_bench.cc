@@ -49,6 +49,7 @@
 
 #include "bench_support.h"
 #include "checkout_shop.h"
+#include "sale_history.h"
 #include "core/security/password_hasher.h"
 #include "core/utils/uuid.h"
 #include "data/daos/sales_dao.h"
@@ -75,8 +76,6 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr int kFanOutSessions = 20;
-constexpr int kSales = 10'000;
-constexpr int kLinesPerSale = 5;
 
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -221,30 +220,6 @@ void BM_ChangeFanOut(benchmark::State& state) {
 }
 BENCHMARK(BM_ChangeFanOut)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// 10,000 sales of 5 lines each in one turn, in one worker job with bound inserts.
-void seedSales(AppDatabase& database) {
-  runOnMainLoop(database.runInTransaction({"working_turns", "sales", "sale_items"}, [](DatabaseSession& session) {
-    const std::int64_t base = DateTime::now().secondsSinceEpoch() - kSales;
-    session.execute(
-        "INSERT INTO working_turns (id, opened_by_user_id, start_time, initial_cash) VALUES ('turn', 'u-ana', ?, 0.0)",
-        std::vector<sqlite::SqlValue>{base});
-    for (int s = 0; s < kSales; ++s) {
-      const std::string saleId = "sale-" + std::to_string(s);
-      const sqlite::SqlValue sale[] = {saleId, 40.0, 16.0, 6.4, 46.4, std::string("cash"), 50.0, 3.6,
-                                       base + s, std::string("turn"), std::string("u-ana")};
-      session.execute(
-          "INSERT INTO sales (id, subtotal, tax_rate, tax_amount, total, payment_method, amount_paid, change, "
-          "created_at, working_turn_id, served_by_user_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-          sale);
-      for (int l = 0; l < kLinesPerSale; ++l) {
-        const sqlite::SqlValue line[] = {saleId + "-" + std::to_string(l), saleId, static_cast<std::int64_t>(2),
-                                         4.0, 8.0};
-        session.execute("INSERT INTO sale_items (id, sale_id, quantity, price, total) VALUES (?, ?, ?, ?, ?)", line);
-      }
-    }
-  }));
-}
-
 // The snapshot as the server sends it: each key's rows moved into a chunk, then its end.
 std::size_t encodedSnapshotBytes(MutationService::ConsistentSnapshot& snapshot) {
   const int total = static_cast<int>(snapshot.data.size());
@@ -260,7 +235,7 @@ std::size_t encodedSnapshotBytes(MutationService::ConsistentSnapshot& snapshot) 
 void BM_Snapshot(benchmark::State& state) {
   const bool overSocket = state.range(0) == 1;
   BenchServer server;
-  seedSales(server.database());
+  bench::seedSaleHistory(server.database(), "u-ana");
   TestSyncSocket* session = overSocket ? &server.signedInSession() : nullptr;
   MutationService mutation(server.sharedDatabase());
 
