@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// One client terminal against the test sync server: a folder of its own
+// (database file and preferences), a ProviderContainer of its own with the
+// session holder, quiet discovery, and a ManualClock of its own, so that one
+// terminal's connection can break while another's stays up. Counts the
+// snapshots and delta pages that end after signInAndLoad().
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/providers/provider_container.h"
+#include "data/database/app_database.h"
+#include "data/providers/database_providers.h"
+#include "data/providers/preferences_provider.h"
+#include "network/client/server_discovery_service.h"
+#include "network/providers/server_discovery.h"
+#include "network/providers/sync_client_session.h"
+#include "network/providers/sync_inbound.h"
+#include "support/main_loop_runner.h"
+#include "support/manual_clock.h"
+
+namespace tarvex::testing {
+
+class SyncClientTerminal {
+ public:
+  explicit SyncClientTerminal(const std::filesystem::path& folder)
+      : database(std::make_shared<AppDatabase>(
+            AppDatabase::Options{(created(folder) / "client_database.sqlite").string(), nullptr, false})) {
+    ServerDiscoveryOptions quiet;
+    quiet.listenPort = 0;
+    quiet.clock = clock;
+    quiet.interfaces = [] { return std::vector<Ipv4InterfaceAddress>{}; };
+    quiet.send = [](GSocket*, const std::string&, std::uint16_t, std::string_view) {};
+    quiet.scan.interfaces = quiet.interfaces;
+    const std::filesystem::path prefs = folder / "prefs";
+    container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        databaseProvider.overrideWithValue(database),
+        preferencesStoreProvider.overrideWith([prefs](Ref) { return PreferencesStore::open(prefs); }),
+        serverDiscoveryProvider.overrideWith([quiet](Ref&) {
+          return std::make_shared<ServerDiscovery>([quiet] { return std::make_shared<ServerDiscoveryService>(quiet); });
+        }),
+        syncClientOptionsProvider.overrideWithValue(SyncClientOptions{.clock = clock, .locale = [] { return "es"; }}),
+    });
+  }
+
+  ~SyncClientTerminal() {
+    watching_.cancel();
+    container.reset();
+    runFor(std::chrono::milliseconds(50));  // the closing handshakes
+    runUntilComplete(database->close());
+  }
+
+  SyncClientTerminal(const SyncClientTerminal&) = delete;
+  SyncClientTerminal& operator=(const SyncClientTerminal&) = delete;
+
+  std::shared_ptr<SyncClientNotifier> holder() { return container->read(syncClientProvider.notifier()); }
+  SyncClientSession session() { return container->read(syncClientProvider); }
+
+  /// Connected to `server`, signed in and loaded by snapshot.
+  void signInAndLoad(const ChosenSyncServer& server, const std::string& user, const std::string& password) {
+    runUntilComplete(holder()->connect(server));
+    runUntilComplete(holder()->remoteLogin(user, password));
+    runUntilComplete(holder()->syncInitialData());
+    watching_ = holder()->connection()->messageStream().listen([this](const SyncMessageV2& m) {
+      if (m.type == SyncMessageV2Type::snapshotEnd) ++snapshots;
+      if (m.type == SyncMessageV2Type::deltaResponse) ++deltaPages;
+    });
+  }
+
+  /// The connection breaks (its pong is not read in time) and waits to come back by itself.
+  void breakConnection() {
+    clock->advance(SyncClient::kPingInterval);
+    clock->advance(SyncClient::kPongDeadline);
+    ASSERT_EQ(holder()->connection()->state(), SyncClientState::reconnecting);
+  }
+  /// The 2 s of the reconnection pass; returns once connected again.
+  void reconnect() {
+    clock->advance(std::chrono::seconds(2));
+    runUntil([&] { return holder()->connection()->state() == SyncClientState::connected; },
+             std::chrono::seconds(5), "the reconnection");
+  }
+  /// Connected, with no change event, delta or snapshot still being applied.
+  bool settled() {
+    return session().state == SyncClientState::connected && holder()->inbound()->idle() &&
+           !holder()->inbound()->snapshotInProgress();
+  }
+
+  /// The first column of the first row of the replica as text ("" for none or NULL).
+  std::string text(const std::string& sql) {
+    const auto rows = runUntilComplete(database->customSelect("SELECT CAST((" + sql + ") AS TEXT)"));
+    if (rows.empty() || sqlite::isNull(rows.front().at(0))) return {};
+    return std::get<std::string>(rows.front().at(0));
+  }
+
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+  std::shared_ptr<AppDatabase> database;
+  std::unique_ptr<ProviderContainer> container;
+  int snapshots = 0;
+  int deltaPages = 0;
+
+ private:
+  static std::filesystem::path created(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    return folder;
+  }
+
+  Subscription watching_;
+};
+
+}  // namespace tarvex::testing
