@@ -2,7 +2,6 @@
 #include "network/sync/sync_interceptor.h"
 
 #include "core/errors/state_error.h"
-#include "data/providers/auth_provider.h"
 
 namespace tarvex {
 
@@ -74,17 +73,5 @@ Task<void> SyncInterceptor::syncPayrollRun(PayrollRun, std::vector<PayrollItem>,
   co_return;
 }
 Task<void> SyncInterceptor::syncPayrollConfig(EmployeePayrollConfigData) { co_return; }
-
-const Provider<std::shared_ptr<SyncInterceptor>> syncInterceptorProvider(
-    [](Ref& ref) {
-      ProviderContainer* container = &ref.container();
-      // Read at each write: the interceptor lives as long as the container.
-      return std::make_shared<SyncInterceptor>([container]() -> std::optional<UserRole> {
-        const std::optional<UserViewModel>& user = container->read(authProvider);
-        if (!user) return std::nullopt;
-        return user->role;
-      });
-    },
-    {.name = "syncInterceptorProvider"});
 
 }  // namespace tarvex

@@ -142,7 +142,8 @@ class SyncInterceptor {
 
 /// The one interceptor of the process, for its whole life; it reads the mode
 /// at each write, so it does not change with it. Its role source is the
-/// sign-in state (authProvider).
+/// sign-in state (authProvider). Built in network/providers
+/// (SyncWriteInterceptor).
 extern const Provider<std::shared_ptr<SyncInterceptor>> syncInterceptorProvider;
 
 }  // namespace tarvex

@@ -1,0 +1,353 @@
+// SPDX-License-Identifier: MIT
+// The write interceptor in each mode over real parts: on a server the audit
+// entry and the change-log rows with the change events a signed-in socket
+// receives (the audit entry first); on a client the hand-overs as commands to
+// the real server through a signed-in session; in local mode only the audit
+// entry; and what the audit entry shows (redaction, changed fields, reasons).
+#include "network/providers/sync_write_interceptor.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/security/password_hasher.h"
+#include "data/daos/audit_logs_dao.h"
+#include "data/database/app_database.h"
+#include "data/providers/auth_provider.h"
+#include "data/providers/database_providers.h"
+#include "data/providers/preferences_provider.h"
+#include "network/client/server_discovery_service.h"
+#include "network/providers/server_discovery.h"
+#include "network/providers/sync_client_session.h"
+#include "network/providers/sync_server.h"
+#include "network/server/support/sync_server_fixture.h"
+#include "network/sync/sync_operation_mode.h"
+
+namespace tarvex {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::runUntilComplete;
+
+const UserViewModel kAna{.id = "u-ana", .name = "ana", .role = UserRole::admin};
+
+Customer customer(const std::string& id, const std::string& name) {
+  Customer c;
+  c.id = id;
+  c.name = name;
+  c.phone = "555";
+  c.defaultDiscountValue = 5;
+  return c;
+}
+
+std::string failureOf(Task<void> task) {
+  try {
+    runUntilComplete(std::move(task));
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "no failure";
+}
+
+struct LogRow {
+  std::string opType, entityType, entityId, payload;
+  bool operator==(const LogRow&) const = default;
+};
+
+std::vector<LogRow> changeLog(AppDatabase& db) {
+  std::vector<LogRow> rows;
+  for (const auto& row : runUntilComplete(
+           db.customSelect("SELECT op_type, entity_type, entity_id, payload FROM sync_logs ORDER BY id"))) {
+    rows.push_back({std::get<std::string>(row.at(0)), std::get<std::string>(row.at(1)),
+                    std::get<std::string>(row.at(2)), std::get<std::string>(row.at(3))});
+  }
+  return rows;
+}
+
+std::vector<AuditLog> auditEntries(AppDatabase& db) { return runUntilComplete(db.auditLogsDao().getAllLogs()); }
+
+/// A device of its own: a database file, preferences and a container with
+/// the interceptor of the process.
+class Device {
+ public:
+  Device(const std::filesystem::path& folder, std::vector<Override> more = {}) {
+    std::filesystem::create_directories(folder);
+    database = std::make_shared<AppDatabase>(AppDatabase::Options{(folder / "db.sqlite").string(), nullptr, false});
+    const std::filesystem::path prefs = folder / "prefs";
+    std::vector<Override> overrides{
+        databaseProvider.overrideWithValue(database),
+        preferencesStoreProvider.overrideWith([prefs](Ref) { return PreferencesStore::open(prefs); })};
+    for (Override& o : more) overrides.push_back(std::move(o));
+    container = std::make_unique<ProviderContainer>(std::move(overrides));
+  }
+  ~Device() {
+    container.reset();
+    testing::runFor(50ms);
+    runUntilComplete(database->close());
+  }
+
+  std::shared_ptr<SyncWriteInterceptor> interceptor() {
+    auto held = std::dynamic_pointer_cast<SyncWriteInterceptor>(container->read(syncInterceptorProvider));
+    EXPECT_NE(held, nullptr);
+    return held;
+  }
+  void signIn(const UserViewModel& user) { container->read(authProvider.notifier())->setSignedInUser(user); }
+  /// The audit entries refer to their user.
+  void addAna() {
+    runUntilComplete(database->users().insert(
+        UsersCompanion::insert("ana", PasswordHasher::hash("secret"), {.id = "u-ana", .role = UserRole::admin})));
+  }
+
+  std::shared_ptr<AppDatabase> database;
+  std::unique_ptr<ProviderContainer> container;
+};
+
+class SyncInterceptorTest : public ::testing::Test {
+ protected:
+  SyncInterceptorTest() { setDefaultLocaleName("es"); }
+  ~SyncInterceptorTest() override { clearDefaultLocaleName(); }
+
+  testing::TemporaryFolder folder;
+  std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>();
+};
+
+TEST_F(SyncInterceptorTest, ServerModeLogsAndBroadcastsTheAuditEntryFirstThenTheChange) {
+  SyncServerOptions options;
+  options.webSocket.port = 0;
+  options.webSocket.dataFolder = folder.path() / "data";
+  options.webSocket.clock = clock;
+  options.announcement.listenPort = 0;
+  options.announcement.clock = clock;
+  options.announcement.interfaces = [] { return std::vector<Ipv4InterfaceAddress>{}; };
+  options.announcement.send = [](GSocket*, const std::string&, std::uint16_t, std::string_view) {};
+  Device server(folder.path() / "server", {syncServerOptionsProvider.overrideWithValue(options)});
+  server.addAna();
+  std::shared_ptr<SyncServer> holder = server.container->read(syncServerProvider.notifier());
+  runUntilComplete(holder->start());
+  auto socket = testing::TestSyncSocket::connect(*holder->port(), *holder->certificateFingerprint());
+  socket->hello(Json{{"deviceId", "d-1"}});
+  socket->signIn("ana", "secret");
+  server.signIn(kAna);
+  auto interceptor = server.interceptor();
+
+  runUntilComplete(interceptor->syncCustomer(customer("c1", "Luz")));
+  const std::vector<AuditLog> audit = auditEntries(*server.database);
+  ASSERT_EQ(audit.size(), 1u);
+  EXPECT_EQ(audit[0].action, AuditAction::create);
+  EXPECT_EQ(audit[0].entityType, "customer");
+  EXPECT_EQ(audit[0].entityId, "c1");
+  EXPECT_EQ(audit[0].details, "Luz");
+  EXPECT_EQ(audit[0].userId, "u-ana");
+  const Json customerData{{"id", "c1"},     {"name", "Luz"},   {"phone", "555"},
+                          {"email", nullptr}, {"address", nullptr}, {"notes", nullptr},
+                          {"defaultDiscountType", nullptr}, {"defaultDiscountValue", 5.0}};
+  const Json auditData = SyncWriteInterceptor::auditLogData(audit[0]);
+  EXPECT_EQ(auditData["action"], "create");
+  EXPECT_EQ(auditData["userRole"], "admin");
+  EXPECT_EQ(changeLog(*server.database),
+            (std::vector<LogRow>{{"create", "auditLog", audit[0].id, auditData.dump()},
+                                 {"create", "customer", "c1", customerData.dump()}}));
+
+  const Json auditEvent = socket->nextOfType("changeEvent");
+  EXPECT_EQ(auditEvent["entityType"], "auditLog");
+  EXPECT_EQ(auditEvent["payload"]["entityId"], audit[0].id);
+  EXPECT_EQ(auditEvent["payload"]["data"], auditData);
+  const Json customerEvent = socket->nextOfType("changeEvent");
+  EXPECT_EQ(customerEvent["entityType"], "customer");
+  EXPECT_EQ(customerEvent["payload"]["commandType"], "create");
+  EXPECT_EQ(customerEvent["payload"]["data"], customerData);
+  EXPECT_EQ(customerEvent["seq"].get<std::int64_t>(), auditEvent["seq"].get<std::int64_t>() + 1);
+
+  // A delete: "{}" in the log, an empty data map on the wire, an audit entry without details.
+  runUntilComplete(interceptor->syncCustomerDelete("c1"));
+  EXPECT_EQ(changeLog(*server.database).back(), (LogRow{"delete", "customer", "c1", "{}"}));
+  EXPECT_EQ(socket->nextOfType("changeEvent")["entityType"], "auditLog");
+  const Json deleteEvent = socket->nextOfType("changeEvent");
+  EXPECT_EQ(deleteEvent["payload"]["data"], Json::object());
+  EXPECT_EQ(auditEntries(*server.database).front().details, std::nullopt);
+
+  // A setting: the audit entry hides the password, the change carries the value whole.
+  const std::string hotspot = R"({"ssid":"Tienda","password":"clave-secreta"})";
+  runUntilComplete(interceptor->syncAppSetting("hotspotConfig", hotspot));
+  EXPECT_EQ(auditEntries(*server.database).front().details, R"({"ssid":"Tienda","password":"********"})");
+  EXPECT_EQ(changeLog(*server.database).back(),
+            (LogRow{"update", "appSetting", "hotspotConfig", Json{{"key", "hotspotConfig"}, {"value", hotspot}}.dump()}));
+
+  // A stock delta: logged and broadcast, without an audit entry.
+  const std::size_t auditBefore = auditEntries(*server.database).size();
+  runUntilComplete(interceptor->syncProductStockDelta("p1", -2));
+  EXPECT_EQ(changeLog(*server.database).back(),
+            (LogRow{"update", "product", "p1", R"({"id":"p1","stockDelta":-2.0})"}));
+  EXPECT_EQ(auditEntries(*server.database).size(), auditBefore);
+
+  // No server running: the change is still logged; nobody is signed in: no audit entry.
+  socket.reset();
+  runUntilComplete(holder->stop());
+  server.container->read(authProvider.notifier())->setSignedInUser(std::nullopt);
+  runUntilComplete(interceptor->syncTaxDelete("t1"));
+  EXPECT_EQ(changeLog(*server.database).back(), (LogRow{"delete", "tax", "t1", "{}"}));
+  EXPECT_EQ(auditEntries(*server.database).size(), auditBefore);
+}
+
+class SyncInterceptorClientTest : public testing::SyncServerFixture {
+ protected:
+  void SetUp() override {
+    startServer();
+    addUser("u-ana", "ana", "secret");
+    ServerDiscoveryOptions quiet;
+    quiet.listenPort = 0;
+    quiet.clock = clock;
+    quiet.interfaces = [] { return std::vector<Ipv4InterfaceAddress>{}; };
+    quiet.send = [](GSocket*, const std::string&, std::uint16_t, std::string_view) {};
+    quiet.scan.interfaces = quiet.interfaces;
+    device = std::make_unique<Device>(
+        folder.path() / "client",
+        std::vector<Override>{
+            serverDiscoveryProvider.overrideWith([quiet](Ref&) {
+              return std::make_shared<ServerDiscovery>([quiet] { return std::make_shared<ServerDiscoveryService>(quiet); });
+            }),
+            syncClientOptionsProvider.overrideWithValue(SyncClientOptions{.clock = clock, .locale = [] { return "es"; }})});
+  }
+  void TearDown() override {
+    device.reset();
+    SyncServerFixture::TearDown();
+  }
+
+  std::unique_ptr<Device> device;
+};
+
+TEST_F(SyncInterceptorClientTest, ClientModeSendsEachOperationAsACommandAndRaisesItsFailure) {
+  device->container->read(syncModeProvider.notifier())->setClientMode();
+  auto session = device->container->read(syncClientProvider.notifier());
+  runUntilComplete(session->connect(
+      {"ws://127.0.0.1:" + std::to_string(server->port()) + "/ws", "Caja", server->certificateFingerprint()}));
+  runUntilComplete(session->remoteLogin("ana", "secret"));
+  runUntilComplete(session->syncInitialData());  // the replica holds ana, whom the audit entries name
+  device->signIn(kAna);
+  auto interceptor = device->interceptor();
+
+  runUntilComplete(interceptor->syncCustomer(customer("c1", "Luz")));
+  // The server ran both commands: the audit entry under the client's id, then the customer.
+  const std::vector<AuditLog> local = auditEntries(*device->database);
+  ASSERT_EQ(local.size(), 1u);
+  const std::vector<AuditLog> remote = auditEntries(*database);
+  ASSERT_FALSE(remote.empty());
+  EXPECT_EQ(remote.front().id, local[0].id);
+  EXPECT_EQ(remote.front().details, "Luz");
+  const std::vector<LogRow> log = changeLog(*database);
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].entityType, "auditLog");
+  EXPECT_EQ(log[1].entityType, "customer");
+  EXPECT_EQ(log[1].entityId, "c1");
+  EXPECT_TRUE(changeLog(*device->database).empty());
+
+  // A stock delta never leaves a client: the server derives it itself.
+  runUntilComplete(interceptor->syncProductStockDelta("p1", -1));
+  EXPECT_EQ(changeLog(*database).size(), 2u);
+
+  // A refusal of the server reaches the caller with its text.
+  Supplier nameless;
+  nameless.id = "s1";
+  const std::string refused = failureOf(interceptor->syncSupplier(nameless));
+  EXPECT_NE(refused, "no failure");
+  EXPECT_NE(refused, "Sync failed");
+
+  // Not connected: the write is not dropped unseen, the caller gets the reason.
+  runUntilComplete(session->disconnect());
+  EXPECT_EQ(failureOf(interceptor->syncCustomer(customer("c2", "Sol"))),
+            "CommandGateway no disponible: no conectado al servidor");
+}
+
+TEST_F(SyncInterceptorTest, LocalModeWritesOnlyTheAuditEntry) {
+  Device device(folder.path() / "local");
+  device.addAna();
+  device.signIn(kAna);
+  auto interceptor = device.interceptor();
+  runUntilComplete(interceptor->syncCustomer(customer("c1", "Luz"), /*isUpdate=*/true));
+  runUntilComplete(interceptor->syncProductStockDelta("p1", 1));
+  const std::vector<AuditLog> audit = auditEntries(*device.database);
+  ASSERT_EQ(audit.size(), 1u);
+  EXPECT_EQ(audit[0].action, AuditAction::update);
+  EXPECT_TRUE(changeLog(*device.database).empty());
+}
+
+TEST_F(SyncInterceptorTest, AuditDetailsShowTheChangedFieldsAndTheReasonFirst) {
+  Device device(folder.path() / "local");
+  device.addAna();
+  device.signIn(kAna);
+  auto interceptor = device.interceptor();
+  using Note = SyncWriteInterceptor::AuditNote;
+  const Json before{{"amount", 10}, {"category", "Luz"}};
+
+  const auto unchanged = runUntilComplete(interceptor->logAudit(
+      AuditAction::update, "e1", "expense", Note{.oldValues = before, .newValues = Json{{"amount", 10.0}, {"category", "Luz"}}}));
+  EXPECT_EQ(unchanged, std::nullopt);
+  EXPECT_TRUE(auditEntries(*device.database).empty());
+
+  struct Case {
+    Note note;
+    std::optional<std::string> details;
+  };
+  const std::vector<Case> cases{
+      {Note{.oldValues = before, .newValues = Json{{"amount", 12.5}, {"category", "Luz"}}},
+       R"({"changes":{"amount":{"old":10,"new":12.5}}})"},
+      {Note{.details = "Luz", .reason = "  sin factura "}, "Motivo: sin factura\nLuz"},
+      {Note{.reason = "error"}, "Motivo: error"},
+      {Note{.details = "Luz", .reason = "   "}, "Luz"},
+  };
+  for (const Case& c : cases) {
+    const auto id = runUntilComplete(interceptor->logAudit(AuditAction::update, "e1", "expense", c.note));
+    ASSERT_TRUE(id.has_value());
+    const AuditLog entry = *runUntilComplete(device.database->auditLogsDao().getById(*id));
+    EXPECT_EQ(entry.details, c.details);
+    EXPECT_EQ(entry.reason, c.note.reason);  // as the user wrote it
+  }
+}
+
+TEST(SyncInterceptorRedactionTest, SettingValuesAreShortenedAndSecretsNeverShown) {
+  setDefaultLocaleName("es");
+  const std::string exact(200, 'a');
+  std::string wide;
+  for (int i = 0; i < 201; ++i) wide += "ñ";
+  std::string wideCut;
+  for (int i = 0; i < 200; ++i) wideCut += "ñ";
+  const std::vector<std::tuple<std::string, std::string, std::string>> cases{
+      {"ticketFooter", exact, exact},
+      {"ticketFooter", exact + "b", exact + "... (201 chars)"},
+      {"ticketFooter", wide, wideCut + "... (201 chars)"},
+      {"businessLogo", "iVBORw0KGgo=", "Logo actualizado"},
+      {"businessLogo", "", "Sin logo"},
+      {"hotspotConfig", R"({"ssid":"Tienda","password":"x"})", R"({"ssid":"Tienda","password":"********"})"},
+      {"hotspotConfig", R"({"ssid":"Tienda"})", R"({"ssid":"Tienda"})"},
+      {"hotspotConfig", "password=x", "********"},
+  };
+  for (const auto& [key, value, shown] : cases) {
+    EXPECT_EQ(SyncWriteInterceptor::redactSettingValue(key, value), shown) << key << " " << value.substr(0, 20);
+  }
+  clearDefaultLocaleName();
+}
+
+TEST(SyncInterceptorCommandTest, AProtectedEditOrDeleteCarriesTheReason) {
+  Operation remove = Operation::make(OperationType::delete_, "fixedExpense", "f1");
+  const Command command = SyncWriteInterceptor::operationToCommand(remove, "duplicado");
+  EXPECT_EQ(command.id, remove.id);
+  EXPECT_EQ(command.type, CommandType::delete_);
+  EXPECT_EQ(command.entityId, "f1");
+  EXPECT_EQ(command.timestamp, remove.timestamp);
+  EXPECT_EQ(command.customAction, std::nullopt);
+  EXPECT_EQ(command.data, (Json{{"auditReason", "duplicado"}}));
+
+  Operation edit = Operation::make(OperationType::update, "expense", "e1", Json{{"id", "e1"}});
+  EXPECT_EQ(SyncWriteInterceptor::operationToCommand(edit, "ajuste").data,
+            (Json{{"id", "e1"}, {"auditReason", "ajuste"}}));
+  // Not protected, or a create: the data unchanged.
+  Operation customerDelete = Operation::make(OperationType::delete_, "customer", "c1");
+  EXPECT_EQ(SyncWriteInterceptor::operationToCommand(customerDelete, "x").data, std::nullopt);
+  Operation create = Operation::make(OperationType::create, "expense", "e2", Json{{"id", "e2"}});
+  EXPECT_EQ(SyncWriteInterceptor::operationToCommand(create, "x").data, (Json{{"id", "e2"}}));
+}
+
+}  // namespace
+}  // namespace tarvex
