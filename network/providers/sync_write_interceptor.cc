@@ -58,12 +58,6 @@ std::string shortened(const std::string& value) {
   return value.substr(0, starts[kMaxLoggedSettingLength]) + "... (" + std::to_string(starts.size()) + " chars)";
 }
 
-std::string twoDecimals(double amount) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", amount);
-  return text;
-}
-
 Operation upsertOperation(bool isUpdate, std::string entityType, std::string id, Json data) {
   return Operation::make(isUpdate ? OperationType::update : OperationType::create, std::move(entityType),
                          std::move(id), std::move(data));

@@ -27,10 +27,10 @@ class SyncWriteInterceptor : public SyncInterceptor {
   /// the changed fields ({"changes": …}) and nothing is written when none
   /// changed; a reason that is not blank goes first, after "Motivo: ".
   struct AuditNote {
-    std::optional<std::string> details;
-    std::optional<Json> oldValues;
-    std::optional<Json> newValues;
-    std::optional<std::string> reason;
+    std::optional<std::string> details{};
+    std::optional<Json> oldValues{};
+    std::optional<Json> newValues{};
+    std::optional<std::string> reason{};
   };
 
   /// Reads the mode, database, sign-in, session and server holder from
