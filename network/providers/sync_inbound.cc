@@ -400,6 +400,11 @@ Task<void> SyncInbound::handleChangeEvent(SyncMessageV2 message) {
     }
   }
 
+  auto handled = applyOrHold(std::move(message), "changeEvent");
+  co_await std::move(handled);
+}
+
+Task<void> SyncInbound::applyOrHold(SyncMessageV2 message, std::string what) {
   std::exception_ptr failure;
   try {
     auto applying = applyChangeEvent(message);
@@ -409,10 +414,9 @@ Task<void> SyncInbound::handleChangeEvent(SyncMessageV2 message) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) {
-    AppLogger::error("Error applying changeEvent seq=" + seqText(message) + ", will retry: " + errorText(failure));
-    holdFailed(std::move(message), errorText(failure));
-  }
+  if (!failure) co_return;
+  AppLogger::error("Error applying " + what + " seq=" + seqText(message) + ", will retry: " + errorText(failure));
+  holdFailed(std::move(message), errorText(failure));
 }
 
 // The retry slot holds one event. Another failure while it is taken would
@@ -457,20 +461,8 @@ Task<void> SyncInbound::drainBuffered() {
     return a.seq.value_or(0) < b.seq.value_or(0);
   });
   for (SyncMessageV2& event : events) {
-    std::exception_ptr failure;
-    try {
-      auto applying = applyChangeEvent(event);
-      co_await std::move(applying);
-    } catch (const OperationCancelled&) {
-      throw;
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    if (failure) {
-      AppLogger::error("Error applying buffered changeEvent seq=" + seqText(event) + ", will retry: " +
-                       errorText(failure));
-      holdFailed(std::move(event), errorText(failure));
-    }
+    auto handled = applyOrHold(std::move(event), "buffered changeEvent");
+    co_await std::move(handled);
   }
 }
 

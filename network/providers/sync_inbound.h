@@ -121,6 +121,8 @@ class SyncInbound : public std::enable_shared_from_this<SyncInbound> {
   Task<void> handleChangeEvent(SyncMessageV2 message);
   Task<void> applyChangeEvent(SyncMessageV2 message, bool retry = false);
   Task<void> drainBuffered();
+  /// Applies the change event; a failure is logged (as `what`) and the event held for its retry.
+  Task<void> applyOrHold(SyncMessageV2 message, std::string what);
   void holdFailed(SyncMessageV2 message, const std::string& error);
   void afterApplied(const std::vector<Operation>& applied);
   DateTime now() const;
