@@ -24,6 +24,7 @@
 #include "network/providers/client_command_gateway.h"
 #include "network/providers/command_gateway_provider.h"
 #include "network/providers/remote_query_provider.h"
+#include "network/providers/quiet_discovery.h"
 #include "network/providers/server_discovery.h"
 #include "network/providers/sync_inbound.h"
 #include "network/server/support/sync_server_fixture.h"
@@ -42,22 +43,11 @@ class SyncClientSessionTest : public testing::SyncServerFixture {
   void SetUp() override {
     startServer();
     addUser("u-ana", "ana", "secret");
-    ServerDiscoveryOptions quiet;
-    quiet.listenPort = 0;
-    quiet.clock = clock;
-    quiet.interfaces = [] { return std::vector<Ipv4InterfaceAddress>{}; };
-    quiet.send = [](GSocket*, const std::string&, std::uint16_t, std::string_view) {};
-    quiet.scan.interfaces = quiet.interfaces;
     const std::filesystem::path prefs = folder.path() / "client" / "prefs";
     container = std::make_unique<ProviderContainer>(std::vector<Override>{
         databaseProvider.overrideWithValue(clientDatabase),
         preferencesStoreProvider.overrideWith([prefs](Ref) { return PreferencesStore::open(prefs); }),
-        serverDiscoveryProvider.overrideWith([this, quiet](Ref&) {
-          return std::make_shared<ServerDiscovery>([this, quiet] {
-            ++discoveryStarts;
-            return std::make_shared<ServerDiscoveryService>(quiet);
-          });
-        }),
+        testing::quietDiscovery(clock, [this] { ++discoveryStarts; }),
         syncClientOptionsProvider.overrideWithValue(SyncClientOptions{.clock = clock, .locale = [] { return "es"; }}),
     });
     published = container->listen(syncClientProvider, [this](const SyncClientSession& s) { sessions.push_back(s); });

@@ -17,9 +17,8 @@
 #include "data/database/app_database.h"
 #include "data/providers/database_providers.h"
 #include "data/providers/preferences_provider.h"
-#include "network/client/server_discovery_service.h"
-#include "network/providers/server_discovery.h"
 #include "network/providers/sync_client_session.h"
+#include "network/providers/quiet_discovery.h"
 #include "network/providers/sync_inbound.h"
 #include "support/main_loop_runner.h"
 #include "support/manual_clock.h"
@@ -31,19 +30,11 @@ class SyncClientTerminal {
   explicit SyncClientTerminal(const std::filesystem::path& folder)
       : database(std::make_shared<AppDatabase>(
             AppDatabase::Options{(created(folder) / "client_database.sqlite").string(), nullptr, false})) {
-    ServerDiscoveryOptions quiet;
-    quiet.listenPort = 0;
-    quiet.clock = clock;
-    quiet.interfaces = [] { return std::vector<Ipv4InterfaceAddress>{}; };
-    quiet.send = [](GSocket*, const std::string&, std::uint16_t, std::string_view) {};
-    quiet.scan.interfaces = quiet.interfaces;
     const std::filesystem::path prefs = folder / "prefs";
     container = std::make_unique<ProviderContainer>(std::vector<Override>{
         databaseProvider.overrideWithValue(database),
         preferencesStoreProvider.overrideWith([prefs](Ref) { return PreferencesStore::open(prefs); }),
-        serverDiscoveryProvider.overrideWith([quiet](Ref&) {
-          return std::make_shared<ServerDiscovery>([quiet] { return std::make_shared<ServerDiscoveryService>(quiet); });
-        }),
+        quietDiscovery(clock),
         syncClientOptionsProvider.overrideWithValue(SyncClientOptions{.clock = clock, .locale = [] { return "es"; }}),
     });
   }

@@ -18,8 +18,7 @@
 #include "data/providers/auth_provider.h"
 #include "data/providers/database_providers.h"
 #include "data/providers/preferences_provider.h"
-#include "network/client/server_discovery_service.h"
-#include "network/providers/server_discovery.h"
+#include "network/providers/quiet_discovery.h"
 #include "network/providers/sync_client_session.h"
 #include "network/providers/sync_server.h"
 #include "network/server/support/sync_server_fixture.h"
@@ -196,18 +195,10 @@ class SyncInterceptorClientTest : public testing::SyncServerFixture {
   void SetUp() override {
     startServer();
     addUser("u-ana", "ana", "secret");
-    ServerDiscoveryOptions quiet;
-    quiet.listenPort = 0;
-    quiet.clock = clock;
-    quiet.interfaces = [] { return std::vector<Ipv4InterfaceAddress>{}; };
-    quiet.send = [](GSocket*, const std::string&, std::uint16_t, std::string_view) {};
-    quiet.scan.interfaces = quiet.interfaces;
     device = std::make_unique<Device>(
         folder.path() / "client",
         std::vector<Override>{
-            serverDiscoveryProvider.overrideWith([quiet](Ref&) {
-              return std::make_shared<ServerDiscovery>([quiet] { return std::make_shared<ServerDiscoveryService>(quiet); });
-            }),
+            testing::quietDiscovery(clock),
             syncClientOptionsProvider.overrideWithValue(SyncClientOptions{.clock = clock, .locale = [] { return "es"; }})});
   }
   void TearDown() override {
