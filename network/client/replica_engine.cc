@@ -8,7 +8,6 @@
 #include "core/utils/app_logger.h"
 #include "data/database/app_database.h"
 #include "data/session/database_session.h"
-#include "data/tables/all_tables.h"
 #include "network/server/command_data.h"
 #include "network/sync/app_setting_keys.h"
 #include "network/sync/wire_reading.h"

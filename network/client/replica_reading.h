@@ -30,6 +30,13 @@ std::optional<std::string> rowId(const Json& row);
 DateTime syncDateOr(const Json& row, std::string_view key, const DateTime& fallback);
 /// As syncDateOr, none in place of the fallback.
 std::optional<DateTime> optionalSyncDate(const Json& row, std::string_view key);
+/// The server's creation time when the row gives "createdAt" (unreadable: the
+/// apply time); absent when it does not, so a stored row keeps its own and a
+/// new one takes the insert's.
+inline ColumnValue<DateTime> createdAtGiven(const Json& row, const DateTime& applyTime) {
+  if (!row.contains("createdAt")) return ColumnValue<DateTime>::absent();
+  return syncDateOr(row, "createdAt", applyTime);
+}
 
 /// The key's value given when the key is there (null included), absent when not.
 template <class T>

@@ -69,6 +69,7 @@ void upsertProduct(DatabaseSession& session, const Json& row, const ReplicaApply
                            .taxId = optionalText(row, "taxId"),
                            .categoryId = optionalText(row, "categoryId"),
                            .active = flagOr(row, "active", true),
+                           .createdAt = createdAtGiven(row, apply.now),
                            .updatedAt = std::optional<DateTime>(apply.now)};
   if (ProductsDao::getProductByIdOn(session, *id)) {
     ProductsDao::updateProductOn(session, std::move(values));
@@ -96,6 +97,7 @@ void upsertIngredient(DatabaseSession& session, const Json& row, const ReplicaAp
                               .description = optionalText(row, "description"),
                               .images = imagesFromUpsert(row),
                               .unit = enumByNameOr(row, "unit", UnitType::piece),
+                              .createdAt = createdAtGiven(row, apply.now),
                               .updatedAt = std::optional<DateTime>(apply.now)};
   if (IngredientsDao::getByIdOn(session, *id)) {
     IngredientsDao::updateIngredientOn(session, std::move(values));

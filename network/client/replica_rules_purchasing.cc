@@ -92,6 +92,7 @@ void upsertCustomer(DatabaseSession& session, const Json& row, const ReplicaAppl
                                   .notes = optionalText(row, "notes"),
                                   .defaultDiscountType = optionalText(row, "defaultDiscountType"),
                                   .defaultDiscountValue = numberOr(row, "defaultDiscountValue", 0),
+                                  .createdAt = createdAtGiven(row, apply.now),
                                   .updatedAt = std::optional<DateTime>(apply.now)};
   upsertGivenColumnsByIdOn(session, customersTableInfo(), values, "upsertCustomer");
 }

@@ -40,8 +40,6 @@ ColumnValue<std::optional<SaleTaxBreakdown>> taxBreakdownWhenPresent(const Json&
 void upsertSale(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  ColumnValue<DateTime> createdAt = ColumnValue<DateTime>::absent();
-  if (hasKey(row, "createdAt")) createdAt = syncDateOr(row, "createdAt", apply.now);
   SalesCompanion values{.id = *id,
                         .subtotal = numberOr(row, "subtotal", 0),
                         .discount = numberOr(row, "discount", 0),
@@ -54,7 +52,7 @@ void upsertSale(DatabaseSession& session, const Json& row, const ReplicaApply& a
                         .amountPaid = numberOr(row, "amountPaid", 0),
                         .change = numberOr(row, "change", 0),
                         .evidence = optionalText(row, "evidence"),
-                        .createdAt = std::move(createdAt),
+                        .createdAt = createdAtGiven(row, apply.now),
                         .workingTurnId = requiredText(row, "workingTurnId"),
                         .currencyId = optionalText(row, "currencyId"),
                         .exchangeRate = numberOr(row, "exchangeRate", 1),
