@@ -22,7 +22,10 @@
 #include "core/providers/provider.h"
 #include "data/database/app_database.h"
 #include "data/providers/database_providers.h"
+#include "network/providers/command_gateway_provider.h"
+#include "network/providers/remote_image_providers.h"
 #include "network/providers/remote_query_provider.h"
+#include "repositories/frame/base_remote_repository.h"
 #include "network/sync/sync_interceptor.h"
 #include "network/sync/sync_operation_mode.h"
 
@@ -54,6 +57,18 @@ std::shared_ptr<D> watchDao(Ref& ref, D& (AppDatabase::*getter)()) {
 }
 
 inline std::shared_ptr<SyncInterceptor> watchSyncInterceptor(Ref& ref) { return ref.watch(syncInterceptorProvider); }
+
+/// What a client-mode repository is built with, watched in this order: the
+/// query manager (which fails while no client exists, so a read in client
+/// mode fails with that error, never silently), the command gateway (which
+/// changes as the connection comes up or goes down) and the image index.
+inline RemoteRepositoryParts watchRemoteParts(Ref& ref) {
+  RemoteRepositoryParts parts;
+  parts.queries = ref.watch(remoteQueryManagerProvider);
+  parts.gateway = ref.watch(commandGatewayProvider);
+  parts.images = ref.watch(remoteImageIndexProvider);
+  return parts;
+}
 
 /// The client-mode build of an area whose remote implementation comes with
 /// the sync client: it needs the query manager, which fails while no client

@@ -2,6 +2,7 @@
 #include "repositories/taxes/tax_repository_provider.h"
 
 #include "repositories/taxes/local_tax_repository.h"
+#include "repositories/taxes/remote_tax_repository.h"
 
 namespace tarvex {
 
@@ -10,6 +11,6 @@ const RepositoryProvider<TaxRepository> taxRepositoryProvider = modeRepositoryPr
     [](Ref& ref) {
       return std::make_shared<LocalTaxRepository>(watchDao(ref, &AppDatabase::taxesDao), watchSyncInterceptor(ref));
     },
-    remoteRepositoryNotBuilt<TaxRepository>);
+    [](Ref& ref) { return std::make_shared<RemoteTaxRepository>(watchRemoteParts(ref)); });
 
 }  // namespace tarvex
