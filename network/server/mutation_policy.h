@@ -49,11 +49,6 @@ inline constexpr std::string_view kRoleWithoutEditRightMessage = "Rol sin permis
 inline constexpr std::string_view kReasonRequiredMessage = "Motivo obligatorio";
 inline constexpr std::string_view kReasonTooLongMessage = "Motivo demasiado largo";
 
-/// The command-data key of the justification of a protected change. It has a
-/// key of its own so that it never overwrites the "reason" that waste records,
-/// returns and stock movements carry as data.
-inline constexpr std::string_view kAuditReasonKey = "auditReason";
-
 class MutationPolicy {
  public:
   /// The longest reason, in UTF-16 code units, after trimming.

@@ -3,11 +3,17 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/values/value_type.h"
 #include "data/types/date_time.h"
 
 namespace tarvex {
+
+/// The command-data key of the justification of a protected change. It has a
+/// key of its own so that it never overwrites the "reason" that waste records,
+/// returns and stock movements carry as data.
+inline constexpr std::string_view kAuditReasonKey = "auditReason";
 
 enum class CommandType { create, update, delete_, custom };
 

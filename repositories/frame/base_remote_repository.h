@@ -68,18 +68,19 @@ class BaseRemoteRepository {
   }
 
   /// The entity id is the JSON's "id" ("" without one); a reason goes into
-  /// the data's "reason", where the server takes a protected write's reason.
+  /// the data's "auditReason", where the server takes a protected write's
+  /// justification (an entity's own "reason" field stays as it is).
   Task<CommandResult> update(Row object, std::optional<std::string> reason = std::nullopt) {
     Json data = toJson(object);
     const std::string id = data.contains("id") && data["id"].is_string() ? data["id"].template get<std::string>() : "";
-    if (reason) data["reason"] = *reason;
+    if (reason) data[std::string(kAuditReasonKey)] = *reason;
     return send(Command::update(std::move(data), id, entityType()));
   }
 
-  /// Without a reason the command carries no data.
+  /// Without a reason the command carries no data; with one, {"auditReason": reason}.
   Task<CommandResult> remove(std::string id, std::optional<std::string> reason = std::nullopt) {
     std::optional<Json> data;
-    if (reason) data = Json{{"reason", *reason}};
+    if (reason) data = Json{{std::string(kAuditReasonKey), *reason}};
     return send(Command::delete_(std::move(id), entityType(), std::move(data)));
   }
 

@@ -113,10 +113,10 @@ TEST(BaseRemoteRepositoryCommandsTest, UpdateAndDeleteCarryTheReasonOnlyWhenGive
   EXPECT_EQ(gateway->sent[0].data, tax.toJson());
   EXPECT_EQ(gateway->sent[0].entityId, "tx-1");
   Json reasoned = tax.toJson();
-  reasoned["reason"] = "Error de tipo";
+  reasoned["auditReason"] = "Error de tipo";
   EXPECT_EQ(gateway->sent[1].data, reasoned);
   EXPECT_EQ(gateway->sent[2].data, std::nullopt);
-  EXPECT_EQ(gateway->sent[3].data, (Json{{"reason", "Duplicado"}}));
+  EXPECT_EQ(gateway->sent[3].data, (Json{{"auditReason", "Duplicado"}}));
   EXPECT_EQ(gateway->sent[4].type, CommandType::create);
   EXPECT_EQ(gateway->sent[4].entityId, std::nullopt);
   for (const Command& command : gateway->sent) EXPECT_EQ(command.entityType, "tax");
