@@ -15,6 +15,7 @@
 #include "network/client/remote_query_manager.h"
 #include "network/client/replica_engine.h"
 #include "network/providers/client_command_gateway.h"
+#include "network/providers/replica_change_events.h"
 #include "network/providers/server_discovery.h"
 #include "network/providers/sync_inbound.h"
 
@@ -109,7 +110,11 @@ Task<void> SyncClientNotifier::connectNew(ChosenSyncServer server) {
     hooks.requestSnapshotResync = [weak] {
       if (auto holder = weak.lock()) holder->requestSnapshotResync();
     };
-    // The sales screen's carts and the remote images join here once they exist on a client.
+    std::shared_ptr<const ReplicaChangeEvents> changes = container_.read(replicaChangeEventsProvider);
+    hooks.refreshCarts = [changes] { changes->publishCartsChanged(); };
+    hooks.imagesChanged = [changes](const std::string& entityType, const std::string& id) {
+      changes->publishImagesChanged({entityType, id});
+    };
     inbound_ = std::make_shared<SyncInbound>(connection_, database, replica_, clock_, std::move(hooks));
     std::weak_ptr<SyncClient> sending = connection_;
     gateway_ = ClientCommandGateway::create(

@@ -13,6 +13,7 @@
 
 #include "network/client/remote_query_manager.h"
 #include "network/providers/client_command_gateway.h"
+#include "network/providers/replica_change_events.h"
 #include "network/providers/sync_client_terminal.h"
 #include "network/server/support/shop_server_fixture.h"
 
@@ -94,6 +95,9 @@ class SyncEndToEndTest : public testing::ShopServerFixture {
 };
 
 TEST_F(SyncEndToEndTest, ACheckoutFromOneTerminalIsStoredOnceAndReachesTheOthersReplica) {
+  int cartRefreshesAtB = 0;
+  const Subscription refreshing = b->container->read(replicaChangeEventsProvider)->cartsChanged().listen(
+      [&](std::monostate) { ++cartRefreshesAtB; });
   // The two coffees' stock is taken as they enter the cart; the checkout only checks it.
   const CommandResult reserved = runUntilComplete(a->holder()->commandGateway()->sendCommand(
       Command::custom("reserveStock", "product", Json{{"quantity", 2}}, "p1")));
@@ -111,6 +115,7 @@ TEST_F(SyncEndToEndTest, ACheckoutFromOneTerminalIsStoredOnceAndReachesTheOthers
   EXPECT_EQ(count("sync_logs"), 9);  // the reservation and the checkout's eight
   EXPECT_EQ(b->text("SELECT COUNT(*) FROM sales"), "1");
   EXPECT_EQ(b->snapshots + b->deltaPages, 0);  // by change events alone
+  EXPECT_GT(cartRefreshesAtB, 0);  // its sales screen rebuilds the carts
   EXPECT_TRUE(a->holder()->commandGateway()->timedOutCommandIds().empty());
 }
 
