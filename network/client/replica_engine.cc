@@ -8,7 +8,7 @@
 #include "core/utils/app_logger.h"
 #include "data/database/app_database.h"
 #include "data/session/database_session.h"
-#include "network/server/command_data.h"
+#include "network/sync/command_data.h"
 #include "network/sync/app_setting_keys.h"
 #include "network/sync/wire_reading.h"
 

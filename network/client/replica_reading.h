@@ -1,90 +1,27 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The readings of the server's entity JSON that the replica rules name, one
-// per column: the strict readings of command data (a required key missing, or
-// a value of another JSON kind, fails the apply with std::invalid_argument
-// naming the key) and the replica's own below, which never fail for an
-// unreadable date or an enumeration text that no member has.
+// The readings the replica rules name: the strict readings of command data (a
+// required key missing, or a value of another JSON kind, fails the apply with
+// std::invalid_argument naming the key), the readings of the rows the server
+// states (which never fail for an unreadable date or an enumeration text that
+// no member has), and the entity readers shared with the server, read as the
+// server's own data.
 #include <optional>
-#include <stdexcept>
 #include <string>
-#include <string_view>
 
-#include "core/values/column_value.h"
 #include "core/values/value_type.h"
-#include "data/converters/images_list_converter.h"
-#include "data/enums/enum_support.h"
-#include "data/types/date_time.h"
-#include "network/server/command_data.h"
+#include "network/sync/command_data.h"
+#include "network/sync/entity_data_reading.h"
+#include "network/sync/row_reading.h"
 
 namespace tarvex::replica_reading {
 
 using namespace command_data;
+using namespace row_reading;
+using namespace entity_data;
 
 /// The row's "id" as text; none when missing or null (the row is skipped).
 /// @throw for any other kind.
-std::optional<std::string> rowId(const Json& row);
-
-/// A date from a date-time value, epoch milliseconds (local time) or ISO-8601
-/// text; `fallback` when missing, null or unreadable. Never throws.
-DateTime syncDateOr(const Json& row, std::string_view key, const DateTime& fallback);
-/// As syncDateOr, none in place of the fallback.
-std::optional<DateTime> optionalSyncDate(const Json& row, std::string_view key);
-/// The server's creation time when the row gives "createdAt" (unreadable: the
-/// apply time); absent when it does not, so a stored row keeps its own and a
-/// new one takes the insert's.
-inline ColumnValue<DateTime> createdAtGiven(const Json& row, const DateTime& applyTime) {
-  if (!row.contains("createdAt")) return ColumnValue<DateTime>::absent();
-  return syncDateOr(row, "createdAt", applyTime);
-}
-
-/// The key's value given when the key is there (null included), absent when not.
-template <class T>
-ColumnValue<T> whenPresent(const Json& row, std::string_view key, T (*read)(const Json&, std::string_view)) {
-  if (!hasKey(row, key)) return ColumnValue<T>::absent();
-  return ColumnValue<T>(read(row, key));
-}
-
-/// An optional value as a column: none stays absent.
-template <class T>
-ColumnValue<T> givenWhen(std::optional<T> value) {
-  if (!value) return ColumnValue<T>::absent();
-  return ColumnValue<T>(std::move(*value));
-}
-
-namespace detail {
-/// The trimmed text of an enumeration key; none for missing, null or empty
-/// after trimming. @throw for a value that is not text.
-std::optional<std::string> enumText(const Json& row, std::string_view key);
-}  // namespace detail
-
-/// An enumeration by exact member name; `fallback` for missing, null, empty
-/// or a name that no member has. @throw for a value that is not text.
-template <class E>
-E enumByNameOr(const Json& row, std::string_view key, E fallback) {
-  const std::optional<std::string> text = detail::enumText(row, key);
-  if (!text) return fallback;
-  return enumByName<E>(*text).value_or(fallback);
-}
-
-/// As enumByNameOr with the enumeration's own parse function, which may
-/// have a fallback of its own; any error it raises gives `fallback`.
-template <class E>
-E enumParsedOr(const Json& row, std::string_view key, E fallback, E (*parse)(std::string_view)) {
-  const std::optional<std::string> text = detail::enumText(row, key);
-  if (!text) return fallback;
-  try {
-    return parse(*text);
-  } catch (const std::exception&) {
-    return fallback;
-  }
-}
-
-/// The "images" column of a product or an ingredient: absent without the key
-/// or with null; otherwise a list of standard Base64 texts decoded into bytes
-/// (an empty list stores an empty list).
-/// @throw std::invalid_argument for a value that is not a list, an element
-///        that is not text, or text that is not Base64.
-ColumnValue<std::optional<ImageList>> imagesFromUpsert(const Json& row);
+inline std::optional<std::string> rowId(const Json& row) { return optionalText(row, "id"); }
 
 }  // namespace tarvex::replica_reading

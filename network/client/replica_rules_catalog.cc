@@ -56,21 +56,7 @@ bool appliedAsStockDelta(DatabaseSession& session, const Operation& op, StockEnt
 void upsertProduct(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  ProductsCompanion values{.id = *id,
-                           .name = requiredText(row, "name"),
-                           .code = optionalText(row, "code"),
-                           .unitaryPriceBuy = numberOr(row, "unitaryPriceBuy", 0),
-                           .unitaryPriceSell = numberOr(row, "unitaryPriceSell", 0),
-                           .stock = numberOr(row, "stock", 0),
-                           .stockMin = wholeNumberOr(row, "stockMin", 0),
-                           .description = optionalText(row, "description"),
-                           .images = imagesFromUpsert(row),
-                           .areaId = optionalText(row, "areaId"),
-                           .taxId = optionalText(row, "taxId"),
-                           .categoryId = optionalText(row, "categoryId"),
-                           .active = flagOr(row, "active", true),
-                           .createdAt = createdAtGiven(row, apply.now),
-                           .updatedAt = std::optional<DateTime>(apply.now)};
+  ProductsCompanion values = productValues(row, *id, serverRowReading(apply.now));
   if (ProductsDao::getProductByIdOn(session, *id)) {
     ProductsDao::updateProductOn(session, std::move(values));
   } else {
@@ -88,17 +74,7 @@ void applyProduct(DatabaseSession& session, const Operation& op, const ReplicaAp
 void upsertIngredient(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  IngredientsCompanion values{.id = *id,
-                              .name = requiredText(row, "name"),
-                              .code = optionalText(row, "code"),
-                              .unitaryPriceBuy = numberOr(row, "unitaryPriceBuy", 0),
-                              .stock = numberOr(row, "stock", 0),
-                              .stockMin = numberOr(row, "stockMin", 0),
-                              .description = optionalText(row, "description"),
-                              .images = imagesFromUpsert(row),
-                              .unit = enumByNameOr(row, "unit", UnitType::piece),
-                              .createdAt = createdAtGiven(row, apply.now),
-                              .updatedAt = std::optional<DateTime>(apply.now)};
+  IngredientsCompanion values = ingredientValues(row, *id, serverRowReading(apply.now));
   if (IngredientsDao::getByIdOn(session, *id)) {
     IngredientsDao::updateIngredientOn(session, std::move(values));
   } else {
@@ -136,20 +112,10 @@ void applyProductIngredient(DatabaseSession& session, const Operation& op, const
   applyCommonChange(session, op, apply, deleteProductIngredient, upsertProductIngredient);
 }
 
-// Product and expense categories share one mapping.
-template <class Companion>
-Companion categoryValues(const Json& row, const std::string& id, const ReplicaApply& apply) {
-  return Companion{.id = id,
-                   .name = requiredText(row, "name"),
-                   .iconCode = optionalInteger(row, "iconCode"),
-                   .colorValue = optionalInteger(row, "colorValue"),
-                   .createdAt = optionalStrictDate(row, "createdAt").value_or(apply.now)};
-}
-
 void upsertProductCategory(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  insertCheckedOn(session, productCategoriesTableInfo(), categoryValues<ProductCategoriesCompanion>(row, *id, apply),
+  insertCheckedOn(session, productCategoriesTableInfo(), productCategoryValues(row, *id, apply.now),
                   InsertMode::updateOnConflict);
 }
 
@@ -163,7 +129,7 @@ void applyProductCategory(DatabaseSession& session, const Operation& op, const R
 void upsertExpenseCategory(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  insertCheckedOn(session, expenseCategoriesTableInfo(), categoryValues<ExpenseCategoriesCompanion>(row, *id, apply),
+  insertCheckedOn(session, expenseCategoriesTableInfo(), expenseCategoryValues(row, *id, apply.now),
                   InsertMode::updateOnConflict);
 }
 
@@ -178,17 +144,7 @@ void applyExpenseCategory(DatabaseSession& session, const Operation& op, const R
 void upsertTax(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  const TaxesCompanion values{.id = *id,
-                              .name = textOr(row, "name", ""),
-                              .rate = numberOr(row, "rate", 0),
-                              .isActive = flagOr(row, "isActive", true),
-                              .startDate = optionalStrictDate(row, "startDate"),
-                              .endDate = optionalStrictDate(row, "endDate"),
-                              .note = optionalText(row, "note"),
-                              .iconCode = optionalInteger(row, "iconCode"),
-                              .colorValue = optionalInteger(row, "colorValue"),
-                              .updatedAt = std::optional<DateTime>(apply.now)};
-  upsertGivenColumnsByIdOn(session, taxesTableInfo(), values, "upsertTax");
+  upsertGivenColumnsByIdOn(session, taxesTableInfo(), taxValues(row, *id, apply.now), "upsertTax");
 }
 
 void applyTax(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
@@ -200,15 +156,7 @@ void applyTax(DatabaseSession& session, const Operation& op, const ReplicaApply&
 void upsertArea(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  const AreasCompanion values{.id = *id,
-                              .name = requiredText(row, "name"),
-                              .description = optionalText(row, "description"),
-                              .iconCode = optionalInteger(row, "iconCode"),
-                              .colorValue = optionalInteger(row, "colorValue"),
-                              .active = flagOr(row, "active", true),
-                              .createdAt = optionalStrictDate(row, "createdAt").value_or(apply.now),
-                              .updatedAt = std::optional<DateTime>(apply.now)};
-  upsertGivenColumnsByIdOn(session, areasTableInfo(), values, "upsertArea");
+  upsertGivenColumnsByIdOn(session, areasTableInfo(), areaValues(row, *id, apply.now), "upsertArea");
 }
 
 // Refused while kitchen orders name the area.
@@ -225,13 +173,7 @@ void applyArea(DatabaseSession& session, const Operation& op, const ReplicaApply
 void upsertCurrency(DatabaseSession& session, const Json& row, const ReplicaApply&) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  const CurrenciesCompanion values{.id = *id,
-                                   .code = requiredText(row, "code"),
-                                   .name = requiredText(row, "name"),
-                                   .exchangeRate = numberOr(row, "exchangeRate", 1),
-                                   .symbol = textOr(row, "symbol", "$"),
-                                   .isBase = flagOr(row, "isBase", false)};
-  upsertGivenColumnsByIdOn(session, currenciesTableInfo(), values, "upsertCurrency");
+  upsertGivenColumnsByIdOn(session, currenciesTableInfo(), currencyValues(row, *id), "upsertCurrency");
 }
 
 void applyCurrency(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
@@ -243,11 +185,8 @@ void applyCurrency(DatabaseSession& session, const Operation& op, const ReplicaA
 void upsertExchangeRate(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  const ExchangeRatesCompanion values{.id = *id,
-                                      .currencyId = requiredText(row, "currencyId"),
-                                      .rate = numberOr(row, "rate", 1),
-                                      .createdAt = syncDateOr(row, "createdAt", apply.now)};
-  insertCheckedOn(session, exchangeRatesTableInfo(), values, InsertMode::updateOnConflict);
+  insertCheckedOn(session, exchangeRatesTableInfo(), exchangeRateValues(row, *id, apply.now),
+                  InsertMode::updateOnConflict);
 }
 
 void applyExchangeRate(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
@@ -260,17 +199,7 @@ void applyExchangeRate(DatabaseSession& session, const Operation& op, const Repl
 void upsertPaymentMethod(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  const PaymentMethodsCompanion values{.id = *id,
-                                       .label = textOr(row, "label", ""),
-                                       .iconCode = integerOr(row, "iconCode", 58825),
-                                       .colorValue = integerOr(row, "colorValue", 4288585374),
-                                       .requiresEvidence = flagOr(row, "requiresEvidence", false),
-                                       .isBuiltIn = flagOr(row, "isBuiltIn", false),
-                                       .active = flagOr(row, "active", true),
-                                       .sortOrder = integerOr(row, "sortOrder", 0),
-                                       .createdAt = syncDateOr(row, "createdAt", apply.now),
-                                       .updatedAt = optionalStrictDate(row, "updatedAt")};
-  PaymentMethodsDao::upsertPaymentMethodOn(session, values);
+  PaymentMethodsDao::upsertPaymentMethodOn(session, paymentMethodValues(row, *id, serverRowReading(apply.now)));
 }
 
 void applyPaymentMethod(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {

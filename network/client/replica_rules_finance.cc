@@ -31,13 +31,7 @@ using namespace replica_reading;
 void upsertExpense(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  const ExpensesCompanion values{.id = *id,
-                                 .category = textOr(row, "category", "Otro"),
-                                 .description = requiredText(row, "description"),
-                                 .amount = numberOr(row, "amount", 0),
-                                 .userId = requiredText(row, "userId"),
-                                 .createdAt = syncDateOr(row, "createdAt", apply.now)};
-  upsertByIdOn(session, expensesTableInfo(), values, "upsertExpense");
+  upsertByIdOn(session, expensesTableInfo(), expenseValues(row, *id, serverRowReading(apply.now)), "upsertExpense");
 }
 
 void applyExpense(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
@@ -49,22 +43,8 @@ void applyExpense(DatabaseSession& session, const Operation& op, const ReplicaAp
 void upsertFixedExpense(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  const FixedExpenseFrequency frequency =
-      fixedExpenseFrequencyFromDbValue(textOr(row, "frequency", "monthly"));
-  const std::optional<std::string> schedule = optionalText(row, "scheduleData");
-  const FixedExpensesCompanion values{.id = *id,
-                                      .category = textOr(row, "category", "Otro"),
-                                      .description = requiredText(row, "description"),
-                                      .amount = numberOr(row, "amount", 0),
-                                      .userId = requiredText(row, "userId"),
-                                      .frequency = frequency,
-                                      .frequencyInterval = wholeNumberOr(row, "frequencyInterval", 1),
-                                      .scheduleData = schedule ? *schedule : defaultScheduleText(frequency),
-                                      .lastGeneratedDate = optionalStrictDate(row, "lastGeneratedDate"),
-                                      .endDate = optionalStrictDate(row, "endDate"),
-                                      .active = flagOr(row, "active", true),
-                                      .createdAt = syncDateOr(row, "createdAt", apply.now)};
-  upsertByIdOn(session, fixedExpensesTableInfo(), values, "upsertFixedExpense");
+  upsertByIdOn(session, fixedExpensesTableInfo(), fixedExpenseValues(row, *id, serverRowReading(apply.now)),
+               "upsertFixedExpense");
 }
 
 void applyFixedExpense(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
@@ -78,16 +58,7 @@ void applyFixedExpense(DatabaseSession& session, const Operation& op, const Repl
 void upsertPayrollRun(DatabaseSession& session, const Json& row, const ReplicaApply&) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  const PayrollRunsCompanion values{.id = *id,
-                                    .userId = requiredText(row, "userId"),
-                                    .periodStart = lenientDate(row, "periodStart"),
-                                    .periodEnd = lenientDate(row, "periodEnd"),
-                                    .status = payrollStatusFromDbValue(textOr(row, "status", "draft")),
-                                    .notes = optionalText(row, "notes"),
-                                    .generatedExpenseId = optionalText(row, "generatedExpenseId"),
-                                    .paidAt = optionalLenientDate(row, "paidAt"),
-                                    .createdAt = lenientDate(row, "createdAt")};
-  upsertGivenColumnsByIdOn(session, payrollRunsTableInfo(), values, "upsertRun");
+  upsertGivenColumnsByIdOn(session, payrollRunsTableInfo(), payrollRunValues(row, *id), "upsertRun");
 }
 
 void applyPayrollRun(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
@@ -99,14 +70,7 @@ void applyPayrollRun(DatabaseSession& session, const Operation& op, const Replic
 void upsertPayrollItem(DatabaseSession& session, const Json& row, const ReplicaApply&) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  const PayrollItemsCompanion values{.id = *id,
-                                     .runId = requiredText(row, "runId"),
-                                     .concept_ = payrollConceptFromDbValue(textOr(row, "concept", "manual")),
-                                     .amount = numberOr(row, "amount", 0),
-                                     .description = optionalText(row, "description"),
-                                     .suggested = flagOr(row, "suggested", false),
-                                     .createdAt = lenientDate(row, "createdAt")};
-  upsertGivenColumnsByIdOn(session, payrollItemsTableInfo(), values, "upsertItem");
+  upsertGivenColumnsByIdOn(session, payrollItemsTableInfo(), payrollItemValues(row, *id), "upsertItem");
 }
 
 void applyPayrollItem(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
@@ -119,17 +83,7 @@ void applyPayrollItem(DatabaseSession& session, const Operation& op, const Repli
 void upsertPayrollConfig(DatabaseSession& session, const Json& row, const ReplicaApply&) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  EmployeePayrollConfigCompanion values{.id = *id,
-                                        .userId = requiredText(row, "userId"),
-                                        .payPeriod = payPeriodFromDbValue(textOr(row, "payPeriod", "monthly")),
-                                        .customDays = optionalWholeNumber(row, "customDays"),
-                                        .fixedAmount = optionalNumber(row, "fixedAmount"),
-                                        .commissionPercent = optionalNumber(row, "commissionPercent"),
-                                        .hourlyRate = optionalNumber(row, "hourlyRate"),
-                                        .active = flagOr(row, "active", true),
-                                        .createdAt = lenientDate(row, "createdAt"),
-                                        .updatedAt = optionalLenientDate(row, "updatedAt")};
-  PayrollDao::upsertConfigOn(session, std::move(values));
+  PayrollDao::upsertConfigOn(session, payrollConfigValues(row, *id));
 }
 
 // The settings are the user's: a delete names the user in its data.

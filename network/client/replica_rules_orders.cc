@@ -139,15 +139,13 @@ void applyCartItem(DatabaseSession& session, const Operation& op, const ReplicaA
   if (op.type == OperationType::delete_) return deleteCartItemRow(session, op.entityId);
   if (!op.data) return;
   const Json& data = *op.data;
-  const std::optional<std::string> cartInstanceId = optionalText(data, "cartInstanceId");
-  const std::optional<std::string> productId = optionalText(data, "productId");
-  const std::int64_t quantity = wholeNumberOr(data, "quantity", 0);
-  if (!cartInstanceId || !productId) return;
+  const std::optional<CartLineChange> line = cartLineChangeOf(data);
+  if (!line) return;
   const std::optional<std::string> cartItemId = optionalText(data, "cartItemId");
   std::optional<std::string> lineId = optionalText(data, "id");
   if (!lineId) lineId = cartItemId;
-  const std::optional<std::string> stored = storedLineId(session, cartItemId, *cartInstanceId, *productId);
-  if (quantity <= 0) {
+  const std::optional<std::string> stored = storedLineId(session, cartItemId, line->cartInstanceId, line->productId);
+  if (line->quantity <= 0) {
     if (stored) deleteCartItemRow(session, *stored);
     return;
   }
@@ -159,9 +157,9 @@ void applyCartItem(DatabaseSession& session, const Operation& op, const ReplicaA
   }
   Json row = data;
   row["id"] = id;
-  row["cartInstanceId"] = *cartInstanceId;
-  row["productId"] = *productId;
-  row["quantity"] = quantity;
+  row["cartInstanceId"] = line->cartInstanceId;
+  row["productId"] = line->productId;
+  row["quantity"] = line->quantity;
   upsertCartItemRow(session, row, apply);
 }
 

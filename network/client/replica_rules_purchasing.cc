@@ -25,14 +25,7 @@ using namespace replica_reading;
 void upsertPurchase(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  const PurchasesCompanion values{.id = *id,
-                                  .supplierId = optionalText(row, "supplierId"),
-                                  .total = numberOr(row, "total", 0),
-                                  .notes = optionalText(row, "notes"),
-                                  .userId = requiredText(row, "userId"),
-                                  .workingTurnId = optionalText(row, "workingTurnId"),
-                                  .createdAt = syncDateOr(row, "createdAt", apply.now)};
-  upsertByIdOn(session, purchasesTableInfo(), values, "upsertPurchase");
+  upsertByIdOn(session, purchasesTableInfo(), purchaseValues(row, *id, serverRowReading(apply.now)), "upsertPurchase");
 }
 
 void applyPurchase(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
@@ -44,14 +37,7 @@ void applyPurchase(DatabaseSession& session, const Operation& op, const ReplicaA
 void upsertPurchaseItem(DatabaseSession& session, const Json& row, const ReplicaApply&) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  const PurchaseItemsCompanion values{.id = *id,
-                                      .purchaseId = requiredText(row, "purchaseId"),
-                                      .ingredientId = optionalText(row, "ingredientId"),
-                                      .productId = optionalText(row, "productId"),
-                                      .quantity = numberOr(row, "quantity", 0),
-                                      .unitaryPriceBuy = numberOr(row, "unitaryPriceBuy", 0),
-                                      .total = numberOr(row, "total", 0)};
-  upsertByIdOn(session, purchaseItemsTableInfo(), values, "upsertPurchaseItem");
+  upsertByIdOn(session, purchaseItemsTableInfo(), purchaseItemValues(row, *id), "upsertPurchaseItem");
 }
 
 void applyPurchaseItem(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
@@ -64,15 +50,7 @@ void applyPurchaseItem(DatabaseSession& session, const Operation& op, const Repl
 void upsertSupplier(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  const SuppliersCompanion values{.id = *id,
-                                  .name = requiredText(row, "name"),
-                                  .contact = optionalText(row, "contact"),
-                                  .phone = optionalText(row, "phone"),
-                                  .email = optionalText(row, "email"),
-                                  .address = optionalText(row, "address"),
-                                  .notes = optionalText(row, "notes"),
-                                  .updatedAt = std::optional<DateTime>(apply.now)};
-  upsertGivenColumnsByIdOn(session, suppliersTableInfo(), values, "upsertSupplier");
+  upsertGivenColumnsByIdOn(session, suppliersTableInfo(), supplierValues(row, *id, apply.now), "upsertSupplier");
 }
 
 void applySupplier(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
@@ -84,17 +62,8 @@ void applySupplier(DatabaseSession& session, const Operation& op, const ReplicaA
 void upsertCustomer(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  const CustomersCompanion values{.id = *id,
-                                  .name = requiredText(row, "name"),
-                                  .phone = optionalText(row, "phone"),
-                                  .email = optionalText(row, "email"),
-                                  .address = optionalText(row, "address"),
-                                  .notes = optionalText(row, "notes"),
-                                  .defaultDiscountType = optionalText(row, "defaultDiscountType"),
-                                  .defaultDiscountValue = numberOr(row, "defaultDiscountValue", 0),
-                                  .createdAt = createdAtGiven(row, apply.now),
-                                  .updatedAt = std::optional<DateTime>(apply.now)};
-  upsertGivenColumnsByIdOn(session, customersTableInfo(), values, "upsertCustomer");
+  upsertGivenColumnsByIdOn(session, customersTableInfo(), customerValues(row, *id, serverRowReading(apply.now)),
+                           "upsertCustomer");
 }
 
 void applyCustomer(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {

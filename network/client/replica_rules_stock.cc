@@ -27,17 +27,8 @@ using namespace replica_reading;
 void upsertStockMovement(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  const StockMovementsCompanion values{
-      .id = *id,
-      .entityType = enumParsedOr(row, "entityType", StockEntityType::product, stockEntityTypeFromDbValue),
-      .entityId = requiredText(row, "entityId"),
-      .movementType = enumParsedOr(row, "movementType", MovementType::adjustment, movementTypeFromDbValue),
-      .quantity = numberOr(row, "quantity", 0),
-      .reason = optionalText(row, "reason"),
-      .userId = requiredText(row, "userId"),
-      .workingTurnId = optionalText(row, "workingTurnId"),
-      .createdAt = syncDateOr(row, "createdAt", apply.now)};
-  upsertByIdOn(session, stockMovementsTableInfo(), values, "upsertMovement");
+  upsertByIdOn(session, stockMovementsTableInfo(), stockMovementValues(row, *id, serverRowReading(apply.now)),
+               "upsertMovement");
 }
 
 void applyStockMovement(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {

@@ -24,32 +24,13 @@ namespace {
 
 using namespace replica_reading;
 
-double moneyOrZero(const Json& row, std::string_view key) { return numberOr(row, key, 0); }
-
-// The opening user: "openedByUserId", or "userId" when the former is null or missing.
-ColumnValue<std::string> openingUser(const Json& row) {
-  if (!hasKey(row, "openedByUserId") && !hasKey(row, "userId")) return ColumnValue<std::string>::absent();
-  if (holdsValue(row, "openedByUserId")) return requiredText(row, "openedByUserId");
-  return requiredText(row, "userId");
-}
-
 // A stored turn takes exactly the given columns; a new one is inserted and
 // then needs its opening user, start time and initial cash.
 void upsertWorkingTurn(DatabaseSession& session, const Json& row, const ReplicaApply&) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  const WorkingTurnsCompanion values{.id = *id,
-                                     .openedByUserId = openingUser(row),
-                                     .closedByUserId = whenPresent(row, "closedByUserId", optionalText),
-                                     .startTime = whenPresent(row, "startTime", requiredDate),
-                                     .endTime = whenPresent(row, "endTime", optionalStrictDate),
-                                     .initialCash = whenPresent(row, "initialCash", moneyOrZero),
-                                     .initialTax = whenPresent(row, "initialTax", moneyOrZero),
-                                     .accumulatedSales = whenPresent(row, "accumulatedSales", moneyOrZero),
-                                     .taxAmount = whenPresent(row, "taxAmount", moneyOrZero),
-                                     .declaredCash = whenPresent(row, "declaredCash", optionalNumber),
-                                     .notes = whenPresent(row, "notes", optionalText)};
-  upsertGivenColumnsByIdOn(session, workingTurnsTableInfo(), values, "upsertWorkingTurn");
+  upsertGivenColumnsByIdOn(session, workingTurnsTableInfo(), workingTurnValues(row, *id, DataOrigin::server),
+                           "upsertWorkingTurn");
 }
 
 void applyWorkingTurn(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
@@ -84,19 +65,8 @@ void applySetting(DatabaseSession& session, const Operation& op, const ReplicaAp
 void upsertAuditLog(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  std::optional<UserRole> role;
-  if (holdsValue(row, "userRole")) role = enumByNameOr(row, "userRole", UserRole::cashier);
-  const AuditLogsCompanion values{.id = *id,
-                                  .action = enumParsedOr(row, "action", AuditAction::create, auditActionFromDbValue),
-                                  .entityType = textOr(row, "entityType", ""),
-                                  .entityId = optionalText(row, "entityId"),
-                                  .details = optionalText(row, "details"),
-                                  .reason = optionalText(row, "reason"),
-                                  .userId = optionalText(row, "userId"),
-                                  .userName = optionalText(row, "userName"),
-                                  .userRole = role,
-                                  .createdAt = syncDateOr(row, "createdAt", apply.now)};
-  insertCheckedOn(session, auditLogsTableInfo(), values, InsertMode::updateOnConflict);
+  insertCheckedOn(session, auditLogsTableInfo(), auditLogValues(row, *id, serverRowReading(apply.now)),
+                  InsertMode::updateOnConflict);
 }
 
 void applyAuditLog(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {

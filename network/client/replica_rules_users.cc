@@ -84,9 +84,7 @@ void applyUser(DatabaseSession& session, const Operation& op, const ReplicaApply
 void upsertUserAreaRow(DatabaseSession& session, const Json& row, const ReplicaApply&) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  const UserAreasCompanion values{
-      .id = *id, .userId = requiredText(row, "userId"), .areaId = requiredText(row, "areaId")};
-  insertCheckedOn(session, userAreasTableInfo(), values, InsertMode::updateOnConflict);
+  insertCheckedOn(session, userAreasTableInfo(), userAreaValues(row, *id), InsertMode::updateOnConflict);
 }
 
 // An id "<user id>:<area id>" names the user's row of that area.

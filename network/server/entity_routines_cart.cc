@@ -10,7 +10,7 @@
 #include "data/daos/cart_dao.h"
 #include "data/enums/enum_support.h"
 #include "data/session/database_session.h"
-#include "network/server/command_data.h"
+#include "network/sync/command_data.h"
 #include "network/server/custom_routine_support.h"
 #include "network/server/entity_routines.h"
 #include "network/server/entity_serializers.h"

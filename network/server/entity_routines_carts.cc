@@ -20,13 +20,15 @@
 #include "data/tables/cart_instances.h"
 #include "data/tables/cart_items.h"
 #include "data/tables/table_writes.h"
-#include "network/server/command_data.h"
+#include "network/sync/command_data.h"
+#include "network/sync/entity_data_reading.h"
 #include "network/server/entity_routines.h"
 
 namespace tarvex::entity_routines {
 namespace {
 
 using namespace command_data;
+using namespace entity_data;
 
 const TableSet kLinesAndStock{"cart_items", "products", "ingredients"};
 
@@ -115,15 +117,14 @@ void cartItem(DatabaseSession& session, const Operation& op, const ActorPrincipa
   }
   if (!op.data) return;
   const Json& data = *op.data;
-  const std::optional<std::string> cartInstanceId = optionalText(data, "cartInstanceId");
-  const std::optional<std::string> productId = optionalText(data, "productId");
-  const std::int64_t quantity = wholeNumberOr(data, "quantity", 0);
-  if (!cartInstanceId || !productId) return;
-  if (!cartExists(session, *cartInstanceId)) {
-    throw StateError("Cart instance " + *cartInstanceId + " does not exist on server");
+  const std::optional<CartLineChange> line = cartLineChangeOf(data);
+  if (!line) return;
+  const auto& [cartInstanceId, productId, quantity] = *line;
+  if (!cartExists(session, cartInstanceId)) {
+    throw StateError("Cart instance " + cartInstanceId + " does not exist on server");
   }
   const std::optional<std::string> cartItemId = optionalText(data, "cartItemId");
-  const std::optional<CartItem> stored = storedLine(session, cartItemId, *cartInstanceId, *productId);
+  const std::optional<CartItem> stored = storedLine(session, cartItemId, cartInstanceId, productId);
 
   CartItemsCompanion values{.discountType = optionalText(data, "discountType"),
                             .discountValue = numberOr(data, "discountValue", 0),
@@ -131,7 +132,7 @@ void cartItem(DatabaseSession& session, const Operation& op, const ActorPrincipa
                             .dependsOnProductId = optionalText(data, "dependsOnProductId")};
   if (hasKey(data, "notes")) values.notes = optionalText(data, "notes");
 
-  moveLineStock(session, stored, *productId, quantity);
+  moveLineStock(session, stored, productId, quantity);
   session.noteWrites(kLinesAndStock);
   if (quantity <= 0) {
     if (stored) {
@@ -141,8 +142,8 @@ void cartItem(DatabaseSession& session, const Operation& op, const ActorPrincipa
     return;
   }
   values.id = cartItemId ? *cartItemId : stored ? stored->id : generateUuid();
-  values.cartInstanceId = *cartInstanceId;
-  values.productId = *productId;
+  values.cartInstanceId = cartInstanceId;
+  values.productId = productId;
   values.quantity = quantity;
   upsertGivenColumnsByIdOn(session, cartItemsTableInfo(), values, "cartItem");
 }

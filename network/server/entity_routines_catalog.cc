@@ -21,7 +21,8 @@
 #include "data/daos/steps/entity_stock.h"
 #include "data/session/database_session.h"
 #include "data/utils/base64.h"
-#include "network/server/command_data.h"
+#include "network/sync/command_data.h"
+#include "network/sync/entity_data_reading.h"
 #include "network/server/entity_routines.h"
 
 namespace tarvex {
@@ -48,6 +49,8 @@ std::optional<std::pair<std::string, std::string>> recipeLineKeyOf(const Operati
 
 namespace entity_routines {
 namespace {
+
+using namespace entity_data;
 
 // A list of standard Base64 texts, one image each, in display order; none
 // when missing or null.
@@ -84,30 +87,6 @@ void applyStockDelta(DatabaseSession& session, StockEntityType type, const std::
   }
 }
 
-ProductsCompanion productValues(const Json& data, std::string id) {
-  return ProductsCompanion{.id = std::move(id),
-                           .name = requiredText(data, "name"),
-                           .code = optionalText(data, "code"),
-                           .unitaryPriceBuy = numberOr(data, "unitaryPriceBuy", 0),
-                           .unitaryPriceSell = numberOr(data, "unitaryPriceSell", 0),
-                           .stockMin = wholeNumberOr(data, "stockMin", 0),
-                           .description = optionalText(data, "description"),
-                           .areaId = optionalText(data, "areaId"),
-                           .taxId = optionalText(data, "taxId"),
-                           .categoryId = optionalText(data, "categoryId"),
-                           .active = flagOr(data, "active", true)};
-}
-
-IngredientsCompanion ingredientValues(const Json& data, std::string id) {
-  return IngredientsCompanion{.id = std::move(id),
-                              .name = requiredText(data, "name"),
-                              .code = optionalText(data, "code"),
-                              .unitaryPriceBuy = numberOr(data, "unitaryPriceBuy", 0),
-                              .stockMin = numberOr(data, "stockMin", 0),
-                              .description = optionalText(data, "description"),
-                              .unit = memberOr(data, "unit", UnitType::piece)};
-}
-
 }  // namespace
 
 void product(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
@@ -119,7 +98,7 @@ void product(DatabaseSession& session, const Operation& op, const ActorPrincipal
   if (!op.data) return;
   const Json& data = *op.data;
   if (op.type == OperationType::create) {
-    ProductsCompanion values = productValues(data, requiredText(data, "id"));
+    ProductsCompanion values = productValues(data, requiredText(data, "id"), commandReading());
     values.stock = numberOr(data, "stock", 0);
     values.images = parseImages(data);
     ProductsDao::insertProductOn(session, std::move(values));
@@ -128,7 +107,7 @@ void product(DatabaseSession& session, const Operation& op, const ActorPrincipal
   if (const std::optional<double> delta = stockDeltaOf(data)) {
     return applyStockDelta(session, StockEntityType::product, op.entityId, *delta, "producto");
   }
-  ProductsCompanion values = productValues(data, op.entityId);
+  ProductsCompanion values = productValues(data, op.entityId, commandReading());
   values.images = imagesFromUpdate(data);
   values.updatedAt = std::optional<DateTime>(DateTime::now());
   ProductsDao::updateProductOn(session, std::move(values));
@@ -143,7 +122,7 @@ void ingredient(DatabaseSession& session, const Operation& op, const ActorPrinci
   if (!op.data) return;
   const Json& data = *op.data;
   if (op.type == OperationType::create) {
-    IngredientsCompanion values = ingredientValues(data, requiredText(data, "id"));
+    IngredientsCompanion values = ingredientValues(data, requiredText(data, "id"), commandReading());
     values.stock = numberOr(data, "stock", 0);
     values.images = parseImages(data);
     IngredientsDao::insertIngredientOn(session, std::move(values));
@@ -152,7 +131,7 @@ void ingredient(DatabaseSession& session, const Operation& op, const ActorPrinci
   if (const std::optional<double> delta = stockDeltaOf(data)) {
     return applyStockDelta(session, StockEntityType::ingredient, op.entityId, *delta, "ingrediente");
   }
-  IngredientsCompanion values = ingredientValues(data, op.entityId);
+  IngredientsCompanion values = ingredientValues(data, op.entityId, commandReading());
   values.images = imagesFromUpdate(data);
   values.updatedAt = std::optional<DateTime>(DateTime::now());
   IngredientsDao::updateIngredientOn(session, std::move(values));
@@ -185,12 +164,8 @@ void productCategory(DatabaseSession& session, const Operation& op, const ActorP
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  const ProductCategoriesCompanion values{.id = *id,
-                                          .name = requiredText(data, "name"),
-                                          .iconCode = optionalInteger(data, "iconCode"),
-                                          .colorValue = optionalInteger(data, "colorValue"),
-                                          .createdAt = strictDate(data, "createdAt")};
-  upsertByIdOn(session, productCategoriesTableInfo(), values, "upsertCategory");
+  upsertByIdOn(session, productCategoriesTableInfo(), productCategoryValues(data, *id, DateTime::now()),
+               "upsertCategory");
 }
 
 }  // namespace entity_routines

@@ -8,7 +8,7 @@
 #include "data/daos/fixed_expenses_dao.h"
 #include "data/daos/steps/settings.h"
 #include "data/session/database_session.h"
-#include "network/server/command_data.h"
+#include "network/sync/command_data.h"
 #include "network/server/custom_routine_support.h"
 #include "network/server/entity_routines.h"
 

@@ -9,12 +9,14 @@
 #include "data/daos/expenses_dao.h"
 #include "data/session/database_session.h"
 #include "data/tables/expenses.h"
-#include "network/server/command_data.h"
+#include "network/sync/command_data.h"
+#include "network/sync/entity_data_reading.h"
 #include "network/server/entity_routines.h"
 
 namespace tarvex::entity_routines {
 
 using namespace command_data;
+using namespace entity_data;
 
 void expense(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
   if (op.type == OperationType::delete_) {
@@ -26,13 +28,7 @@ void expense(DatabaseSession& session, const Operation& op, const ActorPrincipal
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  const ExpensesCompanion values{.id = *id,
-                                 .category = textOr(data, "category", "Otro"),
-                                 .description = requiredText(data, "description"),
-                                 .amount = numberOr(data, "amount", 0),
-                                 .userId = requiredText(data, "userId"),
-                                 .createdAt = strictDate(data, "createdAt")};
-  upsertByIdOn(session, expensesTableInfo(), values, "expense");
+  upsertByIdOn(session, expensesTableInfo(), expenseValues(data, *id, commandReading()), "expense");
 }
 
 }  // namespace tarvex::entity_routines

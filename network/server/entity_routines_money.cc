@@ -24,28 +24,14 @@
 #include "data/tables/taxes.h"
 #include "data/tables/table_writes.h"
 #include "data/models/fixed_expense_schedule.h"
-#include "network/server/command_data.h"
+#include "network/sync/command_data.h"
+#include "network/sync/entity_data_reading.h"
 #include "network/server/entity_routines.h"
 
 namespace tarvex::entity_routines {
-namespace {
 
 using namespace command_data;
-
-// The payment method's colour when none is sent: an opaque grey (0xFF9E9E9E).
-constexpr std::int64_t kDefaultPaymentColor = 4288585374;
-constexpr std::int64_t kDefaultPaymentIcon = 58825;
-
-CurrenciesCompanion currencyValues(const Json& data, std::string id) {
-  return CurrenciesCompanion{.id = std::move(id),
-                             .code = requiredText(data, "code"),
-                             .name = requiredText(data, "name"),
-                             .exchangeRate = numberOr(data, "exchangeRate", 1),
-                             .symbol = textOr(data, "symbol", "$"),
-                             .isBase = flagOr(data, "isBase", false)};
-}
-
-}  // namespace
+using namespace entity_data;
 
 void currency(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
   if (op.type == OperationType::delete_) {
@@ -72,10 +58,7 @@ void exchangeRate(DatabaseSession& session, const Operation& op, const ActorPrin
   const Json& data = *op.data;
   const std::string id = optionalText(data, "id").value_or(op.entityId);
   if (id.empty()) return;
-  const ExchangeRatesCompanion values{.id = id,
-                                      .currencyId = requiredText(data, "currencyId"),
-                                      .rate = numberOr(data, "rate", 1),
-                                      .createdAt = lenientDate(data, "createdAt")};
+  const ExchangeRatesCompanion values = exchangeRateValues(data, id, DateTime::now());
   const ColumnValues columns = values.toColumns();
   checkIntegrity(table, columns, /*inserting=*/true, [&] { return values.toString(); });
   insertRow(session, table, columns, InsertMode::updateOnConflict);
@@ -93,17 +76,7 @@ void tax(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  const TaxesCompanion values{.id = *id,
-                              .name = textOr(data, "name", ""),
-                              .rate = numberOr(data, "rate", 0),
-                              .isActive = flagOr(data, "isActive", true),
-                              .startDate = optionalStrictDate(data, "startDate"),
-                              .endDate = optionalStrictDate(data, "endDate"),
-                              .note = optionalText(data, "note"),
-                              .iconCode = optionalInteger(data, "iconCode"),
-                              .colorValue = optionalInteger(data, "colorValue"),
-                              .updatedAt = std::optional<DateTime>(DateTime::now())};
-  upsertByIdOn(session, taxesTableInfo(), values, "tax");
+  upsertByIdOn(session, taxesTableInfo(), taxValues(data, *id, DateTime::now()), "tax");
 }
 
 void paymentMethod(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
@@ -115,17 +88,7 @@ void paymentMethod(DatabaseSession& session, const Operation& op, const ActorPri
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  const PaymentMethodsCompanion values{.id = *id,
-                                       .label = textOr(data, "label", ""),
-                                       .iconCode = integerOr(data, "iconCode", kDefaultPaymentIcon),
-                                       .colorValue = integerOr(data, "colorValue", kDefaultPaymentColor),
-                                       .requiresEvidence = flagOr(data, "requiresEvidence", false),
-                                       .isBuiltIn = flagOr(data, "isBuiltIn", false),
-                                       .active = flagOr(data, "active", true),
-                                       .sortOrder = integerOr(data, "sortOrder", 0),
-                                       .createdAt = strictDate(data, "createdAt"),
-                                       .updatedAt = optionalStrictDate(data, "updatedAt")};
-  PaymentMethodsDao::upsertPaymentMethodOn(session, values);
+  PaymentMethodsDao::upsertPaymentMethodOn(session, paymentMethodValues(data, *id, commandReading()));
 }
 
 void expenseCategory(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
@@ -137,12 +100,8 @@ void expenseCategory(DatabaseSession& session, const Operation& op, const ActorP
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  const ExpenseCategoriesCompanion values{.id = *id,
-                                          .name = requiredText(data, "name"),
-                                          .iconCode = optionalInteger(data, "iconCode"),
-                                          .colorValue = optionalInteger(data, "colorValue"),
-                                          .createdAt = strictDate(data, "createdAt")};
-  upsertByIdOn(session, expenseCategoriesTableInfo(), values, "upsertCategory");
+  upsertByIdOn(session, expenseCategoriesTableInfo(), expenseCategoryValues(data, *id, DateTime::now()),
+               "upsertCategory");
 }
 
 void fixedExpense(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
@@ -154,23 +113,8 @@ void fixedExpense(DatabaseSession& session, const Operation& op, const ActorPrin
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  const FixedExpenseFrequency frequency = fixedExpenseFrequencyFromDbValue(textOr(data, "frequency", "monthly"));
-  // A schedule text is kept exactly as received; without one the frequency's default.
-  const std::optional<std::string> sentSchedule = optionalText(data, "scheduleData");
-  std::string schedule = sentSchedule ? *sentSchedule : defaultScheduleText(frequency);
-  const FixedExpensesCompanion values{.id = *id,
-                                      .category = textOr(data, "category", "Otro"),
-                                      .description = requiredText(data, "description"),
-                                      .amount = numberOr(data, "amount", 0),
-                                      .userId = requiredText(data, "userId"),
-                                      .frequency = frequency,
-                                      .frequencyInterval = wholeNumberOr(data, "frequencyInterval", 1),
-                                      .scheduleData = std::move(schedule),
-                                      .lastGeneratedDate = optionalStrictDate(data, "lastGeneratedDate"),
-                                      .endDate = optionalStrictDate(data, "endDate"),
-                                      .active = flagOr(data, "active", true),
-                                      .createdAt = strictDate(data, "createdAt")};
-  upsertByIdOn(session, fixedExpensesTableInfo(), values, "upsertFixedExpense");
+  upsertByIdOn(session, fixedExpensesTableInfo(), fixedExpenseValues(data, *id, commandReading()),
+               "upsertFixedExpense");
 }
 
 void payrollItem(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
@@ -182,14 +126,7 @@ void payrollItem(DatabaseSession& session, const Operation& op, const ActorPrinc
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  const PayrollItemsCompanion values{.id = *id,
-                                     .runId = requiredText(data, "runId"),
-                                     .concept_ = payrollConceptFromDbValue(textOr(data, "concept", "manual")),
-                                     .amount = numberOr(data, "amount", 0),
-                                     .description = optionalText(data, "description"),
-                                     .suggested = flagOr(data, "suggested", false),
-                                     .createdAt = lenientDate(data, "createdAt")};
-  upsertByIdOn(session, payrollItemsTableInfo(), values, "upsertItem");
+  upsertByIdOn(session, payrollItemsTableInfo(), payrollItemValues(data, *id), "upsertItem");
 }
 
 void payrollRun(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
@@ -201,17 +138,7 @@ void payrollRun(DatabaseSession& session, const Operation& op, const ActorPrinci
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  // updated_at is left out: a new run has none, a stored one keeps its own.
-  const PayrollRunsCompanion values{.id = *id,
-                                    .userId = requiredText(data, "userId"),
-                                    .periodStart = lenientDate(data, "periodStart"),
-                                    .periodEnd = lenientDate(data, "periodEnd"),
-                                    .status = payrollStatusFromDbValue(textOr(data, "status", "draft")),
-                                    .notes = optionalText(data, "notes"),
-                                    .generatedExpenseId = optionalText(data, "generatedExpenseId"),
-                                    .paidAt = optionalLenientDate(data, "paidAt"),
-                                    .createdAt = lenientDate(data, "createdAt")};
-  upsertByIdOn(session, payrollRunsTableInfo(), values, "upsertRun");
+  upsertByIdOn(session, payrollRunsTableInfo(), payrollRunValues(data, *id), "upsertRun");
 }
 
 void payrollConfig(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
@@ -226,17 +153,7 @@ void payrollConfig(DatabaseSession& session, const Operation& op, const ActorPri
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  EmployeePayrollConfigCompanion values{.id = *id,
-                                        .userId = requiredText(data, "userId"),
-                                        .payPeriod = payPeriodFromDbValue(textOr(data, "payPeriod", "monthly")),
-                                        .customDays = optionalWholeNumber(data, "customDays"),
-                                        .fixedAmount = optionalNumber(data, "fixedAmount"),
-                                        .commissionPercent = optionalNumber(data, "commissionPercent"),
-                                        .hourlyRate = optionalNumber(data, "hourlyRate"),
-                                        .active = flagOr(data, "active", true),
-                                        .createdAt = lenientDate(data, "createdAt"),
-                                        .updatedAt = optionalLenientDate(data, "updatedAt")};
-  PayrollDao::upsertConfigOn(session, std::move(values));
+  PayrollDao::upsertConfigOn(session, payrollConfigValues(data, *id));
 }
 
 }  // namespace tarvex::entity_routines

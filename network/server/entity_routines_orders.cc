@@ -11,7 +11,7 @@
 #include "data/session/database_session.h"
 #include "data/tables/comanda_items.h"
 #include "data/tables/table_writes.h"
-#include "network/server/command_data.h"
+#include "network/sync/command_data.h"
 #include "network/server/entity_routines.h"
 
 namespace tarvex::entity_routines {

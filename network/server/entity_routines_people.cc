@@ -10,12 +10,14 @@
 #include "data/tables/customers.h"
 #include "data/tables/suppliers.h"
 #include "data/tables/table_writes.h"
-#include "network/server/command_data.h"
+#include "network/sync/command_data.h"
+#include "network/sync/entity_data_reading.h"
 #include "network/server/entity_routines.h"
 
 namespace tarvex::entity_routines {
 
 using namespace command_data;
+using namespace entity_data;
 
 void customer(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
   if (op.type == OperationType::delete_) {
@@ -26,16 +28,7 @@ void customer(DatabaseSession& session, const Operation& op, const ActorPrincipa
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  const CustomersCompanion values{.id = *id,
-                                  .name = requiredText(data, "name"),
-                                  .phone = optionalText(data, "phone"),
-                                  .email = optionalText(data, "email"),
-                                  .address = optionalText(data, "address"),
-                                  .notes = optionalText(data, "notes"),
-                                  .defaultDiscountType = optionalText(data, "defaultDiscountType"),
-                                  .defaultDiscountValue = numberOr(data, "defaultDiscountValue", 0),
-                                  .updatedAt = std::optional<DateTime>(DateTime::now())};
-  upsertByIdOn(session, customersTableInfo(), values, "customer");
+  upsertByIdOn(session, customersTableInfo(), customerValues(data, *id, commandReading()), "customer");
 }
 
 void supplier(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
@@ -47,15 +40,7 @@ void supplier(DatabaseSession& session, const Operation& op, const ActorPrincipa
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  const SuppliersCompanion values{.id = *id,
-                                  .name = requiredText(data, "name"),
-                                  .contact = optionalText(data, "contact"),
-                                  .phone = optionalText(data, "phone"),
-                                  .email = optionalText(data, "email"),
-                                  .address = optionalText(data, "address"),
-                                  .notes = optionalText(data, "notes"),
-                                  .updatedAt = std::optional<DateTime>(DateTime::now())};
-  upsertByIdOn(session, suppliersTableInfo(), values, "supplier");
+  upsertByIdOn(session, suppliersTableInfo(), supplierValues(data, *id, DateTime::now()), "supplier");
 }
 
 }  // namespace tarvex::entity_routines

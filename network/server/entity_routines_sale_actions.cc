@@ -27,7 +27,7 @@
 #include "data/enums/enum_support.h"
 #include "data/models/sale_edit_calculation.h"
 #include "data/session/database_session.h"
-#include "network/server/command_data.h"
+#include "network/sync/command_data.h"
 #include "network/server/entity_routines.h"
 #include "network/server/mutation_policy.h"
 #include "network/sync/audit_diff.h"

@@ -18,30 +18,15 @@
 #include "data/tables/sale_items.h"
 #include "data/tables/sales.h"
 #include "data/types/sale_tax_breakdown.h"
-#include "network/server/command_data.h"
+#include "network/sync/command_data.h"
+#include "network/sync/entity_data_reading.h"
 #include "network/server/entity_routines.h"
 
 namespace tarvex::entity_routines {
 namespace {
 
 using namespace command_data;
-
-template <class T>
-ColumnValue<T> givenWhen(std::optional<T> value) {
-  if (!value) return ColumnValue<T>::absent();
-  return ColumnValue<T>(std::move(*value));
-}
-
-// "taxBreakdown" when the key is there: null clears it, an object replaces it.
-ColumnValue<std::optional<SaleTaxBreakdown>> taxBreakdownWhenPresent(const Json& data) {
-  if (!hasKey(data, "taxBreakdown")) return ColumnValue<std::optional<SaleTaxBreakdown>>::absent();
-  const Json& value = data.at("taxBreakdown");
-  if (value.is_null()) return std::optional<SaleTaxBreakdown>();
-  if (!value.is_object()) {
-    throw std::invalid_argument(std::string("\"taxBreakdown\" must be an object, not ") + value.type_name());
-  }
-  return std::optional<SaleTaxBreakdown>(SaleTaxBreakdown::fromJson(value));
-}
+using namespace entity_data;
 
 void deleteLine(DatabaseSession& session, const TableInfo& table, const std::string& id) {
   const sqlite::SqlValue key[] = {id};
@@ -62,24 +47,7 @@ void sale(DatabaseSession& session, const Operation& op, const ActorPrincipal*) 
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  const SalesCompanion values{.id = *id,
-                              .subtotal = numberOr(data, "subtotal", 0),
-                              .discount = numberOr(data, "discount", 0),
-                              .taxRate = numberOr(data, "taxRate", 0),
-                              .taxAmount = numberOr(data, "taxAmount", 0),
-                              .total = numberOr(data, "total", 0),
-                              .paymentMethod = textOr(data, "paymentMethod", ""),
-                              .amountPaid = numberOr(data, "amountPaid", 0),
-                              .change = numberOr(data, "change", 0),
-                              .evidence = optionalText(data, "evidence"),
-                              .workingTurnId = requiredText(data, "workingTurnId"),
-                              .currencyId = optionalText(data, "currencyId"),
-                              .exchangeRate = numberOr(data, "exchangeRate", 1),
-                              .customerId = optionalText(data, "customerId"),
-                              .servedByUserId = optionalText(data, "servedByUserId"),
-                              .returnedTotal = givenWhen(numberWhenPresent(data, "returnedTotal")),
-                              .taxBreakdown = taxBreakdownWhenPresent(data)};
-  upsertByIdOn(session, salesTableInfo(), values, "sale");
+  upsertByIdOn(session, salesTableInfo(), saleValues(data, *id, commandReading()), "sale");
 }
 
 // The discount columns are never written here, nor the returned quantity
@@ -90,14 +58,7 @@ void saleItem(DatabaseSession& session, const Operation& op, const ActorPrincipa
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  const SaleItemsCompanion values{.id = *id,
-                                  .saleId = requiredText(data, "saleId"),
-                                  .productId = std::optional<std::string>(requiredText(data, "productId")),
-                                  .quantity = wholeNumberOr(data, "quantity", 0),
-                                  .price = numberOr(data, "price", 0),
-                                  .total = numberOr(data, "total", 0),
-                                  .returnedQuantity = givenWhen(wholeNumberWhenPresent(data, "returnedQuantity"))};
-  upsertByIdOn(session, saleItemsTableInfo(), values, "saleItem");
+  upsertByIdOn(session, saleItemsTableInfo(), saleItemValues(data, *id, DataOrigin::command), "saleItem");
 }
 
 void saleReturn(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
@@ -109,14 +70,7 @@ void saleReturn(DatabaseSession& session, const Operation& op, const ActorPrinci
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  const SaleReturnsCompanion values{.id = *id,
-                                    .saleId = requiredText(data, "saleId"),
-                                    .reason = enumNameOr(data, "reason", ReturnReason::other),
-                                    .notes = optionalText(data, "notes"),
-                                    .userId = requiredText(data, "userId"),
-                                    .createdAt = strictDate(data, "createdAt"),
-                                    .total = numberOr(data, "total", 0)};
-  upsertByIdOn(session, saleReturnsTableInfo(), values, "saleReturn");
+  upsertByIdOn(session, saleReturnsTableInfo(), saleReturnValues(data, *id, commandReading()), "saleReturn");
 }
 
 void saleReturnItem(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
@@ -125,11 +79,7 @@ void saleReturnItem(DatabaseSession& session, const Operation& op, const ActorPr
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  const SaleReturnItemsCompanion values{.id = *id,
-                                        .returnId = requiredText(data, "returnId"),
-                                        .saleItemId = requiredText(data, "saleItemId"),
-                                        .quantity = wholeNumberOr(data, "quantity", 0)};
-  upsertByIdOn(session, saleReturnItemsTableInfo(), values, "saleReturnItem");
+  upsertByIdOn(session, saleReturnItemsTableInfo(), saleReturnItemValues(data, *id), "saleReturnItem");
 }
 
 }  // namespace tarvex::entity_routines

@@ -22,13 +22,15 @@
 #include "data/tables/purchase_items.h"
 #include "data/tables/purchases.h"
 #include "data/tables/stock_movements.h"
-#include "network/server/command_data.h"
+#include "network/sync/command_data.h"
+#include "network/sync/entity_data_reading.h"
 #include "network/server/entity_routines.h"
 
 namespace tarvex::entity_routines {
 namespace {
 
 using namespace command_data;
+using namespace entity_data;
 
 // One guarded change of a product's or an ingredient's own stock (never its
 // recipe): a decrease that would leave it below zero, or a row that does not
@@ -82,14 +84,7 @@ void purchase(DatabaseSession& session, const Operation& op, const ActorPrincipa
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  const PurchasesCompanion values{.id = *id,
-                                  .supplierId = optionalText(data, "supplierId"),
-                                  .total = numberOr(data, "total", 0),
-                                  .notes = optionalText(data, "notes"),
-                                  .userId = requiredText(data, "userId"),
-                                  .workingTurnId = optionalText(data, "workingTurnId"),
-                                  .createdAt = strictDate(data, "createdAt")};
-  upsertByIdOn(session, purchasesTableInfo(), values, "purchase");
+  upsertByIdOn(session, purchasesTableInfo(), purchaseValues(data, *id, commandReading()), "purchase");
 }
 
 void purchaseItem(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
@@ -101,14 +96,7 @@ void purchaseItem(DatabaseSession& session, const Operation& op, const ActorPrin
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  const PurchaseItemsCompanion values{.id = *id,
-                                      .purchaseId = requiredText(data, "purchaseId"),
-                                      .ingredientId = optionalText(data, "ingredientId"),
-                                      .productId = optionalText(data, "productId"),
-                                      .quantity = numberOr(data, "quantity", 0),
-                                      .unitaryPriceBuy = numberOr(data, "unitaryPriceBuy", 0),
-                                      .total = numberOr(data, "total", 0)};
-  upsertByIdOn(session, purchaseItemsTableInfo(), values, "purchaseItem");
+  upsertByIdOn(session, purchaseItemsTableInfo(), purchaseItemValues(data, *id), "purchaseItem");
 }
 
 void stockMovement(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
@@ -120,16 +108,7 @@ void stockMovement(DatabaseSession& session, const Operation& op, const ActorPri
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  const StockMovementsCompanion values{.id = *id,
-                                       .entityType = enumNameOr(data, "entityType", StockEntityType::product),
-                                       .entityId = requiredText(data, "entityId"),
-                                       .movementType = enumNameOr(data, "movementType", MovementType::adjustment),
-                                       .quantity = numberOr(data, "quantity", 0),
-                                       .reason = optionalText(data, "reason"),
-                                       .userId = requiredText(data, "userId"),
-                                       .workingTurnId = optionalText(data, "workingTurnId"),
-                                       .createdAt = strictDate(data, "createdAt")};
-  upsertByIdOn(session, stockMovementsTableInfo(), values, "stockMovement");
+  upsertByIdOn(session, stockMovementsTableInfo(), stockMovementValues(data, *id, commandReading()), "stockMovement");
 }
 
 // A create and an update both end with the record, the stock and the

@@ -13,7 +13,8 @@
 #include "data/tables/audit_logs.h"
 #include "data/tables/table_writes.h"
 #include "data/tables/working_turns.h"
-#include "network/server/command_data.h"
+#include "network/sync/command_data.h"
+#include "network/sync/entity_data_reading.h"
 #include "network/server/entity_routines.h"
 #include "network/server/entity_serializers.h"
 
@@ -21,12 +22,7 @@ namespace tarvex::entity_routines {
 namespace {
 
 using namespace command_data;
-
-// A date that is there: null or a value that gives no date fails.
-DateTime presentDate(const Json& data, std::string_view key) {
-  if (!holdsValue(data, key)) throw std::invalid_argument("\"" + std::string(key) + "\" must be a date, not null");
-  return strictDate(data, key);
-}
+using namespace entity_data;
 
 bool auditEntryExists(DatabaseSession& session, const std::string& id) {
   const sqlite::SqlValue key[] = {id};
@@ -46,23 +42,8 @@ void workingTurn(DatabaseSession& session, const Operation& op, const ActorPrinc
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  WorkingTurnsCompanion values{.id = *id};
-  if (hasKey(data, "openedByUserId") || hasKey(data, "userId")) {
-    values.openedByUserId = requiredText(data, holdsValue(data, "openedByUserId") ? "openedByUserId" : "userId");
-  }
-  if (hasKey(data, "closedByUserId")) values.closedByUserId = optionalText(data, "closedByUserId");
-  if (hasKey(data, "startTime")) values.startTime = presentDate(data, "startTime");
-  if (hasKey(data, "endTime")) {
-    values.endTime = holdsValue(data, "endTime") ? std::optional<DateTime>(strictDate(data, "endTime")) : std::nullopt;
-  }
-  if (hasKey(data, "initialCash")) values.initialCash = numberOr(data, "initialCash", 0);
-  if (hasKey(data, "accumulatedSales")) values.accumulatedSales = numberOr(data, "accumulatedSales", 0);
-  if (hasKey(data, "declaredCash")) {
-    values.declaredCash =
-        holdsValue(data, "declaredCash") ? std::optional<double>(numberOr(data, "declaredCash", 0)) : std::nullopt;
-  }
-  if (hasKey(data, "notes")) values.notes = optionalText(data, "notes");
-  upsertGivenColumnsByIdOn(session, workingTurnsTableInfo(), values, "workingTurn");
+  upsertGivenColumnsByIdOn(session, workingTurnsTableInfo(), workingTurnValues(data, *id, DataOrigin::command),
+                           "workingTurn");
 }
 
 void auditLog(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal) {
@@ -77,17 +58,7 @@ void auditLog(DatabaseSession& session, const Operation& op, const ActorPrincipa
   if (!op.data) return;
   const Json& data = *op.data;
   const std::string id = optionalText(data, "id").value_or(op.entityId);
-  AuditLogsCompanion values{.id = id,
-                            .action = memberOr(data, "action", AuditAction::create),
-                            .entityType = textOr(data, "entityType", ""),
-                            .entityId = optionalText(data, "entityId"),
-                            .details = optionalText(data, "details"),
-                            .userId = optionalText(data, "userId"),
-                            .userName = optionalText(data, "userName"),
-                            .userRole = optionalMember<UserRole>(data, "userRole")};
-  const auto createdAt = data.find("createdAt");
-  const std::optional<DateTime> when = createdAt == data.end() ? std::nullopt : parseSyncDate(*createdAt);
-  values.createdAt = when.value_or(DateTime::now());
+  AuditLogsCompanion values = auditLogValues(data, id, commandReading());
   if (principal != nullptr) {
     if (auditEntryExists(session, id)) throw Refusal(RefusalKind::notPermitted);
     values.userId = std::optional<std::string>(principal->userId);

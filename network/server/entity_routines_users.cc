@@ -19,7 +19,8 @@
 #include "data/tables/areas.h"
 #include "data/tables/table_writes.h"
 #include "data/tables/user_areas.h"
-#include "network/server/command_data.h"
+#include "network/sync/command_data.h"
+#include "network/sync/entity_data_reading.h"
 #include "network/server/entity_routines.h"
 #include "network/sync/app_setting_keys.h"
 
@@ -27,6 +28,7 @@ namespace tarvex::entity_routines {
 namespace {
 
 using namespace command_data;
+using namespace entity_data;
 
 const TableSet kUserTables{"users", "permissions", "user_areas"};
 
@@ -126,9 +128,7 @@ void userArea(DatabaseSession& session, const Operation& op, const ActorPrincipa
   }
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  const UserAreasCompanion values{
-      .id = *id, .userId = requiredText(data, "userId"), .areaId = requiredText(data, "areaId")};
-  upsertGivenColumnsByIdOn(session, userAreasTableInfo(), values, "userArea");
+  upsertGivenColumnsByIdOn(session, userAreasTableInfo(), userAreaValues(data, *id), "userArea");
 }
 
 void area(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
@@ -141,15 +141,7 @@ void area(DatabaseSession& session, const Operation& op, const ActorPrincipal*) 
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  const AreasCompanion values{.id = *id,
-                              .name = requiredText(data, "name"),
-                              .description = optionalText(data, "description"),
-                              .iconCode = optionalInteger(data, "iconCode"),
-                              .colorValue = optionalInteger(data, "colorValue"),
-                              .active = flagOr(data, "active", true),
-                              .createdAt = strictDate(data, "createdAt"),
-                              .updatedAt = std::optional<DateTime>(DateTime::now())};
-  upsertByIdOn(session, areasTableInfo(), values, "area");
+  upsertByIdOn(session, areasTableInfo(), areaValues(data, *id, DateTime::now()), "area");
 }
 
 void appSetting(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "network/client/replica_reading.h"
+#include "network/sync/row_reading.h"
 
 #include <utility>
 #include <vector>
@@ -8,9 +8,7 @@
 #include "network/server/entity_serializers.h"
 #include "network/sync/wire_reading.h"
 
-namespace tarvex::replica_reading {
-
-std::optional<std::string> rowId(const Json& row) { return optionalText(row, "id"); }
+namespace tarvex::row_reading {
 
 DateTime syncDateOr(const Json& row, std::string_view key, const DateTime& fallback) {
   return optionalSyncDate(row, key).value_or(fallback);
@@ -48,4 +46,4 @@ ColumnValue<std::optional<ImageList>> imagesFromUpsert(const Json& row) {
   return std::optional<ImageList>(ImageList(std::move(images)));
 }
 
-}  // namespace tarvex::replica_reading
+}  // namespace tarvex::row_reading

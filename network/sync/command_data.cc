@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "network/server/command_data.h"
+#include "network/sync/command_data.h"
 
 #include <climits>
 #include <cmath>
