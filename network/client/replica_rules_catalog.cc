@@ -17,7 +17,6 @@
 #include "data/daos/products_dao.h"
 #include "data/daos/steps/entity_stock.h"
 #include "data/daos/taxes_dao.h"
-#include "data/enums/unit_type.h"
 #include "data/session/database_session.h"
 #include "data/tables/areas.h"
 #include "data/tables/currencies.h"

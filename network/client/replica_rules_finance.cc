@@ -8,11 +8,6 @@
 
 #include "data/daos/dao_rows.h"
 #include "data/daos/payroll_dao.h"
-#include "data/enums/fixed_expense_frequency.h"
-#include "data/enums/pay_period.h"
-#include "data/enums/payroll_concept.h"
-#include "data/enums/payroll_status.h"
-#include "data/models/fixed_expense_schedule.h"
 #include "data/session/database_session.h"
 #include "data/tables/employee_payroll_config.h"
 #include "data/tables/expenses.h"

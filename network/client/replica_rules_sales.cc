@@ -5,17 +5,14 @@
 // on stock, returned quantities and totals (a stock increase always lands,
 // whatever the stock).
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "data/daos/returns_dao.h"
 #include "data/daos/sales_dao.h"
-#include "data/enums/return_reason.h"
 #include "data/session/database_session.h"
 #include "data/tables/returns.h"
 #include "data/tables/sale_items.h"
 #include "data/tables/sales.h"
-#include "data/types/sale_tax_breakdown.h"
 #include "network/client/replica_reading.h"
 #include "network/client/replica_rules.h"
 

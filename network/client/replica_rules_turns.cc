@@ -5,13 +5,10 @@
 // (theme, language, printers, ...) is never taken from the server.
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "data/daos/dao_rows.h"
 #include "data/daos/steps/settings.h"
-#include "data/enums/audit_action.h"
-#include "data/enums/user_role.h"
 #include "data/session/database_session.h"
 #include "data/tables/audit_logs.h"
 #include "data/tables/working_turns.h"

@@ -23,7 +23,6 @@
 #include "data/tables/payroll_runs.h"
 #include "data/tables/taxes.h"
 #include "data/tables/table_writes.h"
-#include "data/models/fixed_expense_schedule.h"
 #include "network/sync/command_data.h"
 #include "network/sync/entity_data_reading.h"
 #include "network/server/entity_routines.h"

@@ -5,19 +5,15 @@
 // through the DAO's worker-side delete, which undoes the document's effect on
 // stock, returned quantities and totals.
 #include <optional>
-#include <stdexcept>
 #include <string>
 
-#include "core/values/column_value.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/returns_dao.h"
 #include "data/daos/sales_dao.h"
-#include "data/enums/return_reason.h"
 #include "data/session/database_session.h"
 #include "data/tables/returns.h"
 #include "data/tables/sale_items.h"
 #include "data/tables/sales.h"
-#include "data/types/sale_tax_breakdown.h"
 #include "network/sync/command_data.h"
 #include "network/sync/entity_data_reading.h"
 #include "network/server/entity_routines.h"

@@ -15,7 +15,6 @@
 #include "data/daos/steps/entity_stock.h"
 #include "data/daos/stock_movements_dao.h"
 #include "data/enums/merma_reason.h"
-#include "data/enums/movement_type.h"
 #include "data/enums/stock_entity_type.h"
 #include "data/session/database_session.h"
 #include "data/tables/mermas.h"

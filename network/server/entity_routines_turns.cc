@@ -16,7 +16,6 @@
 #include "network/sync/command_data.h"
 #include "network/sync/entity_data_reading.h"
 #include "network/server/entity_routines.h"
-#include "network/server/entity_serializers.h"
 
 namespace tarvex::entity_routines {
 namespace {
