@@ -2,6 +2,7 @@
 #include "repositories/pre_sales/pre_sale_repository_provider.h"
 
 #include "repositories/pre_sales/local_pre_sale_repository.h"
+#include "repositories/pre_sales/remote_pre_sale_repository.h"
 
 namespace tarvex {
 
@@ -10,6 +11,8 @@ const RepositoryProvider<PreSaleRepository> preSaleRepositoryProvider = modeRepo
     [](Ref& ref) -> std::shared_ptr<PreSaleRepository> {
       return std::make_shared<LocalPreSaleRepository>(watchDao(ref, &AppDatabase::preSalesDao));
     },
-    remoteRepositoryNotBuilt<PreSaleRepository>);
+    [](Ref& ref) -> std::shared_ptr<PreSaleRepository> {
+      return std::make_shared<RemotePreSaleRepository>(watchRemoteParts(ref));
+    });
 
 }  // namespace tarvex

@@ -13,7 +13,7 @@ Task<std::string> LocalReturnRepository::createReturn(std::string saleId, std::v
   return returns_->createReturn(std::move(saleId), std::move(items), reason, std::move(notes), std::move(userId));
 }
 
-Task<CommandResult> LocalReturnRepository::deleteById(std::string id) {
+Task<CommandResult> LocalReturnRepository::deleteById(std::string id, std::optional<std::string>) {
   interceptor_->requireAdmin();
   co_await returns_->deleteSaleReturn(id);
   co_await handOverLogged(interceptor_->syncSaleReturnDelete(id), "Return delete");

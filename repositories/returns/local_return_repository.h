@@ -18,7 +18,7 @@ class LocalReturnRepository final : public ReturnRepository {
   Task<std::string> createReturn(std::string saleId, std::vector<ReturnItemInput> items, ReturnReason reason,
                                  std::optional<std::string> notes, std::string userId) override;
   /// @throw StateError "Solo administrador puede modificar registros protegidos"
-  Task<CommandResult> deleteById(std::string id) override;
+  Task<CommandResult> deleteById(std::string id, std::optional<std::string> reason) override;
   Task<std::vector<SaleReturn>> getAll() override;
   Task<std::optional<SaleReturn>> getById(std::string id) override;
   Stream<std::vector<SaleReturn>> watchAllReturns(ReturnFilter filter) override;

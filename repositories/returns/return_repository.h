@@ -21,8 +21,10 @@ class ReturnRepository {
   /// dialog does once it succeeded.
   virtual Task<std::string> createReturn(std::string saleId, std::vector<ReturnItemInput> items, ReturnReason reason,
                                          std::optional<std::string> notes, std::string userId) = 0;
-  /// Undoes and deletes a return; administrators only.
-  virtual Task<CommandResult> deleteById(std::string id) = 0;
+  /// Undoes and deletes a return; administrators only. The reason is the
+  /// justification the server asks of a protected delete in client mode;
+  /// this device's own audit entry of a delete has none.
+  virtual Task<CommandResult> deleteById(std::string id, std::optional<std::string> reason = std::nullopt) = 0;
   /// Every return, newest first.
   virtual Task<std::vector<SaleReturn>> getAll() = 0;
   virtual Task<std::optional<SaleReturn>> getById(std::string id) = 0;

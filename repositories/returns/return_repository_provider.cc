@@ -2,6 +2,7 @@
 #include "repositories/returns/return_repository_provider.h"
 
 #include "repositories/returns/local_return_repository.h"
+#include "repositories/returns/remote_return_repository.h"
 
 namespace tarvex {
 
@@ -11,6 +12,8 @@ const RepositoryProvider<ReturnRepository> returnRepositoryProvider = modeReposi
       return std::make_shared<LocalReturnRepository>(watchDao(ref, &AppDatabase::returnsDao),
                                                      watchSyncInterceptor(ref));
     },
-    remoteRepositoryNotBuilt<ReturnRepository>);
+    [](Ref& ref) -> std::shared_ptr<ReturnRepository> {
+      return std::make_shared<RemoteReturnRepository>(watchRemoteParts(ref));
+    });
 
 }  // namespace tarvex

@@ -103,7 +103,7 @@ Task<void> LocalSalesRepository::editSale(SaleEditRequest edit) {
       "Sale edit");
 }
 
-Task<CommandResult> LocalSalesRepository::deleteById(std::string id) {
+Task<CommandResult> LocalSalesRepository::deleteById(std::string id, std::optional<std::string>) {
   interceptor_->requireAdmin();
   co_await sales_->deleteSale(id);
   co_await handOverLogged(interceptor_->syncSaleDelete(id), "Sale delete");

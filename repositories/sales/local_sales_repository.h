@@ -34,7 +34,7 @@ class LocalSalesRepository final : public SalesRepository {
   /// the customer stays. `editor` is not used: the editor is the signed-in user.
   Task<void> editSale(SaleEditRequest edit) override;
   /// @throw StateError "Solo administrador puede modificar registros protegidos"
-  Task<CommandResult> deleteById(std::string id) override;
+  Task<CommandResult> deleteById(std::string id, std::optional<std::string> reason) override;
 
   Task<std::optional<Sale>> getSaleById(std::string id) override;
   Task<std::vector<SaleItem>> getSaleItems(std::string saleId) override;

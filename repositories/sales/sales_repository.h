@@ -53,7 +53,9 @@ class SalesRepository {
   /// Rewrites a completed sale of an open turn; administrators only, with a reason.
   virtual Task<void> editSale(SaleEditRequest edit) = 0;
   /// Deletes a completed sale, its stock given back; administrators only.
-  virtual Task<CommandResult> deleteById(std::string id) = 0;
+  /// The reason is the justification the server asks of a protected delete
+  /// in client mode; this device's own audit entry of a delete has none.
+  virtual Task<CommandResult> deleteById(std::string id, std::optional<std::string> reason = std::nullopt) = 0;
 
   virtual Task<std::optional<Sale>> getSaleById(std::string id) = 0;
   virtual Task<std::vector<SaleItem>> getSaleItems(std::string saleId) = 0;

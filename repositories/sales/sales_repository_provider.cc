@@ -3,6 +3,7 @@
 
 #include "data/providers/auth_provider.h"
 #include "repositories/sales/local_sales_repository.h"
+#include "repositories/sales/remote_sales_repository.h"
 
 namespace tarvex {
 
@@ -15,6 +16,8 @@ const RepositoryProvider<SalesRepository> salesRepositoryProvider = modeReposito
           watchDao(ref, &AppDatabase::salesDao), watchSyncInterceptor(ref),
           [container] { return container->read(authProvider); });
     },
-    remoteRepositoryNotBuilt<SalesRepository>);
+    [](Ref& ref) -> std::shared_ptr<SalesRepository> {
+      return std::make_shared<RemoteSalesRepository>(watchRemoteParts(ref));
+    });
 
 }  // namespace tarvex

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#include "repositories/pre_sales/remote_pre_sale_repository.h"
+
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+namespace tarvex {
+namespace {
+
+Task<std::string> createdId(Task<CommandResult> pending) {
+  const CommandResult result = co_await std::move(pending);
+  if (!result.success) throw std::runtime_error(result.errorMessage.value_or("createPreSale failed"));
+  co_return result.resultEntityId.value_or("");
+}
+
+Task<void> resetDone(Task<CommandResult> pending) {
+  const CommandResult result = co_await std::move(pending);
+  if (!result.success) throw std::runtime_error(result.errorMessage.value_or("preSale resetToActive failed"));
+}
+
+Task<std::optional<PreSale>> newestActiveOf(std::shared_ptr<RemoteQueryManager> queries, std::string cartInstanceId) {
+  auto pending = queries->queryOnce("getByCartInstanceId:preSale", Json{{"cartInstanceId", std::move(cartInstanceId)}});
+  const QueryRows rows = co_await std::move(pending);
+  if (rows.empty()) co_return std::nullopt;
+  co_return PreSale::fromJson(rows.front());
+}
+
+}  // namespace
+
+Task<std::string> RemotePreSaleRepository::createPreSale(std::optional<std::string> cartInstanceId) {
+  Json data = Json::object();
+  if (cartInstanceId) data["cartInstanceId"] = *cartInstanceId;
+  return createdId(send(Command::custom("createPreSale", entityType(), std::move(data))));
+}
+
+Task<std::optional<PreSale>> RemotePreSaleRepository::getByCartInstanceId(std::string cartInstanceId) {
+  return newestActiveOf(queries(), std::move(cartInstanceId));
+}
+
+Task<void> RemotePreSaleRepository::resetToActive(std::string id) {
+  return resetDone(send(Command::custom("resetToActive", entityType(), std::nullopt, std::move(id))));
+}
+
+}  // namespace tarvex

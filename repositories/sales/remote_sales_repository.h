@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "repositories/frame/base_remote_repository.h"
+#include "repositories/sales/sales_repository.h"
+
+namespace tarvex {
+
+/// The sales of a client terminal: the server holds them. Writes are commands
+/// ("checkout" and "editSale" on "sale", a delete of the sale), reads the
+/// server's live and one-shot queries; the stock check, the stored sale, the
+/// pre-sales, the turn's totals and the emptied cart are the server's work and
+/// come back to the replica as change events.
+///
+/// The checkout and the edit raise a std::runtime_error with the server's
+/// message ("checkout failed" / "editSale failed" without one); the delete
+/// answers the command's result as it comes. The client checks nothing of its
+/// own: the server's mutation policy and edit rules decide.
+class RemoteSalesRepository final : public SalesRepository, private BaseRemoteRepository<Sale> {
+ public:
+  explicit RemoteSalesRepository(RemoteRepositoryParts parts) : BaseRemoteRepository(std::move(parts), "sale") {}
+
+  Task<CheckoutResult> checkout(Checkout checkout) override;
+  Task<void> editSale(SaleEditRequest edit) override;
+  /// A protected delete: the server asks for an administrator and a reason.
+  Task<CommandResult> deleteById(std::string id, std::optional<std::string> reason) override {
+    return remove(std::move(id), std::move(reason));
+  }
+
+  Task<std::optional<Sale>> getSaleById(std::string id) override;
+  Task<std::vector<SaleItem>> getSaleItems(std::string saleId) override;
+  /// The sale with its number of lines; no user and no currency. An unknown
+  /// sale answers none without asking for lines.
+  Task<std::optional<TransactionItem>> getTransactionById(std::string id) override;
+  Task<std::vector<TransactionItem>> getTransactions() override;
+
+  Stream<std::vector<Sale>> watchAll() override { return BaseRemoteRepository::watchAll(); }
+  Stream<std::vector<TransactionItem>> watchTransactions(TransactionFilter filter) override;
+  Stream<SalesSummary> watchTransactionsSummary(TransactionFilter filter) override;
+  Stream<SalesSummary> watchSalesSummary(std::optional<DateTime> startDate, std::optional<DateTime> endDate) override;
+  Stream<std::vector<SalesDayTotal>> watchSalesByDay(std::optional<DateTime> startDate,
+                                                     std::optional<DateTime> endDate) override;
+  Stream<std::vector<SalesUserTotal>> watchSalesByTurn(std::optional<DateTime> startDate,
+                                                       std::optional<DateTime> endDate) override;
+  Stream<std::vector<SalesWeekdayTotal>> watchSalesByWeekday(std::optional<DateTime> startDate,
+                                                             std::optional<DateTime> endDate) override;
+  Stream<SalesGrowth> watchSalesGrowth(std::optional<DateTime> startDate, std::optional<DateTime> endDate) override;
+  Stream<CustomerStats> watchCustomerStats(std::optional<DateTime> startDate,
+                                           std::optional<DateTime> endDate) override;
+  Stream<std::vector<TopCustomer>> watchTopCustomers(std::optional<DateTime> startDate,
+                                                     std::optional<DateTime> endDate, int limit) override;
+  Stream<std::vector<TopProduct>> watchTopProducts(std::optional<DateTime> startDate, std::optional<DateTime> endDate,
+                                                   int limit) override;
+  Stream<ProfitReport> watchProfitReport(std::optional<DateTime> startDate, std::optional<DateTime> endDate) override;
+  Stream<std::vector<ProfitDayTotal>> watchProfitByDay(std::optional<DateTime> startDate,
+                                                       std::optional<DateTime> endDate) override;
+  Stream<std::vector<DeadStockProduct>> watchDeadStock(std::optional<DateTime> startDate,
+                                                       std::optional<DateTime> endDate) override;
+  Stream<InventoryValuation> watchInventoryValuation() override;
+  Stream<ZReport> watchZReport(std::string workingTurnId) override;
+
+ private:
+  /// A live report: each result the server pushes, decoded; a result that
+  /// cannot be decoded reaches the listener as an error and the next one
+  /// is decoded again.
+  template <class Value>
+  Stream<Value> watchReport(std::string queryName, Json params, Value (*decode)(const QueryRows&)) {
+    return map(queries()->watchQuery(std::move(queryName), std::move(params)), decode);
+  }
+};
+
+}  // namespace tarvex
