@@ -1,0 +1,205 @@
+// SPDX-License-Identifier: MIT
+// The sales of a client terminal against the real sync server: the checkout,
+// the edit and the delete as commands, the reads and reports as the server's
+// queries, the replica following by change events.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "repositories/sales/remote_sales_repository.h"
+#include "repositories/sales/sales_repository_provider.h"
+#include "repositories/support/remote_shop_fixture.h"
+#include "support/failure_of.h"
+
+namespace tarvex {
+namespace {
+
+using testing::failureOf;
+using testing::runUntil;
+using testing::runUntilComplete;
+using testing::waitForEmission;
+
+/// The checkout of "Mesa 1" as the cart passes it: its two coffees, 1 off,
+/// paid in cash.
+Checkout mesaUno() {
+  Checkout checkout;
+  checkout.sale.items = {CheckoutLine{.price = 2.5, .productId = "p1", .quantity = 2, .total = 5.0}};
+  checkout.sale.subtotal = 5.0;
+  checkout.sale.discount = 1.0;
+  checkout.sale.total = 4.0;
+  checkout.sale.paymentMethod = "cash";
+  checkout.sale.amountPaid = 5.0;
+  checkout.sale.change = 1.0;
+  checkout.sale.workingTurnId = "t1";
+  checkout.sale.servedByUserId = "u-ana";
+  checkout.preSaleId = "ps1";
+  checkout.cartInstanceId = "c1";
+  return checkout;
+}
+
+class RemoteSalesRepositoryTest : public testing::RemoteShopFixture {
+ protected:
+  void SetUp() override {
+    RemoteShopFixture::SetUp();
+    sales = repository(salesRepositoryProvider);
+  }
+
+  /// Sells "Mesa 1" and waits for the sale to reach the replica.
+  CheckoutResult sellMesaUno() {
+    const CheckoutResult done = runUntilComplete(sales->checkout(mesaUno()));
+    runUntil([&] { return terminal->settled() && terminal->text("SELECT COUNT(*) FROM sales") == "1"; },
+             std::chrono::seconds(5), "the sale in the replica");
+    return done;
+  }
+
+  std::shared_ptr<SalesRepository> sales;
+};
+
+TEST_F(RemoteSalesRepositoryTest, CheckoutStoresOneSaleOnTheServerWhichTheReadsAnswer) {
+  ASSERT_NE(std::dynamic_pointer_cast<RemoteSalesRepository>(sales), nullptr);
+  auto all = record(sales->watchAll());
+  EXPECT_TRUE(awaitValue(all).empty());
+
+  const CheckoutResult done = sellMesaUno();
+  EXPECT_EQ(count("sales"), 1);
+  EXPECT_EQ(text("SELECT id || ' ' || total || ' ' || payment_method FROM sales"), done.saleId + " 4.0 cash");
+  EXPECT_EQ(text("SELECT status || ' ' || sale_id FROM pre_sales WHERE id = 'ps1'"), "paid " + done.saleId);
+  EXPECT_EQ(text("SELECT status FROM pre_sales WHERE id = '" + done.preSaleId + "'"), "active");
+  EXPECT_EQ(count("cart_items"), 0);
+  EXPECT_EQ(terminal->text("SELECT status FROM pre_sales WHERE id = 'ps1'"), "paid");
+
+  rerunLiveQueries();
+  ASSERT_EQ(awaitValue(all, 2).size(), 1u);
+  EXPECT_EQ(all->at(1).front().id, done.saleId);
+
+  const std::optional<Sale> sale = runUntilComplete(sales->getSaleById(done.saleId));
+  ASSERT_TRUE(sale.has_value());
+  EXPECT_EQ(sale->total, 4.0);
+  const std::vector<SaleItem> lines = runUntilComplete(sales->getSaleItems(done.saleId));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines.front().quantity, 2);
+
+  const std::optional<TransactionItem> byId = runUntilComplete(sales->getTransactionById(done.saleId));
+  ASSERT_TRUE(byId.has_value());
+  EXPECT_EQ(byId->itemCount, 1);
+  EXPECT_FALSE(byId->user.has_value());
+
+  // The server's transaction rows carry the serving user without a password.
+  const std::vector<TransactionItem> transactions = runUntilComplete(sales->getTransactions());
+  ASSERT_EQ(transactions.size(), 1u);
+  ASSERT_TRUE(transactions.front().user.has_value());
+  EXPECT_EQ(transactions.front().user->name, "ana");
+  EXPECT_EQ(transactions.front().user->password, "");
+  EXPECT_EQ(transactions.front().itemCount, 1);
+
+  EXPECT_FALSE(runUntilComplete(sales->getSaleById("s-unknown")).has_value());
+  EXPECT_FALSE(runUntilComplete(sales->getTransactionById("s-unknown")).has_value());
+}
+
+TEST_F(RemoteSalesRepositoryTest, ARefusedCheckoutFailsWithTheServersMessageAndStoresNothing) {
+  Checkout closedTurn = mesaUno();
+  closedTurn.sale.workingTurnId = "t0";
+  Checkout wrongTotal = mesaUno();
+  wrongTotal.sale.total = 9.0;
+  Checkout unknownPreSale = mesaUno();
+  unknownPreSale.preSaleId = "ps-unknown";
+
+  for (const Checkout& checkout : {closedTurn, wrongTotal, unknownPreSale}) {
+    const std::string failure = failureOf([&] { runUntilComplete(sales->checkout(checkout)); });
+    EXPECT_NE(failure, "no failure");
+    EXPECT_NE(failure, "checkout failed") << "the server's own message";
+  }
+  EXPECT_EQ(count("sales"), 0);
+  EXPECT_EQ(text("SELECT status FROM pre_sales WHERE id = 'ps1'"), "active");
+  EXPECT_EQ(count("cart_items"), 1);
+}
+
+TEST_F(RemoteSalesRepositoryTest, EditAndDeleteAreProtectedWritesJustifiedByTheirReason) {
+  const CheckoutResult done = sellMesaUno();
+  const std::vector<SaleItem> lines = runUntilComplete(sales->getSaleItems(done.saleId));
+  ASSERT_EQ(lines.size(), 1u);
+
+  SaleEditRequest edit{.saleId = done.saleId,
+                       .items = {SaleEditItemDraft{.saleItemId = lines.front().id,
+                                                   .productId = "p1",
+                                                   .quantity = 2,
+                                                   .price = 2.5}},
+                       .discountType = DiscountType::fixed,
+                       .discountValue = 1.0,
+                       .discount = 1.0,
+                       .amountPaid = 4.0,
+                       .paymentMethod = "house",
+                       .reason = "  "};
+  EXPECT_EQ(failureOf([&] { runUntilComplete(sales->editSale(edit)); }), "Bad state: Motivo obligatorio");
+  EXPECT_EQ(text("SELECT payment_method FROM sales"), "cash");
+
+  edit.reason = "Cobro equivocado";
+  runUntilComplete(sales->editSale(edit));
+  EXPECT_EQ(text("SELECT payment_method FROM sales"), "house");
+  EXPECT_EQ(text("SELECT reason FROM audit_logs WHERE entity_type = 'sale' AND action = 'update'"), "Cobro equivocado");
+
+  const CommandResult unjustified = runUntilComplete(sales->deleteById(done.saleId));
+  EXPECT_FALSE(unjustified.success);
+  EXPECT_EQ(unjustified.errorMessage, "Motivo obligatorio");
+  EXPECT_EQ(count("sales"), 1);
+
+  const CommandResult deleted = runUntilComplete(sales->deleteById(done.saleId, "Venta duplicada"));
+  ASSERT_TRUE(deleted.success) << deleted.errorMessage.value_or("");
+  EXPECT_EQ(count("sales"), 0);
+  EXPECT_EQ(text("SELECT stock FROM products WHERE id = 'p1'"), "12.0") << "the two coffees back in stock";
+}
+
+TEST_F(RemoteSalesRepositoryTest, ReportsAreTheServersLiveQueriesAndFollowItsSales) {
+  const auto turn = record(sales->watchZReport("t1"));
+  EXPECT_EQ(awaitValue(turn), ZReport{});
+
+  sellMesaUno();
+  rerunLiveQueries();
+  const ZReport& z = awaitValue(turn, 2);
+  EXPECT_EQ(z.total, 4.0);
+  EXPECT_EQ(z.count, 1);
+  EXPECT_EQ(z.itemsQuantity, 2);
+  EXPECT_EQ(z.byMethod, (std::map<std::string, double>{{"cash", 4.0}}));
+
+  const DateTime now = DateTime::now();
+  const auto yesterday = std::optional(DateTime::fromMilliseconds(now.millisecondsSinceEpoch() - 86'400'000));
+  const auto tomorrow = std::optional(DateTime::fromMilliseconds(now.millisecondsSinceEpoch() + 86'400'000));
+  const std::optional<DateTime> open;
+
+  EXPECT_EQ(waitForEmission(sales->watchSalesSummary(yesterday, tomorrow)).count, 1);
+  EXPECT_EQ(waitForEmission(sales->watchSalesSummary(std::nullopt, yesterday)).count, 0);
+  const std::vector<TransactionItem> inCash =
+      waitForEmission(sales->watchTransactions({.paymentMethod = "cash", .searchQuery = std::nullopt}));
+  ASSERT_EQ(inCash.size(), 1u);
+  EXPECT_EQ(inCash.front().user->id, "u-ana");
+  EXPECT_TRUE(waitForEmission(sales->watchTransactions({.paymentMethod = "house"})).empty());
+  EXPECT_EQ(waitForEmission(sales->watchTransactionsSummary({.userId = "u-ana"})).totalSales, 4.0);
+
+  const std::vector<SalesDayTotal> days = waitForEmission(sales->watchSalesByDay(open, open));
+  ASSERT_EQ(days.size(), 1u);
+  EXPECT_EQ(days.front().total, 4.0);
+  EXPECT_EQ(waitForEmission(sales->watchSalesByTurn(open, open)).size(), 1u);
+  EXPECT_EQ(waitForEmission(sales->watchSalesByWeekday(open, open)).size(), 1u);
+  EXPECT_EQ(waitForEmission(sales->watchSalesGrowth(yesterday, tomorrow)).current, 4.0);
+  const CustomerStats customers = waitForEmission(sales->watchCustomerStats(open, open));
+  EXPECT_EQ(customers.totalSales, 1);
+  EXPECT_EQ(customers.salesWithoutCustomer, 1);
+  EXPECT_TRUE(waitForEmission(sales->watchTopCustomers(open, open, 10)).empty());
+  const std::vector<TopProduct> top = waitForEmission(sales->watchTopProducts(open, open, 10));
+  ASSERT_EQ(top.size(), 1u);
+  EXPECT_EQ(top.front().productId, "p1");
+  EXPECT_EQ(top.front().quantity, 2);
+  EXPECT_EQ(waitForEmission(sales->watchProfitReport(open, open)).count, 1);
+  EXPECT_EQ(waitForEmission(sales->watchProfitByDay(open, open)).size(), 1u);
+  const std::vector<DeadStockProduct> dead = waitForEmission(sales->watchDeadStock(yesterday, tomorrow));
+  ASSERT_EQ(dead.size(), 1u);
+  EXPECT_EQ(dead.front().productId, "p2");
+  EXPECT_EQ(waitForEmission(sales->watchInventoryValuation()).ingredientsValue, 20.0);
+}
+
+}  // namespace
+}  // namespace tarvex
