@@ -246,10 +246,13 @@ std::vector<Operation> collectAroundWrite(DatabaseSession& session, const Operat
   // (a create for a stored id gives the stored quantity back first), so both
   // are read around the write as an update is.
   const bool mermaWrite = !deleting && type == EntityType::merma;
+  // A cart line write reserves or gives back its product's units (and its
+  // recipe ingredients'): the stock it held before and holds after is read back.
+  const bool cartLineWrite = !deleting && type == EntityType::cartItem;
   const std::string id = rowIdOf(type, op);
 
   std::optional<CrudAffected> before;
-  if (deleting || mermaWrite) before = captureCrudAffected(session, type, id);
+  if (deleting || mermaWrite || cartLineWrite) before = captureCrudAffected(session, type, id);
 
   write();
 
@@ -272,6 +275,12 @@ std::vector<Operation> collectAroundWrite(DatabaseSession& session, const Operat
     }
     for (const EntityKey& child : after.children) {
       ops.push_back(canonicalOperation(session, child.type, child.id, false, false));
+    }
+  }
+  if (cartLineWrite) {
+    for (const EntityKey& touched : captureCrudAffected(session, type, id).touched) {
+      const bool listed = std::find(before->touched.begin(), before->touched.end(), touched) != before->touched.end();
+      if (!listed) ops.push_back(canonicalOperation(session, touched.type, touched.id, false, false));
     }
   }
   return sortOpsForApply(std::move(ops));

@@ -140,7 +140,8 @@ CustomCommandResult workingTurnCustom(DatabaseSession& session, const CustomComm
     const double declaredCash = requiredNumber(data, "declaredCash");
     const std::string closedBy = requiredText(data, "closedByUserId");
     const std::optional<std::string> notes = optionalText(data, "notes");
-    const double taxAmount = numberOr(data, "taxAmount", 0);
+    // Absent, the turn keeps the tax its sales accumulated.
+    const std::optional<double> taxAmount = optionalNumber(data, "taxAmount");
     WorkingTurnsDao::closeWorkingTurnOn(session, requiredEntityId(input.entityId), DateTime::now(), closedBy, notes,
                                         declaredCash, taxAmount);
     return entityResult(input);

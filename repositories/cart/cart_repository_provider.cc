@@ -3,12 +3,18 @@
 
 #include "data/daos/cart_dao.h"
 #include "repositories/cart/local_cart_repository.h"
+#include "repositories/cart/remote_cart_repository.h"
 
 namespace tarvex {
 
 const RepositoryProvider<CartRepository> cartRepositoryProvider = modeRepositoryProvider<CartRepository>(
     "cartRepositoryProvider",
     [](Ref& ref) { return std::make_shared<LocalCartRepository>(watchDao(ref, &AppDatabase::cartDao)); },
-    remoteRepositoryNotBuilt<CartRepository>);
+    [](Ref& ref) {
+      // Watched in this order, as every remote build: the query manager first.
+      auto queries = ref.watch(remoteQueryManagerProvider);
+      auto gateway = ref.watch(commandGatewayProvider);
+      return std::make_shared<RemoteCartRepository>(std::move(queries), std::move(gateway));
+    });
 
 }  // namespace tarvex

@@ -3,12 +3,13 @@
 
 #include "data/daos/comandas_dao.h"
 #include "repositories/comandas/local_comandas_repository.h"
+#include "repositories/comandas/remote_comandas_repository.h"
 
 namespace tarvex {
 
 const RepositoryProvider<ComandasRepository> comandasRepositoryProvider = modeRepositoryProvider<ComandasRepository>(
     "comandasRepositoryProvider",
     [](Ref& ref) { return std::make_shared<LocalComandasRepository>(watchDao(ref, &AppDatabase::comandasDao)); },
-    remoteRepositoryNotBuilt<ComandasRepository>);
+    [](Ref& ref) { return std::make_shared<RemoteComandasRepository>(watchRemoteParts(ref)); });
 
 }  // namespace tarvex

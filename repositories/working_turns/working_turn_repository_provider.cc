@@ -3,6 +3,7 @@
 
 #include "data/daos/working_turns_dao.h"
 #include "repositories/working_turns/local_working_turn_repository.h"
+#include "repositories/working_turns/remote_working_turn_repository.h"
 
 namespace tarvex {
 
@@ -13,6 +14,6 @@ const RepositoryProvider<WorkingTurnRepository> workingTurnRepositoryProvider =
           return std::make_shared<LocalWorkingTurnRepository>(watchDao(ref, &AppDatabase::workingTurnsDao),
                                                               watchSyncInterceptor(ref));
         },
-        remoteRepositoryNotBuilt<WorkingTurnRepository>);
+        [](Ref& ref) { return std::make_shared<RemoteWorkingTurnRepository>(watchRemoteParts(ref)); });
 
 }  // namespace tarvex

@@ -1,0 +1,234 @@
+// SPDX-License-Identifier: MIT
+#include "repositories/comandas/remote_comandas_repository.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "data/enums/enum_support.h"
+
+namespace tarvex {
+namespace {
+
+Json orNull(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+
+std::string statusName(ComandaStatus status) { return std::string(enumName(status)); }
+
+[[noreturn]] void failWith(const CommandResult& result, const char* fallback) {
+  throw std::runtime_error(result.errorMessage.value_or(fallback));
+}
+
+ComandaWithItems withItemsFromRow(const Json& row) {
+  ComandaWithItems entry{Comanda::fromJson(row.at("comanda")), {}};
+  for (const Json& line : row.at("items")) {
+    const auto product = line.find("product");
+    if (product == line.end() || product->is_null()) continue;  // as the local listing: a gone product's line is left out
+    entry.items.emplace_back(ComandaItem::fromJson(line.at("item")), Product::fromJson(*product));
+  }
+  return entry;
+}
+
+std::vector<ComandaWithItems> withItemsFromRows(const QueryRows& rows) {
+  std::vector<ComandaWithItems> entries;
+  entries.reserve(rows.size());
+  for (const Json& row : rows) entries.push_back(withItemsFromRow(row));
+  return entries;
+}
+
+// The server never sends a user's password; the row type needs the key.
+std::vector<ComandaHistoryEntry> historyFromRows(const QueryRows& rows) {
+  std::vector<ComandaHistoryEntry> entries;
+  entries.reserve(rows.size());
+  for (const Json& row : rows) {
+    const auto user = row.find("user");
+    if (user == row.end() || !user->is_object() || user->contains("password")) {
+      entries.push_back(ComandaHistoryEntry::fromJson(row));
+      continue;
+    }
+    Json withPassword = row;
+    withPassword["user"]["password"] = "";
+    entries.push_back(ComandaHistoryEntry::fromJson(withPassword));
+  }
+  return entries;
+}
+
+void sortInQueueOrder(std::vector<Comanda>& comandas) {
+  std::stable_sort(comandas.begin(), comandas.end(), [](const Comanda& a, const Comanda& b) {
+    if (a.priority != b.priority) return a.priority < b.priority;
+    return a.createdAt > b.createdAt;
+  });
+}
+
+// The coroutines below hold what they use: the repository may be replaced
+// while a command or query is out.
+
+Task<std::string> createdId(Task<CommandResult> pending) {
+  const CommandResult result = co_await std::move(pending);
+  if (!result.success) failWith(result, "createComanda failed");
+  co_return result.resultEntityId.value_or(std::string());
+}
+
+Task<std::optional<std::string>> changedItemId(Task<CommandResult> pending) {
+  const CommandResult result = co_await std::move(pending);
+  if (!result.success) failWith(result, "updateComandaItemNotes failed");
+  co_return result.resultEntityId;
+}
+
+Task<std::vector<Comanda>> noneReleased(Task<CommandResult> pending) {
+  auto sent = orThrow(std::move(pending));
+  co_await std::move(sent);
+  co_return std::vector<Comanda>{};
+}
+
+Task<std::vector<ComandaPriorityChange>> listedPositions(Task<CommandResult> pending,
+                                                         std::vector<std::string> orderedIds) {
+  auto sent = orThrow(std::move(pending));
+  co_await std::move(sent);
+  std::vector<ComandaPriorityChange> positions;
+  positions.reserve(orderedIds.size());
+  for (std::size_t i = 0; i < orderedIds.size(); ++i) {
+    positions.push_back({std::move(orderedIds[i]), static_cast<std::int64_t>(i)});
+  }
+  co_return positions;
+}
+
+Task<std::vector<Comanda>> inQueueOrder(Task<std::vector<Comanda>> listing) {
+  std::vector<Comanda> comandas = co_await std::move(listing);
+  sortInQueueOrder(comandas);
+  co_return comandas;
+}
+
+Task<std::vector<ComandaItem>> itemsOf(std::shared_ptr<RemoteQueryManager> queries, std::string comandaId) {
+  auto pending = queries->queryOnce("getComandaItems:comanda", Json{{"comandaId", std::move(comandaId)}});
+  const QueryRows rows = co_await std::move(pending);
+  std::vector<ComandaItem> items;
+  items.reserve(rows.size());
+  for (const Json& row : rows) items.push_back(ComandaItem::fromJson(row));
+  co_return items;
+}
+
+Task<int> countOf(std::shared_ptr<RemoteQueryManager> queries, std::string workingTurnId) {
+  auto pending = queries->queryOnce("getPendingComandasCountByWorkingTurn:comanda",
+                                    Json{{"workingTurnId", std::move(workingTurnId)}});
+  const QueryRows rows = co_await std::move(pending);
+  if (rows.empty()) co_return 0;
+  const auto count = rows.front().find("count");
+  if (count == rows.front().end() || !count->is_number()) co_return 0;
+  co_return count->get<int>();
+}
+
+}  // namespace
+
+Task<void> RemoteComandasRepository::sendAction(std::string action, std::string comandaId, Json data) {
+  return orThrow(send(Command::custom(std::move(action), "comanda", std::move(data), std::move(comandaId))));
+}
+
+Task<std::string> RemoteComandasRepository::createComanda(std::string areaId,
+                                                          std::optional<std::string> dependsOnProductId,
+                                                          std::vector<ComandaItemInput> items, std::string preSaleId,
+                                                          ComandaStatus status, std::string workingTurnId) {
+  Json lines = Json::array();
+  for (ComandaItemInput& item : items) {
+    Json line{{"productId", std::move(item.productId)}, {"quantity", item.quantity}};
+    if (item.notes) line["notes"] = std::move(*item.notes);
+    if (item.cartItemId) line["cartItemId"] = std::move(*item.cartItemId);
+    lines.push_back(std::move(line));
+  }
+  Json data{{"areaId", std::move(areaId)},
+            {"preSaleId", std::move(preSaleId)},
+            {"workingTurnId", std::move(workingTurnId)},
+            {"items", std::move(lines)},
+            {"status", statusName(status)}};
+  if (dependsOnProductId) data["dependsOnProductId"] = std::move(*dependsOnProductId);
+  return createdId(send(Command::custom("createComanda", "comanda", std::move(data))));
+}
+
+Task<void> RemoteComandasRepository::updateComandaStatus(std::string comandaId, ComandaStatus status) {
+  return sendAction("updateComandaStatus", std::move(comandaId), Json{{"status", statusName(status)}, {"force", false}});
+}
+
+Task<void> RemoteComandasRepository::cancelComanda(std::string comandaId, std::string reason) {
+  return sendAction("cancelComanda", std::move(comandaId), Json{{"reason", std::move(reason)}, {"force", false}});
+}
+
+Task<void> RemoteComandasRepository::updateComandaSendStrategy(std::string comandaId, ComandaStatus status,
+                                                               std::optional<std::string> dependsOnProductId) {
+  return sendAction("updateComandaSendStrategy", std::move(comandaId),
+                    Json{{"status", statusName(status)}, {"dependsOnProductId", orNull(dependsOnProductId)}});
+}
+
+Task<std::optional<std::string>> RemoteComandasRepository::updateComandaItemNotes(
+    std::optional<std::string> cartItemId, std::string comandaId, std::optional<std::string> notes,
+    std::string productId) {
+  Json data{{"comandaId", std::move(comandaId)},
+            {"productId", std::move(productId)},
+            {"notes", orNull(notes)},
+            {"cartItemId", orNull(cartItemId)}};
+  return changedItemId(send(Command::custom("updateComandaItemNotes", "comanda", std::move(data))));
+}
+
+Task<std::vector<Comanda>> RemoteComandasRepository::releaseBlockedComandas(std::string preSaleId,
+                                                                            std::string productId) {
+  Json data{{"preSaleId", std::move(preSaleId)}, {"dependsOnProductId", std::move(productId)}};
+  return noneReleased(send(Command::custom("releaseBlockedComandas", "comanda", std::move(data))));
+}
+
+Task<std::vector<ComandaPriorityChange>> RemoteComandasRepository::reorderComandasInArea(
+    std::string areaId, std::vector<std::string> orderedIds) {
+  Json data{{"areaId", std::move(areaId)}, {"orderedComandaIds", orderedIds}};
+  return listedPositions(send(Command::custom("reorderComandasInArea", "comanda", std::move(data))),
+                         std::move(orderedIds));
+}
+
+Task<std::vector<Comanda>> RemoteComandasRepository::getAll() { return inQueueOrder(BaseRemoteRepository::getAll()); }
+
+Task<std::vector<ComandaItem>> RemoteComandasRepository::getComandaItems(std::string comandaId) {
+  return itemsOf(queries(), std::move(comandaId));
+}
+
+Task<std::vector<Comanda>> RemoteComandasRepository::getComandasByPreSaleId(std::string preSaleId) {
+  return queryRows("getComandasByPreSaleId:comanda", Json{{"preSaleId", std::move(preSaleId)}});
+}
+
+Task<std::vector<Comanda>> RemoteComandasRepository::getComandasByPreSaleAndCartItem(std::string preSaleId,
+                                                                                     std::string cartItemId,
+                                                                                     std::string productId,
+                                                                                     bool includeLegacy) {
+  return queryRows("getComandasByPreSaleAndCartItem:comanda", Json{{"preSaleId", std::move(preSaleId)},
+                                                                   {"cartItemId", std::move(cartItemId)},
+                                                                   {"productId", std::move(productId)},
+                                                                   {"includeLegacy", includeLegacy}});
+}
+
+Task<int> RemoteComandasRepository::getPendingComandasCountByWorkingTurn(std::string workingTurnId) {
+  return countOf(queries(), std::move(workingTurnId));
+}
+
+Stream<std::vector<Comanda>> RemoteComandasRepository::watchActiveComandasByAreas(std::vector<std::string> areaIds) {
+  return watchRows("watchActiveComandasByAreas:comanda", Json{{"areaIds", std::move(areaIds)}});
+}
+
+Stream<std::vector<ComandaWithItems>> RemoteComandasRepository::watchComandasWithItemsByAreas(
+    std::vector<std::string> areaIds, std::optional<ComandaStatus> status, std::optional<std::string> workingTurnId) {
+  Json params{{"areaIds", std::move(areaIds)}, {"workingTurnId", orNull(workingTurnId)}};
+  if (status) params["status"] = statusName(*status);
+  return map(queries()->watchQuery("watchComandasWithItemsByAreas:comanda", std::move(params)), withItemsFromRows);
+}
+
+Stream<std::vector<ComandaWithItems>> RemoteComandasRepository::watchComandasWithItemsByPreSale(std::string preSaleId) {
+  return map(queries()->watchQuery("watchComandasWithItemsByPreSale:comanda", Json{{"preSaleId", std::move(preSaleId)}}),
+             withItemsFromRows);
+}
+
+Stream<std::vector<ComandaHistoryEntry>> RemoteComandasRepository::watchComandasHistory(
+    std::optional<std::string> areaId, std::optional<DateTime> endTime, std::optional<DateTime> startTime,
+    std::optional<ComandaStatus> status) {
+  Json params = Json::object();
+  if (startTime) params["startDate"] = startTime->toIso8601();
+  if (endTime) params["endDate"] = endTime->toIso8601();
+  if (areaId) params["areaId"] = std::move(*areaId);
+  if (status) params["status"] = statusName(*status);
+  return map(queries()->watchQuery("watchComandasHistory:comanda", std::move(params)), historyFromRows);
+}
+
+}  // namespace tarvex
