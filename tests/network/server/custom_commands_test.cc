@@ -299,9 +299,10 @@ TEST_F(CustomCommandsTest, WorkingTurns) {
   EXPECT_DOUBLE_EQ(number("SELECT accumulated_sales FROM working_turns"), 12.5);
   EXPECT_DOUBLE_EQ(number("SELECT tax_amount FROM working_turns"), 3);
 
+  // Without a "taxAmount" the turn keeps the tax its sales accumulated, as a close on the server's own till does.
   Outcome closed = run("workingTurn", "closeTurn", Json{{"declaredCash", 110}, {"closedByUserId", "mgr"}}, turn);
   EXPECT_EQ(closed.result.resultEntityId, turn);
-  EXPECT_DOUBLE_EQ(number("SELECT tax_amount FROM working_turns"), 0);
+  EXPECT_DOUBLE_EQ(number("SELECT tax_amount FROM working_turns"), 3);
   EXPECT_EQ(errorOf([&] { run("workingTurn", "closeTurn", Json{{"declaredCash", 1}, {"closedByUserId", "mgr"}}, turn); }),
             "El turno ya está cerrado");
 }
