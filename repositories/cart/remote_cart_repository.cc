@@ -112,18 +112,17 @@ Task<CartStockChange> writeLineQuantity(std::shared_ptr<RemoteQueryManager> quer
   (*line)["cartItemId"] = cartItemId;
   auto write = sendOn(std::move(gateway), Command::update(std::move(*line), cartItemId, kCartItem));
   const CommandResult result = co_await std::move(write);
-  if (result.success) co_return CartStockChange::applied;
-  if (isStockShortage(result)) co_return CartStockChange::noStock;
-  failWith(result, "El servidor rechazó el comando");
+  if (!isStockShortage(result)) throwIfFailed(result);
+  co_return result.success ? CartStockChange::applied : CartStockChange::noStock;
 }
 
 Task<std::optional<std::string>> sendNewLine(std::shared_ptr<CommandGateway> gateway, Command command,
                                              std::string lineId) {
   auto write = sendOn(std::move(gateway), std::move(command));
   const CommandResult result = co_await std::move(write);
-  if (result.success) co_return lineId;
-  if (isStockShortage(result)) co_return std::nullopt;
-  failWith(result, "El servidor rechazó el comando");
+  if (!isStockShortage(result)) throwIfFailed(result);
+  if (!result.success) co_return std::nullopt;
+  co_return lineId;
 }
 
 Task<std::string> sendCreateInstance(std::shared_ptr<CommandGateway> gateway, Command command) {
