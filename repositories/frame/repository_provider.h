@@ -70,6 +70,15 @@ inline RemoteRepositoryParts watchRemoteParts(Ref& ref) {
   return parts;
 }
 
+/// The query manager of a client-mode repository that only reads. The
+/// command gateway is watched too, though not used, so that this repository
+/// is re-created with every other one when the connection comes up or goes down.
+inline std::shared_ptr<RemoteQueryManager> watchQueriesAndGateway(Ref& ref) {
+  std::shared_ptr<RemoteQueryManager> queries = ref.watch(remoteQueryManagerProvider);
+  ref.watch(commandGatewayProvider);
+  return queries;
+}
+
 /// The client-mode build of an area whose remote implementation comes with
 /// the sync client: it needs the query manager, which fails while no client
 /// is connected, so a read in client mode fails with that error, never

@@ -2,6 +2,7 @@
 #include "repositories/mermas/merma_repository_provider.h"
 
 #include "repositories/mermas/local_merma_repository.h"
+#include "repositories/mermas/remote_merma_repository.h"
 
 namespace tarvex {
 
@@ -10,6 +11,9 @@ const RepositoryProvider<MermaRepository> mermaRepositoryProvider = modeReposito
     [](Ref& ref) -> std::shared_ptr<MermaRepository> {
       return std::make_shared<LocalMermaRepository>(watchDao(ref, &AppDatabase::mermasDao), watchSyncInterceptor(ref));
     },
-    remoteRepositoryNotBuilt<MermaRepository>);
+    [](Ref& ref) -> std::shared_ptr<MermaRepository> {
+      auto queries = ref.watch(remoteQueryManagerProvider);
+      return std::make_shared<RemoteMermaRepository>(std::move(queries), ref.watch(commandGatewayProvider));
+    });
 
 }  // namespace tarvex

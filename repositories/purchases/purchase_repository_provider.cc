@@ -2,6 +2,7 @@
 #include "repositories/purchases/purchase_repository_provider.h"
 
 #include "repositories/purchases/local_purchase_repository.h"
+#include "repositories/purchases/remote_purchase_repository.h"
 
 namespace tarvex {
 
@@ -11,6 +12,8 @@ const RepositoryProvider<PurchaseRepository> purchaseRepositoryProvider = modeRe
       return std::make_shared<LocalPurchaseRepository>(watchDao(ref, &AppDatabase::purchasesDao),
                                                        watchSyncInterceptor(ref));
     },
-    remoteRepositoryNotBuilt<PurchaseRepository>);
+    [](Ref& ref) -> std::shared_ptr<PurchaseRepository> {
+      return std::make_shared<RemotePurchaseRepository>(watchRemoteParts(ref));
+    });
 
 }  // namespace tarvex

@@ -2,6 +2,7 @@
 #include "repositories/stock_movements/stock_movement_repository_provider.h"
 
 #include "repositories/stock_movements/local_stock_movement_repository.h"
+#include "repositories/stock_movements/remote_stock_movement_repository.h"
 
 namespace tarvex {
 
@@ -11,6 +12,8 @@ const RepositoryProvider<StockMovementRepository> stockMovementRepositoryProvide
         [](Ref& ref) -> std::shared_ptr<StockMovementRepository> {
           return std::make_shared<LocalStockMovementRepository>(watchDao(ref, &AppDatabase::stockMovementsDao));
         },
-        remoteRepositoryNotBuilt<StockMovementRepository>);
+        [](Ref& ref) -> std::shared_ptr<StockMovementRepository> {
+          return std::make_shared<RemoteStockMovementRepository>(watchQueriesAndGateway(ref));
+        });
 
 }  // namespace tarvex

@@ -2,6 +2,7 @@
 #include "repositories/suppliers/supplier_repository_provider.h"
 
 #include "repositories/suppliers/local_supplier_repository.h"
+#include "repositories/suppliers/remote_supplier_repository.h"
 
 namespace tarvex {
 
@@ -11,6 +12,8 @@ const RepositoryProvider<SupplierRepository> supplierRepositoryProvider = modeRe
       return std::make_shared<LocalSupplierRepository>(watchDao(ref, &AppDatabase::suppliersDao),
                                                        watchSyncInterceptor(ref));
     },
-    remoteRepositoryNotBuilt<SupplierRepository>);
+    [](Ref& ref) -> std::shared_ptr<SupplierRepository> {
+      return std::make_shared<RemoteSupplierRepository>(watchRemoteParts(ref));
+    });
 
 }  // namespace tarvex
