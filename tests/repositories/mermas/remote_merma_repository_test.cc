@@ -55,6 +55,12 @@ TEST_F(RemoteMermaRepositoryTest, AWasteRecordLowersTheServersStockAndLeavesItsM
                  "WHERE id = '" + id + "'"),
             "damaged 2.0 se cayeron t1");
   EXPECT_EQ(movementOf(id), "product p1 out 2.0");
+  // The change events came before the answer: the replica gets the record,
+  // its movement under the same id and the lower stock.
+  testing::runUntil([&] { return terminal->settled(); }, std::chrono::seconds(5), "the change events applied");
+  EXPECT_EQ(terminal->text("SELECT movement_type || ' ' || quantity FROM stock_movements WHERE id = '" + id + "'"),
+            "out 2.0");
+  EXPECT_EQ(terminal->text("SELECT stock FROM products WHERE id = 'p1'"), "8.0");
 
   rerunLiveQueries();
   EXPECT_EQ(idsOf(awaitValue(damaged, 2)), std::vector<std::string>{id});

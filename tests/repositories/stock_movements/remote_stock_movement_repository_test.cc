@@ -4,6 +4,7 @@
 // command gateway like every other one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
