@@ -46,6 +46,7 @@
 #include "data/tables/users.h"
 #include "data/tables/working_turns.h"
 #include "data/types/date_time.h"
+#include "network/sync/sync_date.h"
 
 namespace tarvex {
 
@@ -99,11 +100,5 @@ Json payrollItemToJson(const PayrollItem& item);
 
 /// A setting: {"key", "value"}, both text.
 Json appSettingToJson(const std::string& key, const std::string& value);
-
-/// A date that arrived in JSON: null gives none; an integer is milliseconds
-/// since the epoch (local time, never seconds); a text is ISO-8601 (with a
-/// zone: UTC; without: local), none when it does not parse; any other kind
-/// (a real, a boolean, a list, an object) gives none.
-std::optional<DateTime> parseSyncDate(const Json& value);
 
 }  // namespace tarvex

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "network/server/command_data.h"
+#include "network/sync/command_data.h"
 #include "network/server/entity_serializers.h"
 
 namespace tarvex::query_params {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "network/server/entity_serializers.h"
+#include "network/sync/sync_date.h"
 
 namespace tarvex::command_data {
 namespace {

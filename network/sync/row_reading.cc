@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "data/utils/base64.h"
-#include "network/server/entity_serializers.h"
+#include "network/sync/sync_date.h"
 #include "network/sync/wire_reading.h"
 
 namespace tarvex::row_reading {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "data/enums/enum_support.h"
-#include "network/server/command_data.h"
+#include "network/sync/command_data.h"
 #include "repositories/sales/remote_sales_wire.h"
 
 namespace tarvex {

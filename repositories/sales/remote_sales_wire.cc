@@ -6,8 +6,9 @@
 #include <utility>
 
 #include "data/enums/enum_support.h"
-#include "network/server/command_data.h"
+#include "network/sync/command_data.h"
 #include "network/sync/command.h"
+#include "repositories/frame/remote_query_rows.h"
 
 namespace tarvex::remote_sales {
 namespace {
@@ -151,8 +152,8 @@ Json saleEditData(const SaleEditRequest& edit) {
 
 Json dateParams(const std::optional<DateTime>& startDate, const std::optional<DateTime>& endDate) {
   Json params = Json::object();
-  if (startDate) params["startDate"] = startDate->toIso8601();
-  if (endDate) params["endDate"] = endDate->toIso8601();
+  putDateParam(params, "startDate", startDate);
+  putDateParam(params, "endDate", endDate);
   return params;
 }
 
