@@ -10,12 +10,36 @@
 #include "data/daos/products_dao.h"
 #include "data/database/app_database.h"
 #include "data/providers/database_providers.h"
+#include "network/providers/remote_image_providers.h"
+#include "network/providers/replica_change_events.h"
+#include "network/providers/sync_client_session.h"
 #include "network/sync/sync_operation_mode.h"
+#include "repositories/images/server_image_source.h"
 
 namespace tarvex {
 
 const Provider<std::shared_ptr<RemoteImageSource>> remoteImageSourceProvider(
-    [](Ref&) { return std::shared_ptr<RemoteImageSource>(); }, {.name = "remoteImageSourceProvider"});
+    [](Ref& ref) -> std::shared_ptr<RemoteImageSource> {
+      std::shared_ptr<RemoteImageService> service = ref.watch(remoteImageServiceProvider);
+      std::shared_ptr<RemoteImageIndex> index = ref.watch(remoteImageIndexProvider);
+      const bool connected = ref.watch(syncClientProvider).connectedServer.has_value();
+      // Whatever this source caches is dropped again when the server says it changed.
+      ref.read(entityImagesInvalidationProvider);
+      return std::make_shared<ServerImageSource>(std::move(service), std::move(index), connected);
+    },
+    {.name = "remoteImageSourceProvider"});
+
+const Provider<std::shared_ptr<Subscription>> entityImagesInvalidationProvider(
+    [](Ref& ref) {
+      std::shared_ptr<ReplicaChangeEvents> events = ref.watch(replicaChangeEventsProvider);
+      ProviderContainer* container = &ref.container();
+      return std::make_shared<Subscription>(
+          events->imagesChanged().listen([container](const ReplicaImagesChanged& change) {
+            const std::optional<EntityType> type = entityTypeFromNameOrNull(change.entityType);
+            if (type) invalidateEntityImages(*container, *type, change.id);
+          }));
+    },
+    {.name = "entityImagesInvalidationProvider"});
 
 namespace {
 
@@ -27,10 +51,12 @@ struct ImageSources {
   std::shared_ptr<RemoteImageSource> remote;  // set only in client mode with a connected server
 };
 
+// Outside client mode the server is never asked, so its source is not even made.
 ImageSources watchImageSources(Ref& ref) {
-  std::shared_ptr<RemoteImageSource> source = ref.watch(remoteImageSourceProvider);
   ImageSources sources{.database = ref.watch(databaseProvider), .remote = nullptr};
-  if (ref.watch(isClientModeProvider) && source && source->connected()) sources.remote = std::move(source);
+  if (!ref.watch(isClientModeProvider)) return sources;
+  std::shared_ptr<RemoteImageSource> source = ref.watch(remoteImageSourceProvider);
+  if (source && source->connected()) sources.remote = std::move(source);
   return sources;
 }
 

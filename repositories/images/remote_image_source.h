@@ -8,6 +8,7 @@
 
 #include "core/async/task.h"
 #include "core/providers/provider.h"
+#include "core/streams/subscription.h"
 #include "data/enums/entity_type.h"
 #include "data/types/bytes.h"
 
@@ -33,7 +34,14 @@ class RemoteImageSource {
   virtual void invalidate(const std::string& entityId, EntityType entityType) = 0;
 };
 
-/// The remote image source of the sync client; none until one is given.
+/// The remote image source of the sync client: its session's image service
+/// and the process's image-count index, made anew with the service.
 extern const Provider<std::shared_ptr<RemoteImageSource>> remoteImageSourceProvider;
+
+/// Listens to the client's inbound sync for products and ingredients whose
+/// images changed or that went, and forgets their remote pictures
+/// (invalidateEntityImages). Started with the first remote image source;
+/// kept alive.
+extern const Provider<std::shared_ptr<Subscription>> entityImagesInvalidationProvider;
 
 }  // namespace tarvex

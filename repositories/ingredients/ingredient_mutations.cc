@@ -51,7 +51,10 @@ Task<void> updateIngredient(Ref ref, std::shared_ptr<const UpdateIngredientArgs>
   ingredient.stockMin = values.stockMin;
   ingredient.unitaryPriceBuy = values.unitaryPriceBuy;
   ingredient.updatedAt = DateTime::now();
-  if (values.images) ingredient.images = imagesOf(values.images);
+  // Given pictures replace the stored ones; an empty list is kept as a list
+  // (not none) so that a server, which keeps the pictures of an update
+  // without a list, removes them too.
+  if (values.images) ingredient.images = imageListOf(*values.images);
   const CommandResult result = co_await ingredients->update(std::move(ingredient));
   throwIfFailed(result);
 }

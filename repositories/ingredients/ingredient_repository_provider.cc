@@ -2,6 +2,7 @@
 #include "repositories/ingredients/ingredient_repository_provider.h"
 
 #include "repositories/ingredients/local_ingredient_repository.h"
+#include "repositories/ingredients/remote_ingredient_repository.h"
 
 namespace tarvex {
 
@@ -12,6 +13,6 @@ const RepositoryProvider<IngredientRepository> ingredientRepositoryProvider =
           return std::make_shared<LocalIngredientRepository>(watchDao(ref, &AppDatabase::ingredientsDao),
                                                              watchSyncInterceptor(ref));
         },
-        remoteRepositoryNotBuilt<IngredientRepository>);
+        [](Ref& ref) { return std::make_shared<RemoteIngredientRepository>(watchRemoteParts(ref)); });
 
 }  // namespace tarvex

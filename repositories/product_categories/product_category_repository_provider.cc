@@ -2,6 +2,7 @@
 #include "repositories/product_categories/product_category_repository_provider.h"
 
 #include "repositories/product_categories/local_product_category_repository.h"
+#include "repositories/product_categories/remote_product_category_repository.h"
 
 namespace tarvex {
 
@@ -12,7 +13,7 @@ const RepositoryProvider<ProductCategoryRepository> productCategoryRepositoryPro
           return std::make_shared<LocalProductCategoryRepository>(watchDao(ref, &AppDatabase::productCategoriesDao),
                                                                   watchSyncInterceptor(ref));
         },
-        remoteRepositoryNotBuilt<ProductCategoryRepository>);
+        [](Ref& ref) { return std::make_shared<RemoteProductCategoryRepository>(watchRemoteParts(ref)); });
 
 const StreamProvider<std::vector<ProductCategory>> productCategoriesStreamProvider(
     [](Ref& ref) { return ref.watch(productCategoryRepositoryProvider)->watchAll(); },

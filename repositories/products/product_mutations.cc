@@ -103,7 +103,10 @@ Task<void> updateProduct(Ref ref, std::shared_ptr<const UpdateProductArgs> form,
   product.unitaryPriceBuy = values.unitaryPriceBuy;
   product.unitaryPriceSell = values.unitaryPriceSell;
   product.updatedAt = DateTime::now();
-  if (values.images) product.images = imagesOf(values.images);
+  // Given pictures replace the stored ones; an empty list is kept as a list
+  // (not none) so that a server, which keeps the pictures of an update
+  // without a list, removes them too.
+  if (values.images) product.images = imageListOf(*values.images);
   const CommandResult result = co_await products->update(std::move(product));
   throwIfFailed(result);
 

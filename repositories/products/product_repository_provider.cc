@@ -2,6 +2,7 @@
 #include "repositories/products/product_repository_provider.h"
 
 #include "repositories/products/local_product_repository.h"
+#include "repositories/products/remote_product_repository.h"
 
 namespace tarvex {
 
@@ -11,6 +12,6 @@ const RepositoryProvider<ProductRepository> productRepositoryProvider = modeRepo
       return std::make_shared<LocalProductRepository>(watchDao(ref, &AppDatabase::productsDao),
                                                       watchSyncInterceptor(ref));
     },
-    remoteRepositoryNotBuilt<ProductRepository>);
+    [](Ref& ref) { return std::make_shared<RemoteProductRepository>(watchRemoteParts(ref)); });
 
 }  // namespace tarvex

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // One client terminal against the test sync server: a folder of its own
-// (database file and preferences), a ProviderContainer of its own with the
+// (database file, preferences and image cache), a ProviderContainer of its own with the
 // session holder, quiet discovery, and a ManualClock of its own, so that one
 // terminal's connection can break while another's stays up. Counts the
 // snapshots and delta pages that end after signInAndLoad().
@@ -19,6 +19,7 @@
 #include "data/providers/preferences_provider.h"
 #include "network/providers/sync_client_session.h"
 #include "network/providers/quiet_discovery.h"
+#include "network/providers/remote_image_providers.h"
 #include "network/providers/sync_inbound.h"
 #include "support/main_loop_runner.h"
 #include "support/manual_clock.h"
@@ -36,6 +37,8 @@ class SyncClientTerminal {
         preferencesStoreProvider.overrideWith([prefs](Ref) { return PreferencesStore::open(prefs); }),
         quietDiscovery(clock),
         syncClientOptionsProvider.overrideWithValue(SyncClientOptions{.clock = clock, .locale = [] { return "es"; }}),
+        remoteImageServiceSettingsProvider.overrideWithValue(
+            RemoteImageServiceSettings{.applicationSupportFolder = folder / "support", .http = {}}),
     });
   }
 
