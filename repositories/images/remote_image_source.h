@@ -40,8 +40,8 @@ extern const Provider<std::shared_ptr<RemoteImageSource>> remoteImageSourceProvi
 
 /// Listens to the client's inbound sync for products and ingredients whose
 /// images changed or that went, and forgets their remote pictures
-/// (invalidateEntityImages). Started with the first remote image source;
-/// kept alive.
+/// (invalidateEntityImages). Started by the first client-mode product or
+/// ingredient repository or remote image source; kept alive.
 extern const Provider<std::shared_ptr<Subscription>> entityImagesInvalidationProvider;
 
 }  // namespace tarvex

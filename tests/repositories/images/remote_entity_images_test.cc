@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "data/converters/images_list_converter.h"
 #include "data/utils/base64.h"
@@ -75,6 +76,25 @@ TEST_F(RemoteEntityImagesTest, PicturesTheReplicaLacksComeFromTheServerAndGoWhen
   EXPECT_FALSE(std::filesystem::exists(cached("product_p1_1.jpg")));
   EXPECT_EQ(terminal->container->read(remoteImageIndexProvider)->countOf(EntityType::product, "p1"), std::nullopt);
   EXPECT_EQ(images("p1"), std::vector<Bytes>{replaced});
+}
+
+TEST_F(RemoteEntityImagesTest, APictureCachedByAnEarlierRunGoesWhenItChangesUnseen) {
+  std::filesystem::create_directories(cached(""));
+  std::ofstream(cached("product_p2_0.jpg")) << "old";
+  repository(productRepositoryProvider);  // the catalogue in client mode; no picture shown yet
+
+  TestSyncSocket& other = anaSession();
+  const testing::WireOutcome outcome =
+      send(other, Json{{"id", "cmd_images"},
+                       {"type", "delete"},
+                       {"entityType", "product"},
+                       {"entityId", "p2"},
+                       {"data", nullptr},
+                       {"customAction", nullptr},
+                       {"timestamp", DateTime::now().toIso8601()}});
+  ASSERT_EQ(outcome.result["success"], true) << outcome.result.dump();
+  runUntil([&] { return !std::filesystem::exists(cached("product_p2_0.jpg")); }, std::chrono::seconds(5),
+           "the cached picture to go");
 }
 
 TEST_F(RemoteEntityImagesTest, EachStateOfTheSessionHasAServiceOfItsOwn) {

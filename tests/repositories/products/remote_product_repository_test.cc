@@ -13,6 +13,7 @@
 
 #include "data/utils/base64.h"
 #include "network/providers/remote_image_providers.h"
+#include "repositories/products/product_mutations.h"
 #include "repositories/products/product_repository_provider.h"
 #include "repositories/support/remote_shop_fixture.h"
 
@@ -92,7 +93,53 @@ TEST_F(RemoteProductRepositoryTest, WritesReachTheServerAndTheLiveListFollows) {
   Product clash = juice("p-otro", "Otro");
   clash.code = "JUG-1";
   ASSERT_TRUE(runUntilComplete(repo->create(juice("p-jugo2", "Jugo"))).success);
+  EXPECT_EQ(text("SELECT images IS NULL FROM products WHERE id = 'p-jugo2'"), "1");
   EXPECT_FALSE(runUntilComplete(repo->create(clash)).success);
+}
+
+TEST_F(RemoteProductRepositoryTest, TheEditorsSaveReachesTheServerWithItsRecipeAndPictures) {
+  ProductFormValues values{.code = " CAF ",
+                           .images = std::vector<PlatformImage>{{.name = "a.png", .size = 1, .bytes = {5}}},
+                           .ingredients = {{.ingredientId = "i1", .quantity = 0.25}},
+                           .name = "Café con tostada",
+                           .stock = 3,
+                           .unitaryPriceSell = 4};
+  runUntilComplete(firstResult(*terminal->container, updateProductProvider({"p1", values})));
+  EXPECT_EQ(text("SELECT name || ' ' || code || ' ' || json_array_length(images) FROM products WHERE id = 'p1'"),
+            "Café con tostada CAF 1");
+  EXPECT_EQ(text("SELECT quantity FROM product_ingredients WHERE product_id = 'p1'"), "0.25");
+
+  // An empty list of pictures removes them on the server too; the recipe goes with its line.
+  values.images = std::vector<PlatformImage>{};
+  values.ingredients.clear();
+  runUntilComplete(firstResult(*terminal->container, updateProductProvider({"p1", values})));
+  EXPECT_EQ(text("SELECT COALESCE(json_array_length(images), 0) FROM products WHERE id = 'p1'"), "0");
+  EXPECT_EQ(text("SELECT COUNT(*) FROM product_ingredients WHERE product_id = 'p1'"), "0");
+}
+
+TEST(RemoteProductsWithRecipesTest, OneEntryPerProductWhereItIsFirstMet) {
+  const auto row = [](const std::string& id, const std::string& name, Json ingredients) {
+    Json json = Product{.id = id, .name = name, .createdAt = DateTime::now()}.toJson();
+    json.erase("images");
+    json["imageCount"] = 2;
+    json["ingredients"] = std::move(ingredients);
+    return json;
+  };
+  Json bread = Ingredient{.id = "i1", .name = "Pan", .unit = UnitType::kg, .createdAt = DateTime::now()}.toJson();
+  bread.erase("images");
+  const QueryRows rows{row("a", "A", Json::array({Json{{"ingredient", bread}, {"quantity", 2}}})),
+                       row("b", "B", nullptr), row("a", "A2", Json::array())};
+  const std::vector<ProductWithRecipe> entries = RemoteProductRepository::productsWithRecipes(rows);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].product.name, "A2");
+  EXPECT_TRUE(entries[0].ingredients.empty());
+  EXPECT_EQ(entries[1].product.id, "b");
+  EXPECT_TRUE(entries[1].ingredients.empty());
+
+  const std::vector<ProductWithRecipe> first = RemoteProductRepository::productsWithRecipes({rows[0]});
+  ASSERT_EQ(first[0].ingredients.size(), 1u);
+  EXPECT_EQ(first[0].ingredients[0].first.unit, UnitType::kg);
+  EXPECT_EQ(first[0].ingredients[0].second, 2);
 }
 
 TEST_F(RemoteProductRepositoryTest, AnotherTerminalsEditReachesTheLiveQuery) {
