@@ -2,6 +2,7 @@
 #include "repositories/areas/areas_repository_provider.h"
 
 #include "repositories/areas/local_areas_repository.h"
+#include "repositories/areas/remote_areas_repository.h"
 
 namespace tarvex {
 
@@ -10,6 +11,6 @@ const RepositoryProvider<AreasRepository> areasRepositoryProvider = modeReposito
     [](Ref& ref) {
       return std::make_shared<LocalAreasRepository>(watchDao(ref, &AppDatabase::areasDao), watchSyncInterceptor(ref));
     },
-    remoteRepositoryNotBuilt<AreasRepository>);
+    [](Ref& ref) { return std::make_shared<RemoteAreasRepository>(watchRemoteParts(ref)); });
 
 }  // namespace tarvex

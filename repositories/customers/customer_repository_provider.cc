@@ -2,6 +2,7 @@
 #include "repositories/customers/customer_repository_provider.h"
 
 #include "repositories/customers/local_customer_repository.h"
+#include "repositories/customers/remote_customer_repository.h"
 
 namespace tarvex {
 
@@ -11,6 +12,6 @@ const RepositoryProvider<CustomerRepository> customerRepositoryProvider = modeRe
       return std::make_shared<LocalCustomerRepository>(watchDao(ref, &AppDatabase::customersDao),
                                                        watchSyncInterceptor(ref));
     },
-    remoteRepositoryNotBuilt<CustomerRepository>);
+    [](Ref& ref) { return std::make_shared<RemoteCustomerRepository>(watchRemoteParts(ref)); });
 
 }  // namespace tarvex

@@ -2,6 +2,7 @@
 #include "repositories/expense_categories/expense_category_repository_provider.h"
 
 #include "repositories/expense_categories/local_expense_category_repository.h"
+#include "repositories/expense_categories/remote_expense_category_repository.h"
 
 namespace tarvex {
 
@@ -12,6 +13,6 @@ const RepositoryProvider<ExpenseCategoryRepository> expenseCategoryRepositoryPro
           return std::make_shared<LocalExpenseCategoryRepository>(watchDao(ref, &AppDatabase::expenseCategoriesDao),
                                                                   watchSyncInterceptor(ref));
         },
-        remoteRepositoryNotBuilt<ExpenseCategoryRepository>);
+        [](Ref& ref) { return std::make_shared<RemoteExpenseCategoryRepository>(watchRemoteParts(ref)); });
 
 }  // namespace tarvex

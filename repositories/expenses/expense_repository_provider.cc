@@ -2,6 +2,7 @@
 #include "repositories/expenses/expense_repository_provider.h"
 
 #include "repositories/expenses/local_expense_repository.h"
+#include "repositories/expenses/remote_expense_repository.h"
 
 namespace tarvex {
 
@@ -11,6 +12,6 @@ const RepositoryProvider<ExpenseRepository> expenseRepositoryProvider = modeRepo
       return std::make_shared<LocalExpenseRepository>(watchDao(ref, &AppDatabase::expensesDao),
                                                       watchSyncInterceptor(ref));
     },
-    remoteRepositoryNotBuilt<ExpenseRepository>);
+    [](Ref& ref) { return std::make_shared<RemoteExpenseRepository>(watchRemoteParts(ref)); });
 
 }  // namespace tarvex

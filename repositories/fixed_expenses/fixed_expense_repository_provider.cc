@@ -2,6 +2,7 @@
 #include "repositories/fixed_expenses/fixed_expense_repository_provider.h"
 
 #include "repositories/fixed_expenses/local_fixed_expense_repository.h"
+#include "repositories/fixed_expenses/remote_fixed_expense_repository.h"
 
 namespace tarvex {
 
@@ -12,6 +13,6 @@ const RepositoryProvider<FixedExpenseRepository> fixedExpenseRepositoryProvider 
           return std::make_shared<LocalFixedExpenseRepository>(watchDao(ref, &AppDatabase::fixedExpensesDao),
                                                                watchSyncInterceptor(ref));
         },
-        remoteRepositoryNotBuilt<FixedExpenseRepository>);
+        [](Ref& ref) { return std::make_shared<RemoteFixedExpenseRepository>(watchRemoteParts(ref)); });
 
 }  // namespace tarvex

@@ -2,6 +2,7 @@
 #include "repositories/users/users_repository_provider.h"
 
 #include "repositories/users/local_users_repository.h"
+#include "repositories/users/remote_users_repository.h"
 
 namespace tarvex {
 
@@ -10,6 +11,6 @@ const RepositoryProvider<UsersRepository> usersRepositoryProvider = modeReposito
     [](Ref& ref) {
       return std::make_shared<LocalUsersRepository>(watchDao(ref, &AppDatabase::usersDao), watchSyncInterceptor(ref));
     },
-    remoteRepositoryNotBuilt<UsersRepository>);
+    [](Ref& ref) { return std::make_shared<RemoteUsersRepository>(watchRemoteParts(ref)); });
 
 }  // namespace tarvex

@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: MIT
+#include "repositories/users/remote_users_repository.h"
+
+#include <utility>
+
+#include "core/l10n/refusal.h"
+#include "data/enums/enum_support.h"
+#include "repositories/users/user_sync_json.h"
+
+namespace tarvex {
+namespace {
+
+constexpr const char* kEntityType = "user";
+
+Json moduleNames(const std::vector<TarvexModules>& modules) {
+  Json names = Json::array();
+  for (const TarvexModules module : modules) names.push_back(std::string(enumName(module)));
+  return names;
+}
+
+// Entries that name no module this build knows are left out, as the server does.
+std::vector<TarvexModules> modulesOf(const Json& names) {
+  std::vector<TarvexModules> modules;
+  if (!names.is_array()) return modules;
+  for (const Json& name : names) {
+    if (!name.is_string()) continue;
+    if (const auto module = enumByName<TarvexModules>(name.get<std::string>())) modules.push_back(*module);
+  }
+  return modules;
+}
+
+std::string textOf(const Json& row, const char* key) {
+  const auto found = row.find(key);
+  return found != row.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+UserWithModules withModulesOf(const Json& row) {
+  UserWithModules entry{.user = userFromSyncJson(row), .modules = {}};
+  if (const auto modules = row.find("modules"); modules != row.end()) entry.modules = modulesOf(*modules);
+  return entry;
+}
+
+std::vector<UserWithModules> withModulesOf(const QueryRows& rows) {
+  std::vector<UserWithModules> users;
+  users.reserve(rows.size());
+  for (const Json& row : rows) users.push_back(withModulesOf(row));
+  return users;
+}
+
+Json creationData(const User& user) {
+  return Json{{"id", user.id},
+              {"name", user.name},
+              {"password", user.password},
+              {"role", std::string(enumName(user.role))},
+              {"avatarPath", user.avatarPath ? Json(*user.avatarPath) : Json(nullptr)}};
+}
+
+Task<void> sendOrThrow(std::shared_ptr<CommandGateway> gateway, Command command) {
+  auto checked = orThrow(gateway->sendCommand(std::move(command)));
+  co_await std::move(checked);
+}
+
+Task<CommandResult> sendAreasAfter(std::shared_ptr<CommandGateway> gateway, Command first,
+                                   std::optional<Command> areas) {
+  auto sending = gateway->sendCommand(std::move(first));
+  CommandResult result = co_await std::move(sending);
+  if (!result.success || !areas) co_return result;
+  auto assigning = gateway->sendCommand(std::move(*areas));
+  CommandResult assigned = co_await std::move(assigning);
+  // The user's own result (its id) unless the areas were refused.
+  co_return assigned.success ? result : assigned;
+}
+
+Command areasCommand(std::string userId, const std::vector<std::string>& areaIds) {
+  return Command::custom("replaceUserAreas", kEntityType, Json{{"areaIds", areaIds}}, std::move(userId));
+}
+
+}  // namespace
+
+RemoteUsersRepository::RemoteUsersRepository(RemoteRepositoryParts parts)
+    : BaseRemoteRepository(std::move(parts), kEntityType,
+                           {.fromJson = userFromSyncJson, .toJson = userToSyncJson}) {}
+
+Task<std::optional<User>> RemoteUsersRepository::login(std::string name, std::string password) {
+  auto sending = send(Command::custom("login", kEntityType, Json{{"name", std::move(name)}, {"password", std::move(password)}}));
+  const CommandResult result = co_await std::move(sending);
+  if (!result.success || !result.resultData || !result.resultData->is_object()) co_return std::nullopt;
+  co_return userFromSyncJson(*result.resultData);
+}
+
+Task<bool> RemoteUsersRepository::verifyPassword(std::string userId, std::string password) {
+  auto sending = send(
+      Command::custom("verifyPassword", kEntityType, Json{{"password", std::move(password)}}, std::move(userId)));
+  const CommandResult result = co_await std::move(sending);
+  co_return result.success;
+}
+
+Task<void> RemoteUsersRepository::changePassword(std::string userId, std::string newPassword) {
+  return sendOrThrow(gateway(), Command::custom("changePassword", kEntityType,
+                                                Json{{"password", std::move(newPassword)}}, std::move(userId)));
+}
+
+Task<bool> RemoteUsersRepository::changeOwnPassword(std::string userId, std::string currentPassword,
+                                                    std::string newPassword) {
+  auto verifying = verifyPassword(userId, std::move(currentPassword));
+  if (!co_await std::move(verifying)) co_return false;
+  auto changing = changePassword(std::move(userId), std::move(newPassword));
+  co_await std::move(changing);
+  co_return true;
+}
+
+Task<CommandResult> RemoteUsersRepository::create(User user) {
+  return send(Command::custom("createUser", kEntityType, creationData(user)));
+}
+
+Task<CommandResult> RemoteUsersRepository::createWithAccess(User user, std::vector<TarvexModules> modules,
+                                                            std::vector<std::string> areaIds, UserCreation creation) {
+  if (creation != UserCreation::any) return failedTask<CommandResult>(std::make_exception_ptr(Refusal(RefusalKind::administratorExists)));
+  Json data = creationData(user);
+  data["modules"] = moduleNames(modules);
+  std::optional<Command> areas;
+  if (!areaIds.empty()) areas = areasCommand(user.id, areaIds);
+  return sendAreasAfter(gateway(), Command::custom("createUser", kEntityType, std::move(data)), std::move(areas));
+}
+
+Task<CommandResult> RemoteUsersRepository::updateWithAccess(User user, std::vector<TarvexModules> modules,
+                                                            std::vector<std::string> areaIds) {
+  Json data = toJson(user);
+  data["modules"] = moduleNames(modules);
+  Command update = Command::update(std::move(data), user.id, kEntityType);
+  return sendAreasAfter(gateway(), std::move(update), areasCommand(user.id, areaIds));
+}
+
+Task<std::vector<Permission>> RemoteUsersRepository::getModulesForUser(std::string userId) {
+  auto query = queries()->queryOnce("getModulesForUser:user", Json{{"userId", userId}});
+  const QueryRows rows = co_await std::move(query);
+  std::vector<Permission> permissions;
+  for (const Json& row : rows) {
+    const auto module = enumByName<TarvexModules>(textOf(row, "module"));
+    if (!module) continue;
+    // The server names the user and the module, not the permission row.
+    permissions.push_back(Permission{.id = textOf(row, "id"), .userId = userId, .module = *module});
+  }
+  co_return permissions;
+}
+
+Task<std::vector<Area>> RemoteUsersRepository::getAreasForUser(std::string userId) {
+  auto query = queries()->queryOnce("getAreasForUser:user", Json{{"userId", std::move(userId)}});
+  const QueryRows rows = co_await std::move(query);
+  std::vector<Area> areas;
+  for (const Json& row : rows) {
+    if (row.contains("createdAt")) {
+      areas.push_back(Area::fromJson(row));
+      continue;
+    }
+    Area area;
+    area.id = textOf(row, "id");
+    area.name = textOf(row, "name");
+    area.active = true;
+    areas.push_back(std::move(area));
+  }
+  co_return areas;
+}
+
+Task<std::optional<UserWithModules>> RemoteUsersRepository::getUserWithModules(std::string userId) {
+  auto read = getById(userId);
+  std::optional<User> user = co_await std::move(read);
+  if (!user) co_return std::nullopt;
+  auto permissions = getModulesForUser(std::move(userId));
+  UserWithModules entry{.user = std::move(*user), .modules = {}};
+  for (const Permission& permission : co_await std::move(permissions)) entry.modules.push_back(permission.module);
+  co_return entry;
+}
+
+Task<std::vector<UserWithModules>> RemoteUsersRepository::getUsersWithModules() {
+  auto query = queries()->queryOnce("watchAll:user");
+  const QueryRows rows = co_await std::move(query);
+  co_return withModulesOf(rows);
+}
+
+Stream<std::vector<UserWithModules>> RemoteUsersRepository::watchUsersWithModules() {
+  return map(queries()->watchQuery("watchAll:user"), [](const QueryRows& rows) { return withModulesOf(rows); });
+}
+
+Task<void> RemoteUsersRepository::replaceModules(std::string userId, std::vector<TarvexModules> modules) {
+  return sendOrThrow(gateway(), Command::custom("replaceModules", kEntityType, Json{{"modules", moduleNames(modules)}},
+                                                std::move(userId)));
+}
+
+Task<void> RemoteUsersRepository::replaceUserAreas(std::string userId, std::vector<std::string> areaIds) {
+  return sendOrThrow(gateway(), areasCommand(std::move(userId), areaIds));
+}
+
+Task<void> RemoteUsersRepository::updateAvatarPath(std::string userId, std::optional<std::string> avatarPath) {
+  return sendOrThrow(gateway(),
+                     Command::custom("updateAvatarPath", kEntityType,
+                                     Json{{"avatarPath", avatarPath ? Json(*avatarPath) : Json(nullptr)}},
+                                     std::move(userId)));
+}
+
+}  // namespace tarvex

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "repositories/frame/base_remote_repository.h"
+#include "repositories/users/users_repository.h"
+
+namespace tarvex {
+
+/// The server's users. Passwords are checked and stored only by the server:
+/// a clear password travels in the "createUser", "login", "verifyPassword"
+/// and "changePassword" commands alone, and the users read back carry none.
+/// Create and update answer the command's result; the password, module,
+/// area and avatar writes raise a refusal.
+class RemoteUsersRepository final : public UsersRepository, private BaseRemoteRepository<User> {
+ public:
+  explicit RemoteUsersRepository(RemoteRepositoryParts parts);
+
+  /// None for a refused sign-in, also when the server cannot be reached.
+  Task<std::optional<User>> login(std::string name, std::string password) override;
+  /// False for a refusal, also when the server cannot be reached.
+  Task<bool> verifyPassword(std::string userId, std::string password) override;
+  Task<void> changePassword(std::string userId, std::string newPassword) override;
+  /// The current password verified first, then the new one stored: two commands.
+  Task<bool> changeOwnPassword(std::string userId, std::string currentPassword, std::string newPassword) override;
+
+  Task<CommandResult> create(User user) override;
+  /// The user and its modules in one command, then its areas when there are
+  /// any. On a client only an administrator creates users, so the first
+  /// administrator's set-up is refused here: Refusal administratorExists.
+  Task<CommandResult> createWithAccess(User user, std::vector<TarvexModules> modules, std::vector<std::string> areaIds,
+                                       UserCreation creation) override;
+  Task<CommandResult> update(User user, std::optional<std::string> reason) override {
+    return BaseRemoteRepository::update(std::move(user), std::move(reason));
+  }
+  /// The user with its modules in one update command, then its areas; the
+  /// first failed result is the answer.
+  Task<CommandResult> updateWithAccess(User user, std::vector<TarvexModules> modules,
+                                       std::vector<std::string> areaIds) override;
+  Task<CommandResult> deleteById(std::string userId) override { return remove(std::move(userId)); }
+
+  Task<std::vector<User>> getAll() override { return BaseRemoteRepository::getAll(); }
+  Task<std::optional<User>> getById(std::string userId) override {
+    return BaseRemoteRepository::getById(std::move(userId));
+  }
+  Task<std::vector<Permission>> getModulesForUser(std::string userId) override;
+  /// The server answers an area's id and name only; the rest keeps its default.
+  Task<std::vector<Area>> getAreasForUser(std::string userId) override;
+  Task<std::optional<UserWithModules>> getUserWithModules(std::string userId) override;
+  /// The modules come with each row of "watchAll:user": one query in all.
+  Task<std::vector<UserWithModules>> getUsersWithModules() override;
+  Stream<std::vector<UserWithModules>> watchUsersWithModules() override;
+
+  Task<void> replaceModules(std::string userId, std::vector<TarvexModules> modules) override;
+  Task<void> replaceUserAreas(std::string userId, std::vector<std::string> areaIds) override;
+  Task<void> updateAvatarPath(std::string userId, std::optional<std::string> avatarPath) override;
+};
+
+}  // namespace tarvex
