@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: MIT
+// The users of a client terminal, over the real sync server: passwords are
+// the server's alone, modules and areas travel as commands, the lists follow
+// the server's live query.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/l10n/refusal.h"
+#include "repositories/support/remote_shop_fixture.h"
+#include "repositories/users/remote_users_repository.h"
+#include "repositories/users/users_repository_provider.h"
+
+namespace tarvex {
+namespace {
+
+using testing::runUntil;
+using testing::runUntilComplete;
+
+User person(const std::string& id, const std::string& name, const std::string& password, UserRole role) {
+  return User{.id = id,
+              .name = name,
+              .password = password,
+              .role = role,
+              .avatarPath = std::nullopt,
+              .createdAt = DateTime::now(),
+              .updatedAt = DateTime::now()};
+}
+
+const UserWithModules* find(const std::vector<UserWithModules>& users, const std::string& name) {
+  for (const UserWithModules& entry : users)
+    if (entry.user.name == name) return &entry;
+  return nullptr;
+}
+
+class RemoteUsersRepositoryTest : public testing::RemoteShopFixture {
+ protected:
+  std::shared_ptr<UsersRepository> users() { return repository(usersRepositoryProvider); }
+
+  /// "bea" (password "clave"), a cashier of the kitchen with the point of sale.
+  CommandResult createBea() {
+    return runUntilComplete(users()->createWithAccess(person("u-bea", "bea", "clave", UserRole::cashier),
+                                                      {TarvexModules::pos}, {"cocina"}, UserCreation::any));
+  }
+};
+
+TEST_F(RemoteUsersRepositoryTest, AUserCreatedOnAClientSignsInOnTheServerAndItsPasswordNeverReachesTheReplica) {
+  ASSERT_NE(std::dynamic_pointer_cast<RemoteUsersRepository>(users()), nullptr);
+
+  const CommandResult created = createBea();
+  ASSERT_TRUE(created.success) << created.errorMessage.value_or("");
+  EXPECT_EQ(created.resultEntityId, "u-bea");
+  EXPECT_EQ(text("SELECT role FROM users WHERE id = 'u-bea'"), "cashier");
+  EXPECT_NE(text("SELECT password FROM users WHERE id = 'u-bea'"), "clave");  // stored hashed
+  EXPECT_EQ(text("SELECT group_concat(module) FROM permissions WHERE user_id = 'u-bea'"), "pos");
+  EXPECT_EQ(text("SELECT group_concat(area_id) FROM user_areas WHERE user_id = 'u-bea'"), "cocina");
+
+  // A second terminal signs in as the new user through the server.
+  auto other = std::make_unique<testing::SyncClientTerminal>(folder.path() / "other");
+  other->signInAndLoad(chosen(), "bea", "clave");
+  EXPECT_EQ(other->text("SELECT password FROM users WHERE id = 'u-bea'"), "");
+
+  runUntil([&] { return terminal->text("SELECT name FROM users WHERE id = 'u-bea'") == "bea"; },
+           std::chrono::seconds(5), "the new user in the replica");
+  EXPECT_EQ(terminal->text("SELECT password FROM users WHERE id = 'u-bea'"), "");
+  EXPECT_EQ(terminal->text("SELECT COUNT(*) FROM users WHERE password <> ''"), "0");
+
+  // Read back, the user carries no password either.
+  const std::optional<User> read = runUntilComplete(users()->getById("u-bea"));
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->password, "");
+  EXPECT_EQ(read->role, UserRole::cashier);
+}
+
+TEST_F(RemoteUsersRepositoryTest, PasswordsAreCheckedAndChangedByTheServer) {
+  ASSERT_TRUE(createBea().success);
+  auto repo = users();
+
+  const std::optional<User> signedIn = runUntilComplete(repo->login("bea", "clave"));
+  ASSERT_TRUE(signedIn.has_value());
+  EXPECT_EQ(signedIn->id, "u-bea");
+  EXPECT_EQ(signedIn->password, "");
+  EXPECT_FALSE(runUntilComplete(repo->login("bea", "otra")).has_value());
+  EXPECT_FALSE(runUntilComplete(repo->login("Bea", "clave")).has_value());
+
+  EXPECT_TRUE(runUntilComplete(repo->verifyPassword("u-bea", "clave")));
+  EXPECT_FALSE(runUntilComplete(repo->verifyPassword("u-bea", "otra")));
+
+  EXPECT_FALSE(runUntilComplete(repo->changeOwnPassword("u-bea", "otra", "nueva")));
+  EXPECT_TRUE(runUntilComplete(repo->verifyPassword("u-bea", "clave")));
+  EXPECT_TRUE(runUntilComplete(repo->changeOwnPassword("u-bea", "clave", "nueva")));
+  EXPECT_TRUE(runUntilComplete(repo->verifyPassword("u-bea", "nueva")));
+
+  runUntilComplete(repo->changePassword("u-bea", "tercera"));
+  EXPECT_TRUE(runUntilComplete(repo->login("bea", "tercera")).has_value());
+}
+
+TEST_F(RemoteUsersRepositoryTest, ModulesAndAreasAreTheServersAndTheListFollowsThem) {
+  ASSERT_TRUE(createBea().success);
+  auto repo = users();
+  auto lists = record(repo->watchUsersWithModules());
+  const UserWithModules* bea = find(awaitValue(lists), "bea");
+  ASSERT_NE(bea, nullptr);
+  EXPECT_EQ(bea->modules, std::vector<TarvexModules>{TarvexModules::pos});
+  EXPECT_EQ(bea->user.password, "");
+
+  runUntilComplete(repo->replaceModules("u-bea", {TarvexModules::pos, TarvexModules::inventory}));
+  rerunLiveQueries();
+  bea = find(awaitValue(lists, 2), "bea");
+  ASSERT_NE(bea, nullptr);
+  EXPECT_EQ(bea->modules.size(), 2u);
+
+  const std::vector<Permission> permissions = runUntilComplete(repo->getModulesForUser("u-bea"));
+  ASSERT_EQ(permissions.size(), 2u);
+  EXPECT_EQ(permissions.front().userId, "u-bea");
+
+  runUntilComplete(repo->replaceUserAreas("u-bea", {"barra"}));
+  const std::vector<Area> areas = runUntilComplete(repo->getAreasForUser("u-bea"));
+  ASSERT_EQ(areas.size(), 1u);
+  EXPECT_EQ(areas.front().id, "barra");
+  EXPECT_EQ(areas.front().name, "Barra");
+
+  const std::vector<UserWithModules> all = runUntilComplete(repo->getUsersWithModules());
+  ASSERT_NE(find(all, "ana"), nullptr);
+  ASSERT_NE(find(all, "bea"), nullptr);
+  EXPECT_EQ(find(all, "bea")->modules.size(), 2u);
+  const std::optional<UserWithModules> one = runUntilComplete(repo->getUserWithModules("u-bea"));
+  ASSERT_TRUE(one.has_value());
+  EXPECT_EQ(one->modules.size(), 2u);
+  EXPECT_FALSE(runUntilComplete(repo->getUserWithModules("u-nobody")).has_value());
+
+  // An empty area list takes every area away.
+  runUntilComplete(repo->replaceUserAreas("u-bea", {}));
+  EXPECT_EQ(count("user_areas WHERE user_id = 'u-bea'"), 0);
+}
+
+TEST_F(RemoteUsersRepositoryTest, EditsCarryTheirReasonAndRefusalsComeBackAsTheInterfaceSays) {
+  ASSERT_TRUE(createBea().success);
+  auto repo = users();
+  User bea = *runUntilComplete(repo->getById("u-bea"));
+  bea.name = "beatriz";
+
+  // An edit of a user is a protected write on the server: it wants a reason.
+  const CommandResult unexplained = runUntilComplete(repo->update(bea));
+  EXPECT_FALSE(unexplained.success);
+  EXPECT_EQ(unexplained.errorMessage, "Motivo obligatorio");
+  const CommandResult explained = runUntilComplete(repo->update(bea, "Nombre completo"));
+  ASSERT_TRUE(explained.success) << explained.errorMessage.value_or("");
+  EXPECT_EQ(text("SELECT name FROM users WHERE id = 'u-bea'"), "beatriz");
+  // The password stays: the command carried none.
+  EXPECT_TRUE(runUntilComplete(repo->verifyPassword("u-bea", "clave")));
+
+  // A name already taken: a failed result, nothing raised.
+  const CommandResult duplicate = runUntilComplete(repo->create(person("u-ana2", "ana", "x1", UserRole::cashier)));
+  EXPECT_FALSE(duplicate.success);
+  EXPECT_EQ(count("users WHERE name = 'ana'"), 1);
+
+  // On a client only an administrator creates users.
+  EXPECT_THROW(runUntilComplete(repo->createWithAccess(person("u-cai", "cai", "x1", UserRole::admin), {}, {},
+                                                       UserCreation::whileNoAdministrator)),
+               Refusal);
+  EXPECT_EQ(count("users WHERE id = 'u-cai'"), 0);
+
+  // The writes without a result of their own raise the server's refusal: an
+  // avatar's change is an update of a protected record, and none of the
+  // interface's carries a reason.
+  try {
+    runUntilComplete(repo->updateAvatarPath("u-bea", "bea.png"));
+    ADD_FAILURE() << "the avatar's change was not refused";
+  } catch (const std::exception& error) {
+    EXPECT_STREQ(error.what(), "Bad state: Motivo obligatorio");
+  }
+}
+
+}  // namespace
+}  // namespace tarvex
