@@ -25,6 +25,7 @@ struct QueryEntry {
   Json params;  // an object: the first subscriber's parameters
   std::vector<QuerySubscription> subscriptions;  // in order of subscription
   std::optional<Json> lastRows;                  // the result last sent; none before the first evaluation
+  bool awaitsRefresh = false;                    // a change it depends on came after lastRows; its re-run is due
 
   /// The query type alone without parameters; else the type, "?" and the
   /// parameters as name=JSON text joined by "&", names in ascending UTF-16

@@ -26,7 +26,10 @@ Task<void> QueryService::handleWatchRequest(std::string connectionId, Json param
   if (!params.is_object()) params = Json::object();
   std::shared_ptr<QueryEntry> entry = registry_.subscribe(connectionId, params, queryId, queryType);
   Json rows;
-  if (entry->lastRows) {
+  // Rows last sent before a change that is still to be re-run are out of
+  // date: a newcomer gets them read afresh.
+  const bool outdated = entry->lastRows && entry->awaitsRefresh;
+  if (entry->lastRows && !outdated) {
     rows = *entry->lastRows;
     cache_.put(entry->key(), queryType, rows);
   } else {
@@ -44,6 +47,12 @@ Task<void> QueryService::handleWatchRequest(std::string connectionId, Json param
   // Unwatched (or the session ended) while the query ran: nothing to send.
   if (std::find(entry->subscriptions.begin(), entry->subscriptions.end(), subscription) == entry->subscriptions.end())
     co_return;
+  if (outdated) {
+    // The other subscribers still hold the rows last sent: the due re-run sends
+    // them the difference, and this subscription the whole result once more.
+    sendToClient_(connectionId, SyncMessageV2::queryUpdate(queryId, rows).encode());
+    co_return;
+  }
   entry->lastRows = rows;
   sendFull(subscription, rows);
 }
@@ -60,6 +69,10 @@ void QueryService::handleClientDisconnect(const std::string& connectionId) {
 
 void QueryService::notifyChange(EntityType type) {
   cache_.invalidate(type);
+  for (const auto& entry : registry_.entries()) {
+    const std::vector<EntityType>& dependencies = queryDependencies(entry->queryType);
+    if (std::find(dependencies.begin(), dependencies.end(), type) != dependencies.end()) entry->awaitsRefresh = true;
+  }
   ++changeCount_;
   if (std::find(pendingEntityTypes_.begin(), pendingEntityTypes_.end(), type) == pendingEntityTypes_.end())
     pendingEntityTypes_.push_back(type);
@@ -128,6 +141,7 @@ Task<void> QueryService::processPendingInvalidations() {
 }
 
 Task<void> QueryService::refreshEntry(std::shared_ptr<QueryEntry> entry) {
+  entry->awaitsRefresh = false;  // a change during the read marks it again
   auto evaluating = executeQuery(entry->queryType, entry->params);
   Json newRows = co_await std::move(evaluating);
   const Json oldRows = entry->lastRows.value_or(Json::array());

@@ -91,6 +91,33 @@ TEST_F(QueryServiceTest, AWatchGetsTheWholeResultAndALaterWatcherTheRowsLastSent
   EXPECT_EQ(ids(frames[0].message["payload"]["rows"]), (Json{"p2", "p1"}));
 }
 
+TEST_F(QueryServiceTest, AWatcherBetweenAChangeAndItsReRunGetsTheRowsReadAfresh) {
+  addProduct("p1", "Cola", 1, 1000);
+  addProduct("p2", "Agua", 1, 2000);
+  watch("a", "q1", "products.all");
+  exec("DELETE FROM products WHERE id = 'p1'");
+  service->notifyChange(EntityType::product);
+  frames.clear();
+
+  // A one-shot read right after a write sees the write.
+  watch("b", "once", "products.all");
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(ids(frames[0].message["payload"]["rows"]), (Json{"p2"}));
+
+  // The re-run brings the first session up to date (half its rows changed:
+  // the whole result) and gives the newcomer the whole result again.
+  frames.clear();
+  clock->advance(150ms);
+  const std::vector<Frame> sent = take();
+  ASSERT_EQ(sent.size(), 2u);
+  for (const Frame& frame : sent) {
+    SCOPED_TRACE(frame.connectionId);
+    EXPECT_EQ(frame.message["type"], "queryUpdate");
+    EXPECT_EQ(ids(frame.message["payload"]["rows"]), (Json{"p2"}));
+  }
+  EXPECT_NE(sent[0].connectionId, sent[1].connectionId);
+}
+
 TEST_F(QueryServiceTest, AFailingFirstEvaluationSendsNothingAndLeavesNoSubscription) {
   EXPECT_EQ(testing::failureOf([&] { watch("a", "q1", "Products.all"); }), "Unknown queryType: Products.all");
   EXPECT_EQ(testing::failureOf([&] { watch("a", "q2", "getById:product", Json{{"id", 5}}); }),
