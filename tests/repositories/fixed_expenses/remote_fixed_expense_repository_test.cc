@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: MIT
+// Fixed expenses on a client terminal, over the real sync server, and the
+// rule that only a server or a device on its own generates their expenses.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/models/fixed_expense_schedule.h"
+#include "network/sync/sync_operation_mode.h"
+#include "repositories/fixed_expenses/fixed_expense_generation.h"
+#include "repositories/fixed_expenses/fixed_expense_repository_provider.h"
+#include "repositories/fixed_expenses/remote_fixed_expense_repository.h"
+#include "repositories/support/remote_shop_fixture.h"
+
+namespace tarvex {
+namespace {
+
+using testing::runUntilComplete;
+
+FixedExpense fixedExpense(const std::string& id, const std::string& category, bool active, DateTime createdAt) {
+  return FixedExpense{.id = id,
+                      .category = category,
+                      .description = "Cuota de " + category,
+                      .amount = 300,
+                      .userId = "u-ana",
+                      .frequency = FixedExpenseFrequency::monthly,
+                      .frequencyInterval = 1,
+                      .scheduleData = defaultScheduleText(FixedExpenseFrequency::monthly),
+                      .lastGeneratedDate = std::nullopt,
+                      .endDate = std::nullopt,
+                      .active = active,
+                      .createdAt = createdAt};
+}
+
+std::vector<std::string> idsOf(const std::vector<FixedExpense>& rows) {
+  std::vector<std::string> ids;
+  for (const FixedExpense& row : rows) ids.push_back(row.id);
+  return ids;
+}
+
+class RemoteFixedExpenseRepositoryTest : public testing::RemoteShopFixture {
+ protected:
+  std::shared_ptr<FixedExpenseRepository> fixedExpenses() { return repository(fixedExpenseRepositoryProvider); }
+};
+
+TEST_F(RemoteFixedExpenseRepositoryTest, FixedExpensesRoundTripThroughTheServer) {
+  auto repo = fixedExpenses();
+  ASSERT_NE(std::dynamic_pointer_cast<RemoteFixedExpenseRepository>(repo), nullptr);
+  auto all = record(repo->watchAllFixedExpenses({}));
+  EXPECT_TRUE(awaitValue(all).empty());
+
+  ASSERT_TRUE(runUntilComplete(repo->create(fixedExpense("f1", "Renta", true, DateTime::parse("2026-01-01T09:00:00")))).success);
+  ASSERT_TRUE(runUntilComplete(repo->create(fixedExpense("f2", "Internet", false, DateTime::parse("2026-02-01T09:00:00")))).success);
+  EXPECT_EQ(text("SELECT frequency || ' ' || amount || ' ' || active FROM fixed_expenses WHERE id = 'f1'"),
+            "monthly 300.0 1");
+  rerunLiveQueries();
+  EXPECT_EQ(idsOf(awaitValue(all, 2)), (std::vector<std::string>{"f2", "f1"}));
+
+  EXPECT_EQ(idsOf(runUntilComplete(repo->getActiveFixedExpenses())), std::vector<std::string>{"f1"});
+  EXPECT_EQ(runUntilComplete(repo->getAll()).size(), 2u);
+  struct Case {
+    const char* name;
+    FixedExpenseFilter filter;
+    std::vector<std::string> ids;
+  };
+  const std::vector<Case> cases = {
+      {"inactive", {.active = false}, {"f2"}},
+      {"category", {.category = "Renta"}, {"f1"}},
+      {"search", {.searchQuery = "inter"}, {"f2"}},
+      {"empty texts", {.category = "", .searchQuery = ""}, {"f2", "f1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(idsOf(awaitValue(record(repo->watchAllFixedExpenses(c.filter)))), c.ids);
+  }
+
+  ASSERT_TRUE(runUntilComplete(repo->deleteById("f2", "Contrato cancelado")).success);
+  EXPECT_EQ(count("fixed_expenses"), 1);
+}
+
+TEST_F(RemoteFixedExpenseRepositoryTest, EditsWithoutAReasonAreRefusedByTheServer) {
+  auto repo = fixedExpenses();
+  ASSERT_TRUE(runUntilComplete(repo->create(fixedExpense("f1", "Renta", true, DateTime::now()))).success);
+
+  // The interface's edits carry no reason; the server wants one for a protected record.
+  FixedExpense edited = fixedExpense("f1", "Renta", true, DateTime::now());
+  edited.amount = 350;
+  const CommandResult update = runUntilComplete(repo->update(edited));
+  EXPECT_FALSE(update.success);
+  EXPECT_EQ(update.errorMessage, "Motivo obligatorio");
+  EXPECT_FALSE(runUntilComplete(repo->deleteById("f1")).success);
+
+  // The one-column writes raise the refusal.
+  EXPECT_THROW(runUntilComplete(repo->updateActive("f1", false)), std::runtime_error);
+  EXPECT_THROW(runUntilComplete(repo->updateLastGeneratedDate("f1", DateTime::now())), std::runtime_error);
+  EXPECT_EQ(text("SELECT amount || ' ' || active || ' ' || IFNULL(last_generated_date, '-') FROM fixed_expenses"),
+            "300.0 1 -");
+}
+
+TEST_F(RemoteFixedExpenseRepositoryTest, OnlyAServerOrADeviceOnItsOwnGeneratesTheExpenses) {
+  ProviderContainer& container = *terminal->container;
+  EXPECT_FALSE(container.read(fixedExpenseGenerationProvider));
+  container.read(syncModeProvider.notifier())->setServerMode();
+  EXPECT_TRUE(container.read(fixedExpenseGenerationProvider));
+  container.read(syncModeProvider.notifier())->setLocalMode();
+  EXPECT_TRUE(container.read(fixedExpenseGenerationProvider));
+  container.read(syncModeProvider.notifier())->setClientMode();
+  EXPECT_FALSE(container.read(fixedExpenseGenerationProvider));
+}
+
+}  // namespace
+}  // namespace tarvex
