@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "core/l10n/app_exception.h"
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/refusal.h"
+#include "data/providers/auth_provider.h"
 #include "repositories/support/remote_shop_fixture.h"
 #include "repositories/users/remote_users_repository.h"
+#include "repositories/users/user_providers.h"
 #include "repositories/users/users_repository_provider.h"
 
 namespace tarvex {
@@ -173,6 +177,50 @@ TEST_F(RemoteUsersRepositoryTest, EditsCarryTheirReasonAndRefusalsComeBackAsTheI
   } catch (const std::exception& error) {
     EXPECT_STREQ(error.what(), "Bad state: Motivo obligatorio");
   }
+}
+
+class RemoteUserProvidersTest : public RemoteUsersRepositoryTest {
+ protected:
+  void SetUp() override {
+    RemoteUsersRepositoryTest::SetUp();
+    setDefaultLocaleName("es");
+  }
+  void signIn(UserRole role) {
+    terminal->container->read(authProvider.notifier())
+        ->setSignedInUser(UserViewModel::fromUser(person("u-ana", "ana", "", role), {}));
+  }
+  template <class P>
+  std::optional<AppException> run(const P& operation) {
+    try {
+      runUntilComplete(firstResult(*terminal->container, operation));
+    } catch (const AppException& e) {
+      return e;
+    }
+    return std::nullopt;
+  }
+};
+
+TEST_F(RemoteUserProvidersTest, AnAdministratorCreatesUsersFromAClientAndNobodyElseDoes) {
+  const CreateUserArgs bea{.name = "bea", .password = "clave", .role = UserRole::cashier,
+                           .modules = {TarvexModules::pos}, .areaIds = {"barra"}};
+  signIn(UserRole::manager);
+  EXPECT_EQ(run(createUserProvider(bea)), AppException::unauthorized());
+  EXPECT_EQ(count("users WHERE name = 'bea'"), 0);
+
+  signIn(UserRole::admin);
+  EXPECT_EQ(run(createUserProvider(bea)), std::nullopt);
+  EXPECT_EQ(text("SELECT group_concat(module) FROM permissions JOIN users ON users.id = user_id WHERE name = 'bea'"),
+            "pos");
+  EXPECT_EQ(text("SELECT group_concat(area_id) FROM user_areas JOIN users ON users.id = user_id WHERE name = 'bea'"),
+            "barra");
+
+  // One's own password: a wrong current one is refused by the server.
+  const std::string id = text("SELECT id FROM users WHERE name = 'bea'");
+  EXPECT_EQ(run(changeOwnPasswordProvider({.userId = id, .currentPassword = "otra", .newPassword = "nueva"})),
+            AppException::invalidCredentials());
+  EXPECT_EQ(run(changeOwnPasswordProvider({.userId = id, .currentPassword = "clave", .newPassword = "nueva"})),
+            std::nullopt);
+  EXPECT_TRUE(runUntilComplete(users()->login("bea", "nueva")).has_value());
 }
 
 }  // namespace
