@@ -13,21 +13,20 @@
 //         return std::make_shared<LocalTaxRepository>(watchDao(ref, &AppDatabase::taxesDao),
 //                                                     watchSyncInterceptor(ref));
 //       },
-//       remoteRepositoryNotBuilt<TaxRepository>);
+//       [](Ref& ref) { return std::make_shared<RemoteTaxRepository>(watchRemoteParts(ref)); });
 
 #include <functional>
 #include <memory>
 
-#include "core/errors/state_error.h"
 #include "core/providers/provider.h"
 #include "data/database/app_database.h"
 #include "data/providers/database_providers.h"
 #include "network/providers/command_gateway_provider.h"
 #include "network/providers/remote_image_providers.h"
 #include "network/providers/remote_query_provider.h"
-#include "repositories/frame/base_remote_repository.h"
 #include "network/sync/sync_interceptor.h"
 #include "network/sync/sync_operation_mode.h"
+#include "repositories/frame/base_remote_repository.h"
 
 namespace tarvex {
 
@@ -79,14 +78,5 @@ inline std::shared_ptr<RemoteQueryManager> watchQueriesAndGateway(Ref& ref) {
   return queries;
 }
 
-/// The client-mode build of an area whose remote implementation comes with
-/// the sync client: it needs the query manager, which fails while no client
-/// is connected, so a read in client mode fails with that error, never
-/// silently.
-template <class Interface>
-std::shared_ptr<Interface> remoteRepositoryNotBuilt(Ref& ref) {
-  ref.watch(remoteQueryManagerProvider);
-  throw StateError("RemoteQueryManager not available: not connected to server");
-}
 
 }  // namespace tarvex

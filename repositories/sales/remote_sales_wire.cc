@@ -9,6 +9,7 @@
 #include "network/sync/command_data.h"
 #include "network/sync/command.h"
 #include "repositories/frame/remote_query_rows.h"
+#include "repositories/users/user_sync_json.h"
 
 namespace tarvex::remote_sales {
 namespace {
@@ -168,17 +169,11 @@ Json transactionParams(const TransactionFilter& filter) {
 
 // ---- Rows -----------------------------------------------------------------------
 
-User userFromServerJson(const Json& row) {
-  Json withPassword = objectRow(row);
-  withPassword["password"] = "";
-  return User::fromJson(withPassword);
-}
-
 TransactionItem transactionFromRow(const Json& row) {
   const Json* sale = optionalObject(objectRow(row), "sale");
   if (sale == nullptr) throw std::invalid_argument("A transaction entry needs its \"sale\"");
   TransactionItem item{Sale::fromJson(*sale), std::nullopt, std::nullopt, whole(row, "itemCount")};
-  if (const Json* user = optionalObject(row, "user")) item.user = userFromServerJson(*user);
+  if (const Json* user = optionalObject(row, "user")) item.user = userFromSyncJson(*user);
   if (const Json* currency = optionalObject(row, "currency")) item.currency = Currency::fromJson(*currency);
   return item;
 }

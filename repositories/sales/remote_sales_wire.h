@@ -45,10 +45,6 @@ Json transactionParams(const TransactionFilter& filter);
 
 // ---- Rows -----------------------------------------------------------------------
 
-/// A user as the server sends it: without its password, which never leaves
-/// the server (the row's is the empty text).
-User userFromServerJson(const Json& row);
-
 /// "sale" (required), "user" and "currency" (absent or null: none), "itemCount" (0).
 TransactionItem transactionFromRow(const Json& row);
 std::vector<TransactionItem> transactionsFromRows(const QueryRows& rows);

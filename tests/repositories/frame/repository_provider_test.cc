@@ -26,13 +26,21 @@ struct LocalNotesRepository final : NotesRepository {
   std::shared_ptr<SyncInterceptor> interceptor;
 };
 
+struct RemoteNotesRepository final : NotesRepository {
+  explicit RemoteNotesRepository(RemoteRepositoryParts parts) : parts(std::move(parts)) {}
+  std::string kind() const override { return "remote"; }
+  RemoteRepositoryParts parts;
+};
+
 const RepositoryProvider<NotesRepository> notesRepositoryProvider = modeRepositoryProvider<NotesRepository>(
     "notesRepositoryProvider",
     [](Ref& ref) -> std::shared_ptr<NotesRepository> {
       ref.watch(databaseProvider);
       return std::make_shared<LocalNotesRepository>(watchSyncInterceptor(ref));
     },
-    remoteRepositoryNotBuilt<NotesRepository>);
+    [](Ref& ref) -> std::shared_ptr<NotesRepository> {
+      return std::make_shared<RemoteNotesRepository>(watchRemoteParts(ref));
+    });
 
 // A dependant that watches the repository, as a list provider would.
 const Provider<std::shared_ptr<NotesRepository>> notesUserProvider(
