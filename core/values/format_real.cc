@@ -30,4 +30,10 @@ std::string formatReal(double value) {
   return text;
 }
 
+std::string formatFixed(double value, int decimals) {
+  char buffer[512];  // the largest double has 309 integer digits
+  auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
+  return std::string(buffer, end);
+}
+
 }  // namespace tarvex

@@ -10,4 +10,7 @@ namespace tarvex {
 // ("1e-7", "1.5e+22"); "NaN", "Infinity", "-Infinity".
 std::string formatReal(double value);
 
+// A real with exactly `decimals` digits after the point, rounded ("12.50").
+std::string formatFixed(double value, int decimals);
+
 }  // namespace tarvex

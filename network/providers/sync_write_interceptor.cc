@@ -18,7 +18,9 @@
 #include "data/providers/auth_provider.h"
 #include "data/providers/database_providers.h"
 #include "data/utils/optional_code.h"
+#include "data/daos/products_dao.h"
 #include "network/providers/command_gateway_provider.h"
+#include "network/providers/sync_hand_over_data.h"
 #include "network/providers/sync_server.h"
 #include "network/server/mutation_policy.h"
 #include "network/sync/audit_diff.h"
@@ -26,17 +28,12 @@
 
 namespace tarvex {
 
+using hand_over::orNull;
+
 namespace {
 
 constexpr std::size_t kMaxLoggedSettingLength = 200;
 constexpr const char* kHiddenValue = "********";
-
-template <typename T>
-Json orNull(const std::optional<T>& value) {
-  return value ? Json(*value) : Json(nullptr);
-}
-
-Json dateOrNull(const std::optional<DateTime>& value) { return value ? Json(value->toIso8601()) : Json(nullptr); }
 
 /// Whether the data describes a consequence the server works out itself.
 bool holdsDerivedEffect(const Json& data) {
@@ -56,11 +53,6 @@ std::string shortened(const std::string& value) {
   const std::vector<std::size_t> starts = characterStarts(value);
   if (starts.size() <= kMaxLoggedSettingLength) return value;
   return value.substr(0, starts[kMaxLoggedSettingLength]) + "... (" + std::to_string(starts.size()) + " chars)";
-}
-
-Operation upsertOperation(bool isUpdate, std::string entityType, std::string id, Json data) {
-  return Operation::make(isUpdate ? OperationType::update : OperationType::create, std::move(entityType),
-                         std::move(id), std::move(data));
 }
 
 }  // namespace
@@ -216,99 +208,37 @@ Json SyncWriteInterceptor::auditLogData(const AuditLog& entry) {
               {"createdAt", entry.createdAt.toIso8601()}};
 }
 
-// ---- Catalog -------------------------------------------------------------------
+std::shared_ptr<AppDatabase> SyncWriteInterceptor::database() const { return container_.read(databaseProvider); }
+
+// ---- Stock -------------------------------------------------------------------------
+
+Operation SyncWriteInterceptor::stockDeltaOperation(StockEntityType type, const std::string& id, double delta) {
+  return Operation::make(OperationType::update, type == StockEntityType::product ? "product" : "ingredient", id,
+                         Json{{"id", id}, {"stockDelta", delta}});
+}
+
+Task<void> SyncWriteInterceptor::routeRecipeDeltas(std::string productId, double factor) {
+  auto reading = database()->productsDao().getIngredientsForProduct(productId);
+  const std::vector<ProductIngredient> recipe = co_await std::move(reading);
+  for (const ProductIngredient& line : recipe) {
+    const double delta = line.quantity * factor;
+    if (delta == 0) continue;
+    auto routing = route(stockDeltaOperation(StockEntityType::ingredient, line.ingredientId, delta), std::nullopt);
+    co_await std::move(routing);
+  }
+}
 
 Task<void> SyncWriteInterceptor::syncProductStockDelta(std::string productId, double delta) {
-  auto routing = route(Operation::make(OperationType::update, "product", productId,
-                                       Json{{"id", productId}, {"stockDelta", delta}}),
-                       std::nullopt);
+  auto routing = route(stockDeltaOperation(StockEntityType::product, productId, delta), std::nullopt);
   co_await std::move(routing);
 }
 
 Task<void> SyncWriteInterceptor::syncIngredientStockDelta(std::string ingredientId, double delta) {
-  auto routing = route(Operation::make(OperationType::update, "ingredient", ingredientId,
-                                       Json{{"id", ingredientId}, {"stockDelta", delta}}),
-                       std::nullopt);
+  auto routing = route(stockDeltaOperation(StockEntityType::ingredient, ingredientId, delta), std::nullopt);
   co_await std::move(routing);
 }
 
-// ---- Purchasing and stock --------------------------------------------------------
-
-Task<void> SyncWriteInterceptor::syncSupplier(Supplier supplier, bool isUpdate) {
-  Json data{{"id", supplier.id},           {"name", supplier.name},       {"contact", orNull(supplier.contact)},
-            {"phone", orNull(supplier.phone)}, {"email", orNull(supplier.email)}, {"address", orNull(supplier.address)},
-            {"notes", orNull(supplier.notes)}};
-  auto handing = handOver(isUpdate ? AuditAction::update : AuditAction::create,
-                          upsertOperation(isUpdate, "supplier", supplier.id, std::move(data)),
-                          AuditNote{.details = supplier.name});
-  co_await std::move(handing);
-}
-
-Task<void> SyncWriteInterceptor::syncSupplierDelete(std::string id) {
-  auto handing = handOver(AuditAction::delete_, Operation::make(OperationType::delete_, "supplier", id), AuditNote{});
-  co_await std::move(handing);
-}
-
-// ---- Business configuration --------------------------------------------------------
-
-Task<void> SyncWriteInterceptor::syncCurrency(Currency currency, bool isUpdate) {
-  Json data{{"id", currency.id},
-            {"code", currency.code},
-            {"name", currency.name},
-            {"exchangeRate", currency.exchangeRate},
-            {"symbol", currency.symbol},
-            {"isBase", currency.isBase}};
-  auto handing = handOver(isUpdate ? AuditAction::update : AuditAction::create,
-                          upsertOperation(isUpdate, "currency", currency.id, std::move(data)),
-                          AuditNote{.details = currency.code + " - " + currency.name});
-  co_await std::move(handing);
-}
-
-Task<void> SyncWriteInterceptor::syncCurrencyDelete(std::string id) {
-  auto handing = handOver(AuditAction::delete_, Operation::make(OperationType::delete_, "currency", id), AuditNote{});
-  co_await std::move(handing);
-}
-
-Task<void> SyncWriteInterceptor::syncTax(Tax tax, bool isUpdate) {
-  Json data{{"id", tax.id},
-            {"name", tax.name},
-            {"rate", tax.rate},
-            {"isActive", tax.isActive},
-            {"startDate", dateOrNull(tax.startDate)},
-            {"endDate", dateOrNull(tax.endDate)},
-            {"note", orNull(tax.note)},
-            {"iconCode", orNull(tax.iconCode)},
-            {"colorValue", orNull(tax.colorValue)}};
-  auto handing = handOver(isUpdate ? AuditAction::update : AuditAction::create,
-                          upsertOperation(isUpdate, "tax", tax.id, std::move(data)),
-                          AuditNote{.details = tax.name + " - " + formatReal(tax.rate) + "%"});
-  co_await std::move(handing);
-}
-
-Task<void> SyncWriteInterceptor::syncTaxDelete(std::string id) {
-  auto handing = handOver(AuditAction::delete_, Operation::make(OperationType::delete_, "tax", id), AuditNote{});
-  co_await std::move(handing);
-}
-
-Task<void> SyncWriteInterceptor::syncCustomer(Customer customer, bool isUpdate) {
-  Json data{{"id", customer.id},
-            {"name", customer.name},
-            {"phone", orNull(customer.phone)},
-            {"email", orNull(customer.email)},
-            {"address", orNull(customer.address)},
-            {"notes", orNull(customer.notes)},
-            {"defaultDiscountType", orNull(customer.defaultDiscountType)},
-            {"defaultDiscountValue", customer.defaultDiscountValue}};
-  auto handing = handOver(isUpdate ? AuditAction::update : AuditAction::create,
-                          upsertOperation(isUpdate, "customer", customer.id, std::move(data)),
-                          AuditNote{.details = customer.name});
-  co_await std::move(handing);
-}
-
-Task<void> SyncWriteInterceptor::syncCustomerDelete(std::string id) {
-  auto handing = handOver(AuditAction::delete_, Operation::make(OperationType::delete_, "customer", id), AuditNote{});
-  co_await std::move(handing);
-}
+// ---- Settings ------------------------------------------------------------------------
 
 Task<void> SyncWriteInterceptor::syncAppSetting(std::string key, std::string value) {
   Operation operation = Operation::make(OperationType::update, "appSetting", key, Json{{"key", key}, {"value", value}});

@@ -9,17 +9,29 @@
 //           or failed command (also: not connected) is raised to the caller;
 //   local   nothing leaves the device.
 // On a server and a client the audit entry itself travels first, as a create
-// of "auditLog".
+// of "auditLog". Every hand-over runs after its write has committed (the sale
+// edit too), so nothing a rolled-back write did is logged or broadcast.
+// The hand-overs are split by area: sales, returns, pre-sales and turns in
+// _sales.cc, master data, users and payroll in _master_data.cc, carts,
+// kitchen orders, purchases and waste in _orders.cc.
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "core/async/spawn.h"
 #include "core/providers/provider_container.h"
 #include "data/enums/audit_action.h"
+#include "data/enums/stock_entity_type.h"
 #include "data/tables/audit_logs.h"
 #include "network/sync/command.h"
 #include "network/sync/sync_interceptor.h"
 
 namespace tarvex {
+
+class AppDatabase;
 
 class SyncWriteInterceptor : public SyncInterceptor {
  public:
@@ -56,22 +68,80 @@ class SyncWriteInterceptor : public SyncInterceptor {
   /// The data an "auditLog" operation carries (the reason stays on the device).
   static Json auditLogData(const AuditLog& entry);
 
-  // ---- Catalog -------------------------------------------------------------------
+  // ---- Stock (sync_write_interceptor.cc) -------------------------------------------
   Task<void> syncProductStockDelta(std::string productId, double delta) override;
   Task<void> syncIngredientStockDelta(std::string ingredientId, double delta) override;
+  Task<void> syncAppSetting(std::string key, std::string value) override;
 
-  // ---- Purchasing and stock --------------------------------------------------------
+  // ---- Sales, returns, pre-sales, working turns (sync_write_interceptor_sales.cc) ----
+  Task<void> syncSale(std::string saleId, NewSale sale) override;
+  Task<void> syncSaleEdit(std::vector<SaleItem> lines, Sale sale, Json newValues, Json oldValues,
+                          std::map<std::string, int> quantityChangeByProduct, std::string reason,
+                          std::vector<std::string> removedLineIds) override;
+  Task<void> syncSaleDelete(std::string saleId) override;
+  Task<void> syncSaleReturn(std::vector<ReturnedLine> lines, std::optional<std::string> notes, ReturnReason reason,
+                            std::string returnId, std::string saleId, double total, std::string userId) override;
+  Task<void> syncSaleReturnDelete(std::string returnId) override;
+  Task<void> syncPreSaleCreate(PreSale preSale) override;
+  Task<void> syncPreSalePaid(std::string preSaleId, std::string saleId, std::string cartId) override;
+  Task<void> syncWorkingTurnOpen(std::optional<std::string> notes, std::string id, std::string userId,
+                                 double initialCash, double initialTax) override;
+  Task<void> syncWorkingTurnClose(std::optional<std::string> notes, std::optional<std::string> reason, std::string id,
+                                  double declaredCash) override;
+  Task<void> syncWorkingTurnSalesUpdate(std::string id, double accumulatedSales, double taxAmount = 0) override;
+
+  // ---- Master data, users, payroll (sync_write_interceptor_master_data.cc) ----------
+  Task<void> syncProductCreate(Product product) override;
+  Task<void> syncProductUpdate(Product product) override;
+  Task<void> syncIngredientCreate(Ingredient ingredient) override;
+  Task<void> syncIngredientUpdate(Ingredient ingredient) override;
+  Task<void> syncProductCategory(ProductCategory category, bool isUpdate = false) override;
+  Task<void> syncProductCategoryDelete(std::string id) override;
   Task<void> syncSupplier(Supplier supplier, bool isUpdate = false) override;
   Task<void> syncSupplierDelete(std::string id) override;
-
-  // ---- Business configuration --------------------------------------------------------
+  Task<void> syncUser(User user, std::vector<TarvexModules> modules, bool isUpdate = false) override;
+  Task<void> syncUserDelete(std::string userId) override;
+  Task<void> syncUserAreas(std::string userId, std::vector<std::string> areaIds) override;
   Task<void> syncCurrency(Currency currency, bool isUpdate = false) override;
   Task<void> syncCurrencyDelete(std::string id) override;
   Task<void> syncTax(Tax tax, bool isUpdate = false) override;
   Task<void> syncTaxDelete(std::string id) override;
   Task<void> syncCustomer(Customer customer, bool isUpdate = false) override;
   Task<void> syncCustomerDelete(std::string id) override;
-  Task<void> syncAppSetting(std::string key, std::string value) override;
+  Task<void> syncExpense(Expense expense, bool isUpdate = false, std::optional<std::string> reason = {}) override;
+  Task<void> syncExpenseDelete(std::string id, std::optional<std::string> reason) override;
+  Task<void> syncExpenseCategory(ExpenseCategory category, bool isUpdate = false) override;
+  Task<void> syncExpenseCategoryDelete(std::string id) override;
+  Task<void> syncFixedExpense(FixedExpense fixedExpense, bool isUpdate = false) override;
+  Task<void> syncFixedExpenseDelete(std::string id, std::optional<std::string> reason) override;
+  Task<void> syncPayrollRun(PayrollRun run, std::vector<PayrollItem> items, bool isUpdate = false,
+                            std::optional<std::string> reason = {},
+                            std::vector<std::string> removedItemIds = {}) override;
+  Task<void> syncPayrollConfig(EmployeePayrollConfigData config) override;
+
+  // ---- Carts, kitchen orders, purchases, waste (sync_write_interceptor_orders.cc) ----
+  Task<void> syncCartInstanceCreate(std::string cartId, std::string name, std::string userId,
+                                    std::optional<bool> isActive = {}, std::optional<std::string> discountType = {},
+                                    std::optional<double> discountValue = {}) override;
+  Task<void> syncCartInstanceUpdate(std::string cartId, CartInstanceChange change) override;
+  Task<void> syncCartInstanceDelete(std::string cartId) override;
+  Task<void> syncCartItemUpsert(CartLineState line) override;
+  Task<void> syncComandaCreate(Comanda comanda, std::vector<ComandaItem> items) override;
+  Task<void> syncComandaStatusUpdate(std::string comandaId, ComandaStatus status,
+                                     std::optional<std::string> dependsOnProductId = {},
+                                     bool updateDependency = false) override;
+  Task<void> syncComandaCancel(std::string comandaId, std::string reason) override;
+  Task<void> syncComandaPriorityUpdate(std::string comandaId, std::int64_t priority) override;
+  Task<void> syncComandaItemUpdate(std::string comandaId, std::optional<std::string> lineId, std::string productId,
+                                   std::int64_t quantity, std::optional<std::string> notes,
+                                   std::optional<std::string> cartItemId) override;
+  Task<void> syncPurchase(std::vector<PurchaseItem> items, Purchase purchase) override;
+  Task<void> syncPurchaseUpdate(std::vector<PurchaseItem> newItems, std::vector<PurchaseItem> oldItems,
+                                Purchase purchase, std::optional<std::string> reason) override;
+  Task<void> syncPurchaseDelete(std::string id) override;
+  Task<void> syncMerma(Merma record, std::optional<StockMovement> movement) override;
+  Task<void> syncMermaUpdate(Merma oldRecord, std::optional<std::string> reason, Merma newRecord,
+                             std::optional<StockMovement> movement) override;
 
  private:
   /// onOperation, with the reason of a protected edit or delete for the command.
@@ -80,8 +150,19 @@ class SyncWriteInterceptor : public SyncInterceptor {
   Task<void> logAndBroadcast(Operation operation);
   /// The pattern of a hand-over with one operation: the audit entry, then the operation.
   Task<void> handOver(AuditAction action, Operation operation, AuditNote note);
+  /// The stock change of one product or ingredient, as a derived-effect update.
+  static Operation stockDeltaOperation(StockEntityType type, const std::string& id, double delta);
+  /// The stock deltas of a product's recipe ingredients, each `factor` × its recipe quantity (zeros skipped).
+  Task<void> routeRecipeDeltas(std::string productId, double factor);
+  /// The stock delta a purchase line brings in: of its ingredient, else of its product.
+  /// @throw std::invalid_argument for a line that names neither.
+  static Operation purchaseItemStockDelta(const PurchaseItem& item, double quantity);
+  std::shared_ptr<AppDatabase> database() const;
+  /// A cart line's audit entry, which its operation does not wait for.
+  Task<void> logAuditBeside(std::string lineId, std::string details);
 
   ProviderContainer& container_;
+  AsyncScope besideAudits_;
 };
 
 }  // namespace tarvex

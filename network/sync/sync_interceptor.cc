@@ -25,8 +25,33 @@ Task<void> SyncInterceptor::syncSaleEdit(std::vector<SaleItem>, Sale, Json, Json
                                          std::string, std::vector<std::string>) {
   co_return;
 }
+Task<void> SyncInterceptor::syncSale(std::string, NewSale) { co_return; }
 Task<void> SyncInterceptor::syncSaleDelete(std::string) { co_return; }
+Task<void> SyncInterceptor::syncSaleReturn(std::vector<ReturnedLine>, std::optional<std::string>, ReturnReason,
+                                           std::string, std::string, double, std::string) {
+  co_return;
+}
 Task<void> SyncInterceptor::syncSaleReturnDelete(std::string) { co_return; }
+
+Task<void> SyncInterceptor::syncPreSaleCreate(PreSale) { co_return; }
+Task<void> SyncInterceptor::syncPreSalePaid(std::string, std::string, std::string) { co_return; }
+Task<void> SyncInterceptor::syncCartInstanceCreate(std::string, std::string, std::string, std::optional<bool>,
+                                                   std::optional<std::string>, std::optional<double>) {
+  co_return;
+}
+Task<void> SyncInterceptor::syncCartInstanceUpdate(std::string, CartInstanceChange) { co_return; }
+Task<void> SyncInterceptor::syncCartInstanceDelete(std::string) { co_return; }
+Task<void> SyncInterceptor::syncCartItemUpsert(CartLineState) { co_return; }
+Task<void> SyncInterceptor::syncComandaCreate(Comanda, std::vector<ComandaItem>) { co_return; }
+Task<void> SyncInterceptor::syncComandaStatusUpdate(std::string, ComandaStatus, std::optional<std::string>, bool) {
+  co_return;
+}
+Task<void> SyncInterceptor::syncComandaCancel(std::string, std::string) { co_return; }
+Task<void> SyncInterceptor::syncComandaPriorityUpdate(std::string, std::int64_t) { co_return; }
+Task<void> SyncInterceptor::syncComandaItemUpdate(std::string, std::optional<std::string>, std::string, std::int64_t,
+                                                  std::optional<std::string>, std::optional<std::string>) {
+  co_return;
+}
 
 Task<void> SyncInterceptor::syncWorkingTurnOpen(std::optional<std::string>, std::string, std::string, double,
                                                 double) {
@@ -69,7 +94,8 @@ Task<void> SyncInterceptor::syncExpenseCategory(ExpenseCategory, bool) { co_retu
 Task<void> SyncInterceptor::syncExpenseCategoryDelete(std::string) { co_return; }
 Task<void> SyncInterceptor::syncFixedExpense(FixedExpense, bool) { co_return; }
 Task<void> SyncInterceptor::syncFixedExpenseDelete(std::string, std::optional<std::string>) { co_return; }
-Task<void> SyncInterceptor::syncPayrollRun(PayrollRun, std::vector<PayrollItem>, bool, std::optional<std::string>) {
+Task<void> SyncInterceptor::syncPayrollRun(PayrollRun, std::vector<PayrollItem>, bool, std::optional<std::string>,
+                                           std::vector<std::string>) {
   co_return;
 }
 Task<void> SyncInterceptor::syncPayrollConfig(EmployeePayrollConfigData) { co_return; }

@@ -24,8 +24,13 @@
 #include "core/async/task.h"
 #include "core/providers/provider.h"
 #include "core/values/value_type.h"
+#include "data/daos/sales_dao.h"
+#include "data/enums/comanda_status.h"
+#include "data/enums/return_reason.h"
 #include "data/enums/tarvex_modules.h"
 #include "data/enums/user_role.h"
+#include "data/tables/comanda_items.h"
+#include "data/tables/comandas.h"
 #include "data/tables/currencies.h"
 #include "data/tables/customers.h"
 #include "data/tables/employee_payroll_config.h"
@@ -36,6 +41,7 @@
 #include "data/tables/mermas.h"
 #include "data/tables/payroll_items.h"
 #include "data/tables/payroll_runs.h"
+#include "data/tables/pre_sales.h"
 #include "data/tables/product_categories.h"
 #include "data/tables/products.h"
 #include "data/tables/purchase_items.h"
@@ -46,6 +52,7 @@
 #include "data/tables/suppliers.h"
 #include "data/tables/taxes.h"
 #include "data/tables/users.h"
+#include "network/sync/hand_over_values.h"
 #include "network/sync/operation.h"
 
 namespace tarvex {
@@ -78,6 +85,9 @@ class SyncInterceptor {
   virtual Task<void> syncProductCategoryDelete(std::string id);
 
   // ---- Sales and returns -----------------------------------------------------------
+  /// After a checkout stored the sale `saleId`: the sale as the cart passed
+  /// it (createdAt none: now), its lines the cart's lines.
+  virtual Task<void> syncSale(std::string saleId, NewSale sale);
   /// After a sale edit: the audit difference of `oldValues` and `newValues`
   /// (SalesDao::saleEditAuditValues), the sale, its removed and current lines,
   /// and the stock change of each product (new minus old quantity).
@@ -85,7 +95,34 @@ class SyncInterceptor {
                                   std::map<std::string, int> quantityChangeByProduct, std::string reason,
                                   std::vector<std::string> removedLineIds);
   virtual Task<void> syncSaleDelete(std::string saleId);
+  /// After a return was stored: its lines, notes, reason, ids, total and user.
+  virtual Task<void> syncSaleReturn(std::vector<ReturnedLine> lines, std::optional<std::string> notes,
+                                    ReturnReason reason, std::string returnId, std::string saleId, double total,
+                                    std::string userId);
   virtual Task<void> syncSaleReturnDelete(std::string returnId);
+
+  // ---- Pre-sales, carts and kitchen orders -------------------------------------------
+  virtual Task<void> syncPreSaleCreate(PreSale preSale);
+  virtual Task<void> syncPreSalePaid(std::string preSaleId, std::string saleId, std::string cartId);
+  virtual Task<void> syncCartInstanceCreate(std::string cartId, std::string name, std::string userId,
+                                            std::optional<bool> isActive = {},
+                                            std::optional<std::string> discountType = {},
+                                            std::optional<double> discountValue = {});
+  virtual Task<void> syncCartInstanceUpdate(std::string cartId, CartInstanceChange change);
+  virtual Task<void> syncCartInstanceDelete(std::string cartId);
+  virtual Task<void> syncCartItemUpsert(CartLineState line);
+  virtual Task<void> syncComandaCreate(Comanda comanda, std::vector<ComandaItem> items);
+  /// With `updateDependency` the order's parent product is carried too (none clears it).
+  virtual Task<void> syncComandaStatusUpdate(std::string comandaId, ComandaStatus status,
+                                             std::optional<std::string> dependsOnProductId = {},
+                                             bool updateDependency = false);
+  virtual Task<void> syncComandaCancel(std::string comandaId, std::string reason);
+  virtual Task<void> syncComandaPriorityUpdate(std::string comandaId, std::int64_t priority);
+  /// The notes of a kitchen-order line; without a line id the line is named
+  /// by its order and product.
+  virtual Task<void> syncComandaItemUpdate(std::string comandaId, std::optional<std::string> lineId,
+                                           std::string productId, std::int64_t quantity,
+                                           std::optional<std::string> notes, std::optional<std::string> cartItemId);
 
   // ---- Working turns ---------------------------------------------------------------
   virtual Task<void> syncWorkingTurnOpen(std::optional<std::string> notes, std::string id, std::string userId,
@@ -132,8 +169,11 @@ class SyncInterceptor {
   virtual Task<void> syncExpenseCategoryDelete(std::string id);
   virtual Task<void> syncFixedExpense(FixedExpense fixedExpense, bool isUpdate = false);
   virtual Task<void> syncFixedExpenseDelete(std::string id, std::optional<std::string> reason);
+  /// The run with every line it has now; `removedItemIds` are lines taken
+  /// off the run since it was last handed over, sent as deletes.
   virtual Task<void> syncPayrollRun(PayrollRun run, std::vector<PayrollItem> items, bool isUpdate = false,
-                                    std::optional<std::string> reason = {});
+                                    std::optional<std::string> reason = {},
+                                    std::vector<std::string> removedItemIds = {});
   virtual Task<void> syncPayrollConfig(EmployeePayrollConfigData config);
 
  private:

@@ -6,13 +6,15 @@
 
 namespace tarvex {
 
-Task<void> LocalPayrollRepository::handOverRun(std::string runId, bool isUpdate, std::optional<std::string> reason) {
+Task<void> LocalPayrollRepository::handOverRun(std::string runId, bool isUpdate, std::optional<std::string> reason,
+                                               std::vector<std::string> removedItemIds) {
   auto read = dao_->getRunById(runId);
   std::optional<PayrollRun> run = co_await std::move(read);
   if (!run) co_return;
   auto readItems = dao_->getItemsForRun(runId);
   std::vector<PayrollItem> items = co_await std::move(readItems);
-  auto handOver = interceptor_->syncPayrollRun(std::move(*run), std::move(items), isUpdate, std::move(reason));
+  auto handOver = interceptor_->syncPayrollRun(std::move(*run), std::move(items), isUpdate, std::move(reason),
+                                               std::move(removedItemIds));
   co_await std::move(handOver);
 }
 
@@ -22,6 +24,18 @@ Task<std::string> LocalPayrollRepository::createRun(PayrollRunsCompanion values)
   auto handOver = handOverRun(id, false);
   co_await std::move(handOver);
   co_return id;
+}
+
+Task<int> LocalPayrollRepository::deleteItem(std::string id) {
+  auto read = dao_->getItemById(id);
+  const std::optional<PayrollItem> item = co_await std::move(read);
+  auto remove = dao_->deleteItem(id);
+  const int deleted = co_await std::move(remove);
+  if (deleted > 0 && item) {
+    auto handOver = handOverRun(item->runId, true, std::nullopt, {id});
+    co_await std::move(handOver);
+  }
+  co_return deleted;
 }
 
 Task<void> LocalPayrollRepository::updateItemAmount(std::string id, double amount) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "data/daos/payroll_dao.h"
 #include "network/sync/sync_interceptor.h"
@@ -17,7 +19,8 @@ class LocalPayrollRepository final : public PayrollRepository {
   Task<std::string> createRun(PayrollRunsCompanion values) override;
   Task<std::string> addItem(PayrollItemsCompanion values) override { return dao_->addItem(std::move(values)); }
   Task<void> updateItemAmount(std::string id, double amount) override;
-  Task<int> deleteItem(std::string id) override { return dao_->deleteItem(std::move(id)); }
+  /// Removes the line and hands its run over again, the line as a delete.
+  Task<int> deleteItem(std::string id) override;
   Task<void> updateRunStatus(std::string id, PayrollStatus status) override;
   Task<std::string> payRun(std::string runId, std::string userId, double amount, std::string description) override;
   Task<void> revertPayRun(std::string runId, std::string expenseId, double amount,
@@ -29,7 +32,8 @@ class LocalPayrollRepository final : public PayrollRepository {
 
  private:
   /// Reads the run and its lines again and hands them over.
-  Task<void> handOverRun(std::string runId, bool isUpdate, std::optional<std::string> reason = std::nullopt);
+  Task<void> handOverRun(std::string runId, bool isUpdate, std::optional<std::string> reason = std::nullopt,
+                         std::vector<std::string> removedItemIds = {});
 
   std::shared_ptr<PayrollDao> dao_;
   std::shared_ptr<SyncInterceptor> interceptor_;

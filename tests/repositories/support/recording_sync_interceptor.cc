@@ -191,9 +191,13 @@ Task<void> RecordingSyncInterceptor::syncFixedExpenseDelete(std::string id, std:
   return record("syncFixedExpenseDelete", {{"id", id}, {"reason", optionalText(reason)}});
 }
 Task<void> RecordingSyncInterceptor::syncPayrollRun(PayrollRun run, std::vector<PayrollItem> items, bool isUpdate,
-                                                    std::optional<std::string> reason) {
-  return record("syncPayrollRun",
-                {{"run", run.toJson()}, {"items", rowsJson(items)}, {"isUpdate", isUpdate}, {"reason", optionalText(reason)}});
+                                                    std::optional<std::string> reason,
+                                                    std::vector<std::string> removedItemIds) {
+  return record("syncPayrollRun", {{"run", run.toJson()},
+                                   {"items", rowsJson(items)},
+                                   {"isUpdate", isUpdate},
+                                   {"reason", optionalText(reason)},
+                                   {"removedItemIds", removedItemIds}});
 }
 Task<void> RecordingSyncInterceptor::syncPayrollConfig(EmployeePayrollConfigData config) {
   return record("syncPayrollConfig", {{"config", config.toJson()}});

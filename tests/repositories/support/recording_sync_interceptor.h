@@ -80,7 +80,7 @@ class RecordingSyncInterceptor final : public SyncInterceptor {
   Task<void> syncFixedExpense(FixedExpense fixedExpense, bool isUpdate) override;
   Task<void> syncFixedExpenseDelete(std::string id, std::optional<std::string> reason) override;
   Task<void> syncPayrollRun(PayrollRun run, std::vector<PayrollItem> items, bool isUpdate,
-                            std::optional<std::string> reason) override;
+                            std::optional<std::string> reason, std::vector<std::string> removedItemIds) override;
   Task<void> syncPayrollConfig(EmployeePayrollConfigData config) override;
 
  private:

@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: MIT
+// The hand-overs of the till's documents: sales with their lines, sale edits
+// and deletions, returns, pre-sales and working turns. Each runs after its
+// write has committed, the sale edit included: a rolled-back edit never
+// reaches the change log or another terminal.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/values/format_real.h"
+#include "data/daos/dao_rows.h"
+#include "data/daos/sales_dao.h"
+#include "data/database/app_database.h"
+#include "data/tables/sale_items.h"
+#include "network/providers/sync_hand_over_data.h"
+#include "network/providers/sync_write_interceptor.h"
+#include "network/server/entity_serializers.h"
+
+namespace tarvex {
+
+using hand_over::orNull;
+
+namespace {
+
+Json saleLineData(const std::string& id, const std::string& saleId, const Json& productId, std::int64_t quantity,
+                  double price, double total, const std::optional<std::string>& discountType, double discountValue,
+                  double discountAmount) {
+  return Json{{"id", id},
+              {"saleId", saleId},
+              {"productId", productId},
+              {"quantity", quantity},
+              {"price", price},
+              {"total", total},
+              {"discountType", orNull(discountType)},
+              {"discountValue", discountValue},
+              {"discountAmount", discountAmount}};
+}
+
+}  // namespace
+
+// ---- Sales -----------------------------------------------------------------------
+
+Task<void> SyncWriteInterceptor::syncSale(std::string saleId, NewSale sale) {
+  const DateTime createdAt = sale.createdAt.value_or(DateTime::now());
+  Json data{{"id", saleId},
+            {"total", sale.total},
+            {"paymentMethod", sale.paymentMethod},
+            {"amountPaid", sale.amountPaid},
+            {"change", sale.change},
+            {"evidence", orNull(sale.evidence)},
+            {"workingTurnId", sale.workingTurnId},
+            {"servedByUserId", orNull(sale.servedByUserId)},
+            {"createdAt", createdAt.toIso8601()},
+            {"currencyId", orNull(sale.currencyId)},
+            {"exchangeRate", sale.exchangeRate},
+            {"subtotal", sale.subtotal},
+            {"discount", sale.discount},
+            {"discountType", orNull(sale.discountType)},
+            {"discountValue", sale.discountValue},
+            {"taxRate", sale.taxRate},
+            {"taxAmount", sale.taxAmount},
+            {"taxBreakdown", sale.taxBreakdown ? sale.taxBreakdown->toJson() : Json(nullptr)},
+            {"customerId", orNull(sale.customerId)}};
+  auto handing = handOver(AuditAction::sale, Operation::make(OperationType::create, "sale", saleId, std::move(data)),
+                          AuditNote{.details = "Total: " + formatFixed(sale.total, 2) + " - Método: " + sale.paymentMethod});
+  co_await std::move(handing);
+
+  // The stored lines under their own ids; the cart's lines only when none
+  // can be read. Stock was handed over as each unit entered the cart.
+  std::vector<SaleItem> stored;
+  try {
+    auto reading = database()->salesDao().getSaleItems(saleId);
+    stored = co_await std::move(reading);
+  } catch (const std::exception&) {
+    stored.clear();
+  }
+  if (!stored.empty()) {
+    for (const SaleItem& line : stored) {
+      auto sending = route(Operation::make(OperationType::create, "saleItem", line.id,
+                                           saleLineData(line.id, saleId, orNull(line.productId), line.quantity,
+                                                        line.price, line.total, line.discountType, line.discountValue,
+                                                        line.discountAmount)),
+                           std::nullopt);
+      co_await std::move(sending);
+    }
+    co_return;
+  }
+  for (const SaleLineInput& line : sale.items) {
+    const std::string id = saleId + "_" + line.productId;
+    auto sending = route(Operation::make(OperationType::create, "saleItem", id,
+                                         saleLineData(id, saleId, Json(line.productId), line.quantity, line.price,
+                                                      line.total, line.discountType, line.discountValue,
+                                                      line.discountAmount)),
+                         std::nullopt);
+    co_await std::move(sending);
+  }
+}
+
+Task<void> SyncWriteInterceptor::syncSaleEdit(std::vector<SaleItem> lines, Sale sale, Json newValues, Json oldValues,
+                                              std::map<std::string, int> quantityChangeByProduct, std::string reason,
+                                              std::vector<std::string> removedLineIds) {
+  // Called once the edit has committed. Every operation carries the reason:
+  // the sale and its lines are protected, so the server wants it on each.
+  auto auditing = logAudit(AuditAction::update, sale.id, "sale",
+                           AuditNote{.oldValues = std::move(oldValues), .newValues = std::move(newValues), .reason = reason});
+  co_await std::move(auditing);
+  auto sending = route(Operation::make(OperationType::update, "sale", sale.id, saleToJson(sale)), reason);
+  co_await std::move(sending);
+  for (const std::string& id : removedLineIds) {
+    auto removing = route(Operation::make(OperationType::delete_, "saleItem", id), reason);
+    co_await std::move(removing);
+  }
+  for (const SaleItem& line : lines) {
+    auto updating = route(Operation::make(OperationType::update, "saleItem", line.id, saleItemToJson(line)), reason);
+    co_await std::move(updating);
+  }
+  // Units sold more leave the stock; units taken off the sale come back.
+  // No working-turn change: the server's own sale edit carries none either.
+  for (const auto& [productId, change] : quantityChangeByProduct) {
+    if (change == 0) continue;
+    auto product = route(stockDeltaOperation(StockEntityType::product, productId, -static_cast<double>(change)),
+                         std::nullopt);
+    co_await std::move(product);
+    auto recipe = routeRecipeDeltas(productId, -static_cast<double>(change));
+    co_await std::move(recipe);
+  }
+}
+
+Task<void> SyncWriteInterceptor::syncSaleDelete(std::string saleId) {
+  auto handing = handOver(AuditAction::delete_, Operation::make(OperationType::delete_, "sale", saleId), AuditNote{});
+  co_await std::move(handing);
+}
+
+// ---- Returns ---------------------------------------------------------------------
+
+Task<void> SyncWriteInterceptor::syncSaleReturn(std::vector<ReturnedLine> lines, std::optional<std::string> notes,
+                                                ReturnReason reason, std::string returnId, std::string saleId,
+                                                double total, std::string userId) {
+  Json data{{"id", returnId},
+            {"saleId", saleId},
+            {"reason", std::string(enumName(reason))},
+            {"userId", userId},
+            {"total", total},
+            {"notes", orNull(notes)},
+            {"createdAt", DateTime::now().toIso8601()}};
+  auto handing =
+      handOver(AuditAction::return_, Operation::make(OperationType::create, "saleReturn", returnId, std::move(data)),
+               AuditNote{.details = "Venta: " + saleId + " - Total: " + formatFixed(total, 2)});
+  co_await std::move(handing);
+
+  std::shared_ptr<AppDatabase> db = database();
+  for (const ReturnedLine& line : lines) {
+    const std::string itemId = returnId + "_" + line.saleItemId;
+    auto item = route(Operation::make(OperationType::create, "saleReturnItem", itemId,
+                                      Json{{"id", itemId},
+                                           {"returnId", returnId},
+                                           {"saleItemId", line.saleItemId},
+                                           {"quantity", line.quantity}}),
+                      std::nullopt);
+    co_await std::move(item);
+    if (line.productId) {
+      const double back = static_cast<double>(line.quantity);  // the goods go back into stock
+      auto product = route(stockDeltaOperation(StockEntityType::product, *line.productId, back), std::nullopt);
+      co_await std::move(product);
+      auto recipe = routeRecipeDeltas(*line.productId, back);
+      co_await std::move(recipe);
+    }
+    auto reading = selectById(db->saleItems(), line.saleItemId);
+    if (const std::optional<SaleItem> stored = co_await std::move(reading)) {
+      Json lineData{{"id", stored->id},         {"saleId", stored->saleId}, {"productId", orNull(stored->productId)},
+                    {"quantity", stored->quantity}, {"price", stored->price},   {"total", stored->total},
+                    {"returnedQuantity", stored->returnedQuantity}};
+      auto updating = route(Operation::make(OperationType::update, "saleItem", stored->id, std::move(lineData)),
+                            std::nullopt);
+      co_await std::move(updating);
+    }
+  }
+  auto readingSale = db->salesDao().getSaleById(saleId);
+  if (const std::optional<Sale> stored = co_await std::move(readingSale)) {
+    auto updating = route(Operation::make(OperationType::update, "sale", saleId,
+                                          Json{{"id", saleId}, {"returnedTotal", stored->returnedTotal}}),
+                          std::nullopt);
+    co_await std::move(updating);
+  }
+}
+
+Task<void> SyncWriteInterceptor::syncSaleReturnDelete(std::string returnId) {
+  auto handing =
+      handOver(AuditAction::delete_, Operation::make(OperationType::delete_, "saleReturn", returnId), AuditNote{});
+  co_await std::move(handing);
+}
+
+// ---- Pre-sales -------------------------------------------------------------------
+
+Task<void> SyncWriteInterceptor::syncPreSaleCreate(PreSale preSale) {
+  Json data{{"id", preSale.id},
+            {"cartInstanceId", orNull(preSale.cartInstanceId)},
+            {"saleId", orNull(preSale.saleId)},
+            {"status", std::string(enumName(preSale.status))},
+            {"createdAt", preSale.createdAt.toIso8601()}};
+  auto handing = handOver(AuditAction::preSaleCreate,
+                          Operation::make(OperationType::create, "preSale", preSale.id, std::move(data)), AuditNote{});
+  co_await std::move(handing);
+}
+
+Task<void> SyncWriteInterceptor::syncPreSalePaid(std::string preSaleId, std::string saleId, std::string cartId) {
+  Json data{{"id", preSaleId}, {"saleId", saleId}, {"cartInstanceId", cartId}, {"status", "paid"}};
+  auto handing = handOver(AuditAction::preSalePay,
+                          Operation::make(OperationType::update, "preSale", preSaleId, std::move(data)),
+                          AuditNote{.details = "Venta: " + saleId});
+  co_await std::move(handing);
+}
+
+// ---- Working turns -----------------------------------------------------------------
+
+Task<void> SyncWriteInterceptor::syncWorkingTurnOpen(std::optional<std::string> notes, std::string id,
+                                                     std::string userId, double initialCash, double initialTax) {
+  Json data{{"id", id},
+            {"userId", userId},
+            {"startTime", DateTime::now().toIso8601()},
+            {"initialCash", initialCash},
+            {"initialTax", initialTax},
+            {"accumulatedSales", 0.0},
+            {"notes", orNull(notes)}};
+  auto handing = handOver(AuditAction::openWorkingTurn,
+                          Operation::make(OperationType::create, "workingTurn", id, std::move(data)),
+                          AuditNote{.details = "Efectivo inicial: " + formatFixed(initialCash, 2)});
+  co_await std::move(handing);
+}
+
+Task<void> SyncWriteInterceptor::syncWorkingTurnClose(std::optional<std::string> notes,
+                                                      std::optional<std::string> reason, std::string id,
+                                                      double declaredCash) {
+  Json data{{"id", id},
+            {"endTime", DateTime::now().toIso8601()},
+            {"declaredCash", declaredCash},
+            {"taxAmount", 0.0},
+            {"notes", orNull(notes)}};
+  auto handing = handOver(AuditAction::closeWorkingTurn,
+                          Operation::make(OperationType::update, "workingTurn", id, std::move(data)),
+                          AuditNote{.details = "Efectivo declarado: " + formatFixed(declaredCash, 2),
+                                    .reason = std::move(reason)});
+  co_await std::move(handing);
+}
+
+Task<void> SyncWriteInterceptor::syncWorkingTurnSalesUpdate(std::string id, double accumulatedSales,
+                                                            double taxAmount) {
+  // The turn's new totals, not increments; no audit entry.
+  auto routing = route(Operation::make(OperationType::update, "workingTurn", id,
+                                       Json{{"id", id}, {"accumulatedSales", accumulatedSales}, {"taxAmount", taxAmount}}),
+                       std::nullopt);
+  co_await std::move(routing);
+}
+
+}  // namespace tarvex
