@@ -1,0 +1,359 @@
+// SPDX-License-Identifier: MIT
+// The hand-overs of master data, users and payroll: on a server the change-log
+// rows broadcast to a signed-in socket (the audit entry first), with the keys
+// each entity carries and its audit text; in local mode nothing logged; on a
+// client the payroll writes (and the protected edits with their reason) as
+// commands the real server runs, the lines taken off a run as deletes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/l10n/app_localizations.h"
+#include "network/providers/interceptor_device.h"
+#include "network/providers/sync_client_terminal.h"
+#include "network/server/support/shop_server_fixture.h"
+#include "support/temporary_folder.h"
+
+namespace tarvex {
+namespace {
+
+using testing::InterceptorDevice;
+using testing::InterceptorServer;
+using testing::keysOf;
+using testing::kindsOf;
+using testing::runUntilComplete;
+
+struct Case {
+  std::string name;
+  std::function<Task<void>(SyncWriteInterceptor&)> handOver;
+  std::vector<std::string> kinds;
+  std::optional<std::string> details{};
+  std::vector<std::string> mainKeys{};
+  Json mainHas = Json::object();
+};
+
+Product product(std::optional<ImageList> images) {
+  Product p;
+  p.id = "p9";
+  p.name = "Jugo";
+  p.stockMin = 2;
+  p.images = std::move(images);
+  return p;
+}
+
+Ingredient ingredient() {
+  Ingredient i;
+  i.id = "i9";
+  i.name = "Naranja";
+  i.stockMin = 2;
+  return i;
+}
+
+User user() {
+  User u;
+  u.id = "u-leo";
+  u.name = "leo";
+  u.password = "pbkdf2$a-stored-hash";
+  u.role = UserRole::cashier;
+  return u;
+}
+
+Expense expense() {
+  Expense e;
+  e.id = "e1";
+  e.category = "Luz";
+  e.description = "Recibo";
+  e.amount = 12.5;
+  e.userId = "u-ana";
+  return e;
+}
+
+FixedExpense fixedExpense() {
+  FixedExpense f;
+  f.id = "f1";
+  f.category = "Renta";
+  f.description = "Local";
+  f.amount = 300;
+  f.userId = "u-ana";
+  f.scheduleData = R"({"day":1})";
+  return f;
+}
+
+PayrollRun payrollRun(PayrollStatus status) {
+  PayrollRun run;
+  run.id = "r1";
+  run.userId = "u-ana";
+  run.periodStart = DateTime::fromSeconds(1700000000);
+  run.periodEnd = DateTime::fromSeconds(1701000000);
+  run.status = status;
+  return run;
+}
+
+std::vector<PayrollItem> payrollItems(std::vector<std::string> ids) {
+  std::vector<PayrollItem> items;
+  for (const std::string& id : ids) {
+    PayrollItem item;
+    item.id = id;
+    item.runId = "r1";
+    item.concept_ = PayrollConcept::fixedSalary;
+    item.amount = 100;
+    items.push_back(item);
+  }
+  return items;
+}
+
+EmployeePayrollConfigData payrollConfig() {
+  EmployeePayrollConfigData config;
+  config.id = "pc1";
+  config.userId = "u-ana";
+  config.payPeriod = PayPeriod::monthly;
+  config.fixedAmount = 900.0;
+  return config;
+}
+
+std::vector<Case> cases() {
+  const std::vector<std::string> productKeys{"id",          "name",   "code",   "unitaryPriceBuy", "unitaryPriceSell",
+                                             "stock",       "stockMin", "description", "active", "images",
+                                             "areaId",      "taxId",  "categoryId"};
+  return {
+      {"a new product carries every image",
+       [](SyncWriteInterceptor& i) {
+         return i.syncProductCreate(product(ImageList(std::vector<Bytes>{{'a'}, {'a', 'b'}})));
+       },
+       {"create auditLog", "create product p9"},
+       "Jugo",
+       productKeys,
+       Json{{"images", Json::array({"YQ==", "YWI="})}, {"stockMin", 2}}},
+      {"a product without an image list carries null",
+       [](SyncWriteInterceptor& i) { return i.syncProductUpdate(product(std::nullopt)); },
+       {"create auditLog", "update product p9"},
+       "Jugo",
+       productKeys,
+       Json{{"images", nullptr}}},
+      {"an ingredient's minimum is a real",
+       [](SyncWriteInterceptor& i) { return i.syncIngredientCreate(ingredient()); },
+       {"create auditLog", "create ingredient i9"},
+       "Naranja",
+       {"id", "name", "code", "unitaryPriceBuy", "stock", "stockMin", "description", "unit", "images"},
+       Json{{"stockMin", 2.0}}},
+      {"an ingredient update",
+       [](SyncWriteInterceptor& i) { return i.syncIngredientUpdate(ingredient()); },
+       {"create auditLog", "update ingredient i9"},
+       "Naranja"},
+      {"a product category",
+       [](SyncWriteInterceptor& i) {
+         ProductCategory category;
+         category.id = "pc";
+         category.name = "Bebidas";
+         return i.syncProductCategory(category, true);
+       },
+       {"create auditLog", "update productCategory pc"},
+       "Bebidas",
+       {"id", "name", "iconCode", "colorValue", "createdAt"}},
+      {"a product category delete",
+       [](SyncWriteInterceptor& i) { return i.syncProductCategoryDelete("pc"); },
+       {"create auditLog", "delete productCategory pc"}},
+      {"a new user: no modules, no password, its name only in the audit",
+       [](SyncWriteInterceptor& i) { return i.syncUser(user(), {}); },
+       {"create auditLog", "create user u-leo"},
+       "leo",
+       {"id", "name", "role", "avatarPath", "modules"},
+       Json{{"modules", Json::array()}, {"role", "cashier"}}},
+      {"a user granted modules: the whole user again",
+       [](SyncWriteInterceptor& i) { return i.syncUser(user(), {TarvexModules::pos, TarvexModules::inventory}, true); },
+       {"create auditLog", "update user u-leo"},
+       "leo",
+       {},
+       Json{{"modules", Json::array({"pos", "inventory"})}}},
+      {"a user delete",
+       [](SyncWriteInterceptor& i) { return i.syncUserDelete("u-leo"); },
+       {"create auditLog", "delete user u-leo"}},
+      {"no areas for a user",
+       [](SyncWriteInterceptor& i) { return i.syncUserAreas("u-leo", {}); },
+       {"create auditLog", "update userArea u-leo"},
+       "Áreas: ",
+       {"userId", "areaIds"},
+       Json{{"areaIds", Json::array()}}},
+      {"two areas for a user",
+       [](SyncWriteInterceptor& i) { return i.syncUserAreas("u-leo", {"cocina", "barra"}); },
+       {"create auditLog", "update userArea u-leo"},
+       "Áreas: cocina, barra"},
+      {"a currency delete: no details, no data",
+       [](SyncWriteInterceptor& i) { return i.syncCurrencyDelete("usd"); },
+       {"create auditLog", "delete currency usd"}},
+      {"a tax rate written as a real",
+       [](SyncWriteInterceptor& i) {
+         Tax tax;
+         tax.id = "iva";
+         tax.name = "IVA";
+         tax.rate = 16;
+         return i.syncTax(tax);
+       },
+       {"create auditLog", "create tax iva"},
+       "IVA - 16.0%"},
+      {"an expense amount with two decimals",
+       [](SyncWriteInterceptor& i) { return i.syncExpense(expense()); },
+       {"create auditLog", "create expense e1"},
+       "Luz: 12.50",
+       {"id", "category", "description", "amount", "userId", "createdAt"}},
+      {"an expense edit with its reason first",
+       [](SyncWriteInterceptor& i) { return i.syncExpense(expense(), true, " ajuste "); },
+       {"create auditLog", "update expense e1"},
+       "Motivo: ajuste\nLuz: 12.50"},
+      {"an expense category delete",
+       [](SyncWriteInterceptor& i) { return i.syncExpenseCategoryDelete("ec"); },
+       {"create auditLog", "delete expenseCategory ec"}},
+      {"a fixed expense carries its schedule as stored",
+       [](SyncWriteInterceptor& i) { return i.syncFixedExpense(fixedExpense()); },
+       {"create auditLog", "create fixedExpense f1"},
+       "Renta: 300.00",
+       {"id", "category", "description", "amount", "userId", "frequency", "frequencyInterval", "scheduleData",
+        "lastGeneratedDate", "endDate", "active", "createdAt"},
+       Json{{"scheduleData", R"({"day":1})"}, {"lastGeneratedDate", nullptr}}},
+      {"a fixed expense delete with its reason",
+       [](SyncWriteInterceptor& i) { return i.syncFixedExpenseDelete("f1", "  duplicado "); },
+       {"create auditLog", "delete fixedExpense f1"},
+       "Motivo: duplicado"},
+      {"a payroll run with three lines",
+       [](SyncWriteInterceptor& i) {
+         return i.syncPayrollRun(payrollRun(PayrollStatus::draft), payrollItems({"l1", "l2", "l3"}));
+       },
+       {"create auditLog", "create payrollRun r1", "create payrollItem l1", "create payrollItem l2",
+        "create payrollItem l3"},
+       "Payroll run r1",
+       {"id", "userId", "periodStart", "periodEnd", "status", "notes", "generatedExpenseId", "paidAt", "createdAt"}},
+      {"a paid run: a line taken off goes as a delete, the others again as creates",
+       [](SyncWriteInterceptor& i) {
+         return i.syncPayrollRun(payrollRun(PayrollStatus::paid), payrollItems({"l1", "l3"}), true, std::nullopt,
+                                 {"l2"});
+       },
+       {"create auditLog", "update payrollRun r1", "delete payrollItem l2", "create payrollItem l1",
+        "create payrollItem l3"},
+       "Payroll run r1",
+       {},
+       Json{{"status", "paid"}}},
+      {"a user's first payroll settings go as an update",
+       [](SyncWriteInterceptor& i) { return i.syncPayrollConfig(payrollConfig()); },
+       {"create auditLog", "update payrollConfig pc1"},
+       "Payroll config u-ana",
+       {"id", "userId", "payPeriod", "customDays", "fixedAmount", "commissionPercent", "hourlyRate", "active",
+        "createdAt", "updatedAt"}},
+  };
+}
+
+class SyncWriteInterceptorMasterDataTest : public ::testing::Test {
+ protected:
+  SyncWriteInterceptorMasterDataTest() { setDefaultLocaleName("es"); }
+  ~SyncWriteInterceptorMasterDataTest() override { clearDefaultLocaleName(); }
+
+  testing::TemporaryFolder folder;
+  std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>();
+};
+
+TEST_F(SyncWriteInterceptorMasterDataTest, OnAServerEachHandOverIsLoggedAndBroadcastWithItsKeysAndAuditText) {
+  InterceptorServer server(folder.path(), clock);
+  auto interceptor = server.interceptor();
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    runUntilComplete(c.handOver(*interceptor));
+    const std::vector<testing::LoggedChange> changes = server.takeChanges();
+    ASSERT_EQ(kindsOf(changes), c.kinds);
+    EXPECT_EQ(changes.front().data["details"], c.details ? Json(*c.details) : Json(nullptr));
+    const Json& main = changes[1].data;
+    if (c.kinds[1].starts_with("delete")) EXPECT_EQ(main, Json::object());
+    if (!c.mainKeys.empty()) EXPECT_EQ(keysOf(main), c.mainKeys);
+    for (auto it = c.mainHas.begin(); it != c.mainHas.end(); ++it) EXPECT_EQ(main[it.key()], it.value()) << it.key();
+    // No hand-over carries a password, a PIN or a hash, nor writes one into the audit entry.
+    for (const testing::LoggedChange& change : changes) {
+      EXPECT_EQ(change.data.dump().find("a-stored-hash"), std::string::npos);
+      EXPECT_FALSE(change.data.contains("password") || change.data.contains("pin"));
+    }
+  }
+  for (const AuditLog& entry : server.device.auditEntries()) {
+    EXPECT_EQ(entry.details.value_or("").find("a-stored-hash"), std::string::npos);
+  }
+}
+
+TEST_F(SyncWriteInterceptorMasterDataTest, InLocalModeNothingIsLogged) {
+  InterceptorDevice device(folder.path() / "local");
+  device.addAna();
+  device.signIn(testing::kAnaSignedIn);
+  auto interceptor = device.interceptor();
+  for (const Case& c : cases()) runUntilComplete(c.handOver(*interceptor));
+  EXPECT_EQ(device.changeLogSize(), 0);
+  EXPECT_EQ(device.auditEntries().size(), cases().size());
+}
+
+/// A client terminal in client mode, signed in as "ana" on the shop's server.
+class SyncWriteInterceptorClientTest : public testing::ShopServerFixture {
+ protected:
+  void SetUp() override {
+    startShop();
+    terminal = std::make_unique<testing::SyncClientTerminal>(folder.path() / "client");
+    terminal->container->read(syncModeProvider.notifier())->setClientMode();
+    terminal->signInAndLoad({"ws://127.0.0.1:" + std::to_string(server->port()) + "/ws", "Caja",
+                             server->certificateFingerprint()},
+                            "ana", "secret");
+    terminal->container->read(authProvider.notifier())->setSignedInUser(testing::kAnaSignedIn);
+  }
+  void TearDown() override {
+    terminal.reset();
+    ShopServerFixture::TearDown();
+  }
+
+  std::shared_ptr<SyncWriteInterceptor> interceptor() {
+    return std::dynamic_pointer_cast<SyncWriteInterceptor>(terminal->container->read(syncInterceptorProvider));
+  }
+  static std::string failureOf(Task<void> task) {
+    try {
+      runUntilComplete(std::move(task));
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "no failure";
+  }
+
+  std::unique_ptr<testing::SyncClientTerminal> terminal;
+};
+
+TEST_F(SyncWriteInterceptorClientTest, PayrollGoesToTheServerAndALineTakenOffARunIsDeletedThere) {
+  auto held = interceptor();
+  runUntilComplete(held->syncPayrollRun(payrollRun(PayrollStatus::draft), payrollItems({"l1", "l2", "l3"})));
+  EXPECT_EQ(text("SELECT status FROM payroll_runs WHERE id = 'r1'"), "draft");
+  EXPECT_EQ(text("SELECT group_concat(id) FROM (SELECT id FROM payroll_items WHERE run_id = 'r1' ORDER BY id)"),
+            "l1,l2,l3");
+
+  runUntilComplete(held->syncPayrollRun(payrollRun(PayrollStatus::confirmed), payrollItems({"l1", "l3"}), true,
+                                        std::nullopt, {"l2"}));
+  EXPECT_EQ(text("SELECT status FROM payroll_runs WHERE id = 'r1'"), "confirmed");
+  EXPECT_EQ(text("SELECT group_concat(id) FROM (SELECT id FROM payroll_items WHERE run_id = 'r1' ORDER BY id)"),
+            "l1,l3");
+
+  runUntilComplete(held->syncPayrollConfig(payrollConfig()));
+  EXPECT_EQ(text("SELECT fixed_amount FROM employee_payroll_config WHERE user_id = 'u-ana'"), "900.0");
+  // Each hand-over's audit entry went first, under the id the client gave it.
+  EXPECT_EQ(text("SELECT COUNT(*) FROM audit_logs WHERE details LIKE 'Payroll %'"), "3");
+}
+
+TEST_F(SyncWriteInterceptorClientTest, AProtectedEditCarriesTheUsersReasonAndWithoutAConnectionNothingIsDropped) {
+  exec("INSERT INTO expenses (id, category, description, amount, user_id) VALUES ('e1', 'Luz', 'Recibo', 10, 'u-ana')");
+  exec("INSERT INTO fixed_expenses (id, category, description, amount, user_id, frequency, frequency_interval, "
+       "schedule_data) VALUES ('f1', 'Renta', 'Local', 300, 'u-ana', 'monthly', 1, '{}')");
+  auto held = interceptor();
+
+  runUntilComplete(held->syncExpense(expense(), true, "ajuste de tarifa"));
+  EXPECT_EQ(text("SELECT amount FROM expenses WHERE id = 'e1'"), "12.5");
+  runUntilComplete(held->syncFixedExpenseDelete("f1", "duplicado"));
+  EXPECT_EQ(count("fixed_expenses"), 0);
+  // The server requires the reason of a protected change: without one it refuses.
+  EXPECT_EQ(failureOf(held->syncExpense(expense(), true, std::nullopt)), "Motivo obligatorio");
+
+  runUntilComplete(terminal->holder()->disconnect());
+  EXPECT_EQ(failureOf(held->syncPayrollConfig(payrollConfig())),
+            "CommandGateway no disponible: no conectado al servidor");
+}
+
+}  // namespace
+}  // namespace tarvex
