@@ -1,0 +1,276 @@
+// SPDX-License-Identifier: MIT
+// The hand-overs of carts, kitchen orders, purchases and waste on a server
+// (the change-log rows broadcast to a signed-in socket, the audit entry
+// first) and in local mode (nothing logged).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/l10n/app_localizations.h"
+#include "network/providers/interceptor_device.h"
+#include "support/temporary_folder.h"
+
+namespace tarvex {
+namespace {
+
+using testing::InterceptorDevice;
+using testing::InterceptorServer;
+using testing::keysOf;
+using testing::kindsOf;
+using testing::runUntil;
+using testing::runUntilComplete;
+
+struct Case {
+  std::string name;
+  std::function<Task<void>(SyncWriteInterceptor&)> handOver;
+  std::vector<std::string> kinds;
+  std::optional<std::string> details{};
+  std::vector<std::string> mainKeys{};
+  Json mainHas = Json::object();
+};
+
+PurchaseItem purchaseLine(std::string id, std::optional<std::string> ingredientId,
+                          std::optional<std::string> productId, double quantity) {
+  PurchaseItem item;
+  item.id = std::move(id);
+  item.purchaseId = "pu1";
+  item.ingredientId = std::move(ingredientId);
+  item.productId = std::move(productId);
+  item.quantity = quantity;
+  item.unitaryPriceBuy = 1;
+  item.total = quantity;
+  return item;
+}
+
+Purchase purchase(double total) {
+  Purchase p;
+  p.id = "pu1";
+  p.total = total;
+  p.userId = "u-ana";
+  return p;
+}
+
+Merma waste(std::string id, StockEntityType type, std::string entityId, double quantity) {
+  Merma m;
+  m.id = std::move(id);
+  m.entityType = type;
+  m.entityId = std::move(entityId);
+  m.reason = MermaReason::expired;
+  m.quantity = quantity;
+  m.userId = "u-ana";
+  return m;
+}
+
+StockMovement movementOf(const Merma& record) {
+  StockMovement movement;
+  movement.id = record.id;
+  movement.entityType = record.entityType;
+  movement.entityId = record.entityId;
+  movement.movementType = MovementType::out;
+  movement.quantity = record.quantity;
+  movement.reason = "Merma: Vencido";
+  movement.userId = record.userId;
+  return movement;
+}
+
+std::vector<Case> cases() {
+  return {
+      {"a new cart",
+       [](SyncWriteInterceptor& i) { return i.syncCartInstanceCreate("c2", "Mesa 2", "u-ana"); },
+       {"create auditLog", "create cartInstance c2"},
+       "Instancia creada: Mesa 2",
+       {"id", "userId", "name", "isActive", "discountType", "discountValue", "createPreSale"},
+       Json{{"isActive", false}, {"discountType", nullptr}, {"discountValue", 0.0}, {"createPreSale", true}}},
+      {"a cart update that clears the discount",
+       [](SyncWriteInterceptor& i) { return i.syncCartInstanceUpdate("c1", CartInstanceChange{.updateDiscount = true}); },
+       {"create auditLog", "update cartInstance c1"},
+       "Instancia actualizada",
+       {"id", "discountType", "discountValue"},
+       Json{{"discountType", nullptr}, {"discountValue", nullptr}}},
+      {"a cart update without flags carries only what it was given",
+       [](SyncWriteInterceptor& i) {
+         return i.syncCartInstanceUpdate("c1", CartInstanceChange{.isActive = true, .selectedCustomerId = "cu1"});
+       },
+       {"create auditLog", "update cartInstance c1"},
+       "Instancia actualizada",
+       {"id", "isActive", "selectedCustomerId"}},
+      {"a cart delete",
+       [](SyncWriteInterceptor& i) { return i.syncCartInstanceDelete("c1"); },
+       {"create auditLog", "delete cartInstance c1"},
+       "Instancia eliminada"},
+      {"kitchen order with two lines",
+       [](SyncWriteInterceptor& i) {
+         Comanda comanda;
+         comanda.id = "k1";
+         comanda.areaId = "cocina";
+         comanda.preSaleId = "ps1";
+         comanda.workingTurnId = "t1";
+         comanda.status = ComandaStatus::pendiente;
+         ComandaItem first{.id = "ki1", .comandaId = "k1", .productId = "p2", .quantity = 1};
+         ComandaItem second{.id = "ki2", .comandaId = "k1", .productId = "p1", .quantity = 2};
+         return i.syncComandaCreate(comanda, {first, second});
+       },
+       {"create auditLog", "create comanda k1", "create comandaItem ki1", "create comandaItem ki2"},
+       "Área: cocina - Estado: pendiente",
+       {"id", "areaId", "preSaleId", "saleId", "workingTurnId", "status", "priority", "turnNumber",
+        "dependsOnProductId", "cancellationReason", "createdAt"}},
+      {"a status change with its dependency",
+       [](SyncWriteInterceptor& i) {
+         return i.syncComandaStatusUpdate("k1", ComandaStatus::bloqueado, std::nullopt, true);
+       },
+       {"create auditLog", "update comanda k1"},
+       "Nuevo estado: bloqueado",
+       {"id", "status", "dependsOnProductId"},
+       Json{{"dependsOnProductId", nullptr}}},
+      {"a status change alone",
+       [](SyncWriteInterceptor& i) { return i.syncComandaStatusUpdate("k1", ComandaStatus::listo); },
+       {"create auditLog", "update comanda k1"},
+       "Nuevo estado: listo",
+       {"id", "status"}},
+      {"a cancelled kitchen order",
+       [](SyncWriteInterceptor& i) { return i.syncComandaCancel("k1", "sin pan"); },
+       {"create auditLog", "update comanda k1"},
+       "sin pan",
+       {"id", "status", "cancellationReason"},
+       Json{{"status", "cancelado"}}},
+      {"a new priority",
+       [](SyncWriteInterceptor& i) { return i.syncComandaPriorityUpdate("k1", 3); },
+       {"create auditLog", "update comanda k1"},
+       "Prioridad: 3",
+       {"id", "priority"}},
+      {"a kitchen-order line without its id",
+       [](SyncWriteInterceptor& i) { return i.syncComandaItemUpdate("k1", std::nullopt, "p2", 1, "sin sal", "ci1"); },
+       {"update comandaItem k1:p2"},
+       std::nullopt,
+       {"comandaId", "productId", "quantity", "notes", "cartItemId"}},
+      {"a purchase of an ingredient line and a product line",
+       [](SyncWriteInterceptor& i) {
+         return i.syncPurchase({purchaseLine("pl1", "i1", std::nullopt, 4), purchaseLine("pl2", std::nullopt, "p1", 6)},
+                               purchase(10));
+       },
+       {"create auditLog", "create purchase pu1", "create purchaseItem pl1", "update ingredient i1",
+        "create purchaseItem pl2", "update product p1"},
+       "Total: 10.00 - Items: 2",
+       {"id", "supplierId", "total", "notes", "userId", "workingTurnId", "createdAt"}},
+      {"a purchase edit from two lines to one, with its reason",
+       [](SyncWriteInterceptor& i) {
+         return i.syncPurchaseUpdate({purchaseLine("pl3", "i1", std::nullopt, 5)},
+                                     {purchaseLine("pl1", "i1", std::nullopt, 4), purchaseLine("pl2", std::nullopt, "p1", 6)},
+                                     purchase(5), "factura corregida");
+       },
+       {"create auditLog", "update purchase pu1", "delete purchaseItem pl1", "delete purchaseItem pl2",
+        "create purchaseItem pl3", "update ingredient i1"},
+       "Motivo: factura corregida\nTotal: 5.00 - Items: 1"},
+      {"a purchase delete",
+       [](SyncWriteInterceptor& i) { return i.syncPurchaseDelete("pu1"); },
+       {"create auditLog", "delete purchase pu1"}},
+      {"waste of an ingredient with its own ledger movement",
+       [](SyncWriteInterceptor& i) {
+         const Merma record = waste("m1", StockEntityType::ingredient, "i1", 2.5);
+         return i.syncMerma(record, movementOf(record));
+       },
+       {"create auditLog", "create merma m1", "update ingredient i1", "create stockMovement m1"},
+       "Vencido: 2.5",
+       {"id", "entityType", "entityId", "reason", "quantity", "description", "userId", "workingTurnId", "createdAt"}},
+      {"waste without a ledger movement",
+       [](SyncWriteInterceptor& i) { return i.syncMerma(waste("m2", StockEntityType::product, "p1", 3), std::nullopt); },
+       {"create auditLog", "create merma m2", "update product p1"},
+       "Vencido: 3.0"},
+      {"a waste edit from 2 of product p1 to 3 of product p2",
+       [](SyncWriteInterceptor& i) {
+         const Merma after = waste("m1", StockEntityType::product, "p2", 3);
+         return i.syncMermaUpdate(waste("m1", StockEntityType::product, "p1", 2), "mal contado", after,
+                                  movementOf(after));
+       },
+       {"create auditLog", "update merma m1", "update product p1", "update product p2", "create stockMovement m1"},
+       "Motivo: mal contado\nVencido: 3.0",
+       {"id", "entityType", "entityId", "reason", "quantity", "description"}},
+  };
+}
+
+class SyncWriteInterceptorOrdersTest : public ::testing::Test {
+ protected:
+  SyncWriteInterceptorOrdersTest() { setDefaultLocaleName("es"); }
+  ~SyncWriteInterceptorOrdersTest() override { clearDefaultLocaleName(); }
+
+  testing::TemporaryFolder folder;
+  std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>();
+};
+
+TEST_F(SyncWriteInterceptorOrdersTest, OnAServerEachHandOverIsLoggedAndBroadcastInItsOrder) {
+  InterceptorServer server(folder.path(), clock);
+  auto interceptor = server.interceptor();
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    runUntilComplete(c.handOver(*interceptor));
+    const std::vector<testing::LoggedChange> changes = server.takeChanges();
+    ASSERT_EQ(kindsOf(changes), c.kinds);
+    const bool audited = changes.front().kind == "create auditLog";
+    if (audited) EXPECT_EQ(changes.front().data["details"], c.details ? Json(*c.details) : Json(nullptr));
+    const Json& main = changes[audited ? 1 : 0].data;
+    if (!c.mainKeys.empty()) EXPECT_EQ(keysOf(main), c.mainKeys);
+    for (auto it = c.mainHas.begin(); it != c.mainHas.end(); ++it) EXPECT_EQ(main[it.key()], it.value()) << it.key();
+  }
+}
+
+TEST_F(SyncWriteInterceptorOrdersTest, StockDeltasOfPurchasesAndWasteCarryTheirSignedQuantities) {
+  InterceptorServer server(folder.path(), clock);
+  auto interceptor = server.interceptor();
+  runUntilComplete(interceptor->syncPurchaseUpdate({purchaseLine("pl3", "i1", std::nullopt, 5)},
+                                                   {purchaseLine("pl1", "i1", std::nullopt, 4)}, purchase(5), "x"));
+  std::vector<testing::LoggedChange> changes = server.takeChanges();
+  // The old line's stock is not taken back here: a receiver deleting the line does that itself.
+  EXPECT_EQ(changes.back().data, (Json{{"id", "i1"}, {"stockDelta", 5.0}}));
+
+  runUntilComplete(interceptor->syncMermaUpdate(waste("m1", StockEntityType::product, "p1", 2), "x",
+                                                waste("m1", StockEntityType::product, "p2", 3), std::nullopt));
+  changes = server.takeChanges();
+  ASSERT_EQ(changes.size(), 4u);
+  EXPECT_EQ(changes[2].data, (Json{{"id", "p1"}, {"stockDelta", 2.0}}));
+  EXPECT_EQ(changes[3].data, (Json{{"id", "p2"}, {"stockDelta", -3.0}}));
+
+  // A purchase line naming neither an ingredient nor a product fails the hand-over.
+  EXPECT_THROW(runUntilComplete(interceptor->syncPurchase({purchaseLine("pl9", std::nullopt, std::nullopt, 1)},
+                                                          purchase(1))),
+               std::invalid_argument);
+}
+
+TEST_F(SyncWriteInterceptorOrdersTest, ACartLineGoesAtOnceWithItsAuditEntryBesideIt) {
+  InterceptorServer server(folder.path(), clock);
+  auto interceptor = server.interceptor();
+  CartLineState removed{.cartInstanceId = "c1", .id = "ci1", .productId = "p1", .quantity = 0,
+                        .sendStrategy = SendStrategy::afterProductReady, .dependsOnProductId = "p2"};
+  runUntilComplete(interceptor->syncCartItemUpsert(removed));
+  runUntil([&] { return server.device.changeLogSize() == 2; }, std::chrono::seconds(5), "the audit entry");
+  std::vector<testing::LoggedChange> changes = server.takeChanges();
+  std::vector<std::string> kinds = kindsOf(changes);
+  std::sort(kinds.begin(), kinds.end());
+  EXPECT_EQ(kinds, (std::vector<std::string>{"create auditLog", "update cartItem ci1"}));
+  for (const testing::LoggedChange& change : changes) {
+    if (change.kind == "create auditLog") {
+      EXPECT_EQ(change.data["details"], "Cantidad: 0");
+    } else {
+      EXPECT_EQ(keysOf(change.data), (std::vector<std::string>{"id", "cartInstanceId", "productId", "quantity",
+                                                               "discountType", "discountValue", "sendStrategy",
+                                                               "dependsOnProductId", "notes"}));
+      EXPECT_EQ(change.data["quantity"], 0);
+      EXPECT_EQ(change.data["sendStrategy"], "afterProductReady");
+    }
+  }
+}
+
+TEST_F(SyncWriteInterceptorOrdersTest, InLocalModeNothingIsLogged) {
+  InterceptorDevice device(folder.path() / "local");
+  device.seedShop();
+  device.signIn(testing::kAnaSignedIn);
+  auto interceptor = device.interceptor();
+  for (const Case& c : cases()) runUntilComplete(c.handOver(*interceptor));
+  EXPECT_EQ(device.changeLogSize(), 0);
+  EXPECT_EQ(device.auditEntries().size(), cases().size() - 1);  // the kitchen-order line writes none
+}
+
+}  // namespace
+}  // namespace tarvex
