@@ -18,6 +18,7 @@
 #include "data/providers/auth_provider.h"
 #include "data/providers/database_providers.h"
 #include "data/providers/preferences_provider.h"
+#include "network/providers/interceptor_device.h"
 #include "network/providers/quiet_discovery.h"
 #include "network/providers/sync_client_session.h"
 #include "network/providers/sync_server.h"
@@ -67,41 +68,7 @@ std::vector<LogRow> changeLog(AppDatabase& db) {
 
 std::vector<AuditLog> auditEntries(AppDatabase& db) { return runUntilComplete(db.auditLogsDao().getAllLogs()); }
 
-/// A device of its own: a database file, preferences and a container with
-/// the interceptor of the process.
-class Device {
- public:
-  Device(const std::filesystem::path& folder, std::vector<Override> more = {}) {
-    std::filesystem::create_directories(folder);
-    database = std::make_shared<AppDatabase>(AppDatabase::Options{(folder / "db.sqlite").string(), nullptr, false});
-    const std::filesystem::path prefs = folder / "prefs";
-    std::vector<Override> overrides{
-        databaseProvider.overrideWithValue(database),
-        preferencesStoreProvider.overrideWith([prefs](Ref) { return PreferencesStore::open(prefs); })};
-    for (Override& o : more) overrides.push_back(std::move(o));
-    container = std::make_unique<ProviderContainer>(std::move(overrides));
-  }
-  ~Device() {
-    container.reset();
-    testing::runFor(50ms);
-    runUntilComplete(database->close());
-  }
-
-  std::shared_ptr<SyncWriteInterceptor> interceptor() {
-    auto held = std::dynamic_pointer_cast<SyncWriteInterceptor>(container->read(syncInterceptorProvider));
-    EXPECT_NE(held, nullptr);
-    return held;
-  }
-  void signIn(const UserViewModel& user) { container->read(authProvider.notifier())->setSignedInUser(user); }
-  /// The audit entries refer to their user.
-  void addAna() {
-    runUntilComplete(database->users().insert(
-        UsersCompanion::insert("ana", PasswordHasher::hash("secret"), {.id = "u-ana", .role = UserRole::admin})));
-  }
-
-  std::shared_ptr<AppDatabase> database;
-  std::unique_ptr<ProviderContainer> container;
-};
+using Device = testing::InterceptorDevice;
 
 class SyncInterceptorTest : public ::testing::Test {
  protected:

@@ -57,6 +57,19 @@ TEST_F(PayrollRepositoryTest, ARunIsHandedOverAtCreationWithoutLinesAndAtEachSta
   EXPECT_EQ(confirmed["items"][0]["amount"], 12.0);
 }
 
+TEST_F(PayrollRepositoryTest, ALineTakenOffARunHandsTheRunOverWithThatLineAsRemoved) {
+  const std::string id = confirmedRunWithLines(1000, 250.5);
+  const std::vector<PayrollItem> lines = runUntilComplete(fixture.db().payrollDao().getItemsForRun(id));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(runUntilComplete(payroll->deleteItem(lines[0].id)), 1);
+  ASSERT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"syncPayrollRun"});
+  const auto& handed = fixture.interceptor->calls[0].args;
+  EXPECT_EQ(handed["isUpdate"], true);
+  EXPECT_EQ(handed["removedItemIds"], Json::array({lines[0].id}));
+  ASSERT_EQ(handed["items"].size(), 1u);
+  EXPECT_EQ(handed["items"][0]["id"], lines[1].id);
+}
+
 TEST_F(PayrollRepositoryTest, PayingBooksOneExpenseThenHandsOverThePaidRunAndARetryBooksNoSecond) {
   const std::string id = confirmedRunWithLines(1000, 250.5);
   const std::string expenseId = runUntilComplete(payroll->payRun(id, "ana", 1250.5, "Nómina r1"));

@@ -11,6 +11,8 @@
 #include "data/tables/areas.h"
 #include "data/tables/comandas.h"
 #include "data/tables/customers.h"
+#include "network/providers/sync_write_interceptor.h"
+#include "network/sync/sync_operation_mode.h"
 #include "repositories/sales/local_sales_repository.h"
 #include "repositories/sales/sales_test_fixture.h"
 #include "support/failure_of.h"
@@ -201,6 +203,42 @@ TEST_F(SaleEditingRepositoryTest, TheHandOverComesAfterTheEditHasCommitted) {
   edit.paymentMethod = "card";
   runUntilComplete(repository.editSale(edit));
   EXPECT_EQ(interceptor->seenPaymentMethod, "card");
+}
+
+// On a server the edit's change-log rows are written by the real interceptor
+// once the edit has committed: a refused edit leaves none behind.
+TEST_F(SaleEditingRepositoryTest, OnAServerTheEditIsLoggedOnlyOnceItHasCommitted) {
+  const std::string saleId = sellWithoutPreSale();
+  f.container->read(syncModeProvider.notifier())->setServerMode();
+  auto interceptor = std::make_shared<SyncWriteInterceptor>(*f.container);
+  LocalSalesRepository repository(std::shared_ptr<SalesDao>(f.database, &f.db().salesDao()), interceptor,
+                                  [] { return UserViewModel{.id = "admin", .name = "Admin", .role = UserRole::admin}; });
+  const auto logged = [&] {
+    std::vector<std::string> kinds;
+    for (const auto& row : runUntilComplete(
+             f.db().customSelect("SELECT op_type || ' ' || entity_type FROM sync_logs ORDER BY id"))) {
+      kinds.push_back(std::get<std::string>(row.at(0)));
+    }
+    return kinds;
+  };
+
+  SaleEditRequest refused = unchangedEdit(saleId);
+  refused.items[0].quantity = 50;  // more cookies than the shelf has
+  EXPECT_THAT(failureOf([&] { runUntilComplete(repository.editSale(refused)); }),
+              ::testing::HasSubstr("No hay más stock disponible de cookie"));
+  EXPECT_TRUE(logged().empty());
+
+  SaleEditRequest edit = unchangedEdit(saleId);
+  edit.paymentMethod = "card";
+  runUntilComplete(repository.editSale(edit));
+  const std::vector<std::string> kinds = logged();
+  ASSERT_GE(kinds.size(), 3u);
+  EXPECT_EQ(kinds[0], "create auditLog");
+  EXPECT_EQ(kinds[1], "update sale");
+  EXPECT_EQ(kinds[2], "update saleItem");
+  const auto payload = runUntilComplete(
+      f.db().customSelect("SELECT payload FROM sync_logs WHERE entity_type = 'sale' ORDER BY id DESC LIMIT 1"));
+  EXPECT_EQ(Json::parse(std::get<std::string>(payload.front().at(0)))["paymentMethod"], "card");
 }
 
 TEST_F(SaleEditingRepositoryTest, OnlyAnAdministratorDeletesASaleAndTheDeleteIsHandedOverAfterIt) {
