@@ -145,6 +145,7 @@ Task<void> SyncClientNotifier::connectNew(ChosenSyncServer server) {
     auto persisting = persistAssignedDeviceName();
     co_await std::move(persisting);
     publish(SyncClientSession{.connectedServer = server, .state = SyncClientState::connected});
+    startConnectivityWatcher();
   } catch (...) {
     failure = std::current_exception();
   }
@@ -391,6 +392,29 @@ Task<void> SyncClientNotifier::forceReconnect() {
   co_await std::move(reconnecting);
 }
 
+// ---- The machine's network ------------------------------------------------------------
+
+void SyncClientNotifier::startConnectivityWatcher() {
+  connectivitySubscription_.cancel();
+  std::shared_ptr<NetworkConnectivity> source = container_.read(networkConnectivityProvider);
+  std::weak_ptr<SyncClientNotifier> weak = weak_from_this();
+  connectivitySubscription_ = source->changes().listen(
+      [weak](const ConnectionKinds& kinds) {
+        if (auto holder = weak.lock()) holder->onConnectivityChanged(kinds);
+      },
+      [](std::exception_ptr error) { AppLogger::warning("Error en connectivity watcher: " + errorText(error)); });
+}
+
+void SyncClientNotifier::onConnectivityChanged(const ConnectionKinds& kinds) {
+  const bool usable = std::any_of(kinds.begin(), kinds.end(), [](ConnectionKind kind) {
+    return kind == ConnectionKind::wifi || kind == ConnectionKind::ethernet || kind == ConnectionKind::mobile ||
+           kind == ConnectionKind::bluetooth;
+  });
+  if (!usable || !connection_ || connection_->state() == SyncClientState::connected) return;
+  AppLogger::debug("Connectivity restored, forcing reconnect (state: " + toString(connection_->state()) + ")");
+  scope_.spawn(forceReconnect());
+}
+
 // ---- The end of a session --------------------------------------------------------------
 
 Task<void> SyncClientNotifier::disconnect() {
@@ -450,6 +474,7 @@ void SyncClientNotifier::dropSessionParts() {
 void SyncClientNotifier::cancelSubscriptions() {
   stateSubscription_.cancel();
   messageSubscription_.cancel();
+  connectivitySubscription_.cancel();
 }
 
 void SyncClientNotifier::forgetCredentials() {

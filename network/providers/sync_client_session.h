@@ -8,7 +8,10 @@
 // or takes too long), and publishes {connectedServer, state} for the screens.
 //
 // It owns, for one session (a successful connect until disconnect), the
-// connection, the replica engine and the inbound handling (sync_inbound.h).
+// connection, the replica engine and the inbound handling (sync_inbound.h),
+// and watches the machine's network meanwhile: when a connection comes up
+// while the session's connection is down, it tries again at once instead of
+// waiting out the back-off.
 // The signed-in user's password is kept in memory only, to sign in again
 // after a reconnection; it is never stored or logged and disconnect forgets it.
 #include <cstdint>
@@ -23,6 +26,7 @@
 #include "core/providers/notifier.h"
 #include "core/providers/provider.h"
 #include "core/streams/subscription.h"
+#include "core/platform/network_connectivity.h"
 #include "core/values/value_type.h"
 #include "network/client/sync_client_connection.h"
 #include "network/client/sync_client_state.h"
@@ -118,6 +122,8 @@ class SyncClientNotifier : public Notifier<SyncClientSession>,
   Task<void> resyncBySnapshot();
   void requestSnapshotResync();
   void onConnectionState(SyncClientState state);
+  void startConnectivityWatcher();
+  void onConnectivityChanged(const ConnectionKinds& kinds);
   void updateState(SyncClientState state);
   void publish(SyncClientSession session);
   void cancelSubscriptions();
@@ -138,6 +144,7 @@ class SyncClientNotifier : public Notifier<SyncClientSession>,
   // both listen to connection()->messageStream() and send through connection().
   Subscription stateSubscription_;
   Subscription messageSubscription_;
+  Subscription connectivitySubscription_;
   bool connectInProgress_ = false;       // a connect is under way (guards a second one)
   bool initialConnectInProgress_ = false;
   bool reconnectedDuringSnapshot_ = false;

@@ -4,7 +4,8 @@
 // (database file, preferences and image cache), a ProviderContainer of its own with the
 // session holder, quiet discovery, and a ManualClock of its own, so that one
 // terminal's connection can break while another's stays up. Counts the
-// snapshots and delta pages that end after signInAndLoad().
+// snapshots and delta pages that end after signInAndLoad(). The machine's
+// network is a fed source (`connectivity`) that changes only when the test says.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "data/database/app_database.h"
 #include "data/providers/database_providers.h"
 #include "data/providers/preferences_provider.h"
+#include "network/providers/fed_connectivity.h"
 #include "network/providers/sync_client_session.h"
 #include "network/providers/quiet_discovery.h"
 #include "network/providers/remote_image_providers.h"
@@ -39,6 +41,7 @@ class SyncClientTerminal {
         syncClientOptionsProvider.overrideWithValue(SyncClientOptions{.clock = clock, .locale = [] { return "es"; }}),
         remoteImageServiceSettingsProvider.overrideWithValue(
             RemoteImageServiceSettings{.applicationSupportFolder = folder / "support", .http = {}}),
+        networkConnectivityProvider.overrideWithValue(std::shared_ptr<NetworkConnectivity>(connectivity)),
     });
   }
 
@@ -92,6 +95,7 @@ class SyncClientTerminal {
   }
 
   std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+  std::shared_ptr<FedConnectivity> connectivity = std::make_shared<FedConnectivity>();
   std::shared_ptr<AppDatabase> database;
   std::unique_ptr<ProviderContainer> container;
   int snapshots = 0;
