@@ -249,6 +249,7 @@ bool SyncClient::send(const SyncMessageV2& message) {
   try {
     if (!channel_->sendText(message.encode())) {
       AppLogger::debug("Error sending message: the socket is not open");
+      breakIfClosed();
       return false;
     }
     return true;
@@ -256,6 +257,21 @@ bool SyncClient::send(const SyncMessageV2& message) {
     AppLogger::debug(std::string("Error sending message: ") + e.what());
     return false;
   }
+}
+
+// A connected socket that takes no more frames has been closed by the other
+// side (its closing handshake may wait for the peer a while yet): the
+// connection is gone now, so the reconnection starts without waiting for the
+// handshake's end or for a missing pong.
+void SyncClient::breakIfClosed() {
+  if (state_ != SyncClientState::connected || !channel_) return;
+  std::weak_ptr<SyncClient> weak = weak_from_this();
+  std::weak_ptr<PinnedWebSocket> closed = channel_;
+  postToMain([weak, closed] {
+    auto self = weak.lock();
+    auto channel = closed.lock();
+    if (self && channel) self->handleDisconnect(channel.get());
+  });
 }
 
 void SyncClient::setState(SyncClientState next) {

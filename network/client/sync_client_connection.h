@@ -131,6 +131,7 @@ class SyncClient : public std::enable_shared_from_this<SyncClient> {
   void bind(const std::shared_ptr<PinnedWebSocket>& channel, const std::shared_ptr<Handshake>& handshake);
   void onFrame(const PinnedWebSocket* channel, Handshake& handshake, const std::string& text);
   bool send(const SyncMessageV2& message);
+  void breakIfClosed();
   void setState(SyncClientState next);
   void handleMessage(const SyncMessageV2& message);
   void handleError(const PinnedWebSocket* channel, const std::string& error);

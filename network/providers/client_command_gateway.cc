@@ -41,7 +41,7 @@ Task<CommandResult> ClientCommandGateway::sendCommand(Command command) {
   const std::string commandId = command.id;
   const std::uint64_t serial = ++nextSerial_;
   Completer<CommandResult> done;
-  pending_.insert_or_assign(commandId, Pending{command, done, serial});
+  pending_.insert_or_assign(commandId, Pending{command, done, serial, connection_});
   settled_.erase(commandId);  // an id sent again waits for its new answer
   for (TimedOut& waiting : timedOut_)
     if (waiting.command.id == commandId) waiting.sentOnThisConnection = true;
@@ -73,15 +73,20 @@ void ClientCommandGateway::timeOut(const std::string& commandId, std::uint64_t s
   // A newer command under the same id holds the registration now.
   if (found == pending_.end() || found->second.serial != serial) return;
   Command command = std::move(found->second.command);
+  const bool sentOnThisConnection = found->second.connection == connection_;
   pending_.erase(found);
   auto same = std::find_if(timedOut_.begin(), timedOut_.end(),
                            [&](const TimedOut& waiting) { return waiting.command.id == commandId; });
   if (same != timedOut_.end()) {
     same->command = std::move(command);
-    return;
+    same->sentOnThisConnection = same->sentOnThisConnection && sentOnThisConnection;
+  } else {
+    // Sent on this connection: it goes again on the next one.
+    timedOut_.push_back(TimedOut{std::move(command), sentOnThisConnection});
   }
-  // Sent on this connection already: it goes again on the next one.
-  timedOut_.push_back(TimedOut{std::move(command), true});
+  // It went out on a connection that has gone since, and the session has
+  // signed in again already: nothing else would send it on this one.
+  if (!sentOnThisConnection && signedIn_) sendTimedOut();
 }
 
 void ClientCommandGateway::resendTimedOut() {
@@ -104,7 +109,14 @@ void ClientCommandGateway::handleMessage(const SyncMessageV2& message) {
   if (disposed_) return;
   if (message.type == SyncMessageV2Type::helloAck) {
     // A new connection: whatever was resent on the old one may have been lost with it.
+    ++connection_;
+    signedIn_ = false;
     for (TimedOut& waiting : timedOut_) waiting.sentOnThisConnection = false;
+    return;
+  }
+  if (message.type == SyncMessageV2Type::authResponse) {
+    signedIn_ = message.payload && message.payload->is_object() &&
+                message.payload->value("success", Json()) == Json(true);
     return;
   }
   if (message.type != SyncMessageV2Type::commandResult || !message.commandResult) return;

@@ -7,7 +7,9 @@
 // so its caller's time-out result does not decide it. The gateway keeps it,
 // and sends it again, with the same id, on the next connection (the session
 // holder calls resendTimedOut() once the session is signed in again, and any
-// new command sends the ones still waiting first). The server's receipts
+// new command sends the ones still waiting first). One whose wait runs out
+// after the session has already signed in again on a newer connection than
+// the one it went out on is sent again at once. The server's receipts
 // answer a repeated id with its first result, so whatever answer comes back
 // for that id settles the command: finalResult() gives it to whoever asks.
 //
@@ -78,6 +80,7 @@ class ClientCommandGateway : public CommandGateway, public std::enable_shared_fr
     Command command;
     Completer<CommandResult> done;
     std::uint64_t serial = 0;
+    std::uint64_t connection = 0;  // the connection it went out on
   };
   struct TimedOut {
     Command command;
@@ -100,6 +103,8 @@ class ClientCommandGateway : public CommandGateway, public std::enable_shared_fr
   std::unordered_map<std::string, CommandResult> settled_;
   std::deque<std::string> settledOrder_;
   std::uint64_t nextSerial_ = 0;
+  std::uint64_t connection_ = 0;  // counts the helloAcks: one per connection
+  bool signedIn_ = false;         // a successful sign-in answer since the last helloAck
   bool disposed_ = false;
   Subscription subscription_;
 };

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/async/completion.h"
+#include "core/async/main_context.h"
 #include "core/errors/state_error.h"
 #include "core/errors/timeout_error.h"
 #include "core/l10n/app_exception.h"
@@ -35,6 +36,16 @@ Task<void> settleWithLoaded(std::shared_ptr<SyncSettingsNotifier> holder, Comple
     done.complete(std::move(settings));
   } catch (...) {
     done.fail(std::current_exception());
+  }
+}
+
+bool isTimeout(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const TimeoutError&) {
+    return true;
+  } catch (...) {
+    return false;
   }
 }
 
@@ -271,7 +282,7 @@ Task<void> SyncClientNotifier::syncInitialData() {
   // new server session has not been signed in yet.
   if (std::exchange(reconnectedDuringSnapshot_, false) && connection_ == connection &&
       connection->state() == SyncClientState::connected)
-    scope_.spawn(handleAutoReconnected());
+    startResync();
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -303,17 +314,34 @@ void SyncClientNotifier::onConnectionState(SyncClientState reported) {
     return;
   }
   if (reported == SyncClientState::connected && state().state != SyncClientState::connected) {
-    scope_.spawn(handleAutoReconnected());
+    startResync();
     return;
   }
+  // What a resynchronisation still waits for (the sign-in answer, the delta)
+  // went with the connection: the next one starts afresh.
+  if (reported != SyncClientState::connected) stopResync();
   updateState(reported);
 }
 
-Task<void> SyncClientNotifier::handleAutoReconnected() {
+void SyncClientNotifier::startResync() {
+  stopResync();
+  resyncScope_ = std::make_unique<AsyncScope>();
+  resyncScope_->spawn(handleAutoReconnected(++resyncGeneration_));
+}
+
+void SyncClientNotifier::stopResync() {
+  if (resyncScope_) resyncScope_->requestStop();
+}
+
+Task<void> SyncClientNotifier::handleAutoReconnected(std::uint64_t generation) {
   auto self = shared_from_this();
   std::shared_ptr<SyncClient> connection = connection_;
   std::shared_ptr<SyncInbound> inbound = inbound_;
   if (!connection || !inbound) co_return;
+  // A newer resynchronisation, or the end of the session, takes over from this one.
+  const auto superseded = [this, generation, connection] {
+    return generation != resyncGeneration_ || connection_ != connection;
+  };
   AppLogger::debug("Provider: socket reconnected, resyncing session");
   updateState(SyncClientState::reconnecting);
 
@@ -325,17 +353,23 @@ Task<void> SyncClientNotifier::handleAutoReconnected() {
     co_return;
   }
 
+  // Change events that arrive once signed in again wait for the delta: one
+  // applied first, beyond the entries missed meanwhile, would move the cursor
+  // past them and the delta would never bring them.
+  auto waiting = inbound->beginDelta();
+  const auto endOwnDelta = [&] {
+    if (!superseded()) inbound->endDelta();
+  };
   std::exception_ptr failure;
   try {
     auto signingIn = connection->authRequest(*keptPassword_, *keptUserName_);
     co_await std::move(signingIn);
-    if (connection_ != connection) co_return;  // the session ended meanwhile
+    if (superseded()) co_return;
     // Signed in again: the commands that timed out go first, under their own
     // ids, so the server's receipts answer any it had already stored.
     if (gateway_) gateway_->resendTimedOut();
 
     auto timedOut = std::make_shared<bool>(false);
-    auto waiting = inbound->beginDelta();
     connection->requestDelta(inbound->lastAppliedSequence());
     std::weak_ptr<SyncInbound> weak = inbound;
     Subscription deadline = clock_->schedule(
@@ -351,30 +385,54 @@ Task<void> SyncClientNotifier::handleAutoReconnected() {
     } catch (const OperationCancelled&) {
       throw;
     } catch (...) {
+      if (superseded()) co_return;
       AppLogger::error("Provider: applying delta after reconnect failed: " + errorText(std::current_exception()));
       deltaFailed = true;
     }
     deadline.cancel();
+    if (superseded()) co_return;
     inbound->endDelta();
     if (*timedOut) AppLogger::warning("Delta after reconnect timed out");
-    if (connection_ != connection) co_return;
     if (deltaFailed || *timedOut) requestSnapshotResync();
 
     auto persisting = persistAssignedDeviceName();
     co_await std::move(persisting);
+    if (superseded()) co_return;
     updateState(SyncClientState::connected);
     AppLogger::debug("Provider: resync after reconnect completed");
   } catch (const OperationCancelled&) {
+    endOwnDelta();
     throw;
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!failure || connection_ != connection) co_return;
+  if (!failure || superseded()) co_return;
+  endOwnDelta();
+  // The connection went while signing in: its next connection signs in again.
+  if (connection->state() != SyncClientState::connected) co_return;
+  // No answer is not a refusal: the session stays and signs in again.
+  if (isTimeout(failure)) {
+    AppLogger::warning("Provider: no answer while resyncing after reconnect, trying again: " + errorText(failure));
+    std::weak_ptr<SyncClientNotifier> weak = self;
+    postToMain([weak, connection] {
+      auto holder = weak.lock();
+      if (holder && holder->connection_ == connection && connection->state() == SyncClientState::connected)
+        holder->startResync();
+    });
+    co_return;
+  }
 
   AppLogger::error("Provider: resync after reconnect failed: " + errorText(failure));
+  scope_.spawn(closeAfterRefusedSignIn(connection));
+}
+
+Task<void> SyncClientNotifier::closeAfterRefusedSignIn(std::shared_ptr<SyncClient> connection) {
+  auto self = shared_from_this();
   try {
     auto closing = connection->disconnect();
     co_await std::move(closing);
+  } catch (const OperationCancelled&) {
+    throw;
   } catch (...) {
     AppLogger::debug("Error disconnecting after the failed re-sign-in: " + errorText(std::current_exception()));
   }
@@ -420,6 +478,7 @@ void SyncClientNotifier::onConnectivityChanged(const ConnectionKinds& kinds) {
 Task<void> SyncClientNotifier::disconnect() {
   auto self = shared_from_this();
   cancelSubscriptions();
+  stopResync();
   if (inbound_) inbound_->reset();
   initialConnectInProgress_ = false;
   reconnectedDuringSnapshot_ = false;
@@ -445,6 +504,7 @@ Task<void> SyncClientNotifier::disconnect() {
 
 void SyncClientNotifier::dispose() {
   cancelSubscriptions();
+  stopResync();
   if (connection_) connection_->dispose();
   connection_.reset();
   dropSessionParts();

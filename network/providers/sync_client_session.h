@@ -118,7 +118,10 @@ class SyncClientNotifier : public Notifier<SyncClientSession>,
   Task<void> connectNew(ChosenSyncServer server);
   Task<SyncSettings> loadedSettings();
   Task<void> persistAssignedDeviceName();
-  Task<void> handleAutoReconnected();
+  void startResync();
+  void stopResync();
+  Task<void> handleAutoReconnected(std::uint64_t generation);
+  Task<void> closeAfterRefusedSignIn(std::shared_ptr<SyncClient> connection);
   Task<void> resyncBySnapshot();
   void requestSnapshotResync();
   void onConnectionState(SyncClientState state);
@@ -150,6 +153,10 @@ class SyncClientNotifier : public Notifier<SyncClientSession>,
   bool reconnectedDuringSnapshot_ = false;
   std::optional<std::string> keptUserName_;
   std::optional<std::string> keptPassword_;
+  // The resynchronisation after a reconnection: one at a time, stopped when
+  // its connection goes; the generation tells a newer one from an older one.
+  std::unique_ptr<AsyncScope> resyncScope_;
+  std::uint64_t resyncGeneration_ = 0;
   AsyncScope scope_;  // last: resynchronisations stop before the rest goes
 };
 
