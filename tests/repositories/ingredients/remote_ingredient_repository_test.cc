@@ -43,6 +43,7 @@ TEST_F(RemoteIngredientRepositoryTest, WritesReachTheServerAndReadsRecordImageCo
             "Leche l 2.5");
   EXPECT_EQ(text("SELECT images FROM ingredients WHERE id = 'i-leche'"), "[\"" + base64Encode({9, 8}) + "\"]");
 
+  awaitReplica("SELECT COUNT(*) FROM ingredients WHERE id = 'i-leche'", "1");
   rerunLiveQueries();
   EXPECT_EQ(awaitValue(lists, 2).size(), 2u);
   auto index = terminal->container->read(remoteImageIndexProvider);
@@ -54,6 +55,7 @@ TEST_F(RemoteIngredientRepositoryTest, WritesReachTheServerAndReadsRecordImageCo
   kilos.images = ImageList();  // an empty list removes the pictures
   ASSERT_TRUE(runUntilComplete(repo->update(kilos)).success);
   EXPECT_EQ(text("SELECT unit || ' ' || json_array_length(images) FROM ingredients WHERE id = 'i-leche'"), "kg 0");
+  awaitReplica("SELECT unit FROM ingredients WHERE id = 'i-leche'", "kg");
   const std::optional<Ingredient> found = runUntilComplete(repo->getById("i-leche"));
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(found->unit, UnitType::kg);

@@ -67,6 +67,7 @@ TEST_F(RemoteProductRepositoryTest, WritesReachTheServerAndTheLiveListFollows) {
   EXPECT_EQ(text("SELECT images FROM products WHERE id = 'p-jugo'"),
             "[\"" + base64Encode({1, 2}) + "\",\"" + base64Encode({3}) + "\"]");
 
+  awaitReplica("SELECT COUNT(*) FROM products WHERE id = 'p-jugo'", "1");
   rerunLiveQueries();
   const std::vector<Product>& afterCreate = awaitValue(lists, 2);
   ASSERT_EQ(afterCreate.size(), 3u);

@@ -61,6 +61,14 @@ class RemoteShopFixture : public ShopServerFixture {
     return values->at(count - 1);
   }
 
+  /// Runs the loop until the terminal's replica answers `sql` with `expected`
+  /// and nothing is being applied: a change event has been applied (and what
+  /// it drops, such as image counts, is dropped) before a re-run's rows.
+  void awaitReplica(const std::string& sql, const std::string& expected) {
+    runUntil([&] { return terminal->text(sql) == expected && terminal->settled(); }, std::chrono::seconds(5),
+             "the replica to apply the change");
+  }
+
   /// Lets the server's 150 ms debounce pass so the live queries are evaluated again.
   void rerunLiveQueries() { clock->advance(std::chrono::milliseconds(150)); }
 
