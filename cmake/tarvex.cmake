@@ -12,6 +12,26 @@ function(tarvex_collect_sources out dir)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# tarvex_use_common_pch(<target> [TESTS])
+# The headers nearly every C++ file of a target includes, parsed once per
+# target instead of once per file (nlohmann-json alone costs each file about
+# two seconds); test suites add GoogleTest.
+option(TARVEX_PCH "Precompile the headers every file includes" ON)
+function(tarvex_use_common_pch target)
+  cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
+  if(NOT TARVEX_PCH)
+    return()
+  endif()
+  set(headers nlohmann/json.hpp chrono coroutine functional map memory optional string vector)
+  if(ARG_TESTS)
+    list(APPEND headers gtest/gtest.h)
+  endif()
+  foreach(header IN LISTS headers)
+    # C++ files only ($<ANGLE-R> keeps the header's ">" from closing the condition).
+    target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<${header}$<ANGLE-R>>")
+  endforeach()
+endfunction()
+
 # tarvex_add_layer(<target> DIR <dir> [EXCLUDE ...] [LINK ...])
 # A static library made of every source under <dir>; headers are included as
 # "<layer>/<path>.h" from the repository root.
@@ -22,6 +42,7 @@ function(tarvex_add_layer target)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
     target_link_libraries(${target} PUBLIC ${ARG_LINK})
+    tarvex_use_common_pch(${target})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
@@ -47,6 +68,9 @@ function(tarvex_add_test_suite target)
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock)
+  if(NOT ARG_DISPLAY)
+    tarvex_use_common_pch(${target} TESTS)
+  endif()
   # One label per test: gtest_discover_tests flattens a list-valued property
   # into the property list (a second label would swallow TIMEOUT as its value).
   set(label ${target})
