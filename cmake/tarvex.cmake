@@ -17,6 +17,7 @@ endfunction()
 # target instead of once per file (nlohmann-json alone costs each file about
 # two seconds); test suites add GoogleTest.
 option(TARVEX_PCH "Precompile the headers every file includes" ON)
+option(TARVEX_UNITY_TESTS "Compile the test suites eight files to a unit" ON)
 function(tarvex_use_common_pch target)
   cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
   if(NOT TARVEX_PCH)
@@ -50,14 +51,17 @@ function(tarvex_add_layer target)
   endif()
 endfunction()
 
-# tarvex_add_test_suite(<target> DIR <dir> [EXCLUDE <file>...] [LINK ...] [DISPLAY] [RESOURCE_LOCK <name>])
+# tarvex_add_test_suite(<target> DIR <dir> [EXCLUDE <file>...] [ALONE <file>...] [LINK ...] [DISPLAY] [RESOURCE_LOCK <name>])
 # One GoogleTest program from every *.cc under <dir> but the EXCLUDE ones
-# (paths relative to <dir>; a library of their own brings them in). Suites marked
+# (paths relative to <dir>; a library of their own brings them in). With
+# TARVEX_UNITY_TESTS the files are compiled eight to a unit, their file-local
+# helpers side by side: a file whose helpers clash with another's (the
+# compiler says so) is renamed apart or listed under ALONE. Suites marked
 # DISPLAY need an X server; the test command runs CTest under Xvfb. Tests of
 # suites that name the same RESOURCE_LOCK never run at the same time (e.g.
 # those that start a window manager on the shared display).
 function(tarvex_add_test_suite target)
-  cmake_parse_arguments(ARG "DISPLAY" "DIR;RESOURCE_LOCK" "LINK;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "DISPLAY" "DIR;RESOURCE_LOCK" "LINK;EXCLUDE;ALONE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cc)
   foreach(excluded IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM sources ${ARG_DIR}/${excluded})
@@ -70,6 +74,12 @@ function(tarvex_add_test_suite target)
   target_link_libraries(${target} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock)
   if(NOT ARG_DISPLAY)
     tarvex_use_common_pch(${target} TESTS)
+  endif()
+  if(TARVEX_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 8)
+    foreach(alone IN LISTS ARG_ALONE)
+      set_source_files_properties(${ARG_DIR}/${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
   endif()
   # One label per test: gtest_discover_tests flattens a list-valued property
   # into the property list (a second label would swallow TIMEOUT as its value).

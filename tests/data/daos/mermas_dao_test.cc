@@ -29,7 +29,7 @@ using testing::localTime;
 using testing::runUntil;
 using testing::runUntilComplete;
 using E = StockEntityType;
-using R = MermaReason;
+using MR = MermaReason;
 
 class MermasDaoTest : public ::testing::Test {
  protected:
@@ -49,11 +49,11 @@ class MermasDaoTest : public ::testing::Test {
     if (type == E::product) return runUntilComplete(db->productsDao().getProductById(id))->stock;
     return runUntilComplete(db->ingredientsDao().getById(id))->stock;
   }
-  std::string waste(E type, const std::string& id, double quantity, R reason = R::damaged) {
+  std::string waste(E type, const std::string& id, double quantity, MR reason = MR::damaged) {
     return runUntilComplete(mermas().createMerma(type, id, reason, quantity, "ana", std::nullopt, std::string("turn")));
   }
   // A record stored as another terminal wrote it: no stock change, no movement.
-  void storedWaste(const std::string& id, const std::string& entityId, R reason, double quantity,
+  void storedWaste(const std::string& id, const std::string& entityId, MR reason, double quantity,
                    std::int64_t createdAt) {
     runUntilComplete(mermas().upsertMerma(MermasCompanion::insert(
         E::product, entityId, reason, quantity, "ana", {.id = id, .createdAt = DateTime::fromSeconds(createdAt)})));
@@ -68,7 +68,7 @@ class MermasDaoTest : public ::testing::Test {
   std::optional<StockMovement> movement(const std::string& id) {
     return runUntilComplete(db->stockMovementsDao().getMovementById(id));
   }
-  static std::string ledgerReason(R reason) { return "Merma: " + label(reason); }
+  static std::string ledgerReason(MR reason) { return "Merma: " + label(reason); }
   MermasDao& mermas() { return db->mermasDao(); }
 
   testing::DatabaseFixture fixture;
@@ -80,14 +80,14 @@ TEST_F(MermasDaoTest, RecordingLowersTheStockAndWritesItsOwnMovementOrNothing) {
   const std::string merma = waste(E::product, id, 2.0);
   EXPECT_EQ(stockOf(E::product, id), 0.0);
   const Merma stored = runUntilComplete(mermas().getMermaById(merma)).value();
-  EXPECT_EQ(stored.reason, R::damaged);
+  EXPECT_EQ(stored.reason, MR::damaged);
   EXPECT_EQ(stored.workingTurnId, "turn");
   EXPECT_EQ(stored.description, std::nullopt);
   const StockMovement out = movement(merma).value();
   EXPECT_EQ(out.movementType, MovementType::out);
   EXPECT_EQ(out.entityId, id);
   EXPECT_EQ(out.quantity, 2.0);
-  EXPECT_EQ(out.reason, ledgerReason(R::damaged));
+  EXPECT_EQ(out.reason, ledgerReason(MR::damaged));
   EXPECT_EQ(out.userId, "ana");
   EXPECT_EQ(out.workingTurnId, "turn");
 
@@ -96,7 +96,7 @@ TEST_F(MermasDaoTest, RecordingLowersTheStockAndWritesItsOwnMovementOrNothing) {
   // A description over 500 characters is refused before anything is written.
   const std::string milk = ingredient(5.0);
   EXPECT_ANY_THROW(runUntilComplete(
-      mermas().createMerma(E::ingredient, milk, R::other, 1.0, "ana", std::string(501, 'x'))));
+      mermas().createMerma(E::ingredient, milk, MR::other, 1.0, "ana", std::string(501, 'x'))));
   EXPECT_EQ(stockOf(E::ingredient, milk), 5.0);
   EXPECT_EQ(runUntilComplete(mermas().getAllMermas()).size(), 1u);
   EXPECT_EQ(ledger().size(), 1u);
@@ -114,16 +114,16 @@ TEST_F(MermasDaoTest, WastingAProductLeavesItsRecipeIngredientsAlone) {
 TEST_F(MermasDaoTest, EditingGivesTheOldQuantityBackBeforeTakingTheNewOne) {
   const std::string id = product(5.0);
   const std::string merma = waste(E::product, id, 5.0);
-  EXPECT_EQ(failureOf([&] { runUntilComplete(mermas().updateMerma(merma, E::product, id, R::damaged, 6.0, {})); }),
+  EXPECT_EQ(failureOf([&] { runUntilComplete(mermas().updateMerma(merma, E::product, id, MR::damaged, 6.0, {})); }),
             "Stock insuficiente para el producto " + id);
   EXPECT_EQ(stockOf(E::product, id), 0.0);
   EXPECT_EQ(runUntilComplete(mermas().getMermaById(merma))->quantity, 5.0);
   EXPECT_EQ(movement(merma)->quantity, 5.0);
 
-  runUntilComplete(mermas().updateMerma(merma, E::product, id, R::damaged, 3.0, {}));
+  runUntilComplete(mermas().updateMerma(merma, E::product, id, MR::damaged, 3.0, {}));
   EXPECT_EQ(stockOf(E::product, id), 2.0);
   EXPECT_EQ(movement(merma)->quantity, 3.0);
-  EXPECT_EQ(failureOf([&] { runUntilComplete(mermas().updateMerma("nobody", E::product, id, R::other, 1.0, {})); }),
+  EXPECT_EQ(failureOf([&] { runUntilComplete(mermas().updateMerma("nobody", E::product, id, MR::other, 1.0, {})); }),
             "Merma no encontrada: nobody");
 }
 
@@ -131,17 +131,17 @@ TEST_F(MermasDaoTest, EditingCanMoveTheRecordToAnotherEntity) {
   const std::string a = product(4.0);
   const std::string b = ingredient(10.0);
   const std::string merma = runUntilComplete(
-      mermas().createMerma(E::product, a, R::damaged, 1.0, "ana", std::string("caída"), std::string("turn")));
+      mermas().createMerma(E::product, a, MR::damaged, 1.0, "ana", std::string("caída"), std::string("turn")));
   const DateTime createdAt = runUntilComplete(mermas().getMermaById(merma))->createdAt;
   const std::int64_t before = DateTime::now().secondsSinceEpoch();
-  runUntilComplete(mermas().updateMerma(merma, E::ingredient, b, R::expired, 2.5, std::nullopt));
+  runUntilComplete(mermas().updateMerma(merma, E::ingredient, b, MR::expired, 2.5, std::nullopt));
   EXPECT_EQ(stockOf(E::product, a), 4.0);
   EXPECT_EQ(stockOf(E::ingredient, b), 7.5);
 
   const Merma stored = runUntilComplete(mermas().getMermaById(merma)).value();
   EXPECT_EQ(stored.entityType, E::ingredient);
   EXPECT_EQ(stored.entityId, b);
-  EXPECT_EQ(stored.reason, R::expired);
+  EXPECT_EQ(stored.reason, MR::expired);
   EXPECT_EQ(stored.quantity, 2.5);
   EXPECT_EQ(stored.description, std::nullopt);
   EXPECT_EQ(stored.userId, "ana");
@@ -153,7 +153,7 @@ TEST_F(MermasDaoTest, EditingCanMoveTheRecordToAnotherEntity) {
   EXPECT_EQ(out.entityType, E::ingredient);
   EXPECT_EQ(out.entityId, b);
   EXPECT_EQ(out.quantity, 2.5);
-  EXPECT_EQ(out.reason, ledgerReason(R::expired));
+  EXPECT_EQ(out.reason, ledgerReason(MR::expired));
   EXPECT_EQ(out.workingTurnId, "turn");
   EXPECT_GE(out.createdAt.secondsSinceEpoch(), before);
 }
@@ -175,15 +175,15 @@ TEST_F(MermasDaoTest, DeletingGivesTheQuantityBackEvenBelowZero) {
 // rewrites or removes only the movement under its own id.
 TEST_F(MermasDaoTest, EditingAndDeletingTouchOnlyTheMovementUnderTheRecordsId) {
   const std::string id = product(10.0);
-  const std::string first = waste(E::product, id, 1.0, R::theft);
-  const std::string second = waste(E::product, id, 1.0, R::theft);
+  const std::string first = waste(E::product, id, 1.0, MR::theft);
+  const std::string second = waste(E::product, id, 1.0, MR::theft);
   const std::int64_t now = DateTime::now().secondsSinceEpoch();
-  ledgerRow("manual", id, ledgerReason(R::theft), now);
-  storedWaste("synced", id, R::theft, 1.0, now);
+  ledgerRow("manual", id, ledgerReason(MR::theft), now);
+  storedWaste("synced", id, MR::theft, 1.0, now);
 
-  runUntilComplete(mermas().updateMerma("synced", E::product, id, R::theft, 2.0, {}));
+  runUntilComplete(mermas().updateMerma("synced", E::product, id, MR::theft, 2.0, {}));
   EXPECT_EQ(movement("synced")->quantity, 2.0);
-  runUntilComplete(mermas().updateMerma(first, E::product, id, R::theft, 3.0, {}));
+  runUntilComplete(mermas().updateMerma(first, E::product, id, MR::theft, 3.0, {}));
   EXPECT_EQ(movement(first)->quantity, 3.0);
   EXPECT_EQ(movement(second)->quantity, 1.0);
   EXPECT_EQ(movement("manual")->quantity, 1.0);
@@ -201,29 +201,29 @@ TEST_F(MermasDaoTest, EditingAnswersTheRecordAsItStoodAndReadsBackWithItsMovemen
   const std::string id = product(10.0);
   const std::string merma = waste(E::product, id, 4.0);
   const Merma before = runUntilComplete(mermas().getMermaById(merma)).value();
-  EXPECT_EQ(runUntilComplete(mermas().updateMerma(merma, E::product, id, R::expired, 1.0, {})), before);
+  EXPECT_EQ(runUntilComplete(mermas().updateMerma(merma, E::product, id, MR::expired, 1.0, {})), before);
   const MermaWithMovement after = runUntilComplete(mermas().getMermaWithMovement(merma)).value();
   EXPECT_EQ(after.record.quantity, 1.0);
-  EXPECT_EQ(after.record.reason, R::expired);
+  EXPECT_EQ(after.record.reason, MR::expired);
   ASSERT_TRUE(after.movement.has_value());
   EXPECT_EQ(after.movement->id, merma);
-  EXPECT_EQ(after.movement->reason, ledgerReason(R::expired));
-  storedWaste("synced", id, R::theft, 1.0, 10'000);
+  EXPECT_EQ(after.movement->reason, ledgerReason(MR::expired));
+  storedWaste("synced", id, MR::theft, 1.0, 10'000);
   EXPECT_EQ(runUntilComplete(mermas().getMermaWithMovement("synced"))->movement, std::nullopt);
   EXPECT_EQ(runUntilComplete(mermas().getMermaWithMovement("none")), std::nullopt);
 }
 
 TEST_F(MermasDaoTest, UpsertStoresTheRecordAndNeverTouchesStockOrLedger) {
   const std::string id = product(1.0);
-  storedWaste("remote", id, R::spoilage, 4.0, 1'700'000'000);
+  storedWaste("remote", id, MR::spoilage, 4.0, 1'700'000'000);
   runUntilComplete(mermas().upsertMerma({.id = std::string("remote"),
                                          .entityType = E::product,
                                          .entityId = id,
-                                         .reason = R::transfer,
+                                         .reason = MR::transfer,
                                          .quantity = 0.5,
                                          .userId = std::string("ana")}));
   const Merma stored = runUntilComplete(mermas().getMermaById("remote")).value();
-  EXPECT_EQ(stored.reason, R::transfer);
+  EXPECT_EQ(stored.reason, MR::transfer);
   EXPECT_EQ(stored.quantity, 0.5);
   EXPECT_EQ(stored.createdAt.secondsSinceEpoch(), 1'700'000'000);
   EXPECT_EQ(stockOf(E::product, id), 1.0);
@@ -233,10 +233,10 @@ TEST_F(MermasDaoTest, UpsertStoresTheRecordAndNeverTouchesStockOrLedger) {
 
 TEST_F(MermasDaoTest, TheWatchedListFiltersAndSearchesTheStoredReasonName) {
   const std::string id = product(100.0);
-  storedWaste("a", id, R::damaged, 1.0, 1000);
-  storedWaste("b", id, R::expired, 1.0, 2000);
+  storedWaste("a", id, MR::damaged, 1.0, 1000);
+  storedWaste("b", id, MR::expired, 1.0, 2000);
   runUntilComplete(mermas().upsertMerma(MermasCompanion::insert(
-      E::ingredient, "milk", R::other, 1.0, "ana",
+      E::ingredient, "milk", MR::other, 1.0, "ana",
       {.id = std::string("c"), .description = std::optional<std::string>("Se DAÑÓ la caja"),
        .createdAt = DateTime::fromSeconds(3000)})));
   auto firstOf = [&](MermaFilter filter) {
@@ -253,7 +253,7 @@ TEST_F(MermasDaoTest, TheWatchedListFiltersAndSearchesTheStoredReasonName) {
   EXPECT_EQ(firstOf({}), (Ids{"c", "b", "a"}));
   EXPECT_EQ(firstOf({.searchQuery = "dam"}), (Ids{"a"}));
   EXPECT_EQ(firstOf({.searchQuery = "SE da"}), (Ids{"c"}));
-  EXPECT_EQ(firstOf({.reason = R::expired}), (Ids{"b"}));
+  EXPECT_EQ(firstOf({.reason = MR::expired}), (Ids{"b"}));
   EXPECT_EQ(firstOf({.entityType = E::ingredient}), (Ids{"c"}));
   EXPECT_EQ(firstOf({.startDate = DateTime::fromSeconds(2000), .endDate = DateTime::fromSeconds(2000)}), (Ids{"b"}));
   EXPECT_EQ(runUntilComplete(mermas().getAllMermas()).front().id, "c");
@@ -263,16 +263,16 @@ TEST_F(MermasDaoTest, TheSummariesGroupByReasonAndByLocalDay) {
   const std::string id = product(100.0);
   const std::int64_t lateEvening = localTime(2024, 5, 10, 23, 30).secondsSinceEpoch();
   const std::int64_t nextMorning = lateEvening + 3600;
-  storedWaste("a", id, R::damaged, 2.0, lateEvening);
-  storedWaste("b", id, R::damaged, 3.0, nextMorning);
-  storedWaste("c", id, R::expired, 4.0, nextMorning);
+  storedWaste("a", id, MR::damaged, 2.0, lateEvening);
+  storedWaste("b", id, MR::damaged, 3.0, nextMorning);
+  storedWaste("c", id, MR::expired, 4.0, nextMorning);
 
   std::vector<std::vector<MermaReasonTotal>> byReason;
   auto reasons = mermas().watchMermasByReason().listen([&](const auto& list) { byReason.push_back(list); });
   std::vector<std::vector<MermaDayTotal>> byDay;
   auto days = mermas().watchMermasByDay().listen([&](const auto& list) { byDay.push_back(list); });
   runUntil([&] { return !byReason.empty() && !byDay.empty(); }, 5s, "no first summaries");
-  EXPECT_EQ(byReason.back(), (std::vector<MermaReasonTotal>{{2, R::damaged, 5.0}, {1, R::expired, 4.0}}));
+  EXPECT_EQ(byReason.back(), (std::vector<MermaReasonTotal>{{2, MR::damaged, 5.0}, {1, MR::expired, 4.0}}));
   EXPECT_EQ(byDay.back(), (std::vector<MermaDayTotal>{{DateTime::parse("2024-05-10"), 2.0},
                                                       {DateTime::parse("2024-05-11"), 7.0}}));
 
@@ -281,12 +281,12 @@ TEST_F(MermasDaoTest, TheSummariesGroupByReasonAndByLocalDay) {
                   .watchMermasByReason(DateTime::fromSeconds(nextMorning), DateTime::fromSeconds(nextMorning))
                   .listen([&](const auto& list) { lateOnly.push_back(list); });
   runUntil([&] { return !lateOnly.empty(); }, 5s, "no dated summary");
-  EXPECT_EQ(lateOnly.back(), (std::vector<MermaReasonTotal>{{1, R::expired, 4.0}, {1, R::damaged, 3.0}}));
+  EXPECT_EQ(lateOnly.back(), (std::vector<MermaReasonTotal>{{1, MR::expired, 4.0}, {1, MR::damaged, 3.0}}));
 
   const std::size_t before = byReason.size();
   runUntilComplete(mermas().deleteMerma("c"));
   runUntil([&] { return byReason.size() > before; }, 5s, "no summary after the delete");
-  EXPECT_EQ(byReason.back(), (std::vector<MermaReasonTotal>{{2, R::damaged, 5.0}}));
+  EXPECT_EQ(byReason.back(), (std::vector<MermaReasonTotal>{{2, MR::damaged, 5.0}}));
 }
 
 }  // namespace

@@ -78,26 +78,26 @@ TEST_P(RegisterMovement, AppliesTheSignedDeltaOrKeepsNothing) {
 }
 
 using E = StockEntityType;
-using M = MovementType;
+using Mv = MovementType;
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegisterMovement,
-    ::testing::Values(RegisterCase{"out_to_exactly_zero", E::product, M::out, 3.0, 3.0, true, 0.0},
-                      RegisterCase{"out_below_zero", E::product, M::out, 0.0, 0.5, false, 0.0},
-                      RegisterCase{"in_raises", E::ingredient, M::in_, 1.0, 2.5, true, 3.5},
-                      RegisterCase{"in_while_still_negative", E::product, M::in_, -5.0, 2.0, true, -3.0},
-                      RegisterCase{"negative_adjustment_to_zero", E::ingredient, M::adjustment, 1.0, -1.0, true, 0.0},
-                      RegisterCase{"negative_adjustment_below_zero", E::ingredient, M::adjustment, 1.0, -2.0, false,
+    ::testing::Values(RegisterCase{"out_to_exactly_zero", E::product, Mv::out, 3.0, 3.0, true, 0.0},
+                      RegisterCase{"out_below_zero", E::product, Mv::out, 0.0, 0.5, false, 0.0},
+                      RegisterCase{"in_raises", E::ingredient, Mv::in_, 1.0, 2.5, true, 3.5},
+                      RegisterCase{"in_while_still_negative", E::product, Mv::in_, -5.0, 2.0, true, -3.0},
+                      RegisterCase{"negative_adjustment_to_zero", E::ingredient, Mv::adjustment, 1.0, -1.0, true, 0.0},
+                      RegisterCase{"negative_adjustment_below_zero", E::ingredient, Mv::adjustment, 1.0, -2.0, false,
                                    1.0}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(StockMovementsDaoTest, RegisterStoresTheMovementAsGiven) {
   const std::string id = product(0.0);
   const std::string movementId =
-      runUntilComplete(movements().registerMovement(id, E::product, M::in_, 4.0, "ana", std::string("compra")));
+      runUntilComplete(movements().registerMovement(id, E::product, Mv::in_, 4.0, "ana", std::string("compra")));
   const StockMovement stored = runUntilComplete(movements().getMovementById(movementId)).value();
   EXPECT_EQ(stored.entityType, E::product);
   EXPECT_EQ(stored.entityId, id);
-  EXPECT_EQ(stored.movementType, M::in_);
+  EXPECT_EQ(stored.movementType, Mv::in_);
   EXPECT_EQ(stored.quantity, 4.0);
   EXPECT_EQ(stored.reason, "compra");
   EXPECT_EQ(stored.userId, "ana");
@@ -105,10 +105,10 @@ TEST_F(StockMovementsDaoTest, RegisterStoresTheMovementAsGiven) {
   EXPECT_TRUE(runUntilComplete(db->productsDao().getProductById(id))->updatedAt.has_value());
   EXPECT_EQ(runUntilComplete(movements().getMovementById("nobody")), std::nullopt);
 
-  EXPECT_EQ(failureOf([&] { registerOn(E::product, "nobody", M::in_, 1.0); }),
+  EXPECT_EQ(failureOf([&] { registerOn(E::product, "nobody", Mv::in_, 1.0); }),
             "Stock insuficiente para el producto nobody");
   // A user that does not exist fails on the foreign key, and the stock stays.
-  EXPECT_ANY_THROW(runUntilComplete(movements().registerMovement(id, E::product, M::in_, 1.0, "ghost")));
+  EXPECT_ANY_THROW(runUntilComplete(movements().registerMovement(id, E::product, Mv::in_, 1.0, "ghost")));
   EXPECT_EQ(stockOf(E::product, id), 4.0);
   EXPECT_EQ(movementCount(), 1u);
 }
@@ -116,13 +116,13 @@ TEST_F(StockMovementsDaoTest, RegisterStoresTheMovementAsGiven) {
 TEST_F(StockMovementsDaoTest, DeleteTakesTheEffectBackOutOrRefuses) {
   const std::string refusal = std::string(AppLocalizationsEs().sNoSePuedeRevertirElMovimientoStockResultante());
   const std::string id = product(0.0);
-  const std::string in = registerOn(E::product, id, M::in_, 5.0);
-  registerOn(E::product, id, M::out, 1.0);
+  const std::string in = registerOn(E::product, id, Mv::in_, 5.0);
+  registerOn(E::product, id, Mv::out, 1.0);
   EXPECT_EQ(failureOf([&] { runUntilComplete(movements().deleteMovement(in)); }), refusal);
   EXPECT_EQ(stockOf(E::product, id), 4.0);
   EXPECT_TRUE(runUntilComplete(movements().getMovementById(in)).has_value());
 
-  registerOn(E::product, id, M::in_, 1.0);
+  registerOn(E::product, id, Mv::in_, 1.0);
   EXPECT_EQ(runUntilComplete(movements().deleteMovement(in)), 1);
   EXPECT_EQ(stockOf(E::product, id), 0.0);
   EXPECT_EQ(runUntilComplete(movements().getMovementById(in)), std::nullopt);
@@ -131,13 +131,13 @@ TEST_F(StockMovementsDaoTest, DeleteTakesTheEffectBackOutOrRefuses) {
 
 TEST_F(StockMovementsDaoTest, DeletingAnExitGivesTheStockBackEvenBelowZero) {
   const std::string id = ingredient(2.0);
-  const std::string out = registerOn(E::ingredient, id, M::out, 2.0);
+  const std::string out = registerOn(E::ingredient, id, Mv::out, 2.0);
   runUntilComplete(db->ingredientsDao().decreaseStock(id, 5.0));
   EXPECT_EQ(runUntilComplete(movements().deleteMovement(out)), 1);
   EXPECT_EQ(stockOf(E::ingredient, id), -3.0);
 
   // Once the ingredient is gone, nothing can take the effect back.
-  const std::string orphan = registerOn(E::ingredient, id, M::in_, 4.0);
+  const std::string orphan = registerOn(E::ingredient, id, Mv::in_, 4.0);
   runUntilComplete(db->ingredientsDao().deleteById(id));
   EXPECT_EQ(failureOf([&] { runUntilComplete(movements().deleteMovement(orphan)); }),
             std::string(AppLocalizationsEs().sNoSePuedeRevertirElMovimientoStockResultante()));
@@ -147,7 +147,7 @@ TEST_F(StockMovementsDaoTest, DeletingAnExitGivesTheStockBackEvenBelowZero) {
 TEST_F(StockMovementsDaoTest, AMovementInsideTheCallersJobGoesWhenALaterStepFails) {
   const std::string id = product(5.0);
   auto job = db->runInTransaction({}, [&id](DatabaseSession& session) {
-    StockMovementsDao::registerMovementOn(session, id, E::product, M::out, 2.0, "ana");
+    StockMovementsDao::registerMovementOn(session, id, E::product, Mv::out, 2.0, "ana");
     throw std::runtime_error("command failed");
   });
   EXPECT_THROW(runUntilComplete(std::move(job)), std::runtime_error);
@@ -158,7 +158,7 @@ TEST_F(StockMovementsDaoTest, AMovementInsideTheCallersJobGoesWhenALaterStepFail
 TEST_F(StockMovementsDaoTest, UpsertStoresTheRowAndNeverTouchesTheStock) {
   const std::string id = product(1.0);
   const DateTime then = DateTime::fromSeconds(1'700'000'000);
-  StockMovementsCompanion row = StockMovementsCompanion::insert(E::product, id, M::out, 3.0, "ana",
+  StockMovementsCompanion row = StockMovementsCompanion::insert(E::product, id, Mv::out, 3.0, "ana",
                                                                 {.id = std::string("remote"), .createdAt = then});
   runUntilComplete(movements().upsertMovement(row));
   StockMovementsCompanion edit = row;
@@ -180,9 +180,9 @@ TEST_F(StockMovementsDaoTest, TheWatchedHistoryFiltersByInclusiveDatesAndType) {
     runUntilComplete(movements().upsertMovement(StockMovementsCompanion::insert(
         E::product, id, type, 1.0, "ana", {.id = std::string(movementId), .createdAt = DateTime::fromSeconds(seconds)})));
   };
-  at("a", M::in_, 1000);
-  at("b", M::out, 2000);
-  at("c", M::out, 3000);
+  at("a", Mv::in_, 1000);
+  at("b", Mv::out, 2000);
+  at("c", Mv::out, 3000);
   auto ids = [](const std::vector<StockMovement>& list) {
     std::vector<std::string> out;
     for (const auto& m : list) out.push_back(m.id);
@@ -198,7 +198,7 @@ TEST_F(StockMovementsDaoTest, TheWatchedHistoryFiltersByInclusiveDatesAndType) {
   EXPECT_EQ(firstOf({}), (std::vector<std::string>{"c", "b", "a"}));
   EXPECT_EQ(firstOf({.startDate = DateTime::fromSeconds(2000), .endDate = DateTime::fromSeconds(2000)}),
             (std::vector<std::string>{"b"}));
-  EXPECT_EQ(firstOf({.startDate = DateTime::fromSeconds(1000), .movementType = M::out}),
+  EXPECT_EQ(firstOf({.startDate = DateTime::fromSeconds(1000), .movementType = Mv::out}),
             (std::vector<std::string>{"c", "b"}));
 
   std::vector<std::vector<StockMovement>> seen;
@@ -206,7 +206,7 @@ TEST_F(StockMovementsDaoTest, TheWatchedHistoryFiltersByInclusiveDatesAndType) {
     seen.push_back(list);
   });
   runUntil([&] { return seen.size() == 1; }, 5s, "no first history");
-  registerOn(E::product, id, M::out, 1.0);
+  registerOn(E::product, id, Mv::out, 1.0);
   runUntil([&] { return seen.size() == 2; }, 5s, "no history after the registration");
   EXPECT_EQ(seen.back().size(), 4u);
 }

@@ -26,7 +26,7 @@ namespace tarvex {
 namespace {
 
 using namespace std::chrono_literals;
-using Json = nlohmann::json;
+using PlainJson = nlohmann::json;  // the announcements are parsed as any peer would
 using testing::ManualClock;
 
 Ipv4InterfaceAddress interfaceAt(std::string address, bool loopback = false) {
@@ -89,7 +89,7 @@ class ServerDiscoveryTest : public ::testing::Test {
     // Every discover packet is recorded; it reaches the test's server (if
     // any) on the loopback, as a sandbox may refuse real broadcasts.
     options.send = [this](GSocket* socket, const std::string& address, std::uint16_t, std::string_view bytes) {
-      sent.emplace_back(address, Json::parse(bytes).at("magic").get<std::string>());
+      sent.emplace_back(address, PlainJson::parse(bytes).at("magic").get<std::string>());
       if (deliverTo != 0) sendDatagram(socket, "127.0.0.1", deliverTo, bytes);
     };
     options.scan.probe = [this](std::string address) -> Task<std::optional<DiscoveredServer>> {

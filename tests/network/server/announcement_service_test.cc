@@ -19,7 +19,7 @@ namespace tarvex {
 namespace {
 
 using namespace std::chrono_literals;
-using Json = nlohmann::json;
+using PlainJson = nlohmann::json;  // the announcements are parsed as any peer would
 
 // A UDP socket on 127.0.0.1 and a free port that keeps what it receives.
 class LoopbackSocket {
@@ -68,7 +68,7 @@ class LoopbackSocket {
 struct Sent {
   std::string address;
   std::uint16_t port;
-  Json packet;
+  PlainJson packet;
 };
 
 class ServerAnnouncement : public ::testing::Test {
@@ -88,7 +88,7 @@ class ServerAnnouncement : public ::testing::Test {
     };
     options.log = [this](std::string_view line) { logLines.emplace_back(line); };
     options.send = [this](GSocket* socket, const std::string& address, std::uint16_t port, std::string_view bytes) {
-      sent.push_back(Sent{address, port, Json::parse(bytes)});
+      sent.push_back(Sent{address, port, PlainJson::parse(bytes)});
       if (failFor == address) throw std::runtime_error("Network is unreachable");
       // Only loopback datagrams leave for real: a sandbox may refuse broadcasts.
       if (address.starts_with("127.")) sendDatagram(socket, address, port, bytes);
@@ -266,7 +266,7 @@ TEST_F(ServerAnnouncement, DiscoveryRequestsGetAUnicastReplyOnTheReplyPort) {
   asker.sendTo(service.listenPort(), R"({"magic":"ZUVIN_DISCOVER"})");
   testing::runUntil([&] { return !replies.received.empty(); }, 5s, "a reply");
   ASSERT_EQ(replies.received.size(), 1u);
-  const Json reply = Json::parse(replies.received[0]);
+  const PlainJson reply = PlainJson::parse(replies.received[0]);
   EXPECT_EQ(reply.at("magic"), "ZUVIN_SERVER");
   EXPECT_EQ(reply.at("name"), "Caja");
   EXPECT_EQ(reply.at("port"), 8080);
@@ -280,7 +280,7 @@ TEST_F(ServerAnnouncement, DiscoveryRequestsGetAUnicastReplyOnTheReplyPort) {
 
   asker.sendTo(service.listenPort(), R"({"magic":"TARVEXPOS_DISCOVER","extra":true})");
   testing::runUntil([&] { return replies.received.size() == 2; }, 5s, "a second reply");
-  EXPECT_EQ(Json::parse(replies.received[1]).at("magic"), "TARVEXPOS_SERVER");
+  EXPECT_EQ(PlainJson::parse(replies.received[1]).at("magic"), "TARVEXPOS_SERVER");
   EXPECT_EQ(sent.size(), 2u);  // no broadcast went out meanwhile
 }
 

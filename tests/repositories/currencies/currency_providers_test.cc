@@ -11,7 +11,7 @@
 namespace tarvex::testing {
 namespace {
 
-Currency currency(std::string id, std::string code, bool isBase) {
+Currency storedCurrency(std::string id, std::string code, bool isBase) {
   return {.id = std::move(id), .code = code, .name = code, .exchangeRate = 1.0, .symbol = "$", .isBase = isBase};
 }
 
@@ -57,7 +57,7 @@ TEST_F(CurrencyProvidersTest, AnEmptyTableFirstShowsNothingThenTheSeededBaseCurr
 }
 
 TEST_F(CurrencyProvidersTest, TablesWithABaseAreLeftAsTheyAre) {
-  insert(currency("eur", "EUR", true));
+  insert(storedCurrency("eur", "EUR", true));
   for (int rebuild = 0; rebuild < 2; ++rebuild) {
     listUntil([](const auto& list) { return list.size() == 1; });
     fixture.container->invalidate(currenciesStreamProvider);
@@ -69,14 +69,14 @@ TEST_F(CurrencyProvidersTest, TablesWithABaseAreLeftAsTheyAre) {
 }
 
 TEST_F(CurrencyProvidersTest, WithoutABaseTheSeedAddsUsdUnlessAUsdIsThere) {
-  insert(currency("eur", "EUR", false));
+  insert(storedCurrency("eur", "EUR", false));
   listUntil([](const auto& list) { return list.size() == 2; });
   EXPECT_EQ(stored()[1].code, "USD");
   EXPECT_TRUE(stored()[1].isBase);
 }
 
 TEST_F(CurrencyProvidersTest, ANonBaseUsdMakesTheSeedFailQuietlyAndLeavesNoBase) {
-  insert(currency("usd", "USD", false));
+  insert(storedCurrency("usd", "USD", false));
   listUntil([](const auto& list) { return list.size() == 1; });
   EXPECT_THROW(runUntilComplete(ensureBaseCurrencyExists(fixture.read(currencyRepositoryProvider))),
                std::exception);
@@ -85,9 +85,9 @@ TEST_F(CurrencyProvidersTest, ANonBaseUsdMakesTheSeedFailQuietlyAndLeavesNoBase)
 }
 
 TEST_F(CurrencyProvidersTest, TheBaseCurrencyIsTheFirstMarkedInTableOrder) {
-  insert(currency("a", "EUR", false));
-  insert(currency("b", "GBP", true));
-  insert(currency("c", "CHF", true));
+  insert(storedCurrency("a", "EUR", false));
+  insert(storedCurrency("b", "GBP", true));
+  insert(storedCurrency("c", "CHF", true));
   const std::optional<CurrencyViewModel> base = runUntilComplete(firstResult(*fixture.container, baseCurrencyProvider));
   ASSERT_TRUE(base.has_value());
   EXPECT_EQ(base->id, "b");
