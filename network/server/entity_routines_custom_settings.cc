@@ -53,6 +53,7 @@ CustomCommandResult currencyCustom(DatabaseSession& session, const CustomCommand
 CustomCommandResult appSettingCustom(DatabaseSession& session, const CustomCommandInput& input) {
   if (input.action != "setSetting") unknownCustomAction("appSetting", input.action);
   std::string key = requiredText(input.data, "key");
+  refuseDeviceLocalSettingFromPeer(key, input.principal);
   writeSetting(session, key, requiredText(input.data, "value"));
   session.noteWrites({"app_settings"});
   return {std::move(key), std::nullopt};

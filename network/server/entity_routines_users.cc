@@ -19,9 +19,10 @@
 #include "data/tables/areas.h"
 #include "data/tables/table_writes.h"
 #include "data/tables/user_areas.h"
+#include "network/server/custom_routine_support.h"
+#include "network/server/entity_routines.h"
 #include "network/sync/command_data.h"
 #include "network/sync/entity_data_reading.h"
-#include "network/server/entity_routines.h"
 #include "network/sync/app_setting_keys.h"
 
 namespace tarvex::entity_routines {
@@ -31,9 +32,6 @@ using namespace command_data;
 using namespace entity_data;
 
 const TableSet kUserTables{"users", "permissions", "user_areas"};
-
-// The connection of a principal that acts in-process, on this very device.
-constexpr std::string_view kInProcessConnection = "local";
 
 // Each text naming a module exactly becomes that module; anything else is dropped.
 std::vector<TarvexModules> modulesOf(const Json& value) {
@@ -59,15 +57,6 @@ std::vector<std::string> textList(const Json& data, std::string_view key) {
     texts.push_back(element.get<std::string>());
   }
   return texts;
-}
-
-// Another terminal's principal, as opposed to this device's own in-process one.
-bool isRemote(const ActorPrincipal* principal) {
-  return principal != nullptr && principal->connectionId != kInProcessConnection;
-}
-
-void refuseDeviceLocal(const std::string& key, const ActorPrincipal* principal) {
-  if (isDeviceLocalSettingKey(key) && isRemote(principal)) throw Refusal(RefusalKind::notPermitted);
 }
 
 }  // namespace
@@ -146,7 +135,7 @@ void area(DatabaseSession& session, const Operation& op, const ActorPrincipal*) 
 
 void appSetting(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal) {
   if (op.type == OperationType::delete_) {
-    refuseDeviceLocal(op.entityId, principal);
+    refuseDeviceLocalSettingFromPeer(op.entityId, principal);
     const sqlite::SqlValue key[] = {op.entityId};
     session.execute("DELETE FROM app_settings WHERE key = ?", key);
     session.noteWrites({"app_settings"});
@@ -157,7 +146,7 @@ void appSetting(DatabaseSession& session, const Operation& op, const ActorPrinci
   const std::optional<std::string> key = optionalText(data, "key");
   const std::optional<std::string> value = optionalText(data, "value");
   if (!key || !value) return;
-  refuseDeviceLocal(*key, principal);
+  refuseDeviceLocalSettingFromPeer(*key, principal);
   writeSetting(session, *key, *value);
   session.noteWrites({"app_settings"});
 }

@@ -208,6 +208,12 @@ TEST_F(CustomCommandsTest, SettingsCurrenciesExpensesAndFixedExpenses) {
   EXPECT_EQ(described(set.ops), (Strings{"update appSetting shopName"}));
   run("appSetting", "setSetting", Json{{"key", "shopName"}, {"value", "Bar 2"}});
   EXPECT_EQ(text("SELECT value FROM app_settings WHERE key = 'shopName'"), "Bar 2");
+  // Another terminal cannot set this device's printer; this device can.
+  const ActorPrincipal peer{.userId = "mgr", .userName = "Mgr", .role = UserRole::admin, .connectionId = "conn-7"};
+  EXPECT_THROW(run("appSetting", "setSetting", Json{{"key", "printerUrl"}, {"value", "ipp://x"}}, std::nullopt, &peer),
+               Refusal);
+  run("appSetting", "setSetting", Json{{"key", "printerUrl"}, {"value", "ipp://y"}});
+  EXPECT_EQ(text("SELECT value FROM app_settings WHERE key = 'printerUrl'"), "ipp://y");
 
   Outcome created = run("currency", "createIfNotExists", Json{{"code", "EUR"}, {"name", "Euro"}});
   ASSERT_FALSE(created.result.resultEntityId.value().empty());
