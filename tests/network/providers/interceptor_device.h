@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/l10n/app_localizations.h"
 #include "core/security/password_hasher.h"
 #include "data/daos/audit_logs_dao.h"
 #include "data/database/app_database.h"
@@ -27,6 +28,7 @@
 #include "network/sync/sync_operation_mode.h"
 #include "support/main_loop_runner.h"
 #include "support/manual_clock.h"
+#include "support/temporary_folder.h"
 
 namespace tarvex::testing {
 
@@ -161,5 +163,16 @@ inline std::vector<std::string> keysOf(const Json& object) {
   for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
   return keys;
 }
+
+/// A temporary folder and a ManualClock for the devices and servers of one
+/// test; refusals worded in Spanish, as the shop's own.
+class InterceptorTest : public ::testing::Test {
+ protected:
+  InterceptorTest() { setDefaultLocaleName("es"); }
+  ~InterceptorTest() override { clearDefaultLocaleName(); }
+
+  TemporaryFolder folder;
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+};
 
 }  // namespace tarvex::testing

@@ -70,14 +70,7 @@ std::vector<AuditLog> auditEntries(AppDatabase& db) { return runUntilComplete(db
 
 using Device = testing::InterceptorDevice;
 
-class SyncInterceptorTest : public ::testing::Test {
- protected:
-  SyncInterceptorTest() { setDefaultLocaleName("es"); }
-  ~SyncInterceptorTest() override { clearDefaultLocaleName(); }
-
-  testing::TemporaryFolder folder;
-  std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>();
-};
+class SyncInterceptorTest : public testing::InterceptorTest {};
 
 TEST_F(SyncInterceptorTest, ServerModeLogsAndBroadcastsTheAuditEntryFirstThenTheChange) {
   SyncServerOptions options;

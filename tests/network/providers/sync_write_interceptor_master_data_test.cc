@@ -243,14 +243,7 @@ std::vector<Case> cases() {
   };
 }
 
-class SyncWriteInterceptorMasterDataTest : public ::testing::Test {
- protected:
-  SyncWriteInterceptorMasterDataTest() { setDefaultLocaleName("es"); }
-  ~SyncWriteInterceptorMasterDataTest() override { clearDefaultLocaleName(); }
-
-  testing::TemporaryFolder folder;
-  std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>();
-};
+class SyncWriteInterceptorMasterDataTest : public testing::InterceptorTest {};
 
 TEST_F(SyncWriteInterceptorMasterDataTest, OnAServerEachHandOverIsLoggedAndBroadcastWithItsKeysAndAuditText) {
   InterceptorServer server(folder.path(), clock);

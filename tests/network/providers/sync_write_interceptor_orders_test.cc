@@ -191,14 +191,7 @@ std::vector<Case> cases() {
   };
 }
 
-class SyncWriteInterceptorOrdersTest : public ::testing::Test {
- protected:
-  SyncWriteInterceptorOrdersTest() { setDefaultLocaleName("es"); }
-  ~SyncWriteInterceptorOrdersTest() override { clearDefaultLocaleName(); }
-
-  testing::TemporaryFolder folder;
-  std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>();
-};
+class SyncWriteInterceptorOrdersTest : public testing::InterceptorTest {};
 
 TEST_F(SyncWriteInterceptorOrdersTest, OnAServerEachHandOverIsLoggedAndBroadcastInItsOrder) {
   InterceptorServer server(folder.path(), clock);

@@ -152,14 +152,7 @@ std::vector<Case> cases() {
   };
 }
 
-class SyncWriteInterceptorSalesTest : public ::testing::Test {
- protected:
-  SyncWriteInterceptorSalesTest() { setDefaultLocaleName("es"); }
-  ~SyncWriteInterceptorSalesTest() override { clearDefaultLocaleName(); }
-
-  testing::TemporaryFolder folder;
-  std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>();
-};
+class SyncWriteInterceptorSalesTest : public testing::InterceptorTest {};
 
 TEST_F(SyncWriteInterceptorSalesTest, OnAServerEachHandOverIsLoggedAndBroadcastInItsOrder) {
   int n = 0;
