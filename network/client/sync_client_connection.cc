@@ -75,7 +75,8 @@ SyncClient::~SyncClient() {
 // ---- Connecting ------------------------------------------------------------------
 
 Task<void> SyncClient::connect() {
-  if (disposed_ || state_ == SyncClientState::connecting || state_ == SyncClientState::connected) co_return;
+  if (disposed_ || attemptUnderWay() || state_ == SyncClientState::connecting || state_ == SyncClientState::connected)
+    co_return;
   auto attempting = attempt();
   co_await std::move(attempting);
 }
@@ -83,10 +84,15 @@ Task<void> SyncClient::connect() {
 Task<void> SyncClient::attempt() {
   const std::shared_ptr<SyncClient> self = shared_from_this();  // an attempt keeps its client
   stop_ = false;
-  setState(SyncClientState::connecting);
-  auto handshake = std::make_shared<Handshake>();
   const std::shared_ptr<GCancellable> cancellable = newCancellable();
   attemptCancellable_ = cancellable;
+  // A broken socket still held would take its late close for this attempt's.
+  if (std::shared_ptr<PinnedWebSocket> old = channel_) {
+    dropChannel();
+    old->startClose(SOUP_WEBSOCKET_CLOSE_NORMAL, "");
+  }
+  setState(SyncClientState::connecting);
+  auto handshake = std::make_shared<Handshake>();
   struct EndAttempt {
     SyncClient& client;
     std::shared_ptr<GCancellable> cancellable;
@@ -286,7 +292,12 @@ void SyncClient::handleError(const PinnedWebSocket* channel, const std::string& 
   if (!channel_ || channel != channel_.get()) return;
   AppLogger::error("WebSocket error: " + error + " (closeCode=" + std::to_string(channel_->closeCode()) +
                    ", closeReason=" + channel_->closeReason() + ")");
-  if (stop_) return;
+  // The broken socket is let go now: its close, which follows, must not be
+  // taken for the end of a connection made after it.
+  dropChannel();
+  pingTimer_.cancel();
+  pongTimer_.cancel();
+  if (stop_ || attemptUnderWay()) return;  // an attempt's own socket: the attempt's failure decides
   setState(SyncClientState::error);
   if (everConnected_) scheduleReconnect();
 }
@@ -298,6 +309,7 @@ void SyncClient::handleDisconnect(const PinnedWebSocket* channel) {
   dropChannel();
   pingTimer_.cancel();
   pongTimer_.cancel();
+  if (attemptUnderWay()) return;  // an attempt's own socket: the attempt's failure decides
   if (!stop_) {
     if (state_ == SyncClientState::disconnected) return;
     if (everConnected_) {
@@ -347,7 +359,9 @@ Task<void> SyncClient::reconnectWhenDue() {
 }
 
 Task<void> SyncClient::forceReconnect() {
-  if (disposed_ || stop_ || state_ == SyncClientState::connected || state_ == SyncClientState::connecting) co_return;
+  if (disposed_ || stop_ || attemptUnderWay() || state_ == SyncClientState::connected ||
+      state_ == SyncClientState::connecting)
+    co_return;
   const std::shared_ptr<SyncClient> self = shared_from_this();
   reconnectTimer_.cancel();
   reconnectPending_ = false;

@@ -114,6 +114,8 @@ class SyncClient : public std::enable_shared_from_this<SyncClient> {
   int reconnectAttempts() const noexcept { return attempts_; }
   bool isReconnectPending() const noexcept { return reconnectPending_; }
   bool isDisposed() const noexcept { return disposed_; }
+  /// A connection attempt (port check, socket, hello) is running.
+  bool attemptUnderWay() const noexcept { return attemptCancellable_ != nullptr; }
 
   /// Each new state; nothing is replayed to late listeners.
   Stream<SyncClientState> stateStream() const { return states_.stream(); }

@@ -296,7 +296,14 @@ class SyncServerRestartFaultTest : public testing::ShopServerFixture {
 
   std::int64_t serverLastSeq() { return std::stoll(text("SELECT IFNULL(MAX(id), 0) FROM sync_logs")); }
 
-  std::mt19937 random{20260101};
+  /// The moments of the faults: fixed, or another set at each run under
+  /// --gtest_shuffle (--gtest_random_seed=N gives run N again).
+  static unsigned seed() {
+    const int shuffled = ::testing::UnitTest::GetInstance()->random_seed();
+    return shuffled != 0 ? static_cast<unsigned>(shuffled) : 20260101u;
+  }
+
+  std::mt19937 random{seed()};
   int port = 0;
   Till tills[2];
   int stops = 0;
@@ -309,6 +316,7 @@ class SyncServerRestartFaultTest : public testing::ShopServerFixture {
 // within its 180 s (it stays reconnecting), which is still being looked
 // into. Run it with --gtest_also_run_disabled_tests.
 TEST_F(SyncServerRestartFaultTest, DISABLED_EveryAcknowledgedSaleIsStoredOnceAndTheReplicasMatchTheServer) {
+  SCOPED_TRACE("seed " + std::to_string(seed()));
   for (int sale = 0; sale < kSales; ++sale) {
     SCOPED_TRACE("sale " + std::to_string(sale + 1));
     Till& till = tills[sale % 2];
