@@ -20,6 +20,7 @@
 #include "data/database/database_location.h"
 #include "network/server/image_content_type.h"
 #include "network/server/shared_listening_socket.h"
+#include "network/server/tls_acceptor.h"
 #include "network/server/websocket_connection.h"
 
 namespace tarvex {
@@ -120,15 +121,22 @@ Task<void> WebSocketServer::start() {
   }
 
   GSocket* socket = openSharedListeningSocket(options_.port);
-  SoupServer* server = soup_server_new("tls-certificate", certificate_->tlsCertificate(), "server-header",
-                                       "TarvexPOS", nullptr);
-  GError* error = nullptr;
-  if (!soup_server_listen_socket(server, socket, SOUP_SERVER_LISTEN_HTTPS, &error)) {
-    std::string text = error ? error->message : "listen failed";
-    g_clear_error(&error);
+  // The TLS handshakes are ours (tls_acceptor.h): HTTP gets each client only
+  // once its handshake has ended, so no close of the server waits for one.
+  SoupServer* server = soup_server_new("server-header", "TarvexPOS", nullptr);
+  try {
+    acceptor_ = std::make_unique<TlsAcceptor>(
+        socket, certificate_->tlsCertificate(), clock_, options_.tlsHandshakeTimeout,
+        [this](GIOStream* tls, GSocketAddress* local, GSocketAddress* remote) {
+          GError* error = nullptr;
+          if (soupServer_ && !soup_server_accept_iostream(soupServer_, tls, local, remote, &error))
+            AppLogger::debug(std::string("Could not serve a client: ") + (error ? error->message : "unknown error"));
+          g_clear_error(&error);
+        });
+  } catch (...) {
     g_object_unref(socket);
     g_object_unref(server);
-    throw std::runtime_error(text);
+    throw;
   }
   boundPort_ = localPortOf(socket);
   g_object_unref(socket);
@@ -176,6 +184,7 @@ void WebSocketServer::logInterfaces() const {
 }
 
 Task<void> WebSocketServer::stop() {
+  acceptor_.reset();  // no new client, and the handshakes under way are cut
   cleanupTimer_.cancel();
   pingTimer_.cancel();
   std::vector<std::shared_ptr<Connection>> open = sessions_;
@@ -224,6 +233,7 @@ void WebSocketServer::dispose() {
   sessions_.clear();
   connections_.clear();
   startTime_.reset();
+  acceptor_.reset();
   if (soupServer_) {
     soup_server_disconnect(soupServer_);
     g_object_unref(soupServer_);

@@ -44,6 +44,7 @@ typedef struct _SoupWebsocketConnection SoupWebsocketConnection;
 namespace tarvex {
 
 class AppDatabase;
+class TlsAcceptor;
 
 struct WebSocketServerOptions {
   /// The TCP port; 0 takes any free one (port() tells which).
@@ -63,6 +64,8 @@ struct WebSocketServerOptions {
   std::size_t maxPendingConnections = 20;
   /// A connection that has not said hello by then is closed.
   Clock::Duration helloDeadline = std::chrono::seconds(10);
+  /// A client whose TLS handshake has not ended by then is dropped.
+  Clock::Duration tlsHandshakeTimeout = std::chrono::seconds(10);
   Clock::Duration pingInterval = std::chrono::seconds(30);
   Clock::Duration cleanupInterval = std::chrono::seconds(300);
   SignInThrottle::Options signInThrottle;
@@ -183,6 +186,7 @@ class WebSocketServer {
   std::shared_ptr<Clock> clock_;
 
   SoupServer* soupServer_ = nullptr;
+  std::unique_ptr<TlsAcceptor> acceptor_;  // the listening socket and the handshakes under way
   int boundPort_ = 0;
   std::optional<ServerCertificate> certificate_;
   std::shared_ptr<MutationService> mutation_;

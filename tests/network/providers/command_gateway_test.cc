@@ -65,7 +65,11 @@ class CommandGatewayTest : public testing::SyncServerFixture {
     std::weak_ptr<SyncClient> weak = client;
     gateway = ClientCommandGateway::create(
         where(client->messageStream(),
-              [this](const SyncMessageV2& m) { return !(dropAnswers && m.type == SyncMessageV2Type::commandResult); }),
+              [this](const SyncMessageV2& m) {
+                const bool dropped = dropAnswers && m.type == SyncMessageV2Type::commandResult;
+                droppedAnswers += dropped ? 1 : 0;
+                return !dropped;
+              }),
         [weak](const SyncMessageV2& message) {
           auto connection = weak.lock();
           if (!connection) throw StateError("Not connected to server");
@@ -102,6 +106,8 @@ class CommandGatewayTest : public testing::SyncServerFixture {
   std::shared_ptr<SyncClient> client;
   std::shared_ptr<ClientCommandGateway> gateway;
   bool dropAnswers = false;
+  /// The results the gateway did not see: they have arrived, so none comes later.
+  int droppedAnswers = 0;
 
  private:
   bool hasAna_ = false;
@@ -179,7 +185,9 @@ TEST_F(CommandGatewayTest, ATimedOutCommandIsResentWithItsIdAfterTheReconnection
     if (serverGoesBeforeReading) {
       server->dispose();
     } else {
-      runUntil([&] { return customers() == customersBefore + 1; }, 5s, "the server to store the write");
+      const int droppedBefore = droppedAnswers;
+      runUntil([&] { return droppedAnswers == droppedBefore + 1; }, 5s, "the server's answer, lost on the way");
+      EXPECT_EQ(customers(), customersBefore + 1);
     }
     clock->advance(ClientCommandGateway::kResultTimeout - 1ms);
     testing::runFor(20ms);
@@ -235,7 +243,8 @@ TEST_F(CommandGatewayTest, TimedOutCommandsGoBeforeANewOneInTheirOrder) {
     };
     scope.spawn(sending(gateway, command, &results));
   }
-  runUntil([&] { return customers() == 2; }, 5s, "both writes");
+  runUntil([&] { return droppedAnswers == 2; }, 5s, "both answers, lost on the way");
+  EXPECT_EQ(customers(), 2u);
   clock->advance(ClientCommandGateway::kResultTimeout);
   runUntil([&] { return results.size() == 2; }, 5s, "both time-outs");
   EXPECT_EQ(gateway->timedOutCommandIds(), (std::vector<std::string>{commands[0].id, commands[1].id}));
