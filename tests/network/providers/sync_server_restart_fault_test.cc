@@ -9,6 +9,7 @@
 // session is back. Afterwards the server holds each acknowledged sale once,
 // the coffee's stock is what the stored lines took from it, and both replicas
 // hold the server's rows.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -109,24 +110,22 @@ class SyncServerRestartFaultTest : public testing::ShopServerFixture {
 
   // ---- The server going and coming back ----------------------------------------------
 
-  /// Lets the main loop run `iterations` times (fewer when `done` holds first).
+  /// Lets the main loop run `iterations` times (fewer when `done` holds
+  /// first, or once nothing has come for a tenth of a second: what is left
+  /// waits for the clocks).
   static void iterate(int iterations, const std::function<bool()>& done = [] { return false; }) {
-    int left = iterations;
-    testing::pumpUntil([&] { return done() || left-- <= 0; }, 2s);
+    GMainContext* context = g_main_context_default();
+    for (int left = iterations; left > 0 && !done(); --left) {
+      if (!testing::pumpUntil([&] { return g_main_context_pending(context) != FALSE; }, 100ms)) return;
+      g_main_context_iteration(context, FALSE);
+    }
   }
 
-  /// Stopped in an orderly way or cut off at once, at random. Never while a
-  /// terminal's TLS handshake is under way: the server's close of the
-  /// connection waits for the handshake, whose other end runs on this same
-  /// thread.
+  /// Stopped in an orderly way or cut off at once, at random, whatever the
+  /// terminals are doing: sending, connecting, in their TLS handshake,
+  /// signing in, catching up.
   void stopServer() {
     if (!server) return;
-    testing::pumpUntil(
-        [&] {
-          return tills[0].terminal->holder()->connection()->state() != State::connecting &&
-                 tills[1].terminal->holder()->connection()->state() != State::connecting;
-        },
-        2s);
     ++stops;
     for (Till& till : tills) till.hellosAtStop = *till.hellos;
     if (draw(0, 1) == 0) runUntilComplete(server->stop());
@@ -157,12 +156,19 @@ class SyncServerRestartFaultTest : public testing::ShopServerFixture {
 
   /// The server is down for a while (the terminals try in vain, commands may
   /// run out of time), comes back, and the terminals return: by their
-  /// back-off, or at once because the machine's network came up.
+  /// back-off, or at once because the machine's network came up. Now and
+  /// then the server goes again while they are on their way back.
   void outage() {
     stopServer();
     const int down = draw(0, 12);
     for (Till& till : tills) advance(*till.terminal, down);
     startServerAgain();
+    if (draw(0, 1) == 0) {
+      for (Till& till : tills) till.terminal->connectivity->change({ConnectionKind::ethernet});
+      iterate(draw(0, 80));
+      stopServer();
+      startServerAgain();
+    }
     for (Till& till : tills) bringBack(till);
   }
 
@@ -312,10 +318,7 @@ class SyncServerRestartFaultTest : public testing::ShopServerFixture {
   std::vector<std::string> acknowledgedSales;
 };
 
-// Off in the suite: about one run in four a terminal does not come back
-// within its 180 s (it stays reconnecting), which is still being looked
-// into. Run it with --gtest_also_run_disabled_tests.
-TEST_F(SyncServerRestartFaultTest, DISABLED_EveryAcknowledgedSaleIsStoredOnceAndTheReplicasMatchTheServer) {
+TEST_F(SyncServerRestartFaultTest, EveryAcknowledgedSaleIsStoredOnceAndTheReplicasMatchTheServer) {
   SCOPED_TRACE("seed " + std::to_string(seed()));
   for (int sale = 0; sale < kSales; ++sale) {
     SCOPED_TRACE("sale " + std::to_string(sale + 1));
