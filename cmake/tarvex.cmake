@@ -77,6 +77,9 @@ function(tarvex_add_test_suite target)
   endif()
   if(TARVEX_UNITY_TESTS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 8)
+    # A unit includes the test files, so GCC takes their file-local types for
+    # a header's and warns about every coroutine frame that holds one.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     foreach(alone IN LISTS ARG_ALONE)
       set_source_files_properties(${ARG_DIR}/${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endforeach()
