@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "data/enums/enum_support.h"
+#include "repositories/users/user_sync_json.h"
 
 namespace tarvex {
 namespace {
@@ -35,19 +36,21 @@ std::vector<ComandaWithItems> withItemsFromRows(const QueryRows& rows) {
   return entries;
 }
 
-// The server never sends a user's password; the row type needs the key.
+// The entry's user is read as the server sends users: without a password.
 std::vector<ComandaHistoryEntry> historyFromRows(const QueryRows& rows) {
   std::vector<ComandaHistoryEntry> entries;
   entries.reserve(rows.size());
   for (const Json& row : rows) {
     const auto user = row.find("user");
-    if (user == row.end() || !user->is_object() || user->contains("password")) {
+    if (user == row.end() || !user->is_object()) {
       entries.push_back(ComandaHistoryEntry::fromJson(row));
       continue;
     }
-    Json withPassword = row;
-    withPassword["user"]["password"] = "";
-    entries.push_back(ComandaHistoryEntry::fromJson(withPassword));
+    Json withoutUser = row;
+    withoutUser.erase("user");
+    ComandaHistoryEntry entry = ComandaHistoryEntry::fromJson(withoutUser);
+    entry.user = userFromSyncJson(*user);
+    entries.push_back(std::move(entry));
   }
   return entries;
 }
