@@ -1,12 +1,13 @@
 # Fails when a layer includes a layer above it (the table in ARCHITECTURE.md):
-# core < l10n < data < network < repositories < features. Each entry names
+# core < l10n < data < network < repositories < presentation < features. Each entry names
 # the folder and the folders it must not include.
 set(rules
-  "core|data/ network/ repositories/ features/ core/l10n/"
-  "core/l10n|data/ network/ repositories/ features/"
-  "data|network/ repositories/ features/"
-  "network|repositories/ features/"
-  "repositories|features/")
+  "core|data/ network/ repositories/ presentation/ features/ core/l10n/"
+  "core/l10n|data/ network/ repositories/ presentation/ features/"
+  "data|network/ repositories/ presentation/ features/"
+  "network|repositories/ presentation/ features/"
+  "repositories|presentation/ features/"
+  "presentation|features/")
 set(bad "")
 foreach(rule IN LISTS rules)
   string(REPLACE "|" ";" parts "${rule}")
@@ -15,8 +16,8 @@ foreach(rule IN LISTS rules)
   string(REPLACE " " ";" forbidden "${forbidden}")
   file(GLOB_RECURSE files ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cc)
   foreach(f IN LISTS files)
-    # core/ holds two layers: l10n and the widgets are checked on their own.
-    if(folder STREQUAL "core" AND f MATCHES "^${ROOT}/core/(l10n|widgets)/")
+    # core/ holds two layers: l10n is checked on its own.
+    if(folder STREQUAL "core" AND f MATCHES "^${ROOT}/core/l10n/")
       continue()
     endif()
     file(STRINGS ${f} includes REGEX "^#include[ \t]*\"")

@@ -3,12 +3,10 @@ file(GLOB_RECURSE files
   ${ROOT}/data/*.h ${ROOT}/data/*.cc
   ${ROOT}/network/*.h ${ROOT}/network/*.cc
   ${ROOT}/repositories/*.h ${ROOT}/repositories/*.cc
+  ${ROOT}/presentation/*.h ${ROOT}/presentation/*.cc
   ${ROOT}/core/*.h ${ROOT}/core/*.cc)
 set(bad "")
 foreach(f IN LISTS files)
-  if(f MATCHES "^${ROOT}/core/widgets/")
-    continue()
-  endif()
   file(STRINGS ${f} hits REGEX "#include[ \t]*[<\"](gtk|gtkmm|gdk|gdkmm)[/.]")
   if(hits)
     list(APPEND bad "${f}: ${hits}")

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "presentation/errors/app_error_reporter.h"
+
+namespace Gtk {
+class Widget;
+}
+
+namespace tarvex {
+
+/// The error notification: an error snackbar for 8 seconds, with the copy
+/// and e-mail report actions when an error object is given. Without a
+/// message it says errorUnexpected.
+void showErrorSnackbar(Gtk::Widget& context, std::optional<std::string> message = std::nullopt,
+                       std::exception_ptr error = nullptr, StackTrace stackTrace = std::nullopt);
+/// A caught failure: an AppException shows its own message (report actions
+/// only for its technical detail), anything else its friendly message.
+void showCaughtErrorSnackbar(Gtk::Widget& context, std::exception_ptr error, StackTrace stackTrace = std::nullopt);
+/// The printing paths' form: like showCaughtErrorSnackbar for an
+/// AppException, else `fallbackMessage` with the error.
+void showPrintErrorSnackbar(Gtk::Widget& context, std::exception_ptr error, const std::string& fallbackMessage,
+                            StackTrace stackTrace = std::nullopt);
+
+}  // namespace tarvex

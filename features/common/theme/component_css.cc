@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#include "features/common/theme/component_css.h"
+
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/stylecontext.h>
+
+#include "core/utils/app_logger.h"
+#include "presentation/theme/theme_css.h"
+
+namespace tarvex {
+namespace {
+
+std::vector<std::pair<std::string, std::string>>& fragments() {
+  static std::vector<std::pair<std::string, std::string>> all;
+  return all;
+}
+
+ThemeBrightness& brightness() {
+  static ThemeBrightness current = ThemeBrightness::light;
+  return current;
+}
+
+}  // namespace
+
+ComponentCss::ComponentCss(const char* name, const char* css) { fragments().emplace_back(name, css); }
+
+std::vector<std::string> registeredComponentCss() {
+  std::vector<std::string> css;
+  for (const auto& [name, text] : fragments())
+    css.push_back(text);
+  return css;
+}
+
+void installAppTheme(ThemeBrightness wanted) {
+  static Glib::RefPtr<Gtk::CssProvider> installed;
+  std::string css = themeCss(wanted);
+  for (const auto& [name, text] : fragments())
+    css += "\n/* " + name + " */\n" + text;
+  auto provider = Gtk::CssProvider::create();
+  try {
+    provider->load_from_data(css);
+  } catch (const Glib::Error& error) {
+    AppLogger::error("Theme CSS rejected: " + std::string(error.what()));
+    return;
+  }
+  auto screen = Gdk::Screen::get_default();
+  if (installed)
+    Gtk::StyleContext::remove_provider_for_screen(screen, installed);
+  Gtk::StyleContext::add_provider_for_screen(screen, provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  installed = provider;
+  brightness() = wanted;
+}
+
+ThemeBrightness installedBrightness() { return brightness(); }
+
+}  // namespace tarvex

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Code points of the bundled icon font "MaterialIcons" that the shell and the
+// shared components draw. Stored icon codes (areas, taxes, categories, payment
+// methods) are code points of the same font; the glyphs below that no stored
+// code uses sit in plane 16's private-use area, clear of every stored code.
+
+namespace tarvex::IconCodes {
+
+inline constexpr int info = 57593;
+inline constexpr int checkCircle = 57468;
+inline constexpr int warning = 57747;
+inline constexpr int error = 57463;
+inline constexpr int close = 57778;
+inline constexpr int copy = 57502;
+inline constexpr int mail = 57615;
+
+inline constexpr int chevronLeft = 0x100000;
+inline constexpr int add = 0x100001;
+inline constexpr int refresh = 0x100002;
+inline constexpr int errorOutline = 0x100003;
+inline constexpr int infoOutline = 0x100004;
+inline constexpr int visibility = 0x100005;
+inline constexpr int visibilityOff = 0x100006;
+inline constexpr int removeCircleOutline = 0x100007;
+inline constexpr int addCircleOutline = 0x100008;
+inline constexpr int arrowBack = 0x100009;
+inline constexpr int deleteOutline = 0x10000A;
+inline constexpr int helpOutline = 0x10000B;
+inline constexpr int mailOutline = 0x10000C;
+inline constexpr int dns = 0x10000D;          // a server
+inline constexpr int pointOfSale = 0x10000E;  // a till
+inline constexpr int arrowForward = 0x10000F;
+
+}  // namespace tarvex::IconCodes

@@ -1,0 +1,8 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+namespace tarvex {
+
+enum class ThemeBrightness { light, dark };
+
+}  // namespace tarvex

@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: MIT
+#include "features/support/widget_harness.h"
+
+#include <cairo.h>
+#include <glib.h>
+#include <gtk/gtk.h>
+#include <gtkmm/container.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace tarvex::widgettest {
+
+TestWindow::TestWindow(int width, int height) : window_(std::make_unique<Gtk::Window>()) {
+  window_->set_default_size(width, height);
+  window_->resize(width, height);
+  overlay_ = Gtk::make_managed<RootOverlay>();
+  window_->add(*overlay_);
+}
+
+TestWindow::~TestWindow() {
+  window_->hide();
+  window_.reset();
+  pump();
+}
+
+void TestWindow::show(Gtk::Widget& content) {
+  overlay_->setContent(content);
+  window_->show_all();
+  runUntil([this] { return window_->get_mapped() && overlay_->get_allocated_width() > 1; });
+  pump();
+}
+
+void TestWindow::resize(int width, int height) {
+  window_->resize(width, height);
+  runUntil([&] { return overlay_->get_allocated_width() == width && overlay_->get_allocated_height() == height; });
+  pump();
+}
+
+void pump() {
+  // A relayout can queue more work: a few rounds until the context is quiet.
+  for (int round = 0; round < 50; ++round) {
+    bool any = false;
+    while (g_main_context_iteration(nullptr, FALSE))
+      any = true;
+    if (!any)
+      return;
+  }
+}
+
+bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const gint64 deadline = g_get_monotonic_time() + limit.count() * 1000;
+  while (!done()) {
+    if (g_get_monotonic_time() > deadline)
+      return done();
+    if (!g_main_context_iteration(nullptr, FALSE))
+      g_usleep(1000);
+  }
+  return true;
+}
+
+Gtk::Widget* findByName(Gtk::Widget& root, const std::string& name) {
+  if (root.get_name() == name)
+    return &root;
+  if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
+    // Internal children too (a dialog's action area, an overlay's layers).
+    std::vector<Gtk::Widget*> children;
+    gtk_container_forall(
+        container->gobj(),
+        [](GtkWidget* child, gpointer data) {
+          static_cast<std::vector<Gtk::Widget*>*>(data)->push_back(Glib::wrap(child));
+        },
+        &children);
+    for (Gtk::Widget* child : children) {
+      if (Gtk::Widget* found = findByName(*child, name))
+        return found;
+    }
+  }
+  return nullptr;
+}
+
+namespace {
+
+void countNamed(Gtk::Widget& root, const std::string& name, int& count) {
+  if (!root.get_visible())
+    return;
+  if (root.get_name() == name)
+    ++count;
+  if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
+    std::vector<Gtk::Widget*> children;
+    gtk_container_forall(
+        container->gobj(),
+        [](GtkWidget* child, gpointer data) {
+          static_cast<std::vector<Gtk::Widget*>*>(data)->push_back(Glib::wrap(child));
+        },
+        &children);
+    for (Gtk::Widget* child : children)
+      countNamed(*child, name, count);
+  }
+}
+
+// The GdkWindow that receives the widget's pointer events: its own input
+// window when it has one (buttons do), else the window it draws on.
+GdkWindow* eventWindowOf(GtkWidget* widget) {
+  GdkWindow* drawn = gtk_widget_get_window(widget);
+  for (GList* child = gdk_window_peek_children(drawn); child != nullptr; child = child->next) {
+    gpointer owner = nullptr;
+    gdk_window_get_user_data(GDK_WINDOW(child->data), &owner);
+    if (owner == widget && gdk_window_is_visible(GDK_WINDOW(child->data)))
+      return GDK_WINDOW(child->data);
+  }
+  return drawn;
+}
+
+void sendButton(GtkWidget* widget, GdkEventType type) {
+  GdkWindow* target = eventWindowOf(widget);
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(widget, &allocation);
+  double x = allocation.width / 2.0;
+  double y = allocation.height / 2.0;
+  if (target == gtk_widget_get_window(widget) && !gtk_widget_get_has_window(widget)) {
+    x += allocation.x;
+    y += allocation.y;
+  }
+  GdkEvent* event = gdk_event_new(type);
+  event->button.window = GDK_WINDOW(g_object_ref(target));
+  event->button.send_event = TRUE;
+  event->button.time = GDK_CURRENT_TIME;
+  event->button.x = x;
+  event->button.y = y;
+  event->button.button = 1;
+  event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(target));
+  gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+  gint originX = 0;
+  gint originY = 0;
+  gdk_window_get_origin(target, &originX, &originY);
+  event->button.x_root = originX + x;
+  event->button.y_root = originY + y;
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
+
+void sendKey(GtkWidget* window, GdkEventType type, unsigned keyval, GdkModifierType modifiers) {
+  GdkEvent* event = gdk_event_new(type);
+  event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+  event->key.send_event = TRUE;
+  event->key.time = GDK_CURRENT_TIME;
+  event->key.keyval = keyval;
+  event->key.state = modifiers;
+  GdkKeymap* keymap = gdk_keymap_get_for_display(gtk_widget_get_display(window));
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  if (gdk_keymap_get_entries_for_keyval(keymap, keyval, &keys, &count) && count > 0) {
+    event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+    event->key.group = static_cast<guint8>(keys[0].group);
+  }
+  g_free(keys);
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window));
+  gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
+
+}  // namespace
+
+int countVisibleByName(Gtk::Widget& root, const std::string& name) {
+  int count = 0;
+  countNamed(root, name, count);
+  return count;
+}
+
+Gdk::Rectangle allocationInWindow(Gtk::Widget& widget) {
+  Gtk::Widget* top = widget.get_toplevel();
+  int x = 0;
+  int y = 0;
+  widget.translate_coordinates(*top, 0, 0, x, y);
+  return Gdk::Rectangle(x, y, widget.get_allocated_width(), widget.get_allocated_height());
+}
+
+bool isShown(Gtk::Widget& widget) { return widget.get_mapped() && widget.get_is_drawable(); }
+
+void pressKey(Gtk::Window& window, unsigned keyval, Gdk::ModifierType modifiers) {
+  sendKey(GTK_WIDGET(window.gobj()), GDK_KEY_PRESS, keyval, static_cast<GdkModifierType>(modifiers));
+  sendKey(GTK_WIDGET(window.gobj()), GDK_KEY_RELEASE, keyval, static_cast<GdkModifierType>(modifiers));
+  pump();
+}
+
+void typeText(Gtk::Window& window, const std::string& text) {
+  for (const char* at = text.c_str(); *at != '\0'; at = g_utf8_next_char(at))
+    pressKey(window, gdk_unicode_to_keyval(g_utf8_get_char(at)));
+}
+
+void clickCentre(Gtk::Widget& widget) {
+  sendButton(GTK_WIDGET(widget.gobj()), GDK_BUTTON_PRESS);
+  sendButton(GTK_WIDGET(widget.gobj()), GDK_BUTTON_RELEASE);
+  pump();
+}
+
+void saveScreenshot(Gtk::Window& window, const std::string& fileName) {
+  pump();
+  const int width = window.get_allocated_width();
+  const int height = window.get_allocated_height();
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(surface);
+  gtk_widget_draw(GTK_WIDGET(window.gobj()), cr);
+  cairo_destroy(cr);
+  std::filesystem::create_directories(TARVEX_SCREENSHOT_DIR);
+  const std::string path = std::string(TARVEX_SCREENSHOT_DIR) + "/" + fileName;
+  const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+  cairo_surface_destroy(surface);
+  if (status != CAIRO_STATUS_SUCCESS)
+    throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace tarvex::widgettest

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Widgets in a real window on the test display, found by name and driven as a
+// user would; screenshots for review.
+#include <gtkmm/widget.h>
+#include <gtkmm/window.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "features/common/overlay/root_overlay.h"
+
+namespace tarvex::widgettest {
+
+using namespace std::chrono_literals;
+
+/// A top-level window of a fixed size whose child is a RootOverlay, as the
+/// application's window has.
+class TestWindow {
+ public:
+  TestWindow(int width, int height);
+  ~TestWindow();
+  TestWindow(const TestWindow&) = delete;
+  TestWindow& operator=(const TestWindow&) = delete;
+
+  Gtk::Window& window() { return *window_; }
+  RootOverlay& overlay() { return *overlay_; }
+  /// Puts `content` below the overlay's layers, shows the window and waits
+  /// until it is laid out.
+  void show(Gtk::Widget& content);
+  /// Resizes and waits until the new size is laid out.
+  void resize(int width, int height);
+
+ private:
+  std::unique_ptr<Gtk::Window> window_;
+  RootOverlay* overlay_ = nullptr;
+};
+
+/// Runs pending main-loop work until none is left (a bounded number of rounds).
+void pump();
+/// Runs the main loop until done() holds or the limit passes; gives done().
+bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s);
+
+/// The first widget named `name` under `root` (root included), depth first;
+/// nullptr when there is none.
+Gtk::Widget* findByName(Gtk::Widget& root, const std::string& name);
+template <typename W>
+W* findAs(Gtk::Widget& root, const std::string& name) {
+  return dynamic_cast<W*>(findByName(root, name));
+}
+/// How many visible widgets under `root` are named `name`.
+int countVisibleByName(Gtk::Widget& root, const std::string& name);
+
+/// The widget's allocation in the coordinates of its top-level window.
+Gdk::Rectangle allocationInWindow(Gtk::Widget& widget);
+/// True when the widget and every ancestor are visible (mapped).
+bool isShown(Gtk::Widget& widget);
+
+/// Sends a key press and release to the focused widget of the window.
+void pressKey(Gtk::Window& window, unsigned keyval, Gdk::ModifierType modifiers = Gdk::ModifierType(0));
+/// Types each character of `text` as key presses into the focused widget.
+void typeText(Gtk::Window& window, const std::string& text);
+/// A button press and release at the centre of the widget, as a mouse click.
+void clickCentre(Gtk::Widget& widget);
+
+/// Draws the window's contents into docs/screenshots/<fileName> (PNG).
+void saveScreenshot(Gtk::Window& window, const std::string& fileName);
+
+}  // namespace tarvex::widgettest
