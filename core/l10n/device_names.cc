@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "core/l10n/device_names.h"
 
-#include <glib.h>
-
 #include <algorithm>
+
+#include "core/utils/trim.h"
 
 namespace tarvex {
 namespace {
@@ -61,25 +61,6 @@ const std::vector<std::string> kChinese{
     "自由神鹰", "火虎",     "勇猛之狮", "黄金龙",   "永恒凤凰",   "月猫",       "伊比利亚猞猁",
     "智鸦",     "迅捷蜂鸟", "流浪海豚", "北极熊",   "顽皮水獭",   "狡猾郊狼"};
 
-// White space at both ends removed (Unicode white space, as a typed name may
-// carry a no-break space).
-std::string trimmed(const std::string& text) {
-  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
-    const auto first = text.find_first_not_of(" \t\n\r\f\v");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\n\r\f\v") - first + 1);
-  }
-  const char* begin = text.c_str();
-  const char* end = begin + text.size();
-  while (begin < end && g_unichar_isspace(g_utf8_get_char(begin))) begin = g_utf8_next_char(begin);
-  while (end > begin) {
-    const char* last = g_utf8_find_prev_char(begin, end);
-    if (last == nullptr || !g_unichar_isspace(g_utf8_get_char(last))) break;
-    end = last;
-  }
-  return std::string(begin, end);
-}
-
 DeviceNames::RandomEngine freshEngine() {
   std::random_device device;
   std::seed_seq seed{device(), device(), device(), device()};
@@ -121,7 +102,7 @@ std::string DeviceNames::pickUnused(AppLanguage language, const std::set<std::st
 
 std::string DeviceNames::pickUnused(AppLanguage language, const std::set<std::string>& used,
                                     std::optional<std::string> wanted, RandomEngine& engine) {
-  const std::string preferred = wanted ? trimmed(*wanted) : std::string();
+  const std::string preferred = wanted ? trimWhiteSpace(*wanted) : std::string();
   if (!preferred.empty() && !used.contains(preferred)) return preferred;
 
   std::vector<std::string> shuffled = forLanguage(language);

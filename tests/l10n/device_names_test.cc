@@ -84,6 +84,15 @@ TEST(DeviceNames, AllNamesUsedNumbersTheBase) {
   const std::string third = DeviceNames::pickUnused(AppLanguage::es, used, std::nullopt);
   EXPECT_EQ(third.substr(third.size() - 2), " 3");
 
+  // With one name's " 2" form taken, the same shuffle numbers that name on.
+  std::set<std::string> onlyOneSecond = allNames(AppLanguage::es);
+  DeviceNames::RandomEngine firstRun(11);
+  const std::string numbered = DeviceNames::pickUnused(AppLanguage::es, onlyOneSecond, std::nullopt, firstRun);
+  onlyOneSecond.insert(numbered);
+  DeviceNames::RandomEngine secondRun(11);
+  EXPECT_EQ(DeviceNames::pickUnused(AppLanguage::es, onlyOneSecond, std::nullopt, secondRun),
+            numbered.substr(0, numbered.size() - 2) + " 3");
+
   // A wanted name that is taken is the base.
   used.insert("Barra");
   used.insert("Barra 2");
