@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The shared buttons built on the kit button.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <gtkmm/button.h>
+
+#include "features/common/layout/kit_button.h"
+#include "presentation/layout/settled_width.h"
+
+namespace Gtk {
+class Label;
+}
+
+namespace tarvex {
+
+struct TarvexButtonOptions {
+  KitButtonSize size = KitButtonSize::medium;
+  KitButtonWidth width = KitButtonWidth::hug;
+  bool loading = false;
+  bool disabled = false;
+  std::optional<int> icon{};
+  std::string label{};
+};
+
+/// The main action of a screen: primary-container fill, on-primary-container
+/// text and icon.
+class TarvexPrimaryButton : public KitButton {
+ public:
+  explicit TarvexPrimaryButton(TarvexButtonOptions options, std::function<void()> onPressed = {});
+};
+
+/// A destructive action: error fill, on-error text and icon; always of the
+/// medium height (40) whatever size is asked for.
+class TarvexDeleteButton : public KitButton {
+ public:
+  explicit TarvexDeleteButton(TarvexButtonOptions options, std::function<void()> onPressed = {});
+};
+
+/// @brief A floating action button that shows its label only where the width
+/// offered to it (its parent's) is 600 or more; narrower it is a round,
+/// icon-only button with the label as tooltip.
+class ResponsiveFloatingButton : public Gtk::Button {
+ public:
+  ResponsiveFloatingButton(int icon, std::string label, std::function<void()> onPressed);
+  bool isExtended() const { return extended_; }
+
+ protected:
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+  void on_clicked() override;
+
+ private:
+  void setExtended(bool extended);
+
+  std::function<void()> onPressed_;
+  Gtk::Label* label_ = nullptr;
+  SettledWidth offered_;
+  bool extended_ = false;
+};
+
+}  // namespace tarvex

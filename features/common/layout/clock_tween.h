@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "core/async/clock.h"
+#include "core/streams/subscription.h"
+
+namespace tarvex {
+
+/// @brief A value that moves from where it is to a target over a duration,
+/// eased in and out, one step per 16-ms tick of a Clock (tests advance a
+/// manual one). Each step, and the end, goes to `onValue`.
+class ClockTween {
+ public:
+  ClockTween(std::shared_ptr<Clock> clock, Clock::Duration duration, double initial,
+             std::function<void(double)> onValue);
+
+  /// Starts moving to `target` (from the current value); at once when equal.
+  void animateTo(double target);
+  /// Jumps to `value` without animating.
+  void jumpTo(double value);
+  double value() const { return value_; }
+  bool isRunning() const { return ticks_.isActive(); }
+
+ private:
+  void tick();
+
+  std::shared_ptr<Clock> clock_;
+  Clock::Duration duration_;
+  std::function<void(double)> onValue_;
+  double value_;
+  double from_ = 0;
+  double to_ = 0;
+  Clock::TimePoint started_;
+  Subscription ticks_;
+};
+
+}  // namespace tarvex
