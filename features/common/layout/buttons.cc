@@ -12,11 +12,11 @@ namespace tarvex {
 namespace {
 
 const ComponentCss buttonsCss("buttons", R"(
-button.tarvex-kit-button.tarvex-primary-button { background-color: @primary_container; color: @on_primary_container; }
-button.tarvex-kit-button.tarvex-delete-button { background-color: @error; color: @on_error; }
-button.tarvex-kit-button.tarvex-delete-button .tarvex-icon { color: @on_error; }
-button.tarvex-kit-button.tarvex-primary-button:disabled,
-button.tarvex-kit-button.tarvex-delete-button:disabled { background-color: alpha(@on_surface, 0.12); color: @disabled; }
+button.tarvex-kit-button.kit-primary.tarvex-primary-button { background-color: @primary_container; color: @on_primary_container; }
+button.tarvex-kit-button.kit-primary.tarvex-delete-button { background-color: @error; color: @on_error; }
+button.tarvex-kit-button.kit-primary.tarvex-delete-button .tarvex-icon { color: @on_error; }
+button.tarvex-kit-button.kit-primary.tarvex-primary-button:disabled,
+button.tarvex-kit-button.kit-primary.tarvex-delete-button:disabled { background-color: alpha(@on_surface, 0.12); color: @disabled; }
 button.tarvex-fab { min-width: 56px; min-height: 56px; padding: 0; border-radius: 16px; border: none;
   background-image: none; background-color: @primary_container; color: @on_primary_container;
   box-shadow: 0 3px 6px @shadow_soft; font-family: "Poppins"; font-size: 14px; font-weight: 600; }

@@ -10,7 +10,6 @@ namespace tarvex {
 namespace {
 
 const ComponentCss containersCss("containers", R"(
-box.tarvex-container { background-color: @card_surface; border-radius: 12px; border: 1px solid @border_secondary; }
 box.tarvex-outliner-container { background-color: @surface_container_highest; border-radius: 12px; padding: 20px;
   border: 2px solid alpha(@outline, 0.3); }
 box.tarvex-section-label { color: @primary; }
@@ -20,7 +19,7 @@ box.tarvex-section-label label.tarvex-section-title { font-family: "Poppins"; fo
 }  // namespace
 
 TarvexContainer::TarvexContainer(Gtk::Widget& child) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0) {
-  get_style_context()->add_class("tarvex-container");
+  get_style_context()->add_class("tarvex-card");  // the theme's card
   pack_start(child, Gtk::PACK_EXPAND_WIDGET);
 }
 

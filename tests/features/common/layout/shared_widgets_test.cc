@@ -138,6 +138,7 @@ TEST_F(SharedWidgets, AChipNeedsALabelOrLabelContent) {
 }
 
 TEST_F(SharedWidgets, Screenshot) {
+  setDefaultLocaleName("es");
   Gtk::Box page(Gtk::ORIENTATION_VERTICAL, 16);
   page.set_margin_start(16);
   page.set_margin_end(16);
@@ -196,6 +197,7 @@ TEST_F(SharedWidgets, Screenshot) {
   widgettest::runUntil([&] { return fab.isExtended(); });
   widgettest::pump();
   widgettest::saveScreenshot(window.window(), "empty_and_error_states.png");
+  clearDefaultLocaleName();
 }
 
 }  // namespace
