@@ -3,8 +3,14 @@
 #include <gtkmm/container.h>
 #include <gtkmm/main.h>
 
-#include "app/placeholder_screen.h"
 #include "engine/app_host.h"
+#include "features/shell/root_app.h"
+
+namespace {
+
+void firstFrameDrawn(GtkWidget*, gpointer app) { static_cast<tarvex::RootApp*>(app)->firstFrameShown(); }
+
+}  // namespace
 
 extern "C" TARVEX_APP_EXPORT int tarvex_app_main(TarvexAppHost* host) {
   if (host == nullptr || host->version != TARVEX_APP_HOST_VERSION || host->view == nullptr)
@@ -18,9 +24,11 @@ extern "C" TARVEX_APP_EXPORT int tarvex_app_main(TarvexAppHost* host) {
   // Called from the engine's C code: nothing may unwind through it.
   try {
     Gtk::Container* view = Glib::wrap(reinterpret_cast<GtkContainer*>(host->view));
-    auto* screen = Gtk::make_managed<tarvex::PlaceholderScreen>();
-    view->add(*screen);
-    screen->show_all();
+    // One root app for the life of the process: it is never destroyed.
+    auto* app = new tarvex::RootApp();
+    view->add(app->widget());
+    app->widget().show_all();
+    g_signal_connect(host->view, "first-frame", G_CALLBACK(firstFrameDrawn), app);
   } catch (const std::exception& error) {
     g_critical("The first screen cannot be built: %s", error.what());
     return 1;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/async/spawn.h"
+#include "core/platform/platform_errors.h"
 #include "engine/app_host.h"
 
 namespace tarvex {
@@ -26,7 +27,12 @@ void onReply(const char* resultJson, const char* code, const char* message, void
       answer.error = PluginError{"failed", "the plug-in answered with text that is not JSON"};
     }
   }
-  (*done)(std::move(answer));
+  if (*done) {
+    (*done)(std::move(answer));
+  } else if (answer.error) {
+    // Nobody waits for this answer: its failure is the platform's to report.
+    reportPlatformError(std::make_exception_ptr(PlatformError("plug-in", answer.error->code, answer.error->message)));
+  }
 } catch (...) {
   reportUncaughtError(std::current_exception());
 }

@@ -59,6 +59,8 @@ class PluginChannel {
   // The command-line arguments after the program name.
   std::vector<std::string> entryPointArguments() const;
 
+  // Without `done`, an error answer goes to reportPlatformError
+  // (core/platform/platform_errors.h).
   void call(std::string_view plugin, std::string_view method, const Json& args,
             std::function<void(PluginAnswer)> done) const;
 

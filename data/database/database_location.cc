@@ -1,18 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "data/database/database_location.h"
 
-#include <glib.h>
-
 #include <filesystem>
 #include <stdexcept>
 
 namespace tarvex {
 
-std::optional<std::string> applicationSupportDirectory() {
-  const char* dataDir = g_get_user_data_dir();
-  if (dataDir == nullptr || *dataDir == '\0') return std::nullopt;
-  return (std::filesystem::path(dataDir) / kApplicationId).string();
-}
+std::optional<std::string> applicationSupportDirectory() { return userFolders().applicationSupport; }
 
 std::string databaseFilePath() {
   const auto folder = applicationSupportDirectory();
@@ -20,10 +14,6 @@ std::string databaseFilePath() {
   return (std::filesystem::path(*folder) / kDatabaseFileName).string();
 }
 
-std::optional<std::string> temporaryDirectory() {
-  const char* tmp = g_get_tmp_dir();
-  if (tmp == nullptr || *tmp == '\0') return std::nullopt;
-  return std::string(tmp);
-}
+std::optional<std::string> temporaryDirectory() { return userFolders().temporary; }
 
 }  // namespace tarvex

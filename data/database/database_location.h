@@ -4,9 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "core/platform/user_folders.h"
+
 namespace tarvex {
 
-inline constexpr const char* kApplicationId = "com.tarvexpos.app";
 inline constexpr const char* kDatabaseFileName = "my_database.sqlite";
 
 /// The per-user application-support folder: the user data folder joined with

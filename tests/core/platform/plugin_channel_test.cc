@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "core/platform/platform_errors.h"
 #include "engine/app_host.h"
 #include "support/uncaught_errors.h"
 
@@ -52,6 +53,25 @@ struct FakeHost {
       if (listener.plugin == plugin) listener.handler(event, payload, listener.data);
   }
 };
+
+TEST(PluginChannelTest, AnErrorAnswerNobodyWaitsForIsAPlatformError) {
+  FakeHost fake;
+  PluginChannel channel(&fake.host);
+  std::vector<std::string> reported;
+  PlatformErrorHandler previous = setPlatformErrorHandler([&](std::exception_ptr error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const PlatformError& e) {
+      reported.push_back(e.code());
+    }
+  });
+  channel.call("url_launcher", "launch", {{"url", "https://a.b"}}, nullptr);
+  channel.call("url_launcher", "launch", {{"url", "https://c.d"}}, nullptr);
+  fake.calls[0].reply("true", nullptr, nullptr, fake.calls[0].data);
+  fake.calls[1].reply(nullptr, "unavailable", "no handler", fake.calls[1].data);
+  setPlatformErrorHandler(std::move(previous));
+  EXPECT_EQ(reported, std::vector<std::string>{"unavailable"});
+}
 
 TEST(PluginChannelTest, ACallSendsJsonArgumentsAndHandsBackTheParsedAnswerOrTheError) {
   FakeHost fake;

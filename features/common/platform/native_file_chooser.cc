@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: MIT
+#include "features/common/platform/native_file_chooser.h"
+
+#include <gtkmm/filechoosernative.h>
+#include <gtkmm/window.h>
+
+#include "core/async/completion.h"
+
+namespace tarvex {
+namespace {
+
+using ChosenPath = std::optional<std::filesystem::path>;
+
+// The window the dialog belongs to: the active top-level window, else none.
+Gtk::Window* activeWindow() {
+  for (Gtk::Window* window : Gtk::Window::list_toplevels())
+    if (window->is_active()) return window;
+  return nullptr;
+}
+
+void addFilters(const Glib::RefPtr<Gtk::FileChooserNative>& dialog, const std::vector<FileTypeFilter>& filters) {
+  for (const FileTypeFilter& wanted : filters) {
+    auto filter = Gtk::FileFilter::create();
+    filter->set_name(wanted.name);
+    for (const std::string& pattern : wanted.patterns) filter->add_pattern(pattern);
+    dialog->add_filter(filter);
+  }
+}
+
+// Runs the dialog until it answers; cancelled or closed gives none.
+Task<ChosenPath> runDialog(Glib::RefPtr<Gtk::FileChooserNative> dialog) {
+  Completer<ChosenPath> answered;
+  auto answer = answered.task();
+  // The frame holds the dialog until it answers; the handler only points at it.
+  Gtk::FileChooserNative* shown = dialog.get();
+  dialog->signal_response().connect([shown, answered](int response) mutable {
+    ChosenPath chosen;
+    if (response == Gtk::RESPONSE_ACCEPT) {
+      const std::string file = shown->get_filename();
+      if (!file.empty()) chosen = std::filesystem::path(file);
+    }
+    shown->hide();
+    answered.complete(std::move(chosen));
+  });
+  dialog->set_modal(true);
+  dialog->show();
+  co_return co_await std::move(answer);
+}
+
+class NativeFileChooser final : public FileChooser {
+ public:
+  Task<ChosenPath> openFile(OpenFileRequest request) override {
+    Gtk::Window* parent = activeWindow();
+    auto dialog = parent != nullptr
+                      ? Gtk::FileChooserNative::create(request.title, *parent, Gtk::FILE_CHOOSER_ACTION_OPEN)
+                      : Gtk::FileChooserNative::create(request.title, Gtk::FILE_CHOOSER_ACTION_OPEN);
+    addFilters(dialog, request.filters);
+    auto run = runDialog(dialog);
+    co_return co_await std::move(run);
+  }
+
+  Task<ChosenPath> saveFile(SaveFileRequest request) override {
+    Gtk::Window* parent = activeWindow();
+    auto dialog = parent != nullptr
+                      ? Gtk::FileChooserNative::create(request.title, *parent, Gtk::FILE_CHOOSER_ACTION_SAVE)
+                      : Gtk::FileChooserNative::create(request.title, Gtk::FILE_CHOOSER_ACTION_SAVE);
+    dialog->set_do_overwrite_confirmation(true);
+    if (!request.suggestedName.empty()) dialog->set_current_name(request.suggestedName);
+    addFilters(dialog, request.filters);
+    auto run = runDialog(dialog);
+    co_return co_await std::move(run);
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<FileChooser> nativeFileChooser() { return std::make_shared<NativeFileChooser>(); }
+
+const Provider<std::shared_ptr<FileChooser>> fileChooserProvider([](Ref&) { return nativeFileChooser(); },
+                                                                 {.name = "fileChooserProvider"});
+
+}  // namespace tarvex

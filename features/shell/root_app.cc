@@ -1,0 +1,339 @@
+// SPDX-License-Identifier: MIT
+#include "features/shell/root_app.h"
+
+#include <gtk/gtk.h>
+#include <gtkmm/box.h>
+#include <gtkmm/headerbar.h>
+#include <gtkmm/window.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "core/async/spawn.h"
+#include "core/l10n/app_language.h"
+#include "core/l10n/app_localizations.h"
+#include "core/platform/platform_errors.h"
+#include "core/providers/provider_container.h"
+#include "core/utils/app_logger.h"
+#include "data/providers/database_providers.h"
+#include "features/common/errors/error_snackbar.h"
+#include "features/common/overlay/root_overlay.h"
+#include "features/common/theme/component_css.h"
+#include "features/shell/app_theme_mode.h"
+#include "features/startup/startup_mode_page.h"
+#include "presentation/errors/app_error_reporter.h"
+#include "presentation/notifications/notification_notifier.h"
+#include "presentation/startup/app_lifecycle.h"
+#include "repositories/language/language_providers.h"
+
+namespace tarvex {
+
+struct RootApp::Impl {
+  explicit Impl(RootAppOptions options);
+  ~Impl();
+
+  // Errors
+  void installErrorRoad();
+  void removeErrorRoad();
+
+  // Frames
+  void hookFrameClock();
+  void unhookFrameClock();
+  void afterFrame(std::function<void()> work);
+  void frameEnded();
+
+  // Notifications
+  void onNotification(const std::optional<AppNotification>& notification);
+  void present(const AppNotification& notification, bool secondAttempt);
+  Gtk::Widget* ensureNotificationHost();
+
+  // Settings
+  void applyLocale(const std::optional<Locale>& chosen);
+  void applyTheme(AppThemeMode mode);
+  void retitle();
+
+  // Window
+  void attachToWindow();
+  void windowLifecycleChanged();
+
+  void startBackgroundServices();
+  void onModeSelected(bool serverMode);
+
+  std::unique_ptr<ProviderContainer> container;
+  std::function<void(bool)> modeSelected;
+  UncaughtErrorHandler previousUncaught;
+  PlatformErrorHandler previousPlatform;
+  sigc::connection gtkExceptions;
+
+  std::unique_ptr<RootOverlay> overlay;
+  std::unique_ptr<StartupModePage> page;
+  std::unique_ptr<Gtk::Box> notificationHost;
+
+  GdkFrameClock* frameClock = nullptr;
+  std::vector<gulong> frameHandlers;
+  bool inFrame = false;
+  std::deque<std::function<void()>> pendingAfterFrame;
+  bool firstFrameDone = false;
+  bool servicesStarted = false;
+
+  Gtk::Window* window = nullptr;
+  std::vector<sigc::connection> windowConnections;
+  AppLifecycleObserver lifecycle;
+
+  std::optional<ThemeBrightness> appliedBrightness;
+  SubscriptionBag subscriptions;
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
+namespace {
+
+// The language-only form of the locale in force: the chosen one, else the
+// platform's when the catalogue has it, else Spanish.
+std::string defaultLocaleFor(const std::optional<Locale>& chosen) {
+  const Locale inForce = chosen ? *chosen : resolveLocale(AppLanguage::system);
+  return Locale(inForce.languageCode).toString();
+}
+
+}  // namespace
+
+RootApp::Impl::Impl(RootAppOptions options)
+    : container(std::make_unique<ProviderContainer>(std::move(options.overrides))),
+      modeSelected(std::move(options.onModeSelected)),
+      lifecycle(*container) {
+  installErrorRoad();
+
+  // The worker opens the database while the widgets are built: the language
+  // and theme come from its settings, and the first screen does not wait.
+  container->read(databaseProvider);
+  subscriptions += container->listen(
+      appLocaleProvider, [this](const std::optional<Locale>& locale) { applyLocale(locale); },
+      [this](std::exception_ptr) { applyLocale(std::nullopt); }, /*fireImmediately=*/true);
+  subscriptions += listenThemeMode(*container, [this](AppThemeMode mode) { applyTheme(mode); });
+  subscriptions += container->listen(
+      notificationProvider,
+      [this](const std::optional<AppNotification>& notification) { onNotification(notification); });
+
+  overlay = std::make_unique<RootOverlay>();
+  page = std::make_unique<StartupModePage>(*container, [this](bool serverMode) { onModeSelected(serverMode); });
+  overlay->setContent(*page);
+  overlay->signal_realize().connect([this] { hookFrameClock(); });
+  overlay->signal_unrealize().connect([this] { unhookFrameClock(); });
+  overlay->signal_hierarchy_changed().connect([this](Gtk::Widget*) { attachToWindow(); });
+  if (overlay->get_realized()) hookFrameClock();
+}
+
+RootApp::Impl::~Impl() {
+  *alive = false;
+  removeErrorRoad();
+  if (notificationHost && overlay) overlay->removeLayer(*notificationHost);
+  notificationHost.reset();
+  for (auto& connection : windowConnections) connection.disconnect();
+  unhookFrameClock();
+  subscriptions.cancelAll();
+  page.reset();
+  overlay.reset();
+}
+
+// ---- errors ----------------------------------------------------------------------
+
+void RootApp::Impl::installErrorRoad() {
+  previousUncaught = setUncaughtErrorHandler(
+      [](std::exception_ptr error) { AppErrorReporter::report(error, std::nullopt, "Uncaught zone error"); });
+  // An exception escaping a gtkmm signal handler ends here, inside glibmm's catch.
+  gtkExceptions = Glib::add_exception_handler(
+      [] { AppErrorReporter::report(std::current_exception(), std::nullopt, "GTK error"); });
+  previousPlatform = setPlatformErrorHandler(
+      [](std::exception_ptr error) { AppErrorReporter::report(error, std::nullopt, "Platform error"); });
+  AppErrorReporter::setListener([this](std::exception_ptr error, const StackTrace& stackTrace) {
+    container->read(notificationProvider.notifier())->notifyError(error, stackTrace);
+  });
+  AppErrorReporter::setFrameScheduler(AppErrorReporter::FrameScheduler{
+      [this] { return inFrame; }, [this](std::function<void()> work) { afterFrame(std::move(work)); }});
+}
+
+void RootApp::Impl::removeErrorRoad() {
+  AppErrorReporter::clearListener();
+  AppErrorReporter::setFrameScheduler(std::nullopt);
+  setPlatformErrorHandler(std::move(previousPlatform));
+  gtkExceptions.disconnect();
+  setUncaughtErrorHandler(std::move(previousUncaught));
+}
+
+// ---- frames ------------------------------------------------------------------------
+
+void RootApp::Impl::hookFrameClock() {
+  if (frameClock != nullptr) return;
+  frameClock = gtk_widget_get_frame_clock(GTK_WIDGET(overlay->gobj()));
+  if (frameClock == nullptr) return;
+  g_object_ref(frameClock);
+  auto started = +[](GdkFrameClock*, gpointer data) { static_cast<Impl*>(data)->inFrame = true; };
+  for (const char* phase : {"before-paint", "layout", "paint"})
+    frameHandlers.push_back(g_signal_connect(frameClock, phase, G_CALLBACK(started), this));
+  auto ended = +[](GdkFrameClock*, gpointer data) { static_cast<Impl*>(data)->frameEnded(); };
+  frameHandlers.push_back(g_signal_connect(frameClock, "after-paint", G_CALLBACK(ended), this));
+}
+
+void RootApp::Impl::unhookFrameClock() {
+  if (frameClock == nullptr) return;
+  for (gulong handler : frameHandlers) g_signal_handler_disconnect(frameClock, handler);
+  frameHandlers.clear();
+  g_object_unref(frameClock);
+  frameClock = nullptr;
+  inFrame = false;
+  // What waited for a frame that will not come now runs on the next idle.
+  while (!pendingAfterFrame.empty()) {
+    auto work = std::move(pendingAfterFrame.front());
+    pendingAfterFrame.pop_front();
+    afterFrame(std::move(work));
+  }
+}
+
+void RootApp::Impl::afterFrame(std::function<void()> work) {
+  if (frameClock != nullptr && overlay->get_mapped()) {
+    pendingAfterFrame.push_back(std::move(work));
+    gdk_frame_clock_request_phase(frameClock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
+    return;
+  }
+  std::weak_ptr<bool> living = alive;
+  Glib::signal_idle().connect_once([living, work = std::move(work)] {
+    if (auto still = living.lock(); still && *still) work();
+  });
+}
+
+void RootApp::Impl::frameEnded() {
+  inFrame = false;
+  // Work queued by these runs waits for the next frame.
+  std::deque<std::function<void()>> due;
+  due.swap(pendingAfterFrame);
+  for (auto& work : due) {
+    try {
+      work();
+    } catch (...) {
+      reportUncaughtError(std::current_exception());
+    }
+  }
+  if (!firstFrameDone && overlay->get_mapped()) {
+    firstFrameDone = true;
+    startBackgroundServices();
+  }
+}
+
+// ---- notifications -------------------------------------------------------------
+
+void RootApp::Impl::onNotification(const std::optional<AppNotification>& notification) {
+  if (!notification) return;
+  afterFrame([this, shown = *notification] { present(shown, false); });
+}
+
+void RootApp::Impl::present(const AppNotification& notification, bool secondAttempt) {
+  if (Gtk::Widget* host = ensureNotificationHost()) {
+    showErrorSnackbar(*host, notification.exception.message(), notification.error, notification.stackTrace);
+    return;
+  }
+  if (!secondAttempt) {
+    afterFrame([this, notification] { present(notification, true); });
+    return;
+  }
+  AppLogger::debug("Error notification dropped: no overlay context available");
+}
+
+Gtk::Widget* RootApp::Impl::ensureNotificationHost() {
+  if (notificationHost) return notificationHost->get_realized() ? notificationHost.get() : nullptr;
+  notificationHost = std::make_unique<Gtk::Box>();
+  notificationHost->set_name("notification-host");
+  notificationHost->set_size_request(0, 0);
+  notificationHost->set_halign(Gtk::ALIGN_START);
+  notificationHost->set_valign(Gtk::ALIGN_START);
+  overlay->pushLayer(*notificationHost);
+  gtk_overlay_set_overlay_pass_through(overlay->gobj(), GTK_WIDGET(notificationHost->gobj()), TRUE);
+  return nullptr;
+}
+
+// ---- settings ----------------------------------------------------------------------
+
+void RootApp::Impl::applyLocale(const std::optional<Locale>& chosen) {
+  setDefaultLocaleName(defaultLocaleFor(chosen));
+  if (page) page->retranslate();
+  retitle();
+}
+
+void RootApp::Impl::applyTheme(AppThemeMode mode) {
+  const ThemeBrightness brightness = brightnessFor(mode, desktopPrefersDark());
+  if (appliedBrightness == brightness) return;
+  appliedBrightness = brightness;
+  installAppTheme(brightness);
+}
+
+void RootApp::Impl::retitle() {
+  if (window == nullptr) return;
+  const std::string title(currentL10n()->appTitle());
+  window->set_title(title);
+  if (auto* bar = dynamic_cast<Gtk::HeaderBar*>(window->get_titlebar())) bar->set_title(title);
+}
+
+// ---- window ------------------------------------------------------------------------
+
+void RootApp::Impl::attachToWindow() {
+  auto* toplevel = dynamic_cast<Gtk::Window*>(overlay->get_toplevel());
+  if (toplevel == window) return;
+  for (auto& connection : windowConnections) connection.disconnect();
+  windowConnections.clear();
+  window = toplevel;
+  if (window == nullptr) return;
+  windowConnections.push_back(window->signal_window_state_event().connect(
+      [this](GdkEventWindowState*) {
+        windowLifecycleChanged();
+        return false;
+      },
+      /*after=*/true));
+  windowConnections.push_back(
+      window->property_is_active().signal_changed().connect([this] { windowLifecycleChanged(); }));
+  retitle();
+}
+
+void RootApp::Impl::windowLifecycleChanged() {
+  if (window == nullptr || !window->get_realized()) return;
+  const bool iconified = (window->get_window()->get_state() & Gdk::WINDOW_STATE_ICONIFIED) != 0;
+  lifecycle.windowChanged(iconified, window->is_active());
+}
+
+// ---- after the first frame -----------------------------------------------------
+
+void RootApp::Impl::startBackgroundServices() {
+  if (servicesStarted) return;
+  servicesStarted = true;
+  // The update checker, the fixed-expense generator and the kitchen-order
+  // watcher start here, each without waiting for the others, once they exist.
+  ensureNotificationHost();
+}
+
+void RootApp::Impl::onModeSelected(bool serverMode) {
+  if (modeSelected) {
+    modeSelected(serverMode);
+    return;
+  }
+  AppLogger::info(serverMode ? "Start-up mode chosen: server mode is running"
+                             : "Start-up mode chosen: client mode");
+}
+
+// ---- RootApp -----------------------------------------------------------------------
+
+RootApp::RootApp(RootAppOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+RootApp::RootApp() : RootApp(RootAppOptions{}) {}
+RootApp::~RootApp() = default;
+
+Gtk::Widget& RootApp::widget() { return *impl_->overlay; }
+RootOverlay& RootApp::overlay() { return *impl_->overlay; }
+ProviderContainer& RootApp::container() { return *impl_->container; }
+
+void RootApp::firstFrameShown() {
+  if (impl_->firstFrameDone) return;
+  impl_->firstFrameDone = true;
+  impl_->startBackgroundServices();
+}
+
+Gtk::Widget* RootApp::notificationHost() { return impl_->notificationHost.get(); }
+
+}  // namespace tarvex

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+// The built program with the real application image, at a first launch.
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ui/support/launcher_process.h"
+#include "ui/support/wait.h"
+#include "ui/support/x_display.h"
+
+namespace tarvex::uitest {
+namespace {
+
+// One query's rows of text, read without changing the file; empty when the
+// file cannot be read yet.
+std::vector<std::string> readColumn(const std::string& path, const char* sql) {
+  std::vector<std::string> values;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 1000);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(statement) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(statement, 0);
+        values.emplace_back(text != nullptr ? reinterpret_cast<const char*>(text) : "");
+      }
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return values;
+}
+
+TEST(StartupBundleTest, AFirstLaunchShowsTheWindowAndMakesTheDatabaseWithItsSeeds) {
+  TestBundle bundle(BundleImage::application);
+  const std::string home = bundle.dir() + "/home";
+  for (const char* sub : {"", "/data", "/config", "/cache"}) g_mkdir_with_parents((home + sub).c_str(), 0700);
+  LauncherProcess process(bundle, {},
+                          {{"HOME", home},
+                           {"XDG_DATA_HOME", home + "/data"},
+                           {"XDG_CONFIG_HOME", home + "/config"},
+                           {"XDG_CACHE_HOME", home + "/cache"}});
+
+  // The launcher shows its window only once the image's first frame is drawn.
+  XDisplay display;
+  std::vector<XWindow> windows;
+  ASSERT_TRUE(pollUntil([&] {
+    windows = display.viewableWindowsOf(process.pid());
+    return !windows.empty() || process.waitForExit(0ms);
+  })) << process.errorOutput();
+  ASSERT_EQ(windows.size(), 1u) << process.errorOutput();
+  EXPECT_EQ(display.textProperty(windows[0], "_NET_WM_NAME"), std::optional<std::string>("Tarvex POS"));
+
+  const std::string database = home + "/data/com.tarvexpos.app/my_database.sqlite";
+  ASSERT_TRUE(pollUntil([&] { return readColumn(database, "PRAGMA user_version") == std::vector<std::string>{"57"}; }))
+      << process.errorOutput();
+  const auto methods = readColumn(database, "SELECT label FROM payment_methods");
+  EXPECT_EQ(std::set<std::string>(methods.begin(), methods.end()),
+            (std::set<std::string>{"Efectivo", "Tarjeta", "Transferencia", "Cuenta casa"}));
+  EXPECT_EQ(readColumn(database, "SELECT COUNT(*) FROM expense_categories"), std::vector<std::string>{"16"});
+
+  EXPECT_FALSE(process.waitForExit(0ms));
+  EXPECT_EQ(process.errorOutput().find("CRITICAL"), std::string::npos) << process.errorOutput();
+}
+
+}  // namespace
+}  // namespace tarvex::uitest
