@@ -70,6 +70,12 @@ class NotificationBus {
     if (owned != nullptr) g_variant_unref(owned);
   }
   ~NotificationBus() {
+    // Every answer still on its way is read and handed over before the bus goes.
+    GVariant* pong = g_dbus_connection_call_sync(client_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                 "org.freedesktop.DBus.Peer", "Ping", nullptr, nullptr,
+                                                 G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    if (pong != nullptr) g_variant_unref(pong);
+    testing::drainPending();
     if (service_ != nullptr) g_object_unref(service_);
     g_object_unref(client_);
     g_test_dbus_down(bus_);

@@ -44,6 +44,16 @@ int visibleLabelsReading(Gtk::Widget& root, const std::string& text) {
   return count;
 }
 
+// Waits until the window's frame clock has run `count` more frames, so that a
+// restyle is laid out before a screenshot.
+void waitForFrames(Gtk::Window& window, int count) {
+  int seen = 0;
+  window.add_tick_callback([&seen, count](const Glib::RefPtr<Gdk::FrameClock>&) { return ++seen < count; });
+  window.queue_draw();
+  runUntil([&] { return seen >= count; });
+  widgettest::pump();
+}
+
 int logLinesWith(const testing::LogCapture& log, const std::string& context, const std::string& text) {
   const auto lines = log.messages();
   return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
@@ -85,10 +95,10 @@ TEST_F(RootAppTest, TheStartUpScreenShowsItsTwoModeCardsInACentredCard) {
   EXPECT_EQ(window.window().get_title(), std::string(l10n->appTitle()));
 
   installAppTheme(ThemeBrightness::light);
-  widgettest::pump();
+  waitForFrames(window.window(), 2);
   widgettest::saveScreenshot(window.window(), "startup_mode.png");
   installAppTheme(ThemeBrightness::dark);
-  widgettest::pump();
+  waitForFrames(window.window(), 2);
   widgettest::saveScreenshot(window.window(), "startup_mode_dark.png");
   installAppTheme(ThemeBrightness::light);
 }
