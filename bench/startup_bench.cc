@@ -9,7 +9,8 @@
 //
 // FreshData starts each run with empty user folders (the database is created
 // and seeded at that start); WarmData reuses one set, made by a first run
-// outside the timing.
+// outside the timing. LauncherWithTestImage is the floor: the launcher and GTK
+// with the tests' tiny image.
 #include <benchmark/benchmark.h>
 #include <glib.h>
 
@@ -62,8 +63,8 @@ double startAndWaitForWindow(const TestBundle& bundle, const std::map<std::strin
   return seconds;
 }
 
-void runStartups(benchmark::State& state, bool fresh) {
-  TestBundle bundle(BundleImage::application);
+void runStartups(benchmark::State& state, bool fresh, BundleImage image = BundleImage::application) {
+  TestBundle bundle(image);
   XDisplay display;
   int run = 0;
   const std::string warmHome = bundle.dir() + "/warm-home";
@@ -85,9 +86,13 @@ void runStartups(benchmark::State& state, bool fresh) {
 
 void BM_StartupToFirstFrameFreshData(benchmark::State& state) { runStartups(state, true); }
 void BM_StartupToFirstFrameWarmData(benchmark::State& state) { runStartups(state, false); }
+// The launcher and GTK with the tests' tiny image: what every start costs
+// before the application's own work.
+void BM_LauncherWithTestImage(benchmark::State& state) { runStartups(state, true, BundleImage::testImage); }
 
 BENCHMARK(BM_StartupToFirstFrameFreshData)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_StartupToFirstFrameWarmData)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LauncherWithTestImage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
