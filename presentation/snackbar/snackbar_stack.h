@@ -53,6 +53,8 @@ class SnackbarStack {
 
   /// Timers started later use `clock` (tests: a ManualClock).
   void setClock(std::shared_ptr<Clock> clock);
+  /// What the stack's timers and its views' animations run on.
+  const std::shared_ptr<Clock>& clock() const { return clock_; }
 
   /// Adds the snackbar below the others; its id.
   std::string show(TarvexSnackbar snackbar);

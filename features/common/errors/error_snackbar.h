@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/async/task.h"
 #include "presentation/errors/app_error_reporter.h"
 
 namespace Gtk {
@@ -25,5 +26,12 @@ void showCaughtErrorSnackbar(Gtk::Widget& context, std::exception_ptr error, Sta
 /// AppException, else `fallbackMessage` with the error.
 void showPrintErrorSnackbar(Gtk::Widget& context, std::exception_ptr error, const std::string& fallbackMessage,
                             StackTrace stackTrace = std::nullopt);
+
+/// The two report actions. Copy: the report on the clipboard (appClipboard()),
+/// then the success snackbar errorCopied. E-mail: the report's mail link to
+/// the support address, opened with launchExternalUri. A context that left
+/// its window by then shows nothing.
+Task<void> copyErrorReport(Gtk::Widget& context, std::exception_ptr error, StackTrace stackTrace);
+Task<void> emailErrorReport(Gtk::Widget& context, std::exception_ptr error, StackTrace stackTrace);
 
 }  // namespace tarvex

@@ -2,12 +2,20 @@
 #include "features/common/snackbar/show_snackbar.h"
 
 #include "core/utils/app_logger.h"
+#include "features/common/overlay/root_overlay.h"
+#include "features/common/snackbar/snackbar_stack_view.h"
 
 namespace tarvex {
 
-void showTarvexSnackbar(Gtk::Widget&, const std::string& message, SnackbarVariant, std::chrono::milliseconds,
-                        std::vector<TarvexSnackbarAction>) {
-  AppLogger::debug("Snackbar: " + message);
+void showTarvexSnackbar(Gtk::Widget& context, const std::string& message, SnackbarVariant variant,
+                        std::chrono::milliseconds duration, std::vector<TarvexSnackbarAction> actions) {
+  RootOverlay* overlay = RootOverlay::of(context);
+  if (overlay == nullptr) {
+    AppLogger::debug("Snackbar no mostrado: contexto sin Overlay ancestro");
+    return;
+  }
+  SnackbarStackView::shared().attachTo(*overlay);
+  SnackbarStack::shared().show(TarvexSnackbar{message, variant, [] {}, duration, std::move(actions)});
 }
 
 }  // namespace tarvex
