@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <gtkmm/box.h>
+
+#include <vector>
+
+#include "presentation/dialogs/dialog_types.h"
+
+namespace tarvex {
+
+/// A dialog's buttons, ordered by kind (see orderFooterActions) in a row at
+/// the end; labels too long for the row are cut with an ellipsis. On a window narrower than 600 a footer of more than one
+/// action shows the actions that have an icon as icon-only buttons with their
+/// label as tooltip; it follows the window as it is resized.
+class TarvexDialogFooter : public Gtk::Box {
+ public:
+  TarvexDialogFooter(std::vector<TarvexDialogAction> actions, bool isDestructive = false);
+
+  /// Replaces the actions (a changed loading or disabled flag).
+  void setActions(std::vector<TarvexDialogAction> actions);
+
+ private:
+  void rebuild();
+  void onAllocated(Gtk::Allocation& allocation);
+  void applyWindowWidth();
+  int windowWidth();
+
+  std::vector<TarvexDialogAction> ordered_;
+  bool isDestructive_;
+  bool iconOnlyApplied_ = false;
+  bool updateQueued_ = false;
+};
+
+}  // namespace tarvex

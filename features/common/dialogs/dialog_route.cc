@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: MIT
+#include "features/common/dialogs/dialog_route.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/window.h>
+
+#include <algorithm>
+
+#include "core/utils/app_logger.h"
+#include "features/common/dialogs/responsive_dialog.h"
+#include "features/common/overlay/root_overlay.h"
+#include "features/common/theme/component_css.h"
+
+namespace tarvex {
+namespace {
+
+const ComponentCss dialogLayerCss("dialog-layer", R"(
+.tarvex-dialog-barrier { background-color: @dialog_barrier; }
+)");
+
+// The window-wide layer: the barrier below, the content placed over it.
+class DialogLayer : public Gtk::Overlay {
+ public:
+  DialogLayer(std::shared_ptr<DialogRoute> route, Gtk::Widget& content) : route_(std::move(route)), content_(&content) {
+    set_name("dialog-layer");
+    barrier_.set_name("dialog-barrier");
+    barrier_.get_style_context()->add_class("tarvex-dialog-barrier");
+    barrier_.set_hexpand(true);
+    barrier_.set_vexpand(true);
+    // A tap closes on its release; the press is taken so nothing below sees it.
+    barrier_.signal_button_press_event().connect([](GdkEventButton*) { return true; });
+    barrier_.signal_button_release_event().connect([this](GdkEventButton*) {
+      if (route_)
+        route_->barrierTapped();
+      return true;
+    });
+    add(barrier_);
+    add_overlay(content);
+    signal_get_child_position().connect(sigc::mem_fun(*this, &DialogLayer::placeContent), false);
+    show_all();
+  }
+
+  ~DialogLayer() override {
+    if (route_)
+      route_->layerDestroyed();
+  }
+
+ private:
+  bool placeContent(Gtk::Widget* widget, Gdk::Rectangle& rect) {
+    if (widget != content_)
+      return false;
+    const int width = get_allocated_width();
+    const int height = get_allocated_height();
+    if (auto* frame = dynamic_cast<ResponsiveDialog*>(content_)) {
+      rect = frame->placeIn(width, height);
+      return true;
+    }
+    int minimum = 0;
+    int natural = 0;
+    content_->get_preferred_width(minimum, natural);
+    const int contentWidth = std::min(natural, width);
+    content_->get_preferred_height_for_width(contentWidth, minimum, natural);
+    const int contentHeight = std::min(natural, height);
+    rect = Gdk::Rectangle((width - contentWidth) / 2, (height - contentHeight) / 2, contentWidth, contentHeight);
+    return true;
+  }
+
+  std::shared_ptr<DialogRoute> route_;
+  Gtk::Widget* content_;
+  Gtk::EventBox barrier_;
+};
+
+// The topmost dialog of a window answers Escape.
+bool isTopDialog(RootOverlay& overlay, Gtk::Widget* layer) {
+  const auto& layers = overlay.layers();
+  for (auto at = layers.rbegin(); at != layers.rend(); ++at) {
+    if (dynamic_cast<DialogLayer*>(*at) != nullptr)
+      return *at == layer;
+  }
+  return false;
+}
+
+}  // namespace
+
+struct DialogRoute::KeyHandler {
+  sigc::connection connection;
+  ~KeyHandler() { connection.disconnect(); }
+};
+
+std::shared_ptr<DialogRoute> DialogRoute::create(Gtk::Widget& context) {
+  RootOverlay* overlay = RootOverlay::of(context);
+  if (overlay == nullptr) {
+    AppLogger::debug("Dialog not shown: no RootOverlay above its context");
+    return nullptr;
+  }
+  return std::make_shared<DialogRoute>(*overlay);
+}
+
+DialogRoute::DialogRoute(RootOverlay& overlay) : overlay_(&overlay) {}
+
+DialogRoute::~DialogRoute() { finish(); }
+
+void DialogRoute::present(Gtk::Widget& content, bool barrierDismissible) {
+  barrierDismissible_ = barrierDismissible;
+  auto* layer = Gtk::make_managed<DialogLayer>(shared_from_this(), content);
+  layer_ = layer;
+  ClosableRoute::attach(*layer, shared_from_this());
+  overlay_->pushLayer(*layer);
+
+  if (auto* window = dynamic_cast<Gtk::Window*>(overlay_->get_toplevel())) {
+    // What had the focus on the page below must not take the dialog's keys.
+    Gtk::Widget* focused = window->get_focus();
+    if (focused != nullptr && !focused->is_ancestor(*layer))
+      window->unset_focus();
+    keyHandler_ = std::make_unique<KeyHandler>();
+    std::weak_ptr<DialogRoute> weak = shared_from_this();
+    keyHandler_->connection = window->signal_key_press_event().connect(
+        [weak](GdkEventKey* event) {
+          auto self = weak.lock();
+          if (!self || self->closed_ || event->keyval != GDK_KEY_Escape)
+            return false;
+          if (!isTopDialog(*self->overlay_, self->layer_))
+            return false;
+          self->requestClose();
+          return true;
+        },
+        false);
+  }
+}
+
+ClosableRoute::InterceptorId DialogRoute::addCloseInterceptor(std::function<void()> onCloseRequested) {
+  return interceptors_.add(std::move(onCloseRequested));
+}
+
+void DialogRoute::removeCloseInterceptor(InterceptorId id) { interceptors_.remove(id); }
+
+void DialogRoute::requestClose() {
+  if (closed_)
+    return;
+  if (!interceptors_.intercept())
+    closeNow();
+}
+
+void DialogRoute::barrierTapped() {
+  if (barrierDismissible_)
+    requestClose();
+}
+
+void DialogRoute::closeNow() {
+  if (closed_)
+    return;
+  auto keepAlive = shared_from_this();
+  if (layer_ != nullptr) {
+    // The layer leaves the window now; it is freed after the current event,
+    // whose handler (a button of the dialog) may still be running.
+    Gtk::Widget* layer = layer_;
+    layer_ = nullptr;
+    layer->reference();
+    overlay_->removeLayer(*layer);
+    Glib::signal_idle().connect_once([layer] { layer->unreference(); });
+  }
+  finish();
+}
+
+void DialogRoute::layerDestroyed() {
+  layer_ = nullptr;
+  finish();
+}
+
+void DialogRoute::finish() {
+  if (closed_)
+    return;
+  closed_ = true;
+  keyHandler_.reset();
+  if (auto onClosed = std::move(onClosed_))
+    onClosed();
+}
+
+}  // namespace tarvex

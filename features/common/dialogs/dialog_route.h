@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// A dialog: a layer of the window's RootOverlay with a barrier over the whole
+// window and the content centred on it. It is a ClosableRoute: the barrier,
+// Escape and the close button request a close, which an unsaved-changes guard
+// inside may intercept.
+
+#include <functional>
+#include <memory>
+
+#include "features/common/forms/closable_route.h"
+
+namespace Gtk {
+class Widget;
+}
+
+namespace tarvex {
+
+class RootOverlay;
+
+class DialogRoute : public ClosableRoute, public std::enable_shared_from_this<DialogRoute> {
+ public:
+  /// A route over the RootOverlay that holds `context`; null (with a debug
+  /// line) when there is none.
+  static std::shared_ptr<DialogRoute> create(Gtk::Widget& context);
+
+  explicit DialogRoute(RootOverlay& overlay);
+  ~DialogRoute() override;
+
+  /// Shows `content` (a managed widget, which the dialog then owns) on a new
+  /// top layer. A barrier that is not dismissible takes clicks and does
+  /// nothing with them.
+  void present(Gtk::Widget& content, bool barrierDismissible);
+  /// Runs once, when the dialog closes in any way (also when its window goes).
+  void setOnClosed(std::function<void()> onClosed) { onClosed_ = std::move(onClosed); }
+
+  InterceptorId addCloseInterceptor(std::function<void()> onCloseRequested) override;
+  void removeCloseInterceptor(InterceptorId id) override;
+  bool interceptsClose() const override { return !interceptors_.empty(); }
+  void requestClose() override;
+  void closeNow() override;
+  bool isClosed() const override { return closed_; }
+
+  /// The barrier's tap: a close request when dismissible.
+  void barrierTapped();
+  /// The layer went with its window: the dialog counts as closed.
+  void layerDestroyed();
+
+ private:
+  void finish();
+
+  RootOverlay* overlay_;
+  Gtk::Widget* layer_ = nullptr;
+  bool barrierDismissible_ = true;
+  bool closed_ = false;
+  CloseInterceptors interceptors_;
+  std::function<void()> onClosed_;
+  struct KeyHandler;
+  std::unique_ptr<KeyHandler> keyHandler_;
+};
+
+}  // namespace tarvex

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <gtkmm/button.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "core/async/clock.h"
+#include "core/streams/subscription.h"
+#include "presentation/popover/info_placement.h"
+
+namespace tarvex {
+
+class RootOverlay;
+
+/// A small info glyph beside a field or a header; a click opens a card with
+/// the title and the explanation beside it, over a dimmed window on the
+/// window's top layer. A second click, or a click anywhere on the dimmed
+/// window, closes it. The card opens in 180 ms and closes in 120 ms by the
+/// clock given; it goes at once when the icon leaves the screen.
+///
+/// Widget names: the icon as given ("info-icon" by default); the card's layer
+/// "info-popover", its barrier "popover-barrier", the card "info-card" with
+/// "info-card-title" and "info-card-message".
+class InfoIcon : public Gtk::Button {
+ public:
+  InfoIcon(std::string title, std::string message, std::shared_ptr<Clock> clock = systemClock());
+  ~InfoIcon() override;
+
+  bool isOpen() const { return layer_ != nullptr; }
+  bool isClosing() const { return closing_; }
+  /// The side and width of the open card.
+  const InfoPlacement& placement() const { return placement_; }
+
+  void toggle();
+  void openCard();
+  /// Runs the closing animation; ignored while it already runs.
+  void closeCard();
+  /// The card's opacity now: 0 closed, 1 open.
+  double opacity() const;
+
+  class Layer;
+
+ private:
+  friend class Layer;
+  void startAnimation(bool forward);
+  void onFrame();
+  void removeLayer();
+  void layerDestroyed();
+
+  std::string title_;
+  std::string message_;
+  std::shared_ptr<Clock> clock_;
+  Layer* layer_ = nullptr;
+  RootOverlay* overlay_ = nullptr;
+  InfoPlacement placement_;
+  bool closing_ = false;
+  bool forward_ = true;
+  double progress_ = 0;
+  double startProgress_ = 0;
+  Clock::TimePoint started_;
+  Subscription ticks_;
+};
+
+}  // namespace tarvex

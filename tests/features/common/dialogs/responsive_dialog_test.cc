@@ -1,0 +1,264 @@
+// SPDX-License-Identifier: MIT
+#include "features/common/dialogs/show_dialog.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+
+#include "core/l10n/app_localizations.h"
+#include "features/common/theme/component_css.h"
+#include "features/support/dialog_outcome.h"
+#include "features/support/frame_wait.h"
+#include "features/support/widget_harness.h"
+#include "presentation/icons/icon_codes.h"
+
+namespace tarvex {
+namespace {
+
+using widgettest::allocationInWindow;
+using widgettest::clickCentre;
+using widgettest::findAs;
+using widgettest::findByName;
+using widgettest::followDialog;
+using widgettest::pump;
+using widgettest::TestWindow;
+using widgettest::waitForFrames;
+
+const char* const kLongBody =
+    "El cierre de turno cuenta el efectivo de la caja, compara lo contado con lo esperado y deja constancia de "
+    "la diferencia. Revise los importes antes de confirmar: una vez cerrado, el turno no se puede reabrir.";
+
+std::vector<TarvexDialogAction> threeActions(const DialogHandle<int>& dialog) {
+  return {
+      {.label = "Guardar", .onPressed = [dialog] { dialog.close(1); }, .kind = TarvexDialogActionKind::primary,
+       .icon = IconCodes::checkCircle, .name = "save"},
+      {.label = "Cancelar", .onPressed = [dialog] { dialog.close(2); }, .kind = TarvexDialogActionKind::secondary,
+       .icon = IconCodes::close, .name = "cancel"},
+      {.label = "Eliminar", .onPressed = [dialog] { dialog.close(3); }, .kind = TarvexDialogActionKind::destructive,
+       .icon = IconCodes::deleteOutline, .name = "delete"},
+  };
+}
+
+Task<std::optional<int>> openThreeActionDialog(Gtk::Widget& context, DialogSize size, bool isDestructive) {
+  return showResponsiveDialog<int>(
+      context, "Cerrar turno", [](const DialogHandle<int>&) { return dialogMessage(kLongBody); },
+      std::string("Turno de la mañana"),
+      [isDestructive](const DialogHandle<int>& dialog) { return makeDialogFooter(threeActions(dialog), isDestructive); },
+      size);
+}
+
+class ResponsiveDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setDefaultLocaleName("es");
+    installAppTheme(ThemeBrightness::light);
+  }
+  void TearDown() override { clearDefaultLocaleName(); }
+};
+
+TEST_F(ResponsiveDialogTest, TakesTheNarrowWindowsWidthAndTheSizesRangeOnAWideOne) {
+  TestWindow window(500, 700);
+  Gtk::Button page("page");
+  window.show(page);
+  auto outcome = followDialog(openThreeActionDialog(page, DialogSize::large, false));
+  waitForFrames(window.window());
+  auto* frame = findByName(window.window(), "dialog-frame");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->get_allocated_width(), 475);
+  EXPECT_EQ(allocationInWindow(*frame).get_x(), 12);
+
+  window.resize(1200, 800);
+  waitForFrames(window.window());
+  EXPECT_GE(frame->get_allocated_width(), 500);
+  EXPECT_LE(frame->get_allocated_width(), 700);
+  EXPECT_EQ(allocationInWindow(*frame).get_x(), (1200 - frame->get_allocated_width()) / 2);
+  EXPECT_FALSE(outcome->done);
+}
+
+TEST_F(ResponsiveDialogTest, ATallBodyScrollsBetweenAHeaderAndFooterThatStay) {
+  TestWindow window(800, 400);
+  Gtk::Button page("page");
+  window.show(page);
+  std::string tall;
+  for (int line = 0; line < 60; ++line)
+    tall += "Línea " + std::to_string(line) + "\n";
+  auto outcome = followDialog(showResponsiveDialog<int>(
+      page, "Detalle", [&](const DialogHandle<int>&) { return dialogMessage(tall); }, std::nullopt,
+      [](const DialogHandle<int>& dialog) { return makeDialogFooter(threeActions(dialog)); }));
+  waitForFrames(window.window());
+  Gtk::Widget* top = window.overlay().layers().back();
+  auto* frame = findByName(*top, "dialog-frame");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->get_allocated_height(), 400 - 48);
+  auto* title = findByName(*top, "dialog-title");
+  auto* save = findByName(*top, "save");
+  EXPECT_TRUE(widgettest::isShown(*title));
+  EXPECT_GT(save->get_allocated_height(), 1);
+  const auto saveBox = allocationInWindow(*save);
+  EXPECT_LE(saveBox.get_y() + saveBox.get_height(), 400 - 24);
+  auto* body = findByName(*top, "dialog-body");
+  EXPECT_LT(body->get_allocated_height(), findByName(*top, "dialog-message")->get_allocated_height());
+}
+
+TEST_F(ResponsiveDialogTest, FooterShowsItsOrderOnScreenAndCollapsesToIconsWhenNarrow) {
+  for (bool isDestructive : {false, true}) {
+    TestWindow window(900, 600);
+    Gtk::Button page("page");
+    window.show(page);
+    auto outcome = followDialog(openThreeActionDialog(page, DialogSize::large, isDestructive));
+    waitForFrames(window.window());
+    const int save = allocationInWindow(*findByName(window.window(), "save")).get_x();
+    const int cancel = allocationInWindow(*findByName(window.window(), "cancel")).get_x();
+    const int remove = allocationInWindow(*findByName(window.window(), "delete")).get_x();
+    if (isDestructive) {
+      EXPECT_LT(save, cancel);
+      EXPECT_LT(cancel, remove);
+    } else {
+      EXPECT_LT(remove, cancel);
+      EXPECT_LT(cancel, save);
+    }
+    EXPECT_TRUE(widgettest::isShown(*findByName(window.window(), "save-label")));
+
+    window.resize(560, 600);
+    waitForFrames(window.window());
+    auto* saveButton = findByName(window.window(), "save");
+    EXPECT_FALSE(widgettest::isShown(*findByName(window.window(), "save-label")));
+    EXPECT_EQ(saveButton->get_tooltip_text(), "Guardar");
+    window.resize(900, 600);
+    waitForFrames(window.window());
+    EXPECT_TRUE(widgettest::isShown(*findByName(window.window(), "save-label")));
+  }
+}
+
+TEST_F(ResponsiveDialogTest, ASingleNarrowActionKeepsItsLabel) {
+  TestWindow window(500, 600);
+  Gtk::Button page("page");
+  window.show(page);
+  auto outcome = followDialog(showResponsiveDialog<int>(
+      page, "Aviso", [](const DialogHandle<int>&) { return dialogMessage("Hecho."); }, std::nullopt,
+      [](const DialogHandle<int>& dialog) {
+        return makeDialogFooter({{.label = "Entendido", .onPressed = [dialog] { dialog.close(7); },
+                                  .icon = IconCodes::checkCircle, .name = "ok"}});
+      }));
+  waitForFrames(window.window());
+  EXPECT_TRUE(widgettest::isShown(*findByName(window.window(), "ok-label")));
+  clickCentre(*findByName(window.window(), "ok"));
+  ASSERT_TRUE(widgettest::runUntil([&] { return outcome->done; }));
+  EXPECT_EQ(outcome->value, 7);
+  EXPECT_TRUE(window.overlay().layers().empty());
+}
+
+TEST_F(ResponsiveDialogTest, BarrierCloseButtonAndEscapeCloseWithNoResult) {
+  TestWindow window(800, 600);
+  Gtk::Button page("page");
+  window.show(page);
+  const std::vector<std::function<void()>> dismissals = {
+      [&] { clickCentre(*findByName(window.window(), "dialog-barrier")); },
+      [&] { clickCentre(*findByName(window.window(), "dialog-close")); },
+      [&] { widgettest::pressKey(window.window(), GDK_KEY_Escape); },
+  };
+  for (const auto& dismiss : dismissals) {
+    auto outcome = followDialog(openThreeActionDialog(page, DialogSize::medium, false));
+    waitForFrames(window.window());
+    EXPECT_EQ(findByName(window.window(), "dialog-close")->get_tooltip_text(), "Cerrar");
+    dismiss();
+    ASSERT_TRUE(widgettest::runUntil([&] { return outcome->done; }));
+    EXPECT_EQ(outcome->value, std::nullopt);
+    EXPECT_TRUE(window.overlay().layers().empty());
+  }
+}
+
+TEST_F(ResponsiveDialogTest, EscapeClosesOnlyTheTopDialogAndAnEmptyTitleShowsNoLine) {
+  TestWindow window(800, 600);
+  Gtk::Button page("page");
+  window.show(page);
+  auto below = followDialog(openThreeActionDialog(page, DialogSize::medium, false));
+  auto above = followDialog(showResponsiveDialog<int>(
+      page, "", [](const DialogHandle<int>&) { return dialogMessage("Sin título"); }));
+  waitForFrames(window.window());
+  Gtk::Widget* top = window.overlay().layers().back();
+  EXPECT_FALSE(widgettest::isShown(*findByName(*top, "dialog-title")));
+  widgettest::pressKey(window.window(), GDK_KEY_Escape);
+  ASSERT_TRUE(widgettest::runUntil([&] { return above->done; }));
+  waitForFrames(window.window());
+  EXPECT_FALSE(below->done);
+  EXPECT_EQ(window.overlay().layers().size(), 1u);
+  widgettest::pressKey(window.window(), GDK_KEY_Escape);
+  ASSERT_TRUE(widgettest::runUntil([&] { return below->done; }));
+}
+
+TEST_F(ResponsiveDialogTest, BinaryDialogPutsCancelFirstAndHandsItsCallbacksTheDialog) {
+  TestWindow window(800, 600);
+  Gtk::Button page("page");
+  window.show(page);
+  int positives = 0;
+  showBinaryDialog(page, {.title = "¿Eliminar?",
+                          .message = "Se eliminará el producto.",
+                          .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
+                          .onPositive =
+                              [&](const DialogHandle<bool>& dialog) {
+                                ++positives;
+                                dialog.close(true);
+                              },
+                          .isDestructive = true});
+  waitForFrames(window.window());
+  auto* negative = findByName(window.window(), "binary-negative");
+  auto* positive = findByName(window.window(), "binary-positive");
+  ASSERT_NE(negative, nullptr);
+  EXPECT_LT(allocationInWindow(*negative).get_x(), allocationInWindow(*positive).get_x());
+  EXPECT_EQ(findAs<Gtk::Label>(window.window(), "binary-negative-label")->get_text(), "Cancelar");
+  EXPECT_EQ(findAs<Gtk::Label>(window.window(), "binary-positive-label")->get_text(), "Aceptar");
+  clickCentre(*positive);
+  waitForFrames(window.window());
+  EXPECT_EQ(positives, 1);
+  EXPECT_TRUE(window.overlay().layers().empty());
+}
+
+TEST_F(ResponsiveDialogTest, LoadingAndDisabledActionsCannotBePressed) {
+  TestWindow window(800, 600);
+  Gtk::Button page("page");
+  window.show(page);
+  int presses = 0;
+  auto outcome = followDialog(showResponsiveDialog<int>(
+      page, "Guardando", [](const DialogHandle<int>&) { return dialogMessage("…"); }, std::nullopt,
+      [&](const DialogHandle<int>&) {
+        return makeDialogFooter({{.label = "Guardar", .onPressed = [&] { ++presses; }, .loading = true, .name = "busy"},
+                                 {.label = "Otro", .onPressed = [&] { ++presses; }, .disabled = true, .name = "off"}});
+      }));
+  waitForFrames(window.window());
+  EXPECT_NE(findByName(window.window(), "busy-progress"), nullptr);
+  EXPECT_EQ(findByName(window.window(), "busy-label"), nullptr);
+  clickCentre(*findByName(window.window(), "busy"));
+  clickCentre(*findByName(window.window(), "off"));
+  EXPECT_EQ(presses, 0);
+}
+
+TEST_F(ResponsiveDialogTest, NoRootOverlayMeansNoDialog) {
+  Gtk::Button detached("detached");
+  auto outcome = followDialog(openThreeActionDialog(detached, DialogSize::medium, false));
+  ASSERT_TRUE(widgettest::runUntil([&] { return outcome->done; }));
+  EXPECT_EQ(outcome->value, std::nullopt);
+}
+
+TEST_F(ResponsiveDialogTest, Screenshots) {
+  {
+    TestWindow window(1200, 800);
+    Gtk::Button page("page");
+    window.show(page);
+    auto outcome = followDialog(openThreeActionDialog(page, DialogSize::medium, false));
+    waitForFrames(window.window());
+    widgettest::saveScreenshot(window.window(), "dialog_wide.png");
+  }
+  {
+    TestWindow window(420, 760);
+    Gtk::Button page("page");
+    window.show(page);
+    auto outcome = followDialog(openThreeActionDialog(page, DialogSize::medium, false));
+    waitForFrames(window.window());
+    widgettest::saveScreenshot(window.window(), "dialog_narrow.png");
+  }
+}
+
+}  // namespace
+}  // namespace tarvex
