@@ -234,6 +234,25 @@ TEST_F(ResponsiveDialogTest, LoadingAndDisabledActionsCannotBePressed) {
   EXPECT_EQ(presses, 0);
 }
 
+TEST_F(ResponsiveDialogTest, AppDialogIsLargeOnAWideWindowAndSmallOnANarrowOne) {
+  for (const auto& [width, expected] : {std::pair{800, 500}, std::pair{1200, 500}}) {
+    TestWindow window(width, 600);
+    Gtk::Button page("page");
+    window.show(page);
+    showAppDialog(page, "Ayuda", [] { return dialogMessage("Corto."); });
+    waitForFrames(window.window());
+    EXPECT_EQ(findByName(window.window(), "dialog-frame")->get_allocated_width(), expected) << width;
+    EXPECT_EQ(findByName(window.window(), "dialog-footer-area"), nullptr);
+  }
+  TestWindow narrow(599, 600);
+  Gtk::Button page("page");
+  narrow.show(page);
+  showAppDialog(page, "Ayuda", [] { return dialogMessage("Corto."); });
+  waitForFrames(narrow.window());
+  auto* card = findByName(narrow.window(), "dialog-card");
+  EXPECT_TRUE(card->get_style_context()->has_class("small"));
+}
+
 TEST_F(ResponsiveDialogTest, NoRootOverlayMeansNoDialog) {
   Gtk::Button detached("detached");
   auto outcome = followDialog(openThreeActionDialog(detached, DialogSize::medium, false));
