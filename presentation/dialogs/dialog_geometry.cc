@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "presentation/layout/breakpoints.h"
+
 namespace tarvex {
 
 DialogWidthRange dialogWidthRange(DialogSize size) {
@@ -48,11 +50,9 @@ int dialogTitleSize(DialogSize size) {
   return 20;
 }
 
-bool isNarrowWindow(int windowWidth) { return windowWidth < kDialogNarrowBelow; }
-
 DialogFrame dialogFrame(int windowWidth, int windowHeight, DialogSize size) {
   DialogFrame frame;
-  frame.narrow = isNarrowWindow(windowWidth);
+  frame.narrow = Breakpoints::isNarrow(windowWidth);
   frame.verticalInset = 24;
   frame.maxHeight = std::max(0, windowHeight - 2 * frame.verticalInset);
   if (frame.narrow) {

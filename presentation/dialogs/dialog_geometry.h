@@ -9,9 +9,6 @@
 
 namespace tarvex {
 
-/// Windows narrower than this show the narrow forms of dialogs and footers.
-inline constexpr int kDialogNarrowBelow = 600;
-
 struct DialogWidthRange {
   int min = 0;
   int max = 0;
@@ -38,7 +35,5 @@ struct DialogFrame {
 };
 
 DialogFrame dialogFrame(int windowWidth, int windowHeight, DialogSize size);
-
-bool isNarrowWindow(int windowWidth);
 
 }  // namespace tarvex

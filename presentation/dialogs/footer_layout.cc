@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/dialogs/footer_layout.h"
 
-#include "presentation/dialogs/dialog_geometry.h"
+#include "presentation/layout/breakpoints.h"
 
 namespace tarvex {
 namespace {
@@ -32,7 +32,7 @@ std::vector<TarvexDialogAction> orderFooterActions(const std::vector<TarvexDialo
 }
 
 bool footerActionIconOnly(const TarvexDialogAction& action, std::size_t actionCount, int windowWidth) {
-  return actionCount > 1 && isNarrowWindow(windowWidth) && action.icon.has_value();
+  return actionCount > 1 && Breakpoints::isNarrow(windowWidth) && action.icon.has_value();
 }
 
 }  // namespace tarvex

@@ -23,6 +23,7 @@ class TarvexDialogFooter : public Gtk::Box {
  private:
   void rebuild();
   void onAllocated(Gtk::Allocation& allocation);
+  /// Shows the buttons again for the window's width class.
   void applyWindowWidth();
   int windowWidth();
 

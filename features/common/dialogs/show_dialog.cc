@@ -7,7 +7,7 @@
 #include "features/common/dialogs/dialog_footer.h"
 #include "features/common/dialogs/responsive_dialog.h"
 #include "features/common/overlay/root_overlay.h"
-#include "presentation/dialogs/dialog_geometry.h"
+#include "presentation/layout/breakpoints.h"
 #include "presentation/icons/icon_codes.h"
 
 namespace tarvex {
@@ -44,7 +44,7 @@ void showAppDialog(Gtk::Widget& context, const std::string& title, const std::fu
                    std::optional<std::string> subtitle) {
   RootOverlay* overlay = RootOverlay::of(context);
   const int width = overlay != nullptr ? overlay->get_allocated_width() : 0;
-  const DialogSize size = isNarrowWindow(width) ? DialogSize::small : DialogSize::large;
+  const DialogSize size = Breakpoints::isNarrow(width) ? DialogSize::small : DialogSize::large;
   auto ignored = showResponsiveDialog<bool>(
       context, title, [&](const DialogHandle<bool>&) { return body(); }, std::move(subtitle), {}, size);
 }

@@ -7,7 +7,7 @@
 
 namespace tarvex::widgettest {
 
-void waitForFrames(Gtk::Window& window, int frames) {
+void waitForLayout(Gtk::Window& window, int frames) {
   GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window.gobj()));
   if (gdkWindow == nullptr) {
     pump();

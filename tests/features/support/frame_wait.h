@@ -9,6 +9,6 @@ namespace tarvex::widgettest {
 
 /// Runs the main loop until the window has painted `frames` frames from now
 /// (each asked for), then pumps what they queued.
-void waitForFrames(Gtk::Window& window, int frames = 2);
+void waitForLayout(Gtk::Window& window, int frames = 2);
 
 }  // namespace tarvex::widgettest

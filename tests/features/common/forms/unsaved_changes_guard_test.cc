@@ -25,7 +25,6 @@ using widgettest::followDialog;
 using widgettest::pump;
 using widgettest::runUntil;
 using widgettest::TestWindow;
-using widgettest::waitForFrames;
 
 // A dialog holding one guarded entry whose text a tracker watches.
 struct GuardedForm {
@@ -54,7 +53,7 @@ struct GuardedForm {
                                     },
                                     .name = "save"}});
         }));
-    waitForFrames(window);
+    widgettest::waitForLayout(window);
   }
 };
 
@@ -64,7 +63,7 @@ int discardQuestions(TestWindow& window) { return widgettest::countVisibleByName
 bool waitForQuestion(TestWindow& window) {
   if (!runUntil([&] { return discardQuestions(window) == 1; }))
     return false;
-  waitForFrames(window.window());
+  widgettest::waitForLayout(window.window());
   return true;
 }
 
@@ -101,9 +100,10 @@ TEST_F(UnsavedChangesGuardTest, ChangesAskAndKeepEditingStaysGuardedWhileDiscard
   ASSERT_TRUE(waitForQuestion(window));
   Gtk::Widget* question = window.overlay().layers().back();
   EXPECT_EQ(findAs<Gtk::Label>(*question, "dialog-title")->get_text(), "¿Descartar cambios?");
-  EXPECT_EQ(findAs<Gtk::Label>(*question, "discard-keep-editing-label")->get_text(), "Seguir editando");
+  EXPECT_EQ(findAs<Gtk::Label>(*findByName(*question, "discard-keep-editing"), "kit-button-label")->get_text(),
+            "Seguir editando");
   clickCentre(*findByName(*question, "discard-keep-editing"));
-  waitForFrames(window.window());
+  widgettest::waitForLayout(window.window());
   EXPECT_FALSE(form.outcome->done);
   EXPECT_EQ(window.overlay().layers().size(), 1u);
 
@@ -111,7 +111,7 @@ TEST_F(UnsavedChangesGuardTest, ChangesAskAndKeepEditingStaysGuardedWhileDiscard
   widgettest::pressKey(window.window(), GDK_KEY_Escape);
   ASSERT_TRUE(waitForQuestion(window));
   clickCentre(*findByName(*window.overlay().layers().back(), "dialog-barrier"));
-  waitForFrames(window.window());
+  widgettest::waitForLayout(window.window());
   EXPECT_FALSE(form.outcome->done);
   EXPECT_EQ(window.overlay().layers().size(), 1u);
 
@@ -121,7 +121,7 @@ TEST_F(UnsavedChangesGuardTest, ChangesAskAndKeepEditingStaysGuardedWhileDiscard
   clickCentre(*findByName(*window.overlay().layers().back(), "discard-confirm"));
   ASSERT_TRUE(runUntil([&] { return form.outcome->done; }));
   EXPECT_EQ(form.outcome->value, std::nullopt);
-  waitForFrames(window.window());
+  widgettest::waitForLayout(window.window());
   EXPECT_TRUE(window.overlay().layers().empty());
 }
 
@@ -134,7 +134,7 @@ TEST_F(UnsavedChangesGuardTest, TwoQuickRequestsAskOnce) {
   auto route = form.handle.route();
   route->requestClose();
   route->requestClose();
-  waitForFrames(window.window());
+  widgettest::waitForLayout(window.window());
   EXPECT_EQ(discardQuestions(window), 1);
   EXPECT_EQ(window.overlay().layers().size(), 2u);
 }
@@ -165,7 +165,7 @@ TEST_F(UnsavedChangesGuardTest, DiscardQuestionScreenshot) {
   Gtk::Button page("page");
   window.show(page);
   auto answer = followDialog(showDiscardChangesDialog(page));
-  waitForFrames(window.window());
+  widgettest::waitForLayout(window.window());
   widgettest::saveScreenshot(window.window(), "discard_question.png");
   clickCentre(*findByName(window.window(), "discard-confirm"));
   ASSERT_TRUE(runUntil([&] { return answer->done; }));

@@ -39,7 +39,7 @@ struct InfoIconScene {
   void open() {
     clickCentre(icon);
     clock->advance(200ms);
-    widgettest::waitForFrames(window.window());
+    widgettest::waitForLayout(window.window());
   }
 };
 
@@ -82,7 +82,7 @@ TEST(InfoIcon, TheBarrierCoversTheWindowAndClosesOnceWithTheAnimation) {
   clickCentre(*barrier);  // ignored: the closing animation is not restarted
   clickCentre(scene.icon);
   scene.clock->advance(70ms);
-  widgettest::waitForFrames(scene.window.window());
+  widgettest::waitForLayout(scene.window.window());
   EXPECT_FALSE(scene.icon.isOpen());
   EXPECT_EQ(scene.card(), nullptr);
   EXPECT_TRUE(scene.window.overlay().layers().empty());
@@ -93,7 +93,7 @@ TEST(InfoIcon, ASecondClickOnTheIconClosesIt) {
   scene.open();
   clickCentre(scene.icon);
   scene.clock->advance(130ms);
-  widgettest::waitForFrames(scene.window.window());
+  widgettest::waitForLayout(scene.window.window());
   EXPECT_FALSE(scene.icon.isOpen());
 }
 
@@ -122,7 +122,7 @@ TEST(InfoIcon, Screenshot) {
   window.show(row);
   clickCentre(icon);
   clock->advance(200ms);
-  widgettest::waitForFrames(window.window());
+  widgettest::waitForLayout(window.window());
   widgettest::saveScreenshot(window.window(), "info_popover.png");
 }
 
