@@ -4,6 +4,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
+#include <gtkmm/textview.h>
 
 #include "core/l10n/app_localizations.h"
 #include "features/common/forms/tarvex_number_input.h"
@@ -192,6 +193,20 @@ TEST_F(FormInputsTest, TextInputShowsTheFirstErrorOfATouchedControl) {
 
   name->setValue("Beatriz");  // the control's value reaches the field
   EXPECT_EQ(nameInput.entry()->get_text(), "Beatriz");
+}
+
+TEST_F(FormInputsTest, ANotesFieldOfSeveralLinesIsBoundLikeALine) {
+  TestWindow window(400, 300);
+  auto notes = std::make_shared<FormControl<std::string>>("primera");
+  TarvexTextInput input(notes, {.name = "notes", .label = "Notas", .lines = 3});
+  window.show(input);
+  auto* view = findAs<Gtk::TextView>(input, "notes");
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->get_buffer()->get_text(), "primera");
+  view->get_buffer()->set_text("primera\nsegunda");
+  EXPECT_EQ(notes->value(), "primera\nsegunda");
+  notes->setValue("otra");
+  EXPECT_EQ(view->get_buffer()->get_text(), "otra");
 }
 
 }  // namespace
