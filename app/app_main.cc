@@ -4,6 +4,8 @@
 #include <gtkmm/main.h>
 
 #include "engine/app_host.h"
+#include "features/common/theme/bundled_assets.h"
+#include "features/common/theme/bundled_fonts.h"
 #include "features/shell/root_app.h"
 
 namespace {
@@ -23,6 +25,11 @@ extern "C" TARVEX_APP_EXPORT int tarvex_app_main(TarvexAppHost* host) {
   }
   // Called from the engine's C code: nothing may unwind through it.
   try {
+    // The fonts before the first widget measures any text.
+    if (host->assets_dir != nullptr) {
+      tarvex::setBundledDataDir(host->assets_dir);
+      tarvex::registerBundledFonts(host->assets_dir);
+    }
     Gtk::Container* view = Glib::wrap(reinterpret_cast<GtkContainer*>(host->view));
     // One root app for the life of the process: it is never destroyed.
     auto* app = new tarvex::RootApp();

@@ -10,7 +10,9 @@ packages=(
   libgtk-3-dev libgtkmm-3.0-dev libsoup-3.0-dev libsqlite3-dev sqlite3 zlib1g-dev
   nlohmann-json3-dev libssl-dev libicu-dev libcairo2-dev libpango1.0-dev
   libxlsxwriter-dev libqrencode-dev librsvg2-dev libgdk-pixbuf-2.0-dev
-  libglib2.0-dev libcups2-dev glib-networking
+  libglib2.0-dev libcups2-dev glib-networking libfontconfig-dev
+  # remaking the bundled assets (scripts/fonts/build_icon_font.py, the logo's PNG)
+  python3-fonttools python3-brotli librsvg2-bin
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3-websockets
   xvfb xauth openbox x11-utils xdotool dbus-x11 at-spi2-core

@@ -2,6 +2,7 @@
 #include "features/common/theme/component_css.h"
 
 #include <gtkmm/cssprovider.h>
+#include <gtkmm/csssection.h>
 #include <gtkmm/stylecontext.h>
 
 #include "core/utils/app_logger.h"
@@ -37,6 +38,12 @@ void installAppTheme(ThemeBrightness wanted) {
   for (const auto& [name, text] : fragments())
     css += "\n/* " + name + " */\n" + text;
   auto provider = Gtk::CssProvider::create();
+  // GTK 3 reports most faults of a sheet through this signal and loads the rest.
+  provider->signal_parsing_error().connect(
+      [](const Glib::RefPtr<const Gtk::CssSection>& section, const Glib::Error& error) {
+        AppLogger::error("Theme CSS rejected at line " + std::to_string(section->get_start_line() + 1) + ": " +
+                         std::string(error.what()));
+      });
   try {
     provider->load_from_data(css);
   } catch (const Glib::Error& error) {
