@@ -6,18 +6,22 @@
 
 #include "core/streams/subscription.h"
 #include "presentation/theme/theme_brightness.h"
+#include "presentation/theme/theme_mode_provider.h"
 
 namespace tarvex {
 
 class ProviderContainer;
 
-enum class AppThemeMode { system, light, dark };
+using AppThemeMode = ThemeMode;
 
-/// Calls `onMode` with the mode now and at each change of the setting.
+/// Calls `onMode` with the mode now and at each change of the setting
+/// (themeModeProvider; system while the settings cannot be read).
 Subscription listenThemeMode(ProviderContainer& container, std::function<void(AppThemeMode)> onMode);
 
 /// The brightness a mode gives on a desktop that does or does not prefer dark.
-ThemeBrightness brightnessFor(AppThemeMode mode, bool desktopPrefersDark);
+inline ThemeBrightness brightnessFor(AppThemeMode mode, bool desktopPrefersDark) {
+  return resolveBrightness(mode, desktopPrefersDark);
+}
 /// The desktop's preference, from GTK's settings (the dark-theme flag or a
 /// theme named "…-dark").
 bool desktopPrefersDark();

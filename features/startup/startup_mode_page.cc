@@ -10,6 +10,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/theme/app_logo.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/icons/icon_codes.h"
 
@@ -35,7 +36,6 @@ const ComponentCss startupCss("startup-mode", R"(
 .startup-mode-title { font-weight: 700; font-size: 16px; }
 .startup-mode-description { color: @text_secondary; }
 .startup-mode-arrow { color: @on_surface_variant; }
-.startup-logo { border-radius: 16px; }
 )");
 
 // Its child at most kCardMaxWidth wide, centred in whatever width it is given.
@@ -152,11 +152,8 @@ StartupModePage::StartupModePage(ProviderContainer& container, StartupModeNotifi
   card->get_style_context()->add_class("startup-card");
   frame->add(*card);
 
-  // The logo's place until the theme's logo widget is here.
-  auto* logo = Gtk::make_managed<Gtk::Box>();
+  auto* logo = Gtk::make_managed<AppLogo>(80, 80, ImageFit::contain);
   logo->set_name("startup-logo");
-  logo->get_style_context()->add_class("startup-logo");
-  logo->set_size_request(80, 80);
   logo->set_halign(Gtk::ALIGN_CENTER);
   card->pack_start(*logo, Gtk::PACK_SHRINK);
 

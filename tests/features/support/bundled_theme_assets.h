@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The bundle's data folder of the build (fonts, icons, the logo), made the
-// process's once: the fonts registered, the folder given to the widgets.
+// The bundle's data folder of the build (fonts, icons, the logo); the tests'
+// main registers its fonts and gives it to the widgets before any test.
 
 #include <filesystem>
 
 namespace tarvex::widgettest {
 
 const std::filesystem::path& bundleDataDir();
-/// Idempotent; fails the test when the fonts cannot be registered.
-void useBundledAssets();
 
 }  // namespace tarvex::widgettest

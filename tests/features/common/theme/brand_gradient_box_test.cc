@@ -9,7 +9,6 @@
 
 #include "features/common/theme/app_logo.h"
 #include "features/common/theme/component_css.h"
-#include "features/support/bundled_theme_assets.h"
 #include "features/support/widget_harness.h"
 
 namespace tarvex {
@@ -93,7 +92,6 @@ TEST(BrandGradientBox, FillsTheRoundedBoxCornerToCornerWithTheTwoFaintCirclesAtT
 }
 
 TEST(AppLogo, ContainShowsTheWholePictureAndCoverFillsTheBox) {
-  widgettest::useBundledAssets();
   widgettest::TestWindow window(300, 100);
   Gtk::Box row;
   AppLogo inside(80, 40, ImageFit::contain);

@@ -41,7 +41,7 @@ std::string fileOfFont(const std::string& description) {
 }
 
 TEST(BundledFonts, PangoFindsPoppinsInTheBundleAtEachWeightTheThemeUses) {
-  widgettest::useBundledAssets();
+  ASSERT_TRUE(registerBundledFonts(bundleDataDir()));
   struct Case {
     const char* description;
     const char* file;
@@ -67,7 +67,6 @@ std::vector<gunichar> mappedCodePoints() {
 }
 
 TEST(BundledFonts, EveryMappedCodePointDrawsAGlyphOfTheIconFont) {
-  widgettest::useBundledAssets();
   const std::vector<gunichar> codes = mappedCodePoints();
   ASSERT_GT(codes.size(), 466u);
   auto context = newFontContext();

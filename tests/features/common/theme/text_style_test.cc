@@ -6,14 +6,12 @@
 #include <gtkmm/label.h>
 
 #include "features/common/theme/component_css.h"
-#include "features/support/bundled_theme_assets.h"
 #include "features/support/widget_harness.h"
 
 namespace tarvex {
 namespace {
 
 TEST(TextStyle, ALabelTakesTheSizeAndLineHeightOfItsStyle) {
-  widgettest::useBundledAssets();
   installAppTheme(ThemeBrightness::light);
   widgettest::TestWindow window(400, 400);
   Gtk::Box column(Gtk::ORIENTATION_VERTICAL);

@@ -12,7 +12,6 @@
 #include "features/common/theme/app_logo.h"
 #include "features/common/theme/brand_gradient_box.h"
 #include "features/common/theme/component_css.h"
-#include "features/support/bundled_theme_assets.h"
 #include "features/support/widget_harness.h"
 #include "presentation/icons/icon_codes.h"
 #include "presentation/theme/type_scale.h"
@@ -90,7 +89,6 @@ class ThemeShowcase : public Gtk::Box {
 };
 
 TEST(ThemeShowcase, ScreenshotsOfBothBrightnesses) {
-  widgettest::useBundledAssets();
   for (auto [brightness, file] : {std::pair{ThemeBrightness::light, "theme_light.png"},
                                   std::pair{ThemeBrightness::dark, "theme_dark.png"}}) {
     installAppTheme(brightness);
