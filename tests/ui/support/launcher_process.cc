@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <stdexcept>
@@ -59,7 +60,16 @@ TestBundle::TestBundle(BundleImage image) {
   g_mkdir(std::string(dir_ + "/lib").c_str(), 0755);
   std::string target = dir_ + "/lib/libapp.so";
   switch (image) {
-    case BundleImage::application: copyFile(TARVEX_APPLICATION_IMAGE, target, 0755); break;
+    case BundleImage::application: {
+      copyFile(TARVEX_APPLICATION_IMAGE, target, 0755);
+      // The application's fonts and pictures: the build bundle's data/ (lib/../data).
+      gchar* lib = g_path_get_dirname(TARVEX_APPLICATION_IMAGE);
+      const std::string data = std::string(lib) + "/../data";
+      g_free(lib);
+      if (symlink(data.c_str(), std::string(dir_ + "/data").c_str()) != 0)
+        throw std::runtime_error("cannot link " + data);
+      break;
+    }
     case BundleImage::testImage: copyFile(TARVEX_TEST_IMAGE, target, 0755); break;
     case BundleImage::withoutEntryPoint: copyFile(TARVEX_TEST_IMAGE_WITHOUT_ENTRY, target, 0755); break;
     case BundleImage::notAnElf:
