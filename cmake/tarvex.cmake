@@ -18,6 +18,7 @@ endfunction()
 # two seconds); test suites add GoogleTest.
 option(TARVEX_PCH "Precompile the headers every file includes" ON)
 option(TARVEX_UNITY_TESTS "Compile the test suites eight files to a unit" ON)
+option(TARVEX_UNITY_LAYERS "Compile the display-free layers eight files to a unit" ON)
 function(tarvex_use_common_pch target)
   cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
   if(NOT TARVEX_PCH)
@@ -33,17 +34,23 @@ function(tarvex_use_common_pch target)
   endforeach()
 endfunction()
 
-# tarvex_add_layer(<target> DIR <dir> [EXCLUDE ...] [LINK ...])
+# tarvex_add_layer(<target> DIR <dir> [EXCLUDE ...] [LINK ...] [NO_UNITY])
 # A static library made of every source under <dir>; headers are included as
 # "<layer>/<path>.h" from the repository root.
 function(tarvex_add_layer target)
-  cmake_parse_arguments(ARG "" "DIR" "EXCLUDE;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "DIR" "EXCLUDE;LINK" ${ARGN})
   tarvex_collect_sources(sources ${ARG_DIR} EXCLUDE ${ARG_EXCLUDE})
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
     target_link_libraries(${target} PUBLIC ${ARG_LINK})
     tarvex_use_common_pch(${target})
+    # The files of a unit share their template instances: half the compile
+    # time of the layers. File-local names must therefore differ between the
+    # files of a layer (the compiler says where two meet).
+    if(TARVEX_UNITY_LAYERS AND NOT ARG_NO_UNITY)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 8)
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)

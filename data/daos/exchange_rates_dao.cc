@@ -11,7 +11,7 @@ namespace tarvex {
 namespace {
 
 // The row id breaks ties between rates of the same second: the later insert is newer.
-constexpr const char* kNewestFirst = " ORDER BY created_at DESC, rowid DESC";
+constexpr const char* kRatesNewestFirst = " ORDER BY created_at DESC, rowid DESC";
 
 }  // namespace
 
@@ -39,20 +39,20 @@ Stream<std::vector<ExchangeRate>> ExchangeRatesDao::watchByCurrency(std::string 
 }
 
 std::vector<ExchangeRate> ExchangeRatesDao::getAllExchangeRatesOn(DatabaseSession& session) {
-  return rowsAs<ExchangeRate>(session.select(std::string("SELECT * FROM exchange_rates") + kNewestFirst));
+  return rowsAs<ExchangeRate>(session.select(std::string("SELECT * FROM exchange_rates") + kRatesNewestFirst));
 }
 
 std::optional<ExchangeRate> ExchangeRatesDao::getLatestRateForCurrencyOn(DatabaseSession& session,
                                                                          const std::string& currencyId) {
   const sqlite::SqlValue args[] = {currencyId};
   return singleRowAs<ExchangeRate>(session.select(
-      std::string("SELECT * FROM exchange_rates WHERE currency_id = ?") + kNewestFirst + " LIMIT 1", args));
+      std::string("SELECT * FROM exchange_rates WHERE currency_id = ?") + kRatesNewestFirst + " LIMIT 1", args));
 }
 
 std::vector<ExchangeRate> ExchangeRatesDao::ratesOfCurrencyOn(DatabaseSession& session, const std::string& currencyId) {
   const sqlite::SqlValue args[] = {currencyId};
   return rowsAs<ExchangeRate>(
-      session.select(std::string("SELECT * FROM exchange_rates WHERE currency_id = ?") + kNewestFirst, args));
+      session.select(std::string("SELECT * FROM exchange_rates WHERE currency_id = ?") + kRatesNewestFirst, args));
 }
 
 Task<std::string> ExchangeRatesDao::createExchangeRate(ExchangeRatesCompanion values) {

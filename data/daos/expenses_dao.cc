@@ -14,7 +14,7 @@
 namespace tarvex {
 namespace {
 
-constexpr const char* kNewestFirst = "created_at DESC";
+constexpr const char* kExpensesNewestFirst = "created_at DESC";
 // What the category report shows for a row that has no category.
 constexpr const char* kNoCategory = "N/A";
 
@@ -26,7 +26,7 @@ BoundStatement expenseListQuery(const ExpenseFilter& filter) {
     const std::string pattern = containsPattern(*filter.searchQuery);
     conditions.add("(description LIKE ? ESCAPE '\\' OR category LIKE ? ESCAPE '\\')", {pattern, pattern});
   }
-  return std::move(conditions).bound("SELECT * FROM expenses", std::string(" ORDER BY ") + kNewestFirst);
+  return std::move(conditions).bound("SELECT * FROM expenses", std::string(" ORDER BY ") + kExpensesNewestFirst);
 }
 
 BoundStatement reportQuery(const std::string& head, const std::optional<DateTime>& startDate,
@@ -99,13 +99,13 @@ Stream<std::vector<Expense>> ExpensesDao::watchAllExpenses(ExpenseFilter filter)
 }
 
 std::vector<Expense> ExpensesDao::getAllExpensesOn(DatabaseSession& session) {
-  return rowsAs<Expense>(session.select(std::string("SELECT * FROM expenses ORDER BY ") + kNewestFirst));
+  return rowsAs<Expense>(session.select(std::string("SELECT * FROM expenses ORDER BY ") + kExpensesNewestFirst));
 }
 
 std::vector<Expense> ExpensesDao::getExpensesByDateRangeOn(DatabaseSession& session, DateTime start, DateTime end) {
   const sqlite::SqlValue args[] = {start.secondsSinceEpoch(), end.secondsSinceEpoch()};
   return rowsAs<Expense>(session.select(
-      std::string("SELECT * FROM expenses WHERE created_at BETWEEN ? AND ? ORDER BY ") + kNewestFirst, args));
+      std::string("SELECT * FROM expenses WHERE created_at BETWEEN ? AND ? ORDER BY ") + kExpensesNewestFirst, args));
 }
 
 std::vector<Expense> ExpensesDao::filteredExpensesOn(DatabaseSession& session, const ExpenseFilter& filter) {

@@ -15,7 +15,7 @@
 namespace tarvex {
 namespace {
 
-constexpr const char* kNewestFirst = "created_at DESC";
+constexpr const char* kIngredientsNewestFirst = "created_at DESC";
 
 void normalizeCode(IngredientsCompanion& values) {
   if (values.code.present()) values.code = normalizeOptionalCode(values.code.value());
@@ -33,12 +33,12 @@ Task<std::vector<Ingredient>> IngredientsDao::getAll() {
 }
 
 std::vector<Ingredient> IngredientsDao::getAllOn(DatabaseSession& session) {
-  return rowsAs<Ingredient>(session.select(std::string("SELECT * FROM ingredients ORDER BY ") + kNewestFirst));
+  return rowsAs<Ingredient>(session.select(std::string("SELECT * FROM ingredients ORDER BY ") + kIngredientsNewestFirst));
 }
 
 Task<std::vector<Ingredient>> IngredientsDao::filterByName(std::string text) {
   auto read = db().ingredients().selectWhere("lower(name) LIKE ? ESCAPE '\\'", {containsPattern(TextNormalizer::normalize(text))},
-                                             kNewestFirst);
+                                             kIngredientsNewestFirst);
   co_return rowsAs<Ingredient>(co_await std::move(read));
 }
 

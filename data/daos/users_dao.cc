@@ -22,7 +22,7 @@
 namespace tarvex {
 namespace {
 
-constexpr const char* kNewestFirst = "created_at DESC";
+constexpr const char* kUsersNewestFirst = "created_at DESC";
 
 std::optional<User> userById(DatabaseSession& session, const std::string& id) {
   const sqlite::SqlValue args[] = {id};
@@ -169,7 +169,7 @@ Task<std::optional<User>> UsersDao::getUserById(std::string id) {
 }
 
 Task<std::vector<User>> UsersDao::getUsers() {
-  auto read = db().users().selectWhere({}, {}, kNewestFirst);
+  auto read = db().users().selectWhere({}, {}, kUsersNewestFirst);
   co_return rowsAs<User>(co_await std::move(read));
 }
 

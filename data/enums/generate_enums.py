@@ -67,6 +67,7 @@ class LabelGetter:
 
 
 class Parser:
+
     def __init__(self, enum, decl):
         where = f"{enum.name}.parse"
         if not isinstance(decl, dict) or "function" not in decl or "otherwise" not in decl:
@@ -145,6 +146,11 @@ class Parser:
 
 
 class Enumeration:
+    def name_table(self, getter):
+        # Named for the enumeration too: the tables of several enumerations
+        # may share a compilation unit.
+        return "k" + self.name + getter.table[1:]
+
     def __init__(self, decl, source):
         if not isinstance(decl, dict) or "enum" not in decl or "members" not in decl:
             raise DeclarationError(f"{source}: an enumeration needs enum and members")
@@ -260,7 +266,7 @@ class Enumeration:
             for m in self.members:
                 key = m.get(g.getter)
                 rows.append(f"    {{{cpp_string(key)}, &AppLocalizations::{key}}},\n" if key else '    {"", nullptr},\n')
-            tables.append(f"constexpr std::array<EnumLabel, {count}> {g.table}{{{{\n{''.join(rows)}}}}};\n")
+            tables.append(f"constexpr std::array<EnumLabel, {count}> {self.name_table(g)}{{{{\n{''.join(rows)}}}}};\n")
         if self.has_colors:
             roles = "".join(f"    ThemeColorRole::{m['color']},\n" for m in self.members)
             tables.append(f"constexpr std::array<ThemeColorRole, {count}> kColorRoles{{{{\n{roles}}}}};\n")
@@ -281,8 +287,8 @@ class Enumeration:
         if tables:
             out.append("namespace {\n\n" + "\n".join(tables) + "\n}  // namespace\n")
         for g in self.label_getters:
-            out.append(f"\nstd::string {g.getter}({self.name} member) {{ return enumLabelText({g.table}[enumIndex(member)]); }}\n")
-            out.append(f"\nstd::string_view {g.getter}Key({self.name} member) {{ return {g.table}[enumIndex(member)].key; }}\n")
+            out.append(f"\nstd::string {g.getter}({self.name} member) {{ return enumLabelText({self.name_table(g)}[enumIndex(member)]); }}\n")
+            out.append(f"\nstd::string_view {g.getter}Key({self.name} member) {{ return {self.name_table(g)}[enumIndex(member)].key; }}\n")
         if self.has_colors:
             out.append(f"\nThemeColorRole colorRoleFor({self.name} member) {{ return kColorRoles[enumIndex(member)]; }}\n")
         for getter, spec in self.lists.items():

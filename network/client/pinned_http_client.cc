@@ -15,7 +15,7 @@ namespace {
 
 constexpr gsize kReadChunk = 64 * 1024;
 
-struct GObjectUnref {
+struct HttpObjectUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
 };
 
@@ -96,14 +96,14 @@ Task<HttpReply> PinnedHttpClient::get(std::string url) {
   const std::string server = serverLabelOf(url);
   SoupMessage* rawMessage = soup_message_new("GET", url.c_str());
   if (!rawMessage) throw std::invalid_argument("Invalid HTTP address: " + url);
-  std::unique_ptr<SoupMessage, GObjectUnref> message(rawMessage);
+  std::unique_ptr<SoupMessage, HttpObjectUnref> message(rawMessage);
   CertificatePinCheck pinCheck(message.get(), pin_);
 
   auto state = std::make_shared<RequestState>();
   g_signal_connect_data(message.get(), "wrote-headers", G_CALLBACK(&onWroteHeaders),
                         new std::shared_ptr<RequestState>(state), &deleteState, GConnectFlags(0));
   // The session keeps its own references: hold the client's too while the request runs.
-  std::unique_ptr<SoupSession, GObjectUnref> session(SOUP_SESSION(g_object_ref(session_)));
+  std::unique_ptr<SoupSession, HttpObjectUnref> session(SOUP_SESSION(g_object_ref(session_)));
   // The whole request has the download deadline; the connection and the
   // response head have their shorter ones inside it.
   CallCancellable call(nullptr, *clock_, options_.downloadTimeout);

@@ -34,7 +34,7 @@ void onConnected(GObject* source, GAsyncResult* result, gpointer data) {
 
 void unrefWhenClosed(SoupWebsocketConnection* socket, gpointer) { g_object_unref(socket); }
 
-struct GObjectUnref {
+struct SocketUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
 };
 
@@ -44,10 +44,10 @@ Task<std::shared_ptr<PinnedWebSocket>> PinnedWebSocket::open(std::string url, st
                                                              std::shared_ptr<Clock> clock, Options options,
                                                              GCancellable* outer) {
   const std::string server = serverLabelOf(url);
-  std::unique_ptr<SoupSession, GObjectUnref> session(newPinnedSession());
+  std::unique_ptr<SoupSession, SocketUnref> session(newPinnedSession());
   SoupMessage* rawMessage = soup_message_new("GET", url.c_str());
   if (!rawMessage) throw std::invalid_argument("Invalid WebSocket address: " + url);
-  std::unique_ptr<SoupMessage, GObjectUnref> message(rawMessage);
+  std::unique_ptr<SoupMessage, SocketUnref> message(rawMessage);
 
   auto opening = std::make_shared<Opening>();
   CertificatePinCheck pinCheck(message.get(), pin);

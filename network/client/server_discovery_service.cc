@@ -15,11 +15,11 @@
 namespace tarvex {
 namespace {
 
-using Json = nlohmann::json;
+using PacketJson = nlohmann::json;
 
 // A present key of another kind is an error; absent and null give none.
 template <class T>
-std::optional<T> optionalField(const Json& packet, const char* key) {
+std::optional<T> optionalField(const PacketJson& packet, const char* key) {
   const auto found = packet.find(key);
   if (found == packet.end() || found->is_null()) return std::nullopt;
   if constexpr (std::is_same_v<T, std::string>) {
@@ -177,7 +177,7 @@ void ServerDiscoveryService::handlePacket() {
     if (!g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) {
       throw std::invalid_argument("the datagram is not UTF-8 text");
     }
-    const Json packet = Json::parse(bytes);
+    const PacketJson packet = PacketJson::parse(bytes);
     if (!packet.is_object()) throw std::invalid_argument("the datagram is not a JSON object");
     const auto magic = packet.find("magic");
     if (magic == packet.end() || !magic->is_string()) return;

@@ -50,7 +50,7 @@ bool namesRefusedConnection(const std::string& text) {
          text.find(g_strerror(ECONNREFUSED)) != std::string::npos;
 }
 
-struct GObjectUnref {
+struct PortCheckUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
 };
 
@@ -61,7 +61,7 @@ Task<void> checkServerPort(std::string host, int port, std::shared_ptr<Clock> cl
   const std::string where = host + ":" + std::to_string(port);
   AppLogger::debug("Pre-check TCP to " + where);
 
-  std::unique_ptr<GSocketClient, GObjectUnref> client(g_socket_client_new());
+  std::unique_ptr<GSocketClient, PortCheckUnref> client(g_socket_client_new());
   CallCancellable cancellable(outer, *clock, timeout);
   cancellable.cancelOnStop(co_await currentStopToken());
 

@@ -13,6 +13,11 @@ Task<CommandResult> StubCommandGateway::sendCommand(Command command) {
       std::move(command.id), std::string(currentL10n()->sCommandgatewayNoDisponibleNoConectadoAlServidor())));
 }
 
+Task<CommandResult> sendHoldingGateway(std::shared_ptr<CommandGateway> gateway, Command command) {
+  auto pending = gateway->sendCommand(std::move(command));
+  co_return co_await std::move(pending);
+}
+
 Task<void> orThrow(Task<CommandResult> pending) {
   const CommandResult result = co_await std::move(pending);
   throwIfFailed(result);

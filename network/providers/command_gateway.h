@@ -5,6 +5,8 @@
 // (LocalCommandGateway), or nowhere while a client is not connected
 // (StubCommandGateway). Every outcome of the command itself, refusals, send
 // failures and time-outs included, is a CommandResult, never an exception.
+#include <memory>
+
 #include "core/async/task.h"
 #include "network/sync/command.h"
 #include "network/sync/command_result.h"
@@ -24,6 +26,10 @@ class StubCommandGateway : public CommandGateway {
  public:
   Task<CommandResult> sendCommand(Command command) override;
 };
+
+/// Sends through `gateway`, holding it until the result: the repository that
+/// handed it over may go while the command is out.
+Task<CommandResult> sendHoldingGateway(std::shared_ptr<CommandGateway> gateway, Command command);
 
 /// Waits for the result and completes when it succeeded; otherwise fails
 /// as throwIfFailed does. An error raised while waiting passes unchanged.

@@ -29,7 +29,7 @@ namespace {
 using Args = std::vector<sqlite::SqlValue>;
 
 template <class Row>
-std::vector<Row> rows(DatabaseSession& session, std::string_view sql, const Args& args) {
+std::vector<Row> selectRows(DatabaseSession& session, std::string_view sql, const Args& args) {
   return rowsAs<Row>(session.select(sql, args));
 }
 
@@ -66,7 +66,7 @@ class AffectedKeys {
 
   void recipeIngredients(const std::string& productId) {
     if (productId.empty()) return;
-    for (const auto& line : rows<ProductIngredient>(
+    for (const auto& line : selectRows<ProductIngredient>(
              session_, "SELECT * FROM product_ingredients WHERE product_id = ?", {productId})) {
       upsert(EntityType::ingredient, line.ingredientId);
     }
@@ -165,8 +165,8 @@ void cartRows(AffectedKeys& keys, const std::string& action, const std::string& 
     keys.upsert(EntityType::cartInstance, entityId);
     const bool byId = data.is_object() && data.contains("cartItemId");
     const std::vector<CartItem> items =
-        byId ? rows<CartItem>(keys.session(), "SELECT * FROM cart_items WHERE id = ?", {textAt(data, "cartItemId")})
-             : rows<CartItem>(keys.session(),
+        byId ? selectRows<CartItem>(keys.session(), "SELECT * FROM cart_items WHERE id = ?", {textAt(data, "cartItemId")})
+             : selectRows<CartItem>(keys.session(),
                               "SELECT * FROM cart_items WHERE cart_instance_id = ? AND product_id = ? LIMIT 1",
                               {entityId, textAt(data, "productId")});
     if (!items.empty()) keys.upsert(EntityType::cartItem, items.front().id);
@@ -197,7 +197,7 @@ void saleRows(AffectedKeys& keys, const std::string& action, const std::string& 
     if (!(data.is_object() && data.contains("saleId"))) saleId = entityId;
     keys.upsert(EntityType::sale, saleId);
     keys.children(EntityType::saleItem, kSaleItemsOf, saleId);
-    for (const auto& item : rows<SaleItem>(session, "SELECT * FROM sale_items WHERE sale_id = ?", {saleId})) {
+    for (const auto& item : selectRows<SaleItem>(session, "SELECT * FROM sale_items WHERE sale_id = ?", {saleId})) {
       if (!item.productId) continue;
       keys.upsert(EntityType::product, *item.productId);
       keys.recipeIngredients(*item.productId);
@@ -233,7 +233,7 @@ void returnRows(AffectedKeys& keys, const Json& data, const std::string& resultI
     }
   }
   if (saleId.empty()) return;
-  for (const auto& item : rows<SaleItem>(session, "SELECT * FROM sale_items WHERE sale_id = ?", {saleId})) {
+  for (const auto& item : selectRows<SaleItem>(session, "SELECT * FROM sale_items WHERE sale_id = ?", {saleId})) {
     keys.upsert(EntityType::saleItem, item.id);
     if (!item.productId) continue;
     keys.upsert(EntityType::product, *item.productId);
@@ -254,7 +254,7 @@ void comandaRows(AffectedKeys& keys, const std::string& action, const std::strin
     keys.upsert(EntityType::preSale, textAt(data, "preSaleId"));
   } else if (isOneOf(action, {"updateComandaStatus", "cancelComanda", "updateComandaSendStrategy"})) {
     keys.upsert(EntityType::comanda, entityId);
-    const auto comanda = rows<Comanda>(session, "SELECT * FROM comandas WHERE id = ?", {entityId});
+    const auto comanda = selectRows<Comanda>(session, "SELECT * FROM comandas WHERE id = ?", {entityId});
     if (comanda.empty()) return;
     for (const std::string& id :
          idsOf(session, "SELECT id FROM comandas WHERE pre_sale_id = ?", comanda.front().preSaleId)) {
@@ -330,18 +330,18 @@ PreAffected capturePreAffected(DatabaseSession& session, const std::string& enti
     before.beforeChildIds = idsOf(session, kCartItemsOf, textAt(data, "cartInstanceId"));
   } else if (entityType == "sale" && action == "editSale") {
     for (const auto& item :
-         rows<SaleItem>(session, "SELECT * FROM sale_items WHERE sale_id = ?", {textAt(data, "saleId")})) {
+         selectRows<SaleItem>(session, "SELECT * FROM sale_items WHERE sale_id = ?", {textAt(data, "saleId")})) {
       before.beforeChildIds.push_back(item.id);
       if (!item.productId || item.productId->empty()) continue;
       addUnique(before.extraUpserts, EntityType::product, *item.productId);
-      for (const auto& line : rows<ProductIngredient>(
+      for (const auto& line : selectRows<ProductIngredient>(
                session, "SELECT * FROM product_ingredients WHERE product_id = ?", {*item.productId})) {
         addUnique(before.extraUpserts, EntityType::ingredient, line.ingredientId);
       }
     }
   } else if (entityType == "purchase" && action == "updatePurchase") {
     for (const auto& line :
-         rows<PurchaseItem>(session, "SELECT * FROM purchase_items WHERE purchase_id = ?", {textAt(data, "id")})) {
+         selectRows<PurchaseItem>(session, "SELECT * FROM purchase_items WHERE purchase_id = ?", {textAt(data, "id")})) {
       before.beforeChildIds.push_back(line.id);
       if (line.ingredientId) {
         addUnique(before.extraUpserts, EntityType::ingredient, *line.ingredientId);

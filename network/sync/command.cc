@@ -10,7 +10,7 @@ namespace tarvex {
 namespace {
 
 constexpr std::array<std::string_view, 4> kCommandTypeNames = {"create", "update", "delete", "custom"};
-constexpr std::string_view kTypeName = "Command";
+constexpr std::string_view kCommandTypeName = "Command";
 
 Command made(CommandType type, std::string entityType) {
   Command command;
@@ -73,15 +73,15 @@ Json Command::toJson() const {
 }
 
 Command Command::fromJson(const Json& json) {
-  wire::requireObject(json, kTypeName);
+  wire::requireObject(json, kCommandTypeName);
   Command command;
-  command.id = wire::requireText(json, kTypeName, "id");
+  command.id = wire::requireText(json, kCommandTypeName, "id");
   command.type = commandTypeFromWire(wire::member(json, "type"));
-  command.entityType = wire::requireText(json, kTypeName, "entityType");
-  command.entityId = wire::optionalText(json, kTypeName, "entityId");
-  command.data = wire::optionalObject(json, kTypeName, "data");
-  command.customAction = wire::optionalText(json, kTypeName, "customAction");
-  command.timestamp = wire::requireTimestamp(json, kTypeName, "timestamp");
+  command.entityType = wire::requireText(json, kCommandTypeName, "entityType");
+  command.entityId = wire::optionalText(json, kCommandTypeName, "entityId");
+  command.data = wire::optionalObject(json, kCommandTypeName, "data");
+  command.customAction = wire::optionalText(json, kCommandTypeName, "customAction");
+  command.timestamp = wire::requireTimestamp(json, kCommandTypeName, "timestamp");
   return command;
 }
 

@@ -79,13 +79,13 @@ DateTime strictDate(const Json& data, std::string_view key) {
   return *date;
 }
 
-namespace detail {
+namespace command_detail {
 
 void noSuchMember(std::string_view key, const std::string& name) {
   throw std::invalid_argument("\"" + std::string(key) + "\": no member is named \"" + name + "\"");
 }
 
-}  // namespace detail
+}  // namespace command_detail
 std::optional<std::int64_t> optionalWholeNumber(const Json& data, std::string_view key) {
   const Json* value = find(data, key);
   if (value == nullptr) return std::nullopt;

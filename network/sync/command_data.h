@@ -69,7 +69,7 @@ E memberOr(const Json& data, std::string_view key, E fallback) {
   return *member;
 }
 
-namespace detail {
+namespace command_detail {
 [[noreturn]] void noSuchMember(std::string_view key, const std::string& name);
 }
 
@@ -81,7 +81,7 @@ E enumNameOr(const Json& data, std::string_view key, E fallback) {
   const std::optional<std::string> name = optionalText(data, key);
   if (!name) return fallback;
   if (const std::optional<E> member = enumByName<E>(*name)) return *member;
-  detail::noSuchMember(key, *name);
+  command_detail::noSuchMember(key, *name);
 }
 
 /// Whether the key holds a value other than null.
@@ -94,7 +94,7 @@ std::optional<E> optionalMember(const Json& data, std::string_view key) {
   const std::optional<std::string> name = optionalText(data, key);
   if (!name) return std::nullopt;
   const std::optional<E> member = enumByName<E>(*name);
-  if (!member) detail::noSuchMember(key, *name);
+  if (!member) command_detail::noSuchMember(key, *name);
   return member;
 }
 

@@ -8,7 +8,7 @@
 namespace tarvex {
 namespace {
 
-constexpr std::string_view kTypeName = "CommandResult";
+constexpr std::string_view kCommandResultTypeName = "CommandResult";
 
 }  // namespace
 
@@ -57,15 +57,15 @@ Json CommandResult::toJson() const {
 }
 
 CommandResult CommandResult::fromJson(const Json& json) {
-  wire::requireObject(json, kTypeName);
+  wire::requireObject(json, kCommandResultTypeName);
   CommandResult result;
-  result.commandId = wire::requireText(json, kTypeName, "commandId");
-  result.success = wire::requireBool(json, kTypeName, "success");
-  result.seq = wire::optionalInteger(json, kTypeName, "seq");
-  result.resultEntityId = wire::optionalText(json, kTypeName, "resultEntityId");
-  result.resultData = wire::optionalObject(json, kTypeName, "resultData");
-  result.errorMessage = wire::optionalText(json, kTypeName, "errorMessage");
-  result.timestamp = wire::requireTimestamp(json, kTypeName, "timestamp");
+  result.commandId = wire::requireText(json, kCommandResultTypeName, "commandId");
+  result.success = wire::requireBool(json, kCommandResultTypeName, "success");
+  result.seq = wire::optionalInteger(json, kCommandResultTypeName, "seq");
+  result.resultEntityId = wire::optionalText(json, kCommandResultTypeName, "resultEntityId");
+  result.resultData = wire::optionalObject(json, kCommandResultTypeName, "resultData");
+  result.errorMessage = wire::optionalText(json, kCommandResultTypeName, "errorMessage");
+  result.timestamp = wire::requireTimestamp(json, kCommandResultTypeName, "timestamp");
   return result;
 }
 

@@ -18,7 +18,7 @@ std::optional<DateTime> optionalSyncDate(const Json& row, std::string_view key) 
   return parseSyncDate(wire::member(row, key));
 }
 
-namespace detail {
+namespace row_detail {
 
 std::optional<std::string> enumText(const Json& row, std::string_view key) {
   const std::optional<std::string> text = optionalText(row, key);
@@ -29,7 +29,7 @@ std::optional<std::string> enumText(const Json& row, std::string_view key) {
   return text->substr(first, last - first + 1);
 }
 
-}  // namespace detail
+}  // namespace row_detail
 
 ColumnValue<std::optional<ImageList>> imagesFromUpsert(const Json& row) {
   const Json& value = wire::member(row, "images");

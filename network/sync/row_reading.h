@@ -47,17 +47,17 @@ ColumnValue<T> givenWhen(std::optional<T> value) {
   return ColumnValue<T>(std::move(*value));
 }
 
-namespace detail {
+namespace row_detail {
 /// The trimmed text of an enumeration key; none for missing, null or empty
 /// after trimming. @throw for a value that is not text.
 std::optional<std::string> enumText(const Json& row, std::string_view key);
-}  // namespace detail
+}  // namespace row_detail
 
 /// An enumeration by exact member name; `fallback` for missing, null, empty
 /// or a name that no member has. @throw for a value that is not text.
 template <class E>
 E enumByNameOr(const Json& row, std::string_view key, E fallback) {
-  const std::optional<std::string> text = detail::enumText(row, key);
+  const std::optional<std::string> text = row_detail::enumText(row, key);
   if (!text) return fallback;
   return enumByName<E>(*text).value_or(fallback);
 }
@@ -66,7 +66,7 @@ E enumByNameOr(const Json& row, std::string_view key, E fallback) {
 /// have a fallback of its own; any error it raises gives `fallback`.
 template <class E>
 E enumParsedOr(const Json& row, std::string_view key, E fallback, E (*parse)(std::string_view)) {
-  const std::optional<std::string> text = detail::enumText(row, key);
+  const std::optional<std::string> text = row_detail::enumText(row, key);
   if (!text) return fallback;
   try {
     return parse(*text);

@@ -16,7 +16,7 @@ constexpr std::array<std::string_view, 20> kTypeNames = {
     "snapshotChunk",   "snapshotEnd", "deltaRequest",     "deltaResponse", "command",
     "commandResult",   "changeEvent", "ping",             "pong",          "watchQueryRequest",
     "queryUpdate",     "queryDeltaUpdate", "unwatchQueryRequest", "error", "disconnect"};
-constexpr std::string_view kTypeName = "SyncMessageV2";
+constexpr std::string_view kSyncMessageTypeName = "SyncMessageV2";
 
 // Rows are a few levels deep; anything far deeper is not a message of ours,
 // and refusing it keeps the recursive walks over received values (hash,
@@ -247,26 +247,26 @@ std::string SyncMessageV2::encode() const {
 }
 
 SyncMessageV2 SyncMessageV2::fromJson(const Json& json) {
-  wire::requireObject(json, kTypeName);
+  wire::requireObject(json, kSyncMessageTypeName);
   SyncMessageV2 message;
-  message.id = wire::requireText(json, kTypeName, "id");
+  message.id = wire::requireText(json, kSyncMessageTypeName, "id");
   message.type = static_cast<SyncMessageV2Type>(wire::enumIndex(wire::member(json, "type"), kTypeNames));
-  message.protocolVersion = wire::optionalInt(json, kTypeName, "protocolVersion").value_or(kProtocolVersion);
-  message.connectionId = wire::optionalText(json, kTypeName, "connectionId");
-  message.timestamp = wire::requireTimestamp(json, kTypeName, "timestamp");
-  message.payload = wire::optionalObject(json, kTypeName, "payload");
-  message.errorMessage = wire::optionalText(json, kTypeName, "errorMessage");
+  message.protocolVersion = wire::optionalInt(json, kSyncMessageTypeName, "protocolVersion").value_or(kProtocolVersion);
+  message.connectionId = wire::optionalText(json, kSyncMessageTypeName, "connectionId");
+  message.timestamp = wire::requireTimestamp(json, kSyncMessageTypeName, "timestamp");
+  message.payload = wire::optionalObject(json, kSyncMessageTypeName, "payload");
+  message.errorMessage = wire::optionalText(json, kSyncMessageTypeName, "errorMessage");
   if (const Json& command = wire::member(json, "command"); !command.is_null()) {
     message.command = Command::fromJson(command);
   }
   if (const Json& result = wire::member(json, "commandResult"); !result.is_null()) {
     message.commandResult = CommandResult::fromJson(result);
   }
-  message.seq = wire::optionalInteger(json, kTypeName, "seq");
-  message.entityType = wire::optionalText(json, kTypeName, "entityType");
-  message.chunkIndex = wire::optionalInt(json, kTypeName, "chunkIndex");
-  message.totalChunks = wire::optionalInt(json, kTypeName, "totalChunks");
-  message.isLastChunk = wire::optionalBool(json, kTypeName, "isLastChunk").value_or(false);
+  message.seq = wire::optionalInteger(json, kSyncMessageTypeName, "seq");
+  message.entityType = wire::optionalText(json, kSyncMessageTypeName, "entityType");
+  message.chunkIndex = wire::optionalInt(json, kSyncMessageTypeName, "chunkIndex");
+  message.totalChunks = wire::optionalInt(json, kSyncMessageTypeName, "totalChunks");
+  message.isLastChunk = wire::optionalBool(json, kSyncMessageTypeName, "isLastChunk").value_or(false);
   return message;
 }
 

@@ -46,13 +46,9 @@ std::vector<CartInstanceWithItems> cartsFromRows(const QueryRows& rows) {
 // The coroutines below hold what they use: the repository may be replaced
 // while a command or query is out.
 
-Task<CommandResult> sendOn(std::shared_ptr<CommandGateway> gateway, Command command) {
-  auto pending = gateway->sendCommand(std::move(command));
-  co_return co_await std::move(pending);
-}
 
 Task<std::string> sendAddItem(std::shared_ptr<CommandGateway> gateway, Command command, std::string lineId) {
-  auto sent = orThrow(sendOn(std::move(gateway), std::move(command)));
+  auto sent = orThrow(sendHoldingGateway(std::move(gateway), std::move(command)));
   co_await std::move(sent);
   co_return lineId;
 }
@@ -110,7 +106,7 @@ Task<CartStockChange> writeLineQuantity(std::shared_ptr<RemoteQueryManager> quer
   const std::int64_t stored = line->at("quantity").get<std::int64_t>();
   (*line)["quantity"] = quantity.value_or(stored + 1);
   (*line)["cartItemId"] = cartItemId;
-  auto write = sendOn(std::move(gateway), Command::update(std::move(*line), cartItemId, kCartItem));
+  auto write = sendHoldingGateway(std::move(gateway), Command::update(std::move(*line), cartItemId, kCartItem));
   const CommandResult result = co_await std::move(write);
   if (!isStockShortage(result)) throwIfFailed(result);
   co_return result.success ? CartStockChange::applied : CartStockChange::noStock;
@@ -118,7 +114,7 @@ Task<CartStockChange> writeLineQuantity(std::shared_ptr<RemoteQueryManager> quer
 
 Task<std::optional<std::string>> sendNewLine(std::shared_ptr<CommandGateway> gateway, Command command,
                                              std::string lineId) {
-  auto write = sendOn(std::move(gateway), std::move(command));
+  auto write = sendHoldingGateway(std::move(gateway), std::move(command));
   const CommandResult result = co_await std::move(write);
   if (!isStockShortage(result)) throwIfFailed(result);
   if (!result.success) co_return std::nullopt;
@@ -126,14 +122,14 @@ Task<std::optional<std::string>> sendNewLine(std::shared_ptr<CommandGateway> gat
 }
 
 Task<std::string> sendCreateInstance(std::shared_ptr<CommandGateway> gateway, Command command) {
-  auto write = sendOn(std::move(gateway), std::move(command));
+  auto write = sendHoldingGateway(std::move(gateway), std::move(command));
   const CommandResult result = co_await std::move(write);
   if (!result.success || !result.resultEntityId) failWith(result, "createCartInstance failed");
   co_return *result.resultEntityId;
 }
 
 Task<CartInstance> sendEnsureDefault(std::shared_ptr<CommandGateway> gateway, Command command) {
-  auto write = sendOn(std::move(gateway), std::move(command));
+  auto write = sendHoldingGateway(std::move(gateway), std::move(command));
   const CommandResult result = co_await std::move(write);
   if (!result.success) failWith(result, "ensureDefaultCartInstance failed");
   if (!result.resultData || !result.resultData->is_object()) {
@@ -148,7 +144,7 @@ Json orNull(const std::optional<std::string>& text) { return text ? Json(*text) 
 
 Task<void> RemoteCartRepository::sendLineAction(std::string action, std::string cartInstanceId,
                                                 std::optional<Json> data) {
-  return orThrow(sendOn(gateway_, Command::custom(std::move(action), kCart, std::move(data), std::move(cartInstanceId))));
+  return orThrow(sendHoldingGateway(gateway_, Command::custom(std::move(action), kCart, std::move(data), std::move(cartInstanceId))));
 }
 
 Task<std::string> RemoteCartRepository::addItem(std::string cartInstanceId, std::string productId,
@@ -229,7 +225,7 @@ Task<CartStockChange> RemoteCartRepository::updateItemQuantityMovingStock(std::s
 }
 
 Task<void> RemoteCartRepository::removeItemRestoringStock(std::string, std::string cartItemId) {
-  return orThrow(sendOn(gateway_, Command::delete_(std::move(cartItemId), kCartItem)));
+  return orThrow(sendHoldingGateway(gateway_, Command::delete_(std::move(cartItemId), kCartItem)));
 }
 
 Task<std::string> RemoteCartRepository::createCartInstance(std::string name, std::string userId) {
@@ -257,7 +253,7 @@ Stream<std::vector<CartInstanceWithItems>> RemoteCartRepository::watchCartInstan
 
 Task<void> RemoteCartRepository::updateCartInstance(CartInstance instance) {
   std::string id = instance.id;
-  return orThrow(sendOn(gateway_, Command::update(instance.toJson(), std::move(id), kCartInstance)));
+  return orThrow(sendHoldingGateway(gateway_, Command::update(instance.toJson(), std::move(id), kCartInstance)));
 }
 
 Task<void> RemoteCartRepository::updateInstanceCustomer(std::string cartInstanceId,
@@ -279,7 +275,7 @@ Task<void> RemoteCartRepository::updateInstanceDiscount(std::string cartInstance
 }
 
 Task<void> RemoteCartRepository::deleteCartInstance(std::string cartInstanceId) {
-  return orThrow(sendOn(gateway_, Command::delete_(std::move(cartInstanceId), kCartInstance)));
+  return orThrow(sendHoldingGateway(gateway_, Command::delete_(std::move(cartInstanceId), kCartInstance)));
 }
 
 }  // namespace tarvex

@@ -110,7 +110,7 @@ class BaseRemoteRepository {
   const std::shared_ptr<RemoteImageIndex>& images() const { return parts_.images; }
 
   /// Any command of this area; the gateway stays alive until its result.
-  Task<CommandResult> send(Command command) { return sendOn(gateway(), std::move(command)); }
+  Task<CommandResult> send(Command command) { return sendHoldingGateway(gateway(), std::move(command)); }
 
   /// Any live query of this area, its rows read as this repository's rows.
   /// The stream may outlive the repository.
@@ -152,11 +152,6 @@ class BaseRemoteRepository {
   };
 
   // Coroutines hold what they use: the repository may go while a query is out.
-  static Task<CommandResult> sendOn(std::shared_ptr<CommandGateway> gateway, Command command) {
-    auto pending = gateway->sendCommand(std::move(command));
-    co_return co_await std::move(pending);
-  }
-
   static Task<std::vector<Row>> queryRowsOf(std::shared_ptr<RemoteQueryManager> manager,
                                             std::shared_ptr<const Shape> shape, std::string queryName,
                                             std::optional<Json> params) {

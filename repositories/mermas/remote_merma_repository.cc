@@ -12,12 +12,6 @@ namespace {
 
 constexpr const char* kEntityType = "merma";
 
-// Coroutines hold the gateway themselves: the repository may go while the
-// command is out.
-Task<CommandResult> sendOn(std::shared_ptr<CommandGateway> gateway, Command command) {
-  auto pending = gateway->sendCommand(std::move(command));
-  co_return co_await std::move(pending);
-}
 
 Task<std::string> createdId(Task<CommandResult> pending) {
   const CommandResult result = co_await std::move(pending);
@@ -39,18 +33,18 @@ Task<std::string> RemoteMermaRepository::createMerma(StockEntityType entityType,
   if (description) data["description"] = *description;
   data["userId"] = std::move(userId);
   if (workingTurnId) data["workingTurnId"] = *workingTurnId;
-  return createdId(sendOn(gateway_, Command::custom("createMerma", kEntityType, std::move(data))));
+  return createdId(sendHoldingGateway(gateway_, Command::custom("createMerma", kEntityType, std::move(data))));
 }
 
 Task<CommandResult> RemoteMermaRepository::update(Merma record, std::string reason) {
   Json data = record.toJson();
   data[std::string(kAuditReasonKey)] = std::move(reason);
   std::string id = record.id;
-  return sendOn(gateway_, Command::update(std::move(data), std::move(id), kEntityType));
+  return sendHoldingGateway(gateway_, Command::update(std::move(data), std::move(id), kEntityType));
 }
 
 Task<CommandResult> RemoteMermaRepository::deleteById(std::string id) {
-  return sendOn(gateway_, Command::delete_(std::move(id), kEntityType));
+  return sendHoldingGateway(gateway_, Command::delete_(std::move(id), kEntityType));
 }
 
 Task<std::vector<Merma>> RemoteMermaRepository::getAll() { return queryRemoteRows<Merma>(queries_, "watchAll:merma"); }

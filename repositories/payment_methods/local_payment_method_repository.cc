@@ -9,7 +9,7 @@
 namespace tarvex {
 namespace {
 
-constexpr const char* kEntityType = "paymentMethod";
+constexpr const char* kLocalPaymentMethodEntity = "paymentMethod";
 
 std::vector<PaymentMethodModel> modelsOf(const std::vector<PaymentMethod>& rows) {
   std::vector<PaymentMethodModel> models;
@@ -35,7 +35,7 @@ Task<CommandResult> LocalPaymentMethodRepository::create(PaymentMethodModel mode
   if (!model.id.empty()) values.id = model.id;
   values.createdAt = DateTime::now();
   model.id = co_await methods_->createPaymentMethod(std::move(values));
-  co_await handOverLogged(interceptor_->onOperation(Operation::make(OperationType::create, kEntityType, model.id,
+  co_await handOverLogged(interceptor_->onOperation(Operation::make(OperationType::create, kLocalPaymentMethodEntity, model.id,
                                                                     model.toMap())),
                           "Payment method create");
   co_return CommandResult::localSuccess(model.id);
@@ -46,7 +46,7 @@ Task<CommandResult> LocalPaymentMethodRepository::update(PaymentMethodModel mode
   values.id = model.id;
   values.updatedAt = DateTime::now();
   co_await methods_->updatePaymentMethod(std::move(values));
-  co_await handOverLogged(interceptor_->onOperation(Operation::make(OperationType::update, kEntityType, model.id,
+  co_await handOverLogged(interceptor_->onOperation(Operation::make(OperationType::update, kLocalPaymentMethodEntity, model.id,
                                                                     model.toMap())),
                           "Payment method update");
   co_return CommandResult::localSuccess();
@@ -54,7 +54,7 @@ Task<CommandResult> LocalPaymentMethodRepository::update(PaymentMethodModel mode
 
 Task<CommandResult> LocalPaymentMethodRepository::deleteById(std::string id) {
   co_await methods_->deletePaymentMethod(id);
-  co_await handOverLogged(interceptor_->onOperation(Operation::make(OperationType::delete_, kEntityType, id)),
+  co_await handOverLogged(interceptor_->onOperation(Operation::make(OperationType::delete_, kLocalPaymentMethodEntity, id)),
                           "Payment method delete");
   co_return CommandResult::localSuccess();
 }

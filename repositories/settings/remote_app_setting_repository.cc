@@ -10,7 +10,7 @@
 namespace tarvex {
 namespace {
 
-constexpr const char* kEntityType = "appSetting";
+constexpr const char* kAppSettingEntity = "appSetting";
 
 // The value of a row as text: a missing or non-text one reads as "".
 std::string valueOf(const Json& row) {
@@ -59,13 +59,13 @@ Task<std::optional<std::string>> RemoteAppSettingRepository::get(std::string key
 
 Task<void> RemoteAppSettingRepository::set(std::string key, std::string value) {
   if (isDeviceLocalSettingKey(key)) return deviceSettings_->set(std::move(key), std::move(value));
-  return sendOrThrow(gateway_, Command::custom("setSetting", kEntityType,
+  return sendOrThrow(gateway_, Command::custom("setSetting", kAppSettingEntity,
                                                Json{{"key", std::move(key)}, {"value", std::move(value)}}));
 }
 
 Task<void> RemoteAppSettingRepository::remove(std::string key) {
   if (isDeviceLocalSettingKey(key)) return deviceSettings_->remove(std::move(key));
-  return sendOrThrow(gateway_, Command::delete_(std::move(key), kEntityType));
+  return sendOrThrow(gateway_, Command::delete_(std::move(key), kAppSettingEntity));
 }
 
 Stream<SettingsMap> RemoteAppSettingRepository::watchAll() {

@@ -10,7 +10,7 @@
 namespace tarvex {
 namespace {
 
-constexpr const char* kEntityType = "user";
+constexpr const char* kUserEntity = "user";
 
 Json moduleNames(const std::vector<TarvexModules>& modules) {
   Json names = Json::array();
@@ -72,17 +72,17 @@ Task<CommandResult> sendAreasAfter(std::shared_ptr<CommandGateway> gateway, Comm
 }
 
 Command areasCommand(std::string userId, const std::vector<std::string>& areaIds) {
-  return Command::custom("replaceUserAreas", kEntityType, Json{{"areaIds", areaIds}}, std::move(userId));
+  return Command::custom("replaceUserAreas", kUserEntity, Json{{"areaIds", areaIds}}, std::move(userId));
 }
 
 }  // namespace
 
 RemoteUsersRepository::RemoteUsersRepository(RemoteRepositoryParts parts)
-    : BaseRemoteRepository(std::move(parts), kEntityType,
+    : BaseRemoteRepository(std::move(parts), kUserEntity,
                            {.fromJson = userFromSyncJson, .toJson = userToSyncJson}) {}
 
 Task<std::optional<User>> RemoteUsersRepository::login(std::string name, std::string password) {
-  auto sending = send(Command::custom("login", kEntityType, Json{{"name", std::move(name)}, {"password", std::move(password)}}));
+  auto sending = send(Command::custom("login", kUserEntity, Json{{"name", std::move(name)}, {"password", std::move(password)}}));
   const CommandResult result = co_await std::move(sending);
   if (!result.success || !result.resultData || !result.resultData->is_object()) co_return std::nullopt;
   co_return userFromSyncJson(*result.resultData);
@@ -90,13 +90,13 @@ Task<std::optional<User>> RemoteUsersRepository::login(std::string name, std::st
 
 Task<bool> RemoteUsersRepository::verifyPassword(std::string userId, std::string password) {
   auto sending = send(
-      Command::custom("verifyPassword", kEntityType, Json{{"password", std::move(password)}}, std::move(userId)));
+      Command::custom("verifyPassword", kUserEntity, Json{{"password", std::move(password)}}, std::move(userId)));
   const CommandResult result = co_await std::move(sending);
   co_return result.success;
 }
 
 Task<void> RemoteUsersRepository::changePassword(std::string userId, std::string newPassword) {
-  return sendOrThrow(gateway(), Command::custom("changePassword", kEntityType,
+  return sendOrThrow(gateway(), Command::custom("changePassword", kUserEntity,
                                                 Json{{"password", std::move(newPassword)}}, std::move(userId)));
 }
 
@@ -110,7 +110,7 @@ Task<bool> RemoteUsersRepository::changeOwnPassword(std::string userId, std::str
 }
 
 Task<CommandResult> RemoteUsersRepository::create(User user) {
-  return send(Command::custom("createUser", kEntityType, creationData(user)));
+  return send(Command::custom("createUser", kUserEntity, creationData(user)));
 }
 
 Task<CommandResult> RemoteUsersRepository::createWithAccess(User user, std::vector<TarvexModules> modules,
@@ -120,14 +120,14 @@ Task<CommandResult> RemoteUsersRepository::createWithAccess(User user, std::vect
   data["modules"] = moduleNames(modules);
   std::optional<Command> areas;
   if (!areaIds.empty()) areas = areasCommand(user.id, areaIds);
-  return sendAreasAfter(gateway(), Command::custom("createUser", kEntityType, std::move(data)), std::move(areas));
+  return sendAreasAfter(gateway(), Command::custom("createUser", kUserEntity, std::move(data)), std::move(areas));
 }
 
 Task<CommandResult> RemoteUsersRepository::updateWithAccess(User user, std::vector<TarvexModules> modules,
                                                             std::vector<std::string> areaIds) {
   Json data = toJson(user);
   data["modules"] = moduleNames(modules);
-  Command update = Command::update(std::move(data), user.id, kEntityType);
+  Command update = Command::update(std::move(data), user.id, kUserEntity);
   return sendAreasAfter(gateway(), std::move(update), areasCommand(user.id, areaIds));
 }
 
@@ -183,7 +183,7 @@ Stream<std::vector<UserWithModules>> RemoteUsersRepository::watchUsersWithModule
 }
 
 Task<void> RemoteUsersRepository::replaceModules(std::string userId, std::vector<TarvexModules> modules) {
-  return sendOrThrow(gateway(), Command::custom("replaceModules", kEntityType, Json{{"modules", moduleNames(modules)}},
+  return sendOrThrow(gateway(), Command::custom("replaceModules", kUserEntity, Json{{"modules", moduleNames(modules)}},
                                                 std::move(userId)));
 }
 
@@ -193,7 +193,7 @@ Task<void> RemoteUsersRepository::replaceUserAreas(std::string userId, std::vect
 
 Task<void> RemoteUsersRepository::updateAvatarPath(std::string userId, std::optional<std::string> avatarPath) {
   return sendOrThrow(gateway(),
-                     Command::custom("updateAvatarPath", kEntityType,
+                     Command::custom("updateAvatarPath", kUserEntity,
                                      Json{{"avatarPath", avatarPath ? Json(*avatarPath) : Json(nullptr)}},
                                      std::move(userId)));
 }
