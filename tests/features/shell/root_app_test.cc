@@ -27,10 +27,16 @@ using widgettest::runUntil;
 using widgettest::TestWindow;
 
 // Visible labels (button labels included) under `root` whose text is `text`.
-int visibleLabelsReading(Gtk::Widget& root, const std::string& text) {
+// Visible labels that read `text`, or with `tooltips`, widgets whose tooltip
+// reads it (the snackbar's icon-only action buttons).
+int visibleLabelsReading(Gtk::Widget& root, const std::string& text, bool tooltips = false) {
   if (!root.get_visible()) return 0;
   int count = 0;
-  if (auto* label = dynamic_cast<Gtk::Label*>(&root); label != nullptr && label->get_text() == text) ++count;
+  if (tooltips) {
+    if (root.get_tooltip_text() == text) ++count;
+  } else if (auto* label = dynamic_cast<Gtk::Label*>(&root); label != nullptr && label->get_text() == text) {
+    ++count;
+  }
   if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
     std::vector<Gtk::Widget*> children;
     gtk_container_forall(
@@ -39,7 +45,7 @@ int visibleLabelsReading(Gtk::Widget& root, const std::string& text) {
           static_cast<std::vector<Gtk::Widget*>*>(data)->push_back(Glib::wrap(child));
         },
         &children);
-    for (Gtk::Widget* child : children) count += visibleLabelsReading(*child, text);
+    for (Gtk::Widget* child : children) count += visibleLabelsReading(*child, text, tooltips);
   }
   return count;
 }
@@ -125,8 +131,8 @@ TEST_F(RootAppTest, AnUncaughtErrorIsLoggedEachTimeAndShownOnceWithinFiveSeconds
     ASSERT_TRUE(runUntil([&] { return visibleLabelsReading(app.overlay(), message) == shown + 1; }));
     ++shown;
     EXPECT_EQ(logLinesWith(log, c.context, c.text), 1);
-    EXPECT_EQ(visibleLabelsReading(app.overlay(), std::string(l10n->errorCopyAction())), shown);
-    EXPECT_EQ(visibleLabelsReading(app.overlay(), std::string(l10n->errorEmailAction())), shown);
+    EXPECT_EQ(visibleLabelsReading(app.overlay(), std::string(l10n->errorCopyAction()), true), shown);
+    EXPECT_EQ(visibleLabelsReading(app.overlay(), std::string(l10n->errorEmailAction()), true), shown);
 
     // Again at once: logged, not shown. A later notification comes after
     // anything the second error would have shown.
