@@ -53,6 +53,8 @@ gboolean onMapEvent(GtkWidget* window, GdkEvent*, Launch* launch) {
 
 void onWindowAdded(GtkApplication*, GtkWindow* window, Launch* launch) {
   launch->window = window;
+  // Cleared if the window goes first; see the end of runLauncher.
+  g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&launch->window));
   g_signal_connect(window, "add", G_CALLBACK(onViewAdded), launch);
   g_signal_connect(window, "map", G_CALLBACK(onMap), launch);
   g_signal_connect(window, "map-event", G_CALLBACK(onMapEvent), launch);
@@ -79,6 +81,14 @@ int runLauncher(Launch& launch, const std::vector<std::string>& args = {}) {
   argv.push_back(nullptr);
   int status = g_application_run(G_APPLICATION(app), static_cast<int>(strings.size()), argv.data());
   if (!launch.timedOut) g_source_remove(timeout);
+  // The window outlives the run: its handlers must not reach this launch
+  // (a stack object of the test) from a later test's events.
+  if (launch.window != nullptr) {
+    GtkWindow* window = launch.window;
+    g_object_remove_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&launch.window));
+    g_signal_handlers_disconnect_by_data(window, &launch);
+    gtk_widget_destroy(GTK_WIDGET(window));
+  }
   g_object_unref(app);
   return status;
 }
