@@ -3,7 +3,9 @@
 #include <gtkmm/container.h>
 #include <gtkmm/main.h>
 
+#include "core/platform/plugin_link_launcher.h"
 #include "engine/app_host.h"
+#include "presentation/support/support_contact.h"
 #include "features/common/theme/bundled_assets.h"
 #include "features/common/theme/bundled_fonts.h"
 #include "features/shell/root_app.h"
@@ -29,7 +31,9 @@ extern "C" TARVEX_APP_EXPORT int tarvex_app_main(TarvexAppHost* host) {
     if (host->assets_dir != nullptr) {
       tarvex::setBundledDataDir(host->assets_dir);
       tarvex::registerBundledFonts(host->assets_dir);
+      tarvex::SupportContact::setDataFolder(host->assets_dir);
     }
+    tarvex::setLinkLauncher(tarvex::pluginLinkLauncher(host));
     Gtk::Container* view = Glib::wrap(reinterpret_cast<GtkContainer*>(host->view));
     // One root app for the life of the process: it is never destroyed.
     auto* app = new tarvex::RootApp();

@@ -17,11 +17,9 @@ class LinkLauncher {
   virtual Task<bool> launch(std::string uri) = 0;
 };
 
-/// The desktop's default handler of each scheme, through GIO.
-std::shared_ptr<LinkLauncher> desktopLinkLauncher();
-
-/// The process's launcher: the desktop's unless one was set (tests set a
-/// fake); nullptr puts the desktop's back.
+/// The process's launcher: the one the image installs at its start (the
+/// engine's link plug-in, core/platform/plugin_link_launcher.h), or a fake a
+/// test sets; without one no link opens (launch answers false).
 std::shared_ptr<LinkLauncher> linkLauncher();
 void setLinkLauncher(std::shared_ptr<LinkLauncher> launcher);
 

@@ -7,14 +7,16 @@
 #include "core/async/cancellation.h"
 #include "core/l10n/app_exception.h"
 #include "core/providers/provider_container.h"
+#include "core/l10n/app_localizations.h"
 #include "network/providers/sync_server.h"
 #include "network/providers/sync_settings.h"
 #include "network/sync/sync_operation_mode.h"
+#include "presentation/errors/friendly_error_message.h"
 #include "repositories/frame/flush_repository_layer.h"
 
 namespace tarvex {
 
-std::string startupFailureText(std::exception_ptr error) { return errorText(error); }
+std::string startupFailureText(std::exception_ptr error) { return friendlyErrorMessage(*currentL10n(), error); }
 
 StartupModeNotifier::StartupModeNotifier(ProviderContainer& container, OnModeSelected onModeSelected)
     : Notifier(StartupModeState{}), container_(container), onModeSelected_(std::move(onModeSelected)) {

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "core/l10n/app_exception.h"
+#include "presentation/errors/friendly_error_message.h"
 #include "core/l10n/app_localizations.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/layout/brand_gradient.h"
@@ -60,19 +61,6 @@ void setUpColumn(Gtk::Box& box, const char* cssClass) {
   box.set_valign(Gtk::ALIGN_CENTER);
 }
 
-// The text under an error state's title. The errors module's friendly text
-// replaces this once it is in place.
-std::string shownErrorText(std::exception_ptr error) {
-  if (!error) return std::string(currentL10n()->errorUnexpected());
-  try {
-    std::rethrow_exception(error);
-  } catch (const AppException& e) {
-    return e.message();
-  } catch (...) {
-    return errorText(error);
-  }
-}
-
 }  // namespace
 
 EmptyState::EmptyState(Options options) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0) {
@@ -115,7 +103,7 @@ ErrorState::ErrorState(std::exception_ptr error, std::string title, std::functio
   auto* heading = centredLabel(title, "tarvex-placeholder-title", "error-state-title");
   heading->set_margin_top(16);
   pack_start(*heading, Gtk::PACK_SHRINK);
-  auto* message = centredLabel(shownErrorText(error), "tarvex-placeholder-message", "error-state-message");
+  auto* message = centredLabel(friendlyErrorMessage(*currentL10n(), error), "tarvex-placeholder-message", "error-state-message");
   message->set_margin_top(8);
   message->set_selectable(true);
   pack_start(*message, Gtk::PACK_SHRINK);

@@ -8,6 +8,24 @@
 #include "features/common/theme/bundled_assets.h"
 #include "features/common/theme/bundled_fonts.h"
 #include "features/support/private_display.h"
+#include "features/support/widget_harness.h"
+#include "presentation/snackbar/snackbar_stack.h"
+
+namespace {
+
+// The snackbar stack is one per process: what a test left on it goes before
+// the next test starts, as when each test runs in a process of its own.
+class ClearSharedSnackbars : public testing::EmptyTestEventListener {
+  void OnTestEnd(const testing::TestInfo&) override {
+    tarvex::SnackbarStack& stack = tarvex::SnackbarStack::shared();
+    std::vector<std::string> ids;
+    for (const auto& item : stack.items()) ids.push_back(item->id);
+    for (const std::string& id : ids) stack.removeById(id);
+    tarvex::widgettest::pump();
+  }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
@@ -19,6 +37,7 @@ int main(int argc, char** argv) {
   Gtk::Main::init_gtkmm_internals();
   tarvex::setBundledDataDir(TARVEX_BUNDLE_DATA_DIR);
   tarvex::registerBundledFonts(TARVEX_BUNDLE_DATA_DIR);
+  testing::UnitTest::GetInstance()->listeners().Append(new ClearSharedSnackbars);
   const int status = RUN_ALL_TESTS();
   tarvex::widgettest::stopPrivateDisplay();
   return status;

@@ -74,7 +74,9 @@ TEST_F(SharedWidgets, ErrorStateShowsTheApplicationExceptionsOwnMessageAndRetrie
   ErrorState plain(std::make_exception_ptr(std::runtime_error("disk full")), "Error");
   TestWindow second(480, 400);
   second.show(plain);
-  EXPECT_EQ(dynamic_cast<Gtk::Label*>(findByName(second.window(), "error-state-message"))->get_text(), "disk full");
+  // Any other error reads as the friendly catch-all, never its technical text.
+  EXPECT_EQ(dynamic_cast<Gtk::Label*>(findByName(second.window(), "error-state-message"))->get_text(),
+            std::string(currentL10n()->errorUnexpected()));
   EXPECT_EQ(findByName(second.window(), "error-state-retry"), nullptr);
 }
 
