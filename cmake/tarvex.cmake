@@ -50,6 +50,9 @@ function(tarvex_add_layer target)
     # files of a layer (the compiler says where two meet).
     if(TARVEX_UNITY_LAYERS AND NOT ARG_NO_UNITY)
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 8)
+      # A unit holds several files' local types: GCC takes them for a header's
+      # and warns about every coroutine frame that holds one.
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
   else()
     add_library(${target} INTERFACE)

@@ -38,4 +38,12 @@ inline int portOf(int fd) {
   return ntohs(address.sin_port);
 }
 
+/// A TCP port that was free a moment ago (bound, read and released).
+inline int freeTcpPort() {
+  const int fd = bindPlainSocket(SOCK_STREAM, 0, true);
+  const int port = portOf(fd);
+  ::close(fd);
+  return port;
+}
+
 }  // namespace tarvex::testing

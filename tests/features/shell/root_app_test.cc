@@ -37,16 +37,7 @@ int visibleLabelsReading(Gtk::Widget& root, const std::string& text, bool toolti
   } else if (auto* label = dynamic_cast<Gtk::Label*>(&root); label != nullptr && label->get_text() == text) {
     ++count;
   }
-  if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
-    std::vector<Gtk::Widget*> children;
-    gtk_container_forall(
-        container->gobj(),
-        [](GtkWidget* child, gpointer data) {
-          static_cast<std::vector<Gtk::Widget*>*>(data)->push_back(Glib::wrap(child));
-        },
-        &children);
-    for (Gtk::Widget* child : children) count += visibleLabelsReading(*child, text, tooltips);
-  }
+  for (Gtk::Widget* child : widgettest::childrenOf(root)) count += visibleLabelsReading(*child, text, tooltips);
   return count;
 }
 

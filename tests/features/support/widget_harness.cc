@@ -59,22 +59,25 @@ bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit
   return true;
 }
 
-Gtk::Widget* findByName(Gtk::Widget& root, const std::string& name) {
-  if (root.get_name() == name)
-    return &root;
-  if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
-    // Internal children too (a dialog's action area, an overlay's layers).
-    std::vector<Gtk::Widget*> children;
+std::vector<Gtk::Widget*> childrenOf(Gtk::Widget& widget) {
+  std::vector<Gtk::Widget*> children;
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
     gtk_container_forall(
         container->gobj(),
         [](GtkWidget* child, gpointer data) {
           static_cast<std::vector<Gtk::Widget*>*>(data)->push_back(Glib::wrap(child));
         },
         &children);
-    for (Gtk::Widget* child : children) {
-      if (Gtk::Widget* found = findByName(*child, name))
-        return found;
-    }
+  }
+  return children;
+}
+
+Gtk::Widget* findByName(Gtk::Widget& root, const std::string& name) {
+  if (root.get_name() == name)
+    return &root;
+  for (Gtk::Widget* child : childrenOf(root)) {
+    if (Gtk::Widget* found = findByName(*child, name))
+      return found;
   }
   return nullptr;
 }
@@ -86,17 +89,8 @@ void countNamed(Gtk::Widget& root, const std::string& name, int& count) {
     return;
   if (root.get_name() == name)
     ++count;
-  if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
-    std::vector<Gtk::Widget*> children;
-    gtk_container_forall(
-        container->gobj(),
-        [](GtkWidget* child, gpointer data) {
-          static_cast<std::vector<Gtk::Widget*>*>(data)->push_back(Glib::wrap(child));
-        },
-        &children);
-    for (Gtk::Widget* child : children)
-      countNamed(*child, name, count);
-  }
+  for (Gtk::Widget* child : childrenOf(root))
+    countNamed(*child, name, count);
 }
 
 // The GdkWindow that receives the widget's pointer events: its own input

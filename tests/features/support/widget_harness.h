@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "features/common/overlay/root_overlay.h"
 
@@ -42,6 +43,10 @@ class TestWindow {
 void pump();
 /// Runs the main loop until done() holds or the limit passes; gives done().
 bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s);
+
+/// The widget's children, internal ones included (a dialog's action area,
+/// an overlay's layers); none for a widget that holds none.
+std::vector<Gtk::Widget*> childrenOf(Gtk::Widget& widget);
 
 /// The first widget named `name` under `root` (root included), depth first;
 /// nullptr when there is none.

@@ -24,6 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::bindPlainSocket;
+using testing::freeTcpPort;
 using testing::portOf;
 using testing::runUntil;
 using testing::runUntilComplete;
@@ -34,13 +35,6 @@ bool tcpPortIsFree(int port) {
   if (fd < 0) return false;
   ::close(fd);
   return true;
-}
-
-int freeTcpPort() {
-  const int fd = bindPlainSocket(SOCK_STREAM, 0, true);
-  const int port = portOf(fd);
-  ::close(fd);
-  return port;
 }
 
 class SyncServerTest : public ::testing::Test {

@@ -21,15 +21,7 @@ namespace tarvex {
 namespace {
 
 using testing::bindPlainSocket;
-using testing::portOf;
 using testing::runUntilComplete;
-
-int unusedTcpPort() {
-  const int fd = bindPlainSocket(SOCK_STREAM, 0, true);
-  const int port = portOf(fd);
-  ::close(fd);
-  return port;
-}
 
 // A device at its first launch: a real database file, preferences in a
 // folder of their own and the real sync server on a free port.
@@ -67,7 +59,7 @@ class StartupModeStateTest : public ::testing::Test {
   std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>(
       AppDatabase::Options{(folder.path() / "my_database.sqlite").string(), nullptr, false});
   std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>();
-  int port = unusedTcpPort();
+  int port = testing::freeTcpPort();
   std::unique_ptr<ProviderContainer> container;
   std::unique_ptr<StartupModeNotifier> notifier;
   std::vector<bool> selections;
