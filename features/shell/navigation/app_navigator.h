@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <any>
+#include <string>
+
+namespace Gtk {
+class Widget;
+}
+
+namespace tarvex {
+
+/// @brief The one navigator: a stack of pages by route name, each page made by
+/// the route tree's factory, with the guards of the route run (asynchronously,
+/// answered once) before it shows, and run again on every sign-in change.
+/// Pages and widgets reach it from any widget they hold.
+class AppNavigator {
+ public:
+  virtual ~AppNavigator() = default;
+  /// The navigator whose page holds `widget`; nullptr outside one.
+  static AppNavigator* of(Gtk::Widget& widget);
+
+  /// Pushes the route (its arguments, for the routes that take some, as the
+  /// route's own argument record) over the current page.
+  virtual void push(const std::string& routeName, std::any arguments = {}) = 0;
+  /// Shows the route inside the shell (a module tab, a hub's child tab).
+  virtual void navigateTo(const std::string& routeName) = 0;
+  /// Asks the top page to close (a guarded page asks first).
+  virtual void pop() = 0;
+};
+
+}  // namespace tarvex
