@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "repositories/navigation/sub_navigation.h"
+
+namespace tarvex {
+
+struct ManagementTab {
+  std::string routeName;
+  SubNavigationDestination destination;
+  bool operator==(const ManagementTab&) const = default;
+};
+
+/// The hub's tabs in their fixed order (the tab index is the position):
+/// users, customers, suppliers, expenses, fixed expenses, payroll, expense
+/// categories, product categories, payment methods, currencies, areas,
+/// taxes. Every user who can open the section sees all of them.
+std::vector<ManagementTab> managementTabs();
+
+/// The section icon, the same as the shell's management tab.
+inline constexpr const char* managementSectionIcon = "preferences-other-symbolic";
+
+}  // namespace tarvex
