@@ -211,7 +211,7 @@ Gtk::Button* MobileMenuDrawer::tile(const char* name, const char* icon, const ch
   button->add(*row);
   if (std::string(name) == "drawer-shift") {
     shiftTitle_ = titleLabel;
-    shiftIcon_ = row;
+    shiftRow_ = row;
   }
   return button;
 }
@@ -231,7 +231,7 @@ void MobileMenuDrawer::showTurn(const AsyncValue<std::optional<WorkingTurn>>& tu
   shiftTitle_->set_text(state.label);
   shiftHint_->set_text(state.hint);
   shiftPill_->setOpen(state.open);
-  if (auto* image = dynamic_cast<Gtk::Image*>(shiftIcon_->get_children().front())) {
+  if (auto* image = dynamic_cast<Gtk::Image*>(shiftRow_->get_children().front())) {
     image->set_from_icon_name(state.open ? "changes-allow-symbolic" : "changes-prevent-symbolic",
                               Gtk::ICON_SIZE_BUTTON);
     image->set_pixel_size(22);

@@ -51,7 +51,7 @@ class MobileMenuDrawer : public Gtk::Box {
   Gtk::Button* shiftTile_ = nullptr;
   Gtk::Label* shiftTitle_ = nullptr;
   Gtk::Label* shiftHint_ = nullptr;
-  Gtk::Box* shiftIcon_ = nullptr;
+  Gtk::Box* shiftRow_ = nullptr;
   ShiftIndicator* shiftPill_ = nullptr;
   SubscriptionBag subscriptions_;
   AsyncScope scope_;
