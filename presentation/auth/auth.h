@@ -9,6 +9,8 @@
 #include "core/providers/notifier.h"
 #include "core/providers/provider.h"
 #include "core/streams/stream.h"
+#include "core/values/value_type.h"
+#include "data/enums/audit_action.h"
 #include "data/models/user_view_model.h"
 
 namespace tarvex {
@@ -23,6 +25,7 @@ struct AuthState {
   Kind kind = Kind::data;
   std::optional<UserViewModel> user;
   std::optional<AppException> error;
+  std::optional<std::string> stackTrace;
   bool signedIn() const { return kind == Kind::data && user.has_value(); }
 };
 
@@ -43,9 +46,25 @@ class Auth : public Notifier<AuthState> {
   Stream<bool> authStateChanges() const;
 
  private:
+  Task<void> loginLocal(std::string name, std::string password);
+  Task<void> loginRemote(std::string name, std::string password);
+  Task<void> logAuthEvent(AuditAction action);
+  void fail(AppException error);
+  // Every change made by login and logout: logged, published to
+  // authProvider, and on a settled state an event on authStateChanges.
+  void setAuthState(AuthState next);
+  void publishUser(const std::optional<UserViewModel>& user);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+/// The role named by `text`; cashier when absent or naming no role.
+UserRole parseUserRole(const std::optional<std::string>& text);
+/// The user of a server's sign-in answer: modules naming no module are
+/// dropped; absent lists are empty, an absent name is empty; no avatar.
+/// @throw when "id" is not text.
+UserViewModel userFromSignInAnswer(const Json& user);
 
 /// Lives for the whole process.
 extern const NotifierProvider<Auth> signInProvider;
