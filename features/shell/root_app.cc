@@ -22,6 +22,7 @@
 #include "features/common/overlay/root_overlay.h"
 #include "features/common/theme/component_css.h"
 #include "features/shell/app_theme_mode.h"
+#include "features/shell/navigation/stack_navigator.h"
 #include "features/startup/startup_mode_page.h"
 #include "presentation/errors/app_error_reporter.h"
 #include "presentation/notifications/notification_notifier.h"
@@ -59,16 +60,14 @@ struct RootApp::Impl {
   void windowLifecycleChanged();
 
   void startBackgroundServices();
-  void onModeSelected(bool serverMode);
 
   std::unique_ptr<ProviderContainer> container;
-  std::function<void(bool)> modeSelected;
   UncaughtErrorHandler previousUncaught;
   PlatformErrorHandler previousPlatform;
   sigc::connection gtkExceptions;
 
   std::unique_ptr<RootOverlay> overlay;
-  std::unique_ptr<StartupModePage> page;
+  std::unique_ptr<StackNavigator> navigator;
   std::unique_ptr<Gtk::Box> notificationHost;
 
   GdkFrameClock* frameClock = nullptr;
@@ -100,7 +99,6 @@ std::string defaultLocaleFor(const std::optional<Locale>& chosen) {
 
 RootApp::Impl::Impl(RootAppOptions options)
     : container(std::make_unique<ProviderContainer>(std::move(options.overrides))),
-      modeSelected(std::move(options.onModeSelected)),
       lifecycle(*container) {
   installErrorRoad();
 
@@ -116,8 +114,10 @@ RootApp::Impl::Impl(RootAppOptions options)
       [this](const std::optional<AppNotification>& notification) { onNotification(notification); });
 
   overlay = std::make_unique<RootOverlay>();
-  page = std::make_unique<StartupModePage>(*container, [this](bool serverMode) { onModeSelected(serverMode); });
-  overlay->setContent(*page);
+  // The initial route's guards pick the first screen: the choice of mode at
+  // every launch, since the mode starts local.
+  navigator = std::make_unique<StackNavigator>(*container, *overlay);
+  navigator->start();
   overlay->signal_realize().connect([this] { hookFrameClock(); });
   overlay->signal_unrealize().connect([this] { unhookFrameClock(); });
   overlay->signal_hierarchy_changed().connect([this](Gtk::Widget*) { attachToWindow(); });
@@ -132,7 +132,7 @@ RootApp::Impl::~Impl() {
   for (auto& connection : windowConnections) connection.disconnect();
   unhookFrameClock();
   subscriptions.cancelAll();
-  page.reset();
+  navigator.reset();
   overlay.reset();
 }
 
@@ -255,7 +255,9 @@ Gtk::Widget* RootApp::Impl::ensureNotificationHost() {
 
 void RootApp::Impl::applyLocale(const std::optional<Locale>& chosen) {
   setDefaultLocaleName(defaultLocaleFor(chosen));
-  if (page) page->retranslate();
+  if (navigator)
+    for (Gtk::Widget* page : navigator->pages())
+      if (auto* startup = dynamic_cast<StartupModePage*>(page)) startup->retranslate();
   retitle();
 }
 
@@ -309,15 +311,6 @@ void RootApp::Impl::startBackgroundServices() {
   ensureNotificationHost();
 }
 
-void RootApp::Impl::onModeSelected(bool serverMode) {
-  if (modeSelected) {
-    modeSelected(serverMode);
-    return;
-  }
-  AppLogger::info(serverMode ? "Start-up mode chosen: server mode is running"
-                             : "Start-up mode chosen: client mode");
-}
-
 // ---- RootApp -----------------------------------------------------------------------
 
 RootApp::RootApp(RootAppOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
@@ -326,6 +319,7 @@ RootApp::~RootApp() = default;
 
 Gtk::Widget& RootApp::widget() { return *impl_->overlay; }
 RootOverlay& RootApp::overlay() { return *impl_->overlay; }
+StackNavigator& RootApp::navigator() { return *impl_->navigator; }
 ProviderContainer& RootApp::container() { return *impl_->container; }
 
 void RootApp::firstFrameShown() {

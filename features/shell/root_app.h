@@ -23,13 +23,11 @@ class Widget;
 namespace tarvex {
 
 class RootOverlay;
+class StackNavigator;
 
 struct RootAppOptions {
   /// Provider overrides of the process's container (tests).
   std::vector<Override> overrides;
-  /// What the start-up choice leads to (true: server mode runs; false: client
-  /// mode chosen). None: the choice is logged and the screen stays.
-  std::function<void(bool serverMode)> onModeSelected;
 };
 
 class RootApp {
@@ -45,6 +43,8 @@ class RootApp {
   /// The widget to put in the window: the RootOverlay.
   Gtk::Widget& widget();
   RootOverlay& overlay();
+  /// The page stack in the overlay's content, started on the initial route.
+  StackNavigator& navigator();
   ProviderContainer& container();
 
   /// The first frame is on screen (the engine's "first-frame", or the window's

@@ -19,6 +19,8 @@ class AppNavigator {
   virtual ~AppNavigator() = default;
   /// The navigator whose page holds `widget`; nullptr outside one.
   static AppNavigator* of(Gtk::Widget& widget);
+  /// Makes `navigator` the one of `widget` and everything inside it (null: none).
+  static void setOn(Gtk::Widget& widget, AppNavigator* navigator);
 
   /// Pushes the route (its arguments, for the routes that take some, as the
   /// route's own argument record) over the current page.

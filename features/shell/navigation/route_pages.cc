@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+#include "features/shell/navigation/route_pages.h"
+
+#include <gtkmm/box.h>
+
+#include <stdexcept>
+
+#include "features/auth/admin_setup_page.h"
+#include "features/auth/auth_page.h"
+#include "features/common/layout/placeholders.h"
+#include "features/startup/startup_mode_page.h"
+#include "presentation/icons/icon_codes.h"
+#include "presentation/routing/route_args.h"
+#include "presentation/routing/route_tree.h"
+
+namespace tarvex {
+
+namespace {
+
+template <class Args>
+const Args& argumentsOf(const std::any& arguments, const std::string& routeName) {
+  const Args* args = std::any_cast<Args>(&arguments);
+  if (args == nullptr) throw std::invalid_argument(routeName + " needs its arguments");
+  return *args;
+}
+
+void addAll(std::map<std::string, RoutePageFactory>& pages, const std::vector<RouteNode>& level) {
+  for (const RouteNode& node : level) {
+    const std::string name = node.name;
+    pages.emplace(name, [name](ProviderContainer&, const std::any&) { return placeholderPage(name); });
+    addAll(pages, node.children);
+  }
+}
+
+}  // namespace
+
+std::string routeTitle(const std::string& routeName) {
+  for (const ModuleTab& tab : moduleTabs())
+    if (tab.routeName == routeName) return label(tab.module);
+  return routeName;
+}
+
+std::unique_ptr<Gtk::Widget> placeholderPage(const std::string& routeName) {
+  auto page = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  page->set_name("placeholder-" + routeName);
+  auto* info = Gtk::manage(new EmptyInfo(EmptyInfo::Options{.icon = IconCodes::info, .text = routeTitle(routeName)}));
+  info->set_vexpand(true);
+  info->set_valign(Gtk::ALIGN_CENTER);
+  page->pack_start(*info, Gtk::PACK_EXPAND_WIDGET);
+  page->show_all();
+  return page;
+}
+
+std::map<std::string, RoutePageFactory> defaultRoutePages() {
+  std::map<std::string, RoutePageFactory> pages;
+  // Placeholders first (RootPage, the users, the profile, the client set-up,
+  // the hubs and their children…); the screens that exist replace them.
+  addAll(pages, appRoutes());
+  pages["StartupModeRoute"] = [](ProviderContainer& container, const std::any& arguments) -> std::unique_ptr<Gtk::Widget> {
+    const auto& args = argumentsOf<StartupModeRouteArgs>(arguments, "StartupModeRoute");
+    return std::make_unique<StartupModePage>(container, args.onModeSelected);
+  };
+  pages["AdminSetupRoute"] = [](ProviderContainer& container, const std::any& arguments) -> std::unique_ptr<Gtk::Widget> {
+    const auto& args = argumentsOf<AdminSetupRouteArgs>(arguments, "AdminSetupRoute");
+    return std::make_unique<AdminSetupPage>(container, args.onSetup, args.onBack);
+  };
+  pages["AuthRoute"] = [](ProviderContainer& container, const std::any& arguments) -> std::unique_ptr<Gtk::Widget> {
+    const auto& args = argumentsOf<AuthRouteArgs>(arguments, "AuthRoute");
+    return std::make_unique<AuthPage>(container, args.onLogin, args.onBack);
+  };
+  return pages;
+}
+
+}  // namespace tarvex
