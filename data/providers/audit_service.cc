@@ -24,6 +24,9 @@ Task<std::optional<std::string>> AuditService::log(AuditAction action, std::stri
     throw;
   } catch (const std::exception& e) {
     AppLogger::debug("AuditService: failed to log " + std::string(enumName(action)) + ": " + e.what());
+  } catch (...) {
+    // Whatever it was, the audited action goes on.
+    AppLogger::debug("AuditService: failed to log " + std::string(enumName(action)) + ": unknown error");
   }
   co_return std::nullopt;
 }
