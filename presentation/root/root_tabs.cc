@@ -5,6 +5,8 @@
 
 #include "core/l10n/app_localizations.h"
 #include "presentation/layout/breakpoints.h"
+#include "presentation/routing/route_guards.h"
+#include "presentation/routing/route_tree.h"
 
 namespace tarvex {
 
@@ -47,15 +49,20 @@ std::vector<RootTab> visibleRootTabs(const std::vector<TarvexModules>& modules) 
   return tabs;
 }
 
-bool maySell(UserRole role) {
-  return role == UserRole::admin || role == UserRole::manager || role == UserRole::cashier ||
-         role == UserRole::waiter;
-}
+bool maySell(UserRole role) { return isSellingRole(role); }
 
+// The guards of the module's route decide, the same rules as every navigation.
 bool tabPermitted(TarvexModules module, const std::vector<TarvexModules>& modules, UserRole role, bool turnOpen) {
-  if (std::find(modules.begin(), modules.end(), module) == modules.end()) return false;
-  if (module == TarvexModules::pos) return maySell(role) && turnOpen;
-  return true;
+  for (const ModuleTab& tab : moduleTabs()) {
+    if (tab.module != module) continue;
+    const RouteNode* node = findRoute(tab.routeName);
+    if (node == nullptr) return false;
+    GuardInputs inputs;
+    inputs.user = UserViewModel{.role = role, .modules = modules};
+    inputs.turnOpen = turnOpen;
+    return decideGuards(node->guards, inputs) == GuardOutcome::proceed;
+  }
+  return false;
 }
 
 std::optional<TarvexModules> firstPermittedTab(const std::vector<TarvexModules>& modules, UserRole role,

@@ -56,15 +56,4 @@ GuardNeeds needsOf(const std::vector<RouteGuard>& guards, SyncOperationMode mode
   return needs;
 }
 
-std::optional<ModuleTab> firstPermittedTab(const UserViewModel& user, bool turnOpen) {
-  GuardInputs inputs;
-  inputs.user = user;
-  inputs.turnOpen = turnOpen;
-  for (const ModuleTab& tab : moduleTabs()) {
-    const RouteNode* node = findRoute(tab.routeName);
-    if (node != nullptr && decideGuards(node->guards, inputs) == GuardOutcome::proceed) return tab;
-  }
-  return std::nullopt;
-}
-
 }  // namespace tarvex

@@ -54,10 +54,7 @@ GuardNeeds needsOf(const std::vector<RouteGuard>& guards, SyncOperationMode mode
 /// Whether the role sells (may open the point of sale).
 bool isSellingRole(UserRole role);
 
-/// The module tab, in the root view's tab order, that the root view opens
-/// after a sign-in or after a turn closes: the first whose guards let the
-/// user through (a waiter without an open turn gets the kitchen orders, not
-/// an empty point of sale). None when no tab would open.
-std::optional<ModuleTab> firstPermittedTab(const UserViewModel& user, bool turnOpen);
+// The tab the root view opens after a sign-in or after a turn closes is
+// firstPermittedTab (presentation/root/root_tabs.h), decided by these guards.
 
 }  // namespace tarvex

@@ -8,6 +8,8 @@
 #include "features/auth/admin_setup_page.h"
 #include "features/auth/auth_page.h"
 #include "features/common/layout/placeholders.h"
+#include "features/management/management_page.h"
+#include "features/root/root_page.h"
 #include "features/startup/startup_mode_page.h"
 #include "presentation/icons/icon_codes.h"
 #include "presentation/routing/route_args.h"
@@ -24,7 +26,7 @@ const Args& argumentsOf(const std::any& arguments, const std::string& routeName)
   return *args;
 }
 
-void addAll(std::map<std::string, RoutePageFactory>& pages, const std::vector<RouteNode>& level) {
+void addAll(std::map<std::string, RoutePageBuilder>& pages, const std::vector<RouteNode>& level) {
   for (const RouteNode& node : level) {
     const std::string name = node.name;
     pages.emplace(name, [name](ProviderContainer&, const std::any&) { return placeholderPage(name); });
@@ -51,8 +53,8 @@ std::unique_ptr<Gtk::Widget> placeholderPage(const std::string& routeName) {
   return page;
 }
 
-std::map<std::string, RoutePageFactory> defaultRoutePages() {
-  std::map<std::string, RoutePageFactory> pages;
+std::map<std::string, RoutePageBuilder> defaultRoutePages() {
+  std::map<std::string, RoutePageBuilder> pages;
   // Placeholders first (RootPage, the users, the profile, the client set-up,
   // the hubs and their children…); the screens that exist replace them.
   addAll(pages, appRoutes());
@@ -67,6 +69,15 @@ std::map<std::string, RoutePageFactory> defaultRoutePages() {
   pages["AuthRoute"] = [](ProviderContainer& container, const std::any& arguments) -> std::unique_ptr<Gtk::Widget> {
     const auto& args = argumentsOf<AuthRouteArgs>(arguments, "AuthRoute");
     return std::make_unique<AuthPage>(container, args.onLogin, args.onBack);
+  };
+  // The shell and its hubs make the pages of their tabs by route name.
+  pages["RootRoute"] = [](ProviderContainer& container, const std::any&) -> std::unique_ptr<Gtk::Widget> {
+    ProviderContainer* owner = &container;
+    return std::make_unique<RootPage>(container, [owner](const std::string& routeName) -> std::unique_ptr<Gtk::Widget> {
+      if (routeName == "ManagementRoute")
+        return std::make_unique<ManagementPage>(*owner, [](const std::string& child) { return placeholderPage(child); });
+      return placeholderPage(routeName);
+    });
   };
   return pages;
 }

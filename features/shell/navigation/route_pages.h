@@ -18,10 +18,10 @@ namespace tarvex {
 
 class ProviderContainer;
 
-using RoutePageFactory = std::function<std::unique_ptr<Gtk::Widget>(ProviderContainer&, const std::any& arguments)>;
+using RoutePageBuilder = std::function<std::unique_ptr<Gtk::Widget>(ProviderContainer&, const std::any& arguments)>;
 
 /// Every route of the tree with its factory.
-std::map<std::string, RoutePageFactory> defaultRoutePages();
+std::map<std::string, RoutePageBuilder> defaultRoutePages();
 
 /// The placeholder page of a route: an EmptyInfo with the route's title,
 /// named "placeholder-<RouteName>".

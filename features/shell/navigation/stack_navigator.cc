@@ -69,7 +69,7 @@ struct StackNavigator::Page {
 };
 
 StackNavigator::StackNavigator(ProviderContainer& container, RootOverlay& overlay,
-                               std::map<std::string, RoutePageFactory> pages)
+                               std::map<std::string, RoutePageBuilder> pages)
     : container_(container), overlay_(overlay), factories_(std::move(pages)), stack_(std::make_unique<Gtk::Stack>()) {
   stack_->set_name("app-navigator");
   stack_->set_hexpand(true);

@@ -35,7 +35,7 @@ class StackNavigator : public AppNavigator {
  public:
   /// Puts its page stack in the overlay's content.
   StackNavigator(ProviderContainer& container, RootOverlay& overlay,
-                 std::map<std::string, RoutePageFactory> pages = defaultRoutePages());
+                 std::map<std::string, RoutePageBuilder> pages = defaultRoutePages());
   ~StackNavigator() override;
   StackNavigator(const StackNavigator&) = delete;
   StackNavigator& operator=(const StackNavigator&) = delete;
@@ -86,7 +86,7 @@ class StackNavigator : public AppNavigator {
 
   ProviderContainer& container_;
   RootOverlay& overlay_;
-  std::map<std::string, RoutePageFactory> factories_;
+  std::map<std::string, RoutePageBuilder> factories_;
   std::unique_ptr<Gtk::Stack> stack_;
   std::vector<std::unique_ptr<Page>> pages_;
   FirstRunFlow flow_;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // From an empty data folder to the shell, as a user goes: the choice of
 // server mode (the real sync server starts), the first administrator's
-// set-up, the sign-in, and the root route's page.
+// set-up, the sign-in, and the root view on its first tab.
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <gtkmm/entry.h>
@@ -138,7 +138,8 @@ TEST_F(FirstRunFlowTest, ServerChoiceAdminSetupAndSignInLeadToTheShell) {
   typeInto("auth-user", "Jefe");
   widgettest::clickCentre(*findByName(win(), "auth-password"));
   widgettest::pressKey(win(), GDK_KEY_Return);
-  shown("placeholder-RootRoute");
+  shown("root-page");
+  shown("placeholder-DashboardRoute");  // an administrator's first tab
   EXPECT_EQ(app->navigator().stackNames(), std::vector<std::string>{"RootRoute"});
   EXPECT_EQ(app->container().read(signInProvider.notifier())->state().user->name, "Jefe");
 

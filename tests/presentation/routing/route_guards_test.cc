@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "presentation/root/root_tabs.h"
 #include "presentation/routing/first_run_flow.h"
 #include "presentation/routing/route_tree.h"
 
@@ -116,8 +117,8 @@ TEST(RouteGuardsTest, TheFirstPermittedTabSkipsTabsWhoseGuardsRefuse) {
       {"no modules", user(UserRole::cashier, {}), true, std::nullopt},
   };
   for (const Case& c : cases) {
-    auto tab = firstPermittedTab(c.user, c.turnOpen);
-    EXPECT_EQ(tab ? std::optional(tab->routeName) : std::nullopt, c.expected) << c.what;
+    auto tab = firstPermittedTab(c.user.modules, c.user.role, c.turnOpen);
+    EXPECT_EQ(tab ? std::optional(rootTabFor(*tab).routeName) : std::nullopt, c.expected) << c.what;
   }
 }
 
