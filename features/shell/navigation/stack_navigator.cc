@@ -4,6 +4,7 @@
 #include <gtkmm/stack.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "core/async/cancellation.h"
 #include "core/providers/provider_container.h"
@@ -185,6 +186,7 @@ Task<void> StackNavigator::reevaluate() {
   std::weak_ptr<bool> alive = alive_;
   std::vector<Page*> pages;
   for (auto& page : pages_) pages.push_back(page.get());
+  std::optional<GuardOutcome> firstRun;
   for (Page* page : pages) {
     const std::vector<RouteGuard> guards = guardsOnTheWay(page->name);
     if (guards.empty()) continue;
@@ -195,14 +197,13 @@ Task<void> StackNavigator::reevaluate() {
     if (!stillThere) continue;
     const GuardOutcome outcome = decideGuards(guards, inputs);
     if (outcome == GuardOutcome::proceed) continue;
-    if (outcome == GuardOutcome::refuseUnauthorized || outcome == GuardOutcome::refuseNoOpenTurn) {
-      // A page the user now held may not see goes.
-      removePage(page);
-      continue;
-    }
-    act(outcome);
-    co_return;
+    // A page the user now held (or nobody) may not see goes: nothing of the
+    // previous user stays on the stack under the sign-in.
+    removePage(page);
+    if (outcome != GuardOutcome::refuseUnauthorized && outcome != GuardOutcome::refuseNoOpenTurn && !firstRun)
+      firstRun = outcome;
   }
+  if (firstRun) act(*firstRun);
 }
 
 void StackNavigator::act(GuardOutcome outcome) {

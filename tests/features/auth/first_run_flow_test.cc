@@ -143,10 +143,17 @@ TEST_F(FirstRunFlowTest, ServerChoiceAdminSetupAndSignInLeadToTheShell) {
   EXPECT_EQ(app->navigator().stackNames(), std::vector<std::string>{"RootRoute"});
   EXPECT_EQ(app->container().read(signInProvider.notifier())->state().user->name, "Jefe");
 
-  // Signing out on a server asks for a sign-in again over the shell.
+  // Signing out on a server asks for a sign-in again, the shell of the
+  // previous user gone; the next sign-in opens a new one.
   testing::runUntilComplete(app->container().read(signInProvider.notifier())->logout());
   shown("auth-user");
-  EXPECT_EQ(app->navigator().stackNames(), (std::vector<std::string>{"RootRoute", "AuthRoute"}));
+  EXPECT_EQ(app->navigator().stackNames(), std::vector<std::string>{"AuthRoute"});
+  EXPECT_EQ(app->container().read(syncModeProvider), SyncOperationMode::server);
+  typeInto("auth-user", "Jefe");
+  typeInto("auth-password", "clave-1");
+  widgettest::pressKey(win(), GDK_KEY_Return);
+  shown("root-page");
+  EXPECT_EQ(app->navigator().stackNames(), std::vector<std::string>{"RootRoute"});
 }
 
 TEST_F(FirstRunFlowTest, BackFromTheAdminSetupStopsTheServerAndShowsTheModeChoiceAgain) {
