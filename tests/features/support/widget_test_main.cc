@@ -35,6 +35,9 @@ int main(int argc, char** argv) {
     tarvex::widgettest::startPrivateDisplay();
   gtk_init(&argc, &argv);
   Gtk::Main::init_gtkmm_internals();
+  // The theme's CSS transitions run on the frame clock's real time: off, so a
+  // screenshot shows a changed state at once, not the start of its fade.
+  g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
   tarvex::setBundledDataDir(TARVEX_BUNDLE_DATA_DIR);
   tarvex::registerBundledFonts(TARVEX_BUNDLE_DATA_DIR);
   testing::UnitTest::GetInstance()->listeners().Append(new ClearSharedSnackbars);
