@@ -84,6 +84,12 @@ bool isTopDialog(RootOverlay& overlay, Gtk::Widget* layer) {
 
 }  // namespace
 
+bool hasOpenDialog(RootOverlay& overlay) {
+  const auto& layers = overlay.layers();
+  return std::any_of(layers.begin(), layers.end(),
+                     [](Gtk::Widget* layer) { return dynamic_cast<DialogLayer*>(layer) != nullptr; });
+}
+
 struct DialogRoute::KeyHandler {
   sigc::connection connection;
   ~KeyHandler() { connection.disconnect(); }

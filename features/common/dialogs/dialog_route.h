@@ -18,6 +18,9 @@ namespace tarvex {
 
 class RootOverlay;
 
+/// Whether a dialog lies on the overlay (it answers Escape, not the page below).
+bool hasOpenDialog(RootOverlay& overlay);
+
 class DialogRoute : public ClosableRoute, public std::enable_shared_from_this<DialogRoute> {
  public:
   /// A route over the RootOverlay that holds `context`; null (with a debug

@@ -2,6 +2,7 @@
 #include "features/shell/navigation/stack_navigator.h"
 
 #include <gtkmm/stack.h>
+#include <gtkmm/window.h>
 
 #include <algorithm>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "core/utils/stack_trace.h"
 #include "data/daos/users_dao.h"
 #include "data/providers/database_providers.h"
+#include "features/common/dialogs/dialog_route.h"
 #include "features/common/forms/closable_route.h"
 #include "features/common/overlay/root_overlay.h"
 #include "network/providers/sync_client_session.h"
@@ -85,10 +87,30 @@ StackNavigator::StackNavigator(ProviderContainer& container, RootOverlay& overla
   authChanges_ = container_.read(signInProvider.notifier())->authStateChanges().listen([this, alive](const bool&) {
     if (alive.lock()) scope_.spawn(reevaluate());
   });
+  hierarchyChanged_ = overlay_.signal_hierarchy_changed().connect([this](Gtk::Widget*) { watchEscape(); });
+  watchEscape();
+}
+
+// Escape is the desktop's back key: it closes the top page (a guarded page
+// asks first) when a page lies over another and no dialog is open, which
+// answers it itself.
+void StackNavigator::watchEscape() {
+  escapePressed_.disconnect();
+  auto* window = dynamic_cast<Gtk::Window*>(overlay_.get_toplevel());
+  if (window == nullptr) return;
+  escapePressed_ = window->signal_key_press_event().connect(
+      [this](GdkEventKey* event) {
+        if (event->keyval != GDK_KEY_Escape || pages_.size() < 2 || hasOpenDialog(overlay_)) return false;
+        pop();
+        return true;
+      },
+      /*after=*/true);
 }
 
 StackNavigator::~StackNavigator() {
   *alive_ = false;
+  hierarchyChanged_.disconnect();
+  escapePressed_.disconnect();
   authChanges_.cancel();
   scope_.requestStop();
   AppNavigator::setOn(overlay_, nullptr);

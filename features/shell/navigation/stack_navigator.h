@@ -92,7 +92,11 @@ class StackNavigator : public AppNavigator {
   FirstRunFlow flow_;
   std::function<void(const std::string&)> shellHandler_;
   int running_ = 0;
+  void watchEscape();
+
   Subscription authChanges_;
+  sigc::connection hierarchyChanged_;
+  sigc::connection escapePressed_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   AsyncScope scope_;  // last: guard runs end before the rest goes
 };

@@ -8,6 +8,7 @@
 #include "data/database/app_database.h"
 #include "data/providers/database_providers.h"
 #include "data/providers/preferences_provider.h"
+#include "features/common/dialogs/show_dialog.h"
 #include "features/shell/navigation/stack_navigator.h"
 #include "features/support/widget_harness.h"
 #include "presentation/auth/auth.h"
@@ -84,6 +85,28 @@ TEST_F(NavigatorGuardsTest, RefusedRoutesSayWhyAndLeaveTheStackAsItWas) {
   // choice of mode, which stays the only one.
   testing::runUntilComplete(container->read(signInProvider.notifier())->logout());
   ASSERT_TRUE(runUntil([&] { return settled(); }));
+  EXPECT_EQ(navigator->stackNames(), Names{"StartupModeRoute"});
+}
+
+TEST_F(NavigatorGuardsTest, EscapeClosesTheTopPageButNotTheLastAndNotUnderADialog) {
+  navigator->start();
+  ASSERT_TRUE(runUntil([&] { return navigator->stackNames() == Names{"StartupModeRoute"}; }));
+  signIn("Ana", UserRole::admin, {TarvexModules::dashboard});
+  ASSERT_TRUE(runUntil([&] { return settled(); }));
+  window.window().show_all();
+  ASSERT_TRUE(runUntil([&] { return window.window().get_mapped(); }));
+  navigator->push("UserProfileRoute");
+  ASSERT_TRUE(runUntil([&] { return settled() && navigator->stackNames().size() == 2; }));
+
+  // A dialog over the page takes Escape itself: the page stays.
+  showBinaryDialog(*navigator->topPage(), BinaryDialogOptions{.title = "Pregunta", .message = "¿Seguro?"});
+  widgettest::pump();
+  widgettest::pressKey(window.window(), GDK_KEY_Escape);
+  EXPECT_EQ(navigator->stackNames(), (Names{"StartupModeRoute", "UserProfileRoute"}));
+
+  widgettest::pressKey(window.window(), GDK_KEY_Escape);
+  ASSERT_TRUE(runUntil([&] { return navigator->stackNames().size() == 1; }));
+  widgettest::pressKey(window.window(), GDK_KEY_Escape);
   EXPECT_EQ(navigator->stackNames(), Names{"StartupModeRoute"});
 }
 
