@@ -84,7 +84,8 @@ Task<CommandResult> LocalUsersRepository::update(User user, std::optional<std::s
 }
 
 Task<CommandResult> LocalUsersRepository::updateWithAccess(User user, std::vector<TarvexModules> modules,
-                                                           std::vector<std::string> areaIds) {
+                                                           std::vector<std::string> areaIds,
+                                                           std::optional<std::string>) {
   interceptor_->requireAdmin();
   auto write = dao_->updateUserWithAreas(updateValues(user), modules, areaIds);
   co_await std::move(write);
@@ -94,7 +95,7 @@ Task<CommandResult> LocalUsersRepository::updateWithAccess(User user, std::vecto
   co_return CommandResult::localSuccess();
 }
 
-Task<CommandResult> LocalUsersRepository::deleteById(std::string userId) {
+Task<CommandResult> LocalUsersRepository::deleteById(std::string userId, std::optional<std::string>) {
   interceptor_->requireAdmin();
   auto remove = dao_->deleteUser(userId);
   co_await std::move(remove);

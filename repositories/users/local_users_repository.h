@@ -26,10 +26,11 @@ class LocalUsersRepository final : public UsersRepository {
   Task<CommandResult> create(User user) override;
   Task<CommandResult> createWithAccess(User user, std::vector<TarvexModules> modules, std::vector<std::string> areaIds,
                                        UserCreation creation) override;
-  Task<CommandResult> update(User user, std::optional<std::string> reason) override;
+  Task<CommandResult> update(User user, std::optional<std::string> reason = std::nullopt) override;
   Task<CommandResult> updateWithAccess(User user, std::vector<TarvexModules> modules,
-                                       std::vector<std::string> areaIds) override;
-  Task<CommandResult> deleteById(std::string userId) override;
+                                       std::vector<std::string> areaIds,
+                                       std::optional<std::string> reason = std::nullopt) override;
+  Task<CommandResult> deleteById(std::string userId, std::optional<std::string> reason = std::nullopt) override;
 
   Task<std::vector<User>> getAll() override;
   Task<std::optional<User>> getById(std::string userId) override;

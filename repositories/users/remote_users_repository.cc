@@ -124,9 +124,11 @@ Task<CommandResult> RemoteUsersRepository::createWithAccess(User user, std::vect
 }
 
 Task<CommandResult> RemoteUsersRepository::updateWithAccess(User user, std::vector<TarvexModules> modules,
-                                                            std::vector<std::string> areaIds) {
+                                                            std::vector<std::string> areaIds,
+                                                            std::optional<std::string> reason) {
   Json data = toJson(user);
   data["modules"] = moduleNames(modules);
+  if (reason) data[std::string(kAuditReasonKey)] = *reason;
   Command update = Command::update(std::move(data), user.id, kUserEntity);
   return sendAreasAfter(gateway(), std::move(update), areasCommand(user.id, areaIds));
 }

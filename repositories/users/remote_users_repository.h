@@ -35,8 +35,11 @@ class RemoteUsersRepository final : public UsersRepository, private BaseRemoteRe
   /// The user with its modules in one update command, then its areas; the
   /// first failed result is the answer.
   Task<CommandResult> updateWithAccess(User user, std::vector<TarvexModules> modules,
-                                       std::vector<std::string> areaIds) override;
-  Task<CommandResult> deleteById(std::string userId) override { return remove(std::move(userId)); }
+                                       std::vector<std::string> areaIds,
+                                       std::optional<std::string> reason = std::nullopt) override;
+  Task<CommandResult> deleteById(std::string userId, std::optional<std::string> reason = std::nullopt) override {
+    return remove(std::move(userId), std::move(reason));
+  }
 
   Task<std::vector<User>> getAll() override { return BaseRemoteRepository::getAll(); }
   Task<std::optional<User>> getById(std::string userId) override {

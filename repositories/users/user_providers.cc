@@ -55,6 +55,12 @@ Task<bool> anotherAdministratorExists(UsersRepository& users, const std::string&
   co_return false;
 }
 
+// A refused command says why in the server's own words.
+void throwIfRefused(const CommandResult& result) {
+  if (result.success) return;
+  throw AppException::custom(result.errorMessage.value_or("El servidor rechazó el comando"));
+}
+
 void invalidateUsers(Ref& ref) {
   if (ref.isAlive()) ref.invalidate(getUsersProvider);
 }
@@ -104,8 +110,8 @@ Task<MutationDone> updateUser(Ref ref, UpdateUserArgs args) {
     changed.name = args.name;
     changed.role = args.role;
     changed.updatedAt = DateTime::now();
-    auto update = users->updateWithAccess(std::move(changed), args.modules, args.areaIds);
-    throwIfFailed(co_await std::move(update));
+    auto update = users->updateWithAccess(std::move(changed), args.modules, args.areaIds, args.reason);
+    throwIfRefused(co_await std::move(update));
     invalidateUsers(ref);
   } catch (...) {
     throw userFailure(std::current_exception(), "updateUser");
@@ -113,10 +119,11 @@ Task<MutationDone> updateUser(Ref ref, UpdateUserArgs args) {
   co_return MutationDone{};
 }
 
-Task<MutationDone> deleteUser(Ref ref, std::string userId) {
+Task<MutationDone> deleteUser(Ref ref, DeleteUserArgs args) {
   // Held until the work ends, failures included.
   Subscription hold = ref.keepAlive();
   try {
+    const std::string& userId = args.userId;
     const std::optional<UserViewModel> signedIn = ref.read(authProvider);
     if (signedIn && signedIn->id == userId) throw customMessage(ownDeletionText);
     std::shared_ptr<UsersRepository> users = ref.read(usersRepositoryProvider);
@@ -126,8 +133,8 @@ Task<MutationDone> deleteUser(Ref ref, std::string userId) {
       auto others = anotherAdministratorExists(*users, userId);
       if (!co_await std::move(others)) throw customMessage(lastAdministratorText);
     }
-    auto remove = users->deleteById(userId);
-    throwIfFailed(co_await std::move(remove));
+    auto remove = users->deleteById(userId, args.reason);
+    throwIfRefused(co_await std::move(remove));
     invalidateUsers(ref);
   } catch (...) {
     throw userFailure(std::current_exception(), "deleteUser");
@@ -179,7 +186,7 @@ const ProviderOptions kOperation{.autoDispose = true};
 
 const Family<FutureProvider<MutationDone>, CreateUserArgs> createUserProvider(createUser, kOperation);
 const Family<FutureProvider<MutationDone>, UpdateUserArgs> updateUserProvider(updateUser, kOperation);
-const Family<FutureProvider<MutationDone>, std::string> deleteUserProvider(deleteUser, kOperation);
+const Family<FutureProvider<MutationDone>, DeleteUserArgs> deleteUserProvider(deleteUser, kOperation);
 const Family<FutureProvider<MutationDone>, ChangePasswordArgs> changePasswordProvider(changePassword, kOperation);
 const Family<FutureProvider<MutationDone>, ChangeOwnPasswordArgs> changeOwnPasswordProvider(changeOwnPassword, kOperation);
 

@@ -10,6 +10,7 @@
 // administrator's password change let an AppException pass and log any other
 // error as "<operation> failed: ...", raising the unknown case in its place.
 
+#include <optional>
 #include <string>
 #include <tuple>
 #include <variant>
@@ -46,13 +47,26 @@ struct UpdateUserArgs {
   UserRole role = UserRole::cashier;
   std::vector<TarvexModules> modules = {};
   std::vector<std::string> areaIds = {};
+  /// The justification a server asks of a client; none on this device.
+  std::optional<std::string> reason = {};
 
   bool operator==(const UpdateUserArgs&) const = default;
   static constexpr std::string_view typeName = "UpdateUserArgs";
   static constexpr auto fields = std::tuple{
       field("userId", &UpdateUserArgs::userId),   field("name", &UpdateUserArgs::name),
       field("role", &UpdateUserArgs::role),       field("modules", &UpdateUserArgs::modules),
-      field("areaIds", &UpdateUserArgs::areaIds)};
+      field("areaIds", &UpdateUserArgs::areaIds), field("reason", &UpdateUserArgs::reason)};
+};
+
+struct DeleteUserArgs {
+  std::string userId;
+  /// The justification a server asks of a client; none on this device.
+  std::optional<std::string> reason = {};
+
+  bool operator==(const DeleteUserArgs&) const = default;
+  static constexpr std::string_view typeName = "DeleteUserArgs";
+  static constexpr auto fields = std::tuple{field("userId", &DeleteUserArgs::userId),
+                                            field("reason", &DeleteUserArgs::reason)};
 };
 
 struct ChangePasswordArgs {
@@ -82,10 +96,13 @@ struct ChangeOwnPasswordArgs {
 /// set-up), checked in the creating transaction: AppException::unauthorized.
 extern const Family<FutureProvider<MutationDone>, CreateUserArgs> createUserProvider;
 /// An administrator's edit of a user's name, role, modules and areas, written
-/// as one. Nobody demotes himself; one administrator always remains.
+/// as one. Nobody demotes himself; one administrator always remains. A
+/// command the server refuses fails with the server's message as
+/// AppException::custom, before anything else is sent.
 extern const Family<FutureProvider<MutationDone>, UpdateUserArgs> updateUserProvider;
-/// Nobody deletes himself; the last administrator stays.
-extern const Family<FutureProvider<MutationDone>, std::string> deleteUserProvider;
+/// Nobody deletes himself; the last administrator stays. A command the
+/// server refuses fails with the server's message as AppException::custom.
+extern const Family<FutureProvider<MutationDone>, DeleteUserArgs> deleteUserProvider;
 /// An administrator sets another user's password.
 extern const Family<FutureProvider<MutationDone>, ChangePasswordArgs> changePasswordProvider;
 /// One's own password, the current one checked in the same operation:
@@ -104,5 +121,6 @@ extern const StreamProvider<std::vector<User>> usersStreamProvider;
 
 TARVEX_VALUE_HASH(tarvex::CreateUserArgs)
 TARVEX_VALUE_HASH(tarvex::UpdateUserArgs)
+TARVEX_VALUE_HASH(tarvex::DeleteUserArgs)
 TARVEX_VALUE_HASH(tarvex::ChangePasswordArgs)
 TARVEX_VALUE_HASH(tarvex::ChangeOwnPasswordArgs)

@@ -44,9 +44,12 @@ class UsersRepository {
   /// Name, role, avatar and update time of the user; the password stays.
   virtual Task<CommandResult> update(User user, std::optional<std::string> reason = std::nullopt) = 0;
   /// As update, with the user's modules and areas replaced, written as one.
+  /// A server takes an edit of a user from a client only with a reason.
   virtual Task<CommandResult> updateWithAccess(User user, std::vector<TarvexModules> modules,
-                                               std::vector<std::string> areaIds) = 0;
-  virtual Task<CommandResult> deleteById(std::string userId) = 0;
+                                               std::vector<std::string> areaIds,
+                                               std::optional<std::string> reason = std::nullopt) = 0;
+  /// A server takes a deletion from a client only with a reason.
+  virtual Task<CommandResult> deleteById(std::string userId, std::optional<std::string> reason = std::nullopt) = 0;
 
   /// Every user, newest first.
   virtual Task<std::vector<User>> getAll() = 0;

@@ -140,25 +140,25 @@ TEST_F(UserProvidersTest, OwnPasswordNeedsTheCurrentOne) {
 TEST_F(UserProvidersTest, NobodyDeletesHimselfOrTheLastAdministrator) {
   f.addUser("a1", UserRole::admin);
   f.signIn(UserRole::admin, "a1");
-  EXPECT_EQ(run(deleteUserProvider("a1")), custom("No puede eliminar su propio usuario"));
+  EXPECT_EQ(run(deleteUserProvider(DeleteUserArgs{"a1"})), custom("No puede eliminar su propio usuario"));
   EXPECT_TRUE(user("a1").has_value());
 
   // A manager is stopped by the rule before the repository is reached.
   f.signIn(UserRole::manager, "m1");
-  EXPECT_EQ(run(deleteUserProvider("a1")), custom("Debe existir al menos un administrador"));
+  EXPECT_EQ(run(deleteUserProvider(DeleteUserArgs{"a1"})), custom("Debe existir al menos un administrador"));
   EXPECT_TRUE(user("a1").has_value());
   EXPECT_TRUE(f.interceptor->calls.empty());
 
   f.addUser("a2", UserRole::admin);
   f.signIn(UserRole::admin, "a1");
-  EXPECT_EQ(run(deleteUserProvider("a2")), std::nullopt);
+  EXPECT_EQ(run(deleteUserProvider(DeleteUserArgs{"a2"})), std::nullopt);
   EXPECT_FALSE(user("a2").has_value());
   EXPECT_EQ(f.interceptor->methods(), (std::vector<std::string>{"syncUserDelete"}));
 
   // A deletion the interceptor refuses is an unexpected error, nothing deleted.
   f.addUser("c1", UserRole::cashier);
   f.signIn(UserRole::manager, "m1");
-  const std::optional<AppException> refused = run(deleteUserProvider("c1"));
+  const std::optional<AppException> refused = run(deleteUserProvider(DeleteUserArgs{"c1"}));
   ASSERT_TRUE(refused.has_value());
   EXPECT_EQ(*refused, AppException::unknown());
   EXPECT_TRUE(user("c1").has_value());
