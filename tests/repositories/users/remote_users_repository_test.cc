@@ -225,3 +225,37 @@ TEST_F(RemoteUserProvidersTest, AnAdministratorCreatesUsersFromAClientAndNobodyE
 
 }  // namespace
 }  // namespace tarvex
+
+namespace tarvex {
+namespace {
+
+// A client's edit or deletion of a user goes with the justification the
+// server asks for; without one the server's refusal stops the operation
+// before the areas are replaced, and says why.
+TEST_F(RemoteUserProvidersTest, EditsAndDeletionsFromAClientNeedAReasonAndARefusalStopsThem) {
+  signIn(UserRole::admin);
+  ASSERT_EQ(run(createUserProvider({.name = "bea", .password = "clave", .role = UserRole::areaWorker,
+                                    .modules = {TarvexModules::comandas}, .areaIds = {"barra"}})),
+            std::nullopt);
+  const std::string id = text("SELECT id FROM users WHERE name = 'bea'");
+  UpdateUserArgs edit{.userId = id, .name = "bea", .role = UserRole::cashier,
+                      .modules = {TarvexModules::dashboard, TarvexModules::pos, TarvexModules::comandas}};
+
+  EXPECT_EQ(run(updateUserProvider(edit)), AppException::custom("Motivo obligatorio"));
+  EXPECT_EQ(text("SELECT role FROM users WHERE id = '" + id + "'"), "areaWorker");
+  EXPECT_EQ(text("SELECT group_concat(area_id) FROM user_areas WHERE user_id = '" + id + "'"), "barra")
+      << "nothing after the refused command was sent";
+
+  edit.reason = "Pasa a caja";
+  EXPECT_EQ(run(updateUserProvider(edit)), std::nullopt);
+  EXPECT_EQ(text("SELECT role FROM users WHERE id = '" + id + "'"), "cashier");
+  EXPECT_EQ(count("user_areas WHERE user_id = '" + id + "'"), 0);
+
+  EXPECT_EQ(run(deleteUserProvider(DeleteUserArgs{.userId = id})), AppException::custom("Motivo obligatorio"));
+  EXPECT_EQ(count("users WHERE id = '" + id + "'"), 1);
+  EXPECT_EQ(run(deleteUserProvider(DeleteUserArgs{.userId = id, .reason = "Ya no trabaja aquí"})), std::nullopt);
+  EXPECT_EQ(count("users WHERE id = '" + id + "'"), 0);
+}
+
+}  // namespace
+}  // namespace tarvex
