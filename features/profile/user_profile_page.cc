@@ -289,6 +289,8 @@ Gtk::Widget* UserProfileContent::modulesSection(const UserViewModel& user) {
     chips->set_column_spacing(8);
     chips->set_row_spacing(8);
     chips->set_homogeneous(false);
+    chips->set_halign(Gtk::ALIGN_START);
+    chips->set_max_children_per_line(32);
     for (const TarvexModules module : user.modules) {
       auto* chip = Gtk::make_managed<TarvexChip>(TarvexChip::Options{.label = tarvex::label(module),
                                                                       .foreground = "on_primary_container",
@@ -296,6 +298,7 @@ Gtk::Widget* UserProfileContent::modulesSection(const UserViewModel& user) {
                                                                       .icon = UserIcons::moduleIcon(module)});
       chip->set_name("profile-module-" + std::string(enumName(module)));
       chips->add(*chip);
+      if (Gtk::Widget* cell = chip->get_parent()) cell->set_can_focus(false);
     }
     content = chips;
   }

@@ -213,15 +213,19 @@ void UsersPage::render(const AsyncValue<std::vector<UserViewModel>>& users) {
 
 Gtk::Widget* UsersPage::makeRow(const UserViewModel& user) {
   const auto l10n = currentL10n();
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+  row->set_name("user-item-" + user.id);
+  row->get_style_context()->add_class("user-row");
+  // The tap area opens the details; the two buttons beside it keep their
+  // own clicks.
   auto* tap = Gtk::make_managed<Gtk::EventBox>();
   tap->set_name("user-row-" + user.id);
-  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-  row->get_style_context()->add_class("user-row");
+  auto* summary = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   auto* initial = Gtk::make_managed<Gtk::Label>(initialOf(user.name));
   initial->set_name("user-initial-" + user.id);
   initial->get_style_context()->add_class("user-initial");
   initial->set_valign(Gtk::ALIGN_CENTER);
-  row->pack_start(*initial, Gtk::PACK_SHRINK);
+  summary->pack_start(*initial, Gtk::PACK_SHRINK);
   auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   auto* name = styledLabel(user.name, "user-row-name");
   name->set_ellipsize(Pango::ELLIPSIZE_END);
@@ -229,7 +233,14 @@ Gtk::Widget* UsersPage::makeRow(const UserViewModel& user) {
   texts->pack_start(*styledLabel(l10n->sModulosConAccesoArg0(static_cast<int>(user.modules.size())), "user-row-modules"),
                     Gtk::PACK_SHRINK);
   texts->set_valign(Gtk::ALIGN_CENTER);
-  row->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
+  summary->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
+  tap->add(*summary);
+  tap->signal_button_release_event().connect([this, user](GdkEventButton* event) {
+    if (event->button != 1) return false;
+    openDetails(user);
+    return true;
+  });
+  row->pack_start(*tap, Gtk::PACK_EXPAND_WIDGET);
   auto* edit = iconButton(UserIcons::edit, "user-edit-" + user.id, "user-edit", std::string(l10n->sEditarUsuario()));
   edit->signal_clicked().connect(
       [this, user] { showUserFormDialog(*this, container_, UpsertUserParam::fromUserViewModel(user)); });
@@ -237,13 +248,7 @@ Gtk::Widget* UsersPage::makeRow(const UserViewModel& user) {
   auto* remove = iconButton(UserIcons::remove, "user-delete-" + user.id, "user-delete", std::string(l10n->sEliminarUsuario()));
   remove->signal_clicked().connect([this, user] { askDelete(user); });
   row->pack_start(*remove, Gtk::PACK_SHRINK);
-  tap->add(*row);
-  tap->signal_button_release_event().connect([this, user](GdkEventButton* event) {
-    if (event->button != 1) return false;
-    openDetails(user);
-    return true;
-  });
-  return tap;
+  return row;
 }
 
 void UsersPage::openDetails(const UserViewModel& user) {
@@ -280,8 +285,13 @@ void UsersPage::openDetails(const UserViewModel& user) {
         chips->set_column_spacing(8);
         chips->set_row_spacing(8);
         chips->set_margin_start(28);
-        for (const TarvexModules module : user.modules)
-          chips->add(*Gtk::make_managed<TarvexChip>(TarvexChip::Options{.label = label(module)}));
+        chips->set_halign(Gtk::ALIGN_START);
+        chips->set_max_children_per_line(32);
+        for (const TarvexModules module : user.modules) {
+          auto* chip = Gtk::make_managed<TarvexChip>(TarvexChip::Options{.label = label(module)});
+          chips->add(*chip);
+          if (Gtk::Widget* cell = chip->get_parent()) cell->set_can_focus(false);
+        }
         body->pack_start(*chips, Gtk::PACK_SHRINK);
         return body;
       },
