@@ -22,11 +22,13 @@
 #include "data/providers/database_providers.h"
 #include "features/common/platform/native_file_chooser.h"
 #include "features/common/theme/component_css.h"
+#include "features/profile/password_dialogs.h"
 #include "features/profile/user_profile_page.h"
 #include "features/support/frame_wait.h"
 #include "features/support/widget_harness.h"
 #include "features/users/users_page.h"
 #include "presentation/auth/auth.h"
+#include "presentation/notifications/notification_notifier.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
 
@@ -278,6 +280,58 @@ TEST_F(UsersScreensTest, DeletingAsksFirstAndARefusalShowsWhyAndKeepsTheRow) {
   clickCentre(*findByName(*top(window), "binary-positive"));
   EXPECT_TRUE(runUntil([&] { return rows(page) == 1; }));
   EXPECT_EQ(userCount(), 1u);
+}
+
+}  // namespace
+}  // namespace tarvex
+
+namespace tarvex {
+namespace {
+
+TEST_F(UsersScreensTest, OwnPasswordNeedsTheCurrentOneAndAnotherUsersIsStoredTrimmed) {
+  const std::string ana = addUser("Ana", UserRole::admin);
+  const std::string beto = addUser("Beto", UserRole::cashier);
+  signIn(ana, "Ana", UserRole::admin);
+  std::vector<std::string> notices;
+  Subscription notifications = container->listen(notificationProvider, [&](const std::optional<AppNotification>& n) {
+    if (n) notices.push_back(n->exception.message());
+  });
+  TestWindow window(1100, 760);
+  UserProfilePage page(*container);
+  window.show(page);
+  ASSERT_TRUE(runUntil([&] { return findByName(page, "profile-change-password") != nullptr; }));
+  widgettest::waitForLayout(window.window());
+
+  clickCentre(*findByName(page, "profile-change-password"));
+  ASSERT_TRUE(runUntil([&] { return findByName(window.window(), "own-password") != nullptr; }));
+  widgettest::waitForLayout(window.window());
+  auto type = [&](const char* field, const std::string& text) {
+    findAs<Gtk::Entry>(*top(window), field)->grab_focus();
+    widgettest::typeText(window.window(), text);
+  };
+  type("password-current", "secreto");
+  type("password-new", "nueva");
+  type("password-confirm", "nueva");
+  clickCentre(*findByName(*top(window), "password-save"));
+  ASSERT_TRUE(runUntil([&] { return !notices.empty(); }));
+  EXPECT_EQ(notices.front(), "Credenciales inválidas");
+  EXPECT_NE(findByName(window.window(), "own-password"), nullptr) << "the dialog stays with the typed texts";
+  EXPECT_TRUE(testing::runUntilComplete(database->usersDao().verifyPassword(ana, "secret")));
+
+  findAs<Gtk::Entry>(*top(window), "password-current")->set_text("secret");
+  clickCentre(*findByName(*top(window), "password-save"));
+  ASSERT_TRUE(runUntil([&] { return findByName(window.window(), "own-password") == nullptr; }));
+  EXPECT_TRUE(testing::runUntilComplete(database->usersDao().verifyPassword(ana, "nueva")));
+
+  // An administrator sets another user's password: blanks around it go.
+  showChangePasswordView(page, *container, beto);
+  ASSERT_TRUE(runUntil([&] { return findByName(window.window(), "other-password") != nullptr; }));
+  widgettest::waitForLayout(window.window());
+  type("password-new", "  otra ");
+  type("password-confirm", "otra");
+  clickCentre(*findByName(*top(window), "password-save"));
+  ASSERT_TRUE(runUntil([&] { return findByName(window.window(), "other-password") == nullptr; }));
+  EXPECT_TRUE(testing::runUntilComplete(database->usersDao().verifyPassword(beto, "otra")));
 }
 
 }  // namespace
