@@ -290,6 +290,7 @@ Gtk::Widget* UserProfileContent::modulesSection(const UserViewModel& user) {
     chips->set_row_spacing(8);
     chips->set_homogeneous(false);
     chips->set_halign(Gtk::ALIGN_START);
+    chips->set_min_children_per_line(3);
     chips->set_max_children_per_line(32);
     for (const TarvexModules module : user.modules) {
       auto* chip = Gtk::make_managed<TarvexChip>(TarvexChip::Options{.label = tarvex::label(module),

@@ -286,6 +286,7 @@ void UsersPage::openDetails(const UserViewModel& user) {
         chips->set_row_spacing(8);
         chips->set_margin_start(28);
         chips->set_halign(Gtk::ALIGN_START);
+        chips->set_min_children_per_line(2);
         chips->set_max_children_per_line(32);
         for (const TarvexModules module : user.modules) {
           auto* chip = Gtk::make_managed<TarvexChip>(TarvexChip::Options{.label = label(module)});
