@@ -9,8 +9,10 @@
 #include "features/auth/auth_page.h"
 #include "features/common/layout/placeholders.h"
 #include "features/management/management_page.h"
+#include "features/profile/user_profile_page.h"
 #include "features/root/root_page.h"
 #include "features/startup/startup_mode_page.h"
+#include "features/users/users_page.h"
 #include "presentation/icons/icon_codes.h"
 #include "presentation/routing/route_args.h"
 #include "presentation/routing/route_tree.h"
@@ -70,16 +72,24 @@ std::map<std::string, RoutePageBuilder> defaultRoutePages() {
     const auto& args = argumentsOf<AuthRouteArgs>(arguments, "AuthRoute");
     return std::make_unique<AuthPage>(container, args.onLogin, args.onBack);
   };
-  // The shell and its hubs make the pages of their tabs by route name.
+  pages["UserProfileRoute"] = [](ProviderContainer& container, const std::any&) -> std::unique_ptr<Gtk::Widget> {
+    return std::make_unique<UserProfilePage>(container);
+  };
   pages["RootRoute"] = [](ProviderContainer& container, const std::any&) -> std::unique_ptr<Gtk::Widget> {
     ProviderContainer* owner = &container;
-    return std::make_unique<RootPage>(container, [owner](const std::string& routeName) -> std::unique_ptr<Gtk::Widget> {
-      if (routeName == "ManagementRoute")
-        return std::make_unique<ManagementPage>(*owner, [](const std::string& child) { return placeholderPage(child); });
-      return placeholderPage(routeName);
-    });
+    return std::make_unique<RootPage>(
+        container, [owner](const std::string& routeName) { return tabPage(*owner, routeName); });
   };
   return pages;
+}
+
+std::unique_ptr<Gtk::Widget> tabPage(ProviderContainer& container, const std::string& routeName) {
+  ProviderContainer* owner = &container;
+  // The shell and its hubs make the pages of their tabs by route name.
+  const auto tabs = [owner](const std::string& child) { return tabPage(*owner, child); };
+  if (routeName == "ManagementRoute") return std::make_unique<ManagementPage>(container, tabs);
+  if (routeName == "UsersRoute") return std::make_unique<UsersPage>(container);
+  return placeholderPage(routeName);
 }
 
 }  // namespace tarvex

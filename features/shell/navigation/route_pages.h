@@ -23,6 +23,9 @@ using RoutePageBuilder = std::function<std::unique_ptr<Gtk::Widget>(ProviderCont
 /// Every route of the tree with its factory.
 std::map<std::string, RoutePageBuilder> defaultRoutePages();
 
+/// The page of a tab of the root view or of a hub, by its route name.
+std::unique_ptr<Gtk::Widget> tabPage(ProviderContainer& container, const std::string& routeName);
+
 /// The placeholder page of a route: an EmptyInfo with the route's title,
 /// named "placeholder-<RouteName>".
 std::unique_ptr<Gtk::Widget> placeholderPage(const std::string& routeName);
