@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data/tables/working_turns.h"
+#include "presentation/root/open_working_turn.h"
 
 namespace tarvex {
 
@@ -23,7 +24,7 @@ ShiftPillState shiftPillState(const std::optional<WorkingTurn>& turn);
 /// What a tap on the control opens, decided on the turn read at the tap.
 enum class ShiftAction { openTurn, closeTurn };
 inline ShiftAction shiftAction(const std::optional<WorkingTurn>& turn) {
-  return turn && !turn->endTime ? ShiftAction::closeTurn : ShiftAction::openTurn;
+  return isTurnOpen(turn) ? ShiftAction::closeTurn : ShiftAction::openTurn;
 }
 
 }  // namespace tarvex

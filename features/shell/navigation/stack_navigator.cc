@@ -22,6 +22,7 @@
 #include "network/sync/sync_operation_mode.h"
 #include "presentation/auth/auth.h"
 #include "presentation/notifications/notification_notifier.h"
+#include "presentation/root/open_working_turn.h"
 #include "presentation/routing/route_args.h"
 #include "repositories/working_turns/working_turn_repository_provider.h"
 
@@ -169,7 +170,7 @@ Task<GuardInputs> StackNavigator::gatherInputs(std::vector<RouteGuard> guards) {
   if (needs.turn && inputs.user && isSellingRole(inputs.user->role)) {
     auto reading = container_.read(workingTurnRepositoryProvider)->getOpenTurn();
     std::optional<WorkingTurn> turn = co_await std::move(reading);
-    inputs.turnOpen = turn.has_value() && !turn->endTime.has_value();
+    inputs.turnOpen = isTurnOpen(turn);
   }
   co_return inputs;
 }
