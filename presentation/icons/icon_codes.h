@@ -31,5 +31,19 @@ inline constexpr int mailOutline = 0x10000C;
 inline constexpr int dns = 0x10000D;          // a server
 inline constexpr int pointOfSale = 0x10000E;  // a till
 inline constexpr int arrowForward = 0x10000F;
+inline constexpr int wifi = 0x100060;            // Material "wifi"
+inline constexpr int wifiOff = 0x100061;         // Material "wifi_off"
+inline constexpr int wifiFind = 0x100062;        // Material "wifi_find" (searching)
+inline constexpr int edit = 0x100063;            // Material "edit"
+inline constexpr int link = 0x100064;            // Material "link"
+inline constexpr int cloudOff = 0x100065;        // Material "cloud_off"
+inline constexpr int qrCode = 0x100066;          // Material "qr_code"
+inline constexpr int playArrow = 0x100067;       // Material "play_arrow"
+inline constexpr int stop = 0x100068;            // Material "stop"
+inline constexpr int settings = 0x100069;        // Material "settings"
+inline constexpr int devices = 0x10006A;         // Material "devices"
+inline constexpr int smartphone = 0x10006B;      // Material "smartphone"
+inline constexpr int sync = 0x10006C;            // Material "sync"
+inline constexpr int verifiedUser = 0x10006D;    // Material "verified_user" (a certificate)
 
 }  // namespace tarvex::IconCodes

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#include "features/sync/centred_column.h"
+
+#include <algorithm>
+
+namespace tarvex {
+
+CentredColumn::CentredColumn(int maxWidth) : maxWidth_(maxWidth) { set_has_window(false); }
+
+Gtk::SizeRequestMode CentredColumn::get_request_mode_vfunc() const { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
+
+void CentredColumn::get_preferred_width_vfunc(int& minimum, int& natural) const {
+  minimum = natural = 0;
+  if (const Gtk::Widget* child = get_child(); child != nullptr && child->get_visible()) {
+    child->get_preferred_width(minimum, natural);
+    natural = std::max(minimum, std::min(natural, maxWidth_));
+  }
+}
+
+void CentredColumn::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
+  minimum = natural = 0;
+  if (const Gtk::Widget* child = get_child(); child != nullptr && child->get_visible())
+    child->get_preferred_height_for_width(childWidth(width), minimum, natural);
+}
+
+void CentredColumn::get_preferred_height_vfunc(int& minimum, int& natural) const {
+  int width = 0;
+  int unused = 0;
+  get_preferred_width_vfunc(width, unused);
+  get_preferred_height_for_width_vfunc(width, minimum, natural);
+}
+
+void CentredColumn::get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const {
+  get_preferred_width_vfunc(minimum, natural);
+}
+
+void CentredColumn::on_size_allocate(Gtk::Allocation& allocation) {
+  set_allocation(allocation);
+  Gtk::Widget* child = get_child();
+  if (child == nullptr || !child->get_visible()) return;
+  const int width = childWidth(allocation.get_width());
+  Gtk::Allocation inner(allocation.get_x() + (allocation.get_width() - width) / 2, allocation.get_y(), width,
+                        allocation.get_height());
+  child->size_allocate(inner);
+}
+
+int CentredColumn::childWidth(int offered) const {
+  int minimum = 0;
+  int natural = 0;
+  get_child()->get_preferred_width(minimum, natural);
+  return std::max(minimum, std::min(offered, maxWidth_));
+}
+
+}  // namespace tarvex
