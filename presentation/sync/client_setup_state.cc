@@ -8,6 +8,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/device_names.h"
 #include "core/providers/provider_container.h"
+#include "core/utils/trim.h"
 #include "network/client/server_certificate_probe.h"
 #include "network/providers/server_discovery.h"
 #include "network/providers/sync_client_session.h"
@@ -18,16 +19,6 @@
 #include "repositories/language/language_providers.h"
 
 namespace tarvex {
-namespace {
-
-std::string trimmedText(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n\f\v");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n\f\v") - first + 1);
-}
-
-}  // namespace
-
 std::string typedServerName(const std::string& host, int port) {
   return "Servidor (" + host + ":" + std::to_string(port) + ")";
 }
@@ -94,7 +85,7 @@ void ClientSetupNotifier::setManualEntry(bool manual) {
 }
 
 Task<void> ClientSetupNotifier::connectToAddress() {
-  const std::string text = trimmedText(state().address);
+  const std::string text = trimWhiteSpace(state().address);
   if (auto error = serverAddressError(*currentL10n(), text)) {
     update([&](auto& s) { s.addressError = std::move(error); });
     co_return;
@@ -116,7 +107,7 @@ Task<void> ClientSetupNotifier::prepare(std::string host, int port, std::string 
     s.connectionError.reset();
   });
   try {
-    auto save = container_.read(syncSettingsProvider.notifier())->setClientName(trimmedText(state().deviceName));
+    auto save = container_.read(syncSettingsProvider.notifier())->setClientName(trimWhiteSpace(state().deviceName));
     co_await std::move(save);
     auto read = readServerCertificateFingerprint(host, port, clock_, kCertificateTimeout);
     std::string fingerprint = co_await std::move(read);

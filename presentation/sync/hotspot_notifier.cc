@@ -5,6 +5,7 @@
 
 #include "core/async/cancellation.h"
 #include "core/providers/provider_container.h"
+#include "core/utils/trim.h"
 #include "core/services/hotspot/hotspot_service.h"
 #include "network/providers/sync_server.h"
 #include "network/providers/sync_settings.h"
@@ -17,24 +18,18 @@ namespace {
 
 constexpr const char* kDefaultSsid = "Tarvex POS";
 
-std::string trimmedText(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n\f\v");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n\f\v") - first + 1);
-}
-
-std::string flag(bool value) { return value ? "true" : "false"; }
+std::string boolText(bool value) { return value ? "true" : "false"; }
 
 }  // namespace
 
 std::string HotspotUiState::toString() const {
   return "HotspotUiState(state: " + tarvex::toString(state) + ", config: " + (config ? config->toString() : "null") +
-         ", busy: " + flag(busy) + ", isSupported: " + flag(isSupported) + ", canCreate: " + flag(canCreate) + ")";
+         ", busy: " + boolText(busy) + ", isSupported: " + boolText(isSupported) + ", canCreate: " + boolText(canCreate) + ")";
 }
 
 std::string generatedHotspotSsid(const std::optional<std::string>& localServerName) {
   if (!localServerName) return kDefaultSsid;
-  const std::string name = trimmedText(*localServerName);
+  const std::string name = trimWhiteSpace(*localServerName);
   // A server name too long for a network name cannot serve as one.
   if (name.empty() || !isValidHotspotSsid(name)) return kDefaultSsid;
   return name;

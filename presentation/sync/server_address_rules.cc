@@ -9,14 +9,14 @@
 namespace tarvex {
 namespace {
 
-std::string_view trimmed(std::string_view text) {
+std::string_view trimmedAddressPart(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   return text;
 }
 
-std::vector<std::string_view> split(std::string_view text, char separator) {
+std::vector<std::string_view> splitAddress(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
   std::size_t start = 0;
   for (;;) {
@@ -44,18 +44,18 @@ struct AddressParts {
 }  // namespace
 
 std::optional<std::string> serverAddressError(const AppLocalizations& messages, std::string_view text) {
-  const std::string_view address = trimmed(text);
+  const std::string_view address = trimmedAddressPart(text);
   if (address.empty()) return std::string(messages.validationHostRequired());
 
   AddressParts parts{address, std::nullopt};
   if (address.find(':') != std::string_view::npos) {
-    const auto pieces = split(address, ':');
+    const auto pieces = splitAddress(address, ':');
     if (pieces.size() != 2) return std::string(messages.sFormatoInvalidoUsaIpPuerto());
-    parts = {trimmed(pieces[0]), trimmed(pieces[1])};
+    parts = {trimmedAddressPart(pieces[0]), trimmedAddressPart(pieces[1])};
   }
   if (parts.host.empty()) return std::string(messages.sFaltaLaDireccionIp());
 
-  const auto octets = split(parts.host, '.');
+  const auto octets = splitAddress(parts.host, '.');
   if (octets.size() != 4) return std::string(messages.sLaIpDebeTener4OctetosEj192());
   for (std::string_view octet : octets) {
     // The same text in every language.
@@ -68,12 +68,12 @@ std::optional<std::string> serverAddressError(const AppLocalizations& messages, 
 }
 
 std::optional<TypedServerAddress> parseTypedServerAddress(std::string_view text) {
-  const std::string_view address = trimmed(text);
+  const std::string_view address = trimmedAddressPart(text);
   if (serverAddressError(*currentL10n(), address)) return std::nullopt;
   const std::size_t colon = address.find(':');
   if (colon == std::string_view::npos) return TypedServerAddress{std::string(address), kDefaultSyncServerPort};
-  TypedServerAddress parsed{std::string(trimmed(address.substr(0, colon))), 0};
-  const std::string_view port = trimmed(address.substr(colon + 1));
+  TypedServerAddress parsed{std::string(trimmedAddressPart(address.substr(0, colon))), 0};
+  const std::string_view port = trimmedAddressPart(address.substr(colon + 1));
   std::from_chars(port.data(), port.data() + port.size(), parsed.port);
   return parsed;
 }

@@ -9,6 +9,7 @@
 #include "core/platform/network_interfaces.h"
 #include "core/platform/package_info.h"
 #include "core/providers/provider_container.h"
+#include "core/utils/trim.h"
 #include "core/utils/app_logger.h"
 #include "data/database/app_database.h"
 #include "data/providers/database_providers.h"
@@ -19,12 +20,6 @@
 
 namespace tarvex {
 namespace {
-
-std::string trimmedText(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n\f\v");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n\f\v") - first + 1);
-}
 
 std::vector<std::string> machineAddresses() {
   std::vector<std::string> addresses;
@@ -183,7 +178,7 @@ Task<void> ServerDashboardNotifier::disconnectClient(std::string connectionId) {
 }
 
 Task<void> ServerDashboardNotifier::saveServerName(std::string name) {
-  auto save = container_.read(syncSettingsProvider.notifier())->setLocalServerName(trimmedText(name));
+  auto save = container_.read(syncSettingsProvider.notifier())->setLocalServerName(trimWhiteSpace(name));
   co_await std::move(save);
 }
 

@@ -8,7 +8,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "network/providers/sync_settings.h"
-#include "sync/sync_screens_fixture.h"
+#include "presentation/sync/sync_screens_fixture.h"
 
 namespace tarvex {
 namespace {

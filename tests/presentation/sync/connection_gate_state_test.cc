@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sync/sync_screens_fixture.h"
+#include "presentation/sync/sync_screens_fixture.h"
 
 namespace tarvex {
 namespace {

@@ -11,7 +11,7 @@
 #include "network/providers/sync_settings.h"
 #include "repositories/hotspot/hotspot_providers.h"
 #include "repositories/settings/app_setting_repository_provider.h"
-#include "sync/sync_screens_fixture.h"
+#include "presentation/sync/sync_screens_fixture.h"
 
 namespace tarvex {
 namespace {

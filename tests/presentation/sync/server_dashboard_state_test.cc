@@ -10,7 +10,7 @@
 #include "core/l10n/app_localizations.h"
 #include "network/sync/client_info.h"
 #include "presentation/sync/server_dashboard_format.h"
-#include "sync/sync_screens_fixture.h"
+#include "presentation/sync/sync_screens_fixture.h"
 
 namespace tarvex {
 namespace {
