@@ -14,7 +14,7 @@ packages=(
   # remaking the bundled assets (scripts/fonts/build_icon_font.py, the logo's PNG)
   python3-fonttools python3-brotli librsvg2-bin
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev python3-websockets
+  libgtest-dev libgmock-dev libbenchmark-dev python3-websockets zbar-tools
   xvfb xauth openbox x11-utils xdotool dbus-x11 at-spi2-core
   # fonts and icons so screens render under a bare X server
   fonts-dejavu-core adwaita-icon-theme shared-mime-info

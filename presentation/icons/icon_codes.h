@@ -45,5 +45,6 @@ inline constexpr int devices = 0x10006A;         // Material "devices"
 inline constexpr int smartphone = 0x10006B;      // Material "smartphone"
 inline constexpr int sync = 0x10006C;            // Material "sync"
 inline constexpr int verifiedUser = 0x10006D;    // Material "verified_user" (a certificate)
+inline constexpr int save = 0x10006E;            // Material "save"
 
 }  // namespace tarvex::IconCodes
