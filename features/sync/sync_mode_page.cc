@@ -31,6 +31,7 @@ const ComponentCss syncModeCss("sync-mode", R"(
 .sync-mode-button { padding: 4px; min-width: 0; min-height: 0; }
 .sync-mode-button.start { color: @primary; }
 .sync-mode-button.stop { color: @error; }
+.sync-row-button { padding: 0; border: none; background-image: none; box-shadow: none; }
 .sync-fingerprint { font-family: monospace; font-size: 12px; color: @text_primary; }
 .sync-device-icon { color: @primary; }
 .sync-device-title { color: @text_primary; font-weight: 600; }
@@ -122,6 +123,7 @@ SyncModePage::SyncModePage(ProviderContainer& container, std::shared_ptr<Clock> 
   auto* nameTap = Gtk::make_managed<Gtk::Button>();
   nameTap->set_name("sync-server-name-edit");
   nameTap->set_relief(Gtk::RELIEF_NONE);
+  nameTap->get_style_context()->add_class("sync-row-button");
   nameTap->add(*nameRow.box);
   nameTap->signal_clicked().connect([this] { editServerName(); });
   server->pack_start(*nameTap, Gtk::PACK_SHRINK);

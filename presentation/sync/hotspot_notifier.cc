@@ -130,9 +130,25 @@ Task<void> HotspotNotifier::openSystemSettings() {
   co_await std::move(open);
 }
 
+namespace {
+
+// The configuration the holder showed last. A holder built again while no
+// configuration is stored (the stored one still being read, or none there
+// yet) keeps showing it instead of a new password: the user may already have
+// copied or scanned the one shown, and switching on must use that one.
+struct LastHotspotConfig {
+  std::optional<HotspotConfig> config;
+};
+
+const Provider<std::shared_ptr<LastHotspotConfig>> lastHotspotConfigProvider(
+    [](Ref&) { return std::make_shared<LastHotspotConfig>(); }, {.name = "lastHotspotConfigProvider"});
+
+}  // namespace
+
 const NotifierProvider<HotspotNotifier> hotspotProvider(
     [](Ref& ref) {
       std::shared_ptr<HotspotService> service = ref.watch(hotspotServiceProvider);
+      std::shared_ptr<LastHotspotConfig> last = ref.read(lastHotspotConfigProvider);
       std::optional<HotspotConfig> stored;
       try {
         const AsyncValue<std::optional<HotspotConfig>> persisted = ref.watch(persistedHotspotConfigProvider);
@@ -140,7 +156,10 @@ const NotifierProvider<HotspotNotifier> hotspotProvider(
       } catch (...) {
         // No settings to read them from: a generated configuration.
       }
-      return std::make_shared<HotspotNotifier>(ref.container(), std::move(service), std::move(stored));
+      if (!stored) stored = last->config;
+      auto holder = std::make_shared<HotspotNotifier>(ref.container(), std::move(service), std::move(stored));
+      last->config = holder->state().config;
+      return holder;
     },
     {.name = "hotspotProvider"});
 

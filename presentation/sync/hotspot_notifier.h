@@ -62,7 +62,8 @@ class HotspotNotifier : public Notifier<HotspotUiState> {
 };
 
 /// The process's access-point holder; built again when the stored
-/// configuration changes.
+/// configuration changes. While none is stored, every holder of the
+/// container shows the configuration generated first.
 extern const NotifierProvider<HotspotNotifier> hotspotProvider;
 
 }  // namespace tarvex

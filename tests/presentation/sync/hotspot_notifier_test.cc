@@ -7,41 +7,29 @@
 
 #include <stdexcept>
 
-#include "core/services/hotspot/hotspot_service.h"
 #include "network/providers/sync_settings.h"
 #include "repositories/hotspot/hotspot_providers.h"
+#include "repositories/frame/flush_repository_layer.h"
 #include "repositories/settings/app_setting_repository_provider.h"
+#include "presentation/sync/recording_hotspot_service.h"
 #include "presentation/sync/sync_screens_fixture.h"
 
 namespace tarvex {
 namespace {
 
+using testing::RecordingHotspotService;
 using testing::runUntilComplete;
 
-class RecordingHotspotService : public HotspotService {
- public:
-  bool isSupported() const override { return true; }
-  bool canCreate() const override { return true; }
-  Task<HotspotState> getState() override { co_return current; }
-  Task<void> enable(HotspotConfig config) override {
-    if (failEnable) throw std::runtime_error("nmcli failed");
-    enabled.push_back(config);
-    current = HotspotState::on;
-    co_return;
-  }
-  Task<void> disable() override {
-    current = HotspotState::off;
-    co_return;
-  }
-  Task<void> openSystemSettings() override { co_return; }
-
-  HotspotState current = HotspotState::off;
-  bool failEnable = false;
-  std::vector<HotspotConfig> enabled;
+// Made before the devices: the server device's access point.
+struct AccessPointDouble {
+  std::shared_ptr<RecordingHotspotService> service = std::make_shared<RecordingHotspotService>();
 };
 
-class HotspotNotifierTest : public ::testing::Test, public testing::SyncScreensFixture {
+class HotspotNotifierTest : public ::testing::Test, public AccessPointDouble, public testing::SyncScreensFixture {
  protected:
+  HotspotNotifierTest()
+      : SyncScreensFixture({hotspotServiceProvider.overrideWithValue(std::static_pointer_cast<HotspotService>(service))}) {}
+
   std::shared_ptr<HotspotNotifier> holder(std::optional<HotspotConfig> stored = std::nullopt) {
     return std::make_shared<HotspotNotifier>(*server.container, service, std::move(stored));
   }
@@ -52,8 +40,6 @@ class HotspotNotifierTest : public ::testing::Test, public testing::SyncScreensF
     auto settings = server.container->read(syncSettingsProvider.notifier());
     runUntilComplete(settings->setLocalServerName(std::move(name)));
   }
-
-  std::shared_ptr<RecordingHotspotService> service = std::make_shared<RecordingHotspotService>();
 };
 
 TEST_F(HotspotNotifierTest, AGeneratedConfigurationTakesTheTrimmedServerNameAndANewPasswordEachTime) {
@@ -109,6 +95,22 @@ TEST_F(HotspotNotifierTest, ANewPasswordSwitchesOnAgainOnlyWhileOn) {
   EXPECT_EQ(service->enabled[0], HotspotConfig("Tienda", "new-pass-1"));
   EXPECT_ANY_THROW(runUntilComplete(hotspot->updateConfig("Tienda", "short")));
   runUntilComplete(server.container->read(syncServerProvider.notifier())->stop());
+}
+
+TEST_F(HotspotNotifierTest, ThePasswordShownStaysWhenTheHolderIsBuiltAgainBeforeAnyIsStored) {
+  ProviderContainer& container = *server.container;
+  Subscription held = container.listen(hotspotProvider, [](const HotspotUiState&) {});
+  const HotspotConfig shown = *container.read(hotspotProvider).config;
+  testing::runUntil([&] { return container.read(persistedHotspotConfigProvider).hasValue(); }, std::chrono::seconds(5),
+                    "the stored configuration was never read");
+  EXPECT_EQ(container.read(hotspotProvider).config, shown) << "the settings' first reading changes nothing";
+
+  // A change of mode rebuilds the settings repository, so the holder too.
+  container.read(syncModeProvider.notifier())->setServerMode();
+  flushRepositoryLayer(container);
+  container.invalidate(hotspotProvider);
+  EXPECT_EQ(container.read(hotspotProvider).config, shown);
+  EXPECT_EQ(container.read(hotspotProvider).state, HotspotState::unknown);
 }
 
 }  // namespace

@@ -73,9 +73,17 @@ inline SyncServerOptions quietServerOptions(const std::filesystem::path& dataFol
 
 class SyncScreensFixture {
  protected:
-  SyncScreensFixture()
+  static std::vector<Override> withOverride(std::vector<Override> overrides, Override more) {
+    overrides.push_back(std::move(more));
+    return overrides;
+  }
+
+  /// `serverOverrides`: more overrides of the server device (its access point).
+  explicit SyncScreensFixture(std::vector<Override> serverOverrides = {})
       : server(folder.path() / "server",
-               {syncServerOptionsProvider.overrideWithValue(quietServerOptions(folder.path() / "server" / "data", port, clock))}),
+               withOverride(std::move(serverOverrides),
+                            syncServerOptionsProvider.overrideWithValue(
+                                quietServerOptions(folder.path() / "server" / "data", port, clock)))),
         client(folder.path() / "client",
                {quietDiscovery(clock), syncClientOptionsProvider.overrideWithValue(
                                            SyncClientOptions{.clock = clock, .locale = [] { return "es"; }})}) {}
