@@ -34,7 +34,10 @@ void clickWithDisplayPointer(Gtk::Widget& widget) {
   auto screen = top->get_screen();
   const std::string farX = std::to_string(screen->get_width() - 1);
   const std::string farY = std::to_string(screen->get_height() - 1);
-  std::vector<std::string> argv{"xdotool", "mousemove", farX, farY, "mousemove", x, y, "click", "1"};
+  // Back to the corner afterwards: a pointer left over a window would send
+  // it crossing events that later synthesized clicks do not expect.
+  std::vector<std::string> argv{"xdotool", "mousemove", farX, farY, "mousemove", x, y, "click", "1",
+                                "mousemove", farX, farY};
   bool released = false;
   gdk_event_handler_set(noteRelease, &released, nullptr);
   int status = 0;

@@ -27,6 +27,7 @@
 #include "presentation/sync/recording_hotspot_service.h"
 #include "presentation/sync/sync_screens_fixture.h"
 #include "repositories/hotspot/hotspot_providers.h"
+#include "repositories/settings/app_setting_repository_provider.h"
 
 namespace tarvex {
 namespace {
@@ -43,13 +44,17 @@ std::string labelText(Gtk::Widget& root, const std::string& name) {
   return label ? std::string(label->get_text()) : "<no " + name + ">";
 }
 
-// Lets the window lay out and paint a few frames, then draws it into docs/screenshots/.
-void screenshotAfterFrames(Gtk::Window& window, const std::string& fileName) {
+// Lets the window lay out and paint a few frames (a dialog's entrance ends).
+void settle(Gtk::Window& window, int frames = 3) {
   int seen = 0;
-  window.add_tick_callback([&seen](const Glib::RefPtr<Gdk::FrameClock>&) { return ++seen < 3; });
+  window.add_tick_callback([&seen, frames](const Glib::RefPtr<Gdk::FrameClock>&) { return ++seen < frames; });
   window.queue_draw();
-  runUntil([&] { return seen >= 3; });
+  runUntil([&] { return seen >= frames; });
   widgettest::pump();
+}
+
+void screenshotAfterFrames(Gtk::Window& window, const std::string& fileName) {
+  settle(window);
   widgettest::saveScreenshot(window, fileName);
 }
 
@@ -152,7 +157,8 @@ TEST_F(SyncScreensTest, TheDashboardStartsTheServerAndShowsItsCardsInOneOrTwoCol
   EXPECT_EQ(columns->get_orientation(), Gtk::ORIENTATION_HORIZONTAL);
   screenshotAfterFrames(window.window(), "server_dashboard.png");
   window.resize(900, 900);
-  EXPECT_EQ(columns->get_orientation(), Gtk::ORIENTATION_VERTICAL);
+  EXPECT_TRUE(runUntil([&] { return columns->get_orientation() == Gtk::ORIENTATION_VERTICAL; }))
+      << "below 1024 the cards make one list";
 
   Gtk::Widget* disconnect = findByName(*page, "sync-device-0-disconnect");
   ASSERT_TRUE(disconnect);
@@ -236,6 +242,41 @@ TEST_F(SyncScreensTest, TheGateBlocksTheShellWhileTheClientIsNotConnected) {
   ::tarvex::testing::runUntilComplete(server.container->read(syncServerProvider.notifier())->stop());
   widgettest::pump();
   EXPECT_FALSE(gate->isRaised()) << "server mode is never covered";
+}
+
+TEST_F(SyncScreensTest, TheAccessPointDialogRefusesABlankNameAndStoresATrimmedOne) {
+  TestWindow window(1280, 900);
+  auto* page = Gtk::make_managed<SyncModePage>(*server.container, clock, sources);
+  window.show(*page);
+  const auto stored = [&] {
+    return ::tarvex::testing::runUntilComplete(
+        server.container->read(appSettingRepositoryProvider)->get("hotspotConfig"));
+  };
+  const auto typeInto = [&](const std::string& name, const std::string& text) {
+    auto* entry = findAs<Gtk::Entry>(window.window(), name);
+    ASSERT_TRUE(entry);
+    entry->set_text("");
+    entry->grab_focus();
+    widgettest::typeText(window.window(), text);
+  };
+
+  clickCentre(*findByName(*page, "hotspot-settings"));
+  ASSERT_TRUE(runUntil([&] { return shown(window.window(), "hotspot-config-form"); }));
+  settle(window.window(), 20);
+  typeInto("hotspot-config-ssid", "   ");
+  clickCentre(*findByName(window.window(), "hotspot-config-save"));
+  EXPECT_TRUE(runUntil([&] { return shown(window.window(), "hotspot-config-error"); }));
+  EXPECT_EQ(labelText(window.window(), "hotspot-config-error"),
+            std::string(currentL10n()->sHotspotCredencialesInvalidas()));
+  EXPECT_EQ(stored(), std::nullopt);
+
+  typeInto("hotspot-config-ssid", "  Caja Norte ");
+  typeInto("hotspot-config-password", "clave-segura");
+  clickCentre(*findByName(window.window(), "hotspot-config-save"));
+  ASSERT_TRUE(runUntil([&] { return !shown(window.window(), "hotspot-config-form"); }));
+  EXPECT_EQ(HotspotConfig::fromJsonText(stored()), HotspotConfig("Caja Norte", "clave-segura"));
+  EXPECT_TRUE(runUntil([&] { return labelText(*page, "hotspot-ssid-value") == "Caja Norte"; }));
+  EXPECT_TRUE(hotspot->enabled.empty()) << "off: the new values are only stored";
 }
 
 }  // namespace
