@@ -127,11 +127,8 @@ ClientSetupPage::ClientSetupPage(ProviderContainer& container, std::function<voi
   deviceName_->signal_changed().connect([this] {
     if (!settingText_) notifier_->setDeviceName(deviceName_->get_text());
   });
-  auto* nameHint = newSyncLabel("client-setup-device-hint", "client-setup-caption");
-  nameHint->set_text(l10n->sPorDefectoSeraElUsuarioConElQue().data());
   card->pack_start(*nameCaption, Gtk::PACK_SHRINK);
   card->pack_start(*deviceName_, Gtk::PACK_SHRINK);
-  card->pack_start(*nameHint, Gtk::PACK_SHRINK);
 
   // Connected.
   connected_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
