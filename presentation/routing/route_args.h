@@ -14,6 +14,8 @@ struct StartupModeRouteArgs {
 struct ClientSetupRouteArgs {
   /// True once connected to a server.
   std::function<void(bool ok)> onConnected;
+  /// The user left the set-up (the device is back in local mode).
+  std::function<void()> onClose;
 };
 
 struct AdminSetupRouteArgs {

@@ -12,6 +12,9 @@
 #include "features/profile/user_profile_page.h"
 #include "features/root/root_page.h"
 #include "features/startup/startup_mode_page.h"
+#include "features/sync/client_setup_page.h"
+#include "features/sync/connection_gate_overlay.h"
+#include "features/sync/sync_mode_page.h"
 #include "features/users/users_page.h"
 #include "presentation/icons/icon_codes.h"
 #include "presentation/routing/route_args.h"
@@ -72,13 +75,21 @@ std::map<std::string, RoutePageBuilder> defaultRoutePages() {
     const auto& args = argumentsOf<AuthRouteArgs>(arguments, "AuthRoute");
     return std::make_unique<AuthPage>(container, args.onLogin, args.onBack);
   };
+  pages["ClientSetupRoute"] = [](ProviderContainer& container, const std::any& arguments) -> std::unique_ptr<Gtk::Widget> {
+    const auto& args = argumentsOf<ClientSetupRouteArgs>(arguments, "ClientSetupRoute");
+    return std::make_unique<ClientSetupPage>(container, args.onConnected, args.onClose);
+  };
   pages["UserProfileRoute"] = [](ProviderContainer& container, const std::any&) -> std::unique_ptr<Gtk::Widget> {
     return std::make_unique<UserProfilePage>(container);
   };
   pages["RootRoute"] = [](ProviderContainer& container, const std::any&) -> std::unique_ptr<Gtk::Widget> {
     ProviderContainer* owner = &container;
-    return std::make_unique<RootPage>(
-        container, [owner](const std::string& routeName) { return tabPage(*owner, routeName); });
+    // The shell lies inside the connection gate, raised in client mode while
+    // the server is out of reach.
+    auto* shell = Gtk::manage(
+        new RootPage(container, [owner](const std::string& routeName) { return tabPage(*owner, routeName); }));
+    shell->show();
+    return std::make_unique<ConnectionGateOverlay>(container, *shell);
   };
   return pages;
 }
@@ -89,6 +100,7 @@ std::unique_ptr<Gtk::Widget> tabPage(ProviderContainer& container, const std::st
   const auto tabs = [owner](const std::string& child) { return tabPage(*owner, child); };
   if (routeName == "ManagementRoute") return std::make_unique<ManagementPage>(container, tabs);
   if (routeName == "UsersRoute") return std::make_unique<UsersPage>(container);
+  if (routeName == "SyncModeRoute") return std::make_unique<SyncModePage>(container);
   return placeholderPage(routeName);
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/async/cancellation.h"
+#include "core/async/main_context.h"
 #include "core/providers/provider_container.h"
 #include "core/utils/app_logger.h"
 #include "core/utils/stack_trace.h"
@@ -317,11 +318,22 @@ void StackNavigator::onModeSelected(bool isServer) {
   }
   flow_.modeSelected(false, false);
   std::weak_ptr<bool> alive = alive_;
-  showPage("ClientSetupRoute", ClientSetupRouteArgs{[this, alive](bool ok) {
-             if (!alive.lock()) return;
-             flow_.clientConnected(ok);
-             if (flow_.screen() == FirstRunScreen::signIn && !onStack("AuthRoute")) showSignIn();
-           }});
+  ClientSetupRouteArgs args;
+  args.onConnected = [this, alive](bool ok) {
+    if (!alive.lock()) return;
+    flow_.clientConnected(ok);
+    if (flow_.screen() == FirstRunScreen::signIn && !onStack("AuthRoute")) showSignIn();
+  };
+  // Back from the set-up: the mode choice again, which lies under it.
+  args.onClose = [this, alive] {
+    // Called by the set-up page itself: it goes once its handler has returned.
+    postToMain([this, alive] {
+      if (!alive.lock()) return;
+      flow_.startAtModeChoice();
+      removePages({"ClientSetupRoute"});
+    });
+  };
+  showPage("ClientSetupRoute", std::move(args));
 }
 
 Task<void> StackNavigator::afterServerStarted() {
