@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/l10n/app_localizations.h"
+#include "features/common/layout/centred_column.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/icons/icon_codes.h"
@@ -25,60 +26,13 @@ const ComponentCss authCardCss("auth-card", R"(
 .auth-back { color: @on_surface_variant; }
 )");
 
-// Its child at most kCardMaxWidth wide, centred in the width it is given.
-class CentredColumn : public Gtk::Bin {
- public:
-  CentredColumn() { set_has_window(false); }
-
- protected:
-  Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
-  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
-    minimum = natural = 0;
-    if (const Gtk::Widget* child = get_child(); child != nullptr && child->get_visible()) {
-      child->get_preferred_width(minimum, natural);
-      natural = std::max(minimum, kCardMaxWidth);
-    }
-  }
-  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
-    minimum = natural = 0;
-    if (const Gtk::Widget* child = get_child(); child != nullptr && child->get_visible())
-      child->get_preferred_height_for_width(childWidth(width), minimum, natural);
-  }
-  void get_preferred_height_vfunc(int& minimum, int& natural) const override {
-    int width = 0;
-    int unused = 0;
-    get_preferred_width_vfunc(width, unused);
-    get_preferred_height_for_width_vfunc(width, minimum, natural);
-  }
-  void get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const override {
-    get_preferred_width_vfunc(minimum, natural);
-  }
-  void on_size_allocate(Gtk::Allocation& allocation) override {
-    set_allocation(allocation);
-    Gtk::Widget* child = get_child();
-    if (child == nullptr || !child->get_visible()) return;
-    const int width = childWidth(allocation.get_width());
-    Gtk::Allocation inner(allocation.get_x() + (allocation.get_width() - width) / 2, allocation.get_y(), width,
-                          allocation.get_height());
-    child->size_allocate(inner);
-  }
-
- private:
-  int childWidth(int offered) const {
-    int minimum = 0;
-    int natural = 0;
-    get_child()->get_preferred_width(minimum, natural);
-    return std::max(minimum, std::min(offered, kCardMaxWidth));
-  }
-};
-
 }  // namespace
 
 AuthCardPage::AuthCardPage(const std::string& namePrefix, std::function<void()> onBack)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
   set_name(namePrefix + "-page");
   get_style_context()->add_class("auth-page");
-  auto* frame = Gtk::make_managed<CentredColumn>();
+  auto* frame = Gtk::make_managed<CentredColumn>(kCardMaxWidth);
   frame->set_valign(Gtk::ALIGN_CENTER);
   frame->set_vexpand(true);
   frame->set_margin_start(16);

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "core/l10n/app_localizations.h"
+#include "features/common/layout/centred_column.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/theme/app_logo.h"
 #include "features/common/theme/component_css.h"
@@ -37,56 +38,6 @@ const ComponentCss startupCss("startup-mode", R"(
 .startup-mode-description { color: @text_secondary; }
 .startup-mode-arrow { color: @on_surface_variant; }
 )");
-
-// Its child at most kCardMaxWidth wide, centred in whatever width it is given.
-class CentredMaxWidth : public Gtk::Bin {
- public:
-  CentredMaxWidth() { set_has_window(false); }
-
- protected:
-  Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
-  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
-    minimum = natural = 0;
-    if (const Gtk::Widget* child = get_child(); child != nullptr && child->get_visible()) {
-      child->get_preferred_width(minimum, natural);
-      natural = std::max(minimum, std::min(natural, kCardMaxWidth));
-    }
-  }
-  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
-    minimum = natural = 0;
-    if (const Gtk::Widget* child = get_child(); child != nullptr && child->get_visible())
-      child->get_preferred_height_for_width(childWidth(width), minimum, natural);
-  }
-  void get_preferred_height_vfunc(int& minimum, int& natural) const override {
-    int width = 0;
-    int unused = 0;
-    get_preferred_width_vfunc(width, unused);
-    get_preferred_height_for_width_vfunc(width, minimum, natural);
-  }
-  void get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const override {
-    get_preferred_width_vfunc(minimum, natural);
-  }
-  void on_size_allocate(Gtk::Allocation& allocation) override {
-    set_allocation(allocation);
-    Gtk::Widget* child = get_child();
-    if (child == nullptr || !child->get_visible()) return;
-    const int width = childWidth(allocation.get_width());
-    int minimum = 0;
-    int natural = 0;
-    child->get_preferred_height_for_width(width, minimum, natural);
-    Gtk::Allocation inner(allocation.get_x() + (allocation.get_width() - width) / 2, allocation.get_y(), width,
-                          allocation.get_height());
-    child->size_allocate(inner);
-  }
-
- private:
-  int childWidth(int offered) const {
-    int minimum = 0;
-    int natural = 0;
-    get_child()->get_preferred_width(minimum, natural);
-    return std::max(minimum, std::min(offered, kCardMaxWidth));
-  }
-};
 
 Gtk::Label* newLabel(const char* name, const char* cssClass) {
   auto* label = Gtk::make_managed<Gtk::Label>();
@@ -140,7 +91,7 @@ StartupModePage::StartupModePage(ProviderContainer& container, StartupModeNotifi
   set_name("startup-mode-page");
   get_style_context()->add_class("startup-page");
 
-  auto* frame = Gtk::make_managed<CentredMaxWidth>();
+  auto* frame = Gtk::make_managed<CentredColumn>(kCardMaxWidth);
   frame->set_valign(Gtk::ALIGN_CENTER);
   frame->set_vexpand(true);
   frame->set_margin_start(16);

@@ -11,7 +11,7 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/layout/kit_button.h"
 #include "features/common/theme/component_css.h"
-#include "features/sync/centred_column.h"
+#include "features/common/layout/centred_column.h"
 #include "features/sync/sync_card_parts.h"
 #include "presentation/icons/icon_codes.h"
 #include "presentation/layout/breakpoints.h"

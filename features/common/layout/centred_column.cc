@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "features/sync/centred_column.h"
+#include "features/common/layout/centred_column.h"
 
 #include <algorithm>
 
