@@ -23,7 +23,6 @@
 #include "presentation/icons/icon_codes.h"
 #include "presentation/notifications/notification_notifier.h"
 #include "presentation/profile/password_change.h"
-#include "presentation/users/user_icons.h"
 
 namespace tarvex {
 namespace {
@@ -138,7 +137,7 @@ void showPasswordDialog(Gtk::Widget& context, ProviderContainer& container, std:
                               Glib::signal_idle().connect_once(sigc::mem_fun(*body, &PasswordBody::startSave));
                             },
                             .kind = TarvexDialogActionKind::primary,
-                            .icon = own ? UserIcons::check : UserIcons::save,
+                            .icon = own ? IconCodes::check : IconCodes::save,
                             .name = "password-save"}});
     return makeResponsiveDialog(title, subtitle, *guard, footer, own ? DialogSize::medium : DialogSize::large, true);
   });

@@ -154,7 +154,7 @@ void UserProfileContent::rebuild() {
     pack_start(*Gtk::make_managed<ErrorState>(error_, std::string(l10n->sErrorAlCargarPerfil())), Gtk::PACK_EXPAND_WIDGET);
   } else if (!user_) {
     auto* empty = Gtk::make_managed<EmptyState>(EmptyState::Options{
-        .icon = UserIcons::person,
+        .icon = IconCodes::person,
         .title = std::string(l10n->sNoHaySesionActiva()),
         .message = std::string(l10n->sIniciaSesionParaVerTuPerfil())});
     empty->set_name("profile-signed-out");
@@ -237,7 +237,7 @@ Gtk::Widget* UserProfileContent::infoSection(const UserViewModel& user) {
     picture = initials;
   }
   avatar->add(*picture);
-  auto* camera = Gtk::make_managed<IconGlyph>(UserIcons::camera, layout_.compact ? 13 : 16);
+  auto* camera = Gtk::make_managed<IconGlyph>(IconCodes::camera, layout_.compact ? 13 : 16);
   camera->get_style_context()->add_class("profile-camera");
   camera->set_size_request(badge, badge);
   camera->set_halign(Gtk::ALIGN_END);
@@ -259,14 +259,14 @@ Gtk::Widget* UserProfileContent::infoSection(const UserViewModel& user) {
   auto* pill = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
   pill->get_style_context()->add_class("profile-pill");
   pill->set_halign(Gtk::ALIGN_CENTER);
-  pill->pack_start(*Gtk::make_managed<IconGlyph>(UserIcons::tiles, 14), Gtk::PACK_SHRINK);
+  pill->pack_start(*Gtk::make_managed<IconGlyph>(IconCodes::tiles, 14), Gtk::PACK_SHRINK);
   pill->pack_start(*label(l10n->sArg0Modulos(static_cast<int>(user.modules.size())), nullptr, "profile-module-count"),
                    Gtk::PACK_SHRINK);
   header->pack_start(*pill, Gtk::PACK_SHRINK);
   content->pack_start(*header, Gtk::PACK_SHRINK);
 
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 16);
-  row->pack_start(*Gtk::make_managed<IconGlyph>(UserIcons::person, 20), Gtk::PACK_SHRINK);
+  row->pack_start(*Gtk::make_managed<IconGlyph>(IconCodes::person, 20), Gtk::PACK_SHRINK);
   auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   texts->pack_start(*label(std::string(l10n->sUsuario()), "profile-caption"), Gtk::PACK_SHRINK);
   texts->pack_start(*label(user.name, "profile-value"), Gtk::PACK_SHRINK);
@@ -275,7 +275,7 @@ Gtk::Widget* UserProfileContent::infoSection(const UserViewModel& user) {
   auto* divider = Gtk::make_managed<Gtk::Separator>();
   divider->set_margin_start(56);
   content->pack_start(*divider, Gtk::PACK_SHRINK);
-  return section("profile-info", std::string(l10n->commonInfo()), UserIcons::personOutline, *content);
+  return section("profile-info", std::string(l10n->commonInfo()), IconCodes::personOutline, *content);
 }
 
 Gtk::Widget* UserProfileContent::modulesSection(const UserViewModel& user) {
@@ -303,7 +303,7 @@ Gtk::Widget* UserProfileContent::modulesSection(const UserViewModel& user) {
     }
     content = chips;
   }
-  return section("profile-modules", std::string(l10n->sModulosAsignados()), UserIcons::tiles, *content);
+  return section("profile-modules", std::string(l10n->sModulosAsignados()), IconCodes::tiles, *content);
 }
 
 Gtk::Widget* UserProfileContent::securitySection(const UserViewModel& user) {
@@ -312,7 +312,7 @@ Gtk::Widget* UserProfileContent::securitySection(const UserViewModel& user) {
   tile->set_name("profile-change-password");
   tile->get_style_context()->add_class("profile-tile");
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 16);
-  auto* icon = Gtk::make_managed<IconGlyph>(UserIcons::lock, 24);
+  auto* icon = Gtk::make_managed<IconGlyph>(IconCodes::lock, 24);
   icon->get_style_context()->add_class("profile-tile-icon");
   row->pack_start(*icon, Gtk::PACK_SHRINK);
   auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
@@ -324,14 +324,14 @@ Gtk::Widget* UserProfileContent::securitySection(const UserViewModel& user) {
   row->pack_start(*Gtk::make_managed<IconGlyph>(IconCodes::arrowForward, 20), Gtk::PACK_SHRINK);
   tile->add(*row);
   tile->signal_clicked().connect([this, id = user.id] { showOwnPasswordDialog(*this, container_, id); });
-  return section("profile-security", std::string(l10n->sSeguridad()), UserIcons::lock, *tile);
+  return section("profile-security", std::string(l10n->sSeguridad()), IconCodes::lock, *tile);
 }
 
 Gtk::Widget* UserProfileContent::auditSection() {
   const auto l10n = currentL10n();
   auditRows_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   auditRows_->set_name("profile-audit-rows");
-  return section("profile-audit", std::string(l10n->sAuditoria()), UserIcons::personOutline, *auditRows_);
+  return section("profile-audit", std::string(l10n->sAuditoria()), IconCodes::personOutline, *auditRows_);
 }
 
 void UserProfileContent::renderAudit() {

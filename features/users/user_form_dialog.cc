@@ -27,7 +27,6 @@
 #include "features/common/theme/component_css.h"
 #include "features/users/reason_dialog.h"
 #include "presentation/icons/icon_codes.h"
-#include "presentation/users/user_icons.h"
 #include "repositories/areas/area_providers.h"
 
 namespace tarvex {
@@ -126,7 +125,7 @@ class UserFormBody : public Gtk::Box {
                             .onPressed =
                                 [this] { Glib::signal_idle().connect_once(sigc::mem_fun(*this, &UserFormBody::startSave)); },
                             .kind = TarvexDialogActionKind::primary,
-                            .icon = editing ? UserIcons::save : IconCodes::add,
+                            .icon = editing ? IconCodes::save : IconCodes::add,
                             .loading = state.saving,
                             .disabled = !state.valid || state.saving,
                             .name = "user-form-save"}});

@@ -29,7 +29,6 @@
 #include "features/users/user_form_dialog.h"
 #include "presentation/icons/icon_codes.h"
 #include "presentation/users/user_form_model.h"
-#include "presentation/users/user_icons.h"
 #include "presentation/users/users_search.h"
 #include "repositories/users/user_providers.h"
 
@@ -120,7 +119,7 @@ UsersPage::UsersPage(ProviderContainer& container)
   results_->add(*error, "error");
   empty_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   empty_->pack_start(*Gtk::make_managed<EmptyInfo>(
-                         EmptyInfo::Options{.icon = UserIcons::search, .text = std::string(l10n->sNoSeEncontraronUsuarios())}),
+                         EmptyInfo::Options{.icon = IconCodes::search, .text = std::string(l10n->sNoSeEncontraronUsuarios())}),
                      Gtk::PACK_EXPAND_WIDGET);
   empty_->set_name("users-empty");
   results_->add(*empty_, "empty");
@@ -147,7 +146,7 @@ UsersPage::UsersPage(ProviderContainer& container)
   card->get_style_context()->add_class("users-summary-card");
   card->pack_start(*styledLabel(std::string(l10n->sResumen()), "users-summary-title"), Gtk::PACK_SHRINK);
   auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  line->pack_start(*Gtk::make_managed<IconGlyph>(UserIcons::people, 20), Gtk::PACK_SHRINK);
+  line->pack_start(*Gtk::make_managed<IconGlyph>(IconCodes::people, 20), Gtk::PACK_SHRINK);
   line->pack_start(*styledLabel(std::string(l10n->sUsuario()), "user-detail-label"), Gtk::PACK_EXPAND_WIDGET);
   count_ = styledLabel("0", "users-summary-title", "users-summary-count");
   line->pack_start(*count_, Gtk::PACK_SHRINK);
@@ -241,11 +240,11 @@ Gtk::Widget* UsersPage::makeRow(const UserViewModel& user) {
     return true;
   });
   row->pack_start(*tap, Gtk::PACK_EXPAND_WIDGET);
-  auto* edit = iconButton(UserIcons::edit, "user-edit-" + user.id, "user-edit", std::string(l10n->sEditarUsuario()));
+  auto* edit = iconButton(IconCodes::edit, "user-edit-" + user.id, "user-edit", std::string(l10n->sEditarUsuario()));
   edit->signal_clicked().connect(
       [this, user] { showUserFormDialog(*this, container_, UpsertUserParam::fromUserViewModel(user)); });
   row->pack_start(*edit, Gtk::PACK_SHRINK);
-  auto* remove = iconButton(UserIcons::remove, "user-delete-" + user.id, "user-delete", std::string(l10n->sEliminarUsuario()));
+  auto* remove = iconButton(IconCodes::remove, "user-delete-" + user.id, "user-delete", std::string(l10n->sEliminarUsuario()));
   remove->signal_clicked().connect([this, user] { askDelete(user); });
   row->pack_start(*remove, Gtk::PACK_SHRINK);
   return row;
@@ -262,11 +261,11 @@ void UsersPage::openDetails(const UserViewModel& user) {
         body->set_name("user-details");
         auto* band = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
         band->get_style_context()->add_class("user-detail-band");
-        band->pack_start(*Gtk::make_managed<IconGlyph>(UserIcons::person, 24), Gtk::PACK_SHRINK);
+        band->pack_start(*Gtk::make_managed<IconGlyph>(IconCodes::person, 24), Gtk::PACK_SHRINK);
         band->pack_start(*styledLabel(user.name, "user-row-name"), Gtk::PACK_EXPAND_WIDGET);
         body->pack_start(*band, Gtk::PACK_SHRINK);
         auto* detail = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-        detail->pack_start(*Gtk::make_managed<IconGlyph>(UserIcons::person, 20), Gtk::PACK_SHRINK);
+        detail->pack_start(*Gtk::make_managed<IconGlyph>(IconCodes::person, 20), Gtk::PACK_SHRINK);
         detail->pack_start(*styledLabel(std::string(texts->sUsuario()), "user-detail-label"), Gtk::PACK_EXPAND_WIDGET);
         auto* value = styledLabel(user.name, nullptr);
         value->set_xalign(1);
@@ -275,7 +274,7 @@ void UsersPage::openDetails(const UserViewModel& user) {
         body->pack_start(*detail, Gtk::PACK_SHRINK);
         body->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
         auto* modulesLine = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-        modulesLine->pack_start(*Gtk::make_managed<IconGlyph>(UserIcons::tiles, 20), Gtk::PACK_SHRINK);
+        modulesLine->pack_start(*Gtk::make_managed<IconGlyph>(IconCodes::tiles, 20), Gtk::PACK_SHRINK);
         modulesLine->pack_start(*styledLabel(std::string(texts->sModulosConAcceso()), "user-detail-label"),
                                 Gtk::PACK_EXPAND_WIDGET);
         body->pack_start(*modulesLine, Gtk::PACK_SHRINK);
@@ -302,7 +301,7 @@ void UsersPage::openDetails(const UserViewModel& user) {
             .label = std::string(currentL10n()->sCambiarContrasena()),
             .onPressed = [this, &container, id] { showChangePasswordView(*this, container, id); },
             .kind = TarvexDialogActionKind::secondary,
-            .icon = UserIcons::lock,
+            .icon = IconCodes::lock,
             .name = "user-details-password"}});
       },
       DialogSize::small);

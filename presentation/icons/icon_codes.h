@@ -34,7 +34,6 @@ inline constexpr int arrowForward = 0x10000F;
 inline constexpr int wifi = 0x100060;            // Material "wifi"
 inline constexpr int wifiOff = 0x100061;         // Material "wifi_off"
 inline constexpr int wifiFind = 0x100062;        // Material "wifi_find" (searching)
-inline constexpr int edit = 0x100063;            // Material "edit"
 inline constexpr int link = 0x100064;            // Material "link"
 inline constexpr int cloudOff = 0x100065;        // Material "cloud_off"
 inline constexpr int qrCode = 0x100066;          // Material "qr_code"
@@ -45,6 +44,19 @@ inline constexpr int devices = 0x10006A;         // Material "devices"
 inline constexpr int smartphone = 0x10006B;      // Material "smartphone"
 inline constexpr int sync = 0x10006C;            // Material "sync"
 inline constexpr int verifiedUser = 0x10006D;    // Material "verified_user" (a certificate)
-inline constexpr int save = 0x10006E;            // Material "save"
+
+
+// Glyphs the stored icon table already holds.
+inline constexpr int person = 0xF27B;
+inline constexpr int personOutline = 0xE497;
+inline constexpr int people = 0xF26C;
+inline constexpr int search = 0xF34B;
+inline constexpr int edit = 0xF00D;
+inline constexpr int remove = 0xEFAA;
+inline constexpr int camera = 0xEF23;
+inline constexpr int tiles = 0xF0D7;
+inline constexpr int lock = 0xF197;
+inline constexpr int save = 0xF334;
+inline constexpr int check = 0xEF49;
 
 }  // namespace tarvex::IconCodes

@@ -1,22 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The glyphs of the users and profile screens: code points of the bundled
-// icon font that the stored icon table already holds.
+// The glyph of each module on the users and profile screens.
 #include "data/enums/tarvex_modules.h"
+#include "presentation/icons/icon_codes.h"
 
 namespace tarvex::UserIcons {
-
-inline constexpr int person = 0xF27B;
-inline constexpr int personOutline = 0xE497;
-inline constexpr int people = 0xF26C;
-inline constexpr int search = 0xF34B;
-inline constexpr int edit = 0xF00D;
-inline constexpr int remove = 0xEFAA;
-inline constexpr int camera = 0xEF23;
-inline constexpr int tiles = 0xF0D7;
-inline constexpr int lock = 0xF197;
-inline constexpr int save = 0xF334;
-inline constexpr int check = 0xEF49;
 
 /// The glyph of a granted module.
 constexpr int moduleIcon(TarvexModules module) {
@@ -29,7 +17,7 @@ constexpr int moduleIcon(TarvexModules module) {
     case TarvexModules::settings: return 0xF36E;
     case TarvexModules::comandas: return 0xF2F0;
   }
-  return tiles;
+  return IconCodes::tiles;
 }
 
 }  // namespace tarvex::UserIcons
