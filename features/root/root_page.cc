@@ -18,6 +18,7 @@
 #include "data/providers/auth_provider.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
+#include "features/common/theme/css_class.h"
 #include "features/root/app_bars.h"
 #include "features/root/menu_drawer.h"
 #include "features/root/update_download_banner.h"
@@ -57,13 +58,6 @@ label.tarvex-root-error { font-family: "Poppins"; font-size: 16px; color: @error
 constexpr int kRailWidth = 88;
 constexpr int kExpandedRailWidth = 224;
 constexpr int kDrawerWidth = 304;
-
-void setClass(Gtk::Widget& widget, const char* cssClass, bool on) {
-  if (on)
-    widget.get_style_context()->add_class(cssClass);
-  else
-    widget.get_style_context()->remove_class(cssClass);
-}
 
 }  // namespace
 
@@ -234,7 +228,7 @@ void RootPage::rebuildNavigation(const RootTabsState& state) {
       const bool enabled = state.enabled[i];
       if (inRail) {
         button->set_name("root-rail-" + module);
-        setClass(*button, "inert", !enabled);  // still selectable: the tap is refused with a message
+        setCssClass(*button, "inert", !enabled);  // still selectable: the tap is refused with a message
       } else {
         button->set_name("root-bottom-" + module);
         button->set_sensitive(enabled);
@@ -258,9 +252,9 @@ void RootPage::showSelectedPage(const RootTabsState& state) {
     const std::string module(enumName(state.tabs[i].module));
     const bool selected = static_cast<int>(i) == state.selected;
     for (Gtk::Widget* child : rail_->get_children())
-      if (child->get_name() == "root-rail-" + module) setClass(*child, "selected", selected);
+      if (child->get_name() == "root-rail-" + module) setCssClass(*child, "selected", selected);
     for (Gtk::Widget* child : bottomBar_->get_children())
-      if (child->get_name() == "root-bottom-" + module) setClass(*child, "selected", selected);
+      if (child->get_name() == "root-bottom-" + module) setCssClass(*child, "selected", selected);
   }
   // A tab's page is made on its first visit and kept while others show.
   if (!madePages_.contains(tab->routeName)) {

@@ -15,6 +15,7 @@
 #include "features/common/layout/chips.h"
 #include "features/common/layout/clock_tween.h"
 #include "features/common/theme/component_css.h"
+#include "features/common/theme/css_class.h"
 #include "presentation/icons/icon_codes.h"
 #include "presentation/layout/breakpoints.h"
 #include "presentation/layout/tabs_router.h"
@@ -65,13 +66,6 @@ class BrandBand : public Gtk::Box {
     return Gtk::Box::on_draw(cr);
   }
 };
-
-void setClass(Gtk::Widget& widget, const char* cssClass, bool on) {
-  if (on)
-    widget.get_style_context()->add_class(cssClass);
-  else
-    widget.get_style_context()->remove_class(cssClass);
-}
 
 }  // namespace
 
@@ -272,7 +266,7 @@ void SubNavigationShell::showSelection() {
     const auto& destination = options_.destinations[i];
     auto& parts = destinations_[i];
     const bool selected = static_cast<int>(i) == active;
-    setClass(*parts.railButton, "selected", selected);
+    setCssClass(*parts.railButton, "selected", selected);
     parts.railIcon->set_from_icon_name(selected ? destination.selectedIcon : destination.icon, Gtk::ICON_SIZE_BUTTON);
     parts.railIcon->set_pixel_size(selected ? 28 : 24);
     if (selected)
