@@ -30,9 +30,9 @@ class ClearSharedSnackbars : public testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   // Listing the tests needs no display.
-  const bool listing = testing::GTEST_FLAG(list_tests);
-  if (!listing)
-    tarvex::widgettest::startPrivateDisplay();
+  if (testing::GTEST_FLAG(list_tests))
+    return RUN_ALL_TESTS();
+  tarvex::widgettest::startPrivateDisplay();
   gtk_init(&argc, &argv);
   Gtk::Main::init_gtkmm_internals();
   // The theme's CSS transitions run on the frame clock's real time: off, so a
