@@ -3,7 +3,7 @@
 
 #include <glib.h>
 #include <signal.h>
-#include <sys/wait.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,7 +12,10 @@
 namespace tarvex::widgettest {
 namespace {
 
-GPid server = 0;
+// The server ends when this process does, however it ends: stopping it
+// earlier would take the session bus that GLib starts on it without one, and
+// GLib ends the process when its session bus goes.
+void endWithParent(gpointer) { prctl(PR_SET_PDEATHSIG, SIGTERM); }
 
 }  // namespace
 
@@ -26,11 +29,13 @@ bool startPrivateDisplay() {
                    const_cast<gchar*>("-screen"), const_cast<gchar*>("0"), const_cast<gchar*>("1920x1080x24"),
                    const_cast<gchar*>("-nolisten"), const_cast<gchar*>("tcp"), nullptr};
   GError* error = nullptr;
+  // Not reaped by a second fork: the death signal is tied to this process.
+  GPid server = 0;
   const gboolean started = g_spawn_async(
       nullptr, argv, nullptr,
       static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_LEAVE_DESCRIPTORS_OPEN | G_SPAWN_STDOUT_TO_DEV_NULL |
                                G_SPAWN_STDERR_TO_DEV_NULL | G_SPAWN_DO_NOT_REAP_CHILD),
-      nullptr, nullptr, &server, &error);
+      endWithParent, nullptr, &server, &error);
   close(pipeEnds[1]);
   if (!started) {
     g_clear_error(&error);
@@ -42,21 +47,10 @@ bool startPrivateDisplay() {
   while (read(pipeEnds[0], &c, 1) == 1 && c != '\n')
     number += c;
   close(pipeEnds[0]);
-  if (number.empty()) {
-    stopPrivateDisplay();
+  if (number.empty())
     return false;
-  }
   setenv("DISPLAY", (":" + number).c_str(), 1);
   return true;
-}
-
-void stopPrivateDisplay() {
-  if (server == 0)
-    return;
-  kill(server, SIGTERM);
-  waitpid(server, nullptr, 0);
-  g_spawn_close_pid(server);
-  server = 0;
 }
 
 }  // namespace tarvex::widgettest

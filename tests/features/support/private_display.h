@@ -7,8 +7,7 @@
 namespace tarvex::widgettest {
 
 /// Starts the server and points DISPLAY at it; false (DISPLAY unchanged)
-/// when no Xvfb can be started.
+/// when no Xvfb can be started. The server ends with this process.
 bool startPrivateDisplay();
-void stopPrivateDisplay();
 
 }  // namespace tarvex::widgettest

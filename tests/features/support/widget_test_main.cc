@@ -41,7 +41,5 @@ int main(int argc, char** argv) {
   tarvex::setBundledDataDir(TARVEX_BUNDLE_DATA_DIR);
   tarvex::registerBundledFonts(TARVEX_BUNDLE_DATA_DIR);
   testing::UnitTest::GetInstance()->listeners().Append(new ClearSharedSnackbars);
-  const int status = RUN_ALL_TESTS();
-  tarvex::widgettest::stopPrivateDisplay();
-  return status;
+  return RUN_ALL_TESTS();
 }
