@@ -9,11 +9,11 @@
 
 namespace tarvex {
 
-Subscription listenThemeMode(ProviderContainer& container, std::function<void(AppThemeMode)> onMode) {
+Subscription listenThemeMode(ProviderContainer& container, std::function<void(ThemeMode)> onMode) {
   return container.listen(
       themeModeProvider,
-      [onMode](const AsyncValue<AppThemeMode>& mode) { onMode(mode.hasValue() ? mode.value() : AppThemeMode::system); },
-      [onMode](std::exception_ptr) { onMode(AppThemeMode::system); }, /*fireImmediately=*/true);
+      [onMode](const AsyncValue<ThemeMode>& mode) { onMode(mode.hasValue() ? mode.value() : ThemeMode::system); },
+      [onMode](std::exception_ptr) { onMode(ThemeMode::system); }, /*fireImmediately=*/true);
 }
 
 bool desktopPrefersDark() {

@@ -5,23 +5,16 @@
 #include <functional>
 
 #include "core/streams/subscription.h"
-#include "presentation/theme/theme_brightness.h"
 #include "presentation/theme/theme_mode_provider.h"
 
 namespace tarvex {
 
 class ProviderContainer;
 
-using AppThemeMode = ThemeMode;
-
 /// Calls `onMode` with the mode now and at each change of the setting
 /// (themeModeProvider; system while the settings cannot be read).
-Subscription listenThemeMode(ProviderContainer& container, std::function<void(AppThemeMode)> onMode);
+Subscription listenThemeMode(ProviderContainer& container, std::function<void(ThemeMode)> onMode);
 
-/// The brightness a mode gives on a desktop that does or does not prefer dark.
-inline ThemeBrightness brightnessFor(AppThemeMode mode, bool desktopPrefersDark) {
-  return resolveBrightness(mode, desktopPrefersDark);
-}
 /// The desktop's preference, from GTK's settings (the dark-theme flag or a
 /// theme named "…-dark").
 bool desktopPrefersDark();

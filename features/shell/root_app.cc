@@ -52,7 +52,7 @@ struct RootApp::Impl {
 
   // Settings
   void applyLocale(const std::optional<Locale>& chosen);
-  void applyTheme(AppThemeMode mode);
+  void applyTheme(ThemeMode mode);
   void retitle();
 
   // Window
@@ -108,7 +108,7 @@ RootApp::Impl::Impl(RootAppOptions options)
   subscriptions += container->listen(
       appLocaleProvider, [this](const std::optional<Locale>& locale) { applyLocale(locale); },
       [this](std::exception_ptr) { applyLocale(std::nullopt); }, /*fireImmediately=*/true);
-  subscriptions += listenThemeMode(*container, [this](AppThemeMode mode) { applyTheme(mode); });
+  subscriptions += listenThemeMode(*container, [this](ThemeMode mode) { applyTheme(mode); });
   subscriptions += container->listen(
       notificationProvider,
       [this](const std::optional<AppNotification>& notification) { onNotification(notification); });
@@ -261,8 +261,8 @@ void RootApp::Impl::applyLocale(const std::optional<Locale>& chosen) {
   retitle();
 }
 
-void RootApp::Impl::applyTheme(AppThemeMode mode) {
-  const ThemeBrightness brightness = brightnessFor(mode, desktopPrefersDark());
+void RootApp::Impl::applyTheme(ThemeMode mode) {
+  const ThemeBrightness brightness = resolveBrightness(mode, desktopPrefersDark());
   if (appliedBrightness == brightness) return;
   appliedBrightness = brightness;
   installAppTheme(brightness);
