@@ -19,8 +19,6 @@ namespace {
 constexpr int kCardMaxWidth = 400;
 
 const ComponentCss authCardCss("auth-card", R"(
-.auth-page { background-color: @surface; }
-.auth-card { background-color: @card_surface; border: 1px solid @outline_variant; border-radius: 16px; padding: 32px; }
 .auth-title { color: @primary; font-size: 22px; font-weight: 700; }
 .auth-subtitle { color: @text_secondary; }
 .auth-back { color: @on_surface_variant; }
@@ -31,7 +29,7 @@ const ComponentCss authCardCss("auth-card", R"(
 AuthCardPage::AuthCardPage(const std::string& namePrefix, std::function<void()> onBack)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
   set_name(namePrefix + "-page");
-  get_style_context()->add_class("auth-page");
+  get_style_context()->add_class("tarvex-card-page");
   auto* frame = Gtk::make_managed<CentredColumn>(kCardMaxWidth);
   frame->set_valign(Gtk::ALIGN_CENTER);
   frame->set_vexpand(true);
@@ -41,7 +39,7 @@ AuthCardPage::AuthCardPage(const std::string& namePrefix, std::function<void()> 
 
   card_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
   card_->set_name(namePrefix + "-card");
-  card_->get_style_context()->add_class("auth-card");
+  card_->get_style_context()->add_class("tarvex-centred-card");
   frame->add(*card_);
 
   if (onBack) {

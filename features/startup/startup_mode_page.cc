@@ -21,8 +21,6 @@ namespace {
 constexpr int kCardMaxWidth = 480;
 
 const ComponentCss startupCss("startup-mode", R"(
-.startup-page { background-color: @surface; }
-.startup-card { background-color: @card_surface; border: 1px solid @outline_variant; border-radius: 16px; padding: 32px; }
 .startup-title { color: @text_primary; font-size: 20px; font-weight: 600; }
 .startup-error { background-color: @error_container; color: @on_error_container; border-radius: 8px; padding: 12px; }
 .startup-error label { color: @on_error_container; }
@@ -89,7 +87,7 @@ StartupModePage::StartupModePage(ProviderContainer& container, StartupModeNotifi
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       notifier_(std::make_shared<StartupModeNotifier>(container, std::move(onModeSelected))) {
   set_name("startup-mode-page");
-  get_style_context()->add_class("startup-page");
+  get_style_context()->add_class("tarvex-card-page");
 
   auto* frame = Gtk::make_managed<CentredColumn>(kCardMaxWidth);
   frame->set_valign(Gtk::ALIGN_CENTER);
@@ -100,7 +98,7 @@ StartupModePage::StartupModePage(ProviderContainer& container, StartupModeNotifi
 
   auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 24);
   card->set_name("startup-card");
-  card->get_style_context()->add_class("startup-card");
+  card->get_style_context()->add_class("tarvex-centred-card");
   frame->add(*card);
 
   auto* logo = Gtk::make_managed<AppLogo>(80, 80, ImageFit::contain);

@@ -1,9 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "features/common/layout/centred_column.h"
 
+#include "features/common/theme/component_css.h"
+
 #include <algorithm>
 
 namespace tarvex {
+namespace {
+
+// The page and the card that a centred column usually holds (the start-up
+// and sign-in screens).
+const ComponentCss centredCardCss("centred-card", R"(
+.tarvex-card-page { background-color: @surface; }
+.tarvex-centred-card { background-color: @card_surface; border: 1px solid @outline_variant; border-radius: 16px; padding: 32px; }
+)");
+
+}  // namespace
 
 CentredColumn::CentredColumn(int maxWidth) : maxWidth_(maxWidth) { set_has_window(false); }
 
