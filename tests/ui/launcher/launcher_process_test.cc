@@ -57,11 +57,7 @@ TEST(LauncherProcessTest, TheApplicationImageOpensItsWindow) {
   TestBundle bundle(BundleImage::application);
   LauncherProcess process(bundle, {});
   XDisplay display;
-  std::vector<XWindow> windows;
-  ASSERT_TRUE(pollUntil([&] {
-    windows = display.viewableWindowsOf(process.pid());
-    return !windows.empty() || process.waitForExit(0ms);
-  })) << process.errorOutput();
+  const std::vector<XWindow> windows = waitForWindowsOf(process, display);
   ASSERT_EQ(windows.size(), 1u) << process.errorOutput();
   EXPECT_EQ(display.textProperty(windows[0], "_NET_WM_NAME"), std::optional<std::string>("Tarvex POS"));
   auto size = display.size(windows[0]);

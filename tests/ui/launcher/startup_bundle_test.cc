@@ -47,11 +47,7 @@ TEST(StartupBundleTest, AFirstLaunchShowsTheWindowAndMakesTheDatabaseWithItsSeed
 
   // The launcher shows its window only once the image's first frame is drawn.
   XDisplay display;
-  std::vector<XWindow> windows;
-  ASSERT_TRUE(pollUntil([&] {
-    windows = display.viewableWindowsOf(process.pid());
-    return !windows.empty() || process.waitForExit(0ms);
-  })) << process.errorOutput();
+  const std::vector<XWindow> windows = waitForWindowsOf(process, display);
   ASSERT_EQ(windows.size(), 1u) << process.errorOutput();
   EXPECT_EQ(display.textProperty(windows[0], "_NET_WM_NAME"), std::optional<std::string>("Tarvex POS"));
 

@@ -167,4 +167,15 @@ void LauncherProcess::terminate() {
   }
 }
 
+std::vector<XWindow> waitForWindowsOf(LauncherProcess& process, XDisplay& display, std::chrono::milliseconds limit) {
+  std::vector<XWindow> windows;
+  pollUntil(
+      [&] {
+        windows = display.viewableWindowsOf(process.pid());
+        return !windows.empty() || process.waitForExit(std::chrono::milliseconds(0));
+      },
+      limit);
+  return windows;
+}
+
 }  // namespace tarvex::uitest

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/support/x_display.h"
+
 namespace tarvex::uitest {
 
 using namespace std::chrono_literals;
@@ -58,5 +60,10 @@ class LauncherProcess {
   pid_t pid_ = -1;
   std::optional<int> status_;
 };
+
+/// The process's viewable windows once it shows any (empty when it ended
+/// first, or after the limit).
+std::vector<XWindow> waitForWindowsOf(LauncherProcess& process, XDisplay& display,
+                                      std::chrono::milliseconds limit = 20s);
 
 }  // namespace tarvex::uitest
