@@ -23,8 +23,6 @@ struct ShellHooks {
   std::function<void()> openTurn{};
   /// The close-turn dialog for the open turn.
   std::function<void()> closeTurn{};
-  /// The update dialog, when an update is found.
-  std::function<void()> showUpdateDialog{};
   /// Drives the clocks of the bars and the drawer.
   std::shared_ptr<Clock> clock = systemClock();
 };
