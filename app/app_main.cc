@@ -3,10 +3,13 @@
 #include <gtkmm/container.h>
 #include <gtkmm/main.h>
 
+#include "core/platform/file_drops.h"
 #include "core/platform/plugin_link_launcher.h"
+#include "core/printing/plugin_print_service.h"
 #include "engine/app_host.h"
 #include "presentation/support/support_contact.h"
 #include "features/common/theme/bundled_assets.h"
+#include "features/common/platform/native_file_chooser.h"
 #include "features/common/theme/bundled_fonts.h"
 #include "features/shell/root_app.h"
 
@@ -34,6 +37,9 @@ extern "C" TARVEX_APP_EXPORT int tarvex_app_main(TarvexAppHost* host) {
       tarvex::SupportContact::setDataFolder(host->assets_dir);
     }
     tarvex::setLinkLauncher(tarvex::pluginLinkLauncher(host));
+    tarvex::setPrintService(tarvex::pluginPrintService(host));
+    tarvex::setFileChooser(tarvex::nativeFileChooser());
+    tarvex::setFileDrops(tarvex::pluginFileDrops(host));
     Gtk::Container* view = Glib::wrap(reinterpret_cast<GtkContainer*>(host->view));
     // One root app for the life of the process: it is never destroyed.
     auto* app = new tarvex::RootApp();

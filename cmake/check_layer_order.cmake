@@ -1,9 +1,10 @@
 # Fails when a layer includes a layer above it (the table in ARCHITECTURE.md):
-# core < l10n < data < network < repositories < presentation < features. Each entry names
-# the folder and the folders it must not include.
+# core < l10n < printing < data < network < repositories < presentation < features. Each
+# entry names the folder and the folders it must not include.
 set(rules
-  "core|data/ network/ repositories/ presentation/ features/ core/l10n/"
-  "core/l10n|data/ network/ repositories/ presentation/ features/"
+  "core|data/ network/ repositories/ presentation/ features/ core/l10n/ core/printing/"
+  "core/l10n|data/ network/ repositories/ presentation/ features/ core/printing/"
+  "core/printing|data/ network/ repositories/ presentation/ features/"
   "data|network/ repositories/ presentation/ features/"
   "network|repositories/ presentation/ features/"
   "repositories|presentation/ features/"
@@ -16,8 +17,8 @@ foreach(rule IN LISTS rules)
   string(REPLACE " " ";" forbidden "${forbidden}")
   file(GLOB_RECURSE files ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cc)
   foreach(f IN LISTS files)
-    # core/ holds two layers: l10n is checked on its own.
-    if(folder STREQUAL "core" AND f MATCHES "^${ROOT}/core/l10n/")
+    # core/ holds three layers: l10n and printing are checked on their own.
+    if(folder STREQUAL "core" AND f MATCHES "^${ROOT}/core/(l10n|printing)/")
       continue()
     endif()
     file(STRINGS ${f} includes REGEX "^#include[ \t]*\"")

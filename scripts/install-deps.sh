@@ -15,6 +15,9 @@ packages=(
   python3-fonttools python3-brotli librsvg2-bin
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3-websockets zbar-tools
+  poppler-utils python3-openpyxl
+  # a private CUPS scheduler for the printing plug-in test
+  cups-daemon cups-client
   xvfb xauth openbox x11-utils xdotool dbus-x11 at-spi2-core
   # fonts and icons so screens render under a bare X server
   fonts-dejavu-core adwaita-icon-theme shared-mime-info

@@ -112,6 +112,13 @@ const std::vector<KindInfo>& kinds() {
       {K::administratorExists, "administratorExists", {}, TARVEX_PLAIN(errUnauthorized)},
       {K::emptyPassword, "emptyPassword", {}, TARVEX_PLAIN(sLaContrasenaNoPuedeEstarVacia)},
       {K::notPermitted, "notPermitted", {}, TARVEX_PLAIN(sSinPermisoParaEstaOperacion)},
+      {K::notAPicture, "notAPicture", {{"fileName"}}, TARVEX_TEXT(sElArchivoArg0NoEsUnaImagen)},
+      {K::cartLineSent, "cartLineSent", {}, TARVEX_PLAIN(sNoSePuedeModificarUnProductoYa)},
+      {K::cartLineInPreparation, "cartLineInPreparation", {}, TARVEX_PLAIN(sNoSePuedeEliminarUnProductoQueYa)},
+      {K::negativeDiscount, "negativeDiscount", {}, TARVEX_PLAIN(sElDescuentoNoPuedeSerNegativo)},
+      {K::discountAboveHundredPercent, "discountAboveHundredPercent", {}, TARVEX_PLAIN(sElDescuentoNoPuedeExceder100)},
+      {K::comandaCancelNotPermitted, "comandaCancelNotPermitted", {},
+       TARVEX_PLAIN(sNoTienePermisosParaGestionarElEstadoDe)},
   });
   return table;
 }

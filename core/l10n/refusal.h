@@ -102,9 +102,17 @@ enum class RefusalKind {
   // The server's authorization: the acting user's role and modules do not
   // allow the command.
   notPermitted,
+  // A file offered as a picture that does not decode as one.
+  notAPicture,              // fileName
+  // The point of sale's cart.
+  cartLineSent,               // a sent line's units cannot be taken away one by one
+  cartLineInPreparation,      // the line's kitchen order has started
+  negativeDiscount,
+  discountAboveHundredPercent,
+  comandaCancelNotPermitted,  // the user's role may not cancel kitchen orders
 };
 /// The last kind: a new kind goes after it and becomes the last.
-inline constexpr RefusalKind kLastRefusalKind = RefusalKind::notPermitted;
+inline constexpr RefusalKind kLastRefusalKind = RefusalKind::comandaCancelNotPermitted;
 
 /// One argument: a text (an id, a name, a status's member name) or a whole number.
 using RefusalArgument = std::variant<std::string, std::int64_t>;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/platform/link_launcher.h"
 
+#include "core/platform/installed_service.h"
+
 namespace tarvex {
 namespace {
 
@@ -10,18 +12,13 @@ class NoLinkLauncher final : public LinkLauncher {
   Task<bool> launch(std::string) override { co_return false; }
 };
 
-std::shared_ptr<LinkLauncher>& installed() {
-  static std::shared_ptr<LinkLauncher> launcher;
-  return launcher;
-}
-
 }  // namespace
 
 std::shared_ptr<LinkLauncher> linkLauncher() {
   static const std::shared_ptr<LinkLauncher> none = std::make_shared<NoLinkLauncher>();
-  return installed() ? installed() : none;
+  return InstalledService<LinkLauncher>::get(none);
 }
 
-void setLinkLauncher(std::shared_ptr<LinkLauncher> launcher) { installed() = std::move(launcher); }
+void setLinkLauncher(std::shared_ptr<LinkLauncher> launcher) { InstalledService<LinkLauncher>::install(std::move(launcher)); }
 
 }  // namespace tarvex

@@ -119,6 +119,13 @@ struct FutureKind {
   static constexpr bool watchesValue = true;
   static void buildInto(ValueElement<Value>& e, Ref& ref, const Build& build) {
     e.set(Value::loading());
+    std::optional<Task<T>> started;
+    try {
+      started.emplace(build(ref));
+    } catch (...) {
+      e.set(Value::error(std::current_exception()));
+      return;
+    }
     auto scope = std::make_shared<AsyncScope>();
     ref.onDispose([scope] { scope->requestStop(); });
     // The build's Ref tells whether this build is still the current one.
@@ -132,7 +139,7 @@ struct FutureKind {
         outcome.emplace(Value::error(std::current_exception()));
       }
       if (self.isAlive()) element->set(std::move(*outcome));
-    }(build(ref), &e, ref));
+    }(std::move(*started), &e, ref));
   }
   static Exposed expose(const Value& v) { return v; }
 };
@@ -147,8 +154,17 @@ struct StreamKind : SynchronousBuild<Stream<T>> {
   static void buildInto(ValueElement<Value>& e, Ref& ref, const Build& build) {
     e.set(Value::loading());
     auto* element = &e;
+    // A stream that cannot even be made (a live query with no connection)
+    // is this provider's error, as a failing stream's would be.
+    std::optional<Stream<T>> stream;
+    try {
+      stream.emplace(build(ref));
+    } catch (...) {
+      e.set(Value::error(std::current_exception()));
+      return;
+    }
     auto subscription = std::make_shared<Subscription>(
-        build(ref).listen([element](const T& v) { element->set(Value::data(v)); },
+        stream->listen([element](const T& v) { element->set(Value::data(v)); },
                           [element](std::exception_ptr error) { element->set(Value::error(error)); }));
     ref.onDispose([subscription] { subscription->cancel(); });
   }

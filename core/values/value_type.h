@@ -47,6 +47,12 @@ namespace tarvex {
 
 using Json = nlohmann::ordered_json;
 
+/// The value of `object`'s member `key`; null when it is missing or JSON null.
+inline const Json* presentMember(const Json& object, std::string_view key) {
+  const auto it = object.find(key);
+  return it == object.end() || it->is_null() ? nullptr : &*it;
+}
+
 // A hash of a JSON value that agrees with ==: deep, object members in order,
 // numbers by value (1 and 1.0 hash alike, as they compare equal).
 std::size_t jsonHash(const Json& value);

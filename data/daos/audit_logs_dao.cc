@@ -101,6 +101,27 @@ Stream<std::vector<AuditLog>> AuditLogsDao::watchAllLogs(AuditLogFilter filter) 
       db(), {"audit_logs"}, [filter = std::move(filter)](DatabaseSession& session) { return getLogsOn(session, filter); });
 }
 
+std::vector<AuditLog> AuditLogsDao::getLogsPageOn(DatabaseSession& session,
+                                                  const std::optional<AuditLogPageStart>& after, int pageSize) {
+  if (pageSize < 1) return {};
+  SqlConditions conditions;
+  if (after) {
+    const std::int64_t seconds = after->createdAt.secondsSinceEpoch();
+    conditions.add("(created_at < ? OR (created_at = ? AND id < ?))", {seconds, seconds, after->id});
+  }
+  conditions.args.emplace_back(static_cast<std::int64_t>(pageSize));
+  const BoundStatement query =
+      std::move(conditions).bound("SELECT * FROM audit_logs", " ORDER BY created_at DESC, id DESC LIMIT ?");
+  return rowsAs<AuditLog>(session.select(query.sql, query.args));
+}
+
+Task<std::vector<AuditLog>> AuditLogsDao::getLogsPage(std::optional<AuditLogPageStart> after, int pageSize) {
+  auto read = db().run({}, [after = std::move(after), pageSize](DatabaseSession& session) {
+    return getLogsPageOn(session, after, pageSize);
+  });
+  co_return co_await std::move(read);
+}
+
 void AuditLogsDao::forEachNewestPageOn(DatabaseSession& session, int limit, int pageSize,
                                        const std::function<void(const std::vector<AuditLog>&)>& onPage) {
   if (pageSize < 1) throw std::invalid_argument("An audit page holds at least one entry");

@@ -29,6 +29,13 @@ struct AuditLogFilter {
   int limit = 100;
 };
 
+/// The entry a page of the whole log follows: the next page holds the
+/// entries older than it (same created_at: smaller id).
+struct AuditLogPageStart {
+  DateTime createdAt;
+  std::string id;
+};
+
 /// @brief The audit log: entries are appended, read and pruned by age, never
 /// changed. Reached as `AppDatabase::auditLogsDao()`.
 ///
@@ -57,6 +64,14 @@ class AuditLogsDao : public Dao {
   Stream<std::vector<AuditLog>> watchAllLogs(AuditLogFilter filter = {});
   /// The read of getAllLogs, getLogsByUser and watchAllLogs, worker-side.
   static std::vector<AuditLog> getLogsOn(DatabaseSession& session, const AuditLogFilter& filter);
+
+  /// One page of the whole log, newest first (entries of one created_at by id
+  /// descending): the `pageSize` entries after `after`, or the newest ones
+  /// without it. Entries written while a reader pages do not shift the pages
+  /// it has still to read. None when `pageSize` is below 1.
+  Task<std::vector<AuditLog>> getLogsPage(std::optional<AuditLogPageStart> after, int pageSize);
+  static std::vector<AuditLog> getLogsPageOn(DatabaseSession& session, const std::optional<AuditLogPageStart>& after,
+                                             int pageSize);
 
   /// The newest `limit` entries (none when below 1), newest first, entries
   /// of one created_at by id descending; handed to `onPage` `pageSize` at a

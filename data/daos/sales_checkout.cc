@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The checkout: a cart becomes a stored sale in one worker job, from the
-// stock check to the cart's next pre-sale.
+// stock check to the cart's next pre-sale; and the job that takes one back.
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -10,10 +10,13 @@
 
 #include "core/l10n/refusal.h"
 #include "data/daos/cart_dao.h"
+#include "data/daos/checkout_undo.h"
 #include "data/daos/pre_sales_dao.h"
 #include "data/daos/sales_dao.h"
 #include "data/daos/steps/house_account.h"
+#include "data/daos/steps/product_stock.h"
 #include "data/daos/steps/working_turn_totals.h"
+#include "data/database/app_database.h"
 #include "data/session/database_session.h"
 #include "data/sqlite/statement.h"
 #include "data/sqlite/transaction.h"
@@ -97,6 +100,29 @@ Task<CheckoutResult> SalesDao::checkout(Checkout checkout) {
     return checkoutOn(session, std::move(checkout));
   });
   co_return co_await std::move(job);
+}
+
+// ---- Taking a checkout back ------------------------------------------------
+
+Task<void> undoCheckout(AppDatabase& database, CheckoutUndo undo) {
+  auto job = [undo = std::move(undo)](DatabaseSession& session) {
+    const std::vector<SaleItem> lines = SalesDao::getSaleItemsOn(session, undo.saleId);
+    // A sale already gone is not taken back twice: the turn stays as it is.
+    if (SalesDao::deleteSaleOn(session, undo.saleId) == 0) throw Refusal(RefusalKind::saleNotFound);
+    // Deleting gave the sold units back; the cart the lines return to holds
+    // them again, so the stock ends as it was before the payment.
+    for (const SaleItem& line : lines) {
+      if (line.productId) reserveProductStock(session, *line.productId, line.quantity);
+    }
+    addToWorkingTurnSales(session, undo.workingTurnId, -undo.turnSalesAdded, -undo.turnTaxAdded);
+    if (!undo.nextPreSaleId.empty()) {
+      const std::optional<PreSale> next = PreSalesDao::selectPreSaleOn(session, undo.nextPreSaleId);
+      if (next && next->status == PreSaleStatus::active) PreSalesDao::markAsCancelledOn(session, next->id);
+    }
+  };
+  auto transaction = database.runInTransaction(
+      {"sales", "sale_items", "products", "ingredients", "working_turns", "pre_sales"}, std::move(job));
+  co_await std::move(transaction);
 }
 
 }  // namespace tarvex

@@ -50,6 +50,13 @@ std::int64_t SyncLogsDao::lastSeqOn(DatabaseSession& session) {
   return last ? *last : 0;
 }
 
+void SyncLogsDao::restartOn(DatabaseSession& session) {
+  session.execute("DELETE FROM sync_logs");
+  // The numbering goes on from its greatest number ever given, plus one.
+  session.execute("UPDATE sqlite_sequence SET seq = seq + 1 WHERE name = 'sync_logs'");
+  session.noteWrites({"sync_logs"});
+}
+
 Task<std::int64_t> SyncLogsDao::getLastSeq() {
   auto read = db().run({}, lastSeqOn);
   co_return co_await std::move(read);

@@ -45,6 +45,13 @@ class SyncLogsDao : public Dao {
   Task<std::int64_t> getLastSeq();
   /// getLastSeq's worker-side form, for a read that must agree with others of its job.
   static std::int64_t lastSeqOn(DatabaseSession& session);
+
+  /// Empties the log and skips one sequence number, for data that changed
+  /// outside it (a restored backup): a terminal's cursor then lies beyond the
+  /// empty log or before a gap, so its next resynchronisation is a full
+  /// snapshot, never a delta that would miss the change. Worker-side; notes
+  /// "sync_logs".
+  static void restartOn(DatabaseSession& session);
 };
 
 }  // namespace tarvex

@@ -3,39 +3,36 @@
 
 #include <stdexcept>
 
+#include "core/values/value_type.h"
+
 namespace tarvex {
 namespace {
 
-const nlohmann::ordered_json* entry(const nlohmann::ordered_json& json, const char* key) {
-  const auto it = json.find(key);
-  return it == json.end() || it->is_null() ? nullptr : &*it;
-}
-
 template <class Row>
 std::optional<Row> optionalRow(const nlohmann::ordered_json& json, const char* key) {
-  if (const auto* value = entry(json, key)) return Row::fromJson(*value);
+  if (const auto* value = presentMember(json, key)) return Row::fromJson(*value);
   return std::nullopt;
 }
 
 }  // namespace
 
 ComandaHistoryEntry ComandaHistoryEntry::fromJson(const nlohmann::ordered_json& json) {
-  if (!json.is_object() || entry(json, "comanda") == nullptr) {
+  if (!json.is_object() || presentMember(json, "comanda") == nullptr) {
     throw std::invalid_argument("A kitchen-order history entry needs its \"comanda\"");
   }
-  ComandaHistoryEntry result{Comanda::fromJson(*entry(json, "comanda")),
+  ComandaHistoryEntry result{Comanda::fromJson(*presentMember(json, "comanda")),
                              optionalRow<Area>(json, "area"),
                              {},
                              optionalRow<CartInstance>(json, "cartInstance"),
                              optionalRow<User>(json, "user"),
                              optionalRow<WorkingTurn>(json, "workingTurn")};
-  if (const auto* items = entry(json, "items")) {
+  if (const auto* items = presentMember(json, "items")) {
     if (!items->is_array()) throw std::invalid_argument("\"items\" must be a list");
     for (const auto& element : *items) {
-      const auto* item = element.is_object() ? entry(element, "item") : nullptr;
+      const auto* item = element.is_object() ? presentMember(element, "item") : nullptr;
       if (item == nullptr) throw std::invalid_argument("Each element of \"items\" needs its \"item\"");
       // As in the local query: a line whose product row is missing is left out.
-      if (const auto* product = entry(element, "product")) {
+      if (const auto* product = presentMember(element, "product")) {
         result.items.emplace_back(ComandaItem::fromJson(*item), Product::fromJson(*product));
       }
     }

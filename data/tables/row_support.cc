@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/values/format_real.h"
+#include "core/values/value_type.h"
 
 namespace tarvex {
 
@@ -104,9 +105,7 @@ JsonReader::JsonReader(const Json& json, std::string_view rowType) : json_(json)
 }
 
 const Json* JsonReader::find(const char* key) const {
-  const auto it = json_.find(key);
-  if (it == json_.end() || it->is_null()) return nullptr;
-  return &*it;
+  return presentMember(json_, key);
 }
 
 void JsonReader::failNull(const char* key) const {

@@ -16,7 +16,7 @@ namespace tarvex {
 
 namespace {
 
-constexpr int kCardMaxWidth = 400;
+constexpr int kAuthCardMaxWidth = 400;
 
 const ComponentCss authCardCss("auth-card", R"(
 .auth-title { color: @primary; font-size: 22px; font-weight: 700; }
@@ -30,7 +30,7 @@ AuthCardPage::AuthCardPage(const std::string& namePrefix, std::function<void()> 
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
   set_name(namePrefix + "-page");
   get_style_context()->add_class("tarvex-card-page");
-  auto* frame = Gtk::make_managed<CentredColumn>(kCardMaxWidth);
+  auto* frame = Gtk::make_managed<CentredColumn>(kAuthCardMaxWidth);
   frame->set_valign(Gtk::ALIGN_CENTER);
   frame->set_vexpand(true);
   frame->set_margin_start(16);

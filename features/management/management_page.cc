@@ -1,59 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "features/management/management_page.h"
 
-#include <gtkmm/stack.h>
-
 #include "core/l10n/app_localizations.h"
-#include "features/common/layout/sub_navigation_shell.h"
-#include "presentation/layout/tabs_router.h"
 #include "presentation/management/management_tabs.h"
 
 namespace tarvex {
 
 ManagementPage::ManagementPage(ProviderContainer& container, RoutePageFactory pageFactory, ShellHooks hooks)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0),
-      pageFactory_(std::move(pageFactory)),
-      router_(std::make_shared<SimpleTabsRouter>(0)) {
-  set_name("management-page");
-  pages_ = Gtk::make_managed<Gtk::Stack>();
-  pages_->set_name("management-pages");
-  pages_->set_transition_type(Gtk::STACK_TRANSITION_TYPE_CROSSFADE);
-  pages_->set_transition_duration(300);
-  std::vector<SubNavigationDestination> destinations;
-  for (const ManagementTab& tab : managementTabs()) destinations.push_back(tab.destination);
-  shell_ = std::make_unique<SubNavigationShell>(
-      container, router_, *pages_,
-      SubNavigationShell::Options{.destinations = std::move(destinations),
-                                  .sectionTitle = std::string(currentL10n()->sGestion()),
-                                  .sectionIcon = managementSectionIcon,
-                                  .clock = hooks.clock});
-  pack_start(*shell_, Gtk::PACK_EXPAND_WIDGET);
-  changes_ = router_->activeIndexChanges().listen([this](int index) { showTab(index); });
-  showTab(0);
-  show_all_children();
-}
-
-ManagementPage::~ManagementPage() = default;
-
-int ManagementPage::activeIndex() const { return router_->activeIndex(); }
-
-void ManagementPage::showTab(int index) {
-  const std::vector<ManagementTab> tabs = managementTabs();
-  if (index < 0 || index >= static_cast<int>(tabs.size())) return;
-  router_->setActiveIndex(index);  // no event when it is already the open one
-  const std::string& route = tabs[static_cast<std::size_t>(index)].routeName;
-  // A tab's page is made on its first visit and kept alive afterwards.
-  if (!madePages_.contains(route)) {
-    std::unique_ptr<Gtk::Widget> page = pageFactory_ ? pageFactory_(route) : nullptr;
-    if (!page) page = std::make_unique<Gtk::Box>();
-    auto* holder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-    holder->set_name("management-page-" + route);
-    holder->pack_start(*page, Gtk::PACK_EXPAND_WIDGET);
-    holder->show_all();
-    pages_->add(*holder, route);
-    madePages_.emplace(route, std::move(page));
-  }
-  pages_->set_visible_child(route);
-}
+    : SectionHubPage(container,
+                     SectionHubOptions{.name = "management-page",
+                                       .title = std::string(currentL10n()->sGestion()),
+                                       .icon = managementSectionIcon,
+                                       .tabs = managementTabs()},
+                     std::move(pageFactory), std::move(hooks)) {}
 
 }  // namespace tarvex

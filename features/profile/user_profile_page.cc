@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "features/profile/user_profile_page.h"
 
-#include <gdkmm/general.h>
-#include <gdkmm/pixbuf.h>
 #include <glibmm/main.h>
 #include <glibmm/ustring.h>
 #include <gtkmm/button.h>
-#include <gtkmm/drawingarea.h>
 #include <gtkmm/flowbox.h>
 #include <gtkmm/grid.h>
 #include <gtkmm/label.h>
@@ -24,6 +21,7 @@
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/images/user_avatar.h"
 #include "features/common/layout/chips.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/platform/native_file_chooser.h"
@@ -48,8 +46,6 @@ const ComponentCss profileCss("user-profile", R"(
 .profile-name.compact { font-size: 22px; }
 .profile-pill { background-color: @primary_container; color: @on_primary_container; border-radius: 20px; padding: 4px 12px; }
 .profile-pill label { color: @on_primary_container; font-size: 11px; font-weight: 500; }
-.profile-initials { background-color: @primary_container; color: @on_primary_container; border-radius: 999px;
-  border: 2px solid @outline_variant; font-size: 32px; font-weight: 600; }
 .profile-avatar-button { padding: 0; border: none; background: none; box-shadow: none; }
 .profile-camera { background-color: @primary; color: @on_primary; border: 2px solid @surface; border-radius: 999px; }
 .profile-caption { color: @on_surface_variant; font-size: 12px; }
@@ -62,39 +58,12 @@ const ComponentCss profileCss("user-profile", R"(
 .profile-audit-when { color: @text_secondary; font-size: 12px; }
 )");
 
-// The user's picture in a circle.
-class AvatarPicture : public Gtk::DrawingArea {
- public:
-  AvatarPicture(const std::filesystem::path& file, int size) {
-    pixbuf_ = Gdk::Pixbuf::create_from_file(file.string(), size, size, false);
-    set_size_request(size, size);
-  }
-
- protected:
-  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
-    const double size = std::min(get_allocated_width(), get_allocated_height());
-    cr->arc(size / 2, size / 2, size / 2, 0, 2 * M_PI);
-    cr->clip();
-    Gdk::Cairo::set_source_pixbuf(cr, pixbuf_, 0, 0);
-    cr->paint();
-    return true;
-  }
-
- private:
-  Glib::RefPtr<Gdk::Pixbuf> pixbuf_;
-};
-
 Gtk::Label* label(const std::string& text, const char* cssClass, const std::string& name = {}) {
   auto* l = Gtk::make_managed<Gtk::Label>(text);
   l->set_xalign(0);
   if (cssClass != nullptr) l->get_style_context()->add_class(cssClass);
   if (!name.empty()) l->set_name(name);
   return l;
-}
-
-std::string initialOf(const std::string& name) {
-  if (name.empty()) return "?";
-  return Glib::ustring(name).substr(0, 1).uppercase();
 }
 
 }  // namespace
@@ -220,22 +189,7 @@ Gtk::Widget* UserProfileContent::infoSection(const UserViewModel& user) {
   auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, layout_.compact ? 12 : 16);
 
   auto* avatar = Gtk::make_managed<Gtk::Overlay>();
-  Gtk::Widget* picture = nullptr;
-  if (const auto file = avatarFileOf(container_.read(userFoldersProvider), user.avatarPath)) {
-    try {
-      picture = Gtk::make_managed<AvatarPicture>(*file, size);
-      picture->set_name("profile-avatar-picture");
-    } catch (const Glib::Error&) {
-      picture = nullptr;  // not a picture this device reads: the initials
-    }
-  }
-  if (picture == nullptr) {
-    auto* initials = Gtk::make_managed<Gtk::Label>(initialOf(user.name));
-    initials->set_name("profile-avatar-initials");
-    initials->get_style_context()->add_class("profile-initials");
-    initials->set_size_request(size, size);
-    picture = initials;
-  }
+  auto* picture = Gtk::make_managed<UserAvatar>(container_, user, size, std::nullopt, true);
   avatar->add(*picture);
   auto* camera = Gtk::make_managed<IconGlyph>(IconCodes::camera, layout_.compact ? 13 : 16);
   camera->get_style_context()->add_class("profile-camera");

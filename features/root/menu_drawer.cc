@@ -12,6 +12,7 @@
 #include "core/platform/package_info.h"
 #include "core/providers/provider_container.h"
 #include "data/providers/auth_provider.h"
+#include "features/common/images/user_avatar.h"
 #include "features/common/layout/brand_gradient.h"
 #include "features/common/theme/component_css.h"
 #include "features/root/logout_confirm.h"
@@ -26,9 +27,6 @@ const ComponentCss menuDrawerCss("menu-drawer", R"(
 box.tarvex-menu-drawer { background-color: @surface; }
 box.tarvex-drawer-header, box.tarvex-drawer-header label { color: @readable_on_primary; }
 box.tarvex-drawer-header label.tarvex-drawer-user { font-family: "Poppins"; font-size: 16px; font-weight: 700; }
-label.tarvex-drawer-avatar { min-width: 40px; min-height: 40px; border-radius: 22px; font-family: "Poppins";
-  font-weight: 600; background-color: @primary_container; color: @on_primary_container;
-  border: 2px solid alpha(@readable_on_primary, 0.3); }
 box.tarvex-drawer-header box.tarvex-clock-large label.tarvex-clock-date { color: alpha(@readable_on_primary, 0.8); }
 button.tarvex-drawer-tile { border-radius: 12px; padding: 10px 12px; border: none; box-shadow: none;
   background-image: none; background-color: @surface_container_low; color: @on_surface;
@@ -91,14 +89,14 @@ MobileMenuDrawer::MobileMenuDrawer(ProviderContainer& container, Gtk::Widget& an
   headerContent->set_margin_end(24);
   headerContent->set_margin_bottom(28);
   userLine_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-  userInitial_ = Gtk::make_managed<Gtk::Label>();
-  userInitial_->get_style_context()->add_class("tarvex-drawer-avatar");
+  userAvatar_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
+  userAvatar_->set_name("drawer-avatar");
   userName_ = Gtk::make_managed<Gtk::Label>();
   userName_->set_name("drawer-user");
   userName_->get_style_context()->add_class("tarvex-drawer-user");
   userName_->set_ellipsize(Pango::ELLIPSIZE_END);
   userName_->set_xalign(0);
-  userLine_->pack_start(*userInitial_, Gtk::PACK_SHRINK);
+  userLine_->pack_start(*userAvatar_, Gtk::PACK_SHRINK);
   userLine_->pack_start(*userName_, Gtk::PACK_EXPAND_WIDGET);
   headerContent->pack_start(*userLine_, Gtk::PACK_SHRINK);
   auto* clock = Gtk::make_managed<ClockFace>(hooks_.clock, true);
@@ -221,7 +219,10 @@ void MobileMenuDrawer::showUser() {
   userLine_->set_visible(user.has_value());
   if (!user) return;
   userName_->set_text(user->name);
-  userInitial_->set_text(user->name.empty() ? std::string("?") : user->name.substr(0, 1));
+  for (Gtk::Widget* shown : userAvatar_->get_children()) userAvatar_->remove(*shown);
+  UserAvatar* avatar = UserAvatar::medium(container_, *user);
+  userAvatar_->pack_start(*avatar, Gtk::PACK_SHRINK);
+  avatar->show();
 }
 
 void MobileMenuDrawer::showTurn(const AsyncValue<std::optional<WorkingTurn>>& turn) {

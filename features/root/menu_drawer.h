@@ -46,7 +46,7 @@ class MobileMenuDrawer : public Gtk::Box {
   ShellHooks hooks_;
   std::function<void()> closeDrawer_;
   Gtk::Label* userName_ = nullptr;
-  Gtk::Label* userInitial_ = nullptr;
+  Gtk::Box* userAvatar_ = nullptr;
   Gtk::Box* userLine_ = nullptr;
   Gtk::Button* shiftTile_ = nullptr;
   Gtk::Label* shiftTitle_ = nullptr;

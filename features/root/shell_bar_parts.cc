@@ -12,6 +12,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "data/providers/auth_provider.h"
+#include "features/common/images/user_avatar.h"
 #include "features/common/overlay/root_overlay.h"
 #include "features/common/theme/component_css.h"
 #include "features/root/logout_confirm.h"
@@ -45,8 +46,6 @@ button.tarvex-bar-icon-button { color: @primary; padding: 4px; min-width: 28px; 
 button.tarvex-bar-icon-button:hover { background-color: alpha(@on_surface, 0.08); }
 button.tarvex-user-menu-button { padding: 2px 4px; border: none; box-shadow: none; background-image: none;
   background-color: transparent; color: @on_surface_variant; }
-label.tarvex-avatar-small { min-width: 32px; min-height: 32px; border-radius: 16px; font-family: "Poppins";
-  font-weight: 600; background-color: @primary_container; color: @on_primary_container; }
 box.tarvex-user-menu { background-color: @surface_container; border-radius: 8px; padding: 6px 0;
   box-shadow: 0 2px 8px @shadow_soft; }
 box.tarvex-user-menu button { min-height: 48px; padding: 0 16px; border: none; border-radius: 0;
@@ -197,12 +196,12 @@ UserMenuButton::UserMenuButton(ProviderContainer& container)
   button_->set_name("user-menu-button");
   button_->get_style_context()->add_class("tarvex-user-menu-button");
   auto* face = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
-  initial_ = Gtk::make_managed<Gtk::Label>();
-  initial_->get_style_context()->add_class("tarvex-avatar-small");
+  avatarSlot_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
+  avatarSlot_->set_name("user-menu-avatar");
   auto* arrow = Gtk::make_managed<Gtk::Image>();
   arrow->set_from_icon_name("pan-down-symbolic", Gtk::ICON_SIZE_BUTTON);
   arrow->set_pixel_size(18);
-  face->pack_start(*initial_, Gtk::PACK_SHRINK);
+  face->pack_start(*avatarSlot_, Gtk::PACK_SHRINK);
   face->pack_start(*arrow, Gtk::PACK_SHRINK);
   button_->add(*face);
   button_->signal_clicked().connect([this] { isOpen() ? closeMenu() : openMenu(); });
@@ -215,7 +214,10 @@ UserMenuButton::UserMenuButton(ProviderContainer& container)
       return;
     }
     button_->set_tooltip_text(user->name);
-    initial_->set_text(user->name.empty() ? std::string("?") : user->name.substr(0, 1));
+    for (Gtk::Widget* shown : avatarSlot_->get_children()) avatarSlot_->remove(*shown);
+    UserAvatar* avatar = UserAvatar::small(container_, *user);
+    avatarSlot_->pack_start(*avatar, Gtk::PACK_SHRINK);
+    avatar->show();
   };
   user_ = container_.listen(authProvider, showUser, {}, true);
   showUser(container_.read(authProvider));

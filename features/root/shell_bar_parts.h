@@ -103,7 +103,7 @@ class UserMenuButton : public Gtk::Box {
 
   ProviderContainer& container_;
   Gtk::Button* button_ = nullptr;
-  Gtk::Label* initial_ = nullptr;
+  Gtk::Box* avatarSlot_ = nullptr;
   Gtk::Widget* layer_ = nullptr;
   Subscription user_;
   AsyncScope scope_;

@@ -11,9 +11,8 @@ namespace tarvex {
 
 Subscription listenThemeMode(ProviderContainer& container, std::function<void(ThemeMode)> onMode) {
   return container.listen(
-      themeModeProvider,
-      [onMode](const AsyncValue<ThemeMode>& mode) { onMode(mode.hasValue() ? mode.value() : ThemeMode::system); },
-      [onMode](std::exception_ptr) { onMode(ThemeMode::system); }, /*fireImmediately=*/true);
+      themeModeProvider, [onMode](ThemeMode mode) { onMode(mode); }, [onMode](std::exception_ptr) { onMode(ThemeMode::system); },
+      /*fireImmediately=*/true);
 }
 
 bool desktopPrefersDark() {

@@ -24,8 +24,11 @@
 #include "features/shell/app_theme_mode.h"
 #include "features/shell/navigation/stack_navigator.h"
 #include "features/startup/startup_mode_page.h"
+#include "presentation/comandas/comanda_ready_notifications.h"
+#include "presentation/comandas/kitchen_order_service.h"
 #include "presentation/errors/app_error_reporter.h"
 #include "presentation/notifications/notification_notifier.h"
+#include "presentation/pos/cart_hooks.h"
 #include "presentation/startup/app_lifecycle.h"
 #include "repositories/language/language_providers.h"
 
@@ -76,9 +79,13 @@ struct RootApp::Impl {
   std::deque<std::function<void()>> pendingAfterFrame;
   bool firstFrameDone = false;
   bool servicesStarted = false;
+  Subscription readyComandasWatched;
 
   Gtk::Window* window = nullptr;
   std::vector<sigc::connection> windowConnections;
+  // The overlay's own signals: cut before it goes, since leaving its window
+  // while it is destroyed changes its hierarchy once more.
+  std::vector<sigc::connection> overlayConnections;
   AppLifecycleObserver lifecycle;
 
   std::optional<ThemeBrightness> appliedBrightness;
@@ -118,9 +125,10 @@ RootApp::Impl::Impl(RootAppOptions options)
   // every launch, since the mode starts local.
   navigator = std::make_unique<StackNavigator>(*container, *overlay);
   navigator->start();
-  overlay->signal_realize().connect([this] { hookFrameClock(); });
-  overlay->signal_unrealize().connect([this] { unhookFrameClock(); });
-  overlay->signal_hierarchy_changed().connect([this](Gtk::Widget*) { attachToWindow(); });
+  overlayConnections.push_back(overlay->signal_realize().connect([this] { hookFrameClock(); }));
+  overlayConnections.push_back(overlay->signal_unrealize().connect([this] { unhookFrameClock(); }));
+  overlayConnections.push_back(
+      overlay->signal_hierarchy_changed().connect([this](Gtk::Widget*) { attachToWindow(); }));
   if (overlay->get_realized()) hookFrameClock();
 }
 
@@ -130,6 +138,7 @@ RootApp::Impl::~Impl() {
   if (notificationHost && overlay) overlay->removeLayer(*notificationHost);
   notificationHost.reset();
   for (auto& connection : windowConnections) connection.disconnect();
+  for (auto& connection : overlayConnections) connection.disconnect();
   unhookFrameClock();
   subscriptions.cancelAll();
   navigator.reset();
@@ -309,11 +318,18 @@ void RootApp::Impl::startBackgroundServices() {
   // The update checker, the fixed-expense generator and the kitchen-order
   // watcher start here, each without waiting for the others, once they exist.
   ensureNotificationHost();
+  // Its failures stay in the provider until the next sign-in restarts it.
+  readyComandasWatched = container->listen(comandaReadyNotificationWatcherProvider, [](const AsyncValue<int>&) {});
 }
 
 // ---- RootApp -----------------------------------------------------------------------
 
-RootApp::RootApp(RootAppOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+RootApp::RootApp(RootAppOptions options) {
+  // The application's own wiring comes after the caller's overrides, which win.
+  options.overrides.push_back(applicationInventoryHooks());
+  options.overrides.push_back(kitchenOrderServiceOverride());
+  impl_ = std::make_unique<Impl>(std::move(options));
+}
 RootApp::RootApp() : RootApp(RootAppOptions{}) {}
 RootApp::~RootApp() = default;
 

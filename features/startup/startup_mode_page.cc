@@ -18,7 +18,7 @@
 namespace tarvex {
 namespace {
 
-constexpr int kCardMaxWidth = 480;
+constexpr int kStartupCardMaxWidth = 480;
 
 const ComponentCss startupCss("startup-mode", R"(
 .startup-title { color: @text_primary; font-size: 20px; font-weight: 600; }
@@ -89,7 +89,7 @@ StartupModePage::StartupModePage(ProviderContainer& container, StartupModeNotifi
   set_name("startup-mode-page");
   get_style_context()->add_class("tarvex-card-page");
 
-  auto* frame = Gtk::make_managed<CentredColumn>(kCardMaxWidth);
+  auto* frame = Gtk::make_managed<CentredColumn>(kStartupCardMaxWidth);
   frame->set_valign(Gtk::ALIGN_CENTER);
   frame->set_vexpand(true);
   frame->set_margin_start(16);

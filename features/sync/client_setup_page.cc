@@ -20,7 +20,7 @@
 namespace tarvex {
 namespace {
 
-constexpr int kCardMaxWidth = 520;
+constexpr int kClientSetupMaxWidth = 520;
 
 const ComponentCss clientSetupCss("client-setup", R"(
 .client-setup-page { background-color: @surface; }
@@ -82,7 +82,7 @@ ClientSetupPage::ClientSetupPage(ProviderContainer& container, std::function<voi
   auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
   scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
-  auto* column = Gtk::make_managed<CentredColumn>(kCardMaxWidth);
+  auto* column = Gtk::make_managed<CentredColumn>(kClientSetupMaxWidth);
   column->set_valign(Gtk::ALIGN_CENTER);
   column->set_margin_top(24);
   column->set_margin_bottom(24);

@@ -113,7 +113,7 @@ class HotspotConfigForm : public Gtk::Box {
   AsyncScope scope_;  // last
 };
 
-Task<void> awaitDialog(Task<std::optional<bool>> shown) {
+Task<void> awaitHotspotDialog(Task<std::optional<bool>> shown) {
   co_await std::move(shown);
 }
 
@@ -152,7 +152,7 @@ Task<void> showHotspotQrDialog(Gtk::Widget& context, HotspotConfig config) {
         return footer;
       },
       DialogSize::small);
-  return awaitDialog(std::move(shown));
+  return awaitHotspotDialog(std::move(shown));
 }
 
 Task<void> showHotspotConfigDialog(Gtk::Widget& context, ProviderContainer& container) {
@@ -181,7 +181,7 @@ Task<void> showHotspotConfigDialog(Gtk::Widget& context, ProviderContainer& cont
                                   .name = "hotspot-config-save"}});
       },
       DialogSize::small);
-  return awaitDialog(std::move(shown));
+  return awaitHotspotDialog(std::move(shown));
 }
 
 }  // namespace tarvex

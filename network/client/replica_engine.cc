@@ -8,8 +8,14 @@
 #include "core/utils/app_logger.h"
 #include "data/database/app_database.h"
 #include "data/session/database_session.h"
-#include "network/sync/command_data.h"
+#include "data/daos/dao_rows.h"
+#include "data/daos/sync_logs_dao.h"
+#include "data/enums/inventory_snapshot_type.h"
+#include "data/tables/working_turn_inventory_snapshot.h"
+#include "network/client/replica_reading.h"
 #include "network/sync/app_setting_keys.h"
+#include "network/sync/backup_table_keys.h"
+#include "network/sync/command_data.h"
 #include "network/sync/wire_reading.h"
 
 namespace tarvex {
@@ -254,8 +260,12 @@ Task<void> ClientDatabaseOperations::replaceAll(Json tables, bool backup) {
       everyReplicaTable(),
       [tables = std::move(tables), backup, apply = applyContext(backup)](DatabaseSession& session) {
         wipeForFullSyncOn(session);
-        if (backup) session.execute("DELETE FROM sync_logs");
+        if (backup) {
+          session.execute("DELETE FROM working_turn_inventory_snapshots");
+          SyncLogsDao::restartOn(session);
+        }
         applyEntitiesOn(session, tables, apply);
+        if (backup) applyInventorySnapshotsOn(session, tables, apply);
         dropOrphanPayrollOn(session);
       });
   co_await std::move(job);
@@ -271,15 +281,36 @@ Task<void> ClientDatabaseOperations::applyBackup(Json tables) {
   co_await std::move(job);
 }
 
+// The business keys are matched inside the writing transaction, so no write
+// between the match and the apply can make a mapped id wrong.
 Task<void> ClientDatabaseOperations::mergeBackup(Json tables) {
-  auto read = database_->run({}, [tables](DatabaseSession& session) { return buildMergeIdRemapOn(session, tables); });
-  const MergeIdMap map = co_await std::move(read);
   auto job = database_->runInTransaction(
-      everyReplicaTable(),
-      [tables = remapMergeIds(tables, map), apply = applyContext(true)](DatabaseSession& session) {
-        applyEntitiesOn(session, tables, apply);
+      everyReplicaTable(), [tables = std::move(tables), apply = applyContext(true)](DatabaseSession& session) {
+        const Json remapped = remapMergeIds(tables, buildMergeIdRemapOn(session, tables));
+        applyEntitiesOn(session, remapped, apply);
+        applyInventorySnapshotsOn(session, remapped, apply);
+        SyncLogsDao::restartOn(session);
       });
   co_await std::move(job);
+}
+
+void ClientDatabaseOperations::applyInventorySnapshotsOn(DatabaseSession& session, const Json& tables,
+                                                         const ReplicaApply& apply) {
+  const auto found = tables.find(std::string(kInventorySnapshotsTableKey));
+  if (found == tables.end() || found->is_null()) return;
+  if (!found->is_array()) throw std::invalid_argument("\"" + std::string(kInventorySnapshotsTableKey) + "\" must be a list");
+  for (const Json& row : *found) {
+    if (!row.is_object()) throw std::invalid_argument("An inventory snapshot is not an object");
+    const std::optional<std::string> id = replica_reading::rowId(row);
+    if (!id) continue;
+    const WorkingTurnInventorySnapshotsCompanion values{
+        .id = *id,
+        .workingTurnId = replica_reading::requiredText(row, "workingTurnId"),
+        .snapshotType = replica_reading::enumByNameOr(row, "snapshotType", InventorySnapshotType::initial),
+        .snapshotData = replica_reading::optionalText(row, "snapshotData"),
+        .createdAt = replica_reading::syncDateOr(row, "createdAt", apply.now)};
+    insertCheckedOn(session, workingTurnInventorySnapshotsTableInfo(), values, InsertMode::updateOnConflict);
+  }
 }
 
 }  // namespace tarvex

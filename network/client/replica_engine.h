@@ -40,11 +40,15 @@ class ClientDatabaseOperations {
   /// Everything held of the server deleted and loaded again from the tables
   /// map, in one transaction; on failure nothing has changed.
   Task<void> applyFullSync(Json tables);
-  /// A backup in replace mode: the wipe, the change log emptied, the backup's
-  /// rows (stored password hashes included); one transaction.
+  /// A backup in replace mode: the wipe (the working turns' stock snapshots
+  /// with it), the change log restarted (SyncLogsDao::restartOn), the
+  /// backup's rows (stored password hashes included) and its stock snapshots;
+  /// one transaction.
   Task<void> applyBackup(Json tables);
-  /// A backup merged into the data: master rows matched by business key take
-  /// the local ids, then every row is applied without a wipe; one transaction.
+  /// A backup merged into the data: in one transaction, master rows matched
+  /// by business key take the local ids, every row and stock snapshot is
+  /// applied without a wipe, and the change log is restarted (the terminals
+  /// then take the merged data by a full snapshot).
   Task<void> mergeBackup(Json tables);
 
   // ---- Worker-side steps -----------------------------------------------------
@@ -74,6 +78,10 @@ class ClientDatabaseOperations {
   /// The tables with every top-level text equal to a mapped id replaced; a
   /// mapped user loses its "password" (the local user keeps its own).
   static Json remapMergeIds(const Json& tables, const MergeIdMap& map);
+
+  /// A backup's working-turn stock snapshots (kInventorySnapshotsTableKey),
+  /// each inserted or, by id, replaced. After the turns they name.
+  static void applyInventorySnapshotsOn(DatabaseSession& session, const Json& tables, const ReplicaApply& apply);
 
   /// The keys of a tables map in apply order.
   static const std::vector<std::string_view>& applyOrderKeys();

@@ -143,7 +143,7 @@ void applyExpenseCategory(DatabaseSession& session, const Operation& op, const R
 void upsertTax(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  upsertGivenColumnsByIdOn(session, taxesTableInfo(), taxValues(row, *id, apply.now), "upsertTax");
+  upsertGivenColumnsByIdOn(session, taxesTableInfo(), taxValues(row, *id, serverRowReading(apply.now)), "upsertTax");
 }
 
 void applyTax(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {

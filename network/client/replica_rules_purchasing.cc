@@ -50,7 +50,7 @@ void applyPurchaseItem(DatabaseSession& session, const Operation& op, const Repl
 void upsertSupplier(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  upsertGivenColumnsByIdOn(session, suppliersTableInfo(), supplierValues(row, *id, apply.now), "upsertSupplier");
+  upsertGivenColumnsByIdOn(session, suppliersTableInfo(), supplierValues(row, *id, serverRowReading(apply.now)), "upsertSupplier");
 }
 
 void applySupplier(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -548,7 +549,11 @@ std::optional<Json> fetchEntityJson(DatabaseSession& session, EntityType type, c
   return std::nullopt;
 }
 
-Json getAllData(DatabaseSession& session, bool includeImages, bool includeUserCredentials) {
+namespace {
+
+// The snapshot's tables; `auditLogLimit` none: the whole log.
+Json collectAllData(DatabaseSession& session, bool includeImages, bool includeUserCredentials,
+                    std::optional<int> auditLogLimit) {
   Json data = Json::object();
   data["areas"] = arrayOf(rows<Area>(session, "SELECT * FROM areas ORDER BY created_at DESC"), areaToJson);
   data["products"] = arrayOf(rows<Product>(session, "SELECT * FROM products ORDER BY created_at DESC"),
@@ -610,7 +615,8 @@ Json getAllData(DatabaseSession& session, bool includeImages, bool includeUserCr
     // The log can be long: read and written out a page at a time.
     constexpr int kPageSize = 1000;
     Json logs = Json::array();
-    AuditLogsDao::forEachNewestPageOn(session, kAuditLogLimit, kPageSize, [&](const std::vector<AuditLog>& page) {
+    const int limit = auditLogLimit.value_or(std::numeric_limits<int>::max());
+    AuditLogsDao::forEachNewestPageOn(session, limit, kPageSize, [&](const std::vector<AuditLog>& page) {
       for (const AuditLog& entry : page) logs.push_back(auditLogToJson(entry));
     });
     data["auditLogs"] = std::move(logs);
@@ -632,8 +638,21 @@ Json getAllData(DatabaseSession& session, bool includeImages, bool includeUserCr
   return data;
 }
 
+}  // namespace
+
+Json getAllData(DatabaseSession& session, bool includeImages, bool includeUserCredentials) {
+  return collectAllData(session, includeImages, includeUserCredentials, kAuditLogLimit);
+}
+
 Json getBackupSnapshot(DatabaseSession& session) {
-  return getAllData(session, /*includeImages=*/true, /*includeUserCredentials=*/true);
+  // A backup is the device's whole record: every audit entry, and the stock
+  // snapshots of the working turns, which no terminal replicates.
+  Json data = collectAllData(session, /*includeImages=*/true, /*includeUserCredentials=*/true, std::nullopt);
+  data[std::string(kInventorySnapshotsTableKey)] =
+      arrayOf(rows<WorkingTurnInventorySnapshot>(
+                  session, "SELECT * FROM working_turn_inventory_snapshots ORDER BY created_at, id"),
+              inventorySnapshotToJson);
+  return data;
 }
 
 }  // namespace tarvex::database_operations

@@ -17,6 +17,7 @@
 #include "core/values/value_type.h"
 #include "data/enums/entity_type.h"
 #include "network/sync/actor_principal.h"
+#include "network/sync/backup_table_keys.h"
 #include "network/sync/operation.h"
 
 namespace tarvex {
@@ -123,7 +124,7 @@ bool isReplicated(const EntityKey& entity);
 std::optional<Json> fetchEntityJson(DatabaseSession& session, EntityType type, const std::string& id,
                                     bool includeImages);
 
-/// The most audit entries a snapshot carries (the newest).
+/// The most audit entries a network snapshot carries (the newest).
 inline constexpr int kAuditLogLimit = 100000;
 
 /// The 32 snapshot keys in order, each an array of entity JSON. Opens no
@@ -132,7 +133,10 @@ inline constexpr int kAuditLogLimit = 100000;
 /// leaves out the device-local settings; the backup form keeps them and adds
 /// each user's stored password hash.
 Json getAllData(DatabaseSession& session, bool includeImages = false, bool includeUserCredentials = false);
-/// getAllData with images and the users' stored password hashes: the backup's content.
+/// The backup's content: getAllData with images, the device-local settings and
+/// the users' stored password hashes, the whole audit log (read a page at a
+/// time, never capped), then the working turns' stock snapshots under
+/// kInventorySnapshotsTableKey. Opens no transaction of its own.
 Json getBackupSnapshot(DatabaseSession& session);
 
 }  // namespace database_operations

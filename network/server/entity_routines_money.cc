@@ -75,7 +75,7 @@ void tax(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  upsertByIdOn(session, taxesTableInfo(), taxValues(data, *id, DateTime::now()), "tax");
+  upsertByIdOn(session, taxesTableInfo(), taxValues(data, *id, commandReading()), "tax");
 }
 
 void paymentMethod(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {

@@ -40,7 +40,7 @@ void supplier(DatabaseSession& session, const Operation& op, const ActorPrincipa
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  upsertByIdOn(session, suppliersTableInfo(), supplierValues(data, *id, DateTime::now()), "supplier");
+  upsertByIdOn(session, suppliersTableInfo(), supplierValues(data, *id, commandReading()), "supplier");
 }
 
 }  // namespace tarvex::entity_routines

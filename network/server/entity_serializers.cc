@@ -170,6 +170,14 @@ Json workingTurnToJson(const WorkingTurn& turn) {
               {"notes", text(turn.notes)}};
 }
 
+Json inventorySnapshotToJson(const WorkingTurnInventorySnapshot& snapshot) {
+  return Json{{"id", snapshot.id},
+              {"workingTurnId", snapshot.workingTurnId},
+              {"snapshotType", name(snapshot.snapshotType)},
+              {"snapshotData", text(snapshot.snapshotData)},
+              {"createdAt", date(snapshot.createdAt)}};
+}
+
 Json customerToJson(const Customer& customer) {
   return Json{{"id", customer.id},
               {"name", customer.name},

@@ -44,6 +44,7 @@
 #include "data/tables/taxes.h"
 #include "data/tables/user_areas.h"
 #include "data/tables/users.h"
+#include "data/tables/working_turn_inventory_snapshot.h"
 #include "data/tables/working_turns.h"
 #include "data/types/date_time.h"
 #include "network/sync/sync_date.h"
@@ -62,6 +63,8 @@ Json cartItemToJson(const CartItem& item);
 Json comandaToJson(const Comanda& comanda);
 Json comandaItemToJson(const ComandaItem& item);
 Json workingTurnToJson(const WorkingTurn& turn);
+/// A turn's stock at its opening or closing; only a backup carries it.
+Json inventorySnapshotToJson(const WorkingTurnInventorySnapshot& snapshot);
 Json customerToJson(const Customer& customer);
 Json paymentMethodToJson(const PaymentMethod& method);
 Json purchaseToJson(const Purchase& purchase);

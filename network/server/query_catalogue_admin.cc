@@ -77,6 +77,15 @@ Json logsByUser(DatabaseSession& session, const Json& params) {
   return listOf(AuditLogsDao::getLogsOn(session, filter), auditLogToJson);
 }
 
+// A page of the whole log after the entry named by "afterCreatedAt" and
+// "afterId" (both or neither), for a reader that goes through all of it.
+Json logsPage(DatabaseSession& session, const Json& params) {
+  std::optional<AuditLogPageStart> after;
+  if (const auto createdAt = query_params::date(params, "afterCreatedAt"))
+    after = AuditLogPageStart{*createdAt, query_params::text(params, "afterId")};
+  return listOf(AuditLogsDao::getLogsPageOn(session, after, limitOf(params)), auditLogToJson);
+}
+
 // Settings: one device's own set-up never leaves it.
 
 Json settingsAll(DatabaseSession& session, const Json&) {
@@ -133,6 +142,7 @@ const std::vector<CatalogueQuery>& adminQueries() {
       {{"auditLogs.all", "watchAll:auditLog"}, logsAll, {auditLog}},
       {{"watchAllLogs:auditLog"}, logsFiltered, {auditLog}},
       {{"getByUser:auditLog"}, logsByUser, {auditLog}},
+      {{"getPage:auditLog"}, logsPage, {auditLog}},
       {{"appSettings.all", "watchAll:appSetting", "getAllSettings:appSetting"}, settingsAll, {appSetting}},
       {{"getSetting:appSetting"}, setting, {appSetting}},
       {{"users.withModules", "watchAll:user"}, usersWithModules, {user}},

@@ -46,11 +46,6 @@ std::string withoutPassword(std::string_view value) {
 
 }  // namespace
 
-bool isDeviceLocalSettingKey(std::string_view key) {
-  return std::find(kDeviceLocalSettingKeys.begin(), kDeviceLocalSettingKeys.end(), key) !=
-         kDeviceLocalSettingKeys.end();
-}
-
 std::string settingAuditDetails(std::string_view key, std::string_view value) {
   if (key == "businessLogo") {
     const auto l10n = currentL10n();

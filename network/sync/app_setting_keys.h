@@ -3,24 +3,15 @@
 
 // What the sync layer must know of the settings' keys: which of them describe
 // one device's own set-up (never handed over, never taken from another
-// terminal), and how a setting's value is written into an audit entry.
+// terminal: core/settings/setting_keys.h), and how a setting's value is
+// written into an audit entry.
 
-#include <array>
 #include <string>
 #include <string_view>
 
+#include "core/settings/setting_keys.h"
+
 namespace tarvex {
-
-/// The keys of one device's own set-up: theme, language, exchange-rate source,
-/// automatic updates, ticket layout, printers, access point, cash fund and
-/// tolerance.
-inline constexpr std::array<std::string_view, 10> kDeviceLocalSettingKeys = {
-    "themeMode",           "locale",        "exchangeRateProvider",
-    "autoUpdateEnabled",   "ticketConfig",  "printerUrl",
-    "documentPrinterUrl",  "hotspotConfig", "fixedFund",
-    "discrepancyTolerance"};
-
-bool isDeviceLocalSettingKey(std::string_view key);
 
 /// The text an audit entry records for a setting's new value, never its
 /// secrets nor more than 200 characters of it:

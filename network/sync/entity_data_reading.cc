@@ -107,7 +107,7 @@ CustomersCompanion customerValues(const Json& data, std::string id, const Entity
                             .updatedAt = std::optional<DateTime>(reading.now)};
 }
 
-SuppliersCompanion supplierValues(const Json& data, std::string id, const DateTime& now) {
+SuppliersCompanion supplierValues(const Json& data, std::string id, const EntityReading& reading) {
   return SuppliersCompanion{.id = std::move(id),
                             .name = requiredText(data, "name"),
                             .contact = optionalText(data, "contact"),
@@ -115,7 +115,8 @@ SuppliersCompanion supplierValues(const Json& data, std::string id, const DateTi
                             .email = optionalText(data, "email"),
                             .address = optionalText(data, "address"),
                             .notes = optionalText(data, "notes"),
-                            .updatedAt = std::optional<DateTime>(now)};
+                            .createdAt = creationFromServer(data, reading),
+                            .updatedAt = std::optional<DateTime>(reading.now)};
 }
 
 PurchasesCompanion purchaseValues(const Json& data, std::string id, const EntityReading& reading) {
@@ -259,7 +260,7 @@ ExpenseCategoriesCompanion expenseCategoryValues(const Json& data, std::string i
   return categoryValues<ExpenseCategoriesCompanion>(data, std::move(id), now);
 }
 
-TaxesCompanion taxValues(const Json& data, std::string id, const DateTime& now) {
+TaxesCompanion taxValues(const Json& data, std::string id, const EntityReading& reading) {
   return TaxesCompanion{.id = std::move(id),
                         .name = textOr(data, "name", ""),
                         .rate = numberOr(data, "rate", 0),
@@ -269,7 +270,8 @@ TaxesCompanion taxValues(const Json& data, std::string id, const DateTime& now) 
                         .note = optionalText(data, "note"),
                         .iconCode = optionalInteger(data, "iconCode"),
                         .colorValue = optionalInteger(data, "colorValue"),
-                        .updatedAt = std::optional<DateTime>(now)};
+                        .createdAt = creationFromServer(data, reading),
+                        .updatedAt = std::optional<DateTime>(reading.now)};
 }
 
 AreasCompanion areaValues(const Json& data, std::string id, const DateTime& now) {

@@ -69,7 +69,7 @@ inline EntityReading serverRowReading(const DateTime& applyTime) {
 
 // Only from the server: "createdAt" when given.
 CustomersCompanion customerValues(const Json& data, std::string id, const EntityReading& reading);
-SuppliersCompanion supplierValues(const Json& data, std::string id, const DateTime& now);
+SuppliersCompanion supplierValues(const Json& data, std::string id, const EntityReading& reading);
 
 PurchasesCompanion purchaseValues(const Json& data, std::string id, const EntityReading& reading);
 PurchaseItemsCompanion purchaseItemValues(const Json& data, std::string id);
@@ -91,7 +91,7 @@ IngredientsCompanion ingredientValues(const Json& data, std::string id, const En
 
 ProductCategoriesCompanion productCategoryValues(const Json& data, std::string id, const DateTime& now);
 ExpenseCategoriesCompanion expenseCategoryValues(const Json& data, std::string id, const DateTime& now);
-TaxesCompanion taxValues(const Json& data, std::string id, const DateTime& now);
+TaxesCompanion taxValues(const Json& data, std::string id, const EntityReading& reading);
 AreasCompanion areaValues(const Json& data, std::string id, const DateTime& now);
 CurrenciesCompanion currencyValues(const Json& data, std::string id);
 ExchangeRatesCompanion exchangeRateValues(const Json& data, std::string id, const DateTime& now);

@@ -4,21 +4,12 @@
 #include <cmath>
 
 #include "data/tables/currencies.h"
-#include "presentation/formatting/decimal_digits.h"
+#include "core/values/decimal_digits.h"
+#include "core/values/price_text.h"
 #include "repositories/currencies/currency_view_model.h"
 
 namespace tarvex {
 namespace {
-
-std::string groupedByThousands(const std::string& whole) {
-  std::string grouped;
-  const auto count = whole.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i > 0 && (count - i) % 3 == 0) grouped += ',';
-    grouped += whole[i];
-  }
-  return grouped;
-}
 
 double toBase(const std::string& code, double rate, const std::string& baseCode) {
   return code == baseCode ? 1.0 : rate;
@@ -31,11 +22,7 @@ double fromBase(const std::string& code, double rate, const std::string& baseCod
 
 }  // namespace
 
-std::string CurrencyFormatter::formatPrice(double value) {
-  if (!std::isfinite(value)) return nonFiniteText(value);
-  const auto digits = rounded(decimalDigits(value), 2, DecimalRounding::halfAwayFromZero);
-  return (digits.negative ? "-" : "") + groupedByThousands(digits.whole) + "." + digits.fraction;
-}
+std::string CurrencyFormatter::formatPrice(double value) { return priceText(value); }
 
 std::string CurrencyFormatter::formatRate(double value) {
   if (!std::isfinite(value)) return nonFiniteText(value);

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "presentation/formatting/decimal_digits.h"
+#include "core/values/decimal_digits.h"
 
 namespace tarvex {
 

@@ -4,15 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "repositories/navigation/sub_navigation.h"
+#include "presentation/layout/section_tab.h"
 
 namespace tarvex {
 
-struct ManagementTab {
-  std::string routeName;
-  SubNavigationDestination destination;
-  bool operator==(const ManagementTab&) const = default;
-};
+using ManagementTab = SectionTab;
 
 /// The hub's tabs in their fixed order (the tab index is the position):
 /// users, customers, suppliers, expenses, fixed expenses, payroll, expense

@@ -1,16 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/theme/theme_mode_provider.h"
 
-#include <exception>
-
-#include "core/streams/combinators.h"
-#include "repositories/settings/app_setting_repository_provider.h"
+#include "core/settings/setting_keys.h"
+#include "repositories/settings/app_settings_stream_provider.h"
 
 namespace tarvex {
 namespace {
 
 ThemeMode themeModeOf(const SettingsMap& settings) {
-  const auto stored = settings.find("themeMode");
+  const auto stored = settings.find(std::string(SettingKeys::themeMode));
   if (stored == settings.end()) return ThemeMode::system;
   return themeModeFromSetting(std::string_view(stored->second));
 }
@@ -35,18 +33,8 @@ ThemeBrightness resolveBrightness(ThemeMode mode, bool platformPrefersDark) {
   return platformPrefersDark ? ThemeBrightness::dark : ThemeBrightness::light;
 }
 
-const StreamProvider<ThemeMode> themeModeProvider(
-    [](Ref& ref) -> Stream<ThemeMode> {
-      std::shared_ptr<AppSettingRepository> settings;
-      try {
-        settings = ref.watch(appSettingRepositoryProvider);
-      } catch (...) {
-        // No settings to read in this mode (a client without connection); the
-        // repository provider is watched, so the next change builds this anew.
-        return Stream<ThemeMode>::error(std::current_exception());
-      }
-      return distinct(map(settings->watchAll(), themeModeOf));
-    },
+const Provider<ThemeMode> themeModeProvider(
+    [](Ref& ref) { return themeModeOf(watchCurrentSettings(ref)); },
     {.autoDispose = true, .name = "themeModeProvider"});
 
 }  // namespace tarvex

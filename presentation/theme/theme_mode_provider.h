@@ -19,10 +19,9 @@ ThemeMode themeModeFromSetting(std::optional<std::string_view> stored);
 /// The brightness to draw in: system follows the platform's preference.
 ThemeBrightness resolveBrightness(ThemeMode mode, bool platformPrefersDark);
 
-/// The theme mode of the setting "themeMode", following the settings
-/// repository of the current mode: a new value after every change of the
-/// settings. Loading until the settings have been read once; carries the
-/// repository's error when they cannot be read. Disposed when nobody listens.
-extern const StreamProvider<ThemeMode> themeModeProvider;
+/// The theme mode of the setting "themeMode" in appSettingsStreamProvider's
+/// map, again after every change of the settings; system while the settings
+/// load or cannot be read. Disposed when nobody listens.
+extern const Provider<ThemeMode> themeModeProvider;
 
 }  // namespace tarvex

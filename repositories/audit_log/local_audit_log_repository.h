@@ -15,6 +15,9 @@ class LocalAuditLogRepository final : public AuditLogRepository {
   explicit LocalAuditLogRepository(std::shared_ptr<AuditLogsDao> dao) : dao_(std::move(dao)) {}
 
   Task<std::vector<AuditLog>> getAll() override { return dao_->getAllLogs(kLimit); }
+  Task<std::vector<AuditLog>> getPage(std::optional<AuditLogPageStart> after, int pageSize) override {
+    return dao_->getLogsPage(std::move(after), pageSize);
+  }
   Stream<std::vector<AuditLog>> watchAllLogs(AuditLogSearch search) override {
     return dao_->watchAllLogs(AuditLogFilter{.action = search.action,
                                              .userId = std::move(search.userId),

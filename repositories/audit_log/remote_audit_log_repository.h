@@ -18,6 +18,16 @@ class RemoteAuditLogRepository final : public AuditLogRepository {
 
   Task<std::vector<AuditLog>> getAll() override { return queryRemoteRows<AuditLog>(queries_, "watchAll:auditLog"); }
 
+  Task<std::vector<AuditLog>> getPage(std::optional<AuditLogPageStart> after, int pageSize) override {
+    Json params = Json::object();
+    if (after) {
+      params["afterCreatedAt"] = after->createdAt.toIso8601();
+      params["afterId"] = after->id;
+    }
+    params["limit"] = pageSize;
+    return queryRemoteRows<AuditLog>(queries_, "getPage:auditLog", std::move(params));
+  }
+
   Stream<std::vector<AuditLog>> watchAllLogs(AuditLogSearch search) override {
     Json params = Json::object();
     putDateParam(params, "startDate", search.startDate);

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "core/values/value_type.h"
 
 namespace tarvex {
@@ -52,6 +54,10 @@ ImageList imageListOf(const std::vector<PlatformImage>& images) {
   bytes.reserve(images.size());
   for (const PlatformImage& image : images) bytes.push_back(image.bytes);
   return ImageList(std::move(bytes));
+}
+
+void to_json(nlohmann::ordered_json& json, const PlatformImage& image) {
+  json = nlohmann::ordered_json{{"name", image.name}, {"size", image.size}, {"hash", image.hash()}};
 }
 
 }  // namespace tarvex

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "data/converters/images_list_converter.h"
 #include "data/types/bytes.h"
 
@@ -34,6 +36,10 @@ struct PlatformImage {
 
 /// The row's image list of the pictures: each one's bytes, in order.
 ImageList imageListOf(const std::vector<PlatformImage>& images);
+
+/// A form's raw value of a picture: {"name", "size", "hash"}, enough to tell
+/// a changed list from the one a form started with without its bytes.
+void to_json(nlohmann::ordered_json& json, const PlatformImage& image);
 
 }  // namespace tarvex
 

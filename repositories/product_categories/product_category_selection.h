@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -29,6 +30,8 @@ using ProductCategorySelection = std::variant<AllProductCategories, Uncategorize
 
 /// Whether the selection shows the product.
 bool selects(const ProductCategorySelection& selection, const Product& product);
+/// The same for a product of that category (none: uncategorized).
+bool selects(const ProductCategorySelection& selection, const std::optional<std::string>& categoryId);
 
 }  // namespace tarvex
 

@@ -46,4 +46,12 @@ inline int freeTcpPort() {
   return port;
 }
 
+/// A UDP port that was free a moment ago.
+inline int freeUdpPort() {
+  const int fd = bindPlainSocket(SOCK_DGRAM, 0, false);
+  const int port = portOf(fd);
+  ::close(fd);
+  return port;
+}
+
 }  // namespace tarvex::testing

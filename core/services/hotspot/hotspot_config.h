@@ -7,11 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "core/settings/setting_keys.h"
+
 namespace tarvex {
 
 /// The business setting that holds the access point's configuration, as
 /// HotspotConfig::toJsonText() writes it. Local to each device.
-inline constexpr std::string_view kHotspotConfigSettingKey = "hotspotConfig";
+inline constexpr std::string_view kHotspotConfigSettingKey = SettingKeys::hotspotConfig;
 
 /// True when the network name, trimmed of white space at both ends, has 1 to
 /// 32 UTF-16 code units.

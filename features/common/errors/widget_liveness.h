@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace Gtk {
 class Widget;
@@ -21,6 +23,23 @@ class WidgetLiveness {
  private:
   struct Watch;
   std::shared_ptr<Watch> watch_;
+};
+
+/// Turns a widget's busy look off when an asynchronous step ends, however it
+/// ends, unless the widget's owner has gone meanwhile (`alive` expired or false).
+class BusyFlagReset {
+ public:
+  BusyFlagReset(std::weak_ptr<bool> alive, std::function<void(bool)> setBusy)
+      : alive_(std::move(alive)), setBusy_(std::move(setBusy)) {}
+  ~BusyFlagReset() {
+    if (auto live = alive_.lock(); live && *live) setBusy_(false);
+  }
+  BusyFlagReset(const BusyFlagReset&) = delete;
+  BusyFlagReset& operator=(const BusyFlagReset&) = delete;
+
+ private:
+  std::weak_ptr<bool> alive_;
+  std::function<void(bool)> setBusy_;
 };
 
 }  // namespace tarvex

@@ -8,6 +8,7 @@
 
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/theme/component_css.h"
+#include "features/common/theme/css_class.h"
 
 namespace tarvex {
 namespace {
@@ -23,15 +24,6 @@ button.tarvex-filter-chip.selected label { font-weight: 600; }
 button.tarvex-filter-chip:hover { background-image: image(alpha(@on_surface, 0.06)); }
 )");
 
-// A token name is letters, digits and "_" only: it is written into CSS.
-const std::string& checkedToken(const std::string& token) {
-  for (char c : token)
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
-      throw std::invalid_argument("not a colour token: " + token);
-  if (token.empty()) throw std::invalid_argument("empty colour token");
-  return token;
-}
-
 }  // namespace
 
 TarvexChip::TarvexChip(Options options) : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 6) {
@@ -42,8 +34,8 @@ TarvexChip::TarvexChip(Options options) : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 
   set_halign(Gtk::ALIGN_START);
 
   // The chip's own colours, still named by tokens the theme defines.
-  const std::string& fg = checkedToken(options.foreground);
-  const std::string& bg = checkedToken(options.background);
+  const std::string& fg = checkedColourToken(options.foreground);
+  const std::string& bg = checkedColourToken(options.background);
   colours_ = Gtk::CssProvider::create();
   colours_->load_from_data("box.tarvex-chip { color: @" + fg + "; background-color: @" + bg +
                            "; border-color: alpha(@" + fg + ", 0.3); }");

@@ -7,7 +7,6 @@
 namespace tarvex {
 namespace {
 
-constexpr Clock::Duration kFrame{16};
 
 double easeInOut(double t) { return t < 0.5 ? 4 * t * t * t : 1 - (-2 * t + 2) * (-2 * t + 2) * (-2 * t + 2) / 2; }
 
@@ -22,7 +21,7 @@ void ClockTween::animateTo(double target) {
   from_ = value_;
   to_ = target;
   started_ = clock_->now();
-  ticks_ = clock_->schedule(kFrame, [this] { tick(); }, /*repeat=*/true);
+  ticks_ = clock_->schedule(kAnimationFrame, [this] { tick(); }, /*repeat=*/true);
 }
 
 void ClockTween::jumpTo(double value) {

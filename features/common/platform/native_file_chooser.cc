@@ -27,17 +27,19 @@ void addFilters(const Glib::RefPtr<Gtk::FileChooserNative>& dialog, const std::v
   }
 }
 
-// Runs the dialog until it answers; cancelled or closed gives none.
-Task<ChosenPath> runDialog(Glib::RefPtr<Gtk::FileChooserNative> dialog) {
-  Completer<ChosenPath> answered;
+using ChosenPaths = std::vector<std::filesystem::path>;
+
+// Runs the dialog until it answers; cancelled or closed gives no file.
+Task<ChosenPaths> runDialog(Glib::RefPtr<Gtk::FileChooserNative> dialog) {
+  Completer<ChosenPaths> answered;
   auto answer = answered.task();
   // The frame holds the dialog until it answers; the handler only points at it.
   Gtk::FileChooserNative* shown = dialog.get();
   dialog->signal_response().connect([shown, answered](int response) mutable {
-    ChosenPath chosen;
+    ChosenPaths chosen;
     if (response == Gtk::RESPONSE_ACCEPT) {
-      const std::string file = shown->get_filename();
-      if (!file.empty()) chosen = std::filesystem::path(file);
+      for (const std::string& file : shown->get_filenames())
+        if (!file.empty()) chosen.emplace_back(file);
     }
     shown->hide();
     answered.complete(std::move(chosen));
@@ -47,14 +49,30 @@ Task<ChosenPath> runDialog(Glib::RefPtr<Gtk::FileChooserNative> dialog) {
   co_return co_await std::move(answer);
 }
 
+ChosenPath firstOf(ChosenPaths paths) {
+  if (paths.empty()) return std::nullopt;
+  return std::move(paths.front());
+}
+
+Glib::RefPtr<Gtk::FileChooserNative> openDialog(const OpenFileRequest& request) {
+  Gtk::Window* parent = activeWindow();
+  auto dialog = parent != nullptr
+                    ? Gtk::FileChooserNative::create(request.title, *parent, Gtk::FILE_CHOOSER_ACTION_OPEN)
+                    : Gtk::FileChooserNative::create(request.title, Gtk::FILE_CHOOSER_ACTION_OPEN);
+  addFilters(dialog, request.filters);
+  return dialog;
+}
+
 class NativeFileChooser final : public FileChooser {
  public:
   Task<ChosenPath> openFile(OpenFileRequest request) override {
-    Gtk::Window* parent = activeWindow();
-    auto dialog = parent != nullptr
-                      ? Gtk::FileChooserNative::create(request.title, *parent, Gtk::FILE_CHOOSER_ACTION_OPEN)
-                      : Gtk::FileChooserNative::create(request.title, Gtk::FILE_CHOOSER_ACTION_OPEN);
-    addFilters(dialog, request.filters);
+    auto run = runDialog(openDialog(request));
+    co_return firstOf(co_await std::move(run));
+  }
+
+  Task<ChosenPaths> openFiles(OpenFileRequest request) override {
+    auto dialog = openDialog(request);
+    dialog->set_select_multiple(true);
     auto run = runDialog(dialog);
     co_return co_await std::move(run);
   }
@@ -68,15 +86,12 @@ class NativeFileChooser final : public FileChooser {
     if (!request.suggestedName.empty()) dialog->set_current_name(request.suggestedName);
     addFilters(dialog, request.filters);
     auto run = runDialog(dialog);
-    co_return co_await std::move(run);
+    co_return firstOf(co_await std::move(run));
   }
 };
 
 }  // namespace
 
 std::shared_ptr<FileChooser> nativeFileChooser() { return std::make_shared<NativeFileChooser>(); }
-
-const Provider<std::shared_ptr<FileChooser>> fileChooserProvider([](Ref&) { return nativeFileChooser(); },
-                                                                 {.name = "fileChooserProvider"});
 
 }  // namespace tarvex

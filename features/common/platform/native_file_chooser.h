@@ -5,13 +5,10 @@
 #include <memory>
 
 #include "core/platform/file_chooser.h"
-#include "core/providers/provider.h"
 
 namespace tarvex {
 
+/// The image installs it as the process's file chooser (setFileChooser).
 std::shared_ptr<FileChooser> nativeFileChooser();
-
-/// The process's file chooser; tests override it.
-extern const Provider<std::shared_ptr<FileChooser>> fileChooserProvider;
 
 }  // namespace tarvex

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "features/common/layout/clock_tween.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/overlay/root_overlay.h"
 #include "features/common/theme/component_css.h"
@@ -30,7 +31,6 @@ const ComponentCss infoIconCss("info-icon", R"(
 .tarvex-info-card-message { font-size: 12px; color: @on_surface_variant; }
 )");
 
-constexpr auto kFrame = std::chrono::milliseconds(16);
 constexpr double kOpenMs = 180;
 constexpr double kCloseMs = 120;
 
@@ -173,7 +173,7 @@ void InfoIcon::startAnimation(bool forward) {
   forward_ = forward;
   startProgress_ = progress_;
   started_ = clock_->now();
-  ticks_ = clock_->schedule(kFrame, [this] { onFrame(); }, true);
+  ticks_ = clock_->schedule(kAnimationFrame, [this] { onFrame(); }, true);
 }
 
 void InfoIcon::onFrame() {

@@ -10,6 +10,7 @@
 
 #include "core/async/clock.h"
 #include "core/l10n/app_localizations.h"
+#include "features/common/layout/clock_tween.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/icons/icon_codes.h"
@@ -20,7 +21,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kEntryDuration = 180ms;
-constexpr auto kFrame = 16ms;
 constexpr double kEntryRise = 24;
 constexpr double kExitSlide = 0.08;  // of the card's own height
 
@@ -184,7 +184,7 @@ void SnackbarCard::setWidth(int width) {
 void SnackbarCard::startAnimation(bool exit) {
   exiting_ = exit;
   animationStart_ = clock_->now();
-  ticks_ = clock_->schedule(kFrame, [this] { tick(); }, true);
+  ticks_ = clock_->schedule(kAnimationFrame, [this] { tick(); }, true);
   tick();
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "features/common/drawing/rounded_rectangle.h"
 #include "features/common/theme/component_css.h"
 
 namespace tarvex {
@@ -22,16 +23,6 @@ void setSource(const Cairo::RefPtr<Cairo::Context>& cr, Argb colour, double opac
 void addColourStop(const Cairo::RefPtr<Cairo::LinearGradient>& gradient, double offset, Argb colour) {
   gradient->add_color_stop_rgba(offset, redOf(colour) / 255.0, greenOf(colour) / 255.0, blueOf(colour) / 255.0,
                                 alphaOf(colour) / 255.0);
-}
-
-void roundedRectangle(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height, double radius) {
-  const double r = std::clamp(radius, 0.0, std::min(width, height) / 2);
-  cr->begin_new_sub_path();
-  cr->arc(width - r, r, r, -M_PI / 2, 0);
-  cr->arc(width - r, height - r, r, 0, M_PI / 2);
-  cr->arc(r, height - r, r, M_PI / 2, M_PI);
-  cr->arc(r, r, r, M_PI, 3 * M_PI / 2);
-  cr->close_path();
 }
 
 // A circle given by its bounding box's left and top edges and its diameter.
@@ -58,7 +49,7 @@ bool BrandGradientBox::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const BrandGradient colours = gradient();
 
   cr->save();
-  roundedRectangle(cr, width, height, borderRadius_);
+  roundedRectanglePath(cr, 0, 0, width, height, borderRadius_);
   cr->clip();
   auto fill = Cairo::LinearGradient::create(0, 0, width, height);  // top-left to bottom-right
   addColourStop(fill, 0, colours.start);

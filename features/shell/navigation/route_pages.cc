@@ -7,10 +7,17 @@
 
 #include "features/auth/admin_setup_page.h"
 #include "features/auth/auth_page.h"
+#include "features/comandas/comandas_view.h"
+#include "features/comandas_history/comandas_history_view.h"
 #include "features/common/layout/placeholders.h"
+#include "features/data_management/data_management_page.h"
 #include "features/management/management_page.h"
+#include "features/pos/sales_screen.h"
 #include "features/profile/user_profile_page.h"
 #include "features/root/root_page.h"
+#include "features/settings/general_settings_page.h"
+#include "features/settings/settings_page.h"
+#include "features/settings/ticket_settings_page.h"
 #include "features/startup/startup_mode_page.h"
 #include "features/sync/client_setup_page.h"
 #include "features/sync/connection_gate_overlay.h"
@@ -100,7 +107,14 @@ std::unique_ptr<Gtk::Widget> tabPage(ProviderContainer& container, const std::st
   const auto tabs = [owner](const std::string& child) { return tabPage(*owner, child); };
   if (routeName == "ManagementRoute") return std::make_unique<ManagementPage>(container, tabs);
   if (routeName == "UsersRoute") return std::make_unique<UsersPage>(container);
+  if (routeName == "PosRoute") return std::make_unique<SalesScreen>(container);
+  if (routeName == "SettingsRoute") return std::make_unique<SettingsPage>(container, tabs);
+  if (routeName == "GeneralSettingsRoute") return std::make_unique<GeneralSettingsPage>(container);
   if (routeName == "SyncModeRoute") return std::make_unique<SyncModePage>(container);
+  if (routeName == "DataManagementRoute") return std::make_unique<DataManagementPage>(container);
+  if (routeName == "TicketSettingsRoute") return std::make_unique<TicketSettingsPage>(container);
+  if (routeName == "ComandasRoute") return std::make_unique<ComandasView>(container);
+  if (routeName == "ComandasHistoryRoute") return std::make_unique<ComandasHistoryView>(container);
   return placeholderPage(routeName);
 }
 

@@ -308,6 +308,39 @@ TEST(StreamProvider, GivesLoadingThenEachEventAndCancelsOnDispose) {
   EXPECT_TRUE(controller.hasListener());
 }
 
+// A builder that throws before it has a stream or a task to give (a live
+// query without a connection) leaves the provider in its error state, which
+// listeners see as a value, never as an uncaught error; the next build may work.
+TEST(StreamAndFutureProvider, ABuilderThatThrowsGivesTheErrorState) {
+  bool connected = false;
+  auto controller = StreamController<int>::broadcast();
+  StreamProvider<int> live([&](Ref&) -> Stream<int> {
+    if (!connected) throw std::runtime_error("Not connected to server");
+    return controller.stream();
+  });
+  FutureProvider<int> once([&](Ref) -> Task<int> {
+    if (!connected) throw std::runtime_error("Not connected to server");
+    return readyTask(7);
+  });
+  ProviderContainer container;
+  std::vector<bool> liveErrors;
+  Subscription s = container.listen(live, [&](const AsyncValue<int>& v) { liveErrors.push_back(v.hasError()); },
+                                    nullptr, true);
+  EXPECT_TRUE(container.read(live).hasError());
+  EXPECT_THROW(container.read(live).value(), std::runtime_error);
+  EXPECT_TRUE(container.read(once).hasError());
+  EXPECT_EQ(liveErrors, std::vector<bool>{true});
+
+  connected = true;
+  container.invalidate(live);
+  container.invalidate(once);
+  container.pump();
+  controller.add(3);
+  EXPECT_EQ(container.read(live).value(), 3);
+  runUntil([&] { return container.read(once).hasValue(); }, 1s, "future provider did not complete");
+  EXPECT_EQ(container.read(once).value(), 7);
+}
+
 TEST(FutureProvider, GivesLoadingThenTheResultAndIgnoresADisposedBuild) {
   int started = 0;
   FutureProvider<std::string> greeting([&](Ref) -> Task<std::string> {

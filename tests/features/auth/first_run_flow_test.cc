@@ -4,10 +4,15 @@
 // set-up, the sign-in, and the root view on its first tab.
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
+#include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 
+#include <algorithm>
+
 #include "core/l10n/app_localizations.h"
+#include "data/daos/audit_logs_dao.h"
+#include "data/daos/users_dao.h"
 #include "data/database/app_database.h"
 #include "data/providers/database_providers.h"
 #include "data/providers/preferences_provider.h"
@@ -17,9 +22,11 @@
 #include "features/shell/root_app.h"
 #include "features/support/frame_wait.h"
 #include "features/support/widget_harness.h"
+#include "network/client/server_status_probe.h"
 #include "network/providers/sync_server.h"
 #include "network/sync/sync_operation_mode.h"
 #include "presentation/auth/auth.h"
+#include "repositories/working_turns/working_turn_repository_provider.h"
 #include "support/main_loop_runner.h"
 #include "support/manual_clock.h"
 #include "support/plain_socket.h"
@@ -32,14 +39,6 @@ using widgettest::findAs;
 using widgettest::findByName;
 using widgettest::isShown;
 using widgettest::runUntil;
-
-int visibleLabelsReading(Gtk::Widget& root, const std::string& text) {
-  if (!root.get_visible()) return 0;
-  int count = 0;
-  if (auto* label = dynamic_cast<Gtk::Label*>(&root); label != nullptr && label->get_text() == text) ++count;
-  for (Gtk::Widget* child : widgettest::childrenOf(root)) count += visibleLabelsReading(*child, text);
-  return count;
-}
 
 std::vector<Override> deviceOverrides(const std::filesystem::path& folder, std::shared_ptr<AppDatabase> database,
                                       std::shared_ptr<testing::ManualClock> clock) {
@@ -56,6 +55,10 @@ std::vector<Override> deviceOverrides(const std::filesystem::path& folder, std::
           databaseProvider.overrideWithValue(std::move(database)), syncServerOptionsProvider.overrideWithValue(options)};
 }
 
+constexpr TarvexModules kModules[] = {TarvexModules::dashboard, TarvexModules::pos,      TarvexModules::inventory,
+                                      TarvexModules::reports,   TarvexModules::management, TarvexModules::settings,
+                                      TarvexModules::comandas};
+
 class FirstRunFlowTest : public ::testing::Test {
  protected:
   FirstRunFlowTest() { installAppTheme(ThemeBrightness::light); }
@@ -67,27 +70,60 @@ class FirstRunFlowTest : public ::testing::Test {
   }
 
   Gtk::Window& win() { return window->window(); }
-  Gtk::Widget& shown(const std::string& name) {
-    Gtk::Widget* widget = nullptr;
-    runUntil(
-        [&] {
-          widget = findByName(win(), name);
-          return widget != nullptr && isShown(*widget);
-        },
-        std::chrono::seconds(10));
-    EXPECT_TRUE(widget != nullptr && isShown(*widget)) << name;
-    if (widget == nullptr) throw std::runtime_error(name + " never showed");
-    return *widget;
-  }
-  // Clicks into a field and types, replacing what it held.
-  void typeInto(const std::string& name, const std::string& text) {
-    widgettest::clickCentre(shown(name));
-    widgettest::pump();
-    widgettest::pressKey(win(), GDK_KEY_a, Gdk::CONTROL_MASK);
-    widgettest::typeText(win(), text);
-    widgettest::pump();
-  }
+  Gtk::Widget& shown(const std::string& name) { return widgettest::waitUntilShown(win(), name); }
+  void typeInto(const std::string& name, const std::string& text) { widgettest::typeInto(win(), name, text); }
   bool enabled(const std::string& name) { return findByName(win(), name)->get_sensitive(); }
+  Gtk::Widget& topLayer() { return *app->overlay().layers().back(); }
+
+  // The plain way through the first start: server, the administrator, signed in.
+  void startAsServerWithAdministrator(const std::string& name, const std::string& password) {
+    window->show(app->widget());
+    widgettest::clickCentre(shown("startup-server-card"));
+    typeInto("admin-setup-name", name);
+    typeInto("admin-setup-password", password);
+    typeInto("admin-setup-confirm", password);
+    widgettest::pressKey(win(), GDK_KEY_Return);
+    signIn(name, password);
+  }
+  void signIn(const std::string& name, const std::string& password) {
+    typeInto("auth-user", name);
+    typeInto("auth-password", password);
+    widgettest::pressKey(win(), GDK_KEY_Return);
+    shown("root-page");
+    widgettest::waitForLayout(win());
+  }
+  // Through the user menu of the desktop bar; the question must be `question`.
+  void signOut(const std::string& question) {
+    widgettest::clickCentre(*findByName(shown("app-bar-desktop"), "user-menu-button"));
+    shown("user-menu");
+    widgettest::waitForLayout(win());
+    widgettest::clickCentre(shown("user-menu-logout"));
+    shown("dialog-message");
+    EXPECT_EQ(widgettest::labelTextOf(win(), "dialog-message"), question);
+    widgettest::waitForLayout(win());
+    widgettest::clickCentre(shown("binary-positive"));
+    shown("auth-user");
+  }
+  // The modules whose rail buttons show (their order is the shell's, tested with the rail).
+  std::vector<TarvexModules> visibleTabs() {
+    std::vector<TarvexModules> modules;
+    for (TarvexModules module : kModules) {
+      Gtk::Widget* button = findByName(win(), "root-rail-" + std::string(enumName(module)));
+      if (button != nullptr && isShown(*button)) modules.push_back(module);
+    }
+    return modules;
+  }
+  // What the database grants the signed-in user, in declaration order.
+  std::vector<TarvexModules> grantedModules() {
+    const std::string id = app->container().read(signInProvider.notifier())->state().user->id;
+    std::vector<TarvexModules> granted;
+    for (const Permission& permission : testing::runUntilComplete(database->usersDao().getModulesForUser(id)))
+      granted.push_back(permission.module);
+    std::vector<TarvexModules> ordered;
+    for (TarvexModules module : kModules)
+      if (std::find(granted.begin(), granted.end(), module) != granted.end()) ordered.push_back(module);
+    return ordered;
+  }
 
   testing::TemporaryFolder folder;
   std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>(
@@ -113,7 +149,7 @@ TEST_F(FirstRunFlowTest, ServerChoiceAdminSetupAndSignInLeadToTheShell) {
   typeInto("admin-setup-password", "clave-1");
   typeInto("admin-setup-confirm", "clave-2");
   EXPECT_FALSE(enabled("admin-setup-submit"));
-  EXPECT_EQ(visibleLabelsReading(win(), std::string(l10n->sLasContrasenasNoCoinciden())), 1);
+  EXPECT_EQ(widgettest::countVisibleLabels(win(), std::string(l10n->sLasContrasenasNoCoinciden())), 1);
   typeInto("admin-setup-confirm", "clave-1");
   EXPECT_TRUE(enabled("admin-setup-submit"));
   widgettest::waitForLayout(win());
@@ -131,7 +167,7 @@ TEST_F(FirstRunFlowTest, ServerChoiceAdminSetupAndSignInLeadToTheShell) {
   widgettest::saveScreenshot(win(), "sign_in.png");
   widgettest::clickCentre(*findByName(win(), "auth-submit"));
   const std::string refused(AppException::invalidCredentials().message());
-  ASSERT_TRUE(runUntil([&] { return visibleLabelsReading(app->overlay(), refused) == 1; }));
+  ASSERT_TRUE(runUntil([&] { return widgettest::countVisibleLabels(app->overlay(), refused) == 1; }));
   EXPECT_FALSE(app->container().read(signInProvider.notifier())->state().signedIn());
   EXPECT_TRUE(isShown(*findByName(win(), "auth-user")));
 
@@ -154,6 +190,59 @@ TEST_F(FirstRunFlowTest, ServerChoiceAdminSetupAndSignInLeadToTheShell) {
   widgettest::pressKey(win(), GDK_KEY_Return);
   shown("root-page");
   EXPECT_EQ(app->navigator().stackNames(), std::vector<std::string>{"RootRoute"});
+}
+
+TEST_F(FirstRunFlowTest, TheAdministratorsCashierSeesOnlyTheirModulesAndEverySignInAndOutIsAudited) {
+  startAsServerWithAdministrator("Jefe", "clave-1");
+  // The server answers on its port as soon as the mode is chosen.
+  const int port = app->container().read(syncServerOptionsProvider).webSocket.port;
+  auto probing = probeServerStatus("127.0.0.1", port, systemClock(), std::chrono::seconds(5));
+  EXPECT_TRUE(testing::runUntilComplete(std::move(probing)).has_value());
+
+  const std::vector<TarvexModules> adminModules = grantedModules();
+  ASSERT_FALSE(adminModules.empty());
+  EXPECT_EQ(visibleTabs(), adminModules) << "the administrator sees exactly the granted modules";
+
+  // Management, its users tab first: a new cashier.
+  widgettest::clickCentre(shown("root-rail-management"));
+  widgettest::clickCentre(shown("users_create"));
+  ASSERT_TRUE(runUntil([&] { return findByName(topLayer(), "user-form-name") != nullptr; }));
+  widgettest::waitForLayout(win());
+  findAs<Gtk::Entry>(topLayer(), "user-form-name")->grab_focus();
+  widgettest::typeText(win(), "Caja");
+  findAs<Gtk::Entry>(topLayer(), "user-form-password")->grab_focus();
+  widgettest::typeText(win(), "clave-2");
+  findAs<Gtk::ComboBoxText>(topLayer(), "user-form-role")->set_active_id("cashier");
+  Gtk::Widget* save = findByName(topLayer(), "user-form-save");
+  ASSERT_TRUE(runUntil([&] { return save->is_sensitive(); }));
+  widgettest::clickCentre(*save);
+  ASSERT_TRUE(runUntil([&] { return findByName(win(), "user-form") == nullptr; }));
+
+  signOut("¿Estás seguro de cerrar sesión?");
+  signIn("Caja", "clave-2");
+  const std::vector<TarvexModules> cashierModules = grantedModules();
+  ASSERT_FALSE(cashierModules.empty());
+  EXPECT_NE(cashierModules, adminModules);
+  EXPECT_EQ(visibleTabs(), cashierModules) << "the cashier sees only theirs";
+
+  // A turn the cashier opened stays open, and the sign-out says so.
+  const std::string cashierId = app->container().read(signInProvider.notifier())->state().user->id;
+  auto opening = app->container().read(workingTurnRepositoryProvider)->create(
+      WorkingTurn{.id = "new", .openedByUserId = cashierId, .startTime = DateTime::now(), .initialCash = 50.0});
+  ASSERT_TRUE(testing::runUntilComplete(std::move(opening)).success);
+  ASSERT_TRUE(runUntil([&] { return isShown(*findByName(win(), "app-bar-desktop")); }));
+  widgettest::pump();
+  signOut("¿Estás seguro de cerrar sesión? El turno seguirá abierto.");
+
+  // One audit entry per sign-in and per sign-out, each naming its user.
+  std::vector<std::string> events;
+  auto reading = database->auditLogsDao().getAllLogs(100);
+  std::vector<AuditLog> logs = testing::runUntilComplete(std::move(reading));
+  std::reverse(logs.begin(), logs.end());  // oldest first
+  for (const AuditLog& log : logs)
+    if (log.action == AuditAction::login || log.action == AuditAction::logout)
+      events.push_back(std::string(enumName(log.action)) + " " + log.userName.value_or("?"));
+  EXPECT_EQ(events, (std::vector<std::string>{"login Jefe", "logout Jefe", "login Caja", "logout Caja"}));
 }
 
 TEST_F(FirstRunFlowTest, BackFromTheAdminSetupStopsTheServerAndShowsTheModeChoiceAgain) {

@@ -2,9 +2,11 @@
 #include "features/support/widget_harness.h"
 
 #include <cairo.h>
+#include <gdk/gdkkeysyms.h>
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <gtkmm/container.h>
+#include <gtkmm/label.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -164,6 +166,19 @@ int countVisibleByName(Gtk::Widget& root, const std::string& name) {
   return count;
 }
 
+int countVisibleLabels(Gtk::Widget& root, const std::string& text) {
+  if (!root.get_visible()) return 0;
+  int count = 0;
+  if (auto* label = dynamic_cast<Gtk::Label*>(&root); label != nullptr && label->get_text() == text) ++count;
+  for (Gtk::Widget* child : childrenOf(root)) count += countVisibleLabels(*child, text);
+  return count;
+}
+
+std::string labelTextOf(Gtk::Widget& root, const std::string& name) {
+  auto* label = findAs<Gtk::Label>(root, name);
+  return label != nullptr ? std::string(label->get_text()) : "<no " + name + ">";
+}
+
 Gdk::Rectangle allocationInWindow(Gtk::Widget& widget) {
   Gtk::Widget* top = widget.get_toplevel();
   int x = 0;
@@ -183,6 +198,26 @@ void pressKey(Gtk::Window& window, unsigned keyval, Gdk::ModifierType modifiers)
 void typeText(Gtk::Window& window, const std::string& text) {
   for (const char* at = text.c_str(); *at != '\0'; at = g_utf8_next_char(at))
     pressKey(window, gdk_unicode_to_keyval(g_utf8_get_char(at)));
+}
+
+Gtk::Widget& waitUntilShown(Gtk::Widget& root, const std::string& name, std::chrono::milliseconds limit) {
+  Gtk::Widget* widget = nullptr;
+  runUntil(
+      [&] {
+        widget = findByName(root, name);
+        return widget != nullptr && isShown(*widget);
+      },
+      limit);
+  if (widget == nullptr || !isShown(*widget)) throw std::runtime_error(name + " never showed");
+  return *widget;
+}
+
+void typeInto(Gtk::Window& window, const std::string& name, const std::string& text) {
+  clickCentre(waitUntilShown(window, name));
+  pump();
+  pressKey(window, GDK_KEY_a, Gdk::CONTROL_MASK);
+  typeText(window, text);
+  pump();
 }
 
 void clickCentre(Gtk::Widget& widget) {

@@ -57,11 +57,21 @@ W* findAs(Gtk::Widget& root, const std::string& name) {
 }
 /// How many visible widgets under `root` are named `name`.
 int countVisibleByName(Gtk::Widget& root, const std::string& name);
+/// How many visible labels under `root` read exactly `text`.
+int countVisibleLabels(Gtk::Widget& root, const std::string& text);
+/// The text of the label named `name` under `root`; "<no NAME>" without one.
+std::string labelTextOf(Gtk::Widget& root, const std::string& name);
 
 /// The widget's allocation in the coordinates of its top-level window.
 Gdk::Rectangle allocationInWindow(Gtk::Widget& widget);
 /// True when the widget and every ancestor are visible (mapped).
 bool isShown(Gtk::Widget& widget);
+
+/// The widget named `name` under `root` once it is shown, within `limit`.
+/// @throw std::runtime_error when it never shows.
+Gtk::Widget& waitUntilShown(Gtk::Widget& root, const std::string& name, std::chrono::milliseconds limit = 10s);
+/// Clicks into the field named `name` and types `text` over what it held.
+void typeInto(Gtk::Window& window, const std::string& name, const std::string& text);
 
 /// Sends a key press and release to the focused widget of the window.
 void pressKey(Gtk::Window& window, unsigned keyval, Gdk::ModifierType modifiers = Gdk::ModifierType(0));

@@ -39,11 +39,6 @@ using widgettest::isShown;
 using widgettest::runUntil;
 using widgettest::TestWindow;
 
-std::string labelText(Gtk::Widget& root, const std::string& name) {
-  auto* label = findAs<Gtk::Label>(root, name);
-  return label ? std::string(label->get_text()) : "<no " + name + ">";
-}
-
 // Lets the window lay out and paint a few frames (a dialog's entrance ends).
 void settle(Gtk::Window& window, int frames = 3) {
   int seen = 0;
@@ -110,8 +105,8 @@ TEST_F(SyncScreensTest, TheClientSetUpIsDrivenByTypingAnAddressAndShowsTheFinger
 
   clickCentre(*connect);
   ASSERT_TRUE(runUntil([&] { return shown(*page, "client-setup-fingerprint"); }))
-      << labelText(*page, "client-setup-error-text");
-  EXPECT_EQ(labelText(*page, "client-setup-fingerprint-text"), serverFingerprint());
+      << widgettest::labelTextOf(*page, "client-setup-error-text");
+  EXPECT_EQ(widgettest::labelTextOf(*page, "client-setup-fingerprint-text"), serverFingerprint());
   EXPECT_EQ(client.container->read(syncClientProvider).state, SyncClientState::disconnected);
   screenshotAfterFrames(window.window(), "client_setup.png");
 
@@ -128,12 +123,12 @@ TEST_F(SyncScreensTest, TheDashboardStartsTheServerAndShowsItsCardsInOneOrTwoCol
   auto* page = Gtk::make_managed<SyncModePage>(*server.container, pageClock, sources);
   window.show(*page);
 
-  EXPECT_EQ(labelText(*page, "sync-server-uptime-value"), "—");
-  EXPECT_EQ(labelText(*page, "sync-server-clients-value"), "0 / 20");
-  EXPECT_EQ(labelText(*page, "sync-server-ip-value"), "10.42.0.1");
-  EXPECT_EQ(labelText(*page, "sync-server-version-value"), "1.4.0+12");
+  EXPECT_EQ(widgettest::labelTextOf(*page, "sync-server-uptime-value"), "—");
+  EXPECT_EQ(widgettest::labelTextOf(*page, "sync-server-clients-value"), "0 / 20");
+  EXPECT_EQ(widgettest::labelTextOf(*page, "sync-server-ip-value"), "10.42.0.1");
+  EXPECT_EQ(widgettest::labelTextOf(*page, "sync-server-version-value"), "1.4.0+12");
   EXPECT_TRUE(shown(*page, "sync-metrics-stopped"));
-  EXPECT_EQ(labelText(*page, "sync-devices-empty"), std::string(currentL10n()->sElServidorNoEstaActivo()));
+  EXPECT_EQ(widgettest::labelTextOf(*page, "sync-devices-empty"), std::string(currentL10n()->sElServidorNoEstaActivo()));
   EXPECT_TRUE(shown(*page, "hotspot-card"));
   EXPECT_FALSE(shown(*page, "sync-server-fingerprint"));
 
@@ -141,17 +136,17 @@ TEST_F(SyncScreensTest, TheDashboardStartsTheServerAndShowsItsCardsInOneOrTwoCol
   ASSERT_TRUE(runUntil([&] { return server.container->read(syncServerProvider).isRunning; }));
   EXPECT_EQ(server.mode(), SyncOperationMode::server) << "a server serves only in server mode";
   ASSERT_TRUE(runUntil([&] { return shown(*page, "sync-server-stop"); }));
-  EXPECT_EQ(labelText(*page, "sync-server-fingerprint"), serverFingerprint());
+  EXPECT_EQ(widgettest::labelTextOf(*page, "sync-server-fingerprint"), serverFingerprint());
   EXPECT_TRUE(shown(*page, "sync-metrics-operations"));
-  EXPECT_EQ(labelText(*page, "sync-devices-empty"), std::string(currentL10n()->sSinDispositivosConectados()));
+  EXPECT_EQ(widgettest::labelTextOf(*page, "sync-devices-empty"), std::string(currentL10n()->sSinDispositivosConectados()));
 
   connectClientSession();
   ASSERT_TRUE(runUntil([&] { return shown(*page, "sync-device-0"); }));
   pageClock->advance(std::chrono::seconds(61));
   widgettest::pump();
-  EXPECT_EQ(labelText(*page, "sync-server-uptime-value"), "1m 1s");
-  EXPECT_TRUE(runUntil([&] { return labelText(*page, "sync-server-clients-value") == "1 / 20"; }))
-      << labelText(*page, "sync-server-clients-value");
+  EXPECT_EQ(widgettest::labelTextOf(*page, "sync-server-uptime-value"), "1m 1s");
+  EXPECT_TRUE(runUntil([&] { return widgettest::labelTextOf(*page, "sync-server-clients-value") == "1 / 20"; }))
+      << widgettest::labelTextOf(*page, "sync-server-clients-value");
 
   auto* columns = findAs<Gtk::Box>(*page, "sync-mode-columns");
   EXPECT_EQ(columns->get_orientation(), Gtk::ORIENTATION_HORIZONTAL);
@@ -171,7 +166,7 @@ TEST_F(SyncScreensTest, TheAccessPointCardSwitchesOnAndItsQrCodeReadsAsTheNetwor
   TestWindow window(1280, 900);
   auto* page = Gtk::make_managed<SyncModePage>(*server.container, clock, sources);
   window.show(*page);
-  EXPECT_EQ(labelText(*page, "hotspot-password-value"), "••••••••");
+  EXPECT_EQ(widgettest::labelTextOf(*page, "hotspot-password-value"), "••••••••");
   EXPECT_FALSE(shown(*page, "hotspot-ip"));
 
   clickCentre(*findByName(*page, "hotspot-switch"));
@@ -179,7 +174,7 @@ TEST_F(SyncScreensTest, TheAccessPointCardSwitchesOnAndItsQrCodeReadsAsTheNetwor
   // Switched on with the configuration shown, which is now the stored one.
   const HotspotConfig config = hotspot->enabled.front();
   EXPECT_TRUE(runUntil([&] { return server.container->read(hotspotProvider).config == config; }));
-  EXPECT_TRUE(runUntil([&] { return labelText(*page, "hotspot-ssid-value") == config.ssid(); }));
+  EXPECT_TRUE(runUntil([&] { return widgettest::labelTextOf(*page, "hotspot-ssid-value") == config.ssid(); }));
   ASSERT_TRUE(runUntil([&] { return server.container->read(syncServerProvider).isRunning; }))
       << "switching the access point on starts the server";
   EXPECT_EQ(server.mode(), SyncOperationMode::server);
@@ -193,7 +188,7 @@ TEST_F(SyncScreensTest, TheAccessPointCardSwitchesOnAndItsQrCodeReadsAsTheNetwor
     return code && isShown(*code);
   })) << "busy: " << server.container->read(hotspotProvider).busy;
   EXPECT_EQ(code->matrix(), encodeQrMatrix(hotspotWifiQrPayload(config), QrErrorCorrection::low));
-  EXPECT_EQ(labelText(window.window(), "hotspot-qr-password-value"), config.password());
+  EXPECT_EQ(widgettest::labelTextOf(window.window(), "hotspot-qr-password-value"), config.password());
   screenshotAfterFrames(window.window(), "access_point.png");
 
   // Read back by a QR reader where the system has one.
@@ -266,7 +261,7 @@ TEST_F(SyncScreensTest, TheAccessPointDialogRefusesABlankNameAndStoresATrimmedOn
   typeInto("hotspot-config-ssid", "   ");
   clickCentre(*findByName(window.window(), "hotspot-config-save"));
   EXPECT_TRUE(runUntil([&] { return shown(window.window(), "hotspot-config-error"); }));
-  EXPECT_EQ(labelText(window.window(), "hotspot-config-error"),
+  EXPECT_EQ(widgettest::labelTextOf(window.window(), "hotspot-config-error"),
             std::string(currentL10n()->sHotspotCredencialesInvalidas()));
   EXPECT_EQ(stored(), std::nullopt);
 
@@ -275,7 +270,7 @@ TEST_F(SyncScreensTest, TheAccessPointDialogRefusesABlankNameAndStoresATrimmedOn
   clickCentre(*findByName(window.window(), "hotspot-config-save"));
   ASSERT_TRUE(runUntil([&] { return !shown(window.window(), "hotspot-config-form"); }));
   EXPECT_EQ(HotspotConfig::fromJsonText(stored()), HotspotConfig("Caja Norte", "clave-segura"));
-  EXPECT_TRUE(runUntil([&] { return labelText(*page, "hotspot-ssid-value") == "Caja Norte"; }));
+  EXPECT_TRUE(runUntil([&] { return widgettest::labelTextOf(*page, "hotspot-ssid-value") == "Caja Norte"; }));
   EXPECT_TRUE(hotspot->enabled.empty()) << "off: the new values are only stored";
 }
 

@@ -218,14 +218,14 @@ TEST_F(UsersScreensTest, TheProfileShowsThePictureTheModulesAndTheUsersOwnAuditE
   TestWindow window(1100, 760);
   UserProfilePage page(*container);
   window.show(page);
-  ASSERT_TRUE(runUntil([&] { return findByName(page, "profile-avatar-initials") != nullptr; }));
+  ASSERT_TRUE(runUntil([&] { return findByName(page, "user-avatar-initials") != nullptr; }));
   EXPECT_EQ(findAs<Gtk::Label>(page, "profile-module-count")->get_text(), "2 módulos");
   EXPECT_NE(findByName(page, "profile-module-pos"), nullptr);
   EXPECT_TRUE(runUntil([&] { return countVisibleByName(page, "profile-audit-row") == 2; })) << "only the user's own";
 
   chooser->next = picked;
   clickCentre(*findByName(page, "profile-avatar"));
-  ASSERT_TRUE(runUntil([&] { return findByName(page, "profile-avatar-picture") != nullptr; }));
+  ASSERT_TRUE(runUntil([&] { return findByName(page, "user-avatar-picture") != nullptr; }));
   EXPECT_TRUE(fs::exists(folder.path() / "support" / "avatars" / "user_Ana-id.png"));
   EXPECT_TRUE(runUntil([&] { return countVisibleByName(page, "profile-audit-row") == 3; })) << "the change is audited";
   widgettest::waitForLayout(window.window());

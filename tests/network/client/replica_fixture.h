@@ -13,6 +13,7 @@
 #include "data/database/app_database.h"
 #include "data/session/database_session.h"
 #include "network/client/replica_engine.h"
+#include "support/database_rows.h"
 #include "support/main_loop_runner.h"
 #include "support/manual_clock.h"
 #include "support/temporary_folder.h"
@@ -21,14 +22,6 @@ namespace tarvex::testing {
 
 inline std::shared_ptr<AppDatabase> openDatabaseIn(const TemporaryFolder& folder, const std::string& name) {
   return std::make_shared<AppDatabase>(AppDatabase::Options{(folder.path() / name).string(), nullptr, false});
-}
-
-inline void execOn(AppDatabase& db, std::string sql) {
-  runUntilComplete(db.run({}, [sql = std::move(sql)](DatabaseSession& session) { session.execute(sql); }));
-}
-
-inline std::vector<sqlite::QueryRow> selectOn(AppDatabase& db, std::string sql) {
-  return runUntilComplete(db.run({}, [sql = std::move(sql)](DatabaseSession& session) { return session.select(sql); }));
 }
 
 class ReplicaTest : public ::testing::Test {

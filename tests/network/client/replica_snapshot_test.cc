@@ -35,28 +35,8 @@ const std::vector<std::pair<std::string, std::string>> kComparedTables = {
 // The rows of a table as text, sorted, without its `updated_at` and, for
 // the settings, without the device's own keys.
 std::vector<std::string> tableText(AppDatabase& db, const std::string& table, const std::string& columns) {
-  std::string where = table == "app_settings" ? " WHERE key NOT IN ('themeMode', 'locale', 'printerUrl')" : "";
-  std::vector<std::string> out;
-  for (const auto& row : selectOn(db, "SELECT " + columns + " FROM " + table + where)) {
-    std::string text;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      if (row.names()[i] == "updated_at") continue;
-      text += row.names()[i] + "=";
-      std::visit(
-          [&text](const auto& v) {
-            using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, std::nullptr_t>) text += "NULL";
-            else if constexpr (std::is_same_v<V, std::string>) text += "'" + v + "'";
-            else if constexpr (std::is_same_v<V, Bytes>) text += "<" + std::to_string(v.size()) + " bytes>";
-            else text += std::to_string(v);
-          },
-          row.at(i));
-      text += "; ";
-    }
-    out.push_back(std::move(text));
-  }
-  std::sort(out.begin(), out.end());
-  return out;
+  return tableRowsText(db, table, columns,
+                       table == "app_settings" ? "key NOT IN ('themeMode', 'locale', 'printerUrl')" : "1");
 }
 
 std::map<std::string, std::vector<std::string>> everyTable(AppDatabase& db) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/user_folders.h"
 #include "core/providers/provider_container.h"
 #include "data/database/app_database.h"
 #include "data/providers/database_providers.h"
@@ -42,6 +43,8 @@ class SyncClientTerminal {
         remoteImageServiceSettingsProvider.overrideWithValue(
             RemoteImageServiceSettings{.applicationSupportFolder = folder / "support", .http = {}}),
         networkConnectivityProvider.overrideWithValue(std::shared_ptr<NetworkConnectivity>(connectivity)),
+        userFoldersProvider.overrideWithValue(UserFolders{
+            .applicationSupport = (folder / "support").string(), .documents = std::nullopt, .temporary = std::nullopt}),
     });
   }
 

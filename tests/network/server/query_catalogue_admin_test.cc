@@ -215,6 +215,7 @@ TEST(QueryDependencies, EachAdministrationQueryRerunsOnItsListedTypes) {
       {"watchAll:auditLog", {auditLog}},
       {"watchAllLogs:auditLog", {auditLog}},
       {"getByUser:auditLog", {auditLog}},
+      {"getPage:auditLog", {auditLog}},
       {"appSettings.all", {appSetting}},
       {"watchAll:appSetting", {appSetting}},
       {"getAllSettings:appSetting", {appSetting}},
@@ -245,6 +246,39 @@ TEST_F(QueryCatalogueAdminTest, SnapshotAuditLogCrossesPagesInsideOneSecond) {
   });
   ASSERT_EQ(expected.size(), 2500u);
   EXPECT_EQ(field(snapshot, "id"), expected);
+}
+
+}  // namespace
+}  // namespace tarvex
+
+namespace tarvex {
+namespace {
+
+// A client reads the whole log a page at a time, each page after the last
+// entry of the one before: entries of one second split across pages and an
+// entry written between two pages lose or repeat nothing.
+TEST_F(QueryCatalogueAdminTest, AuditLogPagesFollowEachOtherToTheEndOfTheLog) {
+  exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 49) "
+       "INSERT INTO audit_logs (id, action, entity_type, created_at) "
+       "SELECT printf('e%02d', (i * 17) % 50), 'update', 'product', 5000 + i / 4 FROM n");
+  const Json expected = onWorker([](DatabaseSession& session) {
+    Json ids = Json::array();
+    for (const auto& row : session.select("SELECT id FROM audit_logs ORDER BY created_at DESC, id DESC"))
+      ids.push_back(std::get<std::string>(row.at(0)));
+    return ids;
+  });
+  Json read = Json::array();
+  Json params = {{"limit", 7}};
+  for (int pages = 0; pages < 20; ++pages) {
+    const Json page = query("getPage:auditLog", params);
+    for (const Json& row : page) read.push_back(row["id"]);
+    if (pages == 0)  // newer than every page still to read
+      exec("INSERT INTO audit_logs (id, action, entity_type, created_at) VALUES ('newest', 'update', 'product', 9000)");
+    if (page.size() < 7) break;
+    params = {{"limit", 7}, {"afterCreatedAt", page.back()["createdAt"]}, {"afterId", page.back()["id"]}};
+  }
+  EXPECT_EQ(read, expected);
+  EXPECT_EQ(query("getPage:auditLog", {{"limit", 0}}), Json::array());
 }
 
 }  // namespace

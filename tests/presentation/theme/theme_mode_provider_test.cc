@@ -8,6 +8,7 @@
 #include "data/providers/database_providers.h"
 #include "network/sync/sync_operation_mode.h"
 #include "repositories/settings/app_setting_repository_provider.h"
+#include "repositories/settings/app_settings_stream_provider.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
 
@@ -22,56 +23,72 @@ class ThemeModeProviderTest : public ::testing::Test {
         container(std::make_unique<ProviderContainer>(
             std::vector<Override>{databaseProvider.overrideWithValue(database)})) {}
   ~ThemeModeProviderTest() override {
+    subscription.cancel();
     container.reset();
     runUntilComplete(database->close());
   }
 
   std::shared_ptr<AppSettingRepository> settings() { return container->read(appSettingRepositoryProvider); }
-  ThemeMode mode() { return runUntilComplete(firstResult(*container, themeModeProvider)); }
+
+  /// The modes a listener of the provider has seen, the first one included.
+  std::shared_ptr<std::vector<ThemeMode>> listenToModes() {
+    auto modes = std::make_shared<std::vector<ThemeMode>>();
+    subscription = container->listen(
+        themeModeProvider, [modes](ThemeMode mode) { modes->push_back(mode); }, {}, /*fireImmediately=*/true);
+    return modes;
+  }
 
   TemporaryFolder folder;
   std::shared_ptr<AppDatabase> database;
   std::unique_ptr<ProviderContainer> container;
+  Subscription subscription;
 };
 
 TEST_F(ThemeModeProviderTest, TheStoredValueNamesTheModeAndAnythingElseIsSystem) {
-  EXPECT_EQ(mode(), ThemeMode::system);  // no value stored
+  auto modes = listenToModes();
+  // Each stored value gives another mode than the one before it, so each
+  // change is seen arriving.
   struct Case {
-    std::string stored;
+    std::optional<std::string> stored;
     ThemeMode mode;
   };
   for (const Case& c : std::vector<Case>{{"dark", ThemeMode::dark},
+                                         {std::nullopt, ThemeMode::system},
                                          {"light", ThemeMode::light},
                                          {"system", ThemeMode::system},
+                                         {"dark", ThemeMode::dark},
                                          {"Dark", ThemeMode::system},
+                                         {"light", ThemeMode::light},
                                          {"", ThemeMode::system},
+                                         {"dark", ThemeMode::dark},
                                          {"sepia", ThemeMode::system}}) {
-    runUntilComplete(settings()->set("themeMode", c.stored));
-    container->invalidate(themeModeProvider);
-    EXPECT_EQ(mode(), c.mode) << "'" << c.stored << "'";
+    if (c.stored) {
+      runUntilComplete(settings()->set("themeMode", *c.stored));
+    } else {
+      runUntilComplete(settings()->remove("themeMode"));
+    }
+    runUntil([&] { return modes->back() == c.mode; }, kDefaultTimeout, "the mode of " + c.stored.value_or("no value"));
   }
 }
 
 TEST_F(ThemeModeProviderTest, AListenerSeesEveryChangeOfTheSetting) {
-  std::vector<ThemeMode> modes;
-  Subscription subscription = container->listen(
-      themeModeProvider,
-      [&](const AsyncValue<ThemeMode>& mode) {
-        if (mode.hasValue()) modes.push_back(mode.value());
-      },
-      {}, /*fireImmediately=*/true);
-  runUntil([&] { return !modes.empty(); }, kDefaultTimeout, "the first mode");
-  EXPECT_EQ(modes.back(), ThemeMode::system);
+  auto modes = listenToModes();
+  ASSERT_FALSE(modes->empty());
+  EXPECT_EQ(modes->back(), ThemeMode::system);  // while the settings load
   runUntilComplete(settings()->set("themeMode", "dark"));
-  runUntil([&] { return modes.back() == ThemeMode::dark; }, kDefaultTimeout, "dark");
+  runUntil([&] { return modes->back() == ThemeMode::dark; }, kDefaultTimeout, "dark");
   runUntilComplete(settings()->remove("themeMode"));
-  runUntil([&] { return modes.back() == ThemeMode::system; }, kDefaultTimeout, "system again");
+  runUntil([&] { return modes->back() == ThemeMode::system; }, kDefaultTimeout, "system again");
 }
 
-TEST_F(ThemeModeProviderTest, WithoutSettingsToReadTheModeCarriesTheError) {
+TEST_F(ThemeModeProviderTest, WithoutSettingsToReadTheModeIsSystem) {
+  runUntilComplete(settings()->set("themeMode", "dark"));
+  auto modes = listenToModes();
+  runUntil([&] { return modes->back() == ThemeMode::dark; }, kDefaultTimeout, "dark");
+  // A client that has no server to ask: no settings, so the system's theme.
   container->read(syncModeProvider.notifier())->setClientMode();
-  container->pump();
-  EXPECT_TRUE(container->read(themeModeProvider).hasError());
+  runUntil([&] { return modes->back() == ThemeMode::system; }, kDefaultTimeout, "system");
+  EXPECT_TRUE(container->read(appSettingsStreamProvider).hasError());
 }
 
 TEST(ResolveBrightness, SystemFollowsThePlatformAndTheOthersDoNot) {

@@ -13,6 +13,7 @@
 #include "data/database/app_database.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/database_providers.h"
+#include "data/providers/preferences_provider.h"
 #include "data/daos/users_dao.h"
 #include "data/tables/users.h"
 #include "support/main_loop_runner.h"
@@ -27,6 +28,7 @@ class UsersPresentationFixture {
     const std::string support = (folder.path() / "support").string();
     container = std::make_unique<ProviderContainer>(std::vector<Override>{
         databaseProvider.overrideWithValue(database),
+        preferencesStoreProvider.overrideWith([this](Ref) { return PreferencesStore::open(folder.path() / "prefs"); }),
         userFoldersProvider.overrideWithValue(UserFolders{.applicationSupport = support, .documents = std::nullopt,
                                                           .temporary = std::nullopt})});
   }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,25 @@ TEST_F(RemoteAuditLogRepositoryTest, ReadsAreTheHundredNewestOfTheServer) {
   EXPECT_GE(all.front().createdAt, all.back().createdAt);
   auto watched = record(logs()->watchAllLogs({}));
   EXPECT_EQ(awaitValue(watched).size(), 100u);
+}
+
+TEST_F(RemoteAuditLogRepositoryTest, PagesGoThroughTheServersWholeLogPastTheHundredNewest) {
+  const std::int64_t before = count("audit_logs");
+  // Two entries to a second, so pages end inside a second.
+  for (int i = 0; i < 230; ++i) addOnServer("p" + std::to_string(i), AuditAction::create, "product", "x", kAt + i / 2);
+  std::vector<AuditLog> all;
+  std::optional<AuditLogPageStart> after;
+  for (int pages = 0; pages < 10; ++pages) {
+    const std::vector<AuditLog> page = runUntilComplete(logs()->getPage(after, 100));
+    all.insert(all.end(), page.begin(), page.end());
+    if (page.size() < 100) break;
+    after = AuditLogPageStart{page.back().createdAt, page.back().id};
+  }
+  ASSERT_EQ(static_cast<std::int64_t>(all.size()), 230 + before);
+  std::set<std::string> ids;
+  for (const AuditLog& log : all) ids.insert(log.id);
+  EXPECT_EQ(ids.size(), all.size()) << "no entry on two pages";
+  EXPECT_EQ(all.front().id, "p229");
 }
 
 TEST_F(RemoteAuditLogRepositoryTest, EachFilterIsAppliedByTheServer) {

@@ -35,6 +35,14 @@ class RecordingComandaService final : public ComandaService {
     if (failure) throw *failure;
     co_return std::vector<Comanda>{};
   }
+  Task<void> cancelComanda(Comanda comanda, std::string) override {
+    calls.push_back("cancel " + comanda.id);
+    co_return;
+  }
+  Task<std::vector<Comanda>> releaseBlockedDependents(std::string, Comanda) override { co_return std::vector<Comanda>{}; }
+  Task<std::vector<ComandaPriorityChange>> reorderComandasInArea(std::string, std::vector<std::string>) override {
+    co_return std::vector<ComandaPriorityChange>{};
+  }
 
   std::vector<std::string> calls;
   std::optional<AppException> failure;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "presentation/formatting/decimal_digits.h"
+#include "core/values/decimal_digits.h"
 
 #include <charconv>
 #include <cmath>

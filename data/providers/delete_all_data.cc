@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+#include "data/providers/delete_all_data.h"
+
+#include <exception>
+#include <memory>
+#include <system_error>
+
+#include "core/l10n/app_exception.h"
+#include "core/utils/app_logger.h"
+#include "core/platform/user_folders.h"
+#include "core/providers/provider_container.h"
+#include "data/database/app_database.h"
+#include "data/database/maintenance/data_wipe.h"
+#include "data/providers/database_providers.h"
+#include "data/providers/preferences_provider.h"
+
+namespace tarvex {
+namespace {
+
+// Both folders' names as their owners (profile pictures, a client's image
+// cache) spell them; this layer sees neither owner.
+constexpr const char* kPersistedFolders[] = {"avatars", "image_cache"};
+
+}  // namespace
+
+void deletePersistedFiles(const std::filesystem::path& supportFolder) {
+  for (const char* name : kPersistedFolders) {
+    std::error_code error;
+    std::filesystem::remove_all(supportFolder / name, error);
+    if (error) {
+      AppLogger::debug("deleteAllData: no se pudieron borrar archivos: " + error.message());
+      return;
+    }
+  }
+}
+
+Task<void> deleteAllData(ProviderContainer& container) {
+  std::shared_ptr<AppDatabase> database = container.read(databaseProvider);
+  std::exception_ptr failure;
+  try {
+    auto wiping = wipeDatabase(*database);
+    co_await std::move(wiping);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) throw AppException::unknown(failure);
+
+  if (const auto folder = container.read(userFoldersProvider).applicationSupport) deletePersistedFiles(*folder);
+  try {
+    auto opening = firstResult(container, preferencesStoreProvider);
+    std::shared_ptr<PreferencesStore> preferences = co_await std::move(opening);
+    auto clearing = preferences->clear();
+    co_await std::move(clearing);
+  } catch (const std::exception& e) {
+    AppLogger::debug(std::string("deleteAllData: the preferences store is not available: ") + e.what());
+  }
+}
+
+}  // namespace tarvex

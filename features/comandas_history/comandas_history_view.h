@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <gtkmm/box.h>
+
+#include <vector>
+
+#include "core/providers/async_value.h"
+#include "core/streams/subscription.h"
+#include "data/models/comanda_history_entry.h"
+#include "presentation/comandas/comandas_history.h"
+
+namespace tarvex {
+
+class ProviderContainer;
+template <class T>
+class SortableDataTable;
+
+/// @brief Every kitchen order ever made, across working turns: a filter bar
+/// and a sortable table (newest first) that exports as "comandas"; a row
+/// opens the order's details.
+///
+/// Widget names: "comandas-history", "history-loading", "history-error",
+/// "history-empty", "history-table", and the filter bar's own.
+class ComandasHistoryView : public Gtk::Box {
+ public:
+  explicit ComandasHistoryView(ProviderContainer& container);
+  ~ComandasHistoryView() override;
+
+  /// The table, while entries are shown.
+  SortableDataTable<ComandaHistoryEntry>* table() const { return table_; }
+
+ private:
+  void render();
+
+  ProviderContainer& container_;
+  AsyncValue<std::vector<ComandaHistoryEntry>> entries_;
+  ComandasHistoryFilterState filter_;
+  AsyncValue<std::vector<Area>> areas_;
+  Gtk::Box* content_ = nullptr;
+  SortableDataTable<ComandaHistoryEntry>* table_ = nullptr;
+  SubscriptionBag subscriptions_;
+};
+
+}  // namespace tarvex

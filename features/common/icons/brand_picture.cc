@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#include "features/common/icons/brand_picture.h"
+
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "core/utils/app_logger.h"
+#include "features/common/theme/bundled_assets.h"
+
+namespace tarvex {
+namespace {
+
+struct RsvgHandleRelease {
+  void operator()(RsvgHandle* handle) const { g_object_unref(handle); }
+};
+using BrandSvg = std::unique_ptr<RsvgHandle, RsvgHandleRelease>;
+
+// Each picture is parsed once for the process; a file that cannot be read
+// stays null (and is reported once).
+RsvgHandle* brandSvg(const std::string& assetPath) {
+  static std::map<std::string, BrandSvg> parsed;
+  const std::string file = bundledAssetPath(assetPath.starts_with("assets/") ? assetPath.substr(7) : assetPath).string();
+  auto found = parsed.find(file);
+  if (found == parsed.end()) {
+    GError* error = nullptr;
+    BrandSvg handle(rsvg_handle_new_from_file(file.c_str(), &error));
+    if (!handle) {
+      AppLogger::warning("The picture " + file + " cannot be read: " + std::string(error ? error->message : "?"));
+      g_clear_error(&error);
+    }
+    found = parsed.emplace(file, std::move(handle)).first;
+  }
+  return found->second.get();
+}
+
+}  // namespace
+
+BrandPicture::BrandPicture(std::string assetPath, int sizePx) : assetPath_(std::move(assetPath)) {
+  set_size_request(sizePx, sizePx);
+  set_halign(Gtk::ALIGN_CENTER);
+  set_valign(Gtk::ALIGN_CENTER);
+}
+
+void BrandPicture::setAssetPath(std::string assetPath) {
+  if (assetPath == assetPath_) return;
+  assetPath_ = std::move(assetPath);
+  queue_draw();
+}
+
+bool BrandPicture::hasPicture() const { return brandSvg(assetPath_) != nullptr; }
+
+bool BrandPicture::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  RsvgHandle* svg = brandSvg(assetPath_);
+  if (!svg) return true;
+  const double side = std::min(get_allocated_width(), get_allocated_height());
+  const RsvgRectangle viewport{(get_allocated_width() - side) / 2, (get_allocated_height() - side) / 2, side, side};
+  GError* error = nullptr;
+  if (!rsvg_handle_render_document(svg, cr->cobj(), &viewport, &error)) g_clear_error(&error);
+  return true;
+}
+
+}  // namespace tarvex

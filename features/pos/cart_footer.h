@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <gtkmm/box.h>
+
+#include <functional>
+#include <optional>
+
+#include "core/async/task.h"
+#include "core/providers/async_value.h"
+#include "core/streams/subscription.h"
+#include "data/models/user_view_model.h"
+#include "presentation/pos/cart_panel_actions.h"
+#include "presentation/pos/cart_view_models.h"
+#include "repositories/currencies/currency_view_model.h"
+
+namespace tarvex {
+
+class ProviderContainer;
+
+/// @brief The bottom of the cart: subtotal, discount and one line per tax
+/// when there is something to break down, the total to pay, and the buttons
+/// that empty the cart (after a question), print its pre-sale (the three
+/// roles that may) and pay. Computes nothing: the amounts are the cart's.
+///
+/// Names: "cart-footer", "cart-footer-loading", "cart-footer-error",
+/// "cart-footer-subtotal", "cart-footer-discount", "cart-footer-tax-N",
+/// "cart-footer-divider", "cart-footer-total" (each line's amount is
+/// "<line>-amount", its label "<line>-label"), "cart-footer-clear",
+/// "cart-footer-print", "cart-footer-pay".
+class CartFooter : public Gtk::Box {
+ public:
+  CartFooter(ProviderContainer& container, CartPanelActions actions, std::function<void(double)> onPay,
+             std::function<Task<void>()> onPrintPreSale);
+
+  void setCart(const CartInstanceViewModel& cart);
+
+ private:
+  void render();
+  void askToEmpty();
+
+  ProviderContainer& container_;
+  CartPanelActions actions_;
+  std::function<void(double)> onPay_;
+  std::function<Task<void>()> onPrintPreSale_;
+  std::optional<CartInstanceViewModel> cart_;
+  AsyncValue<std::vector<CurrencyViewModel>> currencies_;
+  std::optional<UserViewModel> user_;
+  SubscriptionBag watches_;
+};
+
+}  // namespace tarvex

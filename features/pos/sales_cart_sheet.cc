@@ -1,0 +1,341 @@
+// SPDX-License-Identifier: MIT
+#include "features/pos/sales_cart_sheet.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/grid.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/separator.h>
+
+#include <memory>
+#include <optional>
+
+#include "core/async/spawn.h"
+#include "core/l10n/app_localizations.h"
+#include "core/providers/provider_container.h"
+#include "core/streams/subscription.h"
+#include "data/providers/auth_provider.h"
+#include "features/common/dialogs/show_dialog.h"
+#include "features/common/errors/widget_liveness.h"
+#include "features/common/icons/icon_glyph.h"
+#include "features/common/layout/kit_button.h"
+#include "features/common/overlay/root_overlay.h"
+#include "features/common/theme/component_css.h"
+#include "features/pos/sales_payment.h"
+#include "presentation/formatting/currency_formatter.h"
+#include "presentation/icons/icon_codes.h"
+#include "presentation/pos/cart_providers.h"
+#include "presentation/pos/sales_screen_rules.h"
+
+namespace tarvex {
+namespace {
+
+const ComponentCss salesCartSheetCss("sales-cart-sheet", R"(
+.sales-cart-sheet { background-color: @surface; border-radius: 20px 20px 0 0; box-shadow: 0 -2px 12px @shadow_soft; }
+.sales-sheet-handle { background-color: @outline_variant; border-radius: 2px; min-width: 40px; min-height: 4px; }
+.sales-sheet-title { color: @text_primary; font-weight: 600; }
+.sales-sheet-muted, .sales-sheet-muted label { color: @outline; }
+.sales-sheet-price { color: @text_secondary; }
+.sales-sheet-amount { color: @primary; font-weight: 700; }
+.sales-sheet-image { background-color: @surface_container_high; border-radius: 8px; }
+.sales-sheet-image label { color: @outline; }
+.sales-sheet-bottom { background-color: @surface; border-top: 1px solid @outline_variant; padding: 12px 16px; }
+.sales-sheet-minus label { color: @error; }
+.sales-sheet-plus label { color: @primary; }
+)");
+
+Gtk::Label* salesSheetLabel(const std::string& text, const std::string& cssClass = {}) {
+  auto* label = Gtk::make_managed<Gtk::Label>(text);
+  label->set_xalign(0);
+  label->set_ellipsize(Pango::ELLIPSIZE_END);
+  if (!cssClass.empty()) label->get_style_context()->add_class(cssClass);
+  return label;
+}
+
+class SalesCartSheet : public Gtk::Box {
+ public:
+  SalesCartSheet(Gtk::Widget& screen, ProviderContainer& container, CartInstanceViewModel openedWith,
+                 SalesCheckout checkout)
+      : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0),
+        screen_(screen),
+        container_(container),
+        openedWith_(std::move(openedWith)),
+        checkout_(std::move(checkout)),
+        mayPrint_(maySalesPrintPreSale(container.read(authProvider))) {
+    set_name("sales-cart-sheet");
+    get_style_context()->add_class("sales-cart-sheet");
+    set_valign(Gtk::ALIGN_FILL);
+    set_halign(Gtk::ALIGN_FILL);
+    const auto l10n = currentL10n();
+    auto* handle = Gtk::make_managed<Gtk::Box>();
+    handle->get_style_context()->add_class("sales-sheet-handle");
+    handle->set_halign(Gtk::ALIGN_CENTER);
+    handle->set_margin_top(8);
+    pack_start(*handle, Gtk::PACK_SHRINK);
+    auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    header->set_margin_start(16);
+    header->set_margin_end(8);
+    header->set_margin_top(4);
+    header->set_margin_bottom(4);
+    auto* title = salesSheetLabel(std::string(l10n->sCarrito()), "sales-sheet-title");
+    title->get_style_context()->add_class("title-large");
+    header->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
+    auto* close = Gtk::make_managed<Gtk::Button>();
+    close->set_name("sales-sheet-close");
+    close->set_relief(Gtk::RELIEF_NONE);
+    close->add(*Gtk::make_managed<IconGlyph>(IconCodes::close, 24));
+    close->set_tooltip_text(std::string(l10n->commonClose()));
+    close->signal_clicked().connect([this] { closeSheet(); });
+    header->pack_end(*close, Gtk::PACK_SHRINK);
+    pack_start(*header, Gtk::PACK_SHRINK);
+    pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
+    content_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    pack_start(*content_, Gtk::PACK_EXPAND_WIDGET);
+    // Escape dismisses the sheet, as a bottom sheet is usually dismissed.
+    set_can_focus(true);
+    signal_key_press_event().connect([this](GdkEventKey* event) {
+      if (event->keyval != GDK_KEY_Escape) return false;
+      closeSheet();
+      return true;
+    });
+    signal_map().connect([this] { grab_focus(); });
+    cartWatch_ = container_.listen(cartProvider, [this](const CartState&) { render(); }, {}, true);
+    render();
+    show_all();
+  }
+
+  ~SalesCartSheet() override { *alive_ = false; }
+
+ private:
+  /// The active cart of the state, or the one the sheet opened with while
+  /// the state has no value.
+  CartInstanceViewModel instance() {
+    const CartState state = container_.read(cartProvider);
+    if (state.hasValue() && !state.error) {
+      try {
+        return state.cart->activeInstance();
+      } catch (const std::out_of_range&) {
+      }
+    }
+    return openedWith_;
+  }
+
+  std::shared_ptr<CartNotifier> cart() { return container_.read(cartProvider.notifier()); }
+
+  void closeSheet() {
+    if (closing_) return;
+    closing_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    // Not inside the pressed button's own handler.
+    Glib::signal_idle().connect_once([this, alive] {
+      if (auto held = alive.lock(); !held || !*held) return;
+      if (RootOverlay* overlay = RootOverlay::of(*this)) overlay->removeLayer(*this);
+    });
+  }
+
+  void render() {
+    const CartInstanceViewModel shown = instance();
+    if (rendered_ && *rendered_ == shown) return;
+    rendered_ = shown;
+    for (Gtk::Widget* old : content_->get_children()) content_->remove(*old);
+    const auto l10n = currentL10n();
+    if (shown.items.empty()) {
+      auto* empty = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+      empty->set_name("sales-sheet-empty");
+      empty->set_valign(Gtk::ALIGN_CENTER);
+      empty->set_halign(Gtk::ALIGN_CENTER);
+      auto* icon = Gtk::make_managed<IconGlyph>(IconCodes::shoppingCart, 64);
+      icon->get_style_context()->add_class("sales-sheet-muted");
+      empty->pack_start(*icon, Gtk::PACK_SHRINK);
+      auto* text = Gtk::make_managed<Gtk::Label>(std::string(l10n->sCarritoVacio()));
+      text->get_style_context()->add_class("sales-sheet-muted");
+      text->get_style_context()->add_class("title-medium");
+      empty->pack_start(*text, Gtk::PACK_SHRINK);
+      auto* more = Gtk::make_managed<KitButton>(
+          KitButtonOptions{.variant = KitButtonVariant::outline, .icon = IconCodes::arrowBack,
+                           .label = std::string(l10n->sContinuarComprando())},
+          [this] { closeSheet(); });
+      more->set_name("sales-sheet-continue");
+      empty->pack_start(*more, Gtk::PACK_SHRINK);
+      content_->pack_start(*empty, Gtk::PACK_EXPAND_WIDGET);
+      content_->show_all();
+      return;
+    }
+
+    // The cart's customer and discount live in the cart header.
+    auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    header->set_name("sales-sheet-header");
+    header->set_margin_start(16);
+    header->set_margin_end(16);
+    header->set_margin_top(8);
+    header->pack_start(*salesSheetLabel(shown.displayName(), "sales-sheet-title"), Gtk::PACK_EXPAND_WIDGET);
+    if (shown.selectedCustomerName)
+      header->pack_end(*salesSheetLabel(*shown.selectedCustomerName, "sales-sheet-price"), Gtk::PACK_SHRINK);
+    content_->pack_start(*header, Gtk::PACK_SHRINK);
+    auto* count = salesSheetLabel(l10n->sCantidadDeProductos(static_cast<std::int64_t>(shown.items.size())),
+                                  "sales-sheet-price");
+    count->set_name("sales-sheet-count");
+    count->set_margin_start(16);
+    count->set_margin_top(4);
+    count->set_margin_bottom(8);
+    content_->pack_start(*count, Gtk::PACK_SHRINK);
+    content_->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
+
+    auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+    scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    auto* list = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+    list->set_margin_start(16);
+    list->set_margin_end(16);
+    list->set_margin_top(8);
+    list->set_valign(Gtk::ALIGN_START);
+    for (std::size_t index = 0; index < shown.items.size(); ++index) list->pack_start(*lineRow(shown.items[index], index), Gtk::PACK_SHRINK);
+    scroller->add(*list);
+    content_->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
+    content_->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
+
+    auto* bottom = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+    bottom->get_style_context()->add_class("sales-sheet-bottom");
+    auto* totalRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    totalRow->pack_start(*salesSheetLabel(std::string(l10n->sTotal()), "sales-sheet-title"), Gtk::PACK_EXPAND_WIDGET);
+    auto* total = salesSheetLabel(CurrencyFormatter::formatPrice(shown.grandTotal()), "sales-sheet-amount");
+    total->set_name("sales-sheet-total");
+    total->get_style_context()->add_class("headline-small");
+    totalRow->pack_end(*total, Gtk::PACK_SHRINK);
+    bottom->pack_start(*totalRow, Gtk::PACK_SHRINK);
+    // Equal columns: pay takes two, each other button one.
+    auto* buttons = Gtk::make_managed<Gtk::Grid>();
+    buttons->set_column_homogeneous(true);
+    buttons->set_column_spacing(8);
+    int column = 0;
+    auto* clear = Gtk::make_managed<KitButton>(
+        KitButtonOptions{.variant = KitButtonVariant::outline, .size = KitButtonSize::large,
+                         .width = KitButtonWidth::expand, .icon = IconCodes::deleteOutline},
+        [this] { confirmClear(); });
+    clear->set_name("sales-sheet-clear");
+    clear->set_tooltip_text(std::string(l10n->sVaciarCarrito()));
+    buttons->attach(*clear, column++, 0, 1, 1);
+    if (mayPrint_) {
+      auto* print = Gtk::make_managed<KitButton>(
+          KitButtonOptions{.variant = KitButtonVariant::outline, .size = KitButtonSize::large,
+                           .width = KitButtonWidth::expand, .icon = IconCodes::print},
+          [this] { spawn(printSalesPreSale(screen_, container_, instance())); });
+      print->set_name("sales-sheet-print");
+      print->set_tooltip_text(std::string(l10n->sImprimirPreVenta()));
+      buttons->attach(*print, column++, 0, 1, 1);
+    }
+    const double grandTotal = shown.grandTotal();
+    auto* payButton = Gtk::make_managed<KitButton>(
+        KitButtonOptions{.size = KitButtonSize::large, .width = KitButtonWidth::expand, .icon = IconCodes::creditCard,
+                         .label = std::string(l10n->sPagar())},
+        [this, grandTotal] { pay(grandTotal); });
+    payButton->set_name("sales-sheet-pay");
+    buttons->attach(*payButton, column, 0, 2, 1);
+    bottom->pack_start(*buttons, Gtk::PACK_SHRINK);
+    content_->pack_start(*bottom, Gtk::PACK_SHRINK);
+    content_->show_all();
+  }
+
+  Gtk::Widget* lineRow(const CartItemViewModel& item, std::size_t index) {
+    const auto l10n = currentL10n();
+    auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
+    line->set_name("sales-sheet-line-" + std::to_string(index));
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+    auto* image = Gtk::make_managed<Gtk::Box>();
+    image->get_style_context()->add_class("sales-sheet-image");
+    image->set_size_request(48, 48);
+    auto* imageIcon = Gtk::make_managed<IconGlyph>(IconCodes::addPhoto, 24);
+    imageIcon->set_halign(Gtk::ALIGN_CENTER);
+    imageIcon->set_valign(Gtk::ALIGN_CENTER);
+    image->pack_start(*imageIcon, Gtk::PACK_EXPAND_WIDGET);
+    row->pack_start(*image, Gtk::PACK_SHRINK);
+    auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+    auto* name = salesSheetLabel(item.product.name, "sales-sheet-title");
+    texts->pack_start(*name, Gtk::PACK_SHRINK);
+    texts->pack_start(*salesSheetLabel(CurrencyFormatter::formatPrice(item.product.unitaryPriceSell) +
+                                           l10n->sXArg0(item.quantity),
+                                       "sales-sheet-price"),
+                      Gtk::PACK_SHRINK);
+    row->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
+    row->pack_start(*salesSheetLabel(CurrencyFormatter::formatPrice(item.lineSubtotal()), "sales-sheet-amount"),
+                    Gtk::PACK_SHRINK);
+    const CartItemViewModel held = item;
+    auto* minus = Gtk::make_managed<KitButton>(
+        KitButtonOptions{.variant = KitButtonVariant::ghost, .disabled = item.isSent(), .icon = IconCodes::minus},
+        [this, held] { runCartOperation(cart()->removeFromCart(held)); });
+    minus->set_name("sales-sheet-line-minus-" + std::to_string(index));
+    minus->get_style_context()->add_class("sales-sheet-minus");
+    minus->set_tooltip_text(std::string(l10n->sQuitarDelCarrito()));
+    row->pack_start(*minus, Gtk::PACK_SHRINK);
+    auto* plus = Gtk::make_managed<KitButton>(
+        KitButtonOptions{.variant = KitButtonVariant::ghost, .icon = IconCodes::plus},
+        [this, held] { runCartOperation(cart()->addToCart(held.product)); });
+    plus->set_name("sales-sheet-line-plus-" + std::to_string(index));
+    plus->get_style_context()->add_class("sales-sheet-plus");
+    plus->set_tooltip_text(std::string(l10n->sAgregarAlCarrito()));
+    row->pack_start(*plus, Gtk::PACK_SHRINK);
+    line->pack_start(*row, Gtk::PACK_SHRINK);
+    return line;
+  }
+
+  void confirmClear() {
+    const auto l10n = currentL10n();
+    std::weak_ptr<bool> alive = alive_;
+    showBinaryDialog(*this, BinaryDialogOptions{
+                                .title = std::string(l10n->sVaciarCarrito()),
+                                .message = std::string(l10n->sEstasSeguroDeVaciarElCarritoSeEliminaran()),
+                                .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
+                                .onPositive =
+                                    [this, alive](const DialogHandle<bool>& dialog) {
+                                      dialog.close(true);
+                                      if (auto held = alive.lock(); held && *held) runCartOperation(cart()->clearCart());
+                                    },
+                                .isDestructive = true,
+                                .positiveButton = std::string(l10n->sVaciar()),
+                            });
+  }
+
+  void pay(double total) {
+    // The sheet goes; the payment belongs to the sales screen.
+    Gtk::Widget& screen = screen_;
+    ProviderContainer* container = &container_;
+    const CartInstanceViewModel fallback = instance();
+    auto customer = [container, fallback]() -> std::optional<std::string> {
+      const CartState state = container->read(cartProvider);
+      if (state.hasValue()) {
+        try {
+          return state.cart->activeInstance().selectedCustomerId;
+        } catch (const std::out_of_range&) {
+        }
+      }
+      return fallback.selectedCustomerId;
+    };
+    closeSheet();
+    spawn(paySalesCart(screen, *container, total, customer, checkout_));
+  }
+
+  Gtk::Widget& screen_;
+  ProviderContainer& container_;
+  CartInstanceViewModel openedWith_;
+  SalesCheckout checkout_;
+  bool mayPrint_;
+  bool closing_ = false;
+  std::optional<CartInstanceViewModel> rendered_;
+  Gtk::Box* content_ = nullptr;
+  Subscription cartWatch_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  AsyncScope scope_;
+};
+
+}  // namespace
+
+void showSalesCartSheet(Gtk::Widget& screen, ProviderContainer& container, CartInstanceViewModel openedWith,
+                        SalesCheckout checkout) {
+  RootOverlay* overlay = RootOverlay::of(screen);
+  if (!overlay) return;
+  auto* sheet = Gtk::make_managed<SalesCartSheet>(screen, container, std::move(openedWith), std::move(checkout));
+  overlay->pushLayer(*sheet);
+}
+
+}  // namespace tarvex

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The cart sheet of narrow screens: a full-height sheet over the sales
+// screen with the active cart's lines, customer, discount and total and the
+// clear, pre-sale and pay actions, laid out for touch.
+
+#include "presentation/pos/cart_view_models.h"
+#include "presentation/pos/payment_checkout.h"
+
+namespace Gtk {
+class Widget;
+}
+
+namespace tarvex {
+
+class ProviderContainer;
+
+/// Opens the sheet over `screen`'s window, showing `openedWith` while the
+/// cart state has no value. Returns at once.
+///
+/// Widget names: "sales-cart-sheet", "sales-sheet-close", "sales-sheet-empty",
+/// "sales-sheet-continue", "sales-sheet-header", "sales-sheet-count",
+/// "sales-sheet-line-<index>" with "sales-sheet-line-minus-<index>" and
+/// "sales-sheet-line-plus-<index>", "sales-sheet-total", "sales-sheet-clear",
+/// "sales-sheet-print", "sales-sheet-pay".
+void showSalesCartSheet(Gtk::Widget& screen, ProviderContainer& container, CartInstanceViewModel openedWith,
+                        SalesCheckout checkout);
+
+}  // namespace tarvex

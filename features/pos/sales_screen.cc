@@ -1,0 +1,329 @@
+// SPDX-License-Identifier: MIT
+#include "features/pos/sales_screen.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/button.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/spinner.h>
+
+#include "core/l10n/app_localizations.h"
+#include "core/providers/provider_container.h"
+#include "data/providers/auth_provider.h"
+#include "features/common/icons/icon_glyph.h"
+#include "features/common/layout/placeholders.h"
+#include "features/common/theme/component_css.h"
+#include "features/pos/sales_cart_sheet.h"
+#include "features/pos/sales_cart_tabs.h"
+#include "features/pos/sales_payment.h"
+#include "presentation/formatting/currency_formatter.h"
+#include "presentation/icons/icon_codes.h"
+#include "presentation/pos/cart_providers.h"
+
+namespace tarvex {
+namespace {
+
+const ComponentCss salesScreenCss("sales-screen", R"(
+.sales-scrim { background-color: alpha(@shadow, 0.12); }
+.sales-cart-fab { border-radius: 16px; min-width: 56px; min-height: 56px; padding: 0;
+                  background-image: none; background-color: @primary_container; border: none;
+                  box-shadow: 0 2px 6px @shadow_soft; }
+.sales-cart-fab label { color: @on_primary_container; }
+.sales-cart-badge { background-color: @error; color: @on_error; border-radius: 9px; font-size: 11px;
+                    min-width: 18px; padding: 0 4px; font-weight: 700; }
+.sales-bottom-bar { background-color: @surface; border-top: 1px solid @outline_variant; padding: 8px 12px; }
+.sales-bottom-caption { color: @text_secondary; font-size: 12px; }
+.sales-bottom-total { color: @primary; font-weight: 700; }
+.sales-products-slot label { color: @text_secondary; }
+)");
+
+/// The cart icon with the line-count badge (hidden at 0).
+Gtk::Widget* salesCartIcon(int icon, std::size_t lines, const std::string& badgeName) {
+  auto* overlay = Gtk::make_managed<Gtk::Overlay>();
+  auto* glyph = Gtk::make_managed<IconGlyph>(icon, 24);
+  glyph->set_margin_top(4);
+  glyph->set_margin_end(6);
+  overlay->add(*glyph);
+  auto* badge = Gtk::make_managed<Gtk::Label>(std::to_string(lines));
+  badge->set_name(badgeName);
+  badge->get_style_context()->add_class("sales-cart-badge");
+  badge->set_halign(Gtk::ALIGN_END);
+  badge->set_valign(Gtk::ALIGN_START);
+  badge->set_no_show_all(true);
+  badge->set_visible(lines > 0);
+  overlay->add_overlay(*badge);
+  overlay->set_overlay_pass_through(*badge, true);
+  return overlay;
+}
+
+/// The state's active cart; none without a value or with an index outside
+/// the list (nothing on the screen may throw for a cart that went).
+std::optional<CartInstanceViewModel> salesActiveCart(const std::optional<CartState>& state) {
+  if (!state || !state->hasValue() || state->error) return std::nullopt;
+  const CartStateViewModel& cart = *state->cart;
+  if (cart.activeInstanceIndex < 0 || cart.activeInstanceIndex >= static_cast<std::int64_t>(cart.instances.size()))
+    return std::nullopt;
+  return cart.instances[static_cast<std::size_t>(cart.activeInstanceIndex)];
+}
+
+/// Shows what a container that is kept out of show_all() holds.
+void showSalesChildren(Gtk::Container& container) {
+  for (Gtk::Widget* child : container.get_children()) child->show_all();
+}
+
+}  // namespace
+
+SalesScreen::SalesScreen(ProviderContainer& container, Options options)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), container_(container), options_(std::move(options)) {
+  set_name("sales-screen");
+  body_ = Gtk::make_managed<Gtk::Overlay>();
+  pack_start(*body_, Gtk::PACK_EXPAND_WIDGET);
+  stateArea_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  body_->add(*stateArea_);
+
+  valueView_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
+  valueView_->reference();  // moved in and out of the state area
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  tabs_ = Gtk::make_managed<SalesCartTabs>(SalesCartTabActions{
+      .onSwitch = [this](const CartInstanceViewModel& instance) { runCartOperation(cart()->switchInstance(instance)); },
+      .onRemove = [this](const CartInstanceViewModel& instance) { runCartOperation(cart()->removeInstance(instance)); },
+      .onAdd = [this](const std::string& name) { runCartOperation(cart()->addInstance(name)); }});
+  column->pack_start(*tabs_, Gtk::PACK_SHRINK);
+  // The product search and its category navigator take this place.
+  productsSlot_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  productsSlot_->set_name("sales-products-slot");
+  productsSlot_->get_style_context()->add_class("sales-products-slot");
+  auto* productsNote = Gtk::make_managed<EmptyInfo>(
+      EmptyInfo::Options{.icon = IconCodes::search, .text = std::string(currentL10n()->sTocaParaAgregarAlCarrito())});
+  productsNote->set_valign(Gtk::ALIGN_CENTER);
+  productsSlot_->pack_start(*productsNote, Gtk::PACK_EXPAND_WIDGET);
+  column->pack_start(*productsSlot_, Gtk::PACK_EXPAND_WIDGET);
+  valueView_->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
+  wideHolder_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  // The panel's expanding buttons must not make it take the products' room.
+  wideHolder_->set_hexpand(false);
+  valueView_->pack_start(*wideHolder_, Gtk::PACK_SHRINK);
+
+  scrim_ = Gtk::make_managed<Gtk::EventBox>();
+  scrim_->set_name("sales-scrim");
+  scrim_->get_style_context()->add_class("sales-scrim");
+  scrim_->signal_button_release_event().connect([this](GdkEventButton*) {
+    setPanelShown(false);
+    return true;
+  });
+  scrim_->set_no_show_all(true);
+  body_->add_overlay(*scrim_);
+  overlayHolder_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  overlayHolder_->set_halign(Gtk::ALIGN_END);
+  overlayHolder_->set_no_show_all(true);
+  body_->add_overlay(*overlayHolder_);
+  fab_ = Gtk::make_managed<Gtk::Button>();
+  fab_->set_name("sales-cart-fab");
+  fab_->get_style_context()->add_class("sales-cart-fab");
+  fab_->set_valign(Gtk::ALIGN_END);
+  fab_->set_halign(Gtk::ALIGN_END);
+  fab_->set_margin_end(16);
+  fab_->set_margin_start(16);
+  fab_->set_margin_bottom(16);
+  fab_->signal_clicked().connect([this] { setPanelShown(!panelShown_); });
+  fab_->set_no_show_all(true);
+  body_->add_overlay(*fab_);
+
+  bottomBar_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+  bottomBar_->set_name("sales-bottom-bar");
+  bottomBar_->get_style_context()->add_class("sales-bottom-bar");
+  bottomBar_->set_no_show_all(true);
+  pack_start(*bottomBar_, Gtk::PACK_SHRINK);
+
+  panel_ = std::make_unique<SalesCartPanel>(container_, panelActions());
+
+  cartWatch_ = container_.listen(
+      cartProvider, [this](const CartState& state) { render(state); }, {}, true);
+  show_all();
+  render(container_.read(cartProvider));
+}
+
+SalesScreen::~SalesScreen() {
+  *alive_ = false;
+  cartWatch_.cancel();
+  if (panel_ && panel_->get_parent()) panel_->get_parent()->remove(*panel_);
+  if (valueView_->get_parent()) valueView_->get_parent()->remove(*valueView_);
+  valueView_->unreference();
+}
+
+std::shared_ptr<CartNotifier> SalesScreen::cart() { return container_.read(cartProvider.notifier()); }
+
+SalesCartActions SalesScreen::panelActions() {
+  SalesCartActions actions{
+      .removeOne = [this](const CartItemViewModel& item) { runCartOperation(cart()->removeFromCart(item)); },
+      .addOne = [this](const ProductViewModel& product) { runCartOperation(cart()->addToCart(product)); },
+      .pay = [this](double total) { pay(total); },
+      .clear = [this] { runCartOperation(cart()->clearCart()); },
+      .selectCustomer = [this](const std::string& id,
+                               const std::string& name) { runCartOperation(cart()->selectCustomer(id, name)); },
+      .clearCustomer = [this] { runCartOperation(cart()->clearSelectedCustomer()); },
+      .applyDiscount = [this](DiscountType type, double value) { runCartOperation(cart()->applyGlobalDiscount(type, value)); },
+      .clearDiscount = [this] { runCartOperation(cart()->clearGlobalDiscount()); },
+      .removeLine = [this](const CartItemViewModel& item) { runCartOperation(cart()->removeLine(item)); },
+  };
+  actions.printPreSale = [this] {
+    if (const auto active = salesActiveCart(state_)) spawn(printSalesPreSale(*this, container_, *active));
+  };
+  if (widthClass_ == SalesWidthClass::medium) actions.close = [this] { setPanelShown(false); };
+  return actions;
+}
+
+void SalesScreen::pay(double total) {
+  std::weak_ptr<bool> alive = alive_;
+  auto customer = [this, alive]() -> std::optional<std::string> {
+    const auto held = alive.lock();
+    if (!held || !*held) return std::nullopt;
+    const auto active = salesActiveCart(state_);
+    return active ? active->selectedCustomerId : std::nullopt;
+  };
+  scope_.spawn(paySalesCart(*this, container_, total, customer, options_.checkout));
+}
+
+void SalesScreen::openSheet() {
+  if (const auto active = salesActiveCart(state_)) showSalesCartSheet(*this, container_, *active, options_.checkout);
+}
+
+void SalesScreen::render(const CartState& state) {
+  state_ = state;
+  Gtk::Widget* wanted = nullptr;
+  if (state.error && !state.isLoading) {
+    wanted = Gtk::make_managed<ErrorState>(state.error, std::string(currentL10n()->sErrorAlCargarElCarrito()),
+                                           [this] { container_.invalidate(cartProvider); });
+    wanted->set_name("sales-error");
+  } else if (state.hasValue()) {
+    wanted = valueView_;
+  } else {
+    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+    spinner->set_name("sales-loading");
+    spinner->set_size_request(48, 48);
+    spinner->set_halign(Gtk::ALIGN_CENTER);
+    spinner->set_valign(Gtk::ALIGN_CENTER);
+    spinner->start();
+    wanted = spinner;
+  }
+  if (stateWidget_ != wanted || wanted != valueView_) {
+    if (stateWidget_) stateArea_->remove(*stateWidget_);
+    stateWidget_ = wanted;
+    stateArea_->pack_start(*wanted, Gtk::PACK_EXPAND_WIDGET);
+    wanted->show_all();
+  }
+  if (state.hasValue() && !state.error) tabs_->setState(*state.cart);
+  if (const auto active = salesActiveCart(state_)) panel_->setInstance(*active);
+  placePanel();
+  refreshCartButtons();
+}
+
+void SalesScreen::on_size_allocate(Gtk::Allocation& allocation) {
+  Gtk::Box::on_size_allocate(allocation);
+  const SalesWidthClass next = salesWidthClass(allocation.get_width());
+  if (widthKnown_ && next == widthClass_) return;
+  widthKnown_ = true;
+  widthClass_ = next;
+  // The tree changes after this allocation, not inside it.
+  if (applyQueued_) return;
+  applyQueued_ = true;
+  std::weak_ptr<bool> alive = alive_;
+  Glib::signal_idle().connect_once([this, alive] {
+    if (auto held = alive.lock(); !held || !*held) return;
+    applyQueued_ = false;
+    applyWidthClass();
+  });
+}
+
+void SalesScreen::applyWidthClass() {
+  panel_->setActions(panelActions());
+  placePanel();
+  refreshCartButtons();
+}
+
+void SalesScreen::setPanelShown(bool shown) {
+  panelShown_ = shown;
+  placePanel();
+  refreshCartButtons();
+}
+
+void SalesScreen::placePanel() {
+  const bool hasValue = state_ && state_->hasValue() && !state_->error;
+  Gtk::Box* target = nullptr;
+  if (hasValue && widthClass_ == SalesWidthClass::wide) target = wideHolder_;
+  if (hasValue && widthClass_ == SalesWidthClass::medium && panelShown_) target = overlayHolder_;
+  if (panel_->get_parent() != target) {
+    if (Gtk::Container* parent = panel_->get_parent()) parent->remove(*panel_);
+    if (target) target->pack_start(*panel_, Gtk::PACK_EXPAND_WIDGET);
+  }
+  const bool overlaid = target == overlayHolder_ && target != nullptr;
+  if (overlaid) {
+    const int width = salesOverlayPanelWidth(get_allocated_width());
+    overlayHolder_->set_size_request(width, -1);
+    panel_->set_size_request(width, -1);
+  } else {
+    panel_->set_size_request(kSalesPanelMaxWidth, -1);
+  }
+  scrim_->set_visible(overlaid);
+  overlayHolder_->set_visible(overlaid);
+  if (target) showSalesChildren(*target);
+}
+
+void SalesScreen::refreshCartButtons() {
+  const auto l10n = currentL10n();
+  const bool hasValue = state_ && state_->hasValue() && !state_->error;
+  std::size_t lines = 0;
+  double total = 0;
+  if (const auto active = salesActiveCart(state_)) {
+    lines = active->items.size();
+    total = active->grandTotal();
+  }
+  // Medium: the floating button, to the left while the panel is open.
+  const bool medium = hasValue && widthClass_ == SalesWidthClass::medium;
+  fab_->set_visible(medium);
+  if (medium) {
+    if (fab_->get_child() != nullptr) fab_->remove();
+    fab_->add(*salesCartIcon(panelShown_ ? IconCodes::close : IconCodes::shoppingCart, panelShown_ ? 0 : lines,
+                             "sales-cart-badge"));
+    fab_->set_halign(panelShown_ ? Gtk::ALIGN_START : Gtk::ALIGN_END);
+    fab_->set_tooltip_text(std::string(panelShown_ ? l10n->commonClose() : l10n->sCarrito()));
+    showSalesChildren(*fab_);
+  }
+  // Narrow: the bottom bar with the scan button, the total and the cart button.
+  const bool narrow = hasValue && widthClass_ == SalesWidthClass::narrow;
+  bottomBar_->set_visible(narrow);
+  if (!narrow) return;
+  for (Gtk::Widget* old : bottomBar_->get_children()) bottomBar_->remove(*old);
+  auto* scan = Gtk::make_managed<Gtk::Button>();
+  scan->set_name("sales-scan");
+  scan->set_relief(Gtk::RELIEF_NONE);
+  scan->add(*Gtk::make_managed<IconGlyph>(IconCodes::qrCode, 24));
+  scan->set_tooltip_text(std::string(l10n->sEscanearCodigoDeBarras()));
+  bottomBar_->pack_start(*scan, Gtk::PACK_SHRINK);
+  auto* totals = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  auto* caption = Gtk::make_managed<Gtk::Label>(std::string(l10n->sTotal()));
+  caption->set_xalign(0);
+  caption->get_style_context()->add_class("sales-bottom-caption");
+  totals->pack_start(*caption, Gtk::PACK_SHRINK);
+  bottomTotal_ = Gtk::make_managed<Gtk::Label>(CurrencyFormatter::formatPrice(total));
+  bottomTotal_->set_name("pos-mobile-cart-total");
+  bottomTotal_->set_xalign(0);
+  bottomTotal_->set_ellipsize(Pango::ELLIPSIZE_END);
+  bottomTotal_->get_style_context()->add_class("sales-bottom-total");
+  bottomTotal_->get_style_context()->add_class("title-medium");
+  totals->pack_start(*bottomTotal_, Gtk::PACK_SHRINK);
+  bottomBar_->pack_start(*totals, Gtk::PACK_EXPAND_WIDGET);
+  auto* open = Gtk::make_managed<Gtk::Button>();
+  open->set_name("pos-mobile-cart-action");
+  open->get_style_context()->add_class("suggested-action");
+  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  content->pack_start(*salesCartIcon(IconCodes::shoppingCart, lines, "pos-mobile-cart-badge"), Gtk::PACK_SHRINK);
+  content->pack_start(*Gtk::make_managed<Gtk::Label>(std::string(l10n->sCarrito())), Gtk::PACK_SHRINK);
+  open->add(*content);
+  open->signal_clicked().connect([this] { openSheet(); });
+  bottomBar_->pack_end(*open, Gtk::PACK_SHRINK);
+  showSalesChildren(*bottomBar_);
+}
+
+}  // namespace tarvex

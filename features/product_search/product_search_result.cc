@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: MIT
+#include "features/product_search/product_search_result.h"
+
+#include <gtkmm/adjustment.h>
+#include <gtkmm/flowbox.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/spinner.h>
+#include <gtkmm/stack.h>
+
+#include <utility>
+
+#include "core/async/spawn.h"
+#include "core/l10n/app_localizations.h"
+#include "core/providers/provider_container.h"
+#include "core/utils/app_logger.h"
+#include "core/l10n/app_exception.h"
+#include "features/common/layout/placeholders.h"
+#include "features/common/theme/component_css.h"
+#include "presentation/icons/icon_codes.h"
+#include "repositories/products/product_mutations.h"
+
+namespace tarvex {
+namespace {
+
+// Tiles made at once, and again each time the end comes near.
+constexpr std::size_t kProductTilesPage = 60;
+
+const ComponentCss productSearchResultCss("product-search-result", R"(
+.product-search-tiles flowboxchild { padding: 0; }
+)");
+
+// The delete reports its own refusal; what it throws stops here.
+Task<void> deleteProductQuietly(ProviderContainer* container, std::string productId) {
+  try {
+    auto remove = deleteProductItem(*container, std::move(productId));
+    co_await std::move(remove);
+  } catch (const OperationCancelled&) {
+    throw;
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+ProductSearchResult::ProductSearchResult(ProviderContainer& container, std::string searchKey,
+                                         ProductSearchResultOptions options)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0),
+      container_(container),
+      searchKey_(std::move(searchKey)),
+      options_(std::move(options)) {
+  set_name("product-search-result");
+  tileOptions_ = ProductTileOptions{.onTap = options_.onTap,
+                                    .onEdit = options_.onEdit,
+                                    .stockChipOnlyWhenLow = options_.stockChipOnlyWhenLow,
+                                    .tooltip = options_.tileTooltip};
+  if (options_.allowDelete) tileOptions_.onDelete = [this](const ProductViewModel& p) { deleteProduct(p); };
+
+  states_ = Gtk::make_managed<Gtk::Stack>();
+  auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+  spinner->set_name("product-search-loading");
+  spinner->set_size_request(48, 48);
+  spinner->set_halign(Gtk::ALIGN_CENTER);
+  spinner->set_valign(Gtk::ALIGN_CENTER);
+  spinner->start();
+  states_->add(*spinner, "loading");
+  empty_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  empty_->set_name("product-search-empty");
+  states_->add(*empty_, "empty");
+  auto* error = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  error->set_name("product-search-error");
+  states_->add(*error, "error");
+
+  scroller_ = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroller_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  tiles_ = Gtk::make_managed<Gtk::FlowBox>();
+  tiles_->set_name("product-search-tiles");
+  tiles_->get_style_context()->add_class("product-search-tiles");
+  tiles_->set_selection_mode(Gtk::SELECTION_NONE);
+  tiles_->set_homogeneous(true);
+  tiles_->set_min_children_per_line(1);
+  tiles_->set_max_children_per_line(24);
+  tiles_->set_column_spacing(8);
+  tiles_->set_row_spacing(8);
+  tiles_->set_valign(Gtk::ALIGN_START);
+  tiles_->set_can_focus(false);
+  scroller_->add(*tiles_);
+  scroller_->get_vadjustment()->signal_value_changed().connect([this] {
+    auto adjustment = scroller_->get_vadjustment();
+    if (adjustment->get_value() + adjustment->get_page_size() * 2 >= adjustment->get_upper()) appendPage();
+  });
+  states_->add(*scroller_, "tiles");
+  pack_start(*states_, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+
+  list_ = container_.listen(
+      productsSearchProvider(ProductsSearchArgs{searchKey_, options_.showInactive}),
+      [this](const AsyncValue<std::vector<ProductViewModel>>& products) { render(products); }, {}, true);
+}
+
+ProductSearchResult::~ProductSearchResult() = default;
+
+void ProductSearchResult::render(const AsyncValue<std::vector<ProductViewModel>>& products) {
+  if (products.isLoading()) {
+    states_->set_visible_child("loading");
+    return;
+  }
+  if (products.hasError()) {
+    AppLogger::error("Error en búsqueda de productos: " + errorText(products.error()), "product_search");
+    auto* error = dynamic_cast<Gtk::Box*>(states_->get_child_by_name("error"));
+    for (Gtk::Widget* old : error->get_children()) error->remove(*old);
+    error->pack_start(*Gtk::make_managed<ErrorState>(products.error(),
+                                                     std::string(currentL10n()->sErrorAlBuscarProductos())),
+                      Gtk::PACK_EXPAND_WIDGET);
+    error->show_all();
+    states_->set_visible_child("error");
+    return;
+  }
+  products_ = products.value();
+  for (Gtk::Widget* old : tiles_->get_children()) tiles_->remove(*old);
+  shownTiles_ = 0;
+  if (products_.empty()) {
+    showEmpty();
+    return;
+  }
+  scroller_->get_vadjustment()->set_value(0);
+  appendPage();
+  states_->set_visible_child("tiles");
+}
+
+void ProductSearchResult::showEmpty() {
+  for (Gtk::Widget* old : empty_->get_children()) empty_->remove(*old);
+  const std::string query = container_.read(productsSearchQueryProvider(searchKey_));
+  EmptyInfo::Options info{.icon = IconCodes::searchOff, .text = std::string(currentL10n()->sNoSeEncontraronProductos())};
+  if (!query.empty() && options_.onCreateProduct) {
+    info.actionLabel = "Crear producto";
+    auto create = options_.onCreateProduct;
+    info.onAction = [create, query] { create(query); };
+  }
+  auto* notice = Gtk::make_managed<EmptyInfo>(std::move(info));
+  notice->set_valign(Gtk::ALIGN_CENTER);
+  empty_->pack_start(*notice, Gtk::PACK_EXPAND_WIDGET);
+  empty_->show_all();
+  states_->set_visible_child("empty");
+}
+
+void ProductSearchResult::appendPage() {
+  const std::size_t end = std::min(products_.size(), shownTiles_ + kProductTilesPage);
+  for (; shownTiles_ < end; ++shownTiles_) {
+    auto* tile = Gtk::make_managed<ProductTile>(products_[shownTiles_], tileOptions_);
+    tiles_->add(*tile);
+    if (auto* child = tile->get_parent()) {
+      child->set_can_focus(false);
+      child->show();
+    }
+  }
+}
+
+void ProductSearchResult::deleteProduct(const ProductViewModel& product) {
+  spawn(deleteProductQuietly(&container_, product.id));
+}
+
+}  // namespace tarvex

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The grid of a search block's products: loading, the error, "No products
+// found" (with the create action for a query), or the tiles. Tiles are made
+// a page at a time as the grid is scrolled, so a keystroke over a large
+// catalogue builds only what is on screen.
+#include <gtkmm/box.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/providers/async_value.h"
+#include "core/streams/subscription.h"
+#include "features/product_search/product_tile.h"
+#include "presentation/product_search/products_search_providers.h"
+
+namespace Gtk {
+class FlowBox;
+class ScrolledWindow;
+class Stack;
+}  // namespace Gtk
+
+namespace tarvex {
+
+class ProviderContainer;
+
+struct ProductSearchResultOptions {
+  std::function<void(const ProductViewModel&)> onTap;
+  std::function<void(const ProductViewModel&)> onEdit{};
+  bool allowDelete = false;
+  bool showInactive = false;
+  bool stockChipOnlyWhenLow = false;
+  std::string tileTooltip{};
+  /// "Crear producto" for a query that found nothing, with the query as the
+  /// new product's code; no action without it.
+  std::function<void(const std::string& code)> onCreateProduct{};
+};
+
+class ProductSearchResult : public Gtk::Box {
+ public:
+  ProductSearchResult(ProviderContainer& container, std::string searchKey, ProductSearchResultOptions options);
+  ~ProductSearchResult() override;
+
+  /// How many products the list holds and how many tiles exist now.
+  std::size_t productCount() const { return products_.size(); }
+  std::size_t tileCount() const { return shownTiles_; }
+
+ private:
+  void render(const AsyncValue<std::vector<ProductViewModel>>& products);
+  void showEmpty();
+  void appendPage();
+  void deleteProduct(const ProductViewModel& product);
+
+  ProviderContainer& container_;
+  std::string searchKey_;
+  ProductSearchResultOptions options_;
+  ProductTileOptions tileOptions_;
+  Gtk::Stack* states_ = nullptr;
+  Gtk::Box* empty_ = nullptr;
+  Gtk::ScrolledWindow* scroller_ = nullptr;
+  Gtk::FlowBox* tiles_ = nullptr;
+  std::vector<ProductViewModel> products_;
+  std::size_t shownTiles_ = 0;
+  Subscription list_;
+};
+
+}  // namespace tarvex

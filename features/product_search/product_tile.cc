@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: MIT
+#include "features/product_search/product_tile.h"
+
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+
+#include <utility>
+
+#include "core/l10n/app_localizations.h"
+#include "features/common/dialogs/show_dialog.h"
+#include "features/common/icons/icon_glyph.h"
+#include "features/common/layout/chips.h"
+#include "features/common/theme/component_css.h"
+#include "presentation/formatting/currency_formatter.h"
+#include "presentation/formatting/stock_quantity_format.h"
+#include "presentation/icons/icon_codes.h"
+
+namespace tarvex {
+namespace {
+
+const ComponentCss productTileCss("product-tile", R"(
+button.flat.product-tile { background-color: @card_surface; background-image: none; border: 1px solid @outline_variant;
+  border-radius: 12px; padding: 10px; box-shadow: none; }
+button.flat.product-tile:hover { background-color: @surface_container_low; border-color: @primary; }
+button.flat.product-tile.inactive { opacity: 0.6; }
+.product-tile-icon { color: @primary; background-color: @primary_container; border-radius: 10px;
+  min-width: 36px; min-height: 36px; }
+.product-tile-name { color: @text_primary; font-weight: 600; }
+.product-tile-code { color: @text_secondary; font-size: 11px; }
+.product-tile-price { color: @primary; font-weight: 700; }
+.product-tile-action { padding: 2px; min-width: 24px; min-height: 24px; }
+.product-tile-edit { color: @primary; }
+.product-tile-delete { color: @error; }
+)");
+
+Gtk::Label* productTileLabel(const std::string& text, const char* cssClass, const std::string& name) {
+  auto* label = Gtk::make_managed<Gtk::Label>(text);
+  label->set_xalign(0);
+  label->set_ellipsize(Pango::ELLIPSIZE_END);
+  label->get_style_context()->add_class(cssClass);
+  label->set_name(name);
+  return label;
+}
+
+Gtk::Button* productTileAction(int icon, const char* cssClass, const std::string& name, const std::string& tooltip,
+                               std::function<void()> onPressed) {
+  auto* button = Gtk::make_managed<Gtk::Button>();
+  button->add(*Gtk::make_managed<IconGlyph>(icon, 18));
+  button->set_relief(Gtk::RELIEF_NONE);
+  button->set_focus_on_click(false);
+  button->set_name(name);
+  button->set_tooltip_text(tooltip);
+  button->get_style_context()->add_class("product-tile-action");
+  button->get_style_context()->add_class(cssClass);
+  button->signal_clicked().connect(std::move(onPressed));
+  return button;
+}
+
+}  // namespace
+
+ProductTile::ProductTile(ProductViewModel product, const ProductTileOptions& options)
+    : product_(std::move(product)), onTap_(options.onTap) {
+  const auto l10n = currentL10n();
+  set_name("product-tile-" + product_.id);
+  set_relief(Gtk::RELIEF_NONE);
+  set_focus_on_click(false);
+  set_size_request(168, 124);
+  get_style_context()->add_class("product-tile");
+  if (!product_.active) get_style_context()->add_class("inactive");
+  if (!options.tooltip.empty()) set_tooltip_text(options.tooltip);
+
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
+  auto* top = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
+  auto* icon = Gtk::make_managed<IconGlyph>(IconCodes::inventory, 20);
+  icon->get_style_context()->add_class("product-tile-icon");
+  top->pack_start(*icon, Gtk::PACK_SHRINK);
+  top->pack_start(*Gtk::make_managed<Gtk::Box>(), Gtk::PACK_EXPAND_WIDGET);
+  if (options.onEdit) {
+    auto edit = options.onEdit;
+    top->pack_start(*productTileAction(IconCodes::edit, "product-tile-edit", "product-tile-edit-" + product_.id,
+                                       std::string(l10n->commonEdit()), [this, edit] { edit(product_); }),
+                    Gtk::PACK_SHRINK);
+  }
+  if (options.onDelete) {
+    auto remove = options.onDelete;
+    top->pack_start(
+        *productTileAction(IconCodes::deleteOutline, "product-tile-delete", "product-tile-delete-" + product_.id,
+                           std::string(l10n->commonDelete()),
+                           [this, remove] {
+                             const ProductViewModel product = product_;
+                             showBinaryDialog(*this, BinaryDialogOptions{
+                                                         .title = std::string(currentL10n()->commonDelete()),
+                                                         .message = std::string(
+                                                             currentL10n()->sEstaSeguroQueDeseaEliminarEsteProducto()),
+                                                         .onNegative = [](const DialogHandle<bool>& d) { d.close(); },
+                                                         .onPositive =
+                                                             [remove, product](const DialogHandle<bool>& d) {
+                                                               d.close();
+                                                               remove(product);
+                                                             },
+                                                         .isDestructive = true,
+                                                         .positiveButton = std::string(currentL10n()->commonDelete()),
+                                                         .positiveIcon = IconCodes::deleteOutline});
+                           }),
+        Gtk::PACK_SHRINK);
+  }
+  column->pack_start(*top, Gtk::PACK_SHRINK);
+
+  auto* name = productTileLabel(product_.name, "product-tile-name", "product-tile-name");
+  name->set_line_wrap(true);
+  name->set_lines(2);
+  name->set_max_width_chars(18);
+  column->pack_start(*name, Gtk::PACK_SHRINK);
+  if (!product_.code.empty()) column->pack_start(*productTileLabel(product_.code, "product-tile-code", "product-tile-code"), Gtk::PACK_SHRINK);
+  column->pack_start(*Gtk::make_managed<Gtk::Box>(), Gtk::PACK_EXPAND_WIDGET);
+
+  auto* bottom = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
+  bottom->pack_start(*productTileLabel("$" + CurrencyFormatter::formatPrice(product_.unitaryPriceSell),
+                                       "product-tile-price", "product-tile-price"),
+                     Gtk::PACK_EXPAND_WIDGET);
+  const bool low = product_.isStockMin();
+  if (!options.stockChipOnlyWhenLow || low) {
+    auto* chip = Gtk::make_managed<TarvexChip>(TarvexChip::Options{
+        .label = formatStockQuantity(product_.stock),
+        .foreground = low ? "on_error_container" : "on_surface_variant",
+        .background = low ? "error_container" : "surface_container_high",
+        .icon = IconCodes::inventory});
+    chip->set_name("product-tile-stock");
+    chip->set_tooltip_text(low ? std::string(l10n->sStockBajo()) : std::string(l10n->sStock()));
+    bottom->pack_end(*chip, Gtk::PACK_SHRINK);
+  }
+  column->pack_start(*bottom, Gtk::PACK_SHRINK);
+  add(*column);
+  show_all();
+}
+
+void ProductTile::on_clicked() {
+  if (onTap_) onTap_(product_);
+}
+
+}  // namespace tarvex

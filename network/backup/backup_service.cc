@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: MIT
+#include "network/backup/backup_service.h"
+
+#include <ctime>
+#include <exception>
+#include <map>
+#include <system_error>
+#include <utility>
+
+#include "core/async/cancellation.h"
+#include "core/l10n/app_exception.h"
+#include "core/l10n/app_localizations.h"
+#include "core/platform/package_info.h"
+#include "core/utils/app_logger.h"
+#include "data/daos/users_dao.h"
+#include "data/database/app_database.h"
+#include "data/session/database_session.h"
+#include "data/sqlite/exception.h"
+#include "network/backup/backup_avatars.h"
+#include "network/backup/backup_file.h"
+#include "network/client/remote_image_service.h"
+#include "network/client/replica_engine.h"
+#include "network/server/database_operations.h"
+
+namespace tarvex {
+namespace {
+
+std::string twoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+
+AppException refusedFileException(const BackupFileRefused& refused) {
+  AppLogger::warning(std::string("Backup: archivo rechazado: ") + refused.what());
+  const auto l10n = currentL10n();
+  return AppException::custom(std::string(refused.kind() == BackupFileRefused::Kind::newerVersion
+                                              ? l10n->sBackupVersionMasNueva()
+                                              : l10n->sArchivoBackupInvalido()));
+}
+
+}  // namespace
+
+BackupService::BackupService(std::shared_ptr<AppDatabase> database, BackupServiceOptions options)
+    : database_(std::move(database)), options_(std::move(options)) {
+  if (!options_.clock) options_.clock = systemClock();
+}
+
+BackupService::~BackupService() = default;
+
+std::string BackupService::buildFileName(const DateTime& at) {
+  const std::time_t seconds = static_cast<std::time_t>(at.secondsSinceEpoch());
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  return "tarvex_backup_" + std::to_string(local.tm_year + 1900) + twoDigits(local.tm_mon + 1) +
+         twoDigits(local.tm_mday) + "_" + twoDigits(local.tm_hour) + twoDigits(local.tm_min) + "." +
+         kBackupFileExtension;
+}
+
+std::string BackupService::appVersion() const {
+  try {
+    std::string version = options_.appVersion ? options_.appVersion() : packageInfo().version;
+    return version.empty() ? "unknown" : version;
+  } catch (const std::exception&) {
+    return "unknown";
+  }
+}
+
+Task<Bytes> BackupService::exportBackup() {
+  auto reading = database_->runInTransaction(
+      {}, [](DatabaseSession& session) { return database_operations::getBackupSnapshot(session); });
+  Json tables = co_await std::move(reading);
+  const std::string version = appVersion();
+  const std::string exportedAt = DateTime::fromMicroseconds(options_.clock->nowMicroseconds()).toIso8601();
+  Json avatars = backup_avatars::collect(backup_avatars::folder(options_.applicationSupport, /*create=*/false));
+  auto encoding = codec_.run([tables = std::move(tables), avatars = std::move(avatars), version, exportedAt]() mutable {
+    return backup_file::encode(std::move(tables), avatars, version, exportedAt);
+  });
+  co_return co_await std::move(encoding);
+}
+
+Task<void> BackupService::importBackup(Bytes bytes, BackupImportMode mode) {
+  auto decoding = codec_.run([bytes = std::move(bytes)]() mutable {
+    Json backup = backup_file::decode(bytes);
+    Bytes().swap(bytes);
+    backup_file::validate(backup);
+    return backup;
+  });
+  Json backup;
+  std::optional<AppException> refused;
+  try {
+    backup = co_await std::move(decoding);
+  } catch (const BackupFileRefused& e) {
+    refused = refusedFileException(e);
+  }
+  if (refused) throw *refused;
+
+  Json tables = std::move(backup["tables"]);
+  ClientDatabaseOperations operations(database_, options_.clock);
+  if (mode == BackupImportMode::merge) {
+    bool conflict = false;
+    try {
+      auto merging = operations.mergeBackup(std::move(tables));
+      co_await std::move(merging);
+    } catch (const sqlite::Exception& e) {
+      AppLogger::warning(std::string("Backup: merge abortado por conflicto con datos locales: ") + e.what());
+      conflict = true;
+    }
+    if (conflict) throw AppException::custom(std::string(currentL10n()->sBackupNoSePudoMezclar()));
+  } else {
+    auto replacing = operations.applyBackup(std::move(tables));
+    co_await std::move(replacing);
+  }
+
+  // The data is committed: what follows only logs its failures.
+  const auto avatars = backup.find("avatars");
+  if (avatars != backup.end() && avatars->is_object() && !avatars->empty()) {
+    if (const auto folder = backup_avatars::folder(options_.applicationSupport, /*create=*/true)) {
+      auto rewriting = rewriteAvatarPaths(backup_avatars::restore(*folder, *avatars));
+      co_await std::move(rewriting);
+    }
+  }
+  clearImageCache();
+}
+
+Task<void> BackupService::rewriteAvatarPaths(std::map<std::string, std::string> pairs) {
+  if (pairs.empty()) co_return;
+  // A user row names its picture by bare file name inside the avatars folder;
+  // a user without a picture keeps none.
+  auto job = database_->runInTransaction({"users"}, [pairs = std::move(pairs)](DatabaseSession& session) {
+    for (const UserWithModules& entry : UsersDao::getUsersWithModulesOn(session)) {
+      const User& user = entry.user;
+      if (!user.avatarPath || user.avatarPath->empty()) continue;
+      const auto restored = pairs.find(user.id);
+      if (restored == pairs.end() || restored->second == *user.avatarPath) continue;
+      UsersDao::updateAvatarPathOn(session, user.id, restored->second);
+    }
+  });
+  try {
+    co_await std::move(job);
+  } catch (const OperationCancelled&) {
+    throw;
+  } catch (const std::exception& e) {
+    AppLogger::warning(std::string("Backup: avatar_path no reescrito (fail-open): ") + e.what());
+  }
+}
+
+void BackupService::clearImageCache() const {
+  if (!options_.applicationSupport) return;
+  const std::filesystem::path cache = *options_.applicationSupport / RemoteImageService::kCacheFolderName;
+  std::error_code error;
+  if (!std::filesystem::exists(cache, error)) return;
+  std::filesystem::remove_all(cache, error);
+  if (error) AppLogger::warning("Backup: image_cache no limpiado (fail-open): " + error.message());
+}
+
+}  // namespace tarvex

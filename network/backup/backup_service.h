@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Writes this device's business data into one backup file and reads such a
+// file back, replacing the data or merging into it. Works on the device's own
+// database only (a client's replica on a client); nothing is sent anywhere.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/async/clock.h"
+#include "core/async/task.h"
+#include "core/async/worker.h"
+#include "data/types/bytes.h"
+#include "data/types/date_time.h"
+#include "network/backup/backup_import_mode.h"
+
+namespace tarvex {
+
+class AppDatabase;
+
+struct BackupServiceOptions {
+  /// The per-user application-support folder: its "avatars" are read and
+  /// written, its "image_cache" deleted after an import. None: no pictures.
+  std::optional<std::filesystem::path> applicationSupport;
+  /// The program's version for "appVersion"; empty or throwing: "unknown".
+  std::function<std::string()> appVersion;
+  /// "exportedAt" and the apply time of an import.
+  std::shared_ptr<Clock> clock = systemClock();
+};
+
+class BackupService {
+ public:
+  BackupService(std::shared_ptr<AppDatabase> database, BackupServiceOptions options);
+  ~BackupService();
+
+  /// "tarvex_backup_YYYYMMDD_HHMM.tarvexbackup" for the local time of `at`.
+  static std::string buildFileName(const DateTime& at);
+
+  /// The bytes of a complete backup file: the database snapshot (read in one
+  /// transaction) without the device-local settings, and the users' pictures.
+  /// Writes nothing. Encoded off the main thread.
+  Task<Bytes> exportBackup();
+
+  /// Decodes and checks the whole file off the main thread, then applies its
+  /// tables in one transaction, then restores the pictures and clears the
+  /// image cache (their failures are logged, never undo the import).
+  /// @throw AppException custom with sArchivoBackupInvalido or
+  ///        sBackupVersionMasNueva for a refused file (nothing written), with
+  ///        sBackupNoSePudoMezclar for a database error while merging (rolled
+  ///        back); any other failure passes unchanged (rolled back).
+  Task<void> importBackup(Bytes bytes, BackupImportMode mode);
+
+ private:
+  std::string appVersion() const;
+  /// user id → restored picture file name.
+  Task<void> rewriteAvatarPaths(std::map<std::string, std::string> pairs);
+  void clearImageCache() const;
+
+  std::shared_ptr<AppDatabase> database_;
+  BackupServiceOptions options_;
+  Worker codec_{"backup"};
+};
+
+}  // namespace tarvex

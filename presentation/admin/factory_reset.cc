@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+#include "presentation/admin/factory_reset.h"
+
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include "core/providers/provider_container.h"
+#include "data/providers/delete_all_data.h"
+#include "network/providers/sync_server.h"
+#include "network/providers/sync_settings.h"
+#include "network/sync/sync_operation_mode.h"
+#include "presentation/auth/auth.h"
+#include "presentation/settings/backup_operation.h"
+#include "repositories/currencies/currency_providers.h"
+#include "repositories/frame/flush_repository_layer.h"
+
+namespace tarvex {
+
+FactoryReset::FactoryReset(ProviderContainer& container) : Notifier(FactoryResetState{}), container_(container) {}
+
+Task<void> FactoryReset::run(std::string adminPassword) {
+  auto confirming = confirmAdministrator(container_, std::move(adminPassword));
+  co_await std::move(confirming);
+  setState(FactoryResetState{.phase = FactoryResetState::Phase::running, .error = std::nullopt});
+  std::exception_ptr failure;
+  try {
+    auto steps = resetSteps();
+    co_await std::move(steps);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure) {
+    setState(FactoryResetState{});
+    co_return;
+  }
+  AppException error = toAppException(failure, AppExceptionWrap::pass);
+  setState(FactoryResetState{.phase = FactoryResetState::Phase::failed, .error = error});
+  throw error;
+}
+
+Task<void> FactoryReset::resetSteps() {
+  auto signingOut = container_.read(signInProvider.notifier())->logout();
+  co_await std::move(signingOut);
+  auto stopping = container_.read(syncServerProvider.notifier())->stop();
+  co_await std::move(stopping);
+  container_.read(syncModeProvider.notifier())->setLocalMode();
+  flushRepositoryLayer(container_);
+  auto wiping = deleteAllData(container_);
+  co_await std::move(wiping);
+  container_.invalidate(syncSettingsProvider);
+  container_.invalidate(currenciesStreamProvider);
+}
+
+const NotifierProvider<FactoryReset> factoryResetProvider(
+    [](Ref& ref) { return std::make_shared<FactoryReset>(ref.container()); }, {.name = "factoryResetProvider"});
+
+}  // namespace tarvex

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#include "presentation/chart/line_chart_data.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarvex {
+namespace {
+
+constexpr int kChartMostTicks = 1000;
+
+// A span of zero (a flat line, a single point) still maps to the plot.
+double nonZeroSpan(double from, double to) { return to - from == 0 ? 1.0 : to - from; }
+
+}  // namespace
+
+ChartPlotMapping::ChartPlotMapping(const LineChartData& data, double width, double height)
+    : minX_(data.minX),
+      spanX_(nonZeroSpan(data.minX, data.maxX)),
+      minY_(data.minY),
+      spanY_(nonZeroSpan(data.minY, data.maxY)),
+      left_(data.leftLabels.text ? data.leftLabels.reserved : 0),
+      top_(data.topReserved),
+      width_(std::max(0.0, width - left_)),
+      height_(std::max(0.0, height - top_ - (data.bottomLabels.text ? data.bottomLabels.reserved : 0))) {}
+
+double ChartPlotMapping::pixelX(double x) const { return left_ + (x - minX_) / spanX_ * width_; }
+
+double ChartPlotMapping::pixelY(double y) const { return top_ + height_ - (y - minY_) / spanY_ * height_; }
+
+std::vector<double> chartAxisTicks(double from, double to, double interval) {
+  std::vector<double> ticks;
+  if (!(interval > 0) || !std::isfinite(from) || !std::isfinite(to)) return ticks;
+  const double tolerance = interval * 1e-9;
+  for (double k = std::ceil((from - tolerance) / interval);; k += 1) {
+    const double value = k * interval;
+    if (value > to + tolerance || static_cast<int>(ticks.size()) == kChartMostTicks) break;
+    ticks.push_back(value);
+  }
+  return ticks;
+}
+
+}  // namespace tarvex

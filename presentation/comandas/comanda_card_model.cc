@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#include "presentation/comandas/comanda_card_model.h"
+
+#include "core/theme/theme_color_role.h"
+
+namespace tarvex {
+
+std::optional<ComandaStatus> nextComandaStatus(ComandaStatus status) {
+  switch (status) {
+    case ComandaStatus::pendiente:
+      return ComandaStatus::enPreparacion;
+    case ComandaStatus::enPreparacion:
+      return ComandaStatus::listo;
+    case ComandaStatus::listo:
+      return ComandaStatus::entregado;
+    default:
+      return std::nullopt;
+  }
+}
+
+ComandaCardButtons comandaCardButtons(ComandaStatus status, bool mayManageStatus, bool mayDeliver) {
+  ComandaCardButtons buttons;
+  const std::optional<ComandaStatus> next = nextComandaStatus(status);
+  if (next && mayManageStatus && (*next != ComandaStatus::entregado || mayDeliver)) buttons.action = next;
+  buttons.deliver = status == ComandaStatus::listo && !mayManageStatus && mayDeliver;
+  buttons.cancel = (status == ComandaStatus::pendiente || status == ComandaStatus::bloqueado) && mayManageStatus;
+  return buttons;
+}
+
+std::string comandaStatusColourToken(ComandaStatus status) {
+  switch (colorRoleFor(status)) {
+    case ThemeColorRole::primary:
+      return "primary";
+    case ThemeColorRole::secondary:
+      return "secondary";
+    case ThemeColorRole::tertiary:
+      return "tertiary";
+    case ThemeColorRole::error:
+      return "error";
+    case ThemeColorRole::onSurface:
+      return "on_surface";
+    case ThemeColorRole::onSurfaceVariant:
+      return "on_surface_variant";
+  }
+  return "on_surface_variant";
+}
+
+}  // namespace tarvex

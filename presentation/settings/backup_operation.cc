@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: MIT
+#include "presentation/settings/backup_operation.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+#include <unistd.h>
+#include <utility>
+
+#include "core/l10n/app_exception.h"
+#include "core/l10n/app_localizations.h"
+#include "core/platform/file_chooser.h"
+#include "core/providers/provider_container.h"
+#include "data/providers/audit_service.h"
+#include "data/providers/auth_provider.h"
+#include "network/backup/backup_file.h"
+#include "network/backup/backup_service.h"
+#include "network/providers/backup_provider.h"
+#include "network/providers/sync_server.h"
+#include "network/sync/sync_operation_mode.h"
+#include "presentation/auth/auth.h"
+#include "repositories/currencies/currency_providers.h"
+#include "repositories/users/users_repository.h"
+#include "repositories/users/users_repository_provider.h"
+
+namespace tarvex {
+namespace {
+
+std::vector<FileTypeFilter> backupFileFilters() {
+  return {FileTypeFilter{.name = std::string("Tarvex backup"),
+                         .patterns = {std::string("*.") + kBackupFileExtension}}};
+}
+
+// The save dialog has already asked before replacing a file that has content.
+void writeBackupFile(const std::filesystem::path& file, const Bytes& bytes) {
+  std::error_code error;
+  if (std::filesystem::exists(file, error) && std::filesystem::file_size(file, error) > 0 && !error) return;
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  if (out == nullptr) throw std::runtime_error("Cannot open " + file.string() + " for writing");
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0 &&
+                       ::fsync(fileno(out)) == 0;
+  const bool closed = std::fclose(out) == 0;
+  if (!written || !closed) throw std::runtime_error("Cannot write " + file.string());
+}
+
+Bytes readBackupFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error("Cannot open " + file.string());
+  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw std::runtime_error("Cannot read " + file.string());
+  return bytes;
+}
+
+/// Sets the state at its start and idle at its end, however it ends.
+class BackupBusy {
+ public:
+  BackupBusy(std::function<void(BackupOperationState)> set, BackupOperationState busy) : set_(std::move(set)) {
+    set_(busy);
+  }
+  ~BackupBusy() { set_(BackupOperationState::idle); }
+
+ private:
+  std::function<void(BackupOperationState)> set_;
+};
+
+}  // namespace
+
+Task<void> confirmAdministrator(ProviderContainer& container, std::string password) {
+  const std::optional<UserViewModel> user = container.read(authProvider);
+  const auto l10n = currentL10n();
+  if (!user || user->role != UserRole::admin) throw AppException::custom(std::string(l10n->settingsAdminOnlyAction()));
+  std::shared_ptr<UsersRepository> users = container.read(usersRepositoryProvider);
+  auto verifying = users->verifyPassword(user->id, std::move(password));
+  const bool verified = co_await std::move(verifying);
+  if (!verified) throw AppException::custom(std::string(l10n->sContrasenaIncorrecta()));
+}
+
+BackupOperation::BackupOperation(ProviderContainer& container)
+    : Notifier(BackupOperationState::idle), container_(container) {}
+
+Task<bool> BackupOperation::exportBackup(std::shared_ptr<FileChooser> chooser) {
+  BackupBusy busy([this](BackupOperationState s) { setState(s); }, BackupOperationState::exporting);
+  std::shared_ptr<BackupService> service = container_.read(backupServiceProvider);
+  auto building = service->exportBackup();
+  const Bytes bytes = co_await std::move(building);
+  const std::string proposed = BackupService::buildFileName(DateTime::now());
+  auto choosing = chooser->saveFile(SaveFileRequest{.title = std::string(currentL10n()->sGuardarArchivoBackup()),
+                                                    .suggestedName = proposed,
+                                                    .filters = backupFileFilters()});
+  const std::optional<std::filesystem::path> target = co_await std::move(choosing);
+  if (!target || target->empty()) co_return false;
+  writeBackupFile(*target, bytes);
+  const std::string name = target->filename().empty() ? proposed : target->filename().string();
+  auto audit = container_.read(auditServiceProvider)->log(AuditAction::exportData, "backup", name);
+  co_await std::move(audit);
+  co_return true;
+}
+
+Task<bool> BackupOperation::importBackup(std::shared_ptr<FileChooser> chooser, BackupImportMode mode,
+                                         std::string adminPassword) {
+  auto confirming = confirmAdministrator(container_, std::move(adminPassword));
+  co_await std::move(confirming);
+  // Terminals connected meanwhile would keep serving what the import replaces.
+  if (!container_.read(syncServerProvider.notifier())->currentClients().empty()) {
+    throw AppException::custom(std::string(currentL10n()->settingsBackupClientsConnected()));
+  }
+  auto choosing = chooser->openFile(OpenFileRequest{.title = std::string(currentL10n()->sSeleccionarArchivoBackup()),
+                                                    .filters = backupFileFilters()});
+  const std::optional<std::filesystem::path> chosen = co_await std::move(choosing);
+  if (!chosen || chosen->empty()) co_return false;
+
+  BackupBusy busy([this](BackupOperationState s) { setState(s); }, BackupOperationState::importing);
+  std::shared_ptr<BackupService> service = container_.read(backupServiceProvider);
+  auto importing = service->importBackup(readBackupFile(*chosen), mode);
+  co_await std::move(importing);
+  container_.invalidate(currenciesStreamProvider);
+  // A replaced user table may no longer hold whoever restored it.
+  const std::optional<UserViewModel> restorer = container_.read(authProvider);
+  if (restorer) {
+    auto finding = container_.read(usersRepositoryProvider)->getById(restorer->id);
+    const std::optional<User> stillThere = co_await std::move(finding);
+    if (!stillThere) {
+      auto signingOut = container_.read(signInProvider.notifier())->logout();
+      co_await std::move(signingOut);
+      co_return true;
+    }
+  }
+  auto audit = container_.read(auditServiceProvider)
+                   ->log(AuditAction::importData, "backup", chosen->filename().string());
+  co_await std::move(audit);
+  co_return true;
+}
+
+const NotifierProvider<BackupOperation> backupOperationProvider(
+    [](Ref& ref) { return std::make_shared<BackupOperation>(ref.container()); }, {.name = "backupOperationProvider"});
+
+const Provider<bool> backupIsClientModeProvider([](Ref& ref) { return ref.watch(isClientModeProvider); },
+                                               {.autoDispose = true, .name = "backupIsClientModeProvider"});
+
+}  // namespace tarvex

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "presentation/table/table_sort_value.h"
+#include "presentation/table/table_widths.h"
+
+namespace tarvex {
+
+/// One column of a table of items of type T, described by the screen.
+template <class T>
+struct SortableColumn {
+  /// The header text, also the column's header in exports.
+  std::string label;
+  /// What the rows sort by; also the value exports receive for the cell.
+  std::function<TableSortValue(const T&)> sortValue;
+  /// The text measured for the column's width; the sort value's text when none.
+  std::function<std::string(const T&)> displayValue{};
+  /// The cell's content sits at the right edge.
+  bool numeric = false;
+  /// The least width automatic sizing gives the column.
+  double minWidth = TableMetrics::defaultMinWidth;
+  bool sortable = true;
+};
+
+}  // namespace tarvex

@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: MIT
+#include "features/common/chart/zoomable_line_chart.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+
+#include <cmath>
+
+#include "features/common/chart/line_chart_view.h"
+#include "features/common/theme/component_css.h"
+#include "features/support/frame_wait.h"
+#include "features/support/pointer_gestures.h"
+#include "features/support/widget_harness.h"
+#include "presentation/theme/theme_tokens.h"
+
+namespace tarvex {
+namespace {
+
+using widgettest::clickCentre;
+using widgettest::findAs;
+using widgettest::findByName;
+using widgettest::isShown;
+using widgettest::TestWindow;
+
+// A month of daily sales, the way a report screen builds its chart.
+LineChartData salesChart(double minX, double maxX) {
+  LineChartData data;
+  data.minX = minX;
+  data.maxX = maxX;
+  data.minY = 0;
+  data.maxY = 1000;
+  data.topReserved = 8;
+  ChartLine sales;
+  ChartLine costs;
+  for (int day = 0; day <= 30; ++day) {
+    sales.points.push_back({double(day), 520 + 300 * std::sin(day / 3.0) + 6 * day});
+    costs.points.push_back({double(day), 300 + 120 * std::cos(day / 4.0)});
+  }
+  const ThemeBrightness brightness = installedBrightness();
+  sales.colour = themeColour("primary", brightness);
+  sales.fillBelow = withOpacity(themeColour("primary", brightness), 0.12);
+  sales.showDots = true;
+  costs.colour = themeColour("tertiary", brightness);
+  data.lines = {sales, costs};
+  data.leftLabels = {[](double v) { return std::to_string(static_cast<int>(v)); }, 250, 40};
+  data.bottomLabels = {[](double v) { return "D" + std::to_string(static_cast<int>(v) + 1); }, 1, 22};
+  return data;
+}
+
+struct ChartScene {
+  std::vector<std::pair<double, double>> built;
+  TestWindow window{640, 360};
+  Gtk::Box page{Gtk::ORIENTATION_VERTICAL};
+  ZoomableLineChart chart;
+
+  ChartScene(int points, int initial)
+      : chart(points, [this](double minX, double maxX) {
+          built.emplace_back(minX, maxX);
+          return salesChart(minX, maxX);
+        }, initial, ChartInsets{4, 28, 4, 28}) {
+    installAppTheme(ThemeBrightness::light);
+    page.set_border_width(16);
+    page.pack_start(chart, Gtk::PACK_EXPAND_WIDGET);
+    window.show(page);
+  }
+
+  Gtk::Widget& named(const std::string& name) { return *findByName(window.window(), name); }
+  bool sensitive(const std::string& name) { return named(name).get_sensitive(); }
+  std::pair<double, double> lastRange() const { return built.back(); }
+};
+
+void expectRange(std::pair<double, double> range, double minX, double maxX) {
+  EXPECT_NEAR(range.first, minX, 0.01);
+  EXPECT_NEAR(range.second, maxX, 0.01);
+}
+
+TEST(ZoomableLineChart, WheelAndDragChangeTheRangeTheBuilderIsAskedFor) {
+  ChartScene scene(31, 7);
+  expectRange(scene.lastRange(), 24, 30);
+  EXPECT_DOUBLE_EQ(scene.chart.chartView().data().minX, 24);
+  EXPECT_TRUE(isShown(scene.named("chart-pan-bar")));
+  EXPECT_TRUE(isShown(scene.named("chart-zoom-badge")));
+
+  widgettest::scrollWheel(scene.named("chart-area"), true);  // zoom 5.5, moved back inside the extent
+  expectRange(scene.lastRange(), 20.083, 25.537);
+  widgettest::scrollWheel(scene.named("chart-area"), false);  // × 0.9: 4.95, the pan kept
+  EXPECT_NEAR(scene.chart.zoomState().zoom(), 4.95, 1e-9);
+
+  widgettest::scrollWheel(scene.named("chart-area"), true);
+  widgettest::doubleClick(scene.named("chart-area"));  // back to the initial view
+  expectRange(scene.lastRange(), 24, 30);
+
+  widgettest::dragFrom(scene.named("chart-area"), 300, 100, 50);  // to the right: earlier points
+  expectRange(scene.lastRange(), 12, 18);
+  widgettest::dragFrom(scene.named("chart-area"), 300, 100, -500);
+  expectRange(scene.lastRange(), 24, 30);
+}
+
+TEST(ZoomableLineChart, ThePanBarThumbFollowsThePointer) {
+  ChartScene scene(31, 7);
+  Gtk::Widget& bar = scene.named("chart-pan-bar");
+  const double track = bar.get_allocated_width();
+  ASSERT_GT(track, 500);
+  EXPECT_EQ(bar.get_allocated_height(), 10);
+  const PanThumb thumb = panThumb(track, 5, 1);
+  widgettest::dragFrom(bar, thumb.left + 10, 5, -(track - thumb.width) / 2);
+  EXPECT_NEAR(scene.chart.zoomState().panOffset(), 0.5, 0.002);  // within a pixel of the track
+  expectRange(scene.lastRange(), 12, 18);
+}
+
+TEST(ZoomableLineChart, ButtonsStopAtTheLimitsAndThePanBarGoesAtZoomOne) {
+  ChartScene scene(31, 7);
+  for (const char* name : {"chart-zoom-out", "chart-zoom-in", "chart-zoom-fit"}) EXPECT_TRUE(scene.sensitive(name));
+
+  clickCentre(scene.named("chart-zoom-in"));
+  expectRange(scene.lastRange(), (1 - 1 / 6.5) * (30 - 30 / 6.5), (1 - 1 / 6.5) * (30 - 30 / 6.5) + 30 / 6.5);
+  for (int i = 0; i < 10 && scene.sensitive("chart-zoom-in"); ++i) clickCentre(scene.named("chart-zoom-in"));
+  EXPECT_DOUBLE_EQ(scene.chart.zoomState().zoom(), 20);
+  EXPECT_FALSE(scene.sensitive("chart-zoom-in"));
+
+  clickCentre(scene.named("chart-zoom-fit"));
+  expectRange(scene.lastRange(), 24, 30);
+  for (int i = 0; i < 20 && scene.sensitive("chart-zoom-out"); ++i) clickCentre(scene.named("chart-zoom-out"));
+  EXPECT_DOUBLE_EQ(scene.chart.zoomState().zoom(), 1);
+  expectRange(scene.lastRange(), 0, 30);
+  EXPECT_FALSE(scene.sensitive("chart-zoom-out"));
+  EXPECT_FALSE(scene.sensitive("chart-zoom-fit"));
+  EXPECT_TRUE(scene.sensitive("chart-zoom-in"));
+  widgettest::waitForLayout(scene.window.window());
+  EXPECT_FALSE(isShown(scene.named("chart-pan-bar")));
+  EXPECT_FALSE(isShown(scene.named("chart-zoom-badge")));
+
+  clickCentre(scene.named("chart-zoom-in"));
+  widgettest::waitForLayout(scene.window.window());
+  EXPECT_TRUE(isShown(scene.named("chart-pan-bar")));
+  clickCentre(scene.named("chart-zoom-badge"));
+  expectRange(scene.lastRange(), 24, 30);
+}
+
+TEST(ZoomableLineChart, TwoPointsStartUnzoomedAndNewDataKeepsTheView) {
+  ChartScene scene(2, 7);
+  expectRange(scene.lastRange(), 0, 1);
+  EXPECT_FALSE(isShown(scene.named("chart-pan-bar")));
+  EXPECT_FALSE(isShown(scene.named("chart-zoom-badge")));
+  EXPECT_FALSE(scene.sensitive("chart-zoom-out"));
+  EXPECT_FALSE(scene.sensitive("chart-zoom-fit"));
+  clickCentre(scene.named("chart-zoom-in"));
+  EXPECT_DOUBLE_EQ(scene.chart.zoomState().zoom(), 1.3);
+  expectRange(scene.lastRange(), 0, 1 / 1.3);
+
+  scene.chart.setData(31, [&scene](double minX, double maxX) {
+    scene.built.emplace_back(minX, maxX);
+    return salesChart(minX, maxX);
+  });
+  expectRange(scene.lastRange(), 0, 30 / 1.3);
+}
+
+TEST(ZoomableLineChart, Screenshot) {
+  ChartScene scene(31, 7);
+  clickCentre(scene.named("chart-zoom-out"));
+  widgettest::dragFrom(scene.named("chart-area"), 300, 100, 20);
+  widgettest::waitForLayout(scene.window.window());
+  widgettest::saveScreenshot(scene.window.window(), "line_chart.png");
+}
+
+}  // namespace
+}  // namespace tarvex

@@ -1,0 +1,331 @@
+// SPDX-License-Identifier: MIT
+// The backup file written from a real shop database and read back into it or
+// into another device's database: replace and merge, the refused files
+// (database file byte for byte unchanged), the device's own settings, the
+// pictures and the proposed file name.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/l10n/app_exception.h"
+#include "data/daos/sync_logs_dao.h"
+#include "data/utils/base64.h"
+#include "network/backup/backup_file.h"
+#include "network/backup/backup_gzip.h"
+#include "backup_fixture.h"
+#include "support/local_time.h"
+
+namespace tarvex::testing {
+namespace {
+
+Bytes backupGzipOf(const std::string& text) {
+  GzipWriter writer;
+  writer.append(text);
+  return writer.finish();
+}
+
+Bytes backupPlainOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Json backupFileJson(const Bytes& bytes) { return Json::parse(gunzip(bytes, kMaxBackupTextBytes)); }
+
+void writeBackupTestFile(const std::filesystem::path& file, const std::string& text) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+class BackupServiceTest : public ::testing::Test {
+ protected:
+  BackupServiceTest() { setDefaultLocaleName("es"); }
+  ~BackupServiceTest() override {
+    runUntilComplete(shop->close());
+    if (other) runUntilComplete(other->close());
+    clearDefaultLocaleName();
+  }
+
+  BackupService serviceOver(std::shared_ptr<AppDatabase> db, const std::filesystem::path& support) {
+    return BackupService(std::move(db), BackupServiceOptions{.applicationSupport = support,
+                                                             .appVersion = [] { return std::string("1.4.2"); },
+                                                             .clock = clock});
+  }
+  Bytes exportShop() { return runUntilComplete(service.exportBackup()); }
+  /// The import's failure as the user reads it; "" when it succeeded.
+  std::string importInto(BackupService& into, Bytes bytes, BackupImportMode mode) {
+    try {
+      runUntilComplete(into.importBackup(std::move(bytes), mode));
+      return "";
+    } catch (const AppException& e) {
+      return e.message();
+    }
+  }
+  std::shared_ptr<AppDatabase>& otherDevice() {
+    other = openBackupDatabase(folder.path() / "other.sqlite");
+    return other;
+  }
+
+  TemporaryFolder folder;
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+  std::filesystem::path support = folder.path() / "support";
+  std::shared_ptr<AppDatabase> shop = openBackupDatabase(folder.path() / "shop.sqlite");
+  std::shared_ptr<AppDatabase> other;
+  BackupService service = serviceOver(shop, support);
+};
+
+TEST_F(BackupServiceTest, AReplaceImportBringsBackEveryTableAsItWasExported) {
+  seedBackupShop(*shop);
+  const auto exported = everyBackupTable(*shop);
+  ASSERT_EQ(exported.at("working_turn_inventory_snapshots").size(), 2u);
+  const Bytes file = exportShop();
+
+  // Everything changes afterwards, the device's own theme included.
+  execOn(*shop, "DELETE FROM comanda_items");
+  execOn(*shop, "UPDATE products SET name = 'Otro' WHERE id = 'p1'");
+  execOn(*shop, "INSERT INTO products (id, name) VALUES ('px', 'Después')");
+  execOn(*shop, "UPDATE app_settings SET value = 'light' WHERE key = 'themeMode'");
+  execOn(*shop, "DELETE FROM working_turn_inventory_snapshots");
+  for (int i = 0; i < 3; ++i) {
+    auto logging = shop->syncLogsDao().append("update", std::string("p1"), "product", "update", "{}");
+    runUntilComplete(std::move(logging));
+  }
+
+  EXPECT_EQ(importInto(service, file, BackupImportMode::replace), "");
+
+  auto restored = everyBackupTable(*shop);
+  for (const auto& [table, rows] : exported) {
+    if (table != "app_settings") EXPECT_EQ(restored.at(table), rows) << table;
+  }
+  EXPECT_EQ(tableRowsText(*shop, "app_settings", "key, value"),
+            (std::vector<std::string>{"key='_expense_icon_repair_v1'; value='true'; ",
+                                      "key='businessName'; value='Café Tarvex'; ",
+                                      "key='discrepancyTolerance'; value='2,5'; ",
+                                      "key='printerUrl'; value='ipp://caja/ticket'; ",
+                                      "key='themeMode'; value='light'; "}));
+  auto verifying = shop->usersDao().verifyPassword("u1", "secreta");
+  EXPECT_TRUE(runUntilComplete(std::move(verifying)));
+
+  // The change log starts again past a gap: a terminal's old cursor is stale.
+  EXPECT_EQ(std::get<std::int64_t>(selectOn(*shop, "SELECT COUNT(*) FROM sync_logs").front().at(0)), 0);
+  auto appending = shop->syncLogsDao().append("update", std::string("p1"), "product", "update", "{}");
+  EXPECT_EQ(runUntilComplete(std::move(appending)), 5);
+}
+
+TEST_F(BackupServiceTest, TheFileHoldsItsMembersInOrderWithoutTheDevicesOwnSettings) {
+  seedBackupShop(*shop);
+  const Json file = backupFileJson(exportShop());
+
+  std::vector<std::string> members;
+  for (const auto& [key, value] : file.items()) members.push_back(key);
+  EXPECT_EQ(members, (std::vector<std::string>{"formatVersion", "schemaVersion", "appVersion", "exportedAt", "tables",
+                                               "avatars"}));
+  EXPECT_EQ(file["formatVersion"], 1);
+  EXPECT_EQ(file["schemaVersion"], 57);
+  EXPECT_EQ(file["appVersion"], "1.4.2");
+  EXPECT_EQ(file["exportedAt"], DateTime::fromMicroseconds(clock->nowMicroseconds()).toIso8601());
+  EXPECT_EQ(file["avatars"], Json::object());  // no avatars folder
+
+  std::vector<std::string> tables;
+  for (const auto& [key, value] : file["tables"].items()) tables.push_back(key);
+  EXPECT_EQ(tables.size(), 33u);
+  EXPECT_EQ(tables.front(), "areas");
+  EXPECT_EQ(tables[31], "paymentMethods");
+  EXPECT_EQ(tables.back(), "workingTurnInventorySnapshots");
+
+  EXPECT_EQ(file["tables"]["appSettings"], Json::parse(R"([{"key": "_expense_icon_repair_v1", "value": "true"},
+                                                            {"key": "businessName", "value": "Café Tarvex"}])"));
+  for (const Json& user : file["tables"]["users"]) {
+    EXPECT_TRUE(user["password"].get<std::string>().starts_with("pbkdf2:")) << user["name"];
+  }
+
+  // Another device keeps its own set-up and takes the business's.
+  BackupService onOther = serviceOver(otherDevice(), folder.path() / "other");
+  runUntilComplete(other->run({}, [](DatabaseSession& session) { writeSetting(session, "themeMode", "light"); }));
+  EXPECT_EQ(importInto(onOther, exportShop(), BackupImportMode::replace), "");
+  EXPECT_EQ(tableRowsText(*other, "app_settings", "key, value"),
+            (std::vector<std::string>{"key='_expense_icon_repair_v1'; value='true'; ",
+                                      "key='businessName'; value='Café Tarvex'; ",
+                                      "key='themeMode'; value='light'; "}));
+}
+
+TEST_F(BackupServiceTest, TheWholeAuditLogGoesIntoTheFileBeyondTheNetworkSnapshotsCap) {
+  execOn(*shop,
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100005) "
+         "INSERT INTO audit_logs (id, action, entity_type, created_at) SELECT 'a' || i, 'update', 'product', i FROM n");
+  constexpr std::chrono::seconds kLongLog{60};
+  const Bytes file = runUntilComplete(service.exportBackup(), kLongLog);
+  const Json entries = backupFileJson(file)["tables"]["auditLogs"];
+  ASSERT_EQ(entries.size(), 100005u);
+  EXPECT_EQ(entries.front()["id"], "a100005");  // newest first
+  EXPECT_EQ(entries.back()["id"], "a1");
+}
+
+TEST_F(BackupServiceTest, ARefusedFileLeavesTheDatabaseFileByteForByteAsItWas) {
+  seedBackupShop(*shop);
+  const Bytes valid = exportShop();
+  const Json good = backupFileJson(valid);
+  const auto edited = [&](const std::function<void(Json&)>& edit) {
+    Json copy = good;
+    edit(copy);
+    return backupGzipOf(copy.dump());
+  };
+  const std::string invalid(currentL10n()->sArchivoBackupInvalido());
+  const std::string newer(currentL10n()->sBackupVersionMasNueva());
+
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const std::string& message;
+  };
+  const std::vector<Case> cases = {
+      {"no bytes", Bytes{}, invalid},
+      {"truncated gzip", Bytes(valid.begin(), valid.begin() + static_cast<long>(valid.size() / 2)), invalid},
+      {"gzip signature only", Bytes{0x1F, 0x8B, 'n', 'o'}, invalid},
+      {"foreign gzip", backupGzipOf("just some text"), invalid},
+      {"gzip of a list", backupGzipOf("[1, 2]"), invalid},
+      {"bad JSON", backupPlainOf(R"({"formatVersion": 1, "tables": )"), invalid},
+      {"not UTF-8", backupPlainOf("{\"formatVersion\": 1, \"tables\": {}, \"x\": \"\xFF\"}"), invalid},
+      {"formatVersion missing", edited([](Json& f) { f.erase("formatVersion"); }), invalid},
+      {"formatVersion 0", edited([](Json& f) { f["formatVersion"] = 0; }), invalid},
+      {"formatVersion as text", edited([](Json& f) { f["formatVersion"] = "1"; }), invalid},
+      {"formatVersion 2", edited([](Json& f) { f["formatVersion"] = 2; }), newer},
+      {"schemaVersion 58", edited([](Json& f) { f["schemaVersion"] = 58; }), newer},
+      {"tables missing", edited([](Json& f) { f.erase("tables"); }), invalid},
+      {"a table that is no list", edited([](Json& f) { f["tables"]["sales"] = Json::object(); }), invalid},
+      {"a row that is no object", edited([](Json& f) { f["tables"]["products"].push_back(3); }), invalid},
+      {"an unknown table", edited([](Json& f) { f["tables"]["payrollRuns"] = Json::array(); }), invalid},
+      {"a row that does not read", edited([](Json& f) { f["tables"]["sales"][0]["total"] = "cinco"; }), invalid},
+      {"a row without id", edited([](Json& f) { f["tables"]["comandas"][0].erase("id"); }), invalid},
+      {"a clear password", edited([](Json& f) { f["tables"]["users"][0]["password"] = "secreta"; }), invalid},
+      {"a picture path", edited([](Json& f) { f["tables"]["users"][0]["avatarPath"] = "/etc/passwd"; }), invalid},
+      {"a picture outside its folder", edited([](Json& f) { f["avatars"]["../user_u1.png"] = "AA=="; }), invalid},
+      {"a picture that is no base64", edited([](Json& f) { f["avatars"]["user_u1.png"] = "*"; }), invalid},
+  };
+  execOn(*shop, "INSERT INTO products (id, name) VALUES ('mine', 'Solo aquí')");
+  const std::string before = databaseFileBytes(*shop);
+  for (BackupImportMode mode : {BackupImportMode::replace, BackupImportMode::merge}) {
+    for (const Case& c : cases) {
+      EXPECT_EQ(importInto(service, c.bytes, mode), c.message) << c.name;
+      EXPECT_EQ(databaseFileBytes(*shop), before) << c.name;
+    }
+  }
+}
+
+TEST_F(BackupServiceTest, PlainJsonAndAnyNonIntegerSchemaVersionAreAccepted) {
+  seedBackupShop(*shop);
+  Json file = backupFileJson(exportShop());
+  const auto products = [&] { return tableRowsText(*shop, "products", "id"); };
+  const auto exportedProducts = products();
+  execOn(*shop, "DELETE FROM comanda_items");
+  execOn(*shop, "DELETE FROM products WHERE id = 'p2'");
+
+  file["schemaVersion"] = "57";
+  EXPECT_EQ(importInto(service, backupPlainOf(file.dump()), BackupImportMode::replace), "");
+  EXPECT_EQ(products(), exportedProducts);
+  file.erase("schemaVersion");
+  EXPECT_EQ(importInto(service, backupGzipOf(file.dump()), BackupImportMode::replace), "");
+}
+
+TEST_F(BackupServiceTest, AnEmptyTablesMapReplacesEverythingButTheDevicesOwnSettingsAndPayroll) {
+  seedBackupShop(*shop);
+  execOn(*shop, "INSERT INTO users (id, name, password) VALUES ('u9', 'Eva', '')");
+  execOn(*shop, "INSERT INTO employee_payroll_config (id, user_id, pay_period) VALUES ('pc1', 'u9', 'monthly')");
+  const std::string empty = R"({"formatVersion": 1, "tables": {}})";
+  EXPECT_EQ(importInto(service, backupPlainOf(empty), BackupImportMode::replace), "");
+  for (const char* table : {"users", "products", "sales", "audit_logs", "working_turn_inventory_snapshots"}) {
+    EXPECT_EQ(tableRowsText(*shop, table, "*"), std::vector<std::string>{}) << table;
+  }
+  EXPECT_EQ(tableRowsText(*shop, "app_settings", "key"),
+            (std::vector<std::string>{"key='discrepancyTolerance'; ", "key='printerUrl'; ", "key='themeMode'; "}));
+}
+
+TEST_F(BackupServiceTest, AMergeMatchesUsersByNameKeepsTheirPasswordsAndDeletesNothing) {
+  seedBackupShop(*shop);
+  const Bytes file = exportShop();
+  BackupService onOther = serviceOver(otherDevice(), folder.path() / "other");
+  auto local = other->usersDao().createUser(
+      UsersCompanion{.id = std::string("Y"), .name = std::string("Beto"), .password = std::string("propia"),
+                     .role = UserRole::cashier},
+      {});
+  runUntilComplete(std::move(local));
+  execOn(*other, "INSERT INTO products (id, name, code) VALUES ('own', 'Propio', 'OWN-1')");
+
+  EXPECT_EQ(importInto(onOther, file, BackupImportMode::merge), "");
+  EXPECT_EQ(tableRowsText(*other, "users", "id, role"),
+            (std::vector<std::string>{"id='Y'; role='waiter'; ", "id='u1'; role='admin'; "}));
+  EXPECT_EQ(tableRowsText(*other, "sales", "id, served_by_user_id"),
+            (std::vector<std::string>{"id='s1'; served_by_user_id='Y'; "}));
+  auto own = other->usersDao().verifyPassword("Y", "propia");
+  EXPECT_TRUE(runUntilComplete(std::move(own)));
+  auto theirs = other->usersDao().verifyPassword("u1", "secreta");
+  EXPECT_TRUE(runUntilComplete(std::move(theirs)));
+  EXPECT_EQ(tableRowsText(*other, "products", "id"),
+            (std::vector<std::string>{"id='own'; ", "id='p1'; ", "id='p2'; "}));
+  EXPECT_EQ(tableRowsText(*other, "working_turn_inventory_snapshots", "*"),
+            tableRowsText(*shop, "working_turn_inventory_snapshots", "*"));
+}
+
+TEST_F(BackupServiceTest, AMergeThatCollidesWithItselfIsRolledBackWithTheMergeMessage) {
+  seedBackupShop(*shop);
+  Json file = backupFileJson(exportShop());
+  file["tables"]["ingredients"].push_back(Json{{"id", "i8"}, {"name", "Sal"}, {"code", "DUP"}});
+  file["tables"]["ingredients"].push_back(Json{{"id", "i9"}, {"name", "Azúcar"}, {"code", "DUP"}});
+  const std::string before = databaseFileBytes(*shop);
+  EXPECT_EQ(importInto(service, backupGzipOf(file.dump()), BackupImportMode::merge),
+            std::string(currentL10n()->sBackupNoSePudoMezclar()));
+  EXPECT_EQ(databaseFileBytes(*shop), before);
+}
+
+TEST_F(BackupServiceTest, PicturesTravelByBareNameAndRewriteOnlyStoredPicturePaths) {
+  seedBackupShop(*shop);
+  writeBackupTestFile(support / "avatars" / "user_u1.png", "png-bytes");
+  writeBackupTestFile(support / "avatars" / "nested" / "user_u2.png", "inside a folder");
+  std::filesystem::create_symlink(support / "avatars" / "user_u1.png", support / "avatars" / "link.png");
+  const Json pictures = backupFileJson(exportShop())["avatars"];
+  EXPECT_EQ(pictures, (Json{{"user_u1.png", base64Encode(backupPlainOf("png-bytes"))}}));
+
+  // The other device restores a newer picture of u1 and one of u2, who has none stored.
+  Json file = backupFileJson(exportShop());
+  file["avatars"] = Json{{"user_u1.jpg", base64Encode(backupPlainOf("jpg-bytes"))},
+                         {"user_u2.png", base64Encode(backupPlainOf("beto"))}};
+  const std::filesystem::path otherSupport = folder.path() / "other";
+  writeBackupTestFile(otherSupport / "image_cache" / "p1_0", "cached");
+  BackupService onOther = serviceOver(otherDevice(), otherSupport);
+  EXPECT_EQ(importInto(onOther, backupGzipOf(file.dump()), BackupImportMode::replace), "");
+
+  std::ifstream jpg(otherSupport / "avatars" / "user_u1.jpg", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(jpg), {}), "jpg-bytes");
+  EXPECT_TRUE(std::filesystem::exists(otherSupport / "avatars" / "user_u2.png"));
+  EXPECT_EQ(tableRowsText(*other, "users", "id, avatar_path"),
+            (std::vector<std::string>{"id='u1'; avatar_path='user_u1.jpg'; ", "id='u2'; avatar_path=NULL; "}));
+  EXPECT_FALSE(std::filesystem::exists(otherSupport / "image_cache"));
+}
+
+TEST(BackupFileName, IsTheLocalDateAndTimeOnTheTwentyFourHourClock) {
+  const struct {
+    DateTime at;
+    const char* name;
+  } cases[] = {
+      {localTime(2025, 3, 14, 9, 5), "tarvex_backup_20250314_0905.tarvexbackup"},
+      {localTime(2025, 12, 1, 23, 59, 59), "tarvex_backup_20251201_2359.tarvexbackup"},
+      {localTime(999, 1, 2, 0, 0), "tarvex_backup_9990102_0000.tarvexbackup"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BackupService::buildFileName(c.at), c.name);
+}
+
+TEST(BackupGzip, WritesTheGzipHeaderAndReadsBackOnlyWithinItsCap) {
+  const Bytes bytes = backupGzipOf(std::string(10000, 'a'));
+  ASSERT_GE(bytes.size(), 10u);
+  EXPECT_EQ(bytes[0], 0x1F);
+  EXPECT_EQ(bytes[1], 0x8B);
+  EXPECT_EQ(bytes[2], 8);  // deflate
+  EXPECT_EQ(gunzip(bytes, 10000), std::string(10000, 'a'));
+  EXPECT_THROW(gunzip(bytes, 9999), GzipError);
+  Bytes trailing = bytes;
+  trailing.push_back(0);
+  EXPECT_THROW(gunzip(trailing, 10000), GzipError);
+}
+
+}  // namespace
+}  // namespace tarvex::testing

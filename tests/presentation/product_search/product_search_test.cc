@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: MIT
+// The product search over a real database file: the list a key's query and
+// category give, per key, following the stored products, and its export.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/l10n/app_localizations.h"
+#include "core/providers/provider_container.h"
+#include "data/database/app_database.h"
+#include "data/providers/database_providers.h"
+#include "data/tables/product_categories.h"
+#include "data/tables/products.h"
+#include "presentation/product_search/product_category_entries.h"
+#include "presentation/product_search/product_search_export.h"
+#include "presentation/product_search/products_search_providers.h"
+#include "presentation/icons/icon_codes.h"
+#include "presentation/icons/product_category_icon.h"
+#include "support/main_loop_runner.h"
+#include "support/temporary_folder.h"
+
+namespace tarvex {
+namespace {
+
+using testing::runUntil;
+using testing::runUntilComplete;
+
+class ProductSearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setDefaultLocaleName("en");
+    container = std::make_unique<ProviderContainer>(std::vector<Override>{databaseProvider.overrideWithValue(database)});
+    runUntilComplete(database->productCategories().insert(
+        ProductCategoriesCompanion::insert("Bebidas", {.id = std::string("drinks")})));
+    // Inserted oldest first: the list shows the newest first.
+    addProduct("p1", "Café con leche", std::nullopt, "drinks");
+    addProduct("p2", "Té verde", std::string("CAFE-TE"), "drinks");
+    addProduct("p3", "Pan dulce", std::string("PAN 01"), std::nullopt);
+    addProduct("p4", "Galleta", std::string("GAL"), std::nullopt, false);
+  }
+  void TearDown() override {
+    held.clear();
+    container.reset();
+    runUntilComplete(database->close());
+    setDefaultLocaleName("es");
+  }
+
+  void addProduct(const std::string& id, const std::string& name, std::optional<std::string> code,
+                  std::optional<std::string> category, bool active = true) {
+    ++created;
+    runUntilComplete(database->products().insert(ProductsCompanion::insert(
+        name, {.id = id,
+               .code = code,
+               .unitaryPriceBuy = 1.5,
+               .unitaryPriceSell = 3.25,
+               .stock = 2.999,
+               .stockMin = 1,
+               .categoryId = category,
+               .active = active,
+               .createdAt = DateTime::fromMicroseconds(1767268800000000 + created * 1000000)})));
+  }
+  /// The ids the key's list shows once it has one (listened to, as a screen does).
+  std::vector<std::string> idsOf(const ProductsSearchArgs& args) {
+    held.push_back(container->listen(productsSearchProvider(args), [](const auto&) {}));
+    runUntil([&] { return container->read(productsSearchProvider(args)).hasValue(); }, testing::kDefaultTimeout,
+             "the product list");
+    const auto list = container->read(productsSearchProvider(args));
+    std::vector<std::string> ids;
+    for (const ProductViewModel& p : list.value()) ids.push_back(p.id);
+    return ids;
+  }
+  void search(const std::string& key, const std::string& query, ProductCategorySelection category) {
+    container->read(productsSearchQueryProvider(key).notifier())->set(query);
+    container->read(productsSearchCategoryProvider(key).notifier())->select(category);
+  }
+
+  testing::TemporaryFolder folder;
+  std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>(
+      AppDatabase::Options{(folder.path() / "my_database.sqlite").string(), nullptr, false});
+  std::unique_ptr<ProviderContainer> container;
+  std::vector<Subscription> held;
+  int created = 0;
+};
+
+TEST_F(ProductSearchTest, QueryCategoryAndActiveFlagNarrowTheListInTheRepositoryOrder) {
+  struct Case {
+    std::string query;
+    ProductCategorySelection category;
+    bool showInactive;
+    std::vector<std::string> ids;
+  };
+  const std::vector<Case> cases{
+      {"", AllProductCategories{}, false, {"p3", "p2", "p1"}},
+      {"", AllProductCategories{}, true, {"p4", "p3", "p2", "p1"}},
+      // Accents and case ignored on both sides; the code when the name misses.
+      {"cafe", AllProductCategories{}, false, {"p2", "p1"}},
+      {"CAFÉ", AllProductCategories{}, false, {"p2", "p1"}},
+      {"LECHE", AllProductCategories{}, false, {"p1"}},
+      // Not trimmed: one space keeps the names or codes holding one.
+      {" ", AllProductCategories{}, false, {"p3", "p2", "p1"}},
+      {"n 0", AllProductCategories{}, false, {"p3"}},
+      {"", UncategorizedProducts{}, false, {"p3"}},
+      {"", UncategorizedProducts{}, true, {"p4", "p3"}},
+      {"gal", UncategorizedProducts{}, false, {}},
+      {"pan", UncategorizedProducts{}, false, {"p3"}},
+      {"te", ProductsByCategory{"drinks"}, false, {"p2"}},
+      {"", ProductsByCategory{"gone"}, true, {}},
+  };
+  for (const Case& c : cases) {
+    search("PosRoute", c.query, c.category);
+    EXPECT_EQ(idsOf({"PosRoute", c.showInactive}), c.ids) << "query \"" << c.query << "\"";
+  }
+}
+
+TEST_F(ProductSearchTest, EachKeyKeepsItsOwnStateAndTheListFollowsTheDatabase) {
+  search("PosRoute", "pan", AllProductCategories{});
+  EXPECT_EQ(idsOf({"PosRoute", false}), std::vector<std::string>{"p3"});
+  EXPECT_EQ(idsOf({"ProductsRoute", true}), (std::vector<std::string>{"p4", "p3", "p2", "p1"}));
+
+  addProduct("p5", "Pan integral", std::nullopt, std::nullopt);
+  // A stored product appears without user action.
+  runUntil([&] { return idsOf({"PosRoute", false}).size() == 2; }, testing::kDefaultTimeout, "the new product");
+  EXPECT_EQ(idsOf({"PosRoute", false}), (std::vector<std::string>{"p5", "p3"}));
+
+  // Nobody listens any more: the key's query is gone, a new screen starts empty.
+  held.clear();
+  testing::runFor(std::chrono::milliseconds(20));
+  EXPECT_EQ(container->read(productsSearchQueryProvider("PosRoute")), "");
+  EXPECT_EQ(container->read(productsSearchCategoryProvider("PosRoute")), ProductCategorySelection(AllProductCategories{}));
+}
+
+TEST_F(ProductSearchTest, TheExportHoldsExactlyTheListedProductsWithSiNoInEveryLanguage) {
+  search("ProductsRoute", "a", UncategorizedProducts{});
+  const std::vector<std::string> listed = idsOf({"ProductsRoute", true});
+  ASSERT_EQ(listed, (std::vector<std::string>{"p4", "p3"}));
+  const auto products = runUntilComplete(firstResult(*container, productsSearchProvider({"ProductsRoute", true})));
+  for (const char* language : {"en", "de"}) {
+    setDefaultLocaleName(language);
+    const ExportTable table = productsExportTable(products, *currentL10n());
+    ASSERT_EQ(table.headers.size(), 9u);
+    EXPECT_EQ(table.headers[1], std::string(currentL10n()->sNombre2()));
+    ASSERT_EQ(table.rows.size(), 2u);
+    EXPECT_EQ(table.rows[0],
+              (ExportRow{std::string("p4"), std::string("Galleta"), std::string("GAL"), 1.5, 3.25, std::string("2.99"),
+                         std::int64_t{1}, std::string(""), std::string("No")}));
+    EXPECT_EQ(std::get<std::string>(table.rows[1][8]), "Sí");
+  }
+}
+
+TEST_F(ProductSearchTest, CategoryEntriesStartWithTheTwoFixedOnesAndDeriveMissingIconsAndColours) {
+  const auto l10n = currentL10n();
+  EXPECT_EQ(productCategoryEntries({}, *l10n).size(), 2u);
+  const std::vector<ProductCategory> categories{
+      {.id = "c1", .name = "Postres"},
+      {.id = "c2", .name = "Bebidas", .iconCode = IconCodes::localBar, .colorValue = 0xFF00FF00}};
+  const auto entries = productCategoryEntries(categories, *l10n);
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[0].selection, ProductCategorySelection(AllProductCategories{}));
+  EXPECT_EQ(entries[0].label, std::string(l10n->sTodos()));
+  EXPECT_EQ(entries[1].selection, ProductCategorySelection(UncategorizedProducts{}));
+  EXPECT_FALSE(entries[1].colour.has_value());
+  EXPECT_EQ(entries[2].icon, ProductCategoryIcon::forName("Postres"));
+  EXPECT_EQ(entries[2].colour, ProductCategoryIcon::colorForName("Postres"));
+  EXPECT_EQ(entries[3].icon, IconCodes::localBar);
+  EXPECT_EQ(entries[3].colour, Argb{0xFF00FF00});
+  EXPECT_EQ(entries[3].selection, ProductCategorySelection(ProductsByCategory{"c2"}));
+  EXPECT_FALSE(productSearchUsesSidePanel(599));
+  EXPECT_TRUE(productSearchUsesSidePanel(600));
+}
+
+}  // namespace
+}  // namespace tarvex

@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: MIT
+// Saving and restoring a backup from the settings over a real database file
+// and real files: who may restore, what a cancelled dialog leaves, and the
+// busy state the rows show.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/l10n/app_exception.h"
+#include "core/platform/file_chooser.h"
+#include "data/daos/audit_logs_dao.h"
+#include "presentation/settings/backup_operation.h"
+#include "presentation/users/users_presentation_fixture.h"
+#include "support/main_loop_runner.h"
+
+namespace tarvex {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::runUntilComplete;
+
+// Answers every save and open with the given place (none: cancelled) and counts the requests.
+class BackupFileChooser : public FileChooser {
+ public:
+  std::optional<fs::path> answer;
+  int opened = 0;
+  int saved = 0;
+  Task<std::optional<fs::path>> openFile(OpenFileRequest) override {
+    ++opened;
+    return readyTask(answer);
+  }
+  Task<std::optional<fs::path>> saveFile(SaveFileRequest) override {
+    ++saved;
+    return readyTask(answer);
+  }
+};
+
+class BackupOperationTest : public ::testing::Test {
+ protected:
+  BackupOperationTest() {
+    f.addUser("admin", UserRole::admin, "Ana");
+    f.addUser("cash", UserRole::cashier, "Beto");
+    states = f.container->listen(backupOperationProvider,
+                                 [this](const BackupOperationState& state) { seen.push_back(state); });
+  }
+  std::shared_ptr<BackupOperation> operation() { return f.container->read(backupOperationProvider.notifier()); }
+  std::string importFailure(std::string password) {
+    try {
+      runUntilComplete(operation()->importBackup(chooser, BackupImportMode::replace, std::move(password)));
+      return "";
+    } catch (const AppException& e) {
+      return e.message();
+    }
+  }
+  std::vector<AuditLog> audit() { return runUntilComplete(f.database->auditLogsDao().getAllLogs()); }
+
+  testing::UsersPresentationFixture f;
+  std::shared_ptr<BackupFileChooser> chooser = std::make_shared<BackupFileChooser>();
+  std::vector<BackupOperationState> seen;
+  Subscription states;
+};
+
+TEST_F(BackupOperationTest, OnlyAnAdministratorWhoRetypesTheirPasswordIsAskedForAFile) {
+  const auto l10n = currentL10n();
+  const struct {
+    const char* who;
+    UserRole role;
+    const char* password;
+    std::string_view message;
+  } cases[] = {
+      {nullptr, UserRole::admin, "secret", l10n->settingsAdminOnlyAction()},
+      {"cash", UserRole::cashier, "secret", l10n->settingsAdminOnlyAction()},
+      {"admin", UserRole::admin, "wrong", l10n->sContrasenaIncorrecta()},
+      {"admin", UserRole::admin, "", l10n->sContrasenaIncorrecta()},
+  };
+  chooser->answer = f.folder.path() / "anything.tarvexbackup";
+  for (const auto& c : cases) {
+    if (c.who) f.signIn(c.who, c.role);
+    EXPECT_EQ(importFailure(c.password), c.message) << (c.who ? c.who : "nobody") << " / " << c.password;
+  }
+  EXPECT_EQ(chooser->opened, 0);
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(f.users().size(), 2u);
+}
+
+TEST_F(BackupOperationTest, CancelledDialogsWriteNothingAndLeaveTheStateIdle) {
+  f.signIn("admin", UserRole::admin);
+  EXPECT_FALSE(runUntilComplete(operation()->importBackup(chooser, BackupImportMode::merge, "secret")));
+  EXPECT_TRUE(seen.empty()) << "no file: the state is not touched";
+
+  EXPECT_FALSE(runUntilComplete(operation()->exportBackup(chooser)));
+  EXPECT_EQ(seen, (std::vector<BackupOperationState>{BackupOperationState::exporting, BackupOperationState::idle}));
+  EXPECT_TRUE(audit().empty());
+  for (const auto& entry : fs::recursive_directory_iterator(f.folder.path())) {
+    EXPECT_NE(entry.path().extension(), ".tarvexbackup") << entry.path();
+  }
+}
+
+TEST_F(BackupOperationTest, ASavedFileRestoresWhatItHeldAndEachStepIsAudited) {
+  f.signIn("admin", UserRole::admin);
+  chooser->answer = f.folder.path() / "saved" / "copia.tarvexbackup";
+  fs::create_directories(chooser->answer->parent_path());
+  EXPECT_TRUE(runUntilComplete(operation()->exportBackup(chooser)));
+  EXPECT_GT(fs::file_size(*chooser->answer), 0u);
+  const auto exportEntries = audit();
+  ASSERT_EQ(exportEntries.size(), 1u);
+  EXPECT_EQ(exportEntries[0].action, AuditAction::exportData);
+  EXPECT_EQ(exportEntries[0].details, "copia.tarvexbackup");
+  f.addUser("later", UserRole::cashier, "Después");
+
+  EXPECT_TRUE(runUntilComplete(operation()->importBackup(chooser, BackupImportMode::replace, "secret")));
+
+  EXPECT_EQ(seen, (std::vector<BackupOperationState>{BackupOperationState::exporting, BackupOperationState::idle,
+                                                     BackupOperationState::importing, BackupOperationState::idle}));
+  EXPECT_EQ(f.users().size(), 2u);
+  // The log is the file's (taken before the export was audited), then the import's entry.
+  const std::vector<AuditLog> entries = audit();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].action, AuditAction::importData);
+  EXPECT_EQ(entries[0].entityType, "backup");
+  EXPECT_EQ(entries[0].details, "copia.tarvexbackup");
+}
+
+TEST_F(BackupOperationTest, AReplaceThatRemovesTheRestoringAdministratorSignsThemOut) {
+  f.signIn("admin", UserRole::admin);
+  chooser->answer = f.folder.path() / "copia.tarvexbackup";
+  EXPECT_TRUE(runUntilComplete(operation()->exportBackup(chooser)));
+  f.addUser("boss", UserRole::admin, "Jefa");
+  f.signIn("boss", UserRole::admin);
+
+  EXPECT_TRUE(runUntilComplete(operation()->importBackup(chooser, BackupImportMode::replace, "secret")));
+
+  EXPECT_FALSE(f.user("boss").has_value());
+  EXPECT_FALSE(f.container->read(authProvider).has_value());
+}
+
+}  // namespace
+}  // namespace tarvex
