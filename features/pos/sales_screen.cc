@@ -11,20 +11,27 @@
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "data/providers/auth_provider.h"
+#include "features/common/barcode/barcode_keyboard_listener.h"
+#include "features/common/barcode/barcode_scanner_dialog.h"
+#include "features/common/barcode/scanned_code_to_cart.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
+#include "features/pos/cart_panel.h"
 #include "features/pos/sales_cart_sheet.h"
 #include "features/pos/sales_cart_tabs.h"
 #include "features/pos/sales_payment.h"
+#include "features/product_search/products_search.h"
 #include "presentation/formatting/currency_formatter.h"
 #include "presentation/icons/icon_codes.h"
+#include "presentation/pos/cart_panel_actions.h"
 #include "presentation/pos/cart_providers.h"
 
 namespace tarvex {
 namespace {
 
 const ComponentCss salesScreenCss("sales-screen", R"(
+.sales-cart-panel { box-shadow: -2px 0 8px @shadow_soft; border-left: 1px solid @outline_variant; }
 .sales-scrim { background-color: alpha(@shadow, 0.12); }
 .sales-cart-fab { border-radius: 16px; min-width: 56px; min-height: 56px; padding: 0;
                   background-image: none; background-color: @primary_container; border: none;
@@ -35,7 +42,6 @@ const ComponentCss salesScreenCss("sales-screen", R"(
 .sales-bottom-bar { background-color: @surface; border-top: 1px solid @outline_variant; padding: 8px 12px; }
 .sales-bottom-caption { color: @text_secondary; font-size: 12px; }
 .sales-bottom-total { color: @primary; font-weight: 700; }
-.sales-products-slot label { color: @text_secondary; }
 )");
 
 /// The cart icon with the line-count badge (hidden at 0).
@@ -67,6 +73,16 @@ std::optional<CartInstanceViewModel> salesActiveCart(const std::optional<CartSta
   return cart.instances[static_cast<std::size_t>(cart.activeInstanceIndex)];
 }
 
+/// A scanner's code goes to the active cart; the sales screen's code is the
+/// only kind of code it knows.
+Task<void> salesScanDialogToCart(std::shared_ptr<bool> alive, Gtk::Widget* screen, ProviderContainer* container) {
+  auto asking = showBarcodeScannerDialog(*screen);
+  const std::optional<std::string> code = co_await std::move(asking);
+  if (!code || !*alive) co_return;
+  auto adding = addScannedCodeToCart(*screen, *container, *code);
+  co_await std::move(adding);
+}
+
 /// Shows what a container that is kept out of show_all() holds.
 void showSalesChildren(Gtk::Container& container) {
   for (Gtk::Widget* child : container.get_children()) child->show_all();
@@ -78,7 +94,11 @@ SalesScreen::SalesScreen(ProviderContainer& container, Options options)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), container_(container), options_(std::move(options)) {
   set_name("sales-screen");
   body_ = Gtk::make_managed<Gtk::Overlay>();
-  pack_start(*body_, Gtk::PACK_EXPAND_WIDGET);
+  auto* scanner = Gtk::make_managed<BarcodeKeyboardListener>(*body_, options_.clock, [this](const std::string& code) {
+    scope_.spawn(addScannedCodeToCart(*this, container_, code));
+  });
+  scanner->set_name("sales-barcode");
+  pack_start(*scanner, Gtk::PACK_EXPAND_WIDGET);
   stateArea_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   body_->add(*stateArea_);
 
@@ -90,14 +110,15 @@ SalesScreen::SalesScreen(ProviderContainer& container, Options options)
       .onRemove = [this](const CartInstanceViewModel& instance) { runCartOperation(cart()->removeInstance(instance)); },
       .onAdd = [this](const std::string& name) { runCartOperation(cart()->addInstance(name)); }});
   column->pack_start(*tabs_, Gtk::PACK_SHRINK);
-  // The product search and its category navigator take this place.
   productsSlot_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   productsSlot_->set_name("sales-products-slot");
-  productsSlot_->get_style_context()->add_class("sales-products-slot");
-  auto* productsNote = Gtk::make_managed<EmptyInfo>(
-      EmptyInfo::Options{.icon = IconCodes::search, .text = std::string(currentL10n()->sTocaParaAgregarAlCarrito())});
-  productsNote->set_valign(Gtk::ALIGN_CENTER);
-  productsSlot_->pack_start(*productsNote, Gtk::PACK_EXPAND_WIDGET);
+  auto* search = Gtk::make_managed<ProductsSearch>(
+      container_, "PosRoute",
+      ProductsSearchOptions{.onTap = [this](const ProductViewModel& product) { runCartOperation(cart()->addToCart(product)); },
+                            .stockChipOnlyWhenLow = true,
+                            .tileTooltip = std::string(currentL10n()->sTocaParaAgregarAlCarrito()),
+                            .clock = options_.clock});
+  productsSlot_->pack_start(*search, Gtk::PACK_EXPAND_WIDGET);
   column->pack_start(*productsSlot_, Gtk::PACK_EXPAND_WIDGET);
   valueView_->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
   wideHolder_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
@@ -136,7 +157,17 @@ SalesScreen::SalesScreen(ProviderContainer& container, Options options)
   bottomBar_->set_no_show_all(true);
   pack_start(*bottomBar_, Gtk::PACK_SHRINK);
 
-  panel_ = std::make_unique<SalesCartPanel>(container_, panelActions());
+  panel_ = std::make_unique<CartPanel>(
+      container_, cartPanelActionsFor([this] { return cart(); }),
+      CartPanel::Options{.onPay = [this](double total) { pay(total); },
+                         .onPrintPreSale =
+                             [this]() -> Task<void> {
+                               if (const auto active = salesActiveCart(state_))
+                                 return printSalesPreSale(*this, container_, *active);
+                               return Task<void>::ready();
+                             },
+                         .clock = options_.clock});
+  panel_->get_style_context()->add_class("sales-cart-panel");
 
   cartWatch_ = container_.listen(
       cartProvider, [this](const CartState& state) { render(state); }, {}, true);
@@ -154,26 +185,6 @@ SalesScreen::~SalesScreen() {
 
 std::shared_ptr<CartNotifier> SalesScreen::cart() { return container_.read(cartProvider.notifier()); }
 
-SalesCartActions SalesScreen::panelActions() {
-  SalesCartActions actions{
-      .removeOne = [this](const CartItemViewModel& item) { runCartOperation(cart()->removeFromCart(item)); },
-      .addOne = [this](const ProductViewModel& product) { runCartOperation(cart()->addToCart(product)); },
-      .pay = [this](double total) { pay(total); },
-      .clear = [this] { runCartOperation(cart()->clearCart()); },
-      .selectCustomer = [this](const std::string& id,
-                               const std::string& name) { runCartOperation(cart()->selectCustomer(id, name)); },
-      .clearCustomer = [this] { runCartOperation(cart()->clearSelectedCustomer()); },
-      .applyDiscount = [this](DiscountType type, double value) { runCartOperation(cart()->applyGlobalDiscount(type, value)); },
-      .clearDiscount = [this] { runCartOperation(cart()->clearGlobalDiscount()); },
-      .removeLine = [this](const CartItemViewModel& item) { runCartOperation(cart()->removeLine(item)); },
-  };
-  actions.printPreSale = [this] {
-    if (const auto active = salesActiveCart(state_)) spawn(printSalesPreSale(*this, container_, *active));
-  };
-  if (widthClass_ == SalesWidthClass::medium) actions.close = [this] { setPanelShown(false); };
-  return actions;
-}
-
 void SalesScreen::pay(double total) {
   std::weak_ptr<bool> alive = alive_;
   auto customer = [this, alive]() -> std::optional<std::string> {
@@ -184,6 +195,8 @@ void SalesScreen::pay(double total) {
   };
   scope_.spawn(paySalesCart(*this, container_, total, customer, options_.checkout));
 }
+
+void SalesScreen::scanAndAddToCart() { scope_.spawn(salesScanDialogToCart(alive_, this, &container_)); }
 
 void SalesScreen::openSheet() {
   if (const auto active = salesActiveCart(state_)) showSalesCartSheet(*this, container_, *active, options_.checkout);
@@ -214,7 +227,7 @@ void SalesScreen::render(const CartState& state) {
     wanted->show_all();
   }
   if (state.hasValue() && !state.error) tabs_->setState(*state.cart);
-  if (const auto active = salesActiveCart(state_)) panel_->setInstance(*active);
+  if (const auto active = salesActiveCart(state_)) panel_->setCart(*active);
   placePanel();
   refreshCartButtons();
 }
@@ -237,7 +250,10 @@ void SalesScreen::on_size_allocate(Gtk::Allocation& allocation) {
 }
 
 void SalesScreen::applyWidthClass() {
-  panel_->setActions(panelActions());
+  if (widthClass_ == SalesWidthClass::medium)
+    panel_->setOnClose([this] { setPanelShown(false); });
+  else
+    panel_->setOnClose({});
   placePanel();
   refreshCartButtons();
 }
@@ -300,6 +316,7 @@ void SalesScreen::refreshCartButtons() {
   scan->set_relief(Gtk::RELIEF_NONE);
   scan->add(*Gtk::make_managed<IconGlyph>(IconCodes::qrCode, 24));
   scan->set_tooltip_text(std::string(l10n->sEscanearCodigoDeBarras()));
+  scan->signal_clicked().connect([this] { scanAndAddToCart(); });
   bottomBar_->pack_start(*scan, Gtk::PACK_SHRINK);
   auto* totals = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   auto* caption = Gtk::make_managed<Gtk::Label>(std::string(l10n->sTotal()));

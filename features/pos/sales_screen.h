@@ -11,9 +11,9 @@
 #include <memory>
 #include <optional>
 
+#include "core/async/clock.h"
 #include "core/async/spawn.h"
 #include "core/streams/subscription.h"
-#include "features/pos/sales_cart_panel.h"
 #include "presentation/pos/cart_notifier.h"
 #include "presentation/pos/payment_checkout.h"
 #include "presentation/pos/sales_screen_rules.h"
@@ -27,18 +27,23 @@ class Overlay;
 
 namespace tarvex {
 
+class BarcodeKeyboardListener;
+class CartPanel;
 class ProviderContainer;
 class SalesCartTabs;
 
-/// Widget names: "sales-screen", "sales-loading", "sales-error", "sales-products-slot",
-/// "sales-scrim", "sales-cart-fab", "sales-cart-badge", "sales-bottom-bar",
-/// "sales-scan", "pos-mobile-cart-total", "pos-mobile-cart-action"; the tabs
-/// (SalesCartTabs) and the panel (SalesCartPanel) inside.
+/// Widget names: "sales-screen", "sales-barcode", "sales-loading", "sales-error",
+/// "sales-products-slot", "sales-scrim", "sales-cart-fab", "sales-cart-badge",
+/// "sales-bottom-bar", "sales-scan", "pos-mobile-cart-total",
+/// "pos-mobile-cart-action"; inside them the tabs (SalesCartTabs), the
+/// product search (ProductsSearch) and the cart panel (CartPanel).
 class SalesScreen : public Gtk::Box {
  public:
   struct Options {
     /// The checkout run when a payment is confirmed.
     SalesCheckout checkout = checkoutActiveCart;
+    /// Times the scanner's keys and the panel's animations.
+    std::shared_ptr<Clock> clock = systemClock();
   };
   SalesScreen(ProviderContainer& container, Options options);
   explicit SalesScreen(ProviderContainer& container) : SalesScreen(container, Options{}) {}
@@ -56,10 +61,10 @@ class SalesScreen : public Gtk::Box {
   void placePanel();
   void refreshCartButtons();
   void setPanelShown(bool shown);
-  SalesCartActions panelActions();
   std::shared_ptr<CartNotifier> cart();
   void pay(double total);
   void openSheet();
+  void scanAndAddToCart();
 
   ProviderContainer& container_;
   Options options_;
@@ -80,7 +85,7 @@ class SalesScreen : public Gtk::Box {
   Gtk::Box* bottomBar_ = nullptr;
   Gtk::Label* bottomTotal_ = nullptr;
   SalesCartTabs* tabs_ = nullptr;
-  std::unique_ptr<SalesCartPanel> panel_;
+  std::unique_ptr<CartPanel> panel_;
   Subscription cartWatch_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   AsyncScope scope_;

@@ -6,26 +6,31 @@
 namespace tarvex {
 
 CartPanelActions cartPanelActionsFor(std::shared_ptr<CartNotifier> cart) {
+  return cartPanelActionsFor([cart] { return cart; });
+}
+
+CartPanelActions cartPanelActionsFor(std::function<std::shared_ptr<CartNotifier>()> cart) {
   CartPanelActions actions;
-  actions.decrement = [cart](CartItemViewModel item) { return cart->removeFromCart(std::move(item)); };
-  actions.increment = [cart](ProductViewModel product) { return cart->addToCart(std::move(product)); };
-  actions.removeLine = [cart](CartItemViewModel item) { return cart->removeLine(std::move(item)); };
+  actions.decrement = [cart](CartItemViewModel item) { return cart()->removeFromCart(std::move(item)); };
+  actions.increment = [cart](ProductViewModel product) { return cart()->addToCart(std::move(product)); };
+  actions.removeLine = [cart](CartItemViewModel item) { return cart()->removeLine(std::move(item)); };
   actions.setSendStrategy = [cart](CartItemViewModel item, SendStrategy strategy,
                                    std::optional<ProductViewModel> dependsOn) {
-    return cart->setSendStrategy(std::move(item), strategy, std::move(dependsOn));
+    return cart()->setSendStrategy(std::move(item), strategy, std::move(dependsOn));
   };
   actions.setNotes = [cart](CartItemViewModel item, std::optional<std::string> notes) {
-    return cart->setItemNotes(std::move(item), std::move(notes));
+    return cart()->setItemNotes(std::move(item), std::move(notes));
   };
-  actions.cancelOrder = [cart](CartItemViewModel item) { return cart->cancelMarcha(std::move(item)); };
+  actions.cancelOrder = [cart](CartItemViewModel item) { return cart()->cancelMarcha(std::move(item)); };
   actions.selectCustomer = [cart](std::string id, std::string name) {
-    return cart->selectCustomer(std::move(id), std::move(name));
+    return cart()->selectCustomer(std::move(id), std::move(name));
   };
-  actions.clearCustomer = [cart] { return cart->clearSelectedCustomer(); };
-  actions.applyDiscount = [cart](DiscountType type, double value) { return cart->applyGlobalDiscount(type, value); };
-  actions.clearDiscount = [cart] { return cart->clearGlobalDiscount(); };
+  actions.clearCustomer = [cart] { return cart()->clearSelectedCustomer(); };
+  actions.applyDiscount = [cart](DiscountType type, double value) { return cart()->applyGlobalDiscount(type, value); };
+  actions.clearDiscount = [cart] { return cart()->clearGlobalDiscount(); };
   actions.clearCart = [cart](bool restoreStock, bool cancelComandas) {
-    return cart->clearCart(CartNotifier::ClearCartOptions{.cancelComandas = cancelComandas, .restoreStock = restoreStock});
+    return cart()->clearCart(
+        CartNotifier::ClearCartOptions{.cancelComandas = cancelComandas, .restoreStock = restoreStock});
   };
   return actions;
 }

@@ -37,6 +37,9 @@ struct CartPanelActions {
 
 /// Every action bound to its operation of `cart`.
 CartPanelActions cartPanelActionsFor(std::shared_ptr<CartNotifier> cart);
+/// Every action bound to its operation of the state holder `cart` gives at
+/// the time of the action (a screen's, which is built anew on a sign-in).
+CartPanelActions cartPanelActionsFor(std::function<std::shared_ptr<CartNotifier>()> cart);
 
 /// Sets the line's strategy to immediate through `setSendStrategy`.
 Task<void> fireCartLineNow(CartPanelActions actions, CartItemViewModel line);

@@ -216,6 +216,12 @@ TEST_F(SalesScreenTest, PaymentDialogCardNeedsAReference) {
   EXPECT_EQ(confirmed[0].evidence, "TX-881");
 }
 
+/// The total the cart panel's footer shows.
+std::string cartTotalOf(TestWindow& window) {
+  Gtk::Widget* amount = findByName(window.overlay(), "cart-footer-total-amount");
+  return amount == nullptr ? "<no total>" : widgettest::labelTextOf(*amount, "currency-text-label");
+}
+
 class SalesScreenWithCart : public SalesScreenTest {
  protected:
   void SetUp() override {
@@ -243,33 +249,33 @@ TEST_F(SalesScreenWithCart, ThreeWidthsPlaceTheCartPanel) {
   TestWindow window(1280, 800);
   auto screen = makeScreen();
   window.show(*screen);
-  shown(window, "sales-cart-panel");
+  shown(window, "cart-panel");
   EXPECT_EQ(screen->widthClass(), SalesWidthClass::wide);
   EXPECT_FALSE(visible(window, "sales-cart-fab"));
   EXPECT_FALSE(visible(window, "sales-bottom-bar"));
-  EXPECT_EQ(widgettest::labelTextOf(window.overlay(), "sales-panel-total"), "28.00");
+  EXPECT_TRUE(widgettest::runUntil([&] { return cartTotalOf(window) == "28.00 USD"; })) << cartTotalOf(window);
   screenshot(window, "sales_screen_wide.png");
 
   window.resize(800, 800);
   shown(window, "sales-cart-fab");
   EXPECT_EQ(screen->widthClass(), SalesWidthClass::medium);
-  EXPECT_FALSE(visible(window, "sales-cart-panel"));
+  EXPECT_FALSE(visible(window, "cart-panel"));
   clickCentre(shown(window, "sales-cart-fab"));
-  Gtk::Widget& panel = shown(window, "sales-cart-panel");
+  Gtk::Widget& panel = shown(window, "cart-panel");
   EXPECT_TRUE(visible(window, "sales-scrim"));
   EXPECT_TRUE(widgettest::runUntil([&] { return widgettest::allocationInWindow(panel).get_width() == 400; }))
       << widgettest::allocationInWindow(panel).get_width();
-  EXPECT_TRUE(visible(window, "sales-panel-close"));
+  EXPECT_TRUE(visible(window, "cart-header-close"));
   screenshot(window, "sales_screen_medium.png");
   clickCentre(shown(window, "sales-scrim"));
-  EXPECT_TRUE(widgettest::runUntil([&] { return !visible(window, "sales-cart-panel"); }));
+  EXPECT_TRUE(widgettest::runUntil([&] { return !visible(window, "cart-panel"); }));
   EXPECT_FALSE(screen->panelShown());
 
   window.resize(420, 800);
   shown(window, "pos-mobile-cart-action");
   EXPECT_EQ(screen->widthClass(), SalesWidthClass::narrow);
   EXPECT_FALSE(visible(window, "sales-cart-fab"));
-  EXPECT_FALSE(visible(window, "sales-cart-panel"));
+  EXPECT_FALSE(visible(window, "cart-panel"));
   EXPECT_EQ(widgettest::labelTextOf(window.overlay(), "pos-mobile-cart-total"), "28.00");
   screenshot(window, "sales_screen_narrow.png");
 
@@ -311,18 +317,18 @@ TEST_F(SalesScreenWithCart, AddingAndSwitchingCartTabs) {
   // The new cart is the active one and empty.
   fx.waitFor(*cart, [](const CartStateViewModel& s) { return s.instances.size() == 2 && s.activeInstanceIndex == 1; },
              "the new cart active");
-  EXPECT_TRUE(widgettest::runUntil([&] { return widgettest::labelTextOf(window.overlay(), "sales-panel-total") == "0.00"; }));
+  EXPECT_TRUE(widgettest::runUntil([&] { return cartTotalOf(window) == "0.00 USD"; }));
 
   clickCentre(shown(window, "sales-tab-0"));
   fx.waitFor(*cart, [](const CartStateViewModel& s) { return s.activeInstanceIndex == 0; }, "back to the first cart");
-  EXPECT_TRUE(widgettest::runUntil([&] { return widgettest::labelTextOf(window.overlay(), "sales-panel-total") == "28.00"; }));
+  EXPECT_TRUE(widgettest::runUntil([&] { return cartTotalOf(window) == "28.00 USD"; }));
 }
 
 TEST_F(SalesScreenWithCart, PayingThroughTheDialogStoresTheSaleAndEmptiesTheCart) {
   TestWindow window(1280, 800);
   SalesScreen screen(*fx.container);  // the cart's own checkout
   window.show(screen);
-  clickCentre(shown(window, "sales-panel-pay"));
+  clickCentre(shown(window, "cart-footer-pay"));
   shown(window, "payment-amount");
   widgettest::typeInto(window.window(), "payment-amount", "30");
   clickCentre(shown(window, "payment-print-ticket"));
@@ -332,7 +338,7 @@ TEST_F(SalesScreenWithCart, PayingThroughTheDialogStoresTheSaleAndEmptiesTheCart
   EXPECT_TRUE(widgettest::runUntil(
       [&] { return widgettest::countVisibleLabels(window.overlay(), "Payment processed successfully") > 0; }));
   fx.waitFor(*cart, [](const CartStateViewModel& s) { return s.activeInstance().items.empty(); }, "the emptied cart");
-  EXPECT_TRUE(widgettest::runUntil([&] { return widgettest::labelTextOf(window.overlay(), "sales-panel-total") == "0.00"; }));
+  EXPECT_TRUE(widgettest::runUntil([&] { return cartTotalOf(window) == "0.00 USD"; }));
   const std::vector<TransactionItem> stored = testing::runUntilComplete(fx.database->salesDao().getTransactions());
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_DOUBLE_EQ(stored[0].sale.total, 28);
@@ -347,7 +353,7 @@ TEST_F(SalesScreenWithCart, APaymentWithTheTicketChosenPrintsTheSaleTicket) {
   TestWindow window(1280, 800);
   SalesScreen screen(*fx.container);
   window.show(screen);
-  clickCentre(shown(window, "sales-panel-pay"));
+  clickCentre(shown(window, "cart-footer-pay"));
   clickCentre(shown(window, "payment-fill-total"));
   confirm(window);
   ASSERT_TRUE(widgettest::runUntil([&] { return !printer->jobs.empty(); }, std::chrono::seconds(10)))
@@ -362,21 +368,16 @@ TEST_F(SalesScreenWithCart, OnlyTillRolesPrintThePreSale) {
   TestWindow window(1280, 800);
   SalesScreen screen(*fx.container);
   window.show(screen);
-  clickCentre(shown(window, "sales-panel-print"));
+  clickCentre(shown(window, "cart-footer-print"));
   ASSERT_TRUE(widgettest::runUntil([&] { return !printer->jobs.empty(); }));
   EXPECT_EQ(printer->jobs[0].rfind("pre_venta_", 0), 0u) << printer->jobs[0];
 
-  // A waiter's press prints nothing and says nothing; the sheet offers no button.
+  // A waiter is offered no pre-sale, in the panel or the sheet.
   fx.signIn("leo", UserRole::waiter);
   fx.waitSettled(*cart);
   testing::runUntilComplete(cart->addToCart(fx.product("pan")));
   fx.waitFor(*cart, [](const CartStateViewModel& s) { return s.activeInstance().items.size() == 1; }, "leo's line");
-  widgettest::waitForLayout(window.window());
-  ASSERT_TRUE(findAs<Gtk::Button>(window.overlay(), "sales-panel-print")->get_sensitive());
-  printer->jobs.clear();
-  clickCentre(shown(window, "sales-panel-print"));
-  widgettest::waitForLayout(window.window());
-  EXPECT_TRUE(printer->jobs.empty());
+  EXPECT_TRUE(widgettest::runUntil([&] { return !visible(window, "cart-footer-print"); }));
   EXPECT_TRUE(fx.messages.empty());
   // Through the medium width, as a window narrowed by hand: the wide layout
   // holds the window at the panel's width until the panel lies over the products.
