@@ -206,6 +206,11 @@ class ProviderContainer {
   // Runs the pending rebuilds and disposals now instead of on idle.
   void pump();
 
+  // Expires when the container is destroyed: work that may outlive it (a
+  // write still on the database worker at closing) checks it before it
+  // reaches into the container again.
+  std::weak_ptr<const bool> lifetime() const { return alive_; }
+
  private:
   friend class Ref;
   friend class detail::Element;

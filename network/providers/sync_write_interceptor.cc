@@ -58,12 +58,19 @@ std::string shortened(const std::string& value) {
 }  // namespace
 
 SyncWriteInterceptor::SyncWriteInterceptor(ProviderContainer& container)
-    : SyncInterceptor([&container]() -> std::optional<UserRole> {
+    : SyncInterceptor([&container, lifetime = container.lifetime()]() -> std::optional<UserRole> {
+        if (lifetime.expired()) return std::nullopt;
         const std::optional<UserViewModel>& user = container.read(authProvider);
         if (!user) return std::nullopt;
         return user->role;
       }),
-      container_(container) {}
+      container_(container),
+      containerLifetime_(container.lifetime()) {}
+
+ProviderContainer& SyncWriteInterceptor::container() const {
+  if (containerLifetime_.expired()) throw std::runtime_error("the application has closed");
+  return container_;
+}
 
 Task<void> SyncWriteInterceptor::onOperation(Operation operation) {
   auto routing = route(std::move(operation), std::nullopt);
@@ -71,7 +78,7 @@ Task<void> SyncWriteInterceptor::onOperation(Operation operation) {
 }
 
 Task<void> SyncWriteInterceptor::route(Operation operation, std::optional<std::string> auditReason) {
-  switch (container_.read(syncModeProvider)) {
+  switch (container().read(syncModeProvider)) {
     case SyncOperationMode::client: {
       auto sending = sendToServer(std::move(operation), std::move(auditReason));
       co_await std::move(sending);
@@ -92,7 +99,7 @@ Task<void> SyncWriteInterceptor::sendToServer(Operation operation, std::optional
   try {
     // Without a connected session this is the stub gateway, whose failed
     // result names the missing connection: a write is never dropped unseen.
-    std::shared_ptr<CommandGateway> gateway = container_.read(commandGatewayProvider);
+    std::shared_ptr<CommandGateway> gateway = container().read(commandGatewayProvider);
     auto sending = gateway->sendCommand(operationToCommand(operation, auditReason));
     const CommandResult result = co_await std::move(sending);
     if (!result.success) throw std::runtime_error(result.errorMessage.value_or("Sync failed"));
@@ -106,10 +113,10 @@ Task<void> SyncWriteInterceptor::logAndBroadcast(Operation operation) {
   try {
     const std::string type(nameOf(operation.type));
     const Json data = operation.data.value_or(Json::object());
-    std::shared_ptr<AppDatabase> database = container_.read(databaseProvider);
+    std::shared_ptr<AppDatabase> database = container().read(databaseProvider);
     auto appending = database->syncLogsDao().append(type, operation.entityId, operation.entityType, type, data.dump());
     const std::int64_t seq = co_await std::move(appending);
-    container_.read(syncServerProvider.notifier())
+    container().read(syncServerProvider.notifier())
         ->broadcastChange(type, data, operation.entityId, operation.entityType, seq);
   } catch (const std::exception& e) {
     AppLogger::debug(std::string("SyncInterceptor: error logging/broadcasting change: ") + e.what());
@@ -130,13 +137,13 @@ Task<std::optional<std::string>> SyncWriteInterceptor::logAudit(AuditAction acti
     if (const std::optional<std::string> reason = normalizeOptionalCode(note.reason)) {
       details = "Motivo: " + *reason + (details ? "\n" + *details : std::string());
     }
-    std::shared_ptr<AuditService> audit = container_.read(auditServiceProvider);
+    std::shared_ptr<AuditService> audit = container().read(auditServiceProvider);
     auto logging = audit->log(action, entityType, std::move(details), entityId, note.reason);
     const std::optional<std::string> id = co_await std::move(logging);
-    if (!id || container_.read(syncModeProvider) == SyncOperationMode::local) co_return id;
+    if (!id || container().read(syncModeProvider) == SyncOperationMode::local) co_return id;
 
     try {
-      std::shared_ptr<AppDatabase> database = container_.read(databaseProvider);
+      std::shared_ptr<AppDatabase> database = container().read(databaseProvider);
       auto reading = database->auditLogsDao().getById(*id);
       const std::optional<AuditLog> entry = co_await std::move(reading);
       if (entry) {
@@ -208,7 +215,7 @@ Json SyncWriteInterceptor::auditLogData(const AuditLog& entry) {
               {"createdAt", entry.createdAt.toIso8601()}};
 }
 
-std::shared_ptr<AppDatabase> SyncWriteInterceptor::database() const { return container_.read(databaseProvider); }
+std::shared_ptr<AppDatabase> SyncWriteInterceptor::database() const { return container().read(databaseProvider); }
 
 // ---- Stock -------------------------------------------------------------------------
 

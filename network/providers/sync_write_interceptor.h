@@ -161,7 +161,13 @@ class SyncWriteInterceptor : public SyncInterceptor {
   /// A cart line's audit entry, which its operation does not wait for.
   Task<void> logAuditBeside(std::string lineId, std::string details);
 
+  /// The container while it lives.
+  /// @throw std::runtime_error once it is gone (the application closed
+  ///        while a write was still under way)
+  ProviderContainer& container() const;
+
   ProviderContainer& container_;
+  std::weak_ptr<const bool> containerLifetime_;
   AsyncScope besideAudits_;
 };
 

@@ -21,6 +21,7 @@
 #include "features/shell/navigation/stack_navigator.h"
 #include "features/shell/root_app.h"
 #include "features/support/frame_wait.h"
+#include "features/support/server_device.h"
 #include "features/support/widget_harness.h"
 #include "network/client/server_status_probe.h"
 #include "network/providers/sync_server.h"
@@ -40,21 +41,6 @@ using widgettest::findByName;
 using widgettest::isShown;
 using widgettest::runUntil;
 
-std::vector<Override> deviceOverrides(const std::filesystem::path& folder, std::shared_ptr<AppDatabase> database,
-                                      std::shared_ptr<testing::ManualClock> clock) {
-  SyncServerOptions options;
-  options.webSocket.port = testing::freeTcpPort();
-  options.webSocket.dataFolder = folder / "data";
-  options.webSocket.clock = clock;
-  options.announcement.listenPort = 0;
-  options.announcement.clock = clock;
-  options.announcement.interfaces = [] { return std::vector<Ipv4InterfaceAddress>{}; };
-  options.announcement.send = [](GSocket*, const std::string&, std::uint16_t, std::string_view) {};
-  const std::filesystem::path prefs = folder / "prefs";
-  return {preferencesStoreProvider.overrideWith([prefs](Ref) { return PreferencesStore::open(prefs); }),
-          databaseProvider.overrideWithValue(std::move(database)), syncServerOptionsProvider.overrideWithValue(options)};
-}
-
 constexpr TarvexModules kModules[] = {TarvexModules::dashboard, TarvexModules::pos,      TarvexModules::inventory,
                                       TarvexModules::reports,   TarvexModules::management, TarvexModules::settings,
                                       TarvexModules::comandas};
@@ -62,48 +48,17 @@ constexpr TarvexModules kModules[] = {TarvexModules::dashboard, TarvexModules::p
 class FirstRunFlowTest : public ::testing::Test {
  protected:
   FirstRunFlowTest() { installAppTheme(ThemeBrightness::light); }
-  ~FirstRunFlowTest() override {
-    testing::runUntilComplete(app->container().read(syncServerProvider.notifier())->stop());
-    window.reset();
-    app.reset();
-    testing::runUntilComplete(database->close());
-  }
 
-  Gtk::Window& win() { return window->window(); }
-  Gtk::Widget& shown(const std::string& name) { return widgettest::waitUntilShown(win(), name); }
-  void typeInto(const std::string& name, const std::string& text) { widgettest::typeInto(win(), name, text); }
+  Gtk::Window& win() { return device.win(); }
+  Gtk::Widget& shown(const std::string& name) { return device.shown(name); }
+  void typeInto(const std::string& name, const std::string& text) { device.typeInto(name, text); }
   bool enabled(const std::string& name) { return findByName(win(), name)->get_sensitive(); }
   Gtk::Widget& topLayer() { return *app->overlay().layers().back(); }
-
-  // The plain way through the first start: server, the administrator, signed in.
   void startAsServerWithAdministrator(const std::string& name, const std::string& password) {
-    window->show(app->widget());
-    widgettest::clickCentre(shown("startup-server-card"));
-    typeInto("admin-setup-name", name);
-    typeInto("admin-setup-password", password);
-    typeInto("admin-setup-confirm", password);
-    widgettest::pressKey(win(), GDK_KEY_Return);
-    signIn(name, password);
+    device.startAsServerWithAdministrator(name, password);
   }
-  void signIn(const std::string& name, const std::string& password) {
-    typeInto("auth-user", name);
-    typeInto("auth-password", password);
-    widgettest::pressKey(win(), GDK_KEY_Return);
-    shown("root-page");
-    widgettest::waitForLayout(win());
-  }
-  // Through the user menu of the desktop bar; the question must be `question`.
-  void signOut(const std::string& question) {
-    widgettest::clickCentre(*findByName(shown("app-bar-desktop"), "user-menu-button"));
-    shown("user-menu");
-    widgettest::waitForLayout(win());
-    widgettest::clickCentre(shown("user-menu-logout"));
-    shown("dialog-message");
-    EXPECT_EQ(widgettest::labelTextOf(win(), "dialog-message"), question);
-    widgettest::waitForLayout(win());
-    widgettest::clickCentre(shown("binary-positive"));
-    shown("auth-user");
-  }
+  void signIn(const std::string& name, const std::string& password) { device.signIn(name, password); }
+  void signOut(const std::string& question) { device.signOut(question); }
   // The modules whose rail buttons show (their order is the shell's, tested with the rail).
   std::vector<TarvexModules> visibleTabs() {
     std::vector<TarvexModules> modules;
@@ -125,13 +80,10 @@ class FirstRunFlowTest : public ::testing::Test {
     return ordered;
   }
 
-  testing::TemporaryFolder folder;
-  std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>(
-      AppDatabase::Options{(folder.path() / "my_database.sqlite").string(), nullptr, false});
-  std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>();
-  std::unique_ptr<RootApp> app =
-      std::make_unique<RootApp>(RootAppOptions{.overrides = deviceOverrides(folder.path(), database, clock)});
-  std::unique_ptr<widgettest::TestWindow> window = std::make_unique<widgettest::TestWindow>(1280, 720);
+  widgettest::ServerDevice device;
+  RootApp* app = &device.app();
+  AppDatabase* database = &device.database();
+  widgettest::TestWindow* window = &device.testWindow();
 };
 
 TEST_F(FirstRunFlowTest, ServerChoiceAdminSetupAndSignInLeadToTheShell) {

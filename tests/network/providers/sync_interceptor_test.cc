@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/async/spawn.h"
 #include "core/security/password_hasher.h"
 #include "data/daos/audit_logs_dao.h"
 #include "data/database/app_database.h"
@@ -222,6 +224,29 @@ TEST_F(SyncInterceptorTest, LocalModeWritesOnlyTheAuditEntry) {
   ASSERT_EQ(audit.size(), 1u);
   EXPECT_EQ(audit[0].action, AuditAction::update);
   EXPECT_TRUE(changeLog(*device.database).empty());
+}
+
+TEST_F(SyncInterceptorTest, AWriteStillOnTheWorkerWhenTheApplicationClosesEndsQuietly) {
+  Device device(folder.path() / "closing");
+  device.addAna();
+  device.signIn(kAna);
+  auto interceptor = device.interceptor();
+  // The audit entry is on the database worker when the container goes; the
+  // write then finds no container to read its mode from, and ends.
+  Task<void> writing = interceptor->syncCustomer(customer("c1", "Luz"), /*isUpdate=*/true);
+  std::optional<std::string> outcome;
+  spawn([](Task<void> task, std::optional<std::string>* outcome) -> Task<void> {
+    try {
+      co_await std::move(task);
+      *outcome = "done";
+    } catch (const std::exception& e) {
+      *outcome = e.what();
+    }
+  }(std::move(writing), &outcome));
+  device.container.reset();
+  runUntil([&] { return outcome.has_value(); }, std::chrono::seconds(5), "the write never ended");
+  EXPECT_EQ(outcome, "the application has closed");
+  EXPECT_EQ(auditEntries(*device.database).size(), 1u) << "what was written stays";
 }
 
 TEST_F(SyncInterceptorTest, AuditDetailsShowTheChangedFieldsAndTheReasonFirst) {
