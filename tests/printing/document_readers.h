@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,15 @@ inline ExportDateTime exportLocalInstant(int year, int month, int day, int hour 
 inline std::vector<std::uint8_t> readFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+/// Why workbooks cannot be read back on this machine, or nothing when they can.
+inline std::optional<std::string> xlsxReaderMissing() {
+  SystemProcessRunner runner;
+  const ProcessResult result =
+      runUntilComplete(runner.run("/usr/bin/python3", {"-c", "import openpyxl"}), std::chrono::seconds(60));
+  if (result.exitCode == 0) return std::nullopt;
+  return "openpyxl is missing for /usr/bin/python3 (scripts/install-deps.sh installs python3-openpyxl)";
 }
 
 class DocumentReader {

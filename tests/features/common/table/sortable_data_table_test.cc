@@ -21,6 +21,8 @@
 #include "features/support/frame_wait.h"
 #include "features/support/pointer_buttons.h"
 #include "features/support/widget_harness.h"
+#include "printing/document_readers.h"
+#include "support/local_time.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
 
@@ -79,6 +81,53 @@ std::vector<std::string> productsOnScreen(SortableTableView& table, std::size_t 
   return products;
 }
 
+// A delivery has a column of each kind the table sorts by.
+struct TableDelivery {
+  std::string product;
+  double quantity = 0;
+  std::int64_t units = 0;
+  DateTime received;
+  bool operator==(const TableDelivery&) const = default;
+};
+
+std::vector<SortableColumn<TableDelivery>> deliveryColumns() {
+  return {
+      {.label = "Producto", .sortValue = [](const TableDelivery& d) { return TableSortValue(d.product); }},
+      {.label = "Cantidad", .sortValue = [](const TableDelivery& d) { return TableSortValue(d.quantity); }},
+      {.label = "Unidades", .sortValue = [](const TableDelivery& d) { return TableSortValue(d.units); }},
+      {.label = "Recibido", .sortValue = [](const TableDelivery& d) { return TableSortValue(d.received); }},
+  };
+}
+
+// In the local time zone at the call. The real and integer orders differ from
+// the orders of their texts (4.5 after 12, 10 before 9).
+std::vector<TableDelivery> deliveries() {
+  using testing::localTime;
+  return {{"pan", 12, 9, localTime(2023, 11, 20, 8, 15)},
+          {"Arroz", 4.5, 10, localTime(2024, 3, 5, 14, 30)},
+          {"azúcar", 30, 100, localTime(2024, 1, 15)},
+          {"leche", 1, 2, localTime(2024, 3, 4, 23, 45)}};
+}
+
+SortableDataTableOptions<TableDelivery> deliveryOptions() {
+  return {.cellBuilder = [](const TableDelivery& delivery, std::size_t column) -> Gtk::Widget* {
+    const std::vector<SortableColumn<TableDelivery>> columns = deliveryColumns();
+    auto* label = Gtk::make_managed<Gtk::Label>(tableSortValueText(columns[column].sortValue(delivery)));
+    label->set_name("delivery-cell-" + std::to_string(column));
+    return label;
+  }};
+}
+
+std::vector<std::string> deliveriesOnScreen(SortableTableView& table) {
+  std::vector<std::string> products;
+  for (std::size_t i = 0; i < 4; ++i) {
+    Gtk::Widget* row = findByName(table, "table-row-" + std::to_string(i));
+    auto* cell = row != nullptr ? findAs<Gtk::Label>(*row, "delivery-cell-0") : nullptr;
+    products.push_back(cell != nullptr ? std::string(cell->get_text()) : std::string("?"));
+  }
+  return products;
+}
+
 bool headerMarked(SortableTableView& table, std::size_t column) {
   auto* label = findAs<Gtk::Label>(table, "table-header-label-" + std::to_string(column));
   Gtk::Widget* arrow = findByName(*findByName(table, "table-header-" + std::to_string(column)), "table-sort-arrow");
@@ -88,6 +137,26 @@ bool headerMarked(SortableTableView& table, std::size_t column) {
 class SortableDataTableWidget : public ::testing::Test {
  protected:
   void SetUp() override { installAppTheme(ThemeBrightness::light); }
+
+  // Chooses an entry of the table's export menu, then waits for `done` and for
+  // the menu to come back.
+  static void exportThroughMenu(SortableTableView& table, TestWindow& window, const std::string& entry,
+                                const std::function<bool()>& done) {
+    clickCentre(*findByName(table, "table-export"));
+    Gtk::Widget* choice = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+      choice = findByName(window.window(), entry);
+      if (choice == nullptr) {
+        for (Gtk::Window* popup : Gtk::Window::list_toplevels())
+          if ((choice = findByName(*popup, entry)) != nullptr) break;
+      }
+      return choice != nullptr && widgettest::isShown(*choice);
+    }));
+    widgettest::waitForLayout(window.window());
+    clickCentre(*choice);
+    ASSERT_TRUE(runUntil(done)) << entry;
+    ASSERT_TRUE(runUntil([&] { return !findByName(table, "table-export-progress")->get_visible(); }));
+  }
 };
 
 TEST_F(SortableDataTableWidget, HeaderClicksSortTheRowsAndMarkTheSortColumn) {
@@ -118,6 +187,34 @@ TEST_F(SortableDataTableWidget, HeaderClicksSortTheRowsAndMarkTheSortColumn) {
   Gtk::Widget* row = findByName(table, "table-row-0");
   EXPECT_EQ(findByName(*row, "stock-cell-1")->get_halign(), Gtk::ALIGN_END);
   EXPECT_EQ(findByName(*row, "stock-cell-0")->get_halign(), Gtk::ALIGN_START);
+}
+
+TEST_F(SortableDataTableWidget, EveryKindOfColumnSortsByItsValuesBothWays) {
+  SortableDataTable<TableDelivery> table(deliveries(), deliveryColumns(), deliveryOptions());
+  TestWindow window(1100, 400);
+  window.show(table);
+  ASSERT_TRUE(runUntil([&] { return findByName(table, "table-row-3") != nullptr; }));
+
+  struct Case {
+    std::size_t header;
+    const char* kind;
+    std::vector<std::string> ascending;
+  };
+  // The text column last: the rows start sorted by it, and a click on it would flip them.
+  const Case cases[] = {
+      {1, "real", {"leche", "Arroz", "pan", "azúcar"}},
+      {2, "integer", {"leche", "pan", "Arroz", "azúcar"}},
+      {3, "date-time", {"pan", "azúcar", "leche", "Arroz"}},
+      {0, "text", {"Arroz", "azúcar", "leche", "pan"}},
+  };
+  for (const Case& c : cases) {
+    clickCentre(*findByName(table, "table-header-" + std::to_string(c.header)));
+    EXPECT_EQ(deliveriesOnScreen(table), c.ascending) << c.kind << " ascending";
+    EXPECT_TRUE(headerMarked(table, c.header)) << c.kind;
+    clickCentre(*findByName(table, "table-header-" + std::to_string(c.header)));
+    EXPECT_EQ(deliveriesOnScreen(table), std::vector<std::string>(c.ascending.rbegin(), c.ascending.rend()))
+        << c.kind << " descending";
+  }
 }
 
 TEST_F(SortableDataTableWidget, ColumnsFillTheTableOrScrollAndTheHandlesResizeThem) {
@@ -250,22 +347,8 @@ TEST_F(SortableDataTableWidget, TheExportMenuSavesWhatIsOnScreenACancelSaysNothi
     TestWindow window(900, 400);
     window.show(table);
     ASSERT_TRUE(runUntil([&] { return findByName(table, "table-row-0") != nullptr; }));
-    // Chooses a menu entry, then waits for `done` and for the menu to come back.
     auto exportAs = [&](const std::string& entry, const std::function<bool()>& done) {
-      clickCentre(*findByName(table, "table-export"));
-      Gtk::Widget* choice = nullptr;
-      ASSERT_TRUE(runUntil([&] {
-        choice = findByName(window.window(), entry);
-        if (choice == nullptr) {
-          for (Gtk::Window* popup : Gtk::Window::list_toplevels())
-            if ((choice = findByName(*popup, entry)) != nullptr) break;
-        }
-        return choice != nullptr && widgettest::isShown(*choice);
-      }));
-      widgettest::waitForLayout(window.window());
-      clickCentre(*choice);
-      ASSERT_TRUE(runUntil(done)) << entry;
-      ASSERT_TRUE(runUntil([&] { return !findByName(table, "table-export-progress")->get_visible(); }));
+      exportThroughMenu(table, window, entry, done);
     };
 
     exportAs("table-export-xls", [&] { return std::filesystem::exists(folder.path() / "existencias.xlsx"); });
@@ -287,6 +370,55 @@ TEST_F(SortableDataTableWidget, TheExportMenuSavesWhatIsOnScreenACancelSaysNothi
     EXPECT_TRUE(findByName(table, "table-export")->get_visible()) << "the menu is back after every export";
   }
   testing::runUntilComplete(database->close());
+}
+
+TEST_F(SortableDataTableWidget, TheWorkbookHoldsTheTypedValuesInTheOrderOnScreenAfterAHeaderClick) {
+  if (const auto missing = testing::xlsxReaderMissing()) GTEST_SKIP() << *missing;
+  using nlohmann::json;
+  testing::ScopedTimeZone zone("UTC-3");
+  testing::TemporaryFolder folder;
+  const std::filesystem::path chosen = folder.path() / "entregas.xlsx";
+  auto saver = std::make_shared<ScriptedSaver>();
+  saver->answers = {chosen};
+  ProviderContainer container({fileChooserProvider.overrideWithValue(std::shared_ptr<FileChooser>(saver))});
+  auto options = deliveryOptions();
+  options.exportTarget = TableExportTarget{&container, "Entregas", std::nullopt};
+  SortableDataTable<TableDelivery> table(deliveries(), deliveryColumns(), options);
+  TestWindow window(1100, 400);
+  window.show(table);
+  ASSERT_TRUE(runUntil([&] { return findByName(table, "table-row-3") != nullptr; }));
+  clickCentre(*findByName(table, "table-header-3"));
+  ASSERT_EQ(deliveriesOnScreen(table), (std::vector<std::string>{"pan", "azúcar", "leche", "Arroz"}));
+
+  exportThroughMenu(table, window, "table-export-xls", [&] { return std::filesystem::exists(chosen); });
+  ASSERT_FALSE(HasFatalFailure());
+  const json book = testing::DocumentReader().xlsxCells(testing::readFileBytes(chosen));
+  EXPECT_EQ(book["sheets"], json({"Datos"}));
+  const json& rows = book["rows"];
+  ASSERT_EQ(rows.size(), 5u) << rows.dump();
+  const std::vector<std::string> headers{"Producto", "Cantidad", "Unidades", "Recibido"};
+  ASSERT_EQ(rows[0].size(), headers.size());
+  for (std::size_t c = 0; c < headers.size(); ++c) {
+    EXPECT_EQ(rows[0][c]["value"], headers[c]);
+    EXPECT_EQ(rows[0][c]["type"], "s");
+    EXPECT_EQ(rows[0][c]["bold"], true);
+    EXPECT_EQ(rows[0][c]["colour"], "FF000000");
+  }
+  // type, value and number format of each cell, in the order on screen.
+  const json expected = json::parse(R"([
+    [["s", "pan", 0], ["n", 12, 0], ["n", 9, 0], ["d", "2023-11-20T08:15:00", 14]],
+    [["s", "azúcar", 0], ["n", 30, 0], ["n", 100, 0], ["d", "2024-01-15T00:00:00", 14]],
+    [["s", "leche", 0], ["n", 1, 0], ["n", 2, 0], ["d", "2024-03-04T23:45:00", 14]],
+    [["s", "Arroz", 0], ["n", 4.5, 0], ["n", 10, 0], ["d", "2024-03-05T14:30:00", 14]]
+  ])");
+  for (std::size_t r = 0; r < expected.size(); ++r) {
+    const json& row = rows[r + 1];
+    ASSERT_EQ(row.size(), expected[r].size()) << row.dump();
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      EXPECT_EQ(json::array({row[c]["type"], row[c]["value"], row[c]["format"]}), expected[r][c]) << r << "," << c;
+      EXPECT_EQ(row[c]["bold"], false) << r << "," << c;
+    }
+  }
 }
 
 }  // namespace
