@@ -193,6 +193,16 @@ TEST_F(ImagePickerTest, FilesDroppedOnThePickerAddThePicturesInDropOrderAndIgnor
   ASSERT_TRUE(runUntil([&] { return tileCount() == 2; }));
   EXPECT_EQ(shownNames(), (Names{"PLATO.PNG", "postre.jpeg"}));
   EXPECT_TRUE(snackbarTexts().empty()) << "the text file is left out without a word";
+
+  // A text file named like a picture is refused by name, and nothing of that drop is kept.
+  const std::string prices = "precios";
+  const fs::path disguised = testing::writeTestFile(folder.path() / "precios.png", Bytes(prices.begin(), prices.end()));
+  const fs::path drink = pictureFile("bebida.png", 30, 30);
+  sendDrop("dropped", field, "[\"" + drink.string() + "\", \"" + disguised.string() + "\"]");
+  ASSERT_TRUE(runUntil([&] { return !snackbarTexts().empty(); }));
+  EXPECT_EQ(snackbarTexts(), (Names{"El archivo precios.png no es una imagen"}));
+  EXPECT_EQ(shownNames(), (Names{"PLATO.PNG", "postre.jpeg"}));
+  EXPECT_EQ(tileCount(), 2);
 }
 
 TEST_F(ImagePickerTest, RemovingMovesThePicturesUpAndTheLastOneLeavesTheDropArea) {
