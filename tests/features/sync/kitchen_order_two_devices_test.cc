@@ -115,10 +115,9 @@ class KitchenOrderTwoDevicesTest : public widgettest::TwoDevicesFixture {
     runUntilComplete(std::move(opened));
   }
 
-  /// The waiter puts the dish in the cart and sends its new line to the
-  /// kitchen at once. The sales screen has neither a product grid nor the
-  /// lines' fire timing yet: both go through the cart's state holder, as the
-  /// screen's tile and selector would call it; the screen shows the line.
+  /// The waiter taps the dish on the till and fires its new line at once
+  /// (the line's fire timing, as its selector sets it, through the cart's
+  /// state holder).
   void sendTheDishToTheKitchen() {
     ASSERT_TRUE(runUntil([&] {
       const CartState& cart = client->container().read(cartProvider);
@@ -126,13 +125,13 @@ class KitchenOrderTwoDevicesTest : public widgettest::TwoDevicesFixture {
     }, std::chrono::seconds(10))) << "the waiter's cart loads";
     std::shared_ptr<CartNotifier> cart = client->container().read(cartProvider.notifier());
     const std::size_t lines = cart->requireState().activeInstance().items.size();
-    auto read = client->container().read(productRepositoryProvider)->getById("milanesa");
-    const std::optional<Product> dish = runUntilComplete(std::move(read));
-    ASSERT_TRUE(dish) << "the client reads the dish from the server";
-    auto added = cart->addToCartReporting(ProductViewModel::fromEntity(*dish, false));
-    ASSERT_TRUE(runUntilComplete(std::move(added), std::chrono::seconds(10))) << "the dish went into the cart";
-    client->shown("sales-panel-line-" + std::to_string(lines));
+    widgettest::clickCentre(client->shown("product-tile-milanesa"));
+    ASSERT_TRUE(runUntil([&] {
+      const CartState& state = cart->state();
+      return state.hasValue() && !state.isLoading && state.cart->activeInstance().items.size() == lines + 1;
+    }, std::chrono::seconds(10))) << "the dish went into the cart";
     const CartItemViewModel line = cart->requireState().activeInstance().items.at(lines);
+    client->shown("cart-line-" + line.id);
     ASSERT_EQ(line.product.id, "milanesa");
     ASSERT_FALSE(line.isSent());
     auto sent = cart->setSendStrategy(line, SendStrategy::immediate);
