@@ -138,5 +138,35 @@ TEST_F(TicketPrintingTest, AConfiguredTicketPrinterThatIsGoneIsNotReplacedByTheD
   EXPECT_TRUE(ticketEntries().empty());
 }
 
+TEST_F(TicketPrintingTest, WhereTheServiceCannotPrintDirectlyTheTicketGoesThroughTheSystemDialog) {
+  // The configured printer cannot be chosen here: the dialog asks, nothing is sent silently.
+  setting("printerUrl", "Kitchen");
+  setting("ticketConfig", R"({"paperWidth": "w58"})");
+  for (const Json& can : {Json{{"directPrint", false}, {"canListPrinters", true}},
+                          Json{{"directPrint", true}, {"canListPrinters", false}}}) {
+    const std::size_t before = f.printingPlugin.calls().size();
+    f.printing = [this, can](const FakePluginHost::Call& call) {
+      if (call.method == "capabilities") return FakePluginHost::Reply::value(can);
+      if (call.method == "printDialog") return FakePluginHost::Reply::value({{"accepted", accepts}});
+      return FakePluginHost::Reply::error("no_method");
+    };
+    const Sale sale{.id = "sale-9", .total = 5, .paymentMethod = cashId(), .amountPaid = 5};
+    accepts = false;
+    EXPECT_THROW(runUntilComplete(printSaleTicket(*f.container, {}, {}, sale)), std::logic_error) << can.dump();
+    accepts = true;
+    runUntilComplete(printSaleTicket(*f.container, {}, {}, sale));
+
+    std::vector<std::string> methods;
+    const auto& calls = f.printingPlugin.calls();
+    for (std::size_t i = before; i < calls.size(); ++i) methods.push_back(calls[i].method);
+    EXPECT_EQ(methods, (std::vector<std::string>{"capabilities", "printDialog", "capabilities", "printDialog"}))
+        << can.dump();
+    const FakePluginHost::Call& dialog = calls.back();
+    EXPECT_EQ(dialog.args["jobName"], "ticket_sale-9");
+    EXPECT_DOUBLE_EQ(dialog.args["pageFormat"]["width"].get<double>(), ticketPageFormat(TicketPaperWidth::w58).width);
+  }
+  EXPECT_EQ(ticketEntries().size(), 2u) << "one entry per accepted dialog, none for a cancelled one";
+}
+
 }  // namespace
 }  // namespace tarvex
