@@ -11,8 +11,11 @@
 
 #include "core/l10n/app_exception.h"
 #include "core/platform/file_chooser.h"
+#include "core/platform/user_folders.h"
+#include "data/daos/users_dao.h"
 #include "data/daos/audit_logs_dao.h"
 #include "presentation/settings/backup_operation.h"
+#include "presentation/sync/sync_screens_fixture.h"
 #include "presentation/users/users_presentation_fixture.h"
 #include "support/main_loop_runner.h"
 
@@ -20,6 +23,7 @@ namespace tarvex {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::runUntil;
 using testing::runUntilComplete;
 
 // Answers every save and open with the given place (none: cancelled) and counts the requests.
@@ -135,6 +139,63 @@ TEST_F(BackupOperationTest, AReplaceThatRemovesTheRestoringAdministratorSignsThe
 
   EXPECT_FALSE(f.user("boss").has_value());
   EXPECT_FALSE(f.container->read(authProvider).has_value());
+}
+
+// This device serves the shop: a real server on a free port and a real
+// terminal on a database file of its own.
+class BackupWhileServingTest : public ::testing::Test, public testing::SyncScreensFixture {
+ protected:
+  BackupWhileServingTest()
+      : SyncScreensFixture({userFoldersProvider.overrideWith([this](Ref) {
+          return UserFolders{.applicationSupport = (folder.path() / "server" / "support").string(),
+                             .documents = std::nullopt,
+                             .temporary = std::nullopt};
+        })}) {}
+
+  void addUser(const std::string& id, UserRole role) {
+    runUntilComplete(server.database->usersDao().createUser(
+        UsersCompanion{.id = id, .name = id, .password = std::string("secret"), .role = role}, {}));
+  }
+  std::size_t userCount() { return runUntilComplete(server.database->usersDao().getUsers()).size(); }
+  std::shared_ptr<BackupOperation> operation() {
+    return server.container->read(backupOperationProvider.notifier());
+  }
+  std::size_t terminals() { return server.container->read(syncServerProvider.notifier())->currentClients().size(); }
+
+  std::shared_ptr<BackupFileChooser> chooser = std::make_shared<BackupFileChooser>();
+};
+
+TEST_F(BackupWhileServingTest, ARestoreIsRefusedWhileATerminalIsConnectedAndGoesAheadOnceItHasLeft) {
+  addUser("admin", UserRole::admin);
+  server.container->read(authProvider.notifier())
+      ->setSignedInUser(UserViewModel{.id = "admin", .name = "admin", .role = UserRole::admin});
+  startServer();
+  chooser->answer = folder.path() / "copia.tarvexbackup";
+  EXPECT_TRUE(runUntilComplete(operation()->exportBackup(chooser)));
+  addUser("later", UserRole::cashier);
+  const int savesAndOpens = chooser->saved + chooser->opened;
+
+  client.container->read(syncModeProvider.notifier())->setClientMode();
+  auto session = client.container->read(syncClientProvider.notifier());
+  runUntilComplete(session->connect({"ws://127.0.0.1:" + std::to_string(port) + "/ws", "Caja", serverFingerprint()}));
+  runUntil([&] { return terminals() == 1; }, testing::kDefaultTimeout, "the terminal was not counted");
+
+  for (const BackupImportMode mode : {BackupImportMode::replace, BackupImportMode::merge}) {
+    try {
+      runUntilComplete(operation()->importBackup(chooser, mode, "secret"));
+      ADD_FAILURE() << "imported with a terminal connected";
+    } catch (const AppException& e) {
+      EXPECT_EQ(e.message(), currentL10n()->settingsBackupClientsConnected());
+    }
+  }
+  EXPECT_EQ(chooser->saved + chooser->opened, savesAndOpens) << "no file dialog while refused";
+  EXPECT_EQ(userCount(), 2u);
+  EXPECT_EQ(server.container->read(backupOperationProvider), BackupOperationState::idle);
+
+  runUntilComplete(session->disconnect());
+  runUntil([&] { return terminals() == 0; }, testing::kDefaultTimeout, "the terminal did not leave");
+  EXPECT_TRUE(runUntilComplete(operation()->importBackup(chooser, BackupImportMode::replace, "secret")));
+  EXPECT_EQ(userCount(), 1u) << "the file's users only";
 }
 
 }  // namespace
