@@ -107,11 +107,18 @@ class DatabaseTilesTest : public ::testing::Test {
     widgettest::waitForLayout(window->window());
     clickCentre(*shown(name));
   }
-  /// Chooses the mode, then types the password and confirms it.
-  void importWith(const std::string& mode, const std::string& password) {
+  /// Chooses the mode, then types the password and confirms it; the
+  /// password dialog says that a backup holds the password hashes.
+  void importWith(const std::string& mode, const std::string& password, const char* screenshot = nullptr) {
     press("backup-import-button");
     press(mode);
     ASSERT_TRUE(runUntil([&] { return shown("backup-admin-password") != nullptr; }));
+    EXPECT_NE(shown("backup-hashes-warning"), nullptr);
+    EXPECT_TRUE(showsText(overlay(), std::string(currentL10n()->settingsBackupHoldsPasswordHashes())));
+    if (screenshot) {
+      widgettest::waitForLayout(window->window());
+      widgettest::saveScreenshot(window->window(), screenshot);
+    }
     findAs<Gtk::Entry>(overlay(), "backup-admin-password")->set_text(password);
     press("backup-admin-confirm");
   }
@@ -134,9 +141,7 @@ class DatabaseTilesTest : public ::testing::Test {
 TEST_F(DatabaseTilesTest, AWrongAdministratorPasswordIsRefusedBeforeAnyFileDialog) {
   showTiles();
   EXPECT_TRUE(showsText(overlay(), std::string(currentL10n()->sCrearBackup())));
-  importWith("backup-import-replace", "not-the-password");
-  EXPECT_TRUE(showsText(overlay(), std::string(currentL10n()->settingsBackupHoldsPasswordHashes())) ||
-              shown("backup-admin-password") == nullptr);
+  importWith("backup-import-replace", "not-the-password", "backup_import_dialog.png");
   EXPECT_TRUE(runUntil([&] { return showsText(overlay(), std::string(currentL10n()->sContrasenaIncorrecta())); }));
   EXPECT_EQ(chooser->opened, 0);
 }
