@@ -23,6 +23,7 @@
 #include "network/providers/sync_hand_over_data.h"
 #include "network/providers/sync_server.h"
 #include "network/server/mutation_policy.h"
+#include "network/sync/app_setting_keys.h"
 #include "network/sync/audit_diff.h"
 #include "network/sync/sync_operation_mode.h"
 
@@ -32,27 +33,9 @@ using hand_over::orNull;
 
 namespace {
 
-constexpr std::size_t kMaxLoggedSettingLength = 200;
-constexpr const char* kHiddenValue = "********";
-
 /// Whether the data describes a consequence the server works out itself.
 bool holdsDerivedEffect(const Json& data) {
   return data.contains("stockDelta") || data.contains("returnedTotal") || data.contains("returnedQuantity");
-}
-
-/// The byte offset of each character (UTF-8 sequence start) of `text`.
-std::vector<std::size_t> characterStarts(const std::string& text) {
-  std::vector<std::size_t> starts;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
-  }
-  return starts;
-}
-
-std::string shortened(const std::string& value) {
-  const std::vector<std::size_t> starts = characterStarts(value);
-  if (starts.size() <= kMaxLoggedSettingLength) return value;
-  return value.substr(0, starts[kMaxLoggedSettingLength]) + "... (" + std::to_string(starts.size()) + " chars)";
 }
 
 }  // namespace
@@ -189,20 +172,6 @@ Command SyncWriteInterceptor::operationToCommand(const Operation& operation,
   return command;
 }
 
-std::string SyncWriteInterceptor::redactSettingValue(const std::string& key, const std::string& value) {
-  if (key == "businessLogo") {
-    const auto l10n = currentL10n();
-    return std::string(value.empty() ? l10n->sSinLogo() : l10n->sLogoActualizado());
-  }
-  if (key == "hotspotConfig") {
-    Json config = Json::parse(value, nullptr, /*allow_exceptions=*/false);
-    if (!config.is_object()) return kHiddenValue;
-    if (config.contains("password")) config["password"] = kHiddenValue;
-    return shortened(config.dump());
-  }
-  return shortened(value);
-}
-
 Json SyncWriteInterceptor::auditLogData(const AuditLog& entry) {
   return Json{{"id", entry.id},
               {"action", std::string(enumName(entry.action))},
@@ -250,7 +219,7 @@ Task<void> SyncWriteInterceptor::syncIngredientStockDelta(std::string ingredient
 Task<void> SyncWriteInterceptor::syncAppSetting(std::string key, std::string value) {
   Operation operation = Operation::make(OperationType::update, "appSetting", key, Json{{"key", key}, {"value", value}});
   auto auditing = logAudit(AuditAction::settingsChange, key, "appSetting",
-                           AuditNote{.details = redactSettingValue(key, value)});
+                           AuditNote{.details = settingAuditDetails(key, value)});
   co_await std::move(auditing);
   auto routing = route(std::move(operation), std::nullopt);
   co_await std::move(routing);

@@ -62,9 +62,6 @@ class SyncWriteInterceptor : public SyncInterceptor {
   /// its timestamp. An edit or delete of a protected kind carries the user's
   /// reason under "auditReason", which the server requires.
   static Command operationToCommand(const Operation& operation, const std::optional<std::string>& auditReason);
-  /// The value an audit entry shows for a setting: never the logo image nor
-  /// the access point's password, at most 200 characters of anything else.
-  static std::string redactSettingValue(const std::string& key, const std::string& value);
   /// The data an "auditLog" operation carries (the reason stays on the device).
   static Json auditLogData(const AuditLog& entry);
 

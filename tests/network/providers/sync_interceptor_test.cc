@@ -282,29 +282,6 @@ TEST_F(SyncInterceptorTest, AuditDetailsShowTheChangedFieldsAndTheReasonFirst) {
   }
 }
 
-TEST(SyncInterceptorRedactionTest, SettingValuesAreShortenedAndSecretsNeverShown) {
-  setDefaultLocaleName("es");
-  const std::string exact(200, 'a');
-  std::string wide;
-  for (int i = 0; i < 201; ++i) wide += "ñ";
-  std::string wideCut;
-  for (int i = 0; i < 200; ++i) wideCut += "ñ";
-  const std::vector<std::tuple<std::string, std::string, std::string>> cases{
-      {"ticketFooter", exact, exact},
-      {"ticketFooter", exact + "b", exact + "... (201 chars)"},
-      {"ticketFooter", wide, wideCut + "... (201 chars)"},
-      {"businessLogo", "iVBORw0KGgo=", "Logo actualizado"},
-      {"businessLogo", "", "Sin logo"},
-      {"hotspotConfig", R"({"ssid":"Tienda","password":"x"})", R"({"ssid":"Tienda","password":"********"})"},
-      {"hotspotConfig", R"({"ssid":"Tienda"})", R"({"ssid":"Tienda"})"},
-      {"hotspotConfig", "password=x", "********"},
-  };
-  for (const auto& [key, value, shown] : cases) {
-    EXPECT_EQ(SyncWriteInterceptor::redactSettingValue(key, value), shown) << key << " " << value.substr(0, 20);
-  }
-  clearDefaultLocaleName();
-}
-
 TEST(SyncInterceptorCommandTest, AProtectedEditOrDeleteCarriesTheReason) {
   Operation remove = Operation::make(OperationType::delete_, "fixedExpense", "f1");
   const Command command = SyncWriteInterceptor::operationToCommand(remove, "duplicado");
