@@ -314,14 +314,20 @@ Task<bool> UsersDao::changeOwnPassword(std::string userId, std::string currentPa
   requirePassword(newPassword);
   auto job = [userId = std::move(userId), currentPassword = std::move(currentPassword),
               newPassword = std::move(newPassword)](DatabaseSession& session) {
-    const std::optional<User> user = userById(session, userId);
-    if (!user || !PasswordHasher::verify(currentPassword, user->password)) return false;
-    storePassword(session, userId, PasswordHasher::hash(newPassword));
-    session.noteWrites({"users"});
-    return true;
+    return changeOwnPasswordOn(session, userId, currentPassword, newPassword);
   };
   auto write = db().runInTransaction({}, std::move(job));
   co_return co_await std::move(write);
+}
+
+bool UsersDao::changeOwnPasswordOn(DatabaseSession& session, const std::string& userId,
+                                   const std::string& currentPassword, const std::string& newPassword) {
+  requirePassword(newPassword);
+  const std::optional<User> user = userById(session, userId);
+  if (!user || !PasswordHasher::verify(currentPassword, user->password)) return false;
+  storePassword(session, userId, PasswordHasher::hash(newPassword));
+  session.noteWrites({"users"});
+  return true;
 }
 
 Task<std::string> UsersDao::createUser(UsersCompanion values, std::vector<TarvexModules> modules,

@@ -90,6 +90,10 @@ class UsersDao : public Dao {
   /// current password does not verify.
   /// @throw Refusal emptyPassword for an empty new password.
   Task<bool> changeOwnPassword(std::string userId, std::string currentPassword, std::string newPassword);
+  /// changeOwnPassword's worker-side form, for a job that must check and
+  /// store in the same transaction; it notes the tables it writes.
+  static bool changeOwnPasswordOn(DatabaseSession& session, const std::string& userId,
+                                  const std::string& currentPassword, const std::string& newPassword);
 
   /// Who may be created.
   enum class Creation {

@@ -8,7 +8,7 @@ namespace tarvex {
 Json sanitizeChangeData(std::string_view entityType, const Json& data) {
   if (entityType != "user" || !data.is_object()) return data;
   Json copy = data;
-  for (const char* key : {"password", "pin", "token"}) copy.erase(key);
+  for (const char* key : {"password", "currentPassword", "pin", "token"}) copy.erase(key);
   return copy;
 }
 

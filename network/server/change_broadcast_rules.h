@@ -11,7 +11,7 @@
 namespace tarvex {
 
 /// The data as other terminals may see it: for the entity type "user" (exact
-/// text) a copy without "password", "pin" and "token"; anything else as given.
+/// text) a copy without "password", "currentPassword", "pin" and "token"; anything else as given.
 Json sanitizeChangeData(std::string_view entityType, const Json& data);
 
 /// The entity types whose live queries a change of `type` also invalidates,

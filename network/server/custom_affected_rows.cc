@@ -284,6 +284,7 @@ void userRows(AffectedKeys& keys, const std::string& action, const std::string& 
     keys.upsert(EntityType::user, entityId);
   } else if (action == "createUser") {
     keys.upsert(EntityType::user, resultId);
+    keys.children(EntityType::userArea, kUserAreasOf, resultId);
   } else if (action == "replaceUserAreas") {
     keys.upsert(EntityType::user, entityId);
     keys.children(EntityType::userArea, kUserAreasOf, entityId);

@@ -17,6 +17,7 @@
 #include "network/server/entity_routines.h"
 #include "network/server/entity_serializers.h"
 #include "network/sync/app_setting_keys.h"
+#include "network/sync/user_command_keys.h"
 
 namespace tarvex::database_operations {
 namespace {
@@ -250,10 +251,15 @@ std::vector<Operation> collectAroundWrite(DatabaseSession& session, const Operat
   // A cart line write reserves or gives back its product's units (and its
   // recipe ingredients'): the stock it held before and holds after is read back.
   const bool cartLineWrite = !deleting && type == EntityType::cartItem;
+  // A user written with its areas replaces its area links: those it had go
+  // as deletes, those it has afterwards as upserts.
+  const bool userAreasWrite = !deleting && type == EntityType::user && op.data && op.data->is_object() &&
+                              op.data->contains(std::string(kUserAreaIdsKey)) &&
+                              !op.data->at(std::string(kUserAreaIdsKey)).is_null();
   const std::string id = rowIdOf(type, op);
 
   std::optional<CrudAffected> before;
-  if (deleting || mermaWrite || cartLineWrite) before = captureCrudAffected(session, type, id);
+  if (deleting || mermaWrite || cartLineWrite || userAreasWrite) before = captureCrudAffected(session, type, id);
 
   write();
 
@@ -275,6 +281,11 @@ std::vector<Operation> collectAroundWrite(DatabaseSession& session, const Operat
       ops.push_back(canonicalOperation(session, touched.type, touched.id, false, false));
     }
     for (const EntityKey& child : after.children) {
+      ops.push_back(canonicalOperation(session, child.type, child.id, false, false));
+    }
+  }
+  if (userAreasWrite) {
+    for (const EntityKey& child : captureCrudAffected(session, type, id).children) {
       ops.push_back(canonicalOperation(session, child.type, child.id, false, false));
     }
   }

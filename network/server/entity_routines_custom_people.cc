@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The custom actions of users, working turns and the audit log. Who may run
 // each is the authorization table's; the password and area actions check the
-// principal again here, as their data names a user of its own.
+// principal again here, as their data names a user of its own. A password is
+// changed without the current one only by an administrator; with it, by the
+// user themself too, checked in the same transaction that stores the new one.
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "data/enums/enum_support.h"
 #include "data/session/database_session.h"
 #include "network/sync/command_data.h"
+#include "network/sync/user_command_keys.h"
 #include "network/server/custom_routine_support.h"
 #include "network/server/entity_routines.h"
 #include "network/server/entity_serializers.h"
@@ -83,7 +86,9 @@ CustomCommandResult createUser(DatabaseSession& session, const CustomCommandInpu
   values.password = textOr(data, "password", "");
   if (const std::optional<std::string> role = optionalText(data, "role")) values.role = enumFromName<UserRole>(*role);
   if (hasKey(data, "avatarPath")) values.avatarPath = optionalText(data, "avatarPath");
-  std::string id = UsersDao::createUserOn(session, std::move(values), lenientModules(data));
+  // The user, its modules and its areas in the command's one transaction.
+  std::string id = UsersDao::createUserOn(session, std::move(values), lenientModules(data),
+                                          textListOr(data, kUserAreaIdsKey));
   return {std::move(id), std::nullopt};
 }
 
@@ -110,9 +115,18 @@ CustomCommandResult userCustom(DatabaseSession& session, const CustomCommandInpu
     return entityResult(input);
   }
   if (action == "changePassword") {
-    requireAdministratorOrSelf(input.principal, input.entityId);
     const std::string password = requiredText(data, "password");
-    UsersDao::changePasswordOn(session, requiredEntityId(input.entityId), password);
+    const std::optional<std::string> current = optionalText(data, kCurrentPasswordKey);
+    if (!current) {
+      // Without the current password it is setting another's: an administrator's.
+      requireAdministrator(input.principal);
+      UsersDao::changePasswordOn(session, requiredEntityId(input.entityId), password);
+      return entityResult(input);
+    }
+    requireAdministratorOrSelf(input.principal, input.entityId);
+    if (!UsersDao::changeOwnPasswordOn(session, requiredEntityId(input.entityId), *current, password)) {
+      throw StateError(std::string(kWrongCurrentPasswordText));
+    }
     return entityResult(input);
   }
   if (action == "createUser") return createUser(session, input);

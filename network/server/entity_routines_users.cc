@@ -2,8 +2,9 @@
 // The plain writes of users, their areas, the areas and the settings. A
 // create and an update are one path everywhere. A user's password is never
 // stored as sent: a plain one is hashed, and a user made without one gets the
-// stored form that never verifies. A setting of one device's own set-up is
-// never taken from another terminal.
+// stored form that never verifies. A user's write may carry its areas, which
+// are written with it. A setting of one device's own set-up is never taken
+// from another terminal.
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "network/sync/command_data.h"
 #include "network/sync/entity_data_reading.h"
 #include "network/sync/app_setting_keys.h"
+#include "network/sync/user_command_keys.h"
 
 namespace tarvex::entity_routines {
 namespace {
@@ -90,6 +92,9 @@ void user(DatabaseSession& session, const Operation& op, const ActorPrincipal*) 
   } else {
     UsersDao::createUserFromSyncOn(session, std::move(values), std::move(modules));
   }
+  // The areas sent with the user replace its own in the same transaction;
+  // without them the stored ones stay.
+  if (holdsValue(data, kUserAreaIdsKey)) UsersDao::replaceUserAreasOn(session, *id, textList(data, kUserAreaIdsKey));
   session.noteWrites(kUserTables);
 }
 

@@ -57,7 +57,7 @@ bool isUserEntity(std::string_view entityType) { return entityTypeFromNameOrNull
 /// A user's data without what must never leave the server.
 Json withoutSecrets(Json data) {
   if (data.is_object()) {
-    for (const char* key : {"password", "pin", "token"}) data.erase(key);
+    for (const char* key : {"password", "currentPassword", "pin", "token"}) data.erase(key);
   }
   return data;
 }

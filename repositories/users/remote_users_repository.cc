@@ -5,6 +5,8 @@
 
 #include "core/l10n/refusal.h"
 #include "data/enums/enum_support.h"
+#include "network/sync/command_result.h"
+#include "network/sync/user_command_keys.h"
 #include "repositories/users/user_sync_json.h"
 
 namespace tarvex {
@@ -60,19 +62,18 @@ Task<void> sendOrThrow(std::shared_ptr<CommandGateway> gateway, Command command)
   co_await std::move(checked);
 }
 
-Task<CommandResult> sendAreasAfter(std::shared_ptr<CommandGateway> gateway, Command first,
-                                   std::optional<Command> areas) {
-  auto sending = gateway->sendCommand(std::move(first));
-  CommandResult result = co_await std::move(sending);
-  if (!result.success || !areas) co_return result;
-  auto assigning = gateway->sendCommand(std::move(*areas));
-  CommandResult assigned = co_await std::move(assigning);
-  // The user's own result (its id) unless the areas were refused.
-  co_return assigned.success ? result : assigned;
+// The server answers a wrong current password with this refusal; anything
+// else that fails is no answer about the password.
+bool refusedCurrentPassword(const CommandResult& result) {
+  return !result.success && result.errorMessage && result.errorMessage->ends_with(kWrongCurrentPasswordText);
 }
 
-Command areasCommand(std::string userId, const std::vector<std::string>& areaIds) {
-  return Command::custom("replaceUserAreas", kUserEntity, Json{{"areaIds", areaIds}}, std::move(userId));
+Task<bool> sendPasswordChange(std::shared_ptr<CommandGateway> gateway, Command change) {
+  auto sending = gateway->sendCommand(std::move(change));
+  const CommandResult result = co_await std::move(sending);
+  if (refusedCurrentPassword(result)) co_return false;
+  throwIfFailed(result);
+  co_return true;
 }
 
 }  // namespace
@@ -102,11 +103,9 @@ Task<void> RemoteUsersRepository::changePassword(std::string userId, std::string
 
 Task<bool> RemoteUsersRepository::changeOwnPassword(std::string userId, std::string currentPassword,
                                                     std::string newPassword) {
-  auto verifying = verifyPassword(userId, std::move(currentPassword));
-  if (!co_await std::move(verifying)) co_return false;
-  auto changing = changePassword(std::move(userId), std::move(newPassword));
-  co_await std::move(changing);
-  co_return true;
+  Json data{{"password", std::move(newPassword)}};
+  data[std::string(kCurrentPasswordKey)] = std::move(currentPassword);
+  return sendPasswordChange(gateway(), Command::custom("changePassword", kUserEntity, std::move(data), std::move(userId)));
 }
 
 Task<CommandResult> RemoteUsersRepository::create(User user) {
@@ -118,9 +117,8 @@ Task<CommandResult> RemoteUsersRepository::createWithAccess(User user, std::vect
   if (creation != UserCreation::any) return failedTask<CommandResult>(std::make_exception_ptr(Refusal(RefusalKind::administratorExists)));
   Json data = creationData(user);
   data["modules"] = moduleNames(modules);
-  std::optional<Command> areas;
-  if (!areaIds.empty()) areas = areasCommand(user.id, areaIds);
-  return sendAreasAfter(gateway(), Command::custom("createUser", kUserEntity, std::move(data)), std::move(areas));
+  data[std::string(kUserAreaIdsKey)] = std::move(areaIds);
+  return send(Command::custom("createUser", kUserEntity, std::move(data)));
 }
 
 Task<CommandResult> RemoteUsersRepository::updateWithAccess(User user, std::vector<TarvexModules> modules,
@@ -128,9 +126,9 @@ Task<CommandResult> RemoteUsersRepository::updateWithAccess(User user, std::vect
                                                             std::optional<std::string> reason) {
   Json data = toJson(user);
   data["modules"] = moduleNames(modules);
+  data[std::string(kUserAreaIdsKey)] = std::move(areaIds);
   if (reason) data[std::string(kAuditReasonKey)] = *reason;
-  Command update = Command::update(std::move(data), user.id, kUserEntity);
-  return sendAreasAfter(gateway(), std::move(update), areasCommand(user.id, areaIds));
+  return send(Command::update(std::move(data), user.id, kUserEntity));
 }
 
 Task<std::vector<Permission>> RemoteUsersRepository::getModulesForUser(std::string userId) {
@@ -190,7 +188,9 @@ Task<void> RemoteUsersRepository::replaceModules(std::string userId, std::vector
 }
 
 Task<void> RemoteUsersRepository::replaceUserAreas(std::string userId, std::vector<std::string> areaIds) {
-  return sendOrThrow(gateway(), areasCommand(std::move(userId), areaIds));
+  return sendOrThrow(gateway(), Command::custom("replaceUserAreas", kUserEntity,
+                                                Json{{std::string(kUserAreaIdsKey), std::move(areaIds)}},
+                                                std::move(userId)));
 }
 
 Task<void> RemoteUsersRepository::updateAvatarPath(std::string userId, std::optional<std::string> avatarPath) {

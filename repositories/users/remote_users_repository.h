@@ -9,8 +9,9 @@ namespace tarvex {
 /// The server's users. Passwords are checked and stored only by the server:
 /// a clear password travels in the "createUser", "login", "verifyPassword"
 /// and "changePassword" commands alone, and the users read back carry none.
-/// Create and update answer the command's result; the password, module,
-/// area and avatar writes raise a refusal.
+/// A user with its modules and areas is one command, which the server applies
+/// in one transaction. Create and update answer the command's result; the
+/// password, module, area and avatar writes raise a refusal.
 class RemoteUsersRepository final : public UsersRepository, private BaseRemoteRepository<User> {
  public:
   explicit RemoteUsersRepository(RemoteRepositoryParts parts);
@@ -20,20 +21,22 @@ class RemoteUsersRepository final : public UsersRepository, private BaseRemoteRe
   /// False for a refusal, also when the server cannot be reached.
   Task<bool> verifyPassword(std::string userId, std::string password) override;
   Task<void> changePassword(std::string userId, std::string newPassword) override;
-  /// The current password verified first, then the new one stored: two commands.
+  /// One "changePassword" with the current password, which the server checks
+  /// in the transaction that stores the new one: false when it does not
+  /// verify; any other failure raises the server's refusal.
   Task<bool> changeOwnPassword(std::string userId, std::string currentPassword, std::string newPassword) override;
 
   Task<CommandResult> create(User user) override;
-  /// The user and its modules in one command, then its areas when there are
-  /// any. On a client only an administrator creates users, so the first
-  /// administrator's set-up is refused here: Refusal administratorExists.
+  /// The user with its modules and areas in one "createUser". On a client
+  /// only an administrator creates users, so the first administrator's
+  /// set-up is refused here: Refusal administratorExists.
   Task<CommandResult> createWithAccess(User user, std::vector<TarvexModules> modules, std::vector<std::string> areaIds,
                                        UserCreation creation) override;
   Task<CommandResult> update(User user, std::optional<std::string> reason) override {
     return BaseRemoteRepository::update(std::move(user), std::move(reason));
   }
-  /// The user with its modules in one update command, then its areas; the
-  /// first failed result is the answer.
+  /// The user with its modules and areas (an empty list takes them all
+  /// away) in one update command.
   Task<CommandResult> updateWithAccess(User user, std::vector<TarvexModules> modules,
                                        std::vector<std::string> areaIds,
                                        std::optional<std::string> reason = std::nullopt) override;

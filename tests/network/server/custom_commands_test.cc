@@ -249,13 +249,28 @@ TEST_F(CustomCommandsTest, UsersSignInAndPasswords) {
   EXPECT_TRUE(run("user", "verifyPassword", Json{{"password", "clave-cash"}}, "cash", &cash).ops.empty());
   EXPECT_EQ(errorOf([&] { run("user", "verifyPassword", Json{{"password", "x"}}, "cash", &cash); }),
             currentL10n()->sContrasenaIncorrecta());
-  EXPECT_EQ(described(run("user", "changePassword", Json{{"password", "nueva"}}, "cash", &cash).ops),
-            (Strings{"update user cash"}));
-  EXPECT_EQ(errorOf([&] { run("user", "changePassword", Json{{"password", "nueva"}}, "mgr", &cash); }),
-            "Rol sin permiso de edición de registros");
-  EXPECT_EQ(errorOf([&] { run("user", "changePassword", Json{{"password", "nueva"}}, "cash"); }),
-            "No hay actor autenticado");
-  EXPECT_ANY_THROW(run("user", "changePassword", Json{{"password", ""}}, "cash", &cash));
+  // Changing one's own needs the current one, checked where the new one is stored.
+  const Json withCurrent{{"password", "nueva"}, {"currentPassword", "clave-cash"}};
+  struct Refused {
+    const char* what;
+    Json data;
+    std::string target;
+    std::string error;
+  };
+  for (const Refused& c : std::vector<Refused>{
+           {"without the current one", Json{{"password", "nueva"}}, "cash", "Rol sin permiso de edición de registros"},
+           {"a wrong current one", Json{{"password", "nueva"}, {"currentPassword", "otra"}}, "cash",
+            "Contraseña actual incorrecta"},
+           {"another's", withCurrent, "mgr", "Rol sin permiso de edición de registros"},
+       }) {
+    EXPECT_EQ(errorOf([&] { run("user", "changePassword", c.data, c.target, &cash); }), c.error) << c.what;
+  }
+  EXPECT_TRUE(runUntilComplete(db->usersDao().verifyPassword("cash", "clave-cash")));
+  EXPECT_EQ(described(run("user", "changePassword", withCurrent, "cash", &cash).ops), (Strings{"update user cash"}));
+  EXPECT_TRUE(runUntilComplete(db->usersDao().verifyPassword("cash", "nueva")));
+  EXPECT_EQ(errorOf([&] { run("user", "changePassword", withCurrent, "cash"); }), "No hay actor autenticado");
+  EXPECT_ANY_THROW(run("user", "changePassword", Json{{"password", ""}, {"currentPassword", "nueva"}}, "cash", &cash));
+  // An administrator sets another's without it.
   run("user", "changePassword", Json{{"password", "de-jefe"}}, "mgr", &boss);
   EXPECT_TRUE(runUntilComplete(db->usersDao().verifyPassword("mgr", "de-jefe")));
 }
@@ -280,6 +295,14 @@ TEST_F(CustomCommandsTest, CreatingUsersAndTheirModulesAndAreas) {
             "Rol sin permiso de edición de registros");
 
   exec("INSERT INTO areas (id, name) VALUES ('a1', 'Cocina'), ('a2', 'Bar')");
+  // A user created with its areas: their links go with it.
+  Json withAreas{{"id", "eva"}, {"name", "Eva"}, {"password", "x1"}, {"areaIds", Json::array({"a2"})}};
+  const Strings createdWithAreas = described(run("user", "createUser", withAreas, std::nullopt, &boss).ops);
+  ASSERT_EQ(createdWithAreas.size(), 2u);
+  EXPECT_EQ(createdWithAreas[0], "update user eva");
+  EXPECT_EQ(createdWithAreas[1].rfind("update userArea ", 0), 0u);
+  EXPECT_EQ(text("SELECT group_concat(area_id) FROM user_areas WHERE user_id = 'eva'"), "a2");
+
   const Json areas{{"areaIds", Json::array({"a1", "a2", "a1"})}};
   const Outcome first = run("user", "replaceUserAreas", areas, "ana", &boss);
   ASSERT_EQ(first.ops.size(), 3u);

@@ -14,6 +14,7 @@
 #include "core/l10n/refusal.h"
 #include "data/providers/auth_provider.h"
 #include "repositories/support/remote_shop_fixture.h"
+#include "support/log_capture.h"
 #include "repositories/users/remote_users_repository.h"
 #include "repositories/users/user_providers.h"
 #include "repositories/users/users_repository_provider.h"
@@ -176,6 +177,106 @@ TEST_F(RemoteUsersRepositoryTest, EditsCarryTheirReasonAndRefusalsComeBackAsTheI
     ADD_FAILURE() << "the avatar's change was not refused";
   } catch (const std::exception& error) {
     EXPECT_STREQ(error.what(), "Bad state: Motivo obligatorio");
+  }
+}
+
+// A user, its modules and its areas are one command: a save the server
+// refuses or fails leaves neither the user nor its areas half-written, and a
+// saved one reaches the other terminals with its areas.
+TEST_F(RemoteUsersRepositoryTest, AUserIsSavedWithItsAreasInOneCommandOrNotAtAll) {
+  auto repo = users();
+  const std::string areasOfBeaSql =
+      "SELECT COALESCE(group_concat(area_id), '') FROM user_areas WHERE user_id = 'u-bea'";
+  const CommandResult unknownArea = runUntilComplete(repo->createWithAccess(
+      person("u-bea", "bea", "clave", UserRole::areaWorker), {TarvexModules::comandas}, {"cocina", "no-such-area"},
+      UserCreation::any));
+  EXPECT_FALSE(unknownArea.success);
+  EXPECT_EQ(count("users WHERE id = 'u-bea'"), 0);
+  EXPECT_EQ(count("user_areas WHERE user_id = 'u-bea'"), 0);
+
+  ASSERT_TRUE(createBea().success);
+  awaitReplica(areasOfBeaSql, "cocina");
+
+  struct Edit {
+    const char* what;
+    std::vector<std::string> areaIds;
+    std::optional<std::string> reason;
+    bool saved;
+    const char* roleAfter;
+    const char* areasAfter;  // "" for none
+  };
+  const std::vector<Edit> edits{
+      {"without the reason the server wants", {"barra"}, std::nullopt, false, "cashier", "cocina"},
+      {"with an area that does not exist", {"barra", "no-such-area"}, "A la barra", false, "cashier", "cocina"},
+      {"saved", {"barra"}, "A la barra", true, "areaWorker", "barra"},
+      {"with no areas any more", {}, "Sin área", true, "areaWorker", ""},
+  };
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.what);
+    User bea = *runUntilComplete(repo->getById("u-bea"));
+    bea.role = UserRole::areaWorker;
+    const CommandResult result =
+        runUntilComplete(repo->updateWithAccess(bea, {TarvexModules::comandas}, edit.areaIds, edit.reason));
+    EXPECT_EQ(result.success, edit.saved) << result.errorMessage.value_or("");
+    EXPECT_EQ(text("SELECT role FROM users WHERE id = 'u-bea'"), edit.roleAfter);
+    EXPECT_EQ(text("SELECT group_concat(module) FROM permissions WHERE user_id = 'u-bea'"),
+              edit.saved ? "comandas" : "pos");
+    EXPECT_EQ(text(areasOfBeaSql), edit.areasAfter);
+    // The other terminals follow: the links it lost and gained come with the user.
+    awaitReplica(areasOfBeaSql, edit.areasAfter);
+  }
+
+  // A frame without areas, as an older terminal sends it, keeps the stored ones.
+  ASSERT_TRUE(runUntilComplete(repo->updateWithAccess(*runUntilComplete(repo->getById("u-bea")),
+                                                      {TarvexModules::comandas}, {"cocina"}, "A cocina"))
+                  .success);
+  User renamed = *runUntilComplete(repo->getById("u-bea"));
+  renamed.name = "beatriz";
+  ASSERT_TRUE(runUntilComplete(repo->update(renamed, "Nombre completo")).success);
+  EXPECT_EQ(text("SELECT name FROM users WHERE id = 'u-bea'"), "beatriz");
+  EXPECT_EQ(text(areasOfBeaSql), "cocina");
+}
+
+// One's own password changes in one command that carries the current one;
+// setting it without the current one is an administrator's act, and neither
+// password is logged, echoed or kept by the server.
+TEST_F(RemoteUsersRepositoryTest, OnesOwnPasswordIsCheckedAndChangedInOneCommandAndAnothersNeedsAnAdministrator) {
+  ASSERT_TRUE(createBea().success);
+  testing::LogCapture log;
+  auto cashier = std::make_unique<testing::SyncClientTerminal>(folder.path() / "cashier");
+  cashier->signInAndLoad(chosen(), "bea", "clave");
+  cashier->container->read(syncModeProvider.notifier())->setClientMode();
+  std::shared_ptr<UsersRepository> asBea = cashier->container->read(usersRepositoryProvider);
+  std::shared_ptr<UsersRepository> asAna = users();
+  const auto signsIn = [&](const std::string& name, const std::string& password) {
+    return runUntilComplete(asAna->login(name, password)).has_value();
+  };
+
+  // A wrong current password: false, as on a device of its own, and nothing stored.
+  EXPECT_FALSE(runUntilComplete(asBea->changeOwnPassword("u-bea", "otra-clave", "nueva-clave")));
+  EXPECT_TRUE(signsIn("bea", "clave"));
+  // Without the current password, or for another user, a cashier is refused.
+  EXPECT_THROW(runUntilComplete(asBea->changePassword("u-bea", "nueva-clave")), std::runtime_error);
+  EXPECT_THROW(runUntilComplete(asBea->changeOwnPassword("u-ana", "secret", "nueva-clave")), std::runtime_error);
+  EXPECT_TRUE(signsIn("bea", "clave"));
+  EXPECT_TRUE(signsIn("ana", "secret"));
+
+  EXPECT_TRUE(runUntilComplete(asBea->changeOwnPassword("u-bea", "clave", "nueva-clave")));
+  EXPECT_TRUE(signsIn("bea", "nueva-clave"));
+  EXPECT_FALSE(signsIn("bea", "clave"));
+
+  // An administrator sets another's without it, and checks their own with it.
+  runUntilComplete(asAna->changePassword("u-bea", "tercera-clave"));
+  EXPECT_TRUE(signsIn("bea", "tercera-clave"));
+  EXPECT_FALSE(runUntilComplete(asAna->changeOwnPassword("u-ana", "otra-clave", "cuarta-clave")));
+  EXPECT_TRUE(signsIn("ana", "secret"));
+
+  for (const char* secret : {"otra-clave", "nueva-clave", "tercera-clave", "cuarta-clave", "currentPassword"}) {
+    SCOPED_TRACE(secret);
+    EXPECT_FALSE(log.contains(secret));
+    const std::string like = "'%" + std::string(secret) + "%'";
+    EXPECT_EQ(count("sync_logs WHERE payload LIKE " + like), 0);
+    EXPECT_EQ(count("protected_mutation_receipts WHERE result_data LIKE " + like), 0);
   }
 }
 
