@@ -256,6 +256,12 @@ void RootPage::showSelectedPage(const RootTabsState& state) {
     for (Gtk::Widget* child : bottomBar_->get_children())
       if (child->get_name() == "root-bottom-" + module) setCssClass(*child, "selected", selected);
   }
+  // Open with its guard refusing only when no tab's guard passes (the till
+  // alone, without a turn): the page is not made, the refusal shows instead.
+  if (!state.enabled[static_cast<std::size_t>(state.selected)]) {
+    showRefusedTab(state.turnOpen ? AppExceptionKind::unauthorized : AppExceptionKind::noOpenWorkingTurn);
+    return;
+  }
   // A tab's page is made on its first visit and kept while others show.
   if (!madePages_.contains(tab->routeName)) {
     std::unique_ptr<Gtk::Widget> page = pageFactory_ ? pageFactory_(tab->routeName) : nullptr;
@@ -268,6 +274,27 @@ void RootPage::showSelectedPage(const RootTabsState& state) {
     madePages_.emplace(tab->routeName, std::move(page));
   }
   pages_->set_visible_child(tab->routeName);
+}
+
+void RootPage::showRefusedTab(AppExceptionKind refusal) {
+  if (refusedPage_ == nullptr || refusedKind_ != refusal) {
+    if (refusedPage_ != nullptr) pages_->remove(*refusedPage_);  // managed: freed
+    const bool noTurn = refusal == AppExceptionKind::noOpenWorkingTurn;
+    EmptyState::Options options{
+        .icon = noTurn ? 0xF339 : 0xF197,  // a clock, a padlock
+        .title = (noTurn ? AppException::noOpenWorkingTurn() : AppException::unauthorized()).message()};
+    if (noTurn && hooks_.openTurn) {
+      options.actionLabel = std::string(currentL10n()->sAbrirTurno());
+      options.onAction = hooks_.openTurn;
+    }
+    auto* page = Gtk::make_managed<EmptyState>(std::move(options));
+    page->set_name("root-tab-refused");
+    page->set_valign(Gtk::ALIGN_CENTER);
+    pages_->add(*page, "refused");
+    refusedPage_ = page;
+    refusedKind_ = refusal;
+  }
+  pages_->set_visible_child("refused");
 }
 
 void RootPage::selectTab(int index) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "core/l10n/app_exception.h"
 #include "core/providers/async_value.h"
 #include "core/streams/subscription.h"
 #include "data/tables/working_turns.h"
@@ -37,8 +38,9 @@ class ResponsiveAppBar;
 /// "tarvex-app-bar" and "empty-state-action"), "root-shell" with
 /// "responsive-app-bar", "root-rail" (buttons "root-rail-<module>"),
 /// "root-bottom-bar" (buttons "root-bottom-<module>"), "root-tab-pages" (each
-/// page named "root-page-<RouteName>"), "update-download-banner"; the open
-/// drawer "menu-drawer" over "drawer-scrim".
+/// page named "root-page-<RouteName>", and "root-tab-refused" in place of the
+/// open tab's page while that tab's guard refuses), "update-download-banner";
+/// the open drawer "menu-drawer" over "drawer-scrim".
 class RootPage : public Gtk::Box {
  public:
   RootPage(ProviderContainer& container, RoutePageFactory pageFactory, ShellHooks hooks = {});
@@ -62,6 +64,8 @@ class RootPage : public Gtk::Box {
   void render(const RootTabsState& state);
   void rebuildNavigation(const RootTabsState& state);
   void showSelectedPage(const RootTabsState& state);
+  /// What the open tab's guard refused, in place of its page.
+  void showRefusedTab(AppExceptionKind refusal);
   void applyLayout(RootNavLayout layout, bool desktop);
 
   ProviderContainer& container_;
@@ -79,6 +83,8 @@ class RootPage : public Gtk::Box {
   Gtk::Stack* pages_ = nullptr;
   Gtk::Widget* drawerLayer_ = nullptr;
   std::map<std::string, std::unique_ptr<Gtk::Widget>> madePages_;
+  Gtk::Widget* refusedPage_ = nullptr;
+  AppExceptionKind refusedKind_ = AppExceptionKind::noOpenWorkingTurn;
 
   SettledWidth settledWidth_;
   RootNavLayout layout_ = RootNavLayout::none;

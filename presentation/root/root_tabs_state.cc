@@ -36,7 +36,8 @@ void RootTabsNotifier::update(const std::optional<UserViewModel>& user, bool tur
     }
   }
   next.selected = indexOf(next.tabs, first);
-  // With no permitted tab the only granted page still shows (it explains itself).
+  // With no permitted tab the first granted one stays open, its guard
+  // refusing: the root view shows that refusal in place of its page.
   if (next.selected < 0 && !next.tabs.empty()) next.selected = 0;
   next.reason = next.tabs.empty() ? RootTabReason::none
                 : turnClosed     ? RootTabReason::turnClosed

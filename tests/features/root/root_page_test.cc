@@ -161,10 +161,11 @@ TEST(RootPageTest, WidthPicksBottomBarRailOrExpandedRailAndTheBarsForm) {
     const std::vector<std::string> order{"dashboard", "pos", "comandas", "inventory", "management", "reports",
                                          "settings"};
     EXPECT_EQ(f.visibleTabs(c.layout == RootNavLayout::bottomBar ? "root-bottom-" : "root-rail-"), order);
-    if (c.layout == RootNavLayout::railExpanded)
+    if (c.layout == RootNavLayout::railExpanded) {
       EXPECT_GT(f.named("root-rail").get_allocated_width(), 200);
-    else if (c.layout == RootNavLayout::rail)
+    } else if (c.layout == RootNavLayout::rail) {
       EXPECT_LT(f.named("root-rail").get_allocated_width(), 120);
+    }
     EXPECT_EQ(f.openPage(), "DashboardRoute");
     EXPECT_EQ(f.text("app-bar-title"), "Panel");
     widgettest::saveScreenshot(f.window.window(), c.screenshot);
@@ -206,6 +207,34 @@ TEST(RootPageTest, AWaiterWithoutATurnLandsOnComandasAndTheTillWaitsForATurn) {
   f.setTurn(false);  // the turn closes while on the till
   f.settle();
   EXPECT_EQ(f.openPage(), "ComandasRoute");
+}
+
+// No tab's guard passes (the till alone, no turn): the till's tab is open but
+// says why it cannot sell instead of showing the till; the till comes with a
+// turn and gives way again when the turn closes.
+TEST(RootPageTest, TheTillAloneWithoutATurnShowsTheRefusalUntilATurnOpens) {
+  RootFixture f(1280, user(UserRole::cashier, {M::pos}));
+  EXPECT_EQ(f.text("app-bar-title"), "Punto de Venta");
+  ASSERT_TRUE(f.shown("root-tab-refused"));
+  EXPECT_EQ(f.made.count("PosRoute"), 0u);
+  Gtk::Widget& refused = f.named("root-tab-refused");
+  auto* title = findAs<Gtk::Label>(refused, "empty-state-title");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(std::string(title->get_text()), "No hay un turno abierto");
+  Gtk::Widget* open = findByName(refused, "empty-state-action");
+  ASSERT_NE(open, nullptr);
+  clickCentre(*open);
+  EXPECT_EQ(f.openTurnCalls, 1);
+
+  f.setTurn(true);
+  f.settle();
+  EXPECT_TRUE(f.shown("page-PosRoute"));
+  EXPECT_FALSE(f.shown("root-tab-refused"));
+  f.setTurn(false);
+  f.settle();
+  EXPECT_TRUE(f.shown("root-tab-refused"));
+  EXPECT_FALSE(f.shown("page-PosRoute"));
+  EXPECT_EQ(f.made["PosRoute"], 1);
 }
 
 TEST(RootPageTest, TheBottomBarsTillEntryIsInertWithoutATurn) {

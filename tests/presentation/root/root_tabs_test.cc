@@ -132,11 +132,13 @@ TEST_F(RootTabsTest, ChangedModulesKeepTheOpenTabWhileItStaysAndOtherwiseStartOv
   EXPECT_EQ(tabs.state().selectedTab(), nullptr);
 }
 
-TEST_F(RootTabsTest, OnlyTheTillWithoutATurnStillShowsItsPage) {
+// The root view shows the refusal in place of the page (RootPageTest).
+TEST_F(RootTabsTest, OnlyTheTillWithoutATurnKeepsItsTabOpenWithItsGuardRefusing) {
   RootTabsNotifier tabs;
   tabs.update(user("c", UserRole::cashier, {M::pos}), false);
   ASSERT_NE(tabs.state().selectedTab(), nullptr);
   EXPECT_EQ(tabs.state().selectedTab()->module, M::pos);
+  EXPECT_EQ(tabs.state().enabled, std::vector<bool>{false});
 }
 
 }  // namespace
