@@ -334,11 +334,7 @@ void ComandaCard::confirmCancel() {
     auto* body = Gtk::make_managed<ComandaCancelBody>(handle, confirmed);
     auto* guard = Gtk::make_managed<UnsavedChangesGuard>([body] { return body->isDirty(); }, *body);
     auto* footer = makeDialogFooter(
-        {TarvexDialogAction{.label = std::string(l10n->commonCancel()),
-                            .onPressed = [handle] { handle.close(); },
-                            .kind = TarvexDialogActionKind::secondary,
-                            .icon = IconCodes::close,
-                            .name = "comanda-cancel-back"},
+        {cancelDialogAction([handle] { handle.close(); }, "comanda-cancel-back"),
          TarvexDialogAction{.label = std::string(l10n->sCancelarComanda()),
                             .onPressed = [body] { body->confirm(); },
                             .kind = TarvexDialogActionKind::destructive,

@@ -168,11 +168,7 @@ void showCustomerPickerDialog(Gtk::Widget& context, ProviderContainer& container
       },
       std::nullopt,
       [&](const DialogHandle<bool>& dialog) -> Gtk::Widget* {
-        return makeDialogFooter({TarvexDialogAction{.label = std::string(l10n->commonCancel()),
-                                                    .onPressed = [dialog] { dialog.close(); },
-                                                    .kind = TarvexDialogActionKind::secondary,
-                                                    .icon = IconCodes::close,
-                                                    .name = "customer-cancel"}});
+        return makeDialogFooter({cancelDialogAction([dialog] { dialog.close(); }, "customer-cancel")});
       });
 }
 

@@ -139,11 +139,7 @@ class CartDiscountEditorBody : public Gtk::Box {
 
   std::vector<TarvexDialogAction> footerActions() {
     const auto l10n = currentL10n();
-    return {TarvexDialogAction{.label = std::string(l10n->commonCancel()),
-                               .onPressed = [dialog = dialog_] { dialog.close(); },
-                               .kind = TarvexDialogActionKind::secondary,
-                               .icon = IconCodes::close,
-                               .name = "discount-cancel"},
+    return {cancelDialogAction([dialog = dialog_] { dialog.close(); }, "discount-cancel"),
             TarvexDialogAction{.label = std::string(l10n->sAplicar()),
                                .onPressed = [this] { onApply(); },
                                .kind = TarvexDialogActionKind::primary,

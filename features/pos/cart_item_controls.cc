@@ -237,11 +237,7 @@ void showCartNoteEditor(Gtk::Widget& context, CartItemViewModel line, CartPanelA
     auto* guard = Gtk::make_managed<UnsavedChangesGuard>(
         [state] { return !state->saved && state->text() != state->startText; }, *cartNoteField(state));
     auto* footer = makeDialogFooter(
-        {TarvexDialogAction{.label = std::string(l10n->commonCancel()),
-                            .onPressed = [dialog] { dialog.close(); },
-                            .kind = TarvexDialogActionKind::secondary,
-                            .icon = IconCodes::close,
-                            .name = "cart-note-cancel"},
+        {cancelDialogAction([dialog] { dialog.close(); }, "cart-note-cancel"),
          TarvexDialogAction{.label = std::string(l10n->commonSave()),
                             .onPressed =
                                 [dialog, state, line, actions] {

@@ -298,11 +298,7 @@ class CartLineRow : public Gtk::Box {
     const bool sent = line.isSent();
     auto asking = showTarvexDialog<bool>(*self, [&](const DialogHandle<bool>& dialog) -> Gtk::Widget* {
       auto* footer = makeDialogFooter(
-          {TarvexDialogAction{.label = std::string(l10n->commonCancel()),
-                              .onPressed = [dialog] { dialog.close(false); },
-                              .kind = TarvexDialogActionKind::secondary,
-                              .icon = IconCodes::close,
-                              .name = "cart-remove-dismiss"},
+          {cancelDialogAction([dialog] { dialog.close(false); }, "cart-remove-dismiss"),
            TarvexDialogAction{.label = std::string(sent ? l10n->commonCancel() : l10n->commonDelete()),
                               .onPressed = [dialog] { dialog.close(true); },
                               .kind = TarvexDialogActionKind::destructive,

@@ -400,11 +400,7 @@ class PaymentDialogBody : public Gtk::Box {
 
   void showFooter(bool withConfirm) {
     const auto l10n = currentL10n();
-    std::vector<TarvexDialogAction> actions{TarvexDialogAction{.label = std::string(l10n->commonCancel()),
-                                                               .onPressed = [dialog = dialog_] { dialog.close(); },
-                                                               .kind = TarvexDialogActionKind::secondary,
-                                                               .icon = IconCodes::close,
-                                                               .name = "payment-cancel"}};
+    std::vector<TarvexDialogAction> actions{cancelDialogAction([dialog = dialog_] { dialog.close(); }, "payment-cancel")};
     if (withConfirm) {
       actions.push_back(TarvexDialogAction{.label = std::string(l10n->sConfirmarPago()),
                                            .onPressed =

@@ -115,11 +115,7 @@ class UserFormBody : public Gtk::Box {
     const auto l10n = currentL10n();
     const bool editing = model_->editing();
     auto* footer = makeDialogFooter(
-        {TarvexDialogAction{.label = std::string(l10n->commonCancel()),
-                            .onPressed = [dialog = dialog_] { dialog.close(); },
-                            .kind = TarvexDialogActionKind::secondary,
-                            .icon = IconCodes::close,
-                            .name = "user-form-cancel"},
+        {cancelDialogAction([dialog = dialog_] { dialog.close(); }, "user-form-cancel"),
          TarvexDialogAction{.label = std::string(editing ? l10n->commonSave() : l10n->commonCreate()),
                             // After the press: the save rebuilds this footer.
                             .onPressed =

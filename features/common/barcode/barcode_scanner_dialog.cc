@@ -71,11 +71,7 @@ Task<std::optional<std::string>> showBarcodeScannerDialog(Gtk::Widget& context) 
       [field](const DialogHandle<std::string>& dialog) -> Gtk::Widget* {
         const auto l10n = currentL10n();
         return makeDialogFooter({
-            TarvexDialogAction{.label = std::string(l10n->commonCancel()),
-                               .onPressed = [dialog] { dialog.close(); },
-                               .kind = TarvexDialogActionKind::secondary,
-                               .icon = IconCodes::close,
-                               .name = "barcode-scanner-cancel"},
+            cancelDialogAction([dialog] { dialog.close(); }, "barcode-scanner-cancel"),
             TarvexDialogAction{.label = std::string(l10n->commonConfirm()),
                                .onPressed =
                                    [dialog, field] {

@@ -209,11 +209,7 @@ Task<std::optional<Argb>> showCustomColourDialog(Gtk::Widget& context, Argb star
       [edited](const DialogHandle<Argb>& dialog) {
         const auto l10n = currentL10n();
         return makeDialogFooter({
-            TarvexDialogAction{.label = std::string(l10n->commonCancel()),
-                               .onPressed = [dialog] { dialog.close(); },
-                               .kind = TarvexDialogActionKind::secondary,
-                               .icon = IconCodes::close,
-                               .name = "colour-dialog-cancel"},
+            cancelDialogAction([dialog] { dialog.close(); }, "colour-dialog-cancel"),
             TarvexDialogAction{.label = std::string(l10n->commonSelect()),
                                .onPressed = [dialog, edited] { dialog.close(argbFromHsv(edited->colour)); },
                                .kind = TarvexDialogActionKind::primary,

@@ -25,6 +25,14 @@ Gtk::Widget* makeResponsiveDialog(const std::string& title, const std::optional<
   return Gtk::make_managed<ResponsiveDialog>(title, subtitle, body, footer, size, showCloseButton);
 }
 
+TarvexDialogAction cancelDialogAction(std::function<void()> onPressed, std::string name) {
+  return TarvexDialogAction{.label = std::string(currentL10n()->commonCancel()),
+                            .onPressed = std::move(onPressed),
+                            .kind = TarvexDialogActionKind::secondary,
+                            .icon = IconCodes::close,
+                            .name = std::move(name)};
+}
+
 Gtk::Widget* makeDialogFooter(std::vector<TarvexDialogAction> actions, bool isDestructive) {
   return Gtk::make_managed<TarvexDialogFooter>(std::move(actions), isDestructive);
 }

@@ -90,6 +90,8 @@ Gtk::Widget* makeResponsiveDialog(const std::string& title, const std::optional<
                                   Gtk::Widget& body, Gtk::Widget* footer, DialogSize size, bool showCloseButton);
 /// A managed TarvexDialogFooter.
 Gtk::Widget* makeDialogFooter(std::vector<TarvexDialogAction> actions, bool isDestructive = false);
+/// A footer's "Cancel": the secondary button with the close icon, named `name`.
+TarvexDialogAction cancelDialogAction(std::function<void()> onPressed, std::string name);
 /// A managed wrapping text for a dialog's body.
 Gtk::Widget* dialogMessage(const std::string& text);
 
