@@ -226,7 +226,10 @@ std::string MutationService::fingerprint(const Command& command, const std::opti
   text["entityType"] = command.entityType;
   text["entityId"] = command.entityId ? Json(*command.entityId) : Json();
   text["customAction"] = command.customAction ? Json(*command.customAction) : Json();
-  text["data"] = command.data ? *command.data : Json();
+  // A user's secrets stay out: an unsalted hash of a password kept in the
+  // receipts would be a password store anyone could search.
+  text["data"] = command.data ? (isUserEntity(command.entityType) ? withoutSecrets(*command.data) : *command.data)
+                              : Json();
   text["userId"] = actor ? Json(actor->userId) : Json();
   return sha256Hex(compactJson(text));
 }

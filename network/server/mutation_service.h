@@ -80,8 +80,9 @@ class MutationService {
 
   /// The SHA-256 (64 lower-case hex digits) of the compact JSON
   /// {"type", "entityType", "entityId", "customAction", "data", "userId"}:
-  /// the command as sent and the acting user's id (null without an actor), so
-  /// that another user's command under the same id never matches.
+  /// the command as sent (a user's data without its secrets) and the acting
+  /// user's id (null without an actor), so that another user's command under
+  /// the same id never matches.
   static std::string fingerprint(const Command& command, const std::optional<ActorPrincipal>& actor);
 
  private:

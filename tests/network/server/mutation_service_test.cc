@@ -260,6 +260,20 @@ TEST_F(MutationServiceTest, AnotherUsersReplayOfAnIdGetsNoResult) {
   EXPECT_EQ(logRows().size(), 1u);
 }
 
+TEST(MutationServiceFingerprintTest, AUsersSecretsNeverReachTheReceiptsFingerprint) {
+  const auto userCommand = [](const std::string& password) {
+    Command command = Command::custom("createUser", "user", Json{{"name", "bea"}, {"password", password}});
+    command.id = "cmd-1";
+    return command;
+  };
+  const std::optional<ActorPrincipal> admin = ActorPrincipal{.userId = "u-ana", .userName = "ana", .role = UserRole::admin};
+  EXPECT_EQ(MutationService::fingerprint(userCommand("clave-1"), admin),
+            MutationService::fingerprint(userCommand("otra-clave"), admin));
+  Command renamed = userCommand("clave-1");
+  (*renamed.data)["name"] = "bea2";
+  EXPECT_NE(MutationService::fingerprint(renamed, admin), MutationService::fingerprint(userCommand("clave-1"), admin));
+}
+
 TEST_F(MutationServiceTest, TheActingUserIsReadAgainForEveryCommand) {
   addExpense("e1");
   addUser("boss2", UserRole::admin);
