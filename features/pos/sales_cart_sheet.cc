@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "core/async/spawn.h"
+#include "core/providers/async_value.h"
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "core/streams/subscription.h"
@@ -23,9 +24,12 @@
 #include "features/common/layout/kit_button.h"
 #include "features/common/overlay/root_overlay.h"
 #include "features/common/theme/component_css.h"
+#include "features/pos/cart_header.h"
+#include "features/pos/cart_item_controls.h"
 #include "features/pos/sales_payment.h"
 #include "presentation/formatting/currency_formatter.h"
 #include "presentation/icons/icon_codes.h"
+#include "presentation/pos/cart_panel_actions.h"
 #include "presentation/pos/cart_providers.h"
 #include "presentation/pos/sales_screen_rules.h"
 
@@ -63,7 +67,8 @@ class SalesCartSheet : public Gtk::Box {
         container_(container),
         openedWith_(std::move(openedWith)),
         checkout_(std::move(checkout)),
-        mayPrint_(maySalesPrintPreSale(container.read(authProvider))) {
+        mayPrint_(maySalesPrintPreSale(container.read(authProvider))),
+        actions_(cartPanelActionsFor([this] { return cart(); })) {
     set_name("sales-cart-sheet");
     get_style_context()->add_class("sales-cart-sheet");
     set_valign(Gtk::ALIGN_FILL);
@@ -91,6 +96,13 @@ class SalesCartSheet : public Gtk::Box {
     header->pack_end(*close, Gtk::PACK_SHRINK);
     pack_start(*header, Gtk::PACK_SHRINK);
     pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
+    // The cart's name or customer and its discount, kept across renders so
+    // that its count pulses when the units grow; shown only with lines.
+    headerHolder_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    headerHolder_->set_no_show_all(true);
+    cartHeader_ = Gtk::make_managed<CartHeader>(container_, actions_);
+    headerHolder_->pack_start(*cartHeader_, Gtk::PACK_SHRINK);
+    pack_start(*headerHolder_, Gtk::PACK_SHRINK);
     content_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
     pack_start(*content_, Gtk::PACK_EXPAND_WIDGET);
     // Escape dismisses the sheet, as a bottom sheet is usually dismissed.
@@ -102,6 +114,16 @@ class SalesCartSheet : public Gtk::Box {
     });
     signal_map().connect([this] { grab_focus(); });
     cartWatch_ = container_.listen(cartProvider, [this](const CartState&) { render(); }, {}, true);
+    comandasWatch_ = container_.listen(
+        activeCartComandasProvider,
+        [this](const AsyncValue<std::vector<ComandaWithItems>>& comandas) {
+          // Loading or failed: the last list stays (none at first, which locks nothing).
+          if (!comandas.hasValue() || comandas_ == comandas.value()) return;
+          comandas_ = comandas.value();
+          rendered_.reset();
+          render();
+        },
+        {}, true);
     render();
     show_all();
   }
@@ -141,6 +163,9 @@ class SalesCartSheet : public Gtk::Box {
     rendered_ = shown;
     for (Gtk::Widget* old : content_->get_children()) content_->remove(*old);
     const auto l10n = currentL10n();
+    cartHeader_->setCart(shown);
+    headerHolder_->set_visible(!shown.items.empty());
+    if (!shown.items.empty()) cartHeader_->show_all();
     if (shown.items.empty()) {
       auto* empty = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
       empty->set_name("sales-sheet-empty");
@@ -164,16 +189,6 @@ class SalesCartSheet : public Gtk::Box {
       return;
     }
 
-    // The cart's customer and discount live in the cart header.
-    auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    header->set_name("sales-sheet-header");
-    header->set_margin_start(16);
-    header->set_margin_end(16);
-    header->set_margin_top(8);
-    header->pack_start(*salesSheetLabel(shown.displayName(), "sales-sheet-title"), Gtk::PACK_EXPAND_WIDGET);
-    if (shown.selectedCustomerName)
-      header->pack_end(*salesSheetLabel(*shown.selectedCustomerName, "sales-sheet-price"), Gtk::PACK_SHRINK);
-    content_->pack_start(*header, Gtk::PACK_SHRINK);
     auto* count = salesSheetLabel(l10n->sCantidadDeProductos(static_cast<std::int64_t>(shown.items.size())),
                                   "sales-sheet-price");
     count->set_name("sales-sheet-count");
@@ -190,7 +205,8 @@ class SalesCartSheet : public Gtk::Box {
     list->set_margin_end(16);
     list->set_margin_top(8);
     list->set_valign(Gtk::ALIGN_START);
-    for (std::size_t index = 0; index < shown.items.size(); ++index) list->pack_start(*lineRow(shown.items[index], index), Gtk::PACK_SHRINK);
+    for (std::size_t index = 0; index < shown.items.size(); ++index)
+      list->pack_start(*lineRow(shown, shown.items[index], index), Gtk::PACK_SHRINK);
     scroller->add(*list);
     content_->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
     content_->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
@@ -237,7 +253,7 @@ class SalesCartSheet : public Gtk::Box {
     content_->show_all();
   }
 
-  Gtk::Widget* lineRow(const CartItemViewModel& item, std::size_t index) {
+  Gtk::Widget* lineRow(const CartInstanceViewModel& shown, const CartItemViewModel& item, std::size_t index) {
     const auto l10n = currentL10n();
     auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
     line->set_name("sales-sheet-line-" + std::to_string(index));
@@ -276,6 +292,11 @@ class SalesCartSheet : public Gtk::Box {
     plus->set_tooltip_text(std::string(l10n->sAgregarAlCarrito()));
     row->pack_start(*plus, Gtk::PACK_SHRINK);
     line->pack_start(*row, Gtk::PACK_SHRINK);
+    // The line's fire timing and its note, as in the cart panel's lines.
+    const std::string prefix = "sales-sheet-line-" + std::to_string(index);
+    line->pack_start(*Gtk::make_managed<CartItemSendStrategy>(container_, prefix, item, shown, comandas_, actions_),
+                     Gtk::PACK_SHRINK);
+    line->pack_start(*Gtk::make_managed<CartItemNotes>(prefix, item, actions_), Gtk::PACK_SHRINK);
     return line;
   }
 
@@ -320,10 +341,15 @@ class SalesCartSheet : public Gtk::Box {
   CartInstanceViewModel openedWith_;
   SalesCheckout checkout_;
   bool mayPrint_;
+  CartPanelActions actions_;
+  std::optional<std::vector<ComandaWithItems>> comandas_;
+  Gtk::Box* headerHolder_ = nullptr;
+  CartHeader* cartHeader_ = nullptr;
   bool closing_ = false;
   std::optional<CartInstanceViewModel> rendered_;
   Gtk::Box* content_ = nullptr;
   Subscription cartWatch_;
+  Subscription comandasWatch_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   AsyncScope scope_;
 };

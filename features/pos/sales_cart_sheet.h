@@ -19,9 +19,11 @@ class ProviderContainer;
 /// cart state has no value. Returns at once.
 ///
 /// Widget names: "sales-cart-sheet", "sales-sheet-close", "sales-sheet-empty",
-/// "sales-sheet-continue", "sales-sheet-header", "sales-sheet-count",
+/// "sales-sheet-continue", the cart header (cart_header.h), "sales-sheet-count",
 /// "sales-sheet-line-<index>" with "sales-sheet-line-minus-<index>" and
-/// "sales-sheet-line-plus-<index>", "sales-sheet-total", "sales-sheet-clear",
+/// "sales-sheet-line-plus-<index>" and the fire timing and note under the
+/// prefix "sales-sheet-line-<index>" (cart_item_controls.h),
+/// "sales-sheet-total", "sales-sheet-clear",
 /// "sales-sheet-print", "sales-sheet-pay".
 void showSalesCartSheet(Gtk::Widget& screen, ProviderContainer& container, CartInstanceViewModel openedWith,
                         SalesCheckout checkout);

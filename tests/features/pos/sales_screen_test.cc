@@ -283,6 +283,10 @@ TEST_F(SalesScreenWithCart, ThreeWidthsPlaceTheCartPanel) {
   shown(window, "sales-cart-sheet");
   EXPECT_EQ(widgettest::labelTextOf(window.overlay(), "sales-sheet-total"), "28.00");
   EXPECT_TRUE(visible(window, "sales-sheet-print"));
+  // The cart's own header (customer, discount) and each line's fire timing and note.
+  EXPECT_TRUE(visible(window, "cart-header-discount"));
+  EXPECT_TRUE(visible(window, "sales-sheet-line-0-strategy"));
+  EXPECT_TRUE(visible(window, "sales-sheet-line-1-note"));
   screenshot(window, "cart_sheet.png");
   // A unit more from the sheet shows at once; emptying it shows the empty view.
   clickCentre(shown(window, "sales-sheet-line-plus-1"));
