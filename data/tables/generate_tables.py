@@ -418,7 +418,9 @@ def gen_row_functions(t):
             out.append(f"  out.{c.member} = {read_call(c, c.field)};\n")
         out.append("  return out;\n}\n")
     if t.whole_row_writes:
-        out.append(f"\nColumnValues {row}::toColumns(bool nullToAbsent) const {{\n  ColumnValues values;\n"
+        # A row without a nullable column has nothing to leave out.
+        flag = "bool nullToAbsent" if any(c.nullable for c in cols) else "bool"
+        out.append(f"\nColumnValues {row}::toColumns({flag}) const {{\n  ColumnValues values;\n"
                    f"  values.reserve({len(cols)});\n")
         for i, c in enumerate(cols):
             if c.nullable:
