@@ -95,7 +95,7 @@ TEST(PositionalArguments, EachValueLandsInItsPlaceInEveryLanguage) {
         const std::size_t at = text.find(value);
         ASSERT_NE(at, std::string::npos) << "value " << *mark << " (" << value << ") missing";
         EXPECT_EQ(text.find(value, at + 1), std::string::npos) << "value " << *mark << " shown twice";
-        if (!first) EXPECT_GT(at, previous) << "value " << *mark << " out of place";
+        if (!first) { EXPECT_GT(at, previous) << "value " << *mark << " out of place"; }
         previous = at;
         first = false;
       }

@@ -485,7 +485,7 @@ class CartLineControlsTest : public CartPanelTest {
  protected:
   void showList() {
     CartPanelActions actions = cartPanelActionsFor(cart);
-    actions.setNotes = [this](CartItemViewModel line, std::optional<std::string> notes) -> Task<bool> {
+    actions.setNotes = [this](CartItemViewModel, std::optional<std::string> notes) -> Task<bool> {
       savedNotes.push_back(notes.value_or("<none>"));
       return readyTask(true);
     };

@@ -19,6 +19,9 @@ void noteRelease(GdkEvent* event, gpointer released) {
   gtk_main_do_event(event);
 }
 
+// GTK's own handler, with the signature the event handler takes.
+void passToGtk(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
+
 }  // namespace
 
 void clickWithDisplayPointer(Gtk::Widget& widget) {
@@ -44,12 +47,12 @@ void clickWithDisplayPointer(Gtk::Widget& widget) {
   try {
     Glib::spawn_sync("", argv, Glib::SPAWN_SEARCH_PATH, {}, nullptr, nullptr, &status);
   } catch (const Glib::Error& error) {
-    gdk_event_handler_set(reinterpret_cast<GdkEventFunc>(gtk_main_do_event), nullptr, nullptr);
+    gdk_event_handler_set(passToGtk, nullptr, nullptr);
     throw std::runtime_error("xdotool: " + std::string(error.what()));
   }
   // The events come back through the X server.
   const bool arrived = status == 0 && runUntil([&] { return released; });
-  gdk_event_handler_set(reinterpret_cast<GdkEventFunc>(gtk_main_do_event), nullptr, nullptr);
+  gdk_event_handler_set(passToGtk, nullptr, nullptr);
   if (!arrived) throw std::runtime_error("the display's click did not arrive");
   pump();
 }

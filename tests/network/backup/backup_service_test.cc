@@ -95,7 +95,7 @@ TEST_F(BackupServiceTest, AReplaceImportBringsBackEveryTableAsItWasExported) {
 
   auto restored = everyBackupTable(*shop);
   for (const auto& [table, rows] : exported) {
-    if (table != "app_settings") EXPECT_EQ(restored.at(table), rows) << table;
+    if (table != "app_settings") { EXPECT_EQ(restored.at(table), rows) << table; }
   }
   EXPECT_EQ(tableRowsText(*shop, "app_settings", "key, value"),
             (std::vector<std::string>{"key='_expense_icon_repair_v1'; value='true'; ",

@@ -255,8 +255,8 @@ TEST_F(SyncWriteInterceptorMasterDataTest, OnAServerEachHandOverIsLoggedAndBroad
     ASSERT_EQ(kindsOf(changes), c.kinds);
     EXPECT_EQ(changes.front().data["details"], c.details ? Json(*c.details) : Json(nullptr));
     const Json& main = changes[1].data;
-    if (c.kinds[1].starts_with("delete")) EXPECT_EQ(main, Json::object());
-    if (!c.mainKeys.empty()) EXPECT_EQ(keysOf(main), c.mainKeys);
+    if (c.kinds[1].starts_with("delete")) { EXPECT_EQ(main, Json::object()); }
+    if (!c.mainKeys.empty()) { EXPECT_EQ(keysOf(main), c.mainKeys); }
     for (auto it = c.mainHas.begin(); it != c.mainHas.end(); ++it) EXPECT_EQ(main[it.key()], it.value()) << it.key();
     // No hand-over carries a password, a PIN or a hash, nor writes one into the audit entry.
     for (const testing::LoggedChange& change : changes) {

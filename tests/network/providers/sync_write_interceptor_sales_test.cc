@@ -166,9 +166,9 @@ TEST_F(SyncWriteInterceptorSalesTest, OnAServerEachHandOverIsLoggedAndBroadcastI
     const std::vector<testing::LoggedChange> changes = server.takeChanges();
     ASSERT_EQ(kindsOf(changes), c.kinds);
     const bool audited = changes.front().kind == "create auditLog";
-    if (audited) EXPECT_EQ(changes.front().data["details"], c.details ? Json(*c.details) : Json(nullptr));
+    if (audited) { EXPECT_EQ(changes.front().data["details"], c.details ? Json(*c.details) : Json(nullptr)); }
     const Json& main = changes[audited ? 1 : 0].data;
-    if (!c.mainKeys.empty()) EXPECT_EQ(keysOf(main), c.mainKeys);
+    if (!c.mainKeys.empty()) { EXPECT_EQ(keysOf(main), c.mainKeys); }
     for (auto it = c.mainHas.begin(); it != c.mainHas.end(); ++it) EXPECT_EQ(main[it.key()], it.value()) << it.key();
   }
 }

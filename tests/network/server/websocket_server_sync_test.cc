@@ -80,7 +80,7 @@ TEST_F(WebSocketServerSyncTest, DeltasComeInPagesOfFiveHundred) {
     EXPECT_EQ(answer["seq"], c.toSeq);
     EXPECT_EQ(page["entries"].size(), c.count);
     EXPECT_EQ(page["hasMore"], c.hasMore);
-    if (c.count) EXPECT_EQ(page["entries"][0]["id"], c.from + 1);
+    if (c.count) { EXPECT_EQ(page["entries"][0]["id"], c.from + 1); }
   }
   const Json first = delta(socket, 0)["payload"]["entries"][0];
   EXPECT_EQ(first.dump(), R"({"id":1,"commandType":"update","opType":"update","entityType":"product","entityId":"e1",)"

@@ -228,7 +228,7 @@ TEST_P(CartCheckoutUndoTest, AFailedSaleHandOverUndoesTheSaleWhole) {
   EXPECT_DOUBLE_EQ(f.stockOf("dish"), dishStock);
   EXPECT_DOUBLE_EQ(f.stockOf("drink"), drinkStock);
   for (const Comanda& order : ordersOf(preSaleId)) {
-    if (order.status == ComandaStatus::cancelado) EXPECT_EQ(order.cancellationReason, "Sale reverted due to sync failure");
+    if (order.status == ComandaStatus::cancelado) { EXPECT_EQ(order.cancellationReason, "Sale reverted due to sync failure"); }
   }
 
   f.waitFor(*cart, [&](const CartStateViewModel& s) {

@@ -85,7 +85,7 @@ TEST(SettingsFieldRulesTest, ShownValuesFollowTheStoredMap) {
   for (const auto& [text, mode] : std::vector<std::pair<std::string, ThemeMode>>{
            {"dark", ThemeMode::dark}, {"Dark", ThemeMode::system}, {"light", ThemeMode::light}, {"", ThemeMode::system}}) {
     EXPECT_EQ(themeModeFromSetting(text), mode) << text;
-    if (mode != ThemeMode::system) EXPECT_EQ(themeModeName(mode), text);
+    if (mode != ThemeMode::system) { EXPECT_EQ(themeModeName(mode), text); }
   }
   const auto languages = languageChoices();
   ASSERT_EQ(languages.size(), AppLanguage::kCount);
