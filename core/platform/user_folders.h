@@ -15,11 +15,11 @@ struct UserFolders {
   /// The user data folder joined with the application id
   /// ("~/.local/share/com.tarvexpos.app"): the database, the preferences, the
   /// users' pictures. None when the user data folder does not resolve.
-  std::optional<std::string> applicationSupport;
+  std::optional<std::string> applicationSupport{};
   /// The user's documents folder (XDG), else the home folder.
-  std::optional<std::string> documents;
+  std::optional<std::string> documents{};
   /// The temporary folder.
-  std::optional<std::string> temporary;
+  std::optional<std::string> temporary{};
 
   bool operator==(const UserFolders&) const = default;
 };

@@ -42,7 +42,7 @@ struct PageFormat {
 /// The service's answer to a job: accepted, or refused with its reason.
 struct PrintJobOutcome {
   bool accepted = false;
-  std::optional<std::string> message;
+  std::optional<std::string> message{};
 };
 
 class PrintService {

@@ -22,13 +22,13 @@ class AppLocalizations;
 /// The business's texts and logo; a text is left out only when it is
 /// missing (an empty one prints an empty line, or its message's bare prefix).
 struct TicketBusiness {
-  std::optional<std::string> name;
-  std::optional<std::string> address;
-  std::optional<std::string> phone;
-  std::optional<std::string> taxId;
+  std::optional<std::string> name{};
+  std::optional<std::string> address{};
+  std::optional<std::string> phone{};
+  std::optional<std::string> taxId{};
   /// PNG bytes (the stored logo is always re-encoded as PNG); bytes that are
   /// not a PNG image print no logo.
-  std::optional<std::vector<std::uint8_t>> logo;
+  std::optional<std::vector<std::uint8_t>> logo{};
 };
 
 /// One tax of a sale or a cart: its id, name, rate in percent and amount.

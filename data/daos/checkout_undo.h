@@ -12,12 +12,12 @@ class AppDatabase;
 /// A stored checkout to take back, with what it added to its working turn
 /// (CheckoutResult::turnSalesAdded and turnTaxAdded).
 struct CheckoutUndo {
-  std::string saleId;
-  std::string workingTurnId;
+  std::string saleId{};
+  std::string workingTurnId{};
   double turnSalesAdded = 0.0;
   double turnTaxAdded = 0.0;
   /// The pre-sale the checkout bound the cart to next (CheckoutResult::preSaleId).
-  std::string nextPreSaleId;
+  std::string nextPreSaleId{};
 };
 
 /// Takes a checkout back as one worker job, whoever is signed in: deletes the

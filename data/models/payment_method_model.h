@@ -14,8 +14,8 @@ namespace tarvex {
 /// @brief A payment method as the screens and the sync operations see it: the
 /// row without its dates.
 struct PaymentMethodModel {
-  std::string id;
-  std::string label;
+  std::string id{};
+  std::string label{};
   std::int64_t iconCode = 0;
   std::int64_t colorValue = 0;
   bool requiresEvidence = false;

@@ -30,11 +30,11 @@ class SaleEditInputError : public std::invalid_argument {
 
 /// @brief One line of a sale after an edit.
 struct SaleEditItemDraft {
-  std::optional<std::string> saleItemId;  ///< null for a line added during the edit
-  std::optional<std::string> productId;
+  std::optional<std::string> saleItemId{};  ///< null for a line added during the edit
+  std::optional<std::string> productId{};
   std::int64_t quantity = 0;
   double price = 0.0;
-  std::optional<DiscountType> discountType;
+  std::optional<DiscountType> discountType{};
   double discountValue = 0.0;
 
   /// R(price × quantity).

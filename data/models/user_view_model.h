@@ -17,8 +17,8 @@ namespace tarvex {
 /// A user as the sign-in state and the user lists hold it: never a password.
 /// Equal when every field is, the lists in the same order.
 struct UserViewModel {
-  std::string id;
-  std::string name;
+  std::string id{};
+  std::string name{};
   UserRole role = UserRole::cashier;
   std::vector<TarvexModules> modules = {};
   std::vector<std::string> areaIds = {};

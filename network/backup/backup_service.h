@@ -24,9 +24,9 @@ class AppDatabase;
 struct BackupServiceOptions {
   /// The per-user application-support folder: its "avatars" are read and
   /// written, its "image_cache" deleted after an import. None: no pictures.
-  std::optional<std::filesystem::path> applicationSupport;
+  std::optional<std::filesystem::path> applicationSupport{};
   /// The program's version for "appVersion"; empty or throwing: "unknown".
-  std::function<std::string()> appVersion;
+  std::function<std::string()> appVersion{};
   /// "exportedAt" and the apply time of an import.
   std::shared_ptr<Clock> clock = systemClock();
 };

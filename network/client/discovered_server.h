@@ -9,14 +9,14 @@
 namespace tarvex {
 
 struct DiscoveredServer {
-  std::string name;
+  std::string name{};
   /// Dotted IPv4 address.
-  std::string ipAddress;
+  std::string ipAddress{};
   /// The server's HTTPS and WebSocket port.
   int port = 0;
   /// What finding it told: "lastSeen" (the server's clock, epoch milliseconds)
   /// from an announcement, "clients" from the subnet scan.
-  std::map<std::string, std::string> metadata;
+  std::map<std::string, std::string> metadata{};
 
   bool operator==(const DiscoveredServer&) const = default;
 

@@ -12,11 +12,11 @@ namespace tarvex {
 /// client announced (empty when none or in-process) and the connection
 /// ("local" in-process).
 struct ActorPrincipal {
-  std::string userId;
-  std::string userName;
+  std::string userId{};
+  std::string userName{};
   UserRole role = UserRole::cashier;
-  std::string deviceId;
-  std::string connectionId;
+  std::string deviceId{};
+  std::string connectionId{};
 
   /// Only an administrator may change locked (protected) records.
   bool canEditLockedRecords() const noexcept { return role == UserRole::admin; }

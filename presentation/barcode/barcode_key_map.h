@@ -12,9 +12,9 @@ struct BarcodeKey {
   /// Enter of the main keyboard or of the numeric keypad.
   bool isEnter = false;
   /// A digit key of the numeric keypad, as its digit.
-  std::optional<int> keypadDigit;
+  std::optional<int> keypadDigit{};
   /// The key's label in the active layout (UTF-8); empty when it has none.
-  std::string label;
+  std::string label{};
 };
 
 /// A digit (main row or keypad), a letter A to Z upper-cased (shift does not

@@ -62,11 +62,11 @@ bool checkoutLineIsUnsentWithArea(const CartItemViewModel& line) {
 
 /// A stored sale and what the checkout knew of it.
 struct CartNotifier::SoldCart {
-  CartInstanceViewModel instance;  ///< as it was when paid
-  std::string preSaleId;
-  std::string workingTurnId;
-  NewSale sale;
-  CheckoutResult result;
+  CartInstanceViewModel instance{};  ///< as it was when paid
+  std::string preSaleId{};
+  std::string workingTurnId{};
+  NewSale sale{};
+  CheckoutResult result{};
 };
 
 Task<std::optional<std::string>> CartNotifier::processPayment(Payment payment) {

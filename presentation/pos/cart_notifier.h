@@ -134,12 +134,12 @@ class CartNotifier : public Notifier<CartState> {
   // ---- Checkout -------------------------------------------------------------------
   /// What the payment dialog confirmed; amounts in the base currency.
   struct Payment {
-    std::string method;  ///< the payment method's id
+    std::string method{};  ///< the payment method's id
     double amountPaid = 0;
     double change = 0;
-    std::optional<std::string> currencyId;
-    std::optional<std::string> customerId;
-    std::optional<std::string> evidence;
+    std::optional<std::string> currencyId{};
+    std::optional<std::string> customerId{};
+    std::optional<std::string> evidence{};
     double exchangeRate = 1;
     double total = 0;  ///< the grand total the dialog showed
   };
@@ -207,9 +207,9 @@ class CartNotifier : public Notifier<CartState> {
   // Kitchen orders of lines and carts.
   Task<std::vector<Comanda>> comandasForLine(CartInstanceViewModel instance, CartItemViewModel item);
   struct EnsureComanda {
-    std::optional<std::string> dependsOnProductId;
-    std::optional<std::int64_t> linesOfProduct;
-    std::optional<std::string> preSaleId;
+    std::optional<std::string> dependsOnProductId{};
+    std::optional<std::int64_t> linesOfProduct{};
+    std::optional<std::string> preSaleId{};
   };
   /// Creates the line's order with `status`, or sets its unstarted ones to
   /// it; false when no order could be made.
@@ -233,9 +233,9 @@ class CartNotifier : public Notifier<CartState> {
   Task<void> resetActiveInstanceWithNewPreSale(std::string instanceId);
   Task<bool> sendPendingComandasNow();
   struct PendingComandas {
-    std::string preSaleId;
-    std::vector<CartItemViewModel> lines;
-    std::map<std::string, std::int64_t> linesOfProduct;  ///< in the sold cart, by product id
+    std::string preSaleId{};
+    std::vector<CartItemViewModel> lines{};
+    std::map<std::string, std::int64_t> linesOfProduct{};  ///< in the sold cart, by product id
   };
   /// Cancels the unstarted orders; false, with the refusal published, when
   /// one has started, the user may not cancel or a cancellation fails.

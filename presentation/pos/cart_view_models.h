@@ -26,14 +26,14 @@ namespace tarvex {
 
 /// One line of a cart.
 struct CartItemViewModel {
-  std::string id;
-  ProductViewModel product;
+  std::string id{};
+  ProductViewModel product{};
   std::int64_t quantity = 0;
-  std::optional<DiscountType> discountType;  // none: no line discount
+  std::optional<DiscountType> discountType{};  // none: no line discount
   double discountValue = 0;                  // a percent or an amount of money
-  std::optional<SendStrategy> sendStrategy;  // none and notSent: not sent yet
-  std::optional<std::string> dependsOnProductId;
-  std::optional<std::string> notes;
+  std::optional<SendStrategy> sendStrategy{};  // none and notSent: not sent yet
+  std::optional<std::string> dependsOnProductId{};
+  std::optional<std::string> notes{};
 
   /// Set and not notSent: the line's product was ordered from its area.
   bool isSent() const noexcept { return sendStrategy.has_value() && *sendStrategy != SendStrategy::notSent; }
@@ -53,16 +53,16 @@ struct CartItemViewModel {
 
 /// One open cart (a tab of the sales screen).
 struct CartInstanceViewModel {
-  std::string id;  // empty only in a signed-out user's placeholder
-  std::string name;
-  std::vector<CartItemViewModel> items;
+  std::string id{};  // empty only in a signed-out user's placeholder
+  std::string name{};
+  std::vector<CartItemViewModel> items{};
   bool isActive = false;
-  std::optional<std::string> preSaleId;
-  std::optional<std::string> selectedCustomerId;
-  std::optional<std::string> selectedCustomerName;
-  std::optional<DiscountType> discountType;  // the cart-wide discount; none: no discount
+  std::optional<std::string> preSaleId{};
+  std::optional<std::string> selectedCustomerId{};
+  std::optional<std::string> selectedCustomerName{};
+  std::optional<DiscountType> discountType{};  // the cart-wide discount; none: no discount
   double discountValue = 0;
-  std::vector<Tax> activeTaxes;
+  std::vector<Tax> activeTaxes{};
 
   double cartSubtotal() const;
   double itemsDiscountTotal() const;

@@ -24,7 +24,7 @@ std::string sendStrategyChoiceOf(const CartItemViewModel& line);
 /// product's id.
 struct SendStrategyChoice {
   SendStrategy strategy = SendStrategy::notSent;
-  std::optional<std::string> awaitedProductId;
+  std::optional<std::string> awaitedProductId{};
 
   bool operator==(const SendStrategyChoice&) const = default;
 };

@@ -27,20 +27,20 @@ class ProviderContainer;
 
 struct ClientSetupState {
   bool connecting = false;
-  std::optional<std::string> connectionError;
-  std::string deviceName;
-  std::string address;
+  std::optional<std::string> connectionError{};
+  std::string deviceName{};
+  std::string address{};
   /// False: the discovered servers; true: the address field.
   bool manualEntry = false;
   /// The address rules' message for `address`; none when it is valid.
-  std::optional<std::string> addressError;
+  std::optional<std::string> addressError{};
   /// The server whose certificate the user is asked to compare before the
   /// connection pins it (kept while that connection is under way).
-  std::optional<ChosenSyncServer> pendingServer;
+  std::optional<ChosenSyncServer> pendingServer{};
   /// What the session holder publishes.
   SyncClientState clientState = SyncClientState::disconnected;
-  std::optional<std::string> connectedServerName;
-  std::vector<DiscoveredServer> discovered;
+  std::optional<std::string> connectedServerName{};
+  std::vector<DiscoveredServer> discovered{};
 
   bool operator==(const ClientSetupState&) const = default;
 };

@@ -20,10 +20,10 @@ namespace tarvex {
 
 /// The ingredient form's values.
 struct IngredientFormValues {
-  std::string code;  // blank for none
-  std::optional<std::string> description;
-  std::optional<std::vector<PlatformImage>> images;  // none keeps the stored ones on update
-  std::string name;
+  std::string code{};  // blank for none
+  std::optional<std::string> description{};
+  std::optional<std::vector<PlatformImage>> images{};  // none keeps the stored ones on update
+  std::string name{};
   double stock = 0;
   double stockMin = 0;
   UnitType unit{};

@@ -16,11 +16,11 @@ namespace tarvex {
 /// application wires them to its notifications and to the cart.
 struct InventoryMutationHooks {
   /// An error that is not an AppException, before it is raised as unknown.
-  std::function<void(std::exception_ptr)> notifyCaught;
+  std::function<void(std::exception_ptr)> notifyCaught{};
   /// An entity-in-use refusal, before it is raised.
-  std::function<void(const AppException&)> notify;
+  std::function<void(const AppException&)> notify{};
   /// A product after its edit (no recipe, no images), for the cart lines that show it.
-  std::function<void(const ProductViewModel&)> refreshProductInCart;
+  std::function<void(const ProductViewModel&)> refreshProductInCart{};
 };
 
 /// Empty hooks until the application gives its own.

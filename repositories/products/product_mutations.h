@@ -32,13 +32,13 @@ struct RecipeLineInput {
 /// The product form's values.
 struct ProductFormValues {
   bool active = true;
-  std::optional<std::string> areaId;
-  std::optional<std::string> categoryId;
-  std::string code;  // blank for none
-  std::optional<std::string> description;
-  std::optional<std::vector<PlatformImage>> images;  // none keeps the stored ones on update
-  std::vector<RecipeLineInput> ingredients;          // an ingredient listed twice: the later quantity counts
-  std::string name;
+  std::optional<std::string> areaId{};
+  std::optional<std::string> categoryId{};
+  std::string code{};  // blank for none
+  std::optional<std::string> description{};
+  std::optional<std::vector<PlatformImage>> images{};  // none keeps the stored ones on update
+  std::vector<RecipeLineInput> ingredients{};          // an ingredient listed twice: the later quantity counts
+  std::string name{};
   double stock = 0;
   std::int64_t stockMin = 0;
   double unitaryPriceBuy = 0;

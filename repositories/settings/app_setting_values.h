@@ -38,11 +38,11 @@ std::optional<Bytes> businessLogoOf(const SettingsMap& settings);
 /// The business's texts and logo as tickets print them: a text is missing
 /// only when the key has no row (an empty text is printed as empty).
 struct BusinessDetails {
-  std::optional<std::string> name;
-  std::optional<std::string> address;
-  std::optional<std::string> phone;
-  std::optional<std::string> taxId;
-  std::optional<Bytes> logo;
+  std::optional<std::string> name{};
+  std::optional<std::string> address{};
+  std::optional<std::string> phone{};
+  std::optional<std::string> taxId{};
+  std::optional<Bytes> logo{};
 
   bool operator==(const BusinessDetails&) const = default;
 };

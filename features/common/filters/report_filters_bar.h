@@ -31,12 +31,12 @@ class Clock;
 class ReportFiltersBar : public Gtk::Box {
  public:
   struct Options {
-    ReportDateRange range;
-    std::function<void(ReportDateRange)> onRangeChanged;
+    ReportDateRange range{};
+    std::function<void(ReportDateRange)> onRangeChanged{};
     /// Shown first (a managed widget the bar keeps).
     Gtk::Widget* leading = nullptr;
     /// "Now" of the presets; the system's clock when none.
-    std::shared_ptr<Clock> clock;
+    std::shared_ptr<Clock> clock{};
   };
   explicit ReportFiltersBar(Options options);
   ~ReportFiltersBar() override;

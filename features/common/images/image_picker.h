@@ -89,7 +89,7 @@ class ImagePicker : public Gtk::Box {
     double startX = 0;
     double startY = 0;
     bool moving = false;
-    std::optional<std::size_t> target;
+    std::optional<std::size_t> target{};
   };
   std::optional<TileDrag> tileDrag_;
   Subscription controlChanges_;

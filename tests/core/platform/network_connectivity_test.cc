@@ -22,12 +22,12 @@ namespace fs = std::filesystem;
 /// One interface folder: its type, operational state and flags, its uevent
 /// device type and the entries that mark it (`marks`: folders or files).
 struct FakeInterface {
-  std::string name;
+  std::string name{};
   int type = 1;
   std::string operstate = "up";
   std::string flags = "0x1003";
-  std::string devtype;
-  std::vector<std::string> marks;
+  std::string devtype{};
+  std::vector<std::string> marks{};
 };
 
 class NetworkConnectivityTest : public ::testing::Test {

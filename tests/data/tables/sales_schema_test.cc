@@ -30,12 +30,12 @@ namespace {
 constexpr const char* kNow = "(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))";
 
 struct ExpectedColumn {
-  std::string sqlName;
-  std::string fieldName;
-  std::string kind;  // text, integer, real, boolean, dateTime, enum, taxBreakdown
+  std::string sqlName{};
+  std::string fieldName{};
+  std::string kind{};  // text, integer, real, boolean, dateTime, enum, taxBreakdown
   bool nullable = false;
-  std::string sqlDefault;
-  std::string constraint;  // as written after the default, without the boolean CHECK
+  std::string sqlDefault{};
+  std::string constraint{};  // as written after the default, without the boolean CHECK
   std::optional<int> minLength{};
   std::optional<int> maxLength{};
 };

@@ -66,13 +66,13 @@ struct Running {
 
 /// A terminal and what it sells from: its cart and the cart's current pre-sale.
 struct Till {
-  std::unique_ptr<SyncClientTerminal> terminal;
-  std::string cartId;
-  std::string preSaleId;
+  std::unique_ptr<SyncClientTerminal> terminal{};
+  std::string cartId{};
+  std::string preSaleId{};
   /// The server's welcomes it has had, and how many it had when the server last went.
-  std::shared_ptr<int> hellos;
+  std::shared_ptr<int> hellos{};
   int hellosAtStop = 0;
-  Subscription watching;
+  Subscription watching{};
 };
 
 class SyncServerRestartFaultTest : public testing::ShopServerFixture {
