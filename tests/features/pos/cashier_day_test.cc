@@ -22,6 +22,7 @@
 #include "data/daos/working_turns_dao.h"
 #include "data/providers/auth_provider.h"
 #include "features/common/theme/component_css.h"
+#include "features/support/recording_printer.h"
 #include "features/support/server_device.h"
 #include "features/support/widget_harness.h"
 #include "data/tables/currencies.h"
@@ -44,26 +45,6 @@ using widgettest::findAs;
 using widgettest::findByName;
 using widgettest::isShown;
 using widgettest::runUntil;
-
-/// The shop's receipt printer: keeps every job's document.
-class CashierTestPrinter final : public PrintService {
- public:
-  Task<PrintCapabilities> capabilities() override { co_return PrintCapabilities{}; }
-  Task<std::vector<Printer>> listPrinters() override { co_return std::vector<Printer>{}; }
-  Task<PrintJobOutcome> printPdf(std::string, std::string jobName, std::vector<std::uint8_t> pdf, PageFormat) override {
-    jobs.push_back({std::move(jobName), std::move(pdf)});
-    co_return PrintJobOutcome{.accepted = true};
-  }
-  Task<PrintJobOutcome> printWithDialog(std::string jobName, std::vector<std::uint8_t> pdf, PageFormat) override {
-    jobs.push_back({std::move(jobName), std::move(pdf)});
-    co_return PrintJobOutcome{.accepted = true};
-  }
-  struct Job {
-    std::string name;
-    std::vector<std::uint8_t> pdf;
-  };
-  std::vector<Job> jobs;
-};
 
 /// The device's own hand-over, whose next mirror of a sale can be made to
 /// fail as a lost connection to the other terminals would.
@@ -196,11 +177,11 @@ class CashierDayTest : public ::testing::Test {
     press("payment-confirm");
   }
 
-  std::shared_ptr<CashierTestPrinter> printer = std::make_shared<CashierTestPrinter>();
+  std::shared_ptr<widgettest::RecordingPrinter> printer = std::make_shared<widgettest::RecordingPrinter>();
   // The container owns the hand-over; the test only reaches it while it lives.
   CashierFlakyMirror* mirror = nullptr;
   widgettest::ServerDevice device{{
-      printServiceProvider.overrideWithValue(printer),
+      printServiceProvider.overrideWithValue(std::shared_ptr<PrintService>(printer)),
       syncInterceptorProvider.overrideWith([this](Ref& ref) -> std::shared_ptr<SyncInterceptor> {
         auto own = std::make_shared<CashierFlakyMirror>(ref.container());
         mirror = own.get();

@@ -23,6 +23,7 @@
 #include "features/pos/payment_dialog.h"
 #include "features/pos/sales_screen.h"
 #include "features/support/frame_wait.h"
+#include "features/support/recording_printer.h"
 #include "features/support/widget_harness.h"
 #include "presentation/pos/cart_fixture.h"
 #include "repositories/payment_methods/payment_method_repository_provider.h"
@@ -35,22 +36,6 @@ using widgettest::findAs;
 using widgettest::findByName;
 using widgettest::isShown;
 using widgettest::TestWindow;
-
-/// The system's print dialog, accepting every job and keeping its name.
-class SalesRecordingPrintService final : public PrintService {
- public:
-  Task<PrintCapabilities> capabilities() override { co_return PrintCapabilities{}; }
-  Task<std::vector<Printer>> listPrinters() override { co_return std::vector<Printer>{}; }
-  Task<PrintJobOutcome> printPdf(std::string, std::string jobName, std::vector<std::uint8_t>, PageFormat) override {
-    jobs.push_back(jobName);
-    co_return PrintJobOutcome{.accepted = true};
-  }
-  Task<PrintJobOutcome> printWithDialog(std::string jobName, std::vector<std::uint8_t>, PageFormat) override {
-    jobs.push_back(jobName);
-    co_return PrintJobOutcome{.accepted = true};
-  }
-  std::vector<std::string> jobs;
-};
 
 class SalesScreenTest : public ::testing::Test {
  protected:
@@ -119,7 +104,7 @@ class SalesScreenTest : public ::testing::Test {
     clickCentre(*button);
   }
 
-  std::shared_ptr<SalesRecordingPrintService> printer = std::make_shared<SalesRecordingPrintService>();
+  std::shared_ptr<widgettest::RecordingPrinter> printer = std::make_shared<widgettest::RecordingPrinter>();
   testing::CartFixture fx{true, {printServiceProvider.overrideWithValue(std::shared_ptr<PrintService>(printer))}};
   std::vector<PaymentConfirmation> confirmed;
 };
@@ -364,7 +349,7 @@ TEST_F(SalesScreenWithCart, APaymentWithTheTicketChosenPrintsTheSaleTicket) {
       << (fx.messages.empty() ? std::string("no message") : fx.messages.back());
   const std::vector<TransactionItem> stored = testing::runUntilComplete(fx.database->salesDao().getTransactions());
   ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(printer->jobs, std::vector<std::string>{"ticket_" + stored[0].sale.id});
+  EXPECT_EQ(printer->jobNames(), std::vector<std::string>{"ticket_" + stored[0].sale.id});
   EXPECT_DOUBLE_EQ(stored[0].sale.change, 0);
 }
 
@@ -374,7 +359,7 @@ TEST_F(SalesScreenWithCart, OnlyTillRolesPrintThePreSale) {
   window.show(screen);
   clickCentre(shown(window, "cart-footer-print"));
   ASSERT_TRUE(widgettest::runUntil([&] { return !printer->jobs.empty(); }));
-  EXPECT_EQ(printer->jobs[0].rfind("pre_venta_", 0), 0u) << printer->jobs[0];
+  EXPECT_EQ(printer->jobs[0].name.rfind("pre_venta_", 0), 0u) << printer->jobs[0].name;
 
   // A waiter is offered no pre-sale, in the panel or the sheet.
   fx.signIn("leo", UserRole::waiter);
