@@ -3,10 +3,12 @@
 #include <gtkmm/container.h>
 #include <gtkmm/main.h>
 
+#include "core/platform/descriptor_limit.h"
 #include "core/platform/file_drops.h"
 #include "core/platform/plugin_link_launcher.h"
 #include "core/printing/plugin_print_service.h"
 #include "engine/app_host.h"
+#include "presentation/help/help_documents.h"
 #include "presentation/support/support_contact.h"
 #include "features/common/theme/bundled_assets.h"
 #include "features/common/platform/native_file_chooser.h"
@@ -23,9 +25,12 @@ extern "C" TARVEX_APP_EXPORT int tarvex_app_main(TarvexAppHost* host) {
   if (host == nullptr || host->version != TARVEX_APP_HOST_VERSION || host->view == nullptr)
     return 2;
   // GTK was started from C by the launcher; gtkmm only needs its wrappers.
+  // The descriptor limit goes up before anything can listen: in server mode
+  // every terminal and every connection attempt costs descriptors.
   static bool gtkmmReady = false;
   if (!gtkmmReady) {
     Gtk::Main::init_gtkmm_internals();
+    tarvex::raiseDescriptorLimit();
     gtkmmReady = true;
   }
   // Called from the engine's C code: nothing may unwind through it.
@@ -35,6 +40,7 @@ extern "C" TARVEX_APP_EXPORT int tarvex_app_main(TarvexAppHost* host) {
       tarvex::setBundledDataDir(host->assets_dir);
       tarvex::registerBundledFonts(host->assets_dir);
       tarvex::SupportContact::setDataFolder(host->assets_dir);
+      tarvex::HelpDocuments::setDataFolder(host->assets_dir);
     }
     tarvex::setLinkLauncher(tarvex::pluginLinkLauncher(host));
     tarvex::setPrintService(tarvex::pluginPrintService(host));

@@ -8,11 +8,17 @@
 //   resident set over one export (see PeakMemory).
 // - BM_ImportBackupReplace: importBackup of that file in replace mode over
 //   the same database (decode, every row checked, one transaction).
+// - BM_ImportRefusedBomb: importBackup of a small file that inflates far
+//   (refused): /0 is 0.3 MB holding one text of 300 MB, /1 about 1 MB of
+//   rows past 1 GB. peak_rss_MB as above, file_MB the file, text_MB what it
+//   inflates to.
+// BM_ImportBackupReplace also reports text_MB, the file's inflated size.
 // Google Benchmark's Time is the mean; the counters give the median and the
 // 90th percentile of the runs in milliseconds.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -20,6 +26,7 @@
 #include "core/security/password_hasher.h"
 #include "data/database/app_database.h"
 #include "data/tables/users.h"
+#include "network/backup/backup_gzip.h"
 #include "network/backup/backup_service.h"
 #include "sale_history.h"
 
@@ -86,8 +93,52 @@ void BM_ImportBackupReplace(benchmark::State& state) {
     milliseconds.push_back(seconds * 1000.0);
   }
   reportMilliseconds(state, milliseconds);
+  state.counters["text_MB"] = static_cast<double>(gunzip(file, std::size_t{4} << 30).size()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_ImportBackupReplace)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A small file whose text is `head`, then `piece` over and over until the
+// text passes `textBytes`, then `tail`.
+Bytes bombFile(const std::string& head, const std::string& piece, std::size_t textBytes, const std::string& tail) {
+  GzipWriter writer;
+  writer.append(head);
+  std::string block;
+  while (block.size() < (std::size_t{1} << 20)) block += piece;
+  for (std::size_t written = head.size(); written < textBytes; written += block.size()) writer.append(block);
+  writer.append(tail);
+  return writer.finish();
+}
+
+void BM_ImportRefusedBomb(benchmark::State& state) {
+  constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+  const bool rows = state.range(0) == 1;
+  const std::size_t textBytes = rows ? 1100 * kMegabyte : 300 * kMegabyte;
+  const std::string head = R"({"formatVersion": 1, "schemaVersion": 57, "tables": {"areas": [)";
+  const Bytes file = rows ? bombFile(head + R"({"id": "a0", "name": "Cocina"})", R"(,{"id": "a1", "name": "Barra"})",
+                                     textBytes, "]}}")
+                          : bombFile(head + R"({"id": "a0", "name": ")", "xxxxxxxx", textBytes, R"("}]}})");
+  BackupBenchShop shop;
+  std::vector<double> milliseconds;
+  double peak = 0;
+  for (auto _ : state) {
+    const bench::PeakMemory memory;
+    const auto start = SteadyClock::now();
+    try {
+      runOnMainLoop(shop.service().importBackup(file, BackupImportMode::replace));
+      state.SkipWithError("the bomb was imported");
+    } catch (const std::exception&) {  // refused (an earlier build failed some in the apply instead)
+    }
+    const double seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
+    state.SetIterationTime(seconds);
+    milliseconds.push_back(seconds * 1000.0);
+    peak = std::max(peak, memory.growthMegabytes());
+  }
+  reportMilliseconds(state, milliseconds);
+  state.counters["file_MB"] = static_cast<double>(file.size()) / static_cast<double>(kMegabyte);
+  state.counters["text_MB"] = static_cast<double>(textBytes) / static_cast<double>(kMegabyte);
+  state.counters["peak_rss_MB"] = peak;
+}
+BENCHMARK(BM_ImportRefusedBomb)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,6 +4,9 @@
 // recipe) as the program runs it, SalesDao::checkout (one worker job), beside
 // the same statements on a raw SQLite connection in one transaction, each
 // prepared once and reset after use so that nothing holds the WAL open.
+// Both files are alike: the raw one is created and kept in repair by the
+// same opening (its indexes, its seeded payment methods and categories), and
+// both hold the same shop and the same history of stored sales.
 // Both databases are measured in the same run, in turns (the order swapped
 // every iteration), and the counters give the median of each side and their
 // ratio.
@@ -11,9 +14,11 @@
 // each commit syncs the WAL); synced:0 with "PRAGMA synchronous = OFF", which
 // syncs nothing at all, checkpoints included, and so leaves only the cost of
 // the statements and, on the DAO side, of the job's trip to the worker.
+// stored: the sales made before (each with its paid pre-sale of the cart):
+// the checkout's time should not depend on it.
 // Between iterations, outside the timing, both carts get their lines back
-// (the checkout sells the cart's next pre-sale) and the paid pre-sales are
-// removed, so that the pre-sale look-up reads the same rows every time.
+// (the checkout sells the cart's next pre-sale) and the pre-sales paid during
+// the run are removed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,9 +32,11 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "checkout_shop.h"
 #include "core/utils/uuid.h"
 #include "data/daos/sales_dao.h"
 #include "data/database/app_database.h"
+#include "data/database/migrations/schema_migrations.h"
 #include "data/database/schema_hooks.h"
 #include "data/sqlite/connection.h"
 #include "data/sqlite/statement.h"
@@ -42,54 +49,16 @@ using namespace tarvex;
 using bench::BenchFolder;
 using bench::runOnMainLoop;
 
-constexpr int kLines = 10;
-
-std::string productId(int i) { return "product-" + std::to_string(i); }
-bool hasRecipe(int i) { return i % 2 == 0; }
+constexpr int kLines = bench::kCheckoutLines;
+const std::vector<bench::BenchCart> kCart = {{.id = "cart", .preSaleId = "first"}};
 
 // The same shop in both databases: a user, an open turn, a payment method,
-// the products and their recipes, and one cart with its pre-sale.
-const char* const kShop[] = {
-    "INSERT INTO users (id, name, password) VALUES ('ana', 'Ana', 'x')",
-    "INSERT INTO working_turns (id, opened_by_user_id, start_time, initial_cash) VALUES ('turn', 'ana', 0, 0.0)",
-    "INSERT INTO payment_methods (id, label) VALUES ('cash', 'Efectivo')",
-    "INSERT INTO ingredients (id, name, unitary_price_buy, stock, stock_min, unit) "
-    "VALUES ('milk', 'Leche', 1.0, 1e12, 0.0, 'l'), ('beans', 'Café', 1.0, 1e12, 0.0, 'g')",
-    "INSERT INTO cart_instances (id, user_id, name) VALUES ('cart', 'ana', 'Caja')",
-    "INSERT INTO pre_sales (id, cart_instance_id, status) VALUES ('first', 'cart', 'active')",
-};
-
-std::vector<std::string> shopStatements() {
-  std::vector<std::string> sql(std::begin(kShop), std::end(kShop));
-  for (int i = 0; i < kLines; ++i) {
-    sql.push_back("INSERT INTO products (id, name, stock) VALUES ('" + productId(i) + "', 'P" + std::to_string(i) +
-                  "', 1e12)");
-    if (!hasRecipe(i)) continue;
-    sql.push_back("INSERT INTO product_ingredients (product_id, ingredient_id, quantity) VALUES ('" + productId(i) +
-                  "', 'milk', 0.25), ('" + productId(i) + "', 'beans', 2.0)");
-  }
+// the products and their recipes, one cart with its pre-sale, and the history.
+std::vector<std::string> shopStatements(int storedSales) {
+  std::vector<std::string> sql = {"INSERT INTO users (id, name, password) VALUES ('ana', 'Ana', 'x')"};
+  for (std::string& statement : bench::checkoutShopSql("ana", kCart)) sql.push_back(std::move(statement));
+  for (std::string& statement : bench::storedSalesSql(kCart.front(), storedSales)) sql.push_back(std::move(statement));
   return sql;
-}
-
-// The cart's lines again, and no paid pre-sale left over.
-std::string refillSql() {
-  std::string sql = "DELETE FROM pre_sales WHERE status = 'paid'; "
-                    "INSERT INTO cart_items (cart_instance_id, product_id, quantity, id) VALUES ";
-  for (int i = 0; i < kLines; ++i) {
-    sql += (i == 0 ? "" : ", ") + std::string("('cart', '") + productId(i) + "', 2, '" + generateUuid() + "')";
-  }
-  return sql;
-}
-
-NewSale cartSale() {
-  NewSale sale{.workingTurnId = "turn", .paymentMethod = "cash", .total = 46.4, .amountPaid = 50.0,
-               .change = 3.6, .subtotal = 40.0, .taxRate = 16.0, .taxAmount = 6.4,
-               .taxBreakdown = SaleTaxBreakdown{{{.taxId = "iva", .name = "IVA", .rate = 16.0, .amount = 6.4}}},
-               .servedByUserId = "ana"};
-  for (int i = 0; i < kLines; ++i) {
-    sale.items.push_back({.price = 2.0, .productId = productId(i), .quantity = 2, .total = 4.0});
-  }
-  return sale;
 }
 
 const char* synchronousPragma(bool synced) {
@@ -193,34 +162,43 @@ double megabytes(const std::string& file) {
   return error ? 0.0 : static_cast<double>(size) / 1e6;
 }
 
+// The raw file as AppDatabase opens one: its pragmas, the tables, the
+// open-time maintenance (indexes, seeded rows) and the schema version.
+void openLikeTheProgram(sqlite::Connection& raw) {
+  raw.exec("PRAGMA busy_timeout = 5000");
+  raw.exec("PRAGMA journal_mode = WAL");
+  raw.exec("PRAGMA temp_store = MEMORY");
+  SchemaMigrations hooks(std::nullopt);
+  hooks.onCreate(raw);
+  hooks.beforeOpen(raw, OpeningDetails{std::nullopt, AppDatabase::schemaVersion});
+  raw.setUserVersion(AppDatabase::schemaVersion);
+}
+
 void BM_Checkout(benchmark::State& state) {
   const bool synced = state.range(0) == 1;
+  const int storedSales = static_cast<int>(state.range(1));
   BenchFolder folder;
   const std::string daoFile = folder.file("dao.sqlite");
   const std::string rawFile = folder.file("raw.sqlite");
 
   auto db = std::make_unique<AppDatabase>(AppDatabase::Options{daoFile, makeAppSchemaHooks(), false});
   runOnMainLoop(db->customStatement(synchronousPragma(synced)));
-  for (const std::string& sql : shopStatements()) runOnMainLoop(db->customStatement(sql));
+  for (const std::string& sql : shopStatements(storedSales)) runOnMainLoop(db->customStatement(sql));
 
   sqlite::Connection raw(rawFile, sqlite::OpenMode::readWriteCreate);
-  raw.exec("PRAGMA busy_timeout = 5000");
-  raw.exec("PRAGMA journal_mode = WAL");
-  raw.exec("PRAGMA temp_store = MEMORY");
-  raw.exec("PRAGMA foreign_keys = ON");
+  openLikeTheProgram(raw);
   raw.exec(synchronousPragma(synced));
-  createAllTables(raw);
-  for (const std::string& sql : shopStatements()) raw.exec(sql);
+  for (const std::string& sql : shopStatements(storedSales)) raw.exec(sql);
   RawCheckout rawCheckout(raw);
 
   std::string daoPreSale = "first";
   std::string rawPreSale = "first";
   bench::TimedInTurns turns;
   for (auto _ : state) {
-    runOnMainLoop(db->customStatement(refillSql()));
-    raw.exec(refillSql());
-    Checkout daoInput{.sale = cartSale(), .cartInstanceId = "cart", .preSaleId = daoPreSale};
-    const NewSale rawInput = cartSale();
+    runOnMainLoop(db->customStatement(bench::refillCartsSql(kCart)));
+    raw.exec(bench::refillCartsSql(kCart));
+    Checkout daoInput{.sale = bench::checkoutSale("ana"), .cartInstanceId = "cart", .preSaleId = daoPreSale};
+    const NewSale rawInput = bench::checkoutSale("ana");
     state.SetIterationTime(turns.run(
         [&] { daoPreSale = runOnMainLoop(db->salesDao().checkout(std::move(daoInput))).preSaleId; },
         [&] { rawPreSale = rawCheckout.run(rawInput, "cart", rawPreSale).preSaleId; }));
@@ -232,7 +210,11 @@ void BM_Checkout(benchmark::State& state) {
   state.counters["raw_wal_MB"] = megabytes(rawFile + "-wal");
   runOnMainLoop(db->close());
 }
-BENCHMARK(BM_Checkout)->ArgName("synced")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_Checkout)
+    ->ArgNames({"synced", "stored"})
+    ->ArgsProduct({{1, 0}, {100, 50000}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
 
 }  // namespace
 

@@ -47,10 +47,28 @@ inline std::vector<std::string> checkoutShopSql(const std::string& userId, const
   return sql;
 }
 
-/// The carts' lines again, and no paid pre-sale left over: each checkout
-/// meets the same rows.
+/// A shop's history: `count` sales of `cart` made before (two lines each,
+/// a day apart going back), each with the cart's paid pre-sale. Their ids
+/// start with "stored-".
+inline std::vector<std::string> storedSalesSql(const BenchCart& cart, int count) {
+  const std::string rows =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count) + ") ";
+  const std::string created = "strftime('%s', 'now') - 86400 - i * 60";
+  return {
+      rows + "INSERT INTO sales (id, subtotal, tax_rate, tax_amount, total, payment_method, amount_paid, change, "
+             "working_turn_id, created_at) SELECT 'stored-' || i, 8.0, 16.0, 1.28, 9.28, 'cash', 10.0, 0.72, 'turn', " +
+          created + " FROM n",
+      rows + "INSERT INTO sale_items (id, sale_id, product_id, quantity, price, total) SELECT 'stored-' || i || '-' "
+             "|| k, 'stored-' || i, 'product-' || k, 2, 2.0, 4.0 FROM n CROSS JOIN (SELECT 0 AS k UNION ALL SELECT 1)",
+      rows + "INSERT INTO pre_sales (id, cart_instance_id, sale_id, status, created_at, updated_at) SELECT "
+             "'stored-' || i, '" + cart.id + "', 'stored-' || i, 'paid', " + created + ", " + created + " FROM n",
+  };
+}
+
+/// The carts' lines again, and no paid pre-sale left over but the stored
+/// history's: each checkout meets the same rows.
 inline std::string refillCartsSql(const std::vector<BenchCart>& carts) {
-  std::string sql = "DELETE FROM pre_sales WHERE status = 'paid'; "
+  std::string sql = "DELETE FROM pre_sales WHERE status = 'paid' AND id NOT LIKE 'stored-%'; "
                     "INSERT INTO cart_items (cart_instance_id, product_id, quantity, id) VALUES ";
   bool first = true;
   for (const BenchCart& cart : carts) {

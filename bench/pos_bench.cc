@@ -17,6 +17,19 @@
 // mode, with every hand-over made. The goal is under 30 ms. The lines are put
 // back and settled outside the timing.
 //
+// The same checkout against the data layer's own, in one run, in local,
+// server and client mode (BM_CheckoutHolderAgainstDao, mode:0 local, 1
+// server, 2 client against a real sync server on loopback): the cart of
+// checkout_shop.h (ten products, half with a two-ingredient recipe, two
+// units each, no preparation area) paid through the state holder, until
+// processPayment answers with the emptied cart published, beside
+// SalesDao::checkout of the same cart on the same database (the server's on
+// a client), in turns, the order swapped each time. The counters give both
+// medians, their ratio (goal: 1.3 at most) and the worker jobs each side sent
+// (every worker of the process counts: on a client the server's and the
+// replica's too). The holder's cart is filled by its own additions and let
+// settle outside the timing; the data layer's by a statement.
+//
 // The product search of the sales screen, per keystroke: from the query's
 // new text to the filtered list the grid shows, over a catalogue of 5,000
 // products on a real database file (a third of them in one category, every
@@ -33,6 +46,19 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "checkout_shop.h"
+#include "core/async/worker.h"
+#include "core/platform/user_folders.h"
+#include "core/security/password_hasher.h"
+#include "data/daos/sales_dao.h"
+#include "data/providers/preferences_provider.h"
+#include "network/providers/fed_connectivity.h"
+#include "network/providers/quiet_discovery.h"
+#include "network/providers/remote_image_providers.h"
+#include "network/providers/sync_client_session.h"
+#include "network/server/websocket_server.h"
+#include "network/sync/sync_operation_mode.h"
+#include "support/manual_clock.h"
 #include "core/providers/provider_container.h"
 #include "data/database/app_database.h"
 #include "data/daos/products_dao.h"
@@ -152,6 +178,159 @@ void BM_CheckoutToEmptiedCart(benchmark::State& state) {
   runOnMainLoop(database->close());
 }
 BENCHMARK(BM_CheckoutToEmptiedCart)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The shop of checkout_shop.h for the cashier "u-ana" (her own cart is made
+// by the state holder), and the data layer's cart "dao-cart" of "u-bob".
+void seedHolderBenchShop(AppDatabase& database) {
+  runOnMainLoop(database.users().insert(
+      UsersCompanion::insert("ana", PasswordHasher::hash("secret"), {.id = std::string("u-ana"), .role = UserRole::admin})));
+  runOnMainLoop(database.users().insert(UsersCompanion::insert("bob", "x", {.id = std::string("u-bob")})));
+  for (const std::string& sql : bench::checkoutShopSql("u-bob", {{"dao-cart", "dao-first"}})) {
+    runOnMainLoop(database.customStatement(sql));
+  }
+}
+
+// A client terminal's container against `server`, signed in as "ana" and loaded.
+struct BenchClientTerminal {
+  BenchClientTerminal(const BenchFolder& folder, const WebSocketServer& server)
+      : database(std::make_shared<AppDatabase>(AppDatabase::Options{folder.file("client.sqlite"), nullptr, false})) {
+    const std::string prefs = folder.file("client-prefs");
+    const std::string support = folder.file("client-support");
+    container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        databaseProvider.overrideWithValue(database),
+        preferencesStoreProvider.overrideWith([prefs](Ref) { return PreferencesStore::open(prefs); }),
+        testing::quietDiscovery(clock),
+        syncClientOptionsProvider.overrideWithValue(SyncClientOptions{.clock = clock, .locale = [] { return "es"; }}),
+        remoteImageServiceSettingsProvider.overrideWithValue(
+            RemoteImageServiceSettings{.applicationSupportFolder = support, .http = {}}),
+        networkConnectivityProvider.overrideWithValue(std::shared_ptr<NetworkConnectivity>(connectivity)),
+        userFoldersProvider.overrideWithValue(
+            UserFolders{.applicationSupport = support, .documents = std::nullopt, .temporary = std::nullopt}),
+    });
+    auto holder = container->read(syncClientProvider.notifier());
+    runOnMainLoop(holder->connect(ChosenSyncServer{"ws://127.0.0.1:" + std::to_string(server.port()) + "/ws", "Caja",
+                                                   server.certificateFingerprint()}));
+    runOnMainLoop(holder->remoteLogin("ana", "secret"));
+    runOnMainLoop(holder->syncInitialData());
+    container->read(syncModeProvider.notifier())->setClientMode();
+  }
+  ~BenchClientTerminal() {
+    container.reset();
+    testing::pumpUntil([] { return false; }, 50ms);  // the closing handshakes
+    runOnMainLoop(database->close());
+  }
+
+  std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>();
+  std::shared_ptr<testing::FedConnectivity> connectivity = std::make_shared<testing::FedConnectivity>();
+  std::shared_ptr<AppDatabase> database;
+  std::unique_ptr<ProviderContainer> container;
+};
+
+void BM_CheckoutHolderAgainstDao(benchmark::State& state) {
+  const int mode = static_cast<int>(state.range(0));
+  BenchFolder folder;
+  auto server = std::make_shared<AppDatabase>(AppDatabase::Options{folder.file("shop.sqlite"), nullptr, false});
+  seedHolderBenchShop(*server);
+  std::unique_ptr<WebSocketServer> sync;
+  std::unique_ptr<BenchClientTerminal> client;
+  std::unique_ptr<ProviderContainer> local;
+  ProviderContainer* container = nullptr;
+  if (mode == 2) {
+    WebSocketServerOptions options;
+    options.port = 0;
+    options.dataFolder = folder.file("server-data");
+    sync = std::make_unique<WebSocketServer>(server, nullptr, nullptr, std::nullopt, std::move(options));
+    runOnMainLoop(sync->start());
+    client = std::make_unique<BenchClientTerminal>(folder, *sync);
+    container = client->container.get();
+  } else {
+    const std::string prefs = folder.file("prefs");
+    local = std::make_unique<ProviderContainer>(std::vector<Override>{
+        databaseProvider.overrideWithValue(server),
+        preferencesStoreProvider.overrideWith([prefs](Ref) { return PreferencesStore::open(prefs); })});
+    container = local.get();
+    if (mode == 1) container->read(syncModeProvider.notifier())->setServerMode();
+  }
+  container->read(authProvider.notifier())
+      ->setSignedInUser(UserViewModel{.id = "u-ana", .name = "ana", .role = UserRole::admin});
+  Subscription screen = container->listen(cartProvider, [](const CartState&) {});
+  std::shared_ptr<CartNotifier> cart = container->read(cartProvider.notifier());
+  testing::pumpUntilOrThrow([&] { return cart->state().cart && !cart->state().cart->activeInstance().id.empty(); }, 10s,
+                            "the first cart");
+  std::vector<ProductViewModel> products;
+  for (int i = 0; i < bench::kCheckoutLines; ++i) {
+    products.push_back(ProductViewModel::fromProduct(
+        *runOnMainLoop(server->productsDao().getProductById(bench::checkoutProductId(i))), std::nullopt, false));
+  }
+  auto settled = [&] { return !cart->state().isLoading && cart->state().hasValue(); };
+
+  std::string daoPreSale = "dao-first";
+  std::vector<double> holderTimes;
+  std::vector<double> daoTimes;
+  std::uint64_t holderJobs = 0;
+  std::uint64_t daoJobs = 0;
+  bool holderFirst = true;
+  for (auto _ : state) {
+    for (const ProductViewModel& product : products) {
+      for (int unit = 0; unit < 2; ++unit) runOnMainLoop(cart->addToCart(product));
+    }
+    testing::pumpUntilOrThrow(
+        [&] { return settled() && cart->state().cart->activeInstance().items.size() == products.size(); }, 10s,
+        "the filled cart");
+    runOnMainLoop(server->customStatement(bench::refillCartsSql({{"dao-cart", daoPreSale}})));
+    const double total = cart->state().cart->activeInstance().grandTotal();
+
+    auto holderSide = [&] {
+      const std::uint64_t before = Worker::jobsSent();
+      const auto start = std::chrono::steady_clock::now();
+      const std::optional<std::string> saleId =
+          runOnMainLoop(cart->processPayment(CartNotifier::Payment{.method = "cash", .amountPaid = total, .total = total}));
+      holderTimes.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+      holderJobs += Worker::jobsSent() - before;
+      if (!saleId || !cart->state().cart->activeInstance().items.empty()) state.SkipWithError("the cart was not sold");
+      testing::pumpUntilOrThrow(settled, 10s, "the emptied cart");
+    };
+    auto daoSide = [&] {
+      const std::uint64_t before = Worker::jobsSent();
+      const auto start = std::chrono::steady_clock::now();
+      daoPreSale = runOnMainLoop(server->salesDao().checkout(Checkout{
+          .sale = bench::checkoutSale("u-bob"), .cartInstanceId = "dao-cart", .preSaleId = daoPreSale})).preSaleId;
+      daoTimes.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+      daoJobs += Worker::jobsSent() - before;
+    };
+    if (holderFirst) {
+      holderSide();
+      daoSide();
+    } else {
+      daoSide();
+      holderSide();
+    }
+    holderFirst = !holderFirst;
+    state.SetIterationTime((holderTimes.back() + daoTimes.back()) / 1e6);
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  const double holderMedian = bench::percentile(holderTimes, 0.5);
+  const double daoMedian = bench::percentile(daoTimes, 0.5);
+  state.counters["holder_us"] = holderMedian;
+  state.counters["dao_us"] = daoMedian;
+  state.counters["ratio"] = daoMedian > 0 ? holderMedian / daoMedian : 0.0;
+  state.counters["holder_jobs"] = static_cast<double>(holderJobs) / iterations;
+  state.counters["dao_jobs"] = static_cast<double>(daoJobs) / iterations;
+  screen.cancel();
+  cart.reset();
+  client.reset();
+  local.reset();
+  if (sync) sync->dispose();
+  runOnMainLoop(server->close());
+}
+BENCHMARK(BM_CheckoutHolderAgainstDao)
+    ->ArgName("mode")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(40)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
 
 constexpr int kSearchBenchProducts = 5000;
 

@@ -1,4 +1,4 @@
-// links: tarvex_ui_test_support
+// links: tarvex_ui_test_support tarvex_features
 // SPDX-License-Identifier: MIT
 // The program's start-up as a user meets it: the built bundle started under
 // the current display, timed from the process start to the moment its window
@@ -19,6 +19,24 @@
 #include <string>
 #include <thread>
 
+#include <gtk/gtk.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/main.h>
+#include <gtkmm/window.h>
+#include <malloc.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "bench_support.h"
+#include "data/database/app_database.h"
+#include "data/providers/database_providers.h"
+#include "data/providers/preferences_provider.h"
+#include "features/shell/root_app.h"
+#include "network/providers/sync_server.h"
+#include "support/main_loop_pump.h"
+#include "support/plain_socket.h"
 #include "ui/support/launcher_process.h"
 #include "ui/support/x_display.h"
 
@@ -90,10 +108,111 @@ void BM_StartupToFirstFrameWarmData(benchmark::State& state) { runStartups(state
 // before the application's own work.
 void BM_LauncherWithTestImage(benchmark::State& state) { runStartups(state, true, BundleImage::testImage); }
 
+// The widget named `name` under `root`, depth first; nullptr without one.
+Gtk::Widget* startupFind(Gtk::Widget& root, const std::string& name) {
+  if (root.get_name() == name) return &root;
+  if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
+    for (Gtk::Widget* child : container->get_children())
+      if (Gtk::Widget* found = startupFind(*child, name)) return found;
+  }
+  return nullptr;
+}
+
+Gtk::Widget& startupWaitFor(Gtk::Widget& root, const std::string& name) {
+  Gtk::Widget* found = nullptr;
+  tarvex::testing::pumpUntilOrThrow(
+      [&] {
+        found = startupFind(root, name);
+        return found != nullptr && found->get_mapped();
+      },
+      std::chrono::seconds(10), name.c_str());
+  return *found;
+}
+
+double settledResidentMegabytes() {
+  tarvex::testing::runFor(std::chrono::milliseconds(500));
+  malloc_trim(0);
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
+void BM_IdleMemoryThroughSignIn(benchmark::State& state) {
+  using namespace tarvex;
+  bench::BenchFolder folder;
+  const std::filesystem::path root = std::filesystem::path(folder.file("device"));
+  auto database = std::make_shared<AppDatabase>(AppDatabase::Options{(root / "my_database.sqlite").string(), nullptr, false});
+  SyncServerOptions server;
+  server.webSocket.port = testing::freeTcpPort();
+  server.webSocket.dataFolder = root / "data";
+  server.announcement.listenPort = 0;
+  server.announcement.interfaces = [] { return std::vector<Ipv4InterfaceAddress>{}; };
+  server.announcement.send = [](GSocket*, const std::string&, std::uint16_t, std::string_view) {};
+  const std::filesystem::path prefs = root / "prefs";
+  std::filesystem::create_directories(root);
+  double firstScreen = 0, signedIn = 0, pagesBuilt = 0, navigated = 0;
+  {
+    RootApp app(RootAppOptions{.overrides = {preferencesStoreProvider.overrideWith([prefs](Ref) { return PreferencesStore::open(prefs); }),
+                                             databaseProvider.overrideWithValue(database),
+                                             syncServerOptionsProvider.overrideWithValue(server)}});
+    Gtk::Window window;
+    window.set_default_size(1280, 800);
+    window.add(app.widget());
+    window.show_all();
+    auto typeInto = [&](const char* name, const char* text) {
+      dynamic_cast<Gtk::Entry&>(startupWaitFor(window, name)).set_text(text);
+    };
+    auto press = [&](const char* name) { dynamic_cast<Gtk::Button&>(startupWaitFor(window, name)).clicked(); };
+    for (auto _ : state) {
+      startupWaitFor(window, "startup-server-card");
+      firstScreen = settledResidentMegabytes();
+      press("startup-server-card");
+      typeInto("admin-setup-name", "Jefe");
+      typeInto("admin-setup-password", "clave-1");
+      typeInto("admin-setup-confirm", "clave-1");
+      press("admin-setup-submit");
+      typeInto("auth-user", "Jefe");
+      typeInto("auth-password", "clave-1");
+      press("auth-submit");
+      startupWaitFor(window, "root-page");
+      signedIn = settledResidentMegabytes();
+      const char* pages[] = {"root-rail-dashboard", "root-rail-management", "root-rail-settings", "root-rail-comandas"};
+      for (const char* page : pages) {  // each page built once before the count starts
+        press(page);
+        tarvex::testing::drainPending();
+      }
+      pagesBuilt = settledResidentMegabytes();
+      for (int i = 0; i < 200; ++i) {
+        press(pages[i % 4]);
+        tarvex::testing::drainPending();
+      }
+      navigated = settledResidentMegabytes();
+    }
+    auto stopping = app.container().read(syncServerProvider.notifier())->stop();
+    bench::runOnMainLoop(std::move(stopping));
+  }
+  bench::runOnMainLoop(database->close());
+  state.counters["first_screen_MB"] = firstScreen;
+  state.counters["signed_in_MB"] = signedIn;
+  state.counters["after_200_navigations_MB"] = navigated;
+  state.counters["pages_built_MB"] = pagesBuilt;
+  state.counters["navigation_growth_MB"] = navigated - pagesBuilt;
+}
+
 BENCHMARK(BM_StartupToFirstFrameFreshData)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_StartupToFirstFrameWarmData)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_LauncherWithTestImage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_IdleMemoryThroughSignIn)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // The in-process benchmark shows the application's widgets on this display.
+  gtk_init(&argc, &argv);
+  Gtk::Main::init_gtkmm_internals();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

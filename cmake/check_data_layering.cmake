@@ -9,7 +9,7 @@
 # judged by the folder it is generated into.
 set(order
   types utils validation sqlite session enums converters tables models
-  daos/steps database daos providers)
+  daos/steps database daos demo providers)
 
 # Sets `out` to the position in `order` of the folder holding `rel` (a path
 # below data/), or -1 when no declared folder holds it.

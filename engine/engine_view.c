@@ -296,6 +296,19 @@ static gboolean engine_view_draw(GtkWidget* widget, cairo_t* cr) {
   return GTK_WIDGET_CLASS(engine_view_parent_class)->draw(widget, cr);
 }
 
+// The view is the window's frame for the image: Tab and the arrow keys move
+// through the image's widgets. The view keeps the focus itself only while the
+// image shows nothing that takes it; at the end of the image's chain it lets
+// the window wrap round to the first widget again.
+static gboolean engine_view_focus(GtkWidget* widget, GtkDirectionType direction) {
+  GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget));
+  if (child != NULL && gtk_widget_child_focus(child, direction)) return TRUE;
+  if (gtk_widget_has_focus(widget) || gtk_container_get_focus_child(GTK_CONTAINER(widget)) != NULL)
+    return FALSE;
+  gtk_widget_grab_focus(widget);
+  return TRUE;
+}
+
 static void on_child_show(EngineView* self) { schedule_first_frame(self); }
 
 static void engine_view_add(GtkContainer* container, GtkWidget* child) {
@@ -334,6 +347,7 @@ static void engine_view_class_init(EngineViewClass* klass) {
   G_OBJECT_CLASS(klass)->dispose = engine_view_dispose;
   GTK_WIDGET_CLASS(klass)->realize = engine_view_realize;
   GTK_WIDGET_CLASS(klass)->draw = engine_view_draw;
+  GTK_WIDGET_CLASS(klass)->focus = engine_view_focus;
   GTK_CONTAINER_CLASS(klass)->add = engine_view_add;
   GTK_CONTAINER_CLASS(klass)->remove = engine_view_remove;
 

@@ -10,7 +10,7 @@ packages=(
   libgtk-3-dev libgtkmm-3.0-dev libsoup-3.0-dev libsqlite3-dev sqlite3 zlib1g-dev
   nlohmann-json3-dev libssl-dev libicu-dev libcairo2-dev libpango1.0-dev
   libxlsxwriter-dev libqrencode-dev librsvg2-dev libgdk-pixbuf-2.0-dev
-  libglib2.0-dev libcups2-dev glib-networking libfontconfig-dev
+  libglib2.0-dev libcups2-dev glib-networking libfontconfig-dev libarchive-dev
   # remaking the bundled assets (scripts/fonts/build_icon_font.py, the logo's PNG)
   python3-fonttools python3-brotli librsvg2-bin
   # tests and benchmarks
@@ -21,6 +21,8 @@ packages=(
   xvfb xauth openbox x11-utils xdotool dbus-x11 at-spi2-core
   # fonts and icons so screens render under a bare X server
   fonts-dejavu-core adwaita-icon-theme shared-mime-info
+  # Chinese and Japanese text (the language list, stored names) and emoji
+  fonts-noto-cjk fonts-noto-color-emoji
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
-# UI tests need an X server: CTest runs under a private Xvfb display.
-# scripts/sanitize.sh runs the display-free suites again under the sanitizers.
+# Installs what is missing, builds everything and runs every test, then
+# builds the display-free suites again under the sanitizers and runs them
+# (scripts/sanitize.sh). UI tests need an X server: CTest runs under a
+# private Xvfb display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Line tables only (-g1): enough for the sanitizers' and debuggers' stack
@@ -13,3 +14,4 @@ cmake -S . -B "$build" -G Ninja "${debug_flags[@]}" >/dev/null
 cmake --build "$build"
 (cd "$build" && xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
   dbus-run-session -- ctest --output-on-failure -j "$(nproc)" "$@")
+scripts/sanitize.sh "$@"

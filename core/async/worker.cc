@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/async/worker.h"
 
+#include <atomic>
+
 #include <pthread.h>
 
 #include "core/async/spawn.h"
@@ -20,12 +22,19 @@ void Worker::post(std::function<void()> job) {
   if (!tryPost(job)) throw WorkerStopped(name_);
 }
 
+namespace {
+std::atomic<std::uint64_t> workerJobsSent{0};
+}  // namespace
+
+std::uint64_t Worker::jobsSent() noexcept { return workerJobsSent.load(std::memory_order_relaxed); }
+
 bool Worker::tryPost(std::function<void()>& job) {
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return false;
     jobs_.push_back(std::move(job));
   }
+  workerJobsSent.fetch_add(1, std::memory_order_relaxed);
   wake_.notify_one();
   return true;
 }

@@ -10,6 +10,7 @@
 // OperationCancelled. Destroying the worker runs the jobs already queued and
 // joins the thread; a job sent after that fails with WorkerStopped.
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -46,6 +47,10 @@ class Worker {
   // Queues `job` without waiting for it; an exception escaping it goes to the
   // uncaught-error handler. Throws WorkerStopped after stop().
   void post(std::function<void()> job);
+
+  // The jobs sent to all the process's workers so far (run and post alike):
+  // the trips an operation makes, as a benchmark or a test counts them.
+  static std::uint64_t jobsSent() noexcept;
 
   // True on the worker's own thread.
   bool isCurrent() const noexcept { return std::this_thread::get_id() == threadId_; }

@@ -64,26 +64,31 @@ AppException AppException::entityInUse(std::string text) {
 
 AppException AppException::fromRefusal(const Refusal& refusal) {
   if (refusal.kind() == RefusalKind::noStock) return noStock();
-  std::string text = refusal.message(*currentL10n());
-  return refusal.isEntityInUse() ? entityInUse(std::move(text)) : custom(std::move(text));
+  AppException e = refusal.isEntityInUse() ? entityInUse(refusal.message(*currentL10n()))
+                                           : custom(refusal.message(*currentL10n()));
+  e.refusal_ = std::make_shared<const Refusal>(refusal);
+  return e;
 }
 
 std::string AppException::message() const {
+  if (kind_ == AppExceptionKind::custom || kind_ == AppExceptionKind::entityInUse) {
+    if (!refusal_) return text_;
+  }
+  return message(*currentL10n());
+}
+
+std::string AppException::message(const AppLocalizations& messages) const {
+  if (refusal_) return refusal_->message(messages);
   switch (kind_) {
     case AppExceptionKind::custom:
-    case AppExceptionKind::entityInUse:
-      return text_;
-    default:
-      break;
+    case AppExceptionKind::entityInUse: return text_;
+    case AppExceptionKind::noOpenWorkingTurn: return std::string(messages.errNoOpenWorkingTurn());
+    case AppExceptionKind::unauthorized: return std::string(messages.errUnauthorized());
+    case AppExceptionKind::invalidCredentials: return std::string(messages.errInvalidCredentials());
+    case AppExceptionKind::noStock: return std::string(messages.errNoStock());
+    case AppExceptionKind::unknown: break;
   }
-  auto l10n = currentL10n();
-  switch (kind_) {
-    case AppExceptionKind::noOpenWorkingTurn: return std::string(l10n->errNoOpenWorkingTurn());
-    case AppExceptionKind::unauthorized: return std::string(l10n->errUnauthorized());
-    case AppExceptionKind::invalidCredentials: return std::string(l10n->errInvalidCredentials());
-    case AppExceptionKind::noStock: return std::string(l10n->errNoStock());
-    default: return std::string(l10n->errorUnexpected());
-  }
+  return std::string(messages.errorUnexpected());
 }
 
 std::optional<std::string> AppException::technicalDetail() const {

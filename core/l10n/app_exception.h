@@ -14,12 +14,14 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace tarvex {
 
+class AppLocalizations;
 class Refusal;
 
 enum class AppExceptionKind {
@@ -49,7 +51,9 @@ class AppException : public std::exception {
   static AppException noStock() { return AppException(AppExceptionKind::noStock); }
   /// A data-layer refusal as the user is shown it: the checkout's missing
   /// stock as noStock, an entity still in use as entityInUse, any other rule
-  /// as custom, with the refusal's text in the current language.
+  /// as custom. The refusal is kept, so that message() words it in the
+  /// language in force when it is shown; text() is its text in the language
+  /// in force now.
   static AppException fromRefusal(const Refusal& refusal);
 
   AppExceptionKind kind() const noexcept { return kind_; }
@@ -57,9 +61,14 @@ class AppException : public std::exception {
   const std::string& text() const noexcept { return text_; }
   /// The error wrapped by unknown, when it wraps one (not a text).
   std::exception_ptr wrappedError() const noexcept { return wrapped_; }
+  /// The refusal it was made from (fromRefusal), or null.
+  const Refusal* refusal() const noexcept { return refusal_.get(); }
 
   /// In the current language (currentL10n()), looked up at each call.
   std::string message() const;
+  /// In the reader's language: a refusal and the fixed cases are worded by
+  /// `messages`; custom and entityInUse texts are given as they are.
+  std::string message(const AppLocalizations& messages) const;
   /// For unknown wrapping an error: that error's text form; else none.
   std::optional<std::string> technicalDetail() const;
   /// unknown: "Error desconocido: " + the wrapped text or error ("null"
@@ -80,6 +89,7 @@ class AppException : public std::exception {
   std::string text_;
   bool wrapsText_ = false;
   std::exception_ptr wrapped_;
+  std::shared_ptr<const Refusal> refusal_;
   mutable std::string whatText_;
 };
 

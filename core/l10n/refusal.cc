@@ -106,6 +106,7 @@ const std::vector<KindInfo>& kinds() {
       {K::userUpdateFailed, "userUpdateFailed", {}, TARVEX_PLAIN(sUserUpdateFailed)},
       {K::noStock, "noStock", {{"productOrIngredientId"}}, TARVEX_TEXT(sStockInsuficienteId)},
       {K::reasonRequired, "reasonRequired", {}, TARVEX_PLAIN(sMotivoObligatorio)},
+      {K::reasonTooLong, "reasonTooLong", {}, TARVEX_PLAIN(sMotivoDemasiadoLargo)},
       {K::saleTurnClosed, "saleTurnClosed", {}, TARVEX_PLAIN(sNoSePuedeEditarUnaVentaDeUn)},
       {K::saleLinesLocked, "saleLinesLocked", {}, TARVEX_PLAIN(sNoSePuedeCambiarLasLineasDeUna)},
       {K::lastAdministrator, "lastAdministrator", {}, TARVEX_PLAIN(sDebeExistirAlMenosUnAdministrador)},
@@ -119,6 +120,12 @@ const std::vector<KindInfo>& kinds() {
       {K::discountAboveHundredPercent, "discountAboveHundredPercent", {}, TARVEX_PLAIN(sElDescuentoNoPuedeExceder100)},
       {K::comandaCancelNotPermitted, "comandaCancelNotPermitted", {},
        TARVEX_PLAIN(sNoTienePermisosParaGestionarElEstadoDe)},
+      {K::returnNotFound, "returnNotFound", {}, TARVEX_PLAIN(sDevolucionNoEncontrada)},
+      {K::codeTaken, "codeTaken", {{"code"}}, TARVEX_TEXT(sElCodigoCodeYaEstaEnUso)},
+      {K::payrollRunLocked, "payrollRunLocked", {}, TARVEX_PLAIN(sLaNominaEstaPagadaSusLineasNoSe)},
+      {K::payrollNothingToPay, "payrollNothingToPay", {}, TARVEX_PLAIN(sLaNominaNoTieneNadaQuePagar)},
+      {K::turnOpenNotPermitted, "turnOpenNotPermitted", {}, TARVEX_PLAIN(errUnauthorized)},
+      {K::turnCloseNotPermitted, "turnCloseNotPermitted", {}, TARVEX_PLAIN(sSoloElCajeroQueAbrioElTurnoO)},
   });
   return table;
 }

@@ -89,8 +89,10 @@ enum class RefusalKind {
   // The checkout: a line's product or one of its recipe ingredients is
   // missing or below zero.
   noStock,                  // productOrIngredientId
-  // A protected edit or delete without a reason.
+  // A protected edit or delete without a reason, or with one over the
+  // length limit (data/utils/change_reason.h).
   reasonRequired,
+  reasonTooLong,
   // Editing a completed sale: a sale of a closed turn, lines that a kitchen
   // order or pre-sale has executed.
   saleTurnClosed,
@@ -110,9 +112,20 @@ enum class RefusalKind {
   negativeDiscount,
   discountAboveHundredPercent,
   comandaCancelNotPermitted,  // the user's role may not cancel kitchen orders
+  returnNotFound,             // a return to undo that is not (or no longer) stored
+  // A product's or ingredient's code that another row of its table has.
+  codeTaken,                  // code
+  // Payroll: the lines of a paid run are locked; a run whose lines add up to
+  // nothing has nothing to pay.
+  payrollRunLocked,
+  payrollNothingToPay,
+  // Working turns: the acting role may not open one; only the turn's opener
+  // or a supervisor closes it.
+  turnOpenNotPermitted,
+  turnCloseNotPermitted,
 };
 /// The last kind: a new kind goes after it and becomes the last.
-inline constexpr RefusalKind kLastRefusalKind = RefusalKind::comandaCancelNotPermitted;
+inline constexpr RefusalKind kLastRefusalKind = RefusalKind::turnCloseNotPermitted;
 
 /// One argument: a text (an id, a name, a status's member name) or a whole number.
 using RefusalArgument = std::variant<std::string, std::int64_t>;

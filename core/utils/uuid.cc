@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include <openssl/evp.h>
 
 namespace tarvex {
 namespace {
@@ -80,6 +84,53 @@ std::string generateUuid() {
     if (i == 4 || i == 6 || i == 8 || i == 10) ++at;  // keeps the '-'
     text[at++] = kHex[bytes[i] >> 4];
     text[at++] = kHex[bytes[i] & 0x0F];
+  }
+  return text;
+}
+
+}  // namespace tarvex
+
+namespace tarvex {
+namespace {
+
+int uuidHexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string nameBasedUuid(const std::string& namespaceUuid, const std::string& name) {
+  std::array<std::uint8_t, 16> space{};
+  std::size_t filled = 0;
+  for (std::size_t i = 0; i < namespaceUuid.size(); ++i) {
+    const char c = namespaceUuid[i];
+    if (c == '-' && (i == 8 || i == 13 || i == 18 || i == 23)) continue;
+    const int high = uuidHexDigit(c);
+    const int low = i + 1 < namespaceUuid.size() ? uuidHexDigit(namespaceUuid[i + 1]) : -1;
+    if (high < 0 || low < 0 || filled == space.size()) throw std::invalid_argument("not a UUID: " + namespaceUuid);
+    space[filled++] = static_cast<std::uint8_t>(high << 4 | low);
+    ++i;
+  }
+  if (filled != space.size() || namespaceUuid.size() != 36) throw std::invalid_argument("not a UUID: " + namespaceUuid);
+  std::string input(reinterpret_cast<const char*>(space.data()), space.size());
+  input += name;
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int length = 0;
+  if (EVP_Digest(input.data(), input.size(), digest.data(), &length, EVP_sha1(), nullptr) != 1) {
+    throw std::runtime_error("SHA-1 is not available");
+  }
+  digest[6] = static_cast<unsigned char>((digest[6] & 0x0f) | 0x50);
+  digest[8] = static_cast<unsigned char>((digest[8] & 0x3f) | 0x80);
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(36);
+  for (int i = 0; i < 16; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
+    text += kDigits[digest[i] >> 4];
+    text += kDigits[digest[i] & 0x0f];
   }
   return text;
 }

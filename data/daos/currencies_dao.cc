@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "data/daos/currencies_dao.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "core/utils/uuid.h"
@@ -38,6 +39,20 @@ std::string CurrenciesDao::createCurrencyIfNotExistsOn(DatabaseSession& session,
   std::string id = values.id.value();
   const std::int64_t rowId = insertCheckedOn(session, currenciesTableInfo(), values, InsertMode::ignoreConflict);
   return rowId != 0 ? id : std::string();
+}
+
+std::vector<Currency> CurrenciesDao::setBaseOn(DatabaseSession& session, const std::string& id) {
+  const std::vector<sqlite::SqlValue> chosen{id};
+  if (session.select("SELECT 1 FROM currencies WHERE id = ?", chosen).empty())
+    throw std::invalid_argument("No currency with id " + id);
+  std::vector<Currency> changed =
+      rowsAs<Currency>(session.select("SELECT * FROM currencies WHERE is_base = 1 AND id <> ? ORDER BY rowid", chosen));
+  session.execute("UPDATE currencies SET is_base = 0 WHERE is_base = 1 AND id <> ?", chosen);
+  session.execute("UPDATE currencies SET is_base = 1, exchange_rate = 1.0 WHERE id = ?", chosen);
+  session.noteWrites({"currencies"});
+  for (Currency& previous : changed) previous.isBase = false;
+  changed.push_back(rowsAs<Currency>(session.select("SELECT * FROM currencies WHERE id = ?", chosen)).front());
+  return changed;
 }
 
 }  // namespace tarvex

@@ -50,6 +50,13 @@ class CurrenciesDao : public CatalogDao<CurrenciesTable> {
   Task<bool> updateCurrency(CurrenciesCompanion values) { return updateRow(std::move(values), "updateCurrency"); }
   /// Deletes the currency; the rows deleted.
   Task<int> deleteCurrency(std::string id) { return deleteRowById(std::move(id)); }
+
+  /// Makes the currency the one base in one statement pair of the caller's
+  /// transaction: it gets rate 1 and the flag, every other base loses the
+  /// flag and keeps its rate. The rows it changed, as stored afterwards
+  /// (the chosen one last); it notes the table.
+  /// @throw std::invalid_argument when no currency has that id (nothing changed).
+  static std::vector<Currency> setBaseOn(DatabaseSession& session, const std::string& id);
 };
 
 }  // namespace tarvex

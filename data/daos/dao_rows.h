@@ -45,6 +45,13 @@ Task<std::optional<typename Table::Row>> selectById(const Table& table, std::str
   co_return singleRowAs<typename Table::Row>(co_await std::move(read));
 }
 
+/// selectById's worker-side form, for a job that reads back what it wrote.
+template <class Row>
+std::optional<Row> selectByIdOn(DatabaseSession& session, const TableInfo& info, const std::string& id) {
+  const sqlite::SqlValue key[] = {id};
+  return singleRowAs<Row>(session.select("SELECT * FROM \"" + std::string(info.sqlName) + "\" WHERE id = ?", key));
+}
+
 /// Inserts the value set under its own id, else under a new one; the id.
 template <class Table>
 Task<std::string> insertWithId(const Table& table, typename Table::Companion values) {

@@ -6,6 +6,7 @@
 #include "core/utils/uuid.h"
 #include "data/daos/catalog_dao_steps.h"
 #include "data/daos/dao_rows.h"
+#include "data/daos/expenses_dao.h"
 #include "data/daos/steps/sql_conditions.h"
 #include "data/daos/whole_table_reads.h"
 
@@ -77,6 +78,24 @@ int FixedExpensesDao::updateLastGeneratedDateOn(DatabaseSession& session, const 
   const sqlite::SqlValue key[] = {id};
   return updateCheckedOn(session, fixedExpensesTableInfo(),
                          FixedExpensesCompanion{.lastGeneratedDate = std::optional<DateTime>(date)}, "id = ?", key);
+}
+
+FixedExpenseBookingResult FixedExpensesDao::bookOn(DatabaseSession& session, const FixedExpenseBooking& booking) {
+  FixedExpenseBookingResult result;
+  const std::optional<FixedExpense> stored =
+      selectByIdOn<FixedExpense>(session, fixedExpensesTableInfo(), booking.fixedExpenseId);
+  if (!stored || !stored->active) return result;
+  if (stored->lastGeneratedDate && *stored->lastGeneratedDate >= booking.due) return result;
+  for (const ExpensesCompanion& values : booking.expenses) {
+    const std::string& id = values.id.value();
+    if (ExpensesDao::selectExpense(session, id)) continue;
+    ExpensesDao::insertExpense(session, values);
+    if (std::optional<Expense> inserted = ExpensesDao::selectExpense(session, id)) result.booked.push_back(*inserted);
+  }
+  updateLastGeneratedDateOn(session, booking.fixedExpenseId, booking.due);
+  if (booking.deactivate) updateActiveOn(session, booking.fixedExpenseId, false);
+  result.fixedExpense = selectByIdOn<FixedExpense>(session, fixedExpensesTableInfo(), booking.fixedExpenseId);
+  return result;
 }
 
 }  // namespace tarvex

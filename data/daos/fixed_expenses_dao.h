@@ -10,6 +10,7 @@
 #include "core/async/task.h"
 #include "core/streams/stream.h"
 #include "data/daos/catalog_dao.h"
+#include "data/tables/expenses.h"
 #include "data/tables/fixed_expenses.h"
 #include "data/types/date_time.h"
 
@@ -25,6 +26,23 @@ struct FixedExpenseFilter {
   std::optional<std::string> category{};  ///< exact name; empty: no filter
   /// description or category LIKE "%text%" ("%" and "_" only themselves); empty: no filter.
   std::optional<std::string> searchQuery{};
+};
+
+/// One due instant of a fixed expense to book: its expenses (each under the
+/// name-based id of the fixed expense, the instant and its ordinal) and
+/// whether the booking reaches the end date and so pauses the fixed expense.
+struct FixedExpenseBooking {
+  std::string fixedExpenseId;
+  DateTime due;
+  std::vector<ExpensesCompanion> expenses;
+  bool deactivate = false;
+};
+
+/// What a booking stored: the expenses inserted (none when the instant was
+/// booked before) and the fixed expense as it stands afterwards.
+struct FixedExpenseBookingResult {
+  std::vector<Expense> booked;
+  std::optional<FixedExpense> fixedExpense;
 };
 
 /// @brief The scheduled fixed expenses. Reached as `AppDatabase::fixedExpensesDao()`.
@@ -58,6 +76,13 @@ class FixedExpensesDao : public CatalogDao<FixedExpensesTable> {
   /// The two writes' worker-side forms; they note the table.
   static int updateActiveOn(DatabaseSession& session, const std::string& id, bool active);
   static int updateLastGeneratedDateOn(DatabaseSession& session, const std::string& id, DateTime date);
+
+  /// A booking's steps, inside the caller's transaction: nothing when the row
+  /// is gone or paused or its stored last generated date is at or after the
+  /// instant (an earlier run, another process); else each expense inserted
+  /// unless its id exists, the last generated date set to the instant and,
+  /// when asked, the row paused. Notes the tables it writes.
+  static FixedExpenseBookingResult bookOn(DatabaseSession& session, const FixedExpenseBooking& booking);
 
   /// Stores the row as given: inserted when no row has its id, else its given
   /// columns are written and the absent ones keep their stored values (the

@@ -10,6 +10,7 @@
 #include "data/daos/steps/sql_conditions.h"
 #include "data/database/query_watcher.h"
 #include "data/session/database_session.h"
+#include "data/sqlite/taken_code.h"
 #include "data/utils/optional_code.h"
 
 namespace tarvex {
@@ -69,20 +70,31 @@ Task<bool> IngredientsDao::updateIngredient(IngredientsCompanion values) {
   co_return co_await std::move(update);
 }
 
-void IngredientsDao::insertIngredientOn(DatabaseSession& session, IngredientsCompanion values) {
+void IngredientsDao::insertIngredientOn(DatabaseSession& session, IngredientsCompanion values, CodeClash clash) {
   if (!values.id.present()) throw std::invalid_argument("insertIngredientOn needs the ingredient's id");
   normalizeCode(values);
-  insertOn(session, ingredientsTableInfo(), values);
+  try {
+    insertOn(session, ingredientsTableInfo(), values);
+  } catch (...) {
+    if (clash == CodeClash::keepSqliteError) throw;
+    rethrowTakenCode(std::current_exception(), "ingredients", values.code.present() ? values.code.value() : std::nullopt);
+  }
 }
 
-bool IngredientsDao::updateIngredientOn(DatabaseSession& session, IngredientsCompanion values) {
+bool IngredientsDao::updateIngredientOn(DatabaseSession& session, IngredientsCompanion values, CodeClash clash) {
   if (!values.id.present()) throw std::invalid_argument("updateIngredient needs the ingredient's id");
   const sqlite::SqlValue key[] = {values.id.value()};
   values.id = ColumnValue<std::string>::absent();
   normalizeCode(values);
   const ColumnValues columns = values.toColumns();
   checkIntegrity(ingredientsTableInfo(), columns, /*inserting=*/false, [&] { return values.toString(); });
-  const bool changed = updateRows(session, ingredientsTableInfo(), columns, "id = ?", key) > 0;
+  bool changed = false;
+  try {
+    changed = updateRows(session, ingredientsTableInfo(), columns, "id = ?", key) > 0;
+  } catch (...) {
+    if (clash == CodeClash::keepSqliteError) throw;
+    rethrowTakenCode(std::current_exception(), "ingredients", values.code.present() ? values.code.value() : std::nullopt);
+  }
   session.noteWrites({"ingredients"});
   return changed;
 }

@@ -8,6 +8,7 @@
 #include "core/async/task.h"
 #include "core/streams/stream.h"
 #include "data/daos/dao.h"
+#include "data/sqlite/taken_code.h"
 #include "data/tables/ingredients.h"
 
 namespace tarvex {
@@ -51,12 +52,16 @@ class IngredientsDao : public Dao {
   Task<bool> updateIngredient(IngredientsCompanion values);
   /// createIngredient's worker-side form for a job that stores the ingredient
   /// among writes of its own: the value set's id must be given; it notes the table.
-  static void insertIngredientOn(DatabaseSession& session, IngredientsCompanion values);
+  /// A code another ingredient has fails as `clash` says.
+  static void insertIngredientOn(DatabaseSession& session, IngredientsCompanion values,
+                                 CodeClash clash = CodeClash::refuse);
   /// The worker-side write of the given columns of the ingredient with the
   /// value set's id, checked as an update (so a column may be left out, the
-  /// stock for one); it notes the table. True when a row changed.
+  /// stock for one); it notes the table. True when a row changed. A code
+  /// another ingredient has fails as `clash` says.
   /// @throw std::invalid_argument when the id is absent.
-  static bool updateIngredientOn(DatabaseSession& session, IngredientsCompanion values);
+  static bool updateIngredientOn(DatabaseSession& session, IngredientsCompanion values,
+                                 CodeClash clash = CodeClash::refuse);
   /// Deletes the ingredient (recipe rows naming it go by cascade; purchase
   /// lines, waste records and movements stay); the rows deleted.
   Task<int> deleteById(std::string id);

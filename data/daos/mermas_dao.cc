@@ -89,33 +89,43 @@ std::string MermasDao::createMermaOn(DatabaseSession& session, StockEntityType e
 
 Task<Merma> MermasDao::updateMerma(std::string id, StockEntityType entityType, std::string entityId,
                                   MermaReason reason, double quantity, std::optional<std::string> description) {
-  const MermasCompanion changes{.entityType = entityType,
-                                .entityId = entityId,
-                                .reason = reason,
-                                .quantity = quantity,
-                                .description = std::move(description)};
-  ColumnValues changed = changes.toColumns();
-  checkIntegrity(mermasTableInfo(), changed, /*inserting=*/false, [&] { return changes.toString(); });
-  auto job = [id = std::move(id), changed = std::move(changed), entityType, entityId = std::move(entityId), reason,
-              quantity](DatabaseSession& session) {
-    const std::optional<Merma> stored = selectMerma(session, id);
-    if (!stored) throw Refusal(RefusalKind::mermaNotFound, {id});
-    // The old quantity goes back first, so the new one is taken from the stock
-    // as it would stand without this record.
-    incrementEntityStock(session, stored->entityType, stored->entityId, stored->quantity);
-    if (!applyEntityStockDelta(session, entityType, entityId, -quantity)) {
-      throw insufficientStockError(entityType, entityId);
-    }
-    const sqlite::SqlValue key[] = {id};
-    updateRows(session, mermasTableInfo(), changed, "id = ?", key);
-    deleteMovementForMerma(session, id);
-    insertRow(session, stockMovementsTableInfo(),
-              checkedInsert(wasteMovement(id, entityType, entityId, reason, quantity, stored->userId,
-                                          stored->workingTurnId)));
-    return *stored;
+  checkMermaChanges(entityType, entityId, reason, quantity, description);
+  auto job = [=](DatabaseSession& session) {
+    return updateMermaOn(session, id, entityType, entityId, reason, quantity, description);
   };
   auto transaction = db().runInTransaction(kStockTables, std::move(job));
   co_return co_await std::move(transaction);
+}
+
+MermasCompanion MermasDao::checkMermaChanges(StockEntityType entityType, const std::string& entityId,
+                                             MermaReason reason, double quantity,
+                                             const std::optional<std::string>& description) {
+  MermasCompanion changes{
+      .entityType = entityType, .entityId = entityId, .reason = reason, .quantity = quantity, .description = description};
+  checkIntegrity(mermasTableInfo(), changes.toColumns(), /*inserting=*/false, [&] { return changes.toString(); });
+  return changes;
+}
+
+Merma MermasDao::updateMermaOn(DatabaseSession& session, const std::string& id, StockEntityType entityType,
+                               const std::string& entityId, MermaReason reason, double quantity,
+                               const std::optional<std::string>& description) {
+  const ColumnValues changed = checkMermaChanges(entityType, entityId, reason, quantity, description).toColumns();
+  const std::optional<Merma> stored = selectMerma(session, id);
+  if (!stored) throw Refusal(RefusalKind::mermaNotFound, {id});
+  // The old quantity goes back first, so the new one is taken from the stock
+  // as it would stand without this record.
+  incrementEntityStock(session, stored->entityType, stored->entityId, stored->quantity);
+  if (!applyEntityStockDelta(session, entityType, entityId, -quantity)) {
+    throw insufficientStockError(entityType, entityId);
+  }
+  const sqlite::SqlValue key[] = {id};
+  updateRows(session, mermasTableInfo(), changed, "id = ?", key);
+  deleteMovementForMerma(session, id);
+  insertRow(session, stockMovementsTableInfo(),
+            checkedInsert(wasteMovement(id, entityType, entityId, reason, quantity, stored->userId,
+                                        stored->workingTurnId)));
+  session.noteWrites(kStockTables);
+  return *stored;
 }
 
 std::optional<Merma> MermasDao::selectMerma(DatabaseSession& session, const std::string& id) {
@@ -169,14 +179,16 @@ Task<std::optional<Merma>> MermasDao::getMermaById(std::string id) {
 }
 
 Task<std::optional<MermaWithMovement>> MermasDao::getMermaWithMovement(std::string id) {
-  auto read = db().run({}, [id = std::move(id)](DatabaseSession& session) -> std::optional<MermaWithMovement> {
-    std::optional<Merma> record = selectMerma(session, id);
-    if (!record) return std::nullopt;
-    const sqlite::SqlValue key[] = {id};
-    return MermaWithMovement{std::move(*record),
-                             singleRowAs<StockMovement>(session.select("SELECT * FROM stock_movements WHERE id = ?", key))};
-  });
+  auto read = db().run({}, [id = std::move(id)](DatabaseSession& session) { return getMermaWithMovementOn(session, id); });
   co_return co_await std::move(read);
+}
+
+std::optional<MermaWithMovement> MermasDao::getMermaWithMovementOn(DatabaseSession& session, const std::string& id) {
+  std::optional<Merma> record = selectMerma(session, id);
+  if (!record) return std::nullopt;
+  const sqlite::SqlValue key[] = {id};
+  return MermaWithMovement{std::move(*record),
+                           singleRowAs<StockMovement>(session.select("SELECT * FROM stock_movements WHERE id = ?", key))};
 }
 
 Task<std::vector<Merma>> MermasDao::getAllMermas() {

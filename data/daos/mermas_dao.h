@@ -78,6 +78,11 @@ class MermasDao : public Dao {
   ///        nothing changes.
   Task<Merma> updateMerma(std::string id, StockEntityType entityType, std::string entityId, MermaReason reason,
                          double quantity, std::optional<std::string> description);
+  /// updateMerma's worker-side form, for a job that edits a record among
+  /// other writes; it notes the tables it writes.
+  static Merma updateMermaOn(DatabaseSession& session, const std::string& id, StockEntityType entityType,
+                             const std::string& entityId, MermaReason reason, double quantity,
+                             const std::optional<std::string>& description);
 
   /// Gives the quantity back (never refused) and deletes the record and its
   /// movement; the records deleted (0 when there is none).
@@ -109,6 +114,7 @@ class MermasDao : public Dao {
   Task<std::optional<Merma>> getMermaById(std::string id);
   /// The record and its movement, read together; none when there is no record.
   Task<std::optional<MermaWithMovement>> getMermaWithMovement(std::string id);
+  static std::optional<MermaWithMovement> getMermaWithMovementOn(DatabaseSession& session, const std::string& id);
   /// Every record, newest first (ties by id, descending).
   Task<std::vector<Merma>> getAllMermas();
   /// The records matching the filter, newest first.
@@ -130,6 +136,11 @@ class MermasDao : public Dao {
                                                              std::optional<DateTime> endDate);
   static std::vector<MermaDayTotal> watchMermasByDayOn(DatabaseSession& session, std::optional<DateTime> startDate,
                                                        std::optional<DateTime> endDate);
+
+ private:
+  /// The columns an edit writes, checked. @throw the validation error
+  static MermasCompanion checkMermaChanges(StockEntityType entityType, const std::string& entityId, MermaReason reason,
+                                           double quantity, const std::optional<std::string>& description);
 };
 
 }  // namespace tarvex

@@ -58,7 +58,8 @@ Task<void> PaymentMethodsDao::seedDefaults() {
 }
 
 Task<void> PaymentMethodsDao::deduplicateByLabel() {
-  auto merge = db().run({"payment_methods"}, [](DatabaseSession& session) { mergePaymentMethodsByLabel(session); });
+  auto merge = db().run({"payment_methods", "sync_logs"},
+                        [](DatabaseSession& session) { mergePaymentMethodsByLabel(session); });
   co_await std::move(merge);
 }
 

@@ -61,10 +61,22 @@ std::vector<PayrollRun> PayrollDao::runsOn(DatabaseSession& session) {
   return rowsAs<PayrollRun>(session.select("SELECT * FROM payroll_runs ORDER BY period_start DESC"));
 }
 
+std::string PayrollDao::createRunOn(DatabaseSession& session, PayrollRunsCompanion values) {
+  if (!values.id.present()) values.id = generateUuid();
+  insertOn(session, payrollRunsTableInfo(), values);
+  return values.id.value();
+}
+
 Task<int> PayrollDao::updateRunStatus(std::string id, PayrollStatus status) {
   auto update = db().payrollRuns().update(
       {.status = status, .updatedAt = std::optional<DateTime>(DateTime::now())}, "id = ?", {std::move(id)});
   co_return co_await std::move(update);
+}
+
+int PayrollDao::updateRunStatusOn(DatabaseSession& session, const std::string& id, PayrollStatus status) {
+  const PayrollRunsCompanion values{.status = status, .updatedAt = std::optional<DateTime>(DateTime::now())};
+  const sqlite::SqlValue key[] = {id};
+  return updateCheckedOn(session, payrollRunsTableInfo(), values, "id = ?", key);
 }
 
 std::string PayrollDao::payRunOn(DatabaseSession& session, const std::string& description, const std::string& runId,
@@ -97,20 +109,26 @@ Task<std::string> PayrollDao::payRun(std::string description, std::string runId,
 
 Task<void> PayrollDao::revertPayRun(std::string expenseId, std::string runId, double expectedAmount) {
   auto job = [expenseId = std::move(expenseId), runId = std::move(runId), expectedAmount](DatabaseSession& session) {
-    const std::optional<Expense> expense = ExpensesDao::selectExpense(session, expenseId);
-    if (!expense) throw Refusal(RefusalKind::payrollExpenseGone);
-    // Exact on purpose: any edit of the booked amount must be settled in the expenses first.
-    if (expense->amount != expectedAmount) throw Refusal(RefusalKind::payrollExpenseChanged);
-    ExpensesDao::removeExpense(session, expenseId);
-    updateExistingRun(session,
-                      {.status = PayrollStatus::confirmed,
-                       .generatedExpenseId = std::optional<std::string>(),
-                       .paidAt = std::optional<DateTime>(),
-                       .updatedAt = std::optional<DateTime>(DateTime::now())},
-                      runId);
+    revertPayRunOn(session, expenseId, runId, expectedAmount);
   };
   auto transaction = db().runInTransaction({"expenses", "payroll_runs"}, std::move(job));
   co_await std::move(transaction);
+}
+
+void PayrollDao::revertPayRunOn(DatabaseSession& session, const std::string& expenseId, const std::string& runId,
+                                double expectedAmount) {
+  const std::optional<Expense> expense = ExpensesDao::selectExpense(session, expenseId);
+  if (!expense) throw Refusal(RefusalKind::payrollExpenseGone);
+  // Exact on purpose: any edit of the booked amount must be settled in the expenses first.
+  if (expense->amount != expectedAmount) throw Refusal(RefusalKind::payrollExpenseChanged);
+  ExpensesDao::removeExpense(session, expenseId);
+  updateExistingRun(session,
+                    {.status = PayrollStatus::confirmed,
+                     .generatedExpenseId = std::optional<std::string>(),
+                     .paidAt = std::optional<DateTime>(),
+                     .updatedAt = std::optional<DateTime>(DateTime::now())},
+                    runId);
+  session.noteWrites({"expenses", "payroll_runs"});
 }
 
 Task<void> PayrollDao::upsertRun(PayrollRunsCompanion values) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ class PayrollDao : public Dao {
 
   /// Inserts the run under its given id, else a new one; the id.
   Task<std::string> createRun(PayrollRunsCompanion values);
+  /// createRun's worker-side form; it notes the table.
+  static std::string createRunOn(DatabaseSession& session, PayrollRunsCompanion values);
   Task<std::optional<PayrollRun>> getRunById(std::string id);
   /// All runs, newest period_start first.
   Stream<std::vector<PayrollRun>> watchRuns();
@@ -40,6 +43,8 @@ class PayrollDao : public Dao {
   static std::vector<PayrollRun> runsOn(DatabaseSession& session);
   /// Writes the status (whichever it is given) and updated_at; the rows changed.
   Task<int> updateRunStatus(std::string id, PayrollStatus status);
+  /// updateRunStatus' worker-side form; it notes the table.
+  static int updateRunStatusOn(DatabaseSession& session, const std::string& id, PayrollStatus status);
 
   /// Books the expense (category "Payroll", the employee as recording and paid
   /// user) and marks the run paid with that expense and the paid time, in one
@@ -60,6 +65,31 @@ class PayrollDao : public Dao {
   ///        "Nómina no encontrada: <id>" when no run has that id. Nothing
   ///        changes on a refusal.
   Task<void> revertPayRun(std::string expenseId, std::string runId, double expectedAmount);
+  /// revertPayRun's worker-side form, for a job that reverts among other
+  /// writes; it notes the tables it writes.
+  static void revertPayRunOn(DatabaseSession& session, const std::string& expenseId, const std::string& runId,
+                             double expectedAmount);
+
+  /// The run and its lines (each given the run's id) in the caller's
+  /// transaction; the run's id. It notes both tables.
+  static std::string createRunWithItemsOn(DatabaseSession& session, PayrollRunsCompanion run,
+                                          std::vector<PayrollItemsCompanion> lines);
+  /// The plain sum of the run's stored lines (0 without lines).
+  static double runTotalOn(DatabaseSession& session, const std::string& runId);
+  /// Pays the run with the sum of its stored lines, read in the same job
+  /// (payRunOn with the run's employee): a line changed before this job is
+  /// counted as it is now, one changed after it is refused (the run is paid).
+  /// The expense's id and the amount booked; for a run already paid, its
+  /// expense and that expense's amount, booking nothing.
+  /// @throw Refusal payrollRunNotFound, or payrollNothingToPay when the lines
+  ///        add up to 0 or less.
+  static std::pair<std::string, double> payRunFromLinesOn(DatabaseSession& session, const std::string& description,
+                                                          const std::string& runId);
+  /// Reverts the run's payment against the sum of its stored lines
+  /// (revertPayRunOn); the expense removed.
+  /// @throw Refusal payrollRunNotFound, payrollExpenseGone (also for a run
+  ///        that has no booked expense) or payrollExpenseChanged.
+  static std::string revertPayRunFromLinesOn(DatabaseSession& session, const std::string& runId);
 
   /// Stores another terminal's run: inserted when no row has its id, else its
   /// given columns are written and the absent ones keep their stored values.
@@ -78,6 +108,7 @@ class PayrollDao : public Dao {
   Task<std::optional<PayrollItem>> getItemById(std::string id);
   /// The run's lines, oldest first.
   Task<std::vector<PayrollItem>> getItemsForRun(std::string runId);
+  static std::vector<PayrollItem> getItemsForRunOn(DatabaseSession& session, const std::string& runId);
   Stream<std::vector<PayrollItem>> watchItemsForRun(std::string runId);
   /// Every line, oldest first.
   Stream<std::vector<PayrollItem>> watchAllItems();
@@ -85,6 +116,12 @@ class PayrollDao : public Dao {
   static std::vector<PayrollItem> allItemsOn(DatabaseSession& session);
   /// Writes the amount only; the rows changed.
   Task<int> updateItemAmount(std::string id, double amount);
+  /// Worker-side line writes for the screens: each refuses a line of a paid
+  /// run (Refusal payrollRunLocked) and notes the table. addItemOn also
+  /// refuses a run that does not exist (payrollRunNotFound).
+  static std::string addItemOn(DatabaseSession& session, PayrollItemsCompanion values);
+  static int updateItemAmountOn(DatabaseSession& session, const std::string& id, double amount);
+  static int deleteItemOn(DatabaseSession& session, const std::string& id);
   /// As upsertRun, for a line.
   Task<void> upsertItem(PayrollItemsCompanion values);
   Task<int> deleteItem(std::string id);
@@ -93,6 +130,8 @@ class PayrollDao : public Dao {
 
   /// @throw std::runtime_error when the user has more than one row.
   Task<std::optional<EmployeePayrollConfigData>> getConfigForUser(std::string userId);
+  static std::optional<EmployeePayrollConfigData> getConfigForUserOn(DatabaseSession& session,
+                                                                     const std::string& userId);
   Stream<std::optional<EmployeePayrollConfigData>> watchConfigForUser(std::string userId);
   /// Every settings row, in storage order.
   Stream<std::vector<EmployeePayrollConfigData>> watchAllConfigs();

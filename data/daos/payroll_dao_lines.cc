@@ -2,8 +2,10 @@
 // Payroll lines and the employees' payroll settings.
 #include <utility>
 
+#include "core/l10n/refusal.h"
 #include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
+#include "data/daos/expenses_dao.h"
 #include "data/daos/payroll_dao.h"
 #include "data/database/query_watcher.h"
 #include "data/session/database_session.h"
@@ -44,6 +46,10 @@ Task<std::vector<PayrollItem>> PayrollDao::getItemsForRun(std::string runId) {
   co_return co_await std::move(read);
 }
 
+std::vector<PayrollItem> PayrollDao::getItemsForRunOn(DatabaseSession& session, const std::string& runId) {
+  return itemsOfRun(session, runId);
+}
+
 Stream<std::vector<PayrollItem>> PayrollDao::watchItemsForRun(std::string runId) {
   return watchQuery<std::vector<PayrollItem>>(
       db(), {"payroll_items"},
@@ -80,6 +86,11 @@ Task<std::optional<EmployeePayrollConfigData>> PayrollDao::getConfigForUser(std:
   auto read =
       db().run({}, [userId = std::move(userId)](DatabaseSession& session) { return configOfUser(session, userId); });
   co_return co_await std::move(read);
+}
+
+std::optional<EmployeePayrollConfigData> PayrollDao::getConfigForUserOn(DatabaseSession& session,
+                                                                        const std::string& userId) {
+  return configOfUser(session, userId);
 }
 
 Stream<std::optional<EmployeePayrollConfigData>> PayrollDao::watchConfigForUser(std::string userId) {
@@ -144,6 +155,96 @@ int PayrollDao::deleteConfigOn(DatabaseSession& session, const std::string& user
   const int deleted = deleteRows(session, employeePayrollConfigTableInfo(), "user_id = ?", key);
   session.noteWrites({"employee_payroll_config"});
   return deleted;
+}
+
+}  // namespace tarvex
+
+namespace tarvex {
+namespace {
+
+std::optional<PayrollRun> runOfLines(DatabaseSession& session, const std::string& runId) {
+  return selectByIdOn<PayrollRun>(session, payrollRunsTableInfo(), runId);
+}
+
+// A paid run's lines are what its expense booked: they no longer change.
+void requireEditableRun(DatabaseSession& session, const std::string& runId) {
+  const std::optional<PayrollRun> run = runOfLines(session, runId);
+  if (!run) throw Refusal(RefusalKind::payrollRunNotFound, {runId});
+  if (run->status == PayrollStatus::paid) throw Refusal(RefusalKind::payrollRunLocked);
+}
+
+void requireEditableLine(DatabaseSession& session, const std::string& itemId) {
+  const std::optional<PayrollItem> item = selectByIdOn<PayrollItem>(session, payrollItemsTableInfo(), itemId);
+  if (!item) return;  // nothing to change
+  const std::optional<PayrollRun> run = runOfLines(session, item->runId);
+  if (run && run->status == PayrollStatus::paid) throw Refusal(RefusalKind::payrollRunLocked);
+}
+
+}  // namespace
+
+std::string PayrollDao::createRunWithItemsOn(DatabaseSession& session, PayrollRunsCompanion run,
+                                             std::vector<PayrollItemsCompanion> lines) {
+  const std::string runId = createRunOn(session, std::move(run));
+  for (PayrollItemsCompanion& line : lines) {
+    line.runId = runId;
+    if (!line.id.present()) line.id = generateUuid();
+    insertOn(session, payrollItemsTableInfo(), line);
+  }
+  session.noteWrites({"payroll_runs", "payroll_items"});
+  return runId;
+}
+
+double PayrollDao::runTotalOn(DatabaseSession& session, const std::string& runId) {
+  double total = 0;
+  for (const PayrollItem& item : itemsOfRun(session, runId)) total += item.amount;
+  return total;
+}
+
+std::string PayrollDao::addItemOn(DatabaseSession& session, PayrollItemsCompanion values) {
+  requireEditableRun(session, values.runId.value());
+  if (!values.id.present()) values.id = generateUuid();
+  insertOn(session, payrollItemsTableInfo(), values);
+  session.noteWrites({"payroll_items"});
+  return values.id.value();
+}
+
+int PayrollDao::updateItemAmountOn(DatabaseSession& session, const std::string& id, double amount) {
+  requireEditableLine(session, id);
+  const PayrollItemsCompanion values{.amount = amount};
+  const sqlite::SqlValue key[] = {id};
+  const int changed = updateRows(session, payrollItemsTableInfo(), values.toColumns(), "id = ?", key);
+  session.noteWrites({"payroll_items"});
+  return changed;
+}
+
+int PayrollDao::deleteItemOn(DatabaseSession& session, const std::string& id) {
+  requireEditableLine(session, id);
+  const sqlite::SqlValue key[] = {id};
+  const int deleted = deleteRows(session, payrollItemsTableInfo(), "id = ?", key);
+  session.noteWrites({"payroll_items"});
+  return deleted;
+}
+
+std::pair<std::string, double> PayrollDao::payRunFromLinesOn(DatabaseSession& session, const std::string& description,
+                                                             const std::string& runId) {
+  const std::optional<PayrollRun> run = runOfLines(session, runId);
+  if (!run) throw Refusal(RefusalKind::payrollRunNotFound, {runId});
+  if (run->status == PayrollStatus::paid && run->generatedExpenseId) {
+    if (std::optional<Expense> booked = ExpensesDao::selectExpense(session, *run->generatedExpenseId)) {
+      return {booked->id, booked->amount};
+    }
+  }
+  const double total = runTotalOn(session, runId);
+  if (!(total > 0)) throw Refusal(RefusalKind::payrollNothingToPay);
+  return {payRunOn(session, description, runId, run->userId, total), total};
+}
+
+std::string PayrollDao::revertPayRunFromLinesOn(DatabaseSession& session, const std::string& runId) {
+  const std::optional<PayrollRun> run = runOfLines(session, runId);
+  if (!run) throw Refusal(RefusalKind::payrollRunNotFound, {runId});
+  if (!run->generatedExpenseId) throw Refusal(RefusalKind::payrollExpenseGone);
+  revertPayRunOn(session, *run->generatedExpenseId, runId, runTotalOn(session, runId));
+  return *run->generatedExpenseId;
 }
 
 }  // namespace tarvex

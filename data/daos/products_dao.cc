@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "data/daos/steps/sql_conditions.h"
 #include "data/database/query_watcher.h"
 #include "data/session/database_session.h"
+#include "data/sqlite/taken_code.h"
 #include "data/utils/optional_code.h"
 
 namespace tarvex {
@@ -106,20 +108,31 @@ Task<bool> ProductsDao::updateProduct(ProductsCompanion values) {
   co_return (co_await std::move(update)) > 0;
 }
 
-void ProductsDao::insertProductOn(DatabaseSession& session, ProductsCompanion values) {
+void ProductsDao::insertProductOn(DatabaseSession& session, ProductsCompanion values, CodeClash clash) {
   if (!values.id.present()) throw std::invalid_argument("insertProductOn needs the product's id");
   normalizeCode(values);
-  insertOn(session, productsTableInfo(), values);
+  try {
+    insertOn(session, productsTableInfo(), values);
+  } catch (...) {
+    if (clash == CodeClash::keepSqliteError) throw;
+    rethrowTakenCode(std::current_exception(), "products", values.code.present() ? values.code.value() : std::nullopt);
+  }
 }
 
-bool ProductsDao::updateProductOn(DatabaseSession& session, ProductsCompanion values) {
+bool ProductsDao::updateProductOn(DatabaseSession& session, ProductsCompanion values, CodeClash clash) {
   if (!values.id.present()) throw std::invalid_argument("updateProduct needs the product's id");
   const sqlite::SqlValue key[] = {values.id.value()};
   values.id = ColumnValue<std::string>::absent();
   normalizeCode(values);
   const ColumnValues columns = values.toColumns();
   checkIntegrity(productsTableInfo(), columns, /*inserting=*/false, [&] { return values.toString(); });
-  const bool changed = updateRows(session, productsTableInfo(), columns, "id = ?", key) > 0;
+  bool changed = false;
+  try {
+    changed = updateRows(session, productsTableInfo(), columns, "id = ?", key) > 0;
+  } catch (...) {
+    if (clash == CodeClash::keepSqliteError) throw;
+    rethrowTakenCode(std::current_exception(), "products", values.code.present() ? values.code.value() : std::nullopt);
+  }
   session.noteWrites({"products"});
   return changed;
 }
@@ -177,6 +190,26 @@ Task<int> ProductsDao::removeIngredientFromProduct(std::string productId, std::s
     return removeIngredientFromProductOn(session, productId, ingredientId);
   });
   co_return co_await std::move(remove);
+}
+
+void ProductsDao::replaceRecipeOn(DatabaseSession& session, const std::string& productId,
+                                  const std::vector<ProductIngredient>& recipe) {
+  std::map<std::string, double> stored;
+  for (const ProductIngredient& line : getIngredientsForProductOn(session, productId))
+    stored[line.ingredientId] = line.quantity;
+  std::set<std::string> wanted;
+  for (const ProductIngredient& line : recipe) {
+    wanted.insert(line.ingredientId);
+    const auto it = stored.find(line.ingredientId);
+    if (it == stored.end()) {
+      addIngredientToProductOn(session, productId, line.ingredientId, line.quantity);
+    } else if (it->second != line.quantity) {
+      updateIngredientQuantityOn(session, productId, line.ingredientId, line.quantity);
+    }
+  }
+  for (const auto& [ingredientId, quantity] : stored)
+    if (!wanted.contains(ingredientId)) removeIngredientFromProductOn(session, productId, ingredientId);
+  session.noteWrites({"product_ingredients"});
 }
 
 std::int64_t ProductsDao::addIngredientToProductOn(DatabaseSession& session, const std::string& productId,

@@ -9,6 +9,7 @@
 #include "core/async/task.h"
 #include "core/streams/stream.h"
 #include "data/daos/dao.h"
+#include "data/sqlite/taken_code.h"
 #include "data/tables/ingredients.h"
 #include "data/tables/product_ingredients.h"
 #include "data/tables/products.h"
@@ -63,10 +64,14 @@ class ProductsDao : public Dao {
   Task<bool> updateProduct(ProductsCompanion values);
   /// createProduct's worker-side form for a job that stores the product among
   /// writes of its own: the value set's id must be given; it notes the table.
-  static void insertProductOn(DatabaseSession& session, ProductsCompanion values);
+  /// A code another product has fails as `clash` says.
+  static void insertProductOn(DatabaseSession& session, ProductsCompanion values,
+                              CodeClash clash = CodeClash::refuse);
   /// updateProduct's worker-side form (the value set checked as an update);
-  /// it notes the table. @throw std::invalid_argument when the id is absent.
-  static bool updateProductOn(DatabaseSession& session, ProductsCompanion values);
+  /// it notes the table. A code another product has fails as `clash` says.
+  /// @throw std::invalid_argument when the id is absent.
+  static bool updateProductOn(DatabaseSession& session, ProductsCompanion values,
+                              CodeClash clash = CodeClash::refuse);
   /// Deletes the product (its recipe rows by cascade); the rows deleted. A cart
   /// or kitchen-order line naming it fails on the foreign key: ask
   /// getProductInUseReason first.
@@ -89,6 +94,11 @@ class ProductsDao : public Dao {
                                         const std::string& ingredientId, double quantity);
   static int removeIngredientFromProductOn(DatabaseSession& session, const std::string& productId,
                                            const std::string& ingredientId);
+  /// Makes the product's stored recipe exactly `recipe` (one line per
+  /// ingredient; the lines' own product ids are ignored), adding, changing
+  /// and removing lines; it notes the table.
+  static void replaceRecipeOn(DatabaseSession& session, const std::string& productId,
+                              const std::vector<ProductIngredient>& recipe);
 
   /// Takes `quantity` units from the product and recipe quantity x units from
   /// each recipe ingredient, in one transaction (a savepoint inside an open

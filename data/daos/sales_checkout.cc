@@ -74,20 +74,27 @@ void checkStock(DatabaseSession& session, const std::vector<CheckoutLine>& lines
 
 CheckoutResult SalesDao::checkoutOn(DatabaseSession& session, Checkout checkout) {
   sqlite::Savepoint selling(session.connection(), "checkout");
+  CheckoutResult result = sellOn(session, std::move(checkout));
+  selling.release();
+  return result;
+}
+
+CheckoutResult SalesDao::sellOn(DatabaseSession& session, Checkout checkout) {
   checkStock(session, checkout.sale.items);
   const std::string turnId = checkout.sale.workingTurnId;
   // What the sale stores: the house account's sale stores a total of 0 and
   // adds nothing to the turn's sales. The result carries both amounts, so
   // undoing the sale takes back exactly what was added.
-  const double turnSales = isHouseAccountMethod(session, checkout.sale.paymentMethod) ? 0.0 : checkout.sale.total;
+  const bool houseAccount = isHouseAccountMethod(session, checkout.sale.paymentMethod);
+  const double turnSales = houseAccount ? 0.0 : checkout.sale.total;
   const double turnTax = checkout.raisesTurnTax ? checkout.sale.taxAmount : 0.0;
-  std::string saleId = createSaleOn(session, std::move(checkout.sale));
+  // Inside the caller's savepoint or transaction: the sale needs none of its own.
+  std::string saleId = storeSaleOn(session, std::move(checkout.sale), houseAccount);
   PreSalesDao::markAsPaidOn(session, checkout.preSaleId, saleId);
   const bool turnRaised = addToWorkingTurnSales(session, turnId, turnSales, turnTax) > 0;
   CartDao::clearCartOn(session, checkout.cartInstanceId);
   CartDao::updateCartInstanceDiscountOn(session, checkout.cartInstanceId, std::nullopt, 0.0);
   std::string nextPreSaleId = PreSalesDao::createPreSaleOn(session, checkout.cartInstanceId);
-  selling.release();
   session.noteWrites(kCheckoutWrites);
   return {.preSaleId = std::move(nextPreSaleId),
           .saleId = std::move(saleId),
@@ -96,8 +103,9 @@ CheckoutResult SalesDao::checkoutOn(DatabaseSession& session, Checkout checkout)
 }
 
 Task<CheckoutResult> SalesDao::checkout(Checkout checkout) {
+  // The job's own transaction is the checkout's all-or-nothing: no savepoint inside it.
   auto job = db().runInTransaction(kCheckoutWrites, [checkout = std::move(checkout)](DatabaseSession& session) mutable {
-    return checkoutOn(session, std::move(checkout));
+    return sellOn(session, std::move(checkout));
   });
   co_return co_await std::move(job);
 }

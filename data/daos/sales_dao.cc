@@ -67,6 +67,14 @@ void chargeNothing(ColumnValues& sale) {
 }  // namespace
 
 std::string SalesDao::createSaleOn(DatabaseSession& session, NewSale sale) {
+  const bool houseAccount = isHouseAccountMethod(session, sale.paymentMethod);
+  sqlite::Savepoint creating(session.connection(), "create_sale");
+  std::string id = storeSaleOn(session, std::move(sale), houseAccount);
+  creating.release();
+  return id;
+}
+
+std::string SalesDao::storeSaleOn(DatabaseSession& session, NewSale sale, bool houseAccount) {
   std::string id = generateUuid();
   const SalesCompanion saleRow = saleValues(id, sale);
   ColumnValues saleColumns = checkedInsert(salesTableInfo(), saleRow.toColumns(), [&] { return saleRow.toString(); });
@@ -76,11 +84,9 @@ std::string SalesDao::createSaleOn(DatabaseSession& session, NewSale sale) {
     const SaleItemsCompanion lineRow = lineValues(id, line);
     lineColumns.push_back(checkedInsert(saleItemsTableInfo(), lineRow.toColumns(), [&] { return lineRow.toString(); }));
   }
-  sqlite::Savepoint creating(session.connection(), "create_sale");
-  if (isHouseAccountMethod(session, sale.paymentMethod)) chargeNothing(saleColumns);
+  if (houseAccount) chargeNothing(saleColumns);
   insertRow(session, salesTableInfo(), saleColumns);
   for (const ColumnValues& line : lineColumns) insertRow(session, saleItemsTableInfo(), line);
-  creating.release();
   return id;
 }
 

@@ -218,6 +218,8 @@ class SalesDao : public Dao {
   /// not cancelled ("cancelado"), or a pre-sale of the sale that is not
   /// ("cancelled"), has executed them.
   Task<bool> hasLiveComandaOrPreSale(std::string saleId);
+  /// hasLiveComandaOrPreSale's worker-side form.
+  static bool hasLiveComandaOrPreSaleOn(DatabaseSession& session, const std::string& saleId);
   /// True when applying the drafts and removals to the stored lines would
   /// change any line (reals compared exactly).
   static bool itemsDifferForEdit(const std::vector<SaleItem>& stored, const std::vector<SaleEditItemDraft>& drafts,
@@ -328,6 +330,13 @@ class SalesDao : public Dao {
   /// Stock times purchase price over every product and ingredient.
   Stream<InventoryValuation> watchInventoryValuation();
   static InventoryValuation inventoryValuationOn(DatabaseSession& session);
+
+ private:
+  /// createSaleOn's writes, inside the caller's savepoint, for a payment
+  /// method already known to be the house account or not.
+  static std::string storeSaleOn(DatabaseSession& session, NewSale sale, bool houseAccount);
+  /// checkoutOn's writes, inside the caller's savepoint or transaction.
+  static CheckoutResult sellOn(DatabaseSession& session, Checkout checkout);
 };
 
 }  // namespace tarvex

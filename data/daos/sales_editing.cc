@@ -245,13 +245,21 @@ void SalesDao::editSaleOn(DatabaseSession& session, const SaleEdit& edit) {
   editing.release();
 }
 
+namespace {
+constexpr const char* kLiveComandaOrPreSale =
+    "SELECT EXISTS (SELECT 1 FROM comandas WHERE sale_id = ?1 AND status <> 'cancelado') "
+    "OR EXISTS (SELECT 1 FROM pre_sales WHERE sale_id = ?1 AND status <> 'cancelled')";
+}  // namespace
+
 Task<bool> SalesDao::hasLiveComandaOrPreSale(std::string saleId) {
-  auto read = db().customSelect(
-      "SELECT EXISTS (SELECT 1 FROM comandas WHERE sale_id = ?1 AND status <> 'cancelado') "
-      "OR EXISTS (SELECT 1 FROM pre_sales WHERE sale_id = ?1 AND status <> 'cancelled')",
-      {saleId});
+  auto read = db().customSelect(kLiveComandaOrPreSale, {saleId});
   const std::vector<sqlite::QueryRow> rows = co_await std::move(read);
   co_return std::get<std::int64_t>(rows.at(0).at(0)) != 0;
+}
+
+bool SalesDao::hasLiveComandaOrPreSaleOn(DatabaseSession& session, const std::string& saleId) {
+  const sqlite::SqlValue key[] = {saleId};
+  return std::get<std::int64_t>(session.select(kLiveComandaOrPreSale, key).at(0).at(0)) != 0;
 }
 
 bool SalesDao::itemsDifferForEdit(const std::vector<SaleItem>& stored, const std::vector<SaleEditItemDraft>& drafts,

@@ -22,49 +22,43 @@ namespace {
 
 using namespace sales_statements;
 
-// Well below SQLite's limit on bound values in one statement.
-constexpr std::size_t kIdsPerCountStatement = 500;
-
 constexpr std::string_view kCashLabel = "Efectivo";
 
-BoundStatement transactionListQuery(const SqlConditions& conditions) {
+BoundStatement transactionListQuery(const SqlConditions& conditions, std::optional<std::int64_t> limit = std::nullopt) {
   const std::string head = "SELECT " + prefixedColumns(salesTableInfo(), "s") + ", " +
                            prefixedColumns(usersTableInfo(), "u") + ", " + prefixedColumns(currenciesTableInfo(), "c") +
                            " FROM sales s LEFT JOIN users u ON u.id = s.served_by_user_id"
                            " LEFT JOIN currencies c ON c.id = s.currency_id";
-  return conditions.bound(head, " ORDER BY s.created_at DESC");
+  BoundStatement query = conditions.bound(head, " ORDER BY s.created_at DESC");
+  if (limit) {
+    query.sql += " LIMIT ?";
+    query.args.emplace_back(std::max<std::int64_t>(*limit, 0));
+  }
+  return query;
 }
 
-// Sale id to its number of lines, for the given ids; no statement for none.
-std::map<std::string, std::int64_t> saleItemCounts(DatabaseSession& session, const std::vector<std::string>& saleIds) {
+// Sale id to its number of lines, for the sales the list query gives: one
+// statement that reads the lines once, however many sales are listed.
+std::map<std::string, std::int64_t> saleItemCounts(DatabaseSession& session, const BoundStatement& query) {
   std::map<std::string, std::int64_t> counts;
-  for (std::size_t first = 0; first < saleIds.size(); first += kIdsPerCountStatement) {
-    const std::size_t last = std::min(saleIds.size(), first + kIdsPerCountStatement);
-    std::string sql = "SELECT sale_id, COUNT(id) AS n FROM sale_items WHERE sale_id IN (";
-    std::vector<sqlite::SqlValue> args;
-    for (std::size_t i = first; i < last; ++i) {
-      sql += i == first ? "?" : ", ?";
-      args.emplace_back(saleIds[i]);
-    }
-    sql += ") GROUP BY sale_id";
-    for (const auto& row : session.select(sql, args)) {
-      counts[std::get<std::string>(row.at("sale_id"))] = integerOrZero(row.at("n"));
-    }
+  const std::string sql = "SELECT si.sale_id, COUNT(si.id) AS n FROM sale_items si WHERE si.sale_id IN "
+                          "(SELECT \"s.id\" FROM (" + query.sql + ")) GROUP BY si.sale_id";
+  for (const auto& row : session.select(sql, query.args)) {
+    counts[std::get<std::string>(row.at("sale_id"))] = integerOrZero(row.at("n"));
   }
   return counts;
 }
 
 std::vector<TransactionItem> readTransactions(DatabaseSession& session, const BoundStatement& query) {
   std::vector<TransactionItem> items;
-  std::vector<std::string> ids;
   for (const auto& row : session.select(query.sql, query.args)) {
     TransactionItem item{Sale::fromRow(row, "s"), std::nullopt, std::nullopt, 0};
     if (!sqlite::isNull(row.at("u.id"))) item.user = User::fromRow(row, "u");
     if (!sqlite::isNull(row.at("c.id"))) item.currency = Currency::fromRow(row, "c");
-    ids.push_back(item.sale.id);
     items.push_back(std::move(item));
   }
-  const auto counts = saleItemCounts(session, ids);
+  if (items.empty()) return items;
+  const auto counts = saleItemCounts(session, query);
   for (TransactionItem& item : items) {
     const auto found = counts.find(item.sale.id);
     if (found != counts.end()) item.itemCount = found->second;
@@ -192,7 +186,8 @@ SqlConditions listConditions(const TransactionFilter& filter, const std::optiona
 std::vector<TransactionItem> SalesDao::getTransactionsOn(DatabaseSession& session, const TransactionFilter& filter,
                                                          const std::optional<std::string>& workingTurnId,
                                                          const std::optional<std::string>& customerId) {
-  return readTransactions(session, transactionListQuery(listConditions(filter, workingTurnId, customerId)));
+  return readTransactions(session,
+                          transactionListQuery(listConditions(filter, workingTurnId, customerId), filter.limit));
 }
 
 Task<std::vector<TransactionItem>> SalesDao::getTransactions(TransactionFilter filter,

@@ -67,6 +67,10 @@ GrowthWindows growthWindows(const std::optional<DateTime>& startDate, const std:
                                   : kDefaultGrowthWindowSeconds;
   const std::int64_t previousEnd = startDate ? startDate->secondsSinceEpoch() - 1 : now.secondsSinceEpoch() - length;
   GrowthWindows windows{createdAtRange(startDate, endDate), {}};
+  // Without a start the current side is the window after the previous one
+  // (the last 30 days), not the whole history; its end stays open so that
+  // new sales keep counting.
+  if (!startDate) windows.current.add("created_at > ?", {previousEnd});
   windows.previous.add("created_at >= ?", {previousEnd - length});
   windows.previous.add("created_at <= ?", {previousEnd});
   return windows;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "data/daos/sync_logs_dao.h"
 
+#include "data/daos/steps/change_log_restart.h"
+
 #include <utility>
 
 #include "data/daos/dao_rows.h"
@@ -50,12 +52,7 @@ std::int64_t SyncLogsDao::lastSeqOn(DatabaseSession& session) {
   return last ? *last : 0;
 }
 
-void SyncLogsDao::restartOn(DatabaseSession& session) {
-  session.execute("DELETE FROM sync_logs");
-  // The numbering goes on from its greatest number ever given, plus one.
-  session.execute("UPDATE sqlite_sequence SET seq = seq + 1 WHERE name = 'sync_logs'");
-  session.noteWrites({"sync_logs"});
-}
+void SyncLogsDao::restartOn(DatabaseSession& session) { restartChangeLog(session); }
 
 Task<std::int64_t> SyncLogsDao::getLastSeq() {
   auto read = db().run({}, lastSeqOn);

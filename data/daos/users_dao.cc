@@ -405,6 +405,18 @@ Task<void> UsersDao::updateUserWithAreas(UsersCompanion values, std::vector<Tarv
   co_await std::move(update);
 }
 
+void UsersDao::updateUserOn(DatabaseSession& session, UsersCompanion values, std::vector<TarvexModules> modules,
+                            std::optional<std::vector<std::string>> areaIds) {
+  if (!values.id.present()) throw std::invalid_argument("updateUser needs the user's id");
+  const std::string id = values.id.value();
+  values.id = ColumnValue<std::string>::absent();
+  checkUserValues(values);
+  checkIntegrity(usersTableInfo(), values.toColumns(), /*inserting=*/false, [&] { return values.toString(); });
+  if (areaIds) areaIds = withoutRepeats(std::move(*areaIds));
+  writeUserOn(session, id, values, withoutRepeats(std::move(modules)), areaIds, Write::checked);
+  session.noteWrites({"users", "permissions", "user_areas"});
+}
+
 Task<void> UsersDao::updateUserAsStored(UsersCompanion values, std::vector<TarvexModules> modules) {
   auto update = writeUser(std::move(values), std::move(modules), std::nullopt, Write::asStored, "updateUserAsStored");
   co_await std::move(update);

@@ -128,6 +128,11 @@ class UsersDao : public Dao {
   /// removes them all) in the same transaction: all of it or nothing.
   Task<void> updateUserWithAreas(UsersCompanion values, std::vector<TarvexModules> modules,
                                  std::vector<std::string> areaIds);
+  /// The two's worker-side form, with the same rules, for a job that updates
+  /// a user among other writes (the areas replaced when given); it notes the
+  /// tables it writes.
+  static void updateUserOn(DatabaseSession& session, UsersCompanion values, std::vector<TarvexModules> modules,
+                           std::optional<std::vector<std::string>> areaIds = std::nullopt);
 
   /// For the replica and the backup restore only, which copy rows made
   /// elsewhere: as createUser without its rules, the password stored exactly

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -14,6 +16,7 @@
 
 #include "core/async/cancellation.h"
 #include "core/async/main_context.h"
+#include "core/async/spawn.h"
 #include "core/async/task.h"
 #include "core/async/worker.h"
 #include "data/database/dao_forward.h"
@@ -185,33 +188,89 @@ R runJobInTransaction(sqlite::Connection& connection, F& job, DatabaseSession& s
     }
   }
 }
+
+// A job's trip to the worker and back. Its result comes back to the main loop
+// in the same posted function that first announces what the job committed,
+// so that a write wakes the loop once, not once for the announcement and
+// again for the result. The announcement is made whether or not the caller
+// still waits (a cancelled caller then gets OperationCancelled).
+template <class R, class W>
+struct DatabaseJobAwaiter {
+  Worker& worker;
+  W work;  // R(TableSet& committed), on the worker
+  TableUpdates::Announcer announce;
+  std::optional<std::conditional_t<std::is_void_v<R>, bool, R>> result{};
+  std::exception_ptr error{};
+  TableSet committed{};
+  std::stop_token token{};
+
+  bool await_ready() const noexcept { return false; }
+
+  template <class Promise>
+  bool await_suspend(std::coroutine_handle<Promise> awaiting) {
+    token = stopTokenOf(awaiting);
+    if (token.stop_requested()) {
+      error = std::make_exception_ptr(OperationCancelled());
+      return false;
+    }
+    try {
+      worker.post([this, awaiting] {
+        try {
+          if constexpr (std::is_void_v<R>) {
+            work(committed);
+            result.emplace(true);
+          } else {
+            result.emplace(work(committed));
+          }
+        } catch (...) {
+          error = std::current_exception();
+        }
+        postToMain([this, awaiting] {
+          if (!committed.empty()) {
+            try {
+              announce(committed);
+            } catch (...) {
+              reportUncaughtError(std::current_exception());
+            }
+          }
+          if (token.stop_requested()) error = std::make_exception_ptr(OperationCancelled());
+          std::coroutine_handle<>(awaiting).resume();
+        });
+      });
+    } catch (const WorkerStopped&) {
+      error = std::current_exception();
+      return false;
+    }
+    return true;
+  }
+
+  R await_resume() {
+    if (error) std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<R>) return std::move(*result);
+  }
+};
 }  // namespace detail
 
 template <class F>
 Task<std::invoke_result_t<F&, DatabaseSession&>> AppDatabase::submit(TableSet writes, bool ownTransaction, F job) {
   using R = std::invoke_result_t<F&, DatabaseSession&>;
   const std::weak_ptr<const bool> alive = alive_;
-  // The job and its task are named: g++ 12 may destroy a temporary inside
-  // a co_await expression twice.
-  auto work = [this, ownTransaction, announce = updates_.announcer(), writes = std::move(writes),
-               job = std::move(job)]() mutable -> R {
+  // Runs on the worker; `committed` receives the tables to announce.
+  auto work = [this, ownTransaction, writes = std::move(writes), job = std::move(job)](TableSet& committed) mutable -> R {
     DatabaseSession& s = session();
     s.takeNotedWrites();
-    // Announced from here, after the commit, so that it happens even when
-    // nobody awaits the result any more; it reaches the main loop before the
-    // result does.
-    auto announceCommitted = [&] {
+    auto noteCommitted = [&] {
       writes.merge(s.takeNotedWrites());
-      if (!writes.empty()) postToMain([announce = std::move(announce), tables = std::move(writes)] { announce(tables); });
+      committed = std::move(writes);
     };
     if (ownTransaction) {
       if constexpr (std::is_void_v<R>) {
         detail::runJobInTransaction<R>(s.connection(), job, s);
-        announceCommitted();
+        noteCommitted();
         return;
       } else {
         R value = detail::runJobInTransaction<R>(s.connection(), job, s);
-        announceCommitted();
+        noteCommitted();
         return value;
       }
     }
@@ -220,24 +279,25 @@ Task<std::invoke_result_t<F&, DatabaseSession&>> AppDatabase::submit(TableSet wr
     try {
       if constexpr (std::is_void_v<R>) {
         job(s);
-        announceCommitted();
+        noteCommitted();
         return;
       } else {
         R value = job(s);
-        announceCommitted();
+        noteCommitted();
         return value;
       }
     } catch (...) {
-      announceCommitted();
+      noteCommitted();
       throw;
     }
   };
-  Task<R> task = worker_.run(std::move(work));
+  // Named: g++ 12 may destroy a temporary inside a co_await expression twice.
+  detail::DatabaseJobAwaiter<R, decltype(work)> awaiter{worker_, std::move(work), updates_.announcer()};
   if constexpr (std::is_void_v<R>) {
-    co_await std::move(task);
+    co_await awaiter;
     if (alive.expired()) throw OperationCancelled();
   } else {
-    R result = co_await std::move(task);
+    R result = co_await awaiter;
     if (alive.expired()) throw OperationCancelled();
     co_return result;
   }

@@ -269,7 +269,7 @@ class Enumeration:
             tables.append(f"constexpr std::array<EnumLabel, {count}> {self.name_table(g)}{{{{\n{''.join(rows)}}}}};\n")
         if self.has_colors:
             roles = "".join(f"    ThemeColorRole::{m['color']},\n" for m in self.members)
-            tables.append(f"constexpr std::array<ThemeColorRole, {count}> kColorRoles{{{{\n{roles}}}}};\n")
+            tables.append(f"constexpr std::array<ThemeColorRole, {count}> k{self.name}ColorRoles{{{{\n{roles}}}}};\n")
         for getter, spec in self.lists.items():
             of = spec["of"]
             spans = []
@@ -290,7 +290,7 @@ class Enumeration:
             out.append(f"\nstd::string {g.getter}({self.name} member) {{ return enumLabelText({self.name_table(g)}[enumIndex(member)]); }}\n")
             out.append(f"\nstd::string_view {g.getter}Key({self.name} member) {{ return {self.name_table(g)}[enumIndex(member)].key; }}\n")
         if self.has_colors:
-            out.append(f"\nThemeColorRole colorRoleFor({self.name} member) {{ return kColorRoles[enumIndex(member)]; }}\n")
+            out.append(f"\nThemeColorRole colorRoleFor({self.name} member) {{ return k{self.name}ColorRoles[enumIndex(member)]; }}\n")
         for getter, spec in self.lists.items():
             out.append(f"\nstd::span<const {spec['of']}> {getter}({self.name} member) {{\n"
                        f"  return k{upper_first(getter)}[enumIndex(member)];\n}}\n")

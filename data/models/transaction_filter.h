@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,9 @@ struct TransactionFilter {
   /// Evidence, serving user's name or sale id LIKE "%text%", the text as
   /// typed ("%" and "_" only themselves); empty or none: no filter.
   std::optional<std::string> searchQuery{};
+  /// At most this many of the newest sales (the list only; a summary counts
+  /// them all); none: every one.
+  std::optional<std::int64_t> limit{};
 };
 
 }  // namespace tarvex

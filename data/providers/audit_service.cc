@@ -2,6 +2,7 @@
 #include "data/providers/audit_service.h"
 
 #include "core/async/cancellation.h"
+#include "core/l10n/best_effort.h"
 #include "core/utils/app_logger.h"
 #include "data/daos/audit_logs_dao.h"
 #include "data/providers/auth_provider.h"
@@ -22,8 +23,8 @@ Task<std::optional<std::string>> AuditService::log(AuditAction action, std::stri
     co_return co_await std::move(insert);
   } catch (const OperationCancelled&) {
     throw;
-  } catch (const std::exception& e) {
-    AppLogger::debug("AuditService: failed to log " + std::string(enumName(action)) + ": " + e.what());
+  } catch (const std::exception&) {
+    logBestEffortFailure("AuditService: failed to log " + std::string(enumName(action)));
   } catch (...) {
     // Whatever it was, the audited action goes on.
     AppLogger::debug("AuditService: failed to log " + std::string(enumName(action)) + ": unknown error");

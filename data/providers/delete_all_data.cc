@@ -6,9 +6,11 @@
 #include <system_error>
 
 #include "core/l10n/app_exception.h"
+#include "core/l10n/best_effort.h"
 #include "core/utils/app_logger.h"
 #include "core/platform/user_folders.h"
 #include "core/providers/provider_container.h"
+#include "data/daos/sync_logs_dao.h"
 #include "data/database/app_database.h"
 #include "data/database/maintenance/data_wipe.h"
 #include "data/providers/database_providers.h"
@@ -38,7 +40,8 @@ Task<void> deleteAllData(ProviderContainer& container) {
   std::shared_ptr<AppDatabase> database = container.read(databaseProvider);
   std::exception_ptr failure;
   try {
-    auto wiping = wipeDatabase(*database);
+    // A terminal that connects later must resynchronise in full, as after a restore.
+    auto wiping = wipeDatabase(*database, [](DatabaseSession& session) { SyncLogsDao::restartOn(session); });
     co_await std::move(wiping);
   } catch (...) {
     failure = std::current_exception();
@@ -51,8 +54,8 @@ Task<void> deleteAllData(ProviderContainer& container) {
     std::shared_ptr<PreferencesStore> preferences = co_await std::move(opening);
     auto clearing = preferences->clear();
     co_await std::move(clearing);
-  } catch (const std::exception& e) {
-    AppLogger::debug(std::string("deleteAllData: the preferences store is not available: ") + e.what());
+  } catch (const std::exception&) {
+    logBestEffortFailure("deleteAllData: the preferences store is not available");
   }
 }
 

@@ -3,6 +3,9 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+#include <vector>
+
 #include "data/sqlite/statement.h"
 
 namespace tarvex::sqlite {
@@ -54,6 +57,69 @@ int Connection::tryExec(std::string_view sql) noexcept {
   try {
     const std::string text(sql);
     return sqlite3_exec(db_.get(), text.c_str(), nullptr, nullptr, nullptr);
+  } catch (...) {
+    return SQLITE_NOMEM;
+  }
+}
+
+struct Connection::KeptStatements {
+  std::vector<std::pair<std::string, sqlite3_stmt*>> statements;
+  ~KeptStatements() {
+    for (auto& [sql, statement] : statements) sqlite3_finalize(statement);
+  }
+};
+
+void Connection::KeptStatementsDeleter::operator()(KeptStatements* kept) const noexcept { delete kept; }
+
+sqlite3_stmt* Connection::keptStatement(std::string_view sql) {
+  if (!kept_) kept_.reset(new KeptStatements());
+  for (const auto& [text, statement] : kept_->statements) {
+    if (text == sql) return statement;
+  }
+  if (kept_->statements.size() >= keptStatementLimit) return nullptr;
+  sqlite3_stmt* statement = nullptr;
+  const char* tail = nullptr;
+  const int rc = sqlite3_prepare_v3(db_.get(), sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                    &statement, &tail);
+  if (rc != SQLITE_OK) throw Exception(db_.get(), rc, std::string(sql));
+  // Only a single statement is kept; exec() runs anything else.
+  if (statement == nullptr || std::string_view(tail, sql.data() + sql.size() - tail).find_first_not_of(" \t\n;") !=
+                                  std::string_view::npos) {
+    sqlite3_finalize(statement);
+    return nullptr;
+  }
+  try {
+    kept_->statements.emplace_back(std::string(sql), statement);
+  } catch (...) {
+    sqlite3_finalize(statement);
+    throw;
+  }
+  return statement;
+}
+
+void Connection::execKept(std::string_view sql) {
+  sqlite3_stmt* statement = keptStatement(sql);
+  if (statement == nullptr) return exec(sql);
+  const int rc = sqlite3_step(statement);
+  if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
+    sqlite3_reset(statement);
+    return;
+  }
+  // The message before the reset, which may replace it.
+  Exception error(db_.get(), rc, std::string(sql));
+  sqlite3_reset(statement);
+  throw error;
+}
+
+int Connection::tryExecKept(std::string_view sql) noexcept {
+  try {
+    sqlite3_stmt* statement = keptStatement(sql);
+    if (statement == nullptr) return tryExec(sql);
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
+  } catch (const Exception& error) {
+    return error.code();
   } catch (...) {
     return SQLITE_NOMEM;
   }

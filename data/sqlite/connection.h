@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -11,6 +12,7 @@
 #include "data/sqlite/sql_value.h"
 
 typedef struct sqlite3 sqlite3;
+typedef struct sqlite3_stmt sqlite3_stmt;
 
 namespace tarvex::sqlite {
 
@@ -46,6 +48,16 @@ class Connection {
   /// The noexcept twin for cleanup paths: returns SQLite's result code.
   int tryExec(std::string_view sql) noexcept;
 
+  /// exec() of one parameterless statement that runs over and over (BEGIN,
+  /// COMMIT, ROLLBACK, a savepoint's SAVEPOINT and RELEASE): prepared on
+  /// first use and kept with the connection, so it is parsed once. Beyond
+  /// `keptStatementLimit` texts the others run as exec() does.
+  /// @throw Exception
+  void execKept(std::string_view sql);
+  /// The noexcept twin of execKept(), for cleanup paths.
+  int tryExecKept(std::string_view sql) noexcept;
+  static constexpr std::size_t keptStatementLimit = 32;
+
   /// Prepares, binds `args` to the positional "?" parameters, steps to the end;
   /// returns the number of rows changed.
   /// @throw Exception
@@ -69,7 +81,15 @@ class Connection {
   struct Closer {
     void operator()(sqlite3* db) const noexcept;
   };
+  struct KeptStatements;
+  struct KeptStatementsDeleter {
+    void operator()(KeptStatements* kept) const noexcept;
+  };
+  /// The kept statement for `sql`, prepared now when new; null beyond the limit.
+  sqlite3_stmt* keptStatement(std::string_view sql);
+
   std::unique_ptr<sqlite3, Closer> db_;
+  std::unique_ptr<KeptStatements, KeptStatementsDeleter> kept_;  // after db_: finalized first
   std::string path_;
 };
 

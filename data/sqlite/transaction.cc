@@ -32,12 +32,12 @@ std::string quoteIdentifier(const std::string& name) {
 }  // namespace
 
 Transaction::Transaction(Connection& connection, TransactionBehavior behavior) : connection_(connection) {
-  connection_.exec(beginStatement(behavior));
+  connection_.execKept(beginStatement(behavior));
 }
 
 Transaction::~Transaction() {
   if (!done_) {
-    [[maybe_unused]] const int rc = connection_.tryExec("ROLLBACK");
+    [[maybe_unused]] const int rc = connection_.tryExecKept("ROLLBACK");
     // Bug: a rollback can only fail when SQLite already ended the transaction.
     assert(rc == SQLITE_OK || connection_.autocommit());
   }
@@ -45,39 +45,39 @@ Transaction::~Transaction() {
 
 void Transaction::commit() {
   if (done_) throw std::logic_error("transaction already ended");
-  connection_.exec("COMMIT");
+  connection_.execKept("COMMIT");
   done_ = true;
 }
 
 void Transaction::rollback() {
   if (done_) throw std::logic_error("transaction already ended");
   done_ = true;
-  connection_.exec("ROLLBACK");
+  connection_.execKept("ROLLBACK");
 }
 
 Savepoint::Savepoint(Connection& connection, std::string name)
     : connection_(connection), quotedName_(quoteIdentifier(name)) {
-  connection_.exec("SAVEPOINT " + quotedName_);
+  connection_.execKept("SAVEPOINT " + quotedName_);
 }
 
 Savepoint::~Savepoint() {
   if (!done_) {
-    connection_.tryExec("ROLLBACK TO " + quotedName_);
-    connection_.tryExec("RELEASE " + quotedName_);
+    connection_.tryExecKept("ROLLBACK TO " + quotedName_);
+    connection_.tryExecKept("RELEASE " + quotedName_);
   }
 }
 
 void Savepoint::release() {
   if (done_) throw std::logic_error("savepoint already ended");
-  connection_.exec("RELEASE " + quotedName_);
+  connection_.execKept("RELEASE " + quotedName_);
   done_ = true;
 }
 
 void Savepoint::rollback() {
   if (done_) throw std::logic_error("savepoint already ended");
   done_ = true;
-  connection_.exec("ROLLBACK TO " + quotedName_);
-  connection_.exec("RELEASE " + quotedName_);
+  connection_.execKept("ROLLBACK TO " + quotedName_);
+  connection_.execKept("RELEASE " + quotedName_);
 }
 
 }  // namespace tarvex::sqlite

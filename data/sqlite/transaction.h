@@ -11,6 +11,9 @@ enum class TransactionBehavior { deferred, immediate, exclusive };
 
 /// @brief BEGIN in the constructor, ROLLBACK in the destructor unless committed.
 ///
+/// Its statements, and those of Savepoint, are the connection's kept ones
+/// (Connection::execKept): parsed once per connection, not per transaction.
+///
 /// A second commit() throws std::logic_error. The destructor never throws:
 /// a failed rollback is asserted in debug builds and otherwise ignored.
 class Transaction {

@@ -6,22 +6,25 @@
 namespace tarvex {
 namespace {
 
-std::optional<std::string> testValue(const ColumnRule& rule, const GivenValue& value) {
+std::optional<ColumnFailure> testValue(const ColumnRule& rule, const GivenValue& value) {
+  const std::string field(rule.fieldName);
   switch (value.kind) {
     case GivenValue::Kind::expression:
       return std::nullopt;
     case GivenValue::Kind::null:
       if (!rule.nullable) {
-        return std::string(kNotNullableMessage);
+        return ColumnFailure{field, std::string(kNotNullableMessage), ColumnRuleBroken::notNullable};
       }
       return std::nullopt;
     case GivenValue::Kind::text: {
       const auto length = static_cast<long long>(utf16Length(value.text));
       if (rule.minLength && length < *rule.minLength) {
-        return "Must at least be " + std::to_string(*rule.minLength) + " characters long.";
+        return ColumnFailure{field, "Must at least be " + std::to_string(*rule.minLength) + " characters long.",
+                             ColumnRuleBroken::minLength, *rule.minLength};
       }
       if (rule.maxLength && length > *rule.maxLength) {
-        return "Must at most be " + std::to_string(*rule.maxLength) + " characters long.";
+        return ColumnFailure{field, "Must at most be " + std::to_string(*rule.maxLength) + " characters long.",
+                             ColumnRuleBroken::maxLength, *rule.maxLength};
       }
       return std::nullopt;
     }
@@ -42,11 +45,11 @@ std::vector<ColumnFailure> validateWrite(std::span<const ColumnRule> rules, cons
     }
     const std::optional<GivenValue> value = given(rule.sqlName);
     if (value) {
-      if (auto message = testValue(rule, *value)) {
-        failures.push_back({std::string(rule.fieldName), std::move(*message)});
+      if (auto failure = testValue(rule, *value)) {
+        failures.push_back(std::move(*failure));
       }
     } else if (inserting && rule.requiredOnInsert) {
-      failures.push_back({std::string(rule.fieldName), std::string(kRequiredMessage)});
+      failures.push_back({std::string(rule.fieldName), std::string(kRequiredMessage), ColumnRuleBroken::required});
     }
   }
   return failures;

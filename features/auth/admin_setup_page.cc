@@ -5,6 +5,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "features/common/errors/error_snackbar.h"
+#include "features/common/errors/widget_liveness.h"
 #include "features/common/forms/tarvex_text_input.h"
 #include "features/common/layout/buttons.h"
 #include "presentation/auth/admin_setup_state.h"
@@ -36,7 +37,8 @@ AdminSetupPage::AdminSetupPage(ProviderContainer& container, std::function<void(
     : AuthCardPage("admin-setup", std::move(onBack)),
       onSetup_(std::move(onSetup)),
       setup_(std::make_shared<AdminSetupNotifier>(container)),
-      name_(requiredText()),
+      name_(std::make_shared<FormControl<std::string>>(
+          std::nullopt, std::vector{Validators::required<std::string>(), Validators::maxLength()})),
       password_(requiredText()),
       confirmation_(requiredText()) {
   confirmation_->setValidators(
@@ -90,7 +92,7 @@ AdminSetupPage::AdminSetupPage(ProviderContainer& container, std::function<void(
 }
 
 AdminSetupPage::~AdminSetupPage() {
-  *alive_ = false;
+  WidgetLiveness(*this).end();
   subscriptions_.cancelAll();
 }
 
@@ -114,7 +116,7 @@ void AdminSetupPage::onState(const AdminSetupState& state) {
     return;
   }
   refresh();
-  std::weak_ptr<bool> alive = alive_;
+  const WidgetLiveness alive(*this);
   switch (state.kind) {
     case AdminSetupState::Kind::loading: return;
     case AdminSetupState::Kind::idle:
@@ -122,7 +124,7 @@ void AdminSetupPage::onState(const AdminSetupState& state) {
       return;
     case AdminSetupState::Kind::error:
       if (onSetup_) onSetup_(false);
-      if (alive.lock()) showCaughtErrorSnackbar(*this, state.error, state.stackTrace);
+      if (alive.alive()) showCaughtErrorSnackbar(*this, state.error, state.stackTrace);
       return;
   }
 }

@@ -40,7 +40,6 @@ class AdminSetupPage : public AuthCardPage {
   TarvexPrimaryButton* submit_ = nullptr;
   bool sawFirstState_ = false;
   SubscriptionBag subscriptions_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   AsyncScope scope_;  // last: a creation in flight ends before the rest goes
 };
 

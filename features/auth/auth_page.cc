@@ -7,8 +7,10 @@
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "features/common/errors/error_snackbar.h"
+#include "features/common/errors/widget_liveness.h"
 #include "features/common/forms/tarvex_text_input.h"
 #include "features/common/layout/buttons.h"
+#include "features/common/snackbar/show_snackbar.h"
 #include "features/common/theme/app_logo.h"
 #include "presentation/auth/auth.h"
 #include "presentation/forms/form_control.h"
@@ -57,7 +59,7 @@ AuthPage::AuthPage(ProviderContainer& container, std::function<void(bool)> onLog
 }
 
 AuthPage::~AuthPage() {
-  *alive_ = false;
+  WidgetLiveness(*this).end();
   subscriptions_.cancelAll();
 }
 
@@ -82,16 +84,17 @@ void AuthPage::signIn() {
 void AuthPage::onAuthState(const AuthState& state) {
   refresh();
   if (state.kind == AuthState::Kind::data && state.user) {
-    std::weak_ptr<bool> alive = alive_;
+    closeErrorSnackbars();  // a wrong password's notice does not follow into the shell
+    const WidgetLiveness alive(*this);
     auto onLogin = onLogin_;
     // After the frame that shows the signed-in state.
     Glib::signal_idle().connect_once([alive, onLogin] {
-      if (alive.lock() && onLogin) onLogin(true);
+      if (alive.alive() && onLogin) onLogin(true);
     });
   } else if (state.kind == AuthState::Kind::error) {
-    std::weak_ptr<bool> alive = alive_;
+    const WidgetLiveness alive(*this);
     if (onLogin_) onLogin_(false);
-    if (!alive.lock() || !state.error) return;
+    if (!alive.alive() || !state.error) return;
     showCaughtErrorSnackbar(*this, std::make_exception_ptr(*state.error), state.stackTrace);
   }
 }

@@ -35,7 +35,6 @@ class AuthPage : public AuthCardPage {
   std::shared_ptr<FormControl<std::string>> password_;
   TarvexPrimaryButton* submit_ = nullptr;
   SubscriptionBag subscriptions_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace tarvex

@@ -16,7 +16,10 @@
 #include "core/utils/stack_trace.h"
 #include "data/providers/auth_provider.h"
 #include "features/comandas/comanda_card.h"
+#include "features/common/errors/widget_liveness.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/async_content.h"
+#include "features/common/kit/clear_children.h"
 #include "features/common/layout/chips.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
@@ -70,7 +73,9 @@ ComandasView::ComandasView(ProviderContainer& container)
   filterBar_->set_margin_bottom(4);
   pack_start(*filterBar_, Gtk::PACK_SHRINK);
   content_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  pack_start(*content_, Gtk::PACK_EXPAND_WIDGET);
+  states_ = Gtk::make_managed<AsyncContent>(
+      *content_, AsyncContent::Options{.name = "comandas-board", .errorTitle = std::string(currentL10n()->sErrorAlCargarComandas())});
+  pack_start(*states_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
 
   user_ = container_.read(authProvider);
@@ -111,7 +116,7 @@ void ComandasView::on_size_allocate(Gtk::Allocation& allocation) {
   width_ = allocation.get_width();
   if (wasWide != (width_ >= kComandasWideBar)) {
     // The area drop-down is 180 wide on a wide bar and as wide as its content otherwise.
-    Glib::signal_idle().connect_once(sigc::track_obj([this] { rebuildFilterBar(); }, *this));
+    Glib::signal_idle().connect_once(whileAlive(*this, [this] { rebuildFilterBar(); }));
   }
   const bool reorderable = useReorderableComandaBoard(comandaBoardRights(user_ ? std::optional(user_->role) : std::nullopt), filter_);
   const ComandasLayoutKey now = comandasLayoutFor(reorderable, width_);
@@ -123,7 +128,7 @@ void ComandasView::queueRebuild() {
   if (rebuildQueued_) return;
   rebuildQueued_ = true;
   // Never inside a size allocation or a signal of a widget about to go.
-  Glib::signal_idle().connect_once(sigc::track_obj(
+  Glib::signal_idle().connect_once(whileAlive(*this,
       [this] {
         rebuildQueued_ = false;
         // Not under a card being dragged: its handle must see the release.
@@ -132,12 +137,11 @@ void ComandasView::queueRebuild() {
           return;
         }
         rebuildContent();
-      },
-      *this));
+      }));
 }
 
 void ComandasView::rebuildFilterBar() {
-  for (Gtk::Widget* old : filterBar_->get_children()) filterBar_->remove(*old);
+  clearChildren(*filterBar_);
   const std::optional<UserRole> role = user_ ? std::optional(user_->role) : std::nullopt;
   // A waiter sees only ready orders: no filter at all.
   filterBar_->set_visible(role != UserRole::waiter);
@@ -182,8 +186,8 @@ void ComandasView::rebuildFilterBar() {
         const std::optional<std::string> chosen = id.empty() ? std::nullopt : std::optional<std::string>(id);
         if (chosen == filter_.areaId) return;
         // The bar is rebuilt by the new filter: not from inside its own signal.
-        Glib::signal_idle().connect_once(sigc::track_obj(
-            [this, chosen] { container_.read(comandasFilterProvider.notifier())->setAreaId(chosen); }, *this));
+        Glib::signal_idle().connect_once(whileAlive(*this,
+            [this, chosen] { container_.read(comandasFilterProvider.notifier())->setAreaId(chosen); }));
       });
       filterBar_->pack_end(*areas, Gtk::PACK_SHRINK);
     }
@@ -192,21 +196,12 @@ void ComandasView::rebuildFilterBar() {
 }
 
 void ComandasView::rebuildContent() {
-  for (Gtk::Widget* old : content_->get_children()) content_->remove(*old);
+  clearChildren(*content_);
   const auto l10n = currentL10n();
   if (rows_.isLoading()) {
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-    spinner->set_name("comandas-loading");
-    spinner->set_size_request(48, 48);
-    spinner->set_halign(Gtk::ALIGN_CENTER);
-    spinner->set_valign(Gtk::ALIGN_CENTER);
-    spinner->start();
-    content_->pack_start(*spinner, Gtk::PACK_EXPAND_WIDGET);
+    states_->showLoading();
   } else if (rows_.hasError()) {
-    auto* error = Gtk::make_managed<ErrorState>(rows_.error(), std::string(l10n->sErrorAlCargarComandas()));
-    error->set_name("comandas-error");
-    error->set_valign(Gtk::ALIGN_CENTER);
-    content_->pack_start(*error, Gtk::PACK_EXPAND_WIDGET);
+    states_->showError(rows_.error());
   } else if (rows_.value().empty()) {
     auto* empty = Gtk::make_managed<EmptyState>(
         EmptyState::Options{.icon = IconCodes::receipt,
@@ -214,11 +209,12 @@ void ComandasView::rebuildContent() {
                             .message = std::string(l10n->sLasComandasApareceranAquiCuandoSeRealicenPedidos())});
     empty->set_name("comandas-empty");
     empty->set_valign(Gtk::ALIGN_CENTER);
-    content_->pack_start(*empty, Gtk::PACK_EXPAND_WIDGET);
+    states_->showEmpty(*empty);
   } else {
     showList(rows_.value());
+    content_->show_all();
+    states_->showContent();
   }
-  content_->show_all();
 }
 
 Gtk::Widget* ComandasView::areaHeader(const Area& area, bool first) {
@@ -335,7 +331,7 @@ void ComandasView::attachDrag(Gtk::Widget& handle, Gtk::Box& section, const std:
     // The place among the cards as they stand, the dragged one included.
     const std::size_t to = slot > drag.from ? slot - 1 : slot;
     Glib::signal_idle().connect_once(
-        sigc::track_obj([this, drag, to] { reorder(drag.areaId, drag.from, to); }, *this));
+        whileAlive(*this, [this, drag, to] { reorder(drag.areaId, drag.from, to); }));
     return true;
   });
 }

@@ -20,6 +20,7 @@ class Widget;
 
 namespace tarvex {
 
+class AsyncContent;
 class ProviderContainer;
 
 /// @brief The kitchen-order board: the orders of the open working turn that
@@ -28,7 +29,7 @@ class ProviderContainer;
 /// the cards by their handles to change an area's queue.
 ///
 /// Widget names: "comandas-view", "comandas-filter-bar", "comandas-filter-<member>",
-/// "comandas-area-filter", "comandas-loading", "comandas-error", "comandas-empty",
+/// "comandas-area-filter", "comandas-board-loading", "comandas-board-error", "comandas-empty",
 /// "comandas-list", "comandas-area-<area id>", "comandas-section-<area id>",
 /// "comandas-line" and the cards' own (ComandaCard).
 class ComandasView : public Gtk::Box {
@@ -59,6 +60,7 @@ class ComandasView : public Gtk::Box {
   std::vector<ComandaAreaGroup> groups_;
   Gtk::Box* filterBar_ = nullptr;
   Gtk::Box* content_ = nullptr;
+  AsyncContent* states_ = nullptr;
   int width_ = 0;
   int laidOutFor_ = -1;
   bool rebuildQueued_ = false;

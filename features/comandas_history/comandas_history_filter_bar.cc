@@ -12,8 +12,11 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
+#include "features/common/errors/widget_liveness.h"
 #include "features/common/filters/report_filters_bar.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/accessible_name.h"
+#include "features/common/kit/clear_children.h"
 #include "features/common/layout/chips.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/icons/icon_codes.h"
@@ -37,6 +40,7 @@ Gtk::Button* historyIconButton(int icon, const std::string& name, const std::str
   button->set_relief(Gtk::RELIEF_NONE);
   button->set_name(name);
   button->set_tooltip_text(tooltip);
+  setAccessibleName(*button, tooltip);
   button->set_valign(Gtk::ALIGN_CENTER);
   return button;
 }
@@ -115,12 +119,11 @@ void ComandasHistoryFilterBar::on_size_allocate(Gtk::Allocation& allocation) {
   if (wide == wide_ && narrow == narrow_) return;
   wide_ = wide;
   narrow_ = narrow;
-  Glib::signal_idle().connect_once(sigc::track_obj(
+  Glib::signal_idle().connect_once(whileAlive(*this,
       [this] {
         rebuildToggle();
         rebuildExtras();
-      },
-      *this));
+      }));
 }
 
 void ComandasHistoryFilterBar::onFilter(const ComandasHistoryFilterState& filter) {
@@ -143,7 +146,7 @@ void ComandasHistoryFilterBar::refreshExtras() {
 }
 
 void ComandasHistoryFilterBar::rebuildToggle() {
-  for (Gtk::Widget* old : toggleHost_->get_children()) toggleHost_->remove(*old);
+  clearChildren(*toggleHost_);
   const auto l10n = currentL10n();
   const int active = activeComandaHistoryFilters(filter_);
   const int icon = expanded_ ? IconCodes::expandLess : IconCodes::tune;
@@ -167,7 +170,7 @@ void ComandasHistoryFilterBar::rebuildToggle() {
   toggle->signal_clicked().connect([this] {
     expanded_ = !expanded_;
     revealer_->set_reveal_child(expanded_);
-    Glib::signal_idle().connect_once(sigc::track_obj([this] { rebuildToggle(); }, *this));
+    Glib::signal_idle().connect_once(whileAlive(*this, [this] { rebuildToggle(); }));
   });
   toggleHost_->pack_start(*toggle, Gtk::PACK_SHRINK);
   auto* count = Gtk::make_managed<Gtk::Label>(std::to_string(active));
@@ -181,7 +184,7 @@ void ComandasHistoryFilterBar::rebuildToggle() {
 
 void ComandasHistoryFilterBar::rebuildExtras() {
   if (Gtk::Container* parent = search_->get_parent()) parent->remove(*search_);
-  for (Gtk::Widget* old : extras_->get_children()) extras_->remove(*old);
+  clearChildren(*extras_);
   const auto l10n = currentL10n();
   Gtk::Widget* area = nullptr;
   area_ = nullptr;
@@ -203,8 +206,8 @@ void ComandasHistoryFilterBar::rebuildExtras() {
       const std::string id = choice->get_active_id();
       std::optional<std::string> chosen = id.empty() ? std::nullopt : std::optional<std::string>(id);
       if (chosen == filter_.areaId) return;
-      Glib::signal_idle().connect_once(sigc::track_obj(
-          [this, chosen] { container_.read(comandasHistoryFilterProvider.notifier())->setArea(chosen); }, *this));
+      Glib::signal_idle().connect_once(whileAlive(*this,
+          [this, chosen] { container_.read(comandasHistoryFilterProvider.notifier())->setArea(chosen); }));
     });
     area = choice;
   }
@@ -221,8 +224,8 @@ void ComandasHistoryFilterBar::rebuildExtras() {
     std::optional<ComandaStatus> chosen;
     if (!id.empty()) chosen = enumByName<ComandaStatus>(id);
     if (chosen == filter_.status) return;
-    Glib::signal_idle().connect_once(sigc::track_obj(
-        [this, chosen] { container_.read(comandasHistoryFilterProvider.notifier())->setStatus(chosen); }, *this));
+    Glib::signal_idle().connect_once(whileAlive(*this,
+        [this, chosen] { container_.read(comandasHistoryFilterProvider.notifier())->setStatus(chosen); }));
   });
   Gtk::Widget* clear = nullptr;
   {
@@ -241,7 +244,7 @@ void ComandasHistoryFilterBar::rebuildExtras() {
     button->set_name("history-clear-filters");
     button->set_valign(Gtk::ALIGN_CENTER);
     button->signal_clicked().connect(
-        [this] { Glib::signal_idle().connect_once(sigc::track_obj([this] { clearAll(); }, *this)); });
+        [this] { Glib::signal_idle().connect_once(whileAlive(*this, [this] { clearAll(); })); });
     clear = button;
     clear_ = button;
   }

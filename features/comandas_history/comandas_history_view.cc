@@ -11,6 +11,8 @@
 #include "features/comandas_history/comanda_history_detail_dialog.h"
 #include "features/comandas_history/comandas_history_filter_bar.h"
 #include "features/common/clipboard/copyable_id.h"
+#include "features/common/kit/async_content.h"
+#include "features/common/kit/clear_children.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/table/sortable_data_table.h"
 #include "features/common/theme/component_css.h"
@@ -57,7 +59,9 @@ ComandasHistoryView::ComandasHistoryView(ProviderContainer& container)
   });
   pack_start(*Gtk::make_managed<ComandasHistoryFilterBar>(container_), Gtk::PACK_SHRINK);
   content_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  pack_start(*content_, Gtk::PACK_EXPAND_WIDGET);
+  states_ = Gtk::make_managed<AsyncContent>(
+      *content_, AsyncContent::Options{.name = "history-board", .errorTitle = std::string(currentL10n()->sErrorAlCargarComandas())});
+  pack_start(*states_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
   subscriptions_ += container_.listen(
       getAreasProvider, [this](const AsyncValue<std::vector<Area>>& areas) { areas_ = areas; }, {}, true);
@@ -83,7 +87,7 @@ void ComandasHistoryView::render() {
       table_->setData(entries_.value(), std::move(columns));
       return;
     }
-    for (Gtk::Widget* old : content_->get_children()) content_->remove(*old);
+    clearChildren(*content_);
     auto shared = std::make_shared<std::vector<SortableColumn<ComandaHistoryEntry>>>(columns);
     table_ = Gtk::make_managed<SortableDataTable<ComandaHistoryEntry>>(
         entries_.value(), std::move(columns),
@@ -97,31 +101,22 @@ void ComandasHistoryView::render() {
     table_->set_name("history-table");
     content_->pack_start(*table_, Gtk::PACK_EXPAND_WIDGET);
     content_->show_all();
+    states_->showContent();
     return;
   }
   table_ = nullptr;
-  for (Gtk::Widget* old : content_->get_children()) content_->remove(*old);
+  clearChildren(*content_);
   if (entries_.isLoading()) {
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-    spinner->set_name("history-loading");
-    spinner->set_size_request(48, 48);
-    spinner->set_halign(Gtk::ALIGN_CENTER);
-    spinner->set_valign(Gtk::ALIGN_CENTER);
-    spinner->start();
-    content_->pack_start(*spinner, Gtk::PACK_EXPAND_WIDGET);
+    states_->showLoading();
   } else if (entries_.hasError()) {
-    auto* error = Gtk::make_managed<ErrorState>(entries_.error(), std::string(l10n->sErrorAlCargarComandas()));
-    error->set_name("history-error");
-    error->set_valign(Gtk::ALIGN_CENTER);
-    content_->pack_start(*error, Gtk::PACK_EXPAND_WIDGET);
+    states_->showError(entries_.error());
   } else {
     auto* empty = Gtk::make_managed<EmptyInfo>(
         EmptyInfo::Options{.icon = IconCodes::receipt, .text = std::string(l10n->sNoSeEncontraronComandas())});
     empty->set_name("history-empty");
     empty->set_valign(Gtk::ALIGN_CENTER);
-    content_->pack_start(*empty, Gtk::PACK_EXPAND_WIDGET);
+    states_->showEmpty(*empty);
   }
-  content_->show_all();
 }
 
 }  // namespace tarvex

@@ -12,6 +12,7 @@
 
 namespace tarvex {
 
+class AsyncContent;
 class ProviderContainer;
 template <class T>
 class SortableDataTable;
@@ -20,8 +21,9 @@ class SortableDataTable;
 /// and a sortable table (newest first) that exports as "comandas"; a row
 /// opens the order's details.
 ///
-/// Widget names: "comandas-history", "history-loading", "history-error",
-/// "history-empty", "history-table", and the filter bar's own.
+/// Widget names: "comandas-history", "history-board-loading",
+/// "history-board-error", "history-empty", "history-table", and the filter
+/// bar's own.
 class ComandasHistoryView : public Gtk::Box {
  public:
   explicit ComandasHistoryView(ProviderContainer& container);
@@ -38,6 +40,7 @@ class ComandasHistoryView : public Gtk::Box {
   ComandasHistoryFilterState filter_;
   AsyncValue<std::vector<Area>> areas_;
   Gtk::Box* content_ = nullptr;
+  AsyncContent* states_ = nullptr;
   SortableDataTable<ComandaHistoryEntry>* table_ = nullptr;
   SubscriptionBag subscriptions_;
 };

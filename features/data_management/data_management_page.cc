@@ -44,14 +44,14 @@ std::string localized(LocalizedText text) { return std::string(((*currentL10n())
 
 // Reads the table now and hands it to the exporter; says how it went if the
 // page is still shown. Parameters by value: they live in the frame.
-Task<void> runDataSetExport(std::shared_ptr<bool> alive, DataManagementPage* page,
+Task<void> runDataSetExport(WidgetLiveness alive, DataManagementPage* page,
                             std::function<void(bool)> setExporting, ProviderContainer* container, ExportTileData tile,
                             DataExportFormat format) {
   BusyFlagReset clearFlag(alive, setExporting);
   WidgetLiveness liveness(*page);
   const std::string title = localized(tile.title);
   std::exception_ptr failure;
-  bool written = false;
+  DataSetExport written;
   try {
     auto reading = tile.read(*container);
     ExportTable table = co_await std::move(reading);
@@ -67,6 +67,11 @@ Task<void> runDataSetExport(std::shared_ptr<bool> alive, DataManagementPage* pag
   const auto l10n = currentL10n();
   if (failure) {
     showErrorSnackbar(*mounted, l10n->sErrorExportandoTitle(title), failure, captureStackTrace());
+  } else if (written.folderNotShown) {
+    // No file manager showed the folder: the user is told where the file is.
+    showTarvexSnackbar(*mounted,
+                       l10n->sArg0ExportadosCorrectamenteElArchivoEstaEnArg1(title, written.folderNotShown->string()),
+                       SnackbarVariant::success);
   } else if (written) {
     // A cancelled save wrote nothing and says nothing.
     showTarvexSnackbar(*mounted, l10n->sTitleExportadosCorrectamente(title), SnackbarVariant::success);
@@ -85,8 +90,7 @@ struct DataManagementPage::TileControls {
 DataManagementPage::DataManagementPage(ProviderContainer& container)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0),
       container_(container),
-      alive_(std::make_shared<bool>(true)),
-      exports_(std::make_unique<AsyncScope>()) {
+            exports_(std::make_unique<AsyncScope>()) {
   set_name("data-management-page");
   auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
   scroll->set_name("data-management-scroll");
@@ -132,7 +136,7 @@ DataManagementPage::DataManagementPage(ProviderContainer& container)
 }
 
 DataManagementPage::~DataManagementPage() {
-  *alive_ = false;
+  WidgetLiveness(*this).end();
   exports_.reset();  // each running export ends at its pending step
   // The cards are ours, not their column's: take them out before the columns go.
   for (auto& card : cards_)
@@ -193,7 +197,7 @@ void DataManagementPage::startExport(const ExportTileData& tile, DataExportForma
   if (isExporting(tile.key)) return;
   setExporting(tile.key, true);
   exports_->spawn(runDataSetExport(
-      alive_, this, [this, key = tile.key](bool on) { setExporting(key, on); }, &container_, tile, format));
+      WidgetLiveness(*this), this, [this, key = tile.key](bool on) { setExporting(key, on); }, &container_, tile, format));
 }
 
 void DataManagementPage::setExporting(const std::string& tileKey, bool exporting) {
@@ -219,7 +223,7 @@ void DataManagementPage::on_size_allocate(Gtk::Allocation& allocation) {
   if (columns == columns_) return;
   columns_ = columns;
   // Not while allocating: moving the cards changes what the page asks for.
-  Glib::signal_idle().connect_once(sigc::track_obj([this] { layOut(columns_); }, *this));
+  Glib::signal_idle().connect_once(whileAlive(*this, [this] { layOut(columns_); }));
 }
 
 void DataManagementPage::layOut(int columns) {

@@ -47,7 +47,6 @@ class DataManagementPage : public Gtk::Box {
   void layOut(int columns);
 
   ProviderContainer& container_;
-  std::shared_ptr<bool> alive_;
   std::unique_ptr<AsyncScope> exports_;
   std::set<std::string> exporting_;
   std::vector<std::unique_ptr<TileControls>> tiles_;

@@ -15,6 +15,7 @@
 #include "core/providers/provider_container.h"
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/clear_children.h"
 #include "features/common/theme/component_css.h"
 #include "features/pos/cart_header.h"
 #include "presentation/icons/icon_codes.h"
@@ -63,7 +64,7 @@ class CartCustomerPickerBody : public Gtk::Box {
 
  private:
   void render() {
-    for (Gtk::Widget* old : results_->get_children()) results_->remove(*old);
+    clearChildren(*results_);
     const auto l10n = currentL10n();
     if (customers_.isLoading()) {
       auto* spinner = Gtk::make_managed<Gtk::Spinner>();

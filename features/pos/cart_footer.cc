@@ -15,6 +15,8 @@
 #include "features/common/currency/currency_text.h"
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/accessible_name.h"
+#include "features/common/kit/clear_children.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
 #include "features/pos/cart_amount_text.h"
@@ -64,6 +66,7 @@ Gtk::Button* cartFooterTool(int icon, const std::string& name, const std::string
   button->set_name(name);
   button->add(*Gtk::make_managed<IconGlyph>(icon, 20));
   button->set_tooltip_text(tooltip);
+  setAccessibleName(*button, tooltip);
   button->get_style_context()->add_class("cart-footer-tool");
   return button;
 }
@@ -99,7 +102,7 @@ void CartFooter::setCart(const CartInstanceViewModel& cart) {
 }
 
 void CartFooter::render() {
-  for (Gtk::Widget* old : get_children()) remove(*old);
+  clearChildren(*this);
   const auto l10n = currentL10n();
   if (currencies_.isLoading()) {
     auto* spinner = Gtk::make_managed<Gtk::Spinner>();

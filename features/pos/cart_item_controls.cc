@@ -13,6 +13,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "features/common/dialogs/show_dialog.h"
+#include "features/common/errors/widget_liveness.h"
 #include "features/common/forms/unsaved_changes_guard.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/theme/component_css.h"
@@ -99,7 +100,7 @@ CartItemSendStrategy::CartItemSendStrategy(ProviderContainer& container, std::st
   choices_->signal_changed().connect(sigc::mem_fun(*this, &CartItemSendStrategy::onChanged));
 }
 
-CartItemSendStrategy::~CartItemSendStrategy() { *alive_ = false; }
+CartItemSendStrategy::~CartItemSendStrategy() { WidgetLiveness(*this).end(); }
 
 void CartItemSendStrategy::resetChoice() {
   if (choices_ == nullptr) return;
@@ -118,17 +119,17 @@ void CartItemSendStrategy::onChanged() {
         ->notify(AppException::custom(std::string(currentL10n()->sElProductoDelQueDependeDebeEstarEn())));
     ++resetCount_;
     // Not inside the combo's own signal.
-    std::weak_ptr<bool> alive = alive_;
+    const WidgetLiveness alive(*this);
     Glib::signal_idle().connect_once([alive, this] {
-      if (auto live = alive.lock(); live && *live) resetChoice();
+      if (alive.alive()) resetChoice();
     });
     return;
   }
   if (!decision.request) return;
-  spawn(change(alive_, this, actions_, line_, decision.request->strategy, decision.request->dependsOn));
+  spawn(change(WidgetLiveness(*this), this, actions_, line_, decision.request->strategy, decision.request->dependsOn));
 }
 
-Task<void> CartItemSendStrategy::change(std::weak_ptr<bool> alive, CartItemSendStrategy* self, CartPanelActions actions,
+Task<void> CartItemSendStrategy::change(WidgetLiveness alive, CartItemSendStrategy* self, CartPanelActions actions,
                                         CartItemViewModel line, SendStrategy strategy,
                                         std::optional<ProductViewModel> dependsOn) {
   bool changed = false;
@@ -137,7 +138,7 @@ Task<void> CartItemSendStrategy::change(std::weak_ptr<bool> alive, CartItemSendS
     changed = co_await std::move(changing);
   }
   if (changed) co_return;
-  if (auto live = alive.lock(); !live || !*live) co_return;
+  if (!alive.alive()) co_return;
   ++self->resetCount_;
   self->resetChoice();
 }

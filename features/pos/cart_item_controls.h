@@ -12,6 +12,7 @@
 #include "data/models/comanda_with_items.h"
 #include "presentation/pos/cart_panel_actions.h"
 #include "presentation/pos/cart_view_models.h"
+#include "features/common/errors/widget_liveness.h"
 
 namespace Gtk {
 class ComboBoxText;
@@ -39,7 +40,7 @@ class CartItemSendStrategy : public Gtk::Box {
 
  private:
   void onChanged();
-  static Task<void> change(std::weak_ptr<bool> alive, CartItemSendStrategy* self, CartPanelActions actions,
+  static Task<void> change(WidgetLiveness alive, CartItemSendStrategy* self, CartPanelActions actions,
                            CartItemViewModel line, SendStrategy strategy, std::optional<ProductViewModel> dependsOn);
 
   ProviderContainer& container_;
@@ -49,7 +50,6 @@ class CartItemSendStrategy : public Gtk::Box {
   Gtk::ComboBoxText* choices_ = nullptr;
   bool showing_ = false;
   int resetCount_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 /// @brief The line's note as a row; a tap on an unsent line opens the note

@@ -15,8 +15,10 @@
 #include "core/providers/provider_container.h"
 #include "features/pos/cart_amount_text.h"
 #include "features/common/dialogs/show_dialog.h"
+#include "features/common/errors/widget_liveness.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/images/entity_images.h"
+#include "features/common/kit/clear_children.h"
 #include "features/common/layout/clock_tween.h"
 #include "features/common/theme/component_css.h"
 #include "features/pos/cart_entry_animations.h"
@@ -108,7 +110,7 @@ class CartLineRow : public Gtk::Box {
     transition_ = Gtk::make_managed<CartEntryTransition>(clock_, isNew, *holder_);
     pack_start(*transition_, Gtk::PACK_SHRINK);
   }
-  ~CartLineRow() override { *alive_ = false; }
+  ~CartLineRow() override { WidgetLiveness(*this).end(); }
 
   void update(const CartItemViewModel& line, std::size_t index, const CartInstanceViewModel& cart,
               const std::optional<std::vector<ComandaWithItems>>& comandas, bool isNew) {
@@ -123,7 +125,7 @@ class CartLineRow : public Gtk::Box {
     key_ = key;
     const std::int64_t previousQuantity = line_ ? line_->quantity : line.quantity;
     line_ = line;
-    for (Gtk::Widget* old : holder_->get_children()) holder_->remove(*old);
+    clearChildren(*holder_);
     holder_->pack_start(*makeSwipe(index, previousQuantity), Gtk::PACK_SHRINK);
     holder_->show_all();
     if (revealer_ != nullptr && expanded_) showCartPart(*revealer_);
@@ -153,7 +155,7 @@ class CartLineRow : public Gtk::Box {
     }
     options.rightBackground = cartSwipeTileContent(sent ? IconCodes::cancel : IconCodes::deleteOutline, false,
                                                    "cart-swipe-remove");
-    std::weak_ptr<bool> alive = alive_;
+    const WidgetLiveness alive(*this);
     options.rightAction = [this, alive, line] { return removeLine(alive, this, line); };
     options.onTap = [this] { toggleExpanded(); };
     return Gtk::make_managed<CartSwipeReveal>(std::move(options), *makeCard(index, previousQuantity));
@@ -293,7 +295,7 @@ class CartLineRow : public Gtk::Box {
 
   // The question, then the removal or the order's cancellation. Not in a
   // scope of the row: the cart's operation must end even when the row goes.
-  static Task<void> removeLine(std::weak_ptr<bool> alive, CartLineRow* self, CartItemViewModel line) {
+  static Task<void> removeLine(WidgetLiveness alive, CartLineRow* self, CartItemViewModel line) {
     const auto l10n = currentL10n();
     const bool sent = line.isSent();
     auto asking = showTarvexDialog<bool>(*self, [&](const DialogHandle<bool>& dialog) -> Gtk::Widget* {
@@ -313,7 +315,7 @@ class CartLineRow : public Gtk::Box {
     });
     const std::optional<bool> answer = co_await std::move(asking);
     if (answer != true) co_return;
-    if (auto live = alive.lock(); !live || !*live) co_return;
+    if (!alive.alive()) co_return;
     CartPanelActions actions = self->actions_;
     ProviderContainer* container = &self->container_;
     if (!sent) {
@@ -345,7 +347,6 @@ class CartLineRow : public Gtk::Box {
   std::optional<std::vector<ComandaWithItems>> comandas_;
   std::string key_;
   bool expanded_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 CartProductsList::CartProductsList(ProviderContainer& container, CartPanelActions actions, std::shared_ptr<Clock> clock)
@@ -368,7 +369,7 @@ CartProductsList::CartProductsList(ProviderContainer& container, CartPanelAction
   showCartPart(*empty_);
 }
 
-CartProductsList::~CartProductsList() { *alive_ = false; }
+CartProductsList::~CartProductsList() { WidgetLiveness(*this).end(); }
 
 void CartProductsList::setCart(const CartInstanceViewModel& cart) {
   cart_ = cart;
@@ -383,7 +384,7 @@ void CartProductsList::setComandas(std::optional<std::vector<ComandaWithItems>> 
 void CartProductsList::rebuild() {
   const CartInstanceViewModel& cart = *cart_;
   if (cart.items.empty()) {
-    for (auto& [id, row] : rowsById_) rows_->remove(*row);
+    for (auto& [id, row] : rowsById_) discardChild(*rows_, *row);
     rowsById_.clear();
     scrolled_->hide();
     showCartPart(*empty_);
@@ -400,7 +401,7 @@ void CartProductsList::rebuild() {
       ++it;
       continue;
     }
-    rows_->remove(*it->second);
+    discardChild(*rows_, *it->second);
     it = rowsById_.erase(it);
   }
   for (std::size_t index = 0; index < cart.items.size(); ++index) {
@@ -423,10 +424,10 @@ void CartProductsList::rebuild() {
 
 void CartProductsList::scheduleFollowUp() {
   followUpPending_ = true;
-  std::weak_ptr<bool> alive = alive_;
+  const WidgetLiveness alive(*this);
   // After the frame that lays the new lines out.
   followUp_ = clock_->schedule(kAnimationFrame, [this, alive] {
-    if (auto live = alive.lock(); !live || !*live) return;
+    if (!alive.alive()) return;
     followUpPending_ = false;
     if (!get_mapped()) return;
     tracker_.consumeNew();

@@ -65,7 +65,6 @@ class CartProductsList : public Gtk::Box {
   Gtk::Box* rows_ = nullptr;
   std::map<std::string, CartLineRow*> rowsById_;
   Subscription followUp_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 /// The empty cart: an outlined cart and two lines in the disabled colour.

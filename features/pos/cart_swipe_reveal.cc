@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "features/common/errors/widget_liveness.h"
 #include "features/common/layout/clock_tween.h"
 #include "features/pos/cart_entry_animations.h"
 
@@ -144,7 +145,7 @@ CartSwipeReveal::CartSwipeReveal(Options options, Gtk::Widget& card)
   });
 }
 
-CartSwipeReveal::~CartSwipeReveal() { *alive_ = false; }
+CartSwipeReveal::~CartSwipeReveal() { WidgetLiveness(*this).end(); }
 
 bool CartSwipeReveal::resetting() const { return resetRun_->isRunning(); }
 
@@ -203,25 +204,25 @@ bool CartSwipeReveal::onBackgroundReleased(GdkEventButton* event, bool left) {
   if (event->button != 1) return false;
   if (model_.busy()) return true;
   model_.setBusy(true);
-  spawn(runAction(alive_, this, left ? options_.leftAction : options_.rightAction));
+  spawn(runAction(WidgetLiveness(*this), this, left ? options_.leftAction : options_.rightAction));
   return true;
 }
 
 void CartSwipeReveal::runAfterFrame(std::function<Task<void>()> action) {
   afterFrame_ = options_.clock->schedule(kAnimationFrame, [this, action = std::move(action)] {
-    spawn(runAction(alive_, this, action));
+    spawn(runAction(WidgetLiveness(*this), this, action));
   }, /*repeat=*/false);
 }
 
 // Not in a scope of the swipe: the cart's operation must not be cancelled
 // when the line's row goes away before it ends.
-Task<void> CartSwipeReveal::runAction(std::weak_ptr<bool> alive, CartSwipeReveal* self,
+Task<void> CartSwipeReveal::runAction(WidgetLiveness alive, CartSwipeReveal* self,
                                       std::function<Task<void>()> action) {
   if (action) {
     auto running = action();
     co_await std::move(running);
   }
-  if (auto live = alive.lock(); !live || !*live) co_return;
+  if (!alive.alive()) co_return;
   self->model_.setBusy(false);
   self->reset();
 }

@@ -11,6 +11,7 @@
 #include "core/async/spawn.h"
 #include "core/async/task.h"
 #include "presentation/pos/cart_motion.h"
+#include "features/common/errors/widget_liveness.h"
 
 namespace tarvex {
 
@@ -54,7 +55,7 @@ class CartSwipeReveal : public Gtk::EventBox {
   void setOffset(double offset);
   void reset();
   void runAfterFrame(std::function<Task<void>()> action);
-  static Task<void> runAction(std::weak_ptr<bool> alive, CartSwipeReveal* self, std::function<Task<void>()> action);
+  static Task<void> runAction(WidgetLiveness alive, CartSwipeReveal* self, std::function<Task<void>()> action);
   bool onBackgroundReleased(GdkEventButton* event, bool left);
 
   Options options_;
@@ -65,7 +66,6 @@ class CartSwipeReveal : public Gtk::EventBox {
   std::optional<double> pressX_;
   double lastX_ = 0;
   bool dragging_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   Subscription afterFrame_;
 };
 

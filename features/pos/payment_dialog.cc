@@ -12,7 +12,6 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 #include <gtkmm/liststore.h>
-#include <gtkmm/spinner.h>
 
 #include <memory>
 #include <optional>
@@ -33,6 +32,9 @@
 #include "features/common/forms/field_look.h"
 #include "features/common/forms/unsaved_changes_guard.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/async_content.h"
+#include "features/common/kit/clear_children.h"
+#include "features/common/kit/step_failure.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/errors/friendly_error_message.h"
 #include "presentation/formatting/currency_formatter.h"
@@ -100,6 +102,10 @@ class PaymentDialogBody : public Gtk::Box {
         form_(total),
         tracker_(std::make_shared<DirtyTracker>()) {
     set_name("payment-dialog");
+    contentHolder_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    states_ = Gtk::make_managed<AsyncContent>(*contentHolder_, AsyncContent::Options{.name = "payment"});
+    pack_start(*states_, Gtk::PACK_EXPAND_WIDGET);
+    states_->show();
     footerHolder_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
     subscriptions_.add(container_.listen(
         currenciesStreamProvider,
@@ -143,39 +149,20 @@ class PaymentDialogBody : public Gtk::Box {
     showContent();
   }
 
-  void clearBody() {
-    for (Gtk::Widget* child : get_children()) {
-      if (child == content_) {
-        content_->hide();
-        continue;
-      }
-      remove(*child);
-    }
-  }
-
   void showLoading() {
     if (phase_ == Phase::loading) return;
     phase_ = Phase::loading;
-    clearBody();
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-    spinner->set_name("payment-loading");
-    spinner->set_size_request(48, 48);
-    spinner->set_halign(Gtk::ALIGN_CENTER);
-    spinner->start();
-    pack_start(*spinner, Gtk::PACK_EXPAND_WIDGET);
-    spinner->show();
+    states_->showLoading();
     showFooter(false);
   }
 
   void showMessage(const std::string& text, bool inErrorColour) {
     phase_ = Phase::message;
-    clearBody();
     auto* message = paymentLabel(text, inErrorColour ? "payment-warning" : "");
     message->set_name("payment-message");
     message->set_xalign(0.5);
     message->set_justify(Gtk::JUSTIFY_CENTER);
-    pack_start(*message, Gtk::PACK_EXPAND_WIDGET);
-    message->show();
+    states_->showErrorView(*message);
     showFooter(false);
   }
 
@@ -183,8 +170,8 @@ class PaymentDialogBody : public Gtk::Box {
     if (!content_) buildContent();
     if (phase_ != Phase::content) {
       phase_ = Phase::content;
-      clearBody();
       content_->show_all();
+      states_->showContent();
     }
     populateMethods();
     populateCurrencies();
@@ -194,7 +181,7 @@ class PaymentDialogBody : public Gtk::Box {
   void buildContent() {
     const auto l10n = currentL10n();
     content_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
-    pack_start(*content_, Gtk::PACK_SHRINK);
+    contentHolder_->pack_start(*content_, Gtk::PACK_SHRINK);
 
     auto* totalRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     auto* caption = paymentLabel(std::string(l10n->sTotalAPagar2()), "payment-total-caption");
@@ -255,6 +242,7 @@ class PaymentDialogBody : public Gtk::Box {
     amount_->set_input_purpose(Gtk::INPUT_PURPOSE_NUMBER);
     amount_->set_activates_default(false);
     amount_->signal_changed().connect([this] { onAmountChanged(); });
+    amount_->signal_activate().connect([this] { activateDialogDefault(*amount_); });
     amountRow->pack_start(*amount_, Gtk::PACK_EXPAND_WIDGET);
     fillTotal_ = Gtk::make_managed<Gtk::Button>();
     fillTotal_->set_name("payment-fill-total");
@@ -294,6 +282,7 @@ class PaymentDialogBody : public Gtk::Box {
       form_.setEvidenceText(evidence_->get_text());
       refreshFigures();
     });
+    evidence_->signal_activate().connect([this] { activateDialogDefault(*evidence_); });
     evidenceBox_->pack_start(*evidence_, Gtk::PACK_SHRINK);
     evidenceError_ = makeFieldError("payment-evidence");
     evidenceBox_->pack_start(*evidenceError_, Gtk::PACK_SHRINK);
@@ -404,10 +393,10 @@ class PaymentDialogBody : public Gtk::Box {
     if (withConfirm) {
       actions.push_back(TarvexDialogAction{.label = std::string(l10n->sConfirmarPago()),
                                            .onPressed =
-                                               [this, alive = std::weak_ptr<bool>(alive_)] {
+                                               [this, alive = WidgetLiveness(*this)] {
                                                  // After the press: the confirmation rebuilds this footer.
                                                  Glib::signal_idle().connect_once([this, alive] {
-                                                   if (alive.lock()) confirm();
+                                                   if (alive.alive()) confirm();
                                                  });
                                                },
                                            .kind = TarvexDialogActionKind::primary,
@@ -441,10 +430,8 @@ class PaymentDialogBody : public Gtk::Box {
       DialogHandle<bool> dialog = dialog_;
       auto answer = onConfirm_(std::move(payment), [dialog] { dialog.close(true); });
       done = co_await std::move(answer);
-    } catch (const OperationCancelled&) {
-      throw;
     } catch (...) {
-      if (Gtk::Widget* mounted = liveness.mounted()) showCaughtErrorSnackbar(*mounted, std::current_exception());
+      showStepFailure(liveness);
     }
     if (done || !liveness.mounted()) co_return;
     form_.setProcessing(false);
@@ -464,6 +451,8 @@ class PaymentDialogBody : public Gtk::Box {
   bool writingAmount_ = false;
   PaymentMethodColumns methodColumns_;
   Glib::RefPtr<Gtk::ListStore> methodStore_;
+  AsyncContent* states_ = nullptr;
+  Gtk::Box* contentHolder_ = nullptr;
   Gtk::Box* content_ = nullptr;
   Gtk::Box* methodBox_ = nullptr;
   Gtk::ComboBox* methodCombo_ = nullptr;
@@ -484,7 +473,6 @@ class PaymentDialogBody : public Gtk::Box {
   Gtk::Box* footerHolder_ = nullptr;
   TarvexDialogFooter* footer_ = nullptr;
   SubscriptionBag subscriptions_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   AsyncScope scope_;
 };
 

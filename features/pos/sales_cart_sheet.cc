@@ -21,6 +21,7 @@
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/clear_children.h"
 #include "features/common/layout/kit_button.h"
 #include "features/common/overlay/root_overlay.h"
 #include "features/common/theme/component_css.h"
@@ -128,7 +129,7 @@ class SalesCartSheet : public Gtk::Box {
     show_all();
   }
 
-  ~SalesCartSheet() override { *alive_ = false; }
+  ~SalesCartSheet() override { WidgetLiveness(*this).end(); }
 
  private:
   /// The active cart of the state, or the one the sheet opened with while
@@ -149,10 +150,10 @@ class SalesCartSheet : public Gtk::Box {
   void closeSheet() {
     if (closing_) return;
     closing_ = true;
-    std::weak_ptr<bool> alive = alive_;
+    const WidgetLiveness alive(*this);
     // Not inside the pressed button's own handler.
     Glib::signal_idle().connect_once([this, alive] {
-      if (auto held = alive.lock(); !held || !*held) return;
+      if (!alive.alive()) return;
       if (RootOverlay* overlay = RootOverlay::of(*this)) overlay->removeLayer(*this);
     });
   }
@@ -161,7 +162,7 @@ class SalesCartSheet : public Gtk::Box {
     const CartInstanceViewModel shown = instance();
     if (rendered_ && *rendered_ == shown) return;
     rendered_ = shown;
-    for (Gtk::Widget* old : content_->get_children()) content_->remove(*old);
+    clearChildren(*content_);
     const auto l10n = currentL10n();
     cartHeader_->setCart(shown);
     headerHolder_->set_visible(!shown.items.empty());
@@ -302,7 +303,7 @@ class SalesCartSheet : public Gtk::Box {
 
   void confirmClear() {
     const auto l10n = currentL10n();
-    std::weak_ptr<bool> alive = alive_;
+    const WidgetLiveness alive(*this);
     showBinaryDialog(*this, BinaryDialogOptions{
                                 .title = std::string(l10n->sVaciarCarrito()),
                                 .message = std::string(l10n->sEstasSeguroDeVaciarElCarritoSeEliminaran()),
@@ -310,7 +311,7 @@ class SalesCartSheet : public Gtk::Box {
                                 .onPositive =
                                     [this, alive](const DialogHandle<bool>& dialog) {
                                       dialog.close(true);
-                                      if (auto held = alive.lock(); held && *held) runCartOperation(cart()->clearCart());
+                                      if (alive.alive()) runCartOperation(cart()->clearCart());
                                     },
                                 .isDestructive = true,
                                 .positiveButton = std::string(l10n->sVaciar()),
@@ -350,7 +351,6 @@ class SalesCartSheet : public Gtk::Box {
   Gtk::Box* content_ = nullptr;
   Subscription cartWatch_;
   Subscription comandasWatch_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   AsyncScope scope_;
 };
 

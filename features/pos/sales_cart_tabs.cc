@@ -13,6 +13,7 @@
 #include "features/common/forms/entry_text_source.h"
 #include "features/common/forms/unsaved_changes_guard.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/clear_children.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/forms/dirty_tracker.h"
@@ -58,7 +59,7 @@ void SalesCartTabs::setState(const CartStateViewModel& state) {
 }
 
 void SalesCartTabs::rebuild() {
-  for (Gtk::Widget* old : row_->get_children()) row_->remove(*old);
+  clearChildren(*row_);
   const auto l10n = currentL10n();
   std::optional<CartInstanceViewModel> active;
   if (state_.activeInstanceIndex >= 0 && state_.activeInstanceIndex < static_cast<std::int64_t>(state_.instances.size()))

@@ -6,7 +6,6 @@
 #include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
-#include <gtkmm/spinner.h>
 
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
@@ -14,7 +13,10 @@
 #include "features/common/barcode/barcode_keyboard_listener.h"
 #include "features/common/barcode/barcode_scanner_dialog.h"
 #include "features/common/barcode/scanned_code_to_cart.h"
+#include "features/common/errors/widget_liveness.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/async_content.h"
+#include "features/common/kit/clear_children.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
 #include "features/pos/cart_panel.h"
@@ -75,10 +77,10 @@ std::optional<CartInstanceViewModel> salesActiveCart(const std::optional<CartSta
 
 /// A scanner's code goes to the active cart; the sales screen's code is the
 /// only kind of code it knows.
-Task<void> salesScanDialogToCart(std::shared_ptr<bool> alive, Gtk::Widget* screen, ProviderContainer* container) {
+Task<void> salesScanDialogToCart(WidgetLiveness alive, Gtk::Widget* screen, ProviderContainer* container) {
   auto asking = showBarcodeScannerDialog(*screen);
   const std::optional<std::string> code = co_await std::move(asking);
-  if (!code || !*alive) co_return;
+  if (!code || !alive.alive()) co_return;
   auto adding = addScannedCodeToCart(*screen, *container, *code);
   co_await std::move(adding);
 }
@@ -99,11 +101,12 @@ SalesScreen::SalesScreen(ProviderContainer& container, Options options)
   });
   scanner->set_name("sales-barcode");
   pack_start(*scanner, Gtk::PACK_EXPAND_WIDGET);
-  stateArea_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  body_->add(*stateArea_);
-
   valueView_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
-  valueView_->reference();  // moved in and out of the state area
+  states_ = Gtk::make_managed<AsyncContent>(
+      *valueView_, AsyncContent::Options{.name = "sales",
+                                         .errorTitle = std::string(currentL10n()->sErrorAlCargarElCarrito()),
+                                         .onRetry = [this] { container_.invalidate(cartProvider); }});
+  body_->add(*states_);
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   tabs_ = Gtk::make_managed<SalesCartTabs>(SalesCartTabActions{
       .onSwitch = [this](const CartInstanceViewModel& instance) { runCartOperation(cart()->switchInstance(instance)); },
@@ -176,27 +179,24 @@ SalesScreen::SalesScreen(ProviderContainer& container, Options options)
 }
 
 SalesScreen::~SalesScreen() {
-  *alive_ = false;
+  WidgetLiveness(*this).end();
   cartWatch_.cancel();
   if (panel_ && panel_->get_parent()) panel_->get_parent()->remove(*panel_);
-  if (valueView_->get_parent()) valueView_->get_parent()->remove(*valueView_);
-  valueView_->unreference();
 }
 
 std::shared_ptr<CartNotifier> SalesScreen::cart() { return container_.read(cartProvider.notifier()); }
 
 void SalesScreen::pay(double total) {
-  std::weak_ptr<bool> alive = alive_;
+  const WidgetLiveness alive(*this);
   auto customer = [this, alive]() -> std::optional<std::string> {
-    const auto held = alive.lock();
-    if (!held || !*held) return std::nullopt;
+    if (!alive.alive()) return std::nullopt;
     const auto active = salesActiveCart(state_);
     return active ? active->selectedCustomerId : std::nullopt;
   };
   scope_.spawn(paySalesCart(*this, container_, total, customer, options_.checkout));
 }
 
-void SalesScreen::scanAndAddToCart() { scope_.spawn(salesScanDialogToCart(alive_, this, &container_)); }
+void SalesScreen::scanAndAddToCart() { scope_.spawn(salesScanDialogToCart(WidgetLiveness(*this), this, &container_)); }
 
 void SalesScreen::openSheet() {
   if (const auto active = salesActiveCart(state_)) showSalesCartSheet(*this, container_, *active, options_.checkout);
@@ -204,27 +204,12 @@ void SalesScreen::openSheet() {
 
 void SalesScreen::render(const CartState& state) {
   state_ = state;
-  Gtk::Widget* wanted = nullptr;
   if (state.error && !state.isLoading) {
-    wanted = Gtk::make_managed<ErrorState>(state.error, std::string(currentL10n()->sErrorAlCargarElCarrito()),
-                                           [this] { container_.invalidate(cartProvider); });
-    wanted->set_name("sales-error");
+    states_->showError(state.error);
   } else if (state.hasValue()) {
-    wanted = valueView_;
+    states_->showContent();
   } else {
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-    spinner->set_name("sales-loading");
-    spinner->set_size_request(48, 48);
-    spinner->set_halign(Gtk::ALIGN_CENTER);
-    spinner->set_valign(Gtk::ALIGN_CENTER);
-    spinner->start();
-    wanted = spinner;
-  }
-  if (stateWidget_ != wanted || wanted != valueView_) {
-    if (stateWidget_) stateArea_->remove(*stateWidget_);
-    stateWidget_ = wanted;
-    stateArea_->pack_start(*wanted, Gtk::PACK_EXPAND_WIDGET);
-    wanted->show_all();
+    states_->showLoading();
   }
   if (state.hasValue() && !state.error) tabs_->setState(*state.cart);
   if (const auto active = salesActiveCart(state_)) panel_->setCart(*active);
@@ -241,9 +226,9 @@ void SalesScreen::on_size_allocate(Gtk::Allocation& allocation) {
   // The tree changes after this allocation, not inside it.
   if (applyQueued_) return;
   applyQueued_ = true;
-  std::weak_ptr<bool> alive = alive_;
+  const WidgetLiveness alive(*this);
   Glib::signal_idle().connect_once([this, alive] {
-    if (auto held = alive.lock(); !held || !*held) return;
+    if (!alive.alive()) return;
     applyQueued_ = false;
     applyWidthClass();
   });
@@ -299,7 +284,7 @@ void SalesScreen::refreshCartButtons() {
   const bool medium = hasValue && widthClass_ == SalesWidthClass::medium;
   fab_->set_visible(medium);
   if (medium) {
-    if (fab_->get_child() != nullptr) fab_->remove();
+    if (Gtk::Widget* icon = fab_->get_child()) discardChild(*fab_, *icon);
     fab_->add(*salesCartIcon(panelShown_ ? IconCodes::close : IconCodes::shoppingCart, panelShown_ ? 0 : lines,
                              "sales-cart-badge"));
     fab_->set_halign(panelShown_ ? Gtk::ALIGN_START : Gtk::ALIGN_END);
@@ -310,7 +295,7 @@ void SalesScreen::refreshCartButtons() {
   const bool narrow = hasValue && widthClass_ == SalesWidthClass::narrow;
   bottomBar_->set_visible(narrow);
   if (!narrow) return;
-  for (Gtk::Widget* old : bottomBar_->get_children()) bottomBar_->remove(*old);
+  clearChildren(*bottomBar_);
   auto* scan = Gtk::make_managed<Gtk::Button>();
   scan->set_name("sales-scan");
   scan->set_relief(Gtk::RELIEF_NONE);

@@ -27,6 +27,7 @@ class Overlay;
 
 namespace tarvex {
 
+class AsyncContent;
 class BarcodeKeyboardListener;
 class CartPanel;
 class ProviderContainer;
@@ -74,8 +75,7 @@ class SalesScreen : public Gtk::Box {
   bool panelShown_ = false;
   bool applyQueued_ = false;
   Gtk::Overlay* body_ = nullptr;
-  Gtk::Box* stateArea_ = nullptr;
-  Gtk::Widget* stateWidget_ = nullptr;
+  AsyncContent* states_ = nullptr;
   Gtk::Box* valueView_ = nullptr;
   Gtk::Box* productsSlot_ = nullptr;
   Gtk::Box* wideHolder_ = nullptr;
@@ -87,7 +87,6 @@ class SalesScreen : public Gtk::Box {
   SalesCartTabs* tabs_ = nullptr;
   std::unique_ptr<CartPanel> panel_;
   Subscription cartWatch_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   AsyncScope scope_;
 };
 

@@ -5,7 +5,6 @@
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
-#include <gtkmm/spinner.h>
 #include <pangomm/layout.h>
 
 #include <cmath>
@@ -15,6 +14,8 @@
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/async_content.h"
+#include "features/common/kit/clear_children.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/theme/own_colour_css.h"
 #include "presentation/icons/icon_codes.h"
@@ -102,7 +103,7 @@ ProductCategoryNavigator::ProductCategoryNavigator(ProviderContainer& container,
     scroller->set_size_request(-1, kProductCategoryChipStripHeight);
     content_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     content_->set_valign(Gtk::ALIGN_CENTER);
-    scroller->add(*content_);
+    scroller->add(*faces(*content_));
     pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
   } else {
     addCategoryClass(*this, "category-panel");
@@ -125,7 +126,7 @@ ProductCategoryNavigator::ProductCategoryNavigator(ProviderContainer& container,
     content_->set_margin_start(8);
     content_->set_margin_end(8);
     content_->set_margin_bottom(8);
-    scroller->add(*content_);
+    scroller->add(*faces(*content_));
     pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
   }
   show_all();
@@ -152,6 +153,12 @@ ProductCategoryNavigator::ProductCategoryNavigator(ProviderContainer& container,
 }
 
 ProductCategoryNavigator::~ProductCategoryNavigator() = default;
+
+Gtk::Widget* ProductCategoryNavigator::faces(Gtk::Box& content) {
+  faces_ = Gtk::make_managed<AsyncContent>(
+      content, AsyncContent::Options{.name = "category-navigator", .spinnerSize = 20, .compact = true});
+  return faces_;
+}
 
 int ProductCategoryNavigator::panelWidth() const {
   if (!width_) return get_allocated_width();
@@ -223,26 +230,19 @@ std::string ProductCategoryNavigator::entryName(const ProductCategoryEntry& entr
 }
 
 void ProductCategoryNavigator::renderEntries() {
-  for (Gtk::Widget* old : content_->get_children()) content_->remove(*old);
+  clearChildren(*content_);
   rowLabels_.clear();
   entryWidgets_.clear();
-  if (categories_.isLoading()) {
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-    spinner->set_name("category-navigator-loading");
-    spinner->set_size_request(20, 20);
-    spinner->set_halign(Gtk::ALIGN_CENTER);
-    spinner->set_valign(Gtk::ALIGN_CENTER);
-    spinner->start();
-    content_->pack_start(*spinner, Gtk::PACK_EXPAND_WIDGET);
-    content_->show_all();
-    return;
-  }
-  if (categories_.hasError()) return;
+  if (categories_.isLoading()) return faces_->showLoading();
+  // Neither the strip nor the panel has room for an error's text: a list
+  // that fails leaves them blank.
+  if (categories_.hasError()) return faces_->showErrorView(*Gtk::make_managed<Gtk::Box>());
   const std::vector<ProductCategoryEntry> entries = productCategoryEntries(categories_.value(), *currentL10n());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     content_->pack_start(horizontal_ ? *makeChip(entries[i], i) : *makeRow(entries[i], i), Gtk::PACK_SHRINK);
   }
   content_->show_all();
+  faces_->showContent();
   refreshSelection();
   if (!horizontal_) {
     const double opacity = labelFade_->value();

@@ -26,11 +26,11 @@ namespace Gtk {
 class Button;
 class Label;
 class ScrolledWindow;
-class Spinner;
 }  // namespace Gtk
 
 namespace tarvex {
 
+class AsyncContent;
 class ProviderContainer;
 class ProductCategoryToggleGlyph;
 
@@ -51,6 +51,8 @@ class ProductCategoryNavigator : public Gtk::Box {
   Gtk::Widget* makeChip(const ProductCategoryEntry& entry, std::size_t index);
   Gtk::Widget* makeRow(const ProductCategoryEntry& entry, std::size_t index);
   Gtk::Widget* makeHeader();
+  /// The loading and failed faces around the entries' box.
+  Gtk::Widget* faces(Gtk::Box& content);
   void applyCollapsed(bool collapsed, bool animate);
   void refreshSelection();
   void select(const ProductCategorySelection& selection);
@@ -64,6 +66,7 @@ class ProductCategoryNavigator : public Gtk::Box {
   ProductCategorySelection selection_ = AllProductCategories{};
   bool collapsed_ = false;
   Gtk::Box* content_ = nullptr;
+  AsyncContent* faces_ = nullptr;
   Gtk::Box* header_ = nullptr;
   Gtk::Box* headerTitle_ = nullptr;
   Gtk::Button* toggle_ = nullptr;

@@ -4,7 +4,6 @@
 #include <gtkmm/adjustment.h>
 #include <gtkmm/flowbox.h>
 #include <gtkmm/scrolledwindow.h>
-#include <gtkmm/spinner.h>
 #include <gtkmm/stack.h>
 
 #include <utility>
@@ -14,6 +13,8 @@
 #include "core/providers/provider_container.h"
 #include "core/utils/app_logger.h"
 #include "core/l10n/app_exception.h"
+#include "features/common/kit/async_content.h"
+#include "features/common/kit/clear_children.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/icons/icon_codes.h"
@@ -52,23 +53,9 @@ ProductSearchResult::ProductSearchResult(ProviderContainer& container, std::stri
   tileOptions_ = ProductTileOptions{.onTap = options_.onTap,
                                     .onEdit = options_.onEdit,
                                     .stockChipOnlyWhenLow = options_.stockChipOnlyWhenLow,
-                                    .tooltip = options_.tileTooltip};
+                                    .tooltip = options_.tileTooltip,
+                                    .pictures = options_.showPictures ? &container_ : nullptr};
   if (options_.allowDelete) tileOptions_.onDelete = [this](const ProductViewModel& p) { deleteProduct(p); };
-
-  states_ = Gtk::make_managed<Gtk::Stack>();
-  auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-  spinner->set_name("product-search-loading");
-  spinner->set_size_request(48, 48);
-  spinner->set_halign(Gtk::ALIGN_CENTER);
-  spinner->set_valign(Gtk::ALIGN_CENTER);
-  spinner->start();
-  states_->add(*spinner, "loading");
-  empty_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  empty_->set_name("product-search-empty");
-  states_->add(*empty_, "empty");
-  auto* error = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  error->set_name("product-search-error");
-  states_->add(*error, "error");
 
   scroller_ = Gtk::make_managed<Gtk::ScrolledWindow>();
   scroller_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
@@ -88,9 +75,12 @@ ProductSearchResult::ProductSearchResult(ProviderContainer& container, std::stri
     auto adjustment = scroller_->get_vadjustment();
     if (adjustment->get_value() + adjustment->get_page_size() * 2 >= adjustment->get_upper()) appendPage();
   });
-  states_->add(*scroller_, "tiles");
+  states_ = Gtk::make_managed<AsyncContent>(
+      *scroller_, AsyncContent::Options{.name = "product-search",
+                                        .errorTitle = std::string(currentL10n()->sErrorAlBuscarProductos())});
   pack_start(*states_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
+  states_->showContent();
 
   list_ = container_.listen(
       productsSearchProvider(ProductsSearchArgs{searchKey_, options_.showInactive}),
@@ -101,22 +91,16 @@ ProductSearchResult::~ProductSearchResult() = default;
 
 void ProductSearchResult::render(const AsyncValue<std::vector<ProductViewModel>>& products) {
   if (products.isLoading()) {
-    states_->set_visible_child("loading");
+    states_->showLoading();
     return;
   }
   if (products.hasError()) {
     AppLogger::error("Error en búsqueda de productos: " + errorText(products.error()), "product_search");
-    auto* error = dynamic_cast<Gtk::Box*>(states_->get_child_by_name("error"));
-    for (Gtk::Widget* old : error->get_children()) error->remove(*old);
-    error->pack_start(*Gtk::make_managed<ErrorState>(products.error(),
-                                                     std::string(currentL10n()->sErrorAlBuscarProductos())),
-                      Gtk::PACK_EXPAND_WIDGET);
-    error->show_all();
-    states_->set_visible_child("error");
+    states_->showError(products.error());
     return;
   }
   products_ = products.value();
-  for (Gtk::Widget* old : tiles_->get_children()) tiles_->remove(*old);
+  clearChildren(*tiles_);
   shownTiles_ = 0;
   if (products_.empty()) {
     showEmpty();
@@ -124,11 +108,10 @@ void ProductSearchResult::render(const AsyncValue<std::vector<ProductViewModel>>
   }
   scroller_->get_vadjustment()->set_value(0);
   appendPage();
-  states_->set_visible_child("tiles");
+  states_->showContent();
 }
 
 void ProductSearchResult::showEmpty() {
-  for (Gtk::Widget* old : empty_->get_children()) empty_->remove(*old);
   const std::string query = container_.read(productsSearchQueryProvider(searchKey_));
   EmptyInfo::Options info{.icon = IconCodes::searchOff, .text = std::string(currentL10n()->sNoSeEncontraronProductos())};
   if (!query.empty() && options_.onCreateProduct) {
@@ -138,9 +121,7 @@ void ProductSearchResult::showEmpty() {
   }
   auto* notice = Gtk::make_managed<EmptyInfo>(std::move(info));
   notice->set_valign(Gtk::ALIGN_CENTER);
-  empty_->pack_start(*notice, Gtk::PACK_EXPAND_WIDGET);
-  empty_->show_all();
-  states_->set_visible_child("empty");
+  states_->showEmpty(*notice);
 }
 
 void ProductSearchResult::appendPage() {

@@ -18,11 +18,11 @@
 namespace Gtk {
 class FlowBox;
 class ScrolledWindow;
-class Stack;
 }  // namespace Gtk
 
 namespace tarvex {
 
+class AsyncContent;
 class ProviderContainer;
 
 struct ProductSearchResultOptions {
@@ -35,6 +35,8 @@ struct ProductSearchResultOptions {
   /// "Crear producto" for a query that found nothing, with the query as the
   /// new product's code; no action without it.
   std::function<void(const std::string& code)> onCreateProduct{};
+  /// Each tile with its product's picture (ProductTileOptions::pictures).
+  bool showPictures = false;
 };
 
 class ProductSearchResult : public Gtk::Box {
@@ -56,8 +58,7 @@ class ProductSearchResult : public Gtk::Box {
   std::string searchKey_;
   ProductSearchResultOptions options_;
   ProductTileOptions tileOptions_;
-  Gtk::Stack* states_ = nullptr;
-  Gtk::Box* empty_ = nullptr;
+  AsyncContent* states_ = nullptr;
   Gtk::ScrolledWindow* scroller_ = nullptr;
   Gtk::FlowBox* tiles_ = nullptr;
   std::vector<ProductViewModel> products_;

@@ -9,6 +9,8 @@
 #include "core/l10n/app_localizations.h"
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/images/entity_images.h"
+#include "features/common/kit/accessible_name.h"
 #include "features/common/layout/chips.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/formatting/currency_formatter.h"
@@ -17,6 +19,8 @@
 
 namespace tarvex {
 namespace {
+
+constexpr int kProductTilePictureSize = 56;
 
 const ComponentCss productTileCss("product-tile", R"(
 button.flat.product-tile { background-color: @card_surface; background-image: none; border: 1px solid @outline_variant;
@@ -50,6 +54,7 @@ Gtk::Button* productTileAction(int icon, const char* cssClass, const std::string
   button->set_focus_on_click(false);
   button->set_name(name);
   button->set_tooltip_text(tooltip);
+  setAccessibleName(*button, tooltip);
   button->get_style_context()->add_class("product-tile-action");
   button->get_style_context()->add_class(cssClass);
   button->signal_clicked().connect(std::move(onPressed));
@@ -64,16 +69,30 @@ ProductTile::ProductTile(ProductViewModel product, const ProductTileOptions& opt
   set_name("product-tile-" + product_.id);
   set_relief(Gtk::RELIEF_NONE);
   set_focus_on_click(false);
-  set_size_request(168, 124);
+  set_size_request(168, options.pictures != nullptr ? 144 : 124);
   get_style_context()->add_class("product-tile");
   if (!product_.active) get_style_context()->add_class("inactive");
   if (!options.tooltip.empty()) set_tooltip_text(options.tooltip);
 
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
   auto* top = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
-  auto* icon = Gtk::make_managed<IconGlyph>(IconCodes::inventory, 20);
-  icon->get_style_context()->add_class("product-tile-icon");
-  top->pack_start(*icon, Gtk::PACK_SHRINK);
+  if (options.pictures != nullptr) {
+    auto* picture = Gtk::make_managed<EntityImage>(
+        *options.pictures, EntityType::product, product_.id,
+        [] {
+          auto* icon = Gtk::make_managed<IconGlyph>(IconCodes::inventory, 24);
+          icon->get_style_context()->add_class("product-tile-icon");
+          return icon;
+        },
+        EntityImageOptions{.width = kProductTilePictureSize, .height = kProductTilePictureSize, .cornerRadius = 10});
+    picture->set_name("product-tile-picture-" + product_.id);
+    picture->set_valign(Gtk::ALIGN_START);
+    top->pack_start(*picture, Gtk::PACK_SHRINK);
+  } else {
+    auto* icon = Gtk::make_managed<IconGlyph>(IconCodes::inventory, 20);
+    icon->get_style_context()->add_class("product-tile-icon");
+    top->pack_start(*icon, Gtk::PACK_SHRINK);
+  }
   top->pack_start(*Gtk::make_managed<Gtk::Box>(), Gtk::PACK_EXPAND_WIDGET);
   if (options.onEdit) {
     auto edit = options.onEdit;

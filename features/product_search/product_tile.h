@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// One product of the search grid: name, code, sale price and stock; a tap
-// hands the product on. It never takes the keyboard focus, so a scanner
+// One product of the search grid: its icon or picture, name, code, sale
+// price and stock; a tap hands the product on. It never takes the keyboard focus, so a scanner
 // keeps typing into the screen's listener after a tap.
 #include <gtkmm/button.h>
 
@@ -12,6 +12,8 @@
 
 namespace tarvex {
 
+class ProviderContainer;
+
 struct ProductTileOptions {
   std::function<void(const ProductViewModel&)> onTap;
   /// An edit button when given.
@@ -21,6 +23,10 @@ struct ProductTileOptions {
   /// The stock chip only when the stock is below the minimum.
   bool stockChipOnlyWhenLow = false;
   std::string tooltip{};
+  /// The product's main picture in place of the icon, read through this
+  /// container when given: loaded by the tile itself when it is made, at the
+  /// thumbnail's size.
+  ProviderContainer* pictures = nullptr;
 };
 
 class ProductTile : public Gtk::Button {

@@ -21,6 +21,8 @@
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/accessible_name.h"
+#include "features/common/kit/clear_children.h"
 #include "features/common/table/sortable_table_view.h"
 #include "features/common/table/table_export_action.h"
 #include "features/common/theme/component_css.h"
@@ -54,21 +56,22 @@ Gtk::Button* productSearchFieldButton(int icon, const std::string& name, const s
   button->set_focus_on_click(false);
   button->set_name(name);
   button->set_tooltip_text(tooltip);
+  setAccessibleName(*button, tooltip);
   button->set_valign(Gtk::ALIGN_CENTER);
   button->get_style_context()->add_class("products-search-field-button");
   return button;
 }
 
-Task<void> scanIntoSearchField(std::shared_ptr<bool> alive, Gtk::Widget* context, Gtk::Entry* field) {
+Task<void> scanIntoSearchField(WidgetLiveness alive, Gtk::Widget* context, Gtk::Entry* field) {
   auto dialog = showBarcodeScannerDialog(*context);
   const std::optional<std::string> code = co_await std::move(dialog);
-  if (!*alive || !code) co_return;
+  if (!alive.alive() || !code) co_return;
   field->set_text(*code);
   field->set_position(-1);
 }
 
 // The list the grid shows, exported or printed; the flag is cleared however it ends.
-Task<void> exportSearchedProducts(std::shared_ptr<bool> alive, Gtk::Widget* context, bool* exporting,
+Task<void> exportSearchedProducts(WidgetLiveness alive, Gtk::Widget* context, bool* exporting,
                                   ProviderContainer* container, std::string searchKey, bool showInactive,
                                   TableExportFormat format) {
   BusyFlagReset clearFlag(alive, [exporting](bool on) { *exporting = on; });
@@ -179,33 +182,33 @@ ProductsSearch::ProductsSearch(ProviderContainer& container, std::string searchK
                                  .showInactive = options_.showInactive,
                                  .stockChipOnlyWhenLow = options_.stockChipOnlyWhenLow,
                                  .tileTooltip = options_.tileTooltip,
-                                 .onCreateProduct = options_.onCreateProduct});
+                                 .onCreateProduct = options_.onCreateProduct,
+                                 .showPictures = options_.showPictures});
   body_->pack_end(*result_, Gtk::PACK_EXPAND_WIDGET);
   pack_start(*body_, Gtk::PACK_EXPAND_WIDGET);
   layOut(false);
   show_all();
 }
 
-ProductsSearch::~ProductsSearch() { *alive_ = false; }
+ProductsSearch::~ProductsSearch() { WidgetLiveness(*this).end(); }
 
 void ProductsSearch::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::Box::on_size_allocate(allocation);
   const bool sidePanel = productSearchUsesSidePanel(body_->get_allocated_width());
   if (sidePanel == sidePanel_) return;
   // Not while allocating: the new shape's size joins the next layout.
-  Glib::signal_idle().connect_once(sigc::track_obj(
+  Glib::signal_idle().connect_once(whileAlive(*this,
       [this] {
         const bool now = productSearchUsesSidePanel(body_->get_allocated_width());
         if (now != sidePanel_) layOut(now);
-      },
-      *this));
+      }));
 }
 
 void ProductsSearch::layOut(bool sidePanel) {
   if (laidOut_ && sidePanel == sidePanel_) return;
   laidOut_ = true;
   sidePanel_ = sidePanel;
-  if (navigator_ != nullptr) body_->remove(*navigator_);
+  if (navigator_ != nullptr) discardChild(*body_, *navigator_);
   body_->set_orientation(sidePanel ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL);
   navigator_ = Gtk::make_managed<ProductCategoryNavigator>(container_, searchKey_, !sidePanel, options_.clock);
   if (!sidePanel) navigator_->set_size_request(-1, kProductCategoryChipStripHeight);
@@ -214,12 +217,12 @@ void ProductsSearch::layOut(bool sidePanel) {
   navigator_->show();
 }
 
-void ProductsSearch::scan() { tasks_.spawn(scanIntoSearchField(alive_, this, field_)); }
+void ProductsSearch::scan() { tasks_.spawn(scanIntoSearchField(WidgetLiveness(*this), this, field_)); }
 
 void ProductsSearch::exportAs(TableExportFormat format) {
   if (exporting_) return;
   exporting_ = true;
-  tasks_.spawn(exportSearchedProducts(alive_, this, &exporting_, &container_, searchKey_, options_.showInactive,
+  tasks_.spawn(exportSearchedProducts(WidgetLiveness(*this), this, &exporting_, &container_, searchKey_, options_.showInactive,
                                       format));
 }
 

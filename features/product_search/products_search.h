@@ -56,6 +56,9 @@ struct ProductsSearchOptions {
   std::function<void(const std::string& code)> onCreateProduct{};
   /// Drives the navigator's animations.
   std::shared_ptr<Clock> clock = systemClock();
+  /// Each tile with its product's picture (the products screen; the sales
+  /// screen keeps its text tiles).
+  bool showPictures = false;
 };
 
 class ProductsSearch : public Gtk::Box {
@@ -85,7 +88,6 @@ class ProductsSearch : public Gtk::Box {
   bool sidePanel_ = false;
   bool laidOut_ = false;
   bool exporting_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   AsyncScope tasks_;
 };
 

@@ -10,7 +10,6 @@
 #include <gtkmm/overlay.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
-#include <gtkmm/spinner.h>
 
 #include <cmath>
 #include <filesystem>
@@ -22,12 +21,15 @@
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/images/user_avatar.h"
+#include "features/common/kit/async_content.h"
+#include "features/common/kit/clear_children.h"
 #include "features/common/layout/chips.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/platform/native_file_chooser.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/common/theme/component_css.h"
 #include "features/profile/password_dialogs.h"
+#include "features/shell/navigation/app_navigator.h"
 #include "data/enums/enum_support.h"
 #include "presentation/auth/auth.h"
 #include "presentation/icons/icon_codes.h"
@@ -72,6 +74,9 @@ UserProfileContent::UserProfileContent(ProviderContainer& container)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), container_(container) {
   set_name("user-profile");
   get_style_context()->add_class("profile");
+  body_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  states_ = Gtk::make_managed<AsyncContent>(*body_, AsyncContent::Options{.name = "profile"});
+  pack_start(*states_, Gtk::PACK_EXPAND_WIDGET);
   signIn_ = container_.read(signInProvider.notifier())->stream().listen([this](const AuthState& state) { follow(state); });
 }
 
@@ -106,28 +111,24 @@ void UserProfileContent::on_size_allocate(Gtk::Allocation& allocation) {
   if (laidOut_ && layout == layout_) return;
   layout_ = layout;
   laidOut_ = true;
-  Glib::signal_idle().connect_once(sigc::track_obj([this] { rebuild(); }, *this));
+  Glib::signal_idle().connect_once(whileAlive(*this, [this] { rebuild(); }));
 }
 
 void UserProfileContent::rebuild() {
-  for (Gtk::Widget* child : get_children()) remove(*child);
+  clearChildren(*body_);
   auditRows_ = nullptr;
   const auto l10n = currentL10n();
   if (stateKind_ == static_cast<int>(AuthState::Kind::loading)) {
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-    spinner->set_name("profile-loading");
-    spinner->set_size_request(48, 48);
-    spinner->start();
-    pack_start(*spinner, Gtk::PACK_EXPAND_WIDGET);
+    states_->showLoading();
   } else if (stateKind_ == static_cast<int>(AuthState::Kind::error)) {
-    pack_start(*Gtk::make_managed<ErrorState>(error_, std::string(l10n->sErrorAlCargarPerfil())), Gtk::PACK_EXPAND_WIDGET);
+    states_->showErrorView(*Gtk::make_managed<ErrorState>(error_, std::string(l10n->sErrorAlCargarPerfil())));
   } else if (!user_) {
     auto* empty = Gtk::make_managed<EmptyState>(EmptyState::Options{
         .icon = IconCodes::person,
         .title = std::string(l10n->sNoHaySesionActiva()),
         .message = std::string(l10n->sIniciaSesionParaVerTuPerfil())});
     empty->set_name("profile-signed-out");
-    pack_start(*empty, Gtk::PACK_EXPAND_WIDGET);
+    states_->showEmpty(*empty);
   } else {
     auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
@@ -159,8 +160,9 @@ void UserProfileContent::rebuild() {
     body->set_margin_top(layout_.outerMargin);
     body->set_margin_bottom(layout_.outerMargin);
     scroller->add(*body);
-    pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
+    body_->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
     renderAudit();
+    states_->showContent();
   }
   show_all();
 }
@@ -290,7 +292,7 @@ Gtk::Widget* UserProfileContent::auditSection() {
 
 void UserProfileContent::renderAudit() {
   if (auditRows_ == nullptr) return;
-  for (Gtk::Widget* child : auditRows_->get_children()) auditRows_->remove(*child);
+  clearChildren(*auditRows_);
   const auto l10n = currentL10n();
   if (audit_.empty()) {
     auditRows_->pack_start(*label(std::string(l10n->sNoHayRegistrosDeAuditoria()), "profile-caption", "profile-audit-empty"),
@@ -321,6 +323,23 @@ Task<void> UserProfileContent::chooseAvatar(std::string userId) {
 
 UserProfilePage::UserProfilePage(ProviderContainer& container) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0) {
   set_name("user-profile-page");
+  // The way back to the shell, besides Escape.
+  auto* bar = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  bar->set_margin_start(8);
+  bar->set_margin_top(8);
+  auto* back = Gtk::make_managed<Gtk::Button>();
+  back->set_name("user-profile-back");
+  back->set_relief(Gtk::RELIEF_NONE);
+  back->set_tooltip_text(std::string(currentL10n()->commonBack()));
+  back->add(*Gtk::make_managed<IconGlyph>(IconCodes::arrowBack, 22));
+  back->signal_clicked().connect([this] {
+    if (auto* navigator = AppNavigator::of(*this)) navigator->pop();
+  });
+  auto* title = Gtk::make_managed<Gtk::Label>(std::string(currentL10n()->sMiPerfil()));
+  title->get_style_context()->add_class("title-large");
+  bar->pack_start(*back, Gtk::PACK_SHRINK);
+  bar->pack_start(*title, Gtk::PACK_SHRINK);
+  pack_start(*bar, Gtk::PACK_SHRINK);
   pack_start(*Gtk::make_managed<UserProfileContent>(container), Gtk::PACK_EXPAND_WIDGET);
   show_all();
 }

@@ -16,6 +16,7 @@
 
 namespace tarvex {
 
+class AsyncContent;
 class ProviderContainer;
 struct AuthState;
 
@@ -45,6 +46,8 @@ class UserProfileContent : public Gtk::Box {
   ProfileLayout layout_ = profileLayoutFor(0);
   bool laidOut_ = false;
   std::vector<AuditLog> audit_;
+  AsyncContent* states_ = nullptr;
+  Gtk::Box* body_ = nullptr;
   Gtk::Box* auditRows_ = nullptr;
   Subscription signIn_;
   Subscription auditWatch_;

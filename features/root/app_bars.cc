@@ -9,6 +9,7 @@
 #include "core/l10n/app_localizations.h"
 #include "features/common/theme/app_logo.h"
 #include "features/common/theme/component_css.h"
+#include "features/notifications/notification_icon_button.h"
 #include "features/root/shell_bar_parts.h"
 
 namespace tarvex {
@@ -77,6 +78,9 @@ ResponsiveAppBar::ResponsiveAppBar(ProviderContainer& container, ShellHooks hook
   desktopBar_->pack_start(*barDivider(), Gtk::PACK_SHRINK);
   desktopBar_->pack_start(*Gtk::make_managed<ShiftControl>(container, hooks), Gtk::PACK_SHRINK);
   desktopBar_->pack_start(*barDivider(), Gtk::PACK_SHRINK);
+  auto* bell = Gtk::make_managed<NotificationIconButton>(container);
+  bell->set_margin_end(4);
+  desktopBar_->pack_start(*bell, Gtk::PACK_SHRINK);
   auto* userMenu = Gtk::make_managed<UserMenuButton>(container);
   userMenu->set_margin_end(24);
   desktopBar_->pack_start(*userMenu, Gtk::PACK_SHRINK);
@@ -100,11 +104,19 @@ ResponsiveAppBar::ResponsiveAppBar(ProviderContainer& container, ShellHooks hook
   narrowTitle_->set_margin_end(8);
   narrowBar_->pack_start(*menu, Gtk::PACK_SHRINK);
   narrowBar_->pack_start(*narrowTitle_, Gtk::PACK_EXPAND_WIDGET);
+  auto* narrowBell = Gtk::make_managed<NotificationIconButton>(container);
+  narrowBell->set_margin_end(8);
+  narrowBar_->pack_start(*narrowBell, Gtk::PACK_SHRINK);
 
   pack_start(*desktopBar_, Gtk::PACK_SHRINK);
   pack_start(*narrowBar_, Gtk::PACK_SHRINK);
   show_all_children();
-  narrowBar_->set_visible(false);
+  // One form at a time, whatever shows the window: the desktop form's wider
+  // minimum would hold a narrow window wider than it is. Narrow until the
+  // shell has measured its width.
+  desktopBar_->set_no_show_all(true);
+  narrowBar_->set_no_show_all(true);
+  setDesktop(false);
 }
 
 void ResponsiveAppBar::setSectionTitle(const std::string& title) {
@@ -131,6 +143,9 @@ TarvexAppBar::TarvexAppBar(ProviderContainer& container, ShellHooks hooks)
   auto* shift = Gtk::make_managed<ShiftControl>(container, hooks);
   shift->set_margin_end(8);
   pack_start(*shift, Gtk::PACK_SHRINK);
+  auto* bell = Gtk::make_managed<NotificationIconButton>(container);
+  bell->set_margin_end(4);
+  pack_start(*bell, Gtk::PACK_SHRINK);
   auto* userMenu = Gtk::make_managed<UserMenuButton>(container);
   userMenu->set_margin_end(16);
   pack_start(*userMenu, Gtk::PACK_SHRINK);

@@ -20,8 +20,9 @@ class ProviderContainer;
 /// The module shell's bar, 56 high. Desktop form ("app-bar-desktop"): logo,
 /// product name, the section title, then the clock, the turn control and
 /// the user menu. Narrow form ("app-bar-narrow"): the menu button
-/// ("app-bar-menu") that opens the drawer, and the section title. The shell
-/// picks the form (setDesktop) from its own width.
+/// ("app-bar-menu") that opens the drawer, and the section title; both end
+/// with the notification bell. It starts narrow; the shell picks the form
+/// (setDesktop) from its own width.
 class ResponsiveAppBar : public Gtk::Box {
  public:
   ResponsiveAppBar(ProviderContainer& container, ShellHooks hooks, std::function<void()> openDrawer);
@@ -35,7 +36,7 @@ class ResponsiveAppBar : public Gtk::Box {
   Gtk::Box* narrowBar_ = nullptr;
   Gtk::Label* desktopTitle_ = nullptr;
   Gtk::Label* narrowTitle_ = nullptr;
-  bool desktop_ = true;
+  bool desktop_ = false;
 };
 
 /// The bar of the screen without modules ("tarvex-app-bar"): the clock, the

@@ -17,7 +17,7 @@ Task<void> showLogoutConfirmDialog(Gtk::Widget& context, ProviderContainer& cont
   WidgetLiveness liveness(context);
   bool turnOpen = false;
   try {
-    auto read = firstResult(container, openWorkingTurnProvider);
+    auto read = firstResult(container, openWorkingTurnStreamProvider);
     turnOpen = isTurnOpen(co_await std::move(read));
   } catch (const OperationCancelled&) {
     throw;

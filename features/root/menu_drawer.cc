@@ -13,6 +13,7 @@
 #include "core/providers/provider_container.h"
 #include "data/providers/auth_provider.h"
 #include "features/common/images/user_avatar.h"
+#include "features/common/kit/clear_children.h"
 #include "features/common/layout/brand_gradient.h"
 #include "features/common/theme/component_css.h"
 #include "features/root/logout_confirm.h"
@@ -114,7 +115,7 @@ MobileMenuDrawer::MobileMenuDrawer(ProviderContainer& container, Gtk::Widget& an
     ProviderContainer& container = container_;
     ShellHooks hooks = hooks_;
     auto close = closeDrawer_;
-    const auto turn = container.read(openWorkingTurnProvider);
+    const auto turn = container.read(openWorkingTurnStreamProvider);
     if (close) close();
     if (!turn.hasValue()) return;
     if (shiftAction(turn.value()) == ShiftAction::closeTurn) {
@@ -167,10 +168,10 @@ MobileMenuDrawer::MobileMenuDrawer(ProviderContainer& container, Gtk::Widget& an
 
   subscriptions_ += container_.listen(authProvider, [this](const std::optional<UserViewModel>&) { showUser(); });
   subscriptions_ += container_.listen(
-      openWorkingTurnProvider, [this](const AsyncValue<std::optional<WorkingTurn>>& turn) { showTurn(turn); },
+      openWorkingTurnStreamProvider, [this](const AsyncValue<std::optional<WorkingTurn>>& turn) { showTurn(turn); },
       [this](std::exception_ptr error) { showTurn(AsyncValue<std::optional<WorkingTurn>>::error(error)); });
   showUser();
-  showTurn(container_.read(openWorkingTurnProvider));
+  showTurn(container_.read(openWorkingTurnStreamProvider));
 }
 
 MobileMenuDrawer::~MobileMenuDrawer() = default;
@@ -219,7 +220,7 @@ void MobileMenuDrawer::showUser() {
   userLine_->set_visible(user.has_value());
   if (!user) return;
   userName_->set_text(user->name);
-  for (Gtk::Widget* shown : userAvatar_->get_children()) userAvatar_->remove(*shown);
+  clearChildren(*userAvatar_);
   UserAvatar* avatar = UserAvatar::medium(container_, *user);
   userAvatar_->pack_start(*avatar, Gtk::PACK_SHRINK);
   avatar->show();

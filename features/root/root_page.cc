@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "features/root/root_page.h"
 
+#include <algorithm>
+
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
 #include <gtkmm/eventbox.h>
@@ -8,7 +10,6 @@
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/separator.h>
-#include <gtkmm/spinner.h>
 #include <gtkmm/stack.h>
 
 #include "core/l10n/app_localizations.h"
@@ -16,15 +17,20 @@
 #include "core/utils/app_logger.h"
 #include "data/enums/enum_support.h"
 #include "data/providers/auth_provider.h"
+#include "features/common/kit/async_content.h"
+#include "features/common/kit/clear_children.h"
+#include "features/common/layout/section_hub_page.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/theme/css_class.h"
 #include "features/root/app_bars.h"
 #include "features/root/menu_drawer.h"
-#include "features/root/update_download_banner.h"
+#include "features/shell/navigation/app_navigator.h"
+#include "features/update/update_download_banner.h"
 #include "presentation/auth/auth.h"
 #include "presentation/notifications/notification_notifier.h"
 #include "presentation/root/open_working_turn.h"
+#include "presentation/routing/route_tree.h"
 
 namespace tarvex {
 namespace {
@@ -51,6 +57,8 @@ button.tarvex-root-nav-item.inert image, button.tarvex-root-nav-item.inert label
 button.tarvex-root-nav-item:disabled image, button.tarvex-root-nav-item:disabled label {
   color: alpha(@on_surface, 0.38); }
 box.tarvex-root-bottom-bar { background-color: @surface_container; transition: background-color 200ms; }
+box.tarvex-root-bottom-bar button.tarvex-root-nav-item { margin: 2px 0; padding: 4px 2px; }
+box.tarvex-root-bottom-bar button.tarvex-root-nav-item box.tarvex-root-nav-pill { min-width: 0; }
 .tarvex-drawer-scrim { background-color: @dialog_barrier; }
 label.tarvex-root-error { font-family: "Poppins"; font-size: 16px; color: @error; }
 )");
@@ -58,6 +66,18 @@ label.tarvex-root-error { font-family: "Poppins"; font-size: 16px; color: @error
 constexpr int kRailWidth = 88;
 constexpr int kExpandedRailWidth = 224;
 constexpr int kDrawerWidth = 304;
+constexpr int kPillWidth = 56;
+
+// A tab's icon pill: 56 wide where there is room. In the bottom bar, whose
+// tabs share the window's width, it narrows down to its icon instead, so
+// seven tabs do not hold a small window wider than it is.
+class NavPill : public Gtk::Box {
+ protected:
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
+    Gtk::Box::get_preferred_width_vfunc(minimum, natural);
+    natural = std::max(natural, kPillWidth);
+  }
+};
 
 }  // namespace
 
@@ -72,25 +92,15 @@ RootPage::RootPage(ProviderContainer& container, RoutePageFactory pageFactory, S
   auto l10n = currentL10n();
 
   frame_ = Gtk::make_managed<Gtk::Overlay>();
-  states_ = Gtk::make_managed<Gtk::Stack>();
-  states_->set_transition_type(Gtk::STACK_TRANSITION_TYPE_NONE);
+  auto* shell = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  shell->set_name("root-shell");
+  states_ = Gtk::make_managed<AsyncContent>(*shell, AsyncContent::Options{.name = "root"});
+  // Sized by the face it shows: the hidden no-access panel's bar (clock, turn
+  // control, bell, user menu) would otherwise hold the shell's window wider.
+  states_->set_hhomogeneous(false);
+  states_->set_vhomogeneous(false);
   frame_->add(*states_);
   pack_start(*frame_, Gtk::PACK_EXPAND_WIDGET);
-
-  auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-  spinner->set_size_request(48, 48);
-  spinner->set_halign(Gtk::ALIGN_CENTER);
-  spinner->set_valign(Gtk::ALIGN_CENTER);
-  spinner->start();
-  states_->add(*spinner, "loading");
-  spinner->set_name("root-loading");
-
-  auto* error = Gtk::make_managed<Gtk::Label>(std::string(l10n->sErrorAlCargarElUsuario()));
-  error->set_name("root-error");
-  error->get_style_context()->add_class("tarvex-root-error");
-  states_->add(*error, "error");
-
-  states_->add(*Gtk::make_managed<Gtk::Box>(), "empty");
 
   auto* noModules = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   noModules->set_name("root-no-modules");
@@ -106,11 +116,9 @@ RootPage::RootPage(ProviderContainer& container, RoutePageFactory pageFactory, S
       }});
   empty->set_valign(Gtk::ALIGN_CENTER);
   noModules->pack_start(*empty, Gtk::PACK_EXPAND_WIDGET);
-  noModules->pack_start(*Gtk::make_managed<UpdateDownloadBanner>(), Gtk::PACK_SHRINK);
+  noModules->pack_start(*Gtk::make_managed<UpdateDownloadBanner>(container_), Gtk::PACK_SHRINK);
   states_->add(*noModules, "no-modules");
 
-  auto* shell = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  shell->set_name("root-shell");
   appBar_ = Gtk::make_managed<ResponsiveAppBar>(container_, hooks_, [this] { openDrawer(); });
   shell->pack_start(*appBar_, Gtk::PACK_SHRINK);
   auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
@@ -125,7 +133,7 @@ RootPage::RootPage(ProviderContainer& container, RoutePageFactory pageFactory, S
   pages_->set_transition_type(Gtk::STACK_TRANSITION_TYPE_CROSSFADE);
   pages_->set_transition_duration(300);
   column->pack_start(*pages_, Gtk::PACK_EXPAND_WIDGET);
-  column->pack_start(*Gtk::make_managed<UpdateDownloadBanner>(), Gtk::PACK_SHRINK);
+  column->pack_start(*Gtk::make_managed<UpdateDownloadBanner>(container_), Gtk::PACK_SHRINK);
   body->pack_start(*rail_, Gtk::PACK_SHRINK);
   body->pack_start(*railDivider_, Gtk::PACK_SHRINK);
   body->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
@@ -136,19 +144,45 @@ RootPage::RootPage(ProviderContainer& container, RoutePageFactory pageFactory, S
   bottomBar_->set_homogeneous(true);
   bottomBar_->set_size_request(-1, 80);
   shell->pack_start(*bottomBar_, Gtk::PACK_SHRINK);
-  states_->add(*shell, "shell");
   show_all_children();
 
   subscriptions_ += container_.listen(signInProvider, [this](const AuthState&) { refresh(); });
   subscriptions_ += container_.listen(authProvider, [this](const std::optional<UserViewModel>&) { refresh(); });
   subscriptions_ += container_.listen(
-      openWorkingTurnProvider, [this](const AsyncValue<std::optional<WorkingTurn>>&) { refresh(); },
+      openWorkingTurnStreamProvider, [this](const AsyncValue<std::optional<WorkingTurn>>&) { refresh(); },
       [this](std::exception_ptr) { refresh(); });
   subscriptions_ += tabs_->stream().listen([this](const RootTabsState& state) { render(state); });
   refresh();
+  signal_hierarchy_changed().connect([this](Gtk::Widget*) { followNavigator(); });
+  followNavigator();
 }
 
 RootPage::~RootPage() { closeDrawer(); }
+
+void RootPage::followNavigator() {
+  AppNavigator* navigator = AppNavigator::of(*this);
+  if (navigator == navigator_) return;
+  navigator_ = navigator;
+  shellRoutes_ = navigator != nullptr
+                     ? navigator->setShellHandler([this](const std::string& routeName) { return openRoute(routeName); })
+                     : Subscription();
+}
+
+bool RootPage::openRoute(const std::string& routeName) {
+  const std::vector<const RouteNode*> chain = routeChain(routeName);
+  if (chain.size() < 2 || chain.front()->name != kInitialRoute) return false;
+  const std::vector<RootTab>& tabs = tabs_->state().tabs;
+  const auto tab = std::find_if(tabs.begin(), tabs.end(),
+                                [&](const RootTab& candidate) { return candidate.routeName == chain[1]->name; });
+  if (tab == tabs.end()) return false;
+  const int index = static_cast<int>(tab - tabs.begin());
+  selectTab(index);
+  if (tabs_->state().selected != index || chain.size() < 3) return true;
+  // The tab's page is made as it is selected; a hub then opens its child's tab.
+  const auto made = madePages_.find(chain[1]->name);
+  auto* hub = made != madePages_.end() ? dynamic_cast<SectionHubPage*>(made->second.get()) : nullptr;
+  return hub != nullptr && hub->showRoute(chain[2]->name);
+}
 
 const RootTabsState& RootPage::tabs() const { return tabs_->state(); }
 
@@ -158,14 +192,16 @@ void RootPage::refresh() {
                                                               : auth.kind == AuthState::Kind::error ? "error"
                                                                                                     : "data"));
   if (auth.kind == AuthState::Kind::loading) {
-    states_->set_visible_child("loading");
+    states_->showLoading();
     return;
   }
   if (auth.kind == AuthState::Kind::error) {
-    states_->set_visible_child("error");
+    auto* error = Gtk::make_managed<Gtk::Label>(std::string(currentL10n()->sErrorAlCargarElUsuario()));
+    error->get_style_context()->add_class("tarvex-root-error");
+    states_->showErrorView(*error);
     return;
   }
-  const auto turn = container_.read(openWorkingTurnProvider);
+  const auto turn = container_.read(openWorkingTurnStreamProvider);
   if (turn.hasValue()) turnOpen_ = isTurnOpen(turn.value());  // while it reloads the last turn holds
   if (turn.hasError()) turnOpen_ = false;
   tabs_->update(container_.read(authProvider), turnOpen_);
@@ -177,7 +213,7 @@ void RootPage::render(const RootTabsState& state) {
   if (auth.kind != AuthState::Kind::data) return;
   if (!state.user) {
     closeDrawer();
-    states_->set_visible_child("empty");
+    states_->showEmpty();
     return;
   }
   if (state.tabs.empty()) {
@@ -185,7 +221,7 @@ void RootPage::render(const RootTabsState& state) {
     states_->set_visible_child("no-modules");
     return;
   }
-  states_->set_visible_child("shell");
+  states_->showContent();
   if (state.tabs != builtTabs_ || state.enabled != builtEnabled_ || builtLayout_ != layout_) rebuildNavigation(state);
   showSelectedPage(state);
   applyLayout(layout_, desktop_);
@@ -195,8 +231,8 @@ void RootPage::rebuildNavigation(const RootTabsState& state) {
   builtTabs_ = state.tabs;
   builtEnabled_ = state.enabled;
   builtLayout_ = layout_;
-  for (Gtk::Widget* child : rail_->get_children()) rail_->remove(*child);  // managed: freed
-  for (Gtk::Widget* child : bottomBar_->get_children()) bottomBar_->remove(*child);
+  clearChildren(*rail_);
+  clearChildren(*bottomBar_);
   const bool expanded = layout_ == RootNavLayout::railExpanded;
   for (std::size_t i = 0; i < state.tabs.size(); ++i) {
     const RootTab& tab = state.tabs[i];
@@ -208,7 +244,7 @@ void RootPage::rebuildNavigation(const RootTabsState& state) {
       const bool horizontal = inRail && expanded;
       auto* content = Gtk::make_managed<Gtk::Box>(horizontal ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL,
                                                   horizontal ? 12 : 4);
-      auto* pill = Gtk::make_managed<Gtk::Box>();
+      auto* pill = Gtk::make_managed<NavPill>();
       pill->get_style_context()->add_class("tarvex-root-nav-pill");
       auto* icon = Gtk::make_managed<Gtk::Image>();
       icon->set_from_icon_name(tab.icon, Gtk::ICON_SIZE_LARGE_TOOLBAR);
@@ -278,7 +314,7 @@ void RootPage::showSelectedPage(const RootTabsState& state) {
 
 void RootPage::showRefusedTab(AppExceptionKind refusal) {
   if (refusedPage_ == nullptr || refusedKind_ != refusal) {
-    if (refusedPage_ != nullptr) pages_->remove(*refusedPage_);  // managed: freed
+    if (refusedPage_ != nullptr) discardChild(*pages_, *refusedPage_);
     const bool noTurn = refusal == AppExceptionKind::noOpenWorkingTurn;
     EmptyState::Options options{
         .icon = noTurn ? 0xF339 : 0xF197,  // a clock, a padlock
@@ -311,9 +347,38 @@ void RootPage::selectTab(int index) {
 }
 
 void RootPage::on_size_allocate(Gtk::Allocation& allocation) {
-  const int width = settledWidth_.settle(allocation.get_width());
+  int minimum = 0;
+  int natural = 0;
+  get_preferred_width(minimum, natural);
+  const int width = settledWidth_.settle(allocation.get_width(), minimum);
   applyLayout(rootNavLayout(width, tabs_->state().tabs.size()), !hasDrawer(width));
   Gtk::Box::on_size_allocate(allocation);
+}
+
+void RootPage::retranslate() {
+  // A member function of this trackable page: dropped if the page goes first.
+  Glib::signal_idle().connect_once(sigc::mem_fun(*this, &RootPage::rebuildInLanguage));
+}
+
+void RootPage::rebuildInLanguage() {
+  closeDrawer();
+  if (auto* shell = dynamic_cast<Gtk::Box*>(appBar_->get_parent())) {
+    delete appBar_;
+    appBar_ = Gtk::make_managed<ResponsiveAppBar>(container_, hooks_, [this] { openDrawer(); });
+    shell->pack_start(*appBar_, Gtk::PACK_SHRINK);
+    shell->reorder_child(*appBar_, 0);
+    appBar_->show_all();
+  }
+  // The pages first, then the holders they were packed in.
+  madePages_.clear();
+  for (Gtk::Widget* holder : pages_->get_children()) {
+    if (holder == refusedPage_) continue;
+    pages_->remove(*holder);
+    delete holder;
+  }
+  builtTabs_.clear();
+  laidOut_ = false;
+  refresh();
 }
 
 void RootPage::applyLayout(RootNavLayout layout, bool desktop) {
@@ -362,9 +427,8 @@ void RootPage::closeDrawer() {
   drawerLayer_ = nullptr;
   // It leaves the frame now and is freed after the current event, whose
   // handler (one of the drawer's entries) may still be running.
-  layer->reference();
   static_cast<Gtk::Container*>(frame_)->remove(*layer);
-  Glib::signal_idle().connect_once([layer] { layer->unreference(); });
+  freeAfterCurrentEvent(*layer);
 }
 
 }  // namespace tarvex

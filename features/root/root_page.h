@@ -31,6 +31,8 @@ class Stack;
 
 namespace tarvex {
 
+class AppNavigator;
+class AsyncContent;
 class ProviderContainer;
 class ResponsiveAppBar;
 
@@ -55,6 +57,13 @@ class RootPage : public Gtk::Box {
   void selectTab(int index);
   void openDrawer();
   void closeDrawer();
+  /// The language changed: the bar, the tabs and the tabs' pages are made
+  /// again in it, after the current event (the choice may still be on the
+  /// stack of one of those pages).
+  void retranslate();
+  /// A route under the initial one: its module's tab, and in a hub the
+  /// child's tab. False when the shell has no tab for it.
+  bool openRoute(const std::string& routeName);
 
  protected:
   void on_size_allocate(Gtk::Allocation& allocation) override;
@@ -67,6 +76,9 @@ class RootPage : public Gtk::Box {
   /// What the open tab's guard refused, in place of its page.
   void showRefusedTab(AppExceptionKind refusal);
   void applyLayout(RootNavLayout layout, bool desktop);
+  void rebuildInLanguage();
+  /// Registers openRoute with the navigator of the stack the page lies on.
+  void followNavigator();
 
   ProviderContainer& container_;
   RoutePageFactory pageFactory_;
@@ -75,7 +87,7 @@ class RootPage : public Gtk::Box {
   bool turnOpen_ = false;
 
   Gtk::Overlay* frame_ = nullptr;
-  Gtk::Stack* states_ = nullptr;
+  AsyncContent* states_ = nullptr;
   ResponsiveAppBar* appBar_ = nullptr;
   Gtk::Box* rail_ = nullptr;
   Gtk::Separator* railDivider_ = nullptr;
@@ -88,12 +100,14 @@ class RootPage : public Gtk::Box {
 
   SettledWidth settledWidth_;
   RootNavLayout layout_ = RootNavLayout::none;
-  bool desktop_ = true;
+  bool desktop_ = false;
   bool laidOut_ = false;
   std::vector<RootTab> builtTabs_;
   std::vector<bool> builtEnabled_;
   RootNavLayout builtLayout_ = RootNavLayout::none;
   SubscriptionBag subscriptions_;
+  AppNavigator* navigator_ = nullptr;
+  Subscription shellRoutes_;
 };
 
 }  // namespace tarvex

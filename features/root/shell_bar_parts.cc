@@ -13,6 +13,7 @@
 #include "core/providers/provider_container.h"
 #include "data/providers/auth_provider.h"
 #include "features/common/images/user_avatar.h"
+#include "features/common/kit/clear_children.h"
 #include "features/common/overlay/root_overlay.h"
 #include "features/common/theme/component_css.h"
 #include "features/root/logout_confirm.h"
@@ -114,7 +115,7 @@ void ShiftIndicator::setOpen(bool open) {
 namespace {
 
 Task<void> decideShiftAction(ProviderContainer* container, ShellHooks hooks) {
-  auto read = firstResult(*container, openWorkingTurnProvider);
+  auto read = firstResult(*container, openWorkingTurnStreamProvider);
   const std::optional<WorkingTurn> turn = co_await std::move(read);
   if (shiftAction(turn) == ShiftAction::closeTurn) {
     if (hooks.closeTurn) hooks.closeTurn();
@@ -148,9 +149,9 @@ ShiftControl::ShiftControl(ProviderContainer& container, ShellHooks hooks)
   pack_start(*button_, Gtk::PACK_SHRINK);
   show_all_children();
   turn_ = container_.listen(
-      openWorkingTurnProvider, [this](const AsyncValue<std::optional<WorkingTurn>>& turn) { show(turn); },
+      openWorkingTurnStreamProvider, [this](const AsyncValue<std::optional<WorkingTurn>>& turn) { show(turn); },
       [this](std::exception_ptr error) { show(AsyncValue<std::optional<WorkingTurn>>::error(error)); }, true);
-  show(container_.read(openWorkingTurnProvider));
+  show(container_.read(openWorkingTurnStreamProvider));
 }
 
 ShiftControl::~ShiftControl() = default;
@@ -214,7 +215,7 @@ UserMenuButton::UserMenuButton(ProviderContainer& container)
       return;
     }
     button_->set_tooltip_text(user->name);
-    for (Gtk::Widget* shown : avatarSlot_->get_children()) avatarSlot_->remove(*shown);
+    clearChildren(*avatarSlot_);
     UserAvatar* avatar = UserAvatar::small(container_, *user);
     avatarSlot_->pack_start(*avatar, Gtk::PACK_SHRINK);
     avatar->show();
@@ -288,9 +289,8 @@ void UserMenuButton::closeMenu() {
   Gtk::Widget* layer = layer_;
   layer_ = nullptr;
   // Freed after the current event, which may be one of the menu's own.
-  layer->reference();
   if (auto* overlay = dynamic_cast<RootOverlay*>(layer->get_parent())) overlay->removeLayer(*layer);
-  Glib::signal_idle().connect_once([layer] { layer->unreference(); });
+  freeAfterCurrentEvent(*layer);
 }
 
 void UserMenuButton::choose(const char* value) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "features/settings/general_settings_page.h"
+#include "features/settings/updates_section.h"
 
 #include <gdkmm/pixbufloader.h>
 #include <gtkmm/button.h>
@@ -18,6 +19,9 @@
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/async_content.h"
+#include "features/common/kit/clear_children.h"
+#include "features/common/kit/step_failure.h"
 #include "features/common/layout/containers.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/snackbar/show_snackbar.h"
@@ -79,10 +83,13 @@ GeneralSettingsPage::GeneralSettingsPage(ProviderContainer& container)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), container_(container), actions_(container) {
   set_name("general-settings-page");
   get_style_context()->add_class("general-settings-page");
+  body_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  states_ = Gtk::make_managed<AsyncContent>(*body_, AsyncContent::Options{.name = "general-settings"});
+  pack_start(*states_, Gtk::PACK_EXPAND_WIDGET);
+  states_->show();
   settingsWatch_ = container_.listen(
       appSettingsStreamProvider, [this](const AsyncValue<SettingsMap>& value) { follow(value); },
       [this](std::exception_ptr error) { follow(AsyncValue<SettingsMap>::error(error)); }, true);
-  if (get_children().empty()) showState();
 }
 
 GeneralSettingsPage::~GeneralSettingsPage() = default;
@@ -106,7 +113,7 @@ void GeneralSettingsPage::follow(const AsyncValue<SettingsMap>& value) {
 }
 
 void GeneralSettingsPage::showState() {
-  for (Gtk::Widget* child : get_children()) remove(*child);
+  clearChildren(*body_);
   content_ = nullptr;
   columnsBox_ = nullptr;
   cards_.clear();
@@ -118,22 +125,15 @@ void GeneralSettingsPage::showState() {
   logoActions_ = nullptr;
   logoShown_.reset();
   if (kind_ == Kind::loading) {
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-    spinner->set_name("general-settings-loading");
-    spinner->set_size_request(48, 48);
-    spinner->set_halign(Gtk::ALIGN_CENTER);
-    spinner->set_valign(Gtk::ALIGN_CENTER);
-    spinner->start();
-    pack_start(*spinner, Gtk::PACK_EXPAND_WIDGET);
+    states_->showLoading();
   } else if (kind_ == Kind::error) {
-    auto* failed =
-        Gtk::make_managed<ErrorState>(error_, std::string(currentL10n()->sErrorAlCargarConfiguracion()));
-    failed->set_name("general-settings-error");
-    pack_start(*failed, Gtk::PACK_EXPAND_WIDGET);
+    states_->showErrorView(
+        *Gtk::make_managed<ErrorState>(error_, std::string(currentL10n()->sErrorAlCargarConfiguracion())));
   } else {
     buildContent();
+    body_->show_all_children();
+    states_->showContent();
   }
-  show_all_children();
 }
 
 void GeneralSettingsPage::buildContent() {
@@ -146,9 +146,8 @@ void GeneralSettingsPage::buildContent() {
   columnsBox_->set_homogeneous(true);
   content_->pack_start(*columnsBox_, Gtk::PACK_SHRINK);
   scroller->add(*content_);
-  pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
-  // The updates card has no content while there is no updater in the image.
-  for (Gtk::Widget* card : {businessCard(), appearanceCard(), printersCard(), databaseCard()}) {
+  body_->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
+  for (Gtk::Widget* card : {businessCard(), appearanceCard(), printersCard(), databaseCard(), updatesCard()}) {
     card->reference();  // kept while the cards move between columns
     cards_.push_back(card);
   }
@@ -164,9 +163,12 @@ void GeneralSettingsPage::placeCards() {
   columns_ = wanted;
   for (Gtk::Widget* card : cards_) card->reference();
   for (Gtk::Widget* column : columnsBox_->get_children()) {
-    for (Gtk::Widget* card : static_cast<Gtk::Box*>(column)->get_children()) static_cast<Gtk::Box*>(column)->remove(*card);
-    columnsBox_->remove(*column);
-    delete column;
+    // The cards move to the new columns (held by the references above): each
+    // is taken out of its column, never freed; the emptied column is.
+    auto* box = static_cast<Gtk::Box*>(column);
+    for (Gtk::Widget* card : cards_)
+      if (card->get_parent() == box) box->remove(*card);
+    discardChild(*columnsBox_, *column);
   }
   int index = 0;
   for (const std::vector<int>& positions : columns_) {
@@ -186,7 +188,7 @@ void GeneralSettingsPage::on_size_allocate(Gtk::Allocation& allocation) {
   if (width_ == allocation.get_width()) return;
   width_ = allocation.get_width();
   if (generalSettingsColumns(*width_) == columns_) return;
-  Glib::signal_idle().connect_once(sigc::track_obj([this] { placeCards(); }, *this));
+  Glib::signal_idle().connect_once(whileAlive(*this, [this] { placeCards(); }));
 }
 
 Gtk::Widget* GeneralSettingsPage::businessCard() {
@@ -272,6 +274,13 @@ Gtk::Widget* GeneralSettingsPage::databaseCard() {
   return sectionCard("general-settings-card-3", IconCodes::dns, std::string(currentL10n()->sBaseDeDatos()), {slot});
 }
 
+Gtk::Widget* GeneralSettingsPage::updatesCard() {
+  updates_ = Gtk::make_managed<UpdatesSection>(
+      container_, [this](bool on) { saveText("autoUpdateEnabled", on ? "true" : "false"); });
+  return sectionCard("general-settings-card-4", 0xEFF2 /* system update */, std::string(currentL10n()->sActualizaciones()),
+                     {updates_});
+}
+
 Gtk::Widget* GeneralSettingsPage::logoRow() {
   const auto l10n = currentL10n();
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
@@ -314,6 +323,10 @@ void GeneralSettingsPage::update() {
   if (theme_ != nullptr) theme_->showSelected(static_cast<int>(themeModeFromSetting(stored(SettingKeys::themeMode))));
   if (language_ != nullptr)
     language_->showSelected(static_cast<int>(AppLanguage::fromSetting(stored(SettingKeys::locale))));
+  if (updates_ != nullptr) {
+    const auto found = settings_.find("autoUpdateEnabled");
+    updates_->showStored(found == settings_.end() ? std::nullopt : std::optional<std::string>(found->second));
+  }
   updateLogo();
 }
 
@@ -325,7 +338,7 @@ void GeneralSettingsPage::updateLogo() {
   }();
   const std::optional<Bytes> logo = BusinessLogo::decode(text);
   const auto l10n = currentL10n();
-  for (Gtk::Widget* child : logoPreview_->get_children()) logoPreview_->remove(*child);
+  clearChildren(*logoPreview_);
   Gtk::Widget* shown = nullptr;
   if (logo) {
     if (Glib::RefPtr<Gdk::Pixbuf> pixbuf = fittedLogo(*logo)) {
@@ -345,7 +358,7 @@ void GeneralSettingsPage::updateLogo() {
   logoPreview_->pack_start(*shown, Gtk::PACK_EXPAND_WIDGET);
   logoNote_->set_text(std::string(logo ? l10n->sSeImprimeEnLosTickets() : l10n->sSinImagenApareceEnLosTicketsImpresos()));
 
-  for (Gtk::Widget* child : logoActions_->get_children()) logoActions_->remove(*child);
+  clearChildren(*logoActions_);
   if (logoBusy_) {
     auto* spinner = Gtk::make_managed<Gtk::Spinner>();
     spinner->set_name("general-settings-logo-busy");
@@ -402,8 +415,7 @@ Task<void> GeneralSettingsPage::pickLogo() {
         showTarvexSnackbar(*mounted, std::string(l10n->sLogoDelNegocioActualizado()), SnackbarVariant::success);
     }
   } catch (...) {
-    if (Gtk::Widget* mounted = alive.mounted())
-      showErrorSnackbar(*mounted, std::string(l10n->sNoSePudoCargarLaImagen()), std::current_exception());
+    showStepFailure(alive, std::string(l10n->sNoSePudoCargarLaImagen()));
   }
   if (alive.mounted() == nullptr) co_return;
   logoBusy_ = false;
@@ -412,7 +424,7 @@ Task<void> GeneralSettingsPage::pickLogo() {
 
 // The row's buttons are replaced: never while one of them is being pressed.
 void GeneralSettingsPage::refreshLogoSoon() {
-  Glib::signal_idle().connect_once(sigc::track_obj([this] { updateLogo(); }, *this));
+  Glib::signal_idle().connect_once(whileAlive(*this, [this] { updateLogo(); }));
 }
 
 Task<void> GeneralSettingsPage::removeLogo() {

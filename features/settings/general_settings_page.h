@@ -24,13 +24,15 @@ class Spinner;
 
 namespace tarvex {
 
+class AsyncContent;
 class ProviderContainer;
 class SettingsDropdownRow;
 class SettingsTextRow;
+class UpdatesSection;
 
 /// Widget names: "general-settings-loading" / "general-settings-error" /
 /// "general-settings-content"; the cards "general-settings-card-<n>" (0
-/// business, 1 appearance, 2 printers, 3 database); the fields
+/// business, 1 appearance, 2 printers, 3 database, 4 updates); the fields
 /// "general-settings-<key>"; the logo row's "general-settings-logo-preview",
 /// "-logo-pick", "-logo-remove", "-logo-busy"; the database rows inside
 /// "general-settings-database".
@@ -57,6 +59,7 @@ class GeneralSettingsPage : public Gtk::Box {
   Gtk::Widget* appearanceCard();
   Gtk::Widget* printersCard();
   Gtk::Widget* databaseCard();
+  Gtk::Widget* updatesCard();
   Gtk::Widget* logoRow();
   void saveText(const char* key, const std::string& text);
   void saveBusinessName(const std::string& text);
@@ -71,6 +74,8 @@ class GeneralSettingsPage : public Gtk::Box {
   enum class Kind { loading, error, data } kind_ = Kind::loading;
   std::exception_ptr error_;
   SettingsMap settings_;
+  AsyncContent* states_ = nullptr;
+  Gtk::Box* body_ = nullptr;
   Gtk::Box* content_ = nullptr;
   Gtk::Box* columnsBox_ = nullptr;
   std::vector<Gtk::Widget*> cards_;
@@ -79,6 +84,7 @@ class GeneralSettingsPage : public Gtk::Box {
   std::vector<std::pair<const char*, SettingsTextRow*>> texts_;
   SettingsDropdownRow* theme_ = nullptr;
   SettingsDropdownRow* language_ = nullptr;
+  UpdatesSection* updates_ = nullptr;
   Gtk::Box* logoPreview_ = nullptr;
   Gtk::Label* logoNote_ = nullptr;
   Gtk::Box* logoActions_ = nullptr;

@@ -6,6 +6,7 @@
 #include "core/async/spawn.h"
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
+#include "features/common/errors/widget_liveness.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/icons/icon_codes.h"
@@ -130,7 +131,7 @@ PrinterField::~PrinterField() = default;
 
 void PrinterField::refreshPrinters() {
   // Not from inside the button's own handler chain of a rebuild.
-  Glib::signal_idle().connect_once(sigc::track_obj([this] { container_.invalidate(systemPrintersProvider); }, *this));
+  Glib::signal_idle().connect_once(whileAlive(*this, [this] { container_.invalidate(systemPrintersProvider); }));
 }
 
 void PrinterField::render() {

@@ -9,7 +9,10 @@
 #include "core/providers/provider_container.h"
 #include "core/utils/trim.h"
 #include "features/common/dialogs/show_dialog.h"
+#include "features/common/errors/widget_liveness.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/async_content.h"
+#include "features/common/kit/clear_children.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
 #include "features/settings/ticket_preview.h"
@@ -70,17 +73,9 @@ std::string ticketElementKey(TicketElement element) { return std::string(ticketE
 TicketSettingsPage::TicketSettingsPage(ProviderContainer& container)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container) {
   set_name("ticket_settings_page");
-  states_ = Gtk::make_managed<Gtk::Stack>();
-  auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-  spinner->set_name("ticket_settings_loading");
-  spinner->set_size_request(48, 48);
-  spinner->set_halign(Gtk::ALIGN_CENTER);
-  spinner->set_valign(Gtk::ALIGN_CENTER);
-  spinner->start();
-  states_->add(*spinner, "loading");
   content_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   content_->set_name("ticket_settings_content");
-  states_->add(*content_, "content");
+  states_ = Gtk::make_managed<AsyncContent>(*content_, AsyncContent::Options{.name = "ticket_settings"});
   pack_start(*states_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
 
@@ -111,22 +106,20 @@ TicketSettingsPage::TicketSettingsPage(ProviderContainer& container)
       {}, true);
 }
 
-TicketSettingsPage::~TicketSettingsPage() = default;
+TicketSettingsPage::~TicketSettingsPage() {
+  // The field loses the focus while the page's widgets are taken down.
+  thankYouFocusOut_.disconnect();
+}
 
 void TicketSettingsPage::render() {
   const auto l10n = currentL10n();
   const auto showError = [&](std::exception_ptr error, std::string_view title) {
-    // Managed: taking a child out of its container destroys it.
-    if (auto* old = states_->get_child_by_name("error")) states_->remove(*old);
     auto* view = Gtk::make_managed<ErrorState>(error, std::string(title));
-    view->set_name("ticket_settings_error");
-    states_->add(*view, "error");
-    view->show_all();
-    states_->set_visible_child("error");
+    states_->showErrorView(*view);
   };
-  if (!settingsLoaded_ || !config_) return states_->set_visible_child("loading");
+  if (!settingsLoaded_ || !config_) return states_->showLoading();
   if (settingsError_ && !settings_) return showError(settingsError_, l10n->sErrorAlCargarConfiguracion());
-  if (!taxesLoaded_) return states_->set_visible_child("loading");
+  if (!taxesLoaded_) return states_->showLoading();
   if (taxesError_ && !taxes_) return showError(taxesError_, l10n->sErrorAlCargarImpuestos());
   if (dragFrom_) {
     renderAfterDrag_ = true;
@@ -140,7 +133,7 @@ void TicketSettingsPage::render() {
     shown_ = std::move(now);
     refresh();
   }
-  states_->set_visible_child("content");
+  states_->showContent();
 }
 
 void TicketSettingsPage::build() {
@@ -189,10 +182,18 @@ void TicketSettingsPage::build() {
   thankYou_->set_name("ticket_thank_you");
   // Filled once: later changes of the layout do not overwrite what is typed.
   thankYou_->set_text(config_->effectiveThankYouMessage());
-  thankYou_->signal_activate().connect([this] {
+  // Saved on Enter and when the focus leaves the field, like every settings text.
+  auto saveThankYou = [this] {
     const std::string typed = thankYou_->get_text();
     if (trimWhiteSpace(typed).empty()) return;
-    container_.read(ticketConfigProvider.notifier())->setThankYouMessage(typed);
+    auto holder = container_.read(ticketConfigProvider.notifier());
+    if (typed == holder->state().thankYouMessage()) return;
+    holder->setThankYouMessage(typed);
+  };
+  thankYou_->signal_activate().connect(saveThankYou);
+  // The window's focus moving elsewhere, whether or not the window is active.
+  thankYouFocusOut_ = thankYou_->property_is_focus().signal_changed().connect([this, saveThankYou] {
+    if (!thankYou_->is_focus()) saveThankYou();
   });
   thanks->pack_start(*thankYou_, Gtk::PACK_SHRINK);
   thankYouNote_ =
@@ -219,7 +220,7 @@ void TicketSettingsPage::build() {
 void TicketSettingsPage::arrange() {
   for (Gtk::Box* block : {previewBlock_.get(), elementsBlock_.get(), fieldsBlock_.get()})
     if (Gtk::Container* parent = block->get_parent()) parent->remove(*block);
-  for (Gtk::Widget* old : content_->get_children()) content_->remove(*old);
+  clearChildren(*content_);
   elementsHeading_->set_visible(!wide_);
   if (wide_) {
     auto* columns = Gtk::make_managed<Gtk::Grid>();
@@ -264,7 +265,7 @@ void TicketSettingsPage::on_size_allocate(Gtk::Allocation& allocation) {
   }
   wide_ = wide;
   // Not while allocating: moving the blocks changes the sizes being given.
-  Glib::signal_idle().connect_once(sigc::track_obj([this] { arrange(); }, *this));
+  Glib::signal_idle().connect_once(whileAlive(*this, [this] { arrange(); }));
 }
 
 void TicketSettingsPage::refresh() {
@@ -273,7 +274,7 @@ void TicketSettingsPage::refresh() {
   const auto l10n = currentL10n();
   refreshing_ = true;
 
-  for (Gtk::Widget* old : elements_->get_children()) elements_->remove(*old);
+  clearChildren(*elements_);
   auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   auto* count = ticketSettingsLabel(l10n->sArg0Elementos(static_cast<std::int64_t>(config.order().size())));
   count->set_name("ticket_elements_count");
@@ -311,9 +312,8 @@ Gtk::Widget* TicketSettingsPage::makeTile(TicketElement element, std::size_t ind
     button->set_sensitive(possible);
     button->signal_clicked().connect([this, index, newIndex] {
       // After the rebuild that follows, this tile is gone: leave it first.
-      Glib::signal_idle().connect_once(sigc::track_obj(
-          [this, index, newIndex] { container_.read(ticketConfigProvider.notifier())->reorder(index, newIndex); },
-          *this));
+      Glib::signal_idle().connect_once(whileAlive(*this,
+          [this, index, newIndex] { container_.read(ticketConfigProvider.notifier())->reorder(index, newIndex); }));
     });
     row->pack_start(*button, Gtk::PACK_SHRINK);
   };
@@ -349,8 +349,8 @@ Gtk::Widget* TicketSettingsPage::makeTile(TicketElement element, std::size_t ind
     toggle->property_active().signal_changed().connect([this, element, toggle] {
       if (refreshing_) return;
       const bool on = toggle->get_active();
-      Glib::signal_idle().connect_once(sigc::track_obj(
-          [this, element, on] { container_.read(ticketConfigProvider.notifier())->setEnabled(element, on); }, *this));
+      Glib::signal_idle().connect_once(whileAlive(*this,
+          [this, element, on] { container_.read(ticketConfigProvider.notifier())->setEnabled(element, on); }));
     });
     row->pack_end(*toggle, Gtk::PACK_SHRINK);
   }
@@ -378,15 +378,15 @@ void TicketSettingsPage::attachDrag(Gtk::Widget& handle, Gtk::Widget& tile, std:
     tile.get_style_context()->remove_class("ticket-element-lifted");
     if (renderAfterDrag_) {
       renderAfterDrag_ = false;
-      Glib::signal_idle().connect_once(sigc::track_obj([this] { render(); }, *this));
+      Glib::signal_idle().connect_once(whileAlive(*this, [this] { render(); }));
     }
     if (!dragMoved_) return true;
     int x = 0, y = 0;
     handle.translate_coordinates(*elements_, static_cast<int>(event->x), static_cast<int>(event->y), x, y);
     const std::size_t to = dropSlot(y);
     // The tiles are rebuilt from the new order: leave this handler first.
-    Glib::signal_idle().connect_once(sigc::track_obj(
-        [this, from, to] { container_.read(ticketConfigProvider.notifier())->reorder(from, to); }, *this));
+    Glib::signal_idle().connect_once(whileAlive(*this,
+        [this, from, to] { container_.read(ticketConfigProvider.notifier())->reorder(from, to); }));
     return true;
   });
 }
@@ -433,8 +433,8 @@ void TicketSettingsPage::addTaxRows(Gtk::Box& tile) {
     toggle->property_active().signal_changed().connect([this, id = tax.id, toggle] {
       if (refreshing_) return;
       const bool on = toggle->get_active();
-      Glib::signal_idle().connect_once(sigc::track_obj(
-          [this, id, on] { container_.read(ticketConfigProvider.notifier())->setTaxVisible(id, on); }, *this));
+      Glib::signal_idle().connect_once(whileAlive(*this,
+          [this, id, on] { container_.read(ticketConfigProvider.notifier())->setTaxVisible(id, on); }));
     });
     row->pack_end(*toggle, Gtk::PACK_SHRINK);
     tile.pack_start(*row, Gtk::PACK_SHRINK);

@@ -25,12 +25,13 @@ class Stack;
 
 namespace tarvex {
 
+class AsyncContent;
 class ProviderContainer;
 class TicketPreview;
 template <class T>
 class AsyncValue;
 
-/// Widget names: "ticket_settings_loading", "ticket_settings_error",
+/// Widget names: "ticket_settings-loading", "ticket_settings-error",
 /// "ticket_settings_content"; "ticket_elements" holding a tile
 /// "ticket_element_<element>" per element with "ticket_element_up_<element>",
 /// "ticket_element_down_<element>", the drag handle "ticket_element_handle_<element>"
@@ -67,7 +68,7 @@ class TicketSettingsPage : public Gtk::Box {
   std::exception_ptr settingsError_, taxesError_;
   bool settingsLoaded_ = false, taxesLoaded_ = false;
 
-  Gtk::Stack* states_ = nullptr;
+  AsyncContent* states_ = nullptr;
   Gtk::Box* content_ = nullptr;
   Gtk::Box* elements_ = nullptr;
   // Kept by the page, not by their containers: the layouts move them.
@@ -76,6 +77,7 @@ class TicketSettingsPage : public Gtk::Box {
   TicketPreview* preview_ = nullptr;
   Gtk::ComboBoxText* paperWidth_ = nullptr;
   Gtk::Entry* thankYou_ = nullptr;
+  sigc::connection thankYouFocusOut_;
   Gtk::Label* thankYouNote_ = nullptr;
   bool wide_ = false;
   bool built_ = false;

@@ -2,6 +2,7 @@
 #include "features/shell/root_app.h"
 
 #include <gtk/gtk.h>
+#include <gtkmm/bin.h>
 #include <gtkmm/box.h>
 #include <gtkmm/headerbar.h>
 #include <gtkmm/window.h>
@@ -19,9 +20,13 @@
 #include "core/utils/app_logger.h"
 #include "data/providers/database_providers.h"
 #include "features/common/errors/error_snackbar.h"
+#include "features/common/errors/widget_liveness.h"
+#include "features/common/forms/drop_down_wheel.h"
+#include "features/root/root_page.h"
 #include "features/common/overlay/root_overlay.h"
 #include "features/common/theme/component_css.h"
 #include "features/shell/app_theme_mode.h"
+#include "presentation/errors/friendly_error_message.h"
 #include "features/shell/navigation/stack_navigator.h"
 #include "features/startup/startup_mode_page.h"
 #include "presentation/comandas/comanda_ready_notifications.h"
@@ -29,7 +34,11 @@
 #include "presentation/errors/app_error_reporter.h"
 #include "presentation/notifications/notification_notifier.h"
 #include "presentation/pos/cart_hooks.h"
+#include "presentation/fixed_expenses/fixed_expense_generator.h"
 #include "presentation/startup/app_lifecycle.h"
+#include "presentation/notification_center/notification_center.h"
+#include "presentation/update/update_notifier.h"
+#include "features/update/update_dialog.h"
 #include "repositories/language/language_providers.h"
 
 namespace tarvex {
@@ -63,6 +72,9 @@ struct RootApp::Impl {
   void windowLifecycleChanged();
 
   void startBackgroundServices();
+  /// Starts the updater and opens its dialog when an update becomes available
+  /// (once per check) and whenever a download becomes ready.
+  void followUpdates();
 
   std::unique_ptr<ProviderContainer> container;
   UncaughtErrorHandler previousUncaught;
@@ -80,6 +92,8 @@ struct RootApp::Impl {
   bool firstFrameDone = false;
   bool servicesStarted = false;
   Subscription readyComandasWatched;
+  Subscription updatesWatched;
+  std::optional<UpdateStatus> lastUpdateStatus;
 
   Gtk::Window* window = nullptr;
   std::vector<sigc::connection> windowConnections;
@@ -90,7 +104,6 @@ struct RootApp::Impl {
 
   std::optional<ThemeBrightness> appliedBrightness;
   SubscriptionBag subscriptions;
-  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 namespace {
@@ -108,6 +121,7 @@ RootApp::Impl::Impl(RootAppOptions options)
     : container(std::make_unique<ProviderContainer>(std::move(options.overrides))),
       lifecycle(*container) {
   installErrorRoad();
+  installDropDownWheelRule();
 
   // The worker opens the database while the widgets are built: the language
   // and theme come from its settings, and the first screen does not wait.
@@ -133,7 +147,7 @@ RootApp::Impl::Impl(RootAppOptions options)
 }
 
 RootApp::Impl::~Impl() {
-  *alive = false;
+  if (overlay) WidgetLiveness(*overlay).end();
   removeErrorRoad();
   if (notificationHost && overlay) overlay->removeLayer(*notificationHost);
   notificationHost.reset();
@@ -205,10 +219,7 @@ void RootApp::Impl::afterFrame(std::function<void()> work) {
     gdk_frame_clock_request_phase(frameClock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
     return;
   }
-  std::weak_ptr<bool> living = alive;
-  Glib::signal_idle().connect_once([living, work = std::move(work)] {
-    if (auto still = living.lock(); still && *still) work();
-  });
+  Glib::signal_idle().connect_once(whileAlive(*overlay, std::move(work)));
 }
 
 void RootApp::Impl::frameEnded() {
@@ -238,7 +249,8 @@ void RootApp::Impl::onNotification(const std::optional<AppNotification>& notific
 
 void RootApp::Impl::present(const AppNotification& notification, bool secondAttempt) {
   if (Gtk::Widget* host = ensureNotificationHost()) {
-    showErrorSnackbar(*host, notification.exception.message(), notification.error, notification.stackTrace);
+    showErrorSnackbar(*host, friendlyErrorMessage(*currentL10n(), std::make_exception_ptr(notification.exception)),
+                      notification.error, notification.stackTrace);
     return;
   }
   if (!secondAttempt) {
@@ -262,11 +274,30 @@ Gtk::Widget* RootApp::Impl::ensureNotificationHost() {
 
 // ---- settings ----------------------------------------------------------------------
 
+namespace {
+
+// The shell inside a route's page (it lies within the connection gate).
+RootPage* shellOf(Gtk::Widget* page) {
+  while (page != nullptr) {
+    if (auto* root = dynamic_cast<RootPage*>(page)) return root;
+    auto* bin = dynamic_cast<Gtk::Bin*>(page);
+    page = bin != nullptr ? bin->get_child() : nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void RootApp::Impl::applyLocale(const std::optional<Locale>& chosen) {
   setDefaultLocaleName(defaultLocaleFor(chosen));
-  if (navigator)
-    for (Gtk::Widget* page : navigator->pages())
-      if (auto* startup = dynamic_cast<StartupModePage*>(page)) startup->retranslate();
+  if (navigator) {
+    for (Gtk::Widget* page : navigator->pages()) {
+      if (auto* startup = dynamic_cast<StartupModePage*>(page))
+        startup->retranslate();
+      else if (auto* root = shellOf(page))
+        root->retranslate();
+    }
+  }
   retitle();
 }
 
@@ -318,8 +349,37 @@ void RootApp::Impl::startBackgroundServices() {
   // The update checker, the fixed-expense generator and the kitchen-order
   // watcher start here, each without waiting for the others, once they exist.
   ensureNotificationHost();
+  followUpdates();
+  // Its first run, then one an hour; it logs its own failures.
+  const std::shared_ptr<FixedExpenseGenerator> generator = container->read(fixedExpenseGeneratorProvider);
+  generator->scope().spawn(generator->start());
   // Its failures stay in the provider until the next sign-in restarts it.
   readyComandasWatched = container->listen(comandaReadyNotificationWatcherProvider, [](const AsyncValue<int>&) {});
+}
+
+void RootApp::Impl::followUpdates() {
+  std::shared_ptr<UpdateNotifier> updates = container->read(updateProvider.notifier());
+  container->read(notificationCenterProvider.notifier());  // the centre follows from now on
+  updatesWatched = updates->stream().listen([this, updates](const UpdateState& state) {
+    const std::optional<UpdateStatus> before = std::exchange(lastUpdateStatus, state.status);
+    const bool becameAvailable = state.status == UpdateStatus::available && !updates->dialogShown();
+    const bool becameReady = state.status == UpdateStatus::ready && before != UpdateStatus::ready;
+    if (!becameAvailable && !becameReady) return;
+    if (becameAvailable) updates->markDialogShown();
+    afterFrame([this] {
+      if (overlay) showUpdateDialog(*overlay, *container);
+    });
+  });
+  spawn([](std::shared_ptr<UpdateNotifier> notifier) -> Task<void> {
+    try {
+      auto starting = notifier->start();
+      co_await std::move(starting);
+    } catch (const OperationCancelled&) {
+      throw;
+    } catch (const std::exception& error) {
+      AppLogger::warning(std::string("Updater did not start: ") + error.what(), "update");
+    }
+  }(updates));
 }
 
 // ---- RootApp -----------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "core/l10n/app_localizations.h"
+#include "features/common/kit/accessible_name.h"
 #include "features/common/layout/centred_column.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/theme/app_logo.h"
@@ -167,6 +168,11 @@ void StartupModePage::retranslate() {
   serverDescription_->set_text(l10n->sAccesoLocalCompletoNgestionDeDatosYUsuarios().data());
   clientTitle_->set_text(l10n->sModoClientePos().data());
   clientDescription_->set_text(l10n->sConectarAUnServidorEnRedNsoloOperaciones().data());
+  // A card's first label is its icon glyph: it would be the card's spoken name.
+  for (Gtk::Label* cardTitle : {serverTitle_, clientTitle_}) {
+    if (Gtk::Widget* modeCard = cardTitle->get_ancestor(GTK_TYPE_BUTTON))
+      setAccessibleName(*modeCard, cardTitle->get_text());
+  }
 }
 
 void StartupModePage::render(const StartupModeState& state) {

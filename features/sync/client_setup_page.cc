@@ -9,6 +9,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/clear_children.h"
 #include "features/common/layout/kit_button.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/layout/centred_column.h"
@@ -60,6 +61,35 @@ Gtk::Button* newTab(const std::string& name, int icon, const std::string& text) 
   row->pack_start(*label, Gtk::PACK_SHRINK);
   button->add(*row);
   return button;
+}
+
+// A server to connect to: its icon, its name over its address, an arrow.
+Gtk::Button* newServerTile(const std::string& widgetName, const std::string& serverName, const std::string& key) {
+  auto* tile = Gtk::make_managed<Gtk::Button>();
+  tile->set_name(widgetName);
+  tile->set_relief(Gtk::RELIEF_NONE);
+  tile->get_style_context()->add_class("client-setup-server");
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+  auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+  auto* name = newSyncLabel(widgetName + "-name", "client-setup-server-name", false);
+  name->set_text(serverName);
+  auto* address = newSyncLabel(widgetName + "-address", "client-setup-server-address", false);
+  address->set_text(key);
+  texts->pack_start(*name, Gtk::PACK_SHRINK);
+  texts->pack_start(*address, Gtk::PACK_SHRINK);
+  row->pack_start(*Gtk::make_managed<IconGlyph>(IconCodes::dns, 24), Gtk::PACK_SHRINK);
+  row->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
+  row->pack_end(*Gtk::make_managed<IconGlyph>(IconCodes::arrowForward, 18), Gtk::PACK_SHRINK);
+  tile->add(*row);
+  tile->show_all();
+  return tile;
+}
+
+// "host:port" of a "ws://host:port/ws" address.
+std::string addressOf(std::string url) {
+  if (url.starts_with("ws://")) url.erase(0, 5);
+  if (url.ends_with("/ws")) url.erase(url.size() - 3);
+  return url;
 }
 
 void markActive(Gtk::Button& tab, bool active) {
@@ -207,6 +237,12 @@ ClientSetupPage::ClientSetupPage(ProviderContainer& container, std::function<voi
   tabs->pack_start(*manualTab_);
   choosing_->pack_start(*tabs, Gtk::PACK_SHRINK);
 
+  // The server of this device's last connection, first: a change of cashier
+  // needs no new pairing.
+  lastServerBox_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  lastServerBox_->set_name("client-setup-last");
+  choosing_->pack_start(*lastServerBox_, Gtk::PACK_SHRINK);
+
   error_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   error_->set_name("client-setup-error");
   error_->get_style_context()->add_class("client-setup-error");
@@ -290,7 +326,7 @@ ClientSetupPage::ClientSetupPage(ProviderContainer& container, std::function<voi
 
   show_all();
   for (Gtk::Widget* part : std::initializer_list<Gtk::Widget*>{connected_, connecting_, fingerprint_, choosing_, error_,
-                                                                manual_, discovered_, searching_})
+                                                                manual_, discovered_, searching_, lastServerBox_})
     part->set_no_show_all(true);
   states_ = notifier_->stream().listen([this](const ClientSetupState& state) { render(state); });
   scope_.spawn(notifier_->start());
@@ -334,34 +370,34 @@ void ClientSetupPage::render(const ClientSetupState& state) {
   discovered_->set_visible(!state.manualEntry);
   searching_->set_visible(state.discovered.empty());
   renderServers(state);
+  renderLastServer(state);
 }
 
 void ClientSetupPage::renderServers(const ClientSetupState& state) {
   if (state.discovered == shownServers_) return;
   shownServers_ = state.discovered;
-  for (Gtk::Widget* child : servers_->get_children()) servers_->remove(*child);
+  clearChildren(*servers_);
   int index = 0;
   for (const DiscoveredServer& server : state.discovered) {
-    auto* tile = Gtk::make_managed<Gtk::Button>();
-    tile->set_name("client-setup-server-" + std::to_string(index++));
-    tile->set_relief(Gtk::RELIEF_NONE);
-    tile->get_style_context()->add_class("client-setup-server");
-    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-    auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-    auto* name = newSyncLabel("", "client-setup-server-name", false);
-    name->set_text(server.name);
-    auto* address = newSyncLabel("", "client-setup-server-address", false);
-    address->set_text(server.key());
-    texts->pack_start(*name, Gtk::PACK_SHRINK);
-    texts->pack_start(*address, Gtk::PACK_SHRINK);
-    row->pack_start(*Gtk::make_managed<IconGlyph>(IconCodes::dns, 24), Gtk::PACK_SHRINK);
-    row->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
-    row->pack_end(*Gtk::make_managed<IconGlyph>(IconCodes::arrowForward, 18), Gtk::PACK_SHRINK);
-    tile->add(*row);
+    auto* tile = newServerTile("client-setup-server-" + std::to_string(index++), server.name, server.key());
     tile->signal_clicked().connect([this, server] { scope_.spawn(notifier_->connectToDiscovered(server)); });
-    tile->show_all();
     servers_->pack_start(*tile, Gtk::PACK_SHRINK);
   }
+}
+
+void ClientSetupPage::renderLastServer(const ClientSetupState& state) {
+  if (state.lastServer == shownLastServer_) return;
+  shownLastServer_ = state.lastServer;
+  if (lastServer_ != nullptr) {
+    lastServerBox_->remove(*lastServer_);
+    delete lastServer_;
+    lastServer_ = nullptr;
+  }
+  lastServerBox_->set_visible(state.lastServer.has_value());
+  if (!state.lastServer) return;
+  lastServer_ = newServerTile("client-setup-last-server", state.lastServer->name, addressOf(state.lastServer->url));
+  lastServer_->signal_clicked().connect([this] { scope_.spawn(notifier_->connectToLast()); });
+  lastServerBox_->pack_start(*lastServer_, Gtk::PACK_SHRINK);
 }
 
 }  // namespace tarvex

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/async/clock.h"
 #include "core/async/spawn.h"
@@ -40,6 +41,7 @@ class ClientSetupPage : public Gtk::Box {
  private:
   void render(const ClientSetupState& state);
   void renderServers(const ClientSetupState& state);
+  void renderLastServer(const ClientSetupState& state);
 
   std::shared_ptr<ClientSetupNotifier> notifier_;
   std::function<void()> onClose_;
@@ -63,6 +65,9 @@ class ClientSetupPage : public Gtk::Box {
   Gtk::Box* discovered_ = nullptr;
   Gtk::Box* searching_ = nullptr;
   Gtk::Box* servers_ = nullptr;
+  Gtk::Box* lastServerBox_ = nullptr;
+  Gtk::Button* lastServer_ = nullptr;
+  std::optional<ChosenSyncServer> shownLastServer_;
   std::vector<DiscoveredServer> shownServers_;
   bool settingText_ = false;
   Subscription states_;

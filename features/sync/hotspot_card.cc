@@ -12,6 +12,9 @@
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/accessible_name.h"
+#include "features/common/kit/clear_children.h"
+#include "features/common/kit/step_failure.h"
 #include "features/common/layout/chips.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/common/theme/component_css.h"
@@ -33,6 +36,7 @@ Gtk::Button* newIconButton(const std::string& name, int icon, const std::string&
   button->set_name(name);
   button->set_relief(Gtk::RELIEF_NONE);
   button->set_tooltip_text(tooltip);
+  setAccessibleName(*button, tooltip);
   button->get_style_context()->add_class("hotspot-icon-button");
   if (kind) button->get_style_context()->add_class(kind);
   auto* glyph = Gtk::make_managed<IconGlyph>(icon, 20);
@@ -153,7 +157,7 @@ void HotspotCard::runSwitch(bool on) {
       auto action = on ? holder->enable() : holder->disable();
       co_await std::move(action);
     } catch (...) {
-      if (Gtk::Widget* mounted = alive.mounted()) showCaughtErrorSnackbar(*mounted, std::current_exception());
+      showStepFailure(alive);
       co_return;
     }
     if (Gtk::Widget* mounted = alive.mounted())
@@ -179,7 +183,7 @@ void HotspotCard::render(const HotspotUiState& state) {
   const auto l10n = currentL10n();
   titleIcon_->setCodePoint(state.state == HotspotState::on ? IconCodes::wifi : IconCodes::wifiOff);
 
-  for (Gtk::Widget* child : trailing_->get_children()) trailing_->remove(*child);
+  clearChildren(*trailing_);
   auto* settings = newIconButton("hotspot-settings", IconCodes::settings, std::string(l10n->sConfigurarPuntoDeAcceso()));
   settings->set_sensitive(!state.busy);
   settings->signal_clicked().connect([this] { scope_.spawn(showHotspotConfigDialog(*this, container_)); });

@@ -13,6 +13,8 @@
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/accessible_name.h"
+#include "features/common/kit/clear_children.h"
 #include "features/common/layout/chips.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/common/theme/component_css.h"
@@ -43,6 +45,7 @@ Gtk::Button* newCardButton(const std::string& name, int icon, const std::string&
   button->set_name(name);
   button->set_relief(Gtk::RELIEF_NONE);
   button->set_tooltip_text(tooltip);
+  setAccessibleName(*button, tooltip);
   button->get_style_context()->add_class("sync-mode-button");
   button->get_style_context()->add_class(kind);
   button->add(*Gtk::make_managed<IconGlyph>(icon, 20));
@@ -204,7 +207,7 @@ void SyncModePage::renderServerButtons(bool running) {
   if (buttonsRunning_ == running) return;
   buttonsRunning_ = running;
   const auto l10n = currentL10n();
-  for (Gtk::Widget* child : serverTrailing_->get_children()) serverTrailing_->remove(*child);
+  clearChildren(*serverTrailing_);
   if (running) {
     auto* restart = newCardButton("sync-server-restart", IconCodes::refresh, std::string(l10n->sReiniciarServidor()), "start");
     restart->signal_clicked().connect([this] { scope_.spawn(startWithReport(this, notifier_, true)); });
@@ -269,7 +272,7 @@ void SyncModePage::renderDevices(const ServerDashboardState& state) {
   shownRunning_ = state.server.isRunning;
   shownClients_ = state.clients;
   subtitles_.clear();
-  for (Gtk::Widget* child : devices_->get_children()) devices_->remove(*child);
+  clearChildren(*devices_);
   if (!state.server.isRunning || state.clients.empty()) {
     auto* empty = newSyncLabel("sync-devices-empty", "sync-muted");
     empty->set_text(state.server.isRunning ? l10n->sSinDispositivosConectados().data()

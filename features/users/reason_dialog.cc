@@ -11,17 +11,15 @@
 #include "features/common/forms/tarvex_text_input.h"
 #include "presentation/forms/form_control.h"
 #include "presentation/icons/icon_codes.h"
-#include "presentation/users/user_form_model.h"
+#include "presentation/forms/reason_field.h"
 
 namespace tarvex {
 
 Task<std::optional<std::string>> askChangeReason(Gtk::Widget& context) {
   const auto l10n = currentL10n();
   auto reason = std::make_shared<FormControl<std::string>>(
-      std::string(), std::vector<FormValidator<std::string>>{[](const std::optional<std::string>& value) {
-        return isAcceptableReason(value.value_or("")) ? std::nullopt : std::optional<std::string>("required");
-      }});
-  ValidationMessages messages{{"required", [] { return std::string(currentL10n()->sMotivoObligatorio()); }}};
+      std::string(), std::vector<FormValidator<std::string>>{reasonFieldValidator()});
+  ValidationMessages messages = reasonFieldMessages();
   auto accept = [reason](const DialogHandle<std::string>& dialog) {
     reason->markAsTouched();
     if (reason->valid()) dialog.close(reason->value().value_or(""));
@@ -35,7 +33,7 @@ Task<std::optional<std::string>> askChangeReason(Gtk::Widget& context) {
                                            .onSubmitted = [dialog, accept] { accept(dialog); },
                                            .autofocus = true,
                                            .messages = messages});
-        if (input->entry() != nullptr) input->entry()->set_max_length(static_cast<int>(kReasonMaxLength));
+        if (input->entry() != nullptr) input->entry()->set_max_length(kReasonFieldMaxCharacters);
         return input;
       },
       std::nullopt,

@@ -23,6 +23,8 @@
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/forms/tarvex_text_input.h"
 #include "features/common/forms/unsaved_changes_guard.h"
+#include "features/common/kit/clear_children.h"
+#include "features/common/kit/step_failure.h"
 #include "features/common/layout/chips.h"
 #include "features/common/theme/component_css.h"
 #include "features/users/reason_dialog.h"
@@ -55,7 +57,10 @@ class UserFormBody : public Gtk::Box {
     const auto l10n = currentL10n();
     pack_start(*Gtk::make_managed<TarvexTextInput>(
                    model_->name(), TarvexTextInputOptions{.name = "user-form-name", .label = std::string(l10n->sNombre2()),
-                                                          .action = TextInputAction::next, .autofocus = true}),
+                                                          // Enter in the last field saves.
+                                                          .action = model_->editing() ? TextInputAction::none
+                                                                                      : TextInputAction::next,
+                                                          .autofocus = true}),
                Gtk::PACK_SHRINK);
     if (!model_->editing()) {
       pack_start(*Gtk::make_managed<TarvexTextInput>(
@@ -111,7 +116,7 @@ class UserFormBody : public Gtk::Box {
     if (state.showsAreas) areas_->show_all();
     notice_->set_visible(state.showsAreas && state.noAreaChosen);
     refreshChips();
-    for (Gtk::Widget* old : footerHolder_->get_children()) footerHolder_->remove(*old);
+    clearChildren(*footerHolder_);
     const auto l10n = currentL10n();
     const bool editing = model_->editing();
     auto* footer = makeDialogFooter(
@@ -130,7 +135,7 @@ class UserFormBody : public Gtk::Box {
   }
 
   void renderAreas(const AsyncValue<std::vector<Area>>& areas) {
-    for (Gtk::Widget* old : areaContent_->get_children()) areaContent_->remove(*old);
+    clearChildren(*areaContent_);
     chips_.clear();
     const auto l10n = currentL10n();
     if (areas.isLoading()) {
@@ -187,10 +192,8 @@ class UserFormBody : public Gtk::Box {
       }
       auto saving = model_->save(std::move(reason));
       if (co_await std::move(saving)) dialog_.close(true);
-    } catch (const OperationCancelled&) {
-      throw;
     } catch (...) {
-      if (Gtk::Widget* mounted = liveness.mounted()) showCaughtErrorSnackbar(*mounted, std::current_exception());
+      showStepFailure(liveness);
     }
   }
 

@@ -11,7 +11,6 @@
 #include <gtkmm/overlay.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
-#include <gtkmm/spinner.h>
 #include <gtkmm/stack.h>
 
 #include "core/l10n/app_localizations.h"
@@ -20,6 +19,10 @@
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/accessible_name.h"
+#include "features/common/kit/async_content.h"
+#include "features/common/kit/clear_children.h"
+#include "features/common/kit/step_failure.h"
 #include "features/common/layout/buttons.h"
 #include "features/common/layout/chips.h"
 #include "features/common/layout/placeholders.h"
@@ -73,6 +76,7 @@ Gtk::Button* iconButton(int icon, const std::string& name, const char* cssClass,
   button->set_relief(Gtk::RELIEF_NONE);
   button->set_name(name);
   button->set_tooltip_text(tooltip);
+  setAccessibleName(*button, tooltip);
   button->get_style_context()->add_class(cssClass);
   button->set_valign(Gtk::ALIGN_CENTER);
   return button;
@@ -106,23 +110,6 @@ UsersPage::UsersPage(ProviderContainer& container)
 
   auto* overlay = Gtk::make_managed<Gtk::Overlay>();
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
-  results_ = Gtk::make_managed<Gtk::Stack>();
-  results_->set_hexpand(true);
-  auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-  spinner->set_size_request(48, 48);
-  spinner->start();
-  spinner->set_halign(Gtk::ALIGN_CENTER);
-  spinner->set_valign(Gtk::ALIGN_CENTER);
-  results_->add(*spinner, "loading");
-  auto* error = styledLabel(std::string(l10n->sErrorAlCargarLosUsuarios()), "users-error", "users-error");
-  error->set_xalign(0.5);
-  results_->add(*error, "error");
-  empty_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  empty_->pack_start(*Gtk::make_managed<EmptyInfo>(
-                         EmptyInfo::Options{.icon = IconCodes::search, .text = std::string(l10n->sNoSeEncontraronUsuarios())}),
-                     Gtk::PACK_EXPAND_WIDGET);
-  empty_->set_name("users-empty");
-  results_->add(*empty_, "empty");
   auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
   scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   list_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
@@ -132,7 +119,9 @@ UsersPage::UsersPage(ProviderContainer& container)
   list_->set_margin_end(8);
   list_->set_margin_bottom(96);
   scroller->add(*list_);
-  results_->add(*scroller, "list");
+  auto* empty = Gtk::make_managed<EmptyInfo>(
+      EmptyInfo::Options{.icon = IconCodes::search, .text = std::string(l10n->sNoSeEncontraronUsuarios())});
+  results_ = Gtk::make_managed<AsyncContent>(*scroller, AsyncContent::Options{.name = "users", .empty = empty});
   row->pack_start(*results_, Gtk::PACK_EXPAND_WIDGET);
 
   summary_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
@@ -180,34 +169,36 @@ void UsersPage::on_size_allocate(Gtk::Allocation& allocation) {
   if (wide == wide_) return;
   wide_ = wide;
   // Not while allocating: the summary's own size would join this layout.
-  Glib::signal_idle().connect_once(sigc::track_obj(
+  Glib::signal_idle().connect_once(whileAlive(*this,
       [this] {
         summary_->set_visible(wide_);
         if (wide_) summary_->show_all();
-      },
-      *this));
+      }));
 }
 
 void UsersPage::render(const AsyncValue<std::vector<UserViewModel>>& users) {
-  for (Gtk::Widget* old : list_->get_children()) list_->remove(*old);
+  clearChildren(*list_);
+  const auto l10n = currentL10n();
   if (users.isLoading()) {
-    results_->set_visible_child("loading");
+    results_->showLoading();
     count_->set_text("0");
     return;
   }
   if (users.hasError()) {
-    results_->set_visible_child("error");
+    auto* error = styledLabel(std::string(l10n->sErrorAlCargarLosUsuarios()), "users-error", "users-error");
+    error->set_xalign(0.5);
+    results_->showErrorView(*error);
     count_->set_text("0");
     return;
   }
   count_->set_text(std::to_string(users.value().size()));
   if (users.value().empty()) {
-    results_->set_visible_child("empty");
+    results_->showEmpty();
     return;
   }
   for (const UserViewModel& user : users.value()) list_->pack_start(*makeRow(user), Gtk::PACK_SHRINK);
   list_->show_all();
-  results_->set_visible_child("list");
+  results_->showContent();
 }
 
 Gtk::Widget* UsersPage::makeRow(const UserViewModel& user) {
@@ -331,10 +322,8 @@ Task<void> UsersPage::deleteUser(UserViewModel user) {
     }
     auto removing = firstResult(container_, deleteUserProvider(DeleteUserArgs{.userId = user.id, .reason = reason}));
     co_await std::move(removing);
-  } catch (const OperationCancelled&) {
-    throw;
   } catch (...) {
-    if (Gtk::Widget* mounted = liveness.mounted()) showCaughtErrorSnackbar(*mounted, std::current_exception());
+    showStepFailure(liveness);
   }
 }
 

@@ -16,11 +16,11 @@ class Entry;
 class Label;
 class ListBox;
 class ScrolledWindow;
-class Stack;
 }  // namespace Gtk
 
 namespace tarvex {
 
+class AsyncContent;
 class ProviderContainer;
 template <class T>
 class AsyncValue;
@@ -42,9 +42,8 @@ class UsersPage : public Gtk::Box {
 
   ProviderContainer& container_;
   Gtk::Entry* search_ = nullptr;
-  Gtk::Stack* results_ = nullptr;
+  AsyncContent* results_ = nullptr;
   Gtk::Box* list_ = nullptr;
-  Gtk::Box* empty_ = nullptr;
   Gtk::Box* summary_ = nullptr;
   Gtk::Label* count_ = nullptr;
   bool wide_ = false;

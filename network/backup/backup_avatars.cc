@@ -9,6 +9,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "core/l10n/best_effort.h"
 #include "core/utils/app_logger.h"
 #include "data/utils/base64.h"
 #include "network/backup/backup_file.h"
@@ -47,8 +48,8 @@ std::optional<std::filesystem::path> folder(const std::optional<std::filesystem:
     std::filesystem::path avatars = *applicationSupport / kAvatarsFolderName;
     if (create) std::filesystem::create_directories(avatars);
     return avatars;
-  } catch (const std::exception& e) {
-    AppLogger::warning(std::string("Backup: directorio de avatares no disponible: ") + e.what());
+  } catch (const std::exception&) {
+    logBestEffortFailure("Backup: directorio de avatares no disponible", LogLevel::warning);
     return std::nullopt;
   }
 }
@@ -66,8 +67,8 @@ Json collect(const std::optional<std::filesystem::path>& avatars) {
       if (!backup_file::isSafeAvatarName(name)) continue;
       out[name] = base64Encode(readWholeFile(entry.path()));
     }
-  } catch (const std::exception& e) {
-    AppLogger::warning(std::string("Backup: avatares no incluidos (fail-open): ") + e.what());
+  } catch (const std::exception&) {
+    logBestEffortFailure("Backup: avatares no incluidos (fail-open)", LogLevel::warning);
     return Json::object();
   }
   return out;
@@ -81,8 +82,8 @@ std::map<std::string, std::string> restore(const std::filesystem::path& avatars,
     if (!backup_file::isSafeAvatarName(name) || !value.is_string()) continue;
     try {
       writeWholeFile(avatars / name, base64Decode(value.get<std::string>()));
-    } catch (const std::exception& e) {
-      AppLogger::warning("Backup: avatar \"" + name + "\" ilegible, se omite: " + e.what());
+    } catch (const std::exception&) {
+      logBestEffortFailure("Backup: avatar \"" + name + "\" ilegible, se omite", LogLevel::warning);
       continue;
     }
     std::smatch match;

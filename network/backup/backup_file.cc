@@ -3,14 +3,18 @@
 
 #include <algorithm>
 #include <exception>
+#include <istream>
 #include <optional>
 
 #include "core/security/password_hasher.h"
 #include "core/settings/setting_keys.h"
 #include "data/database/app_database.h"
 #include "data/enums/inventory_snapshot_type.h"
+#include "data/tables/all_tables.h"
 #include "data/utils/base64.h"
 #include "network/backup/backup_gzip.h"
+#include "network/backup/backup_row_columns.h"
+#include "network/backup/backup_text_buffer.h"
 #include "network/sync/backup_table_keys.h"
 #include "network/sync/entity_data_reading.h"
 #include "network/sync/row_reading.h"
@@ -47,7 +51,9 @@ void checkUser(const Json& row, const std::string&, const DateTime&) {
   }
   if (const Json* modules = optionalList(row, "modules"); modules != nullptr) {
     for (const Json& module : *modules) {
-      if (!module.is_string()) refuse("a user's modules are not texts");
+      if (!module.is_string() || !backup_row_columns::isModuleName(module.get_ref<const std::string&>())) {
+        refuse("a user's modules are not names of modules");
+      }
     }
   }
 }
@@ -63,61 +69,71 @@ void checkInventorySnapshot(const Json& row, const std::string&, const DateTime&
 
 struct TableCheck {
   std::string_view key;
+  std::string_view table;  // the SQL table its rows go to
   RowCheck check;
 };
 
 // The keys of the database snapshot in its order, then the backup's own.
 const TableCheck kTableChecks[] = {
-    {"areas", [](const Json& r, const std::string& id, const DateTime& now) { areaValues(r, id, now); }},
-    {"products",
+    {"areas", "areas", [](const Json& r, const std::string& id, const DateTime& now) { areaValues(r, id, now); }},
+    {"products", "products",
      [](const Json& r, const std::string& id, const DateTime& now) { productValues(r, id, serverRowReading(now)); }},
-    {"currencies", [](const Json& r, const std::string& id, const DateTime&) { currencyValues(r, id); }},
-    {"ingredients",
+    {"currencies", "currencies", [](const Json& r, const std::string& id, const DateTime&) { currencyValues(r, id); }},
+    {"ingredients", "ingredients",
      [](const Json& r, const std::string& id, const DateTime& now) { ingredientValues(r, id, serverRowReading(now)); }},
-    {"users", checkUser},
-    {"sales",
+    {"users", "users", checkUser},
+    {"sales", "sales",
      [](const Json& r, const std::string& id, const DateTime& now) { saleValues(r, id, serverRowReading(now)); }},
-    {"saleItems",
+    {"saleItems", "sale_items",
      [](const Json& r, const std::string& id, const DateTime&) { saleItemValues(r, id, DataOrigin::server); }},
-    {"workingTurns",
+    {"workingTurns", "working_turns",
      [](const Json& r, const std::string& id, const DateTime&) { workingTurnValues(r, id, DataOrigin::server); }},
-    {"customers",
+    {"customers", "customers",
      [](const Json& r, const std::string& id, const DateTime& now) { customerValues(r, id, serverRowReading(now)); }},
-    {"suppliers", [](const Json& r, const std::string& id, const DateTime& now) { supplierValues(r, id, serverRowReading(now)); }},
-    {"expenses",
+    {"suppliers", "suppliers",
+     [](const Json& r, const std::string& id, const DateTime& now) { supplierValues(r, id, serverRowReading(now)); }},
+    {"expenses", "expenses",
      [](const Json& r, const std::string& id, const DateTime& now) { expenseValues(r, id, serverRowReading(now)); }},
-    {"purchases",
+    {"purchases", "purchases",
      [](const Json& r, const std::string& id, const DateTime& now) { purchaseValues(r, id, serverRowReading(now)); }},
-    {"purchaseItems", [](const Json& r, const std::string& id, const DateTime&) { purchaseItemValues(r, id); }},
-    {"saleReturns",
+    {"purchaseItems", "purchase_items",
+     [](const Json& r, const std::string& id, const DateTime&) { purchaseItemValues(r, id); }},
+    {"saleReturns", "sale_returns",
      [](const Json& r, const std::string& id, const DateTime& now) { saleReturnValues(r, id, serverRowReading(now)); }},
-    {"saleReturnItems", [](const Json& r, const std::string& id, const DateTime&) { saleReturnItemValues(r, id); }},
-    {"stockMovements",
+    {"saleReturnItems", "sale_return_items",
+     [](const Json& r, const std::string& id, const DateTime&) { saleReturnItemValues(r, id); }},
+    {"stockMovements", "stock_movements",
      [](const Json& r, const std::string& id, const DateTime& now) {
        stockMovementValues(r, id, serverRowReading(now));
      }},
-    {"mermas", noFurtherCheck},
-    {"appSettings", noFurtherCheck},
-    {"preSales", noFurtherCheck},
-    {"cartInstances", noFurtherCheck},
-    {"comandas", noFurtherCheck},
-    {"comandaItems", noFurtherCheck},
-    {"cartItems", noFurtherCheck},
-    {"productIngredients", noFurtherCheck},
-    {"userAreas", [](const Json& r, const std::string& id, const DateTime&) { userAreaValues(r, id); }},
-    {"auditLogs",
+    {"mermas", "mermas", noFurtherCheck},
+    {"appSettings", "app_settings", noFurtherCheck},
+    {"preSales", "pre_sales", noFurtherCheck},
+    {"cartInstances", "cart_instances", noFurtherCheck},
+    {"comandas", "comandas", noFurtherCheck},
+    {"comandaItems", "comanda_items", noFurtherCheck},
+    {"cartItems", "cart_items", noFurtherCheck},
+    {"productIngredients", "product_ingredients", noFurtherCheck},
+    {"userAreas", "user_areas", [](const Json& r, const std::string& id, const DateTime&) { userAreaValues(r, id); }},
+    {"auditLogs", "audit_logs",
      [](const Json& r, const std::string& id, const DateTime& now) { auditLogValues(r, id, serverRowReading(now)); }},
-    {"exchangeRates", [](const Json& r, const std::string& id, const DateTime& now) { exchangeRateValues(r, id, now); }},
-    {"expenseCategories",
+    {"exchangeRates", "exchange_rates",
+     [](const Json& r, const std::string& id, const DateTime& now) { exchangeRateValues(r, id, now); }},
+    {"expenseCategories", "expense_categories",
      [](const Json& r, const std::string& id, const DateTime& now) { expenseCategoryValues(r, id, now); }},
-    {"productCategories",
+    {"productCategories", "product_categories",
      [](const Json& r, const std::string& id, const DateTime& now) { productCategoryValues(r, id, now); }},
-    {"fixedExpenses",
-     [](const Json& r, const std::string& id, const DateTime& now) { fixedExpenseValues(r, id, serverRowReading(now)); }},
-    {"taxes", [](const Json& r, const std::string& id, const DateTime& now) { taxValues(r, id, serverRowReading(now)); }},
-    {"paymentMethods",
-     [](const Json& r, const std::string& id, const DateTime& now) { paymentMethodValues(r, id, serverRowReading(now)); }},
-    {kInventorySnapshotsTableKey, checkInventorySnapshot},
+    {"fixedExpenses", "fixed_expenses",
+     [](const Json& r, const std::string& id, const DateTime& now) {
+       fixedExpenseValues(r, id, serverRowReading(now));
+     }},
+    {"taxes", "taxes",
+     [](const Json& r, const std::string& id, const DateTime& now) { taxValues(r, id, serverRowReading(now)); }},
+    {"paymentMethods", "payment_methods",
+     [](const Json& r, const std::string& id, const DateTime& now) {
+       paymentMethodValues(r, id, serverRowReading(now));
+     }},
+    {kInventorySnapshotsTableKey, "working_turn_inventory_snapshots", checkInventorySnapshot},
 };
 
 const TableCheck* checkOf(std::string_view key) {
@@ -144,41 +160,56 @@ std::string rowIdentity(std::string_view table, const Json& row) {
   return id;
 }
 
-void validateTables(const Json& tables) {
-  if (!tables.is_object()) refuse("\"tables\" is not an object");
-  const DateTime now = DateTime::now();
-  for (const auto& [key, rows] : tables.items()) {
-    const TableCheck* table = checkOf(key);
-    if (table == nullptr) refuse("\"tables\" holds an unknown table \"" + key + "\"");
-    if (!rows.is_array()) refuse("\"" + key + "\" is not a list");
-    std::size_t index = 0;
-    for (const Json& row : rows) {
-      if (!row.is_object()) refuse("a row of \"" + key + "\" is not an object");
-      try {
-        const std::string id = rowIdentity(key, row);
-        table->check(row, id, now);
-      } catch (const BackupFileRefused&) {
-        throw;
-      } catch (const std::exception& e) {
-        refuse("row " + std::to_string(index) + " of \"" + key + "\" does not read: " + e.what());
-      }
-      ++index;
-    }
+void checkRowAt(std::string_view key, const Json& row, const DateTime& now) {
+  const TableCheck* table = checkOf(key);
+  if (table == nullptr) refuse("\"tables\" holds an unknown table \"" + std::string(key) + "\"");
+  if (!row.is_object()) refuse("a row of \"" + std::string(key) + "\" is not an object");
+  const TableInfo* info = findTableInfo(table->table);
+  if (info == nullptr) throw std::logic_error("No table description for \"" + std::string(table->table) + "\"");
+  try {
+    backup_row_columns::check(*info, row);
+    const std::string id = rowIdentity(key, row);
+    table->check(row, id, now);
+  } catch (const BackupFileRefused&) {
+    throw;
+  } catch (const std::exception& e) {
+    refuse("a row of \"" + std::string(key) + "\" does not read: " + e.what());
   }
 }
 
-void validateAvatars(const Json& backup) {
-  const auto avatars = backup.find("avatars");
-  if (avatars == backup.end() || !avatars->is_object()) return;  // ignored, as the import ignores it
-  for (const auto& [name, value] : avatars->items()) {
-    if (!isSafeAvatarName(name)) refuse("a picture's name is not a bare file name");
-    if (!value.is_string()) refuse("a picture is not base64 text");
-    try {
-      base64Decode(value.get<std::string>());
-    } catch (const std::exception&) {
-      refuse("a picture is not base64 text");
-    }
+void checkAvatar(const std::string& name, const Json& value) {
+  if (!isSafeAvatarName(name)) refuse("a picture's name is not a bare file name");
+  if (!value.is_string()) refuse("a picture is not base64 text");
+  try {
+    base64Decode(value.get<std::string>());
+  } catch (const std::exception&) {
+    refuse("a picture is not base64 text");
   }
+}
+
+// An integer too large for 64 bits counts as the largest.
+std::int64_t clampedInteger(const Json& value) {
+  if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
+    return INT64_MAX;
+  }
+  return value.get<std::int64_t>();
+}
+
+// In the order the messages are decided: the format's version, the
+// schema's, then the tables.
+void judge(const BackupScan& scan) {
+  if (scan.unreadable) refuse(*scan.unreadable);
+  const Json& format = scan.formatVersion;
+  if (!format.is_number_integer()) refuse("\"formatVersion\" is missing or not an integer");
+  const std::int64_t formatVersion = clampedInteger(format);
+  if (formatVersion < 1) refuse("\"formatVersion\" is below 1");
+  if (formatVersion > kBackupFormatVersion) refuseNewer("\"formatVersion\" " + format.dump());
+  const Json& schema = scan.schemaVersion;
+  if (schema.is_number_integer() && clampedInteger(schema) > AppDatabase::schemaVersion) {
+    refuseNewer("\"schemaVersion\" " + schema.dump());
+  }
+  if (!scan.hasTables) refuse("\"tables\" is missing");
+  if (scan.refused) refuse(*scan.refused);
 }
 
 }  // namespace
@@ -216,7 +247,8 @@ Bytes encode(Json tables, const Json& avatars, const std::string& appVersion, co
           continue;
         }
       }
-      out.append((firstRow ? "" : ",") + row.dump());
+      if (!firstRow) out.append(",");
+      out.append(row.dump());
       firstRow = false;
       row = nullptr;
     }
@@ -227,47 +259,30 @@ Bytes encode(Json tables, const Json& avatars, const std::string& appVersion, co
   return out.finish();
 }
 
-Json decode(const Bytes& bytes, std::size_t maxTextBytes) {
+Json read(const Bytes& bytes, const BackupReadLimits& limits) {
   if (bytes.empty()) refuse("the file is empty");
-  std::string text;
-  if (looksGzipped(bytes)) {
-    try {
-      text = gunzip(bytes, maxTextBytes);
-    } catch (const GzipError& e) {
-      refuse(e.what());
-    }
-  } else {
-    if (bytes.size() > maxTextBytes) refuse("the file is larger than a backup may be");
-    text.assign(bytes.begin(), bytes.end());
-  }
+  const DateTime now = DateTime::now();
+  const BackupScanChecks checks{
+      .isTableKey = [](std::string_view key) { return checkOf(key) != nullptr; },
+      .row = [&now](std::string_view key, const Json& row) { checkRowAt(key, row, now); },
+      .avatar = checkAvatar,
+  };
+  judge(scanBackupText(bytes, limits, checks));
+
+  // Every row passed: now the object is built, its text still never held.
+  BackupTextBuffer text(bytes, limits.maxTextBytes);
+  std::istream in(&text);
   Json backup;
   try {
-    // The parser refuses malformed UTF-8 inside strings; outside them any
-    // byte that is not JSON is a syntax error.
-    backup = Json::parse(text);
+    backup = Json::parse(in);
+  } catch (const BackupTextEnded& e) {
+    refuse(e.what());
   } catch (const Json::exception& e) {
     refuse(std::string("the text is not JSON: ") + e.what());
   }
-  if (!backup.is_object()) refuse("the JSON value is not an object");
   return backup;
 }
 
-void validate(const Json& backup) {
-  const auto format = backup.find("formatVersion");
-  if (format == backup.end() || !format->is_number_integer()) refuse("\"formatVersion\" is missing or not an integer");
-  const std::int64_t formatVersion = format->get<std::int64_t>();
-  if (formatVersion < 1) refuse("\"formatVersion\" is below 1");
-  if (formatVersion > kBackupFormatVersion) refuseNewer("\"formatVersion\" " + std::to_string(formatVersion));
-
-  const auto schema = backup.find("schemaVersion");
-  if (schema != backup.end() && schema->is_number_integer() && schema->get<std::int64_t>() > AppDatabase::schemaVersion) {
-    refuseNewer("\"schemaVersion\" " + std::to_string(schema->get<std::int64_t>()));
-  }
-
-  const auto tables = backup.find("tables");
-  if (tables == backup.end()) refuse("\"tables\" is missing");
-  validateTables(*tables);
-  validateAvatars(backup);
-}
+void checkRow(std::string_view key, const Json& row) { checkRowAt(key, row, DateTime::now()); }
 
 }  // namespace tarvex::backup_file

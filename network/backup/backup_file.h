@@ -4,8 +4,9 @@
 //   {"formatVersion": 1, "schemaVersion": 57, "appVersion", "exportedAt",
 //    "tables": {<key>: [rows]}, "avatars": {<file name>: <base64>}}
 // and everything a file must pass before any of it is written: its versions,
-// its tables' shapes, each row readable as its entity, no clear password and
-// picture names that stay inside the avatars folder.
+// its tables' shapes, each row readable as its entity with every column of
+// its table's kind, no clear password and picture names that stay inside the
+// avatars folder.
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -14,13 +15,14 @@
 
 #include "core/values/value_type.h"
 #include "data/types/bytes.h"
+#include "network/backup/backup_file_scan.h"
 
 namespace tarvex {
 
 inline constexpr int kBackupFormatVersion = 1;
 inline constexpr const char* kBackupFileExtension = "tarvexbackup";
 /// The most text a backup may decompress to.
-inline constexpr std::size_t kMaxBackupTextBytes = std::size_t{1} << 30;
+inline constexpr std::size_t kMaxBackupTextBytes = BackupReadLimits{}.maxTextBytes;
 
 /// Why a file is refused; `reason` is for the log, never for the user.
 class BackupFileRefused : public std::runtime_error {
@@ -49,16 +51,18 @@ bool isSafeAvatarName(std::string_view name);
 /// written and released a row at a time, so the whole text is never held.
 Bytes encode(Json tables, const Json& avatars, const std::string& appVersion, const std::string& exportedAt);
 
-/// The JSON object of a file: gzip (from its signature) or plain UTF-8 JSON.
-/// @throw BackupFileRefused invalid for no bytes, damaged gzip, text that is
-///        not UTF-8 or not JSON, or a value that is not an object.
-Json decode(const Bytes& bytes, std::size_t maxTextBytes = kMaxBackupTextBytes);
-
-/// Checks the decoded object whole; nothing is written before it passes.
+/// The JSON object of a file, gzip (from its signature) or plain UTF-8 JSON,
+/// once the whole file has passed: its text is read twice as it inflates,
+/// first to check every row alone, then, when all passed, to build the object.
 /// @throw BackupFileRefused newerVersion for a "formatVersion" above 1 or an
-///        integer "schemaVersion" above this build's; invalid for anything a
-///        backup of this program never holds.
-void validate(const Json& backup);
+///        integer "schemaVersion" above this build's; invalid for no bytes,
+///        damaged gzip, text that is not UTF-8 or not JSON or goes past a
+///        limit, and anything a backup of this program never holds.
+Json read(const Bytes& bytes, const BackupReadLimits& limits = {});
+
+/// Checks one row of the table under `key` as the apply will read it.
+/// @throw BackupFileRefused invalid (the reason names the row's column).
+void checkRow(std::string_view key, const Json& row);
 
 }  // namespace backup_file
 }  // namespace tarvex

@@ -10,6 +10,7 @@
 #include "core/async/cancellation.h"
 #include "core/l10n/app_exception.h"
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/best_effort.h"
 #include "core/platform/package_info.h"
 #include "core/utils/app_logger.h"
 #include "data/daos/users_dao.h"
@@ -77,9 +78,8 @@ Task<Bytes> BackupService::exportBackup() {
 
 Task<void> BackupService::importBackup(Bytes bytes, BackupImportMode mode) {
   auto decoding = codec_.run([bytes = std::move(bytes)]() mutable {
-    Json backup = backup_file::decode(bytes);
+    Json backup = backup_file::read(bytes);
     Bytes().swap(bytes);
-    backup_file::validate(backup);
     return backup;
   });
   Json backup;
@@ -136,8 +136,8 @@ Task<void> BackupService::rewriteAvatarPaths(std::map<std::string, std::string> 
     co_await std::move(job);
   } catch (const OperationCancelled&) {
     throw;
-  } catch (const std::exception& e) {
-    AppLogger::warning(std::string("Backup: avatar_path no reescrito (fail-open): ") + e.what());
+  } catch (const std::exception&) {
+    logBestEffortFailure("Backup: avatar_path no reescrito (fail-open)", LogLevel::warning);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "core/errors/timeout_error.h"
 #include "network/client/call_cancellable.h"
 #include "network/client/certificate_pin.h"
+#include "network/client/tcp_no_delay.h"
 
 namespace tarvex {
 namespace {
@@ -98,6 +99,7 @@ Task<HttpReply> PinnedHttpClient::get(std::string url) {
   if (!rawMessage) throw std::invalid_argument("Invalid HTTP address: " + url);
   std::unique_ptr<SoupMessage, HttpObjectUnref> message(rawMessage);
   CertificatePinCheck pinCheck(message.get(), pin_);
+  sendWithoutDelay(message.get());
 
   auto state = std::make_shared<RequestState>();
   g_signal_connect_data(message.get(), "wrote-headers", G_CALLBACK(&onWroteHeaders),

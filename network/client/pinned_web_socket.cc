@@ -6,8 +6,10 @@
 #include <stop_token>
 
 #include "core/async/cancellation.h"
+#include "core/async/spawn.h"
 #include "core/errors/timeout_error.h"
 #include "network/client/call_cancellable.h"
+#include "network/client/tcp_no_delay.h"
 
 namespace tarvex {
 namespace {
@@ -19,7 +21,9 @@ struct Opening {
   std::string error;
 };
 
-void onConnected(GObject* source, GAsyncResult* result, gpointer data) {
+// The callbacks run inside libsoup's C frames: nothing may unwind through
+// them, so what escapes goes to the uncaught-error handler.
+void onConnected(GObject* source, GAsyncResult* result, gpointer data) noexcept try {
   std::unique_ptr<std::shared_ptr<Opening>> holder(static_cast<std::shared_ptr<Opening>*>(data));
   Opening& opening = **holder;
   GError* error = nullptr;
@@ -30,9 +34,11 @@ void onConnected(GObject* source, GAsyncResult* result, gpointer data) {
   }
   g_clear_error(&error);
   opening.done.complete();
+} catch (...) {
+  reportUncaughtError(std::current_exception());
 }
 
-void unrefWhenClosed(SoupWebsocketConnection* socket, gpointer) { g_object_unref(socket); }
+void unrefWhenClosed(SoupWebsocketConnection* socket, gpointer) noexcept { g_object_unref(socket); }
 
 struct SocketUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
@@ -51,6 +57,7 @@ Task<std::shared_ptr<PinnedWebSocket>> PinnedWebSocket::open(std::string url, st
 
   auto opening = std::make_shared<Opening>();
   CertificatePinCheck pinCheck(message.get(), pin);
+  sendWithoutDelay(message.get());
 
   CallCancellable cancellable(outer, *clock, options.connectTimeout);
   cancellable.cancelOnStop(co_await currentStopToken());
@@ -133,21 +140,27 @@ void PinnedWebSocket::dispatch(Event event) {
   }
 }
 
-void PinnedWebSocket::onMessageSignal(SoupWebsocketConnection*, int, GBytes* bytes, void* data) {
+void PinnedWebSocket::onMessageSignal(SoupWebsocketConnection*, int, GBytes* bytes, void* data) noexcept try {
   gsize size = 0;
   const auto* raw = static_cast<const char*>(g_bytes_get_data(bytes, &size));
   static_cast<PinnedWebSocket*>(data)->dispatch({Event::frame, std::string(raw ? raw : "", size)});
+} catch (...) {
+  reportUncaughtError(std::current_exception());
 }
 
-void PinnedWebSocket::onErrorSignal(SoupWebsocketConnection*, GError* error, void* data) {
+void PinnedWebSocket::onErrorSignal(SoupWebsocketConnection*, GError* error, void* data) noexcept try {
   static_cast<PinnedWebSocket*>(data)->dispatch({Event::error, error ? error->message : "unknown error"});
+} catch (...) {
+  reportUncaughtError(std::current_exception());
 }
 
-void PinnedWebSocket::onClosedSignal(SoupWebsocketConnection*, void* data) {
+void PinnedWebSocket::onClosedSignal(SoupWebsocketConnection*, void* data) noexcept try {
   auto* self = static_cast<PinnedWebSocket*>(data);
   self->closed_ = true;
   for (auto& waiter : std::exchange(self->closeWaiters_, {})) waiter.complete();
   self->dispatch({Event::closed, {}});
+} catch (...) {
+  reportUncaughtError(std::current_exception());
 }
 
 bool PinnedWebSocket::isOpen() const { return soup_websocket_connection_get_state(socket_) == SOUP_WEBSOCKET_STATE_OPEN; }

@@ -78,9 +78,10 @@ class PinnedWebSocket {
   };
   void dispatch(Event event);
 
-  static void onMessageSignal(SoupWebsocketConnection*, int type, GBytes* bytes, void* self);
-  static void onErrorSignal(SoupWebsocketConnection*, GError* error, void* self);
-  static void onClosedSignal(SoupWebsocketConnection*, void* self);
+  // Inside libsoup's C frames: what a handler throws goes to the uncaught-error handler.
+  static void onMessageSignal(SoupWebsocketConnection*, int type, GBytes* bytes, void* self) noexcept;
+  static void onErrorSignal(SoupWebsocketConnection*, GError* error, void* self) noexcept;
+  static void onClosedSignal(SoupWebsocketConnection*, void* self) noexcept;
 
   SoupWebsocketConnection* socket_;
   SoupSession* session_;  // the session that opened it, kept for its life

@@ -9,6 +9,7 @@
 
 #include "core/async/cancellation.h"
 #include "core/l10n/app_exception.h"
+#include "core/l10n/best_effort.h"
 #include "core/utils/app_logger.h"
 #include "data/database/database_location.h"
 #include "network/client/discovered_server.h"
@@ -145,7 +146,7 @@ Task<std::optional<Bytes>> RemoteImageService::fetch(std::string address, std::s
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {
-    AppLogger::debug("RemoteImageService: error fetching image: " + errorText(std::current_exception()));
+    logBestEffortFailure("RemoteImageService: error fetching image");
   }
   co_return std::nullopt;
 }

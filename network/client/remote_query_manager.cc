@@ -9,6 +9,7 @@
 #include "core/async/completion.h"
 #include "core/errors/state_error.h"
 #include "core/errors/timeout_error.h"
+#include "core/l10n/best_effort.h"
 #include "core/utils/app_logger.h"
 
 namespace tarvex {
@@ -219,8 +220,8 @@ void RemoteQueryManager::cleanupSubscription(const std::string& queryId) {
     subscription->unwatched = true;
     try {
       connection_->sendCommandMessage(SyncMessageV2::unwatchQueryRequest(queryId));
-    } catch (const std::exception& e) {
-      AppLogger::debug("RemoteQueryManager: unwatch of " + queryId + " not sent: " + e.what());
+    } catch (const std::exception&) {
+      logBestEffortFailure("RemoteQueryManager: unwatch of " + queryId + " not sent");
     }
   }
   if (!subscription->results.isClosed()) subscription->results.close();

@@ -56,10 +56,12 @@ void upsertProduct(DatabaseSession& session, const Json& row, const ReplicaApply
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
   ProductsCompanion values = productValues(row, *id, serverRowReading(apply.now));
+  // Rows the server (or a backup) already holds: a code clash is a conflict
+  // of the apply, not a user's code refused.
   if (ProductsDao::getProductByIdOn(session, *id)) {
-    ProductsDao::updateProductOn(session, std::move(values));
+    ProductsDao::updateProductOn(session, std::move(values), CodeClash::keepSqliteError);
   } else {
-    ProductsDao::insertProductOn(session, std::move(values));
+    ProductsDao::insertProductOn(session, std::move(values), CodeClash::keepSqliteError);
   }
 }
 
@@ -75,9 +77,9 @@ void upsertIngredient(DatabaseSession& session, const Json& row, const ReplicaAp
   if (!id) return;
   IngredientsCompanion values = ingredientValues(row, *id, serverRowReading(apply.now));
   if (IngredientsDao::getByIdOn(session, *id)) {
-    IngredientsDao::updateIngredientOn(session, std::move(values));
+    IngredientsDao::updateIngredientOn(session, std::move(values), CodeClash::keepSqliteError);
   } else {
-    IngredientsDao::insertIngredientOn(session, std::move(values));
+    IngredientsDao::insertIngredientOn(session, std::move(values), CodeClash::keepSqliteError);
   }
 }
 

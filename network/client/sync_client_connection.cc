@@ -13,6 +13,7 @@
 #include "core/errors/timeout_error.h"
 #include "core/l10n/app_exception.h"
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/best_effort.h"
 #include "core/utils/app_logger.h"
 #include "network/client/pinned_web_socket.h"
 #include "network/client/server_port_check.h"
@@ -259,8 +260,8 @@ bool SyncClient::send(const SyncMessageV2& message) {
       return false;
     }
     return true;
-  } catch (const std::exception& e) {
-    AppLogger::debug(std::string("Error sending message: ") + e.what());
+  } catch (const std::exception&) {
+    logBestEffortFailure("Error sending message");
     return false;
   }
 }
@@ -354,7 +355,7 @@ Task<void> SyncClient::reconnectWhenDue() {
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {
-    AppLogger::debug("Reconnect failed: " + errorText(std::current_exception()));
+    logBestEffortFailure("Reconnect failed");
   }
 }
 
@@ -440,7 +441,7 @@ Task<void> SyncClient::disconnect() {
     } catch (const OperationCancelled&) {
       throw;
     } catch (...) {
-      AppLogger::debug("Error closing the socket: " + errorText(std::current_exception()));
+      logBestEffortFailure("Error closing the socket");
     }
     if (channel_ == channel) dropChannel();
   }
@@ -480,7 +481,7 @@ Task<Json> SyncClient::authRequest(std::string password, std::string username) {
       auto found = message.payload->find("errorMessage");
       if (found != message.payload->end() && found->is_string()) text = found->get<std::string>();
     }
-    answer.fail(std::make_exception_ptr(std::runtime_error(text)));
+    answer.fail(std::make_exception_ptr(SignInRefused(text)));
   });
   send(SyncMessageV2::authRequest(std::move(password), std::move(username)));
   Subscription deadline = clock_->schedule(

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "core/async/clock.h"
@@ -32,6 +33,13 @@ namespace tarvex {
 class PinnedWebSocket;
 
 /// What a connection is given at its creation, fixed for its life.
+/// The server answered a sign-in with a refusal; what() is the server's text
+/// ("Invalid credentials", "Missing username or password", ...).
+class SignInRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 struct SyncClientConfig {
   /// Sent in every hello; empty: SyncClient::newClientId() of the clock.
   std::string clientId;
@@ -88,8 +96,8 @@ class SyncClient : public std::enable_shared_from_this<SyncClient> {
   void dispose();
 
   /// Signs in through the connection; the authResponse payload.
-  /// @throw StateError "Not connected to server"; std::runtime_error with
-  /// the server's "errorMessage" or "Auth failed"; TimeoutError "Auth timeout".
+  /// @throw StateError "Not connected to server"; SignInRefused with the
+  /// server's "errorMessage" or "Auth failed"; TimeoutError "Auth timeout".
   Task<Json> authRequest(std::string password, std::string username);
   /// @throw StateError "Not connected to server".
   void requestSnapshot();

@@ -10,6 +10,7 @@
 #include "core/errors/timeout_error.h"
 #include "core/l10n/app_exception.h"
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/best_effort.h"
 #include "core/utils/app_logger.h"
 #include "data/database/app_database.h"
 #include "data/providers/database_providers.h"
@@ -175,7 +176,7 @@ Task<void> SyncClientNotifier::connectNew(ChosenSyncServer server) {
       auto closing = abandoned->disconnect();
       co_await std::move(closing);
     } catch (...) {
-      AppLogger::debug("Error disconnecting failed client: " + errorText(std::current_exception()));
+      logBestEffortFailure("Error disconnecting failed client");
     }
   }
   std::rethrow_exception(failure);
@@ -206,7 +207,7 @@ Task<void> SyncClientNotifier::persistAssignedDeviceName() {
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {
-    AppLogger::debug("Could not persist assigned device name: " + errorText(std::current_exception()));
+    logBestEffortFailure("Could not persist assigned device name");
   }
 }
 
@@ -236,8 +237,7 @@ Task<Json> SyncClientNotifier::remoteLogin(std::string userName, std::string pas
     } catch (const OperationCancelled&) {
       throw;
     } catch (...) {
-      AppLogger::debug("Could not store the signed-in user's name as the client name: " +
-                       errorText(std::current_exception()));
+      logBestEffortFailure("Could not store the signed-in user's name as the client name");
     }
   }
   co_return answer;
@@ -300,7 +300,7 @@ Task<void> SyncClientNotifier::resyncBySnapshot() {
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {
-    AppLogger::error("Snapshot resync failed: " + errorText(std::current_exception()));
+    logBestEffortFailure("Snapshot resync failed", LogLevel::error);
   }
 }
 
@@ -434,7 +434,7 @@ Task<void> SyncClientNotifier::closeAfterRefusedSignIn(std::shared_ptr<SyncClien
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {
-    AppLogger::debug("Error disconnecting after the failed re-sign-in: " + errorText(std::current_exception()));
+    logBestEffortFailure("Error disconnecting after the failed re-sign-in");
   }
   if (connection_ != connection) co_return;
   publish(SyncClientSession{
@@ -490,7 +490,7 @@ Task<void> SyncClientNotifier::disconnect() {
     } catch (const OperationCancelled&) {
       throw;
     } catch (...) {
-      AppLogger::debug("Error disconnecting: " + errorText(std::current_exception()));
+      logBestEffortFailure("Error disconnecting");
     }
   }
   if (connection_ == connection) {

@@ -144,6 +144,27 @@ Task<void> SyncSettingsNotifier::setServerMode() {
   co_await std::move(entry);
 }
 
+Task<void> SyncSettingsNotifier::forgetMode() {
+  auto self = shared_from_this();
+  auto obtaining = obtainStore();
+  std::shared_ptr<PreferencesStore> store = co_await std::move(obtaining);
+  for (const char* key : {SyncPreferenceKeys::modeName, SyncPreferenceKeys::mode}) {
+    auto removal = store->remove(key);
+    co_await std::move(removal);
+  }
+  refresh();
+}
+
+Task<std::optional<ChosenSyncServer>> SyncSettingsNotifier::lastServer() {
+  auto self = shared_from_this();
+  auto obtaining = obtainStore();
+  std::shared_ptr<PreferencesStore> store = co_await std::move(obtaining);
+  const auto url = store->getString(SyncPreferenceKeys::serverUrl);
+  const auto fingerprint = store->getString(SyncPreferenceKeys::serverFingerprint);
+  if (!url || url->empty() || !fingerprint || fingerprint->empty()) co_return std::nullopt;
+  co_return ChosenSyncServer{*url, store->getString(SyncPreferenceKeys::serverName).value_or(*url), *fingerprint};
+}
+
 Task<void> SyncSettingsNotifier::clearSettings() {
   auto self = shared_from_this();
   auto obtaining = obtainStore();

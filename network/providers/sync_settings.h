@@ -2,8 +2,9 @@
 #pragma once
 // The device's sync preferences: the names it shows as server and as client
 // and its stable identifier, read at start, plus a record of the mode and
-// server last chosen, which is written and cleared but never read back (every
-// launch starts in local mode and asks again).
+// server last chosen. Every launch starts in local mode and asks again; the
+// client set-up reads the last server back so that a client signed out for a
+// change of cashier returns to it without a new pairing.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,6 +56,8 @@ struct ChosenSyncServer {
   std::string url;   ///< the WebSocket address, "ws://host:port/ws"
   std::string name;  ///< its display name
   std::string certificateFingerprint;  ///< pinned at the first connection ("3F:A0:…")
+
+  bool operator==(const ChosenSyncServer&) const = default;
 };
 
 /// Holds the settings, loading at first, then loaded (or the error that kept
@@ -86,6 +89,12 @@ class SyncSettingsNotifier : public Notifier<AsyncValue<SyncSettings>>,
   Task<void> setServerMode();
   /// Forgets the recorded mode and server; names and identifier stay.
   Task<void> clearSettings();
+  /// Forgets the recorded mode only: the last server and its pinned
+  /// fingerprint stay for the next client set-up.
+  Task<void> forgetMode();
+  /// The server recorded by the last setClientMode, while it is kept; none
+  /// without an address or a fingerprint.
+  Task<std::optional<ChosenSyncServer>> lastServer();
   /// The device identifier, created (a version-4 UUID) and stored on first use.
   Task<std::string> getOrCreateDeviceId();
 

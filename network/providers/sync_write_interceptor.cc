@@ -8,20 +8,24 @@
 #include <utility>
 
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/best_effort.h"
 #include "core/utils/app_logger.h"
 #include "core/values/format_real.h"
 #include "data/daos/audit_logs_dao.h"
+#include "data/daos/dao_rows.h"
 #include "data/daos/sync_logs_dao.h"
 #include "data/database/app_database.h"
 #include "data/enums/enum_support.h"
 #include "data/providers/audit_service.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/database_providers.h"
+#include "data/sqlite/taken_code.h"
 #include "data/utils/optional_code.h"
 #include "data/daos/products_dao.h"
 #include "network/providers/command_gateway_provider.h"
 #include "network/providers/sync_hand_over_data.h"
 #include "network/providers/sync_server.h"
+#include "network/server/entity_serializers.h"
 #include "network/server/mutation_policy.h"
 #include "network/sync/app_setting_keys.h"
 #include "network/sync/audit_diff.h"
@@ -61,6 +65,10 @@ Task<void> SyncWriteInterceptor::onOperation(Operation operation) {
 }
 
 Task<void> SyncWriteInterceptor::route(Operation operation, std::optional<std::string> auditReason) {
+  if (HandOverJournal* journal = HandOverJournal::current()) {
+    journal->logChange(operation);
+    co_return;
+  }
   switch (container().read(syncModeProvider)) {
     case SyncOperationMode::client: {
       auto sending = sendToServer(std::move(operation), std::move(auditReason));
@@ -101,25 +109,49 @@ Task<void> SyncWriteInterceptor::logAndBroadcast(Operation operation) {
     const std::int64_t seq = co_await std::move(appending);
     container().read(syncServerProvider.notifier())
         ->broadcastChange(type, data, operation.entityId, operation.entityType, seq);
-  } catch (const std::exception& e) {
-    AppLogger::debug(std::string("SyncInterceptor: error logging/broadcasting change: ") + e.what());
+  } catch (const std::exception&) {
+    logBestEffortFailure("SyncInterceptor: error logging/broadcasting change");
   }
+}
+
+bool SyncWriteInterceptor::auditDetails(AuditNote& note, std::optional<std::string>& details) {
+  details = std::move(note.details);
+  if (note.oldValues) {
+    const AuditDifference difference = AuditDiff::compute(*note.oldValues, note.newValues.value_or(Json::object()));
+    if (difference.empty()) return false;
+    details = AuditDiff::encode(difference);
+  }
+  if (const std::optional<std::string> reason = normalizeOptionalCode(note.reason)) {
+    details = "Motivo: " + *reason + (details ? "\n" + *details : std::string());
+  }
+  return true;
+}
+
+std::optional<std::string> SyncWriteInterceptor::logAuditInside(HandOverJournal& journal, AuditAction action,
+                                                                const std::optional<std::string>& entityId,
+                                                                const std::string& entityType,
+                                                                std::optional<std::string> details,
+                                                                const std::optional<std::string>& reason) {
+  std::optional<std::string> id = journal.audit(action, entityType, entityId, details, reason);
+  if (!id || !journal.logsChanges()) return id;
+  const sqlite::SqlValue key[] = {*id};
+  const std::optional<AuditLog> entry =
+      singleRowAs<AuditLog>(journal.session().select("SELECT * FROM audit_logs WHERE id = ?", key));
+  if (entry) journal.logChange(Operation::make(OperationType::create, "auditLog", entry->id, auditLogData(*entry)));
+  return id;
 }
 
 Task<std::optional<std::string>> SyncWriteInterceptor::logAudit(AuditAction action,
                                                                 std::optional<std::string> entityId,
                                                                 std::string entityType, AuditNote note) {
+  if (HandOverJournal* journal = HandOverJournal::current()) {
+    std::optional<std::string> details;
+    if (!auditDetails(note, details)) co_return std::nullopt;
+    co_return logAuditInside(*journal, action, entityId, entityType, std::move(details), note.reason);
+  }
   try {
-    std::optional<std::string> details = std::move(note.details);
-    if (note.oldValues) {
-      const AuditDifference difference =
-          AuditDiff::compute(*note.oldValues, note.newValues.value_or(Json::object()));
-      if (difference.empty()) co_return std::nullopt;
-      details = AuditDiff::encode(difference);
-    }
-    if (const std::optional<std::string> reason = normalizeOptionalCode(note.reason)) {
-      details = "Motivo: " + *reason + (details ? "\n" + *details : std::string());
-    }
+    std::optional<std::string> details;
+    if (!auditDetails(note, details)) co_return std::nullopt;
     std::shared_ptr<AuditService> audit = container().read(auditServiceProvider);
     auto logging = audit->log(action, entityType, std::move(details), entityId, note.reason);
     const std::optional<std::string> id = co_await std::move(logging);
@@ -134,14 +166,58 @@ Task<std::optional<std::string>> SyncWriteInterceptor::logAudit(AuditAction acti
                               std::nullopt);
         co_await std::move(carrying);
       }
-    } catch (const std::exception& e) {
-      AppLogger::debug(std::string("SyncInterceptor: failed to propagate audit log: ") + e.what());
+    } catch (const std::exception&) {
+      logBestEffortFailure("SyncInterceptor: failed to propagate audit log");
     }
     co_return id;
-  } catch (const std::exception& e) {
-    AppLogger::debug(std::string("SyncInterceptor: _logAudit failed: ") + e.what());
+  } catch (const std::exception&) {
+    logBestEffortFailure("SyncInterceptor: _logAudit failed");
   }
   co_return std::nullopt;
+}
+
+bool SyncWriteInterceptor::handsOverInsideWrites() const {
+  return container().read(syncModeProvider) != SyncOperationMode::client;
+}
+
+Task<void> SyncWriteInterceptor::commitJob(AppDatabase& database, TableSet writes,
+                                           std::function<void(DatabaseSession&)> write,
+                                           std::function<Task<void>()> handOver) {
+  const SyncOperationMode mode = container().read(syncModeProvider);
+  if (mode == SyncOperationMode::client) {
+    auto plain = SyncInterceptor::commitJob(database, std::move(writes), std::move(write), std::move(handOver));
+    co_await std::move(plain);
+    co_return;
+  }
+  auto journal = std::make_shared<HandOverJournal>(mode == SyncOperationMode::server, container().read(authProvider));
+  auto job = database.runInTransaction(
+      std::move(writes), [journal, write = std::move(write), handOver = std::move(handOver)](DatabaseSession& session) {
+        write(session);
+        try {
+          journal->runInside(session, handOver());
+        } catch (const std::exception& e) {
+          throw HandOverFailed(e.what());
+        } catch (...) {
+          throw HandOverFailed("the hand-over failed");
+        }
+      });
+  co_await std::move(job);
+  broadcastCommitted(journal->changes());
+}
+
+void SyncWriteInterceptor::broadcastCommitted(const std::vector<HandOverJournal::LoggedChange>& changes) {
+  if (changes.empty()) return;
+  try {
+    std::shared_ptr<SyncServer> server = container().read(syncServerProvider.notifier());
+    for (const HandOverJournal::LoggedChange& change : changes) {
+      const Operation& operation = change.operation;
+      server->broadcastChange(std::string(nameOf(operation.type)), operation.data.value_or(Json::object()),
+                              operation.entityId, operation.entityType, change.seq);
+    }
+  } catch (const std::exception& e) {
+    // Committed and logged: the clients catch up from the change log.
+    AppLogger::debug(std::string("SyncInterceptor: error broadcasting change: ") + e.what());
+  }
 }
 
 Task<void> SyncWriteInterceptor::handOver(AuditAction action, Operation operation, AuditNote note) {
@@ -172,17 +248,7 @@ Command SyncWriteInterceptor::operationToCommand(const Operation& operation,
   return command;
 }
 
-Json SyncWriteInterceptor::auditLogData(const AuditLog& entry) {
-  return Json{{"id", entry.id},
-              {"action", std::string(enumName(entry.action))},
-              {"entityType", entry.entityType},
-              {"entityId", orNull(entry.entityId)},
-              {"details", orNull(entry.details)},
-              {"userId", orNull(entry.userId)},
-              {"userName", orNull(entry.userName)},
-              {"userRole", entry.userRole ? Json(std::string(enumName(*entry.userRole))) : Json(nullptr)},
-              {"createdAt", entry.createdAt.toIso8601()}};
-}
+Json SyncWriteInterceptor::auditLogData(const AuditLog& entry) { return auditLogToJson(entry); }
 
 std::shared_ptr<AppDatabase> SyncWriteInterceptor::database() const { return container().read(databaseProvider); }
 
@@ -194,8 +260,13 @@ Operation SyncWriteInterceptor::stockDeltaOperation(StockEntityType type, const 
 }
 
 Task<void> SyncWriteInterceptor::routeRecipeDeltas(std::string productId, double factor) {
-  auto reading = database()->productsDao().getIngredientsForProduct(productId);
-  const std::vector<ProductIngredient> recipe = co_await std::move(reading);
+  std::vector<ProductIngredient> recipe;
+  if (HandOverJournal* journal = HandOverJournal::current()) {
+    recipe = ProductsDao::getIngredientsForProductOn(journal->session(), productId);
+  } else {
+    auto reading = database()->productsDao().getIngredientsForProduct(productId);
+    recipe = co_await std::move(reading);
+  }
   for (const ProductIngredient& line : recipe) {
     const double delta = line.quantity * factor;
     if (delta == 0) continue;

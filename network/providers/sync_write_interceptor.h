@@ -4,7 +4,10 @@
 // for the signed-in user, then routes its operations by the mode read at that
 // moment:
 //   server  one change-log row each, then one change event through the held
-//           SyncServer; failures are logged and swallowed (the write stays);
+//           SyncServer. A write made through commitWithHandOver() has its
+//           audit entry and change-log rows in its own transaction and its
+//           events sent after the commit; a hand-over called on its own
+//           after a commit logs and swallows its failures (the write stays);
 //   client  one command each through the session's command gateway; a refused
 //           or failed command (also: not connected) is raised to the caller;
 //   local   nothing leaves the device.
@@ -27,6 +30,7 @@
 #include "data/enums/stock_entity_type.h"
 #include "data/tables/audit_logs.h"
 #include "network/sync/command.h"
+#include "network/sync/hand_over_journal.h"
 #include "network/sync/sync_interceptor.h"
 
 namespace tarvex {
@@ -49,6 +53,9 @@ class SyncWriteInterceptor : public SyncInterceptor {
   /// `container` at each call; lives no longer than it.
   explicit SyncWriteInterceptor(ProviderContainer& container);
 
+  /// In local and server mode: hand-overs run inside their write's transaction.
+  bool handsOverInsideWrites() const override;
+
   /// Routes one operation by the current mode.
   /// @throw std::runtime_error in client mode: the gateway's error, or "Sync failed".
   Task<void> onOperation(Operation operation) override;
@@ -62,7 +69,8 @@ class SyncWriteInterceptor : public SyncInterceptor {
   /// its timestamp. An edit or delete of a protected kind carries the user's
   /// reason under "auditReason", which the server requires.
   static Command operationToCommand(const Operation& operation, const std::optional<std::string>& auditReason);
-  /// The data an "auditLog" operation carries (the reason stays on the device).
+  /// The data an "auditLog" operation carries: the entry's fields, its reason
+  /// included, as the server's snapshot has them.
   static Json auditLogData(const AuditLog& entry);
 
   // ---- Stock (sync_write_interceptor.cc) -------------------------------------------
@@ -135,12 +143,30 @@ class SyncWriteInterceptor : public SyncInterceptor {
   Task<void> syncPurchase(std::vector<PurchaseItem> items, Purchase purchase) override;
   Task<void> syncPurchaseUpdate(std::vector<PurchaseItem> newItems, std::vector<PurchaseItem> oldItems,
                                 Purchase purchase, std::optional<std::string> reason) override;
-  Task<void> syncPurchaseDelete(std::string id) override;
+  Task<void> syncPurchaseDelete(std::string id, std::optional<std::string> reason = std::nullopt) override;
   Task<void> syncMerma(Merma record, std::optional<StockMovement> movement) override;
   Task<void> syncMermaUpdate(Merma oldRecord, std::optional<std::string> reason, Merma newRecord,
                              std::optional<StockMovement> movement) override;
+  Task<void> syncMermaDelete(Merma record, std::string reason) override;
+
+ protected:
+  /// In local and server mode one job: the write, then the hand-over inline
+  /// in its transaction (HandOverJournal), then, committed, the change events.
+  /// In client mode the write, then the hand-over's commands.
+  /// @throw HandOverFailed when the hand-over failed: nothing was written.
+  Task<void> commitJob(AppDatabase& database, TableSet writes, std::function<void(DatabaseSession&)> write,
+                       std::function<Task<void>()> handOver) override;
 
  private:
+  /// The audit details of a note; false when it changes no audited field.
+  static bool auditDetails(AuditNote& note, std::optional<std::string>& details);
+  /// logAudit inside a write's transaction: a failure raises.
+  static std::optional<std::string> logAuditInside(HandOverJournal& journal, AuditAction action,
+                                                   const std::optional<std::string>& entityId,
+                                                   const std::string& entityType, std::optional<std::string> details,
+                                                   const std::optional<std::string>& reason);
+  /// The change events of a committed journal, through the held SyncServer.
+  void broadcastCommitted(const std::vector<HandOverJournal::LoggedChange>& changes);
   /// onOperation, with the reason of a protected edit or delete for the command.
   Task<void> route(Operation operation, std::optional<std::string> auditReason);
   Task<void> sendToServer(Operation operation, std::optional<std::string> auditReason);

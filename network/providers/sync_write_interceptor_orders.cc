@@ -78,7 +78,13 @@ Task<void> SyncWriteInterceptor::syncCartItemUpsert(CartLineState line) {
             {"notes", orNull(line.notes)}};
   // Adding units is the till's busiest path: the line goes at once, its audit entry beside it.
   // logAudit never raises; the scope ends it should the interceptor go first.
-  besideAudits_.spawn(logAuditBeside(line.id, "Cantidad: " + std::to_string(line.quantity)));
+  // Inside a write's transaction the entry is one more row of it.
+  if (HandOverJournal::current()) {
+    auto auditing = logAuditBeside(line.id, "Cantidad: " + std::to_string(line.quantity));
+    co_await std::move(auditing);
+  } else {
+    besideAudits_.spawn(logAuditBeside(line.id, "Cantidad: " + std::to_string(line.quantity)));
+  }
   auto routing = route(Operation::make(OperationType::update, "cartItem", line.id, std::move(data)), std::nullopt);
   co_await std::move(routing);
 }
@@ -205,8 +211,9 @@ Task<void> SyncWriteInterceptor::syncPurchaseUpdate(std::vector<PurchaseItem> ne
   }
 }
 
-Task<void> SyncWriteInterceptor::syncPurchaseDelete(std::string id) {
-  auto handing = handOver(AuditAction::delete_, Operation::make(OperationType::delete_, "purchase", id), AuditNote{});
+Task<void> SyncWriteInterceptor::syncPurchaseDelete(std::string id, std::optional<std::string> reason) {
+  auto handing = handOver(AuditAction::delete_, Operation::make(OperationType::delete_, "purchase", id),
+                          AuditNote{.reason = std::move(reason)});
   co_await std::move(handing);
 }
 
@@ -259,6 +266,14 @@ Task<void> SyncWriteInterceptor::syncMermaUpdate(Merma oldRecord, std::optional<
                         std::nullopt);
     co_await std::move(ledger);
   }
+}
+
+Task<void> SyncWriteInterceptor::syncMermaDelete(Merma record, std::string reason) {
+  // The receiver's delete gives the quantity back and drops the record's own
+  // movement, as the deletion did here; no separate stock change travels.
+  auto handing = handOver(AuditAction::delete_, Operation::make(OperationType::delete_, "merma", record.id),
+                          AuditNote{.details = mermaDetails(record), .reason = std::move(reason)});
+  co_await std::move(handing);
 }
 
 }  // namespace tarvex

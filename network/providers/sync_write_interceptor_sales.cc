@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The hand-overs of the till's documents: sales with their lines, sale edits
-// and deletions, returns, pre-sales and working turns. Each runs after its
-// write has committed, the sale edit included: a rolled-back edit never
-// reaches the change log or another terminal.
+// and deletions, returns, pre-sales and working turns. Each runs inside its
+// write's transaction when the write came through commitWithHandOver (the
+// checkout), else after its write has committed, the sale edit included: a
+// rolled-back write never reaches the change log or another terminal. Inside
+// the transaction their reads go through the journal's session.
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,11 +70,15 @@ Task<void> SyncWriteInterceptor::syncSale(std::string saleId, NewSale sale) {
   // The stored lines under their own ids; the cart's lines only when none
   // can be read. Stock was handed over as each unit entered the cart.
   std::vector<SaleItem> stored;
-  try {
-    auto reading = database()->salesDao().getSaleItems(saleId);
-    stored = co_await std::move(reading);
-  } catch (const std::exception&) {
-    stored.clear();
+  if (HandOverJournal* journal = HandOverJournal::current()) {
+    stored = SalesDao::getSaleItemsOn(journal->session(), saleId);
+  } else {
+    try {
+      auto reading = database()->salesDao().getSaleItems(saleId);
+      stored = co_await std::move(reading);
+    } catch (const std::exception&) {
+      stored.clear();
+    }
   }
   if (!stored.empty()) {
     for (const SaleItem& line : stored) {
@@ -148,7 +154,8 @@ Task<void> SyncWriteInterceptor::syncSaleReturn(std::vector<ReturnedLine> lines,
                AuditNote{.details = "Venta: " + saleId + " - Total: " + formatFixed(total, 2)});
   co_await std::move(handing);
 
-  std::shared_ptr<AppDatabase> db = database();
+  HandOverJournal* journal = HandOverJournal::current();
+  std::shared_ptr<AppDatabase> db = journal ? nullptr : database();
   for (const ReturnedLine& line : lines) {
     const std::string itemId = returnId + "_" + line.saleItemId;
     auto item = route(Operation::make(OperationType::create, "saleReturnItem", itemId,
@@ -165,8 +172,15 @@ Task<void> SyncWriteInterceptor::syncSaleReturn(std::vector<ReturnedLine> lines,
       auto recipe = routeRecipeDeltas(*line.productId, back);
       co_await std::move(recipe);
     }
-    auto reading = selectById(db->saleItems(), line.saleItemId);
-    if (const std::optional<SaleItem> stored = co_await std::move(reading)) {
+    std::optional<SaleItem> stored;
+    if (journal) {
+      const sqlite::SqlValue key[] = {line.saleItemId};
+      stored = singleRowAs<SaleItem>(journal->session().select("SELECT * FROM sale_items WHERE id = ?", key));
+    } else {
+      auto reading = selectById(db->saleItems(), line.saleItemId);
+      stored = co_await std::move(reading);
+    }
+    if (stored) {
       Json lineData{{"id", stored->id},         {"saleId", stored->saleId}, {"productId", orNull(stored->productId)},
                     {"quantity", stored->quantity}, {"price", stored->price},   {"total", stored->total},
                     {"returnedQuantity", stored->returnedQuantity}};
@@ -175,8 +189,14 @@ Task<void> SyncWriteInterceptor::syncSaleReturn(std::vector<ReturnedLine> lines,
       co_await std::move(updating);
     }
   }
-  auto readingSale = db->salesDao().getSaleById(saleId);
-  if (const std::optional<Sale> stored = co_await std::move(readingSale)) {
+  std::optional<Sale> storedSale;
+  if (journal) {
+    storedSale = SalesDao::getSaleByIdOn(journal->session(), saleId);
+  } else {
+    auto readingSale = db->salesDao().getSaleById(saleId);
+    storedSale = co_await std::move(readingSale);
+  }
+  if (const std::optional<Sale>& stored = storedSale) {
     auto updating = route(Operation::make(OperationType::update, "sale", saleId,
                                           Json{{"id", saleId}, {"returnedTotal", stored->returnedTotal}}),
                           std::nullopt);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "data/daos/comandas_dao.h"
 #include "data/daos/users_dao.h"
 
 namespace tarvex {
@@ -101,13 +102,17 @@ struct CustomRow {
 };
 
 // Every custom action by the names of the custom dispatch. The protected ones
-// (the mutation policy's) are the administrator's.
+// (the mutation policy's) are the administrator's, except where
+// isEverydayChange takes them out of the policy: only there do their rules
+// here admit anyone else.
 const std::vector<CustomRow>& customRows() {
   static const std::vector<CustomRow> rows = {
       {"product", "reserveStock", kPosOrInventory},
       {"product", "deductStock", kPosOrInventory},
       {"product", "restoreStock", kPosOrInventory},
       {"product", "applyStockDelta", kInventory},
+      {"product", "createWithRecipe", kInventory},
+      {"product", "updateWithRecipe", kInventory},
       {"product", "addIngredientToProduct", kInventory},
       {"product", "updateIngredientQuantity", kInventory},
       {"product", "removeIngredientFromProduct", kInventory},
@@ -145,9 +150,9 @@ const std::vector<CustomRow>& customRows() {
       {"comanda", "releaseBlockedComandas", kPosOrComandas},
       {"comanda", "upsertComandaItem", kPosOrComandas},
       {"comanda", "cancelComanda", kPosOrComandas},
-      {"comanda", "updateComandaSendStrategy", kAdminOnly},
+      {"comanda", "updateComandaSendStrategy", kPosOrComandas},
       {"comanda", "updateComandaPriority", kAdminOnly},
-      {"comanda", "updateComandaItemNotes", kAdminOnly},
+      {"comanda", "updateComandaItemNotes", kPosOrComandas},
       {"preSale", "createPreSale", kPos},
       {"preSale", "markAsPaid", kPos},
       {"preSale", "resetToActive", kPos},
@@ -158,7 +163,7 @@ const std::vector<CustomRow>& customRows() {
       {"user", "changePassword", kAnySignedIn},
       {"user", "replaceModules", kAdminOnly},
       {"user", "replaceUserAreas", kAdminOnly},
-      {"user", "updateAvatarPath", kAdminOnly},
+      {"user", "updateAvatarPath", kAnySignedIn},
       {"user", "createUser", kAdminOnly},
       {"fixedExpense", "updateLastGeneratedDate", kAdminOnly},
       {"fixedExpense", "updateActive", kAdminOnly},
@@ -167,8 +172,19 @@ const std::vector<CustomRow>& customRows() {
       {"auditLog", "deleteOldLogs", kAdminOnly},
       {"appSetting", "setSetting", kSettings},
       {"currency", "createIfNotExists", kSettingsOrManagement},
+      {"currency", "setBase", kSettingsOrManagement},
   };
   return rows;
+}
+
+/// The kitchen order an everyday kitchen action changes: the entity id, or
+/// the data's "comandaId" for a line's notes.
+std::optional<std::string> kitchenOrderOf(const Command& command) {
+  if (command.customAction == "updateComandaSendStrategy") return command.entityId;
+  if (!command.data || !command.data->is_object()) return std::nullopt;
+  const auto id = command.data->find("comandaId");
+  if (id == command.data->end() || !id->is_string()) return std::nullopt;
+  return id->get<std::string>();
 }
 
 template <class T>
@@ -213,6 +229,23 @@ bool admits(const std::optional<AccessRule>& rule, const ActingUser& user) {
   if (rule->modules.empty()) return true;
   return std::any_of(rule->modules.begin(), rule->modules.end(),
                      [&](TarvexModules module) { return contains(user.modules, module); });
+}
+
+bool isEverydayChange(DatabaseSession& session, const Command& command, const ActorPrincipal& principal) {
+  if (command.type != CommandType::custom || !command.customAction) return false;
+  const std::string& action = *command.customAction;
+  if (command.entityType == "user" && action == "updateAvatarPath") {
+    return command.entityId == principal.userId;
+  }
+  if (command.entityType != "comanda" ||
+      (action != "updateComandaSendStrategy" && action != "updateComandaItemNotes")) {
+    return false;
+  }
+  const std::optional<std::string> orderId = kitchenOrderOf(command);
+  if (!orderId) return true;  // the action's own reading refuses it
+  // An order that is not there is reported by the action itself.
+  const std::optional<Comanda> order = ComandasDao::getComandaByIdOn(session, *orderId);
+  return !order || (order->status != ComandaStatus::entregado && order->status != ComandaStatus::cancelado);
 }
 
 bool namesAnotherUser(const std::optional<Json>& data, const std::string& userId) {

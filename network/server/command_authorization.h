@@ -63,6 +63,13 @@ inline constexpr std::string_view kActorFieldKeys[] = {"userId", "servedByUserId
 /// (a null value names nobody).
 bool namesAnotherUser(const std::optional<Json>& data, const std::string& userId);
 
+/// Whether a custom action the mutation policy protects is, here, an everyday
+/// change that needs neither an administrator nor a reason (worker-side): a
+/// change of a kitchen order's send strategy or of its lines' notes while the
+/// order is neither delivered nor cancelled (the cook has to see it), and a
+/// user's change of their own avatar. The table's rule still decides who.
+bool isEverydayChange(DatabaseSession& session, const Command& command, const ActorPrincipal& principal);
+
 /// Whether the user may run the command: the table's rule for it (`action` is
 /// the plain action it performs, none for a custom action), and for anyone but
 /// an administrator, no other user named in the actor keys of its data.

@@ -25,4 +25,14 @@ std::string commandErrorText(const std::exception_ptr& error) {
   }
 }
 
+std::optional<Json> commandErrorData(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const Refusal& refusal) {
+    return Json{{"refusal", refusal.toJson()}};
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace tarvex

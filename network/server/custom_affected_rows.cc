@@ -95,6 +95,12 @@ class AffectedKeys {
     }
   }
 
+  /// Every child captured before that is not among `present`, as a delete.
+  void childrenNotAmong(EntityType childType, const std::set<std::string>& present) {
+    for (const std::string& id : before_.beforeChildIds)
+      if (!present.contains(id)) remove(childType, id);
+  }
+
   void extraUpserts() {
     for (const EntityKey& entry : before_.extraUpserts) upsert(entry.type, entry.id);
   }
@@ -141,6 +147,14 @@ void productRows(AffectedKeys& keys, const std::string& action, const std::strin
     keys.recipeIngredients(entityId);
   } else if (isOneOf(action, {"deductStock", "applyStockDelta"})) {
     keys.upsert(EntityType::product, entityId);
+  } else if (isOneOf(action, {"createWithRecipe", "updateWithRecipe"})) {
+    keys.upsert(EntityType::product, entityId);
+    std::set<std::string> lines;
+    const auto recipe = data.find("recipe");
+    if (recipe != data.end() && recipe->is_array())
+      for (const Json& line : *recipe) lines.insert(entityId + "|" + textAt(line, "ingredientId"));
+    for (const std::string& line : lines) keys.upsert(EntityType::productIngredient, line);
+    keys.childrenNotAmong(EntityType::productIngredient, lines);
   } else if (isOneOf(action, {"addIngredientToProduct", "updateIngredientQuantity", "removeIngredientFromProduct"})) {
     const std::string ingredientId = textAt(data, "ingredientId");
     if (entityId.empty() || ingredientId.empty()) return;
@@ -340,6 +354,10 @@ PreAffected capturePreAffected(DatabaseSession& session, const std::string& enti
         addUnique(before.extraUpserts, EntityType::ingredient, line.ingredientId);
       }
     }
+  } else if (entityType == "product" && action == "updateWithRecipe") {
+    for (const auto& line :
+         selectRows<ProductIngredient>(session, "SELECT * FROM product_ingredients WHERE product_id = ?", {id}))
+      before.beforeChildIds.push_back(id + "|" + line.ingredientId);
   } else if (entityType == "purchase" && action == "updatePurchase") {
     for (const auto& line :
          selectRows<PurchaseItem>(session, "SELECT * FROM purchase_items WHERE purchase_id = ?", {textAt(data, "id")})) {
@@ -415,6 +433,8 @@ std::vector<Operation> collectCustomAffected(DatabaseSession& session, const std
   } else if (entityType == "currency") {
     // An empty result id: the code was there already, nothing changed.
     if (action == "createIfNotExists") keys.upsert(EntityType::currency, resultId);
+    if (action == "setBase" && result.resultData && result.resultData->contains("changed"))
+      for (const Json& id : result.resultData->at("changed")) keys.upsert(EntityType::currency, id.get<std::string>());
   }
   return keys.resolved();
 }

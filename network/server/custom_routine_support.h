@@ -40,6 +40,11 @@ inline void refuseDeviceLocalSettingFromPeer(const std::string& key, const Actor
   if (fromPeer && isDeviceLocalSettingKey(key)) throw Refusal(RefusalKind::notPermitted);
 }
 
+/// Who may open a working turn: a cashier, a manager or an administrator.
+inline bool mayOpenTurn(UserRole role) {
+  return role == UserRole::admin || role == UserRole::manager || role == UserRole::cashier;
+}
+
 /// Now minus `daysToKeep` days of 86400 seconds.
 inline DateTime auditLogCutoff(std::int64_t daysToKeep) {
   return DateTime::fromMicroseconds(DateTime::now().microsecondsSinceEpoch() - daysToKeep * 86400LL * 1000000LL);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/errors/state_error.h"
+#include "core/l10n/app_exception.h"
 #include "core/l10n/app_localizations.h"
 #include "data/daos/audit_logs_dao.h"
 #include "data/daos/steps/working_turn_totals.h"
@@ -42,6 +43,16 @@ void requireAdministratorOrSelf(const ActorPrincipal* principal, const std::opti
   if (!principal->canEditLockedRecords() && principal->userId != entityId.value_or(std::string())) {
     throw StateError(kRoleMayNotEdit);
   }
+}
+
+// A turn is closed by whoever opened it, a manager or an administrator.
+void requireOpenerOrSupervisor(DatabaseSession& session, const ActorPrincipal& principal, const std::string& turnId) {
+  if (principal.role == UserRole::admin || principal.role == UserRole::manager) return;
+  const sqlite::SqlValue key[] = {turnId};
+  const auto rows = session.select("SELECT opened_by_user_id FROM working_turns WHERE id = ?", key);
+  if (!rows.empty() && std::get<std::string>(rows.front().at(0)) == principal.userId) return;
+  if (rows.empty()) return;  // the close itself refuses an unknown turn
+  throw Refusal(RefusalKind::turnCloseNotPermitted);
 }
 
 // Every name must be a module's.
@@ -145,17 +156,29 @@ CustomCommandResult workingTurnCustom(DatabaseSession& session, const CustomComm
   const std::string& action = input.action;
   const Json& data = input.data;
   if (action == "openTurn") {
-    const std::string userId = requiredText(data, "userId");
+    // A signed-in terminal opens the turn as its own user, and only a
+    // cashier, a manager or an administrator may.
+    std::string userId = requiredText(data, "userId");
+    if (input.principal != nullptr) {
+      if (!mayOpenTurn(input.principal->role)) throw Refusal(RefusalKind::turnOpenNotPermitted);
+      userId = input.principal->userId;
+    }
     const double initialCash = requiredNumber(data, "initialCash");
     std::string id = WorkingTurnsDao::openWorkingTurnOn(session, userId, optionalText(data, "notes"), initialCash);
     return {std::move(id), std::nullopt};
   }
   if (action == "closeTurn") {
     const double declaredCash = requiredNumber(data, "declaredCash");
-    const std::string closedBy = requiredText(data, "closedByUserId");
+    std::string closedBy = requiredText(data, "closedByUserId");
+    if (input.principal != nullptr) {
+      requireOpenerOrSupervisor(session, *input.principal, requiredEntityId(input.entityId));
+      closedBy = input.principal->userId;
+    }
     const std::optional<std::string> notes = optionalText(data, "notes");
-    // Absent, the turn keeps the tax its sales accumulated.
-    const std::optional<double> taxAmount = optionalNumber(data, "taxAmount");
+    // Absent, the turn keeps the tax its sales accumulated; a client's never
+    // replaces it (the server adds each sale's tax at checkout).
+    const std::optional<double> taxAmount =
+        input.principal == nullptr ? optionalNumber(data, "taxAmount") : std::nullopt;
     WorkingTurnsDao::closeWorkingTurnOn(session, requiredEntityId(input.entityId), DateTime::now(), closedBy, notes,
                                         declaredCash, taxAmount);
     return entityResult(input);

@@ -40,8 +40,15 @@ CustomCommandResult fixedExpenseCustom(DatabaseSession& session, const CustomCom
 }
 
 CustomCommandResult currencyCustom(DatabaseSession& session, const CustomCommandInput& input) {
-  if (input.action != "createIfNotExists") unknownCustomAction("currency", input.action);
   const Json& data = input.data;
+  if (input.action == "setBase") {
+    // Every row it changed goes back to the terminals: the old bases and the new one.
+    Json changed = Json::array();
+    for (const Currency& currency : CurrenciesDao::setBaseOn(session, requiredText(data, "id")))
+      changed.push_back(currency.id);
+    return {requiredText(data, "id"), Json{{"changed", std::move(changed)}}};
+  }
+  if (input.action != "createIfNotExists") unknownCustomAction("currency", input.action);
   CurrenciesCompanion values = CurrenciesCompanion::insert(requiredText(data, "code"), requiredText(data, "name"));
   values.symbol = textOr(data, "symbol", "$");
   values.isBase = flagOr(data, "isBase", false);

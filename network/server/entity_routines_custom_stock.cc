@@ -57,6 +57,31 @@ std::vector<ReturnItemInput> returnItems(const Json& data) {
 
 }  // namespace
 
+void product(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);  // _catalog
+
+namespace {
+
+// The product row as its create or update command carries it, then its whole
+// recipe, in the command's one transaction.
+void writeProductWithRecipe(DatabaseSession& session, const CustomCommandInput& input, OperationType type) {
+  const std::string& id = requiredEntityId(input.entityId);
+  const auto row = input.data.find("product");
+  if (row == input.data.end() || !row->is_object()) throw std::invalid_argument("product must be an object");
+  Json productData = *row;
+  productData["id"] = id;
+  if (type == OperationType::update && !ProductsDao::getProductByIdOn(session, id))
+    throw StateError("Product " + id + " no longer exists");
+  product(session, Operation::make(type, "product", id, std::move(productData)), nullptr);
+  std::vector<ProductIngredient> recipe;
+  for (const Json& line : requiredList(input.data, "recipe"))
+    recipe.push_back(ProductIngredient{.productId = id,
+                                       .ingredientId = requiredText(line, "ingredientId"),
+                                       .quantity = requiredNumber(line, "quantity")});
+  ProductsDao::replaceRecipeOn(session, id, recipe);
+}
+
+}  // namespace
+
 CustomCommandResult productCustom(DatabaseSession& session, const CustomCommandInput& input) {
   const std::string& action = input.action;
   const Json& data = input.data;
@@ -76,6 +101,10 @@ CustomCommandResult productCustom(DatabaseSession& session, const CustomCommandI
     const double delta = requiredNumber(data, "delta");
     if (!applyEntityStockDelta(session, StockEntityType::product, productId(), delta)) insufficientStock(productId());
     session.noteWrites({"products"});
+  } else if (action == "createWithRecipe") {
+    writeProductWithRecipe(session, input, OperationType::create);
+  } else if (action == "updateWithRecipe") {
+    writeProductWithRecipe(session, input, OperationType::update);
   } else if (action == "addIngredientToProduct") {
     const std::string ingredientId = requiredText(data, "ingredientId");
     ProductsDao::addIngredientToProductOn(session, productId(), ingredientId, requiredNumber(data, "quantity"));
@@ -169,7 +198,12 @@ CustomCommandResult purchaseCustom(DatabaseSession& session, const CustomCommand
   if (action == "updatePurchase") {
     const std::vector<PurchaseItemInput> items = purchaseItems(data);
     std::string id = requiredText(data, "id");
-    PurchasesDao::updatePurchaseOn(session, id, items, optionalText(data, "notes"), optionalText(data, "supplierId"));
+    // A correction that names no supplier keeps the stored one.
+    std::optional<std::string> supplierId = optionalText(data, "supplierId");
+    if (!data.contains("supplierId")) {
+      if (auto stored = PurchasesDao::getPurchaseWithItemsOn(session, id)) supplierId = stored->purchase.supplierId;
+    }
+    PurchasesDao::updatePurchaseOn(session, id, items, optionalText(data, "notes"), supplierId);
     return {std::move(id), std::nullopt};
   }
   unknownCustomAction("purchase", action);

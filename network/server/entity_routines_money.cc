@@ -112,8 +112,15 @@ void fixedExpense(DatabaseSession& session, const Operation& op, const ActorPrin
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  upsertByIdOn(session, fixedExpensesTableInfo(), fixedExpenseValues(data, *id, commandReading()),
-               "upsertFixedExpense");
+  FixedExpensesCompanion values = fixedExpenseValues(data, *id, commandReading());
+  if (selectByIdOn<FixedExpense>(session, fixedExpensesTableInfo(), *id)) {
+    // An edit keeps the stored creation time and last generated date: the
+    // schedule starts there, and the generator may have booked since the
+    // client's form was opened.
+    values.createdAt = ColumnValue<DateTime>::absent();
+    values.lastGeneratedDate = ColumnValue<std::optional<DateTime>>::absent();
+  }
+  upsertByIdOn(session, fixedExpensesTableInfo(), values, "upsertFixedExpense");
 }
 
 void payrollItem(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {

@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core/utils/utf16_length.h"
 #include "data/enums/entity_type.h"
-#include "data/utils/optional_code.h"
 
 namespace tarvex {
 namespace {
@@ -48,10 +46,10 @@ AuthorizationDecision MutationPolicy::authorize(const ActorPrincipal* actor, con
   if (!actor->canEditLockedRecords()) return AuthorizationDecision::deny(std::string(kRoleWithoutEditRightMessage));
   if (requiresReason) {
     // Trimmed of ASCII and Unicode spaces; a blank reason reads as none.
-    const std::optional<std::string> trimmed = normalizeOptionalCode(reason);
-    if (!trimmed) return AuthorizationDecision::deny(std::string(kReasonRequiredMessage));
-    if (utf16Length(*trimmed) > kMaxReasonLength) {
-      return AuthorizationDecision::deny(std::string(kReasonTooLongMessage));
+    switch (changeReasonFault(reason.value_or(""))) {
+      case ChangeReasonFault::missing: return AuthorizationDecision::deny(std::string(kReasonRequiredMessage));
+      case ChangeReasonFault::tooLong: return AuthorizationDecision::deny(std::string(kReasonTooLongMessage));
+      case ChangeReasonFault::none: break;
     }
   }
   return AuthorizationDecision::grant();

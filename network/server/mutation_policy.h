@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/utils/change_reason.h"
 #include "network/sync/actor_principal.h"
 #include "network/sync/command.h"
 
@@ -51,14 +52,20 @@ inline constexpr std::string_view kReasonTooLongMessage = "Motivo demasiado larg
 
 class MutationPolicy {
  public:
-  /// The longest reason, in UTF-16 code units, after trimming.
-  static constexpr std::size_t kMaxReasonLength = 500;
+  /// The longest reason, in UTF-16 code units, after trimming (the one rule
+  /// of data/utils/change_reason.h).
+  static constexpr std::size_t kMaxReasonLength = kChangeReasonMaxLength;
 
   /// The protected kind of an entity-type name as commands resolve it (letter
   /// case ignored, "return" for saleReturn); none for any other.
   static std::optional<ProtectedEntityType> fromEntityType(std::string_view entityType);
   /// Every protected kind requires a reason.
   static bool requiresReason(std::string_view entityType) { return fromEntityType(entityType).has_value(); }
+  /// A fixed expense's edit and its pause switch need the administrator but
+  /// no reason (the form and the switch ask for none); its delete needs both.
+  static bool editWithoutReason(std::string_view entityType) {
+    return fromEntityType(entityType) == ProtectedEntityType::fixedExpense;
+  }
 
   /// First failing test wins: no actor, a role other than admin, then (when a
   /// reason is required) a blank reason or one over kMaxReasonLength.

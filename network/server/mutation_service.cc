@@ -9,6 +9,7 @@
 #include "core/async/cancellation.h"
 #include "core/errors/state_error.h"
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/best_effort.h"
 #include "core/l10n/refusal.h"
 #include "core/security/sha256.h"
 #include "core/utils/app_logger.h"
@@ -142,8 +143,11 @@ Outcome runCommand(DatabaseSession& session, const Command& command, const std::
   }
 
   const bool customAction = command.type == CommandType::custom && command.customAction.has_value();
+  // An everyday change of a protected kind (an open kitchen order's, one's own
+  // avatar) is judged by the authorization table alone.
   const bool protectedAction =
-      customAction && MutationPolicy::isProtectedCustomAction(command.entityType, *command.customAction);
+      customAction && MutationPolicy::isProtectedCustomAction(command.entityType, *command.customAction) &&
+      !(actor && isEverydayChange(session, command, *actor));
   // Protected custom actions are refused as errors of the action ("Bad state: …").
   const auto deny = [&](std::string_view message) -> Outcome {
     if (protectedAction) throw StateError(std::string(message));
@@ -167,14 +171,17 @@ Outcome runCommand(DatabaseSession& session, const Command& command, const std::
   if (action && MutationPolicy::fromEntityType(command.entityType) &&
       (*action != PlainAction::create || type == EntityType::user)) {
     protectedWrite = true;
-    const AuthorizationDecision decision =
-        MutationPolicy::authorize(&principal, reason, *action != PlainAction::create);
+    const bool needsReason = *action == PlainAction::delete_ ||
+                             (*action == PlainAction::update && !MutationPolicy::editWithoutReason(command.entityType));
+    const AuthorizationDecision decision = MutationPolicy::authorize(&principal, reason, needsReason);
     if (!decision.granted) return deny(decision.message);
   }
   if (protectedAction) {
     const bool createsUser = type == EntityType::user && lowerAscii(*command.customAction) == "createuser";
     const AuthorizationDecision decision = MutationPolicy::authorize(
-        &principal, reason, !createsUser && MutationPolicy::requiresReason(command.entityType));
+        &principal, reason,
+        !createsUser && MutationPolicy::requiresReason(command.entityType) &&
+            !MutationPolicy::editWithoutReason(command.entityType));
     if (!decision.granted) return deny(decision.message);
   }
   if (!mayRun(command, action, *acting)) return deny(Refusal(RefusalKind::notPermitted).message(*currentL10n()));
@@ -270,6 +277,7 @@ Task<CommandResult> MutationService::execute(Command command, std::optional<Acto
 
   Outcome outcome;
   std::optional<std::string> failure;
+  std::optional<Json> failureData;
   try {
     auto job = database_->runInTransaction({}, [command, actor, connectionId, print](DatabaseSession& session) {
       return runCommand(session, command, actor, connectionId, print);
@@ -279,14 +287,19 @@ Task<CommandResult> MutationService::execute(Command command, std::optional<Acto
     throw;
   } catch (...) {
     failure = commandErrorText(std::current_exception());
+    failureData = commandErrorData(std::current_exception());
   }
-  if (failure) co_return CommandResult::error(command.id, std::move(*failure));
+  if (failure) {
+    CommandResult answer = CommandResult::error(command.id, std::move(*failure));
+    answer.resultData = std::move(failureData);
+    co_return answer;
+  }
 
   if (!outcome.changes.empty() && onCommitted_) {
     try {
       onCommitted_(outcome.changes, connectionId);
-    } catch (const std::exception& e) {
-      AppLogger::warning(std::string("Committed changes were not handed over: ") + e.what());
+    } catch (const std::exception&) {
+      logBestEffortFailure("Committed changes were not handed over", LogLevel::warning);
     }
   }
   if (outcome.executed) remember(key, print, outcome.result);

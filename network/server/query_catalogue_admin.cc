@@ -31,6 +31,11 @@ int limitOf(const Json& params) {
                                                      std::numeric_limits<int>::max()));
 }
 
+// The limit of an audit list a viewer watches: what the client asks, never
+// more than the 100 newest entries nor fewer than none (SQLite reads a
+// negative LIMIT as no limit at all).
+int listLimitOf(const Json& params) { return std::clamp(limitOf(params), 0, 100); }
+
 Json yesNo(bool result) { return query_rows::single(Json{{"result", result}}); }
 
 // Working turns
@@ -58,7 +63,7 @@ Json turnsWithUserName(DatabaseSession& session, const Json& params) {
 // Audit log
 
 Json logsAll(DatabaseSession& session, const Json& params) {
-  return listOf(AuditLogsDao::getLogsOn(session, {.limit = limitOf(params)}), auditLogToJson);
+  return listOf(AuditLogsDao::getLogsOn(session, {.limit = listLimitOf(params)}), auditLogToJson);
 }
 
 Json logsFiltered(DatabaseSession& session, const Json& params) {
@@ -68,12 +73,12 @@ Json logsFiltered(DatabaseSession& session, const Json& params) {
       .startDate = query_params::date(params, "startDate"),
       .endDate = query_params::date(params, "endDate"),
       .searchQuery = query_params::optionalText(params, "searchQuery"),
-      .limit = limitOf(params)};
+      .limit = listLimitOf(params)};
   return listOf(AuditLogsDao::getLogsOn(session, filter), auditLogToJson);
 }
 
 Json logsByUser(DatabaseSession& session, const Json& params) {
-  const AuditLogFilter filter{.userId = query_params::text(params, "userId"), .limit = limitOf(params)};
+  const AuditLogFilter filter{.userId = query_params::text(params, "userId"), .limit = listLimitOf(params)};
   return listOf(AuditLogsDao::getLogsOn(session, filter), auditLogToJson);
 }
 

@@ -97,7 +97,9 @@ Json allSales(DatabaseSession& session, const Json&) {
 }
 
 Json watchedTransactions(DatabaseSession& session, const Json& params) {
-  return listOf(SalesDao::getTransactionsOn(session, transactionFilter(params)), transactionRow);
+  TransactionFilter filter = transactionFilter(params);
+  if (params.contains("limit")) filter.limit = rowLimit(params);
+  return listOf(SalesDao::getTransactionsOn(session, filter), transactionRow);
 }
 
 Json transactionsSummary(DatabaseSession& session, const Json& params) {
@@ -118,6 +120,10 @@ Json saleById(DatabaseSession& session, const Json& params) {
 
 Json saleItems(DatabaseSession& session, const Json& params) {
   return listOf(SalesDao::getSaleItemsOn(session, query_params::text(params, "saleId")), saleItemToJson);
+}
+
+Json saleLinesLocked(DatabaseSession& session, const Json& params) {
+  return single(Json{{"locked", SalesDao::hasLiveComandaOrPreSaleOn(session, query_params::text(params, "saleId"))}});
 }
 
 Json allSaleItems(DatabaseSession& session, const Json&) {
@@ -259,6 +265,7 @@ const std::vector<CatalogueQuery>& saleQueries() {
       {{"watchZReport:sale"}, zReport, {sale, workingTurn, paymentMethod, saleReturn}},
       {{"getSaleById:sale"}, saleById, {sale}},
       {{"getSaleItems:sale"}, saleItems, {saleItem}},
+      {{"saleLinesLocked:sale"}, saleLinesLocked, {comanda, preSale}},
       {{"getAllSaleItems:sale"}, allSaleItems, {saleItem}},
       // Report series and report records.
       {{"watchSalesByDay:sale"}, salesByDay, {sale, saleItem}},

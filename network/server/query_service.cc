@@ -5,6 +5,7 @@
 
 #include "core/async/cancellation.h"
 #include "core/l10n/app_exception.h"
+#include "core/l10n/best_effort.h"
 #include "core/utils/app_logger.h"
 #include "data/database/app_database.h"
 #include "network/server/query_catalogue.h"
@@ -127,7 +128,7 @@ Task<void> QueryService::processPendingInvalidations() {
         } catch (const OperationCancelled&) {
           throw;
         } catch (...) {
-          AppLogger::debug("Error refreshing query " + entry->queryType + ": " + errorText(std::current_exception()));
+          logBestEffortFailure("Error refreshing query " + entry->queryType);
         }
       }
     }

@@ -1,70 +1,129 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The server's side of accepting TLS clients: takes each connection from the
-// listening socket, runs its TLS handshake asynchronously within a time limit
-// and hands the finished stream on; only then does the HTTP layer see it.
+// listening socket, runs its TLS handshake asynchronously once the client has
+// spoken (a silent client holds no thread of the TLS library) and hands the
+// finished stream on; only then does the HTTP layer see it. It keeps every
+// connection it accepted in view until the connection is gone:
+//
+// - A connection has `requestDeadline` from its accept until its request has
+//   been read, and again after each answer while it waits for the next; when
+//   it passes, the connection is cut. A client that connects and says
+//   nothing, stalls in its handshake or sends half a request is dropped so.
+//   A connection upgraded to a WebSocket leaves this rule (the session has
+//   its own).
+// - At most `maxConnectionsPerPeer` connections of one address: a further
+//   one is closed at once. At most `maxConnections` in all: a further one
+//   takes the place of the oldest that is still waiting for its request, or
+//   is closed when none is.
+// - Accepting stops when the process runs out of descriptors and resumes
+//   when a connection goes or after `acceptRetry`, so a flood never leaves
+//   the rest of the program without descriptors.
+// - Every accepted socket sends without delay (TCP_NODELAY): an answer made
+//   of several small writes is not held back for the peer's acknowledgement.
 //
 // A handshake never holds the main loop: stop() (and the destructor) cut the
 // ones under way at once, by cancelling them and shutting their sockets down,
-// without waiting for their peers. A client that connects and says nothing,
-// or stalls halfway, is dropped when its time limit passes.
+// without waiting for their peers.
 //
 // Main loop only.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "core/async/clock.h"
+#include "core/streams/subscription.h"
 
-typedef struct _GAsyncResult GAsyncResult;
 typedef struct _GIOStream GIOStream;
-typedef struct _GObject GObject;
 typedef struct _GSocket GSocket;
 typedef struct _GSocketAddress GSocketAddress;
-typedef struct _GSocketConnection GSocketConnection;
-typedef struct _GSocketService GSocketService;
+typedef struct _GSource GSource;
 typedef struct _GTlsCertificate GTlsCertificate;
 
 namespace tarvex {
 
 class TlsAcceptor {
  public:
+  struct Options {
+    Clock::Duration requestDeadline = std::chrono::seconds(10);
+    std::size_t maxConnections = 256;
+    std::size_t maxConnectionsPerPeer = 32;
+    Clock::Duration acceptRetry = std::chrono::seconds(1);
+  };
+
   /// A client whose handshake succeeded: its TLS stream and addresses (borrowed for the call).
   using OnAccepted = std::function<void(GIOStream* tls, GSocketAddress* local, GSocketAddress* remote)>;
 
   /// Accepts from `listening` (bound and listening; a reference is taken) at
   /// once. @throw std::runtime_error when the socket cannot be used.
-  TlsAcceptor(GSocket* listening, GTlsCertificate* certificate, std::shared_ptr<Clock> clock,
-              Clock::Duration handshakeTimeout, OnAccepted onAccepted);
+  TlsAcceptor(GSocket* listening, GTlsCertificate* certificate, std::shared_ptr<Clock> clock, Options options,
+              OnAccepted onAccepted);
   /// stop().
   ~TlsAcceptor();
   TlsAcceptor(const TlsAcceptor&) = delete;
   TlsAcceptor& operator=(const TlsAcceptor&) = delete;
 
-  /// Closes the listening socket and cuts every handshake under way;
-  /// nothing is handed on afterwards. Idempotent.
+  /// Stops accepting (the listening socket is released) and cuts every
+  /// handshake under way; nothing is handed on afterwards. Idempotent.
   void stop();
 
-  /// Handshakes started and not yet ended.
-  std::size_t handshakesUnderWay() const noexcept { return underWay_.size(); }
+  /// What the HTTP layer tells of a connection, named by its remote address
+  /// as handed on: its request has been read (its deadline ends), its answer
+  /// is done (a kept-alive connection waits under the deadline again), it
+  /// became a WebSocket (no deadline of ours from now on). Unknown ones are
+  /// ignored.
+  void requestRead(GSocketAddress* remote);
+  void answerDone(GSocketAddress* remote);
+  void upgraded(GSocketAddress* remote);
+
+  /// Connections accepted and not yet gone, handshakes included.
+  std::size_t connectionCount() const noexcept { return clients_.size(); }
+  /// Handshakes started and not yet ended (a client that has not spoken yet has none).
+  std::size_t handshakesUnderWay() const noexcept;
+  /// Whether accepting waits for descriptors to come back.
+  bool acceptPaused() const noexcept { return paused_; }
+  /// The cap on connections in all, after the descriptor limit's share.
+  std::size_t connectionCap() const noexcept { return cap_; }
 
  private:
+  friend struct TlsAcceptorCallbacks;
+  struct Client;
   struct Handshake;
+  enum class Stage { handshake, awaitingRequest, serving, upgraded };
 
-  static int onIncoming(GSocketService* service, GSocketConnection* connection, GObject* source, void* self);
-  static void onHandshakeDone(GObject* source, GAsyncResult* result, void* data);
-  void begin(GSocketConnection* connection);
-  void end(const std::shared_ptr<Handshake>& handshake, bool succeeded);
+  void watchListening();
+  void acceptPending();
+  void pauseAccepting();
+  void admit(GSocket* socket);
+  void startHandshake(Client* client);
+  void handshakeEnded(const std::shared_ptr<Client>& client, const std::shared_ptr<Handshake>& handshake,
+                      bool succeeded);
+  void armDeadline(const std::shared_ptr<Client>& client);
+  void cut(const std::shared_ptr<Client>& client, const char* why);
+  void forget(std::uint64_t id);
+  std::shared_ptr<Client> clientAt(GSocketAddress* remote) const;
+  std::size_t connectionsOf(const std::string& peer) const;
+  bool makeRoom();
 
-  GSocketService* service_ = nullptr;
+  GSocket* listening_ = nullptr;
+  GSource* watch_ = nullptr;
   GTlsCertificate* certificate_ = nullptr;
   std::shared_ptr<Clock> clock_;
-  Clock::Duration handshakeTimeout_;
+  Options options_;
+  std::size_t cap_ = 0;
   OnAccepted onAccepted_;
+  bool paused_ = false;
+  Subscription retry_;
   std::uint64_t nextId_ = 0;
-  std::map<std::uint64_t, std::shared_ptr<Handshake>> underWay_;
+  /// By accept order: the first one is the oldest.
+  std::map<std::uint64_t, std::shared_ptr<Client>> clients_;
+  /// Remote "address:port" to the client's id.
+  std::unordered_map<std::string, std::uint64_t> byRemote_;
 };
 
 }  // namespace tarvex

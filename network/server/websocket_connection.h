@@ -30,9 +30,10 @@ struct WebSocketServer::Connection {
   bool socketOpen() const { return soup_websocket_connection_get_state(socket) == SOUP_WEBSOCKET_STATE_OPEN; }
   bool socketClosed() const { return soup_websocket_connection_get_state(socket) == SOUP_WEBSOCKET_STATE_CLOSED; }
 
-  static void onMessageSignal(SoupWebsocketConnection*, gint type, GBytes* bytes, gpointer self);
-  static void onErrorSignal(SoupWebsocketConnection*, GError* error, gpointer self);
-  static void onClosedSignal(SoupWebsocketConnection*, gpointer self);
+  /// Inside libsoup's C frames: what escapes the server goes to the uncaught-error handler.
+  static void onMessageSignal(SoupWebsocketConnection*, gint type, GBytes* bytes, gpointer self) noexcept;
+  static void onErrorSignal(SoupWebsocketConnection*, GError* error, gpointer self) noexcept;
+  static void onClosedSignal(SoupWebsocketConnection*, gpointer self) noexcept;
 
   WebSocketServer* server;
   SoupWebsocketConnection* socket;  // a reference of our own

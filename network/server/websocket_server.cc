@@ -12,6 +12,7 @@
 #include "core/async/cancellation.h"
 #include "core/errors/state_error.h"
 #include "core/l10n/app_exception.h"
+#include "core/l10n/best_effort.h"
 #include "core/platform/network_interfaces.h"
 #include "core/utils/app_logger.h"
 #include "data/daos/ingredients_dao.h"
@@ -126,7 +127,10 @@ Task<void> WebSocketServer::start() {
   SoupServer* server = soup_server_new("server-header", "TarvexPOS", nullptr);
   try {
     acceptor_ = std::make_unique<TlsAcceptor>(
-        socket, certificate_->tlsCertificate(), clock_, options_.tlsHandshakeTimeout,
+        socket, certificate_->tlsCertificate(), clock_,
+        TlsAcceptor::Options{.requestDeadline = options_.requestDeadline,
+                             .maxConnections = options_.maxConnections,
+                             .maxConnectionsPerPeer = options_.maxConnectionsPerPeer},
         [this](GIOStream* tls, GSocketAddress* local, GSocketAddress* remote) {
           GError* error = nullptr;
           if (soupServer_ && !soup_server_accept_iostream(soupServer_, tls, local, remote, &error))
@@ -162,6 +166,9 @@ Task<void> WebSocketServer::start() {
   AppLogger::debug("Server listening on port " + std::to_string(boundPort_));
   logInterfaces();
 
+  // Each connection's request deadline ends when its request has been read.
+  g_signal_connect(soupServer_, "request-read", G_CALLBACK(&WebSocketServer::onRequestRead), this);
+  g_signal_connect(soupServer_, "request-finished", G_CALLBACK(&WebSocketServer::onRequestFinished), this);
   soup_server_add_handler(soupServer_, nullptr, &WebSocketServer::onRequest, this, nullptr);
   soup_server_add_handler(soupServer_, "/ws", &WebSocketServer::onRequest, this, nullptr);
   soup_server_add_websocket_handler(soupServer_, "/ws", nullptr, nullptr, &WebSocketServer::onWebSocket, this,
@@ -178,8 +185,8 @@ void WebSocketServer::logInterfaces() const {
       AppLogger::debug("Server IP: " + entry.address + " on " + entry.interfaceName + " → ws://" + entry.address +
                        ":" + std::to_string(boundPort_) + "/ws");
     }
-  } catch (const std::exception& e) {
-    AppLogger::debug(std::string("Could not enumerate network interfaces: ") + e.what());
+  } catch (const std::exception&) {
+    logBestEffortFailure("Could not enumerate network interfaces");
   }
 }
 
@@ -198,7 +205,7 @@ Task<void> WebSocketServer::stop() {
     } catch (const OperationCancelled&) {
       throw;
     } catch (...) {
-      AppLogger::debug("Error closing socket during stop: " + errorText(std::current_exception()));
+      logBestEffortFailure("Error closing socket during stop");
     }
   }
   if (queryService_) queryService_->dispose();
@@ -261,8 +268,27 @@ std::vector<ClientInfo> WebSocketServer::currentClients() const {
 
 // ---- HTTP ------------------------------------------------------------------
 
-void WebSocketServer::onRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, void* self) {
+// The callbacks run inside libsoup's C frames: nothing may unwind through
+// them, so what escapes goes to the uncaught-error handler.
+void WebSocketServer::onRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
+                                void* self) noexcept try {
   static_cast<WebSocketServer*>(self)->handleRequest(message, path ? path : "");
+} catch (...) {
+  reportUncaughtError(std::current_exception());
+}
+
+void WebSocketServer::onRequestRead(SoupServer*, SoupServerMessage* message, void* self) noexcept try {
+  auto* server = static_cast<WebSocketServer*>(self);
+  if (server->acceptor_) server->acceptor_->requestRead(soup_server_message_get_remote_address(message));
+} catch (...) {
+  reportUncaughtError(std::current_exception());
+}
+
+void WebSocketServer::onRequestFinished(SoupServer*, SoupServerMessage* message, void* self) noexcept try {
+  auto* server = static_cast<WebSocketServer*>(self);
+  if (server->acceptor_) server->acceptor_->answerDone(soup_server_message_get_remote_address(message));
+} catch (...) {
+  reportUncaughtError(std::current_exception());
 }
 
 void WebSocketServer::handleRequest(SoupServerMessage* message, const std::string& path) {

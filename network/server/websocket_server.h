@@ -64,8 +64,15 @@ struct WebSocketServerOptions {
   std::size_t maxPendingConnections = 20;
   /// A connection that has not said hello by then is closed.
   Clock::Duration helloDeadline = std::chrono::seconds(10);
-  /// A client whose TLS handshake has not ended by then is dropped.
-  Clock::Duration tlsHandshakeTimeout = std::chrono::seconds(10);
+  /// A connection that has not sent its whole request by then, counted from
+  /// its accept (the TLS handshake included) and again after each answer on a
+  /// kept-alive connection, is closed.
+  Clock::Duration requestDeadline = std::chrono::seconds(10);
+  /// Connections at once, in all and from one address: a further one from
+  /// the address is refused; one beyond the whole takes the place of the
+  /// oldest connection still waiting for its request.
+  std::size_t maxConnections = 256;
+  std::size_t maxConnectionsPerPeer = 32;
   Clock::Duration pingInterval = std::chrono::seconds(30);
   Clock::Duration cleanupInterval = std::chrono::seconds(300);
   SignInThrottle::Options signInThrottle;
@@ -128,9 +135,12 @@ class WebSocketServer {
 
  private:
   // ---- HTTP (websocket_server.cc)
-  static void onRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, void* self);
+  static void onRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
+                        void* self) noexcept;
   static void onWebSocket(SoupServer*, SoupServerMessage* message, const char* path,
-                          SoupWebsocketConnection* socket, void* self);
+                          SoupWebsocketConnection* socket, void* self) noexcept;
+  static void onRequestRead(SoupServer*, SoupServerMessage* message, void* self) noexcept;
+  static void onRequestFinished(SoupServer*, SoupServerMessage* message, void* self) noexcept;
   void handleRequest(SoupServerMessage* message, const std::string& path);
   Task<void> serveImage(SoupServerMessage* message, std::string path);
   Task<std::vector<Bytes>> entityImages(std::string entityType, std::string entityId);

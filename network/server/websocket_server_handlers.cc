@@ -57,9 +57,10 @@ Task<void> WebSocketServer::handleAuthRequest(SyncMessageV2 message, std::shared
     answerAuthFailure(*connection, "Missing username or password");
     co_return;
   }
-  // Guessing is slowed down per connection and per name; the wait comes
-  // before the check, so a guess is never answered sooner.
-  const Clock::Duration wait = signInThrottle_.delayFor(connection->signInFailures, *username, clock_->now());
+  // Guessing is slowed down per connection and per name from the address;
+  // the wait comes before the check, so a guess is never answered sooner.
+  const Clock::Duration wait =
+      signInThrottle_.delayFor(connection->signInFailures, connection->remoteAddress, *username, clock_->now());
   if (wait > Clock::Duration::zero()) {
     auto waiting = clock_->delay(wait);
     co_await std::move(waiting);
@@ -69,7 +70,7 @@ Task<void> WebSocketServer::handleAuthRequest(SyncMessageV2 message, std::shared
     std::optional<User> user = co_await std::move(login);
     if (!user) {
       ++connection->signInFailures;
-      signInThrottle_.recordFailure(*username, clock_->now());
+      signInThrottle_.recordFailure(connection->remoteAddress, *username, clock_->now());
       answerAuthFailure(*connection, "Invalid credentials");
       co_return;
     }
@@ -81,7 +82,7 @@ Task<void> WebSocketServer::handleAuthRequest(SyncMessageV2 message, std::shared
 
     connection->signedIn = true;
     connection->signInFailures = 0;
-    signInThrottle_.recordSuccess(*username);
+    signInThrottle_.recordSuccess(connection->remoteAddress, *username);
     connection->principal =
         ActorPrincipal{user->id, user->name, user->role, connection->deviceId.value_or(""), connection->id};
     if (!user->name.empty()) {

@@ -11,9 +11,12 @@
 #include "core/errors/state_error.h"
 #include "core/l10n/app_exception.h"
 #include "core/l10n/app_language.h"
+#include "core/l10n/best_effort.h"
 #include "core/l10n/device_names.h"
 #include "core/utils/app_logger.h"
 #include "core/utils/utf16_length.h"
+#include "network/server/command_error.h"
+#include "network/server/tls_acceptor.h"
 #include "network/server/websocket_connection.h"
 #include "network/server/websocket_server.h"
 
@@ -44,28 +47,37 @@ WebSocketServer::Connection::Connection(WebSocketServer* owner, SoupWebsocketCon
 
 // The signals look the connection up by id: one that the server already let
 // go of is ignored.
-void WebSocketServer::Connection::onMessageSignal(SoupWebsocketConnection*, gint type, GBytes* bytes, gpointer data) {
+void WebSocketServer::Connection::onMessageSignal(SoupWebsocketConnection*, gint type, GBytes* bytes,
+                                                  gpointer data) noexcept try {
   auto* self = static_cast<Connection*>(data);
   auto found = self->server->connections_.find(self->id);
   if (found == self->server->connections_.end()) return;
   gsize size = 0;
   const auto* raw = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-  self->server->onFrame(found->second, type, std::string(raw ? raw : "", size));
+  std::shared_ptr<Connection> keep = found->second;
+  self->server->onFrame(keep, type, std::string(raw ? raw : "", size));
+} catch (...) {
+  reportUncaughtError(std::current_exception());
 }
 
-void WebSocketServer::Connection::onErrorSignal(SoupWebsocketConnection*, GError* error, gpointer data) {
+void WebSocketServer::Connection::onErrorSignal(SoupWebsocketConnection*, GError* error, gpointer data) noexcept try {
   auto* self = static_cast<Connection*>(data);
   auto found = self->server->connections_.find(self->id);
   if (found == self->server->connections_.end()) return;
-  self->server->onSocketError(found->second, error ? error->message : "unknown error");
+  std::shared_ptr<Connection> keep = found->second;
+  self->server->onSocketError(keep, error ? error->message : "unknown error");
+} catch (...) {
+  reportUncaughtError(std::current_exception());
 }
 
-void WebSocketServer::Connection::onClosedSignal(SoupWebsocketConnection*, gpointer data) {
+void WebSocketServer::Connection::onClosedSignal(SoupWebsocketConnection*, gpointer data) noexcept try {
   auto* self = static_cast<Connection*>(data);
   auto found = self->server->connections_.find(self->id);
   if (found == self->server->connections_.end()) return;
   std::shared_ptr<Connection> keep = found->second;
   self->server->onSocketClosed(keep);
+} catch (...) {
+  reportUncaughtError(std::current_exception());
 }
 
 WebSocketServer::Connection::~Connection() {
@@ -85,9 +97,14 @@ void WebSocketServer::Connection::detach() {
 // ---- Set-up and frames -------------------------------------------------------
 
 void WebSocketServer::onWebSocket(SoupServer*, SoupServerMessage* message, const char*,
-                                  SoupWebsocketConnection* socket, void* self) {
+                                  SoupWebsocketConnection* socket, void* self) noexcept try {
+  auto* server = static_cast<WebSocketServer*>(self);
+  // The session's hello deadline takes over from the connection's request deadline.
+  if (server->acceptor_) server->acceptor_->upgraded(soup_server_message_get_remote_address(message));
   const char* host = soup_server_message_get_remote_host(message);
-  static_cast<WebSocketServer*>(self)->handleWebSocket(socket, host ? host : "unknown");
+  server->handleWebSocket(socket, host ? host : "unknown");
+} catch (...) {
+  reportUncaughtError(std::current_exception());
 }
 
 void WebSocketServer::handleWebSocket(SoupWebsocketConnection* socket, std::string remoteAddress) {
@@ -162,9 +179,11 @@ void WebSocketServer::onSocketClosed(const std::shared_ptr<Connection>& connecti
   AppLogger::debug("Client " + connection->id + " disconnected (onDone) closeCode=" +
                    std::to_string(soup_websocket_connection_get_close_code(connection->socket)) +
                    " closeReason=" + (reason ? reason : "null"));
-  removeClient(connection->id);
+  // The socket is let go of first: a removal callback that throws leaves no
+  // connection behind.
   connection->detach();
   connections_.erase(connection->id);
+  removeClient(connection->id);
 }
 
 // ---- Hello -------------------------------------------------------------------
@@ -329,7 +348,7 @@ Task<void> WebSocketServer::handleWatchQueryRequest(SyncMessageV2 message, std::
     throw;
   } catch (...) {
     if (isOpen(*connection))
-      send(*connection, SyncMessageV2::error("Query error: " + errorText(std::current_exception()), *queryId));
+      send(*connection, SyncMessageV2::error("Query error: " + commandErrorText(std::current_exception()), *queryId));
   }
 }
 
@@ -384,7 +403,7 @@ Task<void> WebSocketServer::closeAll(std::vector<std::shared_ptr<Connection>> co
     } catch (const OperationCancelled&) {
       throw;
     } catch (...) {
-      AppLogger::debug(logPrefix + connection->id + ": " + errorText(std::current_exception()));
+      logBestEffortFailure(logPrefix + connection->id);
     }
   }
 }
@@ -462,7 +481,7 @@ Task<void> WebSocketServer::disconnectClient(std::string connectionId) {
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {
-    AppLogger::debug("Error disconnecting client " + connectionId + ": " + errorText(std::current_exception()));
+    logBestEffortFailure("Error disconnecting client " + connectionId);
   }
   removeClient(connectionId);
 }

@@ -3,6 +3,8 @@
 
 #include <stdexcept>
 
+#include "core/errors/state_error.h"
+#include "core/l10n/refusal.h"
 #include "network/sync/wire_reading.h"
 
 namespace tarvex {
@@ -88,7 +90,21 @@ std::size_t CommandResult::hash() const {
 
 void throwIfFailed(const CommandResult& result) {
   if (result.success) return;
-  throw std::runtime_error(result.errorMessage.value_or("El servidor rechazó el comando"));
+  // A server's refusal comes with its frame: raised again as that refusal.
+  if (result.resultData && result.resultData->is_object()) {
+    const auto frame = result.resultData->find("refusal");
+    if (frame != result.resultData->end()) {
+      std::optional<Refusal> refusal;
+      try {
+        refusal = Refusal::fromJson(*frame);
+      } catch (const RefusalFormatError&) {
+        // Not one this build knows: the server's text below.
+      }
+      if (refusal) throw *refusal;
+    }
+  }
+  // Any other refusal is the server's own text, shown to the user as it came.
+  throw StateError(result.errorMessage.value_or("El servidor rechazó el comando"));
 }
 
 }  // namespace tarvex

@@ -41,8 +41,10 @@ struct CommandResult {
   bool operator==(const CommandResult&) const = default;
 };
 
-/// Returns when the result succeeded; otherwise raises a std::runtime_error
-/// with its error text, or "El servidor rechazó el comando" when it has none.
+/// Returns when the result succeeded; otherwise raises the server's Refusal
+/// when the result carries one ({"refusal": …} as its data), else a
+/// StateError with its error text (the screens show it as it is), or
+/// "El servidor rechazó el comando" when it has none.
 /// For steps that must not go on after a refused write.
 void throwIfFailed(const CommandResult& result);
 

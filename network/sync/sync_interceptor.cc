@@ -12,6 +12,14 @@ void SyncInterceptor::requireAdmin() const {
 
 Task<void> SyncInterceptor::onOperation(Operation) { co_return; }
 
+Task<void> SyncInterceptor::commitJob(AppDatabase& database, TableSet writes,
+                                      std::function<void(DatabaseSession&)> write, std::function<Task<void>()> handOver) {
+  auto job = database.runInTransaction(std::move(writes), std::move(write));
+  co_await std::move(job);
+  auto handing = handOver();
+  co_await std::move(handing);
+}
+
 Task<void> SyncInterceptor::syncProductCreate(Product) { co_return; }
 Task<void> SyncInterceptor::syncProductUpdate(Product) { co_return; }
 Task<void> SyncInterceptor::syncProductStockDelta(std::string, double) { co_return; }
@@ -70,7 +78,8 @@ Task<void> SyncInterceptor::syncPurchaseUpdate(std::vector<PurchaseItem>, std::v
                                                std::optional<std::string>) {
   co_return;
 }
-Task<void> SyncInterceptor::syncPurchaseDelete(std::string) { co_return; }
+Task<void> SyncInterceptor::syncPurchaseDelete(std::string, std::optional<std::string>) { co_return; }
+Task<void> SyncInterceptor::syncMermaDelete(Merma, std::string) { co_return; }
 Task<void> SyncInterceptor::syncMerma(Merma, std::optional<StockMovement>) { co_return; }
 Task<void> SyncInterceptor::syncMermaUpdate(Merma, std::optional<std::string>, Merma, std::optional<StockMovement>) {
   co_return;

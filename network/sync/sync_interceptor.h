@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// SyncInterceptor: where every committed local write that other terminals
-// must see is handed over. Repositories call it after their transaction has
+// SyncInterceptor: where every local write that other terminals must see is
+// handed over. A repository writes through commitWithHandOver(): the process's
+// interceptor runs the hand-over inside the write's own transaction, so the
+// rows, their audit entry and (on a server) their change-log rows commit
+// together, and the change events leave only after that commit. A repository
+// that still calls a hand-over itself does so after its transaction has
 // committed, never inside it, so a rolled-back write never leaves the device.
 //
 // This class is the local-mode behaviour: every hand-over does nothing and
@@ -23,6 +27,7 @@
 
 #include "core/async/task.h"
 #include "core/providers/provider.h"
+#include "data/database/app_database.h"
 #include "core/values/value_type.h"
 #include "data/daos/sales_dao.h"
 #include "data/enums/comanda_status.h"
@@ -73,6 +78,27 @@ class SyncInterceptor {
 
   /// One change as it is; the plain hand-over the sync… methods end in.
   virtual Task<void> onOperation(Operation operation);
+
+  /// A local write and its hand-over: `write` runs as one transaction job,
+  /// then `handOver` is given its result. Here (the local-mode behaviour, the
+  /// tests' recording interceptors) the hand-over follows the commit and its
+  /// error reaches the caller; the process's interceptor runs it inside the
+  /// write's transaction (see handsOverInsideWrites).
+  template <class R>
+  Task<R> commitWithHandOver(AppDatabase& database, TableSet writes, std::function<R(DatabaseSession&)> write,
+                             std::function<Task<void>(const R&)> handOver) {
+    auto result = std::make_shared<std::optional<R>>();
+    auto job = commitJob(
+        database, std::move(writes), [result, write = std::move(write)](DatabaseSession& s) { result->emplace(write(s)); },
+        [result, handOver = std::move(handOver)]() { return handOver(**result); });
+    co_await std::move(job);
+    co_return std::move(**result);
+  }
+
+  /// True when commitWithHandOver() runs the hand-over inside the write's
+  /// transaction: the write, its audit entries and its change-log rows commit
+  /// together, and a failed hand-over (HandOverFailed) rolls the write back.
+  virtual bool handsOverInsideWrites() const { return false; }
 
   // ---- Catalog -------------------------------------------------------------------
   virtual Task<void> syncProductCreate(Product product);
@@ -137,7 +163,8 @@ class SyncInterceptor {
   virtual Task<void> syncPurchase(std::vector<PurchaseItem> items, Purchase purchase);
   virtual Task<void> syncPurchaseUpdate(std::vector<PurchaseItem> newItems, std::vector<PurchaseItem> oldItems,
                                         Purchase purchase, std::optional<std::string> reason);
-  virtual Task<void> syncPurchaseDelete(std::string id);
+  /// A deleted purchase; `reason` is the administrator's justification.
+  virtual Task<void> syncPurchaseDelete(std::string id, std::optional<std::string> reason = std::nullopt);
   /// A new waste record with its own ledger movement (the one under the
   /// record's id; none when the ledger has none).
   virtual Task<void> syncMerma(Merma record, std::optional<StockMovement> movement);
@@ -145,6 +172,9 @@ class SyncInterceptor {
   /// and its rewritten movement (under the record's id).
   virtual Task<void> syncMermaUpdate(Merma oldRecord, std::optional<std::string> reason, Merma newRecord,
                                      std::optional<StockMovement> movement);
+  /// A deleted waste record as it stood, with the administrator's reason; a
+  /// receiver's delete gives its quantity back and drops its own movement.
+  virtual Task<void> syncMermaDelete(Merma record, std::string reason);
 
   // ---- Users -------------------------------------------------------------------------
   virtual Task<void> syncUser(User user, std::vector<TarvexModules> modules, bool isUpdate = false);
@@ -175,6 +205,11 @@ class SyncInterceptor {
                                     std::optional<std::string> reason = {},
                                     std::vector<std::string> removedItemIds = {});
   virtual Task<void> syncPayrollConfig(EmployeePayrollConfigData config);
+
+ protected:
+  /// commitWithHandOver() without its result: the write job, then the hand-over.
+  virtual Task<void> commitJob(AppDatabase& database, TableSet writes, std::function<void(DatabaseSession&)> write,
+                               std::function<Task<void>()> handOver);
 
  private:
   SignedInRole signedInRole_;

@@ -6,6 +6,12 @@
 #include <utility>
 
 #include "core/providers/provider_container.h"
+#include "core/utils/app_logger.h"
+#include "data/daos/audit_logs_dao.h"
+#include "data/database/app_database.h"
+#include "data/providers/auth_provider.h"
+#include "data/providers/database_providers.h"
+#include "presentation/admin/demo_data_run.h"
 #include "data/providers/delete_all_data.h"
 #include "network/providers/sync_server.h"
 #include "network/providers/sync_settings.h"
@@ -20,9 +26,19 @@ namespace tarvex {
 FactoryReset::FactoryReset(ProviderContainer& container) : Notifier(FactoryResetState{}), container_(container) {}
 
 Task<void> FactoryReset::run(std::string adminPassword) {
-  auto confirming = confirmAdministrator(container_, std::move(adminPassword));
-  co_await std::move(confirming);
+  if (state().isRunning()) co_return;  // a second press while one runs
+  const FactoryResetState before = state();
   setState(FactoryResetState{.phase = FactoryResetState::Phase::running, .error = std::nullopt});
+  std::optional<UserViewModel> admin;
+  try {
+    auto confirming = confirmAdministrator(container_, std::move(adminPassword));
+    co_await std::move(confirming);
+    refuseWhileTerminalsConnected(container_);
+    admin = container_.read(authProvider);
+  } catch (...) {
+    setState(before);
+    throw;
+  }
   std::exception_ptr failure;
   try {
     auto steps = resetSteps();
@@ -31,6 +47,17 @@ Task<void> FactoryReset::run(std::string adminPassword) {
     failure = std::current_exception();
   }
   if (!failure) {
+    // The reset's own entry, the only one the emptied log holds; its user row is gone.
+    try {
+      auto logging = container_.read(databaseProvider)
+                         ->auditLogsDao()
+                         .log(AuditAction::delete_, "database", std::nullopt, "Factory reset", std::nullopt,
+                               admin ? std::optional<std::string>(admin->name) : std::nullopt,
+                               admin ? std::optional<UserRole>(admin->role) : std::nullopt);
+      co_await std::move(logging);
+    } catch (const std::exception& e) {
+      AppLogger::warning(std::string("factory reset: audit entry not written: ") + e.what());
+    }
     setState(FactoryResetState{});
     co_return;
   }

@@ -15,6 +15,7 @@
 #include "data/enums/enum_support.h"
 #include "data/providers/audit_service.h"
 #include "data/providers/auth_provider.h"
+#include "network/client/sync_client_connection.h"
 #include "network/providers/sync_client_session.h"
 #include "network/providers/sync_settings.h"
 #include "network/sync/sync_operation_mode.h"
@@ -35,6 +36,14 @@ std::string joined(const std::vector<std::string>& items) {
   std::string text = "[";
   for (std::size_t i = 0; i < items.size(); ++i) text += (i ? ", " : "") + items[i];
   return text + "]";
+}
+
+// The server's refusal of a sign-in as the user is shown it: wrong
+// credentials as on this device's own sign-in, any other refusal in the
+// server's words.
+AppException signInRefusal(const SignInRefused& refused) {
+  if (std::string_view(refused.what()) == "Invalid credentials") return AppException::invalidCredentials();
+  return AppException::custom(refused.what());
 }
 
 }  // namespace
@@ -108,6 +117,8 @@ Task<void> Auth::login(std::string user, std::string password) {
     }
   } catch (const OperationCancelled&) {
     throw;
+  } catch (const SignInRefused& refused) {
+    fail(signInRefusal(refused));
   } catch (...) {
     fail(AppException::unknown(std::current_exception()));
   }
@@ -199,8 +210,10 @@ Task<void> Auth::logout() {
   setAuthState(AuthState{});
   if (mode != SyncOperationMode::server) {
     // Left running; nobody is held any more, so it records no entry of its own.
+    // A client keeps its last server, so the next cashier signs in without a
+    // new pairing.
     std::shared_ptr<SyncSettingsNotifier> settings = impl_->container.read(syncSettingsProvider.notifier());
-    impl_->scope.spawn(settings->clearSettings());
+    impl_->scope.spawn(mode == SyncOperationMode::client ? settings->forgetMode() : settings->clearSettings());
   }
 }
 

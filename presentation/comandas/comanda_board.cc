@@ -101,7 +101,7 @@ const StreamProvider<std::vector<ComandaBoardRow>> watchComandasForUserProvider(
       using Rows = std::vector<ComandaBoardRow>;
       const std::optional<UserViewModel> user = ref.watch(authProvider);
       if (!user) return Stream<Rows>::value({});
-      const AsyncValue<std::optional<WorkingTurn>> turn = ref.watch(openWorkingTurnProvider);
+      const AsyncValue<std::optional<WorkingTurn>> turn = ref.watch(openWorkingTurnStreamProvider);
       if (turn.isLoading()) return Stream<Rows>::never();
       if (turn.hasError()) return Stream<Rows>::error(turn.error());
       if (!isTurnOpen(turn.value())) return Stream<Rows>::value({});

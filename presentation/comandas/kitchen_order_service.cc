@@ -6,6 +6,7 @@
 #include "core/async/cancellation.h"
 #include "core/l10n/app_exception.h"
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/best_effort.h"
 #include "core/utils/app_logger.h"
 #include "data/enums/audit_action.h"
 #include "data/providers/audit_service.h"
@@ -97,7 +98,7 @@ Task<void> KitchenOrderService::cancelComanda(Comanda comanda, std::string reaso
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {
-    AppLogger::debug("Sync failed (non-fatal) for comanda cancel: " + errorText(std::current_exception()));
+    logBestEffortFailure("Sync failed (non-fatal) for comanda cancel");
   }
   auto mirror = mirrorReleased(std::move(released));
   co_await std::move(mirror);
@@ -133,8 +134,7 @@ Task<std::vector<ComandaPriorityChange>> KitchenOrderService::reorderComandasInA
       } catch (const OperationCancelled&) {
         throw;
       } catch (...) {
-        AppLogger::debug("Sync failed (non-fatal) for comanda priority update: " +
-                         errorText(std::current_exception()));
+        logBestEffortFailure("Sync failed (non-fatal) for comanda priority update");
       }
     }
   }
@@ -156,7 +156,7 @@ Task<void> KitchenOrderService::mirrorStatusChange(std::string comandaId, Comand
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {
-    AppLogger::debug("Sync failed (non-fatal) for comanda status: " + errorText(std::current_exception()));
+    logBestEffortFailure("Sync failed (non-fatal) for comanda status");
   }
   auto mirror = mirrorReleased(std::move(released));
   co_await std::move(mirror);
@@ -172,7 +172,7 @@ Task<void> KitchenOrderService::mirrorReleased(std::vector<Comanda> released) {
     } catch (const OperationCancelled&) {
       throw;
     } catch (...) {
-      AppLogger::debug("Sync failed (non-fatal) for released comanda: " + errorText(std::current_exception()));
+      logBestEffortFailure("Sync failed (non-fatal) for released comanda");
     }
   }
 }

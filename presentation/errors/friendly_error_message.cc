@@ -5,9 +5,12 @@
 #include <stdexcept>
 
 #include "core/errors/argument_error.h"
+#include "core/errors/state_error.h"
 #include "core/errors/timeout_error.h"
 #include "core/l10n/app_exception.h"
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/refusal.h"
+#include "data/validation/invalid_data_exception.h"
 
 namespace tarvex {
 
@@ -16,7 +19,18 @@ std::string friendlyErrorMessage(const AppLocalizations& messages, std::exceptio
   try {
     std::rethrow_exception(error);
   } catch (const AppException& exception) {
-    return exception.message();
+    return exception.message(messages);
+  } catch (const Refusal& refusal) {
+    return refusal.message(messages);
+  } catch (const InvalidDataException& invalid) {
+    // A value the database's column rules refused: the field's own text.
+    const std::vector<ColumnFailure>& failures = invalid.failures();
+    if (!failures.empty() && failures.front().rule == ColumnRuleBroken::maxLength) {
+      return messages.validationMaxLength(failures.front().limit);
+    }
+    return std::string(messages.validationRequired());
+  } catch (const StateError& refused) {
+    return refused.what();
   } catch (const ArgumentError&) {
     // A value built in code against its rule: a fault, not a text misread.
     return std::string(messages.errorUnexpected());

@@ -67,19 +67,19 @@ ReportDateRange reportDatePresetRange(ReportDatePreset preset, DateTime now) {
   const DateTime local = now.toLocal();
   switch (preset) {
     case ReportDatePreset::today:
-      return {startOfCalendarDay(calendarDayOf(local)), local};
+      return {startOfCalendarDay(calendarDayOf(local)), endOfCalendarDay(calendarDayOf(local))};
     case ReportDatePreset::thisWeek: {
       const int weekday = localPartsOf(local).tm_wday;  // 0 Sunday … 6 Saturday
       // Counted in calendar days, not in 24-hour steps: in the week summer
       // time ends, a late Sunday evening less 6 × 24 hours is Tuesday.
       CalendarDay monday = calendarDayOf(local);
       monday.day -= weekday == 0 ? 6 : weekday - 1;  // mktime carries into the month before
-      return {startOfCalendarDay(monday), local};
+      return {startOfCalendarDay(monday), endOfCalendarDay(calendarDayOf(local))};
     }
     case ReportDatePreset::thisMonth: {
       CalendarDay first = calendarDayOf(local);
       first.day = 1;
-      return {startOfCalendarDay(first), local};
+      return {startOfCalendarDay(first), endOfCalendarDay(calendarDayOf(local))};
     }
     case ReportDatePreset::all:
     case ReportDatePreset::custom:

@@ -28,9 +28,10 @@ inline constexpr std::array<ReportDatePreset, 5> reportDatePresets{
 
 std::string reportDatePresetLabel(ReportDatePreset preset, const AppLocalizations& l10n);
 
-/// The preset's range at `now`: it ends at `now` itself and starts at 00:00 of
-/// today, of this week's Monday or of the month's first day; all and custom
-/// give no start and no end.
+/// The preset's range at `now`: it starts at 00:00 of today, of this week's
+/// Monday or of the month's first day and ends at the last millisecond of
+/// today, so the sales made later today still count; all and custom give no
+/// start and no end.
 ReportDateRange reportDatePresetRange(ReportDatePreset preset, DateTime now);
 
 /// A local calendar day.

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The standard control validators. Each gives its key ("required", "min",
-// "mustMatch") when the value fails; the fields turn keys into messages.
+// "mustMatch", "maxLength") when the value fails; the fields turn keys into
+// messages.
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
 
+#include "core/utils/utf16_length.h"
 #include "presentation/forms/form_control.h"
 
 namespace tarvex::Validators {
@@ -15,6 +17,14 @@ namespace tarvex::Validators {
 inline const std::string requiredKey = "required";
 inline const std::string minKey = "min";
 inline const std::string mustMatchKey = "mustMatch";
+inline const std::string maxLengthKey = "maxLength";
+
+/// The longest text a text column takes (a name, a description); the
+/// default text messages name this limit.
+inline constexpr std::size_t kTextColumnMaxLength = 255;
+/// The longest label a short-label column takes (a category's name, a
+/// payment method's label).
+inline constexpr std::size_t kLabelColumnMaxLength = 100;
 
 /// Fails on no value and on an empty text.
 template <class T>
@@ -48,6 +58,16 @@ FormValidator<T> mustMatch(std::shared_ptr<const FormControl<T>> original) {
   return [original](const std::optional<T>& value) -> std::optional<std::string> {
     if (value != original->value())
       return mustMatchKey;
+    return std::nullopt;
+  };
+}
+
+/// Fails on a text longer than `limit`, counted as the database counts it
+/// (UTF-16 code units); no value passes.
+inline FormValidator<std::string> maxLength(std::size_t limit = kTextColumnMaxLength) {
+  return [limit](const std::optional<std::string>& value) -> std::optional<std::string> {
+    if (value && utf16Length(*value) > limit)
+      return maxLengthKey;
     return std::nullopt;
   };
 }

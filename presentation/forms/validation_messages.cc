@@ -6,10 +6,15 @@
 
 namespace tarvex {
 
+std::function<std::string()> maxLengthMessage(std::size_t limit) {
+  return [limit] { return currentL10n()->validationMaxLength(static_cast<std::int64_t>(limit)); };
+}
+
 ValidationMessages defaultTextInputMessages() {
   return {
       {Validators::requiredKey, [] { return std::string(currentL10n()->validationRequired()); }},
       {Validators::mustMatchKey, [] { return std::string(currentL10n()->sLasContrasenasNoCoinciden()); }},
+      {Validators::maxLengthKey, maxLengthMessage(Validators::kTextColumnMaxLength)},
   };
 }
 

@@ -11,8 +11,11 @@ namespace tarvex {
 
 using ValidationMessages = std::map<std::string, std::function<std::string()>>;
 
-/// required → validationRequired, mustMatch → sLasContrasenasNoCoinciden.
+/// required → validationRequired, mustMatch → sLasContrasenasNoCoinciden,
+/// maxLength → validationMaxLength naming the text column's limit.
 ValidationMessages defaultTextInputMessages();
+/// The maxLength message naming `limit`.
+std::function<std::string()> maxLengthMessage(std::size_t limit);
 /// required → validationRequired, min → validationMinZero.
 ValidationMessages defaultNumberInputMessages();
 

@@ -189,4 +189,10 @@ int byCodePoint(std::optional<int> code) {
   return all().front().codePoint;
 }
 
+std::optional<int> byName(std::string_view name) {
+  for (const IconEntry& entry : all())
+    if (entry.name == name) return entry.codePoint;
+  return std::nullopt;
+}
+
 }  // namespace tarvex::AppIcons

@@ -27,6 +27,9 @@ const std::vector<IconEntry>& all();
 /// (466): what the icon picker offers.
 const std::vector<IconEntry>& deduplicatedEntries();
 
+/// The code point of the first entry with that name, or none.
+std::optional<int> byName(std::string_view name);
+
 /// The glyph of the first entry with that code point; the first entry's
 /// ("lugar") for no code or a code no entry has.
 int byCodePoint(std::optional<int> code);

@@ -150,4 +150,20 @@ inline constexpr int personSearch = 0x100162;    // Material "person_search"
 inline constexpr int editNote = 0x100163;        // Material "edit_note"
 inline constexpr int notes = 0x100164;           // Material "notes"
 
+// The configuration screens and the audit log (glyphs of the stored icon table).
+inline constexpr int login = 0xF198;
+inline constexpr int logout = 0xF199;
+inline constexpr int fileUpload = 0xF05D;
+inline constexpr int map = 0xF1AE;
+inline constexpr int factCheck = 0xF045;
+inline constexpr int payment = 0xF266;        // Material "payments"
+inline constexpr int groups = 0xF0DB;
+inline constexpr int phone = 0xF290;
+inline constexpr int email = 0xF018;
+inline constexpr int pause = 0xF262;
+inline constexpr int power = 0xF2C5;
+inline constexpr int calendarToday = 0xEF11;
+inline constexpr int event = 0xF02F;
+inline constexpr int labelTag = 0xF184;       // Material "local_offer" (an id's tag)
+
 }  // namespace tarvex::IconCodes

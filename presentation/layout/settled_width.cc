@@ -35,4 +35,12 @@ int SettledWidth::settle(int offered) {
   return offered;
 }
 
+int SettledWidth::settle(int offered, int minimum) {
+  if (decided_ && offered <= minimum && rangeOf(offered) < rangeOf(*decided_)) {
+    decided_ = offered;
+    return offered;
+  }
+  return settle(offered);
+}
+
 }  // namespace tarvex

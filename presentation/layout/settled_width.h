@@ -21,6 +21,12 @@ class SettledWidth {
   explicit SettledWidth(int margin = defaultMargin) : margin_(margin) {}
 
   int settle(int offered);
+  /// The same for a widget whose own minimum width is `minimum`: offered no
+  /// more than that below the side decided before, it is being squeezed and
+  /// takes the width as it is. Held on the wider side, its wider layout's
+  /// minimum, when that lies within the margin, would hold the window at
+  /// that size for good.
+  int settle(int offered, int minimum);
   void reset() { decided_.reset(); }
 
  private:

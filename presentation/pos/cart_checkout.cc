@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
-// CartNotifier's checkout: the active cart becomes a stored sale, its unsent
-// lines go to their areas, the sale and its effects are handed to the other
-// terminals, and the cart is emptied onto its next pre-sale. A sale whose
-// hand-over fails is taken back whole.
+#include "presentation/pos/cart_checkout.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -10,23 +8,20 @@
 #include "core/async/cancellation.h"
 #include "core/l10n/app_exception.h"
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/best_effort.h"
+#include "core/l10n/refusal.h"
 #include "core/utils/app_logger.h"
 #include "data/daos/checkout_undo.h"
 #include "data/enums/enum_support.h"
 #include "data/providers/database_providers.h"
+#include "network/sync/hand_over_journal.h"
 #include "network/sync/sync_interceptor.h"
-#include "presentation/pos/cart_notifier.h"
 #include "repositories/cart/cart_repository.h"
 #include "repositories/comandas/comanda_service.h"
 #include "repositories/comandas/comandas_repository_provider.h"
-#include "repositories/ingredients/ingredient_repository.h"
-#include "repositories/ingredients/ingredient_repository_provider.h"
 #include "repositories/pre_sales/pre_sale_repository.h"
-#include "repositories/products/product_repository.h"
 #include "repositories/sales/sales_repository.h"
 #include "repositories/sales/sales_repository_provider.h"
-#include "repositories/working_turns/working_turn_repository.h"
-#include "repositories/working_turns/working_turn_repository_provider.h"
 
 namespace tarvex {
 namespace {
@@ -54,91 +49,96 @@ std::vector<SaleLineInput> checkoutLines(const std::vector<CartItemViewModel>& i
   return lines;
 }
 
-bool checkoutLineIsUnsentWithArea(const CartItemViewModel& line) {
-  return line.product.areaId && !line.product.areaId->empty() && !line.isSent();
+std::int64_t checkoutLinesOfProduct(const std::vector<CartItemViewModel>& items, const std::string& productId) {
+  return std::count_if(items.begin(), items.end(),
+                       [&](const CartItemViewModel& line) { return line.product.id == productId; });
+}
+
+// The unsent lines with a preparation area, in cart order: they go to the
+// kitchen with the sale. Lines already sent have their orders.
+std::vector<CartSaleKitchenLine> checkoutKitchenLines(const std::vector<CartItemViewModel>& items) {
+  std::vector<CartSaleKitchenLine> lines;
+  for (const CartItemViewModel& line : items) {
+    if (!line.product.areaId || line.product.areaId->empty() || line.isSent()) continue;
+    lines.push_back(CartSaleKitchenLine{.cartItemId = line.id,
+                                        .productId = line.product.id,
+                                        .quantity = line.quantity,
+                                        .notes = line.notes,
+                                        .areaId = *line.product.areaId,
+                                        .linesOfProduct = checkoutLinesOfProduct(items, line.product.id)});
+  }
+  return lines;
+}
+
+// A hand-over whose failure is only logged: the sale stands.
+Task<void> checkoutHandOver(Task<void> handOver, std::string label) {
+  try {
+    co_await std::move(handOver);
+  } catch (const OperationCancelled&) {
+    throw;
+  } catch (...) {
+    logBestEffortFailure("Sync failed (non-fatal) for " + label);
+  }
 }
 
 }  // namespace
 
 /// A stored sale and what the checkout knew of it.
-struct CartNotifier::SoldCart {
+struct CartCheckout::SoldCart {
   CartInstanceViewModel instance{};  ///< as it was when paid
   std::string preSaleId{};
-  std::string workingTurnId{};
   NewSale sale{};
-  CheckoutResult result{};
+  CartSaleResult result{};
 };
 
-Task<std::optional<std::string>> CartNotifier::processPayment(Payment payment) {
-  return alive(processPaymentNow(std::move(payment)));
-}
-
-Task<std::optional<std::string>> CartNotifier::processPaymentNow(Payment payment) {
-  if (paymentInProgress_) co_return std::nullopt;
-  paymentInProgress_ = true;
+Task<std::optional<std::string>> CartCheckout::processPayment(CartNotifier::Payment payment) {
+  if (inProgress_) co_return std::nullopt;
+  inProgress_ = true;
   std::optional<std::string> saleId;
   std::exception_ptr failed;
   try {
-    auto checkout = checkoutActiveCart(std::move(payment));
-    saleId = co_await std::move(checkout);
+    auto selling = sell(std::move(payment));
+    saleId = co_await std::move(selling);
   } catch (const OperationCancelled&) {
-    paymentInProgress_ = false;
+    inProgress_ = false;
     throw;
   } catch (...) {
     failed = std::current_exception();
   }
   if (failed) {
     try {
-      notifyCaught(failed);
+      cart_.notifyCaught(failed);
     } catch (...) {
-      paymentInProgress_ = false;
+      inProgress_ = false;
       throw;
     }
   }
-  paymentInProgress_ = false;
+  inProgress_ = false;
   co_return saleId;
 }
 
-Task<std::optional<std::string>> CartNotifier::checkoutActiveCart(Payment payment) {
-  const CartInstanceViewModel instance = activeInstance();
+Task<std::optional<std::string>> CartCheckout::sell(CartNotifier::Payment payment) {
+  const CartInstanceViewModel instance = cart_.activeInstance();
   if (instance.items.empty()) {
-    notify(AppException::custom(std::string(currentL10n()->sElCarritoEstaVacio())));
+    cart_.notify(AppException::custom(std::string(currentL10n()->sElCarritoEstaVacio())));
     co_return std::nullopt;
   }
   if (std::abs(instance.grandTotal() - payment.total) > kCheckoutTotalTolerance) {
-    notify(AppException::custom(std::string(currentL10n()->sElTotalDelCarritoCambio())));
+    cart_.notify(AppException::custom(std::string(currentL10n()->sElTotalDelCarritoCambio())));
     co_return std::nullopt;
   }
-  std::shared_ptr<WorkingTurnRepository> turns = ref_.read(workingTurnRepositoryProvider);
-  auto readTurn = turns->getOpenTurn();
-  const std::optional<WorkingTurn> turn = co_await std::move(readTurn);
-  if (!turn) {
-    notify(AppException::noOpenWorkingTurn());
-    co_return std::nullopt;
-  }
-  std::vector<SaleLineInput> lines = checkoutLines(instance.items);
-  const double total = instance.grandTotal();
   if (!instance.preSaleId || instance.preSaleId->empty()) {
-    notify(AppException::custom(std::string(currentL10n()->sNoPreSaleLinkedToCart())));
+    cart_.notify(AppException::custom(std::string(currentL10n()->sNoPreSaleLinkedToCart())));
     co_return std::nullopt;
   }
-  const std::string preSaleId = *instance.preSaleId;
-  auto readPreSale = preSales()->getById(preSaleId);
-  const std::optional<PreSale> preSale = co_await std::move(readPreSale);
-  if (!preSale || preSale->status != PreSaleStatus::active) {
-    notify(AppException::custom(std::string(currentL10n()->sLaPreVentaNoEstaEnEstadoActivo())));
-    co_return std::nullopt;
-  }
-  auto stock = checkStock(instance.items);
-  co_await std::move(stock);
 
   double taxRate = 0;
   for (const Tax& tax : instance.activeTaxes) taxRate += tax.rate;
-  SoldCart sold{.instance = instance, .preSaleId = preSaleId, .workingTurnId = turn->id};
-  // The amounts are the dialog's, in the base currency, as they came.
-  sold.sale = NewSale{.workingTurnId = turn->id,
-                      .paymentMethod = payment.method,
-                      .total = total,
+  SoldCart sold{.instance = instance, .preSaleId = *instance.preSaleId};
+  // The amounts are the dialog's, in the base currency, as they came; the
+  // turn is the open one, found by the operation.
+  sold.sale = NewSale{.paymentMethod = payment.method,
+                      .total = instance.grandTotal(),
                       .amountPaid = payment.amountPaid,
                       .change = payment.change,
                       .subtotal = instance.cartSubtotal(),
@@ -151,46 +151,46 @@ Task<std::optional<std::string>> CartNotifier::checkoutActiveCart(Payment paymen
                       .currencyId = payment.currencyId,
                       .exchangeRate = payment.exchangeRate,
                       .customerId = payment.customerId,
-                      .servedByUserId = requireUser().id,
+                      .servedByUserId = cart_.requireUser().id,
                       .evidence = payment.evidence,
-                      .items = std::move(lines)};
-  Checkout checkout{.sale = sold.sale, .cartInstanceId = instance.id, .preSaleId = preSaleId};
-  auto store = ref_.read(salesRepositoryProvider)->checkout(std::move(checkout));
-  sold.result = co_await std::move(store);
-  const std::string saleId = sold.result.saleId;
+                      .items = checkoutLines(instance.items)};
+  CartSale sale{.checkout = Checkout{.sale = sold.sale, .cartInstanceId = instance.id, .preSaleId = sold.preSaleId},
+                .kitchenLines = checkoutKitchenLines(instance.items)};
+  // The process's interceptor hands the sale over inside the operation's own
+  // transaction: a failed hand-over stored nothing.
+  const bool handedOverBySale = cart_.shouldSync() && cart_.interceptor()->handsOverInsideWrites();
+  try {
+    auto store = cart_.ref_.read(salesRepositoryProvider)->sellCart(std::move(sale));
+    sold.result = co_await std::move(store);
+  } catch (const HandOverFailed& failed) {
+    AppLogger::debug(std::string("Sync failed for the sale, nothing stored: ") + failed.what());
+    cart_.notify(AppException::custom(std::string(currentL10n()->sErrorDeConexionConElServidor())));
+    co_return std::nullopt;
+  } catch (const Refusal& refusal) {
+    if (refusal.kind() != RefusalKind::preSaleNotFound && refusal.kind() != RefusalKind::preSaleNotPayable) throw;
+    cart_.notify(AppException::custom(std::string(currentL10n()->sLaPreVentaNoEstaEnEstadoActivo())));
+    co_return std::nullopt;
+  }
+  sold.sale.workingTurnId = sold.result.workingTurnId;
+  const std::string saleId = sold.result.checkout.saleId;
 
   // The sale is stored from here on: whatever fails next, the cashier is told
   // so, and a line whose order could not be made can be sent again.
-  std::vector<CartItemViewModel> unsentLines;
-  std::exception_ptr comandaFailure;
-  for (const CartItemViewModel& line : instance.items) {
-    if (!checkoutLineIsUnsentWithArea(line)) continue;
-    try {
-      auto ensure = ensureComandaForLine(
-          line, ComandaStatus::pendiente,
-          EnsureComanda{.linesOfProduct = std::count_if(instance.items.begin(), instance.items.end(),
-                                                        [&](const CartItemViewModel& other) {
-                                                          return other.product.id == line.product.id;
-                                                        }),
-                        .preSaleId = preSaleId});
-      co_await std::move(ensure);
-    } catch (const OperationCancelled&) {
-      throw;
-    } catch (...) {
-      AppLogger::error("Kitchen order for sale " + saleId + " not created: " + errorText(std::current_exception()));
-      if (!comandaFailure) comandaFailure = std::current_exception();
-      unsentLines.push_back(line);
-    }
-  }
+  auto kitchen = sendKitchenLines(sold);
+  std::vector<CartItemViewModel> unsentLines = co_await std::move(kitchen);
 
-  if (shouldSync()) {
-    auto effects = mirrorCheckout(sold);
+  if (handedOverBySale) {
+    // The operation handed the sale, the turn, the pre-sales and the emptied
+    // cart over with its commit.
+    publishEmptied(instance.id, sold.result.checkout.preSaleId);
+  } else if (cart_.shouldSync()) {
+    auto effects = handOverEffects(sold);
     co_await std::move(effects);
     std::exception_ptr saleHandOverFailed;
     try {
       NewSale mirrored = sold.sale;
       mirrored.createdAt = DateTime::now();
-      auto handOver = interceptor()->syncSale(saleId, std::move(mirrored));
+      auto handOver = cart_.interceptor()->syncSale(saleId, std::move(mirrored));
       co_await std::move(handOver);
     } catch (const OperationCancelled&) {
       throw;
@@ -199,132 +199,187 @@ Task<std::optional<std::string>> CartNotifier::checkoutActiveCart(Payment paymen
     }
     if (saleHandOverFailed) {
       AppLogger::debug("Sync failed for sale " + saleId + ", rolling back: " + errorText(saleHandOverFailed));
-      auto undo = rollBackSale(sold);
+      auto undo = rollBack(sold);
       co_await std::move(undo);
-      if (std::optional<CartInstanceViewModel> restored = instanceById(instance.id)) {
+      if (std::optional<CartInstanceViewModel> restored = cart_.instanceById(instance.id)) {
         restored->items = instance.items;
         restored->discountType = instance.discountType;
         restored->discountValue = instance.discountValue;
-        replaceInstance(*restored);
+        cart_.replaceInstance(*restored);
       }
-      notify(AppException::custom(std::string(currentL10n()->sErrorDeConexionConElServidor())));
+      cart_.notify(AppException::custom(std::string(currentL10n()->sErrorDeConexionConElServidor())));
       co_return std::nullopt;
     }
-    auto reset = resetActiveInstanceWithNewPreSale(instance.id);
-    co_await std::move(reset);
+    // The operation emptied the cart and forgot its customer and discount.
+    publishEmptied(instance.id, sold.result.checkout.preSaleId);
+    auto handOver = cart_.syncInstanceUpdate(
+        instance.id, CartInstanceChange{.discountValue = 0.0, .updateDiscount = true, .updateCustomer = true},
+        "cart instance discount reset");
+    co_await std::move(handOver);
   } else {
-    auto reset = resetActiveInstanceState(instance.id, sold.result.preSaleId);
-    co_await std::move(reset);
+    // The server's checkout emptied the cart; its customer is forgotten by a
+    // command of its own, only when there is one.
+    if (instance.selectedCustomerId) {
+      auto forget = cart_.carts()->updateInstanceCustomer(instance.id, std::nullopt, std::nullopt);
+      co_await std::move(forget);
+    }
+    publishEmptied(instance.id, sold.result.checkout.preSaleId);
   }
 
-  if (comandaFailure) {
-    PendingComandas pending{.preSaleId = preSaleId, .lines = std::move(unsentLines)};
+  if (!unsentLines.empty()) {
+    PendingComandas pending{.preSaleId = sold.preSaleId, .lines = std::move(unsentLines)};
     for (const CartItemViewModel& line : instance.items) pending.linesOfProduct[line.product.id] += 1;
-    pendingComandas_ = std::move(pending);
-    notify(AppException::custom(std::string(currentL10n()->sVentaGuardadaLasComandasNoSePudieronEnviar())));
+    pending_ = std::move(pending);
+    cart_.notify(AppException::custom(std::string(currentL10n()->sVentaGuardadaLasComandasNoSePudieronEnviar())));
   }
   co_return saleId;
 }
 
-Task<void> CartNotifier::checkStock(const std::vector<CartItemViewModel>& lines) {
-  std::shared_ptr<ProductRepository> productRepository = products();
-  std::shared_ptr<IngredientRepository> ingredients = ref_.read(ingredientRepositoryProvider);
-  for (const CartItemViewModel& line : lines) {
-    auto check = productRepository->isStockNonNegative(line.product.id);
-    if (!co_await std::move(check)) throw AppException::noStock();
-    auto read = productRepository->getById(line.product.id);
-    const std::optional<Product> product = co_await std::move(read);
-    if (!product) continue;
-    auto readRecipe = productRepository->getIngredientsForProduct(line.product.id);
-    const std::vector<ProductIngredient> recipe = co_await std::move(readRecipe);
-    for (const ProductIngredient& part : recipe) {
-      auto checkPart = ingredients->isStockNonNegative(part.ingredientId);
-      if (!co_await std::move(checkPart)) throw AppException::noStock();
-    }
-  }
-}
-
-Task<void> CartNotifier::mirrorCheckout(const SoldCart& sold) {
-  std::shared_ptr<SyncInterceptor> handOvers = interceptor();
-  // The turn as the checkout left it: other sales may have raised it since
-  // the checkout began.
-  try {
-    auto read = ref_.read(workingTurnRepositoryProvider)->getById(sold.workingTurnId);
-    const std::optional<WorkingTurn> turn = co_await std::move(read);
-    if (turn) {
-      auto handOver = handOvers->syncWorkingTurnSalesUpdate(turn->id, turn->accumulatedSales, turn->taxAmount);
-      co_await std::move(handOver);
-    }
-  } catch (const OperationCancelled&) {
-    throw;
-  } catch (...) {
-    AppLogger::debug("Sync failed (non-fatal) for working turn sales: " + errorText(std::current_exception()));
-  }
-  try {
-    auto handOver = handOvers->syncPreSalePaid(sold.preSaleId, sold.result.saleId, sold.instance.id);
-    co_await std::move(handOver);
-  } catch (const OperationCancelled&) {
-    throw;
-  } catch (...) {
-    AppLogger::debug("Sync failed (non-fatal) for pre-sale paid: " + errorText(std::current_exception()));
-  }
-  auto next = syncPreSaleCreate(sold.result.preSaleId, "new pre-sale create");
-  co_await std::move(next);
-}
-
-Task<void> CartNotifier::rollBackSale(const SoldCart& sold) {
-  const std::string& saleId = sold.result.saleId;
-  if (!sold.preSaleId.empty()) {
-    std::vector<Comanda> orders;
-    try {
-      auto read = ref_.read(comandasRepositoryProvider)->getComandasByPreSaleId(sold.preSaleId);
-      orders = co_await std::move(read);
-    } catch (const OperationCancelled&) {
-      throw;
-    } catch (...) {
-      AppLogger::debug("cancelComanda failed (non-fatal): " + errorText(std::current_exception()));
-    }
-    const std::string reason(currentL10n()->sVentaRevertidaPorFalloDeSync());
-    for (const Comanda& order : orders) {
-      if (order.status != ComandaStatus::pendiente && order.status != ComandaStatus::bloqueado) continue;
-      try {
-        auto cancel = ref_.read(comandaServiceProvider)->cancelComanda(order, reason);
-        co_await std::move(cancel);
-      } catch (const OperationCancelled&) {
-        throw;
-      } catch (...) {
-        AppLogger::debug("cancelComanda failed (non-fatal): " + errorText(std::current_exception()));
+Task<std::vector<CartItemViewModel>> CartCheckout::sendKitchenLines(const SoldCart& sold) {
+  const std::string& saleId = sold.result.checkout.saleId;
+  auto lineOf = [&](const CartSaleKitchenLine& kitchenLine) {
+    const auto found = std::find_if(sold.instance.items.begin(), sold.instance.items.end(),
+                                    [&](const CartItemViewModel& line) { return line.id == kitchenLine.cartItemId; });
+    return *found;
+  };
+  const bool handsOver = cart_.shouldSync();
+  std::vector<CartItemViewModel> unsent;
+  for (const CartSaleKitchenOutcome& outcome : sold.result.kitchen) {
+    switch (outcome.fate) {
+      case KitchenLineFate::created: {
+        if (!handsOver || !outcome.order) break;
+        auto order = checkoutHandOver(cart_.interceptor()->syncComandaCreate(*outcome.order, outcome.orderItems),
+                                      "comanda create");
+        co_await std::move(order);
+        if (!sold.result.soldPreSale) break;
+        auto preSale = checkoutHandOver(cart_.interceptor()->syncPreSaleCreate(*sold.result.soldPreSale),
+                                        "pre-sale create");
+        co_await std::move(preSale);
+        break;
+      }
+      case KitchenLineFate::sent:
+        if (!handsOver) break;
+        for (const std::string& id : outcome.sentOrderIds) {
+          auto sent = checkoutHandOver(
+              cart_.interceptor()->syncComandaStatusUpdate(id, ComandaStatus::pendiente, std::nullopt, true),
+              "comanda send strategy");
+          co_await std::move(sent);
+        }
+        break;
+      case KitchenLineFate::areaGone:
+        cart_.notify(AppException::custom(std::string(currentL10n()->sElAreaDePreparacionYaNoExisteAsigne())));
+        break;
+      case KitchenLineFate::failed:
+        AppLogger::error("Kitchen order for sale " + saleId + " not created: " + outcome.error);
+        unsent.push_back(lineOf(outcome.line));
+        break;
+      case KitchenLineFate::left: {
+        std::exception_ptr failure;
+        try {
+          auto ensure = cart_.ensureComandaForLine(
+              lineOf(outcome.line), ComandaStatus::pendiente,
+              CartNotifier::EnsureComanda{.linesOfProduct = outcome.line.linesOfProduct,
+                                          .preSaleId = sold.preSaleId,
+                                          .workingTurnId = sold.result.workingTurnId});
+          co_await std::move(ensure);
+        } catch (const OperationCancelled&) {
+          throw;
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        if (failure) {
+          AppLogger::error("Kitchen order for sale " + saleId + " not created: " + errorText(failure));
+          unsent.push_back(lineOf(outcome.line));
+        }
+        break;
       }
     }
   }
+  co_return unsent;
+}
+
+Task<void> CartCheckout::handOverEffects(const SoldCart& sold) {
+  std::shared_ptr<SyncInterceptor> handOvers = cart_.interceptor();
+  // The turn as the checkout left it: other sales may have raised it since
+  // the cart was opened.
+  if (const std::optional<WorkingTurn>& turn = sold.result.turn) {
+    auto raised = checkoutHandOver(
+        handOvers->syncWorkingTurnSalesUpdate(turn->id, turn->accumulatedSales, turn->taxAmount), "working turn sales");
+    co_await std::move(raised);
+  }
+  auto paid = checkoutHandOver(
+      handOvers->syncPreSalePaid(sold.preSaleId, sold.result.checkout.saleId, sold.instance.id), "pre-sale paid");
+  co_await std::move(paid);
+  if (const std::optional<PreSale>& next = sold.result.nextPreSale) {
+    auto created = checkoutHandOver(handOvers->syncPreSaleCreate(*next), "new pre-sale create");
+    co_await std::move(created);
+  }
+}
+
+void CartCheckout::publishEmptied(const std::string& instanceId, const std::string& preSaleId) {
+  CartStateViewModel next = cart_.requireState();
+  for (CartInstanceViewModel& instance : next.instances) {
+    if (instance.id != instanceId) continue;
+    instance = CartInstanceViewModel{.id = instance.id,
+                                     .name = instance.name,
+                                     .isActive = instance.isActive,
+                                     .preSaleId = preSaleId,
+                                     .activeTaxes = instance.activeTaxes};
+  }
+  cart_.publishCart(std::move(next));
+}
+
+Task<void> CartCheckout::rollBack(const SoldCart& sold) {
+  const std::string& saleId = sold.result.checkout.saleId;
+  Ref& ref = cart_.ref_;
+  std::vector<Comanda> orders;
   try {
-    std::shared_ptr<AppDatabase> database = ref_.read(databaseProvider);
+    auto read = ref.read(comandasRepositoryProvider)->getComandasByPreSaleId(sold.preSaleId);
+    orders = co_await std::move(read);
+  } catch (const OperationCancelled&) {
+    throw;
+  } catch (...) {
+    logBestEffortFailure("cancelComanda failed (non-fatal)");
+  }
+  const std::string reason(currentL10n()->sVentaRevertidaPorFalloDeSync());
+  for (const Comanda& order : orders) {
+    if (order.status != ComandaStatus::pendiente && order.status != ComandaStatus::bloqueado) continue;
+    try {
+      auto cancel = ref.read(comandaServiceProvider)->cancelComanda(order, reason);
+      co_await std::move(cancel);
+    } catch (const OperationCancelled&) {
+      throw;
+    } catch (...) {
+      logBestEffortFailure("cancelComanda failed (non-fatal)");
+    }
+  }
+  const CheckoutResult& stored = sold.result.checkout;
+  try {
+    std::shared_ptr<AppDatabase> database = ref.read(databaseProvider);
     auto undo = undoCheckout(*database, CheckoutUndo{.saleId = saleId,
-                                                     .workingTurnId = sold.workingTurnId,
-                                                     .turnSalesAdded = sold.result.turnSalesAdded,
-                                                     .turnTaxAdded = sold.result.turnTaxAdded,
-                                                     .nextPreSaleId = sold.result.preSaleId == sold.preSaleId
+                                                     .workingTurnId = sold.result.workingTurnId,
+                                                     .turnSalesAdded = stored.turnSalesAdded,
+                                                     .turnTaxAdded = stored.turnTaxAdded,
+                                                     .nextPreSaleId = stored.preSaleId == sold.preSaleId
                                                                           ? std::string()
-                                                                          : sold.result.preSaleId});
+                                                                          : stored.preSaleId});
     co_await std::move(undo);
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {
-    AppLogger::error("Rollback failed for sale " + saleId + ": " + errorText(std::current_exception()));
+    logBestEffortFailure("Rollback failed for sale " + saleId, LogLevel::error);
     co_return;
   }
-  if (!sold.preSaleId.empty()) {
-    try {
-      auto reset = preSales()->resetToActive(sold.preSaleId);
-      co_await std::move(reset);
-    } catch (const OperationCancelled&) {
-      throw;
-    } catch (...) {
-      AppLogger::error("Failed to reset pre-sale " + sold.preSaleId + ": " + errorText(std::current_exception()));
-    }
+  try {
+    auto reset = cart_.preSales()->resetToActive(sold.preSaleId);
+    co_await std::move(reset);
+  } catch (const OperationCancelled&) {
+    throw;
+  } catch (...) {
+    logBestEffortFailure("Failed to reset pre-sale " + sold.preSaleId, LogLevel::error);
   }
   try {
-    std::shared_ptr<CartRepository> repository = carts();
+    std::shared_ptr<CartRepository> repository = cart_.carts();
     for (const CartItemViewModel& line : sold.instance.items) {
       // The lines come back unsent, holding the units the undo left taken.
       auto add = repository->addItem(sold.instance.id, line.product.id, line.quantity);
@@ -345,53 +400,23 @@ Task<void> CartNotifier::rollBackSale(const SoldCart& sold) {
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {
-    AppLogger::error("Rollback failed for sale " + saleId + ": " + errorText(std::current_exception()));
+    logBestEffortFailure("Rollback failed for sale " + saleId, LogLevel::error);
   }
-}
-
-Task<void> CartNotifier::resetActiveInstanceState(std::string instanceId, std::string preSaleId) {
-  auto forget = carts()->updateInstanceCustomer(instanceId, std::nullopt, std::nullopt);
-  co_await std::move(forget);
-  CartStateViewModel next = requireState();
-  for (CartInstanceViewModel& instance : next.instances) {
-    if (instance.id != instanceId) continue;
-    instance = CartInstanceViewModel{.id = instance.id,
-                                     .name = instance.name,
-                                     .isActive = instance.isActive,
-                                     .preSaleId = preSaleId,
-                                     .activeTaxes = instance.activeTaxes};
-  }
-  publishCart(std::move(next));
-}
-
-Task<void> CartNotifier::resetActiveInstanceWithNewPreSale(std::string instanceId) {
-  std::shared_ptr<CartRepository> repository = carts();
-  auto clear = repository->clearCart(instanceId);
-  co_await std::move(clear);
-  auto bind = preSales()->createPreSale(instanceId);
-  const std::string preSaleId = co_await std::move(bind);
-  auto reset = resetActiveInstanceState(instanceId, preSaleId);
-  co_await std::move(reset);
-  auto handOver = syncInstanceUpdate(instanceId,
-                                     CartInstanceChange{.discountValue = 0.0, .updateDiscount = true, .updateCustomer = true},
-                                     "cart instance discount reset");
-  co_await std::move(handOver);
 }
 
 // ---- Kitchen orders a stored sale could not send -------------------------------------
 
-Task<bool> CartNotifier::sendPendingComandas() { return alive(sendPendingComandasNow()); }
-
-Task<bool> CartNotifier::sendPendingComandasNow() {
-  if (!pendingComandas_) co_return true;
-  PendingComandas pending = *pendingComandas_;
+Task<bool> CartCheckout::sendPendingComandas() {
+  if (!pending_) co_return true;
+  PendingComandas pending = *pending_;
   std::vector<CartItemViewModel> stillUnsent;
   std::exception_ptr failure;
   for (const CartItemViewModel& line : pending.lines) {
     try {
-      auto ensure = ensureComandaForLine(
+      auto ensure = cart_.ensureComandaForLine(
           line, ComandaStatus::pendiente,
-          EnsureComanda{.linesOfProduct = pending.linesOfProduct[line.product.id], .preSaleId = pending.preSaleId});
+          CartNotifier::EnsureComanda{.linesOfProduct = pending.linesOfProduct[line.product.id],
+                                      .preSaleId = pending.preSaleId});
       co_await std::move(ensure);
     } catch (const OperationCancelled&) {
       throw;
@@ -401,11 +426,11 @@ Task<bool> CartNotifier::sendPendingComandasNow() {
     }
   }
   if (stillUnsent.empty()) {
-    pendingComandas_.reset();
+    pending_.reset();
     co_return true;
   }
-  pendingComandas_->lines = std::move(stillUnsent);
-  publishFailure(failure);
+  pending_->lines = std::move(stillUnsent);
+  cart_.publishFailure(failure);
   co_return false;
 }
 

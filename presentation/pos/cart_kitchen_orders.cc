@@ -10,6 +10,7 @@
 #include "core/async/cancellation.h"
 #include "core/l10n/app_exception.h"
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/best_effort.h"
 #include "core/utils/app_logger.h"
 #include "core/utils/text_normalizer.h"
 #include "data/enums/enum_support.h"
@@ -206,7 +207,7 @@ Task<bool> CartNotifier::setItemNotesNow(CartItemViewModel line, std::optional<s
     } catch (const OperationCancelled&) {
       throw;
     } catch (...) {
-      AppLogger::debug("updateComandaItemNotes failed (non-fatal): " + errorText(std::current_exception()));
+      logBestEffortFailure("updateComandaItemNotes failed (non-fatal)");
       continue;
     }
     if (!shouldSync()) continue;
@@ -217,7 +218,7 @@ Task<bool> CartNotifier::setItemNotesNow(CartItemViewModel line, std::optional<s
     } catch (const OperationCancelled&) {
       throw;
     } catch (...) {
-      AppLogger::debug("Sync failed (non-fatal) for comanda item notes: " + errorText(std::current_exception()));
+      logBestEffortFailure("Sync failed (non-fatal) for comanda item notes");
     }
   }
   co_return true;
@@ -240,9 +241,13 @@ Task<bool> CartNotifier::ensureComandaForLine(CartItemViewModel line, ComandaSta
   std::erase_if(orders, [](const Comanda& order) { return order.status == ComandaStatus::cancelado; });
 
   if (orders.empty()) {
-    auto turnRead = ref_.read(workingTurnRepositoryProvider)->getOpenTurn();
-    const std::optional<WorkingTurn> turn = co_await std::move(turnRead);
-    if (!turn) co_return false;
+    std::optional<std::string> turnId = options.workingTurnId;
+    if (!turnId) {
+      auto turnRead = ref_.read(workingTurnRepositoryProvider)->getOpenTurn();
+      const std::optional<WorkingTurn> turn = co_await std::move(turnRead);
+      if (!turn) co_return false;
+      turnId = turn->id;
+    }
     const std::string areaId = line.product.areaId.value_or("");
     std::optional<Area> area;
     if (!areaId.empty()) {
@@ -255,7 +260,7 @@ Task<bool> CartNotifier::ensureComandaForLine(CartItemViewModel line, ComandaSta
     }
     std::vector<ComandaItemInput> items{
         ComandaItemInput{.cartItemId = line.id, .notes = line.notes, .productId = line.product.id, .quantity = line.quantity}};
-    auto create = comandas->createComanda(areaId, options.dependsOnProductId, std::move(items), *preSaleId, status, turn->id);
+    auto create = comandas->createComanda(areaId, options.dependsOnProductId, std::move(items), *preSaleId, status, *turnId);
     const std::string comandaId = co_await std::move(create);
     auto mirrorOrder = syncComandaCreate(comandaId);
     co_await std::move(mirrorOrder);
@@ -274,7 +279,7 @@ Task<bool> CartNotifier::ensureComandaForLine(CartItemViewModel line, ComandaSta
       } catch (const OperationCancelled&) {
         throw;
       } catch (...) {
-        AppLogger::debug("Sync failed (non-fatal) for comanda send strategy: " + errorText(std::current_exception()));
+        logBestEffortFailure("Sync failed (non-fatal) for comanda send strategy");
       }
     }
   }
@@ -310,7 +315,7 @@ Task<void> CartNotifier::releaseIfParentResolved(std::string preSaleId, std::str
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {
-    AppLogger::debug("releaseBlockedComandas failed (non-fatal): " + errorText(std::current_exception()));
+    logBestEffortFailure("releaseBlockedComandas failed (non-fatal)");
     co_return;
   }
   if (!shouldSync()) co_return;
@@ -321,7 +326,7 @@ Task<void> CartNotifier::releaseIfParentResolved(std::string preSaleId, std::str
     } catch (const OperationCancelled&) {
       throw;
     } catch (...) {
-      AppLogger::debug("Sync failed (non-fatal) for released comanda: " + errorText(std::current_exception()));
+      logBestEffortFailure("Sync failed (non-fatal) for released comanda");
     }
   }
 }
@@ -340,7 +345,7 @@ Task<void> CartNotifier::syncComandaCreate(std::string comandaId) {
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {
-    AppLogger::debug("Sync failed (non-fatal) for comanda create: " + errorText(std::current_exception()));
+    logBestEffortFailure("Sync failed (non-fatal) for comanda create");
   }
 }
 
@@ -355,7 +360,7 @@ Task<void> CartNotifier::syncPreSaleCreate(std::string preSaleId, std::string la
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {
-    AppLogger::debug("Sync failed (non-fatal) for " + label + ": " + errorText(std::current_exception()));
+    logBestEffortFailure("Sync failed (non-fatal) for " + label);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "core/async/cancellation.h"
 #include "core/l10n/app_exception.h"
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/best_effort.h"
 #include "core/l10n/refusal.h"
 #include "core/utils/app_logger.h"
 #include "data/providers/auth_provider.h"
@@ -124,8 +125,7 @@ Task<bool> CartNotifier::addToCartNow(ProductViewModel product) {
     } catch (const OperationCancelled&) {
       throw;
     } catch (...) {
-      AppLogger::error("addToCart could not give back the unit of " + product.id + ": " +
-                       errorText(std::current_exception()));
+      logBestEffortFailure("addToCart could not give back the unit of " + product.id, LogLevel::error);
     }
     std::rethrow_exception(failed);
   }

@@ -9,6 +9,7 @@
 #include "core/errors/state_error.h"
 #include "core/l10n/app_exception.h"
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/best_effort.h"
 #include "core/l10n/refusal.h"
 #include "core/utils/app_logger.h"
 #include "data/enums/audit_action.h"
@@ -17,6 +18,7 @@
 #include "network/sync/sync_interceptor.h"
 #include "network/sync/sync_operation_mode.h"
 #include "presentation/notifications/notification_notifier.h"
+#include "presentation/pos/cart_checkout.h"
 #include "presentation/pos/cart_providers.h"
 #include "repositories/cart/cart_repository_provider.h"
 #include "repositories/comandas/comandas_repository_provider.h"
@@ -49,7 +51,8 @@ CartItemViewModel cartLineFromRow(const CartItemWithProduct& row) {
 
 }  // namespace
 
-CartNotifier::CartNotifier(Ref ref) : Notifier(CartState{}), ref_(std::move(ref)) {
+CartNotifier::CartNotifier(Ref ref)
+    : Notifier(CartState{}), ref_(std::move(ref)), checkout_(std::make_unique<CartCheckout>(*this)) {
   std::weak_ptr<bool> alive = alive_;
   auto rebuildOnChange = [this, alive](const auto&) {
     if (alive.lock()) scheduleRebuild();
@@ -61,6 +64,15 @@ CartNotifier::CartNotifier(Ref ref) : Notifier(CartState{}), ref_(std::move(ref)
 }
 
 CartNotifier::~CartNotifier() { scope_.requestStop(); }
+
+// ---- Checkout (CartCheckout) ----------------------------------------------------------
+
+Task<std::optional<std::string>> CartNotifier::processPayment(Payment payment) {
+  return alive(checkout_->processPayment(std::move(payment)));
+}
+Task<bool> CartNotifier::sendPendingComandas() { return alive(checkout_->sendPendingComandas()); }
+bool CartNotifier::hasPendingComandas() const noexcept { return checkout_->hasPendingComandas(); }
+bool CartNotifier::paymentInProgress() const noexcept { return checkout_->inProgress(); }
 
 // ---- Building -------------------------------------------------------------------
 
@@ -249,8 +261,8 @@ std::vector<Tax> CartNotifier::currentTaxes() {
   try {
     const AsyncValue<std::vector<Tax>> taxes = ref_.read(activeTaxesProvider);
     if (const std::vector<Tax>* list = taxes.valueOrNull()) return *list;
-  } catch (const std::exception& error) {
-    AppLogger::debug(std::string("Active taxes not readable: ") + error.what());
+  } catch (const std::exception&) {
+    logBestEffortFailure("Active taxes not readable");
   }
   return {};
 }
@@ -310,7 +322,7 @@ Task<void> CartNotifier::logCartAction(std::string details) {
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {
-    AppLogger::error("No se pudo registrar auditoría de carrito: " + errorText(std::current_exception()), "audit");
+    logBestEffortFailure("No se pudo registrar auditoría de carrito", LogLevel::error, "audit");
   }
 }
 
@@ -356,7 +368,7 @@ Task<void> CartNotifier::syncCartItem(std::string instanceId, CartItemViewModel 
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {
-    AppLogger::debug("Sync failed (non-fatal) for cart item update: " + errorText(std::current_exception()));
+    logBestEffortFailure("Sync failed (non-fatal) for cart item update");
   }
 }
 
@@ -368,7 +380,7 @@ Task<void> CartNotifier::syncInstanceUpdate(std::string instanceId, CartInstance
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {
-    AppLogger::debug("Sync failed (non-fatal) for " + label + ": " + errorText(std::current_exception()));
+    logBestEffortFailure("Sync failed (non-fatal) for " + label);
   }
 }
 
@@ -413,7 +425,7 @@ Task<void> CartNotifier::addInstanceNow(std::string name) {
     } catch (const OperationCancelled&) {
       throw;
     } catch (...) {
-      AppLogger::debug("Sync failed (non-fatal) for cart instance create: " + errorText(std::current_exception()));
+      logBestEffortFailure("Sync failed (non-fatal) for cart instance create");
     }
   }
   co_await switchInstanceNow(std::move(added));
@@ -524,7 +536,7 @@ Task<void> CartNotifier::removeInstanceNow(CartInstanceViewModel instance) {
     } catch (const OperationCancelled&) {
       throw;
     } catch (...) {
-      AppLogger::debug("Sync failed (non-fatal) for removeInstance: " + errorText(std::current_exception()));
+      logBestEffortFailure("Sync failed (non-fatal) for removeInstance");
     }
   }
 }

@@ -43,6 +43,7 @@
 namespace tarvex {
 
 class AppException;
+class CartCheckout;
 class CartRepository;
 class PreSaleRepository;
 class ProductRepository;
@@ -148,7 +149,7 @@ class CartNotifier : public Notifier<CartState> {
   /// could not all be made is still reported: its id comes back.
   Task<std::optional<std::string>> processPayment(Payment payment);
   /// A stored sale left lines without their kitchen order.
-  bool hasPendingComandas() const noexcept { return pendingComandas_.has_value(); }
+  bool hasPendingComandas() const noexcept;
   /// Makes the kitchen orders the last sale could not; true when none is
   /// left (the failure published otherwise).
   Task<bool> sendPendingComandas();
@@ -157,9 +158,13 @@ class CartNotifier : public Notifier<CartState> {
   /// The current cart, also while a rebuild loads.
   /// @throw StateError "Cart state is not loaded yet"
   const CartStateViewModel& requireState() const;
-  bool paymentInProgress() const noexcept { return paymentInProgress_; }
+  bool paymentInProgress() const noexcept;
 
  private:
+  // The checkout use case reads the active cart and publishes its copies
+  // through the helpers below.
+  friend class CartCheckout;
+
   struct Inputs;
   // Building.
   void scheduleRebuild();
@@ -210,6 +215,7 @@ class CartNotifier : public Notifier<CartState> {
     std::optional<std::string> dependsOnProductId{};
     std::optional<std::int64_t> linesOfProduct{};
     std::optional<std::string> preSaleId{};
+    std::optional<std::string> workingTurnId{};  ///< none: the open turn, read
   };
   /// Creates the line's order with `status`, or sets its unstarted ones to
   /// it; false when no order could be made.
@@ -222,21 +228,6 @@ class CartNotifier : public Notifier<CartState> {
   Task<bool> setItemNotesNow(CartItemViewModel line, std::optional<std::string> notes);
   Task<bool> cancelMarchaNow(CartItemViewModel line);
 
-  // Checkout.
-  struct SoldCart;
-  Task<std::optional<std::string>> processPaymentNow(Payment payment);
-  Task<std::optional<std::string>> checkoutActiveCart(Payment payment);
-  Task<void> checkStock(const std::vector<CartItemViewModel>& lines);
-  Task<void> mirrorCheckout(const SoldCart& sold);
-  Task<void> rollBackSale(const SoldCart& sold);
-  Task<void> resetActiveInstanceState(std::string instanceId, std::string preSaleId);
-  Task<void> resetActiveInstanceWithNewPreSale(std::string instanceId);
-  Task<bool> sendPendingComandasNow();
-  struct PendingComandas {
-    std::string preSaleId{};
-    std::vector<CartItemViewModel> lines{};
-    std::map<std::string, std::int64_t> linesOfProduct{};  ///< in the sold cart, by product id
-  };
   /// Cancels the unstarted orders; false, with the refusal published, when
   /// one has started, the user may not cancel or a cancellation fails.
   Task<bool> cancelComandas(std::vector<Comanda> comandas, std::string reason, bool startedRefuses);
@@ -264,7 +255,6 @@ class CartNotifier : public Notifier<CartState> {
   Ref ref_;
   AsyncScope scope_;
   std::uint64_t generation_ = 0;
-  bool paymentInProgress_ = false;
   bool listeningToTaxes_ = false;
   std::optional<CartInstanceViewModel> defaultInstance_;
   std::optional<std::string> defaultInstanceUserId_;
@@ -272,7 +262,7 @@ class CartNotifier : public Notifier<CartState> {
   std::map<std::string, SharedTask<std::optional<PreSale>>> pendingPreSales_;
   std::shared_ptr<SharedTask<bool>> addQueue_;
   std::set<std::string> syncedInstanceIds_;
-  std::optional<PendingComandas> pendingComandas_;
+  std::unique_ptr<CartCheckout> checkout_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

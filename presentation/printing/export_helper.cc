@@ -15,7 +15,7 @@
 namespace tarvex {
 namespace {
 
-Task<bool> saveDataSetCsv(ProviderContainer& container, ExportTable dataSet, std::string label) {
+Task<DataSetExport> saveDataSetCsv(ProviderContainer& container, ExportTable dataSet, std::string label) {
   const std::string text = container.read(csvExporterProvider)->exportTable(dataSet);
   const ExportDateTime now = container.read(exportClockProvider)->now();
   SaveFileRequest request{std::string(currentL10n()->saveCsvDialogTitle()),
@@ -23,9 +23,10 @@ Task<bool> saveDataSetCsv(ProviderContainer& container, ExportTable dataSet, std
                           {FileTypeFilter{"CSV", {"*.csv"}}}};
   auto saving = saveDocumentThroughDialog(container, std::move(request), std::vector<std::uint8_t>(text.begin(), text.end()));
   const std::optional<std::filesystem::path> path = co_await std::move(saving);
-  if (!path) co_return false;
+  if (!path) co_return DataSetExport{};
   // The file is saved where the user wanted it; a desktop that cannot show
-  // its folder does not undo that.
+  // its folder does not undo that, and the user learns where the file is.
+  DataSetExport done{.written = true, .folderNotShown = std::nullopt};
   try {
     auto sharing = container.read(fileSharerProvider)->shareFile(*path);
     co_await std::move(sharing);
@@ -33,29 +34,30 @@ Task<bool> saveDataSetCsv(ProviderContainer& container, ExportTable dataSet, std
     throw;
   } catch (...) {
     reportPlatformError(std::current_exception());
+    done.folderNotShown = *path;
   }
-  co_return true;
+  co_return done;
 }
 
 }  // namespace
 
-Task<bool> exportDataSet(ProviderContainer& container, std::string entityType, ExportTable dataSet,
+Task<DataSetExport> exportDataSet(ProviderContainer& container, std::string entityType, ExportTable dataSet,
                          DataExportFormat format, std::string label) {
   const auto rowCount = static_cast<std::int64_t>(dataSet.rows.size());
-  bool written = false;
+  DataSetExport done;
   if (format == DataExportFormat::xls) {
     auto exporting = exportXlsAndSave(container, dataSetFileBase(label), std::move(dataSet), label);
-    written = co_await std::move(exporting);
+    done.written = co_await std::move(exporting);
   } else {
     auto exporting = saveDataSetCsv(container, std::move(dataSet), label);
-    written = co_await std::move(exporting);
+    done = co_await std::move(exporting);
   }
-  if (!written) co_return false;
+  if (!done.written) co_return done;
   const std::string details = currentL10n()->sExportadosCount(label, rowCount);
   std::shared_ptr<AuditService> audit = container.read(auditServiceProvider);
   auto logging = audit->log(AuditAction::exportData, std::move(entityType), details);
   co_await std::move(logging);
-  co_return true;
+  co_return done;
 }
 
 }  // namespace tarvex

@@ -6,11 +6,11 @@
 
 namespace tarvex {
 
-const StreamProvider<std::optional<WorkingTurn>> openWorkingTurnProvider{
+const StreamProvider<std::optional<WorkingTurn>> openWorkingTurnStreamProvider{
     [](Ref& ref) -> Stream<std::optional<WorkingTurn>> {
       if (!ref.watch(authProvider)) return Stream<std::optional<WorkingTurn>>::value(std::nullopt);
       return ref.watch(workingTurnRepositoryProvider)->watchOpenTurn();
     },
-    {.name = "openWorkingTurnProvider"}};
+    {.name = "openWorkingTurnStreamProvider"}};
 
 }  // namespace tarvex

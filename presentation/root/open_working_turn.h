@@ -15,6 +15,6 @@ inline bool isTurnOpen(const std::optional<WorkingTurn>& turn) { return turn && 
 
 /// The open turn of the operation mode's repository, or none while nobody is
 /// signed in; built again on every sign-in change.
-extern const StreamProvider<std::optional<WorkingTurn>> openWorkingTurnProvider;
+extern const StreamProvider<std::optional<WorkingTurn>> openWorkingTurnStreamProvider;
 
 }  // namespace tarvex

@@ -44,9 +44,13 @@ std::vector<Tax> ticketApplicableTaxes(const std::vector<Tax>& taxes, std::chron
   return applicable;
 }
 
-TicketPreviewSample ticketPreviewSample(const TicketConfig& config, const std::vector<Tax>& taxes,
+TicketPreviewSample ticketPreviewSample(const TicketConfig&, const std::vector<Tax>& taxes,
                                         const AppLocalizations& messages) {
-  const double subtotal = 0.2 * ticketPaperMetrics(config.paperWidth()).widthMm;
+  const std::pair<std::string_view, double> lines[] = {
+      {messages.s2xCafeAmericano(), 5.0}, {messages.s1xCroissant(), 3.5}, {messages.s3xJugoNaranja(), 7.5}};
+  // The sale's figures are those of its lines, on every roll.
+  double subtotal = 0;
+  for (const auto& line : lines) subtotal += line.second;
   std::vector<TicketTaxLine> breakdown;
   double taxAmount = 0;
   for (const Tax& tax : ticketApplicableTaxes(taxes, ticketPreviewDate())) {
@@ -63,8 +67,6 @@ TicketPreviewSample ticketPreviewSample(const TicketConfig& config, const std::v
                            .amountPaid = 20,
                            .change = 4,
                            .taxBreakdown = std::move(breakdown)};
-  const std::pair<std::string_view, double> lines[] = {
-      {messages.s2xCafeAmericano(), 5.0}, {messages.s1xCroissant(), 3.5}, {messages.s3xJugoNaranja(), 7.5}};
   const std::int64_t quantities[] = {2, 1, 3};
   for (std::size_t i = 0; i < std::size(lines); ++i) {
     const std::string id = "sample-" + std::to_string(i);

@@ -21,9 +21,10 @@ std::chrono::system_clock::time_point ticketPreviewDate();
 /// Active taxes whose period (either end open) holds `at`, in list order.
 std::vector<Tax> ticketApplicableTaxes(const std::vector<Tax>& taxes, std::chrono::system_clock::time_point at);
 
-/// The sample sale: ticket "001", cash, three lines; a subtotal of 0.2 × the
-/// roll's width in mm (16.00 on 80 mm, 11.60 on 58 mm), every applicable tax
-/// added to the total and the visible ones listed; 20.00 received, 4.00 change.
+/// The sample sale: ticket "001", cash, three lines; a subtotal of their sum
+/// (16.00 on either roll, which only changes the drawing), every applicable
+/// tax added to the total and the visible ones listed; 20.00 received, 4.00
+/// change.
 struct TicketPreviewSample {
   TicketSale sale;
   std::vector<TicketSaleItem> items;

@@ -6,6 +6,7 @@
 #include "core/utils/app_logger.h"
 #include "network/providers/sync_client_session.h"
 #include "network/sync/sync_operation_mode.h"
+#include "presentation/update/update_notifier.h"
 
 namespace tarvex {
 
@@ -36,6 +37,10 @@ std::optional<AppLifecycleState> AppLifecycleObserver::windowChanged(bool iconif
 }
 
 void AppLifecycleObserver::onAppResumed() {
+  // A download or an error from before the window went to the background is stale.
+  std::shared_ptr<UpdateNotifier> updates = container_.read(updateProvider.notifier());
+  const UpdateStatus update = updates->state().status;
+  if (update == UpdateStatus::downloading || update == UpdateStatus::error) spawn(updates->resumeAfterBackground());
   if (container_.read(syncModeProvider) != SyncOperationMode::client) return;
   std::shared_ptr<SyncClientNotifier> client = container_.read(syncClientProvider.notifier());
   const SyncClientState state = client->state().state;

@@ -1,17 +1,22 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/sync/client_setup_state.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include "core/async/cancellation.h"
+#include "core/l10n/app_exception.h"
 #include "core/l10n/app_language.h"
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/best_effort.h"
 #include "core/l10n/device_names.h"
 #include "core/providers/provider_container.h"
+#include "core/utils/app_logger.h"
 #include "core/utils/trim.h"
 #include "network/client/server_certificate_probe.h"
 #include "network/providers/server_discovery.h"
 #include "network/providers/sync_client_session.h"
+#include "network/sync/discovery_protocol.h"
 #include "network/sync/sync_operation_mode.h"
 #include "presentation/errors/friendly_error_message.h"
 #include "presentation/sync/server_address_rules.h"
@@ -28,7 +33,8 @@ ClientSetupNotifier::ClientSetupNotifier(ProviderContainer& container, OnConnect
     : Notifier(ClientSetupState{.addressError = serverAddressError(*currentL10n(), "")}),
       container_(container),
       onConnected_(std::move(onConnected)),
-      clock_(clock ? std::move(clock) : systemClock()) {
+      clock_(clock ? std::move(clock) : systemClock()),
+      discovery_(container_.read(serverDiscoveryProvider.notifier())) {
   sessions_ = container_.listen(
       syncClientProvider,
       [this](const SyncClientSession& session) { onSession(session.state, session.connectedServer); }, {}, true);
@@ -42,7 +48,9 @@ ClientSetupNotifier::~ClientSetupNotifier() {
   sessions_.cancel();
   servers_.cancel();
   scope_.requestStop();
-  container_.read(serverDiscoveryProvider.notifier())->stopDiscovery();
+  // Not through the container: a page may go while the container is
+  // rebuilding its providers (a sign-out), when reading it is unsafe.
+  discovery_->stopDiscovery();
 }
 
 void ClientSetupNotifier::update(const std::function<void(ClientSetupState&)>& change) {
@@ -55,8 +63,7 @@ Task<void> ClientSetupNotifier::start() {
   std::shared_ptr<SyncSettingsNotifier> settings = container_.read(syncSettingsProvider.notifier());
   const AsyncValue<SyncSettings>& loaded = settings->state();
   std::string name = loaded.valueOrNull() && loaded.valueOrNull()->clientName ? *loaded.valueOrNull()->clientName : "";
-  auto discovery = container_.read(serverDiscoveryProvider.notifier());
-  scope_.spawn(discovery->startDiscovery());
+  scope_.spawn(discovery_->startDiscovery());
   if (name.empty()) {
     const AsyncValue<AppLanguage> language = container_.read(appLanguageProvider);
     name = DeviceNames::random(language.valueOrNull() ? *language.valueOrNull() : AppLanguage::fromSetting(std::nullopt));
@@ -65,6 +72,15 @@ Task<void> ClientSetupNotifier::start() {
     co_await std::move(save);
   } else {
     update([&](auto& s) { s.deviceName = name; });
+  }
+  try {
+    auto reading = settings->lastServer();
+    std::optional<ChosenSyncServer> last = co_await std::move(reading);
+    update([&](auto& s) { s.lastServer = std::move(last); });
+  } catch (const OperationCancelled&) {
+    throw;
+  } catch (...) {
+    logBestEffortFailure("The last server could not be read");
   }
 }
 
@@ -100,6 +116,22 @@ Task<void> ClientSetupNotifier::connectToDiscovered(DiscoveredServer server) {
   co_await std::move(prepared);
 }
 
+Task<void> ClientSetupNotifier::connectToLast() {
+  if (!state().lastServer) co_return;
+  // "ws://host:port/ws", as DiscoveredServer::url() writes it.
+  std::string address = state().lastServer->url;
+  if (address.starts_with("ws://")) address.erase(0, 5);
+  if (address.ends_with("/ws")) address.erase(address.size() - 3);
+  const auto colon = address.rfind(':');
+  int port = DiscoveryProtocol::kServerPort;
+  if (colon != std::string::npos) {
+    port = std::atoi(address.c_str() + colon + 1);
+    address.erase(colon);
+  }
+  auto prepared = prepare(address, port, state().lastServer->name);
+  co_await std::move(prepared);
+}
+
 Task<void> ClientSetupNotifier::prepare(std::string host, int port, std::string name) {
   if (state().connecting || state().pendingServer) co_return;
   update([](auto& s) {
@@ -113,10 +145,16 @@ Task<void> ClientSetupNotifier::prepare(std::string host, int port, std::string 
     std::string fingerprint = co_await std::move(read);
     DiscoveredServer address{.name = name, .ipAddress = host, .port = port, .metadata = {}};
     ChosenSyncServer server{address.url(), std::move(name), std::move(fingerprint)};
+    const bool pinnedBefore = state().lastServer && state().lastServer->url == server.url &&
+                              state().lastServer->certificateFingerprint == server.certificateFingerprint;
     update([&](auto& s) {
       s.connecting = false;
       s.pendingServer = std::move(server);
     });
+    if (pinnedBefore) {
+      auto confirming = confirmConnection();
+      co_await std::move(confirming);
+    }
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {

@@ -24,6 +24,7 @@
 namespace tarvex {
 
 class ProviderContainer;
+class ServerDiscovery;
 
 struct ClientSetupState {
   bool connecting = false;
@@ -41,6 +42,9 @@ struct ClientSetupState {
   SyncClientState clientState = SyncClientState::disconnected;
   std::optional<std::string> connectedServerName{};
   std::vector<DiscoveredServer> discovered{};
+  /// The server this device was last connected to, with the fingerprint it
+  /// pinned then; none after a reset or before any connection.
+  std::optional<ChosenSyncServer> lastServer{};
 
   bool operator==(const ClientSetupState&) const = default;
 };
@@ -73,6 +77,9 @@ class ClientSetupNotifier : public Notifier<ClientSetupState>,
   Task<void> connectToAddress();
   /// The same for a server that discovery found.
   Task<void> connectToDiscovered(DiscoveredServer server);
+  /// The same for the last server. Whenever the certificate read is the
+  /// one that server pinned, the connection follows without asking again.
+  Task<void> connectToLast();
   /// Connects to the pending server, pinning the fingerprint the user saw.
   Task<void> confirmConnection();
   /// The user did not recognise the fingerprint: nothing is connected.
@@ -90,6 +97,8 @@ class ClientSetupNotifier : public Notifier<ClientSetupState>,
   ProviderContainer& container_;
   OnConnected onConnected_;
   std::shared_ptr<Clock> clock_;
+  /// The discovery this screen starts and stops.
+  std::shared_ptr<ServerDiscovery> discovery_;
   bool reported_ = false;
   Subscription sessions_;
   Subscription servers_;

@@ -6,6 +6,7 @@
 
 #include "core/async/cancellation.h"
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/best_effort.h"
 #include "core/platform/network_interfaces.h"
 #include "core/platform/package_info.h"
 #include "core/providers/provider_container.h"
@@ -26,8 +27,8 @@ std::vector<std::string> machineAddresses() {
   try {
     for (const Ipv4InterfaceAddress& address : listIpv4InterfaceAddresses())
       if (!address.loopback && !address.linkLocal) addresses.push_back(address.address);
-  } catch (const std::exception& error) {
-    AppLogger::debug(std::string("Error getting local IPs: ") + error.what());
+  } catch (const std::exception&) {
+    logBestEffortFailure("Error getting local IPs");
   }
   return addresses;
 }
@@ -36,8 +37,8 @@ std::string versionText() {
   try {
     const PackageInfo info = packageInfo();
     return info.version + "+" + info.buildNumber;
-  } catch (const std::exception& error) {
-    AppLogger::warning(std::string("Error getting package info: ") + error.what());
+  } catch (const std::exception&) {
+    logBestEffortFailure("Error getting package info", LogLevel::warning);
     return std::string(currentL10n()->sDesconocida());
   }
 }
@@ -49,8 +50,8 @@ std::string databaseSizeText(ProviderContainer& container) {
     const auto size = std::filesystem::file_size(file, missing);
     if (missing) return "N/A";
     return formatDashboardBytes(static_cast<std::int64_t>(size));
-  } catch (const std::exception& error) {
-    AppLogger::warning(std::string("Error getting DB size: ") + error.what());
+  } catch (const std::exception&) {
+    logBestEffortFailure("Error getting DB size", LogLevel::warning);
     return "N/A";
   }
 }

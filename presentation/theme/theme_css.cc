@@ -23,6 +23,14 @@ selection, *:selected { background-color: @primary_container; color: @on_primary
 tooltip, tooltip.background { background-color: @inverse_surface; color: @on_inverse_surface; border-radius: 8px; }
 tooltip * { color: @on_inverse_surface; }
 popover, popover.background { background-color: @surface_bright; color: @on_surface; border: 1px solid @outline_variant; border-radius: 10px; }
+/* A drop-down's list and every context menu: the platform's menus are white in both brightnesses. */
+menu, .menu, .context-menu, window.popup { background-color: @surface_bright; background-image: none; color: @on_surface; }
+menu, .menu, .context-menu { border: 1px solid @outline_variant; }
+menu menuitem, .menu menuitem, menu menuitem label { color: @on_surface; text-shadow: none; }
+menu menuitem:hover, .menu menuitem:hover { background-color: @primary_container; }
+menu menuitem:hover label, .menu menuitem:hover label { color: @on_primary_container; }
+menu menuitem:disabled label { color: @disabled; }
+menu arrow { color: @on_surface_variant; background-color: @surface_bright; border-color: @outline_variant; }
 
 headerbar, .titlebar {
   background-color: @surface; background-image: none; color: @primary;

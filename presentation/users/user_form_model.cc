@@ -56,11 +56,6 @@ UpsertUserParam UpsertUserParam::fromUserViewModel(const UserViewModel& user) {
   return UpsertUserParam{.id = user.id, .user = UserFormModel::fromUserViewModel(user)};
 }
 
-bool isAcceptableReason(std::string_view reason) {
-  const std::string trimmed = trimWhiteSpace(reason);
-  return !trimmed.empty() && reason.size() <= kReasonMaxLength;
-}
-
 bool userWritesNeedReason(ProviderContainer& container) {
   return container.read(syncModeProvider) == SyncOperationMode::client;
 }
@@ -71,7 +66,7 @@ UserFormNotifier::UserFormNotifier(ProviderContainer& container, std::optional<U
   std::optional<std::string> roleName;
   if (initial.role) roleName = std::string(enumName(*initial.role));
   form_ = std::make_shared<FormGroup>();
-  form_->add(kName, std::make_shared<FormControl<std::string>>(initial.name, std::vector{requiredText()}));
+  form_->add(kName, std::make_shared<FormControl<std::string>>(initial.name, std::vector{requiredText(), Validators::maxLength()}));
   form_->add(kPassword, std::make_shared<FormControl<std::string>>(initial.password.value_or("")));
   form_->add(kRole, std::make_shared<FormControl<std::string>>(
                         roleName, std::vector{Validators::required<std::string>()}));

@@ -18,6 +18,7 @@
 #include "data/models/user_view_model.h"
 #include "presentation/forms/dirty_tracker.h"
 #include "presentation/forms/form_group.h"
+#include "presentation/forms/reason_field.h"
 
 namespace tarvex {
 
@@ -54,10 +55,6 @@ struct UserFormState {
   bool operator==(const UserFormState&) const = default;
 };
 
-/// The server's rule for a client's justification: not empty after trimming,
-/// at most 500 characters.
-inline constexpr std::size_t kReasonMaxLength = 500;
-bool isAcceptableReason(std::string_view reason);
 
 /// True when this device writes through a server, which asks a reason for an
 /// edit or a deletion of a user.

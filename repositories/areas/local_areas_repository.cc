@@ -3,7 +3,6 @@
 
 #include <utility>
 
-#include "repositories/frame/hand_over.h"
 
 namespace tarvex {
 namespace {
@@ -31,37 +30,40 @@ Task<CommandResult> LocalAreasRepository::create(Area area) {
                         .colorValue = area.colorValue,
                         .active = area.active};
   if (!area.id.empty()) values.id = area.id;
-  auto insert = dao_->createArea(std::move(values));
-  const std::string id = co_await std::move(insert);
-  co_await handOverLogged(interceptor_->onOperation(Operation::make(OperationType::create, "area", id, payloadOf(area, id))),
-                          "area create");
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = writes_.create(std::move(values), [interceptor, area](const Area& stored) {
+    return interceptor->onOperation(Operation::make(OperationType::create, "area", stored.id, payloadOf(area, stored.id)));
+  });
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 
 Task<CommandResult> LocalAreasRepository::update(Area area, std::optional<std::string>) {
-  auto write = dao_->updateArea(AreasCompanion{.id = area.id,
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  // An id without a row: nothing to tell other terminals.
+  auto writing = writes_.update(AreasCompanion{.id = area.id,
                                                .name = area.name,
                                                .description = area.description,
                                                .iconCode = area.iconCode,
                                                .colorValue = area.colorValue,
                                                .active = area.active,
                                                .createdAt = area.createdAt,
-                                               .updatedAt = area.updatedAt});
-  // An id without a row: nothing to tell other terminals.
-  if (co_await std::move(write)) {
-    co_await handOverLogged(
-        interceptor_->onOperation(Operation::make(OperationType::update, "area", area.id, payloadOf(area, area.id))),
-        "area update");
-  }
+                                               .updatedAt = area.updatedAt},
+                                "updateArea", [interceptor, area](const Area&) {
+                                  return interceptor->onOperation(
+                                      Operation::make(OperationType::update, "area", area.id, payloadOf(area, area.id)));
+                                });
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 
 Task<CommandResult> LocalAreasRepository::deleteById(std::string areaId) {
-  auto remove = dao_->deleteArea(areaId);
-  if (co_await std::move(remove) > 0) {
-    co_await handOverLogged(interceptor_->onOperation(Operation::make(OperationType::delete_, "area", areaId)),
-                            "area delete");
-  }
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = writes_.remove(
+      areaId,
+      [interceptor, areaId] { return interceptor->onOperation(Operation::make(OperationType::delete_, "area", areaId)); },
+      &AreasDao::deleteAreaOn, {"areas", "user_areas", "products"});
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 

@@ -5,6 +5,7 @@
 
 #include "data/daos/areas_dao.h"
 #include "network/sync/sync_interceptor.h"
+#include "repositories/frame/local_writes.h"
 #include "repositories/areas/areas_repository.h"
 
 namespace tarvex {
@@ -29,6 +30,7 @@ class LocalAreasRepository final : public AreasRepository {
  private:
   std::shared_ptr<AreasDao> dao_;
   std::shared_ptr<SyncInterceptor> interceptor_;
+  LocalTableWrites<AreasTable> writes_{dao_->attachedDatabase(), interceptor_, "Area"};
 };
 
 }  // namespace tarvex

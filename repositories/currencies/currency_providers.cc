@@ -7,6 +7,7 @@
 
 #include "core/async/cancellation.h"
 #include "core/async/spawn.h"
+#include "core/l10n/best_effort.h"
 #include "core/streams/combinators.h"
 #include "core/utils/app_logger.h"
 #include "core/utils/uuid.h"
@@ -15,16 +16,6 @@
 namespace tarvex {
 namespace {
 
-std::string errorText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(std::move(error));
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
-
 Task<void> seedLogged(std::shared_ptr<CurrencyRepository> repository) {
   try {
     auto seed = ensureBaseCurrencyExists(std::move(repository));
@@ -32,7 +23,7 @@ Task<void> seedLogged(std::shared_ptr<CurrencyRepository> repository) {
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {
-    AppLogger::info("Error ensuring base currency exists: " + errorText(std::current_exception()));
+    logBestEffortFailure("Error ensuring base currency exists", LogLevel::info);
   }
 }
 

@@ -3,7 +3,6 @@
 
 #include <utility>
 
-#include "repositories/frame/hand_over.h"
 
 namespace tarvex {
 namespace {
@@ -17,32 +16,46 @@ CurrenciesCompanion allFields(const Currency& currency) {
           .isBase = currency.isBase};
 }
 
-}  // namespace
-
-Task<CommandResult> LocalCurrencyRepository::create(Currency currency) {
-  auto write = dao_->createCurrency(allFields(currency));
-  std::string id = co_await std::move(write);
-  auto read = dao_->getCurrencyById(id);
-  if (std::optional<Currency> stored = co_await std::move(read)) {
-    auto handOver = handOverLogged(interceptor_->syncCurrency(*stored, false), "Currency create");
+// Each changed row in the order the write gave them; inside the write's own
+// transaction a failure rolls the whole change back.
+Task<void> handOverCurrencies(std::shared_ptr<SyncInterceptor> interceptor, std::vector<Currency> changed) {
+  for (Currency& currency : changed) {
+    auto handOver = handOverLogged(interceptor->syncCurrency(std::move(currency), true), "Currency base change");
     co_await std::move(handOver);
   }
+}
+
+}  // namespace
+
+Task<CommandResult> LocalCurrencyRepository::setBase(std::string id) {
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = interceptor->commitWithHandOver<std::vector<Currency>>(
+      dao_->attachedDatabase(), {},
+      [id](DatabaseSession& session) { return CurrenciesDao::setBaseOn(session, id); },
+      [interceptor](const std::vector<Currency>& changed) { return handOverCurrencies(interceptor, changed); });
+  co_await std::move(writing);
   co_return CommandResult::localSuccess(id);
 }
 
+Task<CommandResult> LocalCurrencyRepository::create(Currency currency) {
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = writes_.create(allFields(currency),
+                                [interceptor](const Currency& stored) { return interceptor->syncCurrency(stored, false); });
+  co_return CommandResult::localSuccess(co_await std::move(writing));
+}
+
 Task<CommandResult> LocalCurrencyRepository::update(Currency currency) {
-  auto write = dao_->updateCurrency(allFields(currency));
-  co_await std::move(write);
-  auto handOver = handOverLogged(interceptor_->syncCurrency(std::move(currency), true), "Currency update");
-  co_await std::move(handOver);
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = writes_.update(allFields(currency), "updateCurrency",
+                                [interceptor](const Currency& stored) { return interceptor->syncCurrency(stored, true); });
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 
 Task<CommandResult> LocalCurrencyRepository::deleteById(std::string id) {
-  auto write = dao_->deleteCurrency(id);
-  co_await std::move(write);
-  auto handOver = handOverLogged(interceptor_->syncCurrencyDelete(id), "Currency delete");
-  co_await std::move(handOver);
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = writes_.remove(id, [interceptor, id] { return interceptor->syncCurrencyDelete(id); });
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 

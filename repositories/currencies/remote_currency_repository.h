@@ -15,6 +15,10 @@ class RemoteCurrencyRepository final : public CurrencyRepository, private BaseRe
   Task<CommandResult> create(Currency currency) override { return BaseRemoteRepository::create(std::move(currency)); }
   Task<CommandResult> update(Currency currency) override { return BaseRemoteRepository::update(std::move(currency)); }
   Task<CommandResult> deleteById(std::string id) override { return remove(std::move(id)); }
+  /// One "setBase" command: the server changes the bases in one transaction.
+  Task<CommandResult> setBase(std::string id) override {
+    return send(Command::custom("setBase", "currency", Json{{"id", id}}, id));
+  }
   Task<std::vector<Currency>> getAll() override { return BaseRemoteRepository::getAll(); }
   Stream<std::vector<Currency>> watchAll() override { return BaseRemoteRepository::watchAll(); }
 };

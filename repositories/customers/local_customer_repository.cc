@@ -3,7 +3,6 @@
 
 #include <utility>
 
-#include "repositories/frame/hand_over.h"
 
 namespace tarvex {
 namespace {
@@ -24,28 +23,27 @@ CustomersCompanion contactAndDiscount(const Customer& customer) {
 Task<CommandResult> LocalCustomerRepository::create(Customer customer) {
   CustomersCompanion values = contactAndDiscount(customer);
   values.createdAt = customer.createdAt;
-  auto write = dao_->createCustomer(std::move(values));
-  co_await std::move(write);
-  auto handOver = handOverLogged(interceptor_->syncCustomer(std::move(customer), false), "Customer create");
-  co_await std::move(handOver);
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = writes_.create(std::move(values),
+                                [interceptor](const Customer& stored) { return interceptor->syncCustomer(stored, false); });
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 
 Task<CommandResult> LocalCustomerRepository::update(Customer customer) {
   CustomersCompanion values = contactAndDiscount(customer);
   values.updatedAt = customer.updatedAt;
-  auto write = dao_->updateCustomer(std::move(values));
-  co_await std::move(write);
-  auto handOver = handOverLogged(interceptor_->syncCustomer(std::move(customer), true), "Customer update");
-  co_await std::move(handOver);
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = writes_.update(std::move(values), "updateCustomer",
+                                [interceptor](const Customer& stored) { return interceptor->syncCustomer(stored, true); });
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 
 Task<CommandResult> LocalCustomerRepository::deleteById(std::string id) {
-  auto write = dao_->deleteCustomer(id);
-  co_await std::move(write);
-  auto handOver = handOverLogged(interceptor_->syncCustomerDelete(id), "Customer delete");
-  co_await std::move(handOver);
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = writes_.remove(id, [interceptor, id] { return interceptor->syncCustomerDelete(id); });
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 

@@ -5,6 +5,7 @@
 
 #include "data/daos/customers_dao.h"
 #include "network/sync/sync_interceptor.h"
+#include "repositories/frame/local_writes.h"
 #include "repositories/customers/customer_repository.h"
 
 namespace tarvex {
@@ -26,6 +27,7 @@ class LocalCustomerRepository final : public CustomerRepository {
  private:
   std::shared_ptr<CustomersDao> dao_;
   std::shared_ptr<SyncInterceptor> interceptor_;
+  LocalTableWrites<CustomersTable> writes_{dao_->attachedDatabase(), interceptor_, "Customer"};
 };
 
 }  // namespace tarvex

@@ -3,7 +3,6 @@
 
 #include <utility>
 
-#include "repositories/frame/hand_over.h"
 
 namespace tarvex {
 namespace {
@@ -16,32 +15,26 @@ ExpenseCategoriesCompanion writtenFields(const ExpenseCategory& category) {
 }  // namespace
 
 Task<CommandResult> LocalExpenseCategoryRepository::create(ExpenseCategory category) {
-  auto write = dao_->createCategory(writtenFields(category));
-  std::string id = co_await std::move(write);
-  auto read = dao_->getCategoryById(id);
-  if (std::optional<ExpenseCategory> stored = co_await std::move(read)) {
-    auto handOver = handOverLogged(interceptor_->syncExpenseCategory(*stored, false), "Expense category create");
-    co_await std::move(handOver);
-  }
-  co_return CommandResult::localSuccess(id);
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = writes_.create(writtenFields(category), [interceptor](const ExpenseCategory& stored) {
+    return interceptor->syncExpenseCategory(stored, false);
+  });
+  co_return CommandResult::localSuccess(co_await std::move(writing));
 }
 
 Task<CommandResult> LocalExpenseCategoryRepository::update(ExpenseCategory category) {
-  auto write = dao_->upsertCategory(writtenFields(category));
-  co_await std::move(write);
-  auto read = dao_->getCategoryById(category.id);
-  if (std::optional<ExpenseCategory> stored = co_await std::move(read)) {
-    auto handOver = handOverLogged(interceptor_->syncExpenseCategory(*stored, true), "Expense category update");
-    co_await std::move(handOver);
-  }
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = writes_.upsert(writtenFields(category), "upsertCategory", [interceptor](const ExpenseCategory& stored) {
+    return interceptor->syncExpenseCategory(stored, true);
+  });
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 
 Task<CommandResult> LocalExpenseCategoryRepository::deleteById(std::string id) {
-  auto write = dao_->deleteCategory(id);
-  co_await std::move(write);
-  auto handOver = handOverLogged(interceptor_->syncExpenseCategoryDelete(id), "Expense category delete");
-  co_await std::move(handOver);
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = writes_.remove(id, [interceptor, id] { return interceptor->syncExpenseCategoryDelete(id); });
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 

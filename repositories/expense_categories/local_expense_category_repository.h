@@ -5,6 +5,7 @@
 
 #include "data/daos/expense_categories_dao.h"
 #include "network/sync/sync_interceptor.h"
+#include "repositories/frame/local_writes.h"
 #include "repositories/expense_categories/expense_category_repository.h"
 
 namespace tarvex {
@@ -24,6 +25,7 @@ class LocalExpenseCategoryRepository final : public ExpenseCategoryRepository {
  private:
   std::shared_ptr<ExpenseCategoriesDao> dao_;
   std::shared_ptr<SyncInterceptor> interceptor_;
+  LocalTableWrites<ExpenseCategoriesTable> writes_{dao_->attachedDatabase(), interceptor_, "Expense category"};
 };
 
 }  // namespace tarvex

@@ -3,48 +3,62 @@
 
 #include <utility>
 
-#include "repositories/frame/hand_over.h"
+#include "repositories/frame/local_writes.h"
 #include "repositories/frame/required_reason.h"
 
 namespace tarvex {
 Task<CommandResult> LocalExpenseRepository::create(Expense expense) {
-  auto write = dao_->createExpense({.id = expense.id,
-                                    .category = expense.category,
-                                    .description = expense.description,
-                                    .amount = expense.amount,
-                                    .userId = expense.userId,
-                                    .createdAt = expense.createdAt});
-  std::string id = co_await std::move(write);
-  auto read = dao_->getExpenseById(id);
-  if (std::optional<Expense> stored = co_await std::move(read)) {
-    auto handOver = handOverLogged(interceptor_->syncExpense(*stored, false), "Expense create");
-    co_await std::move(handOver);
-  }
-  co_return CommandResult::localSuccess(id);
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  ExpensesCompanion values{.id = expense.id,
+                           .category = expense.category,
+                           .description = expense.description,
+                           .amount = expense.amount,
+                           .userId = expense.userId,
+                           .createdAt = expense.createdAt};
+  auto writing = commitLocalWrite<std::optional<Expense>>(
+      interceptor, dao_->attachedDatabase(),
+      [values = std::move(values)](DatabaseSession& session) {
+        return ExpensesDao::selectExpense(session, ExpensesDao::insertExpense(session, values));
+      },
+      [interceptor](const std::optional<Expense>& stored) {
+        return stored ? interceptor->syncExpense(*stored, false) : nothingToHandOver();
+      },
+      "Expense create", {"expenses"});
+  const std::optional<Expense> stored = co_await std::move(writing);
+  co_return CommandResult::localSuccess(stored ? stored->id : std::string());
 }
 
 Task<CommandResult> LocalExpenseRepository::update(Expense expense, std::string reason) {
   interceptor_->requireAdmin();
   reason = requiredReason(reason);
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
   // Neither the date nor the paid employee is written: an edit keeps them.
-  auto write = dao_->upsertExpense({.id = expense.id,
-                                    .category = expense.category,
-                                    .description = expense.description,
-                                    .amount = expense.amount,
-                                    .userId = expense.userId});
-  co_await std::move(write);
-  auto handOver =
-      handOverLogged(interceptor_->syncExpense(std::move(expense), true, std::move(reason)), "Expense update");
-  co_await std::move(handOver);
+  ExpensesCompanion values{.id = expense.id,
+                           .category = expense.category,
+                           .description = expense.description,
+                           .amount = expense.amount,
+                           .userId = expense.userId};
+  auto writing = commitLocalWrite<bool>(
+      interceptor, dao_->attachedDatabase(),
+      [values = std::move(values)](DatabaseSession& session) {
+        upsertByIdOn(session, expensesTableInfo(), values, "upsertExpense");
+        return true;
+      },
+      [interceptor, expense, reason](const bool&) { return interceptor->syncExpense(expense, true, reason); },
+      "Expense update");
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 
 Task<CommandResult> LocalExpenseRepository::deleteById(std::string id, std::optional<std::string> reason) {
   interceptor_->requireAdmin();
-  auto write = dao_->deleteExpense(id);
-  co_await std::move(write);
-  auto handOver = handOverLogged(interceptor_->syncExpenseDelete(id, std::move(reason)), "Expense delete");
-  co_await std::move(handOver);
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = commitLocalWrite<int>(
+      interceptor, dao_->attachedDatabase(),
+      [id](DatabaseSession& session) { return ExpensesDao::removeExpense(session, id); },
+      [interceptor, id, reason](const int&) { return interceptor->syncExpenseDelete(id, reason); }, "Expense delete",
+      {"expenses"});
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 

@@ -22,12 +22,14 @@ class FixedExpenseRepository {
   /// Stores the fixed expense under its own id; the answer carries that id.
   virtual Task<CommandResult> create(FixedExpense fixedExpense) = 0;
   /// An edit of a protected record: the signed-in administrator. The creation
-  /// time stays (the schedule starts there).
+  /// time and the last generated date stay as stored when the edit is saved
+  /// (the generator may have booked while the form was open).
   /// @throw StateError "Solo administrador puede modificar registros protegidos"
   virtual Task<CommandResult> update(FixedExpense fixedExpense) = 0;
-  /// A delete of a protected record: the signed-in administrator; the reason
-  /// goes with the audit entry.
-  /// @throw StateError "Solo administrador puede modificar registros protegidos"
+  /// A delete of a protected record: the signed-in administrator and a reason,
+  /// which goes with the audit entry.
+  /// @throw StateError "Solo administrador puede modificar registros protegidos",
+  ///        then "Motivo obligatorio" for a blank reason; nothing is deleted.
   virtual Task<CommandResult> deleteById(std::string id, std::optional<std::string> reason = std::nullopt) = 0;
   /// Newest first.
   virtual Task<std::vector<FixedExpense>> getAll() = 0;
@@ -35,10 +37,19 @@ class FixedExpenseRepository {
   virtual Task<std::vector<FixedExpense>> getActiveFixedExpenses() = 0;
   /// The given filters together, newest first.
   virtual Stream<std::vector<FixedExpense>> watchAllFixedExpenses(FixedExpenseFilter filter) = 0;
-  /// The generator's and the switch's writes of one column; nothing is handed
-  /// over, and an id without a row changes nothing.
+  /// The pause switch: the signed-in administrator; an id without a row
+  /// changes nothing.
+  /// @throw StateError "Solo administrador puede modificar registros protegidos"
   virtual Task<void> updateActive(std::string id, bool active) = 0;
+  /// One column, without a hand-over; an id without a row changes nothing.
   virtual Task<void> updateLastGeneratedDate(std::string id, DateTime date) = 0;
+  /// The generator's booking of one due instant, one transaction with its
+  /// hand-over (FixedExpensesDao::bookOn): the expenses inserted unless
+  /// present, the last generated date moved to the instant, the fixed expense
+  /// paused when the booking reaches its end date. Needs nobody signed in.
+  /// Only the device that owns the data books: a client's repository refuses.
+  /// @throw std::logic_error on a client
+  virtual Task<FixedExpenseBookingResult> book(FixedExpenseBooking booking) = 0;
 };
 
 }  // namespace tarvex

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "repositories/frame/hand_over.h"
+#include "repositories/frame/required_reason.h"
 
 namespace tarvex {
 namespace {
@@ -24,38 +24,54 @@ FixedExpensesCompanion writtenFields(const FixedExpense& fixedExpense) {
           .active = fixedExpense.active};
 }
 
+// The booked expenses, then the fixed expense: a free coroutine, so the hand-over owns its values.
+Task<void> handOverFixedExpenseBooking(std::shared_ptr<SyncInterceptor> interceptor, FixedExpenseBookingResult result) {
+  for (const Expense& expense : result.booked) {
+    auto handing = interceptor->syncExpense(expense, false);
+    co_await std::move(handing);
+  }
+  if (result.fixedExpense) {
+    auto handing = interceptor->syncFixedExpense(*result.fixedExpense, true);
+    co_await std::move(handing);
+  }
+}
+
 }  // namespace
 
 Task<CommandResult> LocalFixedExpenseRepository::create(FixedExpense fixedExpense) {
-  auto write = dao_->createFixedExpense(writtenFields(fixedExpense));
-  std::string id = co_await std::move(write);
-  auto read = dao_->getFixedExpenseById(id);
-  if (std::optional<FixedExpense> stored = co_await std::move(read)) {
-    auto handOver = handOverLogged(interceptor_->syncFixedExpense(*stored, false), "Fixed expense create");
-    co_await std::move(handOver);
-  }
-  co_return CommandResult::localSuccess(id);
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = writes_.create(writtenFields(fixedExpense), [interceptor](const FixedExpense& stored) {
+    return interceptor->syncFixedExpense(stored, false);
+  });
+  co_return CommandResult::localSuccess(co_await std::move(writing));
 }
 
 Task<CommandResult> LocalFixedExpenseRepository::update(FixedExpense fixedExpense) {
   interceptor_->requireAdmin();
-  auto write = dao_->upsertFixedExpense(writtenFields(fixedExpense));
-  co_await std::move(write);
-  auto handOver = handOverLogged(interceptor_->syncFixedExpense(std::move(fixedExpense), true), "Fixed expense update");
-  co_await std::move(handOver);
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  FixedExpensesCompanion values = writtenFields(fixedExpense);
+  // The stored last generated date stays: the generator may have booked
+  // since the form was opened. (A row that is gone is inserted with the given one.)
+  values.lastGeneratedDate = ColumnValue<std::optional<DateTime>>::absent();
+  auto writing = writes_.upsert(std::move(values), "upsertFixedExpense",
+                                [interceptor](const FixedExpense& stored) {
+                                  return interceptor->syncFixedExpense(stored, true);
+                                });
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 
 Task<CommandResult> LocalFixedExpenseRepository::deleteById(std::string id, std::optional<std::string> reason) {
   interceptor_->requireAdmin();
-  auto write = dao_->deleteFixedExpense(id);
-  co_await std::move(write);
-  auto handOver = handOverLogged(interceptor_->syncFixedExpenseDelete(id, std::move(reason)), "Fixed expense delete");
-  co_await std::move(handOver);
+  reason = requiredReason(reason.value_or(""));
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = writes_.remove(id, [interceptor, id, reason] { return interceptor->syncFixedExpenseDelete(id, reason); });
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 
 Task<void> LocalFixedExpenseRepository::updateActive(std::string id, bool active) {
+  interceptor_->requireAdmin();
   auto write = dao_->updateActive(std::move(id), active);
   co_await std::move(write);
 }
@@ -63,6 +79,18 @@ Task<void> LocalFixedExpenseRepository::updateActive(std::string id, bool active
 Task<void> LocalFixedExpenseRepository::updateLastGeneratedDate(std::string id, DateTime date) {
   auto write = dao_->updateLastGeneratedDate(std::move(id), date);
   co_await std::move(write);
+}
+
+Task<FixedExpenseBookingResult> LocalFixedExpenseRepository::book(FixedExpenseBooking booking) {
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = commitLocalWrite<FixedExpenseBookingResult>(
+      interceptor, dao_->attachedDatabase(),
+      [booking = std::move(booking)](DatabaseSession& session) { return FixedExpensesDao::bookOn(session, booking); },
+      [interceptor](const FixedExpenseBookingResult& result) {
+        return result.fixedExpense ? handOverFixedExpenseBooking(interceptor, result) : nothingToHandOver();
+      },
+      "Fixed expense booking", {"expenses", "fixed_expenses"});
+  co_return co_await std::move(writing);
 }
 
 }  // namespace tarvex

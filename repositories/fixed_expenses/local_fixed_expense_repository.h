@@ -5,6 +5,7 @@
 
 #include "data/daos/fixed_expenses_dao.h"
 #include "network/sync/sync_interceptor.h"
+#include "repositories/frame/local_writes.h"
 #include "repositories/fixed_expenses/fixed_expense_repository.h"
 
 namespace tarvex {
@@ -24,10 +25,12 @@ class LocalFixedExpenseRepository final : public FixedExpenseRepository {
   }
   Task<void> updateActive(std::string id, bool active) override;
   Task<void> updateLastGeneratedDate(std::string id, DateTime date) override;
+  Task<FixedExpenseBookingResult> book(FixedExpenseBooking booking) override;
 
  private:
   std::shared_ptr<FixedExpensesDao> dao_;
   std::shared_ptr<SyncInterceptor> interceptor_;
+  LocalTableWrites<FixedExpensesTable> writes_{dao_->attachedDatabase(), interceptor_, "Fixed expense"};
 };
 
 }  // namespace tarvex

@@ -2,6 +2,7 @@
 #include "repositories/fixed_expenses/remote_fixed_expense_repository.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace tarvex {
@@ -32,6 +33,11 @@ Task<void> RemoteFixedExpenseRepository::updateLastGeneratedDate(std::string id,
                                       Json{{"id", std::move(id)}, {"date", date.toIso8601()}}));
   auto checked = orThrow(std::move(sending));
   co_await std::move(checked);
+}
+
+Task<FixedExpenseBookingResult> RemoteFixedExpenseRepository::book(FixedExpenseBooking) {
+  throw std::logic_error("A client terminal does not book fixed expenses: its server does");
+  co_return FixedExpenseBookingResult{};
 }
 
 }  // namespace tarvex

@@ -31,6 +31,8 @@ class RemoteFixedExpenseRepository final : public FixedExpenseRepository,
   Stream<std::vector<FixedExpense>> watchAllFixedExpenses(FixedExpenseFilter filter) override;
   Task<void> updateActive(std::string id, bool active) override;
   Task<void> updateLastGeneratedDate(std::string id, DateTime date) override;
+  /// Refused: the server books for the whole shop.
+  Task<FixedExpenseBookingResult> book(FixedExpenseBooking booking) override;
 };
 
 }  // namespace tarvex

@@ -5,16 +5,20 @@
 #include <string_view>
 
 #include "core/l10n/refusal.h"
+#include "data/utils/change_reason.h"
 
 namespace tarvex {
 
-/// The reason of a protected edit or delete, trimmed of blanks.
-/// @throw Refusal reasonRequired ("Motivo obligatorio") when nothing is left.
+/// The reason of a protected edit or delete, trimmed as the server trims it.
+/// @throw Refusal reasonRequired ("Motivo obligatorio") when nothing is left,
+///   reasonTooLong ("Motivo demasiado largo") over the server's limit.
 inline std::string requiredReason(std::string_view reason) {
-  constexpr std::string_view kBlanks = " \t\n\r\f\v";
-  const std::size_t first = reason.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) throw Refusal(RefusalKind::reasonRequired);
-  return std::string(reason.substr(first, reason.find_last_not_of(kBlanks) - first + 1));
+  switch (changeReasonFault(reason)) {
+    case ChangeReasonFault::missing: throw Refusal(RefusalKind::reasonRequired);
+    case ChangeReasonFault::tooLong: throw Refusal(RefusalKind::reasonTooLong);
+    case ChangeReasonFault::none: break;
+  }
+  return *trimmedChangeReason(reason);
 }
 
 }  // namespace tarvex

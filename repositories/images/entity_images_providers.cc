@@ -5,6 +5,7 @@
 
 #include "core/async/cancellation.h"
 #include "core/l10n/app_exception.h"
+#include "core/l10n/best_effort.h"
 #include "core/utils/app_logger.h"
 #include "data/daos/ingredients_dao.h"
 #include "data/daos/products_dao.h"
@@ -74,7 +75,7 @@ Task<std::vector<Bytes>> localImages(std::shared_ptr<AppDatabase> database, std:
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {
-    AppLogger::warning("The images of " + entityId + " could not be read: " + errorText(std::current_exception()));
+    logBestEffortFailure("The images of " + entityId + " could not be read", LogLevel::warning);
   }
   co_return std::vector<Bytes>{};
 }

@@ -7,6 +7,7 @@
 #include "core/async/cancellation.h"
 #include "core/async/spawn.h"
 #include "core/l10n/app_exception.h"
+#include "core/l10n/best_effort.h"
 #include "core/utils/app_logger.h"
 
 namespace tarvex {
@@ -20,8 +21,8 @@ Task<void> dropCachedImages(std::shared_ptr<RemoteImageService> service, std::st
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {
-    AppLogger::warning("The cached images of " + entityTypeName + " " + entityId +
-                       " could not be dropped: " + errorText(std::current_exception()));
+    logBestEffortFailure(
+        "The cached images of " + entityTypeName + " " + entityId + " could not be dropped", LogLevel::warning);
   }
 }
 

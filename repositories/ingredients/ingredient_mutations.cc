@@ -6,6 +6,7 @@
 #include "core/values/value_type.h"
 #include "data/daos/ingredients_dao.h"
 #include "data/providers/database_providers.h"
+#include "data/sqlite/taken_code.h"
 #include "data/utils/optional_code.h"
 #include "repositories/ingredients/ingredient_repository_provider.h"
 
@@ -40,7 +41,8 @@ Task<void> updateIngredient(Ref ref, std::shared_ptr<const UpdateIngredientArgs>
   const UpdateIngredientArgs& args = *form;
   std::shared_ptr<IngredientRepository> ingredients = ref.read(ingredientRepositoryProvider);
   std::optional<Ingredient> stored = co_await ingredients->getById(args.id);
-  if (!stored) co_return;
+  // Deleted on another terminal meanwhile: an error, not a save that wrote nothing.
+  if (!stored) throw AppException::custom(std::string(currentL10n()->sItemEliminado()));
   const IngredientFormValues& values = args.values;
   Ingredient ingredient = std::move(*stored);
   ingredient.code = normalizeOptionalCode(values.code);

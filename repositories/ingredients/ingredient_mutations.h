@@ -40,7 +40,7 @@ struct UpdateIngredientArgs {
 };
 
 extern const Family<FutureProvider<MutationDone>, IngredientFormValues> createIngredientProvider;
-/// Nothing when the ingredient no longer exists.
+/// An ingredient deleted meanwhile is refused (AppException::custom).
 extern const Family<FutureProvider<MutationDone>, UpdateIngredientArgs> updateIngredientProvider;
 /// Refuses, published and raised as AppException::entityInUse, while a
 /// recipe uses the ingredient (asked of this device's database).

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "repositories/ingredients/local_ingredient_repository.h"
 
-#include "core/l10n/app_exception.h"
-#include "core/utils/app_logger.h"
+#include "core/utils/uuid.h"
+#include "repositories/frame/local_writes.h"
 
 namespace tarvex {
 namespace {
@@ -20,10 +20,6 @@ IngredientsCompanion valuesOf(const Ingredient& ingredient) {
           .unit = ingredient.unit};
 }
 
-void logHandOverFailure(std::string_view write) {
-  AppLogger::error("Ingredient " + std::string(write) + " hand-over failed: " + errorText(std::current_exception()));
-}
-
 }  // namespace
 
 Task<std::vector<Ingredient>> LocalIngredientRepository::getAll() { return dao_->getAll(); }
@@ -35,33 +31,48 @@ Task<std::optional<Ingredient>> LocalIngredientRepository::getById(std::string i
 Stream<std::vector<Ingredient>> LocalIngredientRepository::watchAll() { return dao_->watchAll(); }
 
 Task<CommandResult> LocalIngredientRepository::create(Ingredient ingredient) {
-  const std::string id = co_await dao_->createIngredient(valuesOf(ingredient));
-  std::optional<Ingredient> stored = co_await dao_->getById(id);
-  if (stored) {
-    try {
-      co_await interceptor_->syncIngredientCreate(std::move(*stored));
-    } catch (...) {
-      logHandOverFailure("create");
-    }
-  }
+  IngredientsCompanion values = valuesOf(ingredient);
+  if (!values.id.present()) values.id = generateUuid();
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = commitLocalWrite<std::optional<Ingredient>>(
+      interceptor, dao_->attachedDatabase(),
+      [values = std::move(values)](DatabaseSession& session) {
+        IngredientsDao::insertIngredientOn(session, values);
+        return IngredientsDao::getByIdOn(session, values.id.value());
+      },
+      [interceptor](const std::optional<Ingredient>& stored) {
+        return stored ? interceptor->syncIngredientCreate(*stored) : nothingToHandOver();
+      },
+      "Ingredient create");
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 
 Task<CommandResult> LocalIngredientRepository::update(Ingredient ingredient) {
   IngredientsCompanion values = valuesOf(ingredient);
   values.updatedAt = std::optional<DateTime>(DateTime::now());
-  co_await dao_->updateIngredient(std::move(values));
-  try {
-    co_await interceptor_->syncIngredientUpdate(std::move(ingredient));
-  } catch (...) {
-    logHandOverFailure("update");
-  }
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = commitLocalWrite<bool>(
+      interceptor, dao_->attachedDatabase(),
+      [values = std::move(values)](DatabaseSession& session) {
+        return IngredientsDao::updateIngredientOn(session, values);
+      },
+      [interceptor, ingredient](const bool&) { return interceptor->syncIngredientUpdate(ingredient); },
+      "Ingredient update");
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 
 Task<CommandResult> LocalIngredientRepository::deleteById(std::string id) {
-  co_await dao_->deleteById(id);
-  co_await interceptor_->onOperation(Operation::make(OperationType::delete_, "ingredient", id));
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = commitLocalWrite<int>(
+      interceptor, dao_->attachedDatabase(),
+      [id](DatabaseSession& session) { return deleteByIdOn(session, ingredientsTableInfo(), id); },
+      [interceptor, id](const int&) {
+        return interceptor->onOperation(Operation::make(OperationType::delete_, "ingredient", id));
+      },
+      "Ingredient delete");
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 

@@ -6,8 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/async/cancellation.h"
-#include "repositories/frame/hand_over.h"
+#include "repositories/frame/local_writes.h"
 #include "repositories/frame/required_reason.h"
 
 namespace tarvex {
@@ -15,33 +14,75 @@ Task<std::string> LocalMermaRepository::createMerma(StockEntityType entityType, 
                                                     MermaReason reason, double quantity, std::string userId,
                                                     std::optional<std::string> description,
                                                     std::optional<std::string> workingTurnId) {
-  std::string id = co_await dao_->createMerma(entityType, std::move(entityId), reason, quantity, std::move(userId),
-                                              std::move(description), std::move(workingTurnId));
-  if (std::optional<MermaWithMovement> stored = co_await dao_->getMermaWithMovement(id)) {
-    co_await handOverLogged(interceptor_->syncMerma(std::move(stored->record), std::move(stored->movement)),
-                            std::string("LocalMermaRepository: ") + "new waste record");
-  }
-  co_return id;
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = commitLocalWrite<std::optional<MermaWithMovement>>(
+      interceptor, dao_->attachedDatabase(),
+      [=](DatabaseSession& session) {
+        const std::string id = MermasDao::createMermaOn(session, entityType, entityId, reason, quantity, userId,
+                                                        description, workingTurnId);
+        return MermasDao::getMermaWithMovementOn(session, id);
+      },
+      [interceptor](const std::optional<MermaWithMovement>& stored) {
+        return stored ? interceptor->syncMerma(stored->record, stored->movement) : nothingToHandOver();
+      },
+      "New waste record");
+  const std::optional<MermaWithMovement> stored = co_await std::move(writing);
+  co_return stored ? stored->record.id : std::string();
 }
 
 Task<CommandResult> LocalMermaRepository::update(Merma record, std::string reason) {
   interceptor_->requireAdmin();
   reason = requiredReason(reason);
+  struct Edited {
+    Merma before;
+    std::optional<MermaWithMovement> stored;
+  };
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
   // The record as it stood comes from the edit's own transaction.
-  Merma before = co_await dao_->updateMerma(record.id, record.entityType, record.entityId, record.reason,
-                                            record.quantity, record.description);
-  if (std::optional<MermaWithMovement> stored = co_await dao_->getMermaWithMovement(record.id)) {
-    co_await handOverLogged(interceptor_->syncMermaUpdate(std::move(before), std::move(reason),
-                                                          std::move(stored->record), std::move(stored->movement)),
-                            std::string("LocalMermaRepository: ") + "waste record edit");
-  }
+  auto writing = commitLocalWrite<Edited>(
+      interceptor, dao_->attachedDatabase(),
+      [record](DatabaseSession& session) {
+        Merma before = MermasDao::updateMermaOn(session, record.id, record.entityType, record.entityId, record.reason,
+                                                record.quantity, record.description);
+        return Edited{.before = std::move(before), .stored = MermasDao::getMermaWithMovementOn(session, record.id)};
+      },
+      [interceptor, reason](const Edited& edited) {
+        return edited.stored
+                   ? interceptor->syncMermaUpdate(edited.before, reason, edited.stored->record, edited.stored->movement)
+                   : nothingToHandOver();
+      },
+      "Waste record edit");
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 
-Task<CommandResult> LocalMermaRepository::deleteById(std::string) {
+namespace {
+
+Task<void> handOverMermaDelete(std::shared_ptr<SyncInterceptor> interceptor, std::optional<Merma> deleted,
+                               std::string reason) {
+  if (!deleted) co_return;
+  co_await handOverLogged(interceptor->syncMermaDelete(std::move(*deleted), std::move(reason)),
+                          std::string("LocalMermaRepository: ") + "waste record deletion");
+}
+
+}  // namespace
+
+Task<CommandResult> LocalMermaRepository::deleteById(std::string id, std::string reason) {
   interceptor_->requireAdmin();
-  throw Refusal(RefusalKind::reasonRequired);
-  co_return CommandResult{};  // never reached: makes this a coroutine, so the refusal reaches the co_await
+  reason = requiredReason(reason);
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = interceptor->commitWithHandOver<std::optional<Merma>>(
+      dao_->attachedDatabase(), {},
+      [id](DatabaseSession& session) -> std::optional<Merma> {
+        std::optional<Merma> stored = MermasDao::selectMerma(session, id);
+        if (stored) MermasDao::deleteMermaOn(session, id);
+        return stored;
+      },
+      [interceptor, reason](const std::optional<Merma>& deleted) {
+        return handOverMermaDelete(interceptor, deleted, reason);
+      });
+  co_await std::move(writing);
+  co_return CommandResult::localSuccess();
 }
 
 Task<std::vector<Merma>> LocalMermaRepository::getAll() { return dao_->getAllMermas(); }

@@ -22,7 +22,7 @@ class LocalMermaRepository final : public MermaRepository {
                                 std::string userId, std::optional<std::string> description,
                                 std::optional<std::string> workingTurnId) override;
   Task<CommandResult> update(Merma record, std::string reason) override;
-  Task<CommandResult> deleteById(std::string id) override;
+  Task<CommandResult> deleteById(std::string id, std::string reason) override;
 
   Task<std::vector<Merma>> getAll() override;
   Stream<std::vector<Merma>> watchAllMermas(MermaFilter filter) override;

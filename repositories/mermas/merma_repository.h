@@ -18,7 +18,7 @@ namespace tarvex {
 /// The waste records: stock of a product or an ingredient lost for a reason.
 /// Recording one lowers the stock and leaves its "out" movement in the ledger;
 /// editing one (administrators only, with a reason) moves the stock back and
-/// again. Waste records are never deleted.
+/// again; deleting one (administrators only, with a reason) gives it back.
 class MermaRepository {
  public:
   virtual ~MermaRepository() = default;
@@ -32,8 +32,11 @@ class MermaRepository {
   /// @throw StateError "Solo administrador puede modificar registros protegidos",
   ///        then the refusal "Motivo obligatorio" for a blank reason
   virtual Task<CommandResult> update(Merma record, std::string reason) = 0;
-  /// Refused: after the administrator check, always "Motivo obligatorio".
-  virtual Task<CommandResult> deleteById(std::string id) = 0;
+  /// Gives the record's quantity back to its item and deletes the record and
+  /// its movement; `reason` says why.
+  /// @throw StateError "Solo administrador puede modificar registros protegidos",
+  ///        then the refusal "Motivo obligatorio" for a blank reason
+  virtual Task<CommandResult> deleteById(std::string id, std::string reason) = 0;
 
   /// Every record, newest first, then by id descending.
   virtual Task<std::vector<Merma>> getAll() = 0;

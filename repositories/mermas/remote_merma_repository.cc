@@ -43,8 +43,9 @@ Task<CommandResult> RemoteMermaRepository::update(Merma record, std::string reas
   return sendHoldingGateway(gateway_, Command::update(std::move(data), std::move(id), kEntityType));
 }
 
-Task<CommandResult> RemoteMermaRepository::deleteById(std::string id) {
-  return sendHoldingGateway(gateway_, Command::delete_(std::move(id), kEntityType));
+Task<CommandResult> RemoteMermaRepository::deleteById(std::string id, std::string reason) {
+  Json data{{std::string(kAuditReasonKey), std::move(reason)}};
+  return sendHoldingGateway(gateway_, Command::delete_(std::move(id), kEntityType, std::move(data)));
 }
 
 Task<std::vector<Merma>> RemoteMermaRepository::getAll() { return queryRemoteRows<Merma>(queries_, "watchAll:merma"); }

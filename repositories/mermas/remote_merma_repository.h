@@ -13,8 +13,8 @@ namespace tarvex {
 /// "createMerma", which lowers the stock and writes the record's movement
 /// (under the record's id) in one transaction. Editing is the plain update
 /// of the record, whose own "reason" is the waste reason; the editor's
-/// justification travels beside it under "auditReason". The plain delete,
-/// which carries none, the server refuses.
+/// justification travels beside it under "auditReason"; so does the
+/// justification of the plain delete.
 class RemoteMermaRepository final : public MermaRepository {
  public:
   RemoteMermaRepository(std::shared_ptr<RemoteQueryManager> queries, std::shared_ptr<CommandGateway> gateway)
@@ -26,7 +26,7 @@ class RemoteMermaRepository final : public MermaRepository {
                                 std::string userId, std::optional<std::string> description,
                                 std::optional<std::string> workingTurnId) override;
   Task<CommandResult> update(Merma record, std::string reason) override;
-  Task<CommandResult> deleteById(std::string id) override;
+  Task<CommandResult> deleteById(std::string id, std::string reason) override;
 
   Task<std::vector<Merma>> getAll() override;
   Stream<std::vector<Merma>> watchAllMermas(MermaFilter filter) override;

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "core/streams/combinators.h"
-#include "repositories/frame/hand_over.h"
 
 namespace tarvex {
 namespace {
@@ -34,28 +33,42 @@ Task<CommandResult> LocalPaymentMethodRepository::create(PaymentMethodModel mode
   PaymentMethodsCompanion values = valuesOf(model);
   if (!model.id.empty()) values.id = model.id;
   values.createdAt = DateTime::now();
-  model.id = co_await methods_->createPaymentMethod(std::move(values));
-  co_await handOverLogged(interceptor_->onOperation(Operation::make(OperationType::create, kLocalPaymentMethodEntity, model.id,
-                                                                    model.toMap())),
-                          "Payment method create");
-  co_return CommandResult::localSuccess(model.id);
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = writes_.create(std::move(values), [interceptor, model](const PaymentMethod& stored) {
+    PaymentMethodModel handed = model;
+    handed.id = stored.id;
+    return interceptor->onOperation(
+        Operation::make(OperationType::create, kLocalPaymentMethodEntity, handed.id, handed.toMap()));
+  });
+  co_return CommandResult::localSuccess(co_await std::move(writing));
 }
 
 Task<CommandResult> LocalPaymentMethodRepository::update(PaymentMethodModel model) {
   PaymentMethodsCompanion values = valuesOf(model);
   values.id = model.id;
   values.updatedAt = DateTime::now();
-  co_await methods_->updatePaymentMethod(std::move(values));
-  co_await handOverLogged(interceptor_->onOperation(Operation::make(OperationType::update, kLocalPaymentMethodEntity, model.id,
-                                                                    model.toMap())),
-                          "Payment method update");
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  // An id that is not stored is handed over all the same.
+  auto writing = commitLocalWrite<bool>(
+      interceptor, methods_->attachedDatabase(),
+      [values = std::move(values)](DatabaseSession& session) {
+        return updateByIdOn(session, paymentMethodsTableInfo(), values, "updatePaymentMethod");
+      },
+      [interceptor, model](const bool&) {
+        return interceptor->onOperation(
+            Operation::make(OperationType::update, kLocalPaymentMethodEntity, model.id, model.toMap()));
+      },
+      "Payment method update");
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 
 Task<CommandResult> LocalPaymentMethodRepository::deleteById(std::string id) {
-  co_await methods_->deletePaymentMethod(id);
-  co_await handOverLogged(interceptor_->onOperation(Operation::make(OperationType::delete_, kLocalPaymentMethodEntity, id)),
-                          "Payment method delete");
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = writes_.remove(id, [interceptor, id] {
+    return interceptor->onOperation(Operation::make(OperationType::delete_, kLocalPaymentMethodEntity, id));
+  });
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 

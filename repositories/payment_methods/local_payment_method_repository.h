@@ -5,6 +5,7 @@
 
 #include "data/daos/payment_methods_dao.h"
 #include "network/sync/sync_interceptor.h"
+#include "repositories/frame/local_writes.h"
 #include "repositories/payment_methods/payment_method_repository.h"
 
 namespace tarvex {
@@ -33,6 +34,7 @@ class LocalPaymentMethodRepository final : public PaymentMethodRepository {
  private:
   std::shared_ptr<PaymentMethodsDao> methods_;
   std::shared_ptr<SyncInterceptor> interceptor_;
+  LocalTableWrites<PaymentMethodsTable> writes_{methods_->attachedDatabase(), interceptor_, "Payment method"};
 };
 
 }  // namespace tarvex

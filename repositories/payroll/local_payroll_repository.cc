@@ -4,79 +4,126 @@
 #include <utility>
 #include <vector>
 
+#include "core/errors/state_error.h"
+#include "core/l10n/refusal.h"
+#include "data/daos/expenses_dao.h"
+#include "data/daos/sales_dao.h"
+#include "data/daos/working_turns_dao.h"
+#include "repositories/frame/local_writes.h"
+#include "repositories/frame/required_reason.h"
+
 namespace tarvex {
+namespace {
 
-Task<void> LocalPayrollRepository::handOverRun(std::string runId, bool isUpdate, std::optional<std::string> reason,
-                                               std::vector<std::string> removedItemIds) {
-  auto read = dao_->getRunById(runId);
-  std::optional<PayrollRun> run = co_await std::move(read);
-  if (!run) co_return;
-  auto readItems = dao_->getItemsForRun(runId);
-  std::vector<PayrollItem> items = co_await std::move(readItems);
-  auto handOver = interceptor_->syncPayrollRun(std::move(*run), std::move(items), isUpdate, std::move(reason),
-                                               std::move(removedItemIds));
-  co_await std::move(handOver);
+// A payroll write that hands nothing over: runs, lines and settings stay on
+// this device.
+template <class R>
+Task<R> commitPayrollWrite(std::shared_ptr<SyncInterceptor> interceptor, AppDatabase& database,
+                           std::function<R(DatabaseSession&)> write) {
+  auto writing = interceptor->commitWithHandOver<R>(database, {}, std::move(write),
+                                                    [](const R&) { return nothingToHandOver(); });
+  co_return co_await std::move(writing);
 }
 
-Task<std::string> LocalPayrollRepository::createRun(PayrollRunsCompanion values) {
-  auto write = dao_->createRun(std::move(values));
-  std::string id = co_await std::move(write);
-  auto handOver = handOverRun(id, false);
-  co_await std::move(handOver);
-  co_return id;
+}  // namespace
+
+Task<PayrollSuggestionInputs> LocalPayrollRepository::suggestionInputs(std::string userId, DateTime start,
+                                                                       DateTime end) {
+  auto reading = dao_->attachedDatabase().run({}, [userId, start, end](DatabaseSession& session) {
+    PayrollSuggestionInputs inputs;
+    inputs.config = PayrollDao::getConfigForUserOn(session, userId);
+    for (WorkingTurnWithUser& turn :
+         WorkingTurnsDao::getWorkingTurnsOn(session, WorkingTurnFilter{.startDate = start, .endDate = end})) {
+      if (turn.workingTurn.openedByUserId == userId) inputs.turns.push_back(std::move(turn.workingTurn));
+    }
+    const TransactionFilter sales{.startDate = start, .endDate = end, .userId = userId};
+    for (const TransactionItem& sale : SalesDao::getTransactionsOn(session, sales)) inputs.salesTotal += sale.sale.total;
+    return inputs;
+  });
+  co_return co_await std::move(reading);
 }
 
-Task<int> LocalPayrollRepository::deleteItem(std::string id) {
-  auto read = dao_->getItemById(id);
-  const std::optional<PayrollItem> item = co_await std::move(read);
-  auto remove = dao_->deleteItem(id);
-  const int deleted = co_await std::move(remove);
-  if (deleted > 0 && item) {
-    auto handOver = handOverRun(item->runId, true, std::nullopt, {id});
-    co_await std::move(handOver);
-  }
-  co_return deleted;
+Task<std::string> LocalPayrollRepository::createRun(PayrollRunsCompanion run, std::vector<PayrollItemsCompanion> lines) {
+  return commitPayrollWrite<std::string>(
+      interceptor_, dao_->attachedDatabase(),
+      [run = std::move(run), lines = std::move(lines)](DatabaseSession& session) {
+        return PayrollDao::createRunWithItemsOn(session, run, lines);
+      });
+}
+
+Task<std::string> LocalPayrollRepository::addItem(PayrollItemsCompanion values) {
+  if (!values.runId.present()) throw std::invalid_argument("addItem needs the run's id");
+  return commitPayrollWrite<std::string>(
+      interceptor_, dao_->attachedDatabase(),
+      [values = std::move(values)](DatabaseSession& session) { return PayrollDao::addItemOn(session, values); });
 }
 
 Task<void> LocalPayrollRepository::updateItemAmount(std::string id, double amount) {
-  auto write = dao_->updateItemAmount(std::move(id), amount);
-  co_await std::move(write);
+  auto writing = commitPayrollWrite<int>(interceptor_, dao_->attachedDatabase(), [id, amount](DatabaseSession& session) {
+    return PayrollDao::updateItemAmountOn(session, id, amount);
+  });
+  co_await std::move(writing);
+}
+
+Task<int> LocalPayrollRepository::deleteItem(std::string id) {
+  return commitPayrollWrite<int>(interceptor_, dao_->attachedDatabase(),
+                                 [id](DatabaseSession& session) { return PayrollDao::deleteItemOn(session, id); });
 }
 
 Task<void> LocalPayrollRepository::updateRunStatus(std::string id, PayrollStatus status) {
-  auto write = dao_->updateRunStatus(id, status);
-  co_await std::move(write);
-  auto handOver = handOverRun(id, true);
-  co_await std::move(handOver);
+  auto writing = commitPayrollWrite<int>(interceptor_, dao_->attachedDatabase(), [id, status](DatabaseSession& session) {
+    return PayrollDao::updateRunStatusOn(session, id, status);
+  });
+  co_await std::move(writing);
 }
 
-Task<std::string> LocalPayrollRepository::payRun(std::string runId, std::string userId, double amount,
-                                                 std::string description) {
-  auto write = dao_->payRun(std::move(description), runId, std::move(userId), amount);
-  std::string expenseId = co_await std::move(write);
-  auto handOver = handOverRun(runId, true);
-  co_await std::move(handOver);
-  co_return expenseId;
+Task<PayrollPayment> LocalPayrollRepository::payRun(std::string runId, std::string description) {
+  // The booked expense is handed over like any expense; a retried payment
+  // that booked nothing new hands nothing over.
+  struct Paid {
+    PayrollPayment payment;
+    std::optional<Expense> booked;
+  };
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = interceptor->commitWithHandOver<Paid>(
+      dao_->attachedDatabase(), {},
+      [runId, description](DatabaseSession& session) {
+        const std::optional<PayrollRun> before = selectByIdOn<PayrollRun>(session, payrollRunsTableInfo(), runId);
+        const bool alreadyPaid = before && before->status == PayrollStatus::paid && before->generatedExpenseId &&
+                                 ExpensesDao::selectExpense(session, *before->generatedExpenseId);
+        auto [expenseId, total] = PayrollDao::payRunFromLinesOn(session, description, runId);
+        Paid paid{{expenseId, total}, std::nullopt};
+        if (!alreadyPaid) paid.booked = ExpensesDao::selectExpense(session, expenseId);
+        return paid;
+      },
+      [interceptor](const Paid& paid) {
+        return paid.booked ? interceptor->syncExpense(*paid.booked, false) : nothingToHandOver();
+      });
+  Paid paid = co_await std::move(writing);
+  co_return paid.payment;
 }
 
-Task<void> LocalPayrollRepository::revertPayRun(std::string runId, std::string expenseId, double amount,
-                                                std::optional<std::string> reason) {
-  auto write = dao_->revertPayRun(std::move(expenseId), runId, amount);
-  co_await std::move(write);
-  auto handOver = handOverRun(runId, true, std::move(reason));
-  co_await std::move(handOver);
+Task<void> LocalPayrollRepository::revertPayRun(std::string runId, std::string reason) {
+  try {
+    interceptor_->requireAdmin();
+  } catch (const StateError&) {
+    throw Refusal(RefusalKind::notPermitted);
+  }
+  reason = requiredReason(reason);
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = interceptor->commitWithHandOver<std::string>(
+      dao_->attachedDatabase(), {},
+      [runId](DatabaseSession& session) { return PayrollDao::revertPayRunFromLinesOn(session, runId); },
+      [interceptor, reason](const std::string& expenseId) { return interceptor->syncExpenseDelete(expenseId, reason); });
+  co_await std::move(writing);
 }
 
 Task<std::string> LocalPayrollRepository::upsertConfig(EmployeePayrollConfigCompanion values) {
-  const std::string userId = values.userId.present() ? values.userId.value() : std::string();
-  auto write = dao_->upsertConfig(std::move(values));
-  std::string id = co_await std::move(write);
-  auto read = dao_->getConfigForUser(userId);
-  if (std::optional<EmployeePayrollConfigData> config = co_await std::move(read)) {
-    auto handOver = interceptor_->syncPayrollConfig(std::move(*config));
-    co_await std::move(handOver);
-  }
-  co_return id;
+  if (!values.userId.present()) throw std::invalid_argument("upsertConfig needs the user's id");
+  return commitPayrollWrite<std::string>(interceptor_, dao_->attachedDatabase(),
+                                         [values = std::move(values)](DatabaseSession& session) mutable {
+                                           return PayrollDao::upsertConfigOn(session, std::move(values));
+                                         });
 }
 
 }  // namespace tarvex

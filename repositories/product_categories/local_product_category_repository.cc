@@ -20,21 +20,28 @@ Task<std::optional<ProductCategory>> LocalProductCategoryRepository::getById(std
 Stream<std::vector<ProductCategory>> LocalProductCategoryRepository::watchAll() { return dao_->watchAllCategories(); }
 
 Task<CommandResult> LocalProductCategoryRepository::create(ProductCategory category) {
-  const std::string id = co_await dao_->createCategory(valuesOf(category));
-  std::optional<ProductCategory> stored = co_await dao_->getCategoryById(id);
-  if (stored) co_await interceptor_->syncProductCategory(std::move(*stored), false);
-  co_return CommandResult::localSuccess(id);
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = writes_.create(valuesOf(category), [interceptor](const ProductCategory& stored) {
+    return interceptor->syncProductCategory(stored, false);
+  });
+  co_return CommandResult::localSuccess(co_await std::move(writing));
 }
 
 Task<CommandResult> LocalProductCategoryRepository::update(ProductCategory category) {
-  co_await dao_->upsertCategory(valuesOf(category));
-  co_await interceptor_->syncProductCategory(std::move(category), true);
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = writes_.upsert(valuesOf(category), "upsertCategory", [interceptor](const ProductCategory& stored) {
+    return interceptor->syncProductCategory(stored, true);
+  });
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 
 Task<CommandResult> LocalProductCategoryRepository::deleteById(std::string id) {
-  co_await dao_->deleteCategory(id);
-  co_await interceptor_->syncProductCategoryDelete(id);
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = writes_.remove(
+      id, [interceptor, id] { return interceptor->syncProductCategoryDelete(id); },
+      &ProductCategoriesDao::deleteCategoryOn);
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 

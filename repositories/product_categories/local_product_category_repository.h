@@ -5,6 +5,7 @@
 
 #include "data/daos/product_categories_dao.h"
 #include "network/sync/sync_interceptor.h"
+#include "repositories/frame/local_writes.h"
 #include "repositories/product_categories/product_category_repository.h"
 
 namespace tarvex {
@@ -29,6 +30,7 @@ class LocalProductCategoryRepository final : public ProductCategoryRepository {
  private:
   std::shared_ptr<ProductCategoriesDao> dao_;
   std::shared_ptr<SyncInterceptor> interceptor_;
+  LocalTableWrites<ProductCategoriesTable> writes_{dao_->attachedDatabase(), interceptor_, "Product category"};
 };
 
 }  // namespace tarvex

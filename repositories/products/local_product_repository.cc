@@ -3,8 +3,14 @@
 
 #include <exception>
 
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/best_effort.h"
+#include "data/session/database_session.h"
 #include "core/utils/app_logger.h"
 #include "core/l10n/app_exception.h"
+#include "core/utils/uuid.h"
+#include "data/daos/steps/product_stock.h"
+#include "repositories/frame/local_writes.h"
 
 namespace tarvex {
 namespace {
@@ -26,7 +32,79 @@ ProductsCompanion valuesOf(const Product& product) {
           .active = product.active};
 }
 
+// The product's delta, then each recipe ingredient's (line quantity x delta).
+Task<void> handOverStockChange(std::shared_ptr<SyncInterceptor> interceptor, std::string productId, double delta,
+                               std::vector<ProductIngredient> recipe) {
+  co_await interceptor->syncProductStockDelta(productId, delta);
+  for (const ProductIngredient& line : recipe) {
+    co_await interceptor->syncIngredientStockDelta(line.ingredientId, line.quantity * delta);
+  }
+}
+
+Task<void> handOverProductWrite(std::shared_ptr<SyncInterceptor> interceptor, std::optional<Product> stored,
+                                bool isUpdate) {
+  if (!stored) co_return;
+  if (isUpdate) {
+    co_await interceptor->syncProductUpdate(std::move(*stored));
+  } else {
+    co_await interceptor->syncProductCreate(std::move(*stored));
+  }
+}
+
 }  // namespace
+
+Task<CommandResult> LocalProductRepository::createWithRecipe(Product product, std::vector<ProductIngredient> recipe) {
+  const ProductsCompanion values = valuesOf(product);
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  // Set by the write job once both are written: a hand-over that fails after
+  // the commit (local mode) finds a product to take back.
+  auto written = std::make_shared<bool>(false);
+  auto writing = interceptor->commitWithHandOver<std::optional<Product>>(
+      dao_->attachedDatabase(), {},
+      [values, recipe, written](DatabaseSession& session) {
+        ProductsDao::insertProductOn(session, values);
+        ProductsDao::replaceRecipeOn(session, values.id.value(), recipe);
+        *written = true;
+        return ProductsDao::getProductByIdOn(session, values.id.value());
+      },
+      [interceptor](const std::optional<Product>& stored) { return handOverProductWrite(interceptor, stored, false); });
+  std::exception_ptr failure;
+  try {
+    co_await std::move(writing);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure) co_return CommandResult::localSuccess();
+  if (*written && !interceptor->handsOverInsideWrites()) {
+    // Taken back, so the editor's retry stores no duplicate.
+    try {
+      co_await dao_->deleteProduct(values.id.value());  // its recipe rows go with it
+    } catch (...) {
+      logBestEffortFailure("Product " + values.id.value() + " could not be undone after its hand-over failed",
+                           LogLevel::error);
+    }
+  }
+  std::rethrow_exception(failure);
+}
+
+Task<CommandResult> LocalProductRepository::updateWithRecipe(Product product, std::vector<ProductIngredient> recipe) {
+  ProductsCompanion values = valuesOf(product);
+  values.updatedAt = std::optional<DateTime>(DateTime::now());
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = interceptor->commitWithHandOver<std::optional<Product>>(
+      dao_->attachedDatabase(), {},
+      [values, recipe](DatabaseSession& session) -> std::optional<Product> {
+        if (!ProductsDao::getProductByIdOn(session, values.id.value())) return std::nullopt;
+        ProductsDao::updateProductOn(session, values);
+        ProductsDao::replaceRecipeOn(session, values.id.value(), recipe);
+        return ProductsDao::getProductByIdOn(session, values.id.value());
+      },
+      [interceptor](const std::optional<Product>& stored) { return handOverProductWrite(interceptor, stored, true); });
+  const std::optional<Product> stored = co_await std::move(writing);
+  // Deleted on another terminal meanwhile: an error, not a save that wrote nothing.
+  if (!stored) throw AppException::custom(std::string(currentL10n()->sProductoEliminado()));
+  co_return CommandResult::localSuccess();
+}
 
 Task<std::vector<Product>> LocalProductRepository::getAll() { return dao_->getAllProducts(); }
 
@@ -39,24 +117,39 @@ Stream<std::vector<Product>> LocalProductRepository::watchAll() { return dao_->w
 Stream<std::vector<ProductWithRecipe>> LocalProductRepository::watchProducts() { return dao_->watchProducts(); }
 
 Task<CommandResult> LocalProductRepository::create(Product product) {
-  const std::string id = co_await dao_->createProduct(valuesOf(product));
-  std::optional<Product> stored = co_await dao_->getProductById(id);
-  if (stored) {
-    std::exception_ptr handOverFailure;
-    try {
-      co_await interceptor_->syncProductCreate(*stored);
-    } catch (...) {
-      handOverFailure = std::current_exception();
-    }
-    if (handOverFailure) {
+  ProductsCompanion values = valuesOf(product);
+  if (!values.id.present()) values.id = generateUuid();
+  const std::string id = values.id.value();
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  // Set once the write has been stored and its hand-over begins.
+  auto handingOver = std::make_shared<bool>(false);
+  auto writing = interceptor->commitWithHandOver<std::optional<Product>>(
+      dao_->attachedDatabase(), {},
+      [values = std::move(values)](DatabaseSession& session) {
+        ProductsDao::insertProductOn(session, values);
+        return ProductsDao::getProductByIdOn(session, values.id.value());
+      },
+      [interceptor, handingOver](const std::optional<Product>& stored) {
+        *handingOver = true;
+        return stored ? interceptor->syncProductCreate(*stored) : nothingToHandOver();
+      });
+  std::exception_ptr failure;
+  try {
+    co_await std::move(writing);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    // Inside the write's transaction a failed hand-over went with the write;
+    // after its commit the product is deleted again.
+    if (*handingOver && !interceptor->handsOverInsideWrites()) {
       try {
         co_await dao_->deleteProduct(id);
       } catch (...) {
-        AppLogger::error("Product " + id + " could not be undone after its hand-over failed: " +
-                         errorText(std::current_exception()));
+        logBestEffortFailure("Product " + id + " could not be undone after its hand-over failed", LogLevel::error);
       }
-      std::rethrow_exception(handOverFailure);
     }
+    std::rethrow_exception(failure);
   }
   co_return CommandResult::localSuccess();
 }
@@ -64,18 +157,25 @@ Task<CommandResult> LocalProductRepository::create(Product product) {
 Task<CommandResult> LocalProductRepository::update(Product product) {
   ProductsCompanion values = valuesOf(product);
   values.updatedAt = std::optional<DateTime>(DateTime::now());
-  co_await dao_->updateProduct(std::move(values));
-  try {
-    co_await interceptor_->syncProductUpdate(std::move(product));
-  } catch (...) {
-    AppLogger::error("Product update hand-over failed: " + errorText(std::current_exception()));
-  }
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = commitLocalWrite<bool>(
+      interceptor, dao_->attachedDatabase(),
+      [values = std::move(values)](DatabaseSession& session) { return ProductsDao::updateProductOn(session, values); },
+      [interceptor, product](const bool&) { return interceptor->syncProductUpdate(product); }, "Product update");
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 
 Task<CommandResult> LocalProductRepository::deleteById(std::string id) {
-  co_await dao_->deleteProduct(id);
-  co_await interceptor_->onOperation(Operation::make(OperationType::delete_, "product", id));
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = commitLocalWrite<int>(
+      interceptor, dao_->attachedDatabase(),
+      [id](DatabaseSession& session) { return deleteByIdOn(session, productsTableInfo(), id); },
+      [interceptor, id](const int&) {
+        return interceptor->onOperation(Operation::make(OperationType::delete_, "product", id));
+      },
+      "Product delete");
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 
@@ -102,22 +202,35 @@ Task<bool> LocalProductRepository::isStockNonNegative(std::string id) {
 }
 
 Task<bool> LocalProductRepository::reserveStock(std::string productId, std::int64_t quantity) {
-  const bool reserved = co_await dao_->reserveStock(productId, quantity);
-  if (reserved) co_await handOverStockChange(std::move(productId), -static_cast<double>(quantity));
-  co_return reserved;
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = commitLocalWrite<std::optional<std::vector<ProductIngredient>>>(
+      interceptor, dao_->attachedDatabase(),
+      [productId, quantity](DatabaseSession& session) -> std::optional<std::vector<ProductIngredient>> {
+        if (!reserveProductStock(session, productId, quantity)) return std::nullopt;
+        return ProductsDao::getIngredientsForProductOn(session, productId);
+      },
+      [interceptor, productId, quantity](const std::optional<std::vector<ProductIngredient>>& recipe) {
+        return recipe ? handOverStockChange(interceptor, productId, -static_cast<double>(quantity), *recipe)
+                      : nothingToHandOver();
+      },
+      "Stock reservation", {"products", "ingredients"});
+  const std::optional<std::vector<ProductIngredient>> reserved = co_await std::move(writing);
+  co_return reserved.has_value();
 }
 
 Task<void> LocalProductRepository::restoreStock(std::string productId, std::int64_t quantity) {
-  co_await dao_->restoreStock(productId, quantity);
-  co_await handOverStockChange(std::move(productId), static_cast<double>(quantity));
-}
-
-Task<void> LocalProductRepository::handOverStockChange(std::string productId, double delta) {
-  co_await interceptor_->syncProductStockDelta(productId, delta);
-  const std::vector<ProductIngredient> recipe = co_await dao_->getIngredientsForProduct(productId);
-  for (const ProductIngredient& line : recipe) {
-    co_await interceptor_->syncIngredientStockDelta(line.ingredientId, line.quantity * delta);
-  }
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = commitLocalWrite<std::vector<ProductIngredient>>(
+      interceptor, dao_->attachedDatabase(),
+      [productId, quantity](DatabaseSession& session) {
+        restoreProductStock(session, productId, quantity);
+        return ProductsDao::getIngredientsForProductOn(session, productId);
+      },
+      [interceptor, productId, quantity](const std::vector<ProductIngredient>& recipe) {
+        return handOverStockChange(interceptor, productId, static_cast<double>(quantity), recipe);
+      },
+      "Stock restore", {"products", "ingredients"});
+  co_await std::move(writing);
 }
 
 }  // namespace tarvex

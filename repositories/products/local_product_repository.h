@@ -9,9 +9,10 @@
 namespace tarvex {
 
 /// Products on this device's database. Each product write and each stock
-/// change is handed to the interceptor once its transaction has committed;
-/// recipe changes are not handed over. A new product whose hand-over fails
-/// is deleted again, so no terminal keeps a product the others never see.
+/// change commits with its hand-over (commitLocalWrite); recipe changes are
+/// not handed over. A new product whose hand-over fails is not kept (deleted
+/// again where the hand-over follows the commit), so no terminal keeps a
+/// product the others never see.
 class LocalProductRepository final : public ProductRepository {
  public:
   LocalProductRepository(std::shared_ptr<ProductsDao> dao, std::shared_ptr<SyncInterceptor> interceptor)
@@ -25,6 +26,8 @@ class LocalProductRepository final : public ProductRepository {
   Task<CommandResult> create(Product product) override;
   Task<CommandResult> update(Product product) override;
   Task<CommandResult> deleteById(std::string id) override;
+  Task<CommandResult> createWithRecipe(Product product, std::vector<ProductIngredient> recipe) override;
+  Task<CommandResult> updateWithRecipe(Product product, std::vector<ProductIngredient> recipe) override;
 
   Task<std::vector<ProductIngredient>> getIngredientsForProduct(std::string productId) override;
   Task<void> addIngredientToProduct(std::string productId, std::string ingredientId, double quantity) override;
@@ -36,10 +39,6 @@ class LocalProductRepository final : public ProductRepository {
   Task<void> restoreStock(std::string productId, std::int64_t quantity) override;
 
  private:
-  /// The product's delta, then each recipe ingredient's (line quantity x
-  /// delta), the recipe read after the stock transaction.
-  Task<void> handOverStockChange(std::string productId, double delta);
-
   std::shared_ptr<ProductsDao> dao_;
   std::shared_ptr<SyncInterceptor> interceptor_;
 };

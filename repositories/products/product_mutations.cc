@@ -4,10 +4,12 @@
 #include <map>
 
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/best_effort.h"
 #include "core/utils/uuid.h"
 #include "core/values/value_type.h"
 #include "data/daos/products_dao.h"
 #include "data/providers/database_providers.h"
+#include "data/sqlite/taken_code.h"
 #include "data/utils/optional_code.h"
 #include "repositories/products/product_repository_provider.h"
 
@@ -35,6 +37,13 @@ std::vector<RecipeLineInput> distinctLines(const std::vector<RecipeLineInput>& l
   return distinct;
 }
 
+std::vector<ProductIngredient> recipeOf(const std::string& productId, const std::vector<RecipeLineInput>& lines) {
+  std::vector<ProductIngredient> recipe;
+  for (const RecipeLineInput& line : distinctLines(lines))
+    recipe.push_back(ProductIngredient{.productId = productId, .ingredientId = line.ingredientId, .quantity = line.quantity});
+  return recipe;
+}
+
 Task<void> createProduct(Ref ref, std::shared_ptr<const ProductFormValues> form) {
   const ProductFormValues& values = *form;
   std::shared_ptr<ProductRepository> products = ref.read(productRepositoryProvider);
@@ -55,33 +64,8 @@ Task<void> createProduct(Ref ref, std::shared_ptr<const ProductFormValues> form)
                   .active = values.active,
                   .createdAt = now,
                   .updatedAt = now};
-  const CommandResult result = co_await products->create(std::move(product));
+  const CommandResult result = co_await products->createWithRecipe(std::move(product), recipeOf(id, values.ingredients));
   throwIfFailed(result);
-  for (const RecipeLineInput& line : distinctLines(values.ingredients)) {
-    co_await products->addIngredientToProduct(id, line.ingredientId, line.quantity);
-  }
-}
-
-Task<void> bringRecipeInStep(ProductRepository& products, const std::string& id,
-                             const std::vector<RecipeLineInput>& lines) {
-  std::map<std::string, double> stored;
-  const std::vector<ProductIngredient> storedLines = co_await products.getIngredientsForProduct(id);
-  for (const ProductIngredient& line : storedLines) stored[line.ingredientId] = line.quantity;
-  const std::vector<RecipeLineInput> wanted = distinctLines(lines);
-  std::map<std::string, double> wantedById;
-  for (const RecipeLineInput& line : wanted) wantedById[line.ingredientId] = line.quantity;
-
-  for (const RecipeLineInput& line : wanted) {
-    auto it = stored.find(line.ingredientId);
-    if (it == stored.end()) {
-      co_await products.addIngredientToProduct(id, line.ingredientId, line.quantity);
-    } else if (it->second != line.quantity) {
-      co_await products.updateIngredientQuantity(id, line.ingredientId, line.quantity);
-    }
-  }
-  for (const auto& [ingredientId, quantity] : stored) {
-    if (!wantedById.contains(ingredientId)) co_await products.removeIngredientFromProduct(id, ingredientId);
-  }
 }
 
 Task<void> updateProduct(Ref ref, std::shared_ptr<const UpdateProductArgs> form,
@@ -89,7 +73,8 @@ Task<void> updateProduct(Ref ref, std::shared_ptr<const UpdateProductArgs> form,
   const UpdateProductArgs& args = *form;
   std::shared_ptr<ProductRepository> products = ref.read(productRepositoryProvider);
   std::optional<Product> stored = co_await products->getById(args.id);
-  if (!stored) co_return;
+  // Deleted on another terminal meanwhile: an error, not a save that wrote nothing.
+  if (!stored) throw AppException::custom(std::string(currentL10n()->sProductoEliminado()));
   const ProductFormValues& values = args.values;
   Product product = std::move(*stored);
   product.active = values.active;
@@ -107,10 +92,8 @@ Task<void> updateProduct(Ref ref, std::shared_ptr<const UpdateProductArgs> form,
   // (not none) so that a server, which keeps the pictures of an update
   // without a list, removes them too.
   if (values.images) product.images = imageListOf(*values.images);
-  const CommandResult result = co_await products->update(std::move(product));
+  const CommandResult result = co_await products->updateWithRecipe(std::move(product), recipeOf(args.id, values.ingredients));
   throwIfFailed(result);
-
-  co_await bringRecipeInStep(*products, args.id, values.ingredients);
 
   std::optional<Product> updated = co_await products->getById(args.id);
   if (updated && refreshProductInCart) {

@@ -4,9 +4,9 @@
 // The saves and deletes of the product editor: each builds the row from the
 // form's values, writes it through the repository of the current mode, keeps
 // the recipe in step with the form and raises only AppException (see
-// InventoryMutationHooks for what they publish). The steps are not one
-// transaction: a failed recipe step leaves the steps before it written. A
-// refused write stops the mutation there.
+// InventoryMutationHooks for what they publish). The product and its recipe
+// are one write (createWithRecipe, updateWithRecipe): a failure stores
+// neither, so a retry stores no duplicate.
 
 #include <cstddef>
 #include <cstdint>
@@ -56,7 +56,8 @@ struct UpdateProductArgs {
 
 /// Creates a product under a new id, then its recipe lines.
 extern const Family<FutureProvider<MutationDone>, ProductFormValues> createProductProvider;
-/// Updates the product and brings its recipe in step; nothing when it no longer exists.
+/// Updates the product and brings its recipe in step; a product deleted
+/// meanwhile is refused (AppException::custom, "Product deleted").
 extern const Family<FutureProvider<MutationDone>, UpdateProductArgs> updateProductProvider;
 
 /// The product list's delete: refuses, published and raised as

@@ -30,6 +30,14 @@ class ProductRepository {
 
   virtual Task<CommandResult> create(Product product) = 0;
   virtual Task<CommandResult> update(Product product) = 0;
+  /// The product with its whole recipe (at most one line per ingredient), in
+  /// one transaction here and one command on a client: either both are
+  /// stored or neither is.
+  virtual Task<CommandResult> createWithRecipe(Product product, std::vector<ProductIngredient> recipe) = 0;
+  /// Writes the product and makes its recipe exactly `recipe`, all or
+  /// nothing. A product deleted meanwhile is refused (AppException::custom,
+  /// "Product deleted") and nothing is written.
+  virtual Task<CommandResult> updateWithRecipe(Product product, std::vector<ProductIngredient> recipe) = 0;
   /// Whether the product may go is the caller's decision (its in-use check).
   virtual Task<CommandResult> deleteById(std::string id) = 0;
 

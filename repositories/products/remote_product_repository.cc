@@ -6,6 +6,7 @@
 
 #include "core/async/cancellation.h"
 #include "core/l10n/app_exception.h"
+#include "core/l10n/best_effort.h"
 #include "core/utils/app_logger.h"
 #include "repositories/images/image_row_json.h"
 
@@ -52,7 +53,7 @@ Task<bool> reserved(Task<CommandResult> pending, std::string productId) {
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {
-    AppLogger::warning("The reservation of " + productId + " failed: " + errorText(std::current_exception()));
+    logBestEffortFailure("The reservation of " + productId + " failed", LogLevel::warning);
   }
   co_return false;
 }
@@ -87,6 +88,27 @@ Task<std::vector<ProductIngredient>> RemoteProductRepository::getIngredientsForP
 
 Task<CommandResult> RemoteProductRepository::sendCustom(std::string action, std::string productId, Json data) {
   return send(Command::custom(std::move(action), kEntityType, std::move(data), std::move(productId)));
+}
+
+namespace {
+
+Json recipeCommandData(const Product& product, const std::vector<ProductIngredient>& recipe) {
+  Json lines = Json::array();
+  for (const ProductIngredient& line : recipe)
+    lines.push_back(Json{{"ingredientId", line.ingredientId}, {"quantity", line.quantity}});
+  return Json{{"product", rowToServerJson<Product>(product)}, {"recipe", std::move(lines)}};
+}
+
+}  // namespace
+
+Task<CommandResult> RemoteProductRepository::createWithRecipe(Product product, std::vector<ProductIngredient> recipe) {
+  std::string id = product.id;
+  return sendCustom("createWithRecipe", std::move(id), recipeCommandData(product, recipe));
+}
+
+Task<CommandResult> RemoteProductRepository::updateWithRecipe(Product product, std::vector<ProductIngredient> recipe) {
+  std::string id = product.id;
+  return sendCustom("updateWithRecipe", std::move(id), recipeCommandData(product, recipe));
 }
 
 Task<void> RemoteProductRepository::addIngredientToProduct(std::string productId, std::string ingredientId,

@@ -22,6 +22,10 @@ class RemoteProductRepository final : public ProductRepository, private BaseRemo
   Task<CommandResult> create(Product product) override { return BaseRemoteRepository::create(std::move(product)); }
   Task<CommandResult> update(Product product) override { return BaseRemoteRepository::update(std::move(product)); }
   Task<CommandResult> deleteById(std::string id) override { return remove(std::move(id)); }
+  /// One custom command each ("createWithRecipe", "updateWithRecipe"): the
+  /// server writes the product and its recipe in one transaction.
+  Task<CommandResult> createWithRecipe(Product product, std::vector<ProductIngredient> recipe) override;
+  Task<CommandResult> updateWithRecipe(Product product, std::vector<ProductIngredient> recipe) override;
 
   Task<std::vector<ProductIngredient>> getIngredientsForProduct(std::string productId) override;
   Task<void> addIngredientToProduct(std::string productId, std::string ingredientId, double quantity) override;

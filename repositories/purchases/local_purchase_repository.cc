@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "core/async/cancellation.h"
-#include "repositories/frame/hand_over.h"
+#include "repositories/frame/local_writes.h"
+#include "repositories/frame/required_reason.h"
 
 namespace tarvex {
 Task<std::string> LocalPurchaseRepository::createPurchase(std::vector<PurchaseItemInput> items,
@@ -14,35 +14,63 @@ Task<std::string> LocalPurchaseRepository::createPurchase(std::vector<PurchaseIt
                                                           std::optional<std::string> workingTurnId) {
   PurchaseDetails details{
       .notes = std::move(notes), .supplierId = std::nullopt, .workingTurnId = std::move(workingTurnId)};
-  std::string id = co_await dao_->createPurchase(std::move(items), std::move(userId), std::move(details));
-  if (std::optional<PurchaseWithItems> stored = co_await dao_->getPurchaseWithItems(id)) {
-    co_await handOverLogged(interceptor_->syncPurchase(std::move(stored->items), std::move(stored->purchase)),
-                            std::string("LocalPurchaseRepository: ") + "new purchase");
-  }
-  co_return id;
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = commitLocalWrite<std::optional<PurchaseWithItems>>(
+      interceptor, dao_->attachedDatabase(),
+      [items = std::move(items), userId = std::move(userId), details = std::move(details)](DatabaseSession& session) {
+        const std::string id = PurchasesDao::createPurchaseOn(session, items, userId, details);
+        return PurchasesDao::getPurchaseWithItemsOn(session, id);
+      },
+      [interceptor](const std::optional<PurchaseWithItems>& stored) {
+        return stored ? interceptor->syncPurchase(stored->items, stored->purchase) : nothingToHandOver();
+      },
+      "New purchase");
+  const std::optional<PurchaseWithItems> stored = co_await std::move(writing);
+  co_return stored ? stored->purchase.id : std::string();
 }
 
 Task<void> LocalPurchaseRepository::updatePurchase(std::string id, std::vector<PurchaseItemInput> items,
                                                    std::optional<std::string> notes, std::string reason) {
   interceptor_->requireAdmin();
+  struct Edited {
+    std::vector<PurchaseItem> oldItems;
+    std::optional<PurchaseWithItems> stored;
+  };
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
   // The replaced lines come from the edit's own transaction, so the hand-over
   // names exactly what it replaced.
-  std::vector<PurchaseItem> oldItems =
-      co_await dao_->updatePurchase(id, std::move(items), std::move(notes), /*supplierId=*/std::nullopt);
-  if (std::optional<PurchaseWithItems> stored = co_await dao_->getPurchaseWithItems(id)) {
-    co_await handOverLogged(interceptor_->syncPurchaseUpdate(std::move(stored->items), std::move(oldItems),
-                                                             std::move(stored->purchase), std::move(reason)),
-                            std::string("LocalPurchaseRepository: ") + "purchase edit");
-  }
+  auto writing = commitLocalWrite<Edited>(
+      interceptor, dao_->attachedDatabase(),
+      [id, items = std::move(items), notes = std::move(notes)](DatabaseSession& session) {
+        // A correction changes lines and notes only: the supplier stays.
+        std::optional<std::string> supplierId;
+        if (auto before = PurchasesDao::getPurchaseWithItemsOn(session, id)) supplierId = before->purchase.supplierId;
+        Edited edited;
+        edited.oldItems = PurchasesDao::updatePurchaseOn(session, id, items, notes, supplierId);
+        edited.stored = PurchasesDao::getPurchaseWithItemsOn(session, id);
+        return edited;
+      },
+      [interceptor, reason](const Edited& edited) {
+        return edited.stored ? interceptor->syncPurchaseUpdate(edited.stored->items, edited.oldItems,
+                                                               edited.stored->purchase, reason)
+                             : nothingToHandOver();
+      },
+      "Purchase edit");
+  co_await std::move(writing);
 }
 
-Task<CommandResult> LocalPurchaseRepository::deleteById(std::string id) {
+Task<CommandResult> LocalPurchaseRepository::deleteById(std::string id, std::string reason) {
   interceptor_->requireAdmin();
-  const int deleted = co_await dao_->deletePurchase(id);
-  if (deleted > 0) {
-    co_await handOverLogged(interceptor_->syncPurchaseDelete(id),
-                            std::string("LocalPurchaseRepository: ") + "purchase deletion");
-  }
+  reason = requiredReason(reason);
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = commitLocalWrite<int>(
+      interceptor, dao_->attachedDatabase(),
+      [id](DatabaseSession& session) { return PurchasesDao::deletePurchaseOn(session, id); },
+      [interceptor, id, reason](const int& deleted) {
+        return deleted > 0 ? interceptor->syncPurchaseDelete(id, reason) : nothingToHandOver();
+      },
+      "Purchase deletion");
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 

@@ -9,10 +9,11 @@
 
 namespace tarvex {
 
-/// The purchases on this device's database. Each write is one transaction of
+/// The purchases on this device's database. Recording is one transaction of
 /// the DAO; once it has committed, the purchase as stored is handed to the
 /// interceptor (a failed hand-over is logged, the write stays). Editing and
-/// deleting ask the interceptor for an administrator before anything else.
+/// deleting ask the interceptor for an administrator before anything else and
+/// commit with their hand-over (commitWithHandOver).
 class LocalPurchaseRepository final : public PurchaseRepository {
  public:
   LocalPurchaseRepository(std::shared_ptr<PurchasesDao> dao, std::shared_ptr<SyncInterceptor> interceptor)
@@ -22,7 +23,7 @@ class LocalPurchaseRepository final : public PurchaseRepository {
                                    std::string userId, std::optional<std::string> workingTurnId) override;
   Task<void> updatePurchase(std::string id, std::vector<PurchaseItemInput> items, std::optional<std::string> notes,
                             std::string reason) override;
-  Task<CommandResult> deleteById(std::string id) override;
+  Task<CommandResult> deleteById(std::string id, std::string reason) override;
 
   Task<std::optional<PurchaseWithItems>> getPurchaseWithItems(std::string id) override;
   Task<std::vector<Purchase>> getAll() override;

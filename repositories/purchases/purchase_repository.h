@@ -25,13 +25,16 @@ class PurchaseRepository {
   /// Records the purchase; its id.
   virtual Task<std::string> createPurchase(std::vector<PurchaseItemInput> items, std::optional<std::string> notes,
                                            std::string userId, std::optional<std::string> workingTurnId) = 0;
-  /// Replaces the purchase's lines and notes; `reason` says why.
+  /// Replaces the purchase's lines and notes (its supplier, user, turn and
+  /// date stay); `reason` says why.
   /// @throw StateError "Solo administrador puede modificar registros protegidos"
   virtual Task<void> updatePurchase(std::string id, std::vector<PurchaseItemInput> items,
                                     std::optional<std::string> notes, std::string reason) = 0;
-  /// Takes the purchase's quantities back out of stock and deletes it.
-  /// @throw StateError "Solo administrador puede modificar registros protegidos"
-  virtual Task<CommandResult> deleteById(std::string id) = 0;
+  /// Takes the purchase's quantities back out of stock and deletes it;
+  /// `reason` says why.
+  /// @throw StateError "Solo administrador puede modificar registros protegidos",
+  ///        then the refusal "Motivo obligatorio" for a blank reason
+  virtual Task<CommandResult> deleteById(std::string id, std::string reason) = 0;
 
   virtual Task<std::optional<PurchaseWithItems>> getPurchaseWithItems(std::string id) = 0;
   /// Every purchase, newest first.

@@ -23,7 +23,11 @@ class RemotePurchaseRepository final : public PurchaseRepository, private BaseRe
   /// @throw std::runtime_error with the server's text (or "updatePurchase failed")
   Task<void> updatePurchase(std::string id, std::vector<PurchaseItemInput> items, std::optional<std::string> notes,
                             std::string reason) override;
-  Task<CommandResult> deleteById(std::string id) override { return remove(std::move(id)); }
+  /// A refusal (no administrator, a blank reason, too little stock) is an
+  /// unsuccessful result.
+  Task<CommandResult> deleteById(std::string id, std::string reason) override {
+    return remove(std::move(id), std::move(reason));
+  }
 
   Task<std::optional<PurchaseWithItems>> getPurchaseWithItems(std::string id) override;
   Task<std::vector<Purchase>> getAll() override { return BaseRemoteRepository::getAll(); }

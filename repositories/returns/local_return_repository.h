@@ -15,8 +15,10 @@ class LocalReturnRepository final : public ReturnRepository {
   LocalReturnRepository(std::shared_ptr<ReturnsDao> returns, std::shared_ptr<SyncInterceptor> interceptor)
       : returns_(std::move(returns)), interceptor_(std::move(interceptor)) {}
 
+  /// A local write ends in a known outcome: `attemptId` is not needed.
   Task<std::string> createReturn(std::string saleId, std::vector<ReturnItemInput> items, ReturnReason reason,
-                                 std::optional<std::string> notes, std::string userId) override;
+                                 std::optional<std::string> notes, std::string userId,
+                                 std::optional<std::string> attemptId = std::nullopt) override;
   /// @throw StateError "Solo administrador puede modificar registros protegidos"
   Task<CommandResult> deleteById(std::string id, std::optional<std::string> reason) override;
   Task<std::vector<SaleReturn>> getAll() override;

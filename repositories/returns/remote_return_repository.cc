@@ -59,9 +59,11 @@ ReturnsSummary returnsSummaryFromRows(const QueryRows& rows) {
 
 Task<std::string> RemoteReturnRepository::createReturn(std::string saleId, std::vector<ReturnItemInput> items,
                                                        ReturnReason reason, std::optional<std::string> notes,
-                                                       std::string userId) {
-  return createdReturnId(
-      send(Command::custom("createReturn", entityType(), returnCommandData(saleId, items, reason, notes, userId))));
+                                                       std::string userId, std::optional<std::string> attemptId) {
+  Command command =
+      Command::custom("createReturn", entityType(), returnCommandData(saleId, items, reason, notes, userId));
+  if (attemptId) command.id = std::move(*attemptId);
+  return createdReturnId(send(std::move(command)));
 }
 
 Stream<std::vector<SaleReturn>> RemoteReturnRepository::watchAllReturns(ReturnFilter filter) {

@@ -13,10 +13,15 @@ class RemoteReturnRepository final : public ReturnRepository, private BaseRemote
  public:
   explicit RemoteReturnRepository(RemoteRepositoryParts parts) : BaseRemoteRepository(std::move(parts), "return") {}
 
+  /// The command's id is `attemptId` when given: a second call under the
+  /// same id after a time-out sends the same command again (the gateway may
+  /// have resent it already), and the server's receipt answers it with the
+  /// return it recorded the first time.
   /// @throw std::runtime_error with the server's message ("createReturn
   ///   failed" without one) unless the result succeeded with the return's id.
   Task<std::string> createReturn(std::string saleId, std::vector<ReturnItemInput> items, ReturnReason reason,
-                                 std::optional<std::string> notes, std::string userId) override;
+                                 std::optional<std::string> notes, std::string userId,
+                                 std::optional<std::string> attemptId = std::nullopt) override;
   /// A protected delete: the server asks for an administrator and a reason.
   /// The result is answered as it comes.
   Task<CommandResult> deleteById(std::string id, std::optional<std::string> reason) override {

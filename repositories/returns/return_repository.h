@@ -18,9 +18,14 @@ class ReturnRepository {
   virtual ~ReturnRepository() = default;
 
   /// Records the return and answers its id. Hands nothing over: the returns
-  /// dialog does once it succeeded.
+  /// dialog does once it succeeded. `attemptId` names one return the user
+  /// asked for: asked again under the same id after a failure whose outcome
+  /// is unknown (a time-out), it is recorded at most once. In client mode it
+  /// is the command's id, so the server answers a repeat with the return it
+  /// recorded first; none: a new id of its own.
   virtual Task<std::string> createReturn(std::string saleId, std::vector<ReturnItemInput> items, ReturnReason reason,
-                                         std::optional<std::string> notes, std::string userId) = 0;
+                                         std::optional<std::string> notes, std::string userId,
+                                         std::optional<std::string> attemptId = std::nullopt) = 0;
   /// Undoes and deletes a return; administrators only. The reason is the
   /// justification the server asks of a protected delete in client mode;
   /// this device's own audit entry of a delete has none.

@@ -9,10 +9,14 @@
 #include "core/errors/state_error.h"
 #include "core/l10n/app_exception.h"
 #include "core/l10n/refusal.h"
+#include "data/daos/dao_rows.h"
+#include "data/daos/pre_sales_dao.h"
 #include "data/daos/working_turns_dao.h"
 #include "data/database/app_database.h"
 #include "repositories/frame/hand_over.h"
+#include "repositories/frame/local_writes.h"
 #include "repositories/frame/required_reason.h"
+#include "repositories/sales/cart_sale_job.h"
 
 namespace tarvex {
 namespace {
@@ -24,6 +28,77 @@ struct EditedSale {
   std::vector<SaleItem> lines;
 };
 
+// A checkout as stored, with what its hand-overs carry, read back inside its
+// transaction.
+struct CheckedOut {
+  CheckoutResult result{};
+  std::optional<WorkingTurn> turn{};
+  std::optional<PreSale> nextPreSale{};
+  std::optional<DateTime> createdAt{};
+};
+
+CheckedOut checkOut(DatabaseSession& session, Checkout checkout) {
+  const sqlite::SqlValue turnKey[] = {checkout.sale.workingTurnId};
+  CheckedOut done{.result = SalesDao::checkoutOn(session, std::move(checkout))};
+  done.turn = singleRowAs<WorkingTurn>(session.select("SELECT * FROM working_turns WHERE id = ?", turnKey));
+  done.nextPreSale = PreSalesDao::selectPreSaleOn(session, done.result.preSaleId);
+  if (const std::optional<Sale> sale = SalesDao::getSaleByIdOn(session, done.result.saleId)) {
+    done.createdAt = sale->createdAt;
+  }
+  return done;
+}
+
+// The checkout's hand-overs, in an order each replica can apply: the sale
+// with its lines first (the paid pre-sale names it), then the turn as the
+// sale left it, the paid pre-sale and the cart's next one, the cart's
+// discount and customer cleared.
+Task<void> handOverCheckout(std::shared_ptr<SyncInterceptor> interceptor, Checkout checkout, CheckedOut done) {
+  NewSale sale = checkout.sale;
+  sale.createdAt = done.createdAt;
+  auto selling = interceptor->syncSale(done.result.saleId, std::move(sale));
+  co_await std::move(selling);
+  if (done.turn) {
+    auto turn = interceptor->syncWorkingTurnSalesUpdate(done.turn->id, done.turn->accumulatedSales, done.turn->taxAmount);
+    co_await std::move(turn);
+  }
+  auto paid = interceptor->syncPreSalePaid(checkout.preSaleId, done.result.saleId, checkout.cartInstanceId);
+  co_await std::move(paid);
+  if (done.nextPreSale) {
+    auto next = interceptor->syncPreSaleCreate(*done.nextPreSale);
+    co_await std::move(next);
+  }
+  auto cart = interceptor->syncCartInstanceUpdate(
+      checkout.cartInstanceId, CartInstanceChange{.discountValue = 0.0, .updateDiscount = true, .updateCustomer = true});
+  co_await std::move(cart);
+}
+
+// A cart sold in one job, with the sale's stored time for its hand-over.
+struct SoldCart {
+  CartSaleResult result{};
+  std::optional<DateTime> createdAt{};
+};
+
+SoldCart sellOn(DatabaseSession& session, CartSale sale) {
+  SoldCart done{.result = sellCartOn(session, std::move(sale))};
+  if (done.result.workingTurnId.empty()) return done;  // no open turn: nothing was written
+  if (const std::optional<Sale> stored = SalesDao::getSaleByIdOn(session, done.result.checkout.saleId)) {
+    done.createdAt = stored->createdAt;
+  }
+  return done;
+}
+
+// The checkout's hand-overs, from the sold cart's rows; its kitchen orders
+// are handed over by the cart once the sale is stored.
+Task<void> handOverSoldCart(std::shared_ptr<SyncInterceptor> interceptor, Checkout checkout, SoldCart done) {
+  const CartSaleResult& sold = done.result;
+  if (sold.workingTurnId.empty()) co_return;  // no open turn: nothing was written
+  checkout.sale.workingTurnId = sold.workingTurnId;
+  auto handing = handOverCheckout(std::move(interceptor), std::move(checkout),
+                                  CheckedOut{.result = sold.checkout, .turn = sold.turn,
+                                             .nextPreSale = sold.nextPreSale, .createdAt = done.createdAt});
+  co_await std::move(handing);
+}
+
 }  // namespace
 
 LocalSalesRepository::LocalSalesRepository(std::shared_ptr<SalesDao> sales,
@@ -32,11 +107,42 @@ LocalSalesRepository::LocalSalesRepository(std::shared_ptr<SalesDao> sales,
 
 Task<CheckoutResult> LocalSalesRepository::checkout(Checkout checkout) {
   try {
-    co_return co_await sales_->checkout(std::move(checkout));
+    if (!interceptor_->handsOverInsideWrites()) co_return co_await sales_->checkout(std::move(checkout));
+    std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+    auto handed = interceptor->commitWithHandOver<CheckedOut>(
+        sales_->attachedDatabase(), {}, [checkout](DatabaseSession& session) { return checkOut(session, checkout); },
+        [interceptor, checkout](const CheckedOut& done) { return handOverCheckout(interceptor, checkout, done); });
+    const CheckedOut done = co_await std::move(handed);
+    co_return done.result;
   } catch (const Refusal& refusal) {
     if (refusal.kind() == RefusalKind::noStock) throw AppException::noStock();
     throw;
   }
+}
+
+Task<CartSaleResult> LocalSalesRepository::sellCart(CartSale sale) {
+  CartSaleResult result;
+  try {
+    if (interceptor_->handsOverInsideWrites()) {
+      std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+      const Checkout checkout = sale.checkout;
+      auto handed = interceptor->commitWithHandOver<SoldCart>(
+          sales_->attachedDatabase(), cartSaleWrites(), [sale](DatabaseSession& session) { return sellOn(session, sale); },
+          [interceptor, checkout](const SoldCart& done) { return handOverSoldCart(interceptor, checkout, done); });
+      result = (co_await std::move(handed)).result;
+    } else {
+      auto job = sales_->attachedDatabase().runInTransaction(
+          cartSaleWrites(), [sale = std::move(sale)](DatabaseSession& session) mutable {
+            return sellCartOn(session, std::move(sale));
+          });
+      result = co_await std::move(job);
+    }
+  } catch (const Refusal& refusal) {
+    if (refusal.kind() == RefusalKind::noStock) throw AppException::noStock();
+    throw;
+  }
+  if (result.workingTurnId.empty()) throw AppException::noOpenWorkingTurn();
+  co_return result;
 }
 
 Task<void> LocalSalesRepository::editSale(SaleEditRequest edit) {
@@ -67,7 +173,10 @@ Task<void> LocalSalesRepository::editSale(SaleEditRequest edit) {
       stored->taxBreakdown ? stored->taxBreakdown->items : std::vector<SaleTaxBreakdownItem>{};
   const SaleEditTotals totals = computeSaleEditTotals(edit.discountType, edit.items, taxItems, edit.discountValue);
 
-  auto edited = std::make_shared<std::optional<EditedSale>>();
+  struct Edited {
+    EditedSale now;
+    std::string newLinesText;
+  };
   SaleEdit write{.saleId = edit.saleId,
                  .items = edit.items,
                  .removedItemIds = edit.removedItemIds,
@@ -83,36 +192,54 @@ Task<void> LocalSalesRepository::editSale(SaleEditRequest edit) {
                  .taxBreakdown = totals.taxBreakdown,
                  .evidence = edit.evidence,
                  // Absent: the sale keeps its customer.
-                 .customerId = {},
-                 .onSaleEdited = [edited](DatabaseSession&, const Sale& sale, const std::vector<SaleItem>& lines) {
-                   *edited = EditedSale{sale, lines};
-                 }};
-  co_await sales_->editSale(std::move(write));
-  if (!*edited) co_return;
-
-  // Committed: from here on the edit stays, whatever the hand-over does.
-  const EditedSale& now = **edited;
-  for (const SaleItem& line : now.lines) {
-    if (line.productId) quantityChangeByProduct[*line.productId] += static_cast<int>(line.quantity);
-  }
-  const std::string newLinesText = co_await sales_->linesSummary(now.lines);
-  co_await handOverLogged(
-      interceptor_->syncSaleEdit(now.lines, now.sale, SalesDao::saleEditAuditValues(now.sale, newLinesText),
-                                 SalesDao::saleEditAuditValues(*stored, oldLinesText), quantityChangeByProduct,
-                                 reason, edit.removedItemIds),
-      "Sale edit");
+                 .customerId = {}};
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  // The old values as read before the edit, the new ones from its own job.
+  auto writing = commitLocalWrite<std::optional<Edited>>(
+      interceptor, sales_->attachedDatabase(),
+      [write = std::move(write)](DatabaseSession& session) mutable -> std::optional<Edited> {
+        std::optional<EditedSale> edited;
+        write.onSaleEdited = [&edited](DatabaseSession&, const Sale& sale, const std::vector<SaleItem>& lines) {
+          edited = EditedSale{sale, lines};
+        };
+        SalesDao::editSaleOn(session, write);
+        if (!edited) return std::nullopt;
+        std::string newLinesText = SalesDao::linesSummaryOn(session, edited->lines);
+        return Edited{std::move(*edited), std::move(newLinesText)};
+      },
+      [interceptor, stored = *stored, oldLinesText, quantityChangeByProduct, reason,
+       removedItemIds = edit.removedItemIds](const std::optional<Edited>& edited) {
+        if (!edited) return nothingToHandOver();
+        const EditedSale& now = edited->now;
+        std::map<std::string, int> quantityChange = quantityChangeByProduct;
+        for (const SaleItem& line : now.lines) {
+          if (line.productId) quantityChange[*line.productId] += static_cast<int>(line.quantity);
+        }
+        return interceptor->syncSaleEdit(now.lines, now.sale, SalesDao::saleEditAuditValues(now.sale, edited->newLinesText),
+                                         SalesDao::saleEditAuditValues(stored, oldLinesText), quantityChange, reason,
+                                         removedItemIds);
+      },
+      "Sale edit", {"sales", "sale_items", "products", "ingredients", "working_turns"});
+  co_await std::move(writing);
 }
 
 Task<CommandResult> LocalSalesRepository::deleteById(std::string id, std::optional<std::string>) {
   interceptor_->requireAdmin();
-  co_await sales_->deleteSale(id);
-  co_await handOverLogged(interceptor_->syncSaleDelete(id), "Sale delete");
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = commitLocalWrite<int>(
+      interceptor, sales_->attachedDatabase(),
+      [id](DatabaseSession& session) { return SalesDao::deleteSaleOn(session, id); },
+      [interceptor, id](const int&) { return interceptor->syncSaleDelete(id); }, "Sale delete");
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 
 Task<std::optional<Sale>> LocalSalesRepository::getSaleById(std::string id) { return sales_->getSaleById(std::move(id)); }
 Task<std::vector<SaleItem>> LocalSalesRepository::getSaleItems(std::string saleId) {
   return sales_->getSaleItems(std::move(saleId));
+}
+Task<bool> LocalSalesRepository::saleLinesLocked(std::string saleId) {
+  return sales_->hasLiveComandaOrPreSale(std::move(saleId));
 }
 Task<std::optional<TransactionItem>> LocalSalesRepository::getTransactionById(std::string id) {
   return sales_->getTransactionById(std::move(id));

@@ -14,8 +14,12 @@ namespace tarvex {
 
 /// The sales on this device's own database (local and server mode).
 ///
-/// The checkout hands nothing over: the cart's state holder does that once
-/// it returns. An edit and a delete hand their change to the interceptor
+/// The checkout is one transaction with its hand-overs (the turn, the paid
+/// and the next pre-sale, the sale with its lines, the cart's reset), their
+/// audit entries and change-log rows, when the interceptor hands over inside
+/// writes; a failed hand-over then rolls the sale back (HandOverFailed).
+/// With any other interceptor it hands nothing over: the cart's state holder
+/// does that once it returns. An edit and a delete hand their change to the interceptor
 /// after their transaction has committed; a failed hand-over is logged.
 class LocalSalesRepository final : public SalesRepository {
  public:
@@ -26,6 +30,10 @@ class LocalSalesRepository final : public SalesRepository {
                        SignedInUser signedInUser);
 
   Task<CheckoutResult> checkout(Checkout checkout) override;
+  /// Hands nothing over either: the cart's state holder hands the result's
+  /// rows over once it returns. A kitchen line whose order fails is rolled
+  /// back alone (`failed`); the sale stands.
+  Task<CartSaleResult> sellCart(CartSale sale) override;
   /// Checked in this order before anything is written: a signed-in
   /// administrator (StateError "Solo administrador puede editar ventas"), a
   /// reason that is not blank, the sale, its turn not closed, and its lines
@@ -38,6 +46,7 @@ class LocalSalesRepository final : public SalesRepository {
 
   Task<std::optional<Sale>> getSaleById(std::string id) override;
   Task<std::vector<SaleItem>> getSaleItems(std::string saleId) override;
+  Task<bool> saleLinesLocked(std::string saleId) override;
   Task<std::optional<TransactionItem>> getTransactionById(std::string id) override;
   Task<std::vector<TransactionItem>> getTransactions() override;
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "core/l10n/app_exception.h"
 #include "repositories/sales/remote_sales_wire.h"
 
 namespace tarvex {
@@ -23,6 +24,31 @@ Task<CheckoutResult> checkoutAnswered(Task<CommandResult> pending) {
 Task<void> editAnswered(Task<CommandResult> pending) {
   const CommandResult result = co_await std::move(pending);
   if (!result.success) throw std::runtime_error(result.errorMessage.value_or("editSale failed"));
+}
+
+// How the server words the checkout's stock re-check that failed.
+constexpr std::string_view kCartSaleStockShortage = "Bad state: Stock insuficiente";
+
+Task<CartSaleResult> cartSoldRemotely(std::shared_ptr<RemoteQueryManager> queries,
+                                      std::shared_ptr<CommandGateway> gateway, CartSale sale) {
+  Checkout& checkout = sale.checkout;
+  if (checkout.sale.workingTurnId.empty()) {
+    auto open = queries->queryOnce("getOpenTurn:workingTurn", Json::object());
+    const QueryRows rows = co_await std::move(open);
+    if (rows.empty()) throw AppException::noOpenWorkingTurn();
+    checkout.sale.workingTurnId = WorkingTurn::fromJson(rows.front()).id;
+  }
+  CartSaleResult result{.workingTurnId = checkout.sale.workingTurnId};
+  auto sent = sendHoldingGateway(std::move(gateway), Command::custom("checkout", "sale", checkoutData(checkout)));
+  const CommandResult answer = co_await std::move(sent);
+  if (!answer.success && answer.errorMessage && answer.errorMessage->starts_with(kCartSaleStockShortage)) {
+    throw AppException::noStock();
+  }
+  result.checkout = checkoutAnswer(answer);
+  for (CartSaleKitchenLine& line : sale.kitchenLines) {
+    result.kitchen.push_back(CartSaleKitchenOutcome{.line = std::move(line), .fate = KitchenLineFate::left});
+  }
+  co_return result;
 }
 
 template <class Value>
@@ -60,6 +86,10 @@ Task<CheckoutResult> RemoteSalesRepository::checkout(Checkout checkout) {
   return checkoutAnswered(send(Command::custom("checkout", entityType(), checkoutData(checkout))));
 }
 
+Task<CartSaleResult> RemoteSalesRepository::sellCart(CartSale sale) {
+  return cartSoldRemotely(queries(), gateway(), std::move(sale));
+}
+
 Task<void> RemoteSalesRepository::editSale(SaleEditRequest edit) {
   return editAnswered(send(Command::custom("editSale", entityType(), saleEditData(edit))));
 }
@@ -70,6 +100,12 @@ Task<std::optional<Sale>> RemoteSalesRepository::getSaleById(std::string id) {
 
 Task<std::vector<SaleItem>> RemoteSalesRepository::getSaleItems(std::string saleId) {
   return queryDecoded(queries(), "getSaleItems:sale", Json{{"saleId", std::move(saleId)}}, &saleItemsOf);
+}
+
+Task<bool> RemoteSalesRepository::saleLinesLocked(std::string saleId) {
+  auto asking = queries()->queryOnce("saleLinesLocked:sale", Json{{"saleId", std::move(saleId)}});
+  const QueryRows rows = co_await std::move(asking);
+  co_return !rows.empty() && rows.front().is_object() && rows.front().value("locked", false);
 }
 
 Task<std::optional<TransactionItem>> RemoteSalesRepository::getTransactionById(std::string id) {

@@ -21,6 +21,10 @@ class RemoteSalesRepository final : public SalesRepository, private BaseRemoteRe
   explicit RemoteSalesRepository(RemoteRepositoryParts parts) : BaseRemoteRepository(std::move(parts), "sale") {}
 
   Task<CheckoutResult> checkout(Checkout checkout) override;
+  /// The "checkout" command, after the open turn's query when the sale names
+  /// none; the server's stock refusal comes back as AppException::noStock.
+  /// The kitchen lines are all `left`, and no row comes back.
+  Task<CartSaleResult> sellCart(CartSale sale) override;
   Task<void> editSale(SaleEditRequest edit) override;
   /// A protected delete: the server asks for an administrator and a reason.
   Task<CommandResult> deleteById(std::string id, std::optional<std::string> reason) override {
@@ -29,6 +33,7 @@ class RemoteSalesRepository final : public SalesRepository, private BaseRemoteRe
 
   Task<std::optional<Sale>> getSaleById(std::string id) override;
   Task<std::vector<SaleItem>> getSaleItems(std::string saleId) override;
+  Task<bool> saleLinesLocked(std::string saleId) override;
   /// The sale with its number of lines; no user and no currency. An unknown
   /// sale answers none without asking for lines.
   Task<std::optional<TransactionItem>> getTransactionById(std::string id) override;

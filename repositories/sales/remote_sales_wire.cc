@@ -164,6 +164,7 @@ Json transactionParams(const TransactionFilter& filter) {
   putWhenGiven(params, "userId", filter.userId);
   putWhenGiven(params, "paymentMethod", filter.paymentMethod);
   params["searchQuery"] = filter.searchQuery.value_or("");
+  if (filter.limit) params["limit"] = *filter.limit;
   return params;
 }
 

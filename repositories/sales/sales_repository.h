@@ -12,6 +12,7 @@
 #include "data/enums/user_role.h"
 #include "data/models/sale_edit_calculation.h"
 #include "network/sync/command_result.h"
+#include "repositories/sales/cart_sale.h"
 
 namespace tarvex {
 
@@ -50,6 +51,16 @@ class SalesRepository {
   /// @throw AppException::noStock when a line's product or one of its recipe
   ///   ingredients is missing or below zero; the pre-sale's refusals.
   virtual Task<CheckoutResult> checkout(Checkout checkout) = 0;
+  /// The paid cart as one operation: one worker job on this device's
+  /// database (the open turn, the pre-sale, the checkout, the kitchen lines,
+  /// the customer forgotten and the rows of the result), one command on a
+  /// client (whose kitchen lines come back `left`, and whose turn, when not
+  /// given, is asked for first).
+  /// @throw AppException::noOpenWorkingTurn without an open turn;
+  ///   Refusal preSaleNotFound or preSaleNotPayable when the cart's pre-sale
+  ///   is missing or not active; AppException::noStock as checkout. Nothing
+  ///   is stored then.
+  virtual Task<CartSaleResult> sellCart(CartSale sale) = 0;
   /// Rewrites a completed sale of an open turn; administrators only, with a reason.
   virtual Task<void> editSale(SaleEditRequest edit) = 0;
   /// Deletes a completed sale, its stock given back; administrators only.
@@ -59,6 +70,9 @@ class SalesRepository {
 
   virtual Task<std::optional<Sale>> getSaleById(std::string id) = 0;
   virtual Task<std::vector<SaleItem>> getSaleItems(std::string saleId) = 0;
+  /// True when the sale keeps its lines: a kitchen order or a pre-sale of it
+  /// stands (every sale of a checkout), so an edit may change only its amounts.
+  virtual Task<bool> saleLinesLocked(std::string saleId) = 0;
   virtual Task<std::optional<TransactionItem>> getTransactionById(std::string id) = 0;
   /// Every sale as the transactions list shows it, unfiltered.
   virtual Task<std::vector<TransactionItem>> getTransactions() = 0;

@@ -4,16 +4,26 @@
 #include <utility>
 
 #include "network/sync/app_setting_keys.h"
-#include "repositories/frame/hand_over.h"
+#include "data/daos/steps/settings.h"
+#include "repositories/frame/local_writes.h"
 
 namespace tarvex {
 
 Task<void> LocalAppSettingRepository::set(std::string key, std::string value) {
-  auto write = dao_->set(key, value);
-  co_await std::move(write);
-  if (isDeviceLocalSettingKey(key)) co_return;
-  auto handOver = handOverLogged(interceptor_->syncAppSetting(key, std::move(value)), "Setting " + key);
-  co_await std::move(handOver);
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  // A device's own setting stays on the device.
+  const bool handedOver = !isDeviceLocalSettingKey(key);
+  auto writing = commitLocalWrite<bool>(
+      interceptor, dao_->attachedDatabase(),
+      [key, value](DatabaseSession& session) {
+        writeSetting(session, key, value);
+        return true;
+      },
+      [interceptor, key, value, handedOver](const bool&) {
+        return handedOver ? interceptor->syncAppSetting(key, value) : nothingToHandOver();
+      },
+      "Setting " + key, {"app_settings"});
+  co_await std::move(writing);
 }
 
 }  // namespace tarvex

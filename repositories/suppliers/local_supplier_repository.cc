@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "repositories/suppliers/local_supplier_repository.h"
 
-#include <exception>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "core/async/cancellation.h"
-#include "repositories/frame/hand_over.h"
 
 namespace tarvex {
 namespace {
@@ -32,36 +29,26 @@ Task<std::vector<Supplier>> LocalSupplierRepository::getAll() { return dao_->get
 
 Stream<std::vector<Supplier>> LocalSupplierRepository::watchAll() { return dao_->watchAllSuppliers(); }
 
-Task<void> LocalSupplierRepository::handOver(Supplier supplier, bool isUpdate) {
-  co_await handOverLogged(interceptor_->syncSupplier(std::move(supplier), isUpdate),
-                          std::string("LocalSupplierRepository: ") + (isUpdate ? "supplier update" : "new supplier"));
-}
-
 Task<CommandResult> LocalSupplierRepository::create(Supplier supplier) {
-  const std::string id = co_await dao_->createSupplier(allFieldsOf(supplier));
-  if (std::optional<Supplier> stored = co_await dao_->getSupplierById(id)) {
-    co_await handOver(std::move(*stored), /*isUpdate=*/false);
-  }
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = writes_.create(allFieldsOf(supplier),
+                                [interceptor](const Supplier& stored) { return interceptor->syncSupplier(stored, false); });
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 
 Task<CommandResult> LocalSupplierRepository::update(Supplier supplier) {
-  const std::string id = supplier.id;
-  const bool changed = co_await dao_->updateSupplier(allFieldsOf(supplier));
-  if (changed) {
-    if (std::optional<Supplier> stored = co_await dao_->getSupplierById(id)) {
-      co_await handOver(std::move(*stored), /*isUpdate=*/true);
-    }
-  }
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = writes_.update(allFieldsOf(supplier), "updateSupplier",
+                                [interceptor](const Supplier& stored) { return interceptor->syncSupplier(stored, true); });
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 
 Task<CommandResult> LocalSupplierRepository::deleteById(std::string id) {
-  const int deleted = co_await dao_->deleteSupplier(id);
-  if (deleted > 0) {
-    co_await handOverLogged(interceptor_->syncSupplierDelete(id),
-                            std::string("LocalSupplierRepository: ") + "supplier deletion");
-  }
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = writes_.remove(id, [interceptor, id] { return interceptor->syncSupplierDelete(id); });
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 

@@ -5,12 +5,13 @@
 
 #include "data/daos/suppliers_dao.h"
 #include "network/sync/sync_interceptor.h"
+#include "repositories/frame/local_writes.h"
 #include "repositories/suppliers/supplier_repository.h"
 
 namespace tarvex {
 
-/// The suppliers on this device's database; each committed write is then
-/// handed to the interceptor (a failed hand-over is logged, the write stays).
+/// The suppliers on this device's database. Each write commits with its
+/// hand-over (LocalTableWrites).
 class LocalSupplierRepository final : public SupplierRepository {
  public:
   LocalSupplierRepository(std::shared_ptr<SuppliersDao> dao, std::shared_ptr<SyncInterceptor> interceptor)
@@ -23,10 +24,9 @@ class LocalSupplierRepository final : public SupplierRepository {
   Task<CommandResult> deleteById(std::string id) override;
 
  private:
-  Task<void> handOver(Supplier supplier, bool isUpdate);
-
   std::shared_ptr<SuppliersDao> dao_;
   std::shared_ptr<SyncInterceptor> interceptor_;
+  LocalTableWrites<SuppliersTable> writes_{dao_->attachedDatabase(), interceptor_, "Supplier"};
 };
 
 }  // namespace tarvex

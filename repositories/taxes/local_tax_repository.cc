@@ -5,7 +5,6 @@
 #include <chrono>
 #include <utility>
 
-#include "repositories/frame/hand_over.h"
 #include "repositories/taxes/taxes_in_force.h"
 
 namespace tarvex {
@@ -84,29 +83,25 @@ class ActiveTaxesPipeline : public std::enable_shared_from_this<ActiveTaxesPipel
 }  // namespace
 
 Task<CommandResult> LocalTaxRepository::create(Tax tax) {
-  auto write = dao_->createTax(writtenFields(tax));
-  std::string id = co_await std::move(write);
-  auto read = dao_->getTaxById(id);
-  if (std::optional<Tax> stored = co_await std::move(read)) {
-    auto handOver = handOverLogged(interceptor_->syncTax(*stored, false), "Tax create");
-    co_await std::move(handOver);
-  }
-  co_return CommandResult::localSuccess(id);
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing =
+      writes_.create(writtenFields(tax), [interceptor](const Tax& stored) { return interceptor->syncTax(stored, false); });
+  co_return CommandResult::localSuccess(co_await std::move(writing));
 }
 
 Task<CommandResult> LocalTaxRepository::update(Tax tax) {
-  auto write = dao_->updateTax(writtenFields(tax));
-  co_await std::move(write);
-  auto handOver = handOverLogged(interceptor_->syncTax(std::move(tax), true), "Tax update");
-  co_await std::move(handOver);
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  // The given tax is handed over, not the row read back.
+  auto writing = writes_.update(writtenFields(tax), "updateTax",
+                                [interceptor, tax](const Tax&) { return interceptor->syncTax(tax, true); });
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 
 Task<CommandResult> LocalTaxRepository::deleteById(std::string id) {
-  auto write = dao_->deleteTax(id);
-  co_await std::move(write);
-  auto handOver = handOverLogged(interceptor_->syncTaxDelete(id), "Tax delete");
-  co_await std::move(handOver);
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = writes_.remove(id, [interceptor, id] { return interceptor->syncTaxDelete(id); });
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 

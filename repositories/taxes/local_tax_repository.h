@@ -5,6 +5,7 @@
 
 #include "data/daos/taxes_dao.h"
 #include "network/sync/sync_interceptor.h"
+#include "repositories/frame/local_writes.h"
 #include "repositories/taxes/tax_repository.h"
 #include "repositories/taxes/validity_clock.h"
 
@@ -29,6 +30,7 @@ class LocalTaxRepository final : public TaxRepository {
  private:
   std::shared_ptr<TaxesDao> dao_;
   std::shared_ptr<SyncInterceptor> interceptor_;
+  LocalTableWrites<TaxesTable> writes_{dao_->attachedDatabase(), interceptor_, "Tax"};
   ValidityClock clock_;
 };
 

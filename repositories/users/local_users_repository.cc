@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "repositories/frame/hand_over.h"
+#include "repositories/frame/local_writes.h"
 
 namespace tarvex {
 namespace {
@@ -30,6 +30,15 @@ std::vector<TarvexModules> modulesOf(const std::vector<Permission>& permissions)
   return modules;
 }
 
+// The user, then its areas: when it has some, or with `alwaysAreas` (an
+// update that may have emptied them).
+Task<void> handOverUser(std::shared_ptr<SyncInterceptor> interceptor, User user, std::vector<TarvexModules> modules,
+                        bool isUpdate, std::vector<std::string> areaIds, bool alwaysAreas = false) {
+  const std::string id = user.id;
+  co_await interceptor->syncUser(std::move(user), std::move(modules), isUpdate);
+  if (alwaysAreas || !areaIds.empty()) co_await interceptor->syncUserAreas(id, std::move(areaIds));
+}
+
 }  // namespace
 
 Task<std::optional<User>> LocalUsersRepository::login(std::string name, std::string password) {
@@ -52,34 +61,40 @@ Task<bool> LocalUsersRepository::changeOwnPassword(std::string userId, std::stri
 }
 
 Task<CommandResult> LocalUsersRepository::create(User user) {
-  auto insert = dao_->createUser(creationValues(user), {});
-  const std::string id = co_await std::move(insert);
-  auto readBack = dao_->getUserById(id);
-  if (std::optional<User> created = co_await std::move(readBack)) {
-    co_await handOverLogged(interceptor_->syncUser(std::move(*created), {}, false), "syncUser");
-  }
-  co_return CommandResult::localSuccess(id);
+  return createWithAccess(std::move(user), {}, {}, UserCreation::any);
 }
 
 Task<CommandResult> LocalUsersRepository::createWithAccess(User user, std::vector<TarvexModules> modules,
                                                            std::vector<std::string> areaIds, UserCreation creation) {
-  auto insert = dao_->createUser(creationValues(user), modules, areaIds, creation);
-  const std::string id = co_await std::move(insert);
-  auto readBack = dao_->getUserById(id);
-  if (std::optional<User> created = co_await std::move(readBack)) {
-    co_await handOverLogged(interceptor_->syncUser(std::move(*created), modules, false), "syncUser");
-  }
-  if (!areaIds.empty()) co_await handOverLogged(interceptor_->syncUserAreas(id, areaIds), "syncUserAreas");
-  co_return CommandResult::localSuccess(id);
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = commitLocalWrite<std::optional<User>>(
+      interceptor, dao_->attachedDatabase(),
+      [values = creationValues(user), modules, areaIds, creation](DatabaseSession& session) {
+        const std::string id = UsersDao::createUserOn(session, values, modules, areaIds, creation);
+        return selectByIdOn<User>(session, usersTableInfo(), id);
+      },
+      [interceptor, modules, areaIds](const std::optional<User>& created) {
+        return created ? handOverUser(interceptor, *created, modules, false, areaIds) : nothingToHandOver();
+      },
+      "User create");
+  const std::optional<User> created = co_await std::move(writing);
+  co_return CommandResult::localSuccess(created ? created->id : std::string());
 }
 
 Task<CommandResult> LocalUsersRepository::update(User user, std::optional<std::string>) {
   interceptor_->requireAdmin();
   auto current = dao_->getModulesForUser(user.id);
   const std::vector<TarvexModules> modules = modulesOf(co_await std::move(current));
-  auto write = dao_->updateUser(updateValues(user), modules);
-  co_await std::move(write);
-  co_await handOverLogged(interceptor_->syncUser(std::move(user), modules, true), "syncUser");
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = commitLocalWrite<bool>(
+      interceptor, dao_->attachedDatabase(),
+      [values = updateValues(user), modules](DatabaseSession& session) {
+        UsersDao::updateUserOn(session, values, modules);
+        return true;
+      },
+      [interceptor, user, modules](const bool&) { return interceptor->syncUser(user, modules, true); },
+      "User update");
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 
@@ -87,23 +102,36 @@ Task<CommandResult> LocalUsersRepository::updateWithAccess(User user, std::vecto
                                                            std::vector<std::string> areaIds,
                                                            std::optional<std::string>) {
   interceptor_->requireAdmin();
-  auto write = dao_->updateUserWithAreas(updateValues(user), modules, areaIds);
-  co_await std::move(write);
-  const std::string id = user.id;
-  co_await handOverLogged(interceptor_->syncUser(std::move(user), std::move(modules), true), "syncUser");
-  co_await handOverLogged(interceptor_->syncUserAreas(id, std::move(areaIds)), "syncUserAreas");
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = commitLocalWrite<bool>(
+      interceptor, dao_->attachedDatabase(),
+      [values = updateValues(user), modules, areaIds](DatabaseSession& session) {
+        UsersDao::updateUserOn(session, values, modules, areaIds);
+        return true;
+      },
+      [interceptor, user, modules, areaIds](const bool&) {
+        return handOverUser(interceptor, user, modules, true, areaIds, /*alwaysAreas=*/true);
+      },
+      "User update");
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 
 Task<CommandResult> LocalUsersRepository::deleteById(std::string userId, std::optional<std::string>) {
   interceptor_->requireAdmin();
-  auto remove = dao_->deleteUser(userId);
-  co_await std::move(remove);
-  co_await handOverLogged(interceptor_->syncUserDelete(std::move(userId)), "syncUserDelete");
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = commitLocalWrite<int>(
+      interceptor, dao_->attachedDatabase(),
+      [userId](DatabaseSession& session) { return UsersDao::deleteUserOn(session, userId); },
+      [interceptor, userId](const int&) { return interceptor->syncUserDelete(userId); }, "User delete",
+      {"users", "permissions", "user_areas"});
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 
 Task<std::vector<User>> LocalUsersRepository::getAll() { return dao_->getUsers(); }
+
+Task<bool> LocalUsersRepository::hasAdmin() { return dao_->hasAdmin(); }
 
 Task<std::optional<User>> LocalUsersRepository::getById(std::string userId) {
   return dao_->getUserById(std::move(userId));
@@ -128,18 +156,31 @@ Stream<std::vector<UserWithModules>> LocalUsersRepository::watchUsersWithModules
 }
 
 Task<void> LocalUsersRepository::replaceModules(std::string userId, std::vector<TarvexModules> modules) {
-  auto write = dao_->replaceModules(userId, modules);
-  co_await std::move(write);
-  auto readBack = dao_->getUserById(userId);
-  if (std::optional<User> user = co_await std::move(readBack)) {
-    co_await handOverLogged(interceptor_->syncUser(std::move(*user), std::move(modules), true), "syncUser");
-  }
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = commitLocalWrite<std::optional<User>>(
+      interceptor, dao_->attachedDatabase(),
+      [userId, modules](DatabaseSession& session) {
+        UsersDao::replaceModulesOn(session, userId, modules);
+        return selectByIdOn<User>(session, usersTableInfo(), userId);
+      },
+      [interceptor, modules](const std::optional<User>& user) {
+        return user ? interceptor->syncUser(*user, modules, true) : nothingToHandOver();
+      },
+      "User modules");
+  co_await std::move(writing);
 }
 
 Task<void> LocalUsersRepository::replaceUserAreas(std::string userId, std::vector<std::string> areaIds) {
-  auto write = dao_->replaceUserAreas(userId, areaIds);
-  co_await std::move(write);
-  co_await handOverLogged(interceptor_->syncUserAreas(std::move(userId), std::move(areaIds)), "syncUserAreas");
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = commitLocalWrite<bool>(
+      interceptor, dao_->attachedDatabase(),
+      [userId, areaIds](DatabaseSession& session) {
+        UsersDao::replaceUserAreasOn(session, userId, areaIds);
+        return true;
+      },
+      [interceptor, userId, areaIds](const bool&) { return interceptor->syncUserAreas(userId, areaIds); },
+      "User areas");
+  co_await std::move(writing);
 }
 
 Task<void> LocalUsersRepository::updateAvatarPath(std::string userId, std::optional<std::string> avatarPath) {

@@ -34,6 +34,7 @@ class LocalUsersRepository final : public UsersRepository {
 
   Task<std::vector<User>> getAll() override;
   Task<std::optional<User>> getById(std::string userId) override;
+  Task<bool> hasAdmin() override;
   Task<std::vector<Permission>> getModulesForUser(std::string userId) override;
   Task<std::vector<Area>> getAreasForUser(std::string userId) override;
   Task<std::optional<UserWithModules>> getUserWithModules(std::string userId) override;

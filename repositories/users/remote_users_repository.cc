@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "repositories/users/remote_users_repository.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/l10n/refusal.h"
@@ -198,6 +199,12 @@ Task<void> RemoteUsersRepository::updateAvatarPath(std::string userId, std::opti
                      Command::custom("updateAvatarPath", kUserEntity,
                                      Json{{"avatarPath", avatarPath ? Json(*avatarPath) : Json(nullptr)}},
                                      std::move(userId)));
+}
+
+Task<bool> RemoteUsersRepository::hasAdmin() {
+  auto reading = getAll();
+  const std::vector<User> users = co_await std::move(reading);
+  co_return std::any_of(users.begin(), users.end(), [](const User& user) { return user.role == UserRole::admin; });
 }
 
 }  // namespace tarvex

@@ -45,6 +45,7 @@ class RemoteUsersRepository final : public UsersRepository, private BaseRemoteRe
   }
 
   Task<std::vector<User>> getAll() override { return BaseRemoteRepository::getAll(); }
+  Task<bool> hasAdmin() override;
   Task<std::optional<User>> getById(std::string userId) override {
     return BaseRemoteRepository::getById(std::move(userId));
   }

@@ -54,6 +54,8 @@ class UsersRepository {
   /// Every user, newest first.
   virtual Task<std::vector<User>> getAll() = 0;
   virtual Task<std::optional<User>> getById(std::string userId) = 0;
+  /// True when at least one user is an administrator.
+  virtual Task<bool> hasAdmin() = 0;
   virtual Task<std::vector<Permission>> getModulesForUser(std::string userId) = 0;
   virtual Task<std::vector<Area>> getAreasForUser(std::string userId) = 0;
   virtual Task<std::optional<UserWithModules>> getUserWithModules(std::string userId) = 0;

@@ -5,31 +5,32 @@
 #include <string_view>
 #include <utility>
 
-#include "core/async/cancellation.h"
-#include "core/utils/app_logger.h"
-#include "repositories/frame/hand_over.h"
+#include "data/daos/steps/working_turn_totals.h"
+#include "repositories/frame/local_writes.h"
 
 namespace tarvex {
 namespace {
-
-constexpr std::string_view kLogTag = "working_turn_repository";
 
 // The coroutines below own what they use, so a repository replaced while
 // one runs does not end it halfway.
 
 Task<CommandResult> openTurn(std::shared_ptr<WorkingTurnsDao> dao, std::shared_ptr<SyncInterceptor> interceptor,
                              WorkingTurn turn) {
-  const std::string id = co_await dao->openWorkingTurn(turn.openedByUserId, turn.notes, turn.initialCash);
   // Hand over the turn as stored, not as asked for.
-  const std::optional<WorkingTurn> stored = co_await dao->getWorkingTurnById(id);
-  if (stored) {
-    co_await handOverLogged(interceptor->syncWorkingTurnOpen(stored->notes, stored->id, stored->openedByUserId,
-                                                             stored->initialCash, stored->initialTax),
-                            "opening of turn " + id);
-  } else {
-    AppLogger::error("Turn " + id + " was gone right after opening; nothing handed over", kLogTag);
-  }
-  co_return CommandResult::localSuccess(id);
+  auto writing = commitLocalWrite<WorkingTurn>(
+      interceptor, dao->attachedDatabase(),
+      [turn](DatabaseSession& session) {
+        const std::string id = WorkingTurnsDao::openWorkingTurnOn(session, turn.openedByUserId, turn.notes,
+                                                                  turn.initialCash);
+        return WorkingTurnsDao::requireOpenTurnOn(session, id);
+      },
+      [interceptor](const WorkingTurn& stored) {
+        return interceptor->syncWorkingTurnOpen(stored.notes, stored.id, stored.openedByUserId, stored.initialCash,
+                                                stored.initialTax);
+      },
+      "Opening of a turn");
+  const WorkingTurn stored = co_await std::move(writing);
+  co_return CommandResult::localSuccess(stored.id);
 }
 
 Task<void> closeOpenTurn(std::shared_ptr<WorkingTurnsDao> dao, std::shared_ptr<SyncInterceptor> interceptor,
@@ -37,19 +38,34 @@ Task<void> closeOpenTurn(std::shared_ptr<WorkingTurnsDao> dao, std::shared_ptr<S
                          double declaredCash) {
   // No tax amount: the turn keeps the tax its sales accumulated. A refusal
   // (unknown turn, already closed) throws here and nothing is handed over.
-  co_await dao->closeWorkingTurn(turnId, DateTime::now(), closedByUserId, notes, declaredCash);
-  co_await handOverLogged(interceptor->syncWorkingTurnClose(notes, notes, turnId, declaredCash),
-                          "close of turn " + turnId);
+  auto writing = commitLocalWrite<int>(
+      interceptor, dao->attachedDatabase(),
+      [turnId, closedByUserId, notes, declaredCash](DatabaseSession& session) {
+        return WorkingTurnsDao::closeWorkingTurnOn(session, turnId, DateTime::now(), closedByUserId, notes,
+                                                   declaredCash);
+      },
+      [interceptor, notes, turnId, declaredCash](const int&) {
+        return interceptor->syncWorkingTurnClose(notes, notes, turnId, declaredCash);
+      },
+      "Close of turn " + turnId);
+  co_await std::move(writing);
 }
 
 Task<void> addSales(std::shared_ptr<WorkingTurnsDao> dao, std::shared_ptr<SyncInterceptor> interceptor,
                     std::string turnId, double amount) {
-  const int changed = co_await dao->updateWorkingTurnSales(turnId, amount, 0.0);
-  if (changed == 0) co_return;  // no such turn: nothing written, nothing to hand over
-  const std::optional<WorkingTurn> turn = co_await dao->getWorkingTurnById(turnId);
-  if (!turn) co_return;
-  co_await handOverLogged(interceptor->syncWorkingTurnSalesUpdate(turn->id, turn->accumulatedSales, turn->taxAmount),
-                          "sales of turn " + turnId);
+  // No such turn: nothing written, nothing to hand over.
+  auto writing = commitLocalWrite<std::optional<WorkingTurn>>(
+      interceptor, dao->attachedDatabase(),
+      [turnId, amount](DatabaseSession& session) -> std::optional<WorkingTurn> {
+        if (addToWorkingTurnSales(session, turnId, amount, 0.0) == 0) return std::nullopt;
+        return selectByIdOn<WorkingTurn>(session, workingTurnsTableInfo(), turnId);
+      },
+      [interceptor](const std::optional<WorkingTurn>& turn) {
+        return turn ? interceptor->syncWorkingTurnSalesUpdate(turn->id, turn->accumulatedSales, turn->taxAmount)
+                    : nothingToHandOver();
+      },
+      "Sales of turn " + turnId, {"working_turns"});
+  co_await std::move(writing);
 }
 
 Task<std::vector<WorkingTurn>> turnsOf(Task<std::vector<WorkingTurnWithUser>> listing) {

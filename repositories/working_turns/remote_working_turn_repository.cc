@@ -48,13 +48,15 @@ Task<void> RemoteWorkingTurnRepository::closeTurn(std::string turnId, std::strin
   Json data{{"declaredCash", declaredCash}};
   if (notes) data["notes"] = std::move(*notes);
   data["closedByUserId"] = std::move(closedByUserId);
-  return orThrow(send(Command::custom("closeTurn", entityType(), std::move(data), std::move(turnId))));
+  auto sending = send(Command::custom("closeTurn", entityType(), std::move(data), std::move(turnId)));
+  const CommandResult result = co_await std::move(sending);
+  // The server's refusal (not the opener, a closed turn) is raised again as that refusal.
+  throwIfFailed(result);
 }
 
-Task<void> RemoteWorkingTurnRepository::updateWorkingTurnSales(std::string turnId, double amount) {
-  return orThrow(
-      send(Command::custom("updateWorkingTurnSales", entityType(), Json{{"amount", amount}}, std::move(turnId))));
-}
+// The server adds each sale to its turn at checkout; a client never sends a
+// turn's sales, so no terminal's figure can overwrite the server's.
+Task<void> RemoteWorkingTurnRepository::updateWorkingTurnSales(std::string, double) { co_return; }
 
 Task<std::optional<WorkingTurn>> RemoteWorkingTurnRepository::getOpenTurn() {
   return firstOf(queryRows("getOpenTurn:workingTurn"));

@@ -32,7 +32,8 @@ class WorkingTurnRepository {
   virtual Task<void> closeTurn(std::string turnId, std::string closedByUserId, std::optional<std::string> notes,
                                double declaredCash) = 0;
   /// Adds the amount (negative to take a failed sale back) to the turn's
-  /// accumulated sales.
+  /// accumulated sales. On a client nothing is sent: the server adds each
+  /// sale to its turn at checkout.
   virtual Task<void> updateWorkingTurnSales(std::string turnId, double amount) = 0;
 
   virtual Task<std::optional<WorkingTurn>> getOpenTurn() = 0;

@@ -65,6 +65,8 @@ const std::vector<PositionalCase>& cases() {
       {"recLoyaltyBody", {"23", "$1500", "Ana Ruiz"}, [](L l, V v) { return l.recLoyaltyBody(n(v[0]), v[1], v[2]); }, "312"},
       {"recAtRiskBody", {"37", "Ana Ruiz"}, [](L l, V v) { return l.recAtRiskBody(n(v[0]), v[1]); }, "21"},
       {"sExportadosCount", {"Ventas", "37"}, [](L l, V v) { return l.sExportadosCount(v[0], n(v[1])); }, "12"},
+      {"sArg0ExportadosCorrectamenteElArchivoEstaEnArg1", {"Ventas", "/home/ana/ventas.csv"},
+       [](L l, V v) { return l.sArg0ExportadosCorrectamenteElArchivoEstaEnArg1(v[0], v[1]); }, "12"},
       {"sSeleccionaElFormatoParaExportarTitleArg1Registros", {"Ventas", "37"},
        [](L l, V v) { return l.sSeleccionaElFormatoParaExportarTitleArg1Registros(v[0], n(v[1])); }, "12"},
       // connected for, IP, last activity, ping

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "core/async/spawn.h"
+#include "core/platform/descriptor_limit.h"
 #include "core/security/password_hasher.h"
 #include "data/database/app_database.h"
 #include "data/tables/users.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = argv[1];
   const bool exitOnFirstChange = argc > 2 && std::string(argv[2]) == "--exit-on-first-change";
   std::filesystem::create_directories(folder);
+  raiseDescriptorLimit();
 
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   setUncaughtErrorHandler([loop](std::exception_ptr error) {

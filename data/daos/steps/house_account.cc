@@ -4,15 +4,18 @@
 #include <variant>
 
 #include "data/session/database_session.h"
+#include "data/sqlite/statement.h"
 
 namespace tarvex {
 
 bool isHouseAccountMethod(DatabaseSession& session, const std::string& paymentMethodId) {
-  const sqlite::SqlValue args[] = {paymentMethodId};
-  const auto rows = session.select("SELECT label FROM payment_methods WHERE id = ?", args);
-  if (rows.empty()) return false;
-  const auto* label = std::get_if<std::string>(&rows.front().at(0));
-  return label != nullptr && *label == kHouseAccountLabel;
+  sqlite::Statement& label = session.prepare("SELECT label FROM payment_methods WHERE id = ?");
+  const sqlite::ResetOnExit done(label);
+  label.bind(1, paymentMethodId);
+  if (!label.step()) return false;
+  const sqlite::SqlValue value = label.columnValue(0);
+  const auto* text = std::get_if<std::string>(&value);
+  return text != nullptr && *text == kHouseAccountLabel;
 }
 
 }  // namespace tarvex

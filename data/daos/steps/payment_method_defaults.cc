@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/utils/uuid.h"
+#include "data/daos/steps/change_log_restart.h"
 #include "data/session/database_session.h"
 #include "data/tables/payment_methods.h"
 #include "data/tables/table_writes.h"
@@ -75,6 +76,7 @@ void mergePaymentMethodsByLabel(DatabaseSession& session) {
     if (a.sortOrder != b.sortOrder) return a.sortOrder < b.sortOrder;
     return a.createdAt < b.createdAt;
   });
+  bool merged = false;
   for (std::size_t first = 0; first < methods.size();) {
     std::size_t end = first + 1;
     while (end < methods.size() && methods[end].label == methods[first].label) ++end;
@@ -83,9 +85,11 @@ void mergePaymentMethodsByLabel(DatabaseSession& session) {
       session.execute("UPDATE sales SET payment_method = ? WHERE payment_method = ?", repoint);
       const sqlite::SqlValue id[] = {methods[duplicate].id};
       deleteRows(session, paymentMethodsTableInfo(), "id = ?", id);
+      merged = true;
     }
     first = end;
   }
+  if (merged) restartChangeLog(session);
 }
 
 }  // namespace tarvex

@@ -14,7 +14,9 @@ void seedDefaultPaymentMethods(DatabaseSession& session);
 
 /// Merges methods that share an exact label: keeps the one with the lowest
 /// sort order (then the earliest `created_at`, then the first stored), points
-/// the others' sales at it and deletes the others.
+/// the others' sales at it and deletes the others. Those rows change outside
+/// the change log, so when anything merged the log restarts and connected
+/// terminals resynchronise in full instead of keeping the deleted methods.
 void mergePaymentMethodsByLabel(DatabaseSession& session);
 
 }  // namespace tarvex

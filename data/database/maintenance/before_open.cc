@@ -39,6 +39,19 @@ constexpr std::array<IndexSpec, 14> kIndexes{{
     {"idx_products_area_id", "products", "area_id"},
 }};
 
+// Indexes of our own for the hot reads: the checkout's look-up of a cart's
+// active pre-sale, and one user's entries of a period in the audit log (the
+// entries screen's "today"). Without them both read the whole history, and
+// the checkout slows down with every sale the shop has made.
+constexpr std::array<IndexSpec, 2> kServingIndexes{{
+    {"tarvex_pre_sales_cart_status", "pre_sales", "cart_instance_id, status"},
+    {"tarvex_audit_logs_user_created", "audit_logs", "user_id, created_at"},
+}};
+
+void createIndex(sqlite::Connection& db, const IndexSpec& index) {
+  db.exec(std::string("CREATE INDEX IF NOT EXISTS ") + index.name + " ON " + index.table + " (" + index.columns + ")");
+}
+
 constexpr std::int64_t kHouseAccountIcon = 58136;
 
 // Two items of one kitchen order with the same product keep the unique index
@@ -55,7 +68,7 @@ void createComandaItemsUniqueIndex(sqlite::Connection& db) {
 
 }  // namespace
 
-void runBeforeOpen(sqlite::Connection& db, std::optional<int> previousVersion) {
+void runBeforeOpen(sqlite::Connection& db, std::optional<int> previousVersion, bool seedExpenseCategories) {
   db.exec("PRAGMA busy_timeout = 5000");
   db.exec("PRAGMA journal_mode = WAL");
   db.exec("PRAGMA foreign_keys = ON");
@@ -66,10 +79,8 @@ void runBeforeOpen(sqlite::Connection& db, std::optional<int> previousVersion) {
       "working_turn_id TEXT NOT NULL REFERENCES working_turns(id) ON DELETE CASCADE, "
       "snapshot_type TEXT NOT NULL, snapshot_data TEXT, created_at INTEGER NOT NULL DEFAULT "
       "(strftime('%s', 'now')))");
-  for (const IndexSpec& index : kIndexes) {
-    db.exec(std::string("CREATE INDEX IF NOT EXISTS ") + index.name + " ON " + index.table + " (" +
-            index.columns + ")");
-  }
+  for (const IndexSpec& index : kIndexes) createIndex(db, index);
+  for (const IndexSpec& index : kServingIndexes) createIndex(db, index);
   if (migrations::hasColumn(db, "products", "category_id")) {
     db.exec("CREATE INDEX IF NOT EXISTS idx_products_category_id ON products (category_id)");
   }
@@ -82,7 +93,7 @@ void runBeforeOpen(sqlite::Connection& db, std::optional<int> previousVersion) {
 
   // The data-access objects' own worker-side steps, over the opening's connection.
   DatabaseSession session = DatabaseSession::borrowing(db);
-  seedDefaultExpenseCategories(db);
+  if (seedExpenseCategories) seedDefaultExpenseCategories(db);
   repairDefaultExpenseIconsOnce(session);
   seedDefaultPaymentMethods(session);
   mergePaymentMethodsByLabel(session);

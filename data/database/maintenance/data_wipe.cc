@@ -34,13 +34,14 @@ void deleteAllRowsOn(DatabaseSession& session, bool preserveUsers) {
   }
 }
 
-Task<void> wipeDatabase(AppDatabase& database) {
+Task<void> wipeDatabase(AppDatabase& database, std::function<void(DatabaseSession&)> alsoInTransaction) {
   TableSet writes{"working_turn_inventory_snapshots"};
   for (const std::string_view table : wipedTables(false)) writes.emplace(table);
-  auto wiping = database.runInTransaction(std::move(writes), [](DatabaseSession& session) {
+  auto wiping = database.runInTransaction(std::move(writes), [alsoInTransaction](DatabaseSession& session) {
     deleteAllRowsOn(session, /*preserveUsers=*/false);
     seedDefaultExpenseCategories(session.connection());
     seedDefaultPaymentMethods(session);
+    if (alsoInTransaction) alsoInTransaction(session);
   });
   co_await std::move(wiping);
 }

@@ -2,6 +2,7 @@
 #pragma once
 // Emptying the business tables: the factory reset, and the demo data's first
 // step (which keeps the users).
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -24,8 +25,9 @@ std::span<const std::string_view> wipedTables(bool preserveUsers);
 void deleteAllRowsOn(DatabaseSession& session, bool preserveUsers);
 
 /// One transaction: every table emptied, users included, then the default
-/// expense categories and payment methods seeded as in a new database. On
-/// any error nothing is deleted.
-Task<void> wipeDatabase(AppDatabase& database);
+/// expense categories and payment methods seeded as in a new database, then
+/// `alsoInTransaction` (the change log's restart). On any error nothing is
+/// deleted.
+Task<void> wipeDatabase(AppDatabase& database, std::function<void(DatabaseSession&)> alsoInTransaction = {});
 
 }  // namespace tarvex

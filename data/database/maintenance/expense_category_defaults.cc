@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "core/l10n/best_effort.h"
 #include "core/utils/app_logger.h"
 #include "core/utils/uuid.h"
 #include "data/daos/steps/settings.h"
@@ -76,8 +77,8 @@ void repairDefaultExpenseIconsOnce(DatabaseSession& session) {
     }
     writeBoolSetting(session, kExpenseIconRepairKey, true);
     savepoint.release();
-  } catch (const std::exception& error) {
-    AppLogger::warning(std::string("Expense icon repair skipped (non-blocking): ") + error.what());
+  } catch (const std::exception&) {
+    logBestEffortFailure("Expense icon repair skipped (non-blocking)", LogLevel::warning);
   }
 }
 

@@ -4,15 +4,21 @@
 #include <fcntl.h>
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
+#include "core/l10n/best_effort.h"
 #include "core/utils/app_logger.h"
 #include "data/database/migrations/schema_ops.h"
 #include "data/sqlite/connection.h"
@@ -77,43 +83,71 @@ std::string dumpName(int attempt) {
   return name.substr(0, dot) + "-" + std::to_string(attempt) + name.substr(dot);
 }
 
+std::string dumpPath(const std::string& folder, int attempt) {
+  GString_ path(g_build_filename(folder.c_str(), dumpName(attempt).c_str(), nullptr));
+  return path.get();
+}
+
+// The temporary name of a dump being written: the dump's name, a dot and
+// six characters of mkstemp.
+bool isTemporaryDumpName(const std::string& name) {
+  const std::string prefix = std::string(kLegacyDumpFileName) + ".";
+  return name.size() == prefix.size() + 6 && name.starts_with(prefix);
+}
+
+// Dumps keep the JSON text of their "tables" as written; a dump's time
+// differs at every attempt, its rows only when the data does.
+const auto kDumpInvalidUtf8 = nlohmann::ordered_json::error_handler_t::replace;
+std::string tablesText(const nlohmann::ordered_json& tables) { return tables.dump(2, ' ', false, kDumpInvalidUtf8); }
+
+// The existing dump whose rows are `tables`, when there is one: a wipe
+// interrupted after its dump finds the same data at its next attempt.
+std::optional<std::string> dumpOfSameData(const std::string& folder, const std::string& tables) {
+  for (int attempt = 1; attempt <= 1000; ++attempt) {
+    const std::string path = dumpPath(folder, attempt);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;  // dumps take the first free name: none further
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    const auto dump = nlohmann::ordered_json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (dump.is_object() && dump.contains("formatVersion") && dump["formatVersion"] == 1 && dump.contains("tables") &&
+        tablesText(dump["tables"]) == tables) {
+      return path;
+    }
+  }
+  return std::nullopt;
+}
+
 // Written to a temporary file, flushed, then linked under the first free
 // name: the dump is either absent or complete, and an earlier dump is never
-// replaced. Returns the dump's path.
+// replaced. The temporary file stays locked until its name is gone, so that
+// another opening's clean-up (removeStaleDumpFiles) leaves it alone. Returns
+// the dump's path.
 std::string writePrivateFile(const std::string& folder, const std::string& text) {
   if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) throwErrno("cannot create " + folder);
-  GString_ built(g_build_filename(folder.c_str(), std::string(kLegacyDumpFileName).c_str(), nullptr));
-  std::string tmpl = std::string(built.get()) + ".XXXXXX";
+  std::string tmpl = dumpPath(folder, 1) + ".XXXXXX";
   const int fd = g_mkstemp_full(tmpl.data(), O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0) throwErrno("cannot create " + tmpl);
+  std::string path;
   try {
+    if (flock(fd, LOCK_EX) != 0) throwErrno("flock");
     writeAll(fd, text);
     if (fsync(fd) != 0) throwErrno("fsync");
+    for (int attempt = 1;; ++attempt) {
+      const std::string candidate = dumpPath(folder, attempt);
+      // link() fails on an existing name where rename() would replace it.
+      if (link(tmpl.c_str(), candidate.c_str()) == 0) {
+        path = candidate;
+        break;
+      }
+      if (errno != EEXIST || attempt >= 1000) throwErrno("cannot name the dump in " + folder);
+    }
   } catch (...) {
-    close(fd);
     g_unlink(tmpl.c_str());
+    close(fd);
     throw;
   }
-  if (close(fd) != 0) {
-    g_unlink(tmpl.c_str());
-    throwErrno("close");
-  }
-  std::string path;
-  for (int attempt = 1;; ++attempt) {
-    GString_ candidate(g_build_filename(folder.c_str(), dumpName(attempt).c_str(), nullptr));
-    // link() fails on an existing name where rename() would replace it.
-    if (link(tmpl.c_str(), candidate.get()) == 0) {
-      path = candidate.get();
-      break;
-    }
-    if (errno != EEXIST || attempt >= 1000) {
-      const int error = errno;
-      g_unlink(tmpl.c_str());
-      errno = error;
-      throwErrno("cannot name the dump in " + folder);
-    }
-  }
   g_unlink(tmpl.c_str());
+  close(fd);  // the data is on disk already: fsync above
   const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     fsync(dir);
@@ -163,21 +197,44 @@ void backupLegacyDataBeforeWipe(sqlite::Connection& db, const std::string& folde
       if (!tableExists(db, name)) continue;
       try {
         tables[name] = tableRows(db, name);
-      } catch (const std::exception& error) {
-        AppLogger::warning("Legacy backup: table " + name + " skipped: " + error.what());
+      } catch (const std::exception&) {
+        logBestEffortFailure("Legacy backup: table " + name + " skipped", LogLevel::warning);
       }
+    }
+    if (const auto written = dumpOfSameData(folder, tablesText(tables))) {
+      AppLogger::info("Legacy pre-v24 backup already written: " + *written);
+      return;
     }
     nlohmann::ordered_json dump = nlohmann::ordered_json::object();
     dump["formatVersion"] = 1;
     dump["exportedAt"] = exportedAt();
     dump["tables"] = std::move(tables);
     // Invalid UTF-8 in an old text cell is replaced rather than failing the dump.
-    const std::string text =
-        dump.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    const std::string text = dump.dump(2, ' ', false, kDumpInvalidUtf8);
     const std::string path = writePrivateFile(folder, text);
     AppLogger::info("Legacy pre-v24 backup written: " + path);
-  } catch (const std::exception& error) {
-    AppLogger::error(std::string("Legacy pre-v24 backup failed (non-blocking): ") + error.what());
+  } catch (const std::exception&) {
+    logBestEffortFailure("Legacy pre-v24 backup failed (non-blocking)", LogLevel::error);
+  }
+}
+
+void removeStaleDumpFiles(const std::string& folder) noexcept {
+  try {
+    if (folder.empty()) return;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      if (!isTemporaryDumpName(entry.path().filename().string())) continue;
+      const std::string path = entry.path().string();
+      const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+      if (fd < 0) continue;
+      // A writer holds the lock until its dump has its name.
+      if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        if (g_unlink(path.c_str()) == 0) AppLogger::info("Removed an unfinished legacy dump: " + path);
+      }
+      close(fd);
+    }
+  } catch (const std::exception&) {
+    logBestEffortFailure("Unfinished legacy dumps not removed", LogLevel::warning);
   }
 }
 

@@ -29,7 +29,14 @@ nlohmann::ordered_json jsonSafeRow(const sqlite::QueryRow& row);
 /// wipe whose next attempt finds less; the new dump then takes the first free
 /// name "zuvin_legacy_v23_backup-2.json", "-3", …. The file is written to a
 /// temporary name, flushed and linked, with mode 0600 (it holds password
-/// hashes and settings). Never throws: failures are logged and the wipe goes on.
+/// hashes and settings). A dump already there with the same rows (a wipe
+/// interrupted after its dump, tried again) is kept and no other is written.
+/// Never throws: failures are logged and the wipe goes on.
 void backupLegacyDataBeforeWipe(sqlite::Connection& db, const std::string& folder);
+
+/// Removes the temporary files of dumps that were never finished (the
+/// process ended while writing one) from `folder`; one still being written,
+/// which its writer keeps locked, stays. Never throws.
+void removeStaleDumpFiles(const std::string& folder) noexcept;
 
 }  // namespace tarvex::migrations

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "data/database/maintenance/before_open.h"
+#include "data/database/migrations/legacy_dump.h"
 #include "data/database/migrations/schema_upgrade.h"
 #include "data/sqlite/connection.h"
 #include "data/sqlite/transaction.h"
@@ -24,7 +25,8 @@ void SchemaMigrations::onUpgrade(sqlite::Connection& connection, int from, int t
 }
 
 void SchemaMigrations::beforeOpen(sqlite::Connection& connection, const OpeningDetails& details) {
-  runBeforeOpen(connection, details.versionBefore);
+  if (appSupportFolder_) migrations::removeStaleDumpFiles(*appSupportFolder_);
+  runBeforeOpen(connection, details.versionBefore, details.wasCreated() || details.hadUpgrade());
 }
 
 }  // namespace tarvex

@@ -10,6 +10,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "features/common/dialogs/show_dialog.h"
+#include "features/common/errors/widget_liveness.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/icons/icon_codes.h"
@@ -63,7 +64,7 @@ Task<std::optional<std::string>> showBarcodeScannerDialog(Gtk::Widget& context) 
         *field = entry;
         // Focused once it is on screen, so a scanner can type at once.
         entry->signal_map().connect([entry] {
-          Glib::signal_idle().connect_once(sigc::track_obj([entry] { entry->grab_focus(); }, *entry));
+          Glib::signal_idle().connect_once(whileAlive(*entry, [entry] { entry->grab_focus(); }));
         });
         return body;
       },

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "features/common/currency/currency_equivalence_card.h"
+#include "features/common/kit/clear_children.h"
 #include "features/common/overlay/root_overlay.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/popover/info_placement.h"
@@ -150,9 +151,8 @@ void CurrencyPopover::removeNow() {
   ticks_.cancel();
   if (entry_) entry_->popover_ = nullptr;
   // Freed after the current event, which may be one of the layer's own.
-  reference();
   overlay_->removeLayer(*this);
-  Glib::signal_idle().connect_once([this] { unreference(); });
+  freeAfterCurrentEvent(*this);
 }
 
 namespace CurrencyPopup {

@@ -8,11 +8,11 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
-#include "data/daos/currencies_dao.h"
-#include "data/providers/database_providers.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/clear_children.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/icons/icon_codes.h"
+#include "repositories/currencies/currency_repository_provider.h"
 
 namespace tarvex {
 namespace {
@@ -83,8 +83,7 @@ CurrencyRatesCard::CurrencyRatesCard(ProviderContainer& container) : Gtk::Box(Gt
   scroll->show_all();
   pillRow_->hide();
 
-  auto dao = container.read(currenciesDaoProvider);
-  currencies_ = dao->watchAllCurrencies().listen([this](const std::vector<Currency>& rows) {
+  currencies_ = container.read(currencyRepositoryProvider)->watchAll().listen([this](const std::vector<Currency>& rows) {
     std::vector<CurrencyViewModel> models;
     models.reserve(rows.size());
     for (const Currency& row : rows) models.push_back(CurrencyViewModel::fromCurrency(row));
@@ -94,7 +93,7 @@ CurrencyRatesCard::CurrencyRatesCard(ProviderContainer& container) : Gtk::Box(Gt
 
 void CurrencyRatesCard::showTable(std::optional<CurrencyRatesTable> table) {
   table_ = std::move(table);
-  for (Gtk::Widget* child : grid_->get_children()) grid_->remove(*child);  // managed: removing frees them
+  clearChildren(*grid_);
   if (!table_) {
     hide();
     return;

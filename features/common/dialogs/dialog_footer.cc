@@ -3,6 +3,9 @@
 
 #include <gtkmm/label.h>
 
+#include "features/common/dialogs/responsive_dialog.h"
+#include "features/common/kit/accessible_name.h"
+#include "features/common/kit/clear_children.h"
 #include "features/common/layout/buttons.h"
 #include "features/common/overlay/root_overlay.h"
 #include "presentation/dialogs/footer_layout.h"
@@ -18,6 +21,16 @@ Gtk::Label* findLabel(Gtk::Widget& widget) {
     for (Gtk::Widget* child : container->get_children()) {
       if (Gtk::Label* found = findLabel(*child))
         return found;
+    }
+  }
+  return nullptr;
+}
+
+TarvexDialogFooter* findFooter(Gtk::Widget& widget) {
+  if (auto* footer = dynamic_cast<TarvexDialogFooter*>(&widget)) return footer;
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+    for (Gtk::Widget* child : container->get_children()) {
+      if (TarvexDialogFooter* found = findFooter(*child)) return found;
     }
   }
   return nullptr;
@@ -51,6 +64,7 @@ KitButton* makeActionButton(const TarvexDialogAction& action, bool iconOnly) {
   button->set_name(action.name);
   if (iconOnly)
     button->set_tooltip_text(action.label);
+  setAccessibleName(*button, action.label);
   if (Gtk::Label* text = findLabel(*button)) {
     text->set_ellipsize(Pango::ELLIPSIZE_END);
     text->set_single_line_mode(true);
@@ -77,9 +91,39 @@ void TarvexDialogFooter::setActions(std::vector<TarvexDialogAction> actions) {
   rebuild();
 }
 
-void TarvexDialogFooter::rebuild() {
+void TarvexDialogFooter::setActionDisabled(const std::string& name, bool disabled) {
+  for (TarvexDialogAction& action : ordered_)
+    if (action.name == name) action.disabled = disabled;
   for (Gtk::Widget* child : get_children())
-    remove(*child);
+    if (child->get_name() == name)
+      if (auto* button = dynamic_cast<KitButton*>(child))
+        button->setDisabled(disabled);
+}
+
+bool TarvexDialogFooter::activateDefault() {
+  for (auto action = ordered_.rbegin(); action != ordered_.rend(); ++action) {
+    if (action->kind != TarvexDialogActionKind::primary) continue;
+    if (action->disabled || action->loading || !action->onPressed) return false;
+    // A copy: the press may replace the actions.
+    const std::function<void()> press = action->onPressed;
+    press();
+    return true;
+  }
+  return false;
+}
+
+bool activateDialogDefault(Gtk::Widget& from) {
+  for (Gtk::Widget* ancestor = &from; ancestor != nullptr; ancestor = ancestor->get_parent()) {
+    if (dynamic_cast<ResponsiveDialog*>(ancestor) != nullptr) {
+      TarvexDialogFooter* footer = findFooter(*ancestor);
+      return footer != nullptr && footer->activateDefault();
+    }
+  }
+  return false;
+}
+
+void TarvexDialogFooter::rebuild() {
+  clearChildren(*this);
   const int width = windowWidth();
   iconOnlyApplied_ = ordered_.size() > 1 && width > 0 && Breakpoints::isNarrow(width);
   for (const auto& action : ordered_) {

@@ -19,6 +19,12 @@ class TarvexDialogFooter : public Gtk::Box {
 
   /// Replaces the actions (a changed loading or disabled flag).
   void setActions(std::vector<TarvexDialogAction> actions);
+  /// Enables or disables the action named `name` in place: its button stays
+  /// the same widget, so a press already under way is not lost.
+  void setActionDisabled(const std::string& name, bool disabled);
+  /// Runs the default action, the primary one, as its button would; false
+  /// when there is none or it is disabled or loading.
+  bool activateDefault();
 
  private:
   void rebuild();
@@ -32,5 +38,11 @@ class TarvexDialogFooter : public Gtk::Box {
   bool iconOnlyApplied_ = false;
   bool updateQueued_ = false;
 };
+
+/// Enter in a dialog's field: runs the default action of the footer of the
+/// dialog around `from` (see TarvexDialogFooter::activateDefault). False
+/// outside a dialog, or when the dialog has no footer or its default action
+/// cannot be pressed.
+bool activateDialogDefault(Gtk::Widget& from);
 
 }  // namespace tarvex

@@ -10,6 +10,7 @@
 
 #include "core/utils/app_logger.h"
 #include "features/common/dialogs/responsive_dialog.h"
+#include "features/common/kit/clear_children.h"
 #include "features/common/overlay/root_overlay.h"
 #include "features/common/theme/component_css.h"
 
@@ -163,9 +164,8 @@ void DialogRoute::closeNow() {
     // whose handler (a button of the dialog) may still be running.
     Gtk::Widget* layer = layer_;
     layer_ = nullptr;
-    layer->reference();
     overlay_->removeLayer(*layer);
-    Glib::signal_idle().connect_once([layer] { layer->unreference(); });
+    freeAfterCurrentEvent(*layer);
   }
   finish();
 }

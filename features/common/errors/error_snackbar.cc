@@ -11,6 +11,7 @@
 #include "presentation/errors/error_report.h"
 #include "presentation/errors/friendly_error_message.h"
 #include "presentation/icons/icon_codes.h"
+#include "presentation/support/support_contact.h"
 
 namespace tarvex {
 namespace {
@@ -60,11 +61,13 @@ void showErrorSnackbar(Gtk::Widget& context, std::optional<std::string> message,
                                              spawn(copyReportFrom(liveness, error, stackTrace));
                                            },
                                            IconCodes::copy});
-    actions.push_back(TarvexSnackbarAction{std::string(l10n->errorEmailAction()),
-                                           [liveness, error, stackTrace] {
-                                             spawn(emailReportFrom(liveness, error, stackTrace));
-                                           },
-                                           IconCodes::mail});
+    // Mailing the report needs the deployment's support address.
+    if (SupportContact::emailUri())
+      actions.push_back(TarvexSnackbarAction{std::string(l10n->errorEmailAction()),
+                                             [liveness, error, stackTrace] {
+                                               spawn(emailReportFrom(liveness, error, stackTrace));
+                                             },
+                                             IconCodes::mail});
   }
   showTarvexSnackbar(context, text, SnackbarVariant::error, kErrorDuration, std::move(actions));
 }

@@ -11,34 +11,51 @@ class Widget;
 
 namespace tarvex {
 
-/// Tells an asynchronous step whether the widget it started from still
-/// exists and still lies on a RootOverlay, so it can show or skip what it
-/// meant to show. Main thread only.
+/// The one guard of deferred work against a destroyed widget: a coroutine
+/// step, an idle or timeout callback, a listener or a callback handed to
+/// another object checks it before it touches the widget. Every token made
+/// for one widget shares its state, so the widget (or the object that owns
+/// it) can end them all at the top of its destructor with `end()`, before any
+/// member is destroyed. Copyable; main thread only.
 class WidgetLiveness {
  public:
   explicit WidgetLiveness(Gtk::Widget& widget);
-  /// The widget, when it is mounted; nullptr otherwise.
+  /// The widget exists and has not been ended.
+  bool alive() const;
+  /// The widget, when it is alive and lies on a RootOverlay; nullptr otherwise.
   Gtk::Widget* mounted() const;
+  /// From now on every token of the widget reads it as gone.
+  void end() const;
+
+  struct Watch;
 
  private:
-  struct Watch;
   std::shared_ptr<Watch> watch_;
 };
 
+/// `callback` made to do nothing once `widget` has gone: for idle and timeout
+/// callbacks, signals of other objects and listeners that may outlive it.
+template <class F>
+auto whileAlive(Gtk::Widget& widget, F callback) {
+  return [liveness = WidgetLiveness(widget), callback = std::move(callback)](auto&&... args) mutable {
+    if (liveness.alive()) callback(std::forward<decltype(args)>(args)...);
+  };
+}
+
 /// Turns a widget's busy look off when an asynchronous step ends, however it
-/// ends, unless the widget's owner has gone meanwhile (`alive` expired or false).
+/// ends, unless the widget has gone meanwhile.
 class BusyFlagReset {
  public:
-  BusyFlagReset(std::weak_ptr<bool> alive, std::function<void(bool)> setBusy)
-      : alive_(std::move(alive)), setBusy_(std::move(setBusy)) {}
+  BusyFlagReset(WidgetLiveness liveness, std::function<void(bool)> setBusy)
+      : liveness_(std::move(liveness)), setBusy_(std::move(setBusy)) {}
   ~BusyFlagReset() {
-    if (auto live = alive_.lock(); live && *live) setBusy_(false);
+    if (liveness_.alive()) setBusy_(false);
   }
   BusyFlagReset(const BusyFlagReset&) = delete;
   BusyFlagReset& operator=(const BusyFlagReset&) = delete;
 
  private:
-  std::weak_ptr<bool> alive_;
+  WidgetLiveness liveness_;
   std::function<void(bool)> setBusy_;
 };
 

@@ -11,7 +11,9 @@
 #include "core/async/spawn.h"
 #include "core/l10n/app_localizations.h"
 #include "features/common/dialogs/show_dialog.h"
+#include "features/common/errors/widget_liveness.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/clear_children.h"
 #include "features/common/layout/chips.h"
 #include "features/common/layout/wrap_row.h"
 #include "features/common/theme/component_css.h"
@@ -99,7 +101,7 @@ struct RangeDialogCalendars {
 
 // The custom range dialog: the first and the last day of the range, each in
 // its calendar. A picked range ends at the end of its last day.
-Task<void> pickReportDateRange(std::weak_ptr<bool> alive, ReportFiltersBar* bar, ReportDateRange current,
+Task<void> pickReportDateRange(WidgetLiveness alive, ReportFiltersBar* bar, ReportDateRange current,
                                DateTime now, std::function<void(ReportDateRange)> onPicked) {
   auto l10n = currentL10n();
   const CalendarDay today = calendarDayOf(now);
@@ -147,7 +149,7 @@ Task<void> pickReportDateRange(std::weak_ptr<bool> alive, ReportFiltersBar* bar,
   auto shown = showResponsiveDialog<ReportDateRange>(*bar, std::string(l10n->sSeleccionaUnRango()), body,
                                                      std::nullopt, footer, DialogSize::large);
   std::optional<ReportDateRange> picked = co_await std::move(shown);
-  if (picked && !alive.expired()) onPicked(*picked);
+  if (picked && alive.alive()) onPicked(*picked);
 }
 
 }  // namespace
@@ -169,7 +171,7 @@ ReportFiltersBar::ReportFiltersBar(Options options)
 }
 
 ReportFiltersBar::~ReportFiltersBar() {
-  *alive_ = false;
+  WidgetLiveness(*this).end();
   dialogs_.reset();
   releaseLeading();
   if (leading_ != nullptr) leading_->unreference();
@@ -195,9 +197,9 @@ void ReportFiltersBar::on_size_allocate(Gtk::Allocation& allocation) {
   if (compact == compact_ || rebuildQueued_) return;
   // Not while the window is being laid out: the next idle builds the other layout.
   rebuildQueued_ = true;
-  std::weak_ptr<bool> alive = alive_;
+  const WidgetLiveness alive(*this);
   Glib::signal_idle().connect_once([this, alive, compact] {
-    if (alive.expired()) return;
+    if (!alive.alive()) return;
     rebuildQueued_ = false;
     compact_ = compact;
     rebuild();
@@ -206,7 +208,7 @@ void ReportFiltersBar::on_size_allocate(Gtk::Allocation& allocation) {
 
 void ReportFiltersBar::rebuild() {
   releaseLeading();
-  if (layout_ != nullptr) remove(*layout_);  // managed: removing destroys it
+  if (layout_ != nullptr) discardChild(*this, *layout_);
   layout_ = compact_ ? buildCompact() : buildFull();
   pack_start(*layout_, Gtk::PACK_EXPAND_WIDGET);
   layout_->show_all();
@@ -336,9 +338,9 @@ void ReportFiltersBar::clearRange() {
 }
 
 void ReportFiltersBar::pickDateRange() {
-  std::weak_ptr<bool> alive = alive_;
+  const WidgetLiveness alive(*this);
   auto onPicked = [this, alive](ReportDateRange picked) {
-    if (!alive.expired() && onRangeChanged_) onRangeChanged_(std::move(picked));
+    if (alive.alive() && onRangeChanged_) onRangeChanged_(std::move(picked));
   };
   dialogs_->spawn(pickReportDateRange(alive, this, range_, now(), onPicked));
 }

@@ -73,7 +73,6 @@ class ReportFiltersBar : public Gtk::Box {
   bool rebuildQueued_ = false;
   Gtk::Widget* layout_ = nullptr;
   std::unique_ptr<AsyncScope> dialogs_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace tarvex

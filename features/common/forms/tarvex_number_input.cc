@@ -10,8 +10,10 @@
 #include <limits>
 
 #include "core/l10n/app_localizations.h"
+#include "features/common/dialogs/dialog_footer.h"
 #include "features/common/forms/field_look.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/accessible_name.h"
 #include "presentation/forms/number_input_rules.h"
 #include "presentation/icons/icon_codes.h"
 
@@ -83,6 +85,7 @@ Gtk::Button* makeStepButton(const std::string& name, int icon, const std::string
   button->get_style_context()->add_class("tarvex-field-button");
   button->add(*Gtk::make_managed<IconGlyph>(icon, 22));
   button->set_tooltip_text(tooltip);
+  setAccessibleName(*button, tooltip);
   return button;
 }
 
@@ -112,12 +115,19 @@ TarvexNumberInput::TarvexNumberInput(std::unique_ptr<Binding> binding, TarvexNum
   }
   entry_ = Gtk::make_managed<Gtk::Entry>();
   entry_->set_name(options_.name);
+  setAccessibleName(*entry_, options_.label);
   entry_->set_hexpand(true);
   entry_->set_input_purpose(binding_->decimals() > 0 ? Gtk::INPUT_PURPOSE_NUMBER : Gtk::INPUT_PURPOSE_DIGITS);
   entry_->set_text(binding_->text());
   entry_->signal_insert_text().connect(sigc::mem_fun(*this, &TarvexNumberInput::onInsert), false);
   entry_->signal_delete_text().connect(sigc::mem_fun(*this, &TarvexNumberInput::onDelete), false);
   entry_->signal_changed().connect(sigc::mem_fun(*this, &TarvexNumberInput::onChanged));
+  entry_->signal_activate().connect([this] {
+    if (options_.onSubmitted)
+      options_.onSubmitted();
+    else
+      activateDialogDefault(*this);
+  });
   entry_->signal_focus_out_event().connect(
       [this](GdkEventFocus*) {
         binding_->control().markAsTouched();

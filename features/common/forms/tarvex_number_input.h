@@ -3,6 +3,7 @@
 
 #include <gtkmm/box.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,9 @@ struct TarvexNumberInputOptions {
   bool buttonsEnabled = true;
   /// Replaces the default messages when given.
   std::optional<ValidationMessages> messages{};
+  /// Runs on Enter; without it Enter runs the default action of the dialog
+  /// the field is in.
+  std::function<void()> onSubmitted{};
 };
 
 /// An amount or quantity field bound to a numeric control: unsigned numbers

@@ -7,8 +7,10 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/textview.h>
 
+#include "features/common/dialogs/dialog_footer.h"
 #include "features/common/forms/field_look.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/accessible_name.h"
 #include "presentation/icons/icon_codes.h"
 
 namespace tarvex {
@@ -44,6 +46,8 @@ TarvexTextInput::TarvexTextInput(std::shared_ptr<FormControl<std::string>> contr
         options_.onSubmitted();
       else if (options_.action == TextInputAction::next)
         get_toplevel()->child_focus(Gtk::DIR_TAB_FORWARD);
+      else
+        activateDialogDefault(*this);
     });
     field = entry_;
   } else {
@@ -62,6 +66,7 @@ TarvexTextInput::TarvexTextInput(std::shared_ptr<FormControl<std::string>> contr
     field = scroll;
   }
   Gtk::Widget* focusable = entry_ != nullptr ? static_cast<Gtk::Widget*>(entry_) : textView_;
+  setAccessibleName(*focusable, options_.label);
   focusable->signal_focus_out_event().connect(
       [this](GdkEventFocus*) {
         control_->markAsTouched();
@@ -80,6 +85,7 @@ TarvexTextInput::TarvexTextInput(std::shared_ptr<FormControl<std::string>> contr
     visibilityIcon_ = Gtk::make_managed<IconGlyph>(IconCodes::visibility, 20);
     visibility_->add(*visibilityIcon_);
     visibility_->set_tooltip_text(kShowText);
+    setAccessibleName(*visibility_, kShowText);
     visibility_->signal_clicked().connect(sigc::mem_fun(*this, &TarvexTextInput::toggleHidden));
     row->pack_start(*visibility_, Gtk::PACK_SHRINK);
   } else if (options_.trailing != nullptr) {
@@ -150,6 +156,7 @@ void TarvexTextInput::toggleHidden() {
   entry_->set_visibility(!hidden_);
   visibilityIcon_->setCodePoint(hidden_ ? IconCodes::visibility : IconCodes::visibilityOff);
   visibility_->set_tooltip_text(hidden_ ? kShowText : kHideText);
+  setAccessibleName(*visibility_, hidden_ ? kShowText : kHideText);
 }
 
 void TarvexTextInput::refreshError() {

@@ -35,7 +35,8 @@ struct TarvexTextInputOptions {
   int lines = 1;
   /// Runs when the user submits from the keyboard (Enter on a single line).
   std::function<void()> onSubmitted{};
-  /// Enter without a submit action moves the focus on with `next`.
+  /// Enter without a submit action moves the focus on with `next`; with
+  /// none, Enter runs the default action of the dialog the field is in.
   TextInputAction action = TextInputAction::none;
   /// A managed widget at the field's end; ignored for a password.
   Gtk::Widget* trailing = nullptr;

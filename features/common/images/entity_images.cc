@@ -5,6 +5,7 @@
 
 #include "core/providers/provider_container.h"
 #include "features/common/images/cover_picture.h"
+#include "features/common/kit/clear_children.h"
 #include "features/common/theme/component_css.h"
 #include "repositories/images/entity_images_providers.h"
 
@@ -73,7 +74,7 @@ EntityImageGallery::EntityImageGallery(ProviderContainer& container, EntityType 
 EntityImageGallery::~EntityImageGallery() = default;
 
 void EntityImageGallery::clear() {
-  for (Gtk::Widget* child : get_children()) remove(*child);
+  clearChildren(*this);
 }
 
 void EntityImageGallery::showPlaceholder() {

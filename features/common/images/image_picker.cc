@@ -18,6 +18,7 @@
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/images/cover_picture.h"
+#include "features/common/kit/clear_children.h"
 #include "features/common/layout/containers.h"
 #include "features/common/platform/native_file_chooser.h"
 #include "features/common/snackbar/show_snackbar.h"
@@ -261,7 +262,7 @@ Task<void> ImagePicker::addDropped(std::vector<std::filesystem::path> files) {
 void ImagePicker::rebuild() {
   endTileDrag();
   // Removing a tile's wrapper destroys it with the tile.
-  for (Gtk::Widget* child : tiles_->get_children()) tiles_->remove(*child);
+  clearChildren(*tiles_);
   tileWidgets_.clear();
   if (hoverTarget_ != nullptr && hoverTarget_ != empty_) {
     hoverTarget_ = nullptr;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "features/common/drawing/children_clip.h"
 #include "presentation/layout/kpi_grid_layout.h"
 
 namespace tarvex {
@@ -100,6 +101,7 @@ void ResponsiveKpiGrid::on_size_allocate(Gtk::Allocation& allocation) {
                           std::max(1, slots[i].width), std::max(1, heights[slots[i].row]));
     tiles[i]->size_allocate(child);
   }
+  clipAroundChildren(*this, allocation);
 }
 
 void ResponsiveKpiGrid::forall_vfunc(gboolean, GtkCallback callback, gpointer data) {

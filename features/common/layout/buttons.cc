@@ -5,6 +5,7 @@
 #include <gtkmm/label.h>
 
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/accessible_name.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/layout/breakpoints.h"
 
@@ -53,6 +54,7 @@ ResponsiveFloatingButton::ResponsiveFloatingButton(int icon, std::string label, 
   set_halign(Gtk::ALIGN_END);
   set_valign(Gtk::ALIGN_END);
   set_tooltip_text(label);
+  setAccessibleName(*this, label);
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   row->set_halign(Gtk::ALIGN_CENTER);
   row->pack_start(*Gtk::make_managed<IconGlyph>(icon, 24), Gtk::PACK_SHRINK);

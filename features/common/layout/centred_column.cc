@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "features/common/layout/centred_column.h"
 
+#include "features/common/drawing/children_clip.h"
 #include "features/common/theme/component_css.h"
 
 #include <algorithm>
@@ -54,6 +55,7 @@ void CentredColumn::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::Allocation inner(allocation.get_x() + (allocation.get_width() - width) / 2, allocation.get_y(), width,
                         allocation.get_height());
   child->size_allocate(inner);
+  clipAroundChildren(*this, allocation);
 }
 
 int CentredColumn::childWidth(int offered) const {

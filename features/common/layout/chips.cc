@@ -4,6 +4,8 @@
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/label.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 #include "features/common/icons/icon_glyph.h"
@@ -37,7 +39,11 @@ TarvexChip::TarvexChip(Options options) : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 
   const std::string& fg = checkedColourToken(options.foreground);
   const std::string& bg = checkedColourToken(options.background);
   colours_ = Gtk::CssProvider::create();
-  colours_->load_from_data("box.tarvex-chip { color: @" + fg + "; background-color: @" + bg +
+  const int percent = std::clamp(options.backgroundPercent, 0, 100);
+  char opacity[8];
+  std::snprintf(opacity, sizeof opacity, "%d.%02d", percent / 100, percent % 100);
+  const std::string background = percent == 100 ? "@" + bg : "alpha(@" + bg + ", " + opacity + ")";
+  colours_->load_from_data("box.tarvex-chip { color: @" + fg + "; background-color: " + background +
                            "; border-color: alpha(@" + fg + ", 0.3); }");
   get_style_context()->add_provider(colours_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
 

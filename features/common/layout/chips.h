@@ -25,6 +25,9 @@ class TarvexChip : public Gtk::Box {
     Gtk::Widget* labelContent = nullptr;  // replaces the label; the chip takes it
     std::string foreground = "on_surface_variant";
     std::string background = "surface_container_high";
+    /// The background token's opacity in per cent (a badge tinted with its
+    /// own colour at 15).
+    int backgroundPercent = 100;
     std::optional<int> icon{};             // a code point of the icon font, 14 px
     Gtk::Widget* iconContent = nullptr;  // replaces the icon; the chip takes it
   };

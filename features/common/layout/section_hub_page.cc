@@ -36,6 +36,15 @@ SectionHubPage::~SectionHubPage() = default;
 
 int SectionHubPage::activeIndex() const { return router_->activeIndex(); }
 
+bool SectionHubPage::showRoute(const std::string& routeName) {
+  for (std::size_t i = 0; i < options_.tabs.size(); ++i) {
+    if (options_.tabs[i].routeName != routeName) continue;
+    showTab(static_cast<int>(i));
+    return true;
+  }
+  return false;
+}
+
 void SectionHubPage::showTab(int index) {
   if (index < 0 || index >= static_cast<int>(options_.tabs.size())) return;
   router_->setActiveIndex(index);  // no event when it is already the open one

@@ -41,6 +41,8 @@ class SectionHubPage : public Gtk::Box {
 
   int activeIndex() const;
   void showTab(int index);
+  /// Shows the tab of that route; false when no tab has it.
+  bool showRoute(const std::string& routeName);
 
  private:
   SectionHubOptions options_;

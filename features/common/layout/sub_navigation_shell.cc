@@ -222,7 +222,10 @@ Gtk::Widget* SubNavigationShell::buildChipStrip() {
 }
 
 void SubNavigationShell::on_size_allocate(Gtk::Allocation& allocation) {
-  width_ = settledWidth_.settle(allocation.get_width());
+  int minimum = 0;
+  int natural = 0;
+  get_preferred_width(minimum, natural);
+  width_ = settledWidth_.settle(allocation.get_width(), minimum);
   applyLayout(subNavigationLayout(*width_, collapsedChoice_));
   Gtk::Box::on_size_allocate(allocation);
 }

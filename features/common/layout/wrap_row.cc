@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "features/common/layout/wrap_row.h"
 
+#include "features/common/drawing/children_clip.h"
+
 #include <algorithm>
 
 namespace tarvex {
@@ -110,6 +112,7 @@ void WrapRow::on_size_allocate(Gtk::Allocation& allocation) {
     Gtk::Allocation child(allocation.get_x() + p.x, allocation.get_y() + p.y, p.width, p.height);
     p.child->size_allocate(child);
   }
+  clipAroundChildren(*this, allocation);
 }
 
 }  // namespace tarvex

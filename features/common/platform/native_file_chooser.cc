@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "features/common/platform/native_file_chooser.h"
 
+#include <glib.h>
 #include <gtkmm/filechoosernative.h>
 #include <gtkmm/window.h>
 
@@ -63,6 +64,14 @@ Glib::RefPtr<Gtk::FileChooserNative> openDialog(const OpenFileRequest& request) 
   return dialog;
 }
 
+// Where a save dialog opens: the user's documents folder (XDG), the home
+// folder when there is none, never the program's working folder.
+std::string documentsFolder() {
+  const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  if (documents != nullptr && g_file_test(documents, G_FILE_TEST_IS_DIR)) return documents;
+  return g_get_home_dir();
+}
+
 class NativeFileChooser final : public FileChooser {
  public:
   Task<ChosenPath> openFile(OpenFileRequest request) override {
@@ -83,6 +92,7 @@ class NativeFileChooser final : public FileChooser {
                       ? Gtk::FileChooserNative::create(request.title, *parent, Gtk::FILE_CHOOSER_ACTION_SAVE)
                       : Gtk::FileChooserNative::create(request.title, Gtk::FILE_CHOOSER_ACTION_SAVE);
     dialog->set_do_overwrite_confirmation(true);
+    dialog->set_current_folder(documentsFolder());
     if (!request.suggestedName.empty()) dialog->set_current_name(request.suggestedName);
     addFilters(dialog, request.filters);
     auto run = runDialog(dialog);

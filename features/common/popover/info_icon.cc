@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "features/common/kit/clear_children.h"
 #include "features/common/layout/clock_tween.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/overlay/root_overlay.h"
@@ -203,10 +204,9 @@ void InfoIcon::removeLayer() {
     return;
   layer->forgetIcon();
   // Freed after the current event, which may be one of the layer's own.
-  layer->reference();
   if (overlay_ != nullptr)
     overlay_->removeLayer(*layer);
-  Glib::signal_idle().connect_once([layer] { layer->unreference(); });
+  freeAfterCurrentEvent(*layer);
   overlay_ = nullptr;
 }
 

@@ -18,4 +18,12 @@ void showTarvexSnackbar(Gtk::Widget& context, const std::string& message, Snackb
   SnackbarStack::shared().show(TarvexSnackbar{message, variant, [] {}, duration, std::move(actions)});
 }
 
+void closeErrorSnackbars() {
+  SnackbarStack& stack = SnackbarStack::shared();
+  std::vector<std::string> errors;
+  for (const auto& item : stack.items())
+    if (item->snackbar.variant == SnackbarVariant::error) errors.push_back(item->id);
+  for (const std::string& id : errors) stack.beginRemove(id);
+}
+
 }  // namespace tarvex

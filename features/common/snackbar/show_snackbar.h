@@ -21,4 +21,8 @@ void showTarvexSnackbar(Gtk::Widget& context, const std::string& message,
                         std::chrono::milliseconds duration = std::chrono::seconds(4),
                         std::vector<TarvexSnackbarAction> actions = {});
 
+/// Closes every error snackbar still shown (what a failed attempt reported,
+/// once the attempt has succeeded).
+void closeErrorSnackbars();
+
 }  // namespace tarvex

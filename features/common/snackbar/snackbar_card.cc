@@ -7,9 +7,11 @@
 #include <gtkmm/label.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/async/clock.h"
 #include "core/l10n/app_localizations.h"
+#include "features/common/drawing/children_clip.h"
 #include "features/common/layout/clock_tween.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/theme/component_css.h"
@@ -226,6 +228,9 @@ void SnackbarCard::get_preferred_height_vfunc(int& minimum, int& natural) const 
 void SnackbarCard::on_size_allocate(Gtk::Allocation& allocation) {
   set_allocation(allocation);
   if (Gtk::Widget* child = get_child()) child->size_allocate(allocation);
+  // The card's shadow, and the card drawn lower while it enters or leaves.
+  const double slide = std::max(kEntryRise, kExitSlide * allocation.get_height());
+  clipAroundChildren(*this, allocation, static_cast<int>(std::ceil(slide)));
 }
 
 bool SnackbarCard::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {

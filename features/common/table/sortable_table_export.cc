@@ -47,7 +47,7 @@ std::vector<ExportRow> tableExportRows(const std::vector<std::vector<TableSortVa
 
 // The exporters' calls, with the flag cleared at the end whatever happens, if
 // the table still exists. Parameters by value: they live in the frame.
-Task<void> runTableExport(std::shared_ptr<bool> alive, SortableTableView* view,
+Task<void> runTableExport(WidgetLiveness alive, SortableTableView* view,
                           std::function<void(bool)> setExporting, ProviderContainer* container,
                           TableExportFormat format, std::string fileName, std::optional<std::string> subtitle,
                           ExportTable table) {
@@ -65,7 +65,7 @@ void SortableTableView::startExport(TableExportFormat format) {
   if (!offersExport_ || exporting_) return;
   setExporting(true);
   ExportTable table{exportHeaders(), tableExportRows(exportRows())};
-  exports_->spawn(runTableExport(alive_, this, [this](bool on) { setExporting(on); }, exportTarget_.container,
+  exports_->spawn(runTableExport(WidgetLiveness(*this), this, [this](bool on) { setExporting(on); }, exportTarget_.container,
                                  format, exportTarget_.fileName, exportTarget_.subtitle, std::move(table)));
 }
 

@@ -20,7 +20,9 @@
 
 #include "core/async/spawn.h"
 #include "core/l10n/app_localizations.h"
+#include "features/common/errors/widget_liveness.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/clear_children.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/theme/css_class.h"
 #include "presentation/icons/icon_codes.h"
@@ -157,7 +159,7 @@ SortableTableView::SortableTableView(std::optional<TableExportTarget> exportTarg
 }
 
 SortableTableView::~SortableTableView() {
-  *alive_ = false;
+  WidgetLiveness(*this).end();
   exports_.reset();  // an export still running ends at its next wait
   dropAllRows();
 }
@@ -182,7 +184,7 @@ void SortableTableView::refreshRows() {
 }
 
 void SortableTableView::buildHeader() {
-  for (Gtk::Widget* child : header_.get_children()) header_.remove(*child);  // managed: removing destroys
+  clearChildren(header_);
   headerCells_.clear();
   exportSlot_ = nullptr;
   exportButton_ = nullptr;
@@ -354,9 +356,9 @@ void SortableTableView::on_size_allocate(Gtk::Allocation& allocation) {
   // Not while the window is being laid out: widths change size requests.
   if (relayoutQueued_) return;
   relayoutQueued_ = true;
-  std::weak_ptr<bool> alive = alive_;
+  const WidgetLiveness alive(*this);
   Glib::signal_idle().connect_once([this, alive] {
-    if (alive.expired()) return;
+    if (!alive.alive()) return;
     relayoutQueued_ = false;
     relayout();
   });
@@ -410,9 +412,9 @@ void SortableTableView::applyWidths() {
 void SortableTableView::scheduleRowsUpdate() {
   if (rowsUpdateQueued_) return;
   rowsUpdateQueued_ = true;
-  std::weak_ptr<bool> alive = alive_;
+  const WidgetLiveness alive(*this);
   Glib::signal_idle().connect_once([this, alive] {
-    if (alive.expired()) return;
+    if (!alive.alive()) return;
     rowsUpdateQueued_ = false;
     updateVisibleRows();
   });

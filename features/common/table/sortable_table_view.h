@@ -156,7 +156,6 @@ class SortableTableView : public Gtk::Box {
   bool exporting_ = false;
   bool rowsUpdateQueued_ = false;
   bool relayoutQueued_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   // A handle drag: the pointer's last horizontal position on the screen.
   std::optional<double> dragRootX_;
 };

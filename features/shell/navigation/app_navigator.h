@@ -2,7 +2,10 @@
 #pragma once
 
 #include <any>
+#include <functional>
 #include <string>
+
+#include "core/streams/subscription.h"
 
 namespace Gtk {
 class Widget;
@@ -27,6 +30,13 @@ class AppNavigator {
   virtual void push(const std::string& routeName, std::any arguments = {}) = 0;
   /// Shows the route inside the shell (a module tab, a hub's child tab).
   virtual void navigateTo(const std::string& routeName) = 0;
+  /// The shell's own tab switching, registered by the shell while it is on
+  /// the stack: navigateTo hands it the routes under the initial route once
+  /// their guards let them through; it answers whether it shows the route
+  /// (when not, the route's page is pushed). The last one registered is used
+  /// until its subscription ends.
+  using ShellHandler = std::function<bool(const std::string& routeName)>;
+  virtual Subscription setShellHandler(ShellHandler handler) = 0;
   /// Asks the top page to close (a guarded page asks first).
   virtual void pop() = 0;
 };

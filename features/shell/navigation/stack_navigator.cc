@@ -12,9 +12,8 @@
 #include "core/providers/provider_container.h"
 #include "core/utils/app_logger.h"
 #include "core/utils/stack_trace.h"
-#include "data/daos/users_dao.h"
-#include "data/providers/database_providers.h"
 #include "features/common/dialogs/dialog_route.h"
+#include "features/common/errors/widget_liveness.h"
 #include "features/common/forms/closable_route.h"
 #include "features/common/overlay/root_overlay.h"
 #include "network/providers/sync_client_session.h"
@@ -25,6 +24,7 @@
 #include "presentation/notifications/notification_notifier.h"
 #include "presentation/root/open_working_turn.h"
 #include "presentation/routing/route_args.h"
+#include "repositories/users/users_repository_provider.h"
 #include "repositories/working_turns/working_turn_repository_provider.h"
 
 namespace tarvex {
@@ -80,14 +80,18 @@ StackNavigator::StackNavigator(ProviderContainer& container, RootOverlay& overla
   stack_->set_hexpand(true);
   stack_->set_vexpand(true);
   stack_->set_transition_type(Gtk::STACK_TRANSITION_TYPE_NONE);
+  // Sized by the page on top: a page beneath, laid out at the width it last
+  // had, must not hold the window at its minimum.
+  stack_->set_hhomogeneous(false);
+  stack_->set_vhomogeneous(false);
   AppNavigator::setOn(*stack_, this);
   // Layers (dialogs, pop-overs) lie beside the stack: they find it through the overlay.
   AppNavigator::setOn(overlay_, this);
   stack_->show();
   overlay_.setContent(*stack_);
-  std::weak_ptr<bool> alive = alive_;
+  const WidgetLiveness alive(*stack_);
   authChanges_ = container_.read(signInProvider.notifier())->authStateChanges().listen([this, alive](const bool&) {
-    if (alive.lock()) scope_.spawn(reevaluate());
+    if (alive.alive()) scope_.spawn(reevaluate());
   });
   hierarchyChanged_ = overlay_.signal_hierarchy_changed().connect([this](Gtk::Widget*) { watchEscape(); });
   watchEscape();
@@ -110,7 +114,7 @@ void StackNavigator::watchEscape() {
 }
 
 StackNavigator::~StackNavigator() {
-  *alive_ = false;
+  WidgetLiveness(*stack_).end();  // the steps and callbacks of every page see it gone
   hierarchyChanged_.disconnect();
   escapePressed_.disconnect();
   authChanges_.cancel();
@@ -133,8 +137,14 @@ void StackNavigator::pop() {
   pages_.back()->route->requestClose();
 }
 
-void StackNavigator::setShellHandler(std::function<void(const std::string&)> handler) {
+Subscription StackNavigator::setShellHandler(ShellHandler handler) {
+  const int id = ++shellHandlerId_;
   shellHandler_ = std::move(handler);
+  const WidgetLiveness alive(*stack_);
+  // A shell that goes after a newer one has registered leaves the newer one's in place.
+  return Subscription([this, alive, id] {
+    if (alive.alive() && shellHandlerId_ == id) shellHandler_ = nullptr;
+  });
 }
 
 std::vector<std::string> StackNavigator::stackNames() const {
@@ -164,7 +174,7 @@ Task<GuardInputs> StackNavigator::gatherInputs(std::vector<RouteGuard> guards) {
   inputs.serverRunning = container_.read(syncServerProvider).isRunning;
   const GuardNeeds needs = needsOf(guards, inputs.mode);
   if (needs.hasAdmin) {
-    auto asking = container_.read(usersDaoProvider)->hasAdmin();
+    auto asking = container_.read(usersRepositoryProvider)->hasAdmin();
     inputs.hasAdmin = co_await std::move(asking);
   }
   // The turn is only asked for a selling user; the guard refuses the others first.
@@ -178,7 +188,7 @@ Task<GuardInputs> StackNavigator::gatherInputs(std::vector<RouteGuard> guards) {
 
 Task<void> StackNavigator::navigate(std::string routeName, std::any arguments, bool toShell) {
   Running running(running_);
-  std::weak_ptr<bool> alive = alive_;
+  const WidgetLiveness alive(*stack_);
   const std::vector<RouteGuard> guards = guardsOnTheWay(routeName);
   GuardInputs inputs;
   try {
@@ -187,19 +197,20 @@ Task<void> StackNavigator::navigate(std::string routeName, std::any arguments, b
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {
-    if (alive.lock())
+    if (alive.alive())
       container_.read(notificationProvider.notifier())->notifyCaught(std::current_exception(), captureStackTrace(1));
     co_return;
   }
-  if (!alive.lock()) co_return;
+  if (!alive.alive()) co_return;
   const GuardOutcome outcome = decideGuards(guards, inputs);
   if (outcome != GuardOutcome::proceed) {
     act(outcome);
     co_return;
   }
   if (toShell && shellHandler_) {
-    shellHandler_(routeName);
-    co_return;
+    const std::vector<const RouteNode*> chain = routeChain(routeName);
+    const bool insideShell = chain.size() > 1 && chain.front()->name == kInitialRoute;
+    if (insideShell && shellHandler_(routeName)) co_return;
   }
   if (routeName == kInitialRoute && onStack(routeName)) co_return;
   showPage(routeName, std::move(arguments));
@@ -207,7 +218,7 @@ Task<void> StackNavigator::navigate(std::string routeName, std::any arguments, b
 
 Task<void> StackNavigator::reevaluate() {
   Running running(running_);
-  std::weak_ptr<bool> alive = alive_;
+  const WidgetLiveness alive(*stack_);
   std::vector<Page*> pages;
   for (auto& page : pages_) pages.push_back(page.get());
   std::optional<GuardOutcome> firstRun;
@@ -216,7 +227,7 @@ Task<void> StackNavigator::reevaluate() {
     if (guards.empty()) continue;
     auto gathering = gatherInputs(guards);
     GuardInputs inputs = co_await std::move(gathering);
-    if (!alive.lock()) co_return;
+    if (!alive.alive()) co_return;
     const bool stillThere = std::any_of(pages_.begin(), pages_.end(), [&](const auto& p) { return p.get() == page; });
     if (!stillThere) continue;
     const GuardOutcome outcome = decideGuards(guards, inputs);
@@ -267,9 +278,9 @@ void StackNavigator::showPage(const std::string& routeName, std::any arguments) 
   page->name = routeName;
   page->widget = std::move(widget);
   Page* raw = page.get();
-  std::weak_ptr<bool> alive = alive_;
+  const WidgetLiveness alive(*stack_);
   page->route = std::make_shared<PageRoute>([this, alive, raw] {
-    if (alive.lock()) removePage(raw);
+    if (alive.alive()) removePage(raw);
   });
   ClosableRoute::attach(*page->widget, page->route);
   page->widget->show();
@@ -305,9 +316,9 @@ void StackNavigator::refresh() {
 
 void StackNavigator::showStartupMode() {
   flow_.startAtModeChoice();
-  std::weak_ptr<bool> alive = alive_;
+  const WidgetLiveness alive(*stack_);
   showPage("StartupModeRoute", StartupModeRouteArgs{[this, alive](bool isServer) {
-             if (alive.lock()) onModeSelected(isServer);
+             if (alive.alive()) onModeSelected(isServer);
            }});
 }
 
@@ -317,10 +328,10 @@ void StackNavigator::onModeSelected(bool isServer) {
     return;
   }
   flow_.modeSelected(false, false);
-  std::weak_ptr<bool> alive = alive_;
+  const WidgetLiveness alive(*stack_);
   ClientSetupRouteArgs args;
   args.onConnected = [this, alive](bool ok) {
-    if (!alive.lock()) return;
+    if (!alive.alive()) return;
     flow_.clientConnected(ok);
     if (flow_.screen() == FirstRunScreen::signIn && !onStack("AuthRoute")) showSignIn();
   };
@@ -328,7 +339,7 @@ void StackNavigator::onModeSelected(bool isServer) {
   args.onClose = [this, alive] {
     // Called by the set-up page itself: it goes once its handler has returned.
     postToMain([this, alive] {
-      if (!alive.lock()) return;
+      if (!alive.alive()) return;
       flow_.startAtModeChoice();
       removePages({"ClientSetupRoute"});
     });
@@ -337,10 +348,10 @@ void StackNavigator::onModeSelected(bool isServer) {
 }
 
 Task<void> StackNavigator::afterServerStarted() {
-  std::weak_ptr<bool> alive = alive_;
-  auto asking = container_.read(usersDaoProvider)->hasAdmin();
+  const WidgetLiveness alive(*stack_);
+  auto asking = container_.read(usersRepositoryProvider)->hasAdmin();
   const bool hasAdmin = co_await std::move(asking);
-  if (!alive.lock()) co_return;
+  if (!alive.alive()) co_return;
   flow_.modeSelected(true, hasAdmin);
   if (flow_.screen() == FirstRunScreen::adminSetup) showAdminSetup(true);
   if (flow_.screen() == FirstRunScreen::signIn && !onStack("AuthRoute")) showSignIn();
@@ -348,10 +359,10 @@ Task<void> StackNavigator::afterServerStarted() {
 
 void StackNavigator::showAdminSetup(bool withBack) {
   if (!withBack) flow_.startAtAdminSetup();
-  std::weak_ptr<bool> alive = alive_;
+  const WidgetLiveness alive(*stack_);
   AdminSetupRouteArgs args;
   args.onSetup = [this, alive](bool ok) {
-    if (!alive.lock()) return;
+    if (!alive.alive()) return;
     flow_.adminCreated(ok);
     if (flow_.screen() != FirstRunScreen::signIn) return;
     if (container_.read(signInProvider.notifier())->state().signedIn()) {
@@ -363,7 +374,7 @@ void StackNavigator::showAdminSetup(bool withBack) {
   };
   std::function<void()> back;
   if (withBack) back = [this, alive] {
-    if (alive.lock()) scope_.spawn(backToModeChoice());
+    if (alive.alive()) scope_.spawn(backToModeChoice());
   };
   args.onBack = back;
   showPage("AdminSetupRoute", std::move(args));
@@ -376,12 +387,12 @@ void StackNavigator::showAdminSetup(bool withBack) {
 
 void StackNavigator::showSignIn() {
   flow_.startAtSignIn();
-  std::weak_ptr<bool> alive = alive_;
+  const WidgetLiveness alive(*stack_);
   auto back = [this, alive] {
-    if (alive.lock()) scope_.spawn(backToModeChoice());
+    if (alive.alive()) scope_.spawn(backToModeChoice());
   };
   showPage("AuthRoute", AuthRouteArgs{[this, alive](bool success) {
-                                        if (alive.lock()) onSignedIn(success);
+                                        if (alive.alive()) onSignedIn(success);
                                       },
                                       back});
   if (!pages_.empty() && pages_.back()->name == "AuthRoute") pages_.back()->route->addCloseInterceptor(back);
@@ -395,7 +406,7 @@ void StackNavigator::onSignedIn(bool success) {
 }
 
 Task<void> StackNavigator::backToModeChoice() {
-  std::weak_ptr<bool> alive = alive_;
+  const WidgetLiveness alive(*stack_);
   const bool serverRunning = container_.read(syncServerProvider).isRunning;
   const bool clientActive = container_.read(syncClientProvider).state != SyncClientState::disconnected;
   const FirstRunUndo undo = flow_.back(serverRunning, clientActive);
@@ -408,11 +419,11 @@ Task<void> StackNavigator::backToModeChoice() {
     auto disconnecting = container_.read(syncClientProvider.notifier())->disconnect();
     co_await std::move(disconnecting);
   }
-  if (!alive.lock()) co_return;
+  if (!alive.alive()) co_return;
   container_.read(syncModeProvider.notifier())->setLocalMode();
   auto clearing = container_.read(syncSettingsProvider.notifier())->clearSettings();
   co_await std::move(clearing);
-  if (!alive.lock()) co_return;
+  if (!alive.alive()) co_return;
   removePages(kFirstRunRoutes);
   showStartupMode();
 }

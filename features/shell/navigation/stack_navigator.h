@@ -47,10 +47,7 @@ class StackNavigator : public AppNavigator {
   void navigateTo(const std::string& routeName) override;
   void pop() override;
 
-  /// The shell's own tab switching (the root view registers it): navigateTo
-  /// hands it a module or hub route once the guards let it through. Without
-  /// one the route's page is pushed.
-  void setShellHandler(std::function<void(const std::string& routeName)> handler);
+  Subscription setShellHandler(ShellHandler handler) override;
 
   /// The route names on the stack, bottom first.
   std::vector<std::string> stackNames() const;
@@ -90,14 +87,14 @@ class StackNavigator : public AppNavigator {
   std::unique_ptr<Gtk::Stack> stack_;
   std::vector<std::unique_ptr<Page>> pages_;
   FirstRunFlow flow_;
-  std::function<void(const std::string&)> shellHandler_;
+  ShellHandler shellHandler_;
+  int shellHandlerId_ = 0;
   int running_ = 0;
   void watchEscape();
 
   Subscription authChanges_;
   sigc::connection hierarchyChanged_;
   sigc::connection escapePressed_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   AsyncScope scope_;  // last: guard runs end before the rest goes
 };
 

@@ -52,5 +52,15 @@ TEST(Uuid, AForkedChildDoesNotRepeatItsParent) {
   EXPECT_NE(std::string(buffer, 36), generateUuid());
 }
 
+TEST(Uuid, NameBasedIdsAreTheVersion5OnesOfTheStandard) {
+  // RFC 4122's DNS namespace and the name used by every version-5 implementation's tests.
+  EXPECT_EQ(nameBasedUuid("6ba7b810-9dad-11d1-80b4-00c04fd430c8", "www.example.com"),
+            "2ed6657d-e927-568b-95e1-2665a8aea6a2");
+  EXPECT_EQ(nameBasedUuid("6BA7B810-9DAD-11D1-80B4-00C04FD430C8", "www.example.com"),
+            "2ed6657d-e927-568b-95e1-2665a8aea6a2");
+  EXPECT_THROW(nameBasedUuid("not-a-uuid", "x"), std::invalid_argument);
+  EXPECT_THROW(nameBasedUuid("6ba7b810-9dad-11d1-80b4-00c04fd430c", "x"), std::invalid_argument);
+}
+
 }  // namespace
 }  // namespace tarvex

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/daos/payment_methods_dao.h"
+#include "data/daos/sync_logs_dao.h"
 #include "data/database/app_database.h"
 #include "data/database/database_fixture.h"
 #include "data/tables/sales.h"
@@ -137,6 +138,21 @@ TEST_F(PaymentMethodsDaoTest, MergingAnnouncesThePaymentMethodsButNotTheSales) {
   runUntilComplete(methods().deduplicateByLabel());
   EXPECT_EQ(heard, std::vector<std::string>{"payment_methods"});
   EXPECT_EQ(text("SELECT payment_method FROM sales"), "a");
+}
+
+TEST_F(PaymentMethodsDaoTest, AMergeRestartsTheChangeLogSoTerminalsResynchroniseInFull) {
+  // The merge deletes rows and repoints sales outside the change log: a
+  // terminal catching up by delta would keep the deleted method.
+  runUntilComplete(db->syncLogsDao().append("update", std::string("x"), "product", "update", "{}"));
+  runUntilComplete(methods().deduplicateByLabel());
+  EXPECT_EQ(count("SELECT count(*) FROM sync_logs"), 1) << "nothing merged, the log stays";
+
+  addMethod("a", "Efectivo", 0, 100);
+  addMethod("b", "Efectivo", 1, 100);
+  runUntilComplete(methods().deduplicateByLabel());
+  EXPECT_EQ(count("SELECT count(*) FROM sync_logs"), 0);
+  EXPECT_EQ(runUntilComplete(db->syncLogsDao().append("update", std::string("y"), "product", "update", "{}")), 3)
+      << "one sequence number skipped, so a cursor at 1 sees a gap";
 }
 
 TEST_F(PaymentMethodsDaoTest, TheActiveListDropsAMethodOnceItIsDeactivated) {

@@ -127,6 +127,17 @@ TEST_F(SalesListTest, FiltersNarrowTheListAndTheSummaryAgreesWithIt) {
   }
 }
 
+TEST_F(SalesListTest, ALimitKeepsTheNewestMatchesInTheQueryAndLeavesTheSummaryWhole) {
+  for (int i = 0; i < 5; ++i) {
+    sale({.id = "sale-" + std::to_string(i), .total = 1.0, .createdAt = at(9 + i), .evidence = "mesa"});
+  }
+  sale({.id = "other", .total = 1.0, .createdAt = at(20)});
+  EXPECT_EQ(idsOf(waitForEmission(sales().watchTransactions({.searchQuery = "mesa", .limit = 2}))),
+            (Ids{"sale-4", "sale-3"}));
+  EXPECT_EQ(idsOf(runUntilComplete(sales().getTransactions({.limit = 0}))), Ids{});
+  EXPECT_EQ(waitForEmission(sales().watchTransactionsSummary({.searchQuery = "mesa", .limit = 2})).count, 5);
+}
+
 TEST_F(SalesListTest, LineCountsHoldForListsLongerThanOneCountStatement) {
   runUntilComplete(db->customStatement(
       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1201) "

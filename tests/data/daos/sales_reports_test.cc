@@ -108,10 +108,14 @@ TEST_F(SalesReportQueriesTest, GrowthComparesWithTheWindowOfTheSameLengthBefore)
        day(8, 0),
        localTime(2024, 5, 8, 23, 59, 59),
        {.current = 1000.0, .growthPct = 0.0, .previous = 0.0}},
-      {"no dates: everything against 60 to 30 days ago",
+      {"no dates: the last 30 days against the 30 before them",
        std::nullopt,
        std::nullopt,
-       {.current = 1155.0, .growthPct = 11450.0, .previous = 10.0}},
+       {.current = 5.0, .growthPct = -50.0, .previous = 10.0}},
+      {"only an end: the 30 days up to it against the 30 before",
+       std::nullopt,
+       DateTime::fromSeconds(now),
+       {.current = 5.0, .growthPct = -50.0, .previous = 10.0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

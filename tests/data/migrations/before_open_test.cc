@@ -55,6 +55,22 @@ TEST_F(BeforeOpenTest, AnUpgradedFileOpenedAgainChangesNothing) {
   EXPECT_EQ(allRows(), before);
 }
 
+TEST_F(BeforeOpenTest, ADeletedOrRenamedDefaultCategoryDoesNotComeBackAtTheNextOpening) {
+  openWithAppDatabase();
+  exec("DELETE FROM expense_categories WHERE name = 'Rent'");
+  exec("UPDATE expense_categories SET name = 'Luz y agua' WHERE name = 'Utilities'");
+  openWithAppDatabase();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM expense_categories WHERE name IN ('Rent', 'Utilities')"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM expense_categories"), 15);
+}
+
+TEST_F(BeforeOpenTest, AnUpgradeSeedsTheDefaultCategoriesTheFileLacks) {
+  buildOldFile(30);
+  exec("DELETE FROM expense_categories WHERE name = 'Rent'");
+  openWithAppDatabase();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM expense_categories WHERE name = 'Rent'"), 1);
+}
+
 TEST_F(BeforeOpenTest, TheIconRepairRunsOnceUnderItsFlag) {
   openWithAppDatabase();
   exec("UPDATE expense_categories SET icon_code = 1, color_value = 5 WHERE name = 'Taxes'");
@@ -71,15 +87,6 @@ TEST_F(BeforeOpenTest, TheIconRepairRunsOnceUnderItsFlag) {
   exec("UPDATE expense_categories SET icon_code = 2 WHERE name = 'Taxes'");
   openWithAppDatabase();
   EXPECT_EQ(count("SELECT icon_code FROM expense_categories WHERE name = 'Taxes'"), 2);
-}
-
-TEST_F(BeforeOpenTest, ARenamedDefaultCategoryComesBackUnderItsName) {
-  openWithAppDatabase();
-  exec("UPDATE expense_categories SET name = 'Alquiler' WHERE name = 'Rent'");
-  openWithAppDatabase();
-  EXPECT_EQ(text("SELECT icon_code || ' ' || color_value FROM expense_categories WHERE name = 'Rent'"),
-            "61705 4279858898");
-  EXPECT_EQ(count("SELECT COUNT(*) FROM expense_categories"), 17);
 }
 
 TEST_F(BeforeOpenTest, PaymentMethodsSharingALabelAreMergedIntoTheFirstBySortOrder) {

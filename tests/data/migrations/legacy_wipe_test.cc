@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: MIT
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <fstream>
 #include <iterator>
@@ -89,6 +94,44 @@ TEST_F(LegacyWipeTest, ALaterWipeDumpsUnderANewNameAndKeepsTheEarlierDump) {
   const std::string secondText(std::istreambuf_iterator<char>(second), {});
   EXPECT_NE(secondText.find("second-file"), std::string::npos);
   EXPECT_EQ(count("PRAGMA user_version"), 57);
+}
+
+// A kill after the dump but before the wipe committed: the next opening
+// finds the same rows and keeps the dump it has instead of writing another.
+TEST_F(LegacyWipeTest, AWipeTriedAgainOverTheSameDataKeepsItsFirstDump) {
+  buildOldFile(23);
+  {
+    sqlite::Connection old = connect();
+    migrations::backupLegacyDataBeforeWipe(old, folder());
+  }
+  const std::string first = dumpText();
+  ASSERT_NE(first.find("\"products\""), std::string::npos);
+
+  openWithAppDatabase();
+  EXPECT_EQ(dumpText(), first);
+  EXPECT_FALSE(std::filesystem::exists(folder() + "/zuvin_legacy_v23_backup-2.json"));
+  EXPECT_EQ(count("PRAGMA user_version"), 57);
+}
+
+// A kill while the dump was written leaves its temporary file; the next
+// opening removes it, but not one that a live writer still holds, nor any
+// other file.
+TEST_F(LegacyWipeTest, TheNextOpeningRemovesUnfinishedDumpsOnly) {
+  const std::string stale = folder() + "/zuvin_legacy_v23_backup.json.Ab3xYz";
+  const std::string beingWritten = folder() + "/zuvin_legacy_v23_backup.json.Qq9kLm";
+  const std::string others[] = {folder() + "/zuvin_legacy_v23_backup.json", folder() + "/zuvin_legacy_v23_backup.json.old.txt",
+                                folder() + "/notes.txt"};
+  for (const std::string& path : others) std::ofstream(path) << "{}";
+  std::ofstream(stale) << "{\"formatVersion\": 1, \"tab";
+  const int writer = open(beingWritten.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(flock(writer, LOCK_EX), 0);
+
+  openWithAppDatabase();
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(beingWritten));
+  for (const std::string& path : others) EXPECT_TRUE(std::filesystem::exists(path)) << path;
+  close(writer);
 }
 
 TEST_F(LegacyWipeTest, TheWipeGoesOnWhenTheDumpCannotBeWritten) {

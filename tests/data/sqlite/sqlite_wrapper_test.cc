@@ -87,5 +87,45 @@ TEST_F(SqliteWrapperTest, TransactionsRollBackUnlessCommitted) {
   EXPECT_TRUE(db.autocommit());
 }
 
+// BEGIN, COMMIT and the savepoints' statements are prepared once per
+// connection and stay right through schema changes, failures and texts
+// beyond the kept ones.
+TEST_F(SqliteWrapperTest, TransactionStatementsArePreparedOnceAndStayUsable) {
+  const auto openStatements = [this] {
+    std::size_t n = 0;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db.handle(), nullptr); s; s = sqlite3_next_stmt(db.handle(), s)) ++n;
+    return n;
+  };
+  for (int i = 0; i < 50; ++i) {
+    Transaction transaction(db);
+    Savepoint step(db, "step");
+    db.exec("INSERT INTO t (name) VALUES ('" + std::to_string(i) + "')");
+    step.release();
+    if (i == 25) db.exec("CREATE TABLE later (x); DROP TABLE later");
+    transaction.commit();
+  }
+  EXPECT_EQ(count(), 50);
+  EXPECT_EQ(openStatements(), 4u);  // BEGIN, SAVEPOINT "step", RELEASE "step", COMMIT
+
+  EXPECT_THROW(db.execKept("COMMIT"), Exception);  // none open
+  EXPECT_NE(db.tryExecKept("ROLLBACK"), SQLITE_OK);
+  {
+    Transaction transaction(db);
+    db.exec("DELETE FROM t");
+  }  // rolled back by the kept ROLLBACK
+  EXPECT_EQ(count(), 50);
+
+  for (int i = 0; i < 100; ++i) {
+    Savepoint named(db, "name " + std::to_string(i));
+    db.exec("INSERT INTO t (name) VALUES ('named " + std::to_string(i) + "')");
+    named.release();
+  }
+  EXPECT_EQ(count(), 150);
+  EXPECT_LE(openStatements(), Connection::keptStatementLimit);
+
+  db.execKept("INSERT INTO t (name) VALUES ('x'); INSERT INTO t (name) VALUES ('y')");  // both run
+  EXPECT_EQ(count(), 152);
+}
+
 }  // namespace
 }  // namespace tarvex::sqlite

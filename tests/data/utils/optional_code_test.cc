@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "data/sqlite/taken_code.h"
 #include "data/utils/optional_code.h"
 
 #include <gtest/gtest.h>

@@ -49,7 +49,7 @@ struct Case {
   std::vector<ColumnFailure> expected;
 };
 
-class WriteValidationCase : public testing::TestWithParam<Case> {};
+class WriteValidationCase : public ::testing::TestWithParam<Case> {};
 
 TEST_P(WriteValidationCase, ReportsExactlyTheFailedColumns) {
   const Case& c = GetParam();
@@ -60,7 +60,7 @@ const GivenValue kOne = GivenValue::other();
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, WriteValidationCase,
-    testing::Values(
+    ::testing::Values(
         Case{"complete insert passes", {{"name", GivenValue::ofText("ab")}, {"stock_min", kOne}}, true, {}},
         Case{"missing required on insert",
              {{"stock_min", kOne}},

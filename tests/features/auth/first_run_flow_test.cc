@@ -127,7 +127,7 @@ TEST_F(FirstRunFlowTest, ServerChoiceAdminSetupAndSignInLeadToTheShell) {
   widgettest::clickCentre(*findByName(win(), "auth-password"));
   widgettest::pressKey(win(), GDK_KEY_Return);
   shown("root-page");
-  shown("placeholder-DashboardRoute");  // an administrator's first tab
+  shown("dashboard");  // an administrator's first tab
   EXPECT_EQ(app->navigator().stackNames(), std::vector<std::string>{"RootRoute"});
   EXPECT_EQ(app->container().read(signInProvider.notifier())->state().user->name, "Jefe");
 
@@ -205,6 +205,62 @@ TEST_F(FirstRunFlowTest, BackFromTheAdminSetupStopsTheServerAndShowsTheModeChoic
   shown("startup-client-card");
   EXPECT_FALSE(app->container().read(syncServerProvider).isRunning);
   EXPECT_EQ(app->container().read(syncModeProvider), SyncOperationMode::local);
+}
+
+}  // namespace
+}  // namespace tarvex
+
+namespace tarvex {
+namespace {
+
+TEST_F(FirstRunFlowTest, ChoosingALanguageRetranslatesTheRailTheBarAndTheOpenPageAtOnce) {
+  startAsServerWithAdministrator("Jefe", "clave-1");
+  widgettest::waitForLayout(win());
+  widgettest::clickCentre(shown("root-rail-settings"));
+  auto* language = dynamic_cast<Gtk::ComboBoxText*>(&shown("general-settings-locale"));
+  ASSERT_NE(language, nullptr);
+  auto spanish = lookupAppLocalizations(Locale("es"));
+  auto english = lookupAppLocalizations(Locale("en"));
+  ASSERT_EQ(widgettest::labelTextOf(*findByName(win(), "root-rail-dashboard"), "root-nav-label"), spanish->sPanel());
+
+  int englishRow = -1;
+  int row = 0;
+  for (const auto& item : language->get_model()->children()) {
+    Glib::ustring text;
+    item.get_value(0, text);
+    if (text == "English") englishRow = row;
+    ++row;
+  }
+  ASSERT_GE(englishRow, 0);
+  language->set_active(englishRow);  // from the drop-down's own signal, on the page that is made again
+
+  ASSERT_TRUE(runUntil([&] {
+    Gtk::Widget* rail = findByName(win(), "root-rail-dashboard");
+    return rail != nullptr && widgettest::labelTextOf(*rail, "root-nav-label") == english->sPanel();
+  }));
+  Gtk::Widget& shell = shown("root-shell");
+  EXPECT_EQ(widgettest::countVisibleLabels(shell, std::string(english->sConfiguracion())), 2) << "the rail and the bar";
+  EXPECT_EQ(widgettest::countVisibleLabels(shell, std::string(spanish->sConfiguracion())), 0);
+  EXPECT_EQ(widgettest::countVisibleLabels(shell, std::string(english->sTurnoCerrado())), 1) << "the bar's shift chip";
+  EXPECT_EQ(widgettest::countVisibleLabels(shell, std::string(spanish->sTurnoCerrado())), 0);
+  Gtk::Widget& again = shown("general-settings-locale");
+  EXPECT_EQ(std::string(dynamic_cast<Gtk::ComboBoxText&>(again).get_active_text()), "English");
+  widgettest::waitForLayout(win());
+  widgettest::saveScreenshot(win(), "settings_in_english.png");
+}
+
+TEST_F(FirstRunFlowTest, TheProfileOpenedFromTheUserMenuHasAWayBackToTheShell) {
+  startAsServerWithAdministrator("Jefe", "clave-1");
+  widgettest::waitForLayout(win());
+  widgettest::clickCentre(*findByName(shown("app-bar-desktop"), "user-menu-button"));
+  widgettest::waitForLayout(win());
+  widgettest::clickCentre(shown("user-menu-profile"));
+  shown("user-profile-page");
+  EXPECT_EQ(app->navigator().stackNames(), (std::vector<std::string>{"RootRoute", "UserProfileRoute"}));
+  widgettest::waitForLayout(win());
+  widgettest::clickCentre(shown("user-profile-back"));
+  ASSERT_TRUE(runUntil([&] { return app->navigator().stackNames() == std::vector<std::string>{"RootRoute"}; }));
+  shown("root-page");
 }
 
 }  // namespace

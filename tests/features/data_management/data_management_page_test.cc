@@ -13,6 +13,8 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/platform/file_chooser.h"
+#include "core/platform/file_sharer.h"
+#include "core/platform/platform_errors.h"
 #include "core/providers/provider_container.h"
 #include "data/daos/audit_logs_dao.h"
 #include "data/database/app_database.h"
@@ -49,6 +51,14 @@ class DataExportSaver : public FileChooser {
     if (answer && *answer == "fail")
       return failedTask<std::optional<fs::path>>(std::make_exception_ptr(std::runtime_error("disk full")));
     return readyTask(answer);
+  }
+};
+
+// A desktop with no file manager: no folder can be shown.
+class NoFileManager : public FileSharer {
+ public:
+  Task<void> shareFile(fs::path) override {
+    return failedTask<void>(std::make_exception_ptr(PlatformError("share", "unavailable", "no file manager")));
   }
 };
 
@@ -182,6 +192,30 @@ TEST_F(DataManagementPageTest, AnXlsxExportWritesTheTableAsItIsNowACancelSaysNot
   EXPECT_TRUE(runUntil([&] { return shownLabelsReading(window.window(), failed) == 1; }));
   EXPECT_EQ(exportEntries().size(), 2u);
   EXPECT_TRUE(findByName(page, "data-export-products-csv")->get_sensitive()) << "the tile is ready again";
+}
+
+TEST_F(DataManagementPageTest, WhenNoFileManagerShowsTheFolderTheUserIsToldWhereTheFileIs) {
+  exec("INSERT INTO users (id, name, password, role) VALUES ('admin-id', 'admin', 'pbkdf2:x', 'admin')");
+  container = std::make_unique<ProviderContainer>(
+      std::vector<Override>{databaseProvider.overrideWithValue(database),
+                            fileChooserProvider.overrideWithValue(std::shared_ptr<FileChooser>(saver)),
+                            fileSharerProvider.overrideWithValue(std::shared_ptr<FileSharer>(std::make_shared<NoFileManager>()))});
+  container->read(authProvider.notifier())
+      ->setSignedInUser(UserViewModel{.id = "admin-id", .name = "admin", .role = UserRole::admin});
+  auto previous = setPlatformErrorHandler([](std::exception_ptr) {});
+  TestWindow window(1280, 900);
+  DataManagementPage page(*container);
+  window.show(page);
+  widgettest::waitForLayout(window.window());
+  const fs::path saved = folder.path() / "productos.csv";
+  saver->answers = {saved};
+  exportTile(page, "data-export-products-csv", "products");
+  setPlatformErrorHandler(previous);
+  ASSERT_TRUE(fs::exists(saved));
+  const std::string told =
+      currentL10n()->sArg0ExportadosCorrectamenteElArchivoEstaEnArg1("Productos", saved.string());
+  EXPECT_TRUE(runUntil([&] { return shownLabelsReading(window.window(), told) == 1; })) << told;
+  EXPECT_EQ(shownLabelsReading(window.window(), currentL10n()->sTitleExportadosCorrectamente("Productos")), 0);
 }
 
 }  // namespace

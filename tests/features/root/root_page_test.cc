@@ -47,7 +47,7 @@ const std::vector<M> kAllModules{M::dashboard, M::pos,      M::inventory, M::rep
 // recorded.
 struct RootFixture {
   RootFixture(int width, std::optional<UserViewModel> signedIn, bool turnOpen = false, int height = 720)
-      : container({openWorkingTurnProvider.overrideWith(
+      : container({openWorkingTurnStreamProvider.overrideWith(
             [turns = turns](Ref&) { return turns.stream(); })}),
         window(width, height) {
     setDefaultLocaleName("es");
@@ -170,6 +170,25 @@ TEST(RootPageTest, WidthPicksBottomBarRailOrExpandedRailAndTheBarsForm) {
     EXPECT_EQ(f.text("app-bar-title"), "Panel");
     widgettest::saveScreenshot(f.window.window(), c.screenshot);
   }
+}
+
+// Made large, then as small as a phone's screen: neither the desktop bar, the
+// seven tabs of the bottom bar nor the hidden no-access panel's bar holds the
+// window wider.
+TEST(RootPageTest, AWideShellNarrowsBackToASmallScreen) {
+  RootFixture f(1280, user(UserRole::admin, kAllModules), true);
+  // A window made narrower stops at the minimum of the layout it shows; the
+  // narrower layout of the width it reaches then lets it go the rest of the
+  // way, as while a user drags its edge.
+  f.window.window().resize(360, 640);
+  f.settle();
+  f.window.resize(360, 640);
+  f.settle();
+  EXPECT_EQ(f.window.window().get_allocated_width(), 360);
+  EXPECT_EQ(f.page->layout(), RootNavLayout::bottomBar);
+  EXPECT_EQ(f.visibleTabs("root-bottom-").size(), kAllModules.size());
+  EXPECT_TRUE(f.shown("app-bar-narrow"));
+  EXPECT_FALSE(f.shown("app-bar-desktop"));
 }
 
 TEST(RootPageTest, TheDrawerExistsOnlyBelow800) {

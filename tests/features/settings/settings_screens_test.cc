@@ -291,7 +291,7 @@ TEST_F(SettingsScreensTest, TheSectionShowsItsSevenTabsGeneralFirst) {
   }
   clickCentre(*findByName(window.window(), "subnav-destination-6"));
   ASSERT_TRUE(runUntil([&] { return hub.activeIndex() == 6; }));
-  EXPECT_NE(findByName(window.window(), "placeholder-LegalRoute"), nullptr) << "a tab without its screen yet";
+  EXPECT_NE(findByName(window.window(), "legal-view"), nullptr);
   clickCentre(*findByName(window.window(), "subnav-destination-0"));
   ASSERT_TRUE(runUntil([&] { return hub.activeIndex() == 0; }));
   EXPECT_EQ(std::string(stack->get_visible_child_name()), "GeneralSettingsRoute");

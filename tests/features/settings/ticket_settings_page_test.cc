@@ -83,6 +83,8 @@ class TicketSettingsPageTest : public ::testing::Test {
   }
   TicketPreview& preview() { return *findAs<TicketPreview>(*page, "ticket_preview"); }
   void click(const std::string& name) {
+    // A tile that just moved is clicked where it is drawn now, not where it was.
+    widgettest::waitForLayout(window->window());
     auto* widget = findByName(*page, name);
     ASSERT_NE(widget, nullptr) << name;
     clickCentre(*widget);
@@ -110,6 +112,7 @@ TEST_F(TicketSettingsPageTest, EveryChangeIsStoredAtOnceAndThePreviewFollowsTheR
   ASSERT_TRUE(storedSoon([](const TicketConfig& c) { return c.order()[0] == TicketElement::logo; }));
 
   // Dragged by its handle onto the date's tile: it lands just before it.
+  widgettest::waitForLayout(window->window());
   {
     widgettest::PointerDrag drag(*findByName(*page, "ticket_element_handle_logo"));
     drag.moveTo(*findByName(*page, "ticket_element_date"));
@@ -142,7 +145,7 @@ TEST_F(TicketSettingsPageTest, EveryChangeIsStoredAtOnceAndThePreviewFollowsTheR
   widgettest::saveScreenshot(window->window(), "ticket_preview_80.png");
 }
 
-TEST_F(TicketSettingsPageTest, TheThankYouTextIsSavedOnEnterOnlyWhileItsElementIsOnAndResetRestoresTheDefaults) {
+TEST_F(TicketSettingsPageTest, TheThankYouTextIsSavedOnEnterOrWhenTheFieldLosesFocusOnlyWhileItsElementIsOnAndResetRestoresTheDefaults) {
   open();
   auto* entry = findAs<Gtk::Entry>(*page, "ticket_thank_you");
   const std::string defaultText = entry->get_text();
@@ -154,6 +157,10 @@ TEST_F(TicketSettingsPageTest, TheThankYouTextIsSavedOnEnterOnlyWhileItsElementI
   entry->set_text("See you soon!");
   widgettest::pressKey(window->window(), GDK_KEY_Return);
   ASSERT_TRUE(storedSoon([](const TicketConfig& c) { return c.thankYouMessage() == "See you soon!"; }));
+  // Leaving the field saves what it holds, without Enter.
+  entry->set_text("Come back soon!");
+  findAs<Gtk::Switch>(*page, "ticket_element_switch_thankYouMessage")->grab_focus();
+  ASSERT_TRUE(storedSoon([](const TicketConfig& c) { return c.thankYouMessage() == "Come back soon!"; }));
 
   click("ticket_element_switch_thankYouMessage");
   ASSERT_TRUE(storedSoon([](const TicketConfig& c) { return !c.isEnabled(TicketElement::thankYouMessage); }));
@@ -168,7 +175,7 @@ TEST_F(TicketSettingsPageTest, TheThankYouTextIsSavedOnEnterOnlyWhileItsElementI
   clickCentre(*confirm);
   ASSERT_TRUE(storedSoon([](const TicketConfig& c) { return c == TicketConfig(); }));
   ASSERT_TRUE(runUntil([&] { return entry->get_sensitive() && tiles().front() == "logo"; }));
-  EXPECT_EQ(entry->get_text(), "See you soon!") << "the open field keeps its last text";
+  EXPECT_EQ(entry->get_text(), "Come back soon!") << "the open field keeps its last text";
 }
 
 TEST_F(TicketSettingsPageTest, BelowEightHundredPixelsOneColumnWithTheElementsHeading) {

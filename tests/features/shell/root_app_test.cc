@@ -123,7 +123,8 @@ TEST_F(RootAppTest, AnUncaughtErrorIsLoggedEachTimeAndShownOnceWithinFiveSeconds
     ++shown;
     EXPECT_EQ(logLinesWith(log, c.context, c.text), 1);
     EXPECT_EQ(visibleLabelsReading(app.overlay(), std::string(l10n->errorCopyAction()), true), shown);
-    EXPECT_EQ(visibleLabelsReading(app.overlay(), std::string(l10n->errorEmailAction()), true), shown);
+    // No support address is configured here: the report can be copied, not mailed.
+    EXPECT_EQ(visibleLabelsReading(app.overlay(), std::string(l10n->errorEmailAction()), true), 0);
 
     // Again at once: logged, not shown. A later notification comes after
     // anything the second error would have shown.

@@ -7,6 +7,8 @@
 // TwoDevicesFixture::SetUp runs.
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -95,6 +97,10 @@ struct Device {
 class TwoDevicesFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The server listens on the real port: the tests of this fixture that
+    // CTest runs side by side in other processes take turns.
+    portTurn_ = ::open("/tmp/tarvex-tests-server-port.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+    if (portTurn_ >= 0) ::flock(portTurn_, LOCK_EX);
     const int taken = testing::bindPlainSocket(SOCK_STREAM, DiscoveryProtocol::kServerPort, true);
     if (taken < 0) GTEST_SKIP() << "port " << DiscoveryProtocol::kServerPort << " is in use on this machine";
     ::close(taken);
@@ -128,6 +134,8 @@ class TwoDevicesFixture : public ::testing::Test {
     dashboardWindow.reset();
     if (server) testing::runUntilComplete(server->container().read(syncServerProvider.notifier())->stop());
     server.reset();
+    if (portTurn_ >= 0) ::close(portTurn_);  // and with it the lock
+    portTurn_ = -1;
   }
 
   /// The server device's first start: server mode, its administrator, signed in.
@@ -148,6 +156,15 @@ class TwoDevicesFixture : public ::testing::Test {
     widgettest::clickCentre(found);
     widgettest::clickCentre(client->shown("client-setup-fingerprint-confirm"));
   }
+  /// After a sign-out: the client set-up offers the last server, whose
+  /// unchanged fingerprint connects without asking; the sign-in form shows next.
+  void rejoinLastServer() {
+    widgettest::clickCentre(client->shown("startup-client-card"));
+    Gtk::Widget& last = client->shown("client-setup-last-server");
+    widgettest::waitForLayout(client->win());
+    widgettest::clickCentre(last);
+    client->shown("auth-user");
+  }
 
   testing::TemporaryFolder folder;
   int serverUdpPort = testing::freeUdpPort();
@@ -158,6 +175,9 @@ class TwoDevicesFixture : public ::testing::Test {
   std::unique_ptr<Device> server;
   std::unique_ptr<Device> client;
   std::unique_ptr<widgettest::TestWindow> dashboardWindow;
+
+ private:
+  int portTurn_ = -1;
 };
 
 }  // namespace tarvex::widgettest

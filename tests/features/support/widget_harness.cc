@@ -108,7 +108,7 @@ GdkWindow* eventWindowOf(GtkWidget* widget) {
   return drawn;
 }
 
-void sendButton(GtkWidget* widget, GdkEventType type) {
+void sendButton(GtkWidget* widget, GdkEventType type, guint button = 1) {
   GdkWindow* target = eventWindowOf(widget);
   GtkAllocation allocation;
   gtk_widget_get_allocation(widget, &allocation);
@@ -124,8 +124,8 @@ void sendButton(GtkWidget* widget, GdkEventType type) {
   event->button.time = GDK_CURRENT_TIME;
   event->button.x = x;
   event->button.y = y;
-  event->button.button = 1;
-  event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+  event->button.button = button;
+  event->button.state = type == GDK_BUTTON_RELEASE ? (button == 3 ? GDK_BUTTON3_MASK : GDK_BUTTON1_MASK) : 0;
   GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(target));
   gdk_event_set_device(event, gdk_seat_get_pointer(seat));
   gint originX = 0;
@@ -213,7 +213,14 @@ Gtk::Widget& waitUntilShown(Gtk::Widget& root, const std::string& name, std::chr
 }
 
 void typeInto(Gtk::Window& window, const std::string& name, const std::string& text) {
-  clickCentre(waitUntilShown(window, name));
+  // A field mapped in this frame may not be laid out yet: a click at the
+  // centre of its 1x1 placeholder lands nowhere and the typing is lost. A
+  // user also waits for a greyed field to come alive.
+  Gtk::Widget& field = waitUntilShown(window, name);
+  runUntil([&] {
+    return field.is_sensitive() && field.get_allocated_width() > 1 && field.get_allocated_height() > 1;
+  });
+  clickCentre(field);
   pump();
   pressKey(window, GDK_KEY_a, Gdk::CONTROL_MASK);
   typeText(window, text);
@@ -221,13 +228,38 @@ void typeInto(Gtk::Window& window, const std::string& name, const std::string& t
 }
 
 void clickCentre(Gtk::Widget& widget) {
-  sendButton(GTK_WIDGET(widget.gobj()), GDK_BUTTON_PRESS);
-  sendButton(GTK_WIDGET(widget.gobj()), GDK_BUTTON_RELEASE);
+  // A widget mapped in this frame may not be laid out yet: a click at the
+  // centre of its 1x1 placeholder lands nowhere. A person waits for it to be
+  // drawn; one that goes away meanwhile is not clicked.
+  GtkWidget* target = GTK_WIDGET(g_object_ref(widget.gobj()));
+  const auto laidOut = [target] {
+    return gtk_widget_get_allocated_width(target) > 1 && gtk_widget_get_allocated_height(target) > 1;
+  };
+  bool present = true;
+  if (gtk_widget_get_mapped(target) && !laidOut()) {
+    runUntil([&] { return laidOut() || !gtk_widget_get_mapped(target); });
+    present = gtk_widget_get_mapped(target);
+  }
+  if (present) {
+    sendButton(target, GDK_BUTTON_PRESS);
+    sendButton(target, GDK_BUTTON_RELEASE);
+  }
+  g_object_unref(target);
+  pump();
+}
+
+void secondaryClickCentre(Gtk::Widget& widget) {
+  sendButton(GTK_WIDGET(widget.gobj()), GDK_BUTTON_PRESS, 3);
+  sendButton(GTK_WIDGET(widget.gobj()), GDK_BUTTON_RELEASE, 3);
   pump();
 }
 
 void saveScreenshot(Gtk::Window& window, const std::string& fileName) {
   pump();
+  // A resize queued since the last layout (rows arriving from a live query, a
+  // snackbar sliding in) leaves an allocation pending, and gtk_widget_draw
+  // then refuses to draw: the picture came out empty. Lay the window out first.
+  gtk_container_check_resize(GTK_CONTAINER(window.gobj()));
   const int width = window.get_allocated_width();
   const int height = window.get_allocated_height();
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);

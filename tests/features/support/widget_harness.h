@@ -77,8 +77,11 @@ void typeInto(Gtk::Window& window, const std::string& name, const std::string& t
 void pressKey(Gtk::Window& window, unsigned keyval, Gdk::ModifierType modifiers = Gdk::ModifierType(0));
 /// Types each character of `text` as key presses into the focused widget.
 void typeText(Gtk::Window& window, const std::string& text);
-/// A button press and release at the centre of the widget, as a mouse click.
+/// A button press and release at the centre of the widget, as a mouse click,
+/// once a widget just mapped is laid out.
 void clickCentre(Gtk::Widget& widget);
+/// The same with the secondary (right) button.
+void secondaryClickCentre(Gtk::Widget& widget);
 
 /// Draws the window's contents into docs/screenshots/<fileName> (PNG).
 void saveScreenshot(Gtk::Window& window, const std::string& fileName);

@@ -9,6 +9,7 @@
 #include "features/common/theme/bundled_fonts.h"
 #include "features/support/private_display.h"
 #include "features/support/widget_harness.h"
+#include "presentation/help/help_documents.h"
 #include "presentation/snackbar/snackbar_stack.h"
 
 namespace {
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
   tarvex::setBundledDataDir(TARVEX_BUNDLE_DATA_DIR);
   tarvex::registerBundledFonts(TARVEX_BUNDLE_DATA_DIR);
+  tarvex::HelpDocuments::setDataFolder(TARVEX_BUNDLE_DATA_DIR);
   testing::UnitTest::GetInstance()->listeners().Append(new ClearSharedSnackbars);
   return RUN_ALL_TESTS();
 }

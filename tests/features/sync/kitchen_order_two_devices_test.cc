@@ -230,7 +230,7 @@ TEST_F(KitchenOrderTwoDevicesTest, TheWaitersOrderReachesTheKitchenBoardAndItsRe
   // Nor after the waiter signs out and in again, when the kitchen starts the second one.
   client->signOut("startup-client-card");
   ASSERT_TRUE(runUntil([&] { return listsHandled(*client) == 0; }));
-  joinClientToServer();
+  rejoinLastServer();
   client->signIn("Mozo", "mozo-1");
   ASSERT_TRUE(runUntil([&] { return listsHandled(*client) >= 1; }, std::chrono::seconds(10)));
   const int afterSignIn = listsHandled(*client);

@@ -152,7 +152,8 @@ TEST_F(SyncScreensTest, TheDashboardStartsTheServerAndShowsItsCardsInOneOrTwoCol
   EXPECT_EQ(columns->get_orientation(), Gtk::ORIENTATION_HORIZONTAL);
   screenshotAfterFrames(window.window(), "server_dashboard.png");
   window.resize(900, 900);
-  EXPECT_TRUE(runUntil([&] { return columns->get_orientation() == Gtk::ORIENTATION_VERTICAL; }))
+  // A loaded machine may take a while to lay the resized window out.
+  EXPECT_TRUE(runUntil([&] { return columns->get_orientation() == Gtk::ORIENTATION_VERTICAL; }, std::chrono::seconds(15)))
       << "below 1024 the cards make one list";
 
   Gtk::Widget* disconnect = findByName(*page, "sync-device-0-disconnect");

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/label.h>
 
+#include "core/l10n/app_exception.h"
 #include "features/support/frame_wait.h"
 #include "features/support/two_devices.h"
 #include "features/support/widget_harness.h"
@@ -91,6 +92,48 @@ TEST_F(TwoDevicesTest, AClientFindsTheServerComparesItsFingerprintSignsInAndFoll
   ASSERT_TRUE(runUntil([&] { return !gateRaisedOn(*client); }, std::chrono::seconds(15)));
   EXPECT_EQ(client->container().read(syncClientProvider).state, SyncClientState::connected);
   EXPECT_TRUE(isShown(*findByName(client->win(), "root-page")));
+}
+
+TEST_F(TwoDevicesTest, AWrongPasswordOnTheClientSaysSoAndTheNextCashierReturnsToThePinnedServerWithoutPairing) {
+  startServerWithAdministrator("Jefe", "clave-1");
+  joinClientToServer();
+
+  // The server refuses the password: the client says so, as the server does.
+  client->typeInto("auth-user", "Jefe");
+  client->typeInto("auth-password", "mala");
+  widgettest::pressKey(client->win(), GDK_KEY_Return);
+  const std::string wrong = AppException::invalidCredentials().message();
+  ASSERT_TRUE(runUntil([&] { return widgettest::countVisibleLabels(client->app->overlay(), wrong) == 1; },
+                       std::chrono::seconds(10)));
+  EXPECT_EQ(widgettest::countVisibleLabels(client->app->overlay(), AppException::unknown().message()), 0);
+  EXPECT_FALSE(client->container().read(signInProvider.notifier())->state().signedIn());
+
+  // Signed in, the notice of the wrong password is gone.
+  client->signIn("Jefe", "clave-1");
+  EXPECT_TRUE(runUntil([&] { return widgettest::countVisibleLabels(client->app->overlay(), wrong) == 0; }));
+
+  // A change of cashier: the client set-up offers the last server, and its
+  // unchanged fingerprint connects without asking again.
+  client->signOut("startup-client-card");
+  widgettest::clickCentre(client->shown("startup-client-card"));
+  Gtk::Widget& last = client->shown("client-setup-last-server");
+  EXPECT_EQ(widgettest::labelTextOf(last, "client-setup-last-server-address"),
+            "127.0.0.1:" + std::to_string(DiscoveryProtocol::kServerPort));
+  widgettest::waitForLayout(client->win());
+  widgettest::saveScreenshot(client->win(), "client_setup_last_server.png");
+  widgettest::clickCentre(last);
+  bool askedAgain = false;
+  ASSERT_TRUE(runUntil(
+      [&] {
+        if (Gtk::Widget* box = findByName(client->win(), "client-setup-fingerprint"); box != nullptr && isShown(*box))
+          askedAgain = true;
+        Gtk::Widget* user = findByName(client->win(), "auth-user");
+        return user != nullptr && isShown(*user);
+      },
+      std::chrono::seconds(15)));
+  EXPECT_FALSE(askedAgain);
+  client->signIn("Jefe", "clave-1");
+  EXPECT_EQ(client->container().read(syncModeProvider), SyncOperationMode::client);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The users list, the user form and the profile in real windows over a real
 // database file, driven as a user would.
+#include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/comboboxtext.h>
@@ -129,7 +130,7 @@ TEST_F(UsersScreensTest, TheListFiltersAsTypedAndTheSummaryCountsWhatIsShown) {
   EXPECT_TRUE(runUntil([&] { return !isShown(*findByName(page, "users-summary")); })) << "narrower than 1024";
 }
 
-TEST_F(UsersScreensTest, TheFormValidatesSavesOnceWhileTheSaveRunsAndClosesAfterwards) {
+TEST_F(UsersScreensTest, TheFormValidatesSavesOnEnterOnceWhileTheSaveRunsAndClosesAfterwards) {
   addUser("admin", UserRole::admin);
   signIn("admin-id", "admin", UserRole::admin);
   TestWindow window(1100, 760);
@@ -161,15 +162,55 @@ TEST_F(UsersScreensTest, TheFormValidatesSavesOnceWhileTheSaveRunsAndClosesAfter
     co_await std::move(job);
     done = true;
   }(std::move(busy), busyDone));
-  clickCentre(*save());
+  // Enter in the last field saves, as the button does.
+  findAs<Gtk::Entry>(*top(window), "user-form-password")->grab_focus();
+  widgettest::pressKey(window.window(), GDK_KEY_Return);
   EXPECT_TRUE(runUntil([&] { return !save()->is_sensitive(); })) << "disabled while saving";
   clickCentre(*save());
+  widgettest::pressKey(window.window(), GDK_KEY_Return);
   release.set_value();
   ASSERT_TRUE(runUntil([&] { return findByName(window.window(), "user-form") == nullptr; }));
   EXPECT_TRUE(runUntil([&] { return busyDone; }));
   EXPECT_EQ(userCount(), 2u) << "one user, saved once";
   EXPECT_EQ(countVisibleByName(window.window(), "discard-confirm"), 0) << "a saved form closes without asking";
   EXPECT_TRUE(runUntil([&] { return rows(page) == 2; }));
+}
+
+TEST_F(UsersScreensTest, ANameOverTheColumnsLimitShowsTheFieldsMessageAndCannotBeSaved) {
+  addUser("admin", UserRole::admin);
+  signIn("admin-id", "admin", UserRole::admin);
+  TestWindow window(1100, 760);
+  UsersPage page(*container);
+  window.show(page);
+  clickCentre(*findByName(page, "users_create"));
+  ASSERT_TRUE(runUntil([&] { return findByName(window.window(), "user-form") != nullptr; }));
+  auto* name = findAs<Gtk::Entry>(*top(window), "user-form-name");
+  findAs<Gtk::Entry>(*top(window), "user-form-password")->set_text("clave");
+  findAs<Gtk::ComboBoxText>(*top(window), "user-form-role")->set_active_id("cashier");
+  name->grab_focus();
+  widgettest::typeText(window.window(), "R");
+  findAs<Gtk::Entry>(*top(window), "user-form-password")->grab_focus();  // the name is touched
+
+  std::string emoji255;  // 127 emoji and a letter: 255 code units as the database counts them
+  for (int i = 0; i < 127; ++i) emoji255 += "\xF0\x9F\x8D\x95";
+  struct Case {
+    std::string text;
+    bool fits;
+  } cases[] = {{std::string(255, 'a'), true},
+               {std::string(256, 'a'), false},
+               {emoji255 + "a", true},
+               {emoji255 + "ab", false}};
+  const std::string limit = currentL10n()->validationMaxLength(255);
+  for (const Case& c : cases) {
+    name->set_text(c.text);
+    widgettest::waitForLayout(window.window());
+    const bool message = widgettest::countVisibleLabels(*top(window), limit) == 1;
+    EXPECT_EQ(message, !c.fits) << c.text.size() << " bytes";
+    EXPECT_EQ(findByName(*top(window), "user-form-save")->is_sensitive(), c.fits) << c.text.size() << " bytes";
+  }
+  clickCentre(*findByName(*top(window), "user-form-save"));
+  EXPECT_EQ(userCount(), 1u) << "nothing written";
+  EXPECT_EQ(countVisibleByName(window.window(), "snackbar-card"), 0);
 }
 
 TEST_F(UsersScreensTest, ClosingADirtyFormAsksAndAnUntouchedOneCloses) {

@@ -1,21 +1,26 @@
 // SPDX-License-Identifier: MIT
 // The backup file written from a real shop database and read back into it or
 // into another device's database: replace and merge, the refused files
-// (database file byte for byte unchanged), the device's own settings, the
+// (database file byte for byte unchanged), a value of another kind in any
+// column of any table, the reading's limits, the device's own settings, the
 // pictures and the proposed file name.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/l10n/app_exception.h"
 #include "data/daos/sync_logs_dao.h"
+#include "data/tables/all_tables.h"
 #include "data/utils/base64.h"
 #include "network/backup/backup_file.h"
 #include "network/backup/backup_gzip.h"
+#include "network/backup/backup_row_columns.h"
 #include "backup_fixture.h"
 #include "support/local_time.h"
 
@@ -201,6 +206,23 @@ TEST_F(BackupServiceTest, ARefusedFileLeavesTheDatabaseFileByteForByteAsItWas) {
       {"a picture path", edited([](Json& f) { f["tables"]["users"][0]["avatarPath"] = "/etc/passwd"; }), invalid},
       {"a picture outside its folder", edited([](Json& f) { f["avatars"]["../user_u1.png"] = "AA=="; }), invalid},
       {"a picture that is no base64", edited([](Json& f) { f["avatars"]["user_u1.png"] = "*"; }), invalid},
+      // The versions decide before the rows, wherever they stand in the text.
+      {"a newer file with a table of its own",
+       edited([](Json& f) {
+         f["formatVersion"] = 2;
+         f["tables"]["payrollRuns"] = Json::array();
+       }),
+       newer},
+      {"a newer schema with a row of its own kind",
+       edited([](Json& f) {
+         f["schemaVersion"] = 60;
+         f["tables"]["comandaItems"][0]["quantity"] = 2.75;
+       }),
+       newer},
+      {"versions after the tables",
+       backupPlainOf(R"({"tables": {"sales": [{"id": "s", "total": "x"}]}, "formatVersion": 2})"), newer},
+      {"a bad row before the versions",
+       backupPlainOf(R"({"tables": {"sales": [{"id": "s", "total": "x"}]}, "formatVersion": 1})"), invalid},
   };
   execOn(*shop, "INSERT INTO products (id, name) VALUES ('mine', 'Solo aquí')");
   const std::string before = databaseFileBytes(*shop);
@@ -325,6 +347,170 @@ TEST(BackupGzip, WritesTheGzipHeaderAndReadsBackOnlyWithinItsCap) {
   Bytes trailing = bytes;
   trailing.push_back(0);
   EXPECT_THROW(gunzip(trailing, 10000), GzipError);
+}
+
+// "saleReturnItems" → "sale_return_items": a table key is its table's name in camel case.
+std::string tableNameOf(std::string_view key) {
+  std::string out;
+  for (const char c : key) {
+    if (std::isupper(static_cast<unsigned char>(c)) != 0) {
+      out += '_';
+      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+struct WrongValue {
+  const char* what;
+  Json value;
+};
+
+// Values of other kinds than the column's, each one the apply once stored
+// bent (truncated, as the import's time, as a fallback member, as a default)
+// or failed halfway with a reader's own text.
+std::vector<WrongValue> wrongValuesFor(const ColumnInfo& column) {
+  std::vector<WrongValue> values;
+  switch (column.kind) {
+    case ColumnKind::text:
+      values = {{"a number", 5}, {"a list", Json::array({"a"})}};
+      break;
+    case ColumnKind::integer:
+      values = {{"a fraction", 2.75}, {"a numeric text", "2"}, {"a flag", true}};
+      break;
+    case ColumnKind::real:
+      values = {{"a numeric text", "2.5"}, {"a flag", true}};
+      break;
+    case ColumnKind::boolean:
+      values = {{"a number", 1}, {"a text", "true"}};
+      break;
+    case ColumnKind::dateTime:
+      values = {{"a text that is no time", "ayer"}, {"a flag", true}, {"fractional milliseconds", 1.7e12 + 0.5}};
+      break;
+    case ColumnKind::enumeration:
+      values = {{"a name of no member", "desconocido"}, {"a member's index", 0}, {"a padded name", " x "}};
+      break;
+    case ColumnKind::taxBreakdown:
+      values = {{"a text", "16%"}, {"a list", Json::array()}};
+      break;
+    case ColumnKind::images:
+      values = {{"a text", "foto"}, {"a list of no base64", Json::array({"*"})}};
+      break;
+    case ColumnKind::blob:
+      break;
+  }
+  if (!column.nullable) values.push_back({"null", nullptr});
+  return values;
+}
+
+TEST_F(BackupServiceTest, AValueOfAnotherKindInAnyColumnOfAnyTableRefusesTheFileInBothModes) {
+  seedBackupShop(*shop);
+  const Json good = backupFileJson(exportShop());
+  execOn(*shop, "INSERT INTO products (id, name) VALUES ('mine', 'Solo aquí')");
+  const std::string before = databaseFileBytes(*shop);
+  const std::string invalid(currentL10n()->sArchivoBackupInvalido());
+
+  const auto expectRefused = [&](const Json& file, const std::string& name) {
+    for (BackupImportMode mode : {BackupImportMode::replace, BackupImportMode::merge}) {
+      EXPECT_EQ(importInto(service, backupGzipOf(file.dump()), mode), invalid) << name;
+    }
+  };
+  std::size_t columnsTried = 0;
+  for (const auto& [key, rows] : good["tables"].items()) {
+    ASSERT_FALSE(rows.empty()) << key << ": the shop has a row in every table";
+    const TableInfo* table = findTableInfo(tableNameOf(key));
+    ASSERT_NE(table, nullptr) << key;
+    for (std::size_t i = 0; i < table->columns.size(); ++i) {
+      const ColumnInfo& column = table->columns[i];
+      const std::string field(column.fieldName);
+      if (!rows[0].contains(field)) continue;
+      ++columnsTried;
+      std::vector<WrongValue> wrongs = wrongValuesFor(column);
+      const ColumnRule& rule = table->rules[i];
+      if (rule.maxLength) wrongs.push_back({"a text past its length", std::string(*rule.maxLength + 1, 'x')});
+      if (rule.minLength && *rule.minLength > 0) wrongs.push_back({"a text short of its length", ""});
+      for (const WrongValue& wrong : wrongs) {
+        Json file = good;
+        file["tables"][key][0][field] = wrong.value;
+        expectRefused(file, key + "." + field + " as " + wrong.what);
+      }
+      if (rule.requiredOnInsert && column.kind == ColumnKind::text) {
+        Json file = good;
+        file["tables"][key][0].erase(field);
+        expectRefused(file, key + "." + field + " left out");
+      }
+    }
+    EXPECT_EQ(databaseFileBytes(*shop), before) << key;
+  }
+  EXPECT_GT(columnsTried, 200u);
+
+  // The good file itself still imports, with its fractions and times as they were.
+  EXPECT_EQ(importInto(service, backupGzipOf(good.dump()), BackupImportMode::replace), "");
+  EXPECT_EQ(tableRowsText(*shop, "sales", "id, returned_total, created_at"),
+            (std::vector<std::string>{"id='s1'; returned_total=2.500000; created_at=1700000100; "}));
+}
+
+TEST(BackupRowColumns, EveryEnumerationColumnOfATableABackupCarriesKnowsItsMemberNames) {
+  for (const std::string_view key : backup_file::tableKeys()) {
+    const TableInfo* table = findTableInfo(tableNameOf(key));
+    ASSERT_NE(table, nullptr) << key;
+    for (const ColumnInfo& column : table->columns) {
+      if (column.kind == ColumnKind::enumeration) {
+        EXPECT_TRUE(backup_row_columns::knowsEnumeration(*table, column)) << table->sqlName << "." << column.sqlName;
+      }
+    }
+  }
+}
+
+TEST(BackupReadLimits, AFileIsReadWithinItsLimitsAndRefusedPastAnyOfThem) {
+  const BackupReadLimits limits{.maxTextBytes = 64 * 1024, .maxValueBytes = 4096, .maxRowBytes = 8192,
+                                .maxRowValues = 40};
+  const auto file = [](const std::string& rows) {
+    return R"({"formatVersion": 1, "schemaVersion": 57, "tables": {"areas": [)" + rows + "]}}";
+  };
+  const auto area = [](const std::string& id, const std::string& members) {
+    return R"({"id": ")" + id + R"(", "name": "Cocina")" + members + "}";
+  };
+  std::string manyMembers;
+  for (int i = 0; i < 40; ++i) manyMembers += ", \"x" + std::to_string(i) + "\": 0";
+  std::string manyRows = area("a0", "");
+  for (int i = 1; i < 2000; ++i) manyRows += "," + area("a" + std::to_string(i), "");
+  const std::string longText(4000, 'x');
+
+  const struct {
+    const char* name;
+    std::string text;
+    const char* refusal;  // what the log says; null: read
+  } cases[] = {
+      {"a long value and a long row within their limits",
+       file(area("a1", ", \"description\": \"" + longText + "\", \"note\": \"" + longText + "\"")), nullptr},
+      {"a value past its limit", file(area("a1", ", \"description\": \"" + longText + longText + "\"")),
+       "longer than a backup holds"},
+      {"white space past the value limit", file(std::string(5000, ' ') + area("a1", "")), "longer than a backup holds"},
+      {"a row past its limit",
+       file(area("a1", ", \"p\": \"" + longText + "\", \"q\": \"" + longText + "\", \"r\": \"" + longText + "\"")),
+       "longer than a backup holds"},
+      {"a row of more values than a row has", file(area("a1", manyMembers)), "more values"},
+      {"a text past the whole file's limit", file(manyRows), "beyond its size limit"},
+  };
+  for (const auto& c : cases) {
+    for (const Bytes& bytes : {Bytes(c.text.begin(), c.text.end()), [&] {
+           GzipWriter writer;
+           writer.append(c.text);
+           return writer.finish();
+         }()}) {
+      try {
+        const Json backup = backup_file::read(bytes, limits);
+        EXPECT_EQ(c.refusal, nullptr) << c.name;
+        EXPECT_EQ(backup["tables"]["areas"][0]["description"], longText) << c.name;
+      } catch (const BackupFileRefused& e) {
+        ASSERT_NE(c.refusal, nullptr) << c.name << ": " << e.what();
+        EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << c.name << ": " << e.what();
+      }
+    }
+  }
 }
 
 }  // namespace

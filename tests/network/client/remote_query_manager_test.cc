@@ -285,7 +285,8 @@ TEST_F(RemoteQueryManagerTest, AQueryErrorIsTheStreamsErrorAndEndsIt) {
   auto results = record(manager->watchQuery("products.everything"));
   runUntil([&] { return results->done; }, 5s, "the end of the stream");
   ASSERT_EQ(results->errors.size(), 1u);
-  EXPECT_EQ(errorText(results->errors[0]), "Query error: Unknown queryType: products.everything");
+  EXPECT_EQ(errorText(results->errors[0]),
+            "Query error: Unsupported operation: Unknown queryType: products.everything");
   EXPECT_TRUE(results->values.empty());
   EXPECT_TRUE(manager->queryIds().empty());
 
@@ -293,7 +294,7 @@ TEST_F(RemoteQueryManagerTest, AQueryErrorIsTheStreamsErrorAndEndsIt) {
     runUntilComplete(manager->queryOnce("products.everything"));
     ADD_FAILURE() << "no failure";
   } catch (const StateError& e) {
-    EXPECT_STREQ(e.what(), "Query error: Unknown queryType: products.everything");
+    EXPECT_STREQ(e.what(), "Query error: Unsupported operation: Unknown queryType: products.everything");
   }
   EXPECT_TRUE(manager->queryIds().empty());
 }

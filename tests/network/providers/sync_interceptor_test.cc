@@ -31,6 +31,7 @@ namespace tarvex {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::runUntil;
 using testing::runUntilComplete;
 
 const UserViewModel kAna{.id = "u-ana", .name = "ana", .role = UserRole::admin};

@@ -30,6 +30,7 @@ struct Case {
   std::optional<std::string> details{};
   std::vector<std::string> mainKeys{};
   Json mainHas = Json::object();
+  std::optional<std::string> auditReason{};  // checked when given
 };
 
 PurchaseItem purchaseLine(std::string id, std::optional<std::string> ingredientId,
@@ -167,6 +168,13 @@ std::vector<Case> cases() {
       {"a purchase delete",
        [](SyncWriteInterceptor& i) { return i.syncPurchaseDelete("pu1"); },
        {"create auditLog", "delete purchase pu1"}},
+      {"a purchase delete with the administrator's reason",
+       [](SyncWriteInterceptor& i) { return i.syncPurchaseDelete("pu1", "Factura duplicada"); },
+       {"create auditLog", "delete purchase pu1"},
+       "Motivo: Factura duplicada",
+       {},
+       Json::object(),
+       "Factura duplicada"},
       {"waste of an ingredient with its own ledger movement",
        [](SyncWriteInterceptor& i) {
          const Merma record = waste("m1", StockEntityType::ingredient, "i1", 2.5);
@@ -188,6 +196,15 @@ std::vector<Case> cases() {
        {"create auditLog", "update merma m1", "update product p1", "update product p2", "create stockMovement m1"},
        "Motivo: mal contado\nVencido: 3.0",
        {"id", "entityType", "entityId", "reason", "quantity", "description"}},
+      {"a waste delete with the administrator's reason",
+       [](SyncWriteInterceptor& i) {
+         return i.syncMermaDelete(waste("m1", StockEntityType::product, "p1", 2), "Registrada dos veces");
+       },
+       {"create auditLog", "delete merma m1"},
+       "Motivo: Registrada dos veces\nVencido: 2.0",
+       {},
+       Json::object(),
+       "Registrada dos veces"},
   };
 }
 
@@ -203,6 +220,7 @@ TEST_F(SyncWriteInterceptorOrdersTest, OnAServerEachHandOverIsLoggedAndBroadcast
     ASSERT_EQ(kindsOf(changes), c.kinds);
     const bool audited = changes.front().kind == "create auditLog";
     if (audited) { EXPECT_EQ(changes.front().data["details"], c.details ? Json(*c.details) : Json(nullptr)); }
+    if (c.auditReason) { EXPECT_EQ(changes.front().data["reason"], *c.auditReason) << changes.front().data.dump(); }
     const Json& main = changes[audited ? 1 : 0].data;
     if (!c.mainKeys.empty()) { EXPECT_EQ(keysOf(main), c.mainKeys); }
     for (auto it = c.mainHas.begin(); it != c.mainHas.end(); ++it) EXPECT_EQ(main[it.key()], it.value()) << it.key();

@@ -13,6 +13,7 @@
 
 #include "core/errors/state_error.h"
 #include "core/errors/unsupported_operation.h"
+#include "core/l10n/app_exception.h"
 #include "core/l10n/app_localizations.h"
 #include "data/daos/users_dao.h"
 #include "data/tables/users.h"
@@ -334,6 +335,28 @@ TEST_F(CustomCommandsTest, WorkingTurns) {
   EXPECT_DOUBLE_EQ(number("SELECT tax_amount FROM working_turns"), 3);
   EXPECT_EQ(errorOf([&] { run("workingTurn", "closeTurn", Json{{"declaredCash", 1}, {"closedByUserId", "mgr"}}, turn); }),
             "El turno ya está cerrado");
+}
+
+TEST_F(CustomCommandsTest, ATerminalOpensAndClosesTurnsAsItsSignedInUserWithTheRightsOfItsRole) {
+  addUser("waiter", UserRole::waiter);
+  addUser("cash2", UserRole::cashier);
+  const ActorPrincipal waiter = principal("waiter", UserRole::waiter);
+  const ActorPrincipal otherCashier = principal("cash2", UserRole::cashier);
+  const Json opening{{"userId", "boss"}, {"initialCash", 20}};
+  EXPECT_EQ(errorOf([&] { run("workingTurn", "openTurn", opening, std::nullopt, &waiter); }),
+            AppException::unauthorized().message());
+  const std::string turn = run("workingTurn", "openTurn", opening, std::nullopt, &cash).result.resultEntityId.value();
+  EXPECT_EQ(text("SELECT opened_by_user_id FROM working_turns"), "cash") << "the payload's opener is not taken";
+
+  const Json closing{{"declaredCash", 20}, {"closedByUserId", "cash"}};
+  for (const ActorPrincipal* refused : {&waiter, &otherCashier}) {
+    EXPECT_EQ(errorOf([&] { run("workingTurn", "closeTurn", closing, turn, refused); }),
+              std::string(currentL10n()->sSoloElCajeroQueAbrioElTurnoO()))
+        << refused->userId;
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM working_turns WHERE end_time IS NULL"), 1);
+  run("workingTurn", "closeTurn", closing, turn, &mgr);
+  EXPECT_EQ(text("SELECT closed_by_user_id FROM working_turns"), "mgr") << "the closer is the principal";
 }
 
 TEST_F(CustomCommandsTest, TheAuditLogNamesThePrincipal) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/async/spawn.h"
+#include "core/l10n/refusal.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/expenses_dao.h"
 #include "data/tables/customers.h"
@@ -370,6 +371,51 @@ TEST_F(MutationServiceTest, AFailedCommandRollsEverythingBackAndIsNotRemembered)
   broken.data = Json{{"id", "c1"}, {"name", "Marta"}};
   EXPECT_TRUE(execute(broken, actor("cash", UserRole::cashier)).success);
   EXPECT_EQ(customers().size(), 1u);
+}
+
+TEST_F(MutationServiceTest, ATakenCodeIsAnsweredAsItsRefusalWhichTheClientRaisesAgain) {
+  const ActorPrincipal admin = actor("boss", UserRole::admin);
+  ASSERT_TRUE(execute(Command::create(Json{{"id", "p1"}, {"name", "Agua"}, {"code", "A-1"}, {"unitaryPriceSell", 1}},
+                                      "product"),
+                      admin)
+                  .success);
+  ASSERT_TRUE(execute(Command::create(Json{{"id", "i1"}, {"name", "Leche"}, {"code", "L-1"}}, "ingredient"), admin).success);
+  const std::size_t logged = logRows().size();
+  struct Case {
+    const char* name;
+    Command command;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"a product with its recipe",
+       Command::custom("createWithRecipe", "product",
+                       Json{{"product", Json{{"name", "Agua grande"}, {"code", " A-1 "}, {"unitaryPriceSell", 2}}},
+                            {"recipe", Json::array()}},
+                       "p2"),
+       "A-1"},
+      {"an ingredient", Command::create(Json{{"id", "i2"}, {"name", "Leche entera"}, {"code", "L-1"}}, "ingredient"),
+       "L-1"},
+      {"an ingredient given another's code",
+       Command::update(Json{{"id", "i1"}, {"name", "Leche"}, {"code", "A-1"}}, "i1", "ingredient"), nullptr},
+  };
+  for (const Case& c : cases) {
+    // Over the wire and back, as a client reads it.
+    const CommandResult result = CommandResult::fromJson(execute(c.command, admin).toJson());
+    if (c.code == nullptr) {
+      EXPECT_TRUE(result.success) << c.name << ": codes are unique within their own table";
+      continue;
+    }
+    EXPECT_FALSE(result.success) << c.name;
+    EXPECT_EQ(result.errorMessage, std::string("Exception: El código ") + c.code + " ya está en uso") << c.name;
+    try {
+      throwIfFailed(result);
+      ADD_FAILURE() << c.name << ": no refusal";
+    } catch (const Refusal& refusal) {
+      EXPECT_EQ(refusal, Refusal(RefusalKind::codeTaken, {std::string(c.code)})) << c.name;
+    }
+  }
+  EXPECT_EQ(logRows().size(), logged + 1) << "only the allowed update was written";
+  EXPECT_EQ(onWorker([](DatabaseSession& s) { return s.select("SELECT id FROM products").size(); }), 1u);
 }
 
 TEST_F(MutationServiceTest, TheSnapshotAndItsSequenceNumberAgree) {

@@ -112,10 +112,14 @@ TEST_F(QueryCatalogueAdminTest, AuditListsAreNewestFirstAndCutAtTheLimit) {
     EXPECT_EQ(rows.front()["id"], "e104") << type;
     EXPECT_EQ(rows.back()["id"], "e5") << type;
     EXPECT_EQ(query(type, {{"limit", 5.9}}).size(), 5u) << type;
+    EXPECT_EQ(query(type, {{"limit", 1000}}).size(), 100u) << "a client asking for more gets the 100 newest: " << type;
+    EXPECT_EQ(query(type, {{"limit", -1}}), Json::array()) << "a negative limit is not the whole log: " << type;
   }
   EXPECT_EQ(field(query("getByUser:auditLog", {{"userId", "bruno"}, {"limit", 3}}), "id"), (Json{"e103", "e101", "e99"}));
   EXPECT_EQ(query("getByUser:auditLog", {{"userId", "bruno"}}).size(), 52u);
   EXPECT_EQ(query("getByUser:auditLog"), Json::array());
+  for (int i = 105; i < 305; ++i) auditEntry("e" + std::to_string(i), "update", "product", 1000 + i, "", "bruno");
+  EXPECT_EQ(query("getByUser:auditLog", {{"userId", "bruno"}, {"limit", 500}}).size(), 100u);
 }
 
 TEST_F(QueryCatalogueAdminTest, FilteredAuditListAppliesTheGivenFilters) {

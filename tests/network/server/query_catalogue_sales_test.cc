@@ -287,6 +287,7 @@ TEST(SaleQueryDependencies, EachQueryRerunsOnItsListedTypes) {
       {"watchZReport:sale", {sale, workingTurn, paymentMethod, saleReturn}},
       {"getSaleById:sale", {sale}},
       {"getSaleItems:sale", {saleItem}},
+      {"saleLinesLocked:sale", {comanda, preSale}},
       {"getAllSaleItems:sale", {saleItem}},
       {"watchSalesByDay:sale", {sale, saleItem}},
       {"watchTopProducts:sale", {sale, saleItem, product}},

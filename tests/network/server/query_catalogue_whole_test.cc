@@ -22,8 +22,8 @@ TEST_F(QueryCatalogueWholeTest, EveryQueryTypeHasItsDependenciesAndAnswersWithou
       for (std::string_view name : query.names) names.emplace(name);
     }
   }
-  // The wire contract: 172 query types, generic ones included.
-  EXPECT_EQ(names.size(), 172u);
+  // The wire contract: 173 query types, generic ones included.
+  EXPECT_EQ(names.size(), 173u);
 
   for (const std::string& name : names) {
     EXPECT_EQ(queryDependencies(name), query_catalogue::find(name)->rerunOn) << name;

@@ -206,8 +206,9 @@ std::vector<Row> rows() {
        {"update fixedExpense"}, ""},
       {nullptr, "fixedExpense", "updateActive", std::nullopt, with({{"id", "f1"}, {"active", false}}),
        {"update fixedExpense"}, ""},
-      {nullptr, "fixedExpense", "updateActive", std::nullopt, {{"id", "f1"}, {"active", true}}, none,
-       "Bad state: Motivo obligatorio"},
+      // The pause switch needs the administrator but no reason.
+      {nullptr, "fixedExpense", "updateActive", std::nullopt, {{"id", "f1"}, {"active", true}}, {"update fixedExpense"},
+       ""},
       {nullptr, "expense", "getTotalExpensesByDateRange", std::nullopt, kWholeYear, none, ""},
       {nullptr, "appSetting", "setSetting", std::nullopt, {{"key", "shopName"}, {"value", "Bar Luz"}},
        {"update appSetting"}, ""},

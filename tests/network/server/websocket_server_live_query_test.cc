@@ -174,7 +174,7 @@ TEST_F(WebSocketServerLiveQueryTest, AnUnwatchEndsOnlyTheSendersSubscription) {
   watch(a, "nope", "products.everything");
   const Json error = a.next();
   EXPECT_EQ(error["type"], "error");
-  EXPECT_EQ(error["errorMessage"], "Query error: Unknown queryType: products.everything");
+  EXPECT_EQ(error["errorMessage"], "Query error: Unsupported operation: Unknown queryType: products.everything");
   EXPECT_EQ(error["payload"]["queryId"], "nope");
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Signing in on a session: the refusals, the answer with modules and areas,
 // the client list, a failed attempt on a signed-in session, and the slowing
-// down of repeated failures.
+// down of repeated failures, per address and name.
 #include <gtest/gtest.h>
 
 #include "data/daos/users_dao.h"
@@ -99,6 +99,27 @@ TEST_F(WebSocketServerSignInTest, AfterFiveFailuresAnAttemptWaitsAndTheWaitFollo
   runUntil([&] { return clock->pendingTimers() > third0; }, 5s, "the name's wait on a new connection");
   clock->advance(2s);  // the seventh failure of the name waits two seconds
   EXPECT_EQ(third.nextOfType("authResponse")["payload"]["errorMessage"], "Invalid credentials");
+}
+
+TEST_F(WebSocketServerSignInTest, AStrangersFailuresFromAnotherAddressNeverSlowTheUsersSignIn) {
+  addUser("u1", "ana", "secret");
+  startServer();
+  testing::TestSyncSocket& stranger = connect({.localAddress = "127.0.0.2"});
+  stranger.hello();
+  for (int i = 0; i < 5; ++i) stranger.signIn("ana", "guess");
+  EXPECT_EQ(server->currentClients().at(0).remoteAddress, "127.0.0.2");
+
+  // The stranger's address waits on a new connection too...
+  testing::TestSyncSocket& again = connect({.localAddress = "127.0.0.2"});
+  again.hello();
+  const std::size_t timers = clock->pendingTimers();
+  again.sendMessage("authRequest", Json{{"payload", Json{{"username", "ana"}, {"password", "guess"}}}});
+  runUntil([&] { return clock->pendingTimers() > timers; }, 5s, "the stranger's sign-in to wait");
+
+  // ...while the user's terminal is answered at once.
+  EXPECT_EQ(session().signIn("ana", "secret")["payload"]["success"], true);
+  clock->advance(1s);
+  EXPECT_EQ(again.nextOfType("authResponse")["payload"]["errorMessage"], "Invalid credentials");
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST_F(WebSocketServerStopTest, AHandshakeThatNeverEndsHoldsNeitherStopNorDispos
 TEST_F(WebSocketServerStopTest, AClientSilentInItsHandshakeIsDroppedAfterTheTimeLimitAndOthersAreServed) {
   startServer();
   GSocketConnection* silent = silentClient();
-  clock->advance(WebSocketServerOptions{}.tlsHandshakeTimeout - 1s);
+  clock->advance(WebSocketServerOptions{}.requestDeadline - 1s);
   EXPECT_EQ(connect().hello()["type"], "helloAck");  // served meanwhile
   clock->advance(1s);
   EXPECT_TRUE(closedByServer(silent));

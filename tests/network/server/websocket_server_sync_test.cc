@@ -187,7 +187,7 @@ TEST_F(WebSocketServerSyncTest, WatchRequestsAreRelayedAndTheirFailuresAnswered)
   EXPECT_EQ(socket.next()["errorMessage"], "Missing queryId or queryType");
   socket.sendMessage("watchQueryRequest", Json{{"payload", Json{{"queryId", "q1"}, {"queryType", "nothing"}}}});
   const Json refused = socket.next();
-  EXPECT_EQ(refused["errorMessage"], "Query error: Unknown queryType: nothing");
+  EXPECT_EQ(refused["errorMessage"], "Query error: Unsupported operation: Unknown queryType: nothing");
   EXPECT_EQ(refused["payload"], (Json{{"queryId", "q1"}}));
   socket.sendMessage("unwatchQueryRequest", Json{{"payload", Json{{"queryId", "q1"}}}});
   EXPECT_TRUE(socket.takeUntilPong().empty());

@@ -199,7 +199,7 @@ class ClientAuthTest : public testing::ShopServerFixture {
 TEST_F(ClientAuthTest, SignsInThroughTheServerLoadsItsDataAndSignsOutToLocalMode) {
   runUntilComplete(auth->login("ana", "wrong"));
   ASSERT_EQ(auth->state().kind, AuthState::Kind::error);
-  EXPECT_EQ(auth->state().error->kind(), AppExceptionKind::unknown);
+  EXPECT_EQ(auth->state().error->kind(), AppExceptionKind::invalidCredentials) << "as a sign-in on the server says";
 
   runUntilComplete(auth->login("ana", "secret"));
   ASSERT_TRUE(auth->state().signedIn()) << (auth->state().error ? auth->state().error->message() : "");

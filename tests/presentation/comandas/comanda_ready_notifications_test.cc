@@ -79,6 +79,8 @@ TEST_F(ReadyWatcherTest, AnOrderThatBecomesReadyIsAnnouncedOnce) {
 namespace tarvex {
 namespace {
 
+using testing::runUntilComplete;
+
 TEST_F(ReadyWatcherTest, OrdersReadyTogetherComeInQueueOrderAndNamesAreEscaped) {
   fixture.useLanguage("en");
   runUntilComplete(fixture.database->areas().insert(

@@ -42,7 +42,7 @@ TEST_F(ReportDates, PresetsStartAtLocalMidnightAndEndNow) {
   for (const Case& c : cases) {
     const ReportDateRange range = reportDatePresetRange(c.preset, c.now);
     EXPECT_EQ(range.start, c.start) << c.name;
-    EXPECT_EQ(range.end, c.now) << c.name;
+    EXPECT_EQ(range.end, endOfCalendarDay(calendarDayOf(c.now))) << c.name << ": later sales of today still count";
   }
   EXPECT_EQ(reportDatePresetRange(ReportDatePreset::all, localTime(2026, 3, 18)), ReportDateRange{});
   EXPECT_EQ(reportDatePresetRange(ReportDatePreset::custom, localTime(2026, 3, 18)), ReportDateRange{});

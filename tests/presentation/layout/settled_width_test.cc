@@ -23,5 +23,18 @@ TEST(SettledWidth, KeepsTheSideDecidedWhileTheWidthStaysNearTheBreakpoint) {
   EXPECT_EQ(width.settle(1023), 1023);
 }
 
+// A wide layout whose minimum lies within the margin below the breakpoint: at
+// that minimum the widget is squeezed and takes the narrower side, or the
+// window could never be made smaller again.
+TEST(SettledWidth, AWidgetSqueezedToItsMinimumTakesTheNarrowerSide) {
+  SettledWidth width(16);
+  EXPECT_EQ(width.settle(1900, 1015), 1900);
+  EXPECT_EQ(width.settle(1015, 1015), 1015);  // at its minimum: narrower at once
+  EXPECT_EQ(width.settle(1020, 870), 1020);    // the narrower side stays, its minimum smaller
+  EXPECT_EQ(width.settle(1030, 870), 1023);    // the margin on the way up as before
+  EXPECT_EQ(width.settle(1200, 1015), 1200);
+  EXPECT_EQ(width.settle(1016, 1015), 1024) << "above its minimum the margin holds";
+}
+
 }  // namespace
 }  // namespace tarvex

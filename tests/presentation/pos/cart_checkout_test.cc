@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/async/worker.h"
 #include "data/daos/comandas_dao.h"
 #include "data/daos/pre_sales_dao.h"
 #include "data/daos/sales_dao.h"
@@ -174,6 +175,21 @@ TEST_F(CartCheckoutTest, ASaleIsStoredSentToTheKitchenMirroredAndTheCartEmptied)
   EXPECT_DOUBLE_EQ(f.stockOf("dish"), 18);
 }
 
+// From the confirmation to the emptied cart, the sale with its kitchen
+// orders is one trip to the database; only the watch of the stored carts,
+// woken by its commit, may add its own read.
+TEST_F(CartCheckoutTest, ThePaymentIsOneDatabaseJobWhateverTheLines) {
+  add("dish", 2);
+  add("drink");
+  add("bread", 3);
+  f.waitSettled(*cart);
+  const std::uint64_t before = Worker::jobsSent();
+  ASSERT_TRUE(runUntilComplete(cart->processPayment(paying(cash))));
+  EXPECT_LE(Worker::jobsSent() - before, 2u);
+  EXPECT_TRUE(active().items.empty());
+  EXPECT_EQ(f.interceptor->kitchenCalls.size(), 2u);
+}
+
 TEST_F(CartCheckoutTest, ASecondPaymentWhileOneRunsDoesNothing) {
   add("dish");
   auto first = cart->processPayment(paying(cash));
@@ -310,7 +326,7 @@ class CartCheckoutServerTest : public ::testing::Test {
   CartFixture f{true, serverParts(prefs.path() / "prefs")};
 };
 
-TEST_F(CartCheckoutServerTest, TheSaleAndItsEffectsReachTheChangeLogAfterTheCommit) {
+TEST_F(CartCheckoutServerTest, TheSaleAndItsEffectsReachTheChangeLogWithTheCommit) {
   f.addProduct("dish", 10, 20);
   f.container->read(syncModeProvider.notifier())->setServerMode();
   f.signIn("ana", UserRole::admin);
@@ -327,9 +343,11 @@ TEST_F(CartCheckoutServerTest, TheSaleAndItsEffectsReachTheChangeLogAfterTheComm
   ASSERT_TRUE(saleId);
   std::vector<std::string> log = changeLog();
   log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(before));
-  const std::vector<std::string> expected{"create comanda",   "create comandaItem", "create preSale",
-                                          "update workingTurn", "update preSale",     "create preSale",
-                                          "create sale",        "create saleItem",    "update cartInstance"};
+  // The checkout's rows commit with the sale, the sale first (a replica marks
+  // a pre-sale paid only by a sale it holds); the kitchen orders made from it follow.
+  const std::vector<std::string> expected{"create sale",        "create saleItem",    "update workingTurn",
+                                          "update preSale",     "create preSale",     "update cartInstance",
+                                          "create comanda",     "create comandaItem", "create preSale"};
   EXPECT_EQ(log, expected);
   const auto turnRows = runUntilComplete(f.database->customSelect(
       "SELECT payload FROM sync_logs WHERE entity_type = 'workingTurn' ORDER BY id DESC LIMIT 1"));

@@ -84,7 +84,10 @@ class DataSetExportTest : public DocumentExportTest {};
 TEST_F(DataSetExportTest, CsvIsSavedAsTheLabelSaysThenHandedToTheDesktopAndRecorded) {
   const fs::path chosen = f.folder.path() / "export.csv";
   f.dialog->answer = chosen;
-  EXPECT_TRUE(runUntilComplete(exportDataSet(*f.container, "products", table, DataExportFormat::csv, "Productos")));
+  const DataSetExport shown =
+      runUntilComplete(exportDataSet(*f.container, "products", table, DataExportFormat::csv, "Productos"));
+  EXPECT_TRUE(shown.written);
+  EXPECT_EQ(shown.folderNotShown, std::nullopt) << "the desktop showed the folder";
 
   EXPECT_EQ(f.dialog->requests[0].title, "Guardar archivo CSV");
   EXPECT_EQ(f.dialog->requests[0].suggestedName, "productos_1700000000123.csv");
@@ -128,8 +131,11 @@ TEST_F(DataSetExportTest, ACancelledSaveRecordsNothingAndADesktopThatCannotShowT
   });
   f.sharer->fails = true;
   f.dialog->answer = f.folder.path() / "export.csv";
-  EXPECT_TRUE(runUntilComplete(exportDataSet(*f.container, "products", table, DataExportFormat::csv, "Productos")));
+  const DataSetExport unshown =
+      runUntilComplete(exportDataSet(*f.container, "products", table, DataExportFormat::csv, "Productos"));
   setPlatformErrorHandler(previous);
+  EXPECT_TRUE(unshown.written);
+  EXPECT_EQ(unshown.folderNotShown, f.folder.path() / "export.csv") << "the user is told where the file is";
   EXPECT_EQ(reported, std::vector<std::string>{"no file manager"});
   EXPECT_EQ(exportFileText(f.folder.path() / "export.csv"), "Producto,Cantidad\r\nCafé,3\r\nTé,1.5");
   EXPECT_EQ(f.auditEntries().size(), 1u);

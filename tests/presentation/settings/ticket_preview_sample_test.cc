@@ -44,7 +44,7 @@ TEST(TicketPreviewSampleTest, TheSampleSaleOnEachRollWithTheTaxesThatApplyOnItsD
   } cases[] = {
       {"80 mm, no tax shown", w80, {"Ticket #001", "Payment: Cash", "2x Americano Coffee", "Total: $18.56"},
        {"Subtotal", "IVA ("}},
-      {"58 mm", w58, {"Total: $13.46"}, {"Subtotal"}},
+      {"58 mm: the total of the same lines", w58, {"Total: $18.56"}, {"Subtotal", "$13.46"}},
       {"only taxes that apply", allShown, {"Subtotal: $16.00", "IVA (16%): $2.56", "Total: $18.56"},
        {"Old (", "Off ("}},
   };

@@ -103,7 +103,7 @@ TEST_F(RemoteComandasRepositoryTest, ReadsAskTheServer) {
   EXPECT_EQ(entries.front().workingTurn->id, "t1");
 }
 
-TEST_F(RemoteComandasRepositoryTest, BlockedOrdersCancellingReorderingAndTheProtectedEdits) {
+TEST_F(RemoteComandasRepositoryTest, BlockedOrdersCancellingReorderingAndTheEverydayEdits) {
   const std::string toast = send("cocina", "p2");
   const std::string coffee = send("barra", "p1", ComandaStatus::bloqueado, std::string("p2"));
   EXPECT_EQ(text("SELECT status || ' ' || depends_on_product_id FROM comandas WHERE id = '" + coffee + "'"),
@@ -128,18 +128,22 @@ TEST_F(RemoteComandasRepositoryTest, BlockedOrdersCancellingReorderingAndTheProt
                  "'cocina' ORDER BY priority)"),
             second + "=0 " + toast + "=1");
 
-  // The server holds these two as edits of a protected record: an
-  // administrator's, with a reason, which these operations do not carry.
+  // An open order's send strategy and notes are everyday changes: the
+  // server takes them without a reason. A delivered order's are an
+  // administrator's correction with a reason, which these do not carry.
+  runUntilComplete(comandas->updateComandaSendStrategy(second, ComandaStatus::bloqueado, std::string("p2")));
+  EXPECT_EQ(text("SELECT status || ' ' || depends_on_product_id FROM comandas WHERE id = '" + second + "'"),
+            "bloqueado p2");
+  EXPECT_EQ(runUntilComplete(comandas->updateComandaItemNotes(std::string("ci1"), toast, std::string("doble"), "p2"))
+                .value_or(""),
+            text("SELECT id FROM comanda_items WHERE comanda_id = '" + toast + "'"));
+  EXPECT_EQ(text("SELECT notes FROM comanda_items WHERE comanda_id = '" + toast + "'"), "doble");
+  exec("UPDATE comandas SET status = 'entregado' WHERE id = '" + toast + "'");
   EXPECT_EQ(failureOf([&] {
-              runUntilComplete(comandas->updateComandaSendStrategy(second, ComandaStatus::bloqueado, std::string("p2")));
+              runUntilComplete(comandas->updateComandaItemNotes(std::string("ci1"), toast, std::string("triple"), "p2"));
             }),
             "Bad state: Motivo obligatorio");
-  EXPECT_EQ(failureOf([&] {
-              runUntilComplete(comandas->updateComandaItemNotes(std::string("ci1"), toast, std::string("doble"), "p2"));
-            }),
-            "Bad state: Motivo obligatorio");
-  EXPECT_EQ(statusOf(second), "pendiente");
-  EXPECT_EQ(text("SELECT notes FROM comanda_items WHERE comanda_id = '" + toast + "'"), "sin sal");
+  EXPECT_EQ(text("SELECT notes FROM comanda_items WHERE comanda_id = '" + toast + "'"), "doble");
 }
 
 }  // namespace

@@ -82,5 +82,27 @@ TEST_F(RemoteCurrencyRepositoryTest, StoredExchangeRatesAreTheServersNewestFirst
   EXPECT_EQ(stored[1].id, "er-old");
 }
 
+
+TEST_F(RemoteCurrencyRepositoryTest, TheBaseChangesOnTheServerInOneCommandAndACashierIsRefused) {
+  ASSERT_TRUE(runUntilComplete(currencies()->create(currency("cur-eur", "EUR", 0.9))).success);
+  const std::string before = text("SELECT group_concat(code || ':' || exchange_rate || ':' || is_base, ' ') FROM currencies");
+
+  addUser("u-luis", "luis", "clave", UserRole::cashier);
+  testing::SyncClientTerminal cashier(folder.path() / "cashier");
+  cashier.signInAndLoad(chosen(), "luis", "clave");
+  cashier.container->read(syncModeProvider.notifier())->setClientMode();
+  const CommandResult refused = runUntilComplete(cashier.container->read(currencyRepositoryProvider)->setBase("cur-eur"));
+  EXPECT_FALSE(refused.success);
+  EXPECT_TRUE(refused.errorMessage.has_value());
+  EXPECT_EQ(text("SELECT group_concat(code || ':' || exchange_rate || ':' || is_base, ' ') FROM currencies"), before);
+
+  const CommandResult accepted = runUntilComplete(currencies()->setBase("cur-eur"));
+  ASSERT_TRUE(accepted.success) << accepted.errorMessage.value_or("");
+  EXPECT_EQ(text("SELECT group_concat(id, ' ') FROM currencies WHERE is_base = 1"), "cur-eur");
+  EXPECT_EQ(text("SELECT exchange_rate FROM currencies WHERE id = 'cur-eur'"), "1.0");
+  awaitReplica("SELECT group_concat(id, ' ') FROM currencies WHERE is_base = 1", "cur-eur");
+  EXPECT_EQ(terminal->text("SELECT COUNT(*) FROM currencies WHERE is_base = 1"), "1");
+}
+
 }  // namespace
 }  // namespace tarvex

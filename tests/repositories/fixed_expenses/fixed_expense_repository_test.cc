@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include "data/daos/expenses_dao.h"
 #include "repositories/fixed_expenses/fixed_expense_repository_provider.h"
 #include "repositories/fixed_expenses/local_fixed_expense_repository.h"
 #include "repositories/support/repository_fixture.h"
@@ -10,7 +11,7 @@
 namespace tarvex::testing {
 namespace {
 
-constexpr const char* kAdminOnly = "Solo administrador puede modificar registros protegidos";
+constexpr const char* kFixedExpenseAdminOnly = "Solo administrador puede modificar registros protegidos";
 
 FixedExpense fixedExpense(std::string id, std::string category, std::string description, bool active = true) {
   return {.id = std::move(id),
@@ -64,30 +65,74 @@ TEST_F(FixedExpenseRepositoryTest, EditsAndDeletesNeedTheAdministratorBeforeAnyt
       fixture.signIn(*role);
     else
       fixture.signOut();
-    EXPECT_EQ(failureOf([&] { runUntilComplete(repository->update(edited)); }), kAdminOnly);
-    EXPECT_EQ(failureOf([&] { runUntilComplete(repository->deleteById("f1", "ya no")); }), kAdminOnly);
+    EXPECT_EQ(failureOf([&] { runUntilComplete(repository->update(edited)); }), kFixedExpenseAdminOnly);
+    EXPECT_EQ(failureOf([&] { runUntilComplete(repository->deleteById("f1", "ya no")); }), kFixedExpenseAdminOnly);
+    EXPECT_EQ(failureOf([&] { runUntilComplete(repository->updateActive("f1", false)); }), kFixedExpenseAdminOnly);
   }
+  EXPECT_TRUE(row("f1")->active);
   EXPECT_EQ(row("f1")->description, "Local");
   EXPECT_TRUE(fixture.interceptor->calls.empty());
 }
 
-TEST_F(FixedExpenseRepositoryTest, AnEditKeepsTheCreationTimeAndADeleteMayGoWithoutAReason) {
+TEST_F(FixedExpenseRepositoryTest, AnEditKeepsTheStoredCreationTimeAndLastGeneratedDateAndADeleteNeedsAReason) {
   insertAt(fixedExpense("f1", "Renta", "Local"), 1000);
   fixture.signIn(UserRole::admin);
   FixedExpense edited = fixedExpense("f1", "Renta", "Local grande");
   edited.createdAt = DateTime::fromSeconds(99999);
+  // The form was opened before the generator's last booking.
+  runUntilComplete(fixture.db().fixedExpensesDao().updateLastGeneratedDate("f1", DateTime::fromSeconds(7000)));
+  edited.lastGeneratedDate = DateTime::fromSeconds(3000);
   runUntilComplete(repository->update(edited));
   EXPECT_EQ(row("f1")->description, "Local grande");
   EXPECT_EQ(row("f1")->createdAt, DateTime::fromSeconds(1000));
+  EXPECT_EQ(row("f1")->lastGeneratedDate, DateTime::fromSeconds(7000));
 
-  runUntilComplete(repository->deleteById("f1"));
+  EXPECT_EQ(failureOf([&] { runUntilComplete(repository->deleteById("f1")); }), "Motivo obligatorio");
+  EXPECT_EQ(failureOf([&] { runUntilComplete(repository->deleteById("f1", "  ")); }), "Motivo obligatorio");
+  EXPECT_TRUE(row("f1").has_value());
+  runUntilComplete(repository->deleteById("f1", " ya no "));
   EXPECT_FALSE(row("f1").has_value());
   ASSERT_EQ(fixture.interceptor->methods(), (std::vector<std::string>{"syncFixedExpense", "syncFixedExpenseDelete"}));
   EXPECT_EQ(fixture.interceptor->calls[0].args["isUpdate"], true);
-  EXPECT_EQ(fixture.interceptor->calls[1].args, (Json{{"id", "f1"}, {"reason", nullptr}}));
+  EXPECT_EQ(fixture.interceptor->calls[1].args, (Json{{"id", "f1"}, {"reason", "ya no"}}));
 }
 
-TEST_F(FixedExpenseRepositoryTest, TheGeneratorsOneColumnWritesHandNothingOver) {
+TEST_F(FixedExpenseRepositoryTest, ABookingWritesTheExpenseAndTheDateTogetherAndOnlyOnce) {
+  insertAt(fixedExpense("f1", "Renta", "Local"), 1000);
+  FixedExpenseBooking booking{.fixedExpenseId = "f1",
+                              .due = DateTime::fromSeconds(5000),
+                              .expenses = {ExpensesCompanion{.id = "e1",
+                                                             .category = "Renta",
+                                                             .description = "Local (recurrente)",
+                                                             .amount = 500.0,
+                                                             .userId = "admin",
+                                                             .createdAt = DateTime::fromSeconds(5000)}},
+                              .deactivate = true};
+  // Nobody signed in: the generator's booking is no protected write.
+  const FixedExpenseBookingResult first = runUntilComplete(repository->book(booking));
+  ASSERT_EQ(first.booked.size(), 1u);
+  EXPECT_EQ(first.booked[0].createdAt, DateTime::fromSeconds(5000));
+  EXPECT_EQ(row("f1")->lastGeneratedDate, DateTime::fromSeconds(5000));
+  EXPECT_FALSE(row("f1")->active);
+  EXPECT_EQ(fixture.interceptor->methods(), (std::vector<std::string>{"syncExpense", "syncFixedExpense"}));
+
+  // Again (a second run, another process): the stored date is at the instant, nothing is written.
+  runUntilComplete(fixture.db().fixedExpensesDao().updateActive("f1", true));
+  const FixedExpenseBookingResult second = runUntilComplete(repository->book(booking));
+  EXPECT_TRUE(second.booked.empty());
+  EXPECT_FALSE(second.fixedExpense.has_value());
+  EXPECT_TRUE(row("f1")->active);
+  EXPECT_EQ(runUntilComplete(fixture.db().expensesDao().getAllExpenses()).size(), 1u);
+  // The expense already there under its id (the date did not move): not inserted twice.
+  runUntilComplete(fixture.db().fixedExpensesDao().updateLastGeneratedDate("f1", DateTime::fromSeconds(4000)));
+  const FixedExpenseBookingResult third = runUntilComplete(repository->book(booking));
+  EXPECT_TRUE(third.booked.empty());
+  EXPECT_EQ(row("f1")->lastGeneratedDate, DateTime::fromSeconds(5000));
+  EXPECT_EQ(runUntilComplete(fixture.db().expensesDao().getAllExpenses()).size(), 1u);
+}
+
+TEST_F(FixedExpenseRepositoryTest, TheOneColumnWritesHandNothingOver) {
+  fixture.signIn(UserRole::admin);
   insertAt(fixedExpense("old", "Renta", "Local"), 1000);
   insertAt(fixedExpense("new", "Luz", "Recibo"), 2000);
   runUntilComplete(repository->updateActive("old", false));

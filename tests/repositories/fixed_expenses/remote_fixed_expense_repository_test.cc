@@ -81,23 +81,27 @@ TEST_F(RemoteFixedExpenseRepositoryTest, FixedExpensesRoundTripThroughTheServer)
   EXPECT_EQ(count("fixed_expenses"), 1);
 }
 
-TEST_F(RemoteFixedExpenseRepositoryTest, EditsWithoutAReasonAreRefusedByTheServer) {
+TEST_F(RemoteFixedExpenseRepositoryTest, TheAdministratorEditsAndPausesWithoutAReasonAndDeletesWithOne) {
   auto repo = fixedExpenses();
-  ASSERT_TRUE(runUntilComplete(repo->create(fixedExpense("f1", "Renta", true, DateTime::now()))).success);
+  const DateTime created = DateTime::fromSeconds(DateTime::now().secondsSinceEpoch() - 86400);
+  ASSERT_TRUE(runUntilComplete(repo->create(fixedExpense("f1", "Renta", true, created))).success);
+  runUntilComplete(repo->updateLastGeneratedDate("f1", DateTime::fromSeconds(created.secondsSinceEpoch() + 3600)));
 
-  // The interface's edits carry no reason; the server wants one for a protected record.
+  // The form's edit, opened before that booking: the server keeps the stored
+  // creation time and last generated date.
   FixedExpense edited = fixedExpense("f1", "Renta", true, DateTime::now());
   edited.amount = 350;
-  const CommandResult update = runUntilComplete(repo->update(edited));
-  EXPECT_FALSE(update.success);
-  EXPECT_EQ(update.errorMessage, "Motivo obligatorio");
-  EXPECT_FALSE(runUntilComplete(repo->deleteById("f1")).success);
+  ASSERT_TRUE(runUntilComplete(repo->update(edited)).success);
+  runUntilComplete(repo->updateActive("f1", false));
+  EXPECT_EQ(text("SELECT amount || ' ' || active || ' ' || (created_at = " + std::to_string(created.secondsSinceEpoch()) +
+                 ") || ' ' || (last_generated_date - created_at) FROM fixed_expenses"),
+            "350.0 0 1 3600");
 
-  // The one-column writes raise the refusal.
-  EXPECT_THROW(runUntilComplete(repo->updateActive("f1", false)), std::runtime_error);
-  EXPECT_THROW(runUntilComplete(repo->updateLastGeneratedDate("f1", DateTime::now())), std::runtime_error);
-  EXPECT_EQ(text("SELECT amount || ' ' || active || ' ' || IFNULL(last_generated_date, '-') FROM fixed_expenses"),
-            "300.0 1 -");
+  const CommandResult refused = runUntilComplete(repo->deleteById("f1"));
+  EXPECT_FALSE(refused.success);
+  EXPECT_EQ(refused.errorMessage, "Motivo obligatorio");
+  EXPECT_TRUE(runUntilComplete(repo->deleteById("f1", "Cerró el local")).success);
+  EXPECT_EQ(text("SELECT COUNT(*) FROM fixed_expenses"), "0");
 }
 
 TEST_F(RemoteFixedExpenseRepositoryTest, OnlyAServerOrADeviceOnItsOwnGeneratesTheExpenses) {

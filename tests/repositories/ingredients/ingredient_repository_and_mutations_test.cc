@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/refusal.h"
 #include "repositories/ingredients/ingredient_mutations.h"
 #include "repositories/ingredients/ingredient_repository_provider.h"
 #include "data/providers/database_providers.h"
@@ -101,16 +102,28 @@ TEST_F(IngredientsTest, TheMutationsBuildUpdateAndKeepWhatTheFormDoesNotGive) {
   EXPECT_EQ(updated.code, "AZ");
   EXPECT_EQ(updated.images->size(), 1u);
 
-  runUntilComplete(firstResult(*fx.container, updateIngredientProvider({"nobody", values})));
+  // Deleted on another terminal meanwhile: refused, nothing written.
+  EXPECT_EQ(failureOf(updateIngredientProvider({"nobody", values})).message(),
+            std::string(currentL10n()->sItemEliminado()));
   EXPECT_EQ(runUntilComplete(repo->getAll()).size(), 1u);
 
-  // A database error is published once and becomes unknown.
+  // A code another ingredient has is refused by name, and nothing is published.
   IngredientFormValues clash = values;
   clash.name = "Otro";
+  const AppException taken = failureOf(createIngredientProvider(clash));
+  EXPECT_EQ(taken.kind(), AppExceptionKind::custom);
+  EXPECT_EQ(taken.message(), Refusal(RefusalKind::codeTaken, {std::string("AZ")}).message(*currentL10n()));
+  EXPECT_TRUE(caught.empty());
+
+  // Any other database error is published once and becomes unknown.
+  runUntilComplete(fx.db().customStatement(
+      "CREATE TRIGGER refuse_ingredients BEFORE INSERT ON ingredients BEGIN SELECT RAISE(ABORT, 'full'); END"));
+  clash.code = "";
   const AppException error = failureOf(createIngredientProvider(clash));
   EXPECT_EQ(error.kind(), AppExceptionKind::unknown);
   EXPECT_EQ(caught.size(), 1u);
   EXPECT_TRUE(notified.empty());
+  EXPECT_EQ(runUntilComplete(repo->getAll()).size(), 1u);
 }
 
 TEST_F(IngredientsTest, AnIngredientThatARecipeUsesIsRefusedWithTheRecipeReason) {

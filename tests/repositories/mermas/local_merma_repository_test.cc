@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Waste records through their repository over a real database file:
-// recording (anyone), editing (administrators, with a reason), the refused
-// delete, and the record handed over with its own movement once committed.
+// recording (anyone), editing and deleting (administrators, with a reason), and the record handed over with its own movement once committed.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -159,15 +158,36 @@ TEST_F(LocalMermaRepositoryTest, RefusedEditsAndDeletesWriteNothing) {
   }
   for (const std::optional<UserRole> role : {std::optional<UserRole>(), std::optional(UserRole::cashier)}) {
     if (role) signIn(*role); else signOut();
-    EXPECT_EQ(failureOf([&] { runUntilComplete(mermas()->deleteById(id)); }), kAdminOnly);
+    EXPECT_EQ(failureOf([&] { runUntilComplete(mermas()->deleteById(id, "motivo")); }), kAdminOnly);
   }
   signIn(UserRole::admin);
-  EXPECT_EQ(failureOf([&] { runUntilComplete(mermas()->deleteById(id)); }), "Motivo obligatorio");
+  EXPECT_EQ(failureOf([&] { runUntilComplete(mermas()->deleteById(id, "  ")); }), "Motivo obligatorio");
 
   EXPECT_EQ(stored(id), before);
   EXPECT_EQ(productStock(coffee), 2.0);
   EXPECT_EQ(ingredientStock(milk), 1.0);
   EXPECT_EQ(ledger().size(), 1u);
+  EXPECT_TRUE(interceptor->calls.empty());
+}
+
+TEST_F(LocalMermaRepositoryTest, DeletingGivesTheStockBackDropsTheMovementAndHandsOverTheRecordWithTheReason) {
+  signIn(UserRole::admin);
+  const std::string coffee = product(5.0);
+  const std::string id = waste(E::product, coffee, 2.0, R::spoilage);
+  const Merma record = stored(id)->record;
+  interceptor->clear();
+
+  EXPECT_TRUE(runUntilComplete(mermas()->deleteById(id, " contado dos veces ")).success);
+  EXPECT_EQ(productStock(coffee), 5.0);
+  EXPECT_EQ(stored(id), std::nullopt);
+  EXPECT_TRUE(ledger().empty());
+  ASSERT_EQ(interceptor->methods(), std::vector<std::string>{"syncMermaDelete"});
+  EXPECT_EQ(interceptor->calls[0].args["record"], record.toJson());
+  EXPECT_EQ(interceptor->calls[0].args["reason"], "contado dos veces");
+
+  interceptor->clear();  // already gone: nothing to give back, nothing handed over
+  EXPECT_TRUE(runUntilComplete(mermas()->deleteById(id, "otra vez")).success);
+  EXPECT_EQ(productStock(coffee), 5.0);
   EXPECT_TRUE(interceptor->calls.empty());
 }
 

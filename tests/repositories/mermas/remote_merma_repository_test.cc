@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Waste records in client mode over the real sync server: recorded by the
 // server's own action, so the server's stock falls and its ledger gets the
-// record's movement; edited with the editor's reason; never deleted.
+// record's movement; edited and deleted with the editor's reason.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -126,13 +126,19 @@ TEST_F(RemoteMermaRepositoryTest, AnEditMovesTheStockBackAndAgainOnlyWithAReason
   EXPECT_EQ(count("stock_movements"), 1);
 }
 
-TEST_F(RemoteMermaRepositoryTest, ADeleteIsARefusedResultAndTheRecordStays) {
+TEST_F(RemoteMermaRepositoryTest, ADeleteNeedsAReasonAndThenGivesTheStockBack) {
   const std::string id = dropTwoCoffees();
-  const CommandResult result = runUntilComplete(mermas()->deleteById(id));
-  EXPECT_FALSE(result.success);
-  EXPECT_EQ(result.errorMessage, "Motivo obligatorio");
+  const CommandResult blank = runUntilComplete(mermas()->deleteById(id, " "));
+  EXPECT_FALSE(blank.success);
+  EXPECT_EQ(blank.errorMessage, "Motivo obligatorio");
   EXPECT_EQ(count("mermas"), 1);
   EXPECT_EQ(stocks(), "8.0/5.0/20.0");
+
+  const CommandResult done = runUntilComplete(mermas()->deleteById(id, "Registrada dos veces"));
+  ASSERT_TRUE(done.success) << done.errorMessage.value_or("");
+  EXPECT_EQ(count("mermas"), 0);
+  EXPECT_EQ(count("stock_movements"), 0);
+  EXPECT_EQ(stocks(), "10.0/5.0/20.0");
 }
 
 }  // namespace

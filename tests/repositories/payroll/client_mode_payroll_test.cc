@@ -27,7 +27,7 @@ TEST_F(ClientModePayrollTest, AClientWritesPayrollToItsOwnDatabase) {
       {.id = "r1"})));
   runUntilComplete(payroll->addItem(PayrollItemsCompanion::insert(run, PayrollConcept::fixedSalary, 1250.5)));
   runUntilComplete(payroll->updateRunStatus(run, PayrollStatus::confirmed));
-  const std::string expense = runUntilComplete(payroll->payRun(run, "u-ana", 1250.5, "Nómina r1"));
+  const std::string expense = runUntilComplete(payroll->payRun(run, "Nómina r1")).expenseId;
   EXPECT_EQ(terminal->text("SELECT status || ' ' || generated_expense_id FROM payroll_runs WHERE id = 'r1'"),
             "paid " + expense);
   EXPECT_EQ(terminal->text("SELECT category || ' ' || amount FROM expenses WHERE id = '" + expense + "'"),

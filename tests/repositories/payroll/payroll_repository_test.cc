@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: MIT
+// The payroll over a real database file: a run is created with its lines in
+// one transaction, paid from its stored lines with one expense handed over
+// like any expense, locked while paid, and reverted only by an administrator
+// with a reason, refused (typed, nothing changed) when its expense changed.
 #include <gtest/gtest.h>
 
+#include "core/l10n/refusal.h"
 #include "data/daos/expenses_dao.h"
 #include "network/sync/sync_operation_mode.h"
 #include "repositories/payroll/local_payroll_repository.h"
@@ -12,138 +17,174 @@
 namespace tarvex::testing {
 namespace {
 
+RefusalKind payrollRefusalOf(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const Refusal& refusal) {
+    return refusal.kind();
+  }
+  ADD_FAILURE() << "no refusal";
+  return RefusalKind::notPermitted;
+}
+
 class PayrollRepositoryTest : public ::testing::Test {
  protected:
   PayrollRepositoryTest() { fixture.addUser("ana", UserRole::cashier); }
 
-  std::string confirmedRunWithLines(double first, double second) {
-    const std::string id = runUntilComplete(payroll->createRun(PayrollRunsCompanion::insert(
-        "ana", DateTime::fromSeconds(1000), DateTime::fromSeconds(2000), PayrollStatus::draft, {.id = "r1"})));
-    runUntilComplete(payroll->addItem(PayrollItemsCompanion::insert(id, PayrollConcept::fixedSalary, first,
-                                                                    {.createdAt = DateTime::fromSeconds(1)})));
-    runUntilComplete(payroll->addItem(
-        PayrollItemsCompanion::insert(id, PayrollConcept::bonus, second, {.createdAt = DateTime::fromSeconds(2)})));
-    runUntilComplete(payroll->updateRunStatus(id, PayrollStatus::confirmed));
+  std::string runWithLines(std::vector<double> amounts, PayrollStatus status = PayrollStatus::confirmed) {
+    std::vector<PayrollItemsCompanion> lines;
+    std::int64_t second = 1;
+    for (double amount : amounts) {
+      lines.push_back(PayrollItemsCompanion::insert("", PayrollConcept::fixedSalary, amount,
+                                                    {.createdAt = DateTime::fromSeconds(second++)}));
+    }
+    const std::string id = runUntilComplete(payroll->createRun(
+        PayrollRunsCompanion::insert("ana", DateTime::fromSeconds(1000), DateTime::fromSeconds(2000), status,
+                                     {.id = "r1"}),
+        std::move(lines)));
     fixture.interceptor->clear();
     return id;
   }
   PayrollRun run(const std::string& id) { return *runUntilComplete(fixture.db().payrollDao().getRunById(id)); }
+  std::vector<PayrollItem> lines(const std::string& id) {
+    return runUntilComplete(fixture.db().payrollDao().getItemsForRun(id));
+  }
   std::vector<Expense> expenses() { return runUntilComplete(fixture.db().expensesDao().getAllExpenses()); }
 
   RepositoryFixture fixture;
   std::shared_ptr<PayrollRepository> payroll = fixture.read(payrollRepositoryProvider);
 };
 
-TEST_F(PayrollRepositoryTest, ARunIsHandedOverAtCreationWithoutLinesAndAtEachStatusChangeWithThem) {
-  const std::string id = runUntilComplete(payroll->createRun(PayrollRunsCompanion::insert(
-      "ana", DateTime::fromSeconds(1000), DateTime::fromSeconds(2000), PayrollStatus::draft, {.id = "r1"})));
-  EXPECT_EQ(id, "r1");
-  const std::string line =
-      runUntilComplete(payroll->addItem(PayrollItemsCompanion::insert(id, PayrollConcept::manual, 10)));
-  runUntilComplete(payroll->updateItemAmount(line, 12));
-  EXPECT_EQ(runUntilComplete(payroll->deleteItem("nobody")), 0);
-  runUntilComplete(payroll->updateRunStatus(id, PayrollStatus::confirmed));
+TEST_F(PayrollRepositoryTest, ARunIsCreatedWithItsLinesInOneTransactionOrNotAtAll) {
+  const std::string id = runWithLines({1000, 250.5}, PayrollStatus::draft);
+  EXPECT_EQ(run(id).status, PayrollStatus::draft);
+  ASSERT_EQ(lines(id).size(), 2u);
+  EXPECT_EQ(lines(id)[0].runId, id);
+  EXPECT_TRUE(fixture.interceptor->methods().empty());  // runs stay on the device
 
-  ASSERT_EQ(fixture.interceptor->methods(), (std::vector<std::string>{"syncPayrollRun", "syncPayrollRun"}));
-  const auto& created = fixture.interceptor->calls[0].args;
-  EXPECT_EQ(created["isUpdate"], false);
-  EXPECT_EQ(created["items"], Json::array());
-  EXPECT_EQ(created["run"]["status"], "draft");
-  const auto& confirmed = fixture.interceptor->calls[1].args;
-  EXPECT_EQ(confirmed["isUpdate"], true);
-  EXPECT_EQ(confirmed["reason"], nullptr);
-  EXPECT_EQ(confirmed["run"]["status"], "confirmed");
-  ASSERT_EQ(confirmed["items"].size(), 1u);
-  EXPECT_EQ(confirmed["items"][0]["amount"], 12.0);
+  // A line that cannot be stored (a second line under the first one's id) takes the run back with it.
+  const std::string taken = lines(id)[0].id;
+  EXPECT_ANY_THROW(runUntilComplete(payroll->createRun(
+      PayrollRunsCompanion::insert("ana", DateTime::fromSeconds(3000), DateTime::fromSeconds(4000),
+                                   PayrollStatus::draft, {.id = "r2"}),
+      {PayrollItemsCompanion::insert("", PayrollConcept::bonus, 5),
+       PayrollItemsCompanion::insert("", PayrollConcept::bonus, 6, {.id = taken})})));
+  EXPECT_FALSE(runUntilComplete(fixture.db().payrollDao().getRunById("r2")).has_value());
+  EXPECT_EQ(lines("r2").size(), 0u);
 }
 
-TEST_F(PayrollRepositoryTest, ALineTakenOffARunHandsTheRunOverWithThatLineAsRemoved) {
-  const std::string id = confirmedRunWithLines(1000, 250.5);
-  const std::vector<PayrollItem> lines = runUntilComplete(fixture.db().payrollDao().getItemsForRun(id));
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(runUntilComplete(payroll->deleteItem(lines[0].id)), 1);
-  ASSERT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"syncPayrollRun"});
-  const auto& handed = fixture.interceptor->calls[0].args;
-  EXPECT_EQ(handed["isUpdate"], true);
-  EXPECT_EQ(handed["removedItemIds"], Json::array({lines[0].id}));
-  ASSERT_EQ(handed["items"].size(), 1u);
-  EXPECT_EQ(handed["items"][0]["id"], lines[1].id);
-}
+TEST_F(PayrollRepositoryTest, PayingBooksTheSumOfTheStoredLinesOnceWithTheEmployeeAsPayee) {
+  const std::string id = runWithLines({1000, 100, 50});
+  // A line changed just before the payment is paid as it is stored.
+  runUntilComplete(payroll->updateItemAmount(lines(id)[1].id, 150));
+  const PayrollPayment payment = runUntilComplete(payroll->payRun(id, "Nómina r1"));
 
-TEST_F(PayrollRepositoryTest, PayingBooksOneExpenseThenHandsOverThePaidRunAndARetryBooksNoSecond) {
-  const std::string id = confirmedRunWithLines(1000, 250.5);
-  const std::string expenseId = runUntilComplete(payroll->payRun(id, "ana", 1250.5, "Nómina r1"));
-
+  EXPECT_EQ(payment.total, 1200);
   ASSERT_EQ(expenses().size(), 1u);
-  EXPECT_EQ(expenses()[0].id, expenseId);
-  EXPECT_EQ(expenses()[0].category, "Payroll");
-  EXPECT_EQ(expenses()[0].amount, 1250.5);
-  EXPECT_EQ(expenses()[0].paidToUserId, "ana");
+  const Expense booked = expenses()[0];
+  EXPECT_EQ(booked.id, payment.expenseId);
+  EXPECT_EQ(booked.category, "Payroll");
+  EXPECT_EQ(booked.description, "Nómina r1");
+  EXPECT_EQ(booked.amount, 1200);
+  EXPECT_EQ(booked.userId, "ana");
+  EXPECT_EQ(booked.paidToUserId, std::optional<std::string>("ana"));
   EXPECT_EQ(run(id).status, PayrollStatus::paid);
-  EXPECT_EQ(run(id).generatedExpenseId, expenseId);
+  EXPECT_EQ(run(id).generatedExpenseId, std::optional<std::string>(payment.expenseId));
   EXPECT_TRUE(run(id).paidAt.has_value());
+  // The expense is handed over like any expense; the run is not.
+  ASSERT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"syncExpense"});
+  EXPECT_EQ(fixture.interceptor->calls[0].args["expense"]["amount"], 1200.0);
 
-  ASSERT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"syncPayrollRun"});
-  const auto& paid = fixture.interceptor->calls[0].args;
-  EXPECT_EQ(paid["isUpdate"], true);
-  EXPECT_EQ(paid["run"]["status"], "paid");
-  EXPECT_EQ(paid["run"]["generatedExpenseId"], expenseId);
-  EXPECT_EQ(paid["items"].size(), 2u);
-
-  EXPECT_EQ(runUntilComplete(payroll->payRun(id, "ana", 1250.5, "Nómina r1")), expenseId);
+  // A retried payment books nothing more and answers the first one.
+  EXPECT_EQ(runUntilComplete(payroll->payRun(id, "Nómina r1")), payment);
   EXPECT_EQ(expenses().size(), 1u);
+  EXPECT_EQ(fixture.interceptor->methods().size(), 1u);
 }
 
-TEST_F(PayrollRepositoryTest, RevertingRemovesTheExpenseAndHandsOverTheReason) {
-  const std::string id = confirmedRunWithLines(1000, 250.5);
-  const std::string expenseId = runUntilComplete(payroll->payRun(id, "ana", 1250.5, "Nómina r1"));
-  fixture.interceptor->clear();
+TEST_F(PayrollRepositoryTest, APaidRunsLinesAreLockedAndARunWithNothingToPayIsRefused) {
+  const std::string empty = runWithLines({});
+  EXPECT_EQ(payrollRefusalOf([&] { runUntilComplete(payroll->payRun(empty, "x")); }), RefusalKind::payrollNothingToPay);
+  EXPECT_EQ(payrollRefusalOf([&] { runUntilComplete(payroll->payRun("nobody", "x")); }), RefusalKind::payrollRunNotFound);
+  EXPECT_EQ(expenses().size(), 0u);
+  runUntilComplete(fixture.db().payrollDao().deleteRun(empty));
 
-  runUntilComplete(payroll->revertPayRun(id, expenseId, 1250.5, "pagado de más"));
-  EXPECT_TRUE(expenses().empty());
-  EXPECT_EQ(run(id).status, PayrollStatus::confirmed);
-  EXPECT_EQ(run(id).generatedExpenseId, std::nullopt);
-  EXPECT_EQ(run(id).paidAt, std::nullopt);
-  ASSERT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"syncPayrollRun"});
-  EXPECT_EQ(fixture.interceptor->calls[0].args["reason"], "pagado de más");
-  EXPECT_EQ(fixture.interceptor->calls[0].args["run"]["status"], "confirmed");
+  const std::string id = runWithLines({300});
+  runUntilComplete(payroll->payRun(id, "Nómina r1"));
+  const std::string line = lines(id)[0].id;
+  EXPECT_EQ(payrollRefusalOf([&] { runUntilComplete(payroll->updateItemAmount(line, 1)); }), RefusalKind::payrollRunLocked);
+  EXPECT_EQ(payrollRefusalOf([&] { runUntilComplete(payroll->deleteItem(line)); }), RefusalKind::payrollRunLocked);
+  EXPECT_EQ(payrollRefusalOf([&] {
+              runUntilComplete(payroll->addItem(PayrollItemsCompanion::insert(id, PayrollConcept::bonus, 5)));
+            }),
+            RefusalKind::payrollRunLocked);
+  ASSERT_EQ(lines(id).size(), 1u);
+  EXPECT_EQ(lines(id)[0].amount, 300);
 }
 
-TEST_F(PayrollRepositoryTest, ARefusedRevertChangesNothingAndHandsNothingOver) {
-  const std::string id = confirmedRunWithLines(100, 0);
-  const std::string expenseId = runUntilComplete(payroll->payRun(id, "ana", 100, "Nómina r1"));
-  Expense booked = expenses()[0];
-  runUntilComplete(fixture.db().expensesDao().upsertExpense(
-      ExpensesCompanion::insert(booked.category, booked.description, 90.0, booked.userId, {.id = expenseId})));
+TEST_F(PayrollRepositoryTest, RevertingNeedsAnAdministratorAndAReasonAndRemovesTheExpense) {
+  const std::string id = runWithLines({1000, 250.5});
+  const PayrollPayment payment = runUntilComplete(payroll->payRun(id, "Nómina r1"));
   fixture.interceptor->clear();
 
-  EXPECT_EQ(failureOf([&] { runUntilComplete(payroll->revertPayRun(id, expenseId, 100, "motivo")); }),
-            "El gasto asociado fue modificado; corrígelo en Gastos antes de revertir");
-  runUntilComplete(fixture.db().expensesDao().deleteExpense(expenseId));
-  EXPECT_EQ(failureOf([&] { runUntilComplete(payroll->revertPayRun(id, expenseId, 100, "motivo")); }),
-            "El gasto asociado ya no existe");
+  fixture.signIn(UserRole::manager, "m1", "Marta");
+  EXPECT_EQ(payrollRefusalOf([&] { runUntilComplete(payroll->revertPayRun(id, "error")); }), RefusalKind::notPermitted);
+  fixture.signIn(UserRole::admin);
+  EXPECT_EQ(payrollRefusalOf([&] { runUntilComplete(payroll->revertPayRun(id, "   ")); }), RefusalKind::reasonRequired);
   EXPECT_EQ(run(id).status, PayrollStatus::paid);
-  EXPECT_TRUE(fixture.interceptor->calls.empty());
+  EXPECT_EQ(expenses().size(), 1u);
+  EXPECT_TRUE(fixture.interceptor->methods().empty());
+
+  runUntilComplete(payroll->revertPayRun(id, "  pagada dos veces "));
+  EXPECT_EQ(expenses().size(), 0u);
+  const PayrollRun reverted = run(id);
+  EXPECT_EQ(reverted.status, PayrollStatus::confirmed);
+  EXPECT_FALSE(reverted.generatedExpenseId.has_value());
+  EXPECT_FALSE(reverted.paidAt.has_value());
+  ASSERT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"syncExpenseDelete"});
+  EXPECT_EQ(fixture.interceptor->calls[0].args["id"], payment.expenseId);
+  EXPECT_EQ(fixture.interceptor->calls[0].args["reason"], "pagada dos veces");
+  // Confirmed again, its lines can change and it can be paid anew.
+  runUntilComplete(payroll->updateItemAmount(lines(id)[1].id, 200));
+  EXPECT_EQ(runUntilComplete(payroll->payRun(id, "Nómina r1")).total, 1200);
 }
 
-TEST_F(PayrollRepositoryTest, SettingsKeepOneRowPerEmployeeAndAreHandedOverAfterEachWrite) {
+TEST_F(PayrollRepositoryTest, ARevertAfterTheExpenseChangedOrWentIsRefusedAndChangesNothing) {
+  fixture.signIn(UserRole::admin);
+  const std::string id = runWithLines({500});
+  const PayrollPayment payment = runUntilComplete(payroll->payRun(id, "Nómina r1"));
+  fixture.interceptor->clear();
+
+  runUntilComplete(
+      fixture.db().customStatement("UPDATE expenses SET amount = 450 WHERE id = '" + payment.expenseId + "'"));
+  EXPECT_EQ(payrollRefusalOf([&] { runUntilComplete(payroll->revertPayRun(id, "error")); }),
+            RefusalKind::payrollExpenseChanged);
+  EXPECT_EQ(run(id).status, PayrollStatus::paid);
+  ASSERT_EQ(expenses().size(), 1u);
+  EXPECT_EQ(expenses()[0].amount, 450);
+
+  runUntilComplete(fixture.db().expensesDao().deleteExpense(payment.expenseId));
+  EXPECT_EQ(payrollRefusalOf([&] { runUntilComplete(payroll->revertPayRun(id, "error")); }), RefusalKind::payrollExpenseGone);
+  EXPECT_EQ(run(id).status, PayrollStatus::paid);
+  EXPECT_EQ(run(id).generatedExpenseId, std::optional<std::string>(payment.expenseId));
+  EXPECT_TRUE(fixture.interceptor->methods().empty());
+}
+
+TEST_F(PayrollRepositoryTest, SettingsKeepOneRowPerEmployee) {
   const std::string first = runUntilComplete(payroll->upsertConfig(EmployeePayrollConfigCompanion::insert(
-      "ana", PayPeriod::monthly, {.fixedAmount = std::optional<double>(1000.0)})));
-  const std::string second =
-      runUntilComplete(payroll->upsertConfig({.userId = "ana", .fixedAmount = std::optional<double>(1200.0)}));
+      "ana", PayPeriod::monthly, {.fixedAmount = std::optional<double>(1500.0)})));
+  const std::string second = runUntilComplete(
+      payroll->upsertConfig(EmployeePayrollConfigCompanion{.userId = "ana", .payPeriod = PayPeriod::weekly}));
   EXPECT_EQ(first, second);
   const EmployeePayrollConfigData config = *runUntilComplete(payroll->getConfigForUser("ana"));
-  EXPECT_EQ(config.fixedAmount, 1200.0);
-  EXPECT_EQ(runUntilComplete(payroll->getConfigForUser("nobody")), std::nullopt);
-
-  ASSERT_EQ(fixture.interceptor->methods(), (std::vector<std::string>{"syncPayrollConfig", "syncPayrollConfig"}));
-  EXPECT_EQ(fixture.interceptor->calls[1].args["config"], config.toJson());
+  EXPECT_EQ(config.payPeriod, PayPeriod::weekly);
+  EXPECT_EQ(config.fixedAmount, std::optional<double>(1500.0));
+  EXPECT_TRUE(fixture.interceptor->methods().empty());
 }
 
-TEST_F(PayrollRepositoryTest, AFailedHandOverReachesTheCallerAndThePaymentStays) {
-  const std::string id = confirmedRunWithLines(100, 0);
+TEST_F(PayrollRepositoryTest, AFailedExpenseHandOverReachesTheCallerAndThePaymentStays) {
+  const std::string id = runWithLines({100});
   fixture.interceptor->failNext = true;
-  EXPECT_EQ(failureOf([&] { runUntilComplete(payroll->payRun(id, "ana", 100, "Nómina r1")); }), "hand-over failed");
+  EXPECT_EQ(failureOf([&] { runUntilComplete(payroll->payRun(id, "Nómina r1")); }), "hand-over failed");
   EXPECT_EQ(run(id).status, PayrollStatus::paid);
   EXPECT_EQ(expenses().size(), 1u);
 }
@@ -154,7 +195,7 @@ TEST_F(PayrollRepositoryTest, EveryModeKeepsTheSameLocalRepository) {
     fixture.container->pump();
     EXPECT_EQ(fixture.read(payrollRepositoryProvider), payroll);
   }
-  const std::string id = confirmedRunWithLines(100, 0);  // still this device's tables, in client mode too
+  const std::string id = runWithLines({100});  // still this device's tables, in client mode too
   EXPECT_EQ(run(id).status, PayrollStatus::confirmed);
 }
 

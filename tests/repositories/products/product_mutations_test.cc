@@ -36,6 +36,12 @@ class SteeredProductRepository final : public ProductRepository {
   Task<CommandResult> create(Product p) override { return onCreate ? onCreate(p) : inner_->create(p); }
   Task<CommandResult> update(Product p) override { return onUpdate ? onUpdate(p) : inner_->update(p); }
   Task<CommandResult> deleteById(std::string id) override { return inner_->deleteById(id); }
+  Task<CommandResult> createWithRecipe(Product p, std::vector<ProductIngredient> r) override {
+    return onCreate ? onCreate(p) : inner_->createWithRecipe(p, r);
+  }
+  Task<CommandResult> updateWithRecipe(Product p, std::vector<ProductIngredient> r) override {
+    return onUpdate ? onUpdate(p) : inner_->updateWithRecipe(p, r);
+  }
   Task<std::vector<ProductIngredient>> getIngredientsForProduct(std::string id) override {
     return inner_->getIngredientsForProduct(id);
   }
@@ -194,8 +200,32 @@ TEST_F(ProductMutationsTest, ARefusedUpdateStopsBeforeTheRecipe) {
   EXPECT_EQ(runUntilComplete(fx.db().customSelect("SELECT * FROM product_ingredients")).size(), 1u);
 }
 
-TEST_F(ProductMutationsTest, AnUpdateOfAProductThatIsGoneChangesNothing) {
-  run(updateProductProvider({"nobody", form("Fantasma", {{"A", 1}})}));
+TEST_F(ProductMutationsTest, ANewProductWhoseRecipeFailsIsTakenBackSoARetryMakesNoDuplicate) {
+  const AppException failure = failureOf(createProductProvider(form("Latte", {{"A", 1}, {"missing", 2}})));
+  EXPECT_EQ(failure.kind(), AppExceptionKind::unknown);
+  EXPECT_TRUE(products().empty()) << "no product without its recipe";
+  EXPECT_TRUE(runUntilComplete(fx.db().productsDao().getAllProducts()).empty());
+
+  run(createProductProvider(form("Latte", {{"A", 1}, {"B", 2}})));
+  ASSERT_EQ(products().size(), 1u);
+  EXPECT_EQ(recipe(products()[0].id), (std::map<std::string, double>{{"A", 1}, {"B", 2}}));
+}
+
+TEST_F(ProductMutationsTest, AnUpdateWhoseRecipeFailsLeavesTheProductAsItWas) {
+  const std::string id = createOne({{"A", 2}, {"B", 1}});
+  fx.interceptor->clear();
+  const AppException failure = failureOf(updateProductProvider({id, form("Latte grande", {{"C", 1}, {"missing", 2}})}));
+  EXPECT_EQ(failure.kind(), AppExceptionKind::unknown);
+  EXPECT_EQ(products().at(0).name, "Latte") << "the product row was rolled back with its recipe";
+  EXPECT_EQ(recipe(id), (std::map<std::string, double>{{"A", 2}, {"B", 1}}));
+  EXPECT_TRUE(fx.interceptor->calls.empty()) << "nothing handed over";
+  EXPECT_TRUE(refreshed.empty());
+}
+
+TEST_F(ProductMutationsTest, AnUpdateOfAProductDeletedMeanwhileIsRefusedAndChangesNothing) {
+  const AppException refusal = failureOf(updateProductProvider({"nobody", form("Fantasma", {{"A", 1}})}));
+  EXPECT_EQ(refusal.kind(), AppExceptionKind::custom);
+  EXPECT_EQ(refusal.message(), std::string(currentL10n()->sProductoEliminado()));
   EXPECT_TRUE(products().empty());
   EXPECT_TRUE(fx.interceptor->calls.empty());
   EXPECT_TRUE(refreshed.empty());

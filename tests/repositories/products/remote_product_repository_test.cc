@@ -118,6 +118,24 @@ TEST_F(RemoteProductRepositoryTest, TheEditorsSaveReachesTheServerWithItsRecipeA
   EXPECT_EQ(text("SELECT COUNT(*) FROM product_ingredients WHERE product_id = 'p1'"), "0");
 }
 
+TEST_F(RemoteProductRepositoryTest, ANewProductAndItsRecipeAreOneCommandStoredWholeOrNotAtAll) {
+  ProductFormValues values{.ingredients = {{.ingredientId = "i1", .quantity = 0.5}, {.ingredientId = "missing",
+                                                                                   .quantity = 1}},
+                           .name = "Tostada doble",
+                           .unitaryPriceSell = 5};
+  EXPECT_THROW(runUntilComplete(firstResult(*terminal->container, createProductProvider(values))), AppException);
+  EXPECT_EQ(text("SELECT COUNT(*) FROM products WHERE name = 'Tostada doble'"), "0")
+      << "the line the server could not store took the product back with it";
+
+  values.ingredients.back().ingredientId = "i1";
+  values.ingredients.back().quantity = 2;  // listed twice: the later quantity counts
+  runUntilComplete(firstResult(*terminal->container, createProductProvider(values)));
+  EXPECT_EQ(text("SELECT COUNT(*) FROM products WHERE name = 'Tostada doble'"), "1");
+  EXPECT_EQ(text("SELECT group_concat(pi.ingredient_id || '=' || pi.quantity) FROM product_ingredients pi JOIN "
+                 "products p ON p.id = pi.product_id WHERE p.name = 'Tostada doble'"),
+            "i1=2.0");
+}
+
 TEST(RemoteProductsWithRecipesTest, OneEntryPerProductWhereItIsFirstMet) {
   const auto row = [](const std::string& id, const std::string& name, Json ingredients) {
     Json json = Product{.id = id, .name = name, .createdAt = DateTime::now()}.toJson();

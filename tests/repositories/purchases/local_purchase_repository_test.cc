@@ -71,7 +71,7 @@ TEST_F(LocalPurchaseRepositoryTest, RecordingRaisesStockWithoutSupplierAndHandsO
   EXPECT_EQ(args["items"].size(), 3u);
 }
 
-TEST_F(LocalPurchaseRepositoryTest, EditingReplacesLinesClearsTheSupplierAndHandsOverNewAndOldLines) {
+TEST_F(LocalPurchaseRepositoryTest, EditingReplacesLinesKeepsTheSupplierAndHandsOverNewAndOldLines) {
   signIn(UserRole::admin);
   const std::string coffee = product(0.0);
   const std::string milk = ingredient(0.0);
@@ -86,7 +86,7 @@ TEST_F(LocalPurchaseRepositoryTest, EditingReplacesLinesClearsTheSupplierAndHand
   EXPECT_EQ(productStock(coffee), 2.0);
   EXPECT_EQ(ingredientStock(milk), 4.0);
   EXPECT_DOUBLE_EQ(after.purchase.total, 4.0);
-  EXPECT_EQ(after.purchase.supplierId, std::nullopt);
+  EXPECT_EQ(after.purchase.supplierId, "sup-1");
   EXPECT_EQ(after.purchase.notes, std::nullopt);
 
   ASSERT_EQ(interceptor->methods(), std::vector<std::string>{"syncPurchaseUpdate"});
@@ -105,21 +105,22 @@ TEST_F(LocalPurchaseRepositoryTest, DeletingTakesTheStockBackAndHandsOverTheIdOn
                                                                       "admin", std::nullopt));
   interceptor->clear();
 
-  const CommandResult result = runUntilComplete(purchases()->deleteById(id));
+  const CommandResult result = runUntilComplete(purchases()->deleteById(id, " duplicada "));
   EXPECT_TRUE(result.success);
   EXPECT_EQ(result.commandId, "");
   EXPECT_EQ(stored(id), std::nullopt);
   EXPECT_EQ(productStock(coffee), 0.0);
   ASSERT_EQ(interceptor->methods(), std::vector<std::string>{"syncPurchaseDelete"});
   EXPECT_EQ(interceptor->calls[0].args["id"], id);
+  EXPECT_EQ(interceptor->calls[0].args["reason"], "duplicada");
 
   interceptor->clear();
-  EXPECT_TRUE(runUntilComplete(purchases()->deleteById(id)).success);
+  EXPECT_TRUE(runUntilComplete(purchases()->deleteById(id, "otra vez")).success);
   EXPECT_TRUE(interceptor->calls.empty());
 }
 
-// Editing and deleting without an administrator are refused before anything
-// is written, whoever else is signed in.
+// Editing and deleting without an administrator, or deleting without a
+// reason, are refused before anything is written.
 TEST_F(LocalPurchaseRepositoryTest, EditingAndDeletingNeedTheSignedInAdministrator) {
   const std::string coffee = product(0.0);
   const std::string id = runUntilComplete(purchases()->createPurchase({ofProduct(coffee, 5.0, 1.0)}, std::nullopt,
@@ -135,8 +136,10 @@ TEST_F(LocalPurchaseRepositoryTest, EditingAndDeletingNeedTheSignedInAdministrat
                 runUntilComplete(purchases()->updatePurchase(id, {ofProduct(coffee, 1.0, 1.0)}, std::nullopt, "r"));
               }),
               kAdminOnly);
-    EXPECT_EQ(failureOf([&] { runUntilComplete(purchases()->deleteById(id)); }), kAdminOnly);
+    EXPECT_EQ(failureOf([&] { runUntilComplete(purchases()->deleteById(id, "r")); }), kAdminOnly);
   }
+  signIn(UserRole::admin);
+  EXPECT_EQ(failureOf([&] { runUntilComplete(purchases()->deleteById(id, " \t")); }), "Motivo obligatorio");
   EXPECT_EQ(stored(id), before);
   EXPECT_EQ(productStock(coffee), 5.0);
   EXPECT_TRUE(interceptor->calls.empty());
@@ -161,7 +164,7 @@ TEST_F(LocalPurchaseRepositoryTest, StockRefusalsPassThroughUnchangedAndHandNoth
     EXPECT_EQ(refusal.kind(), RefusalKind::insufficientProductStockToRevert);
     EXPECT_EQ(std::string(refusal.what()), "Stock insuficiente para revertir el producto " + coffee);
   }
-  EXPECT_EQ(failureOf([&] { runUntilComplete(purchases()->deleteById(id)); }),
+  EXPECT_EQ(failureOf([&] { runUntilComplete(purchases()->deleteById(id, "r")); }),
             "Stock insuficiente para revertir el producto " + coffee);
   EXPECT_EQ(stored(id), before);
   EXPECT_EQ(productStock(coffee), 1.0);
@@ -194,7 +197,7 @@ TEST_F(LocalPurchaseRepositoryTest, EachHandOverFindsItsWriteAlreadyCommitted) {
   const std::string id =
       runUntilComplete(repository.createPurchase({ofProduct(coffee, 2.0, 1.5)}, std::nullopt, "admin", std::nullopt));
   runUntilComplete(repository.updatePurchase(id, {ofProduct(coffee, 1.0, 1.0)}, std::nullopt, "r"));
-  runUntilComplete(repository.deleteById(id));
+  runUntilComplete(repository.deleteById(id, "r"));
   EXPECT_EQ(probe->seen, (std::vector<std::string>{"syncPurchase 3.0", "syncPurchaseUpdate 1.0", "syncPurchaseDelete 0"}));
 }
 
@@ -211,6 +214,79 @@ TEST_F(LocalPurchaseRepositoryTest, ReadsPassThroughTheDataLayer) {
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].id, mine);
   EXPECT_EQ(runUntilComplete(purchases()->getPurchaseWithItems("none")), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tarvex
+
+namespace tarvex {
+namespace {
+
+// A correction moves each item's stock by the difference of its quantities
+// and sets the buying price of its last new line; the total is the new lines'.
+TEST_F(LocalPurchaseRepositoryTest, CorrectionStepsLeaveStockPriceAndTotalExact) {
+  signIn(UserRole::admin);
+  struct Case {
+    const char* name;
+    std::vector<PurchaseItemInput> (*lines)(const std::string& coffee, const std::string& milk);
+    std::string after;  // coffee stock/price, milk stock/price, total
+  };
+  const std::vector<Case> cases = {
+      {"more of one, fewer of the other",
+       [](const std::string& c, const std::string& m) { return std::vector{ofProduct(c, 7, 1.2), ofIngredient(m, 1, 2)}; },
+       "7.0/1.2 1.0/2.0 10.4"},
+      {"the same quantities at new prices",
+       [](const std::string& c, const std::string& m) { return std::vector{ofProduct(c, 5, 0.9), ofIngredient(m, 2, 2.5)}; },
+       "5.0/0.9 2.0/2.5 9.5"},
+      {"one item dropped: its stock goes, its price stays",
+       [](const std::string& c, const std::string&) { return std::vector{ofProduct(c, 5, 1)}; }, "5.0/1.0 0.0/3.0 5.0"},
+      {"the same item at two prices: the last line's price",
+       [](const std::string& c, const std::string& m) {
+         return std::vector{ofProduct(c, 2, 1), ofProduct(c, 3, 1.5), ofIngredient(m, 2, 3)};
+       },
+       "5.0/1.5 2.0/3.0 12.5"},
+  };
+  for (const Case& c : cases) {
+    const std::string coffee = product(0.0);
+    const std::string milk = ingredient(0.0);
+    const std::string id = runUntilComplete(purchases()->createPurchase(
+        {ofProduct(coffee, 5, 1), ofIngredient(milk, 2, 3)}, std::nullopt, "admin", std::nullopt));
+    ASSERT_EQ(productStock(coffee), 5.0);
+    ASSERT_EQ(ingredientStock(milk), 2.0);
+    runUntilComplete(purchases()->updatePurchase(id, c.lines(coffee, milk), std::nullopt, "corrección"));
+    const auto price = [&](const char* table, const std::string& row) {
+      return committed(std::string("SELECT unitary_price_buy FROM ") + table + " WHERE id = ?", row).value_or("none");
+    };
+    std::ostringstream after;
+    after << std::fixed;
+    after.precision(1);
+    after << productStock(coffee) << "/" << price("products", coffee) << " " << ingredientStock(milk) << "/"
+          << price("ingredients", milk) << " " << stored(id)->purchase.total;
+    EXPECT_EQ(after.str(), c.after) << c.name;
+  }
+}
+
+// The search text is a bound value: quotes and wildcards match only themselves.
+TEST_F(LocalPurchaseRepositoryTest, TheSearchTextMatchesOnlyItself) {
+  const std::string coffee = product(0.0);
+  for (const char* notes : {"50% descuento", "500 descuento", "O'Brien", "café_molido", "cafeXmolido"}) {
+    runUntilComplete(purchases()->createPurchase({ofProduct(coffee, 1, 1)}, std::string(notes), "admin", std::nullopt));
+  }
+  struct Case {
+    const char* search;
+    std::vector<std::string> notes;
+  };
+  const std::vector<Case> cases = {
+      {"50%", {"50% descuento"}}, {"O'B", {"O'Brien"}}, {"_molido", {"café_molido"}}, {"FÉ", {}}, {"CAFÉ", {}},
+      {"café", {"café_molido"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> found;
+    for (const Purchase& p : testing::waitForEmission(purchases()->watchAllPurchases({.searchQuery = c.search}))) {
+      found.push_back(p.notes.value_or(""));
+    }
+    EXPECT_EQ(found, c.notes) << c.search;
+  }
 }
 
 }  // namespace

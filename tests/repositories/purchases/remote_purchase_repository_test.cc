@@ -102,13 +102,40 @@ TEST_F(RemotePurchaseRepositoryTest, EditingMovesTheStockByTheDifferenceAndNeeds
   EXPECT_EQ(count("purchase_items"), 1);
 }
 
-TEST_F(RemotePurchaseRepositoryTest, ADeleteWithoutAReasonIsARefusedResult) {
+TEST_F(RemotePurchaseRepositoryTest, ADeleteNeedsAReasonAndThenTakesTheStockBackOut) {
   const std::string id = recordInvoice();
-  const CommandResult result = runUntilComplete(purchases()->deleteById(id));
-  EXPECT_FALSE(result.success);
-  EXPECT_EQ(result.errorMessage, "Motivo obligatorio");
+  const CommandResult blank = runUntilComplete(purchases()->deleteById(id, "  "));
+  EXPECT_FALSE(blank.success);
+  EXPECT_EQ(blank.errorMessage, "Motivo obligatorio");
   EXPECT_EQ(count("purchases"), 1);
   EXPECT_EQ(stocks(), "12.0/5.0/23.0");
+
+  const CommandResult done = runUntilComplete(purchases()->deleteById(id, "Factura duplicada"));
+  ASSERT_TRUE(done.success) << done.errorMessage.value_or("");
+  EXPECT_EQ(count("purchases"), 0);
+  EXPECT_EQ(count("purchase_items"), 0);
+  EXPECT_EQ(stocks(), "10.0/5.0/20.0");
+}
+
+// Stock of the purchase already sold: the deletion is a refused result and
+// nothing changes on the server.
+TEST_F(RemotePurchaseRepositoryTest, ADeleteOfStockAlreadyUsedIsRefusedAndChangesNothing) {
+  const std::string id = recordInvoice();
+  exec("UPDATE products SET stock = 1 WHERE id = 'p1'");
+  const CommandResult result = runUntilComplete(purchases()->deleteById(id, "Factura duplicada"));
+  EXPECT_FALSE(result.success);
+  EXPECT_NE(result.errorMessage.value_or("").find("Stock insuficiente para revertir el producto p1"), std::string::npos)
+      << result.errorMessage.value_or("");
+  EXPECT_EQ(count("purchases"), 1);
+  EXPECT_EQ(stocks(), "1.0/5.0/23.0");
+}
+
+TEST_F(RemotePurchaseRepositoryTest, ACorrectionKeepsTheSupplier) {
+  const std::string id = recordInvoice();
+  exec("UPDATE purchases SET supplier_id = 'sup-9' WHERE id = '" + id + "'");
+  runUntilComplete(purchases()->updatePurchase(id, {{.productId = "p1", .quantity = 1, .unitaryPriceBuy = 1.5}},
+                                               std::nullopt, "Factura mal leída"));
+  EXPECT_EQ(text("SELECT supplier_id FROM purchases WHERE id = '" + id + "'"), "sup-9");
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/async/spawn.h"
+#include "network/providers/client_command_gateway.h"
+#include "network/sync/command.h"
 #include "repositories/returns/remote_return_repository.h"
 #include "repositories/returns/return_repository_provider.h"
 #include "repositories/support/remote_shop_fixture.h"
@@ -16,6 +19,7 @@
 namespace tarvex {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::checkoutData;
 using testing::failureOf;
 using testing::runUntilComplete;
@@ -86,6 +90,60 @@ TEST_F(RemoteReturnRepositoryTest, TheServersRefusalsReachTheCaller) {
   ASSERT_TRUE(deleted.success) << deleted.errorMessage.value_or("");
   EXPECT_EQ(count("sale_returns"), 0);
   EXPECT_EQ(text("SELECT returned_quantity FROM sale_items WHERE id = 'si-1'"), "0");
+}
+
+// The server goes before it reads the return: the dialog's wait runs out and
+// it shows the error; the session signs in again on the server that is back
+// and resends the command under its id, which records it. The second Confirm
+// of the same dialog asks under the same id and is answered with that return.
+TEST_F(RemoteReturnRepositoryTest, AReturnConfirmedAgainAfterItsTimeOutIsRecordedOnce) {
+  const std::string attempt = generateCommandId();
+  const std::vector<ReturnItemInput> one{{.saleItemId = "si-1", .quantity = 1}};
+  std::optional<std::string> firstError;
+  bool firstDone = false;
+  auto confirming = [&]() -> Task<void> {
+    try {
+      co_await returns->createReturn(saleId, one, ReturnReason::damaged, std::nullopt, "u-ana", attempt);
+    } catch (const std::exception& e) {
+      firstError = e.what();
+    }
+    firstDone = true;
+  };
+  AsyncScope scope;
+  scope.spawn(confirming());
+  const int port = server->port();
+  server->dispose();
+  testing::runUntil([&] { return terminal->session().state != SyncClientState::connected; }, 5s, "the break");
+  terminal->clock->advance(ClientCommandGateway::kResultTimeout);
+  testing::runUntil([&] { return firstDone; }, 5s, "the time-out");
+  EXPECT_EQ(firstError, "Timeout esperando respuesta del servidor");
+  EXPECT_EQ(count("sale_returns"), 0);
+
+  WebSocketServerOptions options;
+  options.port = port;
+  options.dataFolder = folder.path() / "data";
+  options.clock = clock;
+  server = std::make_unique<WebSocketServer>(database, nullptr, nullptr, std::nullopt, std::move(options));
+  testing::runUntilComplete(server->start());
+  for (int second = 0; second < 120 && !terminal->settled(); ++second) {
+    terminal->clock->advance(1s);
+    testing::pumpUntil([&] { return terminal->settled(); }, 500ms);
+  }
+  ASSERT_TRUE(terminal->settled());
+  testing::runUntil([&] { return count("sale_returns") == 1; }, 5s, "the resent command");
+
+  const std::string returnId = runUntilComplete(repository(returnRepositoryProvider)
+                                                    ->createReturn(saleId, one, ReturnReason::damaged, std::nullopt,
+                                                                   "u-ana", attempt));
+  EXPECT_EQ(text("SELECT id FROM sale_returns"), returnId);
+  EXPECT_EQ(count("sale_returns"), 1);
+  EXPECT_EQ(text("SELECT returned_quantity FROM sale_items WHERE id = 'si-1'"), "1");
+
+  // A new return asked for is a new attempt: the second coffee goes back too.
+  runUntilComplete(
+      repository(returnRepositoryProvider)->createReturn(saleId, one, ReturnReason::damaged, std::nullopt, "u-ana"));
+  EXPECT_EQ(count("sale_returns"), 2);
+  EXPECT_EQ(text("SELECT returned_quantity FROM sale_items WHERE id = 'si-1'"), "2");
 }
 
 TEST(RemoteReturnWireTest, CommandDataAndSummaryRows) {

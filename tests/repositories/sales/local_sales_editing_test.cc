@@ -275,3 +275,71 @@ TEST_F(SaleEditingRepositoryTest, ASaleWithAReturnIsNotDeletedAndNothingIsHanded
 
 }  // namespace
 }  // namespace tarvex::testing
+
+namespace tarvex::testing {
+namespace {
+
+// What the edit dialog sends for a checkout sale: its lines as they are, a
+// fixed discount and another payment method; the turn's total follows.
+TEST_F(SaleEditingRepositoryTest, ACheckoutSaleKeepsItsLinesAndTakesANewDiscountAndPayment) {
+  const std::string saleId = sellCart();
+  EXPECT_TRUE(runUntilComplete(sales->saleLinesLocked(saleId))) << "a pre-sale paid it";
+  EXPECT_FALSE(runUntilComplete(sales->saleLinesLocked(sellWithoutPreSale())));
+  const auto turnSales = [&] {
+    return std::get<double>(
+        runUntilComplete(f.db().customSelect("SELECT accumulated_sales FROM working_turns WHERE id = ?", {turnId}))
+            .at(0)
+            .at(0));
+  };
+  const double turnBefore = turnSales();
+  const double totalBefore = runUntilComplete(sales->getSaleById(saleId))->total;
+  f.interceptor->clear();
+
+  SaleEditRequest edit = unchangedEdit(saleId);
+  edit.discountType = DiscountType::fixed;
+  edit.discountValue = 2.0;
+  edit.paymentMethod = "card";
+  edit.amountPaid = 50.0;
+  runUntilComplete(sales->editSale(edit));
+
+  const Sale after = runUntilComplete(sales->getSaleById(saleId)).value();
+  EXPECT_EQ(after.paymentMethod, "card");
+  EXPECT_EQ(after.discountType, "fixed");
+  EXPECT_LT(after.total, totalBefore);
+  EXPECT_DOUBLE_EQ(after.change, saleEditChange(50.0, after.total));
+  EXPECT_NEAR(turnSales() - turnBefore, after.total - totalBefore, 1e-9) << "the turn's total follows the sale";
+  ASSERT_EQ(f.interceptor->methods(), (std::vector<std::string>{"syncSaleEdit"}));
+  EXPECT_EQ(f.interceptor->calls[0].args["reason"], "cliente pagó con tarjeta");
+}
+
+// Through this device's real interceptor: the edit of a checkout sale leaves
+// exactly one audit entry in the database file, the sale's, with the reason
+// as the administrator gave it (trimmed) and what changed.
+TEST_F(SaleEditingRepositoryTest, AnAdministratorsEditOfACheckoutSaleLeavesOneAuditEntryWithTheReason) {
+  const std::string saleId = sellCart();
+  auto interceptor = std::make_shared<SyncWriteInterceptor>(*f.container);
+  LocalSalesRepository repository(std::shared_ptr<SalesDao>(f.database, &f.db().salesDao()), interceptor,
+                                  [] { return UserViewModel{.id = "admin", .name = "Admin", .role = UserRole::admin}; });
+  const auto entries = [&] {
+    return runUntilComplete(f.db().customSelect(
+        "SELECT action || ' ' || entity_type || ' ' || entity_id, reason, details FROM audit_logs"));
+  };
+  ASSERT_TRUE(entries().empty());
+
+  SaleEditRequest edit = unchangedEdit(saleId);
+  edit.discountType = DiscountType::fixed;
+  edit.discountValue = 2.0;
+  edit.paymentMethod = "card";
+  runUntilComplete(repository.editSale(edit));
+
+  const auto written = entries();
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(std::get<std::string>(written[0].at(0)), "update sale " + saleId);
+  EXPECT_EQ(std::get<std::string>(written[0].at(1)), "cliente pagó con tarjeta");
+  const std::string details = std::get<std::string>(written[0].at(2));
+  EXPECT_THAT(details, ::testing::StartsWith("Motivo: cliente pagó con tarjeta\n"));
+  EXPECT_THAT(details, ::testing::HasSubstr("card"));
+}
+
+}  // namespace
+}  // namespace tarvex::testing

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/l10n/app_exception.h"
 #include "repositories/sales/remote_sales_repository.h"
 #include "repositories/sales/sales_repository_provider.h"
 #include "repositories/support/remote_shop_fixture.h"
@@ -116,6 +117,37 @@ TEST_F(RemoteSalesRepositoryTest, ARefusedCheckoutFailsWithTheServersMessageAndS
   EXPECT_EQ(count("sales"), 0);
   EXPECT_EQ(text("SELECT status FROM pre_sales WHERE id = 'ps1'"), "active");
   EXPECT_EQ(count("cart_items"), 1);
+}
+
+// The paid cart on a client: the open turn asked for when the sale names
+// none, then the one checkout command; the server's stock refusal is the
+// cashier's "no stock", and the kitchen lines are left to the cart.
+TEST_F(RemoteSalesRepositoryTest, SellingACartIsOneCheckoutCommandInTheOpenTurn) {
+  CartSale paid{.checkout = mesaUno(),
+                .kitchenLines = {CartSaleKitchenLine{.cartItemId = "line", .productId = "p1", .quantity = 2,
+                                                     .areaId = "barra"}}};
+  paid.checkout.sale.workingTurnId.clear();
+  exec("UPDATE products SET stock = -1 WHERE id = 'p1'");
+  try {
+    runUntilComplete(sales->sellCart(paid));
+    ADD_FAILURE() << "sold without stock";
+  } catch (const AppException& e) {
+    EXPECT_EQ(e.kind(), AppExceptionKind::noStock);
+  }
+  EXPECT_EQ(count("sales"), 0);
+  exec("UPDATE products SET stock = 10 WHERE id = 'p1'");
+
+  const CartSaleResult sold = runUntilComplete(sales->sellCart(paid));
+  EXPECT_EQ(sold.workingTurnId, "t1");
+  EXPECT_EQ(text("SELECT working_turn_id || ' ' || id FROM sales"), "t1 " + sold.checkout.saleId);
+  EXPECT_EQ(text("SELECT status FROM pre_sales WHERE id = 'ps1'"), "paid");
+  EXPECT_EQ(text("SELECT id FROM pre_sales WHERE cart_instance_id = 'c1' AND status = 'active'"),
+            sold.checkout.preSaleId);
+  ASSERT_EQ(sold.kitchen.size(), 1u);
+  EXPECT_EQ(sold.kitchen[0].fate, KitchenLineFate::left);
+  EXPECT_EQ(sold.kitchen[0].line, paid.kitchenLines[0]);
+  EXPECT_FALSE(sold.turn || sold.soldPreSale || sold.nextPreSale);
+  EXPECT_EQ(count("comandas"), 0);
 }
 
 TEST_F(RemoteSalesRepositoryTest, EditAndDeleteAreProtectedWritesJustifiedByTheirReason) {

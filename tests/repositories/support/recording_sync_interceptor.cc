@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "repositories/support/recording_sync_interceptor.h"
 
+#include "data/enums/enum_support.h"
+
 #include <stdexcept>
 
 namespace tarvex::testing {
@@ -80,6 +82,22 @@ Task<void> RecordingSyncInterceptor::syncSaleEdit(std::vector<SaleItem> lines, S
 Task<void> RecordingSyncInterceptor::syncSaleDelete(std::string saleId) {
   return record("syncSaleDelete", {{"id", saleId}});
 }
+Task<void> RecordingSyncInterceptor::syncSaleReturn(std::vector<ReturnedLine> lines, std::optional<std::string> notes,
+                                                    ReturnReason reason, std::string returnId, std::string saleId,
+                                                    double total, std::string userId) {
+  Json returned = Json::array();
+  for (const ReturnedLine& line : lines) {
+    returned.push_back({{"saleItemId", line.saleItemId}, {"quantity", line.quantity},
+                        {"productId", optionalText(line.productId)}});
+  }
+  return record("syncSaleReturn", {{"lines", returned},
+                                   {"notes", optionalText(notes)},
+                                   {"reason", std::string(enumName(reason))},
+                                   {"id", returnId},
+                                   {"saleId", saleId},
+                                   {"total", total},
+                                   {"userId", userId}});
+}
 Task<void> RecordingSyncInterceptor::syncSaleReturnDelete(std::string returnId) {
   return record("syncSaleReturnDelete", {{"id", returnId}});
 }
@@ -123,8 +141,11 @@ Task<void> RecordingSyncInterceptor::syncPurchaseUpdate(std::vector<PurchaseItem
                                        {"purchase", purchase.toJson()},
                                        {"reason", optionalText(reason)}});
 }
-Task<void> RecordingSyncInterceptor::syncPurchaseDelete(std::string id) {
-  return record("syncPurchaseDelete", {{"id", id}});
+Task<void> RecordingSyncInterceptor::syncPurchaseDelete(std::string id, std::optional<std::string> reason) {
+  return record("syncPurchaseDelete", {{"id", id}, {"reason", reason ? Json(*reason) : Json(nullptr)}});
+}
+Task<void> RecordingSyncInterceptor::syncMermaDelete(Merma record_, std::string reason) {
+  return record("syncMermaDelete", {{"record", record_.toJson()}, {"reason", reason}});
 }
 Task<void> RecordingSyncInterceptor::syncMerma(Merma record_, std::optional<StockMovement> movement) {
   return record("syncMerma",

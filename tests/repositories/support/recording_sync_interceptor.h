@@ -43,6 +43,8 @@ class RecordingSyncInterceptor final : public SyncInterceptor {
                           std::map<std::string, int> quantityChangeByProduct, std::string reason,
                           std::vector<std::string> removedLineIds) override;
   Task<void> syncSaleDelete(std::string saleId) override;
+  Task<void> syncSaleReturn(std::vector<ReturnedLine> lines, std::optional<std::string> notes, ReturnReason reason,
+                            std::string returnId, std::string saleId, double total, std::string userId) override;
   Task<void> syncSaleReturnDelete(std::string returnId) override;
 
   Task<void> syncWorkingTurnOpen(std::optional<std::string> notes, std::string id, std::string userId,
@@ -56,7 +58,8 @@ class RecordingSyncInterceptor final : public SyncInterceptor {
   Task<void> syncPurchase(std::vector<PurchaseItem> items, Purchase purchase) override;
   Task<void> syncPurchaseUpdate(std::vector<PurchaseItem> newItems, std::vector<PurchaseItem> oldItems,
                                 Purchase purchase, std::optional<std::string> reason) override;
-  Task<void> syncPurchaseDelete(std::string id) override;
+  Task<void> syncPurchaseDelete(std::string id, std::optional<std::string> reason = std::nullopt) override;
+  Task<void> syncMermaDelete(Merma record, std::string reason) override;
   Task<void> syncMerma(Merma record, std::optional<StockMovement> movement) override;
   Task<void> syncMermaUpdate(Merma oldRecord, std::optional<std::string> reason, Merma newRecord,
                              std::optional<StockMovement> movement) override;

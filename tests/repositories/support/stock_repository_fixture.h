@@ -72,8 +72,12 @@ class CommitProbeInterceptor final : public SyncInterceptor {
     note("syncPurchaseUpdate", "SELECT total FROM purchases WHERE id = ?", purchase.id);
     co_return;
   }
-  Task<void> syncPurchaseDelete(std::string id) override {
+  Task<void> syncPurchaseDelete(std::string id, std::optional<std::string>) override {
     note("syncPurchaseDelete", "SELECT COUNT(*) FROM purchases WHERE id = ?", id);
+    co_return;
+  }
+  Task<void> syncMermaDelete(Merma record, std::string) override {
+    note("syncMermaDelete", "SELECT COUNT(*) FROM mermas WHERE id = ?", record.id);
     co_return;
   }
   Task<void> syncMerma(Merma record, std::optional<StockMovement>) override {

@@ -80,6 +80,11 @@ TEST_F(RemoteUsersRepositoryTest, AUserCreatedOnAClientSignsInOnTheServerAndItsP
   EXPECT_EQ(read->role, UserRole::cashier);
 }
 
+TEST_F(RemoteUsersRepositoryTest, TheServersAdministratorIsSeenFromTheClient) {
+  createBea();
+  EXPECT_TRUE(runUntilComplete(users()->hasAdmin()));
+}
+
 TEST_F(RemoteUsersRepositoryTest, PasswordsAreCheckedAndChangedByTheServer) {
   ASSERT_TRUE(createBea().success);
   auto repo = users();

@@ -81,12 +81,12 @@ TEST_F(RemoteWorkingTurnRepositoryTest, OpeningAndClosingFollowTheServersRulesAn
            "the new open turn");
 }
 
-TEST_F(RemoteWorkingTurnRepositoryTest, TheSalesTotalIsAProtectedEditOnTheServer) {
-  // The server takes a change of a turn's total as an administrator's edit
-  // with a reason, which this operation does not carry.
-  EXPECT_EQ(failureOf([&] { runUntilComplete(turns->updateWorkingTurnSales("t1", 12.5)); }),
-            "Bad state: Motivo obligatorio");
+TEST_F(RemoteWorkingTurnRepositoryTest, AClientNeverSendsATurnsSales) {
+  // The server adds each sale to its turn at checkout: nothing goes out.
+  runUntilComplete(turns->updateWorkingTurnSales("t1", 12.5));
   EXPECT_EQ(text("SELECT accumulated_sales FROM working_turns WHERE id = 't1'"), "0.0");
+  EXPECT_EQ(count("sync_logs"), 0);
+  EXPECT_EQ(count("protected_mutation_receipts"), 0);
 }
 
 TEST_F(RemoteWorkingTurnRepositoryTest, ListingsCarryTheOpenerAndFilter) {

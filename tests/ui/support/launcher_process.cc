@@ -82,7 +82,7 @@ TestBundle::TestBundle(BundleImage image) {
 TestBundle::~TestBundle() { removeTree(dir_); }
 
 LauncherProcess::LauncherProcess(const TestBundle& bundle, const std::vector<std::string>& args,
-                                 const std::map<std::string, std::string>& env) {
+                                 const std::map<std::string, std::string>& env, LauncherNetwork network) {
   static int runs = 0;
   std::string stem = bundle.dir() + "/run" + std::to_string(++runs);
   reportPath_ = stem + ".report";
@@ -104,6 +104,12 @@ LauncherProcess::LauncherProcess(const TestBundle& bundle, const std::vector<std
 
   std::string program = bundle.program();
   std::vector<std::string> argvStrings{program};
+  if (network == LauncherNetwork::isolated) {
+    // unshare runs the program in the same process, so the pid stays the
+    // window's _NET_WM_PID; the X display is reached through its socket file.
+    program = "/usr/bin/unshare";
+    argvStrings = {program, "--map-current-user", "--net", "--", bundle.program()};
+  }
   argvStrings.insert(argvStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& s : argvStrings) argv.push_back(s.data());

@@ -33,13 +33,19 @@ class TestBundle {
   std::string dir_;
 };
 
+// host: the machine's network; isolated: a network of the process's own with
+// only a loopback (which stays down), so a server it starts binds its real
+// port without meeting another test's, and no announcement leaves the machine.
+enum class LauncherNetwork { host, isolated };
+
 // One run of the bundle's program. The image's report (see the test image)
 // and stderr go to files of the bundle. Ends the process, if still running,
 // when destroyed.
 class LauncherProcess {
  public:
   LauncherProcess(const TestBundle& bundle, const std::vector<std::string>& args,
-                  const std::map<std::string, std::string>& env = {});
+                  const std::map<std::string, std::string>& env = {},
+                  LauncherNetwork network = LauncherNetwork::host);
   ~LauncherProcess();
   LauncherProcess(const LauncherProcess&) = delete;
   LauncherProcess& operator=(const LauncherProcess&) = delete;

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 
 #include <cstring>
+#include <functional>
+#include <string_view>
 #include <stdexcept>
 #include <thread>
 
@@ -91,6 +93,59 @@ XDisplay::Size XDisplay::size(Window window) {
   XWindowAttributes attributes;
   XGetWindowAttributes(display_, window, &attributes);
   return {attributes.width, attributes.height};
+}
+
+void XDisplay::resize(Window window, int width, int height) {
+  XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(display_, False);
+}
+
+std::optional<XDisplay::Size> XDisplay::minimumSize(Window window) {
+  XSizeHints hints{};
+  long supplied = 0;
+  if (XGetWMNormalHints(display_, window, &hints, &supplied) == 0 || (hints.flags & PMinSize) == 0) return std::nullopt;
+  return Size{hints.min_width, hints.min_height};
+}
+
+std::optional<std::size_t> XDisplay::lookDigest(Window window) {
+  const Size extent = size(window);
+  if (extent.width <= 0 || extent.height <= 0) return std::nullopt;
+  XSync(display_, False);
+  XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(extent.width),
+                            static_cast<unsigned>(extent.height), AllPlanes, ZPixmap);
+  if (image == nullptr) return std::nullopt;
+  const std::string_view bytes(image->data, static_cast<std::size_t>(image->bytes_per_line) * image->height);
+  const std::size_t digest = std::hash<std::string_view>{}(bytes);
+  XDestroyImage(image);
+  return digest;
+}
+
+std::optional<std::size_t> XDisplay::waitForNewLook(Window window, std::optional<std::size_t> previous,
+                                                    std::chrono::milliseconds limit) {
+  std::optional<std::size_t> settled;
+  std::optional<std::size_t> last;
+  auto lastChange = std::chrono::steady_clock::now();
+  pollUntil(
+      [&] {
+        const auto now = lookDigest(window);
+        const auto at = std::chrono::steady_clock::now();
+        if (now != last) {
+          last = now;
+          lastChange = at;
+          return false;
+        }
+        if (!now || now == previous || at - lastChange < 300ms) return false;
+        settled = now;
+        return true;
+      },
+      limit);
+  return settled;
+}
+
+void XDisplay::focus(Window window) {
+  XRaiseWindow(display_, window);
+  XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+  XSync(display_, False);
 }
 
 std::pair<int, int> XDisplay::rootPosition(Window window, int x, int y) {

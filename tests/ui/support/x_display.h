@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,9 +42,22 @@ class XDisplay {
     int height;
   };
   Size size(XWindow window);
+  // Resizes the window as a user dragging its corner would (there is no
+  // window manager to ask).
+  void resize(XWindow window, int width, int height);
+  // The smallest size the program allows (WM_NORMAL_HINTS); none without one.
+  std::optional<Size> minimumSize(XWindow window);
   // Writes what the window shows to docs/screenshots/<name>.png (24-bit
   // visuals, as Xvfb's); false when nothing could be read.
   bool saveScreenshot(XWindow window, const std::string& name);
+  // A digest of what the window shows now; none when it cannot be read.
+  std::optional<std::size_t> lookDigest(XWindow window);
+  // Waits until the window shows something other than `previous` and keeps
+  // showing it for a moment (the screen has settled); gives its digest.
+  std::optional<std::size_t> waitForNewLook(XWindow window, std::optional<std::size_t> previous,
+                                            std::chrono::milliseconds limit = 20s);
+  // Gives the window the keyboard focus (there is no window manager to ask).
+  void focus(XWindow window);
   // Where a point inside the window is on the root window.
   std::pair<int, int> rootPosition(XWindow window, int x, int y);
 

@@ -7,6 +7,9 @@
 #include <gtkmm/label.h>
 
 #include "core/l10n/app_localizations.h"
+#include "features/common/dialogs/dialog_footer.h"
+#include "features/common/forms/tarvex_number_input.h"
+#include "features/common/forms/tarvex_text_input.h"
 #include "features/common/theme/component_css.h"
 #include "features/support/dialog_outcome.h"
 #include "features/support/frame_wait.h"
@@ -257,6 +260,64 @@ TEST_F(ResponsiveDialogTest, AppDialogIsLargeOnAWideWindowAndSmallOnANarrowOne) 
   widgettest::waitForLayout(narrow.window());
   auto* card = findByName(narrow.window(), "dialog-card");
   EXPECT_TRUE(card->get_style_context()->has_class("small"));
+}
+
+// A form dialog of a name (Enter moves on), an amount and notes (Enter
+// presses the primary action, which is enabled once the amount is given).
+TEST_F(ResponsiveDialogTest, EnterInTheLastFieldPressesTheDefaultActionOnlyWhenItCanBePressed) {
+  TestWindow window(900, 700);
+  Gtk::Button page("page");
+  window.show(page);
+  auto name = std::make_shared<FormControl<std::string>>(std::string());
+  auto amount = std::make_shared<FormControl<double>>();
+  auto code = std::make_shared<FormControl<std::string>>(std::string());
+  int saves = 0;
+  int deletes = 0;
+  TarvexDialogFooter* footer = nullptr;
+  auto outcome = followDialog(showResponsiveDialog<int>(
+      page, "Ficha",
+      [&](const DialogHandle<int>&) {
+        auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+        body->pack_start(*Gtk::make_managed<TarvexTextInput>(
+            name, TarvexTextInputOptions{.name = "name", .label = "Nombre", .action = TextInputAction::next}));
+        body->pack_start(*Gtk::make_managed<TarvexNumberInput>(amount, TarvexNumberInputOptions{.name = "amount"}));
+        body->pack_start(*Gtk::make_managed<TarvexTextInput>(code, TarvexTextInputOptions{.name = "code"}));
+        return body;
+      },
+      std::nullopt,
+      [&](const DialogHandle<int>&) {
+        footer = Gtk::make_managed<TarvexDialogFooter>(std::vector<TarvexDialogAction>{
+            {.label = "Eliminar", .onPressed = [&] { ++deletes; }, .kind = TarvexDialogActionKind::destructive,
+             .name = "delete"},
+            {.label = "Guardar", .onPressed = [&] { ++saves; }, .disabled = true, .name = "save"}});
+        return footer;
+      }));
+  widgettest::waitForLayout(window.window());
+  auto* nameEntry = findAs<Gtk::Entry>(window.window(), "name");
+  nameEntry->grab_focus();
+  widgettest::typeText(window.window(), "Ana");
+  widgettest::pressKey(window.window(), GDK_KEY_Return);
+  EXPECT_FALSE(nameEntry->has_focus()) << "Enter with `next` moves the focus on";
+  EXPECT_EQ(saves, 0);
+
+  findAs<Gtk::Entry>(window.window(), "amount")->grab_focus();
+  widgettest::pressKey(window.window(), GDK_KEY_Return);
+  EXPECT_EQ(saves, 0) << "a disabled default is not pressed";
+  footer->setActionDisabled("save", false);
+  widgettest::pressKey(window.window(), GDK_KEY_KP_Enter);
+  EXPECT_EQ(saves, 1) << "Enter in the amount";
+  findAs<Gtk::Entry>(window.window(), "code")->grab_focus();
+  widgettest::pressKey(window.window(), GDK_KEY_Return);
+  EXPECT_EQ(saves, 2) << "Enter in the last field";
+  EXPECT_EQ(deletes, 0) << "a destructive action is never the default";
+
+  // Outside a dialog Enter in a field presses nothing.
+  TestWindow plain(400, 200);
+  TarvexTextInput loose(code, TarvexTextInputOptions{.name = "loose"});
+  plain.show(loose);
+  findAs<Gtk::Entry>(loose, "loose")->grab_focus();
+  widgettest::pressKey(plain.window(), GDK_KEY_Return);
+  EXPECT_EQ(saves, 2);
 }
 
 TEST_F(ResponsiveDialogTest, NoRootOverlayMeansNoDialog) {

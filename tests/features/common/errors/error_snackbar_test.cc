@@ -123,6 +123,15 @@ TEST_F(ErrorSnackbarTest, WithAnErrorObjectTheNotificationOffersCopyAndMailWitho
   EXPECT_TRUE(shownSnackbars().empty());
 }
 
+TEST_F(ErrorSnackbarTest, WithoutASupportAddressOnlyTheCopyActionIsOffered) {
+  SupportContact::useSettings({.email = "", .telegram = "https://t.me/tarvex", .whatsapp = ""});
+  showErrorSnackbar(page, std::nullopt, std::make_exception_ptr(std::runtime_error("disk full")));
+  settle();
+  const auto shown = shownSnackbars();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].actionTooltips, std::vector<std::string>{std::string(l10n->errorCopyAction())});
+}
+
 TEST_F(ErrorSnackbarTest, CopyPutsTheReportOnTheClipboardAndSaysSo) {
   showErrorSnackbar(page, std::nullopt, std::make_exception_ptr(std::runtime_error("disk full")), "#0 save");
   settle();

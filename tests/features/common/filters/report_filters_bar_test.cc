@@ -86,15 +86,16 @@ TEST_F(ReportFiltersBarWidget, FullLayoutHighlightsTheActivePresetAndReportsEver
   EXPECT_EQ(selectedChips(*screen.bar), std::vector<std::string>{"filters-range-chip"});
   EXPECT_EQ(findByName(*screen.bar, "filters-clear"), nullptr);
 
+  const DateTime endOfToday = endOfCalendarDay(calendarDayOf(now));  // later sales of today still count
   struct Step {
     const char* press;
     ReportDateRange range;
     std::vector<std::string> selected;
   };
   const Step steps[] = {
-      {"filters-preset-thisWeek", {localTime(2026, 3, 16), now}, {"filters-preset-thisWeek"}},
-      {"filters-preset-today", {localTime(2026, 3, 18), now}, {"filters-preset-today"}},
-      {"filters-preset-thisMonth", {localTime(2026, 3, 1), now}, {"filters-preset-thisMonth"}},
+      {"filters-preset-thisWeek", {localTime(2026, 3, 16), endOfToday}, {"filters-preset-thisWeek"}},
+      {"filters-preset-today", {localTime(2026, 3, 18), endOfToday}, {"filters-preset-today"}},
+      {"filters-preset-thisMonth", {localTime(2026, 3, 1), endOfToday}, {"filters-preset-thisMonth"}},
       {"filters-clear", {}, {"filters-range-chip"}},
   };
   for (const Step& step : steps) {
@@ -158,7 +159,7 @@ TEST_F(ReportFiltersBarWidget, CompactLayoutOffersThePresetsInADropDown) {
   ASSERT_TRUE(runUntil([&] { return widgettest::isShown(*option) && option->get_allocated_width() > 1; }));
   clickCentre(*option);
   ASSERT_EQ(screen.changes.size(), 1u);
-  EXPECT_EQ(screen.changes.back(), (ReportDateRange{localTime(2026, 3, 16), now}));
+  EXPECT_EQ(screen.changes.back(), (ReportDateRange{localTime(2026, 3, 16), endOfCalendarDay(calendarDayOf(now))}));
   EXPECT_EQ(label(), std::string(l10n->commonThisWeek()));
   ASSERT_NE(findByName(*screen.bar, "filters-clear"), nullptr);
 

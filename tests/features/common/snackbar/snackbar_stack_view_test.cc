@@ -90,6 +90,23 @@ TEST_F(SnackbarStackViewTest, ThreeSnackbarsStandOldestOnTop12PxApartAndLeaveAtT
   EXPECT_TRUE(window.overlay().layers().empty());
 }
 
+// GTK repaints a widget within its clip: a card whose clip were only its
+// allocation would leave its shadow, and the band it slides through, on
+// screen once it has gone.
+TEST_F(SnackbarStackViewTest, ACardsClipTakesInItsShadowAndTheBandItSlidesThrough) {
+  installAppTheme(ThemeBrightness::light);  // the card's shadow
+  showTarvexSnackbar(page, "Venta guardada", SnackbarVariant::success, 2s);
+  settle();
+  ASSERT_EQ(shownCards().size(), 1u);
+  SnackbarCard& card = *shownCards()[0];
+  const Gtk::Allocation box = card.get_allocation();
+  const Gtk::Allocation clip = card.get_clip();
+  EXPECT_LT(clip.get_x(), box.get_x()) << "the shadow's blur left of the card";
+  EXPECT_GT(clip.get_x() + clip.get_width(), box.get_x() + box.get_width());
+  EXPECT_LE(clip.get_y(), box.get_y());
+  EXPECT_GE(clip.get_y() + clip.get_height(), box.get_y() + box.get_height() + 24) << "the entry's rise";
+}
+
 TEST_F(SnackbarStackViewTest, AnActionClosesTheSnackbarAndRunsItsCallbackAgainDuringTheExit) {
   int presses = 0;
   showTarvexSnackbar(page, "Producto eliminado", SnackbarVariant::info, 4s,

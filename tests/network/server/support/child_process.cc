@@ -2,9 +2,11 @@
 #include "network/server/support/child_process.h"
 
 #include <gio/gio.h>
+#include <signal.h>
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "support/main_loop_runner.h"
 
@@ -74,8 +76,14 @@ int ChildProcess::waitExit(std::chrono::milliseconds timeout) {
 }
 
 void ChildProcess::kill() {
-  if (process_ && !g_subprocess_get_identifier(process_)) return;  // already reaped
-  if (process_) g_subprocess_force_exit(process_);
+  if (!process_) return;
+  const char* pid = g_subprocess_get_identifier(process_);
+  if (!pid) return;  // already reaped
+  // Not g_subprocess_force_exit: it signals later, from GLib's worker thread,
+  // and a test process that ends first leaves the child running with the
+  // test's standard error open, so the test runner waits for it forever.
+  ::kill(static_cast<pid_t>(std::stol(pid)), SIGKILL);
+  g_subprocess_wait(process_, nullptr, nullptr);
 }
 
 }  // namespace tarvex::testing

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "data/types/date_time.h"
+#include "network/client/tcp_no_delay.h"
 #include "network/sync/certificate_fingerprint.h"
 #include "network/sync/sync_message.h"
 #include "support/main_loop_pump.h"
@@ -90,8 +91,16 @@ Json clientMessage(const std::string& type, Json fields) {
 
 std::unique_ptr<TestSyncSocket> TestSyncSocket::connect(int port, const std::string& fingerprint, Options options) {
   std::unique_ptr<TestSyncSocket> socket(new TestSyncSocket());
-  socket->session_ = soup_session_new();
+  if (options.localAddress.empty()) {
+    socket->session_ = soup_session_new();
+  } else {
+    GSocketAddress* local = g_inet_socket_address_new_from_string(options.localAddress.c_str(), 0);
+    if (!local) throw std::invalid_argument("not an address: " + options.localAddress);
+    socket->session_ = soup_session_new_with_options("local-address", local, nullptr);
+    g_object_unref(local);
+  }
   SoupMessage* message = soup_message_new("GET", urlOf("wss", port, options.path).c_str());
+  sendWithoutDelay(message);
   auto pinned = std::make_shared<std::string>(fingerprint);
   g_signal_connect(message, "accept-certificate", G_CALLBACK(acceptPinned), pinned.get());
   struct Outcome {

@@ -38,8 +38,11 @@ Json clientMessage(const std::string& type, Json fields = Json::object());
 class TestSyncSocket {
  public:
   struct Options {
-    std::optional<std::string> origin;  // sent as the Origin header
+    std::optional<std::string> origin{};  // sent as the Origin header
     std::string path = "/ws";
+    /// The address the client connects from (another loopback one stands
+    /// for another terminal); empty: the system's choice.
+    std::string localAddress{};
   };
 
   /// Opens a session; check connected() (a refused upgrade leaves the HTTP

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#include "data/demo/demo_generator.h"
+
+#include "data/daos/sync_logs_dao.h"
+#include "data/database/app_database.h"
+#include "data/database/maintenance/data_wipe.h"
+#include "data/demo/demo_seed.h"
+#include "data/session/database_session.h"
+
+namespace tarvex {
+
+DemoRunSummary generateDemoShopOn(DatabaseSession& session, const DemoRunOptions& options) {
+  deleteAllRowsOn(session, /*preserveUsers=*/true);
+  demo::DemoSeed seed(options.seed, options.now);
+  demo::seedDemoMasterData(session, seed, options);
+  demo::simulateDemoBusinessDays(session, seed);
+  demo::seedDemoReturns(session, seed);
+  return DemoRunSummary{.demoUsersCreated = seed.demoUsersCreated,
+                        .sales = static_cast<int>(seed.sales.size()),
+                        .turnsClosed = seed.turnsClosed,
+                        .returns = seed.returns};
+}
+
+Task<DemoRunSummary> generateDemoShop(AppDatabase& database, DemoRunOptions options, bool restartChangeLog) {
+  TableSet writes{"users", "permissions", "working_turn_inventory_snapshots", "sync_logs"};
+  for (const std::string_view table : wipedTables(true)) writes.emplace(table);
+  auto running = database.runInTransaction(std::move(writes), [options = std::move(options),
+                                                               restartChangeLog](DatabaseSession& session) {
+    DemoRunSummary summary = generateDemoShopOn(session, options);
+    if (restartChangeLog) SyncLogsDao::restartOn(session);
+    return summary;
+  });
+  co_return co_await std::move(running);
+}
+
+}  // namespace tarvex

@@ -1,0 +1,234 @@
+// SPDX-License-Identifier: MIT
+#include "features/audit_log/audit_log_view.h"
+
+#include <gtkmm/label.h>
+
+#include "core/l10n/app_localizations.h"
+#include "core/providers/provider_container.h"
+#include "data/enums/enum_support.h"
+#include "features/common/clipboard/copyable_id.h"
+#include "features/common/errors/widget_liveness.h"
+#include "features/common/kit/async_content.h"
+#include "features/common/kit/clear_children.h"
+#include "features/common/kpi/kpi_tile.h"
+#include "features/common/kpi/responsive_kpi_grid.h"
+#include "features/common/layout/chips.h"
+#include "features/common/layout/placeholders.h"
+#include "features/common/table/sortable_data_table.h"
+#include "features/common/theme/component_css.h"
+#include "features/stocks/record_filter_bar.h"
+#include "presentation/audit_log/audit_log_summary.h"
+#include "presentation/icons/icon_codes.h"
+#include "repositories/users/user_providers.h"
+
+namespace tarvex {
+namespace {
+
+const ComponentCss auditLogViewCss("audit_log_view", R"(
+.audit-log { background-color: @surface; }
+.audit-log-cell { font-family: "Poppins"; font-size: 13px; color: @on_surface; }
+)");
+
+RecordFilterChoice auditActionChoice(std::function<void(std::string)> onChosen) {
+  const auto l10n = currentL10n();
+  RecordFilterChoice choice{.name = "audit-log-action", .label = std::string(l10n->sAccion()), .entries = {},
+                            .onChosen = std::move(onChosen)};
+  choice.entries.emplace_back("", std::string(l10n->sTodasLasAcciones()));
+  for (AuditAction action : enumValues<AuditAction>()) choice.entries.emplace_back(std::string(enumName(action)), label(action));
+  return choice;
+}
+
+RecordFilterChoice auditUserChoice(const std::optional<std::vector<User>>& users, bool failed,
+                                   std::function<void(std::string)> onChosen) {
+  const auto l10n = currentL10n();
+  RecordFilterChoice choice{.name = "audit-log-user", .label = std::string(l10n->sUsuario()), .entries = {},
+                            .onChosen = std::move(onChosen)};
+  choice.entries.emplace_back("", std::string(l10n->sTodosLosUsuarios()));
+  if (failed) choice.error = std::string(l10n->commonError());
+  else if (!users) choice.loading = true;
+  else for (const User& user : *users) choice.entries.emplace_back(user.id, user.name);
+  return choice;
+}
+
+}  // namespace
+
+AuditActionBadge::AuditActionBadge(AuditAction action) : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 0) {
+  const AuditActionBadgeStyle style = auditActionBadgeStyle(action);
+  const std::string colour = themeRoleToken(style.color);
+  auto* chip = Gtk::make_managed<TarvexChip>(TarvexChip::Options{
+      .label = tarvex::label(action), .foreground = colour, .background = colour, .backgroundPercent = 15, .icon = style.icon});
+  chip->set_name("audit-action-badge");
+  set_valign(Gtk::ALIGN_CENTER);
+  pack_start(*chip, Gtk::PACK_SHRINK);
+  show_all();
+}
+
+Gtk::Widget* auditLogKpiRow(const std::vector<AuditLog>& entries) {
+  const auto l10n = currentL10n();
+  const AuditLogCounts counts = auditLogCounts(entries);
+  struct Tile {
+    std::string title;
+    int value;
+    int icon;
+    std::optional<std::string> colour;
+  };
+  const std::vector<Tile> tiles = {
+      {std::string(l10n->sAcciones()), counts.all, IconCodes::history, std::nullopt},
+      {std::string(l10n->commonCreate()), counts.created, IconCodes::addCircleOutline, "tertiary"},
+      {std::string(l10n->sActualizar()), counts.updated, IconCodes::edit, "primary"},
+      {std::string(l10n->commonDelete()), counts.deleted, IconCodes::deleteOutline, "error"},
+      {std::string(l10n->sVentas()), counts.sales, IconCodes::pointOfSale, "secondary"},
+      {std::string(l10n->sDevoluciones()), counts.returns, IconCodes::undo, "tertiary"},
+  };
+  auto* grid = Gtk::make_managed<ResponsiveKpiGrid>();
+  grid->set_name("audit-log-kpis");
+  int index = 0;
+  for (const Tile& tile : tiles) {
+    grid->append(*Gtk::make_managed<KpiTile>(KpiTile::Options{.title = tile.title,
+                                                                .value = std::to_string(tile.value),
+                                                                .icon = tile.icon,
+                                                                .colour = tile.colour,
+                                                                .name = "audit-log-kpi-" + std::to_string(++index)}));
+  }
+  grid->show_all();
+  return grid;
+}
+
+AuditLogView::AuditLogView(ProviderContainer& container)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8), container_(container) {
+  set_name("audit-log");
+  get_style_context()->add_class("audit-log");
+  set_border_width(12);
+  const auto l10n = currentL10n();
+  ProviderContainer* owner = &container_;
+  auto chooseAction = [owner](std::string name) {
+    std::optional<AuditAction> action;
+    for (AuditAction member : enumValues<AuditAction>())
+      if (enumName(member) == name) action = member;
+    owner->read(auditLogFilterProvider.notifier())->setAction(action);
+  };
+  auto chooseUser = [owner](std::string id) {
+    owner->read(auditLogFilterProvider.notifier())->setUser(id.empty() ? std::nullopt : std::optional(id));
+  };
+  filters_ = Gtk::make_managed<RecordFilterBar>(
+      RecordFilterBar::Options{
+          .prefix = "audit-log",
+          .searchHint = std::string(l10n->sEntidadODetalles()),
+          .onRange = [owner](ReportDateRange range) {
+            owner->read(auditLogFilterProvider.notifier())->setRange(range.start, range.end);
+          },
+          .onSearch = [owner](std::string text) {
+            owner->read(auditLogFilterProvider.notifier())->setSearchQuery(std::move(text));
+          },
+          .onClearAll = [owner] { owner->read(auditLogFilterProvider.notifier())->clearAll(); }},
+      std::vector<RecordFilterChoice>{auditActionChoice(chooseAction), auditUserChoice(std::nullopt, false, chooseUser)},
+      RecordFilterShown{});
+  pack_start(*filters_, Gtk::PACK_SHRINK);
+
+  body_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  kpis_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  tableHolder_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  body_->pack_start(*kpis_, Gtk::PACK_SHRINK);
+  body_->pack_start(*tableHolder_, Gtk::PACK_EXPAND_WIDGET);
+  auto* empty = Gtk::make_managed<EmptyState>(
+      EmptyState::Options{.icon = IconCodes::factCheck,
+                          .title = std::string(l10n->sNoHayRegistrosDeAuditoria()),
+                          .message = std::string(l10n->sLasAccionesDeLosUsuariosSeRegistraranAqui())});
+  content_ = Gtk::make_managed<AsyncContent>(
+      *body_, AsyncContent::Options{.name = "audit-log-content",
+                                    .errorTitle = std::string(l10n->sErrorAlCargarAuditoria()),
+                                    .empty = empty});
+  pack_start(*content_, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+  showFilter(container_.read(auditLogFilterProvider));
+
+  subscriptions_ += container_.listen(auditLogFilterProvider, [this](const AuditLogSearch& next) { showFilter(next); });
+  subscriptions_ += container_.listen(
+      usersStreamProvider,
+      [this, chooseUser](const AsyncValue<std::vector<User>>& users) {
+        usersFailed_ = users.hasError();
+        users_ = users.hasValue() ? std::optional(users.value()) : std::nullopt;
+        filters_->setChoice(1, auditUserChoice(users_, usersFailed_, chooseUser));
+        if (table_ != nullptr) render();
+      },
+      {}, true);
+  subscriptions_ += container_.listen(
+      filteredAuditLogProvider,
+      [this](const AsyncValue<std::vector<AuditLog>>& entries) {
+        entries_ = entries;
+        render();
+      },
+      {}, true);
+}
+
+AuditLogView::~AuditLogView() { WidgetLiveness(*this).end(); }
+
+void AuditLogView::showFilter(const AuditLogSearch& filter) {
+  filters_->show(RecordFilterShown{
+      .range = ReportDateRange{filter.startDate, filter.endDate},
+      .searchQuery = filter.searchQuery,
+      .chosenIds = {filter.action ? std::string(enumName(*filter.action)) : std::string(), filter.userId.value_or("")},
+      .activeCount = activeAuditLogFilters(filter)});
+  if (table_ != nullptr) render();
+}
+
+void AuditLogView::render() {
+  if (entries_.isLoading() && !entries_.hasValue()) {
+    table_ = nullptr;
+    content_->showLoading();
+    return;
+  }
+  if (entries_.hasError()) {
+    table_ = nullptr;
+    content_->showError(entries_.error());
+    return;
+  }
+  if (entries_.value().empty()) {
+    table_ = nullptr;
+    content_->showEmpty();
+    return;
+  }
+  const auto l10n = currentL10n();
+  const UserNames names = users_ ? userNamesOf(*users_) : UserNames{};
+  auto columns = auditLogColumns(*l10n, names);
+  const std::string description = auditLogFilterDescription(*l10n, container_.read(auditLogFilterProvider),
+                                                            users_ ? std::optional(names) : std::nullopt);
+  clearChildren(*kpis_);
+  kpis_->pack_start(*auditLogKpiRow(entries_.value()), Gtk::PACK_SHRINK);
+  kpis_->show_all();
+  // The export's subtitle is the table's: a new filter line, a new table.
+  if (table_ != nullptr && description == exportDescription_) {
+    table_->setData(entries_.value(), std::move(columns));
+    content_->showContent();
+    return;
+  }
+  table_ = nullptr;
+  exportDescription_ = description;
+  clearChildren(*tableHolder_);
+  auto shared = std::make_shared<std::vector<SortableColumn<AuditLog>>>(columns);
+  table_ = Gtk::make_managed<SortableDataTable<AuditLog>>(
+      entries_.value(), std::move(columns),
+      SortableDataTableOptions<AuditLog>{
+          .cellBuilder = [shared](const AuditLog& entry, std::size_t column) -> Gtk::Widget* {
+            if (column == 1) return Gtk::make_managed<CopyableId>(entry.id);
+            if (column == 2) return Gtk::make_managed<AuditActionBadge>(entry.action);
+            const SortableColumn<AuditLog>& shown = (*shared)[column];
+            const std::string text =
+                shown.displayValue ? shown.displayValue(entry) : tableSortValueText(shown.sortValue(entry));
+            auto* label = Gtk::make_managed<Gtk::Label>(text);
+            label->get_style_context()->add_class("audit-log-cell");
+            label->set_xalign(0);
+            label->set_ellipsize(Pango::ELLIPSIZE_END);
+            label->set_tooltip_text(text);
+            return label;
+          },
+          .initialSortColumn = 0,
+          .initialSortAscending = false,
+          .exportTarget = TableExportTarget{&container_, "auditoria", description}});
+  table_->set_name("audit-log-table");
+  tableHolder_->pack_start(*table_, Gtk::PACK_EXPAND_WIDGET);
+  tableHolder_->show_all();
+  content_->showContent();
+}
+
+}  // namespace tarvex

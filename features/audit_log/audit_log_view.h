@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <gtkmm/box.h>
+
+#include <optional>
+#include <vector>
+
+#include "core/async/spawn.h"
+#include "core/providers/async_value.h"
+#include "core/streams/subscription.h"
+#include "data/enums/audit_action.h"
+#include "data/tables/audit_logs.h"
+#include "data/tables/users.h"
+#include "presentation/audit_log/audit_log_filter.h"
+
+namespace tarvex {
+
+class AsyncContent;
+class ProviderContainer;
+class RecordFilterBar;
+template <class T>
+class SortableDataTable;
+
+/// @brief An action as a chip: its icon and label in the action's colour,
+/// over that colour at 15 per cent.
+class AuditActionBadge : public Gtk::Box {
+ public:
+  explicit AuditActionBadge(AuditAction action);
+};
+
+/// @brief The six figures over the listed entries: all, create, update,
+/// delete, sale and return. Widget names "audit-log-kpi-<n>" (1 to 6) with
+/// their "-value".
+Gtk::Widget* auditLogKpiRow(const std::vector<AuditLog>& entries);
+
+/// @brief The audit log: the filter bar (date range; search, action and
+/// user behind the toggle), the figures and a sortable table of the filter's
+/// entries (date, id, action, user, role, summary) that exports as "auditoria"
+/// with the filter line as subtitle. Reads only; its rows have no actions.
+///
+/// Widget names: "audit-log", "audit-log-content" (its faces "-loading",
+/// "-error", "-empty"), "audit-log-kpis", "audit-log-table", the filter bar's
+/// ("audit-log-search", "audit-log-filter-toggle", "audit-log-action",
+/// "audit-log-user", "audit-log-clear-filters", …).
+class AuditLogView : public Gtk::Box {
+ public:
+  explicit AuditLogView(ProviderContainer& container);
+  ~AuditLogView() override;
+
+  SortableDataTable<AuditLog>* table() const { return table_; }
+
+ private:
+  void render();
+  void showFilter(const AuditLogSearch& filter);
+
+  ProviderContainer& container_;
+  AsyncValue<std::vector<AuditLog>> entries_;
+  std::optional<std::vector<User>> users_;
+  bool usersFailed_ = false;
+  RecordFilterBar* filters_ = nullptr;
+  AsyncContent* content_ = nullptr;
+  Gtk::Box* body_ = nullptr;
+  Gtk::Box* kpis_ = nullptr;
+  Gtk::Box* tableHolder_ = nullptr;
+  SortableDataTable<AuditLog>* table_ = nullptr;
+  std::string exportDescription_;
+  SubscriptionBag subscriptions_;
+};
+
+}  // namespace tarvex

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+#include "features/common/popover/field_with_info.h"
+
+#include <gtkmm/box.h>
+
+#include <string>
+
+#include "features/common/popover/info_icon.h"
+
+namespace tarvex {
+
+Gtk::Widget* fieldWithInfo(Gtk::Widget& control, std::string_view title, std::string_view message) {
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  row->pack_start(control, Gtk::PACK_EXPAND_WIDGET);
+  auto* info = Gtk::make_managed<InfoIcon>(std::string(title), std::string(message));
+  info->set_valign(Gtk::ALIGN_START);
+  row->pack_start(*info, Gtk::PACK_SHRINK);
+  return row;
+}
+
+}  // namespace tarvex

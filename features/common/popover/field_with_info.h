@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string_view>
+
+namespace Gtk {
+class Widget;
+}
+
+namespace tarvex {
+
+/// One row of a form: the control (managed), stretched over the width left,
+/// 8 apart from an InfoIcon whose pop-up shows the title above the message.
+/// The control keeps its own label; the title shows only in the pop-up.
+Gtk::Widget* fieldWithInfo(Gtk::Widget& control, std::string_view title, std::string_view message);
+
+}  // namespace tarvex

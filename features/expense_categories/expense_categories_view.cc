@@ -1,0 +1,248 @@
+// SPDX-License-Identifier: MIT
+#include "features/expense_categories/expense_categories_view.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/separator.h>
+
+#include "core/l10n/app_localizations.h"
+#include "core/providers/provider_container.h"
+#include "features/common/dialogs/show_dialog.h"
+#include "features/common/errors/widget_liveness.h"
+#include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/async_content.h"
+#include "features/common/kit/clear_children.h"
+#include "features/common/layout/buttons.h"
+#include "features/common/layout/placeholders.h"
+#include "features/common/theme/component_css.h"
+#include "features/expense_categories/expense_category_widgets.h"
+#include "presentation/expense_categories/expense_categories_state.h"
+#include "presentation/expenses/expenses_state.h"
+#include "presentation/formatting/currency_formatter.h"
+#include "presentation/icons/icon_codes.h"
+#include "presentation/stocks/stock_write_refusal.h"
+#include "repositories/expense_categories/expense_category_repository_provider.h"
+
+namespace tarvex {
+namespace {
+
+const ComponentCss expenseCategoriesCss("expense-categories", R"(
+.expense-category-card { background-color: @card_surface; border: 1px solid @outline_variant; border-radius: 12px; padding: 10px 12px; }
+.expense-category-name { color: @text_primary; font-weight: 600; }
+.expense-category-edit { color: @primary; }
+.expense-category-delete { color: @error; }
+.expense-categories-summary { background-color: @card_surface; border: 1px solid @outline_variant; border-radius: 12px; padding: 16px; }
+.expense-categories-summary-title { color: @text_primary; font-weight: 700; }
+.expense-categories-summary-heading { color: @text_primary; font-weight: 700; font-size: 12px; }
+.expense-categories-muted { color: @text_secondary; }
+)");
+
+constexpr int kExpenseCategoriesWideFrom = 1024;
+
+Gtk::Label* expenseCategoryLabel(const std::string& text, const char* cssClass, const std::string& name = {}) {
+  auto* label = Gtk::make_managed<Gtk::Label>(text);
+  label->set_xalign(0);
+  if (cssClass != nullptr) label->get_style_context()->add_class(cssClass);
+  if (!name.empty()) label->set_name(name);
+  return label;
+}
+
+std::string expenseCategoriesMoney(double value) { return "$" + CurrencyFormatter::formatPrice(value); }
+
+Task<void> deleteExpenseCategoryAndClose(ProviderContainer* container, std::string id, DialogHandle<bool> dialog) {
+  auto removing = container->read(expenseCategoryRepositoryProvider)->deleteById(std::move(id));
+  throwIfRefused(co_await std::move(removing));
+  dialog.close();
+}
+
+}  // namespace
+
+ExpenseCategoriesView::ExpenseCategoriesView(ProviderContainer& container)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), container_(container) {
+  set_name("expense-categories");
+  const auto l10n = currentL10n();
+  auto* overlay = Gtk::make_managed<Gtk::Overlay>();
+  auto* empty = Gtk::make_managed<EmptyState>(
+      EmptyState::Options{.icon = 0xEE33,
+                          .title = std::string(l10n->sNoHayCategoriasDeGastos()),
+                          .message = std::string(l10n->sCreaCategoriasParaClasificarTusGastos())});
+  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  content_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  content_->set_margin_start(16);
+  content_->set_margin_end(16);
+  content_->set_margin_top(16);
+  content_->set_margin_bottom(96);
+  list_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  list_->set_name("expense-categories-list");
+  list_->set_hexpand(true);
+  list_->set_valign(Gtk::ALIGN_START);
+  summary_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  summary_->set_name("expense-categories-summary");
+  summary_->get_style_context()->add_class("expense-categories-summary");
+  summary_->set_valign(Gtk::ALIGN_START);
+  content_->pack_start(*summary_, Gtk::PACK_SHRINK);
+  content_->pack_start(*list_, Gtk::PACK_SHRINK);
+  scroller->add(*content_);
+  states_ = Gtk::make_managed<AsyncContent>(
+      *scroller, AsyncContent::Options{.name = "expense-categories",
+                                       .errorTitle = std::string(l10n->sErrorAlCargarCategorias()),
+                                       .empty = empty});
+  overlay->add(*states_);
+  auto* create = Gtk::make_managed<ResponsiveFloatingButton>(
+      IconCodes::add, std::string(l10n->sNuevaCategoria()), [this] { showExpenseCategoryFormDialog(*this, container_); });
+  create->set_name("expense_categories_create");
+  create->set_halign(Gtk::ALIGN_END);
+  create->set_valign(Gtk::ALIGN_END);
+  create->set_margin_end(16);
+  create->set_margin_bottom(16);
+  overlay->add_overlay(*create);
+  pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+
+  subscriptions_ += container_.listen(
+      expenseCategoriesStreamProvider,
+      [this](const AsyncValue<std::vector<ExpenseCategory>>& categories) {
+        categories_ = categories;
+        render();
+      },
+      {}, true);
+  subscriptions_ += container_.listen(
+      expensesStreamProvider,
+      [this](const AsyncValue<std::vector<Expense>>& expenses) {
+        if (!expenses.hasValue()) return;
+        expenses_ = expenses.value();
+        renderSummary();
+      },
+      {}, true);
+}
+
+ExpenseCategoriesView::~ExpenseCategoriesView() { WidgetLiveness(*this).end(); }
+
+void ExpenseCategoriesView::on_size_allocate(Gtk::Allocation& allocation) {
+  Gtk::Box::on_size_allocate(allocation);
+  const bool wide = allocation.get_width() >= kExpenseCategoriesWideFrom;
+  if (wide_ == wide) return;
+  wide_ = wide;
+  Glib::signal_idle().connect_once(whileAlive(*this, [this, wide] { layOut(wide); }));
+}
+
+// Wide: the list beside a 300-wide summary; narrow: the summary above the list.
+void ExpenseCategoriesView::layOut(bool wide) {
+  content_->set_orientation(wide ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL);
+  content_->reorder_child(*list_, wide ? 0 : 1);
+  summary_->set_size_request(wide ? 300 : -1, -1);
+  content_->child_property_expand(*list_) = wide;
+}
+
+void ExpenseCategoriesView::render() {
+  if (categories_.isLoading()) {
+    states_->showLoading();
+    return;
+  }
+  if (categories_.hasError()) {
+    states_->showError(categories_.error());
+    return;
+  }
+  if (categories_.value().empty()) {
+    states_->showEmpty();
+    return;
+  }
+  clearChildren(*list_);
+  for (const ExpenseCategory& category : categories_.value()) list_->pack_start(*makeCard(category), Gtk::PACK_SHRINK);
+  list_->show_all();
+  renderSummary();
+  states_->showContent();
+}
+
+void ExpenseCategoriesView::renderSummary() {
+  const auto l10n = currentL10n();
+  clearChildren(*summary_);
+  const ExpenseCategoriesSummary figures =
+      expenseCategoriesSummary(categories_.hasValue() ? categories_.value().size() : 0, expenses_);
+  summary_->pack_start(*expenseCategoryLabel(std::string(l10n->sResumen()), "expense-categories-summary-title"),
+                       Gtk::PACK_SHRINK);
+  auto line = [](int icon, const std::string& label, const std::string& value, const std::string& name) {
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    if (icon != 0) row->pack_start(*Gtk::make_managed<IconGlyph>(icon, 18), Gtk::PACK_SHRINK);
+    row->pack_start(*expenseCategoryLabel(label, "expense-categories-muted"), Gtk::PACK_EXPAND_WIDGET);
+    auto* text = expenseCategoryLabel(value, nullptr, name);
+    text->set_xalign(1);
+    row->pack_start(*text, Gtk::PACK_SHRINK);
+    return row;
+  };
+  summary_->pack_start(*line(IconCodes::category, std::string(l10n->sCategoria()), std::to_string(figures.categories),
+                             "expense-categories-summary-count"),
+                       Gtk::PACK_SHRINK);
+  summary_->pack_start(*line(IconCodes::receipt, std::string(l10n->sGastos()), std::to_string(figures.expenses),
+                             "expense-categories-summary-expenses"),
+                       Gtk::PACK_SHRINK);
+  summary_->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
+  summary_->pack_start(*line(IconCodes::attachMoney, std::string(l10n->sTotal()), expenseCategoriesMoney(figures.total),
+                             "expense-categories-summary-total"),
+                       Gtk::PACK_SHRINK);
+  if (figures.expenses > 0) {
+    summary_->pack_start(*expenseCategoryLabel(std::string(l10n->sCategoria()), "expense-categories-summary-heading"),
+                         Gtk::PACK_SHRINK);
+    int place = 0;
+    for (const ExpenseNameTotal& entry : figures.top) {
+      summary_->pack_start(*line(0, entry.name,
+                                 expenseCategoriesMoney(entry.total) + " (" + std::to_string(entry.count) + ")",
+                                 "expense-categories-top-" + std::to_string(place++)),
+                           Gtk::PACK_SHRINK);
+    }
+  }
+  summary_->show_all();
+}
+
+Gtk::Widget* ExpenseCategoriesView::makeCard(const ExpenseCategory& category) {
+  const auto l10n = currentL10n();
+  auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+  card->set_name("expense-category-" + category.id);
+  card->get_style_context()->add_class("expense-category-card");
+  card->pack_start(*makeExpenseCategoryAvatar(expenseCategoryLook(category)), Gtk::PACK_SHRINK);
+  auto* name = expenseCategoryLabel(category.name, "expense-category-name");
+  name->set_ellipsize(Pango::ELLIPSIZE_END);
+  card->pack_start(*name, Gtk::PACK_EXPAND_WIDGET);
+  auto button = [](int glyph, const std::string& widgetName, const char* cssClass, const std::string& tooltip) {
+    auto* b = Gtk::make_managed<Gtk::Button>();
+    b->add(*Gtk::make_managed<IconGlyph>(glyph, 20));
+    b->set_relief(Gtk::RELIEF_NONE);
+    b->set_name(widgetName);
+    b->set_tooltip_text(tooltip);
+    b->get_style_context()->add_class(cssClass);
+    b->set_valign(Gtk::ALIGN_CENTER);
+    return b;
+  };
+  auto* edit = button(IconCodes::edit, "expense-category-edit-" + category.id, "expense-category-edit",
+                      std::string(l10n->commonEdit()));
+  edit->signal_clicked().connect([this, category] { showExpenseCategoryFormDialog(*this, container_, category); });
+  card->pack_start(*edit, Gtk::PACK_SHRINK);
+  auto* remove = button(IconCodes::deleteOutline, "expense-category-delete-" + category.id, "expense-category-delete",
+                        std::string(l10n->commonDelete()));
+  remove->signal_clicked().connect([this, category] { confirmDelete(category); });
+  card->pack_start(*remove, Gtk::PACK_SHRINK);
+  return card;
+}
+
+void ExpenseCategoriesView::confirmDelete(const ExpenseCategory& category) {
+  const auto l10n = currentL10n();
+  ProviderContainer* owner = &container_;
+  const std::string id = category.id;
+  showBinaryDialog(*this, BinaryDialogOptions{
+                              .title = std::string(l10n->sEliminarCategoria()),
+                              .message = l10n->sEliminarCategoriaArg0LosGastos(category.name),
+                              .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
+                              .onPositive =
+                                  [this, owner, id](const DialogHandle<bool>& dialog) {
+                                    // A failure keeps the confirmation open and takes the uncaught-error road.
+                                    scope_.spawn(deleteExpenseCategoryAndClose(owner, id, dialog));
+                                  },
+                              .isDestructive = true,
+                              .positiveButton = std::string(l10n->commonDelete())});
+}
+
+}  // namespace tarvex

@@ -1,0 +1,282 @@
+// SPDX-License-Identifier: MIT
+#include "features/expenses/expenses_view.h"
+
+#include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+
+#include "core/l10n/app_localizations.h"
+#include "core/providers/provider_container.h"
+#include "data/providers/auth_provider.h"
+#include "features/common/clipboard/copyable_id.h"
+#include "features/common/currency/currency_text.h"
+#include "features/common/errors/widget_liveness.h"
+#include "features/common/kit/async_content.h"
+#include "features/common/kit/clear_children.h"
+#include "features/common/kpi/kpi_tile.h"
+#include "features/common/kpi/responsive_kpi_grid.h"
+#include "features/common/layout/buttons.h"
+#include "features/common/layout/placeholders.h"
+#include "features/common/table/sortable_data_table.h"
+#include "features/common/theme/component_css.h"
+#include "features/expense_categories/expense_category_widgets.h"
+#include "features/expenses/expense_dialogs.h"
+#include "features/stocks/record_filter_bar.h"
+#include "features/stocks/record_row_actions.h"
+#include "presentation/expense_categories/expense_categories_state.h"
+#include "presentation/expenses/expenses_state.h"
+#include "presentation/formatting/currency_formatter.h"
+#include "presentation/icons/icon_codes.h"
+#include "repositories/users/user_providers.h"
+
+namespace tarvex {
+namespace {
+
+const ComponentCss expensesViewCss("expenses_view", R"(
+.expenses { background-color: @surface; }
+.expenses-cell { font-family: "Poppins"; font-size: 13px; color: @on_surface; }
+.expenses-amount { color: @error; font-weight: 700; }
+)");
+
+std::string expensesMoney(double value) { return "$" + CurrencyFormatter::formatPrice(value); }
+
+RecordFilterChoice expenseCategoryChoice(const AsyncValue<std::vector<ExpenseCategory>>& categories,
+                                         std::function<void(std::string)> onChosen) {
+  const auto l10n = currentL10n();
+  RecordFilterChoice choice{.name = "expenses-category", .label = std::string(l10n->sCategoria()), .entries = {},
+                            .onChosen = std::move(onChosen)};
+  choice.entries.emplace_back("", std::string(l10n->sTodasLasCategorias()));
+  if (categories.hasError()) choice.error = std::string(l10n->commonError());
+  else if (categories.isLoading()) choice.loading = true;
+  else for (const ExpenseCategory& category : categories.value()) choice.entries.emplace_back(category.name, category.name);
+  return choice;
+}
+
+RecordFilterChoice expenseUserChoice(const std::optional<std::vector<User>>& users, bool failed,
+                                     std::function<void(std::string)> onChosen) {
+  const auto l10n = currentL10n();
+  RecordFilterChoice choice{.name = "expenses-user", .label = std::string(l10n->sUsuario()), .entries = {},
+                            .onChosen = std::move(onChosen)};
+  choice.entries.emplace_back("", std::string(l10n->sTodosLosUsuarios()));
+  if (failed) choice.error = std::string(l10n->commonError());
+  else if (!users) choice.loading = true;
+  else for (const User& user : *users) choice.entries.emplace_back(user.id, user.name);
+  return choice;
+}
+
+std::optional<std::string> chosenOrNone(std::string id) { return id.empty() ? std::nullopt : std::optional(id); }
+
+}  // namespace
+
+ExpensesView::ExpensesView(ProviderContainer& container) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8), container_(container) {
+  set_name("expenses");
+  get_style_context()->add_class("expenses");
+  set_border_width(12);
+  const auto l10n = currentL10n();
+  ProviderContainer* owner = &container_;
+  filters_ = Gtk::make_managed<RecordFilterBar>(
+      RecordFilterBar::Options{
+          .prefix = "expenses",
+          .searchHint = std::string(l10n->sDescripcionOCategoria()),
+          .onRange = [owner](ReportDateRange range) {
+            owner->read(expensesFilterProvider.notifier())->setRange(range.start, range.end);
+          },
+          .onSearch = [owner](std::string text) {
+            owner->read(expensesFilterProvider.notifier())->setSearchQuery(std::move(text));
+          },
+          .onClearAll = [owner] { owner->read(expensesFilterProvider.notifier())->clearAll(); }},
+      std::vector<RecordFilterChoice>{
+          expenseCategoryChoice(categories_, [](std::string) {}),
+          expenseUserChoice(std::nullopt, false, [](std::string) {})},
+      RecordFilterShown{});
+  pack_start(*filters_, Gtk::PACK_SHRINK);
+  renderChoices();
+  showFilter();
+
+  auto* overlay = Gtk::make_managed<Gtk::Overlay>();
+  auto* holder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  kpis_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  kpis_->set_margin_start(4);
+  kpis_->set_margin_end(4);
+  holder->pack_start(*kpis_, Gtk::PACK_SHRINK);
+  tableHolder_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  holder->pack_start(*tableHolder_, Gtk::PACK_EXPAND_WIDGET);
+  auto* empty = Gtk::make_managed<EmptyState>(
+      EmptyState::Options{.icon = IconCodes::receipt,
+                          .title = std::string(l10n->sNoHayGastosRegistrados()),
+                          .message = std::string(l10n->sRegistraTusGastosOperacionalesAqui())});
+  content_ = Gtk::make_managed<AsyncContent>(
+      *holder, AsyncContent::Options{.name = "expenses-content",
+                                     .errorTitle = std::string(l10n->sErrorAlCargarGastos()),
+                                     .empty = empty});
+  overlay->add(*content_);
+  auto* create = Gtk::make_managed<ResponsiveFloatingButton>(IconCodes::add, std::string(l10n->sNuevoGasto()),
+                                                             [this] { showExpenseDialog(*this, container_); });
+  create->set_name("expenses_create");
+  create->set_halign(Gtk::ALIGN_END);
+  create->set_valign(Gtk::ALIGN_END);
+  create->set_margin_end(16);
+  create->set_margin_bottom(16);
+  overlay->add_overlay(*create);
+  pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+
+  subscriptions_ += container_.listen(expensesFilterProvider, [this](const ExpensesFilterState&) { showFilter(); });
+  subscriptions_ += container_.listen(
+      usersStreamProvider,
+      [this](const AsyncValue<std::vector<User>>& users) {
+        usersFailed_ = users.hasError();
+        users_ = users.hasValue() ? std::optional(users.value()) : std::nullopt;
+        renderChoices();
+        if (table_ != nullptr) render();
+      },
+      {}, true);
+  subscriptions_ += container_.listen(
+      expenseCategoriesStreamProvider,
+      [this](const AsyncValue<std::vector<ExpenseCategory>>& categories) {
+        categories_ = categories;
+        renderChoices();
+        if (table_ != nullptr) {
+          table_ = nullptr;  // the badges follow the categories
+          render();
+        }
+      },
+      {}, true);
+  subscriptions_ += container_.listen(
+      filteredExpensesProvider,
+      [this](const AsyncValue<std::vector<Expense>>& expenses) {
+        expenses_ = expenses;
+        render();
+      },
+      {}, true);
+}
+
+ExpensesView::~ExpensesView() { WidgetLiveness(*this).end(); }
+
+void ExpensesView::renderChoices() {
+  ProviderContainer* owner = &container_;
+  filters_->setChoice(0, expenseCategoryChoice(categories_, [owner](std::string name) {
+                        owner->read(expensesFilterProvider.notifier())->setCategory(chosenOrNone(std::move(name)));
+                      }));
+  filters_->setChoice(1, expenseUserChoice(users_, usersFailed_, [owner](std::string id) {
+                        owner->read(expensesFilterProvider.notifier())->setUser(chosenOrNone(std::move(id)));
+                      }));
+}
+
+void ExpensesView::showFilter() {
+  const ExpensesFilterState filter = container_.read(expensesFilterProvider);
+  filters_->show(RecordFilterShown{.range = ReportDateRange{filter.startDate, filter.endDate},
+                                   .searchQuery = filter.searchQuery,
+                                   .chosenIds = {filter.category.value_or(""), filter.userId.value_or("")},
+                                   .activeCount = activeExpenseFilters(filter)});
+  if (table_ != nullptr) render();
+}
+
+bool ExpensesView::administrator() const {
+  const std::optional<UserViewModel> user = container_.read(authProvider);
+  return user && user->role == UserRole::admin;
+}
+
+void ExpensesView::openActions(const Expense& expense, bool sheet) {
+  RecordRowActions actions{
+      .view = whileAlive(*this, [this, expense] { showExpenseDetailDialog(*this, container_, expense); }),
+      .edit = whileAlive(*this, [this, expense] { showExpenseDialog(*this, container_, expense); }),
+      .remove = whileAlive(*this, [this, expense] { confirmDeleteExpense(*this, container_, expense); }),
+      .administrator = administrator(),
+      .viewInMenu = true};
+  if (sheet) showRecordActionSheet(*this, std::move(actions));
+  else showRecordActionMenu(*this, std::move(actions));
+}
+
+void ExpensesView::render() {
+  if (expenses_.isLoading()) {
+    table_ = nullptr;
+    content_->showLoading();
+    return;
+  }
+  if (expenses_.hasError()) {
+    table_ = nullptr;
+    content_->showError(expenses_.error());
+    return;
+  }
+  if (expenses_.value().empty()) {
+    table_ = nullptr;
+    content_->showEmpty();
+    return;
+  }
+  const auto l10n = currentL10n();
+  const std::vector<Expense>& rows = expenses_.value();
+  std::optional<std::map<std::string, std::string>> names;
+  if (users_) {
+    names.emplace();
+    for (const User& user : *users_) names->emplace(user.id, user.name);
+  }
+  const std::string description = expensesFilterDescription(*l10n, container_.read(expensesFilterProvider), names);
+
+  clearChildren(*kpis_);
+  const ExpensesKpis kpis = expensesKpis(rows);
+  auto* grid = Gtk::make_managed<ResponsiveKpiGrid>();
+  grid->set_name("expenses-kpis");
+  const struct {
+    std::string title, value, name;
+    int icon;
+    std::optional<std::string> colour;
+  } tiles[] = {
+      {std::string(l10n->sTotalGastos()), expensesMoney(kpis.total), "expenses-kpi-total", IconCodes::moneyOff, "error"},
+      {std::string(l10n->sRegistros()), std::to_string(kpis.count), "expenses-kpi-count", IconCodes::receipt, {}},
+      {std::string(l10n->sPromedio()), expensesMoney(kpis.average), "expenses-kpi-average", 0xF462, {}},
+      {std::string(l10n->sTopCategoria()), kpis.topCategory, "expenses-kpi-top", IconCodes::category, {}},
+  };
+  for (const auto& tile : tiles) {
+    grid->append(*Gtk::make_managed<KpiTile>(KpiTile::Options{
+        .title = tile.title, .value = tile.value, .icon = tile.icon, .colour = tile.colour, .name = tile.name}));
+  }
+  kpis_->pack_start(*grid, Gtk::PACK_SHRINK);
+  kpis_->show_all();
+
+  auto columns = expensesColumns(*l10n);
+  if (table_ != nullptr) {
+    table_->setData(rows, std::move(columns));
+    table_->setExportSubtitle(description);
+    content_->showContent();
+    return;
+  }
+  clearChildren(*tableHolder_);
+  auto shared = std::make_shared<std::vector<SortableColumn<Expense>>>(columns);
+  std::optional<std::vector<ExpenseCategory>> known;
+  if (categories_.hasValue()) known = categories_.value();
+  else if (categories_.hasError()) known = std::vector<ExpenseCategory>{};
+  table_ = Gtk::make_managed<SortableDataTable<Expense>>(
+      rows, std::move(columns),
+      SortableDataTableOptions<Expense>{
+          .cellBuilder = [this, shared, known](const Expense& expense, std::size_t column) -> Gtk::Widget* {
+            if (column == 1) return Gtk::make_managed<CopyableId>(expense.id);
+            if (column == 2) return Gtk::make_managed<ExpenseCategoryBadge>(known, expense.category);
+            if (column == 4) {
+              auto* amount = Gtk::make_managed<CurrencyText>(
+                  container_, expense.amount,
+                  CurrencyText::Options{.prefix = "-$", .textClass = std::string("label-large"), .xalign = 1});
+              amount->get_style_context()->add_class("expenses-amount");
+              amount->set_halign(Gtk::ALIGN_END);
+              return amount;
+            }
+            const SortableColumn<Expense>& shown = (*shared)[column];
+            auto* label = Gtk::make_managed<Gtk::Label>(
+                shown.displayValue ? shown.displayValue(expense) : std::get<std::string>(shown.sortValue(expense)));
+            label->get_style_context()->add_class("expenses-cell");
+            label->set_xalign(0);
+            label->set_ellipsize(Pango::ELLIPSIZE_END);
+            return label;
+          },
+          .onRowTap = [this](const Expense& expense) { showExpenseDetailDialog(*this, container_, expense); },
+          .onRowLongPress = [this](const Expense& expense) { openActions(expense, true); },
+          .onRowSecondaryTap = [this](const Expense& expense, TableScreenPoint) { openActions(expense, false); },
+          .initialSortColumn = 0,
+          .initialSortAscending = false,
+          .exportTarget = TableExportTarget{&container_, "gastos", description}});
+  table_->set_name("expenses-table");
+  tableHolder_->pack_start(*table_, Gtk::PACK_EXPAND_WIDGET);
+  tableHolder_->show_all();
+  content_->showContent();
+}
+
+}  // namespace tarvex

@@ -1,0 +1,318 @@
+// SPDX-License-Identifier: MIT
+#include "features/fixed_expenses/fixed_expenses_view.h"
+
+#include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+
+#include "core/l10n/app_localizations.h"
+#include "core/providers/provider_container.h"
+#include "data/providers/auth_provider.h"
+#include "features/common/currency/currency_text.h"
+#include "features/common/errors/error_snackbar.h"
+#include "features/common/errors/widget_liveness.h"
+#include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/async_content.h"
+#include "features/common/kit/clear_children.h"
+#include "features/common/kpi/kpi_tile.h"
+#include "features/common/kpi/responsive_kpi_grid.h"
+#include "features/common/layout/buttons.h"
+#include "features/common/layout/chips.h"
+#include "features/common/layout/placeholders.h"
+#include "features/common/table/sortable_data_table.h"
+#include "features/common/theme/component_css.h"
+#include "features/expense_categories/expense_category_widgets.h"
+#include "features/fixed_expenses/fixed_expense_form_dialog.h"
+#include "features/stocks/reasoned_delete_dialog.h"
+#include "features/stocks/record_filter_bar.h"
+#include "features/stocks/record_row_actions.h"
+#include "presentation/expense_categories/expense_categories_state.h"
+#include "presentation/fixed_expenses/fixed_expenses_state.h"
+#include "presentation/formatting/currency_formatter.h"
+#include "presentation/icons/icon_codes.h"
+#include "presentation/stocks/stock_write_refusal.h"
+#include "repositories/fixed_expenses/fixed_expense_repository_provider.h"
+
+namespace tarvex {
+namespace {
+
+const ComponentCss fixedExpensesViewCss("fixed_expenses_view", R"(
+.fixed-expenses { background-color: @surface; }
+.fixed-expenses-cell { font-family: "Poppins"; font-size: 13px; color: @on_surface; }
+.fixed-expenses-amount { color: @error; font-weight: 700; }
+.fixed-expenses-active, .fixed-expenses-active label { color: @primary; font-size: 12px; font-weight: 600; }
+.fixed-expenses-paused, .fixed-expenses-paused label { color: @outline; font-size: 12px; font-weight: 600; }
+)");
+
+constexpr int kPauseCircle = 0xF262;  // "pause"
+
+std::string fixedExpensesMoney(double value) { return "$" + CurrencyFormatter::formatPrice(value); }
+
+RecordFilterChoice fixedExpenseCategoryChoice(const AsyncValue<std::vector<ExpenseCategory>>& categories,
+                                              std::function<void(std::string)> onChosen) {
+  const auto l10n = currentL10n();
+  RecordFilterChoice choice{.name = "fixed-expenses-category", .label = std::string(l10n->sCategoria()),
+                            .entries = {}, .onChosen = std::move(onChosen)};
+  choice.entries.emplace_back("", std::string(l10n->sTodasLasCategorias()));
+  if (categories.hasError()) choice.error = std::string(l10n->commonError());
+  else if (categories.isLoading()) choice.loading = true;
+  else for (const ExpenseCategory& category : categories.value()) choice.entries.emplace_back(category.name, category.name);
+  return choice;
+}
+
+RecordFilterChoice fixedExpenseStatusChoice(std::function<void(std::string)> onChosen) {
+  const auto l10n = currentL10n();
+  RecordFilterChoice choice{.name = "fixed-expenses-status", .label = std::string(l10n->productStatus()),
+                            .entries = {}, .onChosen = std::move(onChosen)};
+  choice.entries.emplace_back("", std::string(l10n->sTodos()));
+  choice.entries.emplace_back("active", std::string(l10n->sActivos()));
+  choice.entries.emplace_back("paused", std::string(l10n->sPausados()));
+  return choice;
+}
+
+Task<void> deleteFixedExpenseChecked(ProviderContainer* container, std::string id, std::string reason) {
+  auto deleting = container->read(fixedExpenseRepositoryProvider)->deleteById(std::move(id), std::move(reason));
+  throwIfRefused(co_await std::move(deleting));
+}
+
+// The switch reports nothing here: a failure takes the uncaught-error road.
+Task<void> flipFixedExpense(ProviderContainer* container, std::string id, bool active) {
+  auto writing = container->read(fixedExpenseRepositoryProvider)->updateActive(std::move(id), active);
+  co_await std::move(writing);
+}
+
+}  // namespace
+
+FixedExpensesView::FixedExpensesView(ProviderContainer& container)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8), container_(container) {
+  set_name("fixed-expenses");
+  get_style_context()->add_class("fixed-expenses");
+  set_border_width(12);
+  const auto l10n = currentL10n();
+  ProviderContainer* owner = &container_;
+  filters_ = Gtk::make_managed<RecordFilterBar>(
+      RecordFilterBar::Options{
+          .prefix = "fixed-expenses",
+          .searchHint = std::string(l10n->sDescripcionOCategoria()),
+          .onRange = [](ReportDateRange) {},
+          .onSearch = [owner](std::string text) {
+            owner->read(fixedExpensesFilterProvider.notifier())->setSearchQuery(std::move(text));
+          },
+          .onClearAll = [owner] { owner->read(fixedExpensesFilterProvider.notifier())->clearAll(); },
+          .withDates = false},
+      std::vector<RecordFilterChoice>{fixedExpenseCategoryChoice(categories_, [](std::string) {}),
+                                      fixedExpenseStatusChoice([owner](std::string id) {
+                                        owner->read(fixedExpensesFilterProvider.notifier())
+                                            ->setActive(id.empty() ? std::nullopt : std::optional(id == "active"));
+                                      })},
+      RecordFilterShown{});
+  pack_start(*filters_, Gtk::PACK_SHRINK);
+  renderChoices();
+  showFilter();
+
+  auto* overlay = Gtk::make_managed<Gtk::Overlay>();
+  auto* holder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  kpis_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  kpis_->set_margin_start(4);
+  kpis_->set_margin_end(4);
+  holder->pack_start(*kpis_, Gtk::PACK_SHRINK);
+  tableHolder_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  holder->pack_start(*tableHolder_, Gtk::PACK_EXPAND_WIDGET);
+  auto* empty = Gtk::make_managed<EmptyState>(
+      EmptyState::Options{.icon = IconCodes::repeat,
+                          .title = std::string(l10n->sNoHayGastosFijosRegistrados()),
+                          .message = std::string(l10n->sRegistraTusGastosRecurrentesAlquilerServiciosEtcAqui())});
+  content_ = Gtk::make_managed<AsyncContent>(
+      *holder, AsyncContent::Options{.name = "fixed-expenses-content",
+                                     .errorTitle = std::string(l10n->sErrorAlCargarGastosFijos()),
+                                     .empty = empty});
+  overlay->add(*content_);
+  auto* create = Gtk::make_managed<ResponsiveFloatingButton>(IconCodes::add, std::string(l10n->sNuevoGastoFijo()),
+                                                             [this] { showFixedExpenseFormDialog(*this, container_); });
+  create->set_name("fixed_expenses_create");
+  create->set_halign(Gtk::ALIGN_END);
+  create->set_valign(Gtk::ALIGN_END);
+  create->set_margin_end(16);
+  create->set_margin_bottom(16);
+  overlay->add_overlay(*create);
+  pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+
+  subscriptions_ += container_.listen(fixedExpensesFilterProvider,
+                                      [this](const FixedExpensesFilterState&) { showFilter(); });
+  subscriptions_ += container_.listen(
+      expenseCategoriesStreamProvider,
+      [this](const AsyncValue<std::vector<ExpenseCategory>>& categories) {
+        categories_ = categories;
+        renderChoices();
+        if (table_ != nullptr) {
+          table_ = nullptr;
+          render();
+        }
+      },
+      {}, true);
+  subscriptions_ += container_.listen(
+      filteredFixedExpensesProvider,
+      [this](const AsyncValue<std::vector<FixedExpense>>& rows) {
+        fixedExpenses_ = rows;
+        render();
+      },
+      {}, true);
+}
+
+FixedExpensesView::~FixedExpensesView() { WidgetLiveness(*this).end(); }
+
+void FixedExpensesView::renderChoices() {
+  ProviderContainer* owner = &container_;
+  filters_->setChoice(0, fixedExpenseCategoryChoice(categories_, [owner](std::string name) {
+                        owner->read(fixedExpensesFilterProvider.notifier())
+                            ->setCategory(name.empty() ? std::nullopt : std::optional(name));
+                      }));
+}
+
+void FixedExpensesView::showFilter() {
+  const FixedExpensesFilterState filter = container_.read(fixedExpensesFilterProvider);
+  const std::string status = !filter.active ? "" : (*filter.active ? "active" : "paused");
+  filters_->show(RecordFilterShown{.range = {},
+                                   .searchQuery = filter.searchQuery,
+                                   .chosenIds = {filter.category.value_or(""), status},
+                                   .activeCount = activeFixedExpenseFilters(filter)});
+  if (table_ != nullptr) render();
+}
+
+bool FixedExpensesView::administrator() const {
+  const std::optional<UserViewModel> user = container_.read(authProvider);
+  return user && user->role == UserRole::admin;
+}
+
+void FixedExpensesView::openActions(const FixedExpense& fixedExpense, bool sheet) {
+  const auto l10n = currentL10n();
+  ProviderContainer* owner = &container_;
+  auto open = whileAlive(*this, [this, fixedExpense] { showFixedExpenseFormDialog(*this, container_, fixedExpense); });
+  RecordRowActions actions{
+      .view = open,
+      .edit = open,
+      .remove = whileAlive(*this, [this, fixedExpense] { confirmDelete(fixedExpense); }),
+      .administrator = administrator(),
+      .toggle = RecordRowToggle{.label = std::string(fixedExpense.active ? l10n->sPausar() : l10n->sActivar()),
+                                .icon = fixedExpense.active ? kPauseCircle : IconCodes::playArrow,
+                                .run = whileAlive(*this, [this, owner, fixedExpense] {
+                                  scope_.spawn(flipFixedExpense(owner, fixedExpense.id, !fixedExpense.active));
+                                })},
+      .viewInMenu = true};
+  if (sheet) showRecordActionSheet(*this, std::move(actions));
+  else showRecordActionMenu(*this, std::move(actions));
+}
+
+void FixedExpensesView::confirmDelete(const FixedExpense& fixedExpense) {
+  const auto l10n = currentL10n();
+  ProviderContainer* owner = &container_;
+  const std::string id = fixedExpense.id;
+  showReasonedDeleteDialog(*this, ReasonedDeleteOptions{.title = std::string(l10n->sEliminarGastoFijo()),
+                                                        .message = l10n->sEliminarArg0(fixedExpense.description),
+                                                        .remove = [owner, id](std::string reason) {
+                                                          return deleteFixedExpenseChecked(owner, id, std::move(reason));
+                                                        }});
+}
+
+void FixedExpensesView::render() {
+  if (fixedExpenses_.isLoading()) {
+    table_ = nullptr;
+    content_->showLoading();
+    return;
+  }
+  if (fixedExpenses_.hasError()) {
+    table_ = nullptr;
+    content_->showError(fixedExpenses_.error());
+    return;
+  }
+  if (fixedExpenses_.value().empty()) {
+    table_ = nullptr;
+    content_->showEmpty();
+    return;
+  }
+  const auto l10n = currentL10n();
+  const std::vector<FixedExpense>& rows = fixedExpenses_.value();
+  const std::string description = fixedExpensesFilterDescription(*l10n, container_.read(fixedExpensesFilterProvider));
+
+  clearChildren(*kpis_);
+  const FixedExpensesKpis kpis = fixedExpensesKpis(rows);
+  auto* grid = Gtk::make_managed<ResponsiveKpiGrid>();
+  grid->set_name("fixed-expenses-kpis");
+  const struct {
+    std::string title, value, name;
+    int icon;
+    std::optional<std::string> colour;
+  } tiles[] = {
+      {std::string(l10n->sTotalGastosFijos()), fixedExpensesMoney(kpis.total), "fixed-expenses-kpi-total",
+       IconCodes::repeat, "error"},
+      {std::string(l10n->sRegistros()), std::to_string(kpis.count), "fixed-expenses-kpi-count", IconCodes::receipt, {}},
+      {std::string(l10n->sPromedio()), fixedExpensesMoney(kpis.average), "fixed-expenses-kpi-average", 0xF462, {}},
+      {std::string(l10n->sActivos()), std::to_string(kpis.active) + " / " + std::to_string(kpis.count),
+       "fixed-expenses-kpi-active", IconCodes::checkCircle, {}},
+  };
+  for (const auto& tile : tiles) {
+    grid->append(*Gtk::make_managed<KpiTile>(KpiTile::Options{
+        .title = tile.title, .value = tile.value, .icon = tile.icon, .colour = tile.colour, .name = tile.name}));
+  }
+  kpis_->pack_start(*grid, Gtk::PACK_SHRINK);
+  kpis_->show_all();
+
+  auto columns = fixedExpensesColumns(*l10n);
+  if (table_ != nullptr) {
+    table_->setData(rows, std::move(columns));
+    table_->setExportSubtitle(description);
+    content_->showContent();
+    return;
+  }
+  clearChildren(*tableHolder_);
+  auto shared = std::make_shared<std::vector<SortableColumn<FixedExpense>>>(columns);
+  std::optional<std::vector<ExpenseCategory>> known;
+  if (categories_.hasValue()) known = categories_.value();
+  else if (categories_.hasError()) known = std::vector<ExpenseCategory>{};
+  table_ = Gtk::make_managed<SortableDataTable<FixedExpense>>(
+      rows, std::move(columns),
+      SortableDataTableOptions<FixedExpense>{
+          .cellBuilder = [this, shared, known](const FixedExpense& row, std::size_t column) -> Gtk::Widget* {
+            if (column == 1) return Gtk::make_managed<ExpenseCategoryBadge>(known, row.category);
+            if (column == 3) {
+              return Gtk::make_managed<TarvexChip>(TarvexChip::Options{.label = label(row.frequency),
+                                                                       .foreground = frequencyColourToken(row.frequency),
+                                                                       .background = "surface_container_high"});
+            }
+            if (column == 4) {
+              auto* amount = Gtk::make_managed<CurrencyText>(
+                  container_, row.amount,
+                  CurrencyText::Options{.prefix = "-$", .textClass = std::string("label-large"), .xalign = 1});
+              amount->get_style_context()->add_class("fixed-expenses-amount");
+              amount->set_halign(Gtk::ALIGN_END);
+              return amount;
+            }
+            if (column == 5) {
+              auto* status = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
+              status->get_style_context()->add_class(row.active ? "fixed-expenses-active" : "fixed-expenses-paused");
+              status->pack_start(*Gtk::make_managed<IconGlyph>(row.active ? IconCodes::checkCircle : kPauseCircle, 18),
+                                 Gtk::PACK_SHRINK);
+              status->pack_start(*Gtk::make_managed<Gtk::Label>((*shared)[5].displayValue(row)), Gtk::PACK_SHRINK);
+              return status;
+            }
+            const SortableColumn<FixedExpense>& shown = (*shared)[column];
+            auto* text = Gtk::make_managed<Gtk::Label>(
+                shown.displayValue ? shown.displayValue(row) : std::get<std::string>(shown.sortValue(row)));
+            text->get_style_context()->add_class("fixed-expenses-cell");
+            text->set_xalign(0);
+            text->set_ellipsize(Pango::ELLIPSIZE_END);
+            return text;
+          },
+          .onRowTap = [this](const FixedExpense& row) { showFixedExpenseFormDialog(*this, container_, row); },
+          .onRowLongPress = [this](const FixedExpense& row) { openActions(row, true); },
+          .onRowSecondaryTap = [this](const FixedExpense& row, TableScreenPoint) { openActions(row, false); },
+          .initialSortColumn = 0,
+          .initialSortAscending = false,
+          .exportTarget = TableExportTarget{&container_, "gastos_fijos", description}});
+  table_->set_name("fixed-expenses-table");
+  tableHolder_->pack_start(*table_, Gtk::PACK_EXPAND_WIDGET);
+  tableHolder_->show_all();
+  content_->showContent();
+}
+
+}  // namespace tarvex

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <gtkmm/box.h>
+
+#include <optional>
+#include <vector>
+
+#include "core/async/spawn.h"
+#include "core/providers/async_value.h"
+#include "core/streams/subscription.h"
+#include "data/tables/expense_categories.h"
+#include "data/tables/fixed_expenses.h"
+
+namespace tarvex {
+
+class AsyncContent;
+class ProviderContainer;
+class RecordFilterBar;
+template <class T>
+class SortableDataTable;
+
+/// @brief The management hub's fixed expenses: the filter toggle (search,
+/// category, status), the four figures and the fixed expenses in a sortable
+/// table that exports as "gastos_fijos", the new-fixed-expense button and, on
+/// each row, the form, and for an administrator the pause switch and the
+/// deletion with a reason.
+///
+/// Widget names: "fixed-expenses", "fixed-expenses-content" (faces
+/// "-loading", "-error", "-empty"), "fixed-expenses-kpis" with
+/// "fixed-expenses-kpi-total", "-count", "-average", "-active",
+/// "fixed-expenses-table", "fixed_expenses_create", the filter bar's
+/// ("fixed-expenses-…", the lists "fixed-expenses-category" and
+/// "fixed-expenses-status").
+class FixedExpensesView : public Gtk::Box {
+ public:
+  explicit FixedExpensesView(ProviderContainer& container);
+  ~FixedExpensesView() override;
+
+  SortableDataTable<FixedExpense>* table() const { return table_; }
+
+ private:
+  void render();
+  void renderChoices();
+  void showFilter();
+  void openActions(const FixedExpense& fixedExpense, bool sheet);
+  void confirmDelete(const FixedExpense& fixedExpense);
+  bool administrator() const;
+
+  ProviderContainer& container_;
+  AsyncValue<std::vector<FixedExpense>> fixedExpenses_;
+  AsyncValue<std::vector<ExpenseCategory>> categories_;
+  RecordFilterBar* filters_ = nullptr;
+  AsyncContent* content_ = nullptr;
+  Gtk::Box* kpis_ = nullptr;
+  Gtk::Box* tableHolder_ = nullptr;
+  SortableDataTable<FixedExpense>* table_ = nullptr;
+  SubscriptionBag subscriptions_;
+  AsyncScope scope_;
+};
+
+}  // namespace tarvex

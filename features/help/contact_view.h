@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The support tab of the settings: a header card, one card per support
+// channel the deployment names (e-mail, Telegram, WhatsApp; a channel
+// without a value is absent), each opening its link, and the running
+// version under them.
+//
+// Widget names: "contact-view", "contact-header", "contact-email",
+// "contact-telegram", "contact-whatsapp", "contact-no-channels", "contact-version".
+#include <gtkmm/box.h>
+
+#include <optional>
+
+#include "core/async/spawn.h"
+
+namespace tarvex {
+
+class ContactView : public Gtk::Box {
+ public:
+  ContactView();
+  ~ContactView() override;
+
+ protected:
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+
+ private:
+  void render();
+  std::optional<bool> wide_;
+  AsyncScope scope_;
+};
+
+/// "@handle" of a Telegram link ("https://t.me/handle"), else the link itself.
+std::string telegramHandle(const std::string& link);
+
+}  // namespace tarvex

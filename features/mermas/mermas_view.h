@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <gtkmm/box.h>
+
+#include <string>
+#include <vector>
+
+#include "core/providers/async_value.h"
+#include "core/streams/subscription.h"
+#include "presentation/mermas/mermas_filter.h"
+
+namespace tarvex {
+
+class AsyncContent;
+class ProviderContainer;
+class RecordFilterBar;
+template <class T>
+class SortableDataTable;
+
+/// @brief The inventory hub's waste records: the filter bar, the records
+/// named after their items in a sortable table that exports as "mermas", the
+/// new-waste button and, on each row, its detail, correction and deletion.
+///
+/// Widget names: "mermas", "mermas-content" (faces "mermas-content-loading",
+/// "-error", "-empty"), "mermas-table", "mermas_create", the filter bar's
+/// ("mermas-…", the lists "mermas-reason" and "mermas-kind").
+class MermasView : public Gtk::Box {
+ public:
+  explicit MermasView(ProviderContainer& container);
+  ~MermasView() override;
+
+  SortableDataTable<NamedMerma>* table() const { return table_; }
+
+ private:
+  void render();
+  void showFilter(const MermasFilterState& filter);
+  void openActions(const NamedMerma& row, bool sheet);
+
+  ProviderContainer& container_;
+  AsyncValue<std::vector<NamedMerma>> rows_;
+  RecordFilterBar* filters_ = nullptr;
+  AsyncContent* content_ = nullptr;
+  Gtk::Box* tableHolder_ = nullptr;
+  SortableDataTable<NamedMerma>* table_ = nullptr;
+  std::string exportDescription_;
+  SubscriptionBag subscriptions_;
+};
+
+/// The detail of one record; `unit` follows the quantity. An administrator
+/// gets delete and edit. Widget names: "merma-detail", "merma-detail-delete",
+/// "merma-detail-edit".
+void showMermaDetailDialog(Gtk::Widget& context, ProviderContainer& container, const Merma& record,
+                           const std::string& unit);
+
+}  // namespace tarvex

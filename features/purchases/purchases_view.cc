@@ -1,0 +1,211 @@
+// SPDX-License-Identifier: MIT
+#include "features/purchases/purchases_view.h"
+
+#include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+
+#include "core/l10n/app_localizations.h"
+#include "core/providers/provider_container.h"
+#include "data/providers/auth_provider.h"
+#include "features/common/clipboard/copyable_id.h"
+#include "features/common/currency/currency_text.h"
+#include "features/common/errors/widget_liveness.h"
+#include "features/common/kit/async_content.h"
+#include "features/common/kit/clear_children.h"
+#include "features/common/layout/buttons.h"
+#include "features/common/layout/placeholders.h"
+#include "features/common/table/sortable_data_table.h"
+#include "features/common/theme/component_css.h"
+#include "features/purchases/purchase_actions.h"
+#include "features/purchases/purchase_detail_dialog.h"
+#include "features/purchases/purchase_dialog.h"
+#include "features/stocks/record_filter_bar.h"
+#include "features/stocks/record_row_actions.h"
+#include "presentation/icons/icon_codes.h"
+#include "repositories/users/user_providers.h"
+
+namespace tarvex {
+namespace {
+
+const ComponentCss purchasesViewCss("purchases_view", R"(
+.purchases { background-color: @surface; }
+.purchases-cell { font-family: "Poppins"; font-size: 13px; color: @on_surface; }
+.purchases-total { color: @error; font-weight: 700; }
+)");
+
+std::vector<RecordFilterChoice> purchaseUserChoice(const std::optional<std::vector<User>>& users, bool failed,
+                                                   std::function<void(std::string)> onChosen) {
+  const auto l10n = currentL10n();
+  RecordFilterChoice choice{.name = "purchases-user", .label = std::string(l10n->sUsuario()), .entries = {}, .onChosen = onChosen};
+  choice.entries.emplace_back("", std::string(l10n->sTodosLosUsuarios()));
+  if (failed) choice.error = std::string(l10n->commonError());
+  else if (!users) choice.loading = true;
+  else for (const User& user : *users) choice.entries.emplace_back(user.id, user.name);
+  return {choice};
+}
+
+}  // namespace
+
+PurchasesView::PurchasesView(ProviderContainer& container)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8), container_(container) {
+  set_name("purchases");
+  get_style_context()->add_class("purchases");
+  set_border_width(12);
+  const auto l10n = currentL10n();
+  ProviderContainer* owner = &container_;
+  const PurchasesFilterState filter = container_.read(purchasesFilterProvider);
+  auto chooseUser = [owner](std::string id) {
+    owner->read(purchasesFilterProvider.notifier())->setUser(id.empty() ? std::nullopt : std::optional(id));
+  };
+  filters_ = Gtk::make_managed<RecordFilterBar>(
+      RecordFilterBar::Options{
+          .prefix = "purchases",
+          .searchHint = std::string(l10n->sNotasOId()),
+          .onRange = [owner](ReportDateRange range) {
+            owner->read(purchasesFilterProvider.notifier())->setRange(range.start, range.end);
+          },
+          .onSearch = [owner](std::string text) {
+            owner->read(purchasesFilterProvider.notifier())->setSearchQuery(std::move(text));
+          },
+          .onClearAll = [owner] { owner->read(purchasesFilterProvider.notifier())->clearAll(); }},
+      purchaseUserChoice(std::nullopt, false, chooseUser), RecordFilterShown{});
+  pack_start(*filters_, Gtk::PACK_SHRINK);
+  showFilter(filter);
+
+  auto* overlay = Gtk::make_managed<Gtk::Overlay>();
+  tableHolder_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  auto* empty = Gtk::make_managed<EmptyState>(
+      EmptyState::Options{.icon = IconCodes::shoppingCart,
+                          .title = std::string(l10n->sNoHayComprasRegistradas()),
+                          .message = std::string(l10n->sCreaTuPrimeraCompraParaRegistrarIngresosDe())});
+  content_ = Gtk::make_managed<AsyncContent>(
+      *tableHolder_, AsyncContent::Options{.name = "purchases-content",
+                                           .errorTitle = std::string(l10n->sErrorAlCargarCompras()),
+                                           .empty = empty});
+  overlay->add(*content_);
+  auto* create = Gtk::make_managed<ResponsiveFloatingButton>(IconCodes::add, std::string(l10n->sNuevaCompra()),
+                                                             [this] { showPurchaseDialog(*this, container_); });
+  create->set_name("purchases_create");
+  create->set_halign(Gtk::ALIGN_END);
+  create->set_valign(Gtk::ALIGN_END);
+  create->set_margin_end(16);
+  create->set_margin_bottom(16);
+  overlay->add_overlay(*create);
+  pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+
+  subscriptions_ += container_.listen(purchasesFilterProvider,
+                                      [this](const PurchasesFilterState& next) { showFilter(next); });
+  subscriptions_ += container_.listen(
+      usersStreamProvider,
+      [this, chooseUser](const AsyncValue<std::vector<User>>& users) {
+        usersFailed_ = users.hasError();
+        users_ = users.hasValue() ? std::optional(users.value()) : std::nullopt;
+        filters_->setChoice(0, purchaseUserChoice(users_, usersFailed_, chooseUser).front());
+        renderUsers();
+      },
+      {}, true);
+  subscriptions_ += container_.listen(
+      filteredPurchasesProvider,
+      [this](const AsyncValue<std::vector<Purchase>>& purchases) {
+        purchases_ = purchases;
+        render();
+      },
+      {}, true);
+}
+
+PurchasesView::~PurchasesView() { WidgetLiveness(*this).end(); }
+
+void PurchasesView::showFilter(const PurchasesFilterState& filter) {
+  filters_->show(RecordFilterShown{.range = ReportDateRange{filter.startDate, filter.endDate},
+                                   .searchQuery = filter.searchQuery,
+                                   .chosenIds = {filter.userId.value_or("")},
+                                   .activeCount = activePurchaseFilters(filter)});
+  if (table_ != nullptr) render();
+}
+
+bool PurchasesView::administrator() const {
+  const std::optional<UserViewModel> user = container_.read(authProvider);
+  return user && user->role == UserRole::admin;
+}
+
+void PurchasesView::renderUsers() {
+  if (table_ != nullptr) render();
+}
+
+void PurchasesView::openActions(const Purchase& purchase, bool sheet) {
+  const std::string id = purchase.id;
+  RecordRowActions actions{
+      .view = whileAlive(*this, [this, id] { showPurchaseDetailDialog(*this, container_, id); }),
+      .edit = whileAlive(*this, [this, id] { scope_.spawn(openPurchaseCorrection(*this, container_, id)); }),
+      .remove = whileAlive(*this, [this, id] { confirmDeletePurchase(*this, container_, id); }),
+      .administrator = administrator()};
+  if (sheet) showRecordActionSheet(*this, std::move(actions));
+  else showRecordActionMenu(*this, std::move(actions));
+}
+
+void PurchasesView::render() {
+  if (purchases_.isLoading() && !purchases_.hasValue()) {
+    table_ = nullptr;
+    content_->showLoading();
+    return;
+  }
+  if (purchases_.hasError()) {
+    table_ = nullptr;
+    content_->showError(purchases_.error());
+    return;
+  }
+  if (purchases_.value().empty()) {
+    table_ = nullptr;
+    content_->showEmpty();
+    return;
+  }
+  const auto l10n = currentL10n();
+  const UserNames names = users_ ? userNamesOf(*users_) : UserNames{};
+  auto columns = purchasesColumns(*l10n, names);
+  const std::string description =
+      purchasesFilterDescription(*l10n, container_.read(purchasesFilterProvider),
+                                 users_ ? std::optional(names) : std::nullopt);
+  // The export's subtitle is the table's: a new filter line, a new table.
+  if (table_ != nullptr && description == exportDescription_) {
+    table_->setData(purchases_.value(), std::move(columns));
+    content_->showContent();
+    return;
+  }
+  table_ = nullptr;
+  exportDescription_ = description;
+  clearChildren(*tableHolder_);
+  auto shared = std::make_shared<std::vector<SortableColumn<Purchase>>>(columns);
+  table_ = Gtk::make_managed<SortableDataTable<Purchase>>(
+      purchases_.value(), std::move(columns),
+      SortableDataTableOptions<Purchase>{
+          .cellBuilder = [this, shared](const Purchase& purchase, std::size_t column) -> Gtk::Widget* {
+            if (column == 1) return Gtk::make_managed<CopyableId>(purchase.id);
+            if (column == 3) {
+              auto* total = Gtk::make_managed<CurrencyText>(
+                  container_, purchase.total,
+                  CurrencyText::Options{.prefix = "$", .textClass = std::string("label-large"), .xalign = 1});
+              total->get_style_context()->add_class("purchases-total");
+              total->set_halign(Gtk::ALIGN_END);
+              return total;
+            }
+            const SortableColumn<Purchase>& shown = (*shared)[column];
+            auto* label = Gtk::make_managed<Gtk::Label>(shown.displayValue(purchase));
+            label->get_style_context()->add_class("purchases-cell");
+            label->set_xalign(0);
+            label->set_ellipsize(Pango::ELLIPSIZE_END);
+            return label;
+          },
+          .onRowTap = [this](const Purchase& purchase) { showPurchaseDetailDialog(*this, container_, purchase.id); },
+          .onRowLongPress = [this](const Purchase& purchase) { openActions(purchase, true); },
+          .onRowSecondaryTap = [this](const Purchase& purchase, TableScreenPoint) { openActions(purchase, false); },
+          .initialSortColumn = 0,
+          .initialSortAscending = false,
+          .exportTarget = TableExportTarget{&container_, "compras", description}});
+  table_->set_name("purchases-table");
+  tableHolder_->pack_start(*table_, Gtk::PACK_EXPAND_WIDGET);
+  tableHolder_->show_all();
+  content_->showContent();
+}
+
+}  // namespace tarvex

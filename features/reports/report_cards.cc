@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: MIT
+#include "features/reports/report_cards.h"
+
+#include <gtkmm/label.h>
+#include <gtkmm/progressbar.h>
+
+#include <algorithm>
+
+#include "core/l10n/app_localizations.h"
+#include "features/common/icons/icon_glyph.h"
+#include "features/common/theme/component_css.h"
+#include "features/common/theme/text_style.h"
+#include "features/reports/report_icons.h"
+#include "features/reports/report_widgets.h"
+#include "presentation/formatting/currency_formatter.h"
+#include "presentation/formatting/stock_quantity_format.h"
+#include "presentation/reports/report_texts.h"
+
+namespace tarvex {
+namespace {
+
+const ComponentCss reportCardsCss("report_cards", R"(
+box.report-tone-good { background-color: alpha(@tertiary, 0.08); border: 1px solid alpha(@tertiary, 0.3); border-radius: 12px; padding: 16px; color: @tertiary; }
+box.report-tone-bad { background-color: alpha(@error, 0.08); border: 1px solid alpha(@error, 0.3); border-radius: 12px; padding: 16px; color: @error; }
+box.report-tone-warning { background-color: alpha(@warning_amber, 0.08); border: 1px solid alpha(@warning_amber, 0.3); border-radius: 12px; padding: 16px; color: @warning_amber; }
+.report-card-figure { font-size: 28px; font-weight: 700; }
+.report-card-caption { font-size: 12px; color: @on_surface_variant; }
+.report-card-row { font-size: 13px; color: @on_surface; }
+)");
+
+Gtk::Label* text(const std::string& value, const char* cssClass, bool wrap = false) {
+  auto* label = Gtk::make_managed<Gtk::Label>(value);
+  label->get_style_context()->add_class(cssClass);
+  label->set_xalign(0);
+  if (wrap) {
+    label->set_line_wrap(true);
+  } else {
+    label->set_ellipsize(Pango::ELLIPSIZE_END);
+  }
+  return label;
+}
+
+Gtk::Box* toned(const char* tone, const std::string& name) {
+  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  box->get_style_context()->add_class(tone);
+  box->set_name(name);
+  return box;
+}
+
+Gtk::Box* iconRow(int icon, Gtk::Widget& next) {
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  row->pack_start(*Gtk::make_managed<IconGlyph>(icon, 20), Gtk::PACK_SHRINK);
+  row->pack_start(next, Gtk::PACK_EXPAND_WIDGET);
+  return row;
+}
+
+/// The loading or error look of a card; nullptr once the figure has a value.
+template <class T>
+Gtk::Widget* pending(const AsyncValue<T>& figure, std::string_view errorText, int height = 80) {
+  if (figure.isLoading()) return reportChartLoading(height);
+  if (figure.hasError()) return reportChartMessage(std::string(errorText), height);
+  return nullptr;
+}
+
+Gtk::Widget* positivePanel(const std::string& message, const std::string& name) {
+  auto* panel = toned("report-tone-good", name);
+  panel->pack_start(*iconRow(reportIcon("check_circle"), *text(message, "report-card-row", true)), Gtk::PACK_SHRINK);
+  return panel;
+}
+
+}  // namespace
+
+Gtk::Widget* growthCard(const AsyncValue<SalesGrowth>& growth) {
+  const auto l10n = currentL10n();
+  if (auto* waiting = pending(growth, l10n->sErrorAlCargarCrecimiento(), 70)) return waiting;
+  const SalesGrowth& g = growth.value();
+  const bool growing = g.growthPct >= 0;
+  auto* card = toned(growing ? "report-tone-good" : "report-tone-bad", growing ? "growth-card-up" : "growth-card-down");
+  card->pack_start(*iconRow(reportIcon(growing ? "trending_up" : "trending_down"),
+                            *text(std::string(l10n->sCrecimientoVsPeriodoAnterior()), "report-card-caption")),
+                   Gtk::PACK_SHRINK);
+  auto* figures = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+  auto* pct = text(growthText(g.growthPct), "report-card-figure");
+  pct->set_name("growth-card-value");
+  figures->pack_start(*pct, Gtk::PACK_SHRINK);
+  figures->pack_start(*text(reportMoney(g.current) + " " + std::string(l10n->sVs()) + " " + reportMoney(g.previous),
+                            "report-card-caption"),
+                      Gtk::PACK_EXPAND_WIDGET);
+  card->pack_start(*figures, Gtk::PACK_SHRINK);
+  card->pack_start(*text(std::string(l10n->sComparaLasVentasDeEstePeriodoConEl()), "report-card-caption", true),
+                   Gtk::PACK_SHRINK);
+  return card;
+}
+
+Gtk::Widget* concentrationCard(const AsyncValue<SalesConcentration>& concentration) {
+  const auto l10n = currentL10n();
+  if (auto* waiting = pending(concentration, l10n->sErrorAlCargarConcentracion())) return waiting;
+  const SalesConcentration& c = concentration.value();
+  const bool high = c.pct >= 60;
+  auto* card = toned(high ? "report-tone-warning" : "report-tone-good", high ? "concentration-high" : "concentration-ok");
+  card->pack_start(*iconRow(reportIcon("donut_large"), *text(std::string(l10n->sConcentracionDeVentas()), "report-card-row")),
+                   Gtk::PACK_SHRINK);
+  auto* figure = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  figure->pack_start(*text(reportPercent(c.pct), "report-card-figure"), Gtk::PACK_SHRINK);
+  figure->pack_start(*text(std::string(l10n->sDeLasVentasVienenDeLosTop3()), "report-card-caption", true),
+                     Gtk::PACK_EXPAND_WIDGET);
+  card->pack_start(*figure, Gtk::PACK_SHRINK);
+  auto* bar = Gtk::make_managed<Gtk::ProgressBar>();
+  bar->get_style_context()->add_class("chart-bar");
+  bar->set_fraction(std::clamp(c.pct / 100.0, 0.0, 1.0));
+  card->pack_start(*bar, Gtk::PACK_SHRINK);
+  card->pack_start(*text(std::string(l10n->sTop3()) + " " + reportMoney(c.topRevenue) + " / " + reportMoney(c.totalRevenue),
+                         "report-card-caption"),
+                   Gtk::PACK_SHRINK);
+  return card;
+}
+
+Gtk::Widget* customerStatsCard(const AsyncValue<CustomerStats>& stats) {
+  const auto l10n = currentL10n();
+  if (stats.isLoading()) return reportChartLoading(80);
+  auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  card->set_name("customer-stats-card");
+  if (stats.hasError() || stats.value().totalSales == 0) return card;  // nothing at all
+  const CustomerStats& s = stats.value();
+  card->get_style_context()->add_class("report-chart-card");
+  card->pack_start(*iconRow(reportIcon("people"), *text(std::string(l10n->sAsignacionDeClientes()), "report-card-row")),
+                   Gtk::PACK_SHRINK);
+  auto* chips = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  chips->set_homogeneous(true);
+  for (const auto& [count, caption] :
+       {std::pair{s.salesWithCustomer, l10n->sConCliente()}, std::pair{s.salesWithoutCustomer, l10n->sSinCliente()},
+        std::pair{s.uniqueCustomers, l10n->sUnicos()}}) {
+    auto* chip = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+    chip->pack_start(*text(std::to_string(count), "report-card-figure"), Gtk::PACK_SHRINK);
+    chip->pack_start(*text(std::string(caption), "report-card-caption"), Gtk::PACK_SHRINK);
+    chips->pack_start(*chip, Gtk::PACK_EXPAND_WIDGET);
+  }
+  card->pack_start(*chips, Gtk::PACK_SHRINK);
+  auto* bar = Gtk::make_managed<Gtk::ProgressBar>();
+  bar->get_style_context()->add_class("chart-bar");
+  bar->set_fraction(std::clamp(s.assignmentRate / 100.0, 0.0, 1.0));
+  card->pack_start(*bar, Gtk::PACK_SHRINK);
+  card->pack_start(*text(l10n->sArg0DeLasVentasTienenClienteAsociado(CurrencyFormatter::formatPercent(s.assignmentRate)),
+                         "report-card-caption"),
+                   Gtk::PACK_SHRINK);
+  return card;
+}
+
+Gtk::Widget* topCustomersList(const AsyncValue<std::vector<TopCustomer>>& customers) {
+  const auto l10n = currentL10n();
+  if (auto* waiting = pending(customers, l10n->sErrorAlCargarClientes())) return waiting;
+  const auto& list = customers.value();
+  if (list.empty()) {
+    auto* panel = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+    panel->get_style_context()->add_class("report-chart-card");
+    panel->set_name("top-customers-empty");
+    panel->pack_start(*iconRow(reportIcon("person_off"),
+                               *text(std::string(l10n->sNoHayVentasAsociadasAClientesEnEste()), "report-card-row", true)),
+                      Gtk::PACK_SHRINK);
+    return panel;
+  }
+  Gtk::Box* card = reportListCard(std::string(l10n->sMejoresClientes2()), reportIcon("emoji_events"), list.size());
+  card->set_name("top-customers");
+  const double reference = list.front().totalSpent;
+  for (std::size_t p = 0; p < list.size() && p < 10; ++p) {
+    const TopCustomer& c = list[p];
+    card->pack_start(*Gtk::make_managed<ChartBarRow>(std::to_string(p + 1) + ". " + c.name,
+                                                     reference > 0 ? c.totalSpent / reference : 0.0,
+                                                     reportMoney(c.totalSpent)),
+                     Gtk::PACK_SHRINK);
+    card->pack_start(*text(l10n->customerPurchases(c.purchaseCount), "report-card-caption"), Gtk::PACK_SHRINK);
+  }
+  return card;
+}
+
+Gtk::Widget* returnsSummaryCard(const AsyncValue<ReturnsSummary>& returns) {
+  const auto l10n = currentL10n();
+  if (auto* waiting = pending(returns, l10n->sErrorAlCargarDevoluciones())) return waiting;
+  const ReturnsSummary& r = returns.value();
+  if (r.count == 0) return positivePanel(std::string(l10n->sSinDevolucionesEnEstePeriodo()), "returns-none");
+  Gtk::Box* card = reportListCard(std::string(l10n->sDevoluciones()), reportIcon("undo"), static_cast<std::size_t>(r.count));
+  card->set_name("returns-summary");
+  card->pack_start(*text(reportMoney(r.totalReturns), "report-card-figure"), Gtk::PACK_SHRINK);
+  for (const ReturnReasonTotal& reason : r.byReason) {
+    std::string label;
+    switch (reason.reason) {
+      case ReturnReason::damaged: label = l10n->sProductoDanado(); break;
+      case ReturnReason::customerRequest: label = l10n->sSolicitudDelCliente(); break;
+      case ReturnReason::error: label = l10n->sErrorDeVenta(); break;
+      default: label = l10n->sOtro(); break;
+    }
+    card->pack_start(*text("• " + label + " (" + std::to_string(reason.count) + ")  " + reportMoney(reason.total),
+                           "report-card-row"),
+                     Gtk::PACK_SHRINK);
+  }
+  return card;
+}
+
+Gtk::Widget* deadStockList(const AsyncValue<std::vector<DeadStockProduct>>& products) {
+  const auto l10n = currentL10n();
+  if (auto* waiting = pending(products, l10n->sErrorAlCargarDeadStock())) return waiting;
+  const auto& list = products.value();
+  if (list.empty()) return positivePanel(std::string(l10n->sTodosLosProductosTuvieronVentasEnEstePeriodo()), "dead-stock-none");
+  Gtk::Box* card = reportListCard(std::string(l10n->sProductosSinVentas2()), reportIcon("warning_amber"), list.size());
+  card->set_name("dead-stock");
+  for (std::size_t i = 0; i < list.size() && i < 10; ++i) {
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    row->pack_start(*Gtk::make_managed<IconGlyph>(reportIcon("inventory_2"), 16), Gtk::PACK_SHRINK);
+    row->pack_start(*text(list[i].name, "report-card-row"), Gtk::PACK_EXPAND_WIDGET);
+    row->pack_end(*text(l10n->sStockArg0(formatStockQuantity(list[i].stock)), "report-card-caption"), Gtk::PACK_SHRINK);
+    card->pack_start(*row, Gtk::PACK_SHRINK);
+  }
+  return card;
+}
+
+}  // namespace tarvex

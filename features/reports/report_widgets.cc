@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: MIT
+#include "features/reports/report_widgets.h"
+
+#include <gtkmm/label.h>
+#include <gtkmm/progressbar.h>
+#include <gtkmm/spinner.h>
+
+#include <algorithm>
+
+#include "features/common/icons/icon_glyph.h"
+#include "features/common/theme/component_css.h"
+#include "features/common/theme/text_style.h"
+#include "features/reports/report_icons.h"
+
+namespace tarvex {
+namespace {
+
+const ComponentCss reportWidgetsCss("report_widgets", R"(
+.report-section-icon { background-color: alpha(@primary_container, 0.3); border-radius: 8px; padding: 8px; color: @primary; }
+.report-section-title { font-family: "Poppins"; font-size: 16px; font-weight: 700; color: @on_surface; }
+.report-section-subtitle { font-size: 12px; color: @on_surface_variant; }
+box.report-chart-card { background-color: @surface; border: 1px solid alpha(@outline_variant, 0.3); border-radius: 12px; padding: 16px; }
+.report-chart-title { color: @on_surface; font-weight: 600; }
+.report-chart-card-icon { color: @primary; }
+box.report-chart-description { background-color: alpha(@primary_container, 0.15); border-radius: 8px; padding: 8px; }
+.report-chart-description label { font-size: 11px; color: @on_surface_variant; }
+.report-chart-message { color: @on_surface_variant; }
+.chart-bar-label { font-size: 12px; font-weight: 600; color: @on_surface; }
+.chart-bar-value { font-size: 12px; color: @on_surface_variant; }
+progressbar.chart-bar trough { min-height: 8px; border-radius: 4px; background-color: alpha(@primary, 0.1); }
+progressbar.chart-bar progress { min-height: 8px; border-radius: 4px; background-color: @primary; }
+.report-count-pill { background-color: alpha(@primary, 0.1); border-radius: 10px; padding: 2px 8px; font-weight: 700; color: @primary; }
+)");
+
+Gtk::Label* styledLabel(const std::string& text, const char* cssClass) {
+  auto* label = Gtk::make_managed<Gtk::Label>(text);
+  label->get_style_context()->add_class(cssClass);
+  label->set_xalign(0);
+  return label;
+}
+
+}  // namespace
+
+ReportSectionHeader::ReportSectionHeader(int icon, const std::string& title, const std::string& subtitle)
+    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 12) {
+  set_name("report-section-header");
+  auto* glyph = Gtk::make_managed<IconGlyph>(icon, 20);
+  glyph->get_style_context()->add_class("report-section-icon");
+  glyph->set_valign(Gtk::ALIGN_CENTER);
+  pack_start(*glyph, Gtk::PACK_SHRINK);
+  auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+  texts->pack_start(*styledLabel(title, "report-section-title"), Gtk::PACK_SHRINK);
+  auto* sub = styledLabel(subtitle, "report-section-subtitle");
+  sub->set_line_wrap(true);
+  texts->pack_start(*sub, Gtk::PACK_SHRINK);
+  pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
+  set_margin_top(8);
+}
+
+ReportChartCard::ReportChartCard(const std::string& title, int icon, const std::string& description,
+                                 Gtk::Widget& child)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 10) {
+  get_style_context()->add_class("report-chart-card");
+  auto* head = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  auto* glyph = Gtk::make_managed<IconGlyph>(icon, 20);
+  glyph->get_style_context()->add_class("report-chart-card-icon");
+  head->pack_start(*glyph, Gtk::PACK_SHRINK);
+  auto* titleLabel = styledLabel(title, "report-chart-title");
+  applyTextStyle(*titleLabel, TextStyle::titleMedium);
+  titleLabel->set_ellipsize(Pango::ELLIPSIZE_END);
+  head->pack_start(*titleLabel, Gtk::PACK_EXPAND_WIDGET);
+  pack_start(*head, Gtk::PACK_SHRINK);
+  auto* about = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
+  about->get_style_context()->add_class("report-chart-description");
+  about->pack_start(*Gtk::make_managed<IconGlyph>(reportIcon("info_outline"), 14), Gtk::PACK_SHRINK);
+  auto* text = styledLabel(description, "report-chart-description-text");
+  text->set_line_wrap(true);
+  about->pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
+  pack_start(*about, Gtk::PACK_SHRINK);
+  pack_start(child, Gtk::PACK_SHRINK);
+}
+
+ReportChartGrid::ReportChartGrid() {
+  set_selection_mode(Gtk::SELECTION_NONE);
+  set_homogeneous(true);
+  set_min_children_per_line(1);
+  set_max_children_per_line(2);
+  set_column_spacing(16);
+  set_row_spacing(16);
+  set_valign(Gtk::ALIGN_START);
+}
+
+void ReportChartGrid::add(Gtk::Widget& card) {
+  card.set_size_request(500, -1);  // two a row from about 1024 wide
+  Gtk::FlowBox::add(card);
+}
+
+ChartBarRow::ChartBarRow(const std::string& label, double fraction, const std::string& value)
+    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 10) {
+  auto* name = styledLabel(label, "chart-bar-label");
+  name->set_ellipsize(Pango::ELLIPSIZE_END);
+  name->set_size_request(100, -1);
+  name->set_max_width_chars(14);
+  pack_start(*name, Gtk::PACK_SHRINK);
+  auto* bar = Gtk::make_managed<Gtk::ProgressBar>();
+  bar->get_style_context()->add_class("chart-bar");
+  bar->set_fraction(std::clamp(fraction, 0.0, 1.0));
+  bar->set_valign(Gtk::ALIGN_CENTER);
+  pack_start(*bar, Gtk::PACK_EXPAND_WIDGET);
+  auto* shown = styledLabel(value, "chart-bar-value");
+  shown->set_xalign(1);
+  shown->set_size_request(80, -1);
+  pack_start(*shown, Gtk::PACK_SHRINK);
+}
+
+Gtk::Widget* reportChartMessage(const std::string& text, int height) {
+  auto* label = Gtk::make_managed<Gtk::Label>(text);
+  label->get_style_context()->add_class("report-chart-message");
+  label->set_line_wrap(true);
+  label->set_justify(Gtk::JUSTIFY_CENTER);
+  label->set_size_request(-1, height);
+  label->set_name("report-chart-message");
+  return label;
+}
+
+Gtk::Widget* reportChartLoading(int height) {
+  auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+  spinner->set_size_request(32, height);
+  spinner->start();
+  return spinner;
+}
+
+Gtk::Box* reportListCard(const std::string& title, int icon, std::size_t count) {
+  auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  card->get_style_context()->add_class("report-chart-card");
+  auto* head = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  auto* glyph = Gtk::make_managed<IconGlyph>(icon, 20);
+  glyph->get_style_context()->add_class("report-chart-card-icon");
+  head->pack_start(*glyph, Gtk::PACK_SHRINK);
+  auto* titleLabel = styledLabel(title, "report-chart-title");
+  applyTextStyle(*titleLabel, TextStyle::titleMedium);
+  head->pack_start(*titleLabel, Gtk::PACK_EXPAND_WIDGET);
+  if (count > 0) head->pack_end(*styledLabel(std::to_string(count), "report-count-pill"), Gtk::PACK_SHRINK);
+  card->pack_start(*head, Gtk::PACK_SHRINK);
+  return card;
+}
+
+}  // namespace tarvex

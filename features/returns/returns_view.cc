@@ -1,0 +1,457 @@
+// SPDX-License-Identifier: MIT
+#include "features/returns/returns_view.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/button.h>
+#include <gtkmm/comboboxtext.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/menuitem.h>
+#include <gtkmm/overlay.h>
+
+#include "core/async/cancellation.h"
+#include "core/l10n/app_localizations.h"
+#include "core/providers/provider_container.h"
+#include "data/enums/enum_support.h"
+#include "data/providers/auth_provider.h"
+#include "features/common/clipboard/copyable_id.h"
+#include "features/common/dialogs/dialog_footer.h"
+#include "features/common/dialogs/show_dialog.h"
+#include "features/common/errors/error_snackbar.h"
+#include "features/common/errors/widget_liveness.h"
+#include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/accessible_name.h"
+#include "features/common/kit/async_content.h"
+#include "features/common/kit/clear_children.h"
+#include "features/common/kpi/kpi_tile.h"
+#include "features/common/kpi/responsive_kpi_grid.h"
+#include "features/common/layout/buttons.h"
+#include "features/common/layout/chips.h"
+#include "features/common/layout/placeholders.h"
+#include "features/common/snackbar/show_snackbar.h"
+#include "features/common/table/sortable_data_table.h"
+#include "features/common/theme/component_css.h"
+#include "features/returns/return_dialog.h"
+#include "features/transactions/extra_filters_bar.h"
+#include "features/transactions/transaction_detail_dialog.h"
+#include "features/transactions/transactions_filter_bar.h"
+#include "presentation/formatting/currency_formatter.h"
+#include "presentation/forms/reason_field.h"
+#include "presentation/icons/icon_codes.h"
+#include "presentation/working_turns_history/turn_details_format.h"
+#include "repositories/returns/return_repository_provider.h"
+#include "repositories/sales/sales_repository_provider.h"
+#include "repositories/users/user_providers.h"
+
+namespace tarvex {
+namespace {
+
+const ComponentCss returnsViewCss("returns_view", R"(
+.returns { background-color: @surface; }
+.returns-cell { font-family: "Poppins"; font-size: 13px; color: @on_surface; }
+.returns-total { font-family: "Poppins"; font-size: 13px; font-weight: 700; color: @error; }
+.returns-delete-message { font-family: "Poppins"; font-size: 14px; color: @on_surface; }
+)");
+
+Gtk::Label* returnsText(const std::string& text, const char* cssClass = "returns-cell", float xalign = 0) {
+  auto* label = Gtk::make_managed<Gtk::Label>(text);
+  label->get_style_context()->add_class(cssClass);
+  label->set_xalign(xalign);
+  label->set_ellipsize(Pango::ELLIPSIZE_END);
+  return label;
+}
+
+struct ReasonLook {
+  int icon;
+  const char* colour;
+};
+
+ReasonLook reasonLook(ReturnReason reason) {
+  switch (reason) {
+    case ReturnReason::damaged: return {IconCodes::brokenImage, "error"};
+    case ReturnReason::customerRequest: return {IconCodes::person, "primary"};
+    case ReturnReason::error: return {IconCodes::errorOutline, "tertiary"};
+    case ReturnReason::other: break;
+  }
+  return {IconCodes::list, "on_surface_variant"};
+}
+
+Gtk::Widget* returnReasonBadge(ReturnReason reason) {
+  const ReasonLook look = reasonLook(reason);
+  return Gtk::make_managed<TarvexChip>(TarvexChip::Options{.label = label(reason), .foreground = look.colour,
+                                                           .background = "surface_container_high", .icon = look.icon});
+}
+
+std::optional<std::string> returnsComboChoice(Gtk::ComboBoxText& combo) {
+  const std::string id = combo.get_active_id();
+  if (id.empty()) return std::nullopt;
+  return id;
+}
+
+// The question of a deletion, with its reason; Delete while a reason is typed.
+class ReturnDeleteBody : public Gtk::Box {
+ public:
+  ReturnDeleteBody(ProviderContainer& container, std::string returnId, DialogHandle<bool> dialog)
+      : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12), container_(container), returnId_(std::move(returnId)),
+        dialog_(std::move(dialog)) {
+    set_name("return-delete");
+    const auto l10n = currentL10n();
+    auto* message = returnsText(std::string(l10n->sEliminarEstaDevolucionElStockYLosContadores()),
+                                "returns-delete-message");
+    message->set_line_wrap(true);
+    message->set_ellipsize(Pango::ELLIPSIZE_NONE);
+    pack_start(*message, Gtk::PACK_SHRINK);
+    reason_ = Gtk::make_managed<Gtk::Entry>();
+    reason_->set_name("return-delete-reason");
+    reason_->set_placeholder_text("Motivo de la corrección");
+    setAccessibleName(*reason_, "Motivo de la corrección");
+    reason_->set_max_length(kReasonFieldMaxCharacters);
+    reason_->signal_changed().connect([this] { refreshFooter(); });
+    pack_start(*reason_, Gtk::PACK_SHRINK);
+    // Only a reason that is too long is named as it is typed; a blank one keeps Delete off.
+    reasonError_ = returnsText("", "returns-delete-message");
+    reasonError_->set_name("return-delete-reason-error");
+    reasonError_->set_no_show_all(true);
+    pack_start(*reasonError_, Gtk::PACK_SHRINK);
+    footer_ = Gtk::make_managed<TarvexDialogFooter>(actions(), true);
+    show_all();
+  }
+  ~ReturnDeleteBody() override { WidgetLiveness(*this).end(); }
+
+  Gtk::Widget& footer() { return *footer_; }
+
+ private:
+  bool reasonGiven() const { return isAcceptableReason(reason_->get_text().raw()); }
+
+  std::vector<TarvexDialogAction> actions() {
+    const auto l10n = currentL10n();
+    return {cancelDialogAction([dialog = dialog_] { dialog.close(); }, "return-delete-cancel"),
+            TarvexDialogAction{.label = std::string(l10n->commonDelete()),
+                               .onPressed = [this] { scope_.spawn(remove()); },
+                               .kind = TarvexDialogActionKind::destructive,
+                               .icon = IconCodes::deleteOutline,
+                               .loading = busy_,
+                               .disabled = busy_ || !reasonGiven(),
+                               .name = "return-delete-confirm"}};
+  }
+  void refreshFooter() {
+    footer_->setActions(actions());
+    const std::string typed = reason_->get_text();
+    const bool tooLong = changeReasonFault(typed) == ChangeReasonFault::tooLong;
+    reasonError_->set_text(tooLong ? reasonFaultText(typed).value_or("") : "");
+    reasonError_->set_visible(tooLong);
+  }
+
+  Task<void> remove() {
+    const WidgetLiveness liveness(*this);
+    if (busy_) co_return;
+    if (const std::optional<std::string> fault = reasonFaultText(reason_->get_text().raw())) {
+      showErrorSnackbar(*this, *fault);
+      co_return;
+    }
+    busy_ = true;
+    refreshFooter();
+    try {
+      auto deleting = container_.read(returnRepositoryProvider)->deleteById(returnId_, std::string(reason_->get_text()));
+      const CommandResult result = co_await std::move(deleting);
+      Gtk::Widget* shown = liveness.mounted();
+      if (shown != nullptr && result.success) {
+        showTarvexSnackbar(*shown, std::string(currentL10n()->sDevolucionEliminadaExitosamente()),
+                           SnackbarVariant::success);
+        dialog_.close();
+        co_return;
+      }
+      if (shown != nullptr) {
+        showErrorSnackbar(*shown, result.errorMessage.value_or(std::string(currentL10n()->errorUnexpected())));
+      }
+    } catch (const OperationCancelled&) {
+      throw;
+    } catch (...) {
+      if (Gtk::Widget* shown = liveness.mounted()) showCaughtErrorSnackbar(*shown, std::current_exception());
+    }
+    if (!liveness.alive()) co_return;
+    busy_ = false;
+    refreshFooter();
+  }
+
+  ProviderContainer& container_;
+  std::string returnId_;
+  DialogHandle<bool> dialog_;
+  Gtk::Entry* reason_ = nullptr;
+  Gtk::Label* reasonError_ = nullptr;
+  TarvexDialogFooter* footer_ = nullptr;
+  bool busy_ = false;
+  AsyncScope scope_;
+};
+
+}  // namespace
+
+std::string returnReasonCaption() { return std::string(currentL10n()->sMotivo()); }
+
+void confirmReturnDelete(Gtk::Widget& context, ProviderContainer& container, std::string returnId) {
+  const auto l10n = currentL10n();
+  const std::optional<UserViewModel> user = container.read(authProvider);
+  if (!user || user->role != UserRole::admin) {
+    showErrorSnackbar(context, std::string(l10n->sSoloAdministradoresYGerentesPuedenEliminarDevoluciones()));
+    return;
+  }
+  const std::string title(l10n->sEliminarDevolucion());
+  auto ignored = showTarvexDialog<bool>(context, [&](const DialogHandle<bool>& dialog) -> Gtk::Widget* {
+    auto* body = Gtk::make_managed<ReturnDeleteBody>(container, returnId, dialog);
+    return makeResponsiveDialog(title, std::nullopt, *body, &body->footer(), DialogSize::medium, true);
+  });
+  (void)ignored;
+}
+
+Task<void> openReturnedSale(Gtk::Widget& context, ProviderContainer& container, std::string saleId) {
+  const WidgetLiveness liveness(context);
+  try {
+    auto finding = container.read(salesRepositoryProvider)->getTransactionById(std::move(saleId));
+    const std::optional<TransactionItem> found = co_await std::move(finding);
+    Gtk::Widget* shown = liveness.mounted();
+    if (found && shown != nullptr) TransactionDetailDialog::show(*shown, container, *found);
+  } catch (const OperationCancelled&) {
+    throw;
+  } catch (...) {
+    if (Gtk::Widget* shown = liveness.mounted()) showCaughtErrorSnackbar(*shown, std::current_exception());
+  }
+}
+
+// ---- Filter bar ---------------------------------------------------------------------
+
+ReturnsFilterBar::ReturnsFilterBar(ProviderContainer& container)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), container_(container) {
+  const auto l10n = currentL10n();
+  filter_ = container_.read(returnsFilterProvider);
+  bar_ = Gtk::make_managed<ExtraFiltersBar>(ExtraFiltersBar::Options{
+      .prefix = "returns",
+      .range = {filter_.startDate, filter_.endDate},
+      .onRangeChanged = [this](ReportDateRange range) { filter().setRange(range.start, range.end); },
+      .searchHint = std::string(l10n->sVentaNotasOId()),
+      .onSearchChanged =
+          [this](const std::string& text) {
+            if (text != filter_.searchQuery) filter().setSearchQuery(text);
+          },
+      .onClearAll = [this] { filter().clearAll(); }});
+  pack_start(*bar_, Gtk::PACK_SHRINK);
+  reason_ = Gtk::make_managed<Gtk::ComboBoxText>();
+  reason_->set_name("returns-reason");
+  setAccessibleName(*reason_, returnReasonCaption());
+  user_ = Gtk::make_managed<Gtk::ComboBoxText>();
+  user_->set_name("returns-user");
+  setAccessibleName(*user_, std::string(l10n->sUsuario()));
+  bar_->choices().pack_start(*reason_, Gtk::PACK_EXPAND_WIDGET);
+  bar_->choices().pack_start(*user_, Gtk::PACK_EXPAND_WIDGET);
+  reason_->signal_changed().connect([this] {
+    if (filling_) return;
+    const std::optional<std::string> id = returnsComboChoice(*reason_);
+    const std::optional<ReturnReason> chosen =
+        id ? std::optional<ReturnReason>(returnReasonFromDbValue(*id)) : std::nullopt;
+    if (chosen == filter_.reason) return;
+    Glib::signal_idle().connect_once(whileAlive(*this, [this, chosen] { filter().setReason(chosen); }));
+  });
+  user_->signal_changed().connect([this] {
+    if (filling_ || returnsComboChoice(*user_) == filter_.userId) return;
+    Glib::signal_idle().connect_once(whileAlive(*this, [this] { filter().setUser(returnsComboChoice(*user_)); }));
+  });
+  subscriptions_ +=
+      container_.listen(returnsFilterProvider, [this](const ReturnsFilterState& next) { onFilter(next); });
+  subscriptions_ += container_.listen(
+      usersStreamProvider,
+      [this](const AsyncValue<std::vector<User>>& users) {
+        users_ = users;
+        fillUsers();
+      },
+      {}, true);
+  onFilter(filter_);
+  show_all();
+}
+
+ReturnsFilterBar::~ReturnsFilterBar() = default;
+
+ReturnsFilter& ReturnsFilterBar::filter() const { return *container_.read(returnsFilterProvider.notifier()); }
+
+void ReturnsFilterBar::onFilter(const ReturnsFilterState& next) {
+  filter_ = next;
+  bar_->followSearch(filter_.searchQuery);
+  bar_->setRange({filter_.startDate, filter_.endDate});
+  bar_->setActiveCount(activeReturnsFilterCount(filter_));
+  std::vector<std::pair<std::string, std::string>> reasons;
+  for (std::string_view name : EnumTraits<ReturnReason>::names) {
+    reasons.emplace_back(std::string(name), label(returnReasonFromDbValue(name)));
+  }
+  filling_ = true;
+  fillFilterCombo(*reason_, std::string(currentL10n()->sTodosLosMotivos()), reasons,
+                  filter_.reason ? std::optional<std::string>(enumName(*filter_.reason)) : std::nullopt, false);
+  filling_ = false;
+  fillUsers();
+}
+
+void ReturnsFilterBar::fillUsers() {
+  std::vector<std::pair<std::string, std::string>> entries;
+  if (users_.hasValue()) {
+    for (const User& user : users_.value()) entries.emplace_back(user.id, user.name);
+  }
+  filling_ = true;
+  fillFilterCombo(*user_, std::string(currentL10n()->sTodosLosUsuarios()), entries, filter_.userId, users_.hasError());
+  filling_ = false;
+}
+
+// ---- The list -------------------------------------------------------------------------
+
+ReturnsView::ReturnsView(ProviderContainer& container) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8), container_(container) {
+  set_name("returns");
+  get_style_context()->add_class("returns");
+  set_border_width(12);
+  const auto l10n = currentL10n();
+  pack_start(*Gtk::make_managed<ReturnsFilterBar>(container_), Gtk::PACK_SHRINK);
+  auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  kpis_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  tableHost_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  body->pack_start(*kpis_, Gtk::PACK_SHRINK);
+  body->pack_start(*tableHost_, Gtk::PACK_EXPAND_WIDGET);
+  content_ = Gtk::make_managed<AsyncContent>(
+      *body, AsyncContent::Options{
+                 .name = "returns-content",
+                 .errorTitle = std::string(l10n->sErrorAlCargarDevoluciones()),
+                 .empty = Gtk::make_managed<EmptyState>(
+                     EmptyState::Options{.icon = IconCodes::undo,
+                                         .title = std::string(l10n->sNoHayDevolucionesRegistradas()),
+                                         .message = std::string(l10n->sLasDevolucionesDeVentasApareceranAqui())})});
+  auto* layers = Gtk::make_managed<Gtk::Overlay>();
+  layers->add(*content_);
+  auto* create = Gtk::make_managed<ResponsiveFloatingButton>(IconCodes::add, std::string(l10n->sNuevaDevolucion()),
+                                                             [this] { ReturnDialog::show(*this, container_); });
+  create->set_name("returns-create");
+  create->set_halign(Gtk::ALIGN_END);
+  create->set_valign(Gtk::ALIGN_END);
+  create->set_margin_end(16);
+  create->set_margin_bottom(16);
+  layers->add_overlay(*create);
+  pack_start(*layers, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+  subscriptions_ += container_.listen(
+      filteredReturnsProvider,
+      [this](const AsyncValue<std::vector<SaleReturn>>& returns) {
+        returns_ = returns;
+        render();
+      },
+      {}, true);
+  subscriptions_ += container_.listen(
+      usersStreamProvider,
+      [this](const AsyncValue<std::vector<User>>& users) {
+        users_ = users;
+        if (table_ != nullptr) {
+          table_->setExportSubtitle(
+              returnsExportSubtitle(*currentL10n(), container_.read(returnsFilterProvider), users_));
+        }
+      },
+      {}, true);
+  render();
+}
+
+ReturnsView::~ReturnsView() = default;
+
+Gtk::Widget* ReturnsView::cell(const SaleReturn& entry, std::size_t column) {
+  switch (column) {
+    case 1: return Gtk::make_managed<CopyableId>(entry.id);
+    case 2: {
+      auto* sale = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 2);
+      sale->pack_start(*Gtk::make_managed<CopyableId>(entry.saleId), Gtk::PACK_SHRINK);
+      auto* open = Gtk::make_managed<Gtk::Button>();
+      open->add(*Gtk::make_managed<IconGlyph>(IconCodes::arrowForward, 16));
+      open->set_relief(Gtk::RELIEF_NONE);
+      open->set_name("returns-view-sale");
+      open->set_tooltip_text(std::string(currentL10n()->sVerTransaccion()));
+      open->signal_clicked().connect(
+          [this, saleId = entry.saleId] { scope_.spawn(openReturnedSale(*this, container_, saleId)); });
+      sale->pack_start(*open, Gtk::PACK_SHRINK);
+      sale->set_halign(Gtk::ALIGN_END);
+      return sale;
+    }
+    case 3: return returnReasonBadge(entry.reason);
+    case 4: return returnsText("-$" + CurrencyFormatter::formatPrice(entry.total), "returns-total", 1);
+    default: return returnsText(formatTurnDateTime(entry.createdAt));
+  }
+}
+
+void ReturnsView::showContextMenu(const SaleReturn& entry) {
+  const std::optional<UserViewModel> user = container_.read(authProvider);
+  if (!user || user->role != UserRole::admin) return;  // no entry for anyone else
+  auto* menu = Gtk::make_managed<Gtk::Menu>();
+  auto* remove = Gtk::make_managed<Gtk::MenuItem>(std::string(currentL10n()->commonDelete()));
+  remove->set_name("returns-menu-delete");
+  remove->signal_activate().connect([this, id = entry.id] {
+    Glib::signal_idle().connect_once(whileAlive(*this, [this, id] { confirmReturnDelete(*this, container_, id); }));
+  });
+  menu->append(*remove);
+  menu->attach_to_widget(*this);
+  menu->show_all();
+  menu->popup_at_pointer(nullptr);
+}
+
+void ReturnsView::render() {
+  if (returns_.isLoading() && !returns_.hasValue()) {
+    content_->showLoading();
+    return;
+  }
+  if (returns_.hasError() || !returns_.hasValue() || returns_.value().empty()) {
+    table_ = nullptr;
+    clearChildren(*tableHost_);
+    clearChildren(*kpis_);
+    if (returns_.hasError()) {
+      content_->showError(returns_.error());
+    } else {
+      content_->showEmpty();
+    }
+    return;
+  }
+  const auto l10n = currentL10n();
+  const std::vector<SaleReturn>& rows = returns_.value();
+  if (table_ != nullptr) {
+    table_->setData(rows, returnsColumns(*l10n));
+  } else {
+    table_ = Gtk::make_managed<SortableDataTable<SaleReturn>>(
+        rows, returnsColumns(*l10n),
+        SortableDataTableOptions<SaleReturn>{
+            .cellBuilder = [this](const SaleReturn& entry, std::size_t column) { return cell(entry, column); },
+            .onRowTap = [this](const SaleReturn& entry) { ReturnDetailDialog::show(*this, container_, entry); },
+            .onRowLongPress = [this](const SaleReturn& entry) { showContextMenu(entry); },
+            .onRowSecondaryTap = [this](const SaleReturn& entry, TableScreenPoint) { showContextMenu(entry); },
+            .initialSortColumn = 0,
+            .initialSortAscending = false,
+            .exportTarget = TableExportTarget{&container_, "devoluciones", std::string()}});
+    table_->set_name("returns-table");
+    tableHost_->pack_start(*table_, Gtk::PACK_EXPAND_WIDGET);
+    tableHost_->show_all();
+  }
+  table_->setExportSubtitle(returnsExportSubtitle(*l10n, container_.read(returnsFilterProvider), users_));
+
+  clearChildren(*kpis_);
+  const ReturnsKpis kpis = returnsKpis(rows);
+  auto* grid = Gtk::make_managed<ResponsiveKpiGrid>();
+  grid->set_name("returns-kpis");
+  const auto money = [](double value) { return "$" + CurrencyFormatter::formatPrice(value); };
+  const struct {
+    std::string title, value, name;
+    int icon;
+    std::optional<std::string> colour;
+  } tiles[] = {
+      {std::string(l10n->sTotalDevuelto()), money(kpis.totalReturned), "returns-kpi-total", IconCodes::undo, "error"},
+      {std::string(l10n->sDevoluciones()), std::to_string(kpis.count), "returns-kpi-count", IconCodes::receipt, {}},
+      {std::string(l10n->sPromedio()), money(kpis.average), "returns-kpi-average", IconCodes::trendingDown, {}},
+      {std::string(l10n->sDanado()), money(kpis.damaged), "returns-kpi-damaged", IconCodes::brokenImage, "error"},
+      {std::string(l10n->sCliente()), money(kpis.customerRequest), "returns-kpi-customer", IconCodes::person, "primary"},
+      {std::string(l10n->commonError()), money(kpis.error), "returns-kpi-error", IconCodes::errorOutline, "tertiary"},
+  };
+  for (const auto& tile : tiles) {
+    grid->append(*Gtk::make_managed<KpiTile>(KpiTile::Options{
+        .title = tile.title, .value = tile.value, .icon = tile.icon, .colour = tile.colour, .name = tile.name}));
+  }
+  kpis_->pack_start(*grid, Gtk::PACK_SHRINK);
+  kpis_->show_all();
+  content_->showContent();
+}
+
+}  // namespace tarvex

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <gtkmm/box.h>
+
+#include <string>
+
+#include "core/async/spawn.h"
+#include "core/providers/async_value.h"
+#include "core/streams/subscription.h"
+#include "presentation/returns/returns.h"
+
+namespace Gtk {
+class ComboBoxText;
+}
+
+namespace tarvex {
+
+class AsyncContent;
+class ExtraFiltersBar;
+class ProviderContainer;
+template <class T>
+class SortableDataTable;
+
+/// @brief The returns' filters: the dates, and behind the toggle the search,
+/// the reason and the user.
+///
+/// Widget names: "returns-reason", "returns-user", and ExtraFiltersBar's with
+/// the prefix "returns".
+class ReturnsFilterBar : public Gtk::Box {
+ public:
+  explicit ReturnsFilterBar(ProviderContainer& container);
+  ~ReturnsFilterBar() override;
+
+ private:
+  void onFilter(const ReturnsFilterState& filter);
+  void fillUsers();
+  ReturnsFilter& filter() const;
+
+  ProviderContainer& container_;
+  ReturnsFilterState filter_;
+  ExtraFiltersBar* bar_ = nullptr;
+  Gtk::ComboBoxText* reason_ = nullptr;
+  Gtk::ComboBoxText* user_ = nullptr;
+  AsyncValue<std::vector<User>> users_;
+  bool filling_ = false;
+  SubscriptionBag subscriptions_;
+};
+
+/// @brief Every registered return, newest first: the filter bar, six figures
+/// and a table that exports as "devoluciones"; a row opens the return, its
+/// sale's button the sale; an administrator deletes from the context menu.
+///
+/// Widget names: "returns", "returns-content", "returns-kpis", "returns-table",
+/// "returns-view-sale" (each row's), "returns-create", "returns-menu-delete".
+class ReturnsView : public Gtk::Box {
+ public:
+  explicit ReturnsView(ProviderContainer& container);
+  ~ReturnsView() override;
+
+  SortableDataTable<SaleReturn>* table() const { return table_; }
+
+ private:
+  void render();
+  Gtk::Widget* cell(const SaleReturn& entry, std::size_t column);
+  void showContextMenu(const SaleReturn& entry);
+
+  ProviderContainer& container_;
+  AsyncValue<std::vector<SaleReturn>> returns_;
+  AsyncValue<std::vector<User>> users_;
+  AsyncContent* content_ = nullptr;
+  Gtk::Box* kpis_ = nullptr;
+  Gtk::Box* tableHost_ = nullptr;
+  SortableDataTable<SaleReturn>* table_ = nullptr;
+  AsyncScope scope_;
+  SubscriptionBag subscriptions_;
+};
+
+/// The inventory hub's returns tab and the returns route: nothing but the view.
+class ReturnsPage : public ReturnsView {
+ public:
+  using ReturnsView::ReturnsView;
+};
+
+/// Opens the detail of the sale with that id, once found (nothing when not).
+Task<void> openReturnedSale(Gtk::Widget& context, ProviderContainer& container, std::string saleId);
+
+/// The administrator's deletion of a return: the question with the required
+/// reason (at most the server's length), then the delete; the outcome is
+/// shown as it was: "Return deleted successfully" only when it was deleted,
+/// else the refusal. Anyone else only gets the refusal.
+void confirmReturnDelete(Gtk::Widget& context, ProviderContainer& container, std::string returnId);
+
+/// The reason's caption of the returns screens.
+std::string returnReasonCaption();
+
+}  // namespace tarvex

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The filter bar of the purchases, waste and expense lists: the date range
+// (left out for the fixed expenses) and,
+// behind a toggle with a badge counting them, a search field and choice
+// lists, with a button that clears every filter (the dates too). The screen
+// owns the filter: the bar reports each choice and is handed the filter back.
+
+#include <gtkmm/box.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "presentation/filters/report_date_range.h"
+
+namespace Gtk {
+class ComboBoxText;
+class Entry;
+class ProgressBar;
+class Revealer;
+}  // namespace Gtk
+
+namespace tarvex {
+
+class ReportFiltersBar;
+
+struct RecordFilterChoice {
+  std::string name;   ///< the list's widget name
+  std::string label;  ///< its tooltip and title
+  /// (id, text) in order; the first, with id "", means no choice.
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::function<void(std::string id)> onChosen;
+  /// Shown in place of the list: a progress bar while loading, an error text.
+  bool loading = false;
+  std::optional<std::string> error{};
+  /// How many parts of a wide row it takes.
+  int parts = 2;
+};
+
+/// What the bar shows of the screen's filter.
+struct RecordFilterShown {
+  ReportDateRange range{};
+  std::string searchQuery{};
+  std::vector<std::string> chosenIds{};  ///< one per choice list
+  int activeCount = 0;
+};
+
+/// Widget names, from the prefix P: "P-filter-toggle", "P-filter-count",
+/// "P-extra-filters", "P-search", "P-clear-filters", the choices' own, and
+/// ReportFiltersBar's.
+class RecordFilterBar : public Gtk::Box {
+ public:
+  struct Options {
+    std::string prefix;
+    std::string searchHint;
+    std::function<void(ReportDateRange)> onRange;
+    std::function<void(std::string)> onSearch;
+    std::function<void()> onClearAll;
+    /// Off: no date range, only the toggle and what it shows.
+    bool withDates = true;
+  };
+  RecordFilterBar(Options options, std::vector<RecordFilterChoice> choices, RecordFilterShown shown);
+  ~RecordFilterBar() override;
+
+  /// The screen's filter changed.
+  void show(RecordFilterShown shown);
+  /// A choice list's entries or loading state changed (the users arrived).
+  void setChoice(std::size_t index, RecordFilterChoice choice);
+  bool expanded() const { return expanded_; }
+
+ protected:
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+
+ private:
+  void rebuildToggle();
+  void rebuildExtras();
+  void refreshChoices();
+
+  Options options_;
+  std::vector<RecordFilterChoice> choices_;
+  RecordFilterShown shown_;
+  ReportFiltersBar* dates_ = nullptr;
+  Gtk::Box* toggleHost_ = nullptr;
+  Gtk::Revealer* revealer_ = nullptr;
+  Gtk::Box* extras_ = nullptr;
+  Gtk::Entry* search_ = nullptr;
+  std::vector<Gtk::ComboBoxText*> lists_;
+  Gtk::Widget* clear_ = nullptr;
+  bool refreshing_ = false;
+  bool expanded_ = false;
+  bool wide_ = false;
+  bool narrow_ = false;
+};
+
+}  // namespace tarvex

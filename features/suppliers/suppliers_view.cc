@@ -1,0 +1,446 @@
+// SPDX-License-Identifier: MIT
+#include "features/suppliers/suppliers_view.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/menuitem.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/separator.h>
+
+#include "core/l10n/app_localizations.h"
+#include "core/providers/provider_container.h"
+#include "core/utils/uuid.h"
+#include "features/common/dialogs/show_dialog.h"
+#include "features/common/errors/widget_liveness.h"
+#include "features/common/forms/entry_text_source.h"
+#include "features/common/forms/tarvex_text_input.h"
+#include "features/common/forms/unsaved_changes_guard.h"
+#include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/async_content.h"
+#include "features/common/kit/clear_children.h"
+#include "features/common/layout/buttons.h"
+#include "features/common/layout/placeholders.h"
+#include "features/common/snackbar/show_snackbar.h"
+#include "features/common/theme/component_css.h"
+#include "presentation/filters/report_date_range.h"
+#include "presentation/forms/dirty_tracker.h"
+#include "presentation/forms/form_group.h"
+#include "presentation/forms/form_validators.h"
+#include "presentation/forms/validation_messages.h"
+#include "presentation/formatting/currency_formatter.h"
+#include "presentation/icons/icon_codes.h"
+#include "presentation/purchases/purchases_filter.h"
+#include "presentation/suppliers/suppliers_state.h"
+#include "repositories/suppliers/supplier_repository_provider.h"
+
+namespace tarvex {
+namespace {
+
+const ComponentCss suppliersCss("suppliers_view", R"(
+.supplier-card { background-color: @card_surface; border: 1px solid @outline_variant; border-radius: 12px; padding: 10px 12px; }
+.supplier-avatar { background-color: @primary_container; color: @on_primary_container; border-radius: 20px; min-width: 40px; min-height: 40px; font-weight: 700; }
+.supplier-name { color: @text_primary; font-weight: 600; }
+.suppliers-summary { background-color: @card_surface; border: 1px solid @outline_variant; border-radius: 12px; padding: 16px; }
+.suppliers-summary-title { color: @text_primary; font-weight: 700; }
+.suppliers-summary-heading { color: @text_primary; font-weight: 700; font-size: 12px; }
+.suppliers-muted { color: @text_secondary; }
+.supplier-detail-value { font-weight: 600; }
+)");
+
+constexpr int kSuppliersWideFrom = 1024;
+
+Gtk::Label* supplierLabel(const std::string& text, const char* cssClass, const std::string& name = {}) {
+  auto* label = Gtk::make_managed<Gtk::Label>(text);
+  label->set_xalign(0);
+  if (cssClass != nullptr) label->get_style_context()->add_class(cssClass);
+  if (!name.empty()) label->set_name(name);
+  return label;
+}
+
+class SupplierForm : public Gtk::Box {
+ public:
+  SupplierForm(ProviderContainer& container, std::optional<Supplier> supplier, DialogHandle<bool> dialog)
+      : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12), container_(container), supplier_(std::move(supplier)),
+        dialog_(std::move(dialog)) {
+    set_name("supplier-form");
+    const auto l10n = currentL10n();
+    form_ = std::make_shared<FormGroup>();
+    auto field = [&](const char* key, std::string_view label, const std::optional<std::string>& start, int lines,
+                     Gtk::InputPurpose purpose, std::vector<FormValidator<std::string>> validators = {}) {
+      auto control = std::make_shared<FormControl<std::string>>(start.value_or(""), std::move(validators));
+      form_->add(key, control);
+      auto* input = Gtk::make_managed<TarvexTextInput>(
+          control, TarvexTextInputOptions{.name = std::string("supplier-form-") + key, .label = std::string(label), .lines = lines});
+      if (input->entry() != nullptr) input->entry()->set_input_purpose(purpose);
+      pack_start(*input, Gtk::PACK_SHRINK);
+      return control;
+    };
+    name_ = field("name", l10n->sNombre(), supplier_ ? std::optional(supplier_->name) : std::nullopt, 1,
+                  Gtk::INPUT_PURPOSE_FREE_FORM, {Validators::maxLength()});
+    contact_ = field("contact", l10n->sContacto(), supplier_ ? supplier_->contact : std::nullopt, 1,
+                     Gtk::INPUT_PURPOSE_NAME);
+    phone_ = field("phone", l10n->sTelefono(), supplier_ ? supplier_->phone : std::nullopt, 1, Gtk::INPUT_PURPOSE_PHONE);
+    email_ = field("email", l10n->sEmail(), supplier_ ? supplier_->email : std::nullopt, 1, Gtk::INPUT_PURPOSE_EMAIL);
+    address_ = field("address", l10n->sDireccion(), supplier_ ? supplier_->address : std::nullopt, 1,
+                     Gtk::INPUT_PURPOSE_FREE_FORM);
+    notes_ = field("notes", l10n->sNotas(), supplier_ ? supplier_->notes : std::nullopt, 2, Gtk::INPUT_PURPOSE_FREE_FORM);
+    tracker_ = DirtyTracker::forForm(form_);
+    footer_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    renderFooter();
+  }
+
+  Gtk::Widget& footer() { return *footer_; }
+  std::shared_ptr<DirtyTracker> tracker() const { return tracker_; }
+
+ private:
+  void renderFooter() {
+    clearChildren(*footer_);
+    const auto l10n = currentL10n();
+    const bool editing = supplier_.has_value();
+    footer_->pack_start(
+        *makeDialogFooter({cancelDialogAction([dialog = dialog_] { dialog.close(); }, "supplier-form-cancel"),
+                           TarvexDialogAction{.label = std::string(editing ? l10n->commonSave() : l10n->commonCreate()),
+                                              .onPressed = [this] { submit(); },
+                                              .kind = TarvexDialogActionKind::primary,
+                                              .icon = editing ? IconCodes::save : IconCodes::add,
+                                              .loading = saving_,
+                                              .disabled = saving_,
+                                              .name = "supplier-form-save"}}),
+        Gtk::PACK_SHRINK);
+    footer_->show_all();
+  }
+
+  void submit() {
+    // One write at a time: a second press while saving stores nothing more.
+    if (saving_) return;
+    auto text = [](const std::shared_ptr<FormControl<std::string>>& control) { return control->value().value_or(""); };
+    const SupplierFormValues values{text(name_), text(contact_), text(phone_), text(email_), text(address_), text(notes_)};
+    if (const auto error = supplierFormError(*currentL10n(), values)) {
+      showTarvexSnackbar(*this, *error, SnackbarVariant::error);
+      return;
+    }
+    saving_ = true;
+    Glib::signal_idle().connect_once(whileAlive(*this, [this] { renderFooter(); }));
+    scope_.spawn(save(supplierOfForm(values, supplier_, generateUuid(), DateTime::now())));
+  }
+
+  Task<void> save(Supplier supplier) {
+    WidgetLiveness liveness(*this);
+    try {
+      auto repository = container_.read(supplierRepositoryProvider);
+      auto writing = supplier_ ? repository->update(std::move(supplier)) : repository->create(std::move(supplier));
+      const CommandResult result = co_await std::move(writing);
+      if (!result.success) {
+        throw std::runtime_error(result.errorMessage.value_or(std::string(currentL10n()->errorUnexpected())));
+      }
+      if (liveness.mounted() != nullptr) {
+        tracker_->reset();
+        dialog_.close(true);
+      }
+      co_return;
+    } catch (const OperationCancelled&) {
+      throw;
+    } catch (...) {
+      if (liveness.alive()) {
+        saving_ = false;
+        renderFooter();
+      }
+      throw;  // the central error reporter shows it
+    }
+  }
+
+  ProviderContainer& container_;
+  std::optional<Supplier> supplier_;
+  DialogHandle<bool> dialog_;
+  std::shared_ptr<FormGroup> form_;
+  std::shared_ptr<FormControl<std::string>> name_, contact_, phone_, email_, address_, notes_;
+  std::shared_ptr<DirtyTracker> tracker_;
+  Gtk::Box* footer_ = nullptr;
+  bool saving_ = false;
+  AsyncScope scope_;
+};
+
+void showSupplierDetails(Gtk::Widget& context, ProviderContainer& container, const Supplier& supplier) {
+  const auto l10n = currentL10n();
+  WidgetLiveness screen(context);
+  ProviderContainer* owner = &container;
+  auto ignored = showResponsiveDialog<bool>(
+      context, supplier.name,
+      [&](const DialogHandle<bool>&) -> Gtk::Widget* {
+        auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+        body->set_name("supplier-details");
+        auto* band = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+        band->pack_start(*Gtk::make_managed<IconGlyph>(IconCodes::localShipping, 28), Gtk::PACK_SHRINK);
+        band->pack_start(*supplierLabel(supplier.name, "supplier-name"), Gtk::PACK_EXPAND_WIDGET);
+        body->pack_start(*band, Gtk::PACK_SHRINK);
+        auto row = [body](int icon, std::string_view label, const std::string& value) {
+          body->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
+          auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+          line->pack_start(*Gtk::make_managed<IconGlyph>(icon, 18), Gtk::PACK_SHRINK);
+          line->pack_start(*supplierLabel(std::string(label), "suppliers-muted"), Gtk::PACK_SHRINK);
+          auto* text = supplierLabel(value, "supplier-detail-value");
+          text->set_xalign(1);
+          text->set_line_wrap(true);
+          line->pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
+          body->pack_start(*line, Gtk::PACK_SHRINK);
+        };
+        if (supplier.contact) row(IconCodes::person, l10n->sContacto(), *supplier.contact);
+        if (supplier.phone) row(IconCodes::smartphone, l10n->sTelefono(), *supplier.phone);
+        if (supplier.email) row(IconCodes::mail, l10n->sEmail(), *supplier.email);
+        if (supplier.address) row(IconCodes::place, l10n->sDireccion(), *supplier.address);
+        if (supplier.notes) row(IconCodes::notes, l10n->sNotas(), *supplier.notes);
+        row(IconCodes::dateRange, l10n->sProveedorDesde(), formatShortDate(supplier.createdAt));
+        return body;
+      },
+      std::string(l10n->sDetalleDelProveedor()),
+      [&](const DialogHandle<bool>& dialog) -> Gtk::Widget* {
+        const Supplier shown = supplier;
+        return makeDialogFooter({TarvexDialogAction{.label = std::string(l10n->commonEdit()),
+                                                    .onPressed = [dialog, screen, owner, shown] {
+                                                      dialog.close();
+                                                      Glib::signal_idle().connect_once([screen, owner, shown] {
+                                                        if (Gtk::Widget* at = screen.mounted())
+                                                          showSupplierDialog(*at, *owner, shown);
+                                                      });
+                                                    },
+                                                    .kind = TarvexDialogActionKind::primary,
+                                                    .icon = IconCodes::edit,
+                                                    .name = "supplier-details-edit"}});
+      },
+      DialogSize::small);
+}
+
+}  // namespace
+
+void showSupplierDialog(Gtk::Widget& context, ProviderContainer& container, std::optional<Supplier> supplier) {
+  const auto l10n = currentL10n();
+  const std::string title(supplier ? l10n->sEditarProveedor() : l10n->sNuevoProveedor());
+  auto ignored = showTarvexDialog<bool>(context, [&](const DialogHandle<bool>& handle) -> Gtk::Widget* {
+    auto* body = Gtk::make_managed<SupplierForm>(container, std::move(supplier), handle);
+    std::weak_ptr<DirtyTracker> tracker = body->tracker();
+    auto* guard = Gtk::make_managed<UnsavedChangesGuard>(
+        [tracker] {
+          auto held = tracker.lock();
+          return held && held->isDirty();
+        },
+        *body);
+    return makeResponsiveDialog(title, std::nullopt, *guard, &body->footer(), DialogSize::large, true);
+  });
+}
+
+SuppliersView::SuppliersView(ProviderContainer& container)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12), container_(container) {
+  set_name("suppliers");
+  set_border_width(12);
+  const auto l10n = currentL10n();
+  search_ = Gtk::make_managed<Gtk::Entry>();
+  search_->set_name("suppliers-search");
+  search_->set_placeholder_text(std::string(l10n->sBuscarProveedores()));
+  search_->set_icon_from_icon_name("edit-find-symbolic", Gtk::ENTRY_ICON_PRIMARY);
+  search_->set_icon_from_icon_name("edit-clear-symbolic", Gtk::ENTRY_ICON_SECONDARY);
+  search_->set_icon_tooltip_text(std::string(l10n->commonClearSearch()), Gtk::ENTRY_ICON_SECONDARY);
+  search_->signal_changed().connect(
+      [this] { container_.read(suppliersSearchQueryProvider.notifier())->set(search_->get_text()); });
+  search_->signal_icon_release().connect([this](Gtk::EntryIconPosition position, const GdkEventButton*) {
+    if (position == Gtk::ENTRY_ICON_SECONDARY) search_->set_text("");
+  });
+  pack_start(*search_, Gtk::PACK_SHRINK);
+
+  auto* overlay = Gtk::make_managed<Gtk::Overlay>();
+  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  columns_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
+  columns_->set_margin_bottom(96);
+  list_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  list_->set_name("suppliers-list");
+  list_->set_hexpand(true);
+  list_->set_valign(Gtk::ALIGN_START);
+  summary_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
+  summary_->set_name("suppliers-summary");
+  summary_->get_style_context()->add_class("suppliers-summary");
+  summary_->set_valign(Gtk::ALIGN_START);
+  columns_->pack_start(*summary_, Gtk::PACK_SHRINK);
+  columns_->pack_start(*list_, Gtk::PACK_SHRINK);
+  scroller->add(*columns_);
+  auto* empty = Gtk::make_managed<EmptyState>(
+      EmptyState::Options{.icon = IconCodes::localShipping,
+                          .title = std::string(l10n->sNoHayProveedoresRegistrados()),
+                          .message = std::string(l10n->sAgregaTuPrimerProveedorParaGestionarCompras())});
+  content_ = Gtk::make_managed<AsyncContent>(
+      *scroller, AsyncContent::Options{.name = "suppliers-content",
+                                       .errorTitle = std::string(l10n->sErrorAlCargarProveedores()),
+                                       .empty = empty});
+  overlay->add(*content_);
+  auto* create = Gtk::make_managed<ResponsiveFloatingButton>(
+      IconCodes::localShipping, std::string(l10n->sNuevoProveedor()),
+      [this] { showSupplierDialog(*this, container_, std::nullopt); });
+  create->set_name("suppliers_create");
+  create->set_halign(Gtk::ALIGN_END);
+  create->set_valign(Gtk::ALIGN_END);
+  create->set_margin_end(16);
+  create->set_margin_bottom(16);
+  overlay->add_overlay(*create);
+  pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+
+  subscriptions_ += container_.listen(
+      suppliersSearchProvider,
+      [this](const AsyncValue<std::vector<Supplier>>& suppliers) {
+        suppliers_ = suppliers;
+        render();
+      },
+      {}, true);
+  subscriptions_ += container_.listen(
+      purchasesStreamProvider,
+      [this](const AsyncValue<std::vector<Purchase>>& purchases) {
+        // A failing or reloading stream keeps the summary at its last list.
+        if (!purchases.hasValue()) return;
+        purchases_ = purchases.value();
+        renderSummary();
+      },
+      {}, true);
+}
+
+SuppliersView::~SuppliersView() { WidgetLiveness(*this).end(); }
+
+void SuppliersView::on_size_allocate(Gtk::Allocation& allocation) {
+  Gtk::Box::on_size_allocate(allocation);
+  const bool wide = allocation.get_width() >= kSuppliersWideFrom;
+  if (wide_ == wide) return;
+  wide_ = wide;
+  Glib::signal_idle().connect_once(whileAlive(*this, [this, wide] { layOut(wide); }));
+}
+
+void SuppliersView::layOut(bool wide) {
+  columns_->set_orientation(wide ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL);
+  columns_->reorder_child(*list_, wide ? 0 : 1);
+  summary_->set_size_request(wide ? 300 : -1, -1);
+  columns_->child_property_expand(*list_) = wide;
+}
+
+void SuppliersView::render() {
+  if (suppliers_.isLoading() && !suppliers_.hasValue()) {
+    content_->showLoading();
+    return;
+  }
+  if (suppliers_.hasError()) {
+    content_->showError(suppliers_.error());
+    return;
+  }
+  if (suppliers_.value().empty()) {
+    content_->showEmpty();
+    return;
+  }
+  clearChildren(*list_);
+  for (const Supplier& supplier : suppliers_.value()) list_->pack_start(*makeCard(supplier), Gtk::PACK_SHRINK);
+  list_->show_all();
+  renderSummary();
+  content_->showContent();
+}
+
+void SuppliersView::renderSummary() {
+  const auto l10n = currentL10n();
+  clearChildren(*summary_);
+  const std::vector<Supplier> none;
+  const SuppliersSummary figures = summarizeSuppliers(suppliers_.hasValue() ? suppliers_.value() : none, purchases_);
+  summary_->pack_start(*supplierLabel(std::string(l10n->sResumen()), "suppliers-summary-title"), Gtk::PACK_SHRINK);
+  auto line = [this](int icon, const std::string& label, const std::string& value, const std::string& name) {
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    row->pack_start(*Gtk::make_managed<IconGlyph>(icon, 18), Gtk::PACK_SHRINK);
+    row->pack_start(*supplierLabel(label, "suppliers-muted"), Gtk::PACK_EXPAND_WIDGET);
+    auto* text = supplierLabel(value, nullptr, name);
+    text->set_xalign(1);
+    row->pack_start(*text, Gtk::PACK_SHRINK);
+    summary_->pack_start(*row, Gtk::PACK_SHRINK);
+  };
+  line(IconCodes::localShipping, std::string(l10n->sProveedores()), std::to_string(figures.suppliers),
+       "suppliers-summary-count");
+  line(IconCodes::shoppingCart, std::string(l10n->sCompras()), std::to_string(figures.purchases),
+       "suppliers-summary-purchases");
+  summary_->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
+  line(IconCodes::attachMoney, std::string(l10n->sTotal()), "$" + CurrencyFormatter::formatPrice(figures.total),
+       "suppliers-summary-total");
+  if (!figures.top.empty()) {
+    summary_->pack_start(*supplierLabel(std::string(l10n->sProveedores()), "suppliers-summary-heading"),
+                         Gtk::PACK_SHRINK);
+    int place = 0;
+    for (const SupplierRanking& ranking : figures.top) {
+      line(IconCodes::localShipping, ranking.name, supplierRankingValue(ranking),
+           "suppliers-top-" + std::to_string(place++));
+    }
+  }
+  summary_->show_all();
+}
+
+Gtk::Widget* SuppliersView::makeCard(const Supplier& supplier) {
+  const auto l10n = currentL10n();
+  auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+  card->get_style_context()->add_class("supplier-card");
+  auto* avatar = Gtk::make_managed<Gtk::Label>(supplierInitial(supplier.name));
+  avatar->set_name("supplier-" + supplier.id + "-avatar");
+  avatar->get_style_context()->add_class("supplier-avatar");
+  card->pack_start(*avatar, Gtk::PACK_SHRINK);
+  auto* name = supplierLabel(supplier.name, "supplier-name");
+  name->set_ellipsize(Pango::ELLIPSIZE_END);
+  card->pack_start(*name, Gtk::PACK_EXPAND_WIDGET);
+  auto* menu = Gtk::make_managed<Gtk::Button>();
+  menu->add(*Gtk::make_managed<IconGlyph>(IconCodes::apps, 20));
+  menu->set_relief(Gtk::RELIEF_NONE);
+  menu->set_name("supplier-" + supplier.id + "-menu");
+  menu->set_tooltip_text(std::string(l10n->sAcciones()));
+  menu->set_valign(Gtk::ALIGN_CENTER);
+  menu->signal_clicked().connect([this, supplier, menu] {
+    // Owned here and freed once it closes.
+    auto* popup = new Gtk::Menu();
+    popup->signal_hide().connect([popup] { Glib::signal_idle().connect_once([popup] { delete popup; }); });
+    auto* edit = Gtk::make_managed<Gtk::MenuItem>(std::string(currentL10n()->commonEdit()));
+    edit->set_name("supplier-menu-edit");
+    edit->signal_activate().connect(whileAlive(*this, [this, supplier] { showSupplierDialog(*this, container_, supplier); }));
+    auto* remove = Gtk::make_managed<Gtk::MenuItem>(std::string(currentL10n()->commonDelete()));
+    remove->set_name("supplier-menu-delete");
+    remove->signal_activate().connect(whileAlive(*this, [this, supplier] { confirmDelete(supplier); }));
+    popup->append(*edit);
+    popup->append(*remove);
+    popup->attach_to_widget(*menu);
+    popup->show_all();
+    popup->popup_at_widget(menu, Gdk::GRAVITY_SOUTH_WEST, Gdk::GRAVITY_NORTH_WEST, nullptr);
+  });
+  card->pack_start(*menu, Gtk::PACK_SHRINK);
+  auto* tappable = Gtk::make_managed<Gtk::Button>();
+  tappable->set_name("supplier-" + supplier.id);
+  tappable->set_relief(Gtk::RELIEF_NONE);
+  card->set_hexpand(true);
+  card->set_halign(Gtk::ALIGN_FILL);
+  tappable->set_halign(Gtk::ALIGN_FILL);
+  tappable->add(*card);
+  tappable->signal_clicked().connect([this, supplier] { showSupplierDetails(*this, container_, supplier); });
+  return tappable;
+}
+
+void SuppliersView::confirmDelete(const Supplier& supplier) {
+  const auto l10n = currentL10n();
+  ProviderContainer* owner = &container_;
+  const std::string id = supplier.id;
+  showBinaryDialog(*this, BinaryDialogOptions{
+                              .title = std::string(l10n->sEliminarProveedor()),
+                              .message = l10n->sEliminarAName(supplier.name),
+                              .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
+                              .onPositive =
+                                  [this, owner, id](const DialogHandle<bool>& dialog) {
+                                    scope_.spawn([](ProviderContainer* c, std::string supplierId,
+                                                    DialogHandle<bool> handle) -> Task<void> {
+                                      auto removing = c->read(supplierRepositoryProvider)->deleteById(std::move(supplierId));
+                                      co_await std::move(removing);
+                                      handle.close();
+                                    }(owner, id, dialog));
+                                  },
+                              .isDestructive = true,
+                              .positiveButton = std::string(l10n->commonDelete()),
+                              .positiveIcon = IconCodes::deleteOutline});
+}
+
+}  // namespace tarvex

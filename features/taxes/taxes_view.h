@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <gtkmm/box.h>
+
+#include <optional>
+#include <vector>
+
+#include "core/async/spawn.h"
+#include "core/providers/async_value.h"
+#include "core/streams/subscription.h"
+#include "data/tables/taxes.h"
+
+namespace tarvex {
+
+class AsyncContent;
+class ProviderContainer;
+
+/// @brief The management hub's taxes: a card per tax (icon, name, status,
+/// rate, validity, note, and a menu to edit, pause or resume, and delete),
+/// a summary of how many there are and the sum of the active rates, the
+/// eight-field dialog and the details.
+///
+/// Widget names: "taxes", "taxes-list", "taxes-summary" (its values
+/// "taxes-summary-count", "-active", "-paused", "-rate"), "tax-<id>" with
+/// "tax-menu-<id>" and the menu's "tax-edit-<id>", "tax-toggle-<id>",
+/// "tax-delete-<id>", "taxes_create"; the dialog's "tax-form" with
+/// "tax-form-name", "-rate", "-note", "-start", "-end", "-active",
+/// "-cancel", "-save"; the details' "tax-details" and "tax-details-edit".
+class TaxesView : public Gtk::Box {
+ public:
+  explicit TaxesView(ProviderContainer& container);
+  ~TaxesView() override;
+
+ protected:
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+
+ private:
+  void render();
+  void renderSummary(const std::vector<Tax>& taxes);
+  Gtk::Widget* makeCard(const Tax& tax);
+  void showTaxDialog(std::optional<Tax> tax);
+  void showDetails(const Tax& tax);
+  void confirmDelete(const Tax& tax);
+  Task<void> toggleActive(Tax tax);
+
+  ProviderContainer& container_;
+  AsyncValue<std::vector<Tax>> taxes_;
+  AsyncContent* faces_ = nullptr;
+  Gtk::Box* content_ = nullptr;
+  Gtk::Box* list_ = nullptr;
+  Gtk::Box* summary_ = nullptr;
+  std::optional<bool> wide_;
+  Subscription taxesWatch_;
+  AsyncScope scope_;
+};
+
+}  // namespace tarvex

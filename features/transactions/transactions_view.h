@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <gtkmm/box.h>
+
+#include "core/async/spawn.h"
+#include "core/providers/async_value.h"
+#include "core/streams/subscription.h"
+#include "presentation/transactions/transactions.h"
+
+namespace tarvex {
+
+class AsyncContent;
+class ProviderContainer;
+template <class T>
+class SortableDataTable;
+
+/// @brief Every recorded sale, newest first: the filter bar, the figures of
+/// the filtered sales and a table that exports as "transacciones"; a row
+/// opens the sale's detail, its actions create a return or reprint the ticket.
+///
+/// Widget names: "transactions", "transactions-content" (its AsyncContent),
+/// "transactions-kpis", "transactions-kpis-loading", "transactions-table",
+/// "transactions-return" and "transactions-print" (each row's actions), and
+/// the filter bar's own.
+class TransactionsView : public Gtk::Box {
+ public:
+  explicit TransactionsView(ProviderContainer& container);
+  ~TransactionsView() override;
+
+  SortableDataTable<TransactionItem>* table() const { return table_; }
+
+ private:
+  void render();
+  void renderKpis();
+  Gtk::Widget* cell(const TransactionItem& item, std::size_t column);
+
+  ProviderContainer& container_;
+  AsyncValue<std::vector<TransactionItem>> sales_;
+  AsyncValue<SalesSummary> summary_;
+  AsyncValue<std::vector<PaymentMethodModel>> methods_;
+  AsyncValue<std::vector<CurrencyViewModel>> currencies_;
+  AsyncValue<std::vector<User>> users_;
+  AsyncContent* content_ = nullptr;
+  Gtk::Box* kpis_ = nullptr;
+  Gtk::Box* tableHost_ = nullptr;
+  SortableDataTable<TransactionItem>* table_ = nullptr;
+  std::string exportSubtitle_;
+  AsyncScope scope_;
+  SubscriptionBag subscriptions_;
+};
+
+/// The reports section's page of the transactions: nothing but the view.
+class TransactionsPage : public TransactionsView {
+ public:
+  using TransactionsView::TransactionsView;
+};
+
+}  // namespace tarvex

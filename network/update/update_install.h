@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Unpacking an update archive and swapping it in for the installation.
+//
+// The archive (zip, or any format libarchive reads) is unpacked with
+// libarchive into a staging folder beside the installation; only plain files
+// and folders are taken. An entry whose name is absolute or holds a ".."
+// piece, a symbolic or hard link, a device, a pipe or a socket refuses the
+// whole archive. The staged folder must hold the launcher. Then one
+// renameat2(RENAME_EXCHANGE) swaps it with the installation (both stay
+// complete at every moment), and the old installation becomes
+// "<install>.previous", kept for one rollback. A failure at any step removes
+// the staging and leaves the installation as it was.
+//
+// Blocking file work: run it on a worker.
+
+#include <filesystem>
+#include <string_view>
+
+namespace tarvex {
+
+inline constexpr std::string_view kUpdateLauncherName = "tarvexpos";
+/// The launcher of earlier releases, removed by an install.
+inline constexpr std::string_view kLegacyLauncherName = "zuvin";
+
+/// Unpacks `archive` into `folder`, which must not exist yet (it is created
+/// 0755). @throw UpdateInstallError with the user's reason; `folder` may then
+/// hold part of the archive.
+void unpackUpdateArchive(const std::filesystem::path& archive, const std::filesystem::path& folder);
+
+/// Where the previous version is kept after an install: "<install>.previous".
+std::filesystem::path previousInstallFolder(const std::filesystem::path& installFolder);
+
+/// Unpacks `archive` beside `installFolder` and swaps it in. Returns the new
+/// launcher's path. @throw UpdateInstallError; the installation is untouched.
+std::filesystem::path installUpdateArchive(const std::filesystem::path& archive,
+                                           const std::filesystem::path& installFolder);
+
+/// Swaps the previous version back in (the failed one becomes the previous).
+/// @throw UpdateInstallError when there is no previous version.
+void rollbackInstall(const std::filesystem::path& installFolder);
+
+}  // namespace tarvex

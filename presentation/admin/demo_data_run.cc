@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: MIT
+#include "presentation/admin/demo_data_run.h"
+
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include "core/l10n/app_localizations.h"
+#include "core/platform/user_folders.h"
+#include "core/providers/provider_container.h"
+#include "core/security/password_generator.h"
+#include "data/demo/demo_generator.h"
+#include "data/demo/demo_photo_fetcher.h"
+#include "data/providers/audit_service.h"
+#include "data/providers/auth_provider.h"
+#include "data/providers/database_providers.h"
+#include "network/providers/sync_server.h"
+#include "network/sync/sync_operation_mode.h"
+#include "presentation/admin/demo_photo_settings.h"
+#include "presentation/auth/auth.h"
+#include "presentation/settings/backup_operation.h"
+#include "repositories/currencies/currency_providers.h"
+#include "repositories/users/user_providers.h"
+#include "repositories/users/users_repository_provider.h"
+#include "repositories/users/users_repository.h"
+
+namespace tarvex {
+namespace {
+
+// The signed-in user's modules and areas as the run left them.
+Task<void> reloadSignedInUser(ProviderContainer& container) {
+  const std::optional<UserViewModel> user = container.read(authProvider);
+  if (!user) co_return;
+  std::shared_ptr<UsersRepository> users = container.read(usersRepositoryProvider);
+  auto reading = users->getUserWithModules(user->id);
+  const std::optional<UserWithModules> stored = co_await std::move(reading);
+  if (!stored) co_return;
+  auto readingAreas = users->getAreasForUser(user->id);
+  const std::vector<Area> areas = co_await std::move(readingAreas);
+  std::vector<std::string> areaIds;
+  for (const Area& area : areas) areaIds.push_back(area.id);
+  container.read(signInProvider.notifier())->updateUser(UserViewModel::fromUser(stored->user, stored->modules, areaIds));
+}
+
+}  // namespace
+
+void refuseWhileTerminalsConnected(ProviderContainer& container) {
+  if (!container.read(syncServerProvider.notifier())->currentClients().empty()) {
+    throw AppException::custom(std::string(currentL10n()->settingsDemoTerminalsConnected()));
+  }
+}
+
+DemoDataRun::DemoDataRun(ProviderContainer& container) : Notifier(DemoDataRunState{}), container_(container) {}
+
+Task<std::optional<std::string>> DemoDataRun::run(std::string adminPassword) {
+  if (state().running) co_return std::nullopt;
+  setState(DemoDataRunState{.running = true, .error = std::nullopt});
+  std::exception_ptr failure;
+  std::string password;
+  try {
+    auto running = runChecked(std::move(adminPassword));
+    password = co_await std::move(running);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure) {
+    setState(DemoDataRunState{});
+    co_return password;
+  }
+  AppException error = toAppException(failure, AppExceptionWrap::pass);
+  setState(DemoDataRunState{.running = false, .error = error});
+  throw error;
+}
+
+Task<std::string> DemoDataRun::runChecked(std::string adminPassword) {
+  // A client's database is a replica of the server's: refused before anything else.
+  const SyncOperationMode mode = container_.read(syncModeProvider);
+  if (mode == SyncOperationMode::client) {
+    throw AppException::custom(std::string(currentL10n()->settingsDemoRefusedOnClient()));
+  }
+  auto confirming = confirmAdministrator(container_, std::move(adminPassword));
+  co_await std::move(confirming);
+  refuseWhileTerminalsConnected(container_);
+  container_.read(autoSeedEnabledProvider.notifier())->enable();
+
+  DemoRunOptions options{.now = DateTime::now(), .seed = 20260512, .password = generatePassword(12), .photos = {},
+                         .avatarFolder = std::nullopt};
+  if (const auto support = container_.read(userFoldersProvider).applicationSupport) {
+    options.avatarFolder = std::filesystem::path(*support) / "avatars";
+  }
+  // Fetched before the transaction opens; nothing fetched leaves the generated pictures.
+  const DemoPhotoSettings photoSettings = container_.read(demoPhotoSettingsProvider);
+  if (photoSettings.sources) {
+    auto fetching = demo::fetchDemoPhotos(
+        {.sources = *photoSettings.sources, .get = photoSettings.get, .clock = photoSettings.clock});
+    options.photos = co_await std::move(fetching);
+    refuseWhileTerminalsConnected(container_);  // one may have connected while the pictures came
+  }
+  std::string password = options.password;
+  std::shared_ptr<AppDatabase> database = container_.read(databaseProvider);
+  std::exception_ptr failure;
+  try {
+    auto generating = generateDemoShop(*database, std::move(options), mode == SyncOperationMode::server);
+    co_await std::move(generating);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) throw AppException::unknown(failure);
+  container_.invalidate(currenciesStreamProvider);
+  auto auditing = container_.read(auditServiceProvider)->log(AuditAction::importData, "demoData", "Demo data generated");
+  co_await std::move(auditing);
+  auto reloading = reloadSignedInUser(container_);
+  co_await std::move(reloading);
+  co_return password;
+}
+
+const NotifierProvider<DemoDataRun> demoDataRunProvider(
+    [](Ref& ref) { return std::make_shared<DemoDataRun>(ref.container()); }, {.name = "demoDataRunProvider"});
+
+}  // namespace tarvex

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// What the report charts draw, built from the figures: the categorical
+// palette and the payment-method colour rule, the text colour on a colour,
+// the chart dates, and the scales, label steps and lines of the daily sales,
+// profit and projection charts. The x axis is a row's position: days without
+// data take no room.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/models/profit_report.h"
+#include "data/models/sales_period_totals.h"
+#include "presentation/chart/line_chart_data.h"
+#include "presentation/reports/report_view_model.h"
+#include "presentation/theme/theme_brightness.h"
+
+namespace tarvex {
+
+class AppLocalizations;
+
+/// Six hues (145, 215, 275, 30, 175, 335 degrees) at the theme's saturation and lightness.
+std::vector<Argb> categoricalPalette(ThemeBrightness brightness);
+/// Black at 87 % on a light colour (relative luminance above 0.55), else white.
+Argb onColorFor(Argb colour);
+/// The method's own colour when a method has that id, else a palette colour
+/// fixed by the key's text on every run.
+struct PaymentMethodColour {
+  std::string id;
+  Argb colour = 0;
+};
+Argb paymentMethodColour(const std::string& key, const std::vector<PaymentMethodColour>& methods,
+                         const std::vector<Argb>& palette);
+/// "d/M" of the local day.
+std::string formatChartDate(DateTime date);
+
+/// The colours a chart takes from the theme.
+struct ReportChartColours {
+  Argb primary = 0xFF1565C0;
+  Argb tertiary = 0xFF2E7D32;
+  Argb error = 0xFFC62828;
+  Argb outlineVariant = 0xFFC4C6D0;
+};
+
+/// The step of the bottom labels: ceil(n / parts), at least 1.
+double bottomLabelStep(std::size_t pointCount, int parts);
+
+/// The message shown instead of the daily sales chart, none when it can be drawn.
+std::optional<std::string> salesTrendEmptyMessage(const std::vector<SalesDayTotal>& rows, const AppLocalizations& l10n);
+LineChartData salesTrendChart(const std::vector<SalesDayTotal>& rows, double minX, double maxX,
+                              const ReportChartColours& colours);
+
+std::optional<std::string> profitTrendEmptyMessage(const std::vector<ProfitDayTotal>& rows,
+                                                   const AppLocalizations& l10n);
+/// Revenue, cost and profit, from -1.1 to 1.15 times the largest absolute value.
+LineChartData profitTrendChart(const std::vector<ProfitDayTotal>& rows, double minX, double maxX,
+                               const ReportChartColours& colours);
+
+/// The observed days of the projection followed by `horizonDays` projected ones.
+std::vector<ProjectionPoint> projectionChartPoints(const SalesProjection& projection, int horizonDays);
+std::optional<std::string> projectionEmptyMessage(const SalesProjection& projection, const AppLocalizations& l10n);
+LineChartData projectionChart(const std::vector<ProjectionPoint>& points, double minX, double maxX,
+                              const ReportChartColours& colours);
+
+}  // namespace tarvex

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The one shell of a local repository's write: the write as one transaction
+// job with its hand-over (SyncInterceptor::commitWithHandOver). With the
+// process's interceptor the hand-over runs inside the write's transaction, so
+// the rows, their audit entry and (on a server) their change-log rows commit
+// together and a failed hand-over fails the write; with a recording one it
+// follows the commit and its failure is only logged.
+//
+// A hand-over given here must not be a coroutine lambda: it returns the task
+// of an interceptor method (or of a free coroutine taking its values by
+// value), so that nothing the task needs lives in the lambda object.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "core/async/task.h"
+#include "data/daos/dao_rows.h"
+#include "data/database/app_database.h"
+#include "data/tables/table_info.h"
+#include "network/sync/sync_interceptor.h"
+#include "repositories/frame/hand_over.h"
+
+namespace tarvex {
+
+/// The hand-over of a write that has nothing to hand over.
+inline Task<void> nothingToHandOver() { co_return; }
+
+/// `write` as one transaction job, then `handOver` of its result (see above);
+/// `what` names the write in the log line of a hand-over that failed after
+/// its commit. The write's result.
+/// `writes`: tables the write changes that its steps do not note themselves.
+template <class R>
+Task<R> commitLocalWrite(std::shared_ptr<SyncInterceptor> interceptor, AppDatabase& database,
+                         std::function<R(DatabaseSession&)> write, std::function<Task<void>(const R&)> handOver,
+                         std::string what, TableSet writes = {}) {
+  auto writing = interceptor->template commitWithHandOver<R>(
+      database, std::move(writes), std::move(write),
+      [handOver = std::move(handOver), what = std::move(what)](const R& result) {
+        return handOverLogged(handOver(result), what);
+      });
+  co_return co_await std::move(writing);
+}
+
+/// The create, update, upsert and delete shells over one generated table
+/// (CurrenciesTable, TaxesTable, ...): each writes the row, reads back what
+/// it stored and hands that over in the same job. One per local repository.
+template <class Table>
+class LocalTableWrites {
+ public:
+  using Row = typename Table::Row;
+  using Companion = typename Table::Companion;
+  using RowHandOver = std::function<Task<void>(const Row&)>;
+
+  /// `what` prefixes the log lines of failed hand-overs ("Currency").
+  LocalTableWrites(AppDatabase& database, std::shared_ptr<SyncInterceptor> interceptor, std::string what)
+      : database_(&database), info_(&database.table<Table>().info()), interceptor_(std::move(interceptor)),
+        what_(std::move(what)) {}
+
+  SyncInterceptor& interceptor() const { return *interceptor_; }
+
+  /// Inserts the row under its id, else under a new one, and hands over the
+  /// stored row; its id.
+  Task<std::string> create(Companion values, RowHandOver handOver) const {
+    if (!values.id.present()) values.id = generateUuid();
+    const std::string id = values.id.value();
+    auto writing = commitLocalWrite<std::optional<Row>>(
+        interceptor_, *database_,
+        [info = info_, values = std::move(values)](DatabaseSession& session) {
+          insertOn(session, *info, values);
+          return selectByIdOn<Row>(session, *info, values.id.value());
+        },
+        storedHandOver(std::move(handOver)), what_ + " create");
+    co_await std::move(writing);
+    co_return id;
+  }
+
+  /// Writes the given columns over the row with the value set's id (checked
+  /// as a whole row) and, when a row changed, hands over the stored row.
+  /// True when one changed.
+  Task<bool> update(Companion values, const char* operation, RowHandOver handOver) const {
+    auto writing = commitLocalWrite<std::optional<Row>>(
+        interceptor_, *database_,
+        [info = info_, values = std::move(values), operation](DatabaseSession& session) -> std::optional<Row> {
+          if (!updateByIdOn(session, *info, values, operation)) return std::nullopt;
+          return selectByIdOn<Row>(session, *info, values.id.value());
+        },
+        storedHandOver(std::move(handOver)), what_ + " update");
+    const std::optional<Row> stored = co_await std::move(writing);
+    co_return stored.has_value();
+  }
+
+  /// Inserts the row when its id is new, else writes it over the stored one
+  /// as update() does; hands over the stored row.
+  Task<void> upsert(Companion values, const char* operation, RowHandOver handOver) const {
+    auto writing = commitLocalWrite<std::optional<Row>>(
+        interceptor_, *database_,
+        [info = info_, values = std::move(values), operation](DatabaseSession& session) {
+          upsertByIdOn(session, *info, values, operation);
+          return selectByIdOn<Row>(session, *info, values.id.value());
+        },
+        storedHandOver(std::move(handOver)), what_ + " update");
+    co_await std::move(writing);
+  }
+
+  /// Deletes the row with that id and, when one went, runs `handOver`; the
+  /// rows deleted. `remove` replaces the plain delete where the table's DAO
+  /// rules on it (a worker-side step of its own, which changes `writes`).
+  Task<int> remove(std::string id, std::function<Task<void>()> handOver,
+                   std::function<int(DatabaseSession&, const std::string&)> remove = {}, TableSet writes = {}) const {
+    auto writing = commitLocalWrite<int>(
+        interceptor_, *database_,
+        [info = info_, id, remove = std::move(remove)](DatabaseSession& session) {
+          return remove ? remove(session, id) : deleteByIdOn(session, *info, id);
+        },
+        [handOver = std::move(handOver)](const int& deleted) { return deleted > 0 ? handOver() : nothingToHandOver(); },
+        what_ + " delete", std::move(writes));
+    co_return co_await std::move(writing);
+  }
+
+ private:
+  static std::function<Task<void>(const std::optional<Row>&)> storedHandOver(RowHandOver handOver) {
+    return [handOver = std::move(handOver)](const std::optional<Row>& stored) {
+      return stored ? handOver(*stored) : nothingToHandOver();
+    };
+  }
+
+  AppDatabase* database_;
+  const TableInfo* info_;
+  std::shared_ptr<SyncInterceptor> interceptor_;
+  std::string what_;
+};
+
+}  // namespace tarvex

@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+// The demo café in the whole application on a server of its own: the
+// administrator opens the diagnostics page, confirms, types their password
+// again, and is shown the demo users' new password once; a demo cashier
+// signs in with it and sells in today's open turn. Screenshots of the page,
+// the password and two screens filled with the café's data.
+#include <gtest/gtest.h>
+#include <gtkmm/label.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "core/l10n/app_localizations.h"
+#include "features/common/theme/component_css.h"
+#include "features/shell/navigation/stack_navigator.h"
+#include "features/support/frame_wait.h"
+#include "features/support/server_device.h"
+#include "features/support/widget_harness.h"
+#include "features/working_turns_history/working_turns_history_view.h"
+#include "presentation/root/sign_out_question.h"
+#include "support/database_rows.h"
+
+namespace tarvex {
+namespace {
+
+using widgettest::clickCentre;
+using widgettest::findAs;
+using widgettest::findByName;
+using widgettest::isShown;
+using widgettest::runUntil;
+
+class DemoCafeStoryTest : public ::testing::Test {
+ protected:
+  DemoCafeStoryTest() { installAppTheme(ThemeBrightness::light); }
+
+  Gtk::Window& win() { return device.win(); }
+  Gtk::Widget& shown(const std::string& name) { return device.shown(name); }
+  void press(const std::string& name) {
+    Gtk::Widget* widget = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+      widget = findByName(win(), name);
+      return widget != nullptr && isShown(*widget) && widget->get_sensitive() && widget->get_allocated_width() > 1;
+    })) << name;
+    clickCentre(*widget);
+  }
+  std::string count(const std::string& table, const std::string& where = "1") {
+    return testing::tableRowsText(device.database(), table, "COUNT(*) AS n", where).front();
+  }
+
+  widgettest::ServerDevice device;
+};
+
+TEST_F(DemoCafeStoryTest, TheAdministratorGeneratesTheCafeAndADemoCashierSellsInTodaysTurn) {
+  device.startAsServerWithAdministrator("Jefe", "clave-1");
+  device.app().navigator().push("AdminDebugRoute");
+  shown("admin-debug-page");
+  widgettest::waitForLayout(win());
+  widgettest::saveScreenshot(win(), "admin_debug_page.png");
+
+  // Confirmed, then the password typed again: a wrong one changes nothing.
+  press("generate-demo-data");
+  press("binary-positive");
+  device.typeInto("demo-admin-password", "clave-9");
+  press("demo-admin-confirm");
+  ASSERT_TRUE(runUntil([&] { return findByName(win(), "demo-admin-password") == nullptr; }));
+  ASSERT_TRUE(runUntil([&] { return widgettest::countVisibleLabels(win(), std::string(currentL10n()->sErrorGenerandoMockData())) > 0; }))
+      << "the refusal's notice";
+  EXPECT_EQ(findByName(win(), "demo-password"), nullptr);
+  EXPECT_EQ(count("products"), "n=0; ");
+
+  press("generate-demo-data");
+  press("binary-positive");
+  device.typeInto("demo-admin-password", "clave-1");
+  press("demo-admin-confirm");
+  ASSERT_TRUE(runUntil([&] { return findByName(win(), "demo-password") != nullptr; }, std::chrono::seconds(180)))
+      << "the demo run";
+  auto* shownPassword = findAs<Gtk::Label>(win(), "demo-password");
+  const std::string password = shownPassword->get_text();
+  EXPECT_GE(password.size(), 10u);
+  EXPECT_EQ(count("products"), "n=61; ");
+  EXPECT_EQ(count("working_turns", "end_time IS NULL"), "n=1; ");
+  EXPECT_EQ(count("users", "password = '" + password + "'"), "n=0; ") << "stored hashed only";
+  widgettest::waitForLayout(win());
+  widgettest::saveScreenshot(win(), "demo_password_dialog.png");
+
+  // Shown once: closed, it is gone and nothing on the page holds it.
+  press("demo-password-close");
+  ASSERT_TRUE(runUntil([&] { return findByName(win(), "demo-password") == nullptr; }));
+  EXPECT_EQ(widgettest::countVisibleLabels(win(), password), 0);
+
+  // Two screens filled with the café: the products, then the shift history.
+  device.app().navigator().pop();
+  press("root-rail-inventory");
+  shown("products-view");
+  ASSERT_TRUE(runUntil([&] { return widgettest::countVisibleLabels(win(), "Latte") > 0; }, std::chrono::seconds(10)));
+  widgettest::waitForLayout(win());
+  widgettest::saveScreenshot(win(), "demo_cafe_products.png");
+  {
+    widgettest::TestWindow history(1280, 720);
+    WorkingTurnsHistoryView view(device.container());
+    history.show(view);
+    widgettest::waitUntilShown(history.window(), "turns-history-table", std::chrono::seconds(10));
+    widgettest::waitForLayout(history.window());
+    widgettest::saveScreenshot(history.window(), "demo_cafe_shift_history.png");
+  }
+
+  // A demo cashier signs in with it: the till opens on today's turn.
+  device.signOut(signOutQuestion(true).message);
+  device.signIn("Caleb Turner", password);
+  // The bar tells of the open turn; the till (no refusal) sells in it.
+  EXPECT_EQ(widgettest::countVisibleLabels(shown("app-bar-desktop"), std::string(currentL10n()->sTurnoActivo())), 1);
+  press("root-rail-pos");
+  shown("sales-screen");
+  EXPECT_EQ(findByName(win(), "root-tab-refused"), nullptr);
+  EXPECT_TRUE(runUntil([&] { return widgettest::countVisibleLabels(win(), "Latte") > 0; }, std::chrono::seconds(10)))
+      << "the till's products";
+}
+
+}  // namespace
+}  // namespace tarvex

@@ -1,0 +1,193 @@
+// SPDX-License-Identifier: MIT
+// Accepting clients: the caps on connections from one address and in all
+// (the oldest connection still waiting for its request makes room), no
+// handshake before the client speaks, the pause when the process runs out of
+// descriptors, and sockets that send without delay.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+#include "network/server/server_certificate.h"
+#include "network/server/shared_listening_socket.h"
+#include "network/server/support/tls_test_peer.h"
+#include "network/server/tls_acceptor.h"
+#include "support/main_loop_runner.h"
+#include "support/manual_clock.h"
+#include "support/temporary_folder.h"
+
+namespace tarvex {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::runUntil;
+
+class TlsAcceptorTest : public ::testing::Test {
+ protected:
+  ~TlsAcceptorTest() override {
+    acceptor.reset();
+    for (GIOStream* stream : handedOn) g_object_unref(stream);
+    for (int fd : clients) ::close(fd);
+  }
+
+  void start(TlsAcceptor::Options options) {
+    GSocket* listening = openSharedListeningSocket(0);
+    port = localPortOf(listening);
+    acceptor = std::make_unique<TlsAcceptor>(listening, certificate.tlsCertificate(), clock, options,
+                                             [this](GIOStream* tls, GSocketAddress*, GSocketAddress*) {
+                                               handedOn.push_back(G_IO_STREAM(g_object_ref(tls)));
+                                             });
+    g_object_unref(listening);
+  }
+
+  /// A TCP connection from `from` that sends nothing (the server's handshake waits).
+  int plainClient(const char* from) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &local.sin_addr);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(static_cast<std::uint16_t>(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local), 0);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&server), sizeof server), 0);
+    clients.push_back(fd);
+    return fd;
+  }
+
+  /// The client's address as the server sees it.
+  static GSocketAddress* remoteOf(int fd) {
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
+    return g_socket_address_new_from_native(&local, sizeof local);
+  }
+
+  static bool closedByServer(int fd, std::chrono::milliseconds limit = 5s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      char buffer[256];
+      const ssize_t read = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (read == 0 || (read < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return true;
+      if (std::chrono::steady_clock::now() >= end) return false;
+      testing::runFor(5ms);
+    }
+  }
+
+  void requestRead(int fd) {
+    GSocketAddress* remote = remoteOf(fd);
+    acceptor->requestRead(remote);
+    g_object_unref(remote);
+  }
+
+  testing::TemporaryFolder folder;
+  ServerCertificate certificate = ServerCertificate::loadOrCreate(folder.path(), "Caja");
+  std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>();
+  int port = 0;
+  std::unique_ptr<TlsAcceptor> acceptor;
+  std::vector<GIOStream*> handedOn;
+  std::vector<int> clients;
+};
+
+TEST_F(TlsAcceptorTest, OneAddressHasItsCapAndANewcomerBeyondTheWholeTakesTheOldestWaitingPlace) {
+  start({.maxConnections = 4, .maxConnectionsPerPeer = 2});
+  const int first = plainClient("127.0.0.2");
+  const int second = plainClient("127.0.0.2");
+  runUntil([&] { return acceptor->connectionCount() == 2; }, 5s, "two accepted");
+  EXPECT_TRUE(closedByServer(plainClient("127.0.0.2")));  // a third from the address
+  EXPECT_EQ(acceptor->connectionCount(), 2u);
+
+  const int third = plainClient("127.0.0.3");
+  const int fourth = plainClient("127.0.0.3");
+  runUntil([&] { return acceptor->connectionCount() == 4; }, 5s, "four accepted");
+  const int fifth = plainClient("127.0.0.4");
+  EXPECT_TRUE(closedByServer(first));  // the oldest waiting one made room
+  EXPECT_FALSE(closedByServer(fifth, 100ms));
+  EXPECT_FALSE(closedByServer(second, 50ms));
+  EXPECT_EQ(acceptor->connectionCount(), 4u);
+
+  // Once every connection is being served, a newcomer is refused instead.
+  for (int fd : {second, third, fourth, fifth}) requestRead(fd);
+  EXPECT_TRUE(closedByServer(plainClient("127.0.0.5")));
+  for (int fd : {second, third, fourth, fifth}) EXPECT_FALSE(closedByServer(fd, 20ms));
+  EXPECT_EQ(acceptor->connectionCount(), 4u);
+}
+
+TEST_F(TlsAcceptorTest, AClientThatNeverSpeaksHoldsNoHandshakeAndIsCutAtTheDeadline) {
+  start({});
+  const int silent = plainClient("127.0.0.2");
+  const int speaking = plainClient("127.0.0.2");
+  runUntil([&] { return acceptor->connectionCount() == 2; }, 5s, "two accepted");
+  EXPECT_EQ(acceptor->handshakesUnderWay(), 0u);
+
+  ASSERT_EQ(::send(speaking, "\x16\x03\x01", 3, 0), 3);  // the start of a ClientHello
+  runUntil([&] { return acceptor->handshakesUnderWay() == 1; }, 5s, "the handshake to start");
+  clock->advance(TlsAcceptor::Options{}.requestDeadline);
+  EXPECT_TRUE(closedByServer(silent));
+  EXPECT_TRUE(closedByServer(speaking));
+  runUntil([&] { return acceptor->connectionCount() == 0; }, 5s, "both gone");
+}
+
+// Counts this process's open descriptors.
+std::size_t openDescriptors() {
+  std::size_t count = 0;
+  if (DIR* folder = ::opendir("/proc/self/fd")) {
+    while (::readdir(folder)) ++count;
+    ::closedir(folder);
+  }
+  return count;
+}
+
+TEST_F(TlsAcceptorTest, AcceptingPausesWhenDescriptorsRunOutAndResumesWhenTheyComeBack) {
+  start({});
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  plainClient("127.0.0.2");  // waits in the listening queue
+
+  // Every descriptor taken: the accept fails for want of one.
+  rlimit tight = saved;
+  tight.rlim_cur = openDescriptors() + 16;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  std::vector<int> taken;
+  for (int fd = ::open("/dev/null", O_RDONLY); fd >= 0; fd = ::open("/dev/null", O_RDONLY)) taken.push_back(fd);
+  testing::runFor(50ms);
+  const bool paused = acceptor->acceptPaused();
+  const std::size_t acceptedMeanwhile = acceptor->connectionCount();
+  for (int fd : taken) ::close(fd);
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+
+  EXPECT_TRUE(paused);
+  EXPECT_EQ(acceptedMeanwhile, 0u);
+  clock->advance(TlsAcceptor::Options{}.acceptRetry);
+  runUntil([&] { return acceptor->connectionCount() == 1; }, 5s, "the waiting client to be accepted");
+  EXPECT_FALSE(acceptor->acceptPaused());
+}
+
+TEST_F(TlsAcceptorTest, AClientIsHandedOnAfterItsHandshakeWithASocketThatSendsWithoutDelay) {
+  start({});
+  auto peer = testing::TlsTestPeer::connect(port);
+  runUntil([&] { return handedOn.size() == 1; }, 5s, "the client handed on");
+  GIOStream* base = nullptr;
+  g_object_get(handedOn[0], "base-io-stream", &base, nullptr);
+  ASSERT_TRUE(G_IS_SOCKET_CONNECTION(base));
+  gint noDelay = 0;
+  EXPECT_TRUE(g_socket_get_option(g_socket_connection_get_socket(G_SOCKET_CONNECTION(base)), IPPROTO_TCP,
+                                  TCP_NODELAY, &noDelay, nullptr));
+  EXPECT_NE(noDelay, 0);
+  g_object_unref(base);
+}
+
+}  // namespace
+}  // namespace tarvex

@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: MIT
+// The server's connections before and beside the sessions: the deadline until
+// a request (never on a session), a flood of silent and half-sent connections
+// from a peer that shares no code with ours, session callbacks that throw (on
+// the server's side and the client's), and client sockets without delay.
+#include <gtest/gtest.h>
+
+#include <libsoup/soup.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+
+#include <filesystem>
+
+#include "core/platform/descriptor_limit.h"
+#include "network/client/certificate_pin.h"
+#include "network/client/pinned_web_socket.h"
+#include "network/client/tcp_no_delay.h"
+#include "network/server/support/child_process.h"
+#include "network/server/support/sync_server_fixture.h"
+#include "network/server/support/tls_test_peer.h"
+#include "support/uncaught_errors.h"
+
+namespace tarvex {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::runUntil;
+using testing::runUntilComplete;
+
+class WebSocketServerConnectionsTest : public testing::SyncServerFixture {};
+
+TEST_F(WebSocketServerConnectionsTest, HalfARequestIsCutAtTheDeadlineFromTheAcceptWhileASessionIsNot) {
+  startServer();
+  testing::TestSyncSocket& open = session();
+  auto peer = testing::TlsTestPeer::connect(server->port());
+  clock->advance(5s);
+  peer->write("GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n");  // the empty line never comes
+
+  clock->advance(WebSocketServerOptions{}.requestDeadline - 5s - 1ms);
+  EXPECT_FALSE(peer->closedByServer(100ms));
+  clock->advance(1ms);
+  EXPECT_TRUE(peer->closedByServer());
+  EXPECT_EQ(open.takeUntilPong().size(), 0u);  // the session lives on
+  EXPECT_EQ(server->clientCount(), 1u);
+}
+
+TEST_F(WebSocketServerConnectionsTest, AFloodOfSilentAndHalfSentConnectionsNeitherStopsTheServerNorOutlivesTheDeadline) {
+  if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
+  raiseDescriptorLimit();
+  startServer();
+#ifdef __SANITIZE_ADDRESS__
+  // A TLS handshake costs some twenty times as much under AddressSanitizer: a
+  // smaller flood takes the same paths within the test's time.
+  constexpr int kSilent = 250;
+  constexpr int kHalfSent = 50;
+#else
+  constexpr int kSilent = 2000;
+  constexpr int kHalfSent = 200;
+#endif
+  testing::ChildProcess flood({"/usr/bin/python3", TARVEX_CONNECTION_FLOOD, std::to_string(server->port()),
+                               std::to_string(kSilent), std::to_string(kHalfSent), "20"});
+  const std::optional<std::string> tried = flood.readLine(std::chrono::seconds(180));
+  ASSERT_TRUE(tried) << "the flood reported nothing";
+  const Json counts = Json::parse(*tried);
+  EXPECT_EQ(counts["opened"].get<int>() + counts["refused"].get<int>(), kSilent + kHalfSent) << *tried;
+
+  // While the flood holds its connections, a terminal signs in and the status answers.
+  testing::TestSyncSocket& terminal = signedInSession();
+  EXPECT_EQ(http("GET", "/api/status").status, 200);
+
+  clock->advance(WebSocketServerOptions{}.requestDeadline);
+  const std::optional<std::string> closed = flood.readLine(std::chrono::seconds(90));
+  ASSERT_TRUE(closed) << "the flood did not see its end";
+  const Json end = Json::parse(*closed);
+  EXPECT_EQ(end["closed"], end["of"]) << *closed;
+  EXPECT_EQ(flood.waitExit(), 0);
+
+  EXPECT_EQ(terminal.takeUntilPong().size(), 0u);
+  EXPECT_EQ(http("GET", "/api/status").status, 200);
+  EXPECT_EQ(server->clientCount(), 1u);
+}
+
+TEST_F(WebSocketServerConnectionsTest, AServerCallbackThatThrowsReachesTheErrorRoadAndTheServerServesOn) {
+  testing::UncaughtErrorLog errors;
+  WebSocketServerOptions options;
+  options.port = 0;
+  options.dataFolder = folder.path() / "data";
+  options.clock = clock;
+  server = std::make_unique<WebSocketServer>(
+      database, nullptr, [](const std::string&) { throw std::runtime_error("the server panel is gone"); },
+      std::nullopt, std::move(options));
+  runUntilComplete(server->start());
+
+  session().close();
+  runUntil([&] { return !errors.messages.empty(); }, 5s, "the callback's error");
+  EXPECT_EQ(errors.messages, std::vector<std::string>{"the server panel is gone"});
+  EXPECT_EQ(server->clientCount(), 0u);
+  session();
+  EXPECT_EQ(server->clientCount(), 1u);
+}
+
+TEST_F(WebSocketServerConnectionsTest, AClientHandlerThatThrowsReachesTheErrorRoadAndTheSocketServesOn) {
+  startServer();
+  testing::UncaughtErrorLog errors;
+  std::shared_ptr<PinnedWebSocket> socket = runUntilComplete(PinnedWebSocket::open(
+      "wss://127.0.0.1:" + std::to_string(server->port()) + "/ws", server->certificateFingerprint(), clock,
+      {.keepaliveInterval = 0s}, nullptr));
+  int frames = 0;
+  socket->setHandlers({.onFrame =
+                           [&](const std::string&) {
+                             ++frames;
+                             throw std::runtime_error("the screen is gone");
+                           },
+                       .onError = nullptr,
+                       .onClosed = nullptr});
+  socket->sendText(testing::clientMessage("hello", Json{{"payload", Json::object()}}).dump());
+  runUntil([&] { return frames == 1; }, 5s, "the helloAck");
+  socket->sendText(testing::clientMessage("ping").dump());
+  runUntil([&] { return frames == 2; }, 5s, "the pong");
+  EXPECT_EQ(errors.messages, (std::vector<std::string>{"the screen is gone", "the screen is gone"}));
+  EXPECT_TRUE(socket->isOpen());
+}
+
+TEST_F(WebSocketServerConnectionsTest, AClientRequestConnectsWithASocketThatSendsWithoutDelay) {
+  startServer();
+  SoupSession* session = newPinnedSession();
+  SoupMessage* message =
+      soup_message_new("GET", ("https://127.0.0.1:" + std::to_string(server->port()) + "/api/status").c_str());
+  sendWithoutDelay(message);
+  int noDelay = -1;
+  g_signal_connect(message, "network-event",
+                   G_CALLBACK(+[](SoupMessage*, GSocketClientEvent event, GIOStream* connection, gpointer seen) {
+                     if (event != G_SOCKET_CLIENT_CONNECTED) return;
+                     gint value = 0;
+                     g_socket_get_option(g_socket_connection_get_socket(G_SOCKET_CONNECTION(connection)),
+                                         IPPROTO_TCP, TCP_NODELAY, &value, nullptr);
+                     *static_cast<int*>(seen) = value;
+                   }),
+                   &noDelay);
+  bool done = false;
+  soup_session_send_and_read_async(
+      session, message, G_PRIORITY_DEFAULT, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer flag) {
+        GBytes* body = soup_session_send_and_read_finish(SOUP_SESSION(source), result, nullptr);
+        if (body) g_bytes_unref(body);
+        *static_cast<bool*>(flag) = true;
+      },
+      &done);
+  runUntil([&] { return done; }, 5s, "the request to end");  // refused by the pin check: only the connect counts
+  EXPECT_GT(noDelay, 0);
+  g_object_unref(message);
+  g_object_unref(session);
+}
+
+}  // namespace
+}  // namespace tarvex
