@@ -165,5 +165,7 @@ inline constexpr int power = 0xF2C5;
 inline constexpr int calendarToday = 0xEF11;
 inline constexpr int event = 0xF02F;
 inline constexpr int labelTag = 0xF184;       // Material "local_offer" (an id's tag)
+inline constexpr int southWest = 0x100165;       // Material "south_west" (a stock entry)
+inline constexpr int northEast = 0x100166;       // Material "north_east" (a stock exit)
 
 }  // namespace tarvex::IconCodes

@@ -85,6 +85,7 @@ std::vector<ThemeToken> buildTable() {
       {"border_secondary", 0x1A000000, 0x1AFFFFFF},
       {"shadow_soft", 0x1A000000, 0x80000000},
       {"warning_amber", 0xFFF59E0B, 0xFFF59E0B},
+      {"text_warning", 0xFFB45309, 0xFFFCD34D},
       // Info fills with the inverted text colour, the others with the overlay surface.
       snackbarFill("snackbar_fill_info", white, black),
       snackbarFill("snackbar_fill_success", overlayLight, overlayDark),
