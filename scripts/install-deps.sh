@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential g++ cmake ninja-build pkg-config git python3
+  build-essential g++ cmake ninja-build pkg-config git python3 mold
   # run-time and build-time libraries
   libgtk-3-dev libgtkmm-3.0-dev libsoup-3.0-dev libsqlite3-dev sqlite3 zlib1g-dev
   nlohmann-json3-dev libssl-dev libicu-dev libcairo2-dev libpango1.0-dev

@@ -1,0 +1,10 @@
+# Linking the test programs with GNU ld costs a sixth of a clean build; mold
+# links the same objects in about a third of the processor time. Taken when
+# the machine has it (the install script brings it), GNU ld otherwise.
+option(TARVEX_USE_MOLD "Link with mold when it is installed" ON)
+if(TARVEX_USE_MOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+  find_program(TARVEX_MOLD mold)
+  if(TARVEX_MOLD)
+    add_link_options(-fuse-ld=mold)
+  endif()
+endif()
