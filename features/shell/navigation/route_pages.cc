@@ -38,6 +38,7 @@
 #include "features/reports/recommendations_view.h"
 #include "features/reports/reports_figure_views.h"
 #include "features/reports/reports_view.h"
+#include "features/reports/stock_movements_view.h"
 #include "features/returns/returns_view.h"
 #include "features/root/root_page.h"
 #include "features/settings/general_settings_page.h"
@@ -233,6 +234,7 @@ std::unique_ptr<Gtk::Widget> tabPage(ProviderContainer& container, const std::st
   if (routeName == "TransactionsRoute") return std::make_unique<TransactionsPage>(container);
   if (routeName == "ReturnsRoute") return std::make_unique<ReturnsPage>(container);
   if (routeName == "AuditLogRoute") return std::make_unique<AuditLogView>(container);
+  if (routeName == "StockMovementsRoute") return std::make_unique<StockMovementsView>(container);
   if (routeName == "TaxesRoute") return std::make_unique<TaxesView>(container);
   if (routeName == "CustomersRoute") return std::make_unique<CustomersView>(container);
   if (routeName == "AreasRoute") return std::make_unique<AreasView>(container);
