@@ -6,7 +6,7 @@
 //   PurchasesListOpen      the list of every purchase, newest first
 //   PurchasesKeystroke     the list again for one more typed character
 //   WasteListOpen          every waste record, named after its item
-//   WasteKeystroke         the named records again for a typed search
+//   WasteKeystroke         one more typed character, through the screen's provider
 // Each list is one worker job awaited from the main loop, as the screens read
 // them; the waste naming and search run on the main loop as the provider does.
 #include <benchmark/benchmark.h>
@@ -21,7 +21,9 @@
 #include "data/daos/products_dao.h"
 #include "data/daos/purchases_dao.h"
 #include "data/database/app_database.h"
+#include "data/providers/database_providers.h"
 #include "data/session/database_session.h"
+#include "core/providers/provider_container.h"
 #include "demo_shop.h"
 #include "presentation/mermas/mermas_filter.h"
 
@@ -92,13 +94,24 @@ void BM_WasteListOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_WasteListOpen)->Unit(benchmark::kMillisecond);
 
+// Through the screen's provider, as a keystroke reaches it: the records are
+// named once when the list opens, each new text only searches them.
 void BM_WasteKeystroke(benchmark::State& state) {
-  AppDatabase& db = *recordsShop().db;
+  ProviderContainer container({databaseProvider.overrideWithValue(recordsShop().db)});
+  auto keep = container.listen(filteredMermasWithNamesProvider, [](const AsyncValue<std::vector<NamedMerma>>&) {});
+  auto settle = [&container] {
+    while (!container.read(filteredMermasWithNamesProvider).hasValue()) g_main_context_iteration(nullptr, TRUE);
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    return container.read(filteredMermasWithNamesProvider).value().size();
+  };
+  settle();
   std::size_t rows = 0;
+  bool longer = false;
   for (auto _ : state) {
-    auto list = namedWaste(db, "whole m");
-    rows = list.size();
-    benchmark::DoNotOptimize(list);
+    longer = !longer;
+    container.read(mermasFilterProvider.notifier())->setSearchQuery(longer ? "whole m" : "whole ");
+    rows = settle();
   }
   state.counters["rows"] = static_cast<double>(rows);
 }

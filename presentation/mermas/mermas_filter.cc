@@ -123,7 +123,6 @@ struct MermaNaming {
   StreamListener<std::vector<NamedMerma>> out;
   std::shared_ptr<ProductRepository> products;
   std::shared_ptr<IngredientRepository> ingredients;
-  std::string query;
   AsyncScope scope;
   std::uint64_t generation = 0;
 
@@ -135,7 +134,7 @@ struct MermaNaming {
       std::vector<Ingredient> ingredients = co_await std::move(readingIngredients);
       if (generation != self->generation) co_return;
       const auto l10n = currentL10n();
-      self->out.onData(searchNamedMermas(*l10n, nameMermas(*l10n, records, products, ingredients), self->query));
+      self->out.onData(nameMermas(*l10n, records, products, ingredients));
     } catch (const OperationCancelled&) {
       throw;
     } catch (...) {
@@ -144,26 +143,41 @@ struct MermaNaming {
   }
 };
 
-}  // namespace
+// What the repository is asked: the filter without its search text, so that a
+// keystroke searches the rows already named instead of reading them again.
+struct MermasQuery {
+  std::optional<DateTime> startDate{};
+  std::optional<DateTime> endDate{};
+  std::optional<MermaReason> reason{};
+  std::optional<StockEntityType> entityType{};
+  bool operator==(const MermasQuery&) const = default;
+  std::size_t hash() const {
+    auto moment = [](const std::optional<DateTime>& at) {
+      return at ? std::hash<std::int64_t>{}(at->microsecondsSinceEpoch()) + 1 : 0;
+    };
+    std::size_t seed = moment(startDate);
+    hashCombine(seed, moment(endDate));
+    hashCombine(seed, reason ? static_cast<std::size_t>(*reason) + 1 : 0);
+    hashCombine(seed, entityType ? static_cast<std::size_t>(*entityType) + 1 : 0);
+    return seed;
+  }
+};
 
-const StreamProvider<std::vector<NamedMerma>> filteredMermasWithNamesProvider(
-    [](Ref& ref) -> Stream<std::vector<NamedMerma>> {
-      const MermasFilterState filter = ref.watch(mermasFilterProvider);
-      const std::string query = filter.searchQuery;
+const Family<StreamProvider<std::vector<NamedMerma>>, MermasQuery> namedMermasProvider(
+    [](Ref& ref, const MermasQuery& query) -> Stream<std::vector<NamedMerma>> {
       auto products = ref.watch(productRepositoryProvider);
       auto ingredients = ref.watch(ingredientRepositoryProvider);
       Stream<std::vector<Merma>> records = ref.watch(mermaRepositoryProvider)
-                                               ->watchAllMermas(MermaFilter{.startDate = filter.startDate,
-                                                                            .endDate = filter.endDate,
-                                                                            .reason = filter.reason,
-                                                                            .entityType = filter.entityType});
+                                               ->watchAllMermas(MermaFilter{.startDate = query.startDate,
+                                                                            .endDate = query.endDate,
+                                                                            .reason = query.reason,
+                                                                            .entityType = query.entityType});
       return Stream<std::vector<NamedMerma>>::fromSubscribe(
-          [records, products, ingredients, query](StreamListener<std::vector<NamedMerma>> out) mutable {
+          [records, products, ingredients](StreamListener<std::vector<NamedMerma>> out) mutable {
             auto naming = std::make_shared<MermaNaming>();
             naming->out = std::move(out);
             naming->products = products;
             naming->ingredients = ingredients;
-            naming->query = query;
             std::weak_ptr<MermaNaming> weak = naming;
             auto source = std::make_shared<Subscription>(records.listen(
                 [weak](const std::vector<Merma>& list) {
@@ -183,6 +197,21 @@ const StreamProvider<std::vector<NamedMerma>> filteredMermasWithNamesProvider(
             });
           },
           false);
+    },
+    {.autoDispose = true, .name = "namedMermasProvider"});
+
+}  // namespace
+
+const Provider<AsyncValue<std::vector<NamedMerma>>> filteredMermasWithNamesProvider(
+    [](Ref& ref) -> AsyncValue<std::vector<NamedMerma>> {
+      using Result = AsyncValue<std::vector<NamedMerma>>;
+      const MermasFilterState filter = ref.watch(mermasFilterProvider);
+      const Result named = ref.watch(namedMermasProvider(MermasQuery{.startDate = filter.startDate,
+                                                                     .endDate = filter.endDate,
+                                                                     .reason = filter.reason,
+                                                                     .entityType = filter.entityType}));
+      if (!named.hasValue()) return named;
+      return Result::data(searchNamedMermas(*currentL10n(), named.value(), filter.searchQuery));
     },
     {.autoDispose = true, .name = "filteredMermasWithNamesProvider"});
 

@@ -65,8 +65,9 @@ std::vector<NamedMerma> nameMermas(const AppLocalizations& l10n, const std::vect
 std::vector<NamedMerma> searchNamedMermas(const AppLocalizations& l10n, const std::vector<NamedMerma>& rows,
                                           const std::string& query);
 
-/// The filter's named rows: the items are read anew for every new list.
-extern const StreamProvider<std::vector<NamedMerma>> filteredMermasWithNamesProvider;
+/// The filter's named rows: the items are read anew for every new list of
+/// records; a new search text only searches the rows already named.
+extern const Provider<AsyncValue<std::vector<NamedMerma>>> filteredMermasWithNamesProvider;
 
 /// A kind, a search text and a reason count one each (the dates do not).
 int activeMermaFilters(const MermasFilterState& filter);
