@@ -8,7 +8,7 @@ namespace tarvex {
 namespace {
 
 // Code points of the bundled font (assets/fonts/material_icons/code_points.tsv).
-constexpr std::array<std::pair<std::string_view, int>, 44> kReportIcons{{
+constexpr std::array<std::pair<std::string_view, int>, 48> kReportIcons{{
     {"trending_down", 0xF460}, {"trending_up", 0xF462},    {"trending_flat", 0xF382}, {"warning_amber", 0xF4AE},
     {"donut_large", 0xEFE8},   {"inventory_2", 0xF134},    {"inventory", 0xF134},     {"undo", 0xF46F},
     {"money_off", 0x1000E1},   {"calendar_today", 0xEF11}, {"people", 0xF26C},        {"people_outline", 0xF26C},
@@ -20,6 +20,8 @@ constexpr std::array<std::pair<std::string_view, int>, 44> kReportIcons{{
     {"pie_chart", 0xE4C5},     {"bar_chart", 0xEEBC},      {"calendar_month", 0xF051F}, {"date_range", 0xEFA5},
     {"star", 0xF01D4},         {"balance", 0xF05C1},       {"category", 0xEF37},      {"restaurant", 0xF316},
     {"attach_money", 0xEEA2},  {"search_off", 0x100122},   {"check", 0xEF49},         {"error_outline", 0x100003},
+    // Nearest glyphs of the bundled font for icons it lacks.
+    {"today", 0xF02F},         {"compare_arrows", 0xF382}, {"calendar_view_week", 0xEF11}, {"warning", 0xF4AE},
 }};
 
 }  // namespace

@@ -2,12 +2,15 @@
 #include "features/reports/report_tab_parts.h"
 
 #include <gtkmm/box.h>
+#include <gtkmm/label.h>
 
 #include <algorithm>
 
 #include "features/common/chart/zoomable_line_chart.h"
+#include "features/common/currency/currency_text.h"
 #include "features/common/kpi/responsive_kpi_grid.h"
 #include "features/common/theme/component_css.h"
+#include "features/common/theme/own_colour_css.h"
 #include "presentation/formatting/currency_formatter.h"
 #include "presentation/theme/theme_tokens.h"
 
@@ -27,24 +30,36 @@ Gtk::Widget* reportLineChart(int count, std::function<LineChartData(double, doub
   return chart;
 }
 
-Gtk::Widget* rankedBars(const std::vector<std::pair<std::string, double>>& rows, const std::string& emptyMessage) {
-  if (rows.empty()) return reportChartMessage(emptyMessage, 120);
-  double largest = 0;
-  for (const auto& row : rows) largest = std::max(largest, row.second);
-  auto* list = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  for (const auto& [label, value] : rows)
-    list->pack_start(*Gtk::make_managed<ChartBarRow>(label, largest > 0 ? value / largest : 0.0,
-                                                     "$" + CurrencyFormatter::formatPrice(value)),
-                     Gtk::PACK_SHRINK);
-  return list;
-}
-
 ReportChartColours themeChartColours() {
   const ThemeBrightness brightness = installedBrightness();
   return {.primary = themeColour("primary", brightness),
           .tertiary = themeColour("tertiary", brightness),
           .error = themeColour("error", brightness),
-          .outlineVariant = themeColour("outline_variant", brightness)};
+          .outlineVariant = themeColour("outline_variant", brightness),
+          .outline = themeColour("outline", brightness),
+          .onSurfaceVariant = themeColour("on_surface_variant", brightness),
+          .brightness = brightness};
+}
+
+Gtk::Label* reportLabel(const std::string& text, const char* cssClass) {
+  auto* label = Gtk::make_managed<Gtk::Label>(text);
+  label->get_style_context()->add_class(cssClass);
+  label->set_xalign(0);
+  return label;
+}
+
+void setTextColour(Gtk::Widget& widget, Argb colour) {
+  setOwnColourCss(widget, "* { color: " + cssColour(colour) + "; }");
+}
+
+void tintBox(Gtk::Widget& widget, Argb colour, double opacity, int radius, const std::string& padding) {
+  setOwnColourCss(widget, "* { background-color: " + cssColour(withOpacity(colour, opacity)) +
+                              "; border-radius: " + std::to_string(radius) + "px; padding: " + padding + "; }");
+}
+
+Gtk::Widget* reportMoneyText(ProviderContainer& container, double amount, const char* cssClass, float xalign) {
+  return Gtk::make_managed<CurrencyText>(
+      container, amount, CurrencyText::Options{.prefix = "$", .textClass = std::string(cssClass), .xalign = xalign});
 }
 
 }  // namespace tarvex

@@ -14,6 +14,7 @@
 #include "presentation/reports/report_chart_data.h"
 
 namespace Gtk {
+class Label;
 class Widget;
 }
 
@@ -27,11 +28,17 @@ Gtk::Widget* kpiRow(ProviderContainer& container, std::vector<KpiCard::Options> 
 Gtk::Widget* reportLineChart(int count, std::function<LineChartData(double, double)> build,
                              const std::optional<std::string>& emptyMessage, int height);
 
-/// Ranked rows (label, value) as bars against the largest value.
-Gtk::Widget* rankedBars(const std::vector<std::pair<std::string, double>>& rows, const std::string& emptyMessage);
-
 /// The chart colours of the installed theme.
 ReportChartColours themeChartColours();
+
+/// A left-aligned label with a CSS class.
+Gtk::Label* reportLabel(const std::string& text, const char* cssClass);
+/// The widget's text in a colour known only at run time.
+void setTextColour(Gtk::Widget& widget, Argb colour);
+/// A box tinted with the colour at `opacity`, corners of `radius`.
+void tintBox(Gtk::Widget& widget, Argb colour, double opacity, int radius, const std::string& padding);
+/// An amount as money ("$" and the price format) in a CSS class.
+Gtk::Widget* reportMoneyText(ProviderContainer& container, double amount, const char* cssClass, float xalign = 0);
 
 /// The figure's loading or error look in a box of `height`, else its body.
 template <class T, class F>

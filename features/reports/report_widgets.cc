@@ -2,7 +2,6 @@
 #include "features/reports/report_widgets.h"
 
 #include <gtkmm/label.h>
-#include <gtkmm/progressbar.h>
 #include <gtkmm/spinner.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "features/common/theme/component_css.h"
 #include "features/common/theme/text_style.h"
 #include "features/reports/report_icons.h"
+#include "presentation/reports/chart_grid_layout.h"
 
 namespace tarvex {
 namespace {
@@ -25,10 +25,6 @@ box.report-chart-card { background-color: @surface; border: 1px solid alpha(@out
 box.report-chart-description { background-color: alpha(@primary_container, 0.15); border-radius: 8px; padding: 8px; }
 .report-chart-description label { font-size: 11px; color: @on_surface_variant; }
 .report-chart-message { color: @on_surface_variant; }
-.chart-bar-label { font-size: 12px; font-weight: 600; color: @on_surface; }
-.chart-bar-value { font-size: 12px; color: @on_surface_variant; }
-progressbar.chart-bar trough { min-height: 8px; border-radius: 4px; background-color: alpha(@primary, 0.1); }
-progressbar.chart-bar progress { min-height: 8px; border-radius: 4px; background-color: @primary; }
 .report-count-pill { background-color: alpha(@primary, 0.1); border-radius: 10px; padding: 2px 8px; font-weight: 700; color: @primary; }
 )");
 
@@ -80,37 +76,22 @@ ReportChartCard::ReportChartCard(const std::string& title, int icon, const std::
   pack_start(child, Gtk::PACK_SHRINK);
 }
 
-ReportChartGrid::ReportChartGrid() {
-  set_selection_mode(Gtk::SELECTION_NONE);
-  set_homogeneous(true);
-  set_min_children_per_line(1);
-  set_max_children_per_line(2);
-  set_column_spacing(16);
-  set_row_spacing(16);
-  set_valign(Gtk::ALIGN_START);
-}
+ReportChartGrid::ReportChartGrid() { set_name("report-chart-grid"); }
 
-void ReportChartGrid::add(Gtk::Widget& card) {
-  card.set_size_request(500, -1);  // two a row from about 1024 wide
-  Gtk::FlowBox::add(card);
-}
-
-ChartBarRow::ChartBarRow(const std::string& label, double fraction, const std::string& value)
-    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 10) {
-  auto* name = styledLabel(label, "chart-bar-label");
-  name->set_ellipsize(Pango::ELLIPSIZE_END);
-  name->set_size_request(100, -1);
-  name->set_max_width_chars(14);
-  pack_start(*name, Gtk::PACK_SHRINK);
-  auto* bar = Gtk::make_managed<Gtk::ProgressBar>();
-  bar->get_style_context()->add_class("chart-bar");
-  bar->set_fraction(std::clamp(fraction, 0.0, 1.0));
-  bar->set_valign(Gtk::ALIGN_CENTER);
-  pack_start(*bar, Gtk::PACK_EXPAND_WIDGET);
-  auto* shown = styledLabel(value, "chart-bar-value");
-  shown->set_xalign(1);
-  shown->set_size_request(80, -1);
-  pack_start(*shown, Gtk::PACK_SHRINK);
+int ReportChartGrid::place(int width, std::vector<Placement>& placements) const {
+  const auto slots = chartGridSlots(static_cast<int>(items().size()), width);
+  std::vector<int> rowHeights;
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    if (static_cast<int>(rowHeights.size()) <= slots[i].row) rowHeights.push_back(0);
+    rowHeights[slots[i].row] = std::max(rowHeights[slots[i].row], heightFor(*items()[i], slots[i].width));
+  }
+  std::vector<int> rowTop(rowHeights.size(), 0);
+  for (std::size_t row = 1; row < rowHeights.size(); ++row)
+    rowTop[row] = rowTop[row - 1] + rowHeights[row - 1] + kChartGridSpacing;
+  for (std::size_t i = 0; i < slots.size(); ++i)
+    placements.push_back({items()[i], slots[i].x, rowTop[slots[i].row], slots[i].width,
+                          heightFor(*items()[i], slots[i].width)});
+  return rowHeights.empty() ? 0 : rowTop.back() + rowHeights.back();
 }
 
 Gtk::Widget* reportChartMessage(const std::string& text, int height) {

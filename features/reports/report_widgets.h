@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The frame of the report tabs: the section header, the titled chart card,
-// the grid that sets cards side by side where the width allows, the ranked
-// bar row and the box a figure shows while it loads, fails or is empty.
+// the grid that sets cards side by side where the width allows, and the
+// box a figure shows while it loads, fails or is empty.
 #include <gtkmm/box.h>
-#include <gtkmm/flowbox.h>
 
 #include <string>
+#include <vector>
+
+#include "features/reports/chart_bars.h"
+#include "features/reports/width_layout.h"
 
 namespace tarvex {
 
@@ -21,17 +24,15 @@ class ReportChartCard : public Gtk::Box {
   ReportChartCard(const std::string& title, int icon, const std::string& description, Gtk::Widget& child);
 };
 
-/// Two cards a row from 1024 wide, one a row below.
-class ReportChartGrid : public Gtk::FlowBox {
+/// Two cards a row from 1024 wide, each half the row and aligned at the
+/// top, a last one alone across the whole row; one a row below 1024; 16
+/// between cards and between rows. Cards go in with add().
+class ReportChartGrid : public WidthLayout {
  public:
   ReportChartGrid();
-  void add(Gtk::Widget& card);
-};
 
-/// A label, a bar filled to `fraction` (0…1) and the value text.
-class ChartBarRow : public Gtk::Box {
- public:
-  ChartBarRow(const std::string& label, double fraction, const std::string& value);
+ protected:
+  int place(int width, std::vector<Placement>& placements) const override;
 };
 
 /// A centred text (or spinner) in a box of the chart's height.

@@ -7,6 +7,7 @@
 #include "data/models/customer_sales_report.h"
 #include "data/models/expense_category_total.h"
 #include "data/models/inventory_valuation.h"
+#include "data/models/payment_method_model.h"
 #include "data/models/product_sales_ranking.h"
 #include "data/models/profit_report.h"
 #include "data/models/returns_summary.h"
@@ -44,6 +45,7 @@ class ReportsSalesView : public ReportFigureTab {
   AsyncValue<std::vector<SalesWeekdayTotal>> weekdays_;
   AsyncValue<std::vector<SalesUserTotal>> sellers_;
   AsyncValue<SalesConcentration> concentration_;
+  AsyncValue<std::vector<PaymentMethodModel>> paymentMethods_;
 };
 
 class ReportsFinanceView : public ReportFigureTab {

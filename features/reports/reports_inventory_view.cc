@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/l10n/app_localizations.h"
 #include "features/reports/report_cards.h"
+#include "features/reports/report_charts.h"
 #include "features/reports/report_icons.h"
 #include "features/reports/report_tab_parts.h"
 #include "features/reports/reports_figure_views.h"
@@ -31,6 +32,11 @@ void ReportsInventoryView::render(Gtk::Box& column) {
                                           .icon = reportIcon("restaurant"), .name = "inventory-ingredients"},
                                          {.title = std::string(l10n->sValorTotal()), .value = reportMoney(value.totalValue),
                                           .icon = reportIcon("warehouse"), .name = "inventory-total"}}),
+                    Gtk::PACK_SHRINK);
+  column.pack_start(*Gtk::make_managed<ReportChartCard>(
+                        std::string(l10n->sComposicionDelInventario()), reportIcon("pie_chart"),
+                        std::string(l10n->sMuestraComoSeReparteElValorDeTu()),
+                        *Gtk::make_managed<InventoryDonut>(container_, inventory_)),
                     Gtk::PACK_SHRINK);
   column.pack_start(*Gtk::make_managed<ReportSectionHeader>(reportIcon("warning_amber"),
                                                             std::string(l10n->sProductosSinVentas()),

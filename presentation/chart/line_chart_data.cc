@@ -40,4 +40,24 @@ std::vector<double> chartAxisTicks(double from, double to, double interval) {
   return ticks;
 }
 
+std::vector<ChartTouchedPoint> chartTouchedPoints(const LineChartData& data, const ChartPlotMapping& mapping,
+                                                  double pointerX, double threshold) {
+  std::vector<ChartTouchedPoint> touched;
+  for (std::size_t line = 0; line < data.lines.size(); ++line) {
+    const auto& points = data.lines[line].points;
+    std::optional<std::size_t> nearest;
+    double distance = threshold;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      if (points[i].x < data.minX || points[i].x > data.maxX) continue;
+      const double d = std::fabs(mapping.pixelX(points[i].x) - pointerX);
+      if (d <= distance) {
+        distance = d;
+        nearest = i;
+      }
+    }
+    if (nearest) touched.push_back({line, *nearest});
+  }
+  return touched;
+}
+
 }  // namespace tarvex

@@ -27,6 +27,22 @@ struct ChartLine {
   std::optional<Argb> fillBelow;
   /// A dot on every point.
   bool showDots = false;
+  /// Lengths drawn and skipped in turn; a solid line when empty.
+  std::vector<double> dash{};
+  /// A smooth curve through the points instead of straight segments.
+  bool curved = false;
+};
+
+/// A straight line across the whole plot at one value: horizontal at a y
+/// value, vertical at an x value.
+struct ChartReferenceLine {
+  double value = 0;
+  Argb colour = 0;
+  double width = 1;
+  std::vector<double> dash{};
+  /// Drawn above the line's right end (horizontal lines only).
+  std::string label{};
+  Argb labelColour = 0;
 };
 
 /// The labels of one axis: a text for each value `interval` apart (from the
@@ -36,6 +52,8 @@ struct ChartAxisLabels {
   double interval = 1;
   /// The room the labels take beside (left axis) or under (bottom axis) the plot.
   double reserved = 0;
+  /// Labels at both bounds as well, where they do not overlap another label.
+  bool atBounds = false;
 };
 
 struct LineChartData {
@@ -54,6 +72,19 @@ struct LineChartData {
   bool verticalGrid = false;
   /// The grid's colour; the theme's outline variant when absent.
   std::optional<Argb> gridColour;
+  double gridWidth = 1;
+  std::vector<ChartReferenceLine> horizontalLines{};
+  std::vector<ChartReferenceLine> verticalLines{};
+  /// The tooltip's text for a touched point (line, point index); no tooltip without it.
+  std::function<std::string(std::size_t line, std::size_t point)> tooltip{};
+};
+
+/// The points a pointer at pixel x touches: per line, the point nearest to it
+/// horizontally when within `threshold` pixels, in the order of the lines.
+struct ChartTouchedPoint {
+  std::size_t line = 0;
+  std::size_t point = 0;
+  bool operator==(const ChartTouchedPoint&) const = default;
 };
 
 /// Where the data lands on the drawing: the plot is the given area less the
@@ -79,5 +110,8 @@ class ChartPlotMapping {
 /// `from` up to `to` (a small tolerance at both ends); none for an interval
 /// that is not positive. At most 1000 of them.
 std::vector<double> chartAxisTicks(double from, double to, double interval);
+
+std::vector<ChartTouchedPoint> chartTouchedPoints(const LineChartData& data, const ChartPlotMapping& mapping,
+                                                  double pointerX, double threshold = 10);
 
 }  // namespace tarvex

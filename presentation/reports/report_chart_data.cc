@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/l10n/app_localizations.h"
+#include "core/values/decimal_digits.h"
 #include "presentation/filters/report_date_range.h"
 #include "presentation/formatting/currency_formatter.h"
 
@@ -34,9 +35,7 @@ double linear(int channel) {
   return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
-Argb withAlpha(Argb colour, double opacity) {
-  return argbOf(static_cast<int>(std::round(opacity * 255)), redOf(colour), greenOf(colour), blueOf(colour));
-}
+Argb withAlpha(Argb colour, double opacity) { return withOpacity(colour, opacity); }
 
 // A stable text hash (FNV-1a): the same key keeps its colour on every run.
 std::uint32_t stableHash(const std::string& text) {
@@ -50,19 +49,19 @@ std::uint32_t stableHash(const std::string& text) {
 
 std::string moneyLabel(double value) { return "$" + CurrencyFormatter::formatPrice(value); }
 
-ChartAxisLabels moneyAxis(double interval) { return {moneyLabel, interval > 0 ? interval : 1, 72}; }
+ChartAxisLabels moneyAxis(double interval) { return {moneyLabel, interval > 0 ? interval : 1, 72, true}; }
 
 template <class Row>
 ChartAxisLabels dateAxis(const std::vector<Row>& rows, int parts) {
-  return {[rows](double v) {
-            const long i = std::lround(v);
-            return i < 0 || i >= static_cast<long>(rows.size()) ? std::string() : formatChartDate(rows[i].date);
-          },
-          bottomLabelStep(rows.size(), parts), 22};
+  std::vector<DateTime> dates;
+  for (const Row& row : rows) dates.push_back(row.date);
+  return reportDateAxis(std::move(dates), parts);
 }
 
-LineChartData frame(double minX, double maxX, double minY, double maxY, double yInterval,
-                    const ReportChartColours& colours) {
+}  // namespace
+
+LineChartData reportLineChartFrame(double minX, double maxX, double minY, double maxY, double yInterval,
+                                   const ReportChartColours& colours) {
   LineChartData data;
   data.minX = minX;
   data.maxX = maxX;
@@ -72,7 +71,25 @@ LineChartData frame(double minX, double maxX, double minY, double maxY, double y
   data.horizontalGrid = true;
   data.verticalGrid = false;
   data.gridColour = withAlpha(colours.outlineVariant, 0.3);
+  data.gridWidth = 0.5;
+  data.topReserved = 6;  // the top label's upper half
   return data;
+}
+
+ChartAxisLabels reportDateAxis(std::vector<DateTime> dates, int parts) {
+  const double step = bottomLabelStep(dates.size(), parts);
+  return {[dates = std::move(dates)](double v) {
+            const long i = std::lround(v);
+            return i < 0 || i >= static_cast<long>(dates.size()) ? std::string() : formatChartDate(dates[i]);
+          },
+          step, 22, true};
+}
+
+namespace {
+
+std::string twoDecimals(double value) {
+  if (!std::isfinite(value)) return nonFiniteText(value);
+  return rounded(decimalDigits(value), 2, DecimalRounding::halfAwayFromZero).plain();
 }
 
 }  // namespace
@@ -119,11 +136,15 @@ LineChartData salesTrendChart(const std::vector<SalesDayTotal>& rows, double min
                               const ReportChartColours& colours) {
   double largest = 0;
   for (const SalesDayTotal& row : rows) largest = std::max(largest, row.total);
-  LineChartData data = frame(minX, maxX, 0, largest * 1.15, largest / 4, colours);
+  LineChartData data = reportLineChartFrame(minX, maxX, 0, largest * 1.15, largest / 4, colours);
   data.bottomLabels = dateAxis(rows, 5);
   ChartLine line{.points = {}, .colour = colours.primary, .width = 2.5, .fillBelow = withAlpha(colours.primary, 0.12)};
+  line.curved = true;
   for (std::size_t i = 0; i < rows.size(); ++i) line.points.push_back({static_cast<double>(i), rows[i].total});
   data.lines.push_back(std::move(line));
+  data.tooltip = [rows](std::size_t, std::size_t point) {
+    return formatChartDate(rows[point].date) + "\n" + moneyLabel(rows[point].total);
+  };
   return data;
 }
 
@@ -138,11 +159,11 @@ std::optional<std::string> profitTrendEmptyMessage(const std::vector<ProfitDayTo
 }
 
 LineChartData profitTrendChart(const std::vector<ProfitDayTotal>& rows, double minX, double maxX,
-                               const ReportChartColours& colours) {
+                               const ReportChartColours& colours, const AppLocalizations& l10n) {
   double largest = 0;
   for (const ProfitDayTotal& row : rows)
     largest = std::max({largest, std::fabs(row.revenue), std::fabs(row.cost), std::fabs(row.profit)});
-  LineChartData data = frame(minX, maxX, -1.1 * largest, 1.15 * largest, largest / 3, colours);
+  LineChartData data = reportLineChartFrame(minX, maxX, -1.1 * largest, 1.15 * largest, largest / 3, colours);
   data.bottomLabels = dateAxis(rows, 5);
   ChartLine revenue{.points = {}, .colour = colours.tertiary, .width = 2, .fillBelow = std::nullopt};
   ChartLine cost{.points = {}, .colour = colours.error, .width = 2, .fillBelow = std::nullopt};
@@ -153,8 +174,22 @@ LineChartData profitTrendChart(const std::vector<ProfitDayTotal>& rows, double m
     cost.points.push_back({x, rows[i].cost});
     profit.points.push_back({x, rows[i].profit});
   }
+  revenue.curved = cost.curved = profit.curved = true;
   data.lines = {std::move(revenue), std::move(cost), std::move(profit)};
+  const std::vector<std::string> names{std::string(l10n.sIngresos()), std::string(l10n.sCostos()),
+                                       std::string(l10n.sGanancia())};
+  data.tooltip = [rows, names](std::size_t line, std::size_t point) {
+    const ProfitDayTotal& row = rows[point];
+    const double value = line == 0 ? row.revenue : line == 1 ? row.cost : row.profit;
+    return names[line] + "\n" + moneyLabel(value);
+  };
   return data;
+}
+
+std::vector<ChartLegendEntry> profitTrendLegend(const ReportChartColours& colours, const AppLocalizations& l10n) {
+  return {{colours.tertiary, std::string(l10n.sIngresos())},
+          {colours.error, std::string(l10n.sCostos())},
+          {colours.primary, std::string(l10n.sGanancia())}};
 }
 
 std::vector<ProjectionPoint> projectionChartPoints(const SalesProjection& projection, int horizonDays) {
@@ -182,11 +217,19 @@ std::optional<std::string> projectionEmptyMessage(const SalesProjection& project
   return std::nullopt;
 }
 
+std::optional<std::string> projectionBodyEmptyMessage(const std::vector<ProjectionPoint>& points,
+                                                      const AppLocalizations& l10n) {
+  if (std::all_of(points.begin(), points.end(),
+                  [](const ProjectionPoint& p) { return p.actual <= 0 && p.projected.value_or(0) <= 0; }))
+    return std::string(l10n.sNoHayDatosParaProyectar());
+  return std::nullopt;
+}
+
 LineChartData projectionChart(const std::vector<ProjectionPoint>& points, double minX, double maxX,
-                              const ReportChartColours& colours) {
+                              const ReportChartColours& colours, const AppLocalizations& l10n) {
   double largest = 0;
   for (const ProjectionPoint& p : points) largest = std::max({largest, p.actual, p.projected.value_or(0)});
-  LineChartData data = frame(minX, maxX, 0, largest * 1.15, largest / 4, colours);
+  LineChartData data = reportLineChartFrame(minX, maxX, 0, largest * 1.15, largest / 4, colours);
   data.bottomLabels = dateAxis(points, 6);
   ChartLine actual{.points = {}, .colour = colours.primary, .width = 2.5, .fillBelow = withAlpha(colours.primary, 0.10)};
   ChartLine projected{.points = {}, .colour = withAlpha(colours.tertiary, 0.7), .width = 2, .fillBelow = std::nullopt};
@@ -195,8 +238,51 @@ LineChartData projectionChart(const std::vector<ProjectionPoint>& points, double
     if (points[i].actual > 0) actual.points.push_back({x, points[i].actual});
     if (points[i].projected) projected.points.push_back({x, *points[i].projected});
   }
+  projected.curved = true;
+  projected.dash = {5, 5};
+  if (!actual.points.empty())
+    data.verticalLines.push_back(
+        {.value = actual.points.back().x, .colour = withAlpha(colours.outline, 0.4), .width = 1, .dash = {3, 3}});
+  // A touched spot names the point at its own x, whatever the series skipped.
+  std::vector<double> xs[2];
+  for (const ChartPoint& p : actual.points) xs[0].push_back(p.x);
+  for (const ChartPoint& p : projected.points) xs[1].push_back(p.x);
   data.lines = {std::move(actual), std::move(projected)};
+  const std::string real(l10n.sReal());
+  const std::string projectedName(l10n.sProyectado());
+  data.tooltip = [points, xs0 = xs[0], xs1 = xs[1], real, projectedName](std::size_t line, std::size_t point) {
+    const ProjectionPoint& p = points[static_cast<std::size_t>(line == 0 ? xs0[point] : xs1[point])];
+    const double value = line == 0 ? p.actual : p.projected.value_or(0);
+    return formatChartDate(p.date) + "\n" + (line == 0 ? real : projectedName) + ": " + moneyLabel(value);
+  };
   return data;
+}
+
+std::vector<ChartLegendEntry> projectionLegend(const ReportChartColours& colours, const AppLocalizations& l10n) {
+  return {{colours.primary, std::string(l10n.sVentasReales())},
+          {withAlpha(colours.tertiary, 0.7), std::string(l10n.sProyeccion()), true}};
+}
+
+ProjectionTrend projectionTrend(const SalesProjection& projection, const std::vector<ProjectionPoint>& points,
+                                const ReportChartColours& colours, const AppLocalizations& l10n) {
+  ProjectionTrend trend;
+  std::string word;
+  if (projection.slope > 0) {
+    word = l10n.sTendenciaCreciente();
+    trend.icon = "trending_up";
+    trend.colour = colours.tertiary;
+  } else if (projection.slope < 0) {
+    word = l10n.sTendenciaDecreciente();
+    trend.icon = "trending_down";
+    trend.colour = colours.error;
+  } else {
+    word = l10n.sTendenciaEstable();
+    trend.icon = "trending_flat";
+    trend.colour = colours.onSurfaceVariant;
+  }
+  trend.text = l10n.sTendenciaTrendR2Arg1(word, twoDecimals(projection.rSquared));
+  trend.finalValue = points.empty() ? 0.0 : points.back().projected.value_or(0);
+  return trend;
 }
 
 }  // namespace tarvex

@@ -3,7 +3,12 @@
 
 #include <pangomm/layout.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
+
+#include "features/common/drawing/rounded_rectangle.h"
 
 #include "features/common/theme/component_css.h"
 #include "presentation/theme/theme_tokens.h"
@@ -18,13 +23,62 @@ void setSource(const Cairo::RefPtr<Cairo::Context>& cr, Argb colour) {
                       alphaOf(colour) / 255.0);
 }
 
+// The cubic path of a smooth line through the points: each segment's control
+// points lie along the line between its neighbours, 0.35 of half their span.
+void curvedPath(const Cairo::RefPtr<Cairo::Context>& cr, const std::vector<std::pair<double, double>>& pixels) {
+  constexpr double kSmoothness = 0.35;
+  cr->move_to(pixels.front().first, pixels.front().second);
+  double tx = 0;
+  double ty = 0;
+  for (std::size_t i = 1; i < pixels.size(); ++i) {
+    const auto& previous = pixels[i - 1];
+    const auto& current = pixels[i];
+    const auto& next = pixels[std::min(i + 1, pixels.size() - 1)];
+    const double c1x = previous.first + tx;
+    const double c1y = previous.second + ty;
+    tx = (next.first - previous.first) / 2 * kSmoothness;
+    ty = (next.second - previous.second) / 2 * kSmoothness;
+    cr->curve_to(c1x, c1y, current.first - tx, current.second - ty, current.first, current.second);
+  }
+}
+
+void linePath(const Cairo::RefPtr<Cairo::Context>& cr, const ChartLine& line, const ChartPlotMapping& mapping) {
+  std::vector<std::pair<double, double>> pixels;
+  for (const ChartPoint& point : line.points) pixels.emplace_back(mapping.pixelX(point.x), mapping.pixelY(point.y));
+  if (line.curved && pixels.size() > 2) {
+    curvedPath(cr, pixels);
+    return;
+  }
+  cr->move_to(pixels.front().first, pixels.front().second);
+  for (std::size_t i = 1; i < pixels.size(); ++i) cr->line_to(pixels[i].first, pixels[i].second);
+}
+
 }  // namespace
 
-LineChartView::LineChartView() { set_name("line-chart"); }
+LineChartView::LineChartView() {
+  set_name("line-chart");
+  add_events(Gdk::POINTER_MOTION_MASK | Gdk::LEAVE_NOTIFY_MASK);
+}
 
 void LineChartView::setData(LineChartData data) {
   data_ = std::move(data);
   queue_draw();
+}
+
+void LineChartView::touchAt(std::optional<double> x) {
+  if (pointerX_ == x) return;
+  pointerX_ = x;
+  if (data_.tooltip) queue_draw();
+}
+
+bool LineChartView::on_motion_notify_event(GdkEventMotion* event) {
+  touchAt(event->x);
+  return false;
+}
+
+bool LineChartView::on_leave_notify_event(GdkEventCrossing*) {
+  touchAt(std::nullopt);
+  return false;
 }
 
 bool LineChartView::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
@@ -35,15 +89,16 @@ bool LineChartView::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const ChartPlotMapping mapping(data_, width, height);
   drawGrid(cr, mapping);
   drawLines(cr, mapping);
+  drawReferenceLines(cr, mapping);
   drawLabels(cr, mapping);
+  drawTooltip(cr, mapping);
   return true;
 }
 
 void LineChartView::drawGrid(const Cairo::RefPtr<Cairo::Context>& cr, const ChartPlotMapping& mapping) const {
-  const Argb colour = data_.gridColour.value_or(themeColour("outline_variant", installedBrightness()));
   cr->save();
-  setSource(cr, withOpacity(colour, 0.6));
-  cr->set_line_width(1);
+  setSource(cr, data_.gridColour.value_or(withOpacity(themeColour("outline_variant", installedBrightness()), 0.6)));
+  cr->set_line_width(data_.gridWidth);
   const double right = mapping.plotLeft() + mapping.plotWidth();
   if (data_.horizontalGrid && data_.leftLabels.interval > 0) {
     for (double value : chartAxisTicks(data_.minY, data_.maxY, data_.leftLabels.interval)) {
@@ -75,17 +130,19 @@ void LineChartView::drawLines(const Cairo::RefPtr<Cairo::Context>& cr, const Cha
     if (line.points.empty()) continue;
     if (line.fillBelow) {
       const double bottom = mapping.plotTop() + mapping.plotHeight();
-      cr->move_to(mapping.pixelX(line.points.front().x), bottom);
-      for (const ChartPoint& point : line.points) cr->line_to(mapping.pixelX(point.x), mapping.pixelY(point.y));
+      linePath(cr, line, mapping);
       cr->line_to(mapping.pixelX(line.points.back().x), bottom);
+      cr->line_to(mapping.pixelX(line.points.front().x), bottom);
       cr->close_path();
       setSource(cr, *line.fillBelow);
       cr->fill();
     }
-    for (const ChartPoint& point : line.points) cr->line_to(mapping.pixelX(point.x), mapping.pixelY(point.y));
+    linePath(cr, line, mapping);
     setSource(cr, line.colour);
     cr->set_line_width(line.width);
+    cr->set_dash(line.dash, 0);
     cr->stroke();
+    cr->unset_dash();
     if (line.showDots) {
       for (const ChartPoint& point : line.points) {
         cr->arc(mapping.pixelX(point.x), mapping.pixelY(point.y), line.width + 1, 0, 2 * M_PI);
@@ -96,6 +153,96 @@ void LineChartView::drawLines(const Cairo::RefPtr<Cairo::Context>& cr, const Cha
   cr->restore();
 }
 
+void LineChartView::drawReferenceLines(const Cairo::RefPtr<Cairo::Context>& cr, const ChartPlotMapping& mapping) {
+  const double left = mapping.plotLeft();
+  const double right = left + mapping.plotWidth();
+  const double top = mapping.plotTop();
+  const double bottom = top + mapping.plotHeight();
+  cr->save();
+  cr->set_line_cap(Cairo::LINE_CAP_BUTT);
+  for (const ChartReferenceLine& line : data_.horizontalLines) {
+    if (line.value < data_.minY || line.value > data_.maxY) continue;
+    const double y = mapping.pixelY(line.value);
+    setSource(cr, line.colour);
+    cr->set_line_width(line.width);
+    cr->set_dash(line.dash, 0);
+    cr->move_to(left, y);
+    cr->line_to(right, y);
+    cr->stroke();
+    if (line.label.empty()) continue;
+    auto layout = create_pango_layout(line.label);
+    Pango::FontDescription font("Poppins");
+    font.set_absolute_size(9 * PANGO_SCALE);
+    layout->set_font_description(font);
+    int w = 0;
+    int h = 0;
+    layout->get_pixel_size(w, h);
+    setSource(cr, line.labelColour);
+    cr->move_to(right - 4 - w, std::max(top, y - h - 1));
+    layout->show_in_cairo_context(cr);
+  }
+  for (const ChartReferenceLine& line : data_.verticalLines) {
+    if (line.value < data_.minX || line.value > data_.maxX) continue;
+    const double x = std::round(mapping.pixelX(line.value)) + 0.5;
+    setSource(cr, line.colour);
+    cr->set_line_width(line.width);
+    cr->set_dash(line.dash, 0);
+    cr->move_to(x, top);
+    cr->line_to(x, bottom);
+    cr->stroke();
+  }
+  cr->restore();
+}
+
+void LineChartView::drawTooltip(const Cairo::RefPtr<Cairo::Context>& cr, const ChartPlotMapping& mapping) {
+  if (!data_.tooltip || !pointerX_) return;
+  const auto touched = chartTouchedPoints(data_, mapping, *pointerX_);
+  if (touched.empty()) return;
+  std::string text;
+  double topY = mapping.plotTop() + mapping.plotHeight();
+  double x = 0;
+  for (const ChartTouchedPoint& spot : touched) {
+    const ChartPoint& point = data_.lines[spot.line].points[spot.point];
+    if (!text.empty()) text += "\n";
+    text += data_.tooltip(spot.line, spot.point);
+    topY = std::min(topY, mapping.pixelY(point.y));
+    x = mapping.pixelX(point.x);
+  }
+  const ThemeBrightness brightness = installedBrightness();
+  auto layout = create_pango_layout(text);
+  Pango::FontDescription font("Poppins Bold");
+  font.set_absolute_size(10 * PANGO_SCALE);
+  layout->set_font_description(font);
+  layout->set_alignment(Pango::ALIGN_CENTER);
+  layout->set_width((120 - 32) * PANGO_SCALE);
+  layout->set_wrap(Pango::WRAP_WORD_CHAR);
+  int w = 0;
+  int h = 0;
+  layout->get_pixel_size(w, h);
+  const double boxWidth = w + 32;
+  const double boxHeight = h + 16;
+  const double width = get_allocated_width();
+  const double height = get_allocated_height();
+  const double boxX = std::clamp(x - boxWidth / 2, 0.0, std::max(0.0, width - boxWidth));
+  const double boxY = std::clamp(topY - 16 - boxHeight, 0.0, std::max(0.0, height - boxHeight));
+  cr->save();
+  roundedRectanglePath(cr, boxX, boxY, boxWidth, boxHeight, 4);
+  setSource(cr, themeColour("inverse_surface", brightness));
+  cr->fill();
+  setSource(cr, themeColour("on_inverse_surface", brightness));
+  // A centred layout of a set width: its text starts at the layout's left edge.
+  int inkLeft = 0;
+  {
+    Pango::Rectangle ink;
+    Pango::Rectangle logical;
+    layout->get_pixel_extents(ink, logical);
+    inkLeft = logical.get_x();
+  }
+  cr->move_to(boxX + 16 - inkLeft, boxY + 8);
+  layout->show_in_cairo_context(cr);
+  cr->restore();
+}
+
 void LineChartView::drawLabels(const Cairo::RefPtr<Cairo::Context>& cr, const ChartPlotMapping& mapping) {
   const Argb colour = themeColour("on_surface_variant", installedBrightness());
   auto layout = create_pango_layout("");
@@ -103,23 +250,47 @@ void LineChartView::drawLabels(const Cairo::RefPtr<Cairo::Context>& cr, const Ch
   font.set_absolute_size(10 * PANGO_SCALE);
   layout->set_font_description(font);
   setSource(cr, colour);
+  // Labels at the bounds go in only where they clear the labels already placed.
+  const auto withBounds = [](std::vector<double> ticks, const ChartAxisLabels& axis, double from, double to) {
+    std::vector<std::pair<double, bool>> values;
+    for (double tick : ticks) values.emplace_back(tick, false);
+    if (axis.atBounds) {
+      values.emplace_back(from, true);
+      values.emplace_back(to, true);
+    }
+    return values;
+  };
   if (data_.leftLabels.text) {
-    for (double value : chartAxisTicks(data_.minY, data_.maxY, data_.leftLabels.interval)) {
+    std::vector<std::pair<double, double>> placed;  // top and bottom pixels
+    for (const auto& [value, bound] : withBounds(chartAxisTicks(data_.minY, data_.maxY, data_.leftLabels.interval),
+                                                 data_.leftLabels, data_.minY, data_.maxY)) {
       layout->set_text(data_.leftLabels.text(value));
       int w = 0;
       int h = 0;
       layout->get_pixel_size(w, h);
-      cr->move_to(mapping.plotLeft() - kLabelGap - w, mapping.pixelY(value) - h / 2.0);
+      const double y = mapping.pixelY(value) - h / 2.0;
+      if (bound && std::any_of(placed.begin(), placed.end(),
+                               [&](const auto& p) { return y < p.second && y + h > p.first; }))
+        continue;
+      placed.emplace_back(y, y + h);
+      cr->move_to(mapping.plotLeft() - kLabelGap - w, y);
       layout->show_in_cairo_context(cr);
     }
   }
   if (data_.bottomLabels.text) {
-    for (double value : chartAxisTicks(data_.minX, data_.maxX, data_.bottomLabels.interval)) {
+    std::vector<std::pair<double, double>> placed;  // left and right pixels
+    for (const auto& [value, bound] : withBounds(chartAxisTicks(data_.minX, data_.maxX, data_.bottomLabels.interval),
+                                                 data_.bottomLabels, data_.minX, data_.maxX)) {
       layout->set_text(data_.bottomLabels.text(value));
       int w = 0;
       int h = 0;
       layout->get_pixel_size(w, h);
-      cr->move_to(mapping.pixelX(value) - w / 2.0, mapping.plotTop() + mapping.plotHeight() + kLabelGap / 2);
+      const double x = std::clamp(mapping.pixelX(value) - w / 2.0, 0.0, std::max(0.0, get_allocated_width() - w * 1.0));
+      if (bound && std::any_of(placed.begin(), placed.end(),
+                               [&](const auto& p) { return x < p.second + 4 && x + w + 4 > p.first; }))
+        continue;
+      placed.emplace_back(x, x + w);
+      cr->move_to(x, mapping.plotTop() + mapping.plotHeight() + kLabelGap / 2);
       layout->show_in_cairo_context(cr);
     }
   }

@@ -52,7 +52,7 @@ TEST(ReportLineCharts, ScalesAndLabelStepsFollowTheData) {
   const LineChartData profit = profitTrendChart(
       {{.cost = 0, .date = localTime(2024, 5, 1), .profit = -300, .revenue = 10},
        {.cost = 5, .date = localTime(2024, 5, 2), .profit = 20, .revenue = 25}},
-      0, 1, {});
+      0, 1, {}, *l10nForLanguage(AppLanguage::es));
   EXPECT_DOUBLE_EQ(profit.minY, -330);
   EXPECT_DOUBLE_EQ(profit.maxY, 345);
   EXPECT_DOUBLE_EQ(profit.leftLabels.interval, 100);
@@ -80,7 +80,7 @@ TEST(ReportLineCharts, TheProjectionKeepsTheObservedDaysAndAddsItsHorizon) {
     EXPECT_DOUBLE_EQ(*points.back().projected, expected) << horizon << " days";
   }
   const auto month = projectionChartPoints(projection, 30);
-  EXPECT_DOUBLE_EQ(projectionChart(month, 0, 39, {}).bottomLabels.interval, 7) << "ceil(40 / 6)";
+  EXPECT_DOUBLE_EQ(projectionChart(month, 0, 39, {}, *l10nForLanguage(AppLanguage::es)).bottomLabels.interval, 7) << "ceil(40 / 6)";
   const SalesProjection falling = projectSales(salesDays({300, 200, 100}), DateTime::now());
   EXPECT_EQ(*projectionChartPoints(falling, 7).back().projected, 0) << "never below zero";
 }
