@@ -91,8 +91,8 @@ AuditActionBadgeStyle auditActionBadgeStyle(AuditAction action) {
     case AuditAction::purchase: return {I::shoppingCart, R::secondary};
     case AuditAction::stockAdjustment: return {I::inventory, R::onSurfaceVariant};
     case AuditAction::settingsChange: return {I::settings, R::onSurfaceVariant};
-    case AuditAction::openWorkingTurn: return {I::playArrow, R::tertiary};
-    case AuditAction::closeWorkingTurn: return {I::lock, R::onSurfaceVariant};
+    case AuditAction::openWorkingTurn: return {I::lockOpen, R::tertiary};
+    case AuditAction::closeWorkingTurn: return {I::lockClock, R::onSurfaceVariant};
     case AuditAction::comandaCreate: return {I::addCircleOutline, R::tertiary};
     case AuditAction::comandaUpdate: return {I::edit, R::primary};
     case AuditAction::comandaCancel: return {I::cancel, R::error};

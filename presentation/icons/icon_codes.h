@@ -167,5 +167,7 @@ inline constexpr int event = 0xF02F;
 inline constexpr int labelTag = 0xF184;       // Material "local_offer" (an id's tag)
 inline constexpr int southWest = 0x100165;       // Material "south_west" (a stock entry)
 inline constexpr int northEast = 0x100166;       // Material "north_east" (a stock exit)
+inline constexpr int lockOpen = 0x100167;        // Material "lock_open" (a turn opened)
+inline constexpr int lockClock = 0x100168;       // Material "lock_clock" (a turn closed)
 
 }  // namespace tarvex::IconCodes
