@@ -63,6 +63,26 @@ UpdateNotifier::UpdateNotifier(Dependencies dependencies)
 UpdateNotifier::~UpdateNotifier() {
   *alive_ = false;
   dropWatchers();
+  for (Waiter& waiter : std::exchange(waiters_, {})) waiter.done->fail(std::make_exception_ptr(OperationCancelled()));
+}
+
+Task<void> UpdateNotifier::waitUntil(std::function<bool()> ready) {
+  while (!ready()) {
+    auto done = std::make_shared<Completer<void>>();
+    waiters_.push_back({ready, done});
+    auto waiting = done->task();
+    co_await std::move(waiting);
+  }
+}
+
+void UpdateNotifier::wakeWaiters() {
+  std::vector<Waiter> waiting = std::exchange(waiters_, {});
+  for (Waiter& waiter : waiting) {
+    if (waiter.ready())
+      waiter.done->complete();
+    else
+      waiters_.push_back(std::move(waiter));
+  }
 }
 
 UpdateState UpdateNotifier::with(UpdateStatus status) const {
@@ -179,7 +199,10 @@ Task<void> UpdateNotifier::checkForUpdates(bool force) {
       }
     }
   } catch (const OperationCancelled&) {
-    if (*alive) isChecking_ = false;
+    if (*alive) {
+      isChecking_ = false;
+      wakeWaiters();
+    }
     throw;
   } catch (const ManifestFormatError& error) {
     if (*alive) fail(std::string(currentL10n()->errorInvalidFormat()));
@@ -189,7 +212,10 @@ Task<void> UpdateNotifier::checkForUpdates(bool force) {
     if (*alive) fail(error.what());
     AppLogger::warning(std::string("Error verificando actualizaciones: ") + error.what(), kUpdateTag);
   }
-  if (*alive) isChecking_ = false;
+  if (*alive) {
+    isChecking_ = false;
+    wakeWaiters();
+  }
 }
 
 Task<void> UpdateNotifier::downloadUpdate(int retry) {
@@ -197,54 +223,75 @@ Task<void> UpdateNotifier::downloadUpdate(int retry) {
   if (state().status == UpdateStatus::downloading || state().status == UpdateStatus::installing) co_return;
   const UpdateManifest manifest = *state().manifest;
   auto alive = alive_;
-  userCancelled_ = false;
+  const std::uint64_t generation = ++downloadGeneration_;
+  const auto current = [this, alive, generation] { return *alive && generation == downloadGeneration_; };
   UpdateState starting = with(UpdateStatus::downloading);
   starting.progress = 0.0;
   starting.bannerDismissed = false;
   setState(std::move(starting));
+  // A cancelled transfer may still be unwinding in the service.
+  auto previous = waitUntil([this] { return transfersRunning_ == 0; });
+  co_await std::move(previous);
+  if (!current()) co_return;
+  ++transfersRunning_;
+  struct TransferRun {
+    UpdateNotifier* self;
+    std::shared_ptr<bool> alive;
+    ~TransferRun() {
+      if (!*alive) return;
+      --self->transfersRunning_;
+      self->wakeWaiters();
+    }
+  } run{this, alive};
   try {
-    auto downloading = service_->downloadInstaller(manifest, [this, alive](double fraction) {
-      if (!*alive || state().status != UpdateStatus::downloading) return;
-      UpdateState next = state();
-      next.progress = fraction;
-      setState(std::move(next));
-    });
-    const std::filesystem::path path = co_await std::move(downloading);
-    if (!*alive) co_return;
-    if (userCancelled_) co_return;
-    auto verifying = service_->verifySha256(path, manifest.sha256ForCurrentPlatform());
-    const bool verified = co_await std::move(verifying);
-    if (!*alive || userCancelled_) co_return;
-    std::error_code missing;
-    if (verified) {
-      UpdateState next = with(UpdateStatus::ready);
-      next.progress = 1.0;
-      next.downloadedPath = path.string();
-      setState(std::move(next));
-      AppLogger::info("Installer verificado y listo: " + path.string(), kUpdateTag);
-    } else if (!std::filesystem::exists(path, missing) && retry < 1) {
-      AppLogger::warning("Installer desapareció de " + path.string() + " antes de verificar, re-descargando",
-                         kUpdateTag);
-      setState(with(UpdateStatus::available));
-      auto again = downloadUpdate(retry + 1);
-      co_await std::move(again);
-    } else {
+    for (int attempt = retry;; ++attempt) {
+      if (attempt > retry) {
+        UpdateState again = with(UpdateStatus::downloading);
+        again.progress = 0.0;
+        setState(std::move(again));
+      }
+      auto downloading = service_->downloadInstaller(manifest, [this, current](double fraction) {
+        if (!current() || state().status != UpdateStatus::downloading) return;
+        UpdateState next = state();
+        next.progress = fraction;
+        setState(std::move(next));
+      });
+      const std::filesystem::path path = co_await std::move(downloading);
+      if (!current()) co_return;
+      auto verifying = service_->verifySha256(path, manifest.sha256ForCurrentPlatform());
+      const bool verified = co_await std::move(verifying);
+      if (!current()) co_return;
+      std::error_code missing;
+      if (verified) {
+        UpdateState next = with(UpdateStatus::ready);
+        next.progress = 1.0;
+        next.downloadedPath = path.string();
+        setState(std::move(next));
+        AppLogger::info("Installer verificado y listo: " + path.string(), kUpdateTag);
+        co_return;
+      }
+      if (!std::filesystem::exists(path, missing) && attempt < 1) {
+        AppLogger::warning("Installer desapareció de " + path.string() + " antes de verificar, re-descargando",
+                           kUpdateTag);
+        continue;
+      }
       fail(std::string(currentL10n()->sLaVerificacionDeIntegridadFalloSha256No()));
       std::error_code removed;
       if (!std::filesystem::remove(path, removed))
         AppLogger::warning("No se pudo limpiar el archivo de update corrupto: " +
                                (removed ? removed.message() : std::string("not found")),
                            kUpdateTag);
+      co_return;
     }
   } catch (const UpdateDownloadCancelled&) {
     // The user's cancel already set the state.
   } catch (const OperationCancelled&) {
     throw;
   } catch (const UpdateDownloadError& error) {
-    if (*alive && !userCancelled_) fail(error.what());
+    if (current()) fail(error.what());
   } catch (const std::exception& error) {
     AppLogger::error(std::string("Error descargando actualización: ") + error.what(), kUpdateTag);
-    if (*alive && !userCancelled_) fail(std::string(currentL10n()->sErrorAlDescargarLaActualizacion()));
+    if (current()) fail(std::string(currentL10n()->sErrorAlDescargarLaActualizacion()));
   }
 }
 
@@ -307,7 +354,7 @@ Task<void> UpdateNotifier::cancelDownload() {
     co_return;
   }
   if (state().status != UpdateStatus::downloading) co_return;
-  userCancelled_ = true;
+  ++downloadGeneration_;
   try {
     service_->cancelDownload();
   } catch (const std::exception& error) {
@@ -330,7 +377,7 @@ Task<void> UpdateNotifier::resumeAfterBackground() {
   if (!service_) co_return;
   if (state().status == UpdateStatus::downloading) {
     AppLogger::info("Resuming after background: download was in progress, cancelling stale download", kUpdateTag);
-    userCancelled_ = true;
+    ++downloadGeneration_;
     try {
       service_->cancelDownload();
     } catch (const std::exception& error) {
@@ -339,6 +386,9 @@ Task<void> UpdateNotifier::resumeAfterBackground() {
     UpdateState next = with(UpdateStatus::idle);
     next.progress = 0.0;
     setState(std::move(next));
+    // The check starts once the stale transfer, and the check that ran it, have ended.
+    auto unwound = waitUntil([this] { return transfersRunning_ == 0 && !isChecking_; });
+    co_await std::move(unwound);
     auto checking = checkForUpdates(true);
     co_await std::move(checking);
   } else if (state().status == UpdateStatus::error) {

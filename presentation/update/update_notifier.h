@@ -9,18 +9,23 @@
 //
 // A user's cancel of a download leaves the status idle (the transfer that
 // unwinds afterwards changes nothing); a cancel while installing is refused,
-// so the status never says idle while files are being replaced.
+// so the status never says idle while files are being replaced. One transfer
+// runs at a time: a download started while a cancelled one still unwinds
+// waits for it, and so does the check after a return from the background.
 //
 // With no service (no manifest address in this build) the updater is off:
 // every operation does nothing and `enabled()` is false.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/async/clock.h"
+#include "core/async/completion.h"
 #include "core/async/spawn.h"
 #include "core/platform/network_connectivity.h"
 #include "core/providers/notifier.h"
@@ -93,6 +98,14 @@ class UpdateNotifier : public Notifier<UpdateState> {
   void onConnectivity(const ConnectionKinds& kinds);
   void fail(std::string reason);
   UpdateState with(UpdateStatus status) const;
+  /// Ends when `ready` holds (checked again each time a check or a transfer ends).
+  Task<void> waitUntil(std::function<bool()> ready);
+  void wakeWaiters();
+
+  struct Waiter {
+    std::function<bool()> ready;
+    std::shared_ptr<Completer<void>> done;
+  };
 
   std::shared_ptr<UpdateService> service_;
   std::shared_ptr<Clock> clock_;
@@ -101,7 +114,12 @@ class UpdateNotifier : public Notifier<UpdateState> {
   bool autoUpdateEnabled_ = true;
   bool dialogShown_ = false;
   bool isChecking_ = false;
-  bool userCancelled_ = false;
+  /// Each download and each cancel takes the next number; a transfer whose
+  /// number is no longer the current one was cancelled and changes nothing.
+  std::uint64_t downloadGeneration_ = 0;
+  /// Transfers under way in the service (0 or 1), including one that unwinds.
+  int transfersRunning_ = 0;
+  std::vector<Waiter> waiters_;
   Subscription periodic_;
   Subscription connectivityWatch_;
   AsyncScope scope_;

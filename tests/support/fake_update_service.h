@@ -37,6 +37,13 @@ class FakeUpdateService final : public UpdateService {
   std::string currentVersion() const override { return "1.3.0"; }
   Task<fs::path> downloadInstaller(const UpdateManifest& m, std::function<void(double)> onProgress) override {
     ++downloads;
+    // Like the real service, one transfer at a time: the state holder must wait for an unwinding one.
+    if (inFlight > 0) throw UpdateDownloadError("busy");
+    struct InFlight {
+      int& count;
+      explicit InFlight(int& c) : count(c) { ++count; }
+      ~InFlight() { --count; }
+    } inFlightNow(inFlight);
     const fs::path path = folder_ / ("tarvexpos-linux-" + m.latestVersion() + ".zip");
     onProgress(firstProgress);
     if (holdDownload) {
@@ -82,6 +89,7 @@ class FakeUpdateService final : public UpdateService {
   std::shared_ptr<Completer<void>> fetchGate = std::make_shared<Completer<void>>();
   std::shared_ptr<Completer<void>> downloadGate, installGate;
   int fetches = 0, downloads = 0, verifications = 0, installs = 0, relaunches = 0, cancels = 0;
+  int inFlight = 0;
 
  private:
   fs::path folder_;

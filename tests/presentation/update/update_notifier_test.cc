@@ -121,6 +121,24 @@ TEST_F(UpdateNotifierTest, AUsersCancelIsIdleAndStaysIdleWhenTheTransferUnwinds)
   EXPECT_TRUE(notifier().state().manifest.has_value());
 }
 
+TEST_F(UpdateNotifierTest, ADownloadStartedRightAfterACancelWaitsForTheCancelledTransfer) {
+  service->holdDownload = true;
+  notifier().setAutoUpdateEnabled(false);
+  run(notifier().checkForUpdates(true));
+  scope.spawn(notifier().downloadUpdate());
+  settle();
+  run(notifier().cancelDownload());  // the transfer unwinds on a later turn of the loop
+  scope.spawn(notifier().downloadUpdate());
+  EXPECT_EQ(notifier().state().status, UpdStatus::downloading);
+  settle();
+  EXPECT_EQ(service->downloads, 2);
+  EXPECT_EQ(notifier().state().status, UpdStatus::downloading);  // not the first one's "busy" nor its cancel
+  EXPECT_EQ(notifier().state().error, std::nullopt);
+  service->downloadGate->complete();
+  settle();
+  EXPECT_EQ(notifier().state().status, UpdStatus::ready);
+}
+
 TEST_F(UpdateNotifierTest, CancelWhileInstallingIsRefused) {
   service->holdInstall = true;
   run(notifier().checkForUpdates(true));
@@ -233,10 +251,16 @@ TEST_F(UpdateNotifierTest, ReturningFromTheBackgroundCancelsAStaleDownloadOrRetr
   clock->advance(3s);
   settle();
   ASSERT_EQ(notifier().state().status, UpdStatus::downloading);
-  run(notifier().resumeAfterBackground());  // its forced check finds the first still running
-  settle();
+  // The stale download is cancelled; once it and its check have unwound, a forced check starts it anew.
+  scope.spawn(notifier().resumeAfterBackground());
   EXPECT_EQ(notifier().state().status, UpdStatus::idle);
-  EXPECT_EQ(service->fetches, 1);
+  settle();
+  EXPECT_EQ(service->fetches, 2);
+  EXPECT_EQ(service->downloads, 2);
+  EXPECT_EQ(notifier().state().status, UpdStatus::downloading);
+  service->downloadGate->complete();
+  settle();
+  EXPECT_EQ(notifier().state().status, UpdStatus::ready);
 
   service->manifest.reset();
   run(notifier().checkForUpdates(true));
