@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The plain writes of expenses: a create and an update are one path. The
 // person an expense was paid to is never written here: a new expense has
-// none, a stored one keeps its own.
+// none, a stored one keeps its own, and its creation time with it.
 #include <optional>
 #include <string>
 
@@ -28,7 +28,10 @@ void expense(DatabaseSession& session, const Operation& op, const ActorPrincipal
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  upsertByIdOn(session, expensesTableInfo(), expenseValues(data, *id, commandReading()), "expense");
+  ExpensesCompanion values = expenseValues(data, *id, commandReading());
+  // An expense's creation time is its date: an edit never moves it.
+  if (ExpensesDao::selectExpense(session, *id)) values.createdAt = ColumnValue<DateTime>::absent();
+  upsertByIdOn(session, expensesTableInfo(), values, "expense");
 }
 
 }  // namespace tarvex::entity_routines

@@ -99,8 +99,11 @@ void expenseCategory(DatabaseSession& session, const Operation& op, const ActorP
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  upsertByIdOn(session, expenseCategoriesTableInfo(), expenseCategoryValues(data, *id, DateTime::now()),
-               "upsertCategory");
+  ExpenseCategoriesCompanion values = expenseCategoryValues(data, *id, DateTime::now());
+  if (selectByIdOn<ExpenseCategory>(session, expenseCategoriesTableInfo(), *id)) {
+    values.createdAt = ColumnValue<DateTime>::absent();  // an edit keeps the stored creation time
+  }
+  upsertByIdOn(session, expenseCategoriesTableInfo(), values, "upsertCategory");
 }
 
 void fixedExpense(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {

@@ -27,9 +27,10 @@ class ExpenseRepository {
   /// @throw StateError "Solo administrador puede modificar registros protegidos",
   ///        then "Motivo obligatorio" for a blank reason; nothing is written.
   virtual Task<CommandResult> update(Expense expense, std::string reason) = 0;
-  /// A delete of a protected record: the signed-in administrator; the reason,
-  /// when given, goes with the audit entry.
-  /// @throw StateError "Solo administrador puede modificar registros protegidos"
+  /// A delete of a protected record: the signed-in administrator and a reason,
+  /// which goes with the audit entry.
+  /// @throw StateError "Solo administrador puede modificar registros protegidos",
+  ///        then "Motivo obligatorio" for a blank reason; nothing is deleted.
   virtual Task<CommandResult> deleteById(std::string id, std::optional<std::string> reason = std::nullopt) = 0;
   /// Newest first.
   virtual Task<std::vector<Expense>> getAll() = 0;

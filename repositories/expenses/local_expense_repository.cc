@@ -52,6 +52,7 @@ Task<CommandResult> LocalExpenseRepository::update(Expense expense, std::string 
 
 Task<CommandResult> LocalExpenseRepository::deleteById(std::string id, std::optional<std::string> reason) {
   interceptor_->requireAdmin();
+  reason = requiredReason(reason.value_or(""));
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
   auto writing = commitLocalWrite<int>(
       interceptor, dao_->attachedDatabase(),

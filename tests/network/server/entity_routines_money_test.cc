@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The plain writes of currencies, exchange rates, taxes, payment methods,
-// fixed expenses and payroll, run as the mutation service runs them: through
-// the dispatch with the canonical operations read back, on the worker.
+// expense categories, fixed expenses and payroll, run as the mutation service
+// runs them: through the dispatch with the canonical operations read back, on
+// the worker.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -12,6 +13,7 @@
 #include "data/tables/currencies.h"
 #include "data/tables/employee_payroll_config.h"
 #include "data/tables/exchange_rates.h"
+#include "data/tables/expense_categories.h"
 #include "data/tables/fixed_expenses.h"
 #include "data/tables/payment_methods.h"
 #include "data/tables/payroll_items.h"
@@ -117,6 +119,21 @@ TEST_F(MoneyRoutinesTest, ATaxAndAPaymentMethodTakeTheirDefaults) {
   EXPECT_TRUE(method->active);
   EXPECT_ANY_THROW(apply(OperationType::update, "paymentMethod", "", Json{{"id", "pm1"}, {"iconCode", 5.5}}));
   EXPECT_EQ(byId<PaymentMethod>("payment_methods", "pm1")->iconCode, 58825);
+}
+
+TEST_F(MoneyRoutinesTest, AnExpenseCategorysEditKeepsItsCreationTime) {
+  apply(OperationType::create, "expenseCategory", "",
+        Json{{"id", "k1"}, {"name", "Luz"}, {"createdAt", "2024-05-01T10:00:00.000"}});
+  for (const Json& date : {Json(nullptr), Json("2025-01-01T00:00:00.000")}) {
+    Json edit{{"id", "k1"}, {"name", "Electricidad"}, {"iconCode", 7}};
+    if (!date.is_null()) edit["createdAt"] = date;
+    apply(OperationType::update, "expenseCategory", "k1", edit);
+    const std::optional<ExpenseCategory> stored = byId<ExpenseCategory>("expense_categories", "k1");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->name, "Electricidad");
+    EXPECT_EQ(stored->iconCode, 7);
+    EXPECT_EQ(stored->createdAt, DateTime::parse("2024-05-01T10:00:00.000")) << edit.dump();
+  }
 }
 
 TEST_F(MoneyRoutinesTest, AFixedExpenseWithoutAScheduleTakesItsFrequencysDefault) {

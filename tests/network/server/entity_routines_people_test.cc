@@ -97,12 +97,17 @@ TEST_F(PeopleRoutinesTest, AnExpenseKeepsWhomItWasPaidTo) {
   EXPECT_EQ(stored->paidToUserId, std::nullopt);
 
   exec("UPDATE expenses SET paid_to_user_id = 'luis' WHERE id = 'e1'");
-  apply(OperationType::update, "expense", "e1",
-        Json{{"id", "e1"}, {"category", "Servicios"}, {"description", "Luz"}, {"amount", 12.5}, {"userId", "ana"}});
-  stored = expense("e1");
-  EXPECT_EQ(stored->category, "Servicios");
-  EXPECT_DOUBLE_EQ(stored->amount, 12.5);
-  EXPECT_EQ(stored->paidToUserId, "luis");
+  // An edit, with a date or without one, keeps the expense's own date.
+  for (const Json& date : {Json(nullptr), Json("2025-01-01T00:00:00.000")}) {
+    Json edit{{"id", "e1"}, {"category", "Servicios"}, {"description", "Luz"}, {"amount", 12.5}, {"userId", "ana"}};
+    if (!date.is_null()) edit["createdAt"] = date;
+    apply(OperationType::update, "expense", "e1", edit);
+    stored = expense("e1");
+    EXPECT_EQ(stored->category, "Servicios");
+    EXPECT_DOUBLE_EQ(stored->amount, 12.5);
+    EXPECT_EQ(stored->paidToUserId, "luis");
+    EXPECT_EQ(stored->createdAt, DateTime::parse("2024-05-01T10:00:00.000")) << edit.dump();
+  }
 
   apply(OperationType::delete_, "expense", "e1", std::nullopt);
   EXPECT_FALSE(expense("e1"));

@@ -92,16 +92,20 @@ TEST_F(ExpenseRepositoryTest, AnEditByTheAdministratorKeepsTheDateAndThePaidEmpl
   EXPECT_EQ(fixture.interceptor->calls[0].args["reason"], "error de cálculo");
 }
 
-TEST_F(ExpenseRepositoryTest, DeletingNeedsTheAdministratorAndHandsOverTheReason) {
+TEST_F(ExpenseRepositoryTest, DeletingNeedsTheAdministratorThenAReasonAndHandsOverTheReason) {
   runUntilComplete(expenses->create(expense("e1", "Luz", "Recibo", 100, 1000)));
   fixture.interceptor->clear();
+  fixture.signOut();
+  EXPECT_EQ(failureOf([&] { runUntilComplete(expenses->deleteById("e1", "duplicado")); }), kAdminOnly);
   fixture.signIn(UserRole::cashier);
   EXPECT_EQ(failureOf([&] { runUntilComplete(expenses->deleteById("e1", "duplicado")); }), kAdminOnly);
+  fixture.signIn(UserRole::admin);
+  EXPECT_EQ(failureOf([&] { runUntilComplete(expenses->deleteById("e1")); }), "Motivo obligatorio");
+  EXPECT_EQ(failureOf([&] { runUntilComplete(expenses->deleteById("e1", " \t")); }), "Motivo obligatorio");
   EXPECT_EQ(stored().size(), 1u);
   EXPECT_TRUE(fixture.interceptor->calls.empty());
 
-  fixture.signIn(UserRole::admin);
-  runUntilComplete(expenses->deleteById("e1", "duplicado"));
+  runUntilComplete(expenses->deleteById("e1", " duplicado "));
   EXPECT_TRUE(stored().empty());
   ASSERT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"syncExpenseDelete"});
   EXPECT_EQ(fixture.interceptor->calls[0].args, (Json{{"id", "e1"}, {"reason", "duplicado"}}));
