@@ -10,6 +10,7 @@
 #include "core/platform/package_info.h"
 #include "features/common/errors/launch_external_uri.h"
 #include "features/common/errors/widget_liveness.h"
+#include "features/common/icons/brand_picture.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/clear_children.h"
@@ -36,7 +37,21 @@ box.contact-icon { background-color: alpha(@primary, 0.12); border-radius: 20px;
 .contact-version { color: @outline; }
 )");
 
-Gtk::Widget* contactCard(const char* name, int icon, const std::string& title, const std::string& subtitle,
+Gtk::Widget* glyphIcon(int icon) {
+  auto* glyph = Gtk::make_managed<IconGlyph>(icon, 22);
+  glyph->get_style_context()->add_class("contact-accent");
+  return glyph;
+}
+
+// A channel's own mark, in the primary colour.
+Gtk::Widget* brandIcon(const char* assetPath, const char* name) {
+  auto* picture = Gtk::make_managed<BrandPicture>(assetPath, 22);
+  picture->set_name(name);
+  picture->setTint("primary");
+  return picture;
+}
+
+Gtk::Widget* contactCard(const char* name, Gtk::Widget* glyph, const std::string& title, const std::string& subtitle,
                          std::function<void()> onPress) {
   auto* press = Gtk::make_managed<Gtk::EventBox>();
   press->set_name(name);
@@ -47,8 +62,6 @@ Gtk::Widget* contactCard(const char* name, int icon, const std::string& title, c
   auto* circle = Gtk::make_managed<Gtk::Box>();
   circle->get_style_context()->add_class("contact-icon");
   circle->set_valign(Gtk::ALIGN_CENTER);
-  auto* glyph = Gtk::make_managed<IconGlyph>(icon, 22);
-  glyph->get_style_context()->add_class("contact-accent");
   // Centred by its packing: an expanding glyph would make the circle, and so
   // the card's left side, share the card's spare width with the texts.
   glyph->set_halign(Gtk::ALIGN_CENTER);
@@ -139,19 +152,19 @@ void ContactView::render() {
   bool any = false;
   if (const auto email = SupportContact::emailUri()) {
     any = true;
-    cards->pack_start(*contactCard("contact-email", IconCodes::mailOutline, std::string(l10n->sEmail()),
+    cards->pack_start(*contactCard("contact-email", glyphIcon(IconCodes::mailOutline), std::string(l10n->sEmail()),
                                    SupportContact::emailAddress(), open(*email)),
                       Gtk::PACK_SHRINK);
   }
   if (const auto telegram = SupportContact::telegramUri()) {
     any = true;
-    cards->pack_start(*contactCard("contact-telegram", AppIcons::byName("enviar").value_or(IconCodes::link), "Telegram",
+    cards->pack_start(*contactCard("contact-telegram", brandIcon("assets/icons/contact/telegram.svg", "contact-telegram-mark"), "Telegram",
                                    telegramHandle(*telegram), open(*telegram)),
                       Gtk::PACK_SHRINK);
   }
   if (const auto whatsapp = SupportContact::whatsappUri()) {
     any = true;
-    cards->pack_start(*contactCard("contact-whatsapp", AppIcons::byName("chat").value_or(IconCodes::link), "WhatsApp",
+    cards->pack_start(*contactCard("contact-whatsapp", brandIcon("assets/icons/contact/whatsapp.svg", "contact-whatsapp-mark"), "WhatsApp",
                                    std::string(l10n->sChateaConNosotros()), open(*whatsapp)),
                       Gtk::PACK_SHRINK);
   }

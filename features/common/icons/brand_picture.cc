@@ -50,6 +50,11 @@ void BrandPicture::setAssetPath(std::string assetPath) {
   queue_draw();
 }
 
+void BrandPicture::setTint(std::string colourToken) {
+  tint_ = std::move(colourToken);
+  queue_draw();
+}
+
 bool BrandPicture::hasPicture() const { return brandSvg(assetPath_) != nullptr; }
 
 bool BrandPicture::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
@@ -57,8 +62,17 @@ bool BrandPicture::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   if (!svg) return true;
   const double side = std::min(get_allocated_width(), get_allocated_height());
   const RsvgRectangle viewport{(get_allocated_width() - side) / 2, (get_allocated_height() - side) / 2, side, side};
+  Gdk::RGBA colour;
+  const bool tinted = !tint_.empty() && get_style_context()->lookup_color(tint_, colour);
+  if (tinted) cr->push_group();
   GError* error = nullptr;
   if (!rsvg_handle_render_document(svg, cr->cobj(), &viewport, &error)) g_clear_error(&error);
+  if (tinted) {
+    // The picture's coverage becomes the mask of one flat colour.
+    Cairo::RefPtr<Cairo::Pattern> shape = cr->pop_group();
+    cr->set_source_rgba(colour.get_red(), colour.get_green(), colour.get_blue(), colour.get_alpha());
+    cr->mask(shape);
+  }
   return true;
 }
 

@@ -5,6 +5,8 @@
 // back), wide and narrow, a search and a section; the legal and support
 // tabs. Screenshots in Spanish, English and German.
 #include <gtest/gtest.h>
+
+#include "features/common/icons/brand_picture.h"
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
@@ -15,6 +17,7 @@
 #include "data/database/app_database.h"
 #include "data/providers/database_providers.h"
 #include "data/providers/preferences_provider.h"
+#include "features/common/icons/brand_picture.h"
 #include "features/common/theme/component_css.h"
 #include "features/help/user_manual_view.h"
 #include "features/shell/navigation/stack_navigator.h"
@@ -236,6 +239,9 @@ TEST_F(HelpScreensTest, TheLegalAndSupportTabsShowTheTextsAndTheConfiguredChanne
   EXPECT_TRUE(shown("contact-telegram"));
   EXPECT_FALSE(shown("contact-whatsapp"));  // no link configured: no card
   EXPECT_EQ(text("contact-telegram-subtitle"), "@tarvexpos");
+  auto* mark = dynamic_cast<BrandPicture*>(widgettest::findByName(window.window(), "contact-telegram-mark"));
+  ASSERT_NE(mark, nullptr);
+  EXPECT_TRUE(mark->hasPicture()) << "the channel's own mark, not a glyph";
   widgettest::saveScreenshot(window.window(), "contact_tab_de.png");
   click("contact-email");
   ASSERT_TRUE(runUntil([&] { return !launcher->uris.empty(); }));
