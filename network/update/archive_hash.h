@@ -19,6 +19,10 @@ std::string cleanedSha256(std::string_view expectedHash);
 /// cannot be opened or read.
 std::optional<std::string> fileSha256(const std::filesystem::path& file);
 
+/// The SHA-256 of what is left to read from the open descriptor `fd`, as 64
+/// lower-case hexadecimal digits; none on a read error.
+std::optional<std::string> descriptorSha256(int fd);
+
 /// True when the file's SHA-256 equals the expected hash (separators and case
 /// do not matter). An empty expected hash, a missing or unreadable file and a
 /// different hash are all false; the last two are logged.

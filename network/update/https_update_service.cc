@@ -363,11 +363,9 @@ Task<void> HttpsUpdateService::installUpdate(fs::path archive, std::string expec
   if (!fs::exists(archive, missing))
     throw UpdateInstallError(std::string(currentL10n()->updateInstallFailedReason("archive missing: " + archive.string())));
   // g++ 12: a task made inside a co_await expression is destroyed twice, so each is named first.
-  auto hashing = files_->run([archive, expectedHash] { return tarvex::verifySha256(archive, expectedHash); });
-  const bool intact = co_await std::move(hashing);
-  if (!intact) throw UpdateInstallError(std::string(currentL10n()->sLaVerificacionDeIntegridadFalloSha256No()));
   const fs::path installFolder = options_.installFolder;
-  auto installing = files_->run([archive, installFolder] { return installUpdateArchive(archive, installFolder); });
+  auto installing = files_->run(
+      [archive, installFolder, expectedHash] { return installUpdateArchive(archive, installFolder, expectedHash); });
   const fs::path launcher = co_await std::move(installing);
   relaunchPath_ = launcher;
 }

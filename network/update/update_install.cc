@@ -11,12 +11,14 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <system_error>
 
 #include "core/l10n/app_localizations.h"
 #include "core/utils/app_logger.h"
+#include "network/update/archive_hash.h"
 #include "network/update/update_service.h"
 
 namespace tarvex {
@@ -121,20 +123,56 @@ void removeQuietly(const fs::path& folder) {
   fs::remove_all(folder, ignored);
 }
 
-void exchange(const fs::path& a, const fs::path& b) {
-  if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0)
-    installFailed(std::string("rename: ") + std::strerror(errno));
+fs::path withoutTrailingSlash(const fs::path& folder) {
+  return folder.has_filename() ? folder : folder.parent_path();
 }
 
-}  // namespace
+/// The prefix of the scratch folders beside `installFolder`: ".<name>.staging-".
+std::string stagingPrefix(const fs::path& installFolder) {
+  return "." + installFolder.filename().string() + ".staging-";
+}
 
-void unpackUpdateArchive(const fs::path& archivePath, const fs::path& folder) {
+// What an install that stopped half-way (the process ended) left beside the installation.
+void removeStaleStaging(const fs::path& installFolder) {
+  const std::string prefix = stagingPrefix(installFolder);
+  std::error_code failed;
+  for (const auto& entry : fs::directory_iterator(installFolder.parent_path(), failed)) {
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) removeQuietly(entry.path());
+  }
+}
+
+/// Puts the folder `incoming` in the place of `installed` and returns where
+/// the folder that was there now is. Both stay complete at every moment when
+/// the file system can exchange two names; where it cannot, two renames do it
+/// and the first is undone when the second fails.
+fs::path swapIn(const fs::path& incoming, const fs::path& installed) {
+  if (::renameat2(AT_FDCWD, incoming.c_str(), AT_FDCWD, installed.c_str(), RENAME_EXCHANGE) == 0) return incoming;
+  if (errno != EINVAL && errno != ENOSYS) installFailed(std::string("rename: ") + std::strerror(errno));
+  const fs::path aside = installed.parent_path() / (stagingPrefix(installed) + randomSuffix());
+  if (::rename(installed.c_str(), aside.c_str()) != 0) installFailed(std::string("rename: ") + std::strerror(errno));
+  if (::rename(incoming.c_str(), installed.c_str()) != 0) {
+    const std::string reason = std::string("rename: ") + std::strerror(errno);
+    if (::rename(aside.c_str(), installed.c_str()) != 0)
+      AppLogger::error("La instalación quedó en " + aside.string() + ": " + std::strerror(errno), "update");
+    installFailed(reason);
+  }
+  return aside;
+}
+
+struct DescriptorClose {
+  int fd;
+  ~DescriptorClose() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+void unpackFromDescriptor(int fd, const std::string& archiveName, const fs::path& folder) {
   if (::mkdir(folder.c_str(), 0755) != 0) unreadable(folder.string() + ": " + std::strerror(errno));
   std::unique_ptr<archive, UpdateArchiveFree> reader(archive_read_new());
   archive_read_support_format_all(reader.get());
   archive_read_support_filter_all(reader.get());
-  if (archive_read_open_filename(reader.get(), archivePath.c_str(), 64 * 1024) != ARCHIVE_OK)
-    unreadable(archive_error_string(reader.get()) ? archive_error_string(reader.get()) : archivePath.string());
+  if (archive_read_open_fd(reader.get(), fd, 64 * 1024) != ARCHIVE_OK)
+    unreadable(archive_error_string(reader.get()) ? archive_error_string(reader.get()) : archiveName);
   archive_entry* entry = nullptr;
   for (;;) {
     const int status = archive_read_next_header(reader.get(), &entry);
@@ -157,20 +195,44 @@ void unpackUpdateArchive(const fs::path& archivePath, const fs::path& folder) {
   }
 }
 
+}  // namespace
+
+void unpackUpdateArchive(const fs::path& archivePath, const fs::path& folder) {
+  const int fd = ::open(archivePath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) unreadable(archivePath.string() + ": " + std::strerror(errno));
+  DescriptorClose closer{fd};
+  unpackFromDescriptor(fd, archivePath.string(), folder);
+}
+
 fs::path previousInstallFolder(const fs::path& installFolder) {
   fs::path folder = installFolder;
   if (!folder.has_filename()) folder = folder.parent_path();
   return folder.parent_path() / (folder.filename().string() + ".previous");
 }
 
-fs::path installUpdateArchive(const fs::path& archivePath, const fs::path& installFolderGiven) {
-  fs::path installFolder = installFolderGiven;
-  if (!installFolder.has_filename()) installFolder = installFolder.parent_path();
+fs::path installUpdateArchive(const fs::path& archivePath, const fs::path& installFolderGiven,
+                              std::string_view expectedHash) {
+  const fs::path installFolder = withoutTrailingSlash(installFolderGiven);
   AppLogger::info("Instalando actualización: " + archivePath.string(), "update");
-  const fs::path parent = installFolder.parent_path();
-  const fs::path staging = parent / ("." + installFolder.filename().string() + ".staging-" + randomSuffix());
+  // The bytes unpacked are the bytes hashed: one open file for both, so the
+  // archive cannot be swapped for another between the check and the unpack.
+  const int fd = ::open(archivePath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) installFailed(archivePath.string() + ": " + std::strerror(errno));
+  DescriptorClose closer{fd};
+  const std::string expected = cleanedSha256(expectedHash);
+  const std::optional<std::string> actual = descriptorSha256(fd);
+  if (!actual) installFailed(archivePath.string() + ": " + std::strerror(errno));
+  if (expected.empty() || *actual != expected) {
+    AppLogger::error("SHA-256 no coincide: esperado=" + expected + " actual=" + *actual, "update");
+    throw UpdateInstallError(std::string(currentL10n()->sLaVerificacionDeIntegridadFalloSha256No()));
+  }
+  if (::lseek(fd, 0, SEEK_SET) != 0) installFailed(archivePath.string() + ": " + std::strerror(errno));
+
+  removeStaleStaging(installFolder);
+  const fs::path staging = installFolder.parent_path() / (stagingPrefix(installFolder) + randomSuffix());
+  fs::path replaced;
   try {
-    unpackUpdateArchive(archivePath, staging);
+    unpackFromDescriptor(fd, archivePath.string(), staging);
     const fs::path stagedLauncher = staging / kUpdateLauncherName;
     struct stat launcher {};
     if (::lstat(stagedLauncher.c_str(), &launcher) != 0 || !S_ISREG(launcher.st_mode)) {
@@ -180,29 +242,33 @@ fs::path installUpdateArchive(const fs::path& archivePath, const fs::path& insta
     ::chmod(stagedLauncher.c_str(), 0755);
     std::error_code ignored;
     fs::remove(staging / kLegacyLauncherName, ignored);
-    // The swap: from here on each path holds a complete version.
-    exchange(staging, installFolder);
+    // From here on the installation is the new version.
+    replaced = swapIn(staging, installFolder);
   } catch (...) {
     removeQuietly(staging);
     throw;
   }
-  // `staging` now holds the version that was running: it becomes the previous one.
+  // The version that was running becomes the previous one.
   const fs::path previous = previousInstallFolder(installFolder);
   removeQuietly(previous);
   std::error_code renamed;
-  fs::rename(staging, previous, renamed);
+  fs::rename(replaced, previous, renamed);
   if (renamed) AppLogger::warning("La versión anterior no se pudo conservar: " + renamed.message(), "update");
   AppLogger::info("App Linux instalada en " + installFolder.string(), "update");
   return installFolder / kUpdateLauncherName;
 }
 
 void rollbackInstall(const fs::path& installFolderGiven) {
-  fs::path installFolder = installFolderGiven;
-  if (!installFolder.has_filename()) installFolder = installFolder.parent_path();
+  const fs::path installFolder = withoutTrailingSlash(installFolderGiven);
   const fs::path previous = previousInstallFolder(installFolder);
   std::error_code missing;
   if (!fs::is_directory(previous, missing)) installFailed("no previous version");
-  exchange(previous, installFolder);
+  const fs::path replaced = swapIn(previous, installFolder);
+  // The version rolled back from is the previous one now.
+  if (replaced != previous) {
+    std::error_code renamed;
+    fs::rename(replaced, previous, renamed);
+  }
   AppLogger::info("Versión anterior restaurada en " + installFolder.string(), "update");
 }
 

@@ -3,15 +3,17 @@
 
 // Unpacking an update archive and swapping it in for the installation.
 //
-// The archive (zip, or any format libarchive reads) is unpacked with
-// libarchive into a staging folder beside the installation; only plain files
-// and folders are taken. An entry whose name is absolute or holds a ".."
-// piece, a symbolic or hard link, a device, a pipe or a socket refuses the
-// whole archive. The staged folder must hold the launcher. Then one
-// renameat2(RENAME_EXCHANGE) swaps it with the installation (both stay
-// complete at every moment), and the old installation becomes
-// "<install>.previous", kept for one rollback. A failure at any step removes
-// the staging and leaves the installation as it was.
+// The archive's hash is checked once more, from the same open file that is
+// then unpacked with libarchive (zip, or any format it reads) into a staging
+// folder beside the installation; only plain files and folders are taken. An
+// entry whose name is absolute or holds a ".." piece, a symbolic or hard
+// link, a device, a pipe or a socket refuses the whole archive. The staged
+// folder must hold the launcher. Then one renameat2(RENAME_EXCHANGE) swaps it
+// with the installation (both stay complete at every moment; a file system
+// that cannot exchange gets two renames, the first undone if the second
+// fails), and the old installation becomes "<install>.previous", kept for one
+// rollback. A failure at any step removes the staging and leaves the
+// installation as it was.
 //
 // Blocking file work: run it on a worker.
 
@@ -32,10 +34,14 @@ void unpackUpdateArchive(const std::filesystem::path& archive, const std::filesy
 /// Where the previous version is kept after an install: "<install>.previous".
 std::filesystem::path previousInstallFolder(const std::filesystem::path& installFolder);
 
-/// Unpacks `archive` beside `installFolder` and swaps it in. Returns the new
-/// launcher's path. @throw UpdateInstallError; the installation is untouched.
+/// Checks the archive's SHA-256 against `expectedHash` (an empty one is never
+/// accepted), unpacks the same open file beside `installFolder` and swaps it
+/// in; what an earlier install left half-way there is cleared first. Returns
+/// the new launcher's path. @throw UpdateInstallError; the installation is
+/// untouched.
 std::filesystem::path installUpdateArchive(const std::filesystem::path& archive,
-                                           const std::filesystem::path& installFolder);
+                                           const std::filesystem::path& installFolder,
+                                           std::string_view expectedHash);
 
 /// Swaps the previous version back in (the failed one becomes the previous).
 /// @throw UpdateInstallError when there is no previous version.

@@ -99,6 +99,7 @@ class HttpsUpdateServiceTest : public ::testing::Test {
   std::string road() {
     try {
       const fs::path archive = download();
+      if (afterDownload) afterDownload(archive);
       testing::runUntilComplete(service().installUpdate(archive, testing::sha256Hex(archiveBytes)));
       return "installed";
     } catch (const std::exception& error) {
@@ -123,6 +124,7 @@ class HttpsUpdateServiceTest : public ::testing::Test {
   std::string manifestText;
   std::chrono::milliseconds manifestLimit = 15s;
   std::optional<fs::path> relaunched;
+  std::function<void(const fs::path&)> afterDownload;
   std::unique_ptr<HttpsUpdateService> service_;
 };
 
@@ -132,6 +134,9 @@ TEST_F(HttpsUpdateServiceTest, SignedUpdateDownloadsWithProgressInstallsKeepsThe
   auto entries = releaseEntries(marker);
   entries.push_back({"lib/big.bin", big});
   publish(testing::zipOf(entries));
+
+  // What an install that stopped half-way left beside the installation goes.
+  writeUpdateFile(folder.path() / ".install.staging-0badf00d" / "tarvexpos", "half");
 
   std::vector<double> progress;
   const fs::path archive = download(&progress);
@@ -150,6 +155,7 @@ TEST_F(HttpsUpdateServiceTest, SignedUpdateDownloadsWithProgressInstallsKeepsThe
   EXPECT_EQ(updateFileText(install / "data/fonts/font.ttf"), "new font");
   EXPECT_FALSE(fs::exists(install / "zuvin"));
   EXPECT_EQ(updateFileText(previousInstallFolder(install) / "tarvexpos"), "old launcher");
+  EXPECT_FALSE(fs::exists(folder.path() / ".install.staging-0badf00d"));
 
   service().relaunchApp();
   EXPECT_EQ(relaunched, install / "tarvexpos");
@@ -166,22 +172,26 @@ TEST_F(HttpsUpdateServiceTest, EveryRefusalLeavesTheOldInstallationIntactAndSays
     const char* what;
     std::function<void(HttpsUpdateServiceTest&)> arrange;
     std::string reason;
+    bool archiveAsked = true;
   };
   const std::vector<Case> cases = {
       {"tampered archive", [](auto& t) { t.server.serve("/a.zip", t.archiveBytes + "x"); },
        "Integrity check failed (SHA-256 mismatch)"},
+      {"archive changed on disk after the download",
+       [](auto& t) { t.afterDownload = [](const fs::path& file) { std::ofstream(file, std::ios::app) << "x"; }; },
+       "Integrity check failed (SHA-256 mismatch)"},
       {"tampered manifest",
        [](auto& t) { t.server.serve("/version.json", t.manifestText + " "); },
-       "The update manifest's signature is not valid; nothing will be downloaded."},
+       "The update manifest's signature is not valid; nothing will be downloaded.", false},
       {"wrong signature", [&stranger](auto& t) { t.signWith(stranger); },
-       "The update manifest's signature is not valid; nothing will be downloaded."},
+       "The update manifest's signature is not valid; nothing will be downloaded.", false},
       {"no signature", [](auto& t) { t.server.forget("/version.json.sig"); },
-       "The update manifest is not signed; nothing will be downloaded."},
+       "The update manifest is not signed; nothing will be downloaded.", false},
       {"manifest redirected to http",
        [](auto& t) {
          t.server.answer("/version.json", {302, {}, "http://127.0.0.1:" + std::to_string(t.server.port()) + "/v.json"});
        },
-       "The update was asked from an address that is not HTTPS; nothing was downloaded."},
+       "The update was asked from an address that is not HTTPS; nothing was downloaded.", false},
       {"archive redirected to http",
        [](auto& t) { t.server.redirect("/a.zip", "http://127.0.0.1:" + std::to_string(t.server.port()) + "/a.zip"); },
        "The update was asked from an address that is not HTTPS; nothing was downloaded."},
@@ -197,6 +207,18 @@ TEST_F(HttpsUpdateServiceTest, EveryRefusalLeavesTheOldInstallationIntactAndSays
              {{"tarvexpos", "#!/bin/sh\n", {}, true}, {"lib", "/etc", UpdateArchiveEntry::Kind::symlink}}));
        },
        "The update archive holds an entry that is not allowed: lib"},
+      {"hard link (in a tar: zip has none)",
+       [](auto& t) {
+         t.publish(testing::tarOf(
+             {{"tarvexpos", "#!/bin/sh\n", {}, true}, {"lib/libapp.so", "tarvexpos", UpdateArchiveEntry::Kind::hardlink}}));
+       },
+       "The update archive holds an entry that is not allowed: lib/libapp.so"},
+      {"device (in a tar)",
+       [](auto& t) {
+         t.publish(
+             testing::tarOf({{"tarvexpos", "#!/bin/sh\n", {}, true}, {"dev/null", "", UpdateArchiveEntry::Kind::device}}));
+       },
+       "The update archive holds an entry that is not allowed: dev/null"},
       {"no launcher", [](auto& t) { t.publish(testing::zipOf({{"lib/libapp.so", "new"}})); },
        "The update archive does not hold the tarvexpos program; nothing was installed."},
       {"archive cut short in the middle",
@@ -215,9 +237,12 @@ TEST_F(HttpsUpdateServiceTest, EveryRefusalLeavesTheOldInstallationIntactAndSays
     SCOPED_TRACE(c.what);
     HttpsUpdateServiceTest& t = *this;
     publish(testing::zipOf(releaseEntries(marker)));
+    afterDownload = nullptr;
     c.arrange(t);
     service_.reset();
+    server.forgetAsked();
     EXPECT_EQ(road().substr(0, c.reason.size()), c.reason);
+    EXPECT_EQ(server.wasAsked("/a.zip"), c.archiveAsked);
     expectOldInstallationIntact();
     EXPECT_FALSE(fs::exists(folder.path() / "downloads" / "tarvexpos-linux-1.4.0.zip") &&
                  std::string(c.what) == "tampered archive");
@@ -280,6 +305,15 @@ TEST_F(HttpsUpdateServiceTest, DownloadFailuresCancelAndUndeclaredLengths) {
                UpdateDownloadCancelled);
   EXPECT_FALSE(fs::exists(folder.path() / "downloads" / "tarvexpos-linux-1.4.0.zip"));
   EXPECT_FALSE(service().cancelDownload());
+
+  // A cancel before the answer has begun is a cancel too.
+  server.answer("/a.zip", {.hold = true});
+  const UpdateManifest held = manifest();
+  g_idle_add([](gpointer self) -> gboolean {
+    static_cast<HttpsUpdateService*>(self)->cancelDownload();
+    return G_SOURCE_REMOVE;
+  }, &service());
+  EXPECT_THROW(testing::runUntilComplete(service().downloadInstaller(held, {})), UpdateDownloadCancelled);
 
   const UpdateManifest noUrl("1.4.0", {}, {}, {}, std::nullopt, false);
   EXPECT_THROW(testing::runUntilComplete(service().downloadInstaller(noUrl, {})), StateError);

@@ -10,6 +10,7 @@
 #include <libsoup/soup.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -62,11 +63,11 @@ struct UpdateArchiveEntry {
   bool executable = false;
 };
 
-/// A zip of the entries, in memory.
-inline std::string zipOf(const std::vector<UpdateArchiveEntry>& entries) {
+/// An archive of the entries, in memory, in the format `setFormat` chooses.
+inline std::string archiveOf(const std::vector<UpdateArchiveEntry>& entries, int (*setFormat)(archive*)) {
   std::string out;
   archive* writer = archive_write_new();
-  archive_write_set_format_zip(writer);
+  setFormat(writer);
   std::size_t used = 0;
   std::size_t total = 1024 * 1024;
   for (const auto& e : entries) total += e.content.size() + 1024;
@@ -107,6 +108,16 @@ inline std::string zipOf(const std::vector<UpdateArchiveEntry>& entries) {
   archive_write_free(writer);
   out.assign(buffer.data(), used);
   return out;
+}
+
+/// A zip of the entries (zip has no hard links or devices: those come out as plain files).
+inline std::string zipOf(const std::vector<UpdateArchiveEntry>& entries) {
+  return archiveOf(entries, &archive_write_set_format_zip);
+}
+
+/// A tar of the entries, which keeps every kind.
+inline std::string tarOf(const std::vector<UpdateArchiveEntry>& entries) {
+  return archiveOf(entries, &archive_write_set_format_pax_restricted);
 }
 
 inline std::string sha256Hex(std::string_view bytes) {
@@ -166,6 +177,10 @@ class UpdateTestServer {
   }
   void forget(const std::string& path) { answers_.erase(path); }
   const std::vector<std::string>& asked() const { return asked_; }
+  bool wasAsked(const std::string& path) const {
+    return std::find(asked_.begin(), asked_.end(), path) != asked_.end();
+  }
+  void forgetAsked() { asked_.clear(); }
 
  private:
   static void onRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer data) {
