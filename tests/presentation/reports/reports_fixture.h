@@ -3,7 +3,8 @@
 // A small shop in local mode on its own database file, for the report and
 // dashboard figures: the user "ana", the payment methods "cash" and "card",
 // the turn "t1", and whatever products, sales, returns and expenses a test
-// stores straight into the tables, so every figure can be worked out by hand.
+// stores straight into the tables (ingredients too), so every figure can be
+// worked out by hand.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "data/providers/database_providers.h"
 #include "data/tables/customers.h"
 #include "data/tables/expenses.h"
+#include "data/tables/ingredients.h"
 #include "data/tables/payment_methods.h"
 #include "data/tables/products.h"
 #include "data/tables/returns.h"
@@ -62,11 +64,18 @@ class ReportsShop {
   void user(const std::string& id, const std::string& name) {
     runUntilComplete(database->users().insert(UsersCompanion::insert(name, "secret", {.id = id})));
   }
+  /// Coded "<id>-c".
   void product(const std::string& id, const std::string& name, double buy, double sell, double stock,
-               std::int64_t stockMin = 0) {
+               std::int64_t stockMin = 0, bool active = true) {
     runUntilComplete(database->products().insert(ProductsCompanion::insert(
         name, {.id = id, .code = std::optional<std::string>(id + "-c"), .unitaryPriceBuy = buy,
-               .unitaryPriceSell = sell, .stock = stock, .stockMin = stockMin})));
+               .unitaryPriceSell = sell, .stock = stock, .stockMin = stockMin, .active = active})));
+  }
+  /// Without a code.
+  void ingredient(const std::string& id, const std::string& name, double buy, double stock, double stockMin,
+                  UnitType unit) {
+    runUntilComplete(
+        database->ingredients().insert(IngredientsCompanion::insert(name, buy, stock, stockMin, unit, {.id = id})));
   }
   void customer(const std::string& id, const std::string& name) {
     runUntilComplete(database->customers().insert(CustomersCompanion::insert(name, {.id = id})));
