@@ -3,9 +3,13 @@
 // The expense side of the back office over a shop file:
 //   GeneratorCatchUpYear   one generator run booking a year of a daily
 //                          schedule at 8 and 20 (730 bookings, one
-//                          transaction each, through the local repository)
-//   ExpensesList180Days    the expenses list (every expense, newest first)
-//                          over 180 days of ten expenses a day
+//                          transaction each, through the local repository;
+//                          goal: under 1 s)
+//   ExpensesList180Days    the expenses list's query (every expense, newest
+//                          first) over 180 days of ten expenses a day
+//   ExpensesScreenList180Days  the same list as the screen gets it: the
+//                          repository's watched query to its first list,
+//                          and the four figures over it (goal: under 50 ms)
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -21,7 +25,10 @@
 #include "data/models/fixed_expense_due_dates.h"
 #include "data/providers/database_providers.h"
 #include "data/session/database_session.h"
+#include "core/streams/stream_task.h"
+#include "presentation/expenses/expenses_state.h"
 #include "presentation/fixed_expenses/fixed_expense_generator.h"
+#include "repositories/expenses/expense_repository_provider.h"
 
 namespace {
 
@@ -91,8 +98,8 @@ BENCHMARK(BM_GeneratorCatchUpYear)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 struct ExpensesShop {
   BenchFolder folder;
-  std::unique_ptr<AppDatabase> db =
-      std::make_unique<AppDatabase>(AppDatabase::Options{folder.file("shop.sqlite"), makeAppSchemaHooks(), false});
+  std::shared_ptr<AppDatabase> db =
+      std::make_shared<AppDatabase>(AppDatabase::Options{folder.file("shop.sqlite"), makeAppSchemaHooks(), false});
   ExpensesShop() {
     runOnMainLoop(db->runInTransaction({}, [](DatabaseSession& s) {
       s.select("INSERT INTO users (id, name, password) VALUES ('ana', 'Ana', 'x')");
@@ -112,8 +119,14 @@ struct ExpensesShop {
   }
 };
 
-void BM_ExpensesList180Days(benchmark::State& state) {
+// One shop for both list benchmarks.
+ExpensesShop& expensesShop() {
   static ExpensesShop shop;
+  return shop;
+}
+
+void BM_ExpensesList180Days(benchmark::State& state) {
+  ExpensesShop& shop = expensesShop();
   std::size_t rows = 0;
   for (auto _ : state) {
     auto list = runOnMainLoop(shop.db->run({}, [](DatabaseSession& s) { return ExpensesDao::filteredExpensesOn(s, {}); }));
@@ -123,6 +136,21 @@ void BM_ExpensesList180Days(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_ExpensesList180Days)->Unit(benchmark::kMillisecond);
+
+void BM_ExpensesScreenList180Days(benchmark::State& state) {
+  ExpensesShop& shop = expensesShop();
+  ProviderContainer container({databaseProvider.overrideWithValue(shop.db)});
+  const std::shared_ptr<ExpenseRepository> expenses = container.read(expenseRepositoryProvider);
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    const std::vector<Expense> list = runOnMainLoop(firstValue(expenses->watchAllExpenses({})));
+    const ExpensesKpis kpis = expensesKpis(list);
+    rows = list.size();
+    benchmark::DoNotOptimize(kpis);
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_ExpensesScreenList180Days)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
