@@ -275,9 +275,11 @@ void FixedExpensesView::render() {
           .cellBuilder = [this, shared, known](const FixedExpense& row, std::size_t column) -> Gtk::Widget* {
             if (column == 1) return Gtk::make_managed<ExpenseCategoryBadge>(known, row.category);
             if (column == 3) {
+              const std::string colour = frequencyColourToken(row.frequency);
               return Gtk::make_managed<TarvexChip>(TarvexChip::Options{.label = label(row.frequency),
-                                                                       .foreground = frequencyColourToken(row.frequency),
-                                                                       .background = "surface_container_high"});
+                                                                       .foreground = colour,
+                                                                       .background = colour,
+                                                                       .backgroundPercent = 15});
             }
             if (column == 4) {
               auto* amount = Gtk::make_managed<CurrencyText>(

@@ -1,0 +1,226 @@
+// SPDX-License-Identifier: MIT
+// The expense screens of client terminals in client mode, against the real
+// sync server of another instance: the owner's fixed expense is stored on the
+// server, the terminal's own generator books nothing while the server's books
+// the missed dates once, the booked expenses reach the terminal's list, and
+// the server's refusals (a category name already in use, a cashier's edit of
+// a fixed expense) keep the dialog open with the message and change nothing.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/l10n/app_localizations.h"
+#include "core/platform/desktop_notifications.h"
+#include "features/common/table/sortable_data_table.h"
+#include "features/common/theme/component_css.h"
+#include "features/expense_categories/expense_categories_view.h"
+#include "features/expenses/expenses_view.h"
+#include "features/fixed_expenses/fixed_expenses_view.h"
+#include "features/support/frame_wait.h"
+#include "features/support/server_device.h"
+#include "features/support/snackbar_test_clock.h"
+#include "features/support/widget_harness.h"
+#include "data/models/fixed_expense_due_dates.h"
+#include "data/providers/auth_provider.h"
+#include "network/providers/sync_client_terminal.h"
+#include "network/providers/sync_server.h"
+#include "network/sync/sync_operation_mode.h"
+#include "presentation/fixed_expenses/fixed_expense_generator.h"
+#include "presentation/snackbar/snackbar_stack.h"
+#include "repositories/users/users_repository.h"
+#include "repositories/users/users_repository_provider.h"
+#include "support/database_rows.h"
+#include "support/main_loop_runner.h"
+#include "support/temporary_folder.h"
+
+namespace tarvex {
+namespace {
+
+using namespace std::chrono_literals;
+using widgettest::clickCentre;
+using widgettest::findByName;
+using widgettest::TestWindow;
+using widgettest::waitUntilShown;
+
+class ExpenseRecordedDesktop final : public DesktopNotifications {
+ public:
+  void show(const std::string&, const std::string&) override {}
+  Task<void> notify(DesktopNotification notification) override {
+    shown.push_back(std::move(notification));
+    co_return;
+  }
+  std::vector<DesktopNotification> shown;
+};
+
+bool expenseSnackbarSays(const std::string& text) {
+  for (const auto& item : SnackbarStack::shared().items())
+    if (item->snackbar.message.find(text) != std::string::npos) return true;
+  return false;
+}
+
+class ClientExpenseScreensTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    installAppTheme(ThemeBrightness::light);
+    setDefaultLocaleName("es");
+    generatorClock->set(Clock::TimePoint(std::chrono::seconds(localMoment(LocalDay{2026, 3, 10}, 12).secondsSinceEpoch())));
+    server = std::make_unique<widgettest::ServerDevice>(std::vector<Override>{
+        desktopNotificationsProvider.overrideWithValue(std::shared_ptr<DesktopNotifications>(desktop)),
+        fixedExpenseClockProvider.overrideWithValue(std::shared_ptr<Clock>(generatorClock))});
+    server->startAsServerWithAdministrator("Jefe", "clave-1");
+    auto held = server->container().read(syncServerProvider.notifier());
+    ASSERT_TRUE(widgettest::runUntil([&] { return held->port().has_value() && held->certificateFingerprint(); }, 15s));
+    address = ChosenSyncServer{"ws://127.0.0.1:" + std::to_string(*held->port()) + "/ws", "Caja",
+                               *held->certificateFingerprint()};
+    // A cashier who may open the back office, but not correct its records.
+    User cashier{.id = "u-caja", .name = "Caja", .password = "caja-1", .role = UserRole::cashier};
+    auto hiring = server->container().read(usersRepositoryProvider)
+                      ->createWithAccess(cashier, {TarvexModules::management}, {}, UserCreation::any);
+    ASSERT_TRUE(testing::runUntilComplete(std::move(hiring)).success);
+    owner = terminal("owner", "Jefe", "clave-1", UserRole::admin);
+  }
+  void TearDown() override {
+    for (auto* t : {&owner, &cashier})
+      if (*t) testing::runUntilComplete((*t)->holder()->disconnect());
+    cashier.reset();
+    owner.reset();
+    server.reset();
+    clearDefaultLocaleName();
+  }
+
+  /// A terminal signed in as `user` (the server's user of that name, with its role).
+  std::unique_ptr<testing::SyncClientTerminal> terminal(const std::string& folderName, const std::string& user,
+                                                        const std::string& password, UserRole role) {
+    auto made = std::make_unique<testing::SyncClientTerminal>(folder.path() / folderName);
+    made->signInAndLoad(address, user, password);
+    made->container->read(syncModeProvider.notifier())->setClientMode();
+    made->container->read(authProvider.notifier())
+        ->setSignedInUser(UserViewModel{.id = onServer("SELECT id FROM users WHERE name = '" + user + "'"),
+                                        .name = user,
+                                        .role = role});
+    return made;
+  }
+  /// Runs the loop until `done`, letting the server's clock pass its live
+  /// queries' debounce meanwhile.
+  bool until(const std::function<bool()>& done, std::chrono::seconds limit = 15s) {
+    for (auto waited = 0ms; waited < limit; waited += 200ms) {
+      if (widgettest::runUntil(done, 200ms)) return true;
+      server->clock().advance(150ms);
+    }
+    return done();
+  }
+  std::string onServer(const std::string& sql) {
+    const auto rows = testing::selectOn(server->database(), "SELECT CAST((" + sql + ") AS TEXT)");
+    if (rows.empty() || sqlite::isNull(rows.front().at(0))) return "none";
+    return std::get<std::string>(rows.front().at(0));
+  }
+  std::string onTerminal(testing::SyncClientTerminal& t, const std::string& sql) {
+    const auto rows = testing::selectOn(*t.database, "SELECT CAST((" + sql + ") AS TEXT)");
+    if (rows.empty() || sqlite::isNull(rows.front().at(0))) return "none";
+    return std::get<std::string>(rows.front().at(0));
+  }
+
+  testing::TemporaryFolder folder;
+  widgettest::SnackbarTestClock snackbars;
+  std::shared_ptr<ExpenseRecordedDesktop> desktop = std::make_shared<ExpenseRecordedDesktop>();
+  std::shared_ptr<testing::ManualClock> generatorClock = std::make_shared<testing::ManualClock>();
+  std::unique_ptr<widgettest::ServerDevice> server;
+  ChosenSyncServer address;
+  std::unique_ptr<testing::SyncClientTerminal> owner;
+  std::unique_ptr<testing::SyncClientTerminal> cashier;
+};
+
+TEST_F(ClientExpenseScreensTest, OnlyTheServerBooksTheOwnersFixedExpenseAndItsRefusalsKeepTheDialogsOpen) {
+  // The owner enters the rent on the terminal: the row is the server's.
+  {
+    TestWindow window(1280, 900);
+    FixedExpensesView view(*owner->container);
+    window.show(view);
+    Gtk::Window& w = window.window();
+    ASSERT_TRUE(until([&] { return findByName(view, "fixed-expenses-content-empty") != nullptr; }));
+    clickCentre(waitUntilShown(view, "fixed_expenses_create"));
+    waitUntilShown(w, "fixed-expense-form");
+    clickCentre(waitUntilShown(w, "fixed-expense-category-field"));
+    ASSERT_TRUE(until([&] { return findByName(w, "expense-category-result-Rent") != nullptr; }));
+    clickCentre(waitUntilShown(w, "expense-category-result-Rent"));
+    widgettest::typeInto(w, "fixed-expense-description", "Local");
+    widgettest::typeInto(w, "fixed-expense-amount", "1850");
+    clickCentre(waitUntilShown(w, "fixed-expense-save"));
+    ASSERT_TRUE(until([&] { return findByName(w, "fixed-expense-form") == nullptr; }))
+        << widgettest::labelTextOf(w, "snackbar-message");
+  }
+  ASSERT_EQ(onServer("SELECT COUNT(*) FROM fixed_expenses"), "1");
+  EXPECT_EQ(onServer("SELECT category || '|' || description || '|' || amount || '|' || schedule_data || '|' || "
+                     "(user_id = (SELECT id FROM users WHERE name = 'Jefe')) FROM fixed_expenses"),
+            R"(Rent|Local|1850.0|{"daysOfMonth":[1]}|1)");
+
+  // Made on 20 January: the 1st of February and of March are due on 10 March.
+  testing::execOn(server->database(), "UPDATE fixed_expenses SET created_at = " +
+                                          std::to_string(localMoment(LocalDay{2026, 1, 20}, 9).secondsSinceEpoch()));
+  // The terminal's own generator books nothing, neither there nor on the server.
+  auto ownGenerator = owner->container->read(fixedExpenseGeneratorProvider);
+  EXPECT_EQ(testing::runUntilComplete(ownGenerator->run()), 0);
+  EXPECT_EQ(onServer("SELECT COUNT(*) FROM expenses"), "0");
+  EXPECT_EQ(onServer("SELECT last_generated_date IS NULL FROM fixed_expenses"), "1");
+  EXPECT_EQ(onTerminal(*owner, "SELECT COUNT(*) FROM expenses"), "0");
+
+  // The server's does, once, and the terminal's list shows what it booked.
+  auto serverGenerator = server->container().read(fixedExpenseGeneratorProvider);
+  EXPECT_EQ(testing::runUntilComplete(serverGenerator->run()), 2);
+  EXPECT_EQ(testing::runUntilComplete(serverGenerator->run()), 0);
+  EXPECT_EQ(onServer("SELECT COUNT(*) || ' ' || SUM(amount) || ' ' || MIN(description) FROM expenses"),
+            "2 3700.0 Local (recurrente)");
+  EXPECT_EQ(onServer("SELECT last_generated_date FROM fixed_expenses"),
+            std::to_string(localMoment(LocalDay{2026, 3, 1}).secondsSinceEpoch()));
+  ASSERT_EQ(desktop->shown.size(), 1u);
+  EXPECT_EQ(desktop->shown[0].body, "Se generaron 2 gastos fijos");
+  {
+    TestWindow window(1280, 860);
+    ExpensesView view(*owner->container);
+    window.show(view);
+    ASSERT_TRUE(until([&] { return view.table() != nullptr && view.table()->model().items().size() == 2; }));
+    widgettest::waitForLayout(window.window());
+    widgettest::saveScreenshot(window.window(), "expenses_list.png");
+  }
+
+  // A category name already in use: the server refuses, the dialog stays with its input.
+  {
+    TestWindow window(1280, 860);
+    ExpenseCategoriesView view(*owner->container);
+    window.show(view);
+    Gtk::Window& w = window.window();
+    ASSERT_TRUE(until([&] { return widgettest::labelTextOf(view, "expense-categories-summary-expenses") == "2"; }));
+    clickCentre(waitUntilShown(view, "expense_categories_create"));
+    widgettest::typeInto(w, "expense-category-form-name", "Rent");
+    clickCentre(waitUntilShown(w, "expense-category-form-save"));
+    ASSERT_TRUE(until([&] { return !SnackbarStack::shared().items().empty(); }));
+    EXPECT_NE(findByName(w, "expense-category-form"), nullptr) << "the refused dialog stays open";
+    EXPECT_EQ(onServer("SELECT COUNT(*) FROM expense_categories WHERE name = 'Rent'"), "1");
+  }
+
+  // A cashier may look at the fixed expense; saving an edit is refused by the server.
+  cashier = terminal("cashier", "Caja", "caja-1", UserRole::cashier);
+  {
+    TestWindow window(1280, 900);
+    FixedExpensesView view(*cashier->container);
+    window.show(view);
+    Gtk::Window& w = window.window();
+    ASSERT_TRUE(until([&] { return view.table() != nullptr; }));
+    clickCentre(waitUntilShown(view, "table-row-0"));
+    waitUntilShown(w, "fixed-expense-form");
+    widgettest::typeInto(w, "fixed-expense-description", "Local grande");
+    clickCentre(waitUntilShown(w, "fixed-expense-save"));
+    ASSERT_TRUE(until([&] { return expenseSnackbarSays("Rol sin permiso de edición de registros"); }))
+        << widgettest::labelTextOf(w, "snackbar-message");
+    EXPECT_NE(findByName(w, "fixed-expense-form"), nullptr) << "the refused form stays open";
+    EXPECT_EQ(onServer("SELECT description FROM fixed_expenses"), "Local");
+    EXPECT_EQ(testing::runUntilComplete(cashier->container->read(fixedExpenseGeneratorProvider)->run()), 0);
+  }
+  EXPECT_EQ(onServer("SELECT COUNT(*) FROM expenses"), "2");
+}
+
+}  // namespace
+}  // namespace tarvex
