@@ -13,8 +13,8 @@
 
 namespace tarvex::testing {
 
-inline void execOn(AppDatabase& db, std::string sql) {
-  runUntilComplete(db.run({}, [sql = std::move(sql)](DatabaseSession& session) { session.execute(sql); }));
+inline void execOn(AppDatabase& db, std::string sql, std::chrono::milliseconds timeout = kDefaultTimeout) {
+  runUntilComplete(db.run({}, [sql = std::move(sql)](DatabaseSession& session) { session.execute(sql); }), timeout);
 }
 
 inline std::vector<sqlite::QueryRow> selectOn(AppDatabase& db, std::string sql) {

@@ -155,10 +155,13 @@ TEST_F(BackupServiceTest, TheFileHoldsItsMembersInOrderWithoutTheDevicesOwnSetti
 }
 
 TEST_F(BackupServiceTest, TheWholeAuditLogGoesIntoTheFileBeyondTheNetworkSnapshotsCap) {
+  // A hundred thousand rows each way: under the sanitizers on a busy machine
+  // both steps take well over the usual time limit.
+  constexpr std::chrono::seconds kLongLog{60};
   execOn(*shop,
          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100005) "
-         "INSERT INTO audit_logs (id, action, entity_type, created_at) SELECT 'a' || i, 'update', 'product', i FROM n");
-  constexpr std::chrono::seconds kLongLog{60};
+         "INSERT INTO audit_logs (id, action, entity_type, created_at) SELECT 'a' || i, 'update', 'product', i FROM n",
+         kLongLog);
   const Bytes file = runUntilComplete(service.exportBackup(), kLongLog);
   const Json entries = backupFileJson(file)["tables"]["auditLogs"];
   ASSERT_EQ(entries.size(), 100005u);
