@@ -51,7 +51,8 @@ Task<CommandResult> LocalFixedExpenseRepository::update(FixedExpense fixedExpens
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
   FixedExpensesCompanion values = writtenFields(fixedExpense);
   // The stored last generated date stays: the generator may have booked
-  // since the form was opened. (A row that is gone is inserted with the given one.)
+  // since the form was opened. (A row deleted meanwhile comes back without
+  // one and created now, so its schedule starts again from now.)
   values.lastGeneratedDate = ColumnValue<std::optional<DateTime>>::absent();
   auto writing = writes_.upsert(std::move(values), "upsertFixedExpense",
                                 [interceptor](const FixedExpense& stored) {
