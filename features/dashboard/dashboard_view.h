@@ -2,7 +2,8 @@
 #pragma once
 // The home screen: the welcome card until the first sale, today's sales with
 // the share of each payment method and the trend of the daily sales, the
-// stock alerts and today's best sellers. Nothing on it writes data.
+// stock alerts, the exchange rates and today's best sellers. Nothing on it
+// writes data.
 #include <gtkmm/box.h>
 
 #include <functional>
@@ -19,11 +20,15 @@ namespace tarvex {
 class ProviderContainer;
 
 /// Widget names: "dashboard", "dashboard-welcome", "dashboard-today",
-/// "dashboard-method-<id>", "dashboard-alerts", "dashboard-top-products",
-/// "dashboard-loading", "dashboard-error".
+/// "dashboard-loading", "dashboard-error", "dashboard-total" (the today's
+/// sales card), "dashboard-methods-heading", "dashboard-method-<id>" with
+/// "dashboard-method-<id>-amount" and "dashboard-method-<id>-share",
+/// "dashboard-alerts", then, wide, "dashboard-tables" or, narrow,
+/// "dashboard-narrow-tables" (the rates card over the best sellers).
 class DashboardView : public Gtk::Box {
  public:
-  /// `navigate` opens a route of the shell by its name (the welcome card's buttons).
+  /// `navigate` opens a route of the shell by its name (the welcome card's
+  /// buttons); without one, the shell's navigator of the screen.
   DashboardView(ProviderContainer& container, std::function<void(const std::string&)> navigate = {});
   ~DashboardView() override;
 
@@ -37,24 +42,23 @@ class DashboardView : public Gtk::Box {
   void queueRender();
   void render();
   Gtk::Widget* todaySection();
-  Gtk::Widget* welcomeCard();
-  Gtk::Widget* alertsBanner();
-  Gtk::Widget* topProducts();
-  Gtk::Widget* trendChart();
+  Gtk::Widget* paymentMethodChip(const PaymentMethodModel& method, const DashboardKpis& today);
+  Gtk::Widget* tables();
+  void navigate(const std::string& route);
 
   ProviderContainer& container_;
   std::function<void(const std::string&)> navigate_;
-  Gtk::Box* column_ = nullptr;
+  Gtk::Box* welcomeSlot_ = nullptr;
+  Gtk::Box* todaySlot_ = nullptr;
+  Gtk::Box* tablesSlot_ = nullptr;
   bool wide_ = true;
-  int windowWidth_ = 1280;
   bool renderQueued_ = false;
+  bool welcomeShown_ = false;
+  bool tablesWide_ = false;
+  bool tablesRendered_ = false;
   AsyncValue<DashboardKpis> today_;
   AsyncValue<std::vector<PaymentMethodModel>> methods_;
   AsyncValue<bool> firstRun_;
-  AsyncValue<std::vector<SalesByDay>> history_;
-  AsyncValue<std::vector<TopProductItem>> top_;
-  AsyncValue<std::vector<StockAlert>> alerts_;
-  AsyncValue<std::int64_t> products_;
   SubscriptionBag subscriptions_;
 };
 

@@ -127,9 +127,9 @@ class OpenTurnBody : public Gtk::Box {
 
 }  // namespace
 
-void OpenWorkingDialog::show(Gtk::Widget& context, ProviderContainer& container) {
+Task<std::optional<bool>> OpenWorkingDialog::show(Gtk::Widget& context, ProviderContainer& container) {
   const std::string title(currentL10n()->sAbrirTurno());
-  auto ignored = showTarvexDialog<bool>(context, [&](const DialogHandle<bool>& handle) -> Gtk::Widget* {
+  return showTarvexDialog<bool>(context, [&](const DialogHandle<bool>& handle) -> Gtk::Widget* {
     auto* body = Gtk::make_managed<OpenTurnBody>(container, handle);
     auto* guard = Gtk::make_managed<UnsavedChangesGuard>([body] { return body->isDirty(); }, *body);
     return makeResponsiveDialog(title, std::nullopt, *guard, &body->footer(), DialogSize::large, true);

@@ -20,7 +20,6 @@ struct Ingredient;
 struct Product;
 struct ProductCategory;
 struct Tax;
-struct Ingredient;
 
 /// The clock of the day tick (a test injects its own).
 extern const Provider<std::shared_ptr<Clock>> dashboardClockProvider;

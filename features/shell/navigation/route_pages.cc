@@ -174,7 +174,8 @@ std::map<std::string, RoutePageBuilder> defaultRoutePages() {
     auto shellSlot = std::make_shared<Gtk::Widget*>(nullptr);
     ShellHooks hooks;
     hooks.openTurn = [owner, shellSlot] {
-      if (*shellSlot != nullptr) OpenWorkingDialog::show(**shellSlot, *owner);
+      if (*shellSlot == nullptr) return;
+      auto closing = OpenWorkingDialog::show(**shellSlot, *owner);
     };
     hooks.closeTurn = [owner, shellSlot] {
       const CurrentWorkingTurnState turn = owner->read(currentWorkingTurnProvider);

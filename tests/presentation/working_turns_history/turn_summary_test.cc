@@ -7,6 +7,7 @@
 #include "data/daos/sales_dao.h"
 #include "data/enums/return_reason.h"
 #include "data/session/database_session.h"
+#include "presentation/working_turns_history/turn_details_format.h"
 #include "support/database_rows.h"
 #include "../comandas/comandas_fixture.h"
 
