@@ -46,7 +46,8 @@ class ProjectionChart : public Gtk::Box {
 };
 
 /// Revenue against total and fixed cost, and whether revenue covers cost.
-/// Widget names "break-even-chart", "break-even-status", "break-even-status-text".
+/// Widget names "break-even-chart", "break-even-status-above" or
+/// "break-even-status-below", "break-even-status-text".
 class BreakEvenChart : public Gtk::Box {
  public:
   explicit BreakEvenChart(const AsyncValue<std::vector<BreakEvenRow>>& rows);

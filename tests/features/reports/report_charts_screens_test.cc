@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: MIT
+// The four figure tabs of the reports with their charts, over a small shop
+// on a real database file: a week of sales in three payment methods, two
+// sellers, expenses in two categories, products and an ingredient.
+#include <gtest/gtest.h>
+
+#include "core/l10n/app_localizations.h"
+#include "data/tables/ingredients.h"
+#include "features/common/theme/component_css.h"
+#include "features/reports/chart_split.h"
+#include "features/reports/donut_chart_view.h"
+#include "features/reports/reports_view.h"
+#include "features/shell/navigation/route_pages.h"
+#include "features/support/frame_wait.h"
+#include "features/support/widget_harness.h"
+#include "presentation/filters/report_date_range.h"
+#include "presentation/reports/report_texts.h"
+#include "presentation/reports/reports_fixture.h"
+#include "presentation/reports/reports_provider.h"
+#include "support/main_loop_runner.h"
+
+namespace tarvex {
+namespace report_chart_screens {
+
+using widgettest::findByName;
+using widgettest::runUntil;
+
+DateTime todayNoon() {
+  const CalendarDay day = calendarDayOf(DateTime::now());
+  return DateTime::fromSeconds(startOfCalendarDay(day).secondsSinceEpoch() + 12 * 3600);
+}
+
+// Cash 90 and card 105 over six days, 15 in a method no longer on file;
+// Ana and Luis sell; rent 30 and light 10; coffee, tea and ice on the
+// shelves and ground coffee in the store room.
+void stockTheShop(testing::ReportsShop& shop) {
+  testing::runUntilComplete(shop.database->customUpdate(
+      "UPDATE payment_methods SET label = ?, color_value = ? WHERE id = ?",
+      {std::string("Efectivo"), std::int64_t{0xFF2E7D32}, std::string("cash")}, {"payment_methods"}));
+  testing::runUntilComplete(shop.database->customUpdate(
+      "UPDATE payment_methods SET label = ?, color_value = ? WHERE id = ?",
+      {std::string("Tarjeta"), std::int64_t{0xFF1565C0}, std::string("card")}, {"payment_methods"}));
+  shop.user("luis", "Luis");
+  shop.product("cafe", "Café", 2, 5, 40, 5);
+  shop.product("te", "Té", 1, 3, 2, 2);
+  shop.product("hielo", "Hielo", 1, 2, 5);
+  testing::runUntilComplete(shop.database->ingredients().insert(
+      IngredientsCompanion::insert("Café molido", 12, 2, 1, UnitType::kg, {.id = std::string("molido")})));
+  const std::int64_t day = 86400;
+  const std::int64_t noon = todayNoon().secondsSinceEpoch();
+  for (int d = 0; d < 6; ++d) {
+    const std::string id = "s" + std::to_string(d);
+    shop.sale({.id = id, .total = 20.0 + 5 * d, .createdAt = DateTime::fromSeconds(noon - (5 - d) * day),
+               .paymentMethod = d % 2 ? "card" : "cash", .userId = std::string(d < 4 ? "ana" : "luis")});
+    shop.line(id, "cafe", 2 + d, 10.0 + 5 * d);
+    shop.line(id, "te", 3, 10);
+  }
+  shop.sale({.id = "s6", .total = 15, .createdAt = DateTime::fromSeconds(noon), .paymentMethod = "gift"});
+  shop.line("s6", "hielo", 5, 15);
+  shop.expense("Rent", 30, DateTime::fromSeconds(noon - day));
+  shop.expense("Light", 10, DateTime::fromSeconds(noon - 2 * day));
+}
+
+std::string moneyOf(Gtk::Widget& root, const std::string& name) {
+  Gtk::Widget* amount = findByName(root, name);
+  return amount == nullptr ? "<no " + name + ">" : widgettest::labelTextOf(*amount, "currency-text-label");
+}
+
+// Wide enough for two chart cards a row beside the section's menu.
+constexpr int kWindowWidth = 1440;
+
+// The tab's whole column in one picture: the window grows to the body's height.
+void screenshotWholeTab(widgettest::TestWindow& window, Gtk::Widget& body, const std::string& file) {
+  int minimum = 0;
+  int natural = 0;
+  body.get_preferred_height_for_width(body.get_allocated_width(), minimum, natural);
+  window.resize(kWindowWidth, std::min(6000, natural + 160));
+  widgettest::waitForLayout(window.window(), 4);
+  testing::runFor(std::chrono::milliseconds(200));
+  widgettest::waitForLayout(window.window());
+  widgettest::saveScreenshot(window.window(), file);
+  window.resize(kWindowWidth, 900);
+}
+
+// Index of the widget among its parent's children.
+int positionOf(Gtk::Widget& widget) {
+  auto* parent = dynamic_cast<Gtk::Container*>(widget.get_parent());
+  if (parent == nullptr) return -1;
+  const auto children = parent->get_children();
+  return static_cast<int>(std::find(children.begin(), children.end(), &widget) - children.begin());
+}
+
+Gtk::Widget* cardHolding(Gtk::Widget& chart) {
+  Gtk::Widget* card = &chart;
+  while (card != nullptr && !card->get_style_context()->has_class("report-chart-card")) card = card->get_parent();
+  return card;
+}
+
+TEST(ReportCharts, EachFigureTabDrawsItsCharts) {
+  installAppTheme(ThemeBrightness::light);
+  testing::ReportsShop shop;
+  stockTheShop(shop);
+  ProviderContainer* container = shop.container.get();
+  const auto l10n = currentL10n();
+  auto window = std::make_unique<widgettest::TestWindow>(kWindowWidth, 900);
+  auto view = std::make_unique<ReportsView>(*container, [container](const std::string& route) {
+    return tabPage(*container, route);
+  });
+  window->show(*view);
+  ASSERT_TRUE(runUntil([&] { return findByName(*view, "summary-sales-value") != nullptr; }, std::chrono::seconds(20)));
+  screenshotWholeTab(*window, *findByName(*view, "reports-summary-body"), "reports-summary.png");
+
+  // Sales: the donut takes the methods largest first, by their own labels.
+  view->showTab(1);
+  ASSERT_TRUE(runUntil([&] { return findByName(*view, "donut-legend-gift") != nullptr; }, std::chrono::seconds(20)));
+  ASSERT_TRUE(runUntil([&] { return findByName(*view, "top-product-3") != nullptr; }, std::chrono::seconds(20)));
+  widgettest::waitForLayout(window->window());
+  auto* donut = dynamic_cast<DonutChartView*>(findByName(*findByName(*view, "payment-method-donut"), "donut-chart"));
+  ASSERT_NE(donut, nullptr);
+  ASSERT_EQ(donut->chart().slices.size(), 3u);
+  EXPECT_EQ(donut->chart().slices[0].label, "Tarjeta");
+  EXPECT_EQ(donut->chart().slices[0].colour, 0xFF1565C0u);
+  EXPECT_EQ(donut->chart().slices[1].label, "Efectivo");
+  EXPECT_EQ(donut->chart().slices[2].label, "gift") << "a method not on file keeps its key";
+  EXPECT_EQ(widgettest::labelTextOf(*findByName(*view, "donut-legend-card"), "donut-legend-share"), "50%");
+  EXPECT_EQ(widgettest::labelTextOf(*findByName(*view, "donut-legend-cash"), "donut-legend-share"), "42.9%");
+  EXPECT_EQ(moneyOf(*findByName(*view, "donut-legend-gift"), "currency-text"), "$15.00");
+  auto* split = dynamic_cast<ChartSplit*>(findByName(*view, "chart-split"));
+  ASSERT_NE(split, nullptr);
+  EXPECT_TRUE(split->isSideBySide()) << "a full-width card is wider than 440";
+  EXPECT_NE(findByName(*view, "weekday-columns"), nullptr);
+  EXPECT_EQ(widgettest::countVisibleByName(*findByName(*view, "sales-by-turn-chart"), "chart-bar-row"), 2)
+      << "Ana and Luis";
+  const std::string trend = widgettest::labelTextOf(*view, "projection-trend-text");
+  EXPECT_NE(trend.find(l10n->sTendenciaCreciente()), std::string::npos) << "the takings grow: " << trend;
+  // The daily chart and the next-day projection share the first row of the grid.
+  Gtk::Widget* daily = cardHolding(*findByName(*view, "sales-trend-chart"));
+  Gtk::Widget* nextDay = cardHolding(*findByName(*view, "projection-chart-1"));
+  ASSERT_TRUE(daily != nullptr && nextDay != nullptr);
+  EXPECT_EQ(daily->get_allocation().get_y(), nextDay->get_allocation().get_y());
+  EXPECT_LT(daily->get_allocation().get_x(), nextDay->get_allocation().get_x());
+  screenshotWholeTab(*window, *findByName(*view, "reports-sales-body"), "reports-sales.png");
+
+  // Finance: the break-even status and the expenses' total.
+  view->showTab(2);
+  ASSERT_TRUE(runUntil([&] { return findByName(*view, "expenses-total-value") != nullptr; }, std::chrono::seconds(20)));
+  ASSERT_TRUE(runUntil([&] { return findByName(*view, "break-even-status-text") != nullptr; }, std::chrono::seconds(20)));
+  EXPECT_NE(findByName(*view, "break-even-status-above"), nullptr) << "sales cover goods and expenses";
+  EXPECT_EQ(moneyOf(*view, "expenses-total-value"), "$40.00");
+  EXPECT_EQ(widgettest::countVisibleByName(*findByName(*view, "expenses-by-category-chart"), "chart-bar-row"), 2);
+  EXPECT_EQ(widgettest::countVisibleLabels(*findByName(*view, "profit-trend-chart"), std::string(l10n->sGanancia())), 1)
+      << "the profit chart's legend";
+  screenshotWholeTab(*window, *findByName(*view, "reports-finance-body"), "reports-finance.png");
+
+  // Inventory: the composition donut comes after the figure tiles and sums
+  // products and ingredients.
+  view->showTab(3);
+  ASSERT_TRUE(runUntil([&] { return findByName(*view, "inventory-donut-total-value") != nullptr; },
+                       std::chrono::seconds(20)));
+  const InventoryValuation value = shop.until(inventoryValuationProvider, [](const InventoryValuation& v) {
+    return v.ingredientsValue > 0;
+  });
+  EXPECT_EQ(moneyOf(*view, "inventory-donut-total-value"), reportMoney(value.productsValue + value.ingredientsValue));
+  Gtk::Widget* body = findByName(*view, "reports-inventory-body");
+  Gtk::Widget* donutCard = cardHolding(*findByName(*view, "inventory-donut"));
+  ASSERT_NE(donutCard, nullptr);
+  Gtk::Widget* tiles = findByName(*body, "kpi-grid");
+  ASSERT_NE(tiles, nullptr);
+  EXPECT_GT(positionOf(*donutCard), positionOf(*tiles));
+  if (Gtk::Widget* stock = findByName(*body, "inventory-stock-table")) {
+    EXPECT_GT(positionOf(*donutCard), positionOf(*stock));
+  }
+  screenshotWholeTab(*window, *body, "reports-inventory.png");
+}
+
+}  // namespace report_chart_screens
+}  // namespace tarvex
