@@ -181,6 +181,8 @@ void RecordFilterBar::rebuildToggle() {
   count->set_valign(Gtk::ALIGN_START);
   toggleHost_->pack_start(*count, Gtk::PACK_SHRINK);
   toggleHost_->show_all();
+  // Hidden at 0 even when the page it sits in is shown all at once.
+  count->set_no_show_all(true);
   count->set_visible(active > 0);
 }
 
