@@ -3,6 +3,7 @@
 
 #include <gtkmm.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/l10n/app_localizations.h"
@@ -40,6 +41,7 @@ const ComponentCss notificationsCss("notifications", R"(
 )");
 
 constexpr int kBellIcon = 0xF237;
+constexpr int kNotificationsPopupTop = 64;
 
 struct TileLook {
   int icon;
@@ -98,18 +100,10 @@ Gtk::Widget* notificationTile(const NotificationItem& item, Clock::TimePoint now
 /// The popup's card; it follows the centre's list.
 class NotificationsPopupCard : public Gtk::Box {
  public:
-  NotificationsPopupCard(ProviderContainer& container, Gtk::Widget* origin, std::function<void()> close,
-                         int windowWidth, int windowHeight)
+  NotificationsPopupCard(ProviderContainer& container, Gtk::Widget* origin, std::function<void()> close)
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), container_(container), origin_(origin), close_(std::move(close)) {
     set_name("notifications-popup");
     get_style_context()->add_class("tarvex-notifications-card");
-    const NotificationsPopupPlace place = notificationsPopupPlace(windowWidth);
-    set_halign(Gtk::ALIGN_END);
-    set_valign(Gtk::ALIGN_START);
-    set_margin_top(64);
-    set_margin_end(place.rightMargin);
-    set_size_request(place.width, -1);
-    maxHeight_ = static_cast<int>(windowHeight * 0.7);
     // The first frame shows what was unread; everything is read from then on.
     auto centre = container_.read(notificationCenterProvider.notifier());
     render(centre->state());
@@ -151,17 +145,18 @@ class NotificationsPopupCard : public Gtk::Box {
     header->pack_start(*close, Gtk::PACK_SHRINK);
     pack_start(*header, Gtk::PACK_SHRINK);
     pack_start(*Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL), Gtk::PACK_SHRINK);
+    // An empty card is 160 high; a full one as high as its list, cut by the placement.
+    set_size_request(-1, items.empty() ? 160 : -1);
     if (items.empty()) {
       auto* empty = Gtk::make_managed<Gtk::Label>(std::string(l10n->notificationsEmpty()));
       empty->set_name("notifications-empty");
       empty->get_style_context()->add_class("tarvex-notification-muted");
-      empty->set_size_request(-1, 160 - 56);
       pack_start(*empty, Gtk::PACK_EXPAND_WIDGET);
     } else {
       auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
       scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
       scroller->set_propagate_natural_height(true);
-      scroller->set_max_content_height(std::max(100, maxHeight_ - 56));
+      scroller->set_vexpand(true);
       auto* list = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
       const Clock::TimePoint now = container_.read(notificationCenterProvider.notifier())->clock()->now();
       bool first = true;
@@ -187,7 +182,7 @@ class NotificationsPopupCard : public Gtk::Box {
                          Gtk::PACK_SHRINK);
       }
       scroller->add(*list);
-      pack_start(*scroller, Gtk::PACK_SHRINK);
+      pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
     }
     show_all_children();
   }
@@ -196,7 +191,6 @@ class NotificationsPopupCard : public Gtk::Box {
   Gtk::Widget* origin_;
   std::function<void()> close_;
   Subscription watch_;
-  int maxHeight_ = 600;
   bool queued_ = false;
 };
 
@@ -205,6 +199,15 @@ class NotificationsPopupCard : public Gtk::Box {
 NotificationsPopupPlace notificationsPopupPlace(int windowWidth) {
   if (windowWidth >= 800) return {380, 16};
   return {static_cast<int>(std::lround(windowWidth * 0.92)), 8};
+}
+
+Gdk::Rectangle notificationsPopupRectangle(Gtk::Widget& card, int windowWidth, int windowHeight) {
+  const NotificationsPopupPlace place = notificationsPopupPlace(windowWidth);
+  int minimum = 0;
+  int natural = 0;
+  card.get_preferred_height_for_width(place.width, minimum, natural);
+  const int height = std::max(minimum, std::min(natural, static_cast<int>(windowHeight * 0.7)));
+  return Gdk::Rectangle(windowWidth - place.rightMargin - place.width, kNotificationsPopupTop, place.width, height);
 }
 
 NotificationIconButton::NotificationIconButton(ProviderContainer& container) : container_(container) {
@@ -242,16 +245,12 @@ NotificationIconButton::NotificationIconButton(ProviderContainer& container) : c
 NotificationIconButton::~NotificationIconButton() { WidgetLiveness(*this).end(); }
 
 void showNotificationsPopup(Gtk::Widget& context, ProviderContainer& container) {
-  Gtk::Widget* top = context.get_toplevel();
-  const int width = top ? top->get_allocated_width() : 1280;
-  const int height = top ? top->get_allocated_height() : 800;
   auto shown = showTarvexDialog<bool>(
       context,
-      [&container, &context, width, height](const DialogHandle<bool>& dialog) -> Gtk::Widget* {
-        return Gtk::make_managed<NotificationsPopupCard>(container, &context, [dialog] { dialog.close(); }, width,
-                                                         height);
+      [&container, &context](const DialogHandle<bool>& dialog) -> Gtk::Widget* {
+        return Gtk::make_managed<NotificationsPopupCard>(container, &context, [dialog] { dialog.close(); });
       },
-      true);
+      true, DialogLayerLook{.place = &notificationsPopupRectangle, .lightBarrier = true});
   (void)shown;
 }
 

@@ -36,7 +36,7 @@ UpdatesSection::UpdatesSection(ProviderContainer& container, std::function<void(
   set_name("general-settings-updates");
   const auto l10n = currentL10n();
   std::shared_ptr<UpdateNotifier> updates = container_.read(updateProvider.notifier());
-  const std::string version = updates->enabled() ? updates->currentVersion() : "";
+  const std::string version = updates->currentVersion();
   auto* versionLine = sectionLine(std::string(l10n->sVersionActual()) + ": " + (version.empty() ? "—" : version),
                                   "general-settings-updates-version");
   pack_start(*versionLine, Gtk::PACK_SHRINK);

@@ -85,6 +85,10 @@ void UpdateNotifier::wakeWaiters() {
   }
 }
 
+std::string UpdateNotifier::currentVersion() const {
+  return service_ ? service_->currentVersion() : packageInfo().version;
+}
+
 UpdateState UpdateNotifier::with(UpdateStatus status) const {
   UpdateState next = state();
   next.status = status;

@@ -75,8 +75,8 @@ class UpdateNotifier : public Notifier<UpdateState> {
   bool enabled() const { return service_ != nullptr; }
   bool autoUpdateEnabled() const { return autoUpdateEnabled_; }
   bool dialogShown() const { return dialogShown_; }
-  /// The running version ("" when the updater is off).
-  std::string currentVersion() const { return service_ ? service_->currentVersion() : std::string(); }
+  /// The running version (as the build stamped it when the updater is off).
+  std::string currentVersion() const;
 
   /// Reads the setting, sets up the watchers and, when automatic updates are
   /// on, checks after 3 seconds. @throw the setting's read failure.

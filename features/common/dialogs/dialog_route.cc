@@ -19,15 +19,19 @@ namespace {
 
 const ComponentCss dialogLayerCss("dialog-layer", R"(
 .tarvex-dialog-barrier { background-color: @dialog_barrier; }
+.tarvex-dialog-barrier.tarvex-dialog-barrier-light { background-color: alpha(black, 0.26); }
 )");
 
 // The window-wide layer: the barrier below, the content placed over it.
 class DialogLayer : public Gtk::Overlay {
  public:
-  DialogLayer(std::shared_ptr<DialogRoute> route, Gtk::Widget& content) : route_(std::move(route)), content_(&content) {
+  DialogLayer(std::shared_ptr<DialogRoute> route, Gtk::Widget& content, DialogLayerLook look)
+      : route_(std::move(route)), content_(&content), place_(std::move(look.place)) {
     set_name("dialog-layer");
     barrier_.set_name("dialog-barrier");
     barrier_.get_style_context()->add_class("tarvex-dialog-barrier");
+    if (look.lightBarrier)
+      barrier_.get_style_context()->add_class("tarvex-dialog-barrier-light");
     barrier_.set_hexpand(true);
     barrier_.set_vexpand(true);
     // A tap closes on its release; the press is taken so nothing below sees it.
@@ -54,6 +58,10 @@ class DialogLayer : public Gtk::Overlay {
       return false;
     const int width = get_allocated_width();
     const int height = get_allocated_height();
+    if (place_) {
+      rect = place_(*content_, width, height);
+      return true;
+    }
     if (auto* frame = dynamic_cast<ResponsiveDialog*>(content_)) {
       rect = frame->placeIn(width, height);
       return true;
@@ -70,6 +78,7 @@ class DialogLayer : public Gtk::Overlay {
 
   std::shared_ptr<DialogRoute> route_;
   Gtk::Widget* content_;
+  std::function<Gdk::Rectangle(Gtk::Widget&, int, int)> place_;
   Gtk::EventBox barrier_;
 };
 
@@ -109,9 +118,9 @@ DialogRoute::DialogRoute(RootOverlay& overlay) : overlay_(&overlay) {}
 
 DialogRoute::~DialogRoute() { finish(); }
 
-void DialogRoute::present(Gtk::Widget& content, bool barrierDismissible) {
+void DialogRoute::present(Gtk::Widget& content, bool barrierDismissible, DialogLayerLook look) {
   barrierDismissible_ = barrierDismissible;
-  auto* layer = Gtk::make_managed<DialogLayer>(shared_from_this(), content);
+  auto* layer = Gtk::make_managed<DialogLayer>(shared_from_this(), content, std::move(look));
   layer_ = layer;
   ClosableRoute::attach(*layer, shared_from_this());
   overlay_->pushLayer(*layer);

@@ -5,6 +5,8 @@
 // Escape and the close button request a close, which an unsaved-changes guard
 // inside may intercept.
 
+#include <gdkmm/rectangle.h>
+
 #include <functional>
 #include <memory>
 
@@ -17,6 +19,16 @@ class Widget;
 namespace tarvex {
 
 class RootOverlay;
+
+/// How a dialog's layer shows its content. The default is every dialog's:
+/// centred at its natural size over the dialogs' barrier.
+struct DialogLayerLook {
+  /// The content's place in a layer of that size (asked again at every
+  /// allocation); empty: centred.
+  std::function<Gdk::Rectangle(Gtk::Widget& content, int layerWidth, int layerHeight)> place{};
+  /// A lighter barrier (black at 26 %), for popups that drop from a control.
+  bool lightBarrier = false;
+};
 
 /// Whether a dialog lies on the overlay (it answers Escape, not the page below).
 bool hasOpenDialog(RootOverlay& overlay);
@@ -33,7 +45,7 @@ class DialogRoute : public ClosableRoute, public std::enable_shared_from_this<Di
   /// Shows `content` (a managed widget, which the dialog then owns) on a new
   /// top layer. A barrier that is not dismissible takes clicks and does
   /// nothing with them.
-  void present(Gtk::Widget& content, bool barrierDismissible);
+  void present(Gtk::Widget& content, bool barrierDismissible, DialogLayerLook look = {});
   /// Runs once, when the dialog closes in any way (also when its window goes).
   void setOnClosed(std::function<void()> onClosed) { onClosed_ = std::move(onClosed); }
 

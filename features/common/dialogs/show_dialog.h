@@ -71,17 +71,18 @@ class DialogHandle {
 template <class T>
 using DialogContent = std::function<Gtk::Widget*(const DialogHandle<T>&)>;
 
-/// Opens the builder's content as a modal dialog on the window's dim barrier.
+/// Opens the builder's content as a modal dialog on the window's dim barrier
+/// (placed and dimmed as `look` says).
 template <class T>
 Task<std::optional<T>> showTarvexDialog(Gtk::Widget& context, const DialogContent<T>& builder,
-                                        bool barrierDismissible = true) {
+                                        bool barrierDismissible = true, DialogLayerLook look = {}) {
   auto route = DialogRoute::create(context);
   if (!route)
     return readyTask(std::optional<T>());
   auto result = std::make_shared<detail::DialogResult<T>>();
   route->setOnClosed([result] { result->done.complete(result->value); });
   DialogHandle<T> handle(route, result);
-  route->present(*builder(handle), barrierDismissible);
+  route->present(*builder(handle), barrierDismissible, std::move(look));
   return result->done.task();
 }
 

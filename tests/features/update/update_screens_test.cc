@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
+#include <gtkmm/switch.h>
 
 #include "core/async/spawn.h"
 #include "core/l10n/app_localizations.h"
+#include "core/platform/package_info.h"
 #include "core/providers/provider_container.h"
 #include "features/common/theme/component_css.h"
 #include "features/notifications/notification_icon_button.h"
@@ -180,7 +182,12 @@ TEST_F(UpdateScreensTest, TheBellCountsNewVersionsAndItsPopupMarksThemReadAndOpe
   EXPECT_TRUE(shown("notification-tile-update:1.4.0"));
   EXPECT_TRUE(runUntil([&] { return !shown("notification-bell-badge"); }));
   Gtk::Widget* popup = findByName(window.window(), "notifications-popup");
+  int x = 0;
+  int y = 0;
+  popup->translate_coordinates(window.window(), 0, 0, x, y);
   EXPECT_EQ(popup->get_allocated_width(), 380);
+  EXPECT_EQ(x, 1000 - 16 - 380);  // at the top right, under the top bar
+  EXPECT_EQ(y, 64);
   widgettest::saveScreenshot(window.window(), "notifications_popup.png");
 
   clickCentre(*findByName(window.window(), "notification-tile-update:1.4.0"));
@@ -202,15 +209,49 @@ TEST_F(UpdateScreensTest, AnEmptyPopupAndTheSettingsSectionOfABuildWithoutUpdate
   waitFor("general-settings-updates-status");
   EXPECT_EQ(widgettest::labelTextOf(window.window(), "general-settings-updates-status"),
             "Updates are off: this build has no update manifest address configured.");
+  EXPECT_EQ(widgettest::labelTextOf(window.window(), "general-settings-updates-version"),
+            "Current version: " + packageInfo().version);  // the running version all the same
   EXPECT_FALSE(findByName(window.window(), "general-settings-updates-check")->get_sensitive());
   EXPECT_FALSE(findByName(window.window(), "general-settings-updates-auto")->get_sensitive());
   widgettest::saveScreenshot(window.window(), "settings_updates_off.png");
 
   clickCentre(*bell);
   waitFor("notifications-empty");
+  EXPECT_EQ(findByName(window.window(), "notifications-popup")->get_allocated_height(), 160);
   widgettest::saveScreenshot(window.window(), "notifications_popup_empty.png");
   clickCentre(*findByName(window.window(), "notifications-close"));
   EXPECT_TRUE(runUntil([&] { return !shown("notifications-popup"); }));
+}
+
+TEST_F(UpdateScreensTest, TheSettingsSectionStoresTheSwitchThenSwitchesTheUpdater) {
+  auto* page = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  page->set_border_width(20);
+  std::vector<bool> saved;
+  std::vector<bool> holderWhenSaved;
+  auto* section = Gtk::make_managed<UpdatesSection>(*container, [&](bool on) {
+    saved.push_back(on);
+    holderWhenSaved.push_back(updates().autoUpdateEnabled());
+  });
+  page->pack_start(*section, Gtk::PACK_SHRINK);
+  window.show(*page);
+  section->showStored("false");
+  auto* toggle = findAs<Gtk::Switch>(window.window(), "general-settings-updates-auto");
+  EXPECT_FALSE(toggle->get_active());
+  EXPECT_TRUE(saved.empty());  // showing the stored value stores nothing
+  toggle->set_active(true);
+  toggle->set_active(false);
+  EXPECT_EQ(saved, (std::vector<bool>{true, false}));
+  EXPECT_EQ(holderWhenSaved, (std::vector<bool>{true, true}));  // stored first, then handed over
+  EXPECT_FALSE(updates().autoUpdateEnabled());
+
+  service->holdDownload = true;
+  testing::runUntilComplete(updates().checkForUpdates(true));
+  spawn(updates().downloadUpdate());
+  waitFor("general-settings-updates-cancel");
+  EXPECT_EQ(widgettest::labelTextOf(window.window(), "general-settings-updates-status"), "Downloading update... 42%");
+  service->downloadGate->complete();
+  waitFor("general-settings-updates-install");
+  EXPECT_FALSE(shown("general-settings-updates-cancel"));
 }
 
 TEST(NotificationsPopupPlace, WideAndNarrowWindows) {
