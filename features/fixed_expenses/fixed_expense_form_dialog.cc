@@ -32,6 +32,8 @@
 #include "features/common/kit/clear_children.h"
 #include "features/common/layout/chips.h"
 #include "features/common/layout/wrap_row.h"
+#include "features/common/popover/field_with_info.h"
+#include "features/common/popover/info_icon.h"
 #include "features/common/theme/component_css.h"
 #include "features/expense_categories/expense_category_widgets.h"
 #include "presentation/filters/report_date_range.h"
@@ -121,7 +123,9 @@ class FixedExpenseFormBody : public Gtk::Box {
     const auto l10n = currentL10n();
 
     categoryHost_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    pack_start(*categoryHost_, Gtk::PACK_SHRINK);
+    pack_start(*fieldWithInfo(*categoryHost_, l10n->sCategoria(),
+                              l10n->sClasificacionDelGastoFijoEjAlquilerServiciosSeguros(), "fixed-expense-category-info"),
+               Gtk::PACK_SHRINK);
     categoryError_ = formLabel(std::string(l10n->sLaCategoriaEsObligatoria()), "fixed-expense-error");
     categoryError_->set_name("fixed-expense-category-error");
     categoryError_->set_no_show_all(true);
@@ -130,15 +134,15 @@ class FixedExpenseFormBody : public Gtk::Box {
 
     description_ = std::make_shared<FormControl<std::string>>(form_.values().description,
                                                               std::vector{Validators::required<std::string>()});
-    pack_start(*Gtk::make_managed<TarvexTextInput>(
-                   description_,
-                   TarvexTextInputOptions{
-                       .name = "fixed-expense-description",
-                       .label = std::string(l10n->sDescripcion()),
-                       .lines = 2,
-                       .messages = ValidationMessages{{Validators::requiredKey, [] {
-                                                         return std::string(currentL10n()->sLaDescripcionEsObligatoria());
-                                                       }}}}),
+    const ValidationMessages descriptionMessages{
+        {Validators::requiredKey, [] { return std::string(currentL10n()->sLaDescripcionEsObligatoria()); }}};
+    auto* description = Gtk::make_managed<TarvexTextInput>(
+        description_, TarvexTextInputOptions{.name = "fixed-expense-description",
+                                             .label = std::string(l10n->sDescripcion()),
+                                             .lines = 2,
+                                             .messages = descriptionMessages});
+    pack_start(*fieldWithInfo(*description, l10n->productDescriptionLabel(),
+                              l10n->sDetalleDelGastoFijoApareceEnLosRegistros()),
                Gtk::PACK_SHRINK);
     watches_ += description_->changes().listen([this](const FormControlChange&) {
       form_.edit().description = description_->value().value_or("");
@@ -149,12 +153,13 @@ class FixedExpenseFormBody : public Gtk::Box {
     const ValidationMessages amountMessages{
         {Validators::requiredKey, [] { return std::string(currentL10n()->sElMontoEsObligatorio()); }},
         {"positive", [] { return std::string(currentL10n()->validationPositive()); }}};
-    pack_start(*Gtk::make_managed<TarvexNumberInput>(amount_, TarvexNumberInputOptions{.name = "fixed-expense-amount",
-                                                                                       .label = std::string(l10n->sMonto2()),
-                                                                                       .prefix = "$",
-                                                                                       .buttonsEnabled = false,
-                                                                                       .messages = amountMessages}),
-               Gtk::PACK_SHRINK);
+    auto* amount = Gtk::make_managed<TarvexNumberInput>(
+        amount_, TarvexNumberInputOptions{.name = "fixed-expense-amount",
+                                          .label = std::string(l10n->sMonto2()),
+                                          .prefix = "$",
+                                          .buttonsEnabled = false,
+                                          .messages = amountMessages});
+    pack_start(*fieldWithInfo(*amount, "Monto", l10n->sImporteDelGastoFijoEnLaMonedaBase()), Gtk::PACK_SHRINK);
     watches_ += amount_->changes().listen([this](const FormControlChange&) {
       const std::optional<double> value = amount_->value();
       form_.edit().amountText = value ? formatNumberInput(*value) : std::string();
@@ -176,7 +181,8 @@ class FixedExpenseFormBody : public Gtk::Box {
       renderSchedule();
     });
     frequencyColumn->pack_start(*frequency_, Gtk::PACK_SHRINK);
-    row->pack_start(*frequencyColumn, Gtk::PACK_EXPAND_WIDGET);
+    row->pack_start(*fieldWithInfo(*frequencyColumn, "Frecuencia", l10n->sPeriodicidadConLaQueSeGeneraraElGasto()),
+                    Gtk::PACK_EXPAND_WIDGET);
     interval_ = std::make_shared<FormControl<long long>>(
         static_cast<long long>(parseNumberInput(form_.values().intervalText).value_or(1)),
         std::vector{fixedExpenseIntervalRule()});
@@ -187,7 +193,8 @@ class FixedExpenseFormBody : public Gtk::Box {
         interval_, TarvexNumberInputOptions{.name = "fixed-expense-interval",
                                             .label = std::string(l10n->sIntervalo()),
                                             .messages = intervalMessages});
-    row->pack_start(*interval, Gtk::PACK_EXPAND_WIDGET);
+    row->pack_start(*fieldWithInfo(*interval, "Intervalo", l10n->sCadaCuantosPeriodosSeRepiteElGastoNdiario()),
+                    Gtk::PACK_EXPAND_WIDGET);
     watches_ += interval_->changes().listen([this](const FormControlChange&) {
       const std::optional<long long> value = interval_->value();
       form_.edit().intervalText = value ? std::to_string(*value) : std::string();
@@ -204,14 +211,20 @@ class FixedExpenseFormBody : public Gtk::Box {
     endDate_->set_relief(Gtk::RELIEF_NONE);
     endDate_->get_style_context()->add_class("fixed-expense-frame");
     endDate_->signal_clicked().connect([this] { pickEndDate(); });
-    pack_start(*endDate_, Gtk::PACK_SHRINK);
+    pack_start(*fieldWithInfo(*endDate_, l10n->sFechaDeFin(), l10n->sFechaLimiteHastaLaQueSeSeguiraGenerando()),
+               Gtk::PACK_SHRINK);
     renderEndDate();
 
     auto* activeRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
     activeRow->get_style_context()->add_class("fixed-expense-frame");
     activeRow->pack_start(*Gtk::make_managed<IconGlyph>(0xF2C5, 22), Gtk::PACK_SHRINK);
     auto* activeTexts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-    activeTexts->pack_start(*formLabel(std::string(l10n->sGastoActivo()), "fixed-expense-frame-title"), Gtk::PACK_SHRINK);
+    auto* activeTitle = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
+    activeTitle->pack_start(*formLabel(std::string(l10n->sGastoActivo()), "fixed-expense-frame-title"), Gtk::PACK_SHRINK);
+    activeTitle->pack_start(*Gtk::make_managed<InfoIcon>(std::string(l10n->sGastoActivo()),
+                                                         std::string(l10n->sSiEstaActivoElGastoSeGeneraraAutomaticamente())),
+                            Gtk::PACK_SHRINK);
+    activeTexts->pack_start(*activeTitle, Gtk::PACK_SHRINK);
     activeStatus_ = formLabel("", "fixed-expense-active-on");
     activeStatus_->set_name("fixed-expense-active-status");
     activeTexts->pack_start(*activeStatus_, Gtk::PACK_SHRINK);
@@ -291,12 +304,18 @@ class FixedExpenseFormBody : public Gtk::Box {
 
   void refreshCategoryError() { categoryError_->set_visible(submitted_ && form_.values().category.empty()); }
 
-  Gtk::Widget* frame(const std::string& title, Gtk::Widget* trailing = nullptr) {
+  // A schedule editor's frame: its title, what follows it in the header, and
+  // at the right the information icon with `infoTitle` and `info`.
+  Gtk::Widget* frame(const std::string& title, const std::string& infoTitle, const std::string& info,
+                     Gtk::Widget* trailing = nullptr) {
     auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
     box->get_style_context()->add_class("fixed-expense-frame");
     auto* head = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     head->pack_start(*formLabel(title, "fixed-expense-frame-title"), Gtk::PACK_EXPAND_WIDGET);
     if (trailing != nullptr) head->pack_start(*trailing, Gtk::PACK_SHRINK);
+    auto* icon = Gtk::make_managed<InfoIcon>(infoTitle, info);
+    icon->set_name("schedule-info");
+    head->pack_start(*icon, Gtk::PACK_SHRINK);
     box->pack_start(*head, Gtk::PACK_SHRINK);
     return box;
   }
@@ -345,7 +364,8 @@ class FixedExpenseFormBody : public Gtk::Box {
         add->set_relief(Gtk::RELIEF_NONE);
         add->set_sensitive(selection.size() < 24);
         add->signal_clicked().connect([this] { scope_.spawn(addHour()); });
-        Gtk::Widget* box = frame(std::string(l10n->sHorasDelDia()), add);
+        Gtk::Widget* box = frame(std::string(l10n->sHorasDelDia()), std::string(l10n->fixedExpenseHoursTitle()),
+                                 std::string(l10n->fixedExpenseHoursInfo()), add);
         if (selection.empty()) {
           addHint(*box, std::string(l10n->sSeleccionaAlMenosUnaHora()));
         } else {
@@ -374,19 +394,23 @@ class FixedExpenseFormBody : public Gtk::Box {
       case FixedExpenseFrequency::weekly:
       case FixedExpenseFrequency::monthly: {
         const bool weekly = form_.values().frequency == FixedExpenseFrequency::weekly;
-        Gtk::Widget* box = frame(std::string(weekly ? l10n->sDiasDeLaSemana() : l10n->sDiasDelMes()));
+        const std::string title(weekly ? l10n->sDiasDeLaSemana() : l10n->sDiasDelMes());
+        Gtk::Widget* box = frame(title, title,
+                                 std::string(weekly ? l10n->fixedExpenseWeekdaysInfo() : l10n->fixedExpenseDaysOfMonthInfo()));
         chips(*box, weekly ? weekdayLabels() : days, selection, 1, "schedule-chip-", [this](int v) { toggle(v); });
         if (selection.empty()) addHint(*box, std::string(l10n->sSeleccionaAlMenosUno()));
         scheduleHost_->pack_start(*box, Gtk::PACK_SHRINK);
         break;
       }
       case FixedExpenseFrequency::annual: {
-        Gtk::Widget* months = frame(std::string(l10n->sMeses()));
+        Gtk::Widget* months = frame(std::string(l10n->sMeses()), std::string(l10n->sMeses()),
+                                    std::string(l10n->fixedExpenseMonthsInfo()));
         chips(*months, monthLabels(), selection, 1, "schedule-chip-", [this](int v) { toggle(v); });
         if (selection.empty()) addHint(*months, std::string(l10n->sSeleccionaAlMenosUno()));
         scheduleHost_->pack_start(*months, Gtk::PACK_SHRINK);
         const std::vector<int> annualDays = form_.annualDays();
-        Gtk::Widget* dayFrame = frame(std::string(l10n->sDiasDelMes()));
+        Gtk::Widget* dayFrame = frame(std::string(l10n->sDiasDelMes()), std::string(l10n->sDiasDelMes2()),
+                                      std::string(l10n->sDiasDelMesEnLosQueSeGenerara()));
         chips(*dayFrame, days, annualDays, 1, "schedule-day-chip-", [this](int d) {
           form_.toggleAnnualDay(d);
           renderSchedule();

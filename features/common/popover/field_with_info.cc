@@ -9,10 +9,12 @@
 
 namespace tarvex {
 
-Gtk::Widget* fieldWithInfo(Gtk::Widget& control, std::string_view title, std::string_view message) {
+Gtk::Widget* fieldWithInfo(Gtk::Widget& control, std::string_view title, std::string_view message,
+                           std::string_view infoName) {
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   row->pack_start(control, Gtk::PACK_EXPAND_WIDGET);
   auto* info = Gtk::make_managed<InfoIcon>(std::string(title), std::string(message));
+  if (!infoName.empty()) info->set_name(std::string(infoName));
   info->set_valign(Gtk::ALIGN_START);
   row->pack_start(*info, Gtk::PACK_SHRINK);
   return row;

@@ -11,7 +11,9 @@ namespace tarvex {
 
 /// One row of a form: the control (managed), stretched over the width left,
 /// 8 apart from an InfoIcon whose pop-up shows the title above the message.
-/// The control keeps its own label; the title shows only in the pop-up.
-Gtk::Widget* fieldWithInfo(Gtk::Widget& control, std::string_view title, std::string_view message);
+/// The control keeps its own label; the title shows only in the pop-up. The
+/// icon takes `infoName` as its widget name when one is given.
+Gtk::Widget* fieldWithInfo(Gtk::Widget& control, std::string_view title, std::string_view message,
+                           std::string_view infoName = {});
 
 }  // namespace tarvex

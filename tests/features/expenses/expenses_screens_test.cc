@@ -13,6 +13,7 @@
 #include <gtkmm/menuitem.h>
 #include <gtkmm/spinbutton.h>
 
+#include "core/l10n/app_localizations.h"
 #include "features/common/table/sortable_data_table.h"
 #include "features/common/theme/component_css.h"
 #include "features/expense_categories/expense_categories_view.h"
@@ -177,6 +178,13 @@ TEST_F(ExpensesScreensTest, TheOwnerMakesAMonthlyFixedExpensePausesResumesAndDel
     auto* chip = findByName(w, "schedule-chip-15");
     return chip != nullptr && dynamic_cast<TarvexFilterChip*>(chip)->isSelected();
   }));
+  // The editor explains itself: its information icon opens the days' text.
+  widgettest::clickCentre(*findByName(*findByName(w, "fixed-expense-schedule"), "schedule-info"));
+  ASSERT_TRUE(runUntil([&] {
+    return widgettest::labelTextOf(w, "info-card-message") == currentL10n()->fixedExpenseDaysOfMonthInfo();
+  }));
+  widgettest::clickCentre(waitUntilShown(w, "popover-barrier"));
+  ASSERT_TRUE(runUntil([&] { return findByName(w, "info-popover") == nullptr; }));
   widgettest::waitForLayout(w);
   widgettest::saveScreenshot(w, "fixed_expense_form.png");
   widgettest::clickCentre(waitUntilShown(w, "fixed-expense-save"));
