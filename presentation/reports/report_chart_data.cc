@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/reports/report_chart_data.h"
 
+#include <unicode/dtptngen.h>
+#include <unicode/locid.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include "core/l10n/app_localizations.h"
 #include "core/values/decimal_digits.h"
@@ -36,6 +42,27 @@ double linear(int channel) {
 }
 
 Argb withAlpha(Argb colour, double opacity) { return withOpacity(colour, opacity); }
+
+// The locale's pattern of the "Md" skeleton, looked up once per locale.
+std::string monthDayPattern(std::string_view localeName) {
+  static std::mutex guard;
+  static std::map<std::string, std::string, std::less<>> patterns;
+  const std::lock_guard<std::mutex> lock(guard);
+  if (auto found = patterns.find(localeName); found != patterns.end()) return found->second;
+  std::string pattern = "d/M";
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::DateTimePatternGenerator> generator(
+      icu::DateTimePatternGenerator::createInstance(icu::Locale(std::string(localeName).c_str()), status));
+  if (U_SUCCESS(status)) {
+    const icu::UnicodeString best = generator->getBestPattern(icu::UnicodeString("Md"), status);
+    if (U_SUCCESS(status)) {
+      pattern.clear();
+      best.toUTF8String(pattern);
+    }
+  }
+  patterns.emplace(std::string(localeName), pattern);
+  return pattern;
+}
 
 // A stable text hash (FNV-1a): the same key keeps its colour on every run.
 std::uint32_t stableHash(const std::string& text) {
@@ -78,9 +105,9 @@ LineChartData reportLineChartFrame(double minX, double maxX, double minY, double
 
 ChartAxisLabels reportDateAxis(std::vector<DateTime> dates, int parts) {
   const double step = bottomLabelStep(dates.size(), parts);
-  return {[dates = std::move(dates)](double v) {
+  return {[dates = std::move(dates), locale = currentL10n()->localeName()](double v) {
             const long i = std::lround(v);
-            return i < 0 || i >= static_cast<long>(dates.size()) ? std::string() : formatChartDate(dates[i]);
+            return i < 0 || i >= static_cast<long>(dates.size()) ? std::string() : formatChartDate(dates[i], locale);
           },
           step, 22, true};
 }
@@ -115,10 +142,32 @@ Argb paymentMethodColour(const std::string& key, const std::vector<PaymentMethod
   return palette[stableHash(key) % palette.size()];
 }
 
-std::string formatChartDate(DateTime date) {
+std::string formatChartDate(DateTime date, std::string_view localeName) {
   const CalendarDay day = calendarDayOf(date);
-  return std::to_string(day.day) + "/" + std::to_string(day.month);
+  const std::string pattern = monthDayPattern(localeName);
+  std::string text;
+  for (std::size_t i = 0; i < pattern.size();) {
+    const char c = pattern[i];
+    if (c == '\'') {
+      const std::size_t end = pattern.find('\'', i + 1);
+      text += pattern.substr(i + 1, (end == std::string::npos ? pattern.size() : end) - i - 1);
+      i = end == std::string::npos ? pattern.size() : end + 1;
+      continue;
+    }
+    std::size_t run = 1;
+    while (i + run < pattern.size() && pattern[i + run] == c) ++run;
+    if (c == 'M' || c == 'L' || c == 'd') {
+      const std::string number = std::to_string(c == 'd' ? day.day : day.month);
+      text += (run >= 2 && number.size() < 2 ? "0" : "") + number;
+    } else {
+      text += pattern.substr(i, run);
+    }
+    i += run;
+  }
+  return text;
 }
+
+std::string formatChartDate(DateTime date) { return formatChartDate(date, currentL10n()->localeName()); }
 
 double bottomLabelStep(std::size_t pointCount, int parts) {
   return std::max(1.0, std::ceil(static_cast<double>(pointCount) / parts));

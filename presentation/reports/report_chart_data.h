@@ -7,6 +7,7 @@
 // data take no room.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/models/profit_report.h"
@@ -32,7 +33,10 @@ struct PaymentMethodColour {
 };
 Argb paymentMethodColour(const std::string& key, const std::vector<PaymentMethodColour>& methods,
                          const std::vector<Argb>& palette);
-/// "d/M" of the local day.
+/// The local day's month and day as numbers in the locale's order and with
+/// its separator ("1/5" in Spanish, "5/1" in English); no year.
+std::string formatChartDate(DateTime date, std::string_view localeName);
+/// The same in the current language.
 std::string formatChartDate(DateTime date);
 
 /// The colours a chart takes from the theme.

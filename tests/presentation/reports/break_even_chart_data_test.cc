@@ -109,8 +109,8 @@ TEST(ProjectionTrend, TheMarkerStandsAtTheLastDayWithSalesAndTooltipsNameTheirOw
   ASSERT_EQ(chart.verticalLines.size(), 1u);
   EXPECT_DOUBLE_EQ(chart.verticalLines[0].value, 2);
   ASSERT_EQ(chart.lines[0].points.size(), 2u) << "days without sales are skipped";
-  EXPECT_EQ(chart.tooltip(0, 1), "3/5\nReal: $80.00");
-  EXPECT_EQ(chart.tooltip(1, 0), "4/5\nProyectado: $90.00");
+  EXPECT_EQ(chart.tooltip(0, 1), formatChartDate(points[2].date) + "\nReal: $80.00");
+  EXPECT_EQ(chart.tooltip(1, 0), formatChartDate(points[3].date) + "\nProyectado: $90.00");
 }
 
 TEST(ChartTouch, ThePointsWithinTenPixelsOfThePointer) {

@@ -31,6 +31,13 @@ TEST(ReportChartColours, PaletteTextColourAndPaymentMethodColours) {
   EXPECT_EQ(paymentMethodColour("gift-card", {}, palette), unknown) << "the same key keeps its colour";
 }
 
+TEST(ReportChartDates, MonthAndDayInTheLocalesOrder) {
+  const DateTime mayFirst = localTime(2024, 5, 1, 15);
+  for (const auto& [locale, text] : {std::pair{"es", "1/5"}, {"en", "5/1"}, {"de", "1.5."}, {"ja", "5/1"}})
+    EXPECT_EQ(formatChartDate(mayFirst, locale), text) << locale;
+  EXPECT_EQ(formatChartDate(localTime(2024, 12, 24), "es"), "24/12");
+}
+
 std::vector<SalesDayTotal> salesDays(const std::vector<double>& totals) {
   std::vector<SalesDayTotal> rows;
   for (std::size_t i = 0; i < totals.size(); ++i)
@@ -45,7 +52,7 @@ TEST(ReportLineCharts, ScalesAndLabelStepsFollowTheData) {
   EXPECT_DOUBLE_EQ(sales.maxY, 460);
   EXPECT_DOUBLE_EQ(sales.leftLabels.interval, 100);
   EXPECT_DOUBLE_EQ(sales.bottomLabels.interval, 3) << "ceil(12 / 5)";
-  EXPECT_EQ(sales.bottomLabels.text(0), "1/5");
+  EXPECT_EQ(sales.bottomLabels.text(0), formatChartDate(localTime(2024, 5, 1))) << "the current language's order";
   EXPECT_EQ(sales.bottomLabels.text(12), "") << "outside the rows";
   EXPECT_EQ(sales.leftLabels.text(100), "$100.00");
 
