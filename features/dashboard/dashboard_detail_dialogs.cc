@@ -75,6 +75,7 @@ class RelatedDetailCell : public Gtk::Box {
     value_->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
     value_->set_max_width_chars(1);
     auto* made = widgetCell(field, icon, label, *value_);
+    value_->set_halign(Gtk::ALIGN_FILL);  // wraps at the cell's width, as a plain value does
     pack_start(*made, Gtk::PACK_EXPAND_WIDGET);
     watch_ = container.listen(
         lookUp(id), [this](const AsyncValue<std::optional<Row>>& row) { show(row); }, {}, true);
@@ -115,6 +116,8 @@ Gtk::Widget* hero(ProviderContainer& container, EntityType entity, const std::st
         return placeholder;
       },
       EntityImageOptions{.width = kAvatarSize, .height = kAvatarSize, .cornerRadius = kAvatarSize / 2.0});
+  avatar->set_vexpand(false);  // the picture's own expansion stays inside the hero
+  avatar->set_hexpand(false);
   auto* title = Gtk::make_managed<Gtk::Label>(name);
   title->set_name("dashboard-detail-name");
   title->get_style_context()->add_class("dashboard-detail-title");
@@ -192,6 +195,7 @@ class RecordDetailBody : public Gtk::Box {
     set_name("dashboard-detail");
     content_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
     faces_ = Gtk::make_managed<AsyncContent>(*content_, AsyncContent::Options{.name = "dashboard-detail", .compact = true});
+    faces_->set_valign(Gtk::ALIGN_START);
     pack_start(*faces_, Gtk::PACK_EXPAND_WIDGET);
     faces_->showLoading();
     watch_ = container.listen(

@@ -83,6 +83,7 @@ void DashboardTable::addRow(const std::vector<Gtk::Widget*>& cells) { attachRow(
 Gtk::Widget* dashboardItemCell(ProviderContainer& container, DashboardItemCellOptions options) {
   auto* cell = Gtk::make_managed<Gtk::EventBox>();
   cell->set_name(options.widgetName);
+  cell->set_vexpand(false);  // the picture's own expansion stays inside the cell
   cell->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
   cell->signal_realize().connect([cell] {
     if (auto window = cell->get_window()) window->set_cursor(Gdk::Cursor::create(cell->get_display(), "pointer"));

@@ -2,10 +2,10 @@
 #include "features/dashboard/dashboard_view.h"
 
 #include <glibmm/main.h>
-#include <gtkmm/flowbox.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/spinner.h>
+#include <gtkmm/viewport.h>
 
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
@@ -17,6 +17,7 @@
 #include "features/common/kpi/kpi_card.h"
 #include "features/common/layout/centred_column.h"
 #include "features/common/layout/placeholders.h"
+#include "features/common/layout/wrap_row.h"
 #include "features/common/theme/component_css.h"
 #include "features/dashboard/dashboard_table.h"
 #include "features/dashboard/desktop_tables_panel.h"
@@ -65,12 +66,17 @@ DashboardView::DashboardView(ProviderContainer& container, std::function<void(co
   welcomeSlot_->set_no_show_all(true);
   todaySlot_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   tablesSlot_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  // The sections keep their heights; the column's spare room stays at its end.
+  for (Gtk::Box* slot : {welcomeSlot_, todaySlot_, tablesSlot_}) slot->set_vexpand(false);
   column->pack_start(*welcomeSlot_, Gtk::PACK_SHRINK);
   column->pack_start(*todaySlot_, Gtk::PACK_SHRINK);
   column->pack_start(*tablesSlot_, Gtk::PACK_SHRINK);
   auto* centred = Gtk::make_managed<CentredColumn>(kDashboardMaxWidth);
   centred->add(*column);
   scroll->add(*centred);
+  // The column at its natural height, so the rates card's own scroller shows
+  // its rows rather than shrinking to its minimum.
+  if (auto* viewport = dynamic_cast<Gtk::Viewport*>(scroll->get_child())) viewport->set_vscroll_policy(Gtk::SCROLL_NATURAL);
   pack_start(*scroll, Gtk::PACK_EXPAND_WIDGET);
   const auto follow = [this](const auto& provider, auto& into) {
     using V = std::decay_t<decltype(into)>;
@@ -179,20 +185,9 @@ Gtk::Widget* DashboardView::todaySection() {
     auto* heading = dashboardLabel(std::string(l10n->sMetodosDePago()), "dashboard-heading");
     heading->set_name("dashboard-methods-heading");
     section->pack_start(*heading, Gtk::PACK_SHRINK);
-    auto* chips = Gtk::make_managed<Gtk::FlowBox>();
+    auto* chips = Gtk::make_managed<WrapRow>(8);
     chips->set_name("dashboard-methods");
-    chips->set_selection_mode(Gtk::SELECTION_NONE);
-    chips->set_homogeneous(false);
-    chips->set_max_children_per_line(64);
-    chips->set_column_spacing(8);
-    chips->set_row_spacing(8);
-    chips->set_can_focus(false);
-    for (const PaymentMethodModel& method : methods_.value()) {
-      auto* chip = paymentMethodChip(method, today);
-      chips->add(*chip);
-      chip->get_parent()->set_can_focus(false);
-      chip->get_parent()->set_halign(Gtk::ALIGN_START);
-    }
+    for (const PaymentMethodModel& method : methods_.value()) chips->add(*paymentMethodChip(method, today));
     section->pack_start(*chips, Gtk::PACK_SHRINK);
   }
   section->pack_start(*Gtk::make_managed<StockAlertsBanner>(container_), Gtk::PACK_SHRINK);

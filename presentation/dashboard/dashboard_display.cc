@@ -45,14 +45,17 @@ std::string salesTrendTooltip(const SalesByDay& day) {
 
 LineChartData salesTrendLine(const std::vector<SalesByDay>& history, double minX, double maxX, Argb primary) {
   LineChartData data;
-  data.minX = minX;
-  data.maxX = maxX;
+  // A lone day sits in the middle of the chart rather than on its edge.
+  data.minX = history.size() == 1 ? -1 : minX;
+  data.maxX = history.size() == 1 ? 1 : maxX;
   data.minY = 0;
   data.maxY = largestTotal(history) * 1.15;
   data.horizontalGrid = false;
   data.verticalGrid = false;
   ChartLine line{.points = {}, .colour = primary, .width = 2, .fillBelow = withOpacity(primary, 0.15)};
   for (std::size_t i = 0; i < history.size(); ++i) line.points.push_back({static_cast<double>(i), history[i].total});
+  // A lone day makes no segment: its dot is the point.
+  line.showDots = history.size() == 1;
   data.lines.push_back(std::move(line));
   data.tooltip = [history](std::size_t, std::size_t point) {
     return point < history.size() ? salesTrendTooltip(history[point]) : std::string();

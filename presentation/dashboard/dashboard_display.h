@@ -43,7 +43,8 @@ int trendFrameHeight(int width);
 bool salesTrendHasLine(const std::vector<SalesByDay>& history);
 /// The line of the daily totals, point i at x = i, over the visible window
 /// [minX, maxX]; y from 0 to 1.15 times the largest total of the whole
-/// history; no grid, no labels; the tooltip "5/3/2026" over "$12.00".
+/// history; no grid, no labels, no dots (but for a history of one day);
+/// the tooltip "5/3/2026" over "$12.00".
 LineChartData salesTrendLine(const std::vector<SalesByDay>& history, double minX, double maxX, Argb primary);
 /// The day without leading zeros over "$" and the amount.
 std::string salesTrendTooltip(const SalesByDay& day);

@@ -34,6 +34,7 @@ DetailCell::DetailCell(Options options) : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 
   tile->get_style_context()->add_class("tarvex-detail-icon-tile");
   tile->set_size_request(32, 32);
   tile->set_valign(Gtk::ALIGN_START);
+  tile->set_hexpand(false);  // the centred glyph's expansion must not widen the tile's share of the row
   auto* glyph = Gtk::make_managed<IconGlyph>(options.icon, 18);
   glyph->set_hexpand(true);
   glyph->set_halign(Gtk::ALIGN_CENTER);

@@ -51,6 +51,7 @@ TEST(DashboardDisplay, TrendLineOverTheVisibleWindowScaledToTheWholeHistory) {
   EXPECT_FALSE(salesTrendHasLine({}));
   EXPECT_FALSE(salesTrendHasLine({{localTime(2026, 3, 1), 0, 1}})) << "days that sold nothing draw no line";
   EXPECT_TRUE(salesTrendHasLine({history[0]}));
+  EXPECT_TRUE(salesTrendLine({history[0]}, 0, 0, 0xFF1565C0).lines[0].showDots) << "one day shows its point";
   EXPECT_EQ(trendFrameHeight(200), 100);
   EXPECT_EQ(trendFrameHeight(199), 80);
 }
