@@ -139,6 +139,7 @@ Gtk::Widget* WelcomeHeroCard::header(int completed, int steps) {
   auto* wave = Gtk::make_managed<Gtk::Box>();
   wave->get_style_context()->add_class("dashboard-welcome-wave");
   wave->set_valign(Gtk::ALIGN_CENTER);
+  wave->set_hexpand(false);  // the glyph centred in it, the circle at its own size
   auto* glyph = Gtk::make_managed<IconGlyph>(kGreetingIcon, 24);
   setOwnColourCss(*glyph, ink);
   glyph->set_hexpand(true);
