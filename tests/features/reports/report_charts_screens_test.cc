@@ -7,6 +7,7 @@
 #include "core/l10n/app_localizations.h"
 #include "data/tables/ingredients.h"
 #include "features/common/theme/component_css.h"
+#include "features/common/chart/line_chart_view.h"
 #include "features/reports/chart_split.h"
 #include "features/reports/donut_chart_view.h"
 #include "features/reports/reports_view.h"
@@ -151,6 +152,15 @@ TEST(ReportCharts, EachFigureTabDrawsItsCharts) {
   EXPECT_EQ(widgettest::countVisibleLabels(*findByName(*view, "profit-trend-chart"), std::string(l10n->sGanancia())), 1)
       << "the profit chart's legend";
   screenshotWholeTab(*window, *findByName(*view, "reports-finance-body"), "reports-finance.png");
+  // A pointer near the fourth day names each series' value of that day.
+  auto* lines = dynamic_cast<LineChartView*>(findByName(*findByName(*view, "break-even-chart"), "line-chart"));
+  ASSERT_NE(lines, nullptr);
+  const ChartPlotMapping mapping(lines->data(), lines->get_allocated_width(), lines->get_allocated_height());
+  EXPECT_EQ(chartTouchedPoints(lines->data(), mapping, mapping.pixelX(3) + 4).size(), 3u);
+  lines->touchAt(mapping.pixelX(3) + 4);
+  widgettest::waitForLayout(window->window());
+  widgettest::saveScreenshot(window->window(), "reports-finance-tooltip.png");
+  lines->touchAt(std::nullopt);
 
   // Inventory: the composition donut comes after the figure tiles and sums
   // products and ingredients.
