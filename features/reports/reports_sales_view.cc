@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
+#include <algorithm>
+
 #include "core/l10n/app_localizations.h"
 #include "features/reports/report_cards.h"
 #include "features/reports/report_charts.h"
 #include "features/reports/report_icons.h"
 #include "features/reports/report_tab_parts.h"
 #include "features/reports/reports_figure_views.h"
+#include "presentation/icons/icon_codes.h"
 #include "presentation/reports/report_texts.h"
 #include "presentation/reports/reports_provider.h"
 #include "repositories/payment_methods/payment_method_providers.h"
@@ -55,9 +58,16 @@ void ReportsSalesView::render(Gtk::Box& column) {
 
   header("payments", l10n->sComoPaganTusClientes(), l10n->sDistribucionDeLasVentasPorMetodoDePago());
   std::vector<KpiCard::Options> methods;
-  for (const auto& [method, amount] : sales_.value().byMethod)
-    methods.push_back({.title = method, .value = reportMoney(amount), .icon = reportIcon("payments"),
+  // A method's own label and icon; the stored key and a card icon for one no longer on file.
+  const std::vector<PaymentMethodModel> known =
+      paymentMethods_.hasValue() ? paymentMethods_.value() : std::vector<PaymentMethodModel>{};
+  for (const auto& [method, amount] : sales_.value().byMethod) {
+    const auto found = std::find_if(known.begin(), known.end(), [&](const PaymentMethodModel& m) { return m.id == method; });
+    methods.push_back({.title = found != known.end() ? found->label : method,
+                       .value = reportMoney(amount),
+                       .icon = found != known.end() ? static_cast<int>(found->iconCode) : IconCodes::creditCard,
                        .color = KpiAccent::primary, .amount = amount, .name = "reports-method-" + method});
+  }
   if (!methods.empty()) column.pack_start(*kpiRow(container_, std::move(methods)), Gtk::PACK_SHRINK);
   column.pack_start(*chartCard(l10n->sDistribucionPorMetodoDePago(), "pie_chart",
                                l10n->sMuestraQuePorcentajeDeTusVentasSeCobra(),
