@@ -87,7 +87,8 @@ TEST(DashboardScreen, BestSellersAndAlertsOpenTheirDetailsAndADeletedProductSays
   EXPECT_EQ(labelTextOf(screen.view, "dashboard-top-product-1-name"), "Producto eliminado");
   EXPECT_EQ(labelTextOf(screen.view, "dashboard-top-product-1-code"), "-");
   EXPECT_EQ(labelTextOf(screen.view, "dashboard-top-count"), "3");
-  EXPECT_EQ(labelTextOf(screen.view, "dashboard-method-cash-share"), "78.9%") << "60 of today's net 76";
+  EXPECT_TRUE(runUntil([&] { return labelTextOf(screen.view, "dashboard-method-cash-share") == "78.9%"; }))
+      << "60 of today's net 76: " << labelTextOf(screen.view, "dashboard-method-cash-share");
   EXPECT_EQ(labelTextOf(screen.view, "dashboard-method-card-share"), "26.3%");
   screen.settle();
   widgettest::saveScreenshot(screen.window.window(), "dashboard_detail_lists.png");
