@@ -16,12 +16,14 @@
 
 #include "core/async/spawn.h"
 #include "core/l10n/app_localizations.h"
+#include "core/providers/async_value.h"
 #include "core/providers/provider_container.h"
 #include "core/streams/subscription.h"
 #include "core/utils/uuid.h"
 #include "data/models/fixed_expense_due_dates.h"
 #include "data/providers/auth_provider.h"
 #include "features/common/dialogs/show_dialog.h"
+#include "features/common/currency/currency_popover.h"
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/forms/tarvex_number_input.h"
@@ -36,12 +38,14 @@
 #include "features/common/popover/info_icon.h"
 #include "features/common/theme/component_css.h"
 #include "features/expense_categories/expense_category_widgets.h"
+#include "presentation/currency/currency_equivalence.h"
 #include "presentation/filters/report_date_range.h"
 #include "presentation/fixed_expenses/fixed_expense_form.h"
 #include "presentation/forms/form_validators.h"
 #include "presentation/forms/number_input_rules.h"
 #include "presentation/icons/icon_codes.h"
 #include "presentation/stocks/stock_write_refusal.h"
+#include "repositories/currencies/currency_providers.h"
 #include "repositories/fixed_expenses/fixed_expense_repository_provider.h"
 
 namespace tarvex {
@@ -153,13 +157,41 @@ class FixedExpenseFormBody : public Gtk::Box {
     const ValidationMessages amountMessages{
         {Validators::requiredKey, [] { return std::string(currentL10n()->sElMontoEsObligatorio()); }},
         {"positive", [] { return std::string(currentL10n()->validationPositive()); }}};
-    auto* amount = Gtk::make_managed<TarvexNumberInput>(
+    // What the amount comes to in the other currencies, offered only when there are any.
+    currencyButton_ = Gtk::make_managed<Gtk::Button>();
+    currencyButton_->set_name("fixed-expense-currency");
+    currencyButton_->set_relief(Gtk::RELIEF_NONE);
+    auto* exchange = Gtk::make_managed<IconGlyph>(IconCodes::currencyExchange, 20);
+    exchange->show();  // the button stays out of show_all(), its glyph with it
+    currencyButton_->add(*exchange);
+    currencyButton_->set_tooltip_text(std::string(l10n->sVerEquivalenciasEnOtrasMonedas()));
+    setAccessibleName(*currencyButton_, std::string(l10n->sVerEquivalenciasEnOtrasMonedas()));
+    currencyButton_->set_no_show_all(true);
+    currencyButton_->signal_clicked().connect([this] { showEquivalences(); });
+    amountInput_ = Gtk::make_managed<TarvexNumberInput>(
         amount_, TarvexNumberInputOptions{.name = "fixed-expense-amount",
                                           .label = std::string(l10n->sMonto2()),
                                           .prefix = "$",
+                                          .leading = currencyButton_,
                                           .buttonsEnabled = false,
                                           .messages = amountMessages});
-    pack_start(*fieldWithInfo(*amount, "Monto", l10n->sImporteDelGastoFijoEnLaMonedaBase()), Gtk::PACK_SHRINK);
+    pack_start(*fieldWithInfo(*amountInput_, "Monto", l10n->sImporteDelGastoFijoEnLaMonedaBase()), Gtk::PACK_SHRINK);
+    watches_ += container_.listen(
+        baseCurrencyProvider,
+        [this](const AsyncValue<std::optional<CurrencyViewModel>>& base) {
+          const std::optional<CurrencyViewModel> value = base.hasValue() ? base.value() : std::nullopt;
+          baseCode_ = baseCurrencyCode(value);
+          amountInput_->setPrefix(value && !value->symbol.empty() ? value->symbol : "$");
+          currencyButton_->set_visible(hasOtherCurrencies(currencies_, baseCode_));
+        },
+        {}, true);
+    watches_ += container_.listen(
+        currenciesStreamProvider,
+        [this](const AsyncValue<std::vector<CurrencyViewModel>>& all) {
+          currencies_ = all.hasValue() ? all.value() : std::vector<CurrencyViewModel>{};
+          currencyButton_->set_visible(hasOtherCurrencies(currencies_, baseCode_));
+        },
+        {}, true);
     watches_ += amount_->changes().listen([this](const FormControlChange&) {
       const std::optional<double> value = amount_->value();
       form_.edit().amountText = value ? formatNumberInput(*value) : std::string();
@@ -519,6 +551,12 @@ class FixedExpenseFormBody : public Gtk::Box {
     renderEndDate();
   }
 
+  void showEquivalences() {
+    const std::optional<double> amount = amount_->value();
+    if (!amount || *amount <= 0) return;
+    equivalences_ = CurrencyPopup::show(baseCode_, *amountInput_, currencies_, *amount);
+  }
+
   void renderActive() {
     const auto l10n = currentL10n();
     const bool on = form_.values().active;
@@ -570,6 +608,11 @@ class FixedExpenseFormBody : public Gtk::Box {
   std::shared_ptr<FormControl<std::string>> description_;
   std::shared_ptr<FormControl<double>> amount_;
   std::shared_ptr<FormControl<long long>> interval_;
+  TarvexNumberInput* amountInput_ = nullptr;
+  Gtk::Button* currencyButton_ = nullptr;
+  std::string baseCode_ = kFallbackBaseCode;
+  std::vector<CurrencyViewModel> currencies_;
+  std::shared_ptr<CurrencyPopoverEntry> equivalences_;
   Gtk::Box* categoryHost_ = nullptr;
   Gtk::Label* categoryError_ = nullptr;
   Gtk::ComboBoxText* frequency_ = nullptr;

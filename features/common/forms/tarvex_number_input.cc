@@ -98,6 +98,10 @@ TarvexNumberInput::TarvexNumberInput(std::shared_ptr<FormControl<long long>> con
                                      TarvexNumberInputOptions options)
     : TarvexNumberInput(std::make_unique<WholeBinding>(std::move(control)), std::move(options)) {}
 
+void TarvexNumberInput::setPrefix(const std::string& text) {
+  if (prefix_ != nullptr) prefix_->set_text(text);
+}
+
 TarvexNumberInput::TarvexNumberInput(std::unique_ptr<Binding> binding, TarvexNumberInputOptions options)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4),
       binding_(std::move(binding)),
@@ -108,10 +112,10 @@ TarvexNumberInput::TarvexNumberInput(std::unique_ptr<Binding> binding, TarvexNum
 
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
   if (!options_.prefix.empty()) {
-    auto* prefix = Gtk::make_managed<Gtk::Label>(options_.prefix);
-    prefix->set_name(options_.name + "-prefix");
-    prefix->get_style_context()->add_class("tarvex-field-prefix");
-    row->pack_start(*prefix, Gtk::PACK_SHRINK);
+    prefix_ = Gtk::make_managed<Gtk::Label>(options_.prefix);
+    prefix_->set_name(options_.name + "-prefix");
+    prefix_->get_style_context()->add_class("tarvex-field-prefix");
+    row->pack_start(*prefix_, Gtk::PACK_SHRINK);
   }
   entry_ = Gtk::make_managed<Gtk::Entry>();
   entry_->set_name(options_.name);

@@ -49,6 +49,9 @@ class TarvexNumberInput : public Gtk::Box {
   ~TarvexNumberInput() override;
 
   Gtk::Entry& entry() { return *entry_; }
+  /// Replaces the prefix's text (the base currency's symbol once it is
+  /// known); nothing for a field made without a prefix.
+  void setPrefix(const std::string& text);
 
   /// What the field needs of its control, for either kind of number.
   class Binding;
@@ -67,6 +70,7 @@ class TarvexNumberInput : public Gtk::Box {
   ValidationMessages messages_;
   Gtk::Entry* entry_ = nullptr;
   Gtk::Label* error_ = nullptr;
+  Gtk::Label* prefix_ = nullptr;
   Gtk::Button* decrement_ = nullptr;
   Gtk::Button* increment_ = nullptr;
   bool filtering_ = false;

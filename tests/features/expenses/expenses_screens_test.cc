@@ -65,6 +65,12 @@ class ExpensesScreensTest : public ::testing::Test {
     fixture.signIn("ana", UserRole::admin);
   }
   std::string q(const std::string& sql) { return expenseScalar(*fixture.database, sql); }
+  // The row (id, code, name, rate, symbol, base), told to the watchers of the currencies.
+  void addCurrency(const std::string& values) {
+    testing::runUntilComplete(fixture.database->customUpdate(
+        "INSERT INTO currencies (id, code, name, exchange_rate, symbol, is_base) VALUES (" + values + ")", {},
+        {"currencies"}));
+  }
 
   testing::ComandasFixture fixture;
   widgettest::SnackbarTestClock snackbars;
@@ -160,6 +166,14 @@ TEST_F(ExpensesScreensTest, TheOwnerMakesAMonthlyFixedExpensePausesResumesAndDel
   ASSERT_TRUE(runUntil([&] { return widgettest::labelTextOf(w, "fixed-expense-category-value") == "Rent"; }));
   widgettest::typeInto(w, "fixed-expense-description", "Local");
   widgettest::typeInto(w, "fixed-expense-amount", "1850");
+  // The amount takes the base currency's symbol (the one the first use of
+  // the currencies seeds); its equivalences are offered once another exists.
+  ASSERT_TRUE(runUntil([&] { return widgettest::labelTextOf(w, "fixed-expense-amount-prefix") == "US$"; }));
+  EXPECT_FALSE(widgettest::isShown(*findByName(w, "fixed-expense-currency")));
+  addCurrency("'eur', 'EUR', 'Euro', 0.9, '€', 0");
+  widgettest::clickCentre(waitUntilShown(w, "fixed-expense-currency"));
+  widgettest::clickCentre(waitUntilShown(w, "currency-popover-barrier"));
+  ASSERT_TRUE(runUntil([&] { return findByName(w, "currency-popover") == nullptr; }));
   auto* frequency = widgettest::findAs<Gtk::ComboBoxText>(w, "fixed-expense-frequency");
   ASSERT_NE(frequency, nullptr);
   // A daily schedule takes a picked time's hour; changing the frequency writes its default.
