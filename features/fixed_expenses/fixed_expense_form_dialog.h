@@ -8,8 +8,8 @@
 // Widget names: "fixed-expense-form", "fixed-expense-category-field",
 // "fixed-expense-category-info",
 // "fixed-expense-category-new", "fixed-expense-category-error",
-// "fixed-expense-description", "fixed-expense-amount",
-// "fixed-expense-amount-error", "fixed-expense-frequency",
+// "fixed-expense-description", "fixed-expense-amount" with its
+// "fixed-expense-currency", "fixed-expense-amount-error", "fixed-expense-frequency",
 // "fixed-expense-interval", "fixed-expense-interval-error",
 // "fixed-expense-schedule" with "schedule-chip-<value>",
 // "schedule-day-chip-<day>" (annual), "schedule-hour-<h>-remove",
