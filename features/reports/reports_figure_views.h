@@ -2,6 +2,7 @@
 #pragma once
 // The four figure tabs of the reports: summary, sales, finance, inventory.
 // Each shows the shared period's filter bar and arranges its figures.
+#include <memory>
 #include <vector>
 
 #include "data/models/customer_sales_report.h"
@@ -17,6 +18,8 @@
 #include "presentation/reports/report_view_model.h"
 
 namespace tarvex {
+
+class InventoryStockTable;
 
 class ReportsSummaryView : public ReportFigureTab {
  public:
@@ -64,11 +67,13 @@ class ReportsFinanceView : public ReportFigureTab {
 class ReportsInventoryView : public ReportFigureTab {
  public:
   explicit ReportsInventoryView(ProviderContainer& container);
+  ~ReportsInventoryView() override;
 
  private:
   void render(Gtk::Box& column) override;
   AsyncValue<InventoryValuation> inventory_;
   AsyncValue<std::vector<DeadStockProduct>> deadStock_;
+  std::unique_ptr<InventoryStockTable> stockTable_;
 };
 
 }  // namespace tarvex

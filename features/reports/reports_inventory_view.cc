@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/l10n/app_localizations.h"
+#include "features/reports/inventory_stock_table.h"
 #include "features/reports/report_cards.h"
 #include "features/reports/report_charts.h"
 #include "features/reports/report_icons.h"
@@ -14,6 +15,11 @@ ReportsInventoryView::ReportsInventoryView(ProviderContainer& container)
     : ReportFigureTab(container, "reports-inventory") {
   follow(inventoryValuationProvider, inventory_);
   follow(deadStockProvider, deadStock_);
+}
+
+ReportsInventoryView::~ReportsInventoryView() {
+  if (stockTable_ != nullptr)
+    if (Gtk::Container* parent = stockTable_->get_parent()) parent->remove(*stockTable_);
 }
 
 void ReportsInventoryView::render(Gtk::Box& column) {
@@ -33,6 +39,10 @@ void ReportsInventoryView::render(Gtk::Box& column) {
                                          {.title = std::string(l10n->sValorTotal()), .value = reportMoney(value.totalValue),
                                           .icon = reportIcon("warehouse"), .name = "inventory-total"}}),
                     Gtk::PACK_SHRINK);
+  // One table for the tab's life: the figures redraw the column on every
+  // stock change, and the search field must keep its focus and the table its sort.
+  if (stockTable_ == nullptr) stockTable_ = std::make_unique<InventoryStockTable>(container_);
+  column.pack_start(*stockTable_, Gtk::PACK_SHRINK);
   column.pack_start(*Gtk::make_managed<ReportChartCard>(
                         std::string(l10n->sComposicionDelInventario()), reportIcon("pie_chart"),
                         std::string(l10n->sMuestraComoSeReparteElValorDeTu()),
