@@ -164,8 +164,11 @@ void productCategory(DatabaseSession& session, const Operation& op, const ActorP
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  upsertByIdOn(session, productCategoriesTableInfo(), productCategoryValues(data, *id, DateTime::now()),
-               "upsertCategory");
+  ProductCategoriesCompanion values = productCategoryValues(data, *id, DateTime::now());
+  if (selectByIdOn<ProductCategory>(session, productCategoriesTableInfo(), *id)) {
+    values.createdAt = ColumnValue<DateTime>::absent();  // an edit keeps the stored creation time
+  }
+  upsertByIdOn(session, productCategoriesTableInfo(), values, "upsertCategory");
 }
 
 }  // namespace entity_routines

@@ -214,5 +214,19 @@ TEST_F(CatalogRoutinesTest, ACategoryTakesItsIdFromTheDataAndItsDeleteFreesItsPr
   EXPECT_TRUE(ops[1].data->at("categoryId").is_null());
 }
 
+TEST_F(CatalogRoutinesTest, AProductCategorysEditKeepsItsCreationTime) {
+  apply(OperationType::create, "productCategory", "",
+        Json{{"id", "c1"}, {"name", "Bebidas"}, {"createdAt", "2024-05-01T10:00:00.000"}});
+  for (const Json& date : {Json(nullptr), Json("2025-01-01T00:00:00.000")}) {
+    Json edit{{"id", "c1"}, {"name", "Bebidas frías"}};
+    if (!date.is_null()) edit["createdAt"] = date;
+    apply(OperationType::update, "productCategory", "c1", edit);
+    const std::optional<ProductCategory> stored = row<ProductCategory>("SELECT * FROM product_categories WHERE id = ?", {"c1"});
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->name, "Bebidas frías");
+    EXPECT_EQ(stored->createdAt, DateTime::parse("2024-05-01T10:00:00.000")) << edit.dump();
+  }
+}
+
 }  // namespace
 }  // namespace tarvex
