@@ -35,9 +35,9 @@ box.dashboard-welcome-header { padding: 20px 24px; }
 label.dashboard-welcome-greeting { font-family: "Poppins"; font-size: 20px; font-weight: 700; }
 label.dashboard-welcome-subtitle { font-family: "Poppins"; font-size: 13px; }
 label.dashboard-welcome-count { font-family: "Poppins"; font-size: 14px; font-weight: 700; }
-box.dashboard-welcome-wave { background-color: rgba(255, 255, 255, 0.2); border-radius: 22px; min-width: 44px; min-height: 44px; }
-levelbar.dashboard-welcome-bar trough { min-height: 6px; border-radius: 3px; border: none; background-color: rgba(255, 255, 255, 0.3); }
-levelbar.dashboard-welcome-bar block.filled { border-radius: 3px; border: none; background-color: rgba(255, 255, 255, 0.95); }
+box.dashboard-welcome-wave { background-color: alpha(@readable_on_primary, 0.2); border-radius: 22px; min-width: 44px; min-height: 44px; }
+levelbar.dashboard-welcome-bar trough { min-height: 6px; border-radius: 3px; border: none; background-color: alpha(@readable_on_primary, 0.3); }
+levelbar.dashboard-welcome-bar block.filled { border-radius: 3px; border: none; background-color: alpha(@readable_on_primary, 0.95); }
 levelbar.dashboard-welcome-bar block.empty { border: none; background-color: transparent; }
 box.dashboard-step { border-radius: 12px; padding: 14px; border: 1px solid alpha(@outline_variant, 0.6);
   background-color: alpha(@surface_container_high, 0.4); }

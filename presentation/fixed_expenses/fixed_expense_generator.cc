@@ -50,7 +50,10 @@ FixedExpenseNotificationText fixedExpenseNotificationText(const AppLocalizations
 
 FixedExpenseGenerator::FixedExpenseGenerator(Dependencies dependencies) : deps_(std::move(dependencies)) {}
 
-FixedExpenseGenerator::~FixedExpenseGenerator() { timer_.cancel(); }
+FixedExpenseGenerator::~FixedExpenseGenerator() {
+  *alive_ = false;
+  timer_.cancel();
+}
 
 Task<void> FixedExpenseGenerator::start() {
   auto first = run();
@@ -67,10 +70,12 @@ Task<void> FixedExpenseGenerator::start() {
 Task<int> FixedExpenseGenerator::run() {
   if (running_) {
     // One run at a time: this one goes when the runs before it have ended.
+    const std::shared_ptr<bool> alive = alive_;
     Completer<void> turn;
     waiting_.push_back(turn);
     auto waited = turn.task();
     co_await std::move(waited);
+    if (!*alive) throw OperationCancelled();
   }
   running_ = true;
   int booked = 0;

@@ -78,6 +78,9 @@ class FixedExpenseGenerator {
   Dependencies deps_;
   bool running_ = false;
   std::deque<Completer<void>> waiting_;
+  // False once the generator is gone: a run whose turn comes after that (the
+  // queue's hand-over resumes it later, from the main loop) stops at once.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   Subscription timer_;
   AsyncScope scope_;
 };

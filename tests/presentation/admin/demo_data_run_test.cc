@@ -36,6 +36,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::runUntilComplete;
+// A whole demo café: seconds on a quiet machine, many more on a loaded one.
+constexpr std::chrono::seconds kDemoRun{60};
 
 class DemoDataRunTest : public ::testing::Test {
  protected:
@@ -59,7 +61,7 @@ class DemoDataRunTest : public ::testing::Test {
   }
   std::string failure(std::string password) {
     try {
-      runUntilComplete(run()->run(std::move(password)));
+      runUntilComplete(run()->run(std::move(password)), kDemoRun);
       return "";
     } catch (const AppException& e) {
       return e.message();
@@ -93,7 +95,7 @@ TEST_F(DemoDataRunTest, OnlyAnAdministratorWhoRetypesTheirPasswordOnTheirOwnData
 
 TEST_F(DemoDataRunTest, TheCafeWithOneFreshPasswordShownOnceAndOneAuditEntry) {
   runUntilComplete(auth()->login("Ana", "secreta"));
-  const std::optional<std::string> password = runUntilComplete(run()->run("secreta"));
+  const std::optional<std::string> password = runUntilComplete(run()->run("secreta"), kDemoRun);
 
   ASSERT_TRUE(password.has_value());
   EXPECT_GE(password->size(), 10u);
@@ -111,7 +113,7 @@ TEST_F(DemoDataRunTest, TheCafeWithOneFreshPasswordShownOnceAndOneAuditEntry) {
   // A second run makes a new password.
   runUntilComplete(auth()->logout());
   runUntilComplete(auth()->login("Ana", "secreta"));
-  const std::optional<std::string> again = runUntilComplete(run()->run("secreta"));
+  const std::optional<std::string> again = runUntilComplete(run()->run("secreta"), kDemoRun);
   ASSERT_TRUE(again.has_value());
   EXPECT_NE(*again, *password);
 }
@@ -129,7 +131,7 @@ TEST_F(DemoDataRunTest, FetchedPicturesAndAvatarsWhenASourceAnswersGeneratedOnes
   const std::string dead = "http://127.0.0.1:" + std::to_string(testing::freeTcpPort());
   photoSettings.sources = demo::DemoPhotoSources{.encyclopedia = dead, .foodImages = dead, .mediaFiles = dead,
                                                  .avatars = dead};
-  ASSERT_TRUE(runUntilComplete(run()->run("secreta")).has_value());
+  ASSERT_TRUE(runUntilComplete(run()->run("secreta"), kDemoRun).has_value());
   EXPECT_GT(products("1"), 0);
   EXPECT_EQ(products("instr(CAST(images AS TEXT), 'Qk02bAAA') = 0"), 0) << "every picture a generated one";
   EXPECT_FALSE(fs::exists(avatars) && !fs::is_empty(avatars));
@@ -140,7 +142,7 @@ TEST_F(DemoDataRunTest, FetchedPicturesAndAvatarsWhenASourceAnswersGeneratedOnes
   photoSettings.sources = demo::DemoPhotoSources{.encyclopedia = server.base(), .foodImages = server.base(),
                                                  .mediaFiles = server.base(), .avatars = server.base()};
   container->invalidate(demoPhotoSettingsProvider);
-  ASSERT_TRUE(runUntilComplete(run()->run("secreta")).has_value());
+  ASSERT_TRUE(runUntilComplete(run()->run("secreta"), kDemoRun).has_value());
   EXPECT_EQ(products("instr(CAST(images AS TEXT), 'Qk02bAAA') > 0"), 0) << "no generated picture left";
   // The demo users; Ana keeps her own picture, and Beto's id ("u2", no UUID) makes no file name.
   // Stored by file name, which resolves inside the avatars folder.
@@ -162,7 +164,7 @@ TEST_F(DemoDataRunTest, ASecondPressWhileTheRunGoesDoesNothing) {
   }(run(), first, done));
   ASSERT_TRUE(run()->state().running);
 
-  EXPECT_EQ(runUntilComplete(run()->run("secreta")), std::nullopt) << "answered at once, with no password";
+  EXPECT_EQ(runUntilComplete(run()->run("secreta"), kDemoRun), std::nullopt) << "answered at once, with no password";
   testing::runUntil([&] { return done; }, std::chrono::seconds(120), "the first run");
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(count("SELECT COUNT(*) FROM audit_logs WHERE entity_type = 'demoData'"), 1);
