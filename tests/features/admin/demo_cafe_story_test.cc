@@ -105,6 +105,12 @@ TEST_F(DemoCafeStoryTest, TheAdministratorGeneratesTheCafeAndADemoCashierSellsIn
     widgettest::saveScreenshot(history.window(), "demo_cafe_shift_history.png");
   }
 
+  // The administrator's first screen over the café's 180 days.
+  press("root-rail-dashboard");
+  shown("dashboard-today");
+  widgettest::waitForLayout(win(), 4);
+  widgettest::saveScreenshot(win(), "demo_cafe_dashboard.png");
+
   // A demo cashier signs in with it: the till opens on today's turn.
   device.signOut(signOutQuestion(true).message);
   device.signIn("Caleb Turner", password);
