@@ -123,6 +123,12 @@ TEST(ReportCharts, EachFigureTabDrawsItsCharts) {
   EXPECT_EQ(donut->chart().slices[0].colour, 0xFF1565C0u);
   EXPECT_EQ(donut->chart().slices[1].label, "Efectivo");
   EXPECT_EQ(donut->chart().slices[2].label, "gift") << "a method not on file keeps its key";
+  // The payment cards carry the same labels.
+  EXPECT_TRUE(runUntil([&] {
+    Gtk::Widget* card = findByName(*view, "reports-method-card");
+    return card != nullptr && widgettest::labelTextOf(*card, "reports-method-card-title") == "Tarjeta";
+  }));
+  EXPECT_EQ(widgettest::labelTextOf(*findByName(*view, "reports-method-gift"), "reports-method-gift-title"), "gift");
   EXPECT_EQ(widgettest::labelTextOf(*findByName(*view, "donut-legend-card"), "donut-legend-share"), "50%");
   EXPECT_EQ(widgettest::labelTextOf(*findByName(*view, "donut-legend-cash"), "donut-legend-share"), "42.9%");
   EXPECT_EQ(moneyOf(*findByName(*view, "donut-legend-gift"), "currency-text"), "$15.00");
