@@ -44,7 +44,7 @@ Stream<T> watchRange(AppDatabase& database, TableSet reads, std::optional<DateTi
 ReportQuery profitQuery(const std::optional<DateTime>& startDate, const std::optional<DateTime>& endDate) {
   return reportQuery(createdAtRange(startDate, endDate, "s."),
                      "SELECT COALESCE(SUM(si.total), 0) AS revenue, "
-                     "COALESCE(SUM(si.quantity * p.unitary_price_buy), 0) AS cost, COUNT(DISTINCT s.id) AS count "
+                     "COALESCE(SUM(si.quantity * p.unitary_price_buy), 0) AS cost "
                      "FROM sales s LEFT JOIN sale_items si ON si.sale_id = s.id "
                      "LEFT JOIN products p ON p.id = si.product_id");
 }
@@ -118,7 +118,11 @@ ProfitReport SalesDao::getProfitReportOn(DatabaseSession& session, std::optional
   if (rows.empty()) return report;
   report.revenue = realOrZero(rows.front().at("revenue"));
   report.cost = realOrZero(rows.front().at("cost"));
-  report.count = integerOrZero(rows.front().at("count"));
+  // Counted on the sales alone: a distinct count over the joined lines costs
+  // a temporary tree of every line of the period.
+  const auto counted =
+      reportQuery(createdAtRange(startDate, endDate, "s."), "SELECT COUNT(*) AS count FROM sales s").run(session);
+  report.count = counted.empty() ? 0 : integerOrZero(counted.front().at("count"));
   report.profit = report.revenue - report.cost;
   return report;
 }
