@@ -5,7 +5,6 @@
 
 #include "core/providers/provider_container.h"
 #include "features/common/currency/currency_rates_card.h"
-#include "features/common/drawing/children_clip.h"
 #include "features/common/kit/clear_children.h"
 #include "features/dashboard/top_products_list.h"
 #include "presentation/dashboard/dashboard_display.h"
@@ -20,114 +19,45 @@ constexpr int kTrailingParts = 2;
 
 }  // namespace
 
-LevelledCardRow::LevelledCardRow(Gtk::Widget& leading, Gtk::Widget& trailing) {
-  set_has_window(false);
-  set_redraw_on_allocate(false);
-  Gtk::manage(&leading);
-  Gtk::manage(&trailing);
-  add(leading);
-  add(trailing);
+LevelledCardRow::LevelledCardRow(Gtk::Widget& leading, Gtk::Widget& trailing)
+    : leading_(&leading), trailing_(&trailing) {
+  append(leading);
+  append(trailing);
 }
 
-LevelledCardRow::~LevelledCardRow() {
-  for (Gtk::Widget* child : {leading_, trailing_})
-    if (child != nullptr) child->unparent();
-  leading_ = trailing_ = nullptr;
-}
-
-bool LevelledCardRow::sideBySide() const { return trailing_ != nullptr && trailing_->get_visible(); }
+bool LevelledCardRow::sideBySide() const { return trailing_->get_visible(); }
 
 int LevelledCardRow::leadingWidth(int width) const {
   if (!sideBySide()) return width;
   return std::max(1, (width - kCardGap) * kLeadingParts / (kLeadingParts + kTrailingParts));
 }
 
-Gtk::SizeRequestMode LevelledCardRow::get_request_mode_vfunc() const { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
-
-void LevelledCardRow::get_preferred_width_vfunc(int& minimum, int& natural) const {
-  minimum = natural = 0;
-  if (leading_ != nullptr && leading_->get_visible()) leading_->get_preferred_width(minimum, natural);
-  if (!sideBySide()) return;
-  int min = 0;
-  int nat = 0;
-  trailing_->get_preferred_width(min, nat);
+int LevelledCardRow::minimumWidth() const {
+  int minimum = 0;
+  int natural = 0;
+  if (leading_->get_visible()) leading_->get_preferred_width(minimum, natural);
+  if (!sideBySide()) return std::max(1, minimum);
+  int trailingMinimum = 0;
+  trailing_->get_preferred_width(trailingMinimum, natural);
   // Each card at least its minimum within its share of the row.
   const int parts = kLeadingParts + kTrailingParts;
-  minimum = std::max(minimum * parts / kLeadingParts, min * parts / kTrailingParts) + kCardGap;
-  natural = std::max(minimum, natural + nat + kCardGap);
+  return std::max(minimum * parts / kLeadingParts, trailingMinimum * parts / kTrailingParts) + kCardGap;
 }
 
-int LevelledCardRow::rowHeight(int width, bool natural) const {
-  int min = 0;
-  int nat = 0;
-  if (leading_ != nullptr && leading_->get_visible()) leading_->get_preferred_height_for_width(leadingWidth(width), min, nat);
-  int height = natural ? nat : min;
+int LevelledCardRow::place(int width, std::vector<Placement>& placements) const {
+  const int first = leadingWidth(width);
+  int height = heightFor(*leading_, first);
   if (sideBySide()) {
-    int trailingMin = 0;
-    int trailingNat = 0;
-    trailing_->get_preferred_height_for_width(std::max(1, width - leadingWidth(width) - kCardGap), trailingMin,
-                                              trailingNat);
-    height = std::max(height, trailingMin);
+    // The trailing card scrolls what does not fit: only its minimum counts.
+    const int second = std::max(1, width - first - kCardGap);
+    int minimum = 0;
+    int natural = 0;
+    trailing_->get_preferred_height_for_width(second, minimum, natural);
+    height = std::max(height, minimum);
+    placements.push_back({trailing_, first + kCardGap, 0, second, height});
   }
+  placements.push_back({leading_, 0, 0, first, height});
   return height;
-}
-
-void LevelledCardRow::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
-  minimum = rowHeight(width, false);
-  natural = rowHeight(width, true);
-}
-
-void LevelledCardRow::get_preferred_height_vfunc(int& minimum, int& natural) const {
-  int width = 0;
-  int unused = 0;
-  get_preferred_width_vfunc(width, unused);
-  get_preferred_height_for_width_vfunc(width, minimum, natural);
-}
-
-void LevelledCardRow::get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const {
-  get_preferred_width_vfunc(minimum, natural);
-}
-
-void LevelledCardRow::on_size_allocate(Gtk::Allocation& allocation) {
-  set_allocation(allocation);
-  const int width = leadingWidth(allocation.get_width());
-  const int height = allocation.get_height();
-  if (leading_ != nullptr && leading_->get_visible()) {
-    Gtk::Allocation first(allocation.get_x(), allocation.get_y(), width, height);
-    leading_->size_allocate(first);
-  }
-  if (sideBySide()) {
-    const int offset = width + kCardGap;
-    Gtk::Allocation second(allocation.get_x() + offset, allocation.get_y(),
-                           std::max(1, allocation.get_width() - offset), height);
-    trailing_->size_allocate(second);
-  }
-  clipAroundChildren(*this, allocation);
-}
-
-void LevelledCardRow::forall_vfunc(gboolean, GtkCallback callback, gpointer data) {
-  Gtk::Widget* children[] = {leading_, trailing_};  // the callback may remove one
-  for (Gtk::Widget* child : children)
-    if (child != nullptr) callback(child->gobj(), data);
-}
-
-void LevelledCardRow::on_add(Gtk::Widget* child) {
-  (leading_ == nullptr ? leading_ : trailing_) = child;
-  child->set_parent(*this);
-  if (get_visible()) queue_resize();
-}
-
-void LevelledCardRow::on_remove(Gtk::Widget* child) {
-  if (child == leading_) leading_ = nullptr;
-  else if (child == trailing_) trailing_ = nullptr;
-  else return;
-  const bool wasVisible = child->get_visible();
-  child->unparent();
-  if (wasVisible && get_visible()) queue_resize();
-}
-
-GType LevelledCardRow::child_type_vfunc() const {
-  return trailing_ == nullptr ? Gtk::Widget::get_type() : G_TYPE_NONE;
 }
 
 DesktopTablesPanel::DesktopTablesPanel(ProviderContainer& container)

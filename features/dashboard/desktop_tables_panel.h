@@ -4,7 +4,10 @@
 // exchange rates once the business has two currencies or more, both ending
 // level at the bottom.
 #include <gtkmm/box.h>
-#include <gtkmm/container.h>
+
+#include <vector>
+
+#include "features/common/layout/width_layout.h"
 
 #include "core/streams/subscription.h"
 
@@ -17,28 +20,18 @@ class ProviderContainer;
 /// height at its width, and the second is given exactly that height (it
 /// scrolls what does not fit). Without a visible second card the first takes
 /// the whole width.
-class LevelledCardRow : public Gtk::Container {
+class LevelledCardRow : public WidthLayout {
  public:
   LevelledCardRow(Gtk::Widget& leading, Gtk::Widget& trailing);
-  ~LevelledCardRow() override;
 
  protected:
-  Gtk::SizeRequestMode get_request_mode_vfunc() const override;
-  void get_preferred_width_vfunc(int& minimum, int& natural) const override;
-  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
-  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
-  void get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const override;
-  void on_size_allocate(Gtk::Allocation& allocation) override;
-  void forall_vfunc(gboolean includeInternals, GtkCallback callback, gpointer data) override;
-  void on_add(Gtk::Widget* child) override;
-  void on_remove(Gtk::Widget* child) override;
-  GType child_type_vfunc() const override;
+  int place(int width, std::vector<Placement>& placements) const override;
+  int minimumWidth() const override;
 
  private:
   bool sideBySide() const;
   /// The leading card's width in a row of `width`.
   int leadingWidth(int width) const;
-  int rowHeight(int width, bool natural) const;
 
   Gtk::Widget* leading_ = nullptr;
   Gtk::Widget* trailing_ = nullptr;

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "features/reports/width_layout.h"
+#include "features/common/layout/width_layout.h"
 #include "presentation/theme/argb_colour.h"
 
 namespace tarvex {

@@ -3,7 +3,7 @@
 // A chart with its legend: from 440 wide side by side, the chart taking
 // three parts and the legend two, 12 apart, the legend centred in the row's
 // height; narrower, the chart in a box 180 high with the legend 16 below.
-#include "features/reports/width_layout.h"
+#include "features/common/layout/width_layout.h"
 
 namespace tarvex {
 

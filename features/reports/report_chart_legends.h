@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "features/reports/width_layout.h"
+#include "features/common/layout/width_layout.h"
 #include "presentation/reports/report_chart_data.h"
 
 namespace tarvex {

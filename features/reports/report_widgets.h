@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "features/reports/chart_bars.h"
-#include "features/reports/width_layout.h"
+#include "features/common/layout/width_layout.h"
 
 namespace tarvex {
 

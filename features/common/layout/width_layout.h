@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // A container that places its children itself from the width it is given:
-// the report charts whose slots and arrangement change with the width.
+// report charts whose slots change with the width, cards laid side by side.
 #include <gtkmm/container.h>
 
 #include <vector>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "features/reports/width_layout.h"
+#include "features/common/layout/width_layout.h"
 
 #include <algorithm>
 
