@@ -86,13 +86,32 @@ std::vector<EnrichedMovement> searchEnrichedMovements(const std::vector<Enriched
   return found;
 }
 
-const StreamProvider<std::vector<EnrichedMovement>> filteredStockMovementsProvider(
-    [](Ref& ref) -> Stream<std::vector<EnrichedMovement>> {
-      const StockMovementsFilterState filter = ref.watch(stockMovementsFilterProvider);
+namespace {
+
+// What the repository is asked: the filter without its search text, so that a
+// keystroke searches the rows already named instead of reading them again.
+struct MovementsQuery {
+  std::optional<DateTime> startDate{};
+  std::optional<DateTime> endDate{};
+  std::optional<MovementType> movementType{};
+  bool operator==(const MovementsQuery&) const = default;
+  std::size_t hash() const {
+    auto moment = [](const std::optional<DateTime>& at) {
+      return at ? std::hash<std::int64_t>{}(at->microsecondsSinceEpoch()) + 1 : 0;
+    };
+    std::size_t seed = moment(startDate);
+    hashCombine(seed, moment(endDate));
+    hashCombine(seed, movementType ? static_cast<std::size_t>(*movementType) + 1 : 0);
+    return seed;
+  }
+};
+
+const Family<StreamProvider<std::vector<EnrichedMovement>>, MovementsQuery> enrichedMovementsProvider(
+    [](Ref& ref, const MovementsQuery& query) -> Stream<std::vector<EnrichedMovement>> {
       auto movements = ref.watch(stockMovementRepositoryProvider)
-                           ->watchAllMovements(StockMovementFilter{.startDate = filter.startDate,
-                                                                   .endDate = filter.endDate,
-                                                                   .movementType = filter.movementType});
+                           ->watchAllMovements(StockMovementFilter{.startDate = query.startDate,
+                                                                   .endDate = query.endDate,
+                                                                   .movementType = query.movementType});
       using Articles = std::pair<std::vector<Ingredient>, std::vector<Product>>;
       auto articles = combineLatest(ref.watch(ingredientRepositoryProvider)->watchAll(),
                                     ref.watch(productRepositoryProvider)->watchAll(),
@@ -100,9 +119,22 @@ const StreamProvider<std::vector<EnrichedMovement>> filteredStockMovementsProvid
                                       return Articles{ingredients, products};
                                     });
       return combineLatest(std::move(movements), std::move(articles),
-                           [query = filter.searchQuery](const std::vector<StockMovement>& rows, const Articles& named) {
-                             return searchEnrichedMovements(enrichMovements(rows, named.first, named.second), query);
+                           [](const std::vector<StockMovement>& rows, const Articles& named) {
+                             return enrichMovements(rows, named.first, named.second);
                            });
+    },
+    {.autoDispose = true, .name = "enrichedMovementsProvider"});
+
+}  // namespace
+
+const Provider<AsyncValue<std::vector<EnrichedMovement>>> filteredStockMovementsProvider(
+    [](Ref& ref) -> AsyncValue<std::vector<EnrichedMovement>> {
+      using Result = AsyncValue<std::vector<EnrichedMovement>>;
+      const StockMovementsFilterState filter = ref.watch(stockMovementsFilterProvider);
+      const Result rows = ref.watch(enrichedMovementsProvider(MovementsQuery{
+          .startDate = filter.startDate, .endDate = filter.endDate, .movementType = filter.movementType}));
+      if (!rows.hasValue()) return rows;
+      return Result::data(searchEnrichedMovements(rows.value(), filter.searchQuery));
     },
     {.autoDispose = false, .name = "filteredStockMovementsProvider"});
 

@@ -65,9 +65,10 @@ std::vector<EnrichedMovement> searchEnrichedMovements(const std::vector<Enriched
                                                       const std::string& query);
 
 /// The filter's movements (range and type asked of the repository), named
-/// and searched, newest first; again on every change of the filter, the
-/// movements, the products or the ingredients.
-extern const StreamProvider<std::vector<EnrichedMovement>> filteredStockMovementsProvider;
+/// and searched, newest first; again on every change of the movements, the
+/// products or the ingredients. A new search text only searches the rows
+/// already named.
+extern const Provider<AsyncValue<std::vector<EnrichedMovement>>> filteredStockMovementsProvider;
 
 /// An entry, or an adjustment above 0, adds stock; exits and the other
 /// adjustments (0 included) take it.
