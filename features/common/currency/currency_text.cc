@@ -6,6 +6,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "features/common/currency/currency_popover.h"
+#include "features/common/layout/shrink_to_fit_label.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/currency/currency_equivalence.h"
 #include "repositories/currencies/currency_providers.h"
@@ -32,7 +33,7 @@ CurrencyText::CurrencyText(ProviderContainer& container, double amount, Options 
   set_name("currency-text");
   set_visible_window(false);
   add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
-  label_ = Gtk::make_managed<Gtk::Label>();
+  label_ = options_.shrinkToFit ? Gtk::make_managed<ShrinkToFitLabel>() : Gtk::make_managed<Gtk::Label>();
   label_->set_name("currency-text-label");
   label_->get_style_context()->add_class("tarvex-currency-text");
   label_->get_style_context()->add_class(options_.textClass.value_or("body-medium"));

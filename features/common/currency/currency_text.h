@@ -42,6 +42,8 @@ class CurrencyText : public Gtk::EventBox {
     float xalign = 0;
     /// At most this many lines, cut with an ellipsis; one line without wrapping when absent.
     std::optional<int> maxLines{};
+    /// One line drawn smaller, never cut, when the width given is short.
+    bool shrinkToFit = false;
     std::shared_ptr<Clock> clock = systemClock();
   };
 

@@ -5,6 +5,7 @@
 
 #include "features/common/currency/currency_text.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/layout/shrink_to_fit_label.h"
 #include "features/common/popover/info_icon.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/theme/text_style.h"
@@ -64,17 +65,16 @@ KpiCard::KpiCard(ProviderContainer* container, Options options) : Gtk::Box(Gtk::
   if (options.amount && container != nullptr) {
     auto* amount = Gtk::make_managed<CurrencyText>(
         *container, *options.amount,
-        CurrencyText::Options{.prefix = "$", .showHint = true, .textClass = std::string("headline-medium")});
+        CurrencyText::Options{
+            .prefix = "$", .showHint = true, .textClass = std::string("headline-medium"), .shrinkToFit = true});
     amount->set_name(options.name + "-value");
     amount->get_style_context()->add_class("kpi-card-value");
     pack_start(*amount, Gtk::PACK_SHRINK);
   } else {
-    auto* value = Gtk::make_managed<Gtk::Label>(options.value);
+    auto* value = Gtk::make_managed<ShrinkToFitLabel>(options.value);
     value->set_name(options.name + "-value");
     applyTextStyle(*value, TextStyle::headlineMedium);
     value->get_style_context()->add_class("kpi-card-value");
-    value->set_xalign(0);
-    value->set_ellipsize(Pango::ELLIPSIZE_END);  // one line, never wrapped
     pack_start(*value, Gtk::PACK_SHRINK);
   }
   if (options.chart != nullptr) pack_start(*options.chart, Gtk::PACK_SHRINK);

@@ -5,6 +5,8 @@
 
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kpi/detail_cells.h"
+#include "features/common/kpi/kpi_card.h"
+#include "features/common/layout/shrink_to_fit_label.h"
 #include "features/common/kpi/responsive_kpi_grid.h"
 #include "features/common/theme/component_css.h"
 #include "features/support/frame_wait.h"
@@ -122,6 +124,41 @@ TEST(DetailGrid, CellsTwoToARowTheOddOneAloneAndStriped) {
   EXPECT_GT(emptyValue->get_allocated_height(), 10);
   EXPECT_EQ(findAs<Gtk::Label>(*second[0], "detail-cell-label")->get_text(), "Nota");
   EXPECT_THROW(DetailCell(DetailCell::Options{.label = "x", .value = "y", .valueColour = "red; }"}), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace tarvex
+
+namespace tarvex {
+namespace {
+
+// A figure wider than its card is drawn smaller on its one line; one that
+// fits keeps its size. The card keeps the width its caller gives it.
+TEST(KpiCard, AFigureTooWideForTheCardShrinksOnOneLineAndANarrowOneKeepsItsSize) {
+  installAppTheme(ThemeBrightness::light);
+  struct Case {
+    std::string value;
+    bool shrinks;
+  };
+  for (const Case& c : {Case{"$12.50", false}, Case{"$1,234,567,890,123.45 / $9,876,543,210.00", true}}) {
+    TestWindow window(220, 200);
+    Gtk::Box column(Gtk::ORIENTATION_VERTICAL);
+    auto* card = Gtk::make_managed<KpiCard>(nullptr, KpiCard::Options{.title = "Ventas", .value = c.value, .icon = 0});
+    column.pack_start(*card, Gtk::PACK_SHRINK);
+    window.show(column);
+    auto* value = findAs<ShrinkToFitLabel>(window.window(), "kpi-card-value");
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->get_text(), c.value);
+    EXPECT_EQ(value->get_layout()->get_line_count(), 1);
+    EXPECT_LE(card->get_allocated_width(), 220);
+    if (c.shrinks) {
+      widgettest::saveScreenshot(window.window(), "kpi_card_shrunk_figure.png");
+      EXPECT_LT(value->scale(), 1.0);
+      EXPECT_GT(value->scale(), 0.2);
+    } else {
+      EXPECT_DOUBLE_EQ(value->scale(), 1.0);
+    }
+  }
 }
 
 }  // namespace
