@@ -18,6 +18,7 @@
 #include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/theme/text_style.h"
+#include "features/help/help_page_frame.h"
 #include "presentation/icons/app_icons.h"
 #include "presentation/icons/icon_codes.h"
 #include "presentation/layout/breakpoints.h"
@@ -193,6 +194,11 @@ void ContactView::render() {
   }
   pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
   show_all();
+}
+
+std::unique_ptr<Gtk::Widget> makeSupportPage() {
+  auto* view = Gtk::make_managed<ContactView>();
+  return std::make_unique<HelpPageFrame>("support-page", std::string(currentL10n()->sSoporte()), *view);
 }
 
 }  // namespace tarvex

@@ -9,6 +9,7 @@
 // "contact-telegram", "contact-whatsapp", "contact-no-channels", "contact-version".
 #include <gtkmm/box.h>
 
+#include <memory>
 #include <optional>
 
 #include "core/async/spawn.h"
@@ -28,6 +29,10 @@ class ContactView : public Gtk::Box {
   std::optional<bool> wide_;
   AsyncScope scope_;
 };
+
+/// The support page on its own, with a bar and the way back, for a user
+/// whose modules leave out the settings section ("support-page").
+std::unique_ptr<Gtk::Widget> makeSupportPage();
 
 /// "@handle" of a Telegram link ("https://t.me/handle"), else the link itself.
 std::string telegramHandle(const std::string& link);

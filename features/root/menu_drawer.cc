@@ -146,7 +146,10 @@ MobileMenuDrawer::MobileMenuDrawer(ProviderContainer& container, Gtk::Widget& an
           openUserManual(from, user ? user->modules : std::vector<TarvexModules>{});
         });
   entry("drawer-support", "help-about-symbolic", std::string(l10n->sSoporte()),
-        [](Gtk::Widget& from) { openSupport(from); });
+        [&container](Gtk::Widget& from) {
+          const auto user = container.read(authProvider);
+          openSupport(from, user ? user->modules : std::vector<TarvexModules>{});
+        });
 
   auto* space = Gtk::make_managed<Gtk::Box>();
   pack_start(*space, Gtk::PACK_EXPAND_WIDGET);

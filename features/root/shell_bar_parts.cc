@@ -184,8 +184,13 @@ void openUserManual(Gtk::Widget& from, const std::vector<TarvexModules>& modules
     navigator->push("UserManualRoute");
 }
 
-void openSupport(Gtk::Widget& from) {
-  if (auto* navigator = AppNavigator::of(from)) navigator->navigateTo("ContactRoute");
+void openSupport(Gtk::Widget& from, const std::vector<TarvexModules>& modules) {
+  auto* navigator = AppNavigator::of(from);
+  if (!navigator) return;
+  if (std::find(modules.begin(), modules.end(), TarvexModules::settings) != modules.end())
+    navigator->navigateTo("ContactRoute");
+  else
+    navigator->push("SupportRoute");
 }
 
 // ---- the user menu ---------------------------------------------------------
@@ -302,7 +307,7 @@ void UserMenuButton::choose(const char* value) {
   } else if (chosen == "manual") {
     openUserManual(*this, user ? user->modules : std::vector<TarvexModules>{});
   } else if (chosen == "support") {
-    openSupport(*this);
+    openSupport(*this, user ? user->modules : std::vector<TarvexModules>{});
   } else if (chosen == "logout") {
     scope_.spawn(showLogoutConfirmDialog(*this, container_));
   }

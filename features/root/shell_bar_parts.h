@@ -83,7 +83,9 @@ void openUserProfile(Gtk::Widget& from);
 /// The manual inside the settings section for a user granted settings, else
 /// the manual as a page of its own.
 void openUserManual(Gtk::Widget& from, const std::vector<TarvexModules>& modules);
-void openSupport(Gtk::Widget& from);
+/// The settings section's support tab for a user granted settings, else the
+/// support page on its own (the tab's route is closed to everyone else).
+void openSupport(Gtk::Widget& from, const std::vector<TarvexModules>& modules);
 
 /// The bars' user menu: the user's avatar with a drop-down arrow
 /// ("user-menu-button"); a click opens the menu card on the window's top

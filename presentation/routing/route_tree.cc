@@ -53,6 +53,7 @@ std::vector<RouteNode> buildRoutes() {
       leaf("AuthRoute"),
       leaf("UserProfileRoute", {auth}),
       leaf("UserManualRoute", {auth}),
+      leaf("SupportRoute", {auth}),
       leaf("TermsRoute", {auth}),
       leaf("PrivacyRoute", {auth}),
       RouteNode{"RootRoute", {RouteGuard{GuardKind::adminSetup}, auth}, std::move(modules)},

@@ -108,6 +108,7 @@ std::string routeTitle(const std::string& routeName) {
       {"AdminDebugRoute", &AppLocalizations::sHerramientasDeDesarrollo},
       {"UserProfileRoute", &AppLocalizations::sMiPerfil},
       {"UserManualRoute", &AppLocalizations::sManualDeUsuario},
+      {"SupportRoute", &AppLocalizations::sSoporte},
       {"TermsRoute", &AppLocalizations::sTerminosYCondiciones},
       {"PrivacyRoute", &AppLocalizations::sPoliticaDePrivacidad},
       {"ClientSetupRoute", &AppLocalizations::sConectarAlServidor},
@@ -157,6 +158,9 @@ std::map<std::string, RoutePageBuilder> defaultRoutePages() {
   };
   pages["UserManualRoute"] = [](ProviderContainer& container, const std::any&) -> std::unique_ptr<Gtk::Widget> {
     return makeUserManualPage(container);
+  };
+  pages["SupportRoute"] = [](ProviderContainer&, const std::any&) -> std::unique_ptr<Gtk::Widget> {
+    return makeSupportPage();
   };
   pages["TermsRoute"] = [](ProviderContainer& container, const std::any&) -> std::unique_ptr<Gtk::Widget> {
     return makeTermsPage(container);

@@ -214,6 +214,34 @@ TEST_F(HelpScreensTest, ACashierGetsTheManualAsAPageWithTheWayBack) {
   ASSERT_TRUE(runUntil([&] { return !navigator->navigating() && navigator->stackNames().back() == "RootRoute"; }));
 }
 
+TEST_F(HelpScreensTest, ACashierWithoutSettingsReachesSupportFromTheUserMenuAndTheDrawer) {
+  SupportContact::useSettings({.email = "help@tarvex.test", .telegram = "", .whatsapp = "https://wa.me/15550100"});
+  open("fr");
+  signInToShell("Luis", UserRole::cashier, {TarvexModules::dashboard, TarvexModules::pos, TarvexModules::comandas});
+  const auto backToTheShell = [&](const char* way) {
+    SCOPED_TRACE(way);
+    ASSERT_TRUE(runUntil([&] { return !navigator->navigating() && shown("contact-email"); }, 10s));
+    settle();
+    // The settings tab's route is closed to this user: a page of its own, with the way back.
+    EXPECT_EQ(navigator->stackNames().back(), "SupportRoute");
+    EXPECT_EQ(text("support-page-title"), std::string(currentL10n()->sSoporte()));
+    EXPECT_TRUE(shown("contact-whatsapp"));
+    EXPECT_FALSE(shown("contact-telegram"));
+    EXPECT_TRUE(shown("contact-version"));
+    click("support-page-back");
+    ASSERT_TRUE(runUntil([&] { return !navigator->navigating() && navigator->stackNames().back() == "RootRoute"; }));
+  };
+  click("user-menu-button");
+  click("user-menu-support");
+  widgettest::saveScreenshot(window.window(), "support_page_fr.png");
+  backToTheShell("user menu");
+
+  resize(560, 900);
+  click("app-bar-menu");  // the narrow shell's drawer
+  click("drawer-support");
+  backToTheShell("drawer");
+}
+
 TEST_F(HelpScreensTest, TheLegalAndSupportTabsShowTheTextsAndTheConfiguredChannels) {
   SupportContact::useSettings({.email = "ayuda@tarvex.test", .telegram = "https://t.me/tarvexpos", .whatsapp = ""});
   open("de");

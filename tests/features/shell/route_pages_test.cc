@@ -53,7 +53,7 @@ TEST(RoutePagesTest, EveryRouteWithoutAScreenShowsTheEmptyStateWithItsTitle) {
 
     ASSERT_TRUE(pages.contains(name));
     if (isFirstRunRoute(name) || name == "RootRoute" || name == "UserProfileRoute" || name == "AdminDebugRoute" ||
-        name == "UserManualRoute" || name == "TermsRoute" || name == "PrivacyRoute") {
+        name == "UserManualRoute" || name == "SupportRoute" || name == "TermsRoute" || name == "PrivacyRoute") {
       continue;  // real screens
     }
     const auto page = pages.at(name)(container, std::any());

@@ -38,7 +38,7 @@ TEST(RouteTreeTest, PathsAreTheKebabNamesBelowTheirParentsWithInitialRoutesEmpty
   EXPECT_EQ(landingRoute("ReportsRoute"), "ReportsSummaryRoute");
   EXPECT_EQ(landingRoute("ManagementRoute"), "UsersRoute");
   EXPECT_EQ(findRoute("ProductsRoute")->name, "ProductsRoute");
-  EXPECT_EQ(appRoutes().size(), 9u);
+  EXPECT_EQ(appRoutes().size(), 10u);
   EXPECT_EQ(findRoute("RootRoute")->children.size(), 7u);
 }
 
@@ -53,6 +53,9 @@ TEST(RouteTreeTest, AGrandchildPassesItsParentsGuardsFirst) {
   for (const char* name : {"StartupModeRoute", "ClientSetupRoute", "AdminSetupRoute", "AuthRoute"})
     EXPECT_TRUE(guardsOnTheWay(name).empty()) << name;
   EXPECT_EQ(guardsOnTheWay("TermsRoute"), (std::vector<RouteGuard>{{GuardKind::auth}}));
+  // The support page of its own is open to every signed-in user; the settings tab is not.
+  EXPECT_EQ(guardsOnTheWay("SupportRoute"), (std::vector<RouteGuard>{{GuardKind::auth}}));
+  EXPECT_EQ(guardsOnTheWay("ContactRoute").back(), (RouteGuard{GuardKind::role, M::settings}));
 }
 
 TEST(RouteGuardsTest, DecisionTable) {
