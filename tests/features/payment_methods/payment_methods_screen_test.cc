@@ -5,6 +5,7 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 #include <gtkmm/menubutton.h>
+#include <gtkmm/popover.h>
 
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
@@ -104,6 +105,19 @@ TEST_F(PaymentMethodsScreenTest, AnOwnerAddsAMethodAndDragsItToTheTop) {
   ASSERT_TRUE(runUntil([&] { return order().rfind("Zelle:0", 0) == 0; })) << before << " -> " << order();
   widgettest::waitForLayout(window.window());
   widgettest::saveScreenshot(window.window(), "payment_methods.png");
+
+  // Paused from its menu, it stays listed; its details say so.
+  auto* menu = findAs<Gtk::MenuButton>(view, "payment-method-menu-" + zelle);
+  ASSERT_NE(menu, nullptr);
+  findAs<Gtk::Button>(*menu->get_popover(), "payment-method-toggle-" + zelle)->clicked();
+  ASSERT_TRUE(runUntil([&] { return text("SELECT active FROM payment_methods WHERE id = '" + zelle + "'") == "0"; }));
+  ASSERT_TRUE(runUntil([&] { return findAs<Gtk::Label>(view, "payment-methods-summary-paused")->get_text() == "1"; }));
+  EXPECT_EQ(text("SELECT sort_order FROM payment_methods WHERE id = '" + zelle + "'"), "0") << "the toggle keeps its place";
+  clickCentre(*findByName(view, "payment-method-" + zelle));
+  ASSERT_TRUE(runUntil([&] { return open(window, "payment-method-details"); }));
+  EXPECT_TRUE(open(window, "payment-method-details-edit")) << "a method of the business's own can be edited";
+  widgettest::waitForLayout(window.window());
+  widgettest::saveScreenshot(window.window(), "payment_method_details.png");
 }
 
 }  // namespace
