@@ -1,7 +1,9 @@
 // links: tarvex_presentation
 // SPDX-License-Identifier: MIT
-// The report and dashboard reads over a generated shop of 180 days (150 sales
-// a day of 3 lines, 200 products, one expense a day, a return every 50 sales):
+// The report and dashboard reads over two shops of 180 days: the demo café
+// (shop 0) and a generated shop fifteen times its trade (shop 1: 150 sales a
+// day of 3 lines, 200 products, one expense a day, a return every 50 sales).
+// The second argument of each run names the shop.
 //   Summary/<figure>/<all|30d>  each figure of the summary tab, all time and
 //                               the last 30 days
 //   SummaryTab/<all|30d>        the whole tab: its four figures one after another
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "bench_support.h"
+#include "demo_shop.h"
 #include "data/daos/expenses_dao.h"
 #include "data/daos/returns_dao.h"
 #include "data/daos/sales_dao.h"
@@ -86,9 +89,14 @@ struct ReportShop {
   ReportShop() { runOnMainLoop(db->runInTransaction({}, [](DatabaseSession& s) { seedReportShop(s); })); }
 };
 
-ReportShop& reportShop() {
+AppDatabase& reportShop(std::int64_t which) {
+  if (which == 0) {
+    static BenchFolder folder;
+    static const std::shared_ptr<AppDatabase> cafe = bench::buildDemoShop(folder.file("cafe.sqlite"));
+    return *cafe;
+  }
   static ReportShop shop;
-  return shop;
+  return *shop.db;
 }
 
 struct Period {
@@ -104,7 +112,7 @@ Period periodOf(bool last30) {
 
 template <class F>
 void timeRead(benchmark::State& state, F read) {
-  AppDatabase& db = *reportShop().db;
+  AppDatabase& db = reportShop(state.range(1));
   const Period p = periodOf(state.range(0) != 0);
   for (auto _ : state) benchmark::DoNotOptimize(runOnMainLoop(db.run({}, [&](DatabaseSession& s) { return read(s, p); })));
 }
@@ -130,11 +138,11 @@ void BM_SummaryTab(benchmark::State& state) {
     return sales.count + profit.count + static_cast<std::int64_t>(value.totalValue + growth.current);
   });
 }
-BENCHMARK(BM_SummarySales)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SummaryProfit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SummaryInventory)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SummaryGrowth)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SummaryTab)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SummarySales)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SummaryProfit)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SummaryInventory)->ArgsProduct({{0}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SummaryGrowth)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SummaryTab)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_DashboardRefresh(benchmark::State& state) {
   timeRead(state, [](DatabaseSession& s, const Period&) {
@@ -145,7 +153,7 @@ void BM_DashboardRefresh(benchmark::State& state) {
     return kpis.count + static_cast<std::int64_t>(top.size() + history.size());
   });
 }
-BENCHMARK(BM_DashboardRefresh)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DashboardRefresh)->ArgsProduct({{0}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_RecommendationInputs(benchmark::State& state) {
   timeRead(state, [](DatabaseSession& s, const Period& p) {
@@ -166,7 +174,7 @@ void BM_RecommendationInputs(benchmark::State& state) {
     return n;
   });
 }
-BENCHMARK(BM_RecommendationInputs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecommendationInputs)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
