@@ -10,6 +10,7 @@
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include "core/l10n/app_localizations.h"
 #include "core/platform/link_launcher.h"
@@ -19,6 +20,8 @@
 #include "data/providers/preferences_provider.h"
 #include "features/common/icons/brand_picture.h"
 #include "features/common/theme/component_css.h"
+#include "features/help/contact_view.h"
+#include "features/help/legal_views.h"
 #include "features/help/user_manual_view.h"
 #include "features/shell/navigation/stack_navigator.h"
 #include "features/support/frame_wait.h"
@@ -54,7 +57,7 @@ const std::vector<TarvexModules> kHelpAllModules{TarvexModules::dashboard, Tarve
 
 class HelpScreensTest : public ::testing::Test {
  protected:
-  void open(const std::string& language) {
+  void prepare(const std::string& language) {
     setDefaultLocaleName(language);
     setPlatformLocalesSource([language] { return std::vector<Locale>{Locale(language)}; });
     installAppTheme(ThemeBrightness::light);
@@ -63,6 +66,9 @@ class HelpScreensTest : public ::testing::Test {
     container = std::make_unique<ProviderContainer>(std::vector<Override>{
         preferencesStoreProvider.overrideWith([prefs](Ref) { return PreferencesStore::open(prefs); }),
         databaseProvider.overrideWithValue(database)});
+  }
+  void open(const std::string& language) {
+    prepare(language);
     navigator = std::make_unique<StackNavigator>(*container, window.overlay());
     navigator->start();
     ASSERT_TRUE(runUntil([&] { return !navigator->navigating() && !navigator->stackNames().empty(); }));
@@ -191,6 +197,54 @@ TEST_F(HelpScreensTest, AnAdministratorReadsTheManualInTheSettingsTabWideAndNarr
   widgettest::saveScreenshot(window.window(), "user_manual_settings_narrow_es.png");
 }
 
+TEST_F(HelpScreensTest, TheSideListShowsFromAContentAreaOf800) {
+  prepare("es");
+  // The view's own margins are 16 on each side: a view 832 wide gives its
+  // content area 800.
+  UserManualView view(*container, false);
+  window.show(view);
+  ASSERT_TRUE(runUntil([&] { return shown("manual-heading-gettingStarted"); }));
+  struct Case {
+    int width;
+    bool wide;
+  };
+  for (const Case c : {Case{832, true}, Case{831, false}, Case{832, true}}) {
+    SCOPED_TRACE(c.width);
+    window.resize(c.width, 700);
+    settle();
+    ASSERT_EQ(view.get_allocated_width(), c.width);
+    EXPECT_EQ(view.wideLayout(), c.wide);
+    EXPECT_TRUE(runUntil([&] { return shown("manual-navigation") == c.wide && shown("manual-section-chooser") != c.wide; }));
+  }
+}
+
+TEST_F(HelpScreensTest, TheLegalCardsAndTheChannelsStandInANarrowColumnFrom1024) {
+  SupportContact::useSettings({.email = "help@tarvex.test", .telegram = "", .whatsapp = ""});
+  prepare("en");
+  struct Case {
+    int width;
+    int widestCard;  // at most; -1: the whole width but the margins
+  };
+  const auto measure = [&](Gtk::Widget& view, const char* card, int cap) {
+    window.show(view);
+    for (const Case c : {Case{1024, cap}, Case{1023, -1}, Case{1024, cap}}) {
+      SCOPED_TRACE(std::string(card) + " at " + std::to_string(c.width));
+      window.resize(c.width, 700);
+      settle();
+      ASSERT_TRUE(runUntil([&] { return shown(card); }));
+      const int width = widgettest::allocationInWindow(*findByName(window.window(), card)).get_width();
+      if (c.widestCard < 0)
+        EXPECT_GT(width, c.width - 100);
+      else
+        EXPECT_LE(width, c.widestCard);
+    }
+  };
+  LegalView legal;
+  ContactView contact;
+  measure(legal, "legal-terms-card", 600);
+  measure(contact, "contact-email", 500);
+}
+
 TEST_F(HelpScreensTest, ACashierGetsTheManualAsAPageWithTheWayBack) {
   open("en");
   signInToShell("Luis", UserRole::cashier, {TarvexModules::dashboard, TarvexModules::pos, TarvexModules::comandas});
@@ -258,6 +312,18 @@ TEST_F(HelpScreensTest, TheLegalAndSupportTabsShowTheTextsAndTheConfiguredChanne
   EXPECT_EQ(navigator->stackNames().back(), "PrivacyRoute");
   EXPECT_EQ(text("legal-last-updated"), std::string(currentL10n()->sUltimaActualizacionLegallastupdated("2026-09-10")));
   widgettest::saveScreenshot(window.window(), "privacy_page_de.png");
+  // What goes over the network, scrolled to the top of the page.
+  Gtk::Widget* network = findByName(window.window(), "legal-section-8");
+  ASSERT_NE(network, nullptr);
+  Gtk::Widget* scroller = network->get_parent();
+  while (scroller != nullptr && dynamic_cast<Gtk::ScrolledWindow*>(scroller) == nullptr) scroller = scroller->get_parent();
+  ASSERT_NE(scroller, nullptr);
+  int x = 0;
+  int y = 0;
+  ASSERT_TRUE(network->translate_coordinates(*static_cast<Gtk::ScrolledWindow*>(scroller)->get_child(), 0, 0, x, y));
+  static_cast<Gtk::ScrolledWindow*>(scroller)->get_vadjustment()->set_value(y);
+  settle();
+  widgettest::saveScreenshot(window.window(), "privacy_network_de.png");
   click("privacy-page-back");
   ASSERT_TRUE(runUntil([&] { return !navigator->navigating() && shown("legal-terms-card"); }));
 
