@@ -55,17 +55,29 @@ std::map<std::string, std::string> userFolders(const std::string& home) {
           {"XDG_CACHE_HOME", home + "/cache"}};
 }
 
-double residentMegabytes(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+// One field of a process's /proc/<pid>/status in megabytes ("VmRSS:", "RssAnon:").
+double statusMegabytes(const std::string& process, const char* field) {
+  std::ifstream status("/proc/" + process + "/status");
   for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::string(field).size())) / 1024.0;
   return 0;
+}
+
+/// Resident memory: all of it, and the part that is the process's own (heap
+/// and stacks, not the mapped libraries and fonts other programs share).
+struct Resident {
+  double all = 0;
+  double own = 0;
+};
+
+Resident residentOf(const std::string& process) {
+  return {statusMegabytes(process, "VmRSS:"), statusMegabytes(process, "RssAnon:")};
 }
 
 // Starts the program and waits for its window; the seconds it took, or a
 // negative number when it never showed one.
 double startAndWaitForWindow(const TestBundle& bundle, const std::map<std::string, std::string>& env,
-                             XDisplay& display, double& rssMegabytes) {
+                             XDisplay& display, Resident& resident) {
   const auto started = std::chrono::steady_clock::now();
   LauncherProcess process(bundle, {}, env);
   const auto limit = started + std::chrono::seconds(20);
@@ -76,7 +88,7 @@ double startAndWaitForWindow(const TestBundle& bundle, const std::map<std::strin
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   // Let the start-up's background work (the database's opening) settle first.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  rssMegabytes = residentMegabytes(process.pid());
+  resident = residentOf(std::to_string(process.pid()));
   process.terminate();
   return seconds;
 }
@@ -86,9 +98,9 @@ void runStartups(benchmark::State& state, bool fresh, BundleImage image = Bundle
   XDisplay display;
   int run = 0;
   const std::string warmHome = bundle.dir() + "/warm-home";
-  double rss = 0;
+  Resident rss;
   if (!fresh) startAndWaitForWindow(bundle, userFolders(warmHome), display, rss);
-  double rssTotal = 0;
+  Resident total;
   for (auto _ : state) {
     const std::string home = fresh ? bundle.dir() + "/home-" + std::to_string(++run) : warmHome;
     const double seconds = startAndWaitForWindow(bundle, userFolders(home), display, rss);
@@ -97,9 +109,13 @@ void runStartups(benchmark::State& state, bool fresh, BundleImage image = Bundle
       break;
     }
     state.SetIterationTime(seconds);
-    rssTotal += rss;
+    total.all += rss.all;
+    total.own += rss.own;
   }
-  if (state.iterations() > 0) state.counters["rss_MB"] = rssTotal / static_cast<double>(state.iterations());
+  if (state.iterations() > 0) {
+    state.counters["rss_MB"] = total.all / static_cast<double>(state.iterations());
+    state.counters["rss_own_MB"] = total.own / static_cast<double>(state.iterations());
+  }
 }
 
 void BM_StartupToFirstFrameFreshData(benchmark::State& state) { runStartups(state, true); }
@@ -129,13 +145,10 @@ Gtk::Widget& startupWaitFor(Gtk::Widget& root, const std::string& name) {
   return *found;
 }
 
-double settledResidentMegabytes() {
+Resident settledResidentMegabytes() {
   tarvex::testing::runFor(std::chrono::milliseconds(500));
   malloc_trim(0);
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return 0;
+  return residentOf("self");
 }
 
 void BM_IdleMemoryThroughSignIn(benchmark::State& state) {
@@ -151,7 +164,7 @@ void BM_IdleMemoryThroughSignIn(benchmark::State& state) {
   server.announcement.send = [](GSocket*, const std::string&, std::uint16_t, std::string_view) {};
   const std::filesystem::path prefs = root / "prefs";
   std::filesystem::create_directories(root);
-  double firstScreen = 0, signedIn = 0, pagesBuilt = 0, navigated = 0;
+  Resident firstScreen, signedIn, pagesBuilt, navigated;
   {
     RootApp app(RootAppOptions{.overrides = {preferencesStoreProvider.overrideWith([prefs](Ref) { return PreferencesStore::open(prefs); }),
                                              databaseProvider.overrideWithValue(database),
@@ -193,11 +206,13 @@ void BM_IdleMemoryThroughSignIn(benchmark::State& state) {
     bench::runOnMainLoop(std::move(stopping));
   }
   bench::runOnMainLoop(database->close());
-  state.counters["first_screen_MB"] = firstScreen;
-  state.counters["signed_in_MB"] = signedIn;
-  state.counters["after_200_navigations_MB"] = navigated;
-  state.counters["pages_built_MB"] = pagesBuilt;
-  state.counters["navigation_growth_MB"] = navigated - pagesBuilt;
+  state.counters["first_screen_MB"] = firstScreen.all;
+  state.counters["first_screen_own_MB"] = firstScreen.own;
+  state.counters["signed_in_MB"] = signedIn.all;
+  state.counters["signed_in_own_MB"] = signedIn.own;
+  state.counters["after_200_navigations_MB"] = navigated.all;
+  state.counters["pages_built_MB"] = pagesBuilt.all;
+  state.counters["navigation_growth_MB"] = navigated.all - pagesBuilt.all;
 }
 
 BENCHMARK(BM_StartupToFirstFrameFreshData)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
