@@ -28,6 +28,7 @@
 #include "features/support/widget_harness.h"
 #include "presentation/auth/auth.h"
 #include "presentation/support/support_contact.h"
+#include "repositories/settings/app_setting_repository_provider.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
 
@@ -216,6 +217,26 @@ TEST_F(HelpScreensTest, TheSideListShowsFromAContentAreaOf800) {
     EXPECT_EQ(view.wideLayout(), c.wide);
     EXPECT_TRUE(runUntil([&] { return shown("manual-navigation") == c.wide && shown("manual-section-chooser") != c.wide; }));
   }
+}
+
+TEST_F(HelpScreensTest, AChangeOfTheLanguageSettingKeepsTheSectionAndTheSearch) {
+  prepare("es");
+  UserManualView view(*container, false);
+  window.show(view);
+  window.resize(1000, 700);
+  settle();
+  click("manual-section-pos");
+  ASSERT_TRUE(runUntil([&] { return shown("manual-heading-pos"); }));
+  EXPECT_EQ(text("manual-heading-pos"), "Punto de venta (POS)");
+  search("  ");  // white space only: still the section, with the clear button
+
+  auto settings = container->read(appSettingRepositoryProvider);
+  testing::runUntilComplete(settings->set("locale", "en"));
+  ASSERT_TRUE(runUntil([&] { return text("manual-heading-pos") == "Point of Sale (POS)"; }));
+  EXPECT_EQ(findAs<Gtk::Entry>(window.window(), "manual-search")->get_text(), "  ");
+  search("fingerprint");  // the English texts are searched now
+  EXPECT_TRUE(shown("manual-heading-gettingStarted"));
+  EXPECT_FALSE(shown("manual-heading-pos"));
 }
 
 TEST_F(HelpScreensTest, TheLegalCardsAndTheChannelsStandInANarrowColumnFrom1024) {
