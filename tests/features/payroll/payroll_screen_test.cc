@@ -4,16 +4,18 @@
 // added, confirmed, paid (one expense of the lines' total, to the employee),
 // saved as a PDF read back with pdftotext; a manager sees no way to revert.
 // Screenshots of the overview, the employee page, the settings dialog, the
-// new run, the run (draft and paid).
+// new run, the run (draft and paid) and the saved document's first page.
 #include <gtest/gtest.h>
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "core/l10n/app_localizations.h"
 #include "core/platform/file_chooser.h"
+#include "core/platform/process_runner.h"
 #include "core/providers/provider_container.h"
 #include "data/daos/users_dao.h"
 #include "data/database/app_database.h"
@@ -209,6 +211,17 @@ TEST_F(PayrollScreenTest, TheOwnerPaysARunFromTheSuggestionsAndAManagerCannotRev
   EXPECT_NE(pdf.find("Nómina - " + employeeName), std::string::npos) << pdf;
   EXPECT_NE(pdf.find("Bono"), std::string::npos) << pdf;
   EXPECT_NE(pdf.find("120.50"), std::string::npos) << pdf;
+  char booked[32];
+  std::snprintf(booked, sizeof booked, "%.2f", std::stod(total));
+  EXPECT_NE(pdf.find(booked), std::string::npos) << "the document's total is the booked expense\n" << pdf;
+  // The document as the employee receives it, drawn by poppler.
+  SystemProcessRunner runner;
+  const ProcessResult drawn = testing::runUntilComplete(
+      runner.run("pdftoppm", {"-png", "-r", "60", "-singlefile", (folder.path() / "nomina.pdf").string(),
+                              std::string(TARVEX_SCREENSHOT_DIR) + "/payroll_document"}),
+      std::chrono::seconds(60));
+  EXPECT_EQ(drawn.exitCode, 0) << drawn.standardError;
+  EXPECT_TRUE(std::filesystem::exists(std::string(TARVEX_SCREENSHOT_DIR) + "/payroll_document.png"));
 
   // A manager sees the paid run without the revert section.
   container->read(authProvider.notifier())
