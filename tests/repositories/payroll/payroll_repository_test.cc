@@ -5,6 +5,7 @@
 // with a reason, refused (typed, nothing changed) when its expense changed.
 #include <gtest/gtest.h>
 
+#include "core/async/spawn.h"
 #include "core/l10n/refusal.h"
 #include "data/daos/expenses_dao.h"
 #include "network/sync/sync_operation_mode.h"
@@ -16,6 +17,30 @@
 
 namespace tarvex::testing {
 namespace {
+
+// What two steps started together answered: the payment, and the line edit's refusal.
+struct PayrollRace {
+  std::optional<PayrollPayment> payment;
+  std::optional<RefusalKind> editRefused;
+  int finished = 0;
+};
+
+Task<void> payInRace(std::shared_ptr<PayrollRepository> payroll, std::string runId, std::shared_ptr<PayrollRace> race) {
+  auto paying = payroll->payRun(runId, "Nómina r1");
+  race->payment = co_await std::move(paying);
+  ++race->finished;
+}
+
+Task<void> deleteInRace(std::shared_ptr<PayrollRepository> payroll, std::string lineId,
+                        std::shared_ptr<PayrollRace> race) {
+  try {
+    auto removing = payroll->deleteItem(lineId);
+    co_await std::move(removing);
+  } catch (const Refusal& refusal) {
+    race->editRefused = refusal.kind();
+  }
+  ++race->finished;
+}
 
 RefusalKind payrollRefusalOf(const std::function<void()>& step) {
   try {
@@ -99,6 +124,21 @@ TEST_F(PayrollRepositoryTest, PayingBooksTheSumOfTheStoredLinesOnceWithTheEmploy
   EXPECT_EQ(runUntilComplete(payroll->payRun(id, "Nómina r1")), payment);
   EXPECT_EQ(expenses().size(), 1u);
   EXPECT_EQ(fixture.interceptor->methods().size(), 1u);
+}
+
+TEST_F(PayrollRepositoryTest, ALineDeletedWhileThePaymentIsWrittenIsRefusedAndTheExpenseIsTheLinesSum) {
+  const std::string id = runWithLines({1000, 100});
+  const std::string bonus = lines(id)[1].id;
+  auto race = std::make_shared<PayrollRace>();
+  // Asked for one after the other without waiting, as a click on delete during the payment.
+  spawn(payInRace(payroll, id, race));
+  spawn(deleteInRace(payroll, bonus, race));
+  runUntil([&] { return race->finished == 2; }, std::chrono::seconds(5), "both steps");
+  ASSERT_TRUE(race->payment.has_value());
+  EXPECT_EQ(race->editRefused, std::optional<RefusalKind>(RefusalKind::payrollRunLocked));
+  EXPECT_EQ(lines(id).size(), 2u);
+  ASSERT_EQ(expenses().size(), 1u);
+  EXPECT_EQ(expenses()[0].amount, 1100);
 }
 
 TEST_F(PayrollRepositoryTest, APaidRunsLinesAreLockedAndARunWithNothingToPayIsRefused) {
