@@ -47,6 +47,12 @@ namespace tarvex {
 
 using Json = nlohmann::ordered_json;
 
+/// The value, or JSON null without one.
+template <typename T>
+Json orNull(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+
 /// The value of `object`'s member `key`; null when it is missing or JSON null.
 inline const Json* presentMember(const Json& object, std::string_view key) {
   const auto it = object.find(key);

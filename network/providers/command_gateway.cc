@@ -23,4 +23,15 @@ Task<void> orThrow(Task<CommandResult> pending) {
   throwIfFailed(result);
 }
 
+Task<void> sendOrThrow(std::shared_ptr<CommandGateway> gateway, Command command) {
+  auto checked = orThrow(sendHoldingGateway(std::move(gateway), std::move(command)));
+  co_await std::move(checked);
+}
+
+Task<std::string> createdIdOrThrow(Task<CommandResult> pending) {
+  const CommandResult result = co_await std::move(pending);
+  throwIfFailed(result);
+  co_return result.resultEntityId.value_or(std::string());
+}
+
 }  // namespace tarvex

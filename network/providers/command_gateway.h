@@ -35,4 +35,12 @@ Task<CommandResult> sendHoldingGateway(std::shared_ptr<CommandGateway> gateway, 
 /// as throwIfFailed does. An error raised while waiting passes unchanged.
 Task<void> orThrow(Task<CommandResult> pending);
 
+/// Sends through `gateway` (held until the result) and completes when the
+/// command succeeded; otherwise fails as throwIfFailed does.
+Task<void> sendOrThrow(std::shared_ptr<CommandGateway> gateway, Command command);
+
+/// The id a successful create names ("" when it names none); otherwise
+/// fails as throwIfFailed does.
+Task<std::string> createdIdOrThrow(Task<CommandResult> pending);
+
 }  // namespace tarvex

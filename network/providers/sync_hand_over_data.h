@@ -16,10 +16,7 @@
 
 namespace tarvex::hand_over {
 
-template <typename T>
-Json orNull(const std::optional<T>& value) {
-  return value ? Json(*value) : Json(nullptr);
-}
+using tarvex::orNull;
 
 inline Json dateOrNull(const std::optional<DateTime>& value) {
   return value ? Json(value->toIso8601()) : Json(nullptr);

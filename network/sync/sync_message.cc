@@ -32,9 +32,6 @@ SyncMessageV2 made(SyncMessageV2Type type, std::optional<Json> payload = std::nu
   return message;
 }
 
-Json orNull(const std::optional<std::string>& value) { return value ? Json(*value) : Json(nullptr); }
-Json orNull(const std::optional<Json>& value) { return value ? *value : Json(nullptr); }
-
 /// True when the text nests arrays and objects deeper than kMaxNesting
 /// (brackets inside strings do not count).
 bool nestsTooDeep(std::string_view text) {

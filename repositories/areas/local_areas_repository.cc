@@ -3,14 +3,8 @@
 
 #include <utility>
 
-
 namespace tarvex {
 namespace {
-
-template <class T>
-Json orNull(const std::optional<T>& value) {
-  return value ? Json(*value) : Json(nullptr);
-}
 
 Json payloadOf(const Area& area, const std::string& id) {
   return Json{{"id", id},

@@ -24,10 +24,6 @@ bool isStockShortage(const CommandResult& result) {
   return !result.success && result.errorMessage && result.errorMessage->starts_with(kStockShortage);
 }
 
-[[noreturn]] void failWith(const CommandResult& result, const char* fallback) {
-  throw std::runtime_error(result.errorMessage.value_or(fallback));
-}
-
 CartInstanceWithItems cartFromRow(const Json& row) {
   CartInstanceWithItems cart{CartInstance::fromJson(row.at("instance")), {}};
   for (const Json& line : row.at("items")) {
@@ -124,21 +120,20 @@ Task<std::optional<std::string>> sendNewLine(std::shared_ptr<CommandGateway> gat
 Task<std::string> sendCreateInstance(std::shared_ptr<CommandGateway> gateway, Command command) {
   auto write = sendHoldingGateway(std::move(gateway), std::move(command));
   const CommandResult result = co_await std::move(write);
-  if (!result.success || !result.resultEntityId) failWith(result, "createCartInstance failed");
+  throwIfFailed(result);
+  if (!result.resultEntityId) throw std::runtime_error("createCartInstance: the server named no cart");
   co_return *result.resultEntityId;
 }
 
 Task<CartInstance> sendEnsureDefault(std::shared_ptr<CommandGateway> gateway, Command command) {
   auto write = sendHoldingGateway(std::move(gateway), std::move(command));
   const CommandResult result = co_await std::move(write);
-  if (!result.success) failWith(result, "ensureDefaultCartInstance failed");
+  throwIfFailed(result);
   if (!result.resultData || !result.resultData->is_object()) {
     throw std::runtime_error("ensureDefaultCartInstance: response invalid");
   }
   co_return CartInstance::fromJson(*result.resultData);
 }
-
-Json orNull(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 
 }  // namespace
 

@@ -11,13 +11,7 @@
 namespace tarvex {
 namespace {
 
-Json orNull(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
-
 std::string statusName(ComandaStatus status) { return std::string(enumName(status)); }
-
-[[noreturn]] void failWith(const CommandResult& result, const char* fallback) {
-  throw std::runtime_error(result.errorMessage.value_or(fallback));
-}
 
 ComandaWithItems withItemsFromRow(const Json& row) {
   ComandaWithItems entry{Comanda::fromJson(row.at("comanda")), {}};
@@ -65,15 +59,9 @@ void sortInQueueOrder(std::vector<Comanda>& comandas) {
 // The coroutines below hold what they use: the repository may be replaced
 // while a command or query is out.
 
-Task<std::string> createdId(Task<CommandResult> pending) {
-  const CommandResult result = co_await std::move(pending);
-  if (!result.success) failWith(result, "createComanda failed");
-  co_return result.resultEntityId.value_or(std::string());
-}
-
 Task<std::optional<std::string>> changedItemId(Task<CommandResult> pending) {
   const CommandResult result = co_await std::move(pending);
-  if (!result.success) failWith(result, "updateComandaItemNotes failed");
+  throwIfFailed(result);
   co_return result.resultEntityId;
 }
 
@@ -143,7 +131,7 @@ Task<std::string> RemoteComandasRepository::createComanda(std::string areaId,
             {"items", std::move(lines)},
             {"status", statusName(status)}};
   if (dependsOnProductId) data["dependsOnProductId"] = std::move(*dependsOnProductId);
-  return createdId(send(Command::custom("createComanda", "comanda", std::move(data))));
+  return createdIdOrThrow(send(Command::custom("createComanda", "comanda", std::move(data))));
 }
 
 Task<void> RemoteComandasRepository::updateComandaStatus(std::string comandaId, ComandaStatus status) {

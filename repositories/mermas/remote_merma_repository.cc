@@ -13,12 +13,6 @@ namespace {
 constexpr const char* kEntityType = "merma";
 
 
-Task<std::string> createdId(Task<CommandResult> pending) {
-  const CommandResult result = co_await std::move(pending);
-  if (!result.success) throw std::runtime_error(result.errorMessage.value_or("createMerma failed"));
-  co_return result.resultEntityId.value_or(std::string());
-}
-
 }  // namespace
 
 Task<std::string> RemoteMermaRepository::createMerma(StockEntityType entityType, std::string entityId,
@@ -33,7 +27,7 @@ Task<std::string> RemoteMermaRepository::createMerma(StockEntityType entityType,
   if (description) data["description"] = *description;
   data["userId"] = std::move(userId);
   if (workingTurnId) data["workingTurnId"] = *workingTurnId;
-  return createdId(sendHoldingGateway(gateway_, Command::custom("createMerma", kEntityType, std::move(data))));
+  return createdIdOrThrow(sendHoldingGateway(gateway_, Command::custom("createMerma", kEntityType, std::move(data))));
 }
 
 Task<CommandResult> RemoteMermaRepository::update(Merma record, std::string reason) {

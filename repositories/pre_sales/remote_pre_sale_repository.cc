@@ -8,12 +8,6 @@
 namespace tarvex {
 namespace {
 
-Task<std::string> createdId(Task<CommandResult> pending) {
-  const CommandResult result = co_await std::move(pending);
-  if (!result.success) throw std::runtime_error(result.errorMessage.value_or("createPreSale failed"));
-  co_return result.resultEntityId.value_or("");
-}
-
 Task<void> resetDone(Task<CommandResult> pending) {
   const CommandResult result = co_await std::move(pending);
   if (!result.success) throw std::runtime_error(result.errorMessage.value_or("preSale resetToActive failed"));
@@ -31,7 +25,7 @@ Task<std::optional<PreSale>> newestActiveOf(std::shared_ptr<RemoteQueryManager> 
 Task<std::string> RemotePreSaleRepository::createPreSale(std::optional<std::string> cartInstanceId) {
   Json data = Json::object();
   if (cartInstanceId) data["cartInstanceId"] = *cartInstanceId;
-  return createdId(send(Command::custom("createPreSale", entityType(), std::move(data))));
+  return createdIdOrThrow(send(Command::custom("createPreSale", entityType(), std::move(data))));
 }
 
 Task<std::optional<PreSale>> RemotePreSaleRepository::getByCartInstanceId(std::string cartInstanceId) {

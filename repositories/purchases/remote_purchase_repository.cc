@@ -23,14 +23,6 @@ Json itemsJson(const std::vector<PurchaseItemInput>& items) {
 
 // Coroutines over the command's pending result alone: the repository may go
 // while the command is out.
-Task<std::string> createdId(Task<CommandResult> pending) {
-  const CommandResult result = co_await std::move(pending);
-  if (!result.success || !result.resultEntityId) {
-    throw std::runtime_error(result.errorMessage.value_or("createPurchase failed"));
-  }
-  co_return *result.resultEntityId;
-}
-
 Task<void> updated(Task<CommandResult> pending) {
   const CommandResult result = co_await std::move(pending);
   if (!result.success) throw std::runtime_error(result.errorMessage.value_or("updatePurchase failed"));
@@ -59,7 +51,7 @@ Task<std::string> RemotePurchaseRepository::createPurchase(std::vector<PurchaseI
   if (workingTurnId) data["workingTurnId"] = *workingTurnId;
   if (notes) data["notes"] = *notes;
   data["items"] = itemsJson(items);
-  return createdId(send(Command::custom("createPurchase", entityType(), std::move(data))));
+  return createdIdOrThrow(send(Command::custom("createPurchase", entityType(), std::move(data))));
 }
 
 Task<void> RemotePurchaseRepository::updatePurchase(std::string id, std::vector<PurchaseItemInput> items,

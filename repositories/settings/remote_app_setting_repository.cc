@@ -45,11 +45,6 @@ Task<std::optional<std::string>> serverSetting(std::shared_ptr<RemoteQueryManage
   co_return value->get<std::string>();
 }
 
-Task<void> sendOrThrow(std::shared_ptr<CommandGateway> gateway, Command command) {
-  auto checked = orThrow(gateway->sendCommand(std::move(command)));
-  co_await std::move(checked);
-}
-
 }  // namespace
 
 Task<std::optional<std::string>> RemoteAppSettingRepository::get(std::string key) {

@@ -58,11 +58,6 @@ Json creationData(const User& user) {
               {"avatarPath", user.avatarPath ? Json(*user.avatarPath) : Json(nullptr)}};
 }
 
-Task<void> sendOrThrow(std::shared_ptr<CommandGateway> gateway, Command command) {
-  auto checked = orThrow(gateway->sendCommand(std::move(command)));
-  co_await std::move(checked);
-}
-
 // The server answers a wrong current password with this refusal; anything
 // else that fails is no answer about the password.
 bool refusedCurrentPassword(const CommandResult& result) {
