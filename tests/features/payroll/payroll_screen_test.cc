@@ -3,8 +3,9 @@
 // settings set in the dialog, a run created from the suggested lines, a bonus
 // added, confirmed, paid (one expense of the lines' total, to the employee),
 // saved as a PDF read back with pdftotext; a manager sees no way to revert.
-// Screenshots of the overview, the employee page, the settings dialog, the
-// new run, the run (draft and paid) and the saved document's first page.
+// Screenshots of the overview (before and after the payment), the employee
+// page, the settings dialog, the new run, the run (draft and paid) and the
+// saved document's first page.
 #include <gtest/gtest.h>
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
@@ -234,6 +235,7 @@ TEST_F(PayrollScreenTest, TheOwnerPaysARunFromTheSuggestionsAndAManagerCannotRev
   press(win, "payroll-back");
   press(win, "payroll-back");
   ASSERT_TRUE(runUntil([&] { return widgettest::labelTextOf(view, "payroll-employee-status-" + employeeId) == "Pagado"; }));
+  shot(win, "payroll_overview_paid.png");
 }
 
 }  // namespace
