@@ -140,6 +140,11 @@ class ComandasDao : public Dao {
   /// releaseBlockedComandas's worker-side form (in a savepoint of its own); it notes "comandas".
   static std::vector<Comanda> releaseBlockedComandasOn(DatabaseSession& session, const std::string& preSaleId,
                                                        const std::string& dependsOnProductId);
+  /// releaseBlockedComandasOn for the product of each item of the order in
+  /// turn, all in one savepoint of its own; the orders released, in order.
+  /// An order an earlier item released is "pendiente" then: it comes once.
+  static std::vector<Comanda> releaseBlockedByComandaOn(DatabaseSession& session, const std::string& preSaleId,
+                                                        const std::string& comandaId);
 
   // ---- Queue order within an area ----------------------------------------
 

@@ -57,4 +57,17 @@ std::vector<Comanda> ComandasDao::releaseBlockedComandasOn(DatabaseSession& sess
   return released;
 }
 
+std::vector<Comanda> ComandasDao::releaseBlockedByComandaOn(DatabaseSession& session, const std::string& preSaleId,
+                                                            const std::string& comandaId) {
+  sqlite::Savepoint releasing(session.connection(), "release_dependants");
+  std::vector<Comanda> released;
+  for (const ComandaItem& item : getComandaItemsOn(session, comandaId)) {
+    for (Comanda& order : releaseBlockedComandasOn(session, preSaleId, item.productId)) {
+      released.push_back(std::move(order));
+    }
+  }
+  releasing.release();
+  return released;
+}
+
 }  // namespace tarvex

@@ -8,20 +8,52 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/best_effort.h"
 #include "core/utils/app_logger.h"
+#include "data/daos/comandas_dao.h"
+#include "data/database/app_database.h"
 #include "data/enums/audit_action.h"
 #include "data/providers/audit_service.h"
 #include "data/providers/auth_provider.h"
+#include "data/providers/database_providers.h"
 #include "network/sync/sync_interceptor.h"
 #include "network/sync/sync_operation_mode.h"
 #include "presentation/auth/auth.h"
+#include "presentation/comandas/kitchen_order_hand_overs.h"
 #include "repositories/comandas/comanda_rights.h"
 #include "repositories/comandas/comandas_repository_provider.h"
+#include "repositories/frame/local_writes.h"
 
 namespace tarvex {
 namespace {
 
 bool kitchenOrderReleasesDependents(ComandaStatus status) {
   return status == ComandaStatus::listo || status == ComandaStatus::entregado;
+}
+
+// What a status change or cancellation wrote in its job: the orders it
+// released, or why their release failed (the change itself stays).
+struct KitchenOrderMove {
+  std::vector<Comanda> released;
+  std::exception_ptr releaseFailed;
+};
+
+KitchenOrderMove releaseDependentsOn(DatabaseSession& session, const std::string& preSaleId,
+                                     const std::string& comandaId) {
+  KitchenOrderMove moved;
+  try {
+    moved.released = ComandasDao::releaseBlockedByComandaOn(session, preSaleId, comandaId);
+  } catch (...) {
+    moved.releaseFailed = std::current_exception();
+  }
+  return moved;
+}
+
+// Each new position in turn, as handOverReleasedComandas hands over the orders.
+Task<void> handOverPriorities(std::shared_ptr<SyncInterceptor> handOvers, std::vector<ComandaPriorityChange> changes) {
+  for (const ComandaPriorityChange& change : changes) {
+    auto handing = handOverLogged(handOvers->syncComandaPriorityUpdate(change.id, change.priority),
+                                  "Kitchen order priority");
+    co_await std::move(handing);
+  }
 }
 
 }  // namespace
@@ -71,6 +103,27 @@ Task<std::vector<Comanda>> KitchenOrderService::deliverComanda(Comanda comanda) 
 }
 
 Task<std::vector<Comanda>> KitchenOrderService::moveTo(Comanda comanda, ComandaStatus status) {
+  if (shouldSync()) {
+    // The change, its release and their hand-overs as one job. A failed
+    // release keeps the change and reaches the caller; nothing is handed over then.
+    std::shared_ptr<SyncInterceptor> handOvers = interceptor();
+    std::shared_ptr<AppDatabase> database = container_.read(databaseProvider);
+    auto writing = commitLocalWrite<KitchenOrderMove>(
+        handOvers, *database,
+        [id = comanda.id, preSaleId = comanda.preSaleId, status](DatabaseSession& session) {
+          ComandasDao::updateComandaStatusOn(session, id, status);
+          if (!kitchenOrderReleasesDependents(status)) return KitchenOrderMove{};
+          return releaseDependentsOn(session, preSaleId, id);
+        },
+        [handOvers, id = comanda.id, status](const KitchenOrderMove& moved) {
+          if (moved.releaseFailed) return nothingToHandOver();
+          return handOverComandaMove(handOvers, handOvers->syncComandaStatusUpdate(id, status), moved.released);
+        },
+        "Kitchen order status");
+    KitchenOrderMove moved = co_await std::move(writing);
+    if (moved.releaseFailed) std::rethrow_exception(moved.releaseFailed);
+    co_return std::move(moved.released);
+  }
   auto update = repository()->updateComandaStatus(comanda.id, status);
   co_await std::move(update);
   std::vector<Comanda> released;
@@ -86,6 +139,25 @@ Task<std::vector<Comanda>> KitchenOrderService::moveTo(Comanda comanda, ComandaS
 Task<void> KitchenOrderService::cancelComanda(Comanda comanda, std::string reason) {
   if (!mayManageComandaStatus(currentUserRole())) {
     throw AppException::custom(std::string(currentL10n()->sNoTienePermisosParaGestionarElEstadoDe()));
+  }
+  if (shouldSync()) {
+    // As moveTo: the cancellation, its release and their hand-overs as one job.
+    std::shared_ptr<SyncInterceptor> handOvers = interceptor();
+    std::shared_ptr<AppDatabase> database = container_.read(databaseProvider);
+    auto writing = commitLocalWrite<KitchenOrderMove>(
+        handOvers, *database,
+        [id = comanda.id, preSaleId = comanda.preSaleId, reason](DatabaseSession& session) {
+          ComandasDao::cancelComandaOn(session, id, reason);
+          return releaseDependentsOn(session, preSaleId, id);
+        },
+        [handOvers, id = comanda.id, reason](const KitchenOrderMove& moved) {
+          if (moved.releaseFailed) return nothingToHandOver();
+          return handOverComandaMove(handOvers, handOvers->syncComandaCancel(id, reason), moved.released);
+        },
+        "Kitchen order cancel");
+    const KitchenOrderMove moved = co_await std::move(writing);
+    if (moved.releaseFailed) std::rethrow_exception(moved.releaseFailed);
+    co_return;
   }
   auto cancel = repository()->cancelComanda(comanda.id, reason);
   co_await std::move(cancel);
@@ -123,20 +195,24 @@ Task<std::vector<ComandaPriorityChange>> KitchenOrderService::reorderComandasInA
   if (!mayReorderComandas(currentUserRole())) {
     throw AppException::custom(std::string(currentL10n()->sNoTienePermisosParaReordenarComandas()));
   }
-  auto reorder = repository()->reorderComandasInArea(areaId, std::move(orderedIds));
-  std::vector<ComandaPriorityChange> changes = co_await std::move(reorder);
+  std::vector<ComandaPriorityChange> changes;
   if (shouldSync()) {
+    // The new positions and their hand-overs as one job.
     std::shared_ptr<SyncInterceptor> handOvers = interceptor();
-    for (const ComandaPriorityChange& change : changes) {
-      try {
-        auto handOver = handOvers->syncComandaPriorityUpdate(change.id, change.priority);
-        co_await std::move(handOver);
-      } catch (const OperationCancelled&) {
-        throw;
-      } catch (...) {
-        logBestEffortFailure("Sync failed (non-fatal) for comanda priority update");
-      }
-    }
+    std::shared_ptr<AppDatabase> database = container_.read(databaseProvider);
+    auto writing = commitLocalWrite<std::vector<ComandaPriorityChange>>(
+        handOvers, *database,
+        [areaId, orderedIds = std::move(orderedIds)](DatabaseSession& session) {
+          return ComandasDao::reorderComandasInAreaOn(session, areaId, orderedIds);
+        },
+        [handOvers](const std::vector<ComandaPriorityChange>& changed) {
+          return handOverPriorities(handOvers, changed);
+        },
+        "Kitchen order priority");
+    changes = co_await std::move(writing);
+  } else {
+    auto reorder = repository()->reorderComandasInArea(areaId, std::move(orderedIds));
+    changes = co_await std::move(reorder);
   }
   if (!changes.empty()) {
     std::shared_ptr<AuditService> audit = container_.read(auditServiceProvider);

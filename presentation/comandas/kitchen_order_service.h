@@ -7,8 +7,11 @@
 // same pre-sale that waited for a product once that product is done, and,
 // unless this device is a client (whose repository has already sent the
 // change to the server as a command), hands each change to the write
-// interceptor. A failed hand-over is logged and never reaches the caller:
-// the local write stands.
+// interceptor in the same job as the write (commitLocalWrite): with the
+// process's interceptor the change, its audit entries and (on a server) its
+// change-log rows commit together, and a failed hand-over (HandOverFailed)
+// stores nothing. A hand-over that follows a commit (a recording interceptor)
+// is logged when it fails and never reaches the caller: the local write stands.
 
 #include <memory>
 #include <optional>

@@ -13,13 +13,21 @@
 #include "core/l10n/best_effort.h"
 #include "core/utils/app_logger.h"
 #include "core/utils/text_normalizer.h"
+#include "data/daos/cart_dao.h"
+#include "data/daos/comandas_dao.h"
+#include "data/daos/pre_sales_dao.h"
+#include "data/database/app_database.h"
 #include "data/enums/enum_support.h"
+#include "data/providers/database_providers.h"
 #include "network/sync/sync_interceptor.h"
+#include "presentation/comandas/kitchen_order_hand_overs.h"
 #include "presentation/pos/cart_notifier.h"
 #include "repositories/areas/areas_repository.h"
 #include "repositories/areas/areas_repository_provider.h"
 #include "repositories/cart/cart_repository.h"
 #include "repositories/comandas/comandas_repository_provider.h"
+#include "repositories/frame/hand_over.h"
+#include "repositories/frame/local_writes.h"
 #include "repositories/pre_sales/pre_sale_repository.h"
 #include "repositories/working_turns/working_turn_repository.h"
 #include "repositories/working_turns/working_turn_repository_provider.h"
@@ -46,6 +54,23 @@ std::optional<std::string> kitchenLineNotes(const std::optional<std::string>& gi
 std::int64_t kitchenLinesOfProduct(const std::vector<CartItemViewModel>& lines, const std::string& productId) {
   return std::count_if(lines.begin(), lines.end(),
                        [&](const CartItemViewModel& line) { return line.product.id == productId; });
+}
+
+// A line's new kitchen order as its job stored it, with the pre-sale it
+// belongs to, for their hand-overs.
+struct KitchenLineOrder {
+  std::optional<Comanda> order;
+  std::vector<ComandaItem> items;
+  std::optional<PreSale> preSale;
+};
+
+Task<void> handOverKitchenLineOrder(std::shared_ptr<SyncInterceptor> handOvers, KitchenLineOrder made) {
+  if (!made.order) co_return;
+  auto order = handOverLogged(handOvers->syncComandaCreate(*made.order, made.items), "Kitchen order create");
+  co_await std::move(order);
+  if (!made.preSale) co_return;
+  auto preSale = handOverLogged(handOvers->syncPreSaleCreate(*made.preSale), "Pre-sale create");
+  co_await std::move(preSale);
 }
 
 }  // namespace
@@ -108,12 +133,21 @@ Task<bool> CartNotifier::setSendStrategyNow(CartItemViewModel line, SendStrategy
   }
 
   const std::optional<std::string> awaitedId = awaits ? std::optional<std::string>(dependsOn->id) : std::nullopt;
-  auto store = carts()->updateItemSendStrategy(instance.id, current.id, awaitedId, strategy);
-  co_await std::move(store);
-
   CartItemViewModel updated = current;
   updated.sendStrategy = strategy;
   updated.dependsOnProductId = awaitedId;
+  if (shouldSync()) {
+    auto store = commitOwnWrite(
+        [lineId = current.id, awaitedId, strategy](DatabaseSession& session) {
+          CartDao::updateLineOn(session, {.cartItemId = lineId},
+                                {.sendStrategy = std::optional<SendStrategy>(strategy), .dependsOnProductId = awaitedId});
+        },
+        {lineHandOver(instance.id, updated)}, "Cart line");
+    co_await std::move(store);
+  } else {
+    auto store = carts()->updateItemSendStrategy(instance.id, current.id, awaitedId, strategy);
+    co_await std::move(store);
+  }
   if (std::optional<CartInstanceViewModel> now = instanceById(instance.id)) {
     for (CartItemViewModel& candidate : now->items) {
       if (candidate.id == updated.id) {
@@ -126,8 +160,6 @@ Task<bool> CartNotifier::setSendStrategyNow(CartItemViewModel line, SendStrategy
   std::string details = "Estrategia de marcha: " + current.product.name + " -> " + std::string(enumName(strategy));
   if (awaits) details += " (depende de " + dependsOn->name + ")";
   co_await logCartAction(std::move(details));
-  auto mirror = syncCartItem(instance.id, updated);
-  co_await std::move(mirror);
 
   switch (strategy) {
     case SendStrategy::notSent:
@@ -184,10 +216,20 @@ Task<bool> CartNotifier::setItemNotesNow(CartItemViewModel line, std::optional<s
     }
   }
 
-  auto store = carts()->updateItemNotes(instance.id, current.id, cleaned);
-  co_await std::move(store);
   CartItemViewModel updated = current;
   updated.notes = cleaned;
+  const bool ownWrite = shouldSync();
+  if (ownWrite) {
+    auto store = commitOwnWrite(
+        [lineId = current.id, cleaned](DatabaseSession& session) {
+          CartDao::updateLineOn(session, {.cartItemId = lineId}, {.notes = cleaned});
+        },
+        {lineHandOver(instance.id, updated)}, "Cart line");
+    co_await std::move(store);
+  } else {
+    auto store = carts()->updateItemNotes(instance.id, current.id, cleaned);
+    co_await std::move(store);
+  }
   if (std::optional<CartInstanceViewModel> now = instanceById(instance.id)) {
     for (CartItemViewModel& candidate : now->items) {
       if (candidate.id == updated.id) candidate.notes = cleaned;
@@ -195,30 +237,33 @@ Task<bool> CartNotifier::setItemNotesNow(CartItemViewModel line, std::optional<s
     replaceInstance(*now);
   }
   co_await logCartAction("Nota " + current.product.name + ": " + cleaned.value_or("(sin nota)"));
-  auto mirror = syncCartItem(instance.id, updated);
-  co_await std::move(mirror);
 
   std::shared_ptr<ComandasRepository> comandas = ref_.read(comandasRepositoryProvider);
   for (const Comanda& order : unstarted) {
-    std::optional<std::string> itemId;
     try {
-      auto write = comandas->updateComandaItemNotes(current.id, order.id, cleaned, current.product.id);
-      itemId = co_await std::move(write);
+      if (ownWrite) {
+        // The item's notes and their hand-over as one job.
+        std::shared_ptr<SyncInterceptor> handOvers = interceptor();
+        std::shared_ptr<AppDatabase> database = ref_.read(databaseProvider);
+        auto write = commitLocalWrite<std::optional<std::string>>(
+            handOvers, *database,
+            [orderId = order.id, productId = current.product.id, cleaned, lineId = current.id](DatabaseSession& session) {
+              return ComandasDao::updateComandaItemNotesOn(session, orderId, productId, cleaned, lineId);
+            },
+            [handOvers, orderId = order.id, productId = current.product.id, quantity = current.quantity, cleaned,
+             lineId = current.id](const std::optional<std::string>& itemId) {
+              return handOvers->syncComandaItemUpdate(orderId, itemId, productId, quantity, cleaned, lineId);
+            },
+            "Kitchen order notes");
+        co_await std::move(write);
+      } else {
+        auto write = comandas->updateComandaItemNotes(current.id, order.id, cleaned, current.product.id);
+        co_await std::move(write);
+      }
     } catch (const OperationCancelled&) {
       throw;
     } catch (...) {
       logBestEffortFailure("updateComandaItemNotes failed (non-fatal)");
-      continue;
-    }
-    if (!shouldSync()) continue;
-    try {
-      auto handOver =
-          interceptor()->syncComandaItemUpdate(order.id, itemId, current.product.id, current.quantity, cleaned, current.id);
-      co_await std::move(handOver);
-    } catch (const OperationCancelled&) {
-      throw;
-    } catch (...) {
-      logBestEffortFailure("Sync failed (non-fatal) for comanda item notes");
     }
   }
   co_return true;
@@ -260,27 +305,46 @@ Task<bool> CartNotifier::ensureComandaForLine(CartItemViewModel line, ComandaSta
     }
     std::vector<ComandaItemInput> items{
         ComandaItemInput{.cartItemId = line.id, .notes = line.notes, .productId = line.product.id, .quantity = line.quantity}};
-    auto create = comandas->createComanda(areaId, options.dependsOnProductId, std::move(items), *preSaleId, status, *turnId);
-    const std::string comandaId = co_await std::move(create);
-    auto mirrorOrder = syncComandaCreate(comandaId);
-    co_await std::move(mirrorOrder);
-    auto mirrorPreSale = syncPreSaleCreate(*preSaleId, "pre-sale create");
-    co_await std::move(mirrorPreSale);
+    if (shouldSync()) {
+      // The order, read back, and its hand-overs (with its pre-sale's) as one job.
+      std::shared_ptr<SyncInterceptor> handOvers = interceptor();
+      std::shared_ptr<AppDatabase> database = ref_.read(databaseProvider);
+      auto create = commitLocalWrite<KitchenLineOrder>(
+          handOvers, *database,
+          [areaId, items = std::move(items), preSaleId = *preSaleId, status, turnId = *turnId,
+           dependsOn = options.dependsOnProductId](DatabaseSession& session) {
+            const std::string id = ComandasDao::createComandaOn(session, areaId, items, preSaleId, status, turnId,
+                                                                {.dependsOnProductId = dependsOn});
+            return KitchenLineOrder{.order = ComandasDao::getComandaByIdOn(session, id),
+                                    .items = ComandasDao::getComandaItemsOn(session, id),
+                                    .preSale = PreSalesDao::selectPreSaleOn(session, preSaleId)};
+          },
+          [handOvers](const KitchenLineOrder& made) { return handOverKitchenLineOrder(handOvers, made); },
+          "Kitchen order create");
+      co_await std::move(create);
+    } else {
+      auto create =
+          comandas->createComanda(areaId, options.dependsOnProductId, std::move(items), *preSaleId, status, *turnId);
+      co_await std::move(create);
+    }
   } else {
     for (const Comanda& order : orders) {
       if (!kitchenLineOrderUnstarted(order.status)) continue;
       if (order.status == status && order.dependsOnProductId == options.dependsOnProductId) continue;
-      auto change = comandas->updateComandaSendStrategy(order.id, status, options.dependsOnProductId);
-      co_await std::move(change);
-      if (!shouldSync()) continue;
-      try {
-        auto handOver = interceptor()->syncComandaStatusUpdate(order.id, status, options.dependsOnProductId, true);
-        co_await std::move(handOver);
-      } catch (const OperationCancelled&) {
-        throw;
-      } catch (...) {
-        logBestEffortFailure("Sync failed (non-fatal) for comanda send strategy");
+      if (!shouldSync()) {
+        auto change = comandas->updateComandaSendStrategy(order.id, status, options.dependsOnProductId);
+        co_await std::move(change);
+        continue;
       }
+      auto change = commitOwnWrite(
+          [id = order.id, status, dependsOn = options.dependsOnProductId](DatabaseSession& session) {
+            ComandasDao::updateComandaSendStrategyOn(session, id, status, dependsOn);
+          },
+          {[handOvers = interceptor(), id = order.id, status, dependsOn = options.dependsOnProductId]() {
+            return handOvers->syncComandaStatusUpdate(id, status, dependsOn, true);
+          }},
+          "Kitchen order send strategy");
+      co_await std::move(change);
     }
   }
   if (status == ComandaStatus::bloqueado && options.dependsOnProductId) {
@@ -308,59 +372,27 @@ bool CartNotifier::wouldCreateDependencyCycle(const std::string& productId, cons
 }
 
 Task<void> CartNotifier::releaseIfParentResolved(std::string preSaleId, std::string parentProductId) {
-  std::vector<Comanda> released;
   try {
-    auto release = ref_.read(comandasRepositoryProvider)->releaseBlockedComandas(preSaleId, parentProductId);
-    released = co_await std::move(release);
+    if (shouldSync()) {
+      // The release and the hand-overs of the orders it freed as one job.
+      std::shared_ptr<SyncInterceptor> handOvers = interceptor();
+      std::shared_ptr<AppDatabase> database = ref_.read(databaseProvider);
+      auto release = commitLocalWrite<std::vector<Comanda>>(
+          handOvers, *database,
+          [preSaleId, parentProductId](DatabaseSession& session) {
+            return ComandasDao::releaseBlockedComandasOn(session, preSaleId, parentProductId);
+          },
+          [handOvers](const std::vector<Comanda>& released) { return handOverReleasedComandas(handOvers, released); },
+          "Released kitchen order");
+      co_await std::move(release);
+    } else {
+      auto release = ref_.read(comandasRepositoryProvider)->releaseBlockedComandas(preSaleId, parentProductId);
+      co_await std::move(release);
+    }
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {
     logBestEffortFailure("releaseBlockedComandas failed (non-fatal)");
-    co_return;
-  }
-  if (!shouldSync()) co_return;
-  for (const Comanda& order : released) {
-    try {
-      auto handOver = interceptor()->syncComandaStatusUpdate(order.id, ComandaStatus::pendiente);
-      co_await std::move(handOver);
-    } catch (const OperationCancelled&) {
-      throw;
-    } catch (...) {
-      logBestEffortFailure("Sync failed (non-fatal) for released comanda");
-    }
-  }
-}
-
-Task<void> CartNotifier::syncComandaCreate(std::string comandaId) {
-  if (!shouldSync()) co_return;
-  try {
-    std::shared_ptr<ComandasRepository> comandas = ref_.read(comandasRepositoryProvider);
-    auto read = comandas->getById(comandaId);
-    std::optional<Comanda> order = co_await std::move(read);
-    if (!order) co_return;
-    auto readItems = comandas->getComandaItems(comandaId);
-    std::vector<ComandaItem> items = co_await std::move(readItems);
-    auto handOver = interceptor()->syncComandaCreate(std::move(*order), std::move(items));
-    co_await std::move(handOver);
-  } catch (const OperationCancelled&) {
-    throw;
-  } catch (...) {
-    logBestEffortFailure("Sync failed (non-fatal) for comanda create");
-  }
-}
-
-Task<void> CartNotifier::syncPreSaleCreate(std::string preSaleId, std::string label) {
-  if (!shouldSync()) co_return;
-  try {
-    auto read = preSales()->getById(preSaleId);
-    std::optional<PreSale> preSale = co_await std::move(read);
-    if (!preSale) co_return;
-    auto handOver = interceptor()->syncPreSaleCreate(std::move(*preSale));
-    co_await std::move(handOver);
-  } catch (const OperationCancelled&) {
-    throw;
-  } catch (...) {
-    logBestEffortFailure("Sync failed (non-fatal) for " + label);
   }
 }
 

@@ -11,7 +11,12 @@
 #include "core/l10n/best_effort.h"
 #include "core/l10n/refusal.h"
 #include "core/utils/app_logger.h"
+#include "core/utils/uuid.h"
+#include "data/daos/cart_dao.h"
+#include "data/database/app_database.h"
 #include "data/providers/auth_provider.h"
+#include "data/providers/database_providers.h"
+#include "network/sync/hand_over_journal.h"
 #include "network/sync/sync_interceptor.h"
 #include "presentation/pos/cart_notifier.h"
 #include "repositories/cart/cart_repository.h"
@@ -19,6 +24,8 @@
 #include "repositories/comandas/comanda_service.h"
 #include "repositories/comandas/comandas_repository_provider.h"
 #include "repositories/customers/customer_repository_provider.h"
+#include "repositories/frame/hand_over.h"
+#include "repositories/frame/hand_over_steps.h"
 #include "repositories/products/product_repository.h"
 
 namespace tarvex {
@@ -35,10 +42,54 @@ std::optional<std::string> discountTypeName(const std::optional<DiscountType>& t
   return std::string(enumName(*type));
 }
 
+// The cart's discount and customer cleared, in the job of a write.
+void clearDiscountAndCustomerOn(DatabaseSession& session, const std::string& instanceId) {
+  CartDao::updateCartInstanceDiscountOn(session, instanceId, std::nullopt, 0);
+  CartDao::updateCartInstanceCustomerOn(session, instanceId, std::nullopt, std::nullopt);
+}
+
 bool isUnstarted(ComandaStatus status) { return status == ComandaStatus::pendiente || status == ComandaStatus::bloqueado; }
 
 std::vector<CartItemViewModel>::iterator lineWithId(std::vector<CartItemViewModel>& lines, const std::string& id) {
   return std::find_if(lines.begin(), lines.end(), [&](const CartItemViewModel& line) { return line.id == id; });
+}
+
+/// The cart an addition hands over first, when no hand-over has carried it yet.
+struct AddedCart {
+  std::string id;
+  std::string name;
+  std::string userId;
+  std::optional<std::string> discountType;
+  double discountValue = 0;
+};
+
+// A failed hand-over of the addition as HandOverFailed, also after a commit,
+// so that the addition can tell it from a failed write.
+Task<void> failingAsHandOver(Task<void> handOver) {
+  try {
+    co_await std::move(handOver);
+  } catch (const OperationCancelled&) {
+    throw;
+  } catch (const HandOverFailed&) {
+    throw;
+  } catch (const std::exception& error) {
+    throw HandOverFailed(error.what());
+  } catch (...) {
+    throw HandOverFailed("the hand-over failed");
+  }
+}
+
+// The addition's hand-overs: the cart once, whose failure undoes the
+// addition, then the line, whose failure after a commit is only logged.
+Task<void> handOverAddition(std::shared_ptr<SyncInterceptor> handOvers, std::optional<AddedCart> cart,
+                            CartLineState line) {
+  if (cart) {
+    auto creating = failingAsHandOver(handOvers->syncCartInstanceCreate(cart->id, cart->name, cart->userId, true,
+                                                                        cart->discountType, cart->discountValue));
+    co_await std::move(creating);
+  }
+  auto mirroring = handOverLogged(handOvers->syncCartItemUpsert(std::move(line)), "Cart line");
+  co_await std::move(mirroring);
 }
 
 }  // namespace
@@ -85,12 +136,18 @@ Task<bool> CartNotifier::addToCartNow(ProductViewModel product) {
     co_return false;
   }
 
+  // On a client the remote repository sends the write; otherwise the line
+  // and its hand-overs are one job.
+  const bool ownWrite = shouldSync();
   std::string instanceId;
   std::vector<CartItemViewModel> before;
   std::vector<CartItemViewModel> lines;
   std::string lineId;
   bool newLine = false;
+  bool cartHandedOver = false;
+  bool handedOverInside = false;
   std::exception_ptr failed;
+  std::exception_ptr handOverFailed;
   try {
     const CartInstanceViewModel instance = activeInstance();
     instanceId = instance.id;
@@ -100,23 +157,63 @@ Task<bool> CartNotifier::addToCartNow(ProductViewModel product) {
     before = instance.items;
     lines = before;
     auto line = mutableId ? lineWithId(lines, *mutableId) : lines.end();
-    if (line == lines.end()) {
-      auto add = repository->addItem(instanceId, product.id, 1);
-      lineId = co_await std::move(add);
-      newLine = true;
-      lines.push_back(CartItemViewModel{.id = lineId, .product = product, .quantity = 1});
+    newLine = line == lines.end();
+    if (!ownWrite) {
+      if (newLine) {
+        auto add = repository->addItem(instanceId, product.id, 1);
+        lineId = co_await std::move(add);
+        lines.push_back(CartItemViewModel{.id = lineId, .product = product, .quantity = 1});
+      } else {
+        lineId = line->id;
+        line->quantity += 1;
+        auto increment = repository->incrementItem(instanceId, lineId);
+        co_await std::move(increment);
+      }
     } else {
-      lineId = line->id;
-      line->quantity += 1;
-      auto increment = repository->incrementItem(instanceId, lineId);
-      co_await std::move(increment);
+      if (newLine) {
+        lineId = generateUuid();
+        lines.push_back(CartItemViewModel{.id = lineId, .product = product, .quantity = 1});
+      } else {
+        lineId = line->id;
+        line->quantity += 1;
+      }
+      std::optional<AddedCart> cart;
+      if (!syncedInstanceIds_.contains(instanceId)) {
+        std::optional<CartInstanceViewModel> shown = instanceById(instanceId);
+        if (!shown) shown = CartInstanceViewModel{.id = instanceId};
+        cart = AddedCart{.id = instanceId, .name = shown->name, .userId = requireUser().id,
+                         .discountType = std::nullopt, .discountValue = shown->discountValue};
+        if (shown->discountType) cart->discountType = std::string(enumName(*shown->discountType));
+      }
+      cartHandedOver = cart.has_value();
+      std::shared_ptr<SyncInterceptor> handOvers = interceptor();
+      handedOverInside = handOvers->handsOverInsideWrites();
+      std::shared_ptr<AppDatabase> database = ref_.read(databaseProvider);
+      auto adding = handOvers->commitWithHandOver<bool>(
+          *database, {},
+          [instanceId, productId = product.id, lineId, newLine](DatabaseSession& session) {
+            if (newLine) {
+              CartDao::insertItemToCartOn(session, instanceId, productId, 1, lineId);
+            } else {
+              CartDao::incrementItemQuantityOn(session, lineId, 1);
+            }
+            return true;
+          },
+          [handOvers, cart = std::move(cart), line = lineState(instanceId, *lineWithId(lines, lineId))](const bool&) {
+            return handOverAddition(handOvers, cart, line);
+          });
+      try {
+        co_await std::move(adding);
+      } catch (const HandOverFailed&) {
+        handOverFailed = std::current_exception();
+      }
     }
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {
     failed = std::current_exception();
   }
-  if (failed) {
+  if (failed || (handOverFailed && handedOverInside)) {
     // The reserved unit belongs to no line: it goes back before the failure
     // reaches the caller.
     try {
@@ -127,36 +224,23 @@ Task<bool> CartNotifier::addToCartNow(ProductViewModel product) {
     } catch (...) {
       logBestEffortFailure("addToCart could not give back the unit of " + product.id, LogLevel::error);
     }
-    std::rethrow_exception(failed);
-  }
-
-  scope_.spawn(logCartAction("Agregado: " + product.name + " x1"));
-  publishLines(instanceId, lines);
-
-  if (!shouldSync()) co_return true;
-  std::exception_ptr handOverFailed;
-  try {
-    std::optional<CartInstanceViewModel> instance = instanceById(instanceId);
-    if (!instance) instance = CartInstanceViewModel{.id = instanceId};
-    auto handOver = syncInstanceOnce(*instance);
-    co_await std::move(handOver);
-  } catch (const OperationCancelled&) {
-    throw;
-  } catch (...) {
-    handOverFailed = std::current_exception();
+    if (failed) std::rethrow_exception(failed);
   }
   if (handOverFailed) {
     AppLogger::debug("Sync failed for addToCart " + product.id + ", rolling back: " + errorText(handOverFailed));
-    auto rollBack = rollBackAddToCart(product, instanceId, before, lineId, newLine);
-    co_await std::move(rollBack);
+    if (!handedOverInside) {
+      // The line was stored before its hand-over failed: it is undone.
+      scope_.spawn(logCartAction("Agregado: " + product.name + " x1"));
+      auto rollBack = rollBackAddToCart(product, instanceId, before, lineId, newLine);
+      co_await std::move(rollBack);
+    }
     notify(AppException::custom(std::string(currentL10n()->sErrorDeConexionConElServidor())));
     co_return false;
   }
-  const auto line = lineWithId(lines, lineId);
-  if (line != lines.end()) {
-    auto handOver = syncCartItem(instanceId, *line);
-    co_await std::move(handOver);
-  }
+  if (cartHandedOver) syncedInstanceIds_.insert(instanceId);
+
+  scope_.spawn(logCartAction("Agregado: " + product.name + " x1"));
+  publishLines(instanceId, lines);
   co_return true;
 }
 
@@ -194,26 +278,41 @@ Task<bool> CartNotifier::removeFromCartNow(CartItemViewModel item) {
 
   std::shared_ptr<CartRepository> repository = carts();
   std::shared_ptr<ProductRepository> productRepository = products();
-  if (found.quantity <= 1) {
+  const bool lastUnit = found.quantity <= 1;
+  if (lastUnit) {
     auto orders = comandasForLine(instance, found);
     std::vector<Comanda> comandas = co_await std::move(orders);
     auto cancelled = cancelComandas(std::move(comandas), std::string(currentL10n()->sEstrategiaDeMarchaCambiadaANoMarchado()), true);
     if (!co_await std::move(cancelled)) co_return false;
-    co_await productRepository->restoreStock(found.product.id, 1);
     lines.erase(line);
-    co_await repository->removeItem(instance.id, found.id);
   } else {
     line->quantity -= 1;
+  }
+  CartItemViewModel handedOver = found;
+  handedOver.quantity = found.quantity - 1;
+  if (shouldSync()) {
+    // The line with its hand-over first: a write that did not happen gives no unit back.
+    auto writing = commitOwnWrite(
+        [lineId = found.id, lastUnit, quantity = handedOver.quantity](DatabaseSession& session) {
+          if (lastUnit) {
+            CartDao::removeLineOn(session, {.cartItemId = lineId});
+          } else {
+            CartDao::updateLineOn(session, {.cartItemId = lineId}, {.quantity = quantity});
+          }
+        },
+        {lineHandOver(instance.id, handedOver)}, "Cart line");
+    co_await std::move(writing);
     co_await productRepository->restoreStock(found.product.id, 1);
-    co_await repository->updateItemQuantity(instance.id, found.id, found.quantity - 1);
+  } else {
+    co_await productRepository->restoreStock(found.product.id, 1);
+    if (lastUnit) {
+      co_await repository->removeItem(instance.id, found.id);
+    } else {
+      co_await repository->updateItemQuantity(instance.id, found.id, handedOver.quantity);
+    }
   }
   co_await logCartAction("Eliminado: " + found.product.name + " x1");
   publishLines(instance.id, std::move(lines));
-
-  CartItemViewModel handedOver = found;
-  handedOver.quantity = found.quantity - 1;
-  auto handOver = syncCartItem(instance.id, std::move(handedOver));
-  co_await std::move(handOver);
   co_return true;
 }
 
@@ -230,16 +329,21 @@ Task<bool> CartNotifier::removeLineNow(CartItemViewModel item) {
     auto cancelled = cancelComandas(std::move(comandas), std::string(currentL10n()->sEstrategiaDeMarchaCambiadaANoMarchado()), true);
     if (!co_await std::move(cancelled)) co_return false;
   }
-  co_await products()->restoreStock(found.product.id, found.quantity);
   lines.erase(line);
-  co_await carts()->removeItem(instance.id, found.id);
+  if (shouldSync()) {
+    CartItemViewModel handedOver = found;
+    handedOver.quantity = 0;
+    auto writing = commitOwnWrite(
+        [lineId = found.id](DatabaseSession& session) { CartDao::removeLineOn(session, {.cartItemId = lineId}); },
+        {lineHandOver(instance.id, handedOver)}, "Cart line");
+    co_await std::move(writing);
+    co_await products()->restoreStock(found.product.id, found.quantity);
+  } else {
+    co_await products()->restoreStock(found.product.id, found.quantity);
+    co_await carts()->removeItem(instance.id, found.id);
+  }
   co_await logCartAction("Eliminado: " + found.product.name + " x" + std::to_string(found.quantity));
   publishLines(instance.id, std::move(lines));
-
-  CartItemViewModel handedOver = found;
-  handedOver.quantity = 0;
-  auto handOver = syncCartItem(instance.id, std::move(handedOver));
-  co_await std::move(handOver);
   co_return true;
 }
 
@@ -271,30 +375,44 @@ Task<void> CartNotifier::applyGlobalDiscountNow(DiscountType type, double value)
   if (!validateDiscount(type, value)) co_return;
   const std::string name(enumName(type));
   const std::string instanceId = activeInstance().id;
-  co_await carts()->updateInstanceDiscount(instanceId, name, value);
+  if (shouldSync()) {
+    auto writing = commitOwnWrite(
+        [instanceId, name, value](DatabaseSession& session) {
+          CartDao::updateCartInstanceDiscountOn(session, instanceId, name, value);
+        },
+        {instanceUpdateHandOver(instanceId, CartInstanceChange{.discountType = name, .discountValue = value})},
+        "Cart discount", {"cart_instances"});
+    co_await std::move(writing);
+  } else {
+    co_await carts()->updateInstanceDiscount(instanceId, name, value);
+  }
   co_await logCartAction("Descuento global: " + name + " " + twoDecimals(value));
   if (std::optional<CartInstanceViewModel> instance = instanceById(instanceId)) {
     instance->discountType = type;
     instance->discountValue = value;
     replaceInstance(*instance);
   }
-  auto handOver = syncInstanceUpdate(instanceId, CartInstanceChange{.discountType = name, .discountValue = value},
-                                     "applyGlobalDiscount");
-  co_await std::move(handOver);
 }
 
 Task<void> CartNotifier::clearGlobalDiscountNow() {
   const std::string instanceId = activeInstance().id;
-  co_await carts()->updateInstanceDiscount(instanceId, std::nullopt, 0);
+  if (shouldSync()) {
+    auto writing = commitOwnWrite(
+        [instanceId](DatabaseSession& session) {
+          CartDao::updateCartInstanceDiscountOn(session, instanceId, std::nullopt, 0);
+        },
+        {instanceUpdateHandOver(instanceId, CartInstanceChange{.discountValue = 0.0, .updateDiscount = true})},
+        "Cart discount", {"cart_instances"});
+    co_await std::move(writing);
+  } else {
+    co_await carts()->updateInstanceDiscount(instanceId, std::nullopt, 0);
+  }
   co_await logCartAction("Descuento global removido");
   if (std::optional<CartInstanceViewModel> instance = instanceById(instanceId)) {
     instance->discountType.reset();
     instance->discountValue = 0;
     replaceInstance(*instance);
   }
-  auto handOver = syncInstanceUpdate(instanceId, CartInstanceChange{.discountValue = 0.0, .updateDiscount = true},
-                                     "clearGlobalDiscount");
-  co_await std::move(handOver);
 }
 
 Task<void> CartNotifier::selectCustomerNow(std::string customerId, std::string customerName) {
@@ -311,9 +429,26 @@ Task<void> CartNotifier::selectCustomerNow(std::string customerId, std::string c
     }
   }
   const std::string instanceId = activeInstance().id;
-  std::shared_ptr<CartRepository> repository = carts();
-  co_await repository->updateInstanceDiscount(instanceId, discountTypeName(type), value);
-  co_await repository->updateInstanceCustomer(instanceId, customerId, customerName);
+  if (shouldSync()) {
+    // The discount travels whole, so a customer without one clears the type
+    // on the receivers too.
+    CartInstanceChange change{.discountType = discountTypeName(type),
+                              .discountValue = value,
+                              .selectedCustomerId = customerId,
+                              .selectedCustomerName = customerName,
+                              .updateDiscount = true};
+    auto writing = commitOwnWrite(
+        [instanceId, typeName = discountTypeName(type), value, customerId, customerName](DatabaseSession& session) {
+          CartDao::updateCartInstanceDiscountOn(session, instanceId, typeName, value);
+          CartDao::updateCartInstanceCustomerOn(session, instanceId, customerId, customerName);
+        },
+        {instanceUpdateHandOver(instanceId, std::move(change))}, "Cart customer", {"cart_instances"});
+    co_await std::move(writing);
+  } else {
+    std::shared_ptr<CartRepository> repository = carts();
+    co_await repository->updateInstanceDiscount(instanceId, discountTypeName(type), value);
+    co_await repository->updateInstanceCustomer(instanceId, customerId, customerName);
+  }
   co_await logCartAction("Cliente asignado: " + customerName);
   if (std::optional<CartInstanceViewModel> instance = instanceById(instanceId)) {
     instance->selectedCustomerId = customerId;
@@ -322,22 +457,22 @@ Task<void> CartNotifier::selectCustomerNow(std::string customerId, std::string c
     instance->discountValue = value;
     replaceInstance(*instance);
   }
-  // The discount travels whole, so a customer without one clears the type
-  // on the receivers too.
-  CartInstanceChange change{.discountType = discountTypeName(type),
-                            .discountValue = value,
-                            .selectedCustomerId = customerId,
-                            .selectedCustomerName = customerName,
-                            .updateDiscount = true};
-  auto handOver = syncInstanceUpdate(instanceId, std::move(change), "selectCustomer");
-  co_await std::move(handOver);
 }
 
 Task<void> CartNotifier::clearSelectedCustomerNow() {
   const std::string instanceId = activeInstance().id;
-  std::shared_ptr<CartRepository> repository = carts();
-  co_await repository->updateInstanceDiscount(instanceId, std::nullopt, 0);
-  co_await repository->updateInstanceCustomer(instanceId, std::nullopt, std::nullopt);
+  if (shouldSync()) {
+    auto writing = commitOwnWrite(
+        [instanceId](DatabaseSession& session) { clearDiscountAndCustomerOn(session, instanceId); },
+        {instanceUpdateHandOver(
+            instanceId, CartInstanceChange{.discountValue = 0.0, .updateDiscount = true, .updateCustomer = true})},
+        "Cart customer", {"cart_instances"});
+    co_await std::move(writing);
+  } else {
+    std::shared_ptr<CartRepository> repository = carts();
+    co_await repository->updateInstanceDiscount(instanceId, std::nullopt, 0);
+    co_await repository->updateInstanceCustomer(instanceId, std::nullopt, std::nullopt);
+  }
   co_await logCartAction("Cliente removido");
   if (std::optional<CartInstanceViewModel> instance = instanceById(instanceId)) {
     instance->selectedCustomerId.reset();
@@ -346,10 +481,6 @@ Task<void> CartNotifier::clearSelectedCustomerNow() {
     instance->discountValue = 0;
     replaceInstance(*instance);
   }
-  auto handOver = syncInstanceUpdate(
-      instanceId, CartInstanceChange{.discountValue = 0.0, .updateDiscount = true, .updateCustomer = true},
-      "clearSelectedCustomer");
-  co_await std::move(handOver);
 }
 
 // ---- Emptying -------------------------------------------------------------------------
@@ -362,16 +493,37 @@ Task<void> CartNotifier::clearCartNow(ClearCartOptions options) {
     // An order the kitchen keeps must keep its line and its stock.
     if (!co_await std::move(cancelled)) co_return;
   }
+  const bool ownWrite = shouldSync();
+  if (ownWrite) {
+    // The emptied cart with its hand-overs first: a write that did not
+    // happen gives no unit back.
+    std::vector<HandOverStep> handOvers;
+    for (CartItemViewModel line : lines) {
+      line.quantity = 0;
+      handOvers.push_back(lineHandOver(instance.id, line));
+    }
+    handOvers.push_back(instanceUpdateHandOver(
+        instance.id, CartInstanceChange{.discountValue = 0.0, .updateDiscount = true, .updateCustomer = true}));
+    auto writing = commitOwnWrite(
+        [instanceId = instance.id](DatabaseSession& session) {
+          CartDao::clearCartOn(session, instanceId);
+          clearDiscountAndCustomerOn(session, instanceId);
+        },
+        std::move(handOvers), "Cart clear", {"cart_items", "cart_instances"});
+    co_await std::move(writing);
+  }
   if (options.restoreStock) {
     std::shared_ptr<ProductRepository> productRepository = products();
     for (const CartItemViewModel& line : lines) {
       co_await productRepository->restoreStock(line.product.id, line.quantity);
     }
   }
-  std::shared_ptr<CartRepository> repository = carts();
-  co_await repository->clearCart(instance.id);
-  co_await repository->updateInstanceDiscount(instance.id, std::nullopt, 0);
-  co_await repository->updateInstanceCustomer(instance.id, std::nullopt, std::nullopt);
+  if (!ownWrite) {
+    std::shared_ptr<CartRepository> repository = carts();
+    co_await repository->clearCart(instance.id);
+    co_await repository->updateInstanceDiscount(instance.id, std::nullopt, 0);
+    co_await repository->updateInstanceCustomer(instance.id, std::nullopt, std::nullopt);
+  }
   co_await logCartAction("Carrito vaciado");
   if (std::optional<CartInstanceViewModel> emptied = instanceById(instance.id)) {
     emptied->items.clear();
@@ -381,16 +533,6 @@ Task<void> CartNotifier::clearCartNow(ClearCartOptions options) {
     emptied->selectedCustomerName.reset();
     replaceInstance(*emptied);
   }
-  if (!shouldSync()) co_return;
-  for (CartItemViewModel line : lines) {
-    line.quantity = 0;
-    auto handOver = syncCartItem(instance.id, std::move(line));
-    co_await std::move(handOver);
-  }
-  auto handOver = syncInstanceUpdate(
-      instance.id, CartInstanceChange{.discountValue = 0.0, .updateDiscount = true, .updateCustomer = true},
-      "clearCart reset");
-  co_await std::move(handOver);
 }
 
 // ---- Kitchen orders of lines and carts ------------------------------------------------------

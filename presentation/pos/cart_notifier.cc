@@ -15,6 +15,7 @@
 #include "data/enums/audit_action.h"
 #include "data/providers/audit_service.h"
 #include "data/providers/auth_provider.h"
+#include "data/providers/database_providers.h"
 #include "network/sync/sync_interceptor.h"
 #include "network/sync/sync_operation_mode.h"
 #include "presentation/notifications/notification_notifier.h"
@@ -22,6 +23,8 @@
 #include "presentation/pos/cart_providers.h"
 #include "repositories/cart/cart_repository_provider.h"
 #include "repositories/comandas/comandas_repository_provider.h"
+#include "repositories/frame/hand_over_steps.h"
+#include "repositories/frame/local_writes.h"
 #include "repositories/pre_sales/pre_sale_repository_provider.h"
 #include "repositories/products/product_repository_provider.h"
 #include "repositories/taxes/tax_providers.h"
@@ -333,43 +336,45 @@ std::shared_ptr<CartRepository> CartNotifier::carts() { return ref_.read(cartRep
 std::shared_ptr<PreSaleRepository> CartNotifier::preSales() { return ref_.read(preSaleRepositoryProvider); }
 std::shared_ptr<ProductRepository> CartNotifier::products() { return ref_.read(productRepositoryProvider); }
 
-Task<void> CartNotifier::syncInstanceOnce(CartInstanceViewModel instance) {
-  if (syncedInstanceIds_.contains(instance.id)) co_return;
-  syncedInstanceIds_.insert(instance.id);
-  try {
-    const UserViewModel user = requireUser();
-    std::optional<std::string> discountType;
-    if (instance.discountType) discountType = std::string(enumName(*instance.discountType));
-    auto handOver = interceptor()->syncCartInstanceCreate(instance.id, instance.name, user.id, true, discountType,
-                                                          instance.discountValue);
-    co_await std::move(handOver);
-  } catch (...) {
-    syncedInstanceIds_.erase(instance.id);
-    throw;
-  }
+CartLineState CartNotifier::lineState(std::string instanceId, const CartItemViewModel& item) {
+  CartLineState line{
+      .cartInstanceId = std::move(instanceId),
+      .id = item.id,
+      .productId = item.product.id,
+      .quantity = item.quantity,
+      .discountValue = item.discountValue,
+      .sendStrategy = item.sendStrategy,
+      .dependsOnProductId = item.dependsOnProductId,
+      .notes = item.notes,
+  };
+  if (item.discountType) line.discountType = std::string(enumName(*item.discountType));
+  return line;
 }
 
-Task<void> CartNotifier::syncCartItem(std::string instanceId, CartItemViewModel item) {
-  if (!shouldSync()) co_return;
-  try {
-    CartLineState line{
-        .cartInstanceId = std::move(instanceId),
-        .id = item.id,
-        .productId = item.product.id,
-        .quantity = item.quantity,
-        .discountValue = item.discountValue,
-        .sendStrategy = item.sendStrategy,
-        .dependsOnProductId = item.dependsOnProductId,
-        .notes = item.notes,
-    };
-    if (item.discountType) line.discountType = std::string(enumName(*item.discountType));
-    auto handOver = interceptor()->syncCartItemUpsert(std::move(line));
-    co_await std::move(handOver);
-  } catch (const OperationCancelled&) {
-    throw;
-  } catch (...) {
-    logBestEffortFailure("Sync failed (non-fatal) for cart item update");
-  }
+Task<void> CartNotifier::commitOwnWrite(std::function<void(DatabaseSession&)> write, std::vector<HandOverStep> handOvers,
+                                        std::string what, TableSet writes) {
+  std::shared_ptr<AppDatabase> database = ref_.read(databaseProvider);
+  auto writing = commitLocalWrite<bool>(
+      interceptor(), *database,
+      [write = std::move(write)](DatabaseSession& session) {
+        write(session);
+        return true;
+      },
+      [handOvers = std::move(handOvers), what](const bool&) { return handOverSteps(handOvers, what); }, what,
+      std::move(writes));
+  co_await std::move(writing);
+}
+
+HandOverStep CartNotifier::lineHandOver(std::string instanceId, const CartItemViewModel& item) {
+  return [handOvers = interceptor(), line = lineState(std::move(instanceId), item)]() {
+    return handOvers->syncCartItemUpsert(line);
+  };
+}
+
+HandOverStep CartNotifier::instanceUpdateHandOver(std::string instanceId, CartInstanceChange change) {
+  return [handOvers = interceptor(), instanceId = std::move(instanceId), change = std::move(change)]() {
+    return handOvers->syncCartInstanceUpdate(instanceId, change);
+  };
 }
 
 Task<void> CartNotifier::syncInstanceUpdate(std::string instanceId, CartInstanceChange change, std::string label) {

@@ -4,12 +4,14 @@
 // CartNotifier: the sales screen's state holder, the signed-in user's open
 // carts as one CartStateViewModel and every operation that changes them.
 //
-// The stored carts are the truth. An operation writes through the
-// repositories of the operation mode, publishes a changed copy at once,
-// writes its audit entry and, unless this device is a client (whose remote
-// repositories have already sent the writes as commands), hands the cart
-// write to the write interceptor, because the cart and pre-sale repositories
-// do not. Independently the state holder listens to the stored carts, the
+// The stored carts are the truth. An operation writes, publishes a changed
+// copy at once and writes its audit entry. On a client the remote
+// repositories write (they send the writes as commands). Otherwise the state
+// holder writes the lines, discount and customer of a cart and the lines'
+// kitchen orders itself, each write and its hand-over to the write
+// interceptor as one job (commitOwnWrite), so that the rows and their
+// change-log rows commit together; a whole cart (added, switched, removed)
+// is written through the cart repository and handed over after. Independently the state holder listens to the stored carts, the
 // user, the repositories and the active taxes, and rebuilds its whole state
 // from the rows on every change, replacing the published copies.
 //
@@ -20,6 +22,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,6 +38,7 @@
 #include "core/streams/subscription.h"
 #include "data/models/cart_with_items.h"
 #include "data/models/user_view_model.h"
+#include "data/session/table_set.h"
 #include "data/tables/comandas.h"
 #include "data/tables/pre_sales.h"
 #include "network/sync/hand_over_values.h"
@@ -45,6 +49,7 @@ namespace tarvex {
 class AppException;
 class CartCheckout;
 class CartRepository;
+class DatabaseSession;
 class PreSaleRepository;
 class ProductRepository;
 class Refusal;
@@ -198,10 +203,19 @@ class CartNotifier : public Notifier<CartState> {
   std::shared_ptr<CartRepository> carts();
   std::shared_ptr<PreSaleRepository> preSales();
   std::shared_ptr<ProductRepository> products();
-  Task<void> syncInstanceOnce(CartInstanceViewModel instance);
-  /// Hands the line of the cart over as it stands (quantity 0 removes it); never fails.
-  Task<void> syncCartItem(std::string instanceId, CartItemViewModel item);
   Task<void> syncInstanceUpdate(std::string instanceId, CartInstanceChange change, std::string label);
+  /// A write of this device's own carts or kitchen orders (local and server
+  /// mode): `write` and the hand-overs of what it changed as one job
+  /// (commitLocalWrite). With the process's interceptor a failed hand-over
+  /// raises HandOverFailed and nothing is written; `writes`: the tables the
+  /// write changes that its steps do not note.
+  Task<void> commitOwnWrite(std::function<void(DatabaseSession&)> write,
+                            std::vector<std::function<Task<void>()>> handOvers, std::string what, TableSet writes = {});
+  /// The line as a hand-over carries it.
+  static CartLineState lineState(std::string instanceId, const CartItemViewModel& item);
+  /// The hand-over of the line as it stands (quantity 0 removes it), for commitOwnWrite.
+  std::function<Task<void>()> lineHandOver(std::string instanceId, const CartItemViewModel& item);
+  std::function<Task<void>()> instanceUpdateHandOver(std::string instanceId, CartInstanceChange change);
   void refuse(const Refusal& refusal);
   void notify(const AppException& exception);
   void notifyCaught(std::exception_ptr error);
@@ -222,8 +236,6 @@ class CartNotifier : public Notifier<CartState> {
   Task<bool> ensureComandaForLine(CartItemViewModel line, ComandaStatus status, EnsureComanda options);
   bool wouldCreateDependencyCycle(const std::string& productId, const std::string& dependsOnProductId) const;
   Task<void> releaseIfParentResolved(std::string preSaleId, std::string parentProductId);
-  Task<void> syncComandaCreate(std::string comandaId);
-  Task<void> syncPreSaleCreate(std::string preSaleId, std::string label);
   Task<bool> setSendStrategyNow(CartItemViewModel line, SendStrategy strategy, std::optional<ProductViewModel> dependsOn);
   Task<bool> setItemNotesNow(CartItemViewModel line, std::optional<std::string> notes);
   Task<bool> cancelMarchaNow(CartItemViewModel line);

@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+// The cart's own writes on a server, through the process's interceptor: a
+// line, a discount and a kitchen order commit with their change-log rows in
+// one transaction, so one whose change-log row cannot be stored is not
+// stored either.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "network/providers/sync_write_interceptor.h"
+#include "network/sync/hand_over_journal.h"
+#include "network/sync/sync_operation_mode.h"
+#include "presentation/pos/cart_fixture.h"
+
+namespace tarvex::testing {
+namespace {
+
+Override processInterceptor() {
+  return syncInterceptorProvider.overrideWith([](Ref& ref) -> std::shared_ptr<SyncInterceptor> {
+    return std::make_shared<SyncWriteInterceptor>(ref.container());
+  });
+}
+
+class CartServerWritesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    f.container->read(syncModeProvider.notifier())->setServerMode();
+    f.addProduct("cafe", 1.5, 10);
+    f.signIn("ana", UserRole::admin);
+    cart = f.openCart();
+    f.waitFor(*cart, [](const CartStateViewModel& s) { return !s.instances[0].id.empty(); }, "the first cart");
+  }
+  std::string text(const std::string& sql) {
+    const auto rows = runUntilComplete(f.database->customSelect("SELECT CAST((" + sql + ") AS TEXT)"));
+    if (rows.empty() || sqlite::isNull(rows.front().at(0))) return {};
+    return std::get<std::string>(rows.front().at(0));
+  }
+  /// Every change-log row of that entity type is refused from here on.
+  void refuseLogOf(const std::string& entityType) {
+    runUntilComplete(f.database->customStatement("CREATE TRIGGER log_full BEFORE INSERT ON sync_logs WHEN NEW.entity_type = '" +
+                                                 entityType + "' BEGIN SELECT RAISE(ABORT, 'change log full'); END"));
+  }
+
+  CartFixture f{true, {processInterceptor()}};
+  std::shared_ptr<CartNotifier> cart;
+};
+
+TEST_F(CartServerWritesTest, ALineCommitsWithItsChangeLogRowsOrNotAtAll) {
+  ASSERT_TRUE(runUntilComplete(cart->addToCartReporting(f.product("cafe"))));
+  EXPECT_EQ(text("SELECT group_concat(quantity) FROM cart_items"), "1");
+  EXPECT_EQ(text("SELECT COUNT(*) FROM sync_logs WHERE entity_type = 'cartItem'"), "1");
+
+  refuseLogOf("cartItem");
+  EXPECT_FALSE(runUntilComplete(cart->addToCartReporting(f.product("cafe"))));
+  EXPECT_EQ(text("SELECT group_concat(quantity) FROM cart_items"), "1");
+  EXPECT_DOUBLE_EQ(f.stockOf("cafe"), 9);
+  EXPECT_EQ(f.messages.back(), "Server connection error");
+}
+
+TEST_F(CartServerWritesTest, ADiscountWhoseChangeLogRowIsRefusedIsNotStored) {
+  refuseLogOf("cartInstance");
+  EXPECT_THROW(runUntilComplete(cart->applyGlobalDiscount(DiscountType::percentage, 10)), HandOverFailed);
+  EXPECT_EQ(text("SELECT discount_value FROM cart_instances"), "0.0");
+  EXPECT_EQ(text("SELECT COUNT(*) FROM sync_logs WHERE entity_type = 'cartInstance'"), "0");
+}
+
+TEST_F(CartServerWritesTest, AKitchenOrderWhoseChangeLogRowIsRefusedIsNotStored) {
+  ASSERT_TRUE(runUntilComplete(cart->addToCartReporting(f.product("cafe"))));
+  f.waitFor(*cart, [](const CartStateViewModel& s) { return s.instances[0].items.size() == 1; }, "the line");
+  refuseLogOf("comanda");
+  EXPECT_THROW(runUntilComplete(cart->setSendStrategy(cart->requireState().activeInstance().items[0],
+                                                      SendStrategy::immediate)),
+               HandOverFailed);
+  EXPECT_EQ(text("SELECT COUNT(*) FROM comandas"), "0");
+  EXPECT_EQ(text("SELECT COUNT(*) FROM comanda_items"), "0");
+  EXPECT_EQ(text("SELECT COUNT(*) FROM sync_logs WHERE entity_type IN ('comanda', 'comandaItem')"), "0");
+}
+
+}  // namespace
+}  // namespace tarvex::testing
