@@ -9,8 +9,8 @@ namespace tarvex {
 namespace {
 
 Task<void> resetDone(Task<CommandResult> pending) {
-  const CommandResult result = co_await std::move(pending);
-  if (!result.success) throw std::runtime_error(result.errorMessage.value_or("preSale resetToActive failed"));
+  auto checked = orThrow(std::move(pending));
+  co_await std::move(checked);
 }
 
 Task<std::optional<PreSale>> newestActiveOf(std::shared_ptr<RemoteQueryManager> queries, std::string cartInstanceId) {

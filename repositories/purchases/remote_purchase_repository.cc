@@ -24,8 +24,8 @@ Json itemsJson(const std::vector<PurchaseItemInput>& items) {
 // Coroutines over the command's pending result alone: the repository may go
 // while the command is out.
 Task<void> updated(Task<CommandResult> pending) {
-  const CommandResult result = co_await std::move(pending);
-  if (!result.success) throw std::runtime_error(result.errorMessage.value_or("updatePurchase failed"));
+  auto checked = orThrow(std::move(pending));
+  co_await std::move(checked);
 }
 
 Task<std::optional<PurchaseWithItems>> readPurchaseWithItems(std::shared_ptr<RemoteQueryManager> queries,

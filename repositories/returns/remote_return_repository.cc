@@ -6,6 +6,7 @@
 
 #include "data/enums/enum_support.h"
 #include "network/sync/command_data.h"
+#include "network/sync/command_result.h"
 #include "repositories/sales/remote_sales_wire.h"
 
 namespace tarvex {
@@ -17,9 +18,8 @@ using command_data::wholeNumberOr;
 
 Task<std::string> createdReturnId(Task<CommandResult> pending) {
   const CommandResult result = co_await std::move(pending);
-  if (!result.success || !result.resultEntityId) {
-    throw std::runtime_error(result.errorMessage.value_or("createReturn failed"));
-  }
+  throwIfFailed(result);
+  if (!result.resultEntityId) throw std::runtime_error("createReturn: the server named no return");
   co_return *result.resultEntityId;
 }
 

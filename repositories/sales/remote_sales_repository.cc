@@ -22,8 +22,8 @@ Task<CheckoutResult> checkoutAnswered(Task<CommandResult> pending) {
 }
 
 Task<void> editAnswered(Task<CommandResult> pending) {
-  const CommandResult result = co_await std::move(pending);
-  if (!result.success) throw std::runtime_error(result.errorMessage.value_or("editSale failed"));
+  auto checked = orThrow(std::move(pending));
+  co_await std::move(checked);
 }
 
 // How the server words the checkout's stock re-check that failed.

@@ -8,6 +8,7 @@
 #include "data/enums/enum_support.h"
 #include "network/sync/command_data.h"
 #include "network/sync/command.h"
+#include "network/sync/command_result.h"
 #include "repositories/frame/remote_query_rows.h"
 #include "repositories/users/user_sync_json.h"
 
@@ -118,9 +119,8 @@ Json checkoutData(const Checkout& checkout) {
 }
 
 CheckoutResult checkoutAnswer(const CommandResult& result) {
-  if (!result.success || !result.resultEntityId) {
-    throw std::runtime_error(result.errorMessage.value_or("checkout failed"));
-  }
+  throwIfFailed(result);
+  if (!result.resultEntityId) throw std::runtime_error("checkout failed");
   const Json* answer = result.resultData && result.resultData->is_object() ? &*result.resultData : nullptr;
   const auto next = answer ? answer->find("newPreSaleId") : Json::const_iterator{};
   if (answer == nullptr || next == answer->end() || !next->is_string()) {
