@@ -6,6 +6,8 @@
 //                      (at most 100 rows, one worker job awaited from the main
 //                      loop) and the summary of every listed entry, as the
 //                      table sorts and shows them
+//   AuditKeystrokeNothingFound  the same with a text no entry holds and a
+//                      user chosen: the whole log read to answer nothing
 //   CustomersSummary   180 days of 150 sales, two in three with one of 300
 //                      customers: the summary's counts, total and best three,
 //                      computed at every build of the screen
@@ -70,6 +72,21 @@ void BM_AuditKeystroke(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_AuditKeystroke)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
+
+// The slowest keystroke: a text no entry holds, so the query reads all of the
+// log (one user chosen as well) before it answers with nothing.
+void BM_AuditKeystrokeNothingFound(benchmark::State& state) {
+  AppDatabase& db = *auditShop().db;
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    auto list = runOnMainLoop(db.run({}, [](DatabaseSession& s) {
+      return AuditLogsDao::getLogsOn(s, {.userId = "ana", .searchQuery = "zqx", .limit = 100});
+    }));
+    rows = list.size();
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_AuditKeystrokeNothingFound)->Unit(benchmark::kMillisecond);
 
 void BM_CustomersSummary(benchmark::State& state) {
   std::vector<Customer> customers;
