@@ -64,6 +64,12 @@ Task<void> SyncWriteInterceptor::onOperation(Operation operation) {
   co_await std::move(routing);
 }
 
+Task<void> SyncWriteInterceptor::onAuditedOperation(AuditAction action, Operation operation,
+                                                    std::optional<std::string> details) {
+  auto handing = handOver(action, std::move(operation), AuditNote{.details = std::move(details)});
+  co_await std::move(handing);
+}
+
 Task<void> SyncWriteInterceptor::route(Operation operation, std::optional<std::string> auditReason) {
   if (HandOverJournal* journal = HandOverJournal::current()) {
     journal->logChange(operation);

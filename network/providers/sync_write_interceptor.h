@@ -59,6 +59,8 @@ class SyncWriteInterceptor : public SyncInterceptor {
   /// Routes one operation by the current mode.
   /// @throw std::runtime_error in client mode: the gateway's error, or "Sync failed".
   Task<void> onOperation(Operation operation) override;
+  /// The audit entry, then the change routed by the mode.
+  Task<void> onAuditedOperation(AuditAction action, Operation operation, std::optional<std::string> details) override;
 
   /// Writes the audit entry and, on a server or client, carries it; its id,
   /// or none (nothing changed, nobody signed in, the write failed). Never raises.

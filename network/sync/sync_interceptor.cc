@@ -12,6 +12,11 @@ void SyncInterceptor::requireAdmin() const {
 
 Task<void> SyncInterceptor::onOperation(Operation) { co_return; }
 
+Task<void> SyncInterceptor::onAuditedOperation(AuditAction, Operation operation, std::optional<std::string>) {
+  auto handing = onOperation(std::move(operation));
+  co_await std::move(handing);
+}
+
 Task<void> SyncInterceptor::commitJob(AppDatabase& database, TableSet writes,
                                       std::function<void(DatabaseSession&)> write, std::function<Task<void>()> handOver) {
   auto job = database.runInTransaction(std::move(writes), std::move(write));

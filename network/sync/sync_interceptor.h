@@ -30,6 +30,7 @@
 #include "data/database/app_database.h"
 #include "core/values/value_type.h"
 #include "data/daos/sales_dao.h"
+#include "data/enums/audit_action.h"
 #include "data/enums/comanda_status.h"
 #include "data/enums/return_reason.h"
 #include "data/enums/tarvex_modules.h"
@@ -78,6 +79,9 @@ class SyncInterceptor {
 
   /// One change as it is; the plain hand-over the sync… methods end in.
   virtual Task<void> onOperation(Operation operation);
+  /// One change of a kind without a hand-over of its own (areas, payment
+  /// methods), with its audit entry first; here it is onOperation alone.
+  virtual Task<void> onAuditedOperation(AuditAction action, Operation operation, std::optional<std::string> details);
 
   /// A local write and its hand-over: `write` runs as one transaction job,
   /// then `handOver` is given its result. Here (the local-mode behaviour, the

@@ -26,7 +26,9 @@ Task<CommandResult> LocalAreasRepository::create(Area area) {
   if (!area.id.empty()) values.id = area.id;
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
   auto writing = writes_.create(std::move(values), [interceptor, area](const Area& stored) {
-    return interceptor->onOperation(Operation::make(OperationType::create, "area", stored.id, payloadOf(area, stored.id)));
+    return interceptor->onAuditedOperation(
+        AuditAction::create, Operation::make(OperationType::create, "area", stored.id, payloadOf(area, stored.id)),
+        area.name);
   });
   co_await std::move(writing);
   co_return CommandResult::localSuccess();
@@ -44,8 +46,10 @@ Task<CommandResult> LocalAreasRepository::update(Area area, std::optional<std::s
                                                .createdAt = area.createdAt,
                                                .updatedAt = area.updatedAt},
                                 "updateArea", [interceptor, area](const Area&) {
-                                  return interceptor->onOperation(
-                                      Operation::make(OperationType::update, "area", area.id, payloadOf(area, area.id)));
+                                  return interceptor->onAuditedOperation(
+                                      AuditAction::update,
+                                      Operation::make(OperationType::update, "area", area.id, payloadOf(area, area.id)),
+                                      area.name);
                                 });
   co_await std::move(writing);
   co_return CommandResult::localSuccess();
@@ -55,7 +59,10 @@ Task<CommandResult> LocalAreasRepository::deleteById(std::string areaId) {
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
   auto writing = writes_.remove(
       areaId,
-      [interceptor, areaId] { return interceptor->onOperation(Operation::make(OperationType::delete_, "area", areaId)); },
+      [interceptor, areaId] {
+        return interceptor->onAuditedOperation(AuditAction::delete_, Operation::make(OperationType::delete_, "area", areaId),
+                                               std::nullopt);
+      },
       &AreasDao::deleteAreaOn, {"areas", "user_areas", "products"});
   co_await std::move(writing);
   co_return CommandResult::localSuccess();

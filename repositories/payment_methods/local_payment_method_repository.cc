@@ -37,8 +37,9 @@ Task<CommandResult> LocalPaymentMethodRepository::create(PaymentMethodModel mode
   auto writing = writes_.create(std::move(values), [interceptor, model](const PaymentMethod& stored) {
     PaymentMethodModel handed = model;
     handed.id = stored.id;
-    return interceptor->onOperation(
-        Operation::make(OperationType::create, kLocalPaymentMethodEntity, handed.id, handed.toMap()));
+    return interceptor->onAuditedOperation(
+        AuditAction::create, Operation::make(OperationType::create, kLocalPaymentMethodEntity, handed.id, handed.toMap()),
+        handed.label);
   });
   co_return CommandResult::localSuccess(co_await std::move(writing));
 }
@@ -55,8 +56,9 @@ Task<CommandResult> LocalPaymentMethodRepository::update(PaymentMethodModel mode
         return updateByIdOn(session, paymentMethodsTableInfo(), values, "updatePaymentMethod");
       },
       [interceptor, model](const bool&) {
-        return interceptor->onOperation(
-            Operation::make(OperationType::update, kLocalPaymentMethodEntity, model.id, model.toMap()));
+        return interceptor->onAuditedOperation(
+            AuditAction::update, Operation::make(OperationType::update, kLocalPaymentMethodEntity, model.id, model.toMap()),
+            model.label);
       },
       "Payment method update");
   co_await std::move(writing);
@@ -66,7 +68,8 @@ Task<CommandResult> LocalPaymentMethodRepository::update(PaymentMethodModel mode
 Task<CommandResult> LocalPaymentMethodRepository::deleteById(std::string id) {
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
   auto writing = writes_.remove(id, [interceptor, id] {
-    return interceptor->onOperation(Operation::make(OperationType::delete_, kLocalPaymentMethodEntity, id));
+    return interceptor->onAuditedOperation(
+        AuditAction::delete_, Operation::make(OperationType::delete_, kLocalPaymentMethodEntity, id), std::nullopt);
   });
   co_await std::move(writing);
   co_return CommandResult::localSuccess();

@@ -240,6 +240,20 @@ std::vector<Case> cases() {
        "Payroll config u-ana",
        {"id", "userId", "payPeriod", "customDays", "fixedAmount", "commissionPercent", "hourlyRate", "active",
         "createdAt", "updatedAt"}},
+      {"an area, a kind without a hand-over of its own, still has its audit entry",
+       [](SyncWriteInterceptor& i) {
+         return i.onAuditedOperation(
+             AuditAction::create,
+             Operation::make(OperationType::create, "area", "a1", Json{{"id", "a1"}, {"name", "Cocina"}}), "Cocina");
+       },
+       {"create auditLog", "create area a1"},
+       "Cocina"},
+      {"a payment method delete",
+       [](SyncWriteInterceptor& i) {
+         return i.onAuditedOperation(AuditAction::delete_,
+                                     Operation::make(OperationType::delete_, "paymentMethod", "pm1"), std::nullopt);
+       },
+       {"create auditLog", "delete paymentMethod pm1"}},
   };
 }
 
