@@ -242,7 +242,9 @@ Task<std::vector<CartItemViewModel>> CartCheckout::sendKitchenLines(const SoldCa
                                     [&](const CartItemViewModel& line) { return line.id == kitchenLine.cartItemId; });
     return *found;
   };
-  const bool handsOver = cart_.shouldSync();
+  // The process's interceptor handed the orders the sale made or sent over
+  // with the sale, in its transaction.
+  const bool handsOver = cart_.shouldSync() && !cart_.interceptor()->handsOverInsideWrites();
   std::vector<CartItemViewModel> unsent;
   for (const CartSaleKitchenOutcome& outcome : sold.result.kitchen) {
     switch (outcome.fate) {

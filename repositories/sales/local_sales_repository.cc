@@ -87,16 +87,32 @@ SoldCart sellOn(DatabaseSession& session, CartSale sale) {
   return done;
 }
 
-// The checkout's hand-overs, from the sold cart's rows; its kitchen orders
-// are handed over by the cart once the sale is stored.
+// The checkout's hand-overs, from the sold cart's rows, then those of the
+// kitchen orders it made or sent; a line it left to the cart is handed over
+// with the order the cart makes for it.
 Task<void> handOverSoldCart(std::shared_ptr<SyncInterceptor> interceptor, Checkout checkout, SoldCart done) {
   const CartSaleResult& sold = done.result;
   if (sold.workingTurnId.empty()) co_return;  // no open turn: nothing was written
   checkout.sale.workingTurnId = sold.workingTurnId;
-  auto handing = handOverCheckout(std::move(interceptor), std::move(checkout),
+  auto handing = handOverCheckout(interceptor, std::move(checkout),
                                   CheckedOut{.result = sold.checkout, .turn = sold.turn,
                                              .nextPreSale = sold.nextPreSale, .createdAt = done.createdAt});
   co_await std::move(handing);
+  for (const CartSaleKitchenOutcome& outcome : sold.kitchen) {
+    if (outcome.fate == KitchenLineFate::created && outcome.order) {
+      auto order = handOverLogged(interceptor->syncComandaCreate(*outcome.order, outcome.orderItems), "Comanda create");
+      co_await std::move(order);
+      if (!sold.soldPreSale) continue;
+      auto preSale = handOverLogged(interceptor->syncPreSaleCreate(*sold.soldPreSale), "Pre-sale create");
+      co_await std::move(preSale);
+    } else if (outcome.fate == KitchenLineFate::sent) {
+      for (const std::string& id : outcome.sentOrderIds) {
+        auto sent = handOverLogged(interceptor->syncComandaStatusUpdate(id, ComandaStatus::pendiente, std::nullopt, true),
+                                   "Comanda send strategy");
+        co_await std::move(sent);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The cart's own writes on a server, through the process's interceptor: a
-// line, a discount and a kitchen order commit with their change-log rows in
-// one transaction, so one whose change-log row cannot be stored is not
-// stored either.
+// line, a discount, a kitchen order and a sale with the orders it makes
+// commit with their change-log rows in one transaction, so one whose
+// change-log row cannot be stored is not stored either.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -75,6 +75,18 @@ TEST_F(CartServerWritesTest, AKitchenOrderWhoseChangeLogRowIsRefusedIsNotStored)
   EXPECT_EQ(text("SELECT COUNT(*) FROM comandas"), "0");
   EXPECT_EQ(text("SELECT COUNT(*) FROM comanda_items"), "0");
   EXPECT_EQ(text("SELECT COUNT(*) FROM sync_logs WHERE entity_type IN ('comanda', 'comandaItem')"), "0");
+}
+
+TEST_F(CartServerWritesTest, ASaleWhoseKitchenOrdersChangeLogRowIsRefusedIsNotStored) {
+  runUntilComplete(f.database->customStatement("INSERT INTO payment_methods (id, label) VALUES ('cash', 'Efectivo')"));
+  ASSERT_TRUE(runUntilComplete(cart->addToCartReporting(f.product("cafe"))));
+  f.waitFor(*cart, [](const CartStateViewModel& s) { return s.instances[0].items.size() == 1; }, "the line");
+  refuseLogOf("comanda");
+  const double total = cart->requireState().activeInstance().grandTotal();
+  EXPECT_EQ(runUntilComplete(cart->processPayment({.method = "cash", .amountPaid = total, .total = total})), std::nullopt);
+  EXPECT_EQ(text("SELECT COUNT(*) FROM sales"), "0");
+  EXPECT_EQ(text("SELECT COUNT(*) FROM comandas"), "0");
+  EXPECT_EQ(f.messages.back(), "Server connection error");
 }
 
 }  // namespace
