@@ -18,7 +18,7 @@
 #include "features/common/layout/buttons.h"
 #include "features/common/layout/chips.h"
 #include "features/common/layout/placeholders.h"
-#include "features/common/table/sortable_data_table.h"
+#include "features/common/table/record_table_frame.h"
 #include "features/common/theme/component_css.h"
 #include "features/mermas/merma_form_dialog.h"
 #include "features/stocks/record_filter_bar.h"
@@ -151,16 +151,17 @@ MermasView::MermasView(ProviderContainer& container) : Gtk::Box(Gtk::ORIENTATION
   showFilter(container_.read(mermasFilterProvider));
 
   auto* overlay = Gtk::make_managed<Gtk::Overlay>();
-  tableHolder_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  auto* tableHolder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   auto* empty = Gtk::make_managed<EmptyState>(
       EmptyState::Options{.icon = IconCodes::deleteSweep,
                           .title = std::string(l10n->sNoHayMermasRegistradas()),
                           .message = std::string(l10n->sRegistraLasPerdidasYDesperdiciosDeInventarioAqui())});
-  content_ = Gtk::make_managed<AsyncContent>(
-      *tableHolder_, AsyncContent::Options{.name = "mermas-content",
-                                           .errorTitle = std::string(l10n->sErrorAlCargarMermas()),
-                                           .empty = empty});
-  overlay->add(*content_);
+  auto* content = Gtk::make_managed<AsyncContent>(
+      *tableHolder, AsyncContent::Options{.name = "mermas-content",
+                                          .errorTitle = std::string(l10n->sErrorAlCargarMermas()),
+                                          .empty = empty});
+  frame_ = std::make_unique<RecordTableFrame<NamedMerma>>(*content, *tableHolder);
+  overlay->add(*content);
   auto* create = Gtk::make_managed<ResponsiveFloatingButton>(IconCodes::add, std::string(l10n->sNuevaMerma()),
                                                              [this] { showMermaFormDialog(*this, container_); });
   create->set_name("mermas_create");
@@ -205,36 +206,22 @@ void MermasView::openActions(const NamedMerma& row, bool sheet) {
   else showRecordActionMenu(*this, std::move(actions));
 }
 
+SortableDataTable<NamedMerma>* MermasView::table() const { return frame_->table(); }
+
 void MermasView::render() {
-  if (rows_.isLoading() && !rows_.hasValue()) {
-    table_ = nullptr;
-    content_->showLoading();
-    return;
-  }
-  if (rows_.hasError()) {
-    table_ = nullptr;
-    content_->showError(rows_.error());
-    return;
-  }
-  if (rows_.value().empty()) {
-    table_ = nullptr;
-    content_->showEmpty();
-    return;
-  }
   const auto l10n = currentL10n();
-  auto columns = mermasColumns(*l10n);
   const std::string description = mermasFilterDescription(*l10n, container_.read(mermasFilterProvider));
-  if (table_ != nullptr && description == exportDescription_) {
-    table_->setData(rows_.value(), std::move(columns));
-    content_->showContent();
-    return;
-  }
-  table_ = nullptr;
-  exportDescription_ = description;
-  clearChildren(*tableHolder_);
+  frame_->render(rows_, mermasColumns(*l10n), description,
+                 [this](const std::vector<NamedMerma>& rows, std::vector<SortableColumn<NamedMerma>> columns,
+                        const std::string& description) { return buildTable(rows, std::move(columns), description); });
+}
+
+SortableDataTable<NamedMerma>* MermasView::buildTable(const std::vector<NamedMerma>& rows,
+                                                      std::vector<SortableColumn<NamedMerma>> columns,
+                                                      const std::string& description) {
   auto shared = std::make_shared<std::vector<SortableColumn<NamedMerma>>>(columns);
-  table_ = Gtk::make_managed<SortableDataTable<NamedMerma>>(
-      rows_.value(), std::move(columns),
+  auto* table = Gtk::make_managed<SortableDataTable<NamedMerma>>(
+      rows, std::move(columns),
       SortableDataTableOptions<NamedMerma>{
           .cellBuilder = [shared](const NamedMerma& row, std::size_t column) -> Gtk::Widget* {
             if (column == 1) return Gtk::make_managed<CopyableId>(row.merma.id);
@@ -256,10 +243,8 @@ void MermasView::render() {
           .initialSortColumn = 0,
           .initialSortAscending = false,
           .exportTarget = TableExportTarget{&container_, "mermas", description}});
-  table_->set_name("mermas-table");
-  tableHolder_->pack_start(*table_, Gtk::PACK_EXPAND_WIDGET);
-  tableHolder_->show_all();
-  content_->showContent();
+  table->set_name("mermas-table");
+  return table;
 }
 
 }  // namespace tarvex

@@ -3,18 +3,21 @@
 
 #include <gtkmm/box.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/providers/async_value.h"
 #include "core/streams/subscription.h"
 #include "presentation/mermas/mermas_filter.h"
+#include "presentation/table/sortable_column.h"
 
 namespace tarvex {
 
-class AsyncContent;
 class ProviderContainer;
 class RecordFilterBar;
+template <class Row>
+class RecordTableFrame;
 template <class T>
 class SortableDataTable;
 
@@ -30,20 +33,20 @@ class MermasView : public Gtk::Box {
   explicit MermasView(ProviderContainer& container);
   ~MermasView() override;
 
-  SortableDataTable<NamedMerma>* table() const { return table_; }
+  SortableDataTable<NamedMerma>* table() const;
 
  private:
   void render();
+  SortableDataTable<NamedMerma>* buildTable(const std::vector<NamedMerma>& rows,
+                                            std::vector<SortableColumn<NamedMerma>> columns,
+                                            const std::string& description);
   void showFilter(const MermasFilterState& filter);
   void openActions(const NamedMerma& row, bool sheet);
 
   ProviderContainer& container_;
   AsyncValue<std::vector<NamedMerma>> rows_;
   RecordFilterBar* filters_ = nullptr;
-  AsyncContent* content_ = nullptr;
-  Gtk::Box* tableHolder_ = nullptr;
-  SortableDataTable<NamedMerma>* table_ = nullptr;
-  std::string exportDescription_;
+  std::unique_ptr<RecordTableFrame<NamedMerma>> frame_;
   SubscriptionBag subscriptions_;
 };
 

@@ -12,7 +12,7 @@
 #include "features/common/kit/clear_children.h"
 #include "features/common/layout/chips.h"
 #include "features/common/layout/placeholders.h"
-#include "features/common/table/sortable_data_table.h"
+#include "features/common/table/record_table_frame.h"
 #include "features/common/theme/component_css.h"
 #include "features/stocks/record_filter_bar.h"
 #include "presentation/icons/icon_codes.h"
@@ -93,16 +93,17 @@ StockMovementsView::StockMovementsView(ProviderContainer& container)
       std::vector<RecordFilterChoice>{movementTypeChoice(chooseType)}, RecordFilterShown{});
   pack_start(*filters_, Gtk::PACK_SHRINK);
 
-  tableHolder_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  auto* tableHolder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   auto* empty = Gtk::make_managed<EmptyState>(
       EmptyState::Options{.icon = IconCodes::swapVert,
                           .title = std::string(l10n->sNoHayMovimientosRegistrados()),
                           .message = std::string(l10n->sLosAjustesYTransferenciasDeStockApareceranAqui())});
-  content_ = Gtk::make_managed<AsyncContent>(
-      *tableHolder_, AsyncContent::Options{.name = "stock-movements-content",
-                                           .errorTitle = std::string(l10n->sErrorAlCargarMovimientos()),
-                                           .empty = empty});
-  pack_start(*content_, Gtk::PACK_EXPAND_WIDGET);
+  auto* content = Gtk::make_managed<AsyncContent>(
+      *tableHolder, AsyncContent::Options{.name = "stock-movements-content",
+                                          .errorTitle = std::string(l10n->sErrorAlCargarMovimientos()),
+                                          .empty = empty});
+  frame_ = std::make_unique<RecordTableFrame<EnrichedMovement>>(*content, *tableHolder);
+  pack_start(*content, Gtk::PACK_EXPAND_WIDGET);
   show_all();
   showFilter(container_.read(stockMovementsFilterProvider));
 
@@ -127,38 +128,24 @@ void StockMovementsView::showFilter(const StockMovementsFilterState& filter) {
       .activeCount = activeExtraStockMovementFilters(filter)});
 }
 
+SortableDataTable<EnrichedMovement>* StockMovementsView::table() const { return frame_->table(); }
+
 void StockMovementsView::render() {
-  if (rows_.isLoading() && !rows_.hasValue()) {
-    table_ = nullptr;
-    content_->showLoading();
-    return;
-  }
-  if (rows_.hasError()) {
-    table_ = nullptr;
-    content_->showError(rows_.error());
-    return;
-  }
-  if (rows_.value().empty()) {
-    table_ = nullptr;
-    content_->showEmpty();
-    return;
-  }
   const auto l10n = currentL10n();
-  auto columns = stockMovementsColumns(*l10n);
   const std::string description =
       stockMovementsFilterDescription(*l10n, container_.read(stockMovementsFilterProvider));
-  // The export's subtitle is the table's: a new filter line, a new table.
-  if (table_ != nullptr && description == exportDescription_) {
-    table_->setData(rows_.value(), std::move(columns));
-    content_->showContent();
-    return;
-  }
-  table_ = nullptr;
-  exportDescription_ = description;
-  clearChildren(*tableHolder_);
+  frame_->render(rows_, stockMovementsColumns(*l10n), description,
+                 [this](const std::vector<EnrichedMovement>& rows,
+                        std::vector<SortableColumn<EnrichedMovement>> columns,
+                        const std::string& description) { return buildTable(rows, std::move(columns), description); });
+}
+
+SortableDataTable<EnrichedMovement>* StockMovementsView::buildTable(
+    const std::vector<EnrichedMovement>& rows, std::vector<SortableColumn<EnrichedMovement>> columns,
+    const std::string& description) {
   auto shared = std::make_shared<std::vector<SortableColumn<EnrichedMovement>>>(columns);
-  table_ = Gtk::make_managed<SortableDataTable<EnrichedMovement>>(
-      rows_.value(), std::move(columns),
+  auto* table = Gtk::make_managed<SortableDataTable<EnrichedMovement>>(
+      rows, std::move(columns),
       SortableDataTableOptions<EnrichedMovement>{
           .cellBuilder = [shared](const EnrichedMovement& row, std::size_t column) -> Gtk::Widget* {
             if (column == 1) return Gtk::make_managed<CopyableId>(row.movement.id);
@@ -176,10 +163,8 @@ void StockMovementsView::render() {
           .initialSortColumn = 0,
           .initialSortAscending = false,
           .exportTarget = TableExportTarget{&container_, "movimientos_stock", description}});
-  table_->set_name("stock-movements-table");
-  tableHolder_->pack_start(*table_, Gtk::PACK_EXPAND_WIDGET);
-  tableHolder_->show_all();
-  content_->showContent();
+  table->set_name("stock-movements-table");
+  return table;
 }
 
 }  // namespace tarvex

@@ -3,6 +3,7 @@
 
 #include <gtkmm/box.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,12 +11,14 @@
 #include "core/streams/subscription.h"
 #include "data/enums/movement_type.h"
 #include "presentation/reports/stock_movements_filter.h"
+#include "presentation/table/sortable_column.h"
 
 namespace tarvex {
 
-class AsyncContent;
 class ProviderContainer;
 class RecordFilterBar;
+template <class Row>
+class RecordTableFrame;
 template <class T>
 class SortableDataTable;
 
@@ -42,19 +45,19 @@ class StockMovementsView : public Gtk::Box {
   explicit StockMovementsView(ProviderContainer& container);
   ~StockMovementsView() override;
 
-  SortableDataTable<EnrichedMovement>* table() const { return table_; }
+  SortableDataTable<EnrichedMovement>* table() const;
 
  private:
   void render();
+  SortableDataTable<EnrichedMovement>* buildTable(const std::vector<EnrichedMovement>& rows,
+                                                  std::vector<SortableColumn<EnrichedMovement>> columns,
+                                                  const std::string& description);
   void showFilter(const StockMovementsFilterState& filter);
 
   ProviderContainer& container_;
   AsyncValue<std::vector<EnrichedMovement>> rows_;
   RecordFilterBar* filters_ = nullptr;
-  AsyncContent* content_ = nullptr;
-  Gtk::Box* tableHolder_ = nullptr;
-  SortableDataTable<EnrichedMovement>* table_ = nullptr;
-  std::string exportDescription_;
+  std::unique_ptr<RecordTableFrame<EnrichedMovement>> frame_;
   SubscriptionBag subscriptions_;
 };
 
