@@ -14,7 +14,7 @@
 #include "features/common/kpi/responsive_kpi_grid.h"
 #include "features/common/layout/chips.h"
 #include "features/common/layout/placeholders.h"
-#include "features/common/table/sortable_data_table.h"
+#include "features/common/table/record_table_frame.h"
 #include "features/common/theme/component_css.h"
 #include "features/stocks/record_filter_bar.h"
 #include "presentation/audit_log/audit_log_summary.h"
@@ -125,20 +125,21 @@ AuditLogView::AuditLogView(ProviderContainer& container)
       RecordFilterShown{});
   pack_start(*filters_, Gtk::PACK_SHRINK);
 
-  body_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
   kpis_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  tableHolder_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  body_->pack_start(*kpis_, Gtk::PACK_SHRINK);
-  body_->pack_start(*tableHolder_, Gtk::PACK_EXPAND_WIDGET);
+  auto* tableHolder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  body->pack_start(*kpis_, Gtk::PACK_SHRINK);
+  body->pack_start(*tableHolder, Gtk::PACK_EXPAND_WIDGET);
   auto* empty = Gtk::make_managed<EmptyState>(
       EmptyState::Options{.icon = IconCodes::factCheck,
                           .title = std::string(l10n->sNoHayRegistrosDeAuditoria()),
                           .message = std::string(l10n->sLasAccionesDeLosUsuariosSeRegistraranAqui())});
-  content_ = Gtk::make_managed<AsyncContent>(
-      *body_, AsyncContent::Options{.name = "audit-log-content",
-                                    .errorTitle = std::string(l10n->sErrorAlCargarAuditoria()),
-                                    .empty = empty});
-  pack_start(*content_, Gtk::PACK_EXPAND_WIDGET);
+  auto* content = Gtk::make_managed<AsyncContent>(
+      *body, AsyncContent::Options{.name = "audit-log-content",
+                                   .errorTitle = std::string(l10n->sErrorAlCargarAuditoria()),
+                                   .empty = empty});
+  frame_ = std::make_unique<RecordTableFrame<AuditLog>>(*content, *tableHolder);
+  pack_start(*content, Gtk::PACK_EXPAND_WIDGET);
   show_all();
   showFilter(container_.read(auditLogFilterProvider));
 
@@ -149,7 +150,7 @@ AuditLogView::AuditLogView(ProviderContainer& container)
         usersFailed_ = users.hasError();
         users_ = users.hasValue() ? std::optional(users.value()) : std::nullopt;
         filters_->setChoice(1, auditUserChoice(users_, usersFailed_, chooseUser));
-        if (table_ != nullptr) render();
+        if (frame_->table() != nullptr) render();
       },
       {}, true);
   subscriptions_ += container_.listen(
@@ -169,45 +170,32 @@ void AuditLogView::showFilter(const AuditLogSearch& filter) {
       .searchQuery = filter.searchQuery,
       .chosenIds = {filter.action ? std::string(enumName(*filter.action)) : std::string(), filter.userId.value_or("")},
       .activeCount = activeAuditLogFilters(filter)});
-  if (table_ != nullptr) render();
+  if (frame_->table() != nullptr) render();
 }
 
+SortableDataTable<AuditLog>* AuditLogView::table() const { return frame_->table(); }
+
 void AuditLogView::render() {
-  if (entries_.isLoading() && !entries_.hasValue()) {
-    table_ = nullptr;
-    content_->showLoading();
-    return;
-  }
-  if (entries_.hasError()) {
-    table_ = nullptr;
-    content_->showError(entries_.error());
-    return;
-  }
-  if (entries_.value().empty()) {
-    table_ = nullptr;
-    content_->showEmpty();
-    return;
-  }
   const auto l10n = currentL10n();
   const UserNames names = users_ ? userNamesOf(*users_) : UserNames{};
-  auto columns = auditLogColumns(*l10n, names);
   const std::string description = auditLogFilterDescription(*l10n, container_.read(auditLogFilterProvider),
                                                             users_ ? std::optional(names) : std::nullopt);
-  clearChildren(*kpis_);
-  kpis_->pack_start(*auditLogKpiRow(entries_.value()), Gtk::PACK_SHRINK);
-  kpis_->show_all();
-  // The export's subtitle is the table's: a new filter line, a new table.
-  if (table_ != nullptr && description == exportDescription_) {
-    table_->setData(entries_.value(), std::move(columns));
-    content_->showContent();
-    return;
+  if (entries_.hasValue() && !entries_.hasError() && !entries_.value().empty()) {
+    clearChildren(*kpis_);
+    kpis_->pack_start(*auditLogKpiRow(entries_.value()), Gtk::PACK_SHRINK);
+    kpis_->show_all();
   }
-  table_ = nullptr;
-  exportDescription_ = description;
-  clearChildren(*tableHolder_);
+  frame_->render(entries_, auditLogColumns(*l10n, names), description,
+                 [this](const std::vector<AuditLog>& entries, std::vector<SortableColumn<AuditLog>> columns,
+                        const std::string& description) { return buildTable(entries, std::move(columns), description); });
+}
+
+SortableDataTable<AuditLog>* AuditLogView::buildTable(const std::vector<AuditLog>& entries,
+                                                      std::vector<SortableColumn<AuditLog>> columns,
+                                                      const std::string& description) {
   auto shared = std::make_shared<std::vector<SortableColumn<AuditLog>>>(columns);
-  table_ = Gtk::make_managed<SortableDataTable<AuditLog>>(
-      entries_.value(), std::move(columns),
+  auto* table = Gtk::make_managed<SortableDataTable<AuditLog>>(
+      entries, std::move(columns),
       SortableDataTableOptions<AuditLog>{
           .cellBuilder = [shared](const AuditLog& entry, std::size_t column) -> Gtk::Widget* {
             if (column == 1) return Gtk::make_managed<CopyableId>(entry.id);
@@ -225,10 +213,8 @@ void AuditLogView::render() {
           .initialSortColumn = 0,
           .initialSortAscending = false,
           .exportTarget = TableExportTarget{&container_, "auditoria", description}});
-  table_->set_name("audit-log-table");
-  tableHolder_->pack_start(*table_, Gtk::PACK_EXPAND_WIDGET);
-  tableHolder_->show_all();
-  content_->showContent();
+  table->set_name("audit-log-table");
+  return table;
 }
 
 }  // namespace tarvex

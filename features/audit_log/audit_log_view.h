@@ -3,7 +3,9 @@
 
 #include <gtkmm/box.h>
 
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/async/spawn.h"
@@ -13,12 +15,14 @@
 #include "data/tables/audit_logs.h"
 #include "data/tables/users.h"
 #include "presentation/audit_log/audit_log_filter.h"
+#include "presentation/table/sortable_column.h"
 
 namespace tarvex {
 
-class AsyncContent;
 class ProviderContainer;
 class RecordFilterBar;
+template <class Row>
+class RecordTableFrame;
 template <class T>
 class SortableDataTable;
 
@@ -48,10 +52,12 @@ class AuditLogView : public Gtk::Box {
   explicit AuditLogView(ProviderContainer& container);
   ~AuditLogView() override;
 
-  SortableDataTable<AuditLog>* table() const { return table_; }
+  SortableDataTable<AuditLog>* table() const;
 
  private:
   void render();
+  SortableDataTable<AuditLog>* buildTable(const std::vector<AuditLog>& entries,
+                                          std::vector<SortableColumn<AuditLog>> columns, const std::string& description);
   void showFilter(const AuditLogSearch& filter);
 
   ProviderContainer& container_;
@@ -59,12 +65,8 @@ class AuditLogView : public Gtk::Box {
   std::optional<std::vector<User>> users_;
   bool usersFailed_ = false;
   RecordFilterBar* filters_ = nullptr;
-  AsyncContent* content_ = nullptr;
-  Gtk::Box* body_ = nullptr;
   Gtk::Box* kpis_ = nullptr;
-  Gtk::Box* tableHolder_ = nullptr;
-  SortableDataTable<AuditLog>* table_ = nullptr;
-  std::string exportDescription_;
+  std::unique_ptr<RecordTableFrame<AuditLog>> frame_;
   SubscriptionBag subscriptions_;
 };
 
