@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/utils/uuid.h"
+#include "repositories/frame/remote_audit.h"
 
 namespace tarvex {
 namespace {
@@ -19,16 +20,19 @@ Task<CommandResult> RemotePaymentMethodRepository::send(Command command) {
 
 Task<CommandResult> RemotePaymentMethodRepository::create(PaymentMethodModel model) {
   if (model.id.empty()) model.id = generateUuid();
-  return send(Command::create(model.toMap(), kRemotePaymentMethodEntity));
+  return auditedWrite(gateway_, send(Command::create(model.toMap(), kRemotePaymentMethodEntity)), AuditAction::create,
+                      kRemotePaymentMethodEntity, model.id, model.label);
 }
 
 Task<CommandResult> RemotePaymentMethodRepository::update(PaymentMethodModel model) {
   std::string id = model.id;
-  return send(Command::update(model.toMap(), std::move(id), kRemotePaymentMethodEntity));
+  return auditedWrite(gateway_, send(Command::update(model.toMap(), id, kRemotePaymentMethodEntity)),
+                      AuditAction::update, kRemotePaymentMethodEntity, id, model.label);
 }
 
 Task<CommandResult> RemotePaymentMethodRepository::deleteById(std::string id) {
-  return send(Command::delete_(std::move(id), kRemotePaymentMethodEntity));
+  return auditedWrite(gateway_, send(Command::delete_(id, kRemotePaymentMethodEntity)), AuditAction::delete_,
+                      kRemotePaymentMethodEntity, id, std::nullopt);
 }
 
 }  // namespace tarvex

@@ -31,11 +31,12 @@ namespace tarvex::testing {
 
 class SyncClientTerminal {
  public:
-  explicit SyncClientTerminal(const std::filesystem::path& folder)
+  /// `extra` overrides come first, so they win over the terminal's own.
+  explicit SyncClientTerminal(const std::filesystem::path& folder, std::vector<Override> extra = {})
       : database(std::make_shared<AppDatabase>(
             AppDatabase::Options{(created(folder) / "client_database.sqlite").string(), nullptr, false})) {
     const std::filesystem::path prefs = folder / "prefs";
-    container = std::make_unique<ProviderContainer>(std::vector<Override>{
+    std::vector<Override> own{
         databaseProvider.overrideWithValue(database),
         preferencesStoreProvider.overrideWith([prefs](Ref) { return PreferencesStore::open(prefs); }),
         quietDiscovery(clock),
@@ -45,7 +46,9 @@ class SyncClientTerminal {
         networkConnectivityProvider.overrideWithValue(std::shared_ptr<NetworkConnectivity>(connectivity)),
         userFoldersProvider.overrideWithValue(UserFolders{
             .applicationSupport = (folder / "support").string(), .documents = std::nullopt, .temporary = std::nullopt}),
-    });
+    };
+    for (Override& override : own) extra.push_back(std::move(override));
+    container = std::make_unique<ProviderContainer>(std::move(extra));
   }
 
   ~SyncClientTerminal() {
