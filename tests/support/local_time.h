@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Wall-clock instants in the local time zone, and a scoped change of that zone.
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -9,6 +10,9 @@
 #include "data/types/date_time.h"
 
 namespace tarvex::testing {
+
+/// The seconds of a day that has no change of summer time.
+inline constexpr std::int64_t kDay = 24 * 60 * 60;
 
 /// The instant of a wall-clock time in the current local time zone (the zone
 /// decides whether summer time applies).

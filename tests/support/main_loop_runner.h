@@ -91,4 +91,50 @@ T waitForEmission(const Stream<T>& stream, std::chrono::milliseconds timeout = k
   throw MainLoopTimeout("stream ended without a value");
 }
 
+/// A task started now and left running on the main loop while the test
+/// drives the rest; its outcome is kept for the test to look at.
+template <class T>
+class RunningTask {
+ public:
+  explicit RunningTask(Task<T> task) {
+    spawn([](Task<T> inner, std::shared_ptr<Outcome> out) -> Task<void> {
+      try {
+        out->value.emplace(co_await std::move(inner));
+      } catch (...) {
+        out->error = std::current_exception();
+      }
+      out->done = true;
+    }(std::move(task), outcome_));
+  }
+
+  bool done() const { return outcome_->done; }
+  /// Pumps until the task has ended; a timeout fails the test.
+  void wait(std::chrono::milliseconds timeout = kDefaultTimeout) const {
+    runUntil([this] { return outcome_->done; }, timeout, "task did not end");
+  }
+  /// The value of a task that has ended, or its error raised again.
+  T value() const {
+    if (outcome_->error) std::rethrow_exception(outcome_->error);
+    return *outcome_->value;
+  }
+  /// Waits for the end: the error's text, or "no failure".
+  std::string failure() const {
+    wait();
+    if (!outcome_->error) return "no failure";
+    try {
+      std::rethrow_exception(outcome_->error);
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+  }
+
+ private:
+  struct Outcome {
+    bool done = false;
+    std::optional<T> value;
+    std::exception_ptr error;
+  };
+  std::shared_ptr<Outcome> outcome_ = std::make_shared<Outcome>();
+};
+
 }  // namespace tarvex::testing

@@ -29,6 +29,7 @@
 #include "data/tables/working_turns.h"
 #include "support/failure_of.h"
 #include "support/main_loop_runner.h"
+#include "support/local_time.h"
 
 namespace tarvex {
 namespace {
@@ -38,7 +39,7 @@ using testing::failureOf;
 using testing::runUntil;
 using testing::runUntilComplete;
 
-constexpr std::int64_t kDay = 24 * 60 * 60;
+using testing::kDay;
 
 class CatalogsDaoTest : public ::testing::Test {
  protected:

@@ -16,6 +16,7 @@
 #include "data/tables/products.h"
 #include "sales_reports_fixture.h"
 #include "support/main_loop_runner.h"
+#include "support/local_time.h"
 
 namespace tarvex {
 namespace {
@@ -25,7 +26,7 @@ using testing::runUntilComplete;
 using testing::ScopedTimeZone;
 using testing::waitForEmission;
 
-constexpr std::int64_t kDay = 24 * 60 * 60;
+using testing::kDay;
 
 // Café (code C1, bought at 2, stock 10), Té (no code, bought at 1, stock 0)
 // and the inactive Zumo (bought at 3, stock -2), never sold unless a test does.

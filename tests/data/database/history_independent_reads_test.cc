@@ -19,13 +19,14 @@
 #include "data/types/date_time.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
+#include "support/local_time.h"
 
 namespace tarvex {
 namespace {
 
 using testing::runUntilComplete;
 
-constexpr std::int64_t kDay = 24 * 60 * 60;
+using testing::kDay;
 
 int addSteps(unsigned type, void* total, void* statement, void*) {
   if (type == SQLITE_TRACE_PROFILE) {

@@ -55,11 +55,7 @@ class ExpenseRecordedDesktop final : public DesktopNotifications {
   std::vector<DesktopNotification> shown;
 };
 
-bool expenseSnackbarSays(const std::string& text) {
-  for (const auto& item : SnackbarStack::shared().items())
-    if (item->snackbar.message.find(text) != std::string::npos) return true;
-  return false;
-}
+using widgettest::snackbarSays;
 
 class ClientExpenseScreensTest : public ::testing::Test {
  protected:
@@ -213,7 +209,7 @@ TEST_F(ClientExpenseScreensTest, OnlyTheServerBooksTheOwnersFixedExpenseAndItsRe
     waitUntilShown(w, "fixed-expense-form");
     widgettest::typeInto(w, "fixed-expense-description", "Local grande");
     clickCentre(waitUntilShown(w, "fixed-expense-save"));
-    ASSERT_TRUE(until([&] { return expenseSnackbarSays("Rol sin permiso de edición de registros"); }))
+    ASSERT_TRUE(until([&] { return snackbarSays("Rol sin permiso de edición de registros"); }))
         << widgettest::labelTextOf(w, "snackbar-message");
     EXPECT_NE(findByName(w, "fixed-expense-form"), nullptr) << "the refused form stays open";
     EXPECT_EQ(onServer("SELECT description FROM fixed_expenses"), "Local");

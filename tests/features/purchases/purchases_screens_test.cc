@@ -40,11 +40,7 @@ std::string scalar(AppDatabase& db, const std::string& sql) {
   return std::get<std::string>(rows.front().at(0));
 }
 
-bool snackbarSays(const std::string& text) {
-  for (const auto& item : SnackbarStack::shared().items())
-    if (item->snackbar.message.find(text) != std::string::npos) return true;
-  return false;
-}
+using widgettest::snackbarSays;
 
 class PurchasesScreensTest : public ::testing::Test {
  protected:

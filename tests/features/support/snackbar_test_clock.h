@@ -5,6 +5,7 @@
 // the cards shown are laid out at their widths (layout follows the frame
 // clock, which a plain pump() may not reach).
 #include <memory>
+#include <string>
 
 #include "features/common/snackbar/snackbar_card.h"
 #include "features/common/snackbar/snackbar_stack_view.h"
@@ -27,6 +28,13 @@ class SnackbarTestClock {
 
   std::shared_ptr<tarvex::testing::ManualClock> clock = std::make_shared<tarvex::testing::ManualClock>();
 };
+
+/// Whether a snackbar shown now has `text` in its message.
+inline bool snackbarSays(const std::string& text) {
+  for (const auto& item : SnackbarStack::shared().items())
+    if (item->snackbar.message.find(text) != std::string::npos) return true;
+  return false;
+}
 
 inline void settleSnackbarLayout() {
   SnackbarStackView* view = SnackbarStackView::sharedIfShown();

@@ -20,6 +20,7 @@
 #include "features/returns/return_dialog.h"
 #include "features/support/purchase_dialog_input.h"
 #include "features/support/two_devices.h"
+#include "features/support/snackbar_test_clock.h"
 #include "network/providers/client_command_gateway.h"
 #include "presentation/snackbar/snackbar_stack.h"
 #include "repositories/users/users_repository.h"
@@ -35,11 +36,7 @@ using widgettest::findAs;
 using widgettest::findByName;
 using widgettest::runUntil;
 
-bool clientSnackbarSays(const std::string& text) {
-  for (const auto& item : SnackbarStack::shared().items())
-    if (item->snackbar.message.find(text) != std::string::npos) return true;
-  return false;
-}
+using widgettest::snackbarSays;
 
 class ClientReturnsAndPurchasesTest : public widgettest::TwoDevicesFixture {
  protected:
@@ -144,7 +141,7 @@ TEST_F(ClientReturnsAndPurchasesTest, AReturnSentWhileTheServerStopsIsRecordedOn
   clickCentre(widgettest::waitUntilShown(purchases, "table-row-0"));
   clickCentre(widgettest::waitUntilShown(w, "purchase-detail-delete", 15s));
   clickCentre(widgettest::waitUntilShown(w, "delete-confirm"));
-  ASSERT_TRUE(runUntil([&] { return clientSnackbarSays("Motivo obligatorio") || findByName(w, "delete-reason-error"); }));
+  ASSERT_TRUE(runUntil([&] { return snackbarSays("Motivo obligatorio") || findByName(w, "delete-reason-error"); }));
   EXPECT_EQ(onServer("SELECT COUNT(*) FROM purchases"), "1");
   widgettest::typeInto(w, "delete-reason", "Factura duplicada");
   clickCentre(widgettest::waitUntilShown(w, "delete-confirm"));
@@ -242,7 +239,7 @@ TEST_F(ClientReturnsAndPurchasesTest, AManagersPurchaseAndWasteAreCorrectedAndDe
     clickCentre(waitUntilShown(w, "purchase-detail-delete", 15s));
     widgettest::typeInto(w, "delete-reason", "Duplicada");
     clickCentre(waitUntilShown(w, "delete-confirm"));
-    ASSERT_TRUE(runUntil([&] { return clientSnackbarSays("Stock insuficiente para revertir el ingrediente flour"); },
+    ASSERT_TRUE(runUntil([&] { return snackbarSays("Stock insuficiente para revertir el ingrediente flour"); },
                          15s));
     EXPECT_NE(findByName(w, "delete-confirm"), nullptr) << "the refused confirmation stays open";
     EXPECT_EQ(onServer("SELECT COUNT(*) || ' ' || total FROM purchases"), "1 17.5");

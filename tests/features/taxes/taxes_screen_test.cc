@@ -33,11 +33,7 @@ using widgettest::findByName;
 using widgettest::runUntil;
 using widgettest::waitUntilShown;
 
-bool taxSnackbarSays(const std::string& text) {
-  for (const auto& item : SnackbarStack::shared().items())
-    if (item->snackbar.message.find(text) != std::string::npos) return true;
-  return false;
-}
+using widgettest::snackbarSays;
 
 // A server that refuses every write, as one answers a cashier's client, with
 // a text of its own (no refusal frame).
@@ -120,7 +116,7 @@ TEST_F(TaxesScreenTest, AnOwnerAddsATaxWithDatesPausesItLooksAtItAndDeletesIt) {
   pickDay(w, "tax-form-end", 2025, 3, 1);
   EXPECT_EQ(widgettest::labelTextOf(w, "tax-form-start-text"), "10/03/2025");
   clickCentre(waitUntilShown(w, "tax-form-save"));
-  ASSERT_TRUE(runUntil([&] { return taxSnackbarSays("The end date cannot be before the start date"); }));
+  ASSERT_TRUE(runUntil([&] { return snackbarSays("The end date cannot be before the start date"); }));
   EXPECT_NE(findByName(w, "tax-form"), nullptr) << "the refused dialog stays open";
   EXPECT_EQ(text("SELECT COUNT(*) FROM taxes"), "0");
   pickDay(w, "tax-form-end", 2025, 12, 31);
@@ -175,7 +171,7 @@ TEST_F(TaxesScreenTest, ARefusedWriteIsShownAndTheDialogStaysOpen) {
   waitUntilShown(w, "tax-form");
   type(w, "tax-form-name", "IVA");
   clickCentre(waitUntilShown(w, "tax-form-save"));
-  ASSERT_TRUE(runUntil([&] { return taxSnackbarSays(kServerRefusal); })) << "the server's own text, as it came";
+  ASSERT_TRUE(runUntil([&] { return snackbarSays(kServerRefusal); })) << "the server's own text, as it came";
   widgettest::pump();
   EXPECT_NE(findByName(w, "tax-form"), nullptr) << "no dialog closes as after a success";
   EXPECT_EQ(findAs<Gtk::Entry>(w, "tax-form-name")->get_text(), "IVA");

@@ -37,39 +37,6 @@ Bytes fileBytes(const std::filesystem::path& path) {
   return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-/// A task left running on the main loop, its outcome kept.
-template <class T>
-struct Running {
-  struct Outcome {
-    bool done = false;
-    std::optional<T> value;
-    std::exception_ptr error;
-  };
-  std::shared_ptr<Outcome> outcome = std::make_shared<Outcome>();
-
-  explicit Running(Task<T> task) {
-    spawn([](Task<T> inner, std::shared_ptr<Outcome> out) -> Task<void> {
-      try {
-        out->value = co_await std::move(inner);
-      } catch (...) {
-        out->error = std::current_exception();
-      }
-      out->done = true;
-    }(std::move(task), outcome));
-  }
-  bool done() const { return outcome->done; }
-  void wait() const { runUntil([this] { return outcome->done; }, 5s, "request did not end"); }
-  std::string failure() const {
-    wait();
-    if (!outcome->error) return "no failure";
-    try {
-      std::rethrow_exception(outcome->error);
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-  }
-};
-
 class RemoteImageServiceTest : public testing::SyncServerFixture {
  protected:
   void TearDown() override {
@@ -313,7 +280,7 @@ class RemoteImageDeadlineTest : public ::testing::Test {
 
 TEST_F(RemoteImageDeadlineTest, AHeadThatNeverComesEndsAtTheResponseDeadline) {
   PinnedHttpClient client(slow.pin(), clock, {});
-  Running<HttpReply> request(client.get(slow.base() + "/head"));
+  testing::RunningTask<HttpReply> request(client.get(slow.base() + "/head"));
   runUntil([&] { return slow.requests == 1; }, 5s, "request not received");
   clock->advance(29s);
   testing::runFor(20ms);
@@ -325,7 +292,7 @@ TEST_F(RemoteImageDeadlineTest, AHeadThatNeverComesEndsAtTheResponseDeadline) {
 
 TEST_F(RemoteImageDeadlineTest, ABodyThatNeverEndsEndsAtTheDownloadDeadline) {
   PinnedHttpClient client(slow.pin(), clock, {.responseTimeout = 10min, .downloadTimeout = 60s});
-  Running<HttpReply> request(client.get(slow.base() + "/body"));
+  testing::RunningTask<HttpReply> request(client.get(slow.base() + "/body"));
   runUntil([&] { return slow.requests == 1; }, 5s, "request not received");
   clock->advance(59s);
   testing::runFor(20ms);
@@ -343,20 +310,20 @@ TEST_F(RemoteImageDeadlineTest, AServerThatNeverFinishesTheHandshakeEndsAtTheCon
   o.clock = clock;
   o.applicationSupportFolder = folder.path() / "support";
   auto service = RemoteImageService::create(o);
-  Running<std::optional<Bytes>> request(service->getImage("product", "p1", 0));
+  testing::RunningTask<std::optional<Bytes>> request(service->getImage("product", "p1", 0));
   testing::runFor(20ms);
   clock->advance(9s);
   testing::runFor(20ms);
   EXPECT_FALSE(request.done());
   clock->advance(1s);
   EXPECT_EQ(request.failure(), "no failure");
-  EXPECT_EQ(*request.outcome->value, std::nullopt);
+  EXPECT_EQ(request.value(), std::nullopt);
   ::close(silent);
 }
 
 TEST_F(RemoteImageDeadlineTest, AChunkedBodyOverTheCapIsRefusedWhileReading) {
   PinnedHttpClient capped(slow.pin(), clock, {.maxBodyBytes = 7});
-  Running<HttpReply> refused(capped.get(slow.base() + "/chunked"));
+  testing::RunningTask<HttpReply> refused(capped.get(slow.base() + "/chunked"));
   EXPECT_NE(refused.failure().find("is larger than the 7 bytes accepted"), std::string::npos) << refused.failure();
 
   PinnedHttpClient enough(slow.pin(), clock, {.maxBodyBytes = 8});

@@ -37,33 +37,6 @@ using State = SyncClientState;
 constexpr int kSales = 20;
 constexpr double kCoffeeStock = 100;
 
-/// A task started now, whose outcome the test looks at while it drives the rest.
-template <class T>
-struct Running {
-  struct Outcome {
-    bool done = false;
-    std::optional<T> value;
-    std::exception_ptr error;
-  };
-  std::shared_ptr<Outcome> outcome = std::make_shared<Outcome>();
-
-  explicit Running(Task<T> task) {
-    spawn([](Task<T> inner, std::shared_ptr<Outcome> out) -> Task<void> {
-      try {
-        out->value.emplace(co_await std::move(inner));
-      } catch (...) {
-        out->error = std::current_exception();
-      }
-      out->done = true;
-    }(std::move(task), outcome));
-  }
-  bool done() const { return outcome->done; }
-  T value() const {
-    if (outcome->error) std::rethrow_exception(outcome->error);
-    return *outcome->value;
-  }
-};
-
 /// A terminal and what it sells from: its cart and the cart's current pre-sale.
 struct Till {
   std::unique_ptr<SyncClientTerminal> terminal{};
@@ -204,7 +177,7 @@ class SyncServerRestartFaultTest : public testing::ShopServerFixture {
   CommandResult settle(Till& till, const Command& command, std::optional<int> fault) {
     SyncClientTerminal& terminal = *till.terminal;
     for (int sending = 0; sending < 5; ++sending) {
-      Running<CommandResult> sent(terminal.holder()->commandGateway()->sendCommand(command));
+      testing::RunningTask<CommandResult> sent(terminal.holder()->commandGateway()->sendCommand(command));
       if (fault) {
         iterate(*fault, [&] { return sent.done(); });
         outage();
@@ -218,7 +191,7 @@ class SyncServerRestartFaultTest : public testing::ShopServerFixture {
       runUntil([&] { return sent.done(); }, 5s, "the answer of " + command.id);
       const CommandResult result = sent.value();
       if (timedOut(result)) {
-        Running<std::optional<CommandResult>> final(terminal.holder()->commandGateway()->finalResult(command.id));
+        testing::RunningTask<std::optional<CommandResult>> final(terminal.holder()->commandGateway()->finalResult(command.id));
         runUntil([&] { return final.done(); }, 5s, "the answer of the resent " + command.id);
         EXPECT_TRUE(final.value().has_value()) << command.id << " was dropped";
         return final.value().value_or(result);

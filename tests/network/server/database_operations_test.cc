@@ -32,21 +32,14 @@
 #include "data/tables/working_turns.h"
 #include "network/server/entity_routines.h"
 #include "server_database_fixture.h"
+#include "stock_documents_fixture.h"
 
 namespace tarvex {
 namespace {
 
 namespace ops = database_operations;
 using testing::runUntilComplete;
-
-// "update product coffee", "delete saleItem i1": what a list of operations says.
-std::vector<std::string> summary(const std::vector<Operation>& list) {
-  std::vector<std::string> lines;
-  for (const Operation& op : list) {
-    lines.push_back(std::string(nameOf(op.type)) + " " + op.entityType + " " + op.entityId);
-  }
-  return lines;
-}
+using testing::summary;
 
 std::vector<std::string> keys(const std::vector<EntityKey>& list) {
   std::vector<std::string> lines;
