@@ -129,8 +129,8 @@ Task<std::string> CartDao::createCartInstance(std::string userId, std::string na
 }
 
 std::string CartDao::createCartInstanceOn(DatabaseSession& session, const std::string& userId,
-                                          const std::string& name) {
-  std::string id = generateUuid();
+                                          const std::string& name, const std::optional<std::string>& given) {
+  std::string id = given ? *given : generateUuid();
   insertRow(session, cartInstancesTableInfo(),
             checkedInstanceColumns(CartInstancesCompanion::insert(userId, name, {.id = id, .discountValue = 0.0}), true));
   session.noteWrites({"cart_instances"});
@@ -174,6 +174,13 @@ Task<bool> CartDao::updateCartInstance(CartInstance instance) {
   co_return co_await std::move(replace);
 }
 
+bool CartDao::updateCartInstanceOn(DatabaseSession& session, const CartInstance& instance) {
+  const ColumnValues columns = instance.toColumns();
+  checkIntegrity(cartInstancesTableInfo(), columns, true, [&instance] { return instance.toString(); });
+  session.noteWrites({"cart_instances"});
+  return replaceRow(session, cartInstancesTableInfo(), columns);
+}
+
 void CartDao::updateCartInstanceDiscountOn(DatabaseSession& session, const std::string& id,
                                            const std::optional<std::string>& discountType, double discountValue) {
   const ColumnValues columns =
@@ -211,11 +218,15 @@ void CartDao::updateCartInstanceCustomerOn(DatabaseSession& session, const std::
 }
 
 Task<void> CartDao::deleteCartInstance(std::string id) {
-  auto remove = db().run(kInstanceAndLines, [id = std::move(id)](DatabaseSession& session) {
-    const sqlite::SqlValue args[] = {id};
-    deleteRows(session, cartInstancesTableInfo(), "id = ?", args);
-  });
+  auto remove = db().run(kInstanceAndLines,
+                         [id = std::move(id)](DatabaseSession& session) { deleteCartInstanceOn(session, id); });
   co_await std::move(remove);
+}
+
+void CartDao::deleteCartInstanceOn(DatabaseSession& session, const std::string& id) {
+  const sqlite::SqlValue args[] = {id};
+  deleteRows(session, cartInstancesTableInfo(), "id = ?", args);
+  session.noteWrites(kInstanceAndLines);
 }
 
 // ---- Lines by id -------------------------------------------------------------

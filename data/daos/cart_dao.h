@@ -55,6 +55,8 @@ class CartDao : public Dao {
   static std::optional<CartInstance> getCartInstanceByIdOn(DatabaseSession& session, const std::string& id);
   /// Writes every column of the row with the instance's id; true when a row changed.
   Task<bool> updateCartInstance(CartInstance instance);
+  /// updateCartInstance's worker-side step; notes "cart_instances".
+  static bool updateCartInstanceOn(DatabaseSession& session, const CartInstance& instance);
   /// Sets the discount; (null, 0.0) clears it.
   Task<void> updateCartInstanceDiscount(std::string id, std::optional<std::string> discountType,
                                         double discountValue);
@@ -65,6 +67,8 @@ class CartDao : public Dao {
                                         std::optional<std::string> customerName);
   /// Deletes the instance and, by cascade, its lines.
   Task<void> deleteCartInstance(std::string id);
+  /// deleteCartInstance's worker-side step; notes "cart_instances" and "cart_items".
+  static void deleteCartInstanceOn(DatabaseSession& session, const std::string& id);
 
   // ---- Lines by id ---------------------------------------------------------
 
@@ -162,8 +166,10 @@ class CartDao : public Dao {
     std::string cartInstanceId{};
     std::string productId{};
   };
+  /// Under `id` when given, else under a new one; the id.
   static std::string createCartInstanceOn(DatabaseSession& session, const std::string& userId,
-                                          const std::string& name);
+                                          const std::string& name,
+                                          const std::optional<std::string>& id = std::nullopt);
   static CartInstance ensureDefaultCartInstanceOn(DatabaseSession& session, const std::string& userId,
                                                   const std::string& name);
   static void updateCartInstanceCustomerOn(DatabaseSession& session, const std::string& id,

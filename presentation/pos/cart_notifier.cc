@@ -12,6 +12,10 @@
 #include "core/l10n/best_effort.h"
 #include "core/l10n/refusal.h"
 #include "core/utils/app_logger.h"
+#include "core/utils/uuid.h"
+#include "data/daos/cart_dao.h"
+#include "data/daos/pre_sales_dao.h"
+#include "data/database/app_database.h"
 #include "data/enums/audit_action.h"
 #include "data/providers/audit_service.h"
 #include "data/providers/auth_provider.h"
@@ -35,6 +39,21 @@ namespace {
 CartStateViewModel signedOutPlaceholder() {
   CartInstanceViewModel placeholder{.id = "", .name = kDefaultCartInstanceName, .isActive = true};
   return CartStateViewModel{.instances = {std::move(placeholder)}, .activeInstanceIndex = 0};
+}
+
+// The cart's `isActive` mark set, in the job of a write; false when the row is gone.
+bool markActiveOn(DatabaseSession& session, const std::string& instanceId, bool active) {
+  std::optional<CartInstance> row = CartDao::getCartInstanceByIdOn(session, instanceId);
+  if (!row) return false;
+  row->isActive = active;
+  CartDao::updateCartInstanceOn(session, *row);
+  return true;
+}
+
+// A hand-over that sets `done` once it has gone through.
+Task<void> noteHandedOver(Task<void> handOver, std::shared_ptr<bool> done) {
+  co_await std::move(handOver);
+  *done = true;
 }
 
 CartItemViewModel cartLineFromRow(const CartItemWithProduct& row) {
@@ -172,7 +191,9 @@ Task<CartStateViewModel> CartNotifier::buildState() {
 Task<CartInstanceViewModel> CartNotifier::defaultInstanceFor(std::string userId, std::vector<Tax> taxes) {
   if (defaultInstanceUserId_ == userId && defaultInstance_) co_return *defaultInstance_;
   if (!pendingDefault_) {
-    pendingDefault_ = SharedTask<CartInstanceViewModel>::start(scope_, createDefault(carts(), preSales(), userId, taxes));
+    pendingDefault_ = SharedTask<CartInstanceViewModel>::start(
+        scope_, shouldSync() ? createOwnDefault(ref_.read(databaseProvider), interceptor(), userId, taxes)
+                             : createDefault(carts(), preSales(), userId, taxes));
   }
   SharedTask<CartInstanceViewModel> pending = *pendingDefault_;
   std::optional<CartInstanceViewModel> made;
@@ -205,6 +226,30 @@ Task<CartInstanceViewModel> CartNotifier::createDefault(std::shared_ptr<CartRepo
                                   .isActive = row.isActive,
                                   .preSaleId = std::move(preSaleId),
                                   .activeTaxes = std::move(taxes)};
+}
+
+Task<CartInstanceViewModel> CartNotifier::createOwnDefault(std::shared_ptr<AppDatabase> database,
+                                                           std::shared_ptr<SyncInterceptor> handOvers,
+                                                           std::string userId, std::vector<Tax> taxes) {
+  auto writing = commitLocalWrite<CartInstanceViewModel>(
+      handOvers, *database,
+      [userId](DatabaseSession& session) {
+        const CartInstance row = CartDao::ensureDefaultCartInstanceOn(session, userId, kDefaultCartInstanceName);
+        std::optional<PreSale> preSale = PreSalesDao::getPreSaleByCartInstanceIdOn(session, row.id);
+        std::string preSaleId;
+        if (preSale) {
+          preSaleId = preSale->id;
+        } else {
+          preSaleId = PreSalesDao::createPreSaleOn(session, row.id);
+          session.noteWrites({"pre_sales"});
+        }
+        return CartInstanceViewModel{.id = row.id, .name = row.name, .isActive = row.isActive,
+                                     .preSaleId = std::move(preSaleId)};
+      },
+      [](const CartInstanceViewModel&) { return nothingToHandOver(); }, "Default cart");
+  CartInstanceViewModel made = co_await std::move(writing);
+  made.activeTaxes = std::move(taxes);
+  co_return made;
 }
 
 Task<std::optional<PreSale>> CartNotifier::preSaleForInstance(std::string instanceId) {
@@ -412,8 +457,30 @@ Task<void> CartNotifier::removeInstance(CartInstanceViewModel instance) {
 Task<void> CartNotifier::addInstanceNow(std::string name) {
   requireState();
   const UserViewModel user = requireUser();
-  const std::string id = co_await carts()->createCartInstance(name, user.id);
-  const std::string preSaleId = co_await preSales()->createPreSale(id);
+  std::string id;
+  std::string preSaleId;
+  bool handedOver = false;
+  if (shouldSync()) {
+    id = generateUuid();
+    preSaleId = generateUuid();
+    // Set by the hand-over itself: after a commit its failure is only logged.
+    auto created = std::make_shared<bool>(false);
+    auto writing = commitOwnWrite(
+        [id, preSaleId, name, userId = user.id](DatabaseSession& session) {
+          CartDao::createCartInstanceOn(session, userId, name, id);
+          PreSalesDao::createPreSaleOn(session, id, {.id = preSaleId});
+        },
+        {[sync = interceptor(), id, name, userId = user.id, created]() {
+          return noteHandedOver(sync->syncCartInstanceCreate(id, name, userId, false, std::nullopt, 0.0), created);
+        }},
+        "Cart instance create", {"cart_instances", "pre_sales"});
+    co_await std::move(writing);
+    handedOver = *created;
+  } else {
+    id = co_await carts()->createCartInstance(name, user.id);
+    preSaleId = co_await preSales()->createPreSale(id);
+  }
+  if (handedOver) syncedInstanceIds_.insert(id);
 
   CartStateViewModel next = requireState();
   CartInstanceViewModel added{.id = id, .name = name, .isActive = false, .preSaleId = preSaleId,
@@ -421,18 +488,6 @@ Task<void> CartNotifier::addInstanceNow(std::string name) {
   next.instances.push_back(added);
   publishCart(std::move(next));
   co_await logCartAction("Nueva instancia: " + name);
-
-  if (shouldSync()) {
-    try {
-      auto handOver = interceptor()->syncCartInstanceCreate(id, name, user.id, false, std::nullopt, 0.0);
-      co_await std::move(handOver);
-      syncedInstanceIds_.insert(id);
-    } catch (const OperationCancelled&) {
-      throw;
-    } catch (...) {
-      logBestEffortFailure("Sync failed (non-fatal) for cart instance create");
-    }
-  }
   co_await switchInstanceNow(std::move(added));
 }
 
@@ -451,21 +506,41 @@ Task<void> CartNotifier::switchInstanceNow(CartInstanceViewModel instance) {
   const std::string targetId = found->id;
   const std::optional<std::string> previousId =
       current.instances.empty() ? std::nullopt : std::optional<std::string>(activeInstance().id);
+  const std::optional<std::string> leftId =
+      previousId && *previousId != targetId ? previousId : std::optional<std::string>();
 
-  std::shared_ptr<CartRepository> repository = carts();
-  bool previousStored = false;
-  if (previousId && *previousId != targetId) {
-    std::optional<CartInstance> previous = co_await repository->getCartInstanceById(*previousId);
-    if (previous) {
-      previous->isActive = false;
-      co_await repository->updateCartInstance(*previous);
-      previousStored = true;
+  if (shouldSync()) {
+    // The cart left is handed over only when its row was there to change.
+    auto leftStored = std::make_shared<bool>(false);
+    std::vector<HandOverStep> steps;
+    if (leftId) {
+      steps.push_back([sync = interceptor(), leftId = *leftId, leftStored]() {
+        return *leftStored ? sync->syncCartInstanceUpdate(leftId, CartInstanceChange{.isActive = false})
+                           : nothingToHandOver();
+      });
     }
-  }
-  std::optional<CartInstance> target = co_await repository->getCartInstanceById(targetId);
-  if (target) {
-    target->isActive = true;
-    co_await repository->updateCartInstance(*target);
+    steps.push_back(instanceUpdateHandOver(targetId, CartInstanceChange{.isActive = true}));
+    auto writing = commitOwnWrite(
+        [leftId, targetId, leftStored](DatabaseSession& session) {
+          if (leftId) *leftStored = markActiveOn(session, *leftId, false);
+          markActiveOn(session, targetId, true);
+        },
+        std::move(steps), "Cart switch", {"cart_instances"});
+    co_await std::move(writing);
+  } else {
+    std::shared_ptr<CartRepository> repository = carts();
+    if (leftId) {
+      std::optional<CartInstance> left = co_await repository->getCartInstanceById(*leftId);
+      if (left) {
+        left->isActive = false;
+        co_await repository->updateCartInstance(*left);
+      }
+    }
+    std::optional<CartInstance> target = co_await repository->getCartInstanceById(targetId);
+    if (target) {
+      target->isActive = true;
+      co_await repository->updateCartInstance(*target);
+    }
   }
 
   CartStateViewModel next = requireState();
@@ -475,13 +550,6 @@ Task<void> CartNotifier::switchInstanceNow(CartInstanceViewModel instance) {
     next.activeInstanceIndex = position - next.instances.begin();
     publishCart(std::move(next));
   }
-
-  if (previousStored) {
-    auto handOver = syncInstanceUpdate(*previousId, CartInstanceChange{.isActive = false}, "switchInstance");
-    co_await std::move(handOver);
-  }
-  auto handOver = syncInstanceUpdate(targetId, CartInstanceChange{.isActive = true}, "switchInstance");
-  co_await std::move(handOver);
 }
 
 Task<void> CartNotifier::removeInstanceNow(CartInstanceViewModel instance) {
@@ -501,14 +569,8 @@ Task<void> CartNotifier::removeInstanceNow(CartInstanceViewModel instance) {
     if (!co_await std::move(cancelled)) co_return;
   }
 
-  std::shared_ptr<ProductRepository> productRepository = products();
-  for (const CartItemViewModel& item : instance.items) {
-    co_await productRepository->restoreStock(item.product.id, item.quantity);
-  }
-  std::shared_ptr<CartRepository> repository = carts();
-  co_await repository->deleteCartInstance(instance.id);
-  co_await logCartAction("Instancia eliminada: " + instance.name);
-
+  // The carts left; when the removed one was active, the one at its place
+  // (or the last) becomes active.
   const CartStateViewModel& now = requireState();
   const std::string previousActiveId = now.instances.empty() ? std::string() : activeInstance().id;
   const std::int64_t oldIndex = now.activeInstanceIndex;
@@ -516,34 +578,49 @@ Task<void> CartNotifier::removeInstanceNow(CartInstanceViewModel instance) {
   for (const CartInstanceViewModel& candidate : now.instances) {
     if (candidate.id != instance.id) next.instances.push_back(candidate);
   }
+  std::optional<std::string> fallbackId;
   const auto stillActive = std::find_if(next.instances.begin(), next.instances.end(),
                                         [&](const CartInstanceViewModel& c) { return c.id == previousActiveId; });
   if (stillActive != next.instances.end()) {
     next.activeInstanceIndex = stillActive - next.instances.begin();
   } else if (!next.instances.empty()) {
     next.activeInstanceIndex = std::min<std::int64_t>(oldIndex, static_cast<std::int64_t>(next.instances.size()) - 1);
-    const std::string fallbackId = next.instances[static_cast<std::size_t>(next.activeInstanceIndex)].id;
-    std::optional<CartInstance> fallback = co_await repository->getCartInstanceById(fallbackId);
-    if (fallback) {
-      fallback->isActive = true;
-      co_await repository->updateCartInstance(*fallback);
-    }
-    auto handOver =
-        syncInstanceUpdate(fallbackId, CartInstanceChange{.isActive = true}, "removeInstance active fallback");
-    co_await std::move(handOver);
+    fallbackId = next.instances[static_cast<std::size_t>(next.activeInstanceIndex)].id;
   }
-  publishCart(std::move(next));
 
+  std::shared_ptr<ProductRepository> productRepository = products();
   if (shouldSync()) {
-    try {
-      auto handOver = interceptor()->syncCartInstanceDelete(instance.id);
-      co_await std::move(handOver);
-    } catch (const OperationCancelled&) {
-      throw;
-    } catch (...) {
-      logBestEffortFailure("Sync failed (non-fatal) for removeInstance");
+    // The cart with its hand-overs first: a removal that did not happen
+    // gives no unit back.
+    std::vector<HandOverStep> steps;
+    if (fallbackId) steps.push_back(instanceUpdateHandOver(*fallbackId, CartInstanceChange{.isActive = true}));
+    steps.push_back([sync = interceptor(), id = instance.id]() { return sync->syncCartInstanceDelete(id); });
+    auto writing = commitOwnWrite(
+        [id = instance.id, fallbackId](DatabaseSession& session) {
+          CartDao::deleteCartInstanceOn(session, id);
+          if (fallbackId) markActiveOn(session, *fallbackId, true);
+        },
+        std::move(steps), "Cart instance delete", {"cart_instances", "cart_items"});
+    co_await std::move(writing);
+    for (const CartItemViewModel& item : instance.items) {
+      co_await productRepository->restoreStock(item.product.id, item.quantity);
+    }
+  } else {
+    for (const CartItemViewModel& item : instance.items) {
+      co_await productRepository->restoreStock(item.product.id, item.quantity);
+    }
+    std::shared_ptr<CartRepository> repository = carts();
+    co_await repository->deleteCartInstance(instance.id);
+    if (fallbackId) {
+      std::optional<CartInstance> fallback = co_await repository->getCartInstanceById(*fallbackId);
+      if (fallback) {
+        fallback->isActive = true;
+        co_await repository->updateCartInstance(*fallback);
+      }
     }
   }
+  co_await logCartAction("Instancia eliminada: " + instance.name);
+  publishCart(std::move(next));
 }
 
 // ---- Hooks ------------------------------------------------------------------------

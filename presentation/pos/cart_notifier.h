@@ -7,13 +7,13 @@
 // The stored carts are the truth. An operation writes, publishes a changed
 // copy at once and writes its audit entry. On a client the remote
 // repositories write (they send the writes as commands). Otherwise the state
-// holder writes the lines, discount and customer of a cart and the lines'
-// kitchen orders itself, each write and its hand-over to the write
-// interceptor as one job (commitOwnWrite), so that the rows and their
-// change-log rows commit together; a whole cart (added, switched, removed)
-// is written through the cart repository and handed over after. Independently the state holder listens to the stored carts, the
-// user, the repositories and the active taxes, and rebuilds its whole state
-// from the rows on every change, replacing the published copies.
+// holder writes its carts itself (a whole cart made, switched to or removed,
+// its lines, discount and customer, the lines' kitchen orders), each write
+// and its hand-over to the write interceptor as one job (commitOwnWrite), so
+// that the rows and their change-log rows commit together. Independently the
+// state holder listens to the stored carts, the user, the repositories and
+// the active taxes, and rebuilds its whole state from the rows on every
+// change, replacing the published copies.
 //
 // Refusals (no stock, a sent line, a started kitchen order, an invalid
 // discount, a kitchen order the user may not cancel) are published through
@@ -46,6 +46,7 @@
 
 namespace tarvex {
 
+class AppDatabase;
 class AppException;
 class CartCheckout;
 class CartRepository;
@@ -176,9 +177,15 @@ class CartNotifier : public Notifier<CartState> {
   static Task<void> rebuildInto(CartNotifier* self, std::uint64_t generation);
   Task<CartStateViewModel> buildState();
   Task<CartInstanceViewModel> defaultInstanceFor(std::string userId, std::vector<Tax> taxes);
+  /// The user's first cart and its pre-sale through the (remote) repositories.
   Task<CartInstanceViewModel> createDefault(std::shared_ptr<CartRepository> carts,
                                             std::shared_ptr<PreSaleRepository> preSales, std::string userId,
                                             std::vector<Tax> taxes);
+  /// The same as one own write; nothing handed over (the first line hands
+  /// the cart over). Static: it may settle after the holder has gone.
+  static Task<CartInstanceViewModel> createOwnDefault(std::shared_ptr<AppDatabase> database,
+                                                      std::shared_ptr<SyncInterceptor> handOvers, std::string userId,
+                                                      std::vector<Tax> taxes);
   Task<std::optional<PreSale>> preSaleForInstance(std::string instanceId);
   Task<std::optional<PreSale>> lookUpPreSale(std::shared_ptr<PreSaleRepository> preSales, std::string instanceId);
 

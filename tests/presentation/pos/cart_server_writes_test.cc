@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The cart's own writes on a server, through the process's interceptor: a
-// line, a discount, a kitchen order and a sale with the orders it makes
-// commit with their change-log rows in one transaction, so one whose
+// cart tab, a line, a discount, a kitchen order and a sale with the orders it
+// makes commit with their change-log rows in one transaction, so one whose
 // change-log row cannot be stored is not stored either.
 #include <gtest/gtest.h>
 
@@ -56,6 +56,29 @@ TEST_F(CartServerWritesTest, ALineCommitsWithItsChangeLogRowsOrNotAtAll) {
   EXPECT_EQ(text("SELECT group_concat(quantity) FROM cart_items"), "1");
   EXPECT_DOUBLE_EQ(f.stockOf("cafe"), 9);
   EXPECT_EQ(f.messages.back(), "Server connection error");
+}
+
+TEST_F(CartServerWritesTest, ACartTabAddedOrRemovedWhoseChangeLogRowIsRefusedIsNotStored) {
+  runUntilComplete(cart->addInstance("Mesa 2"));
+  f.waitFor(*cart, [](const CartStateViewModel& s) { return s.instances.size() == 2 && s.activeInstanceIndex == 1; },
+            "the second tab");
+  ASSERT_TRUE(runUntilComplete(cart->addToCartReporting(f.product("cafe"))));
+  const CartInstanceViewModel second = cart->requireState().activeInstance();
+  const std::string logged = text("SELECT COUNT(*) FROM sync_logs WHERE entity_type = 'cartInstance'");
+
+  refuseLogOf("cartInstance");
+  EXPECT_THROW(runUntilComplete(cart->addInstance("Mesa 3")), HandOverFailed);
+  f.waitSettled(*cart);
+  EXPECT_THROW(runUntilComplete(cart->removeInstance(cart->requireState().activeInstance())), HandOverFailed);
+  f.waitSettled(*cart);
+  EXPECT_EQ(text("SELECT group_concat(name, ',') FROM (SELECT name FROM cart_instances ORDER BY rowid)"),
+            "Cliente 1,Mesa 2");
+  EXPECT_EQ(text("SELECT COUNT(*) FROM pre_sales"), "2");
+  EXPECT_EQ(text("SELECT is_active FROM cart_instances WHERE id = '" + second.id + "'"), "1");
+  EXPECT_EQ(text("SELECT group_concat(quantity) FROM cart_items"), "1");
+  EXPECT_DOUBLE_EQ(f.stockOf("cafe"), 9);
+  EXPECT_EQ(text("SELECT COUNT(*) FROM sync_logs WHERE entity_type = 'cartInstance'"), logged);
+  EXPECT_EQ(cart->requireState().instances.size(), 2u);
 }
 
 TEST_F(CartServerWritesTest, ADiscountWhoseChangeLogRowIsRefusedIsNotStored) {
