@@ -150,7 +150,7 @@ AuditLogView::AuditLogView(ProviderContainer& container)
         usersFailed_ = users.hasError();
         users_ = users.hasValue() ? std::optional(users.value()) : std::nullopt;
         filters_->setChoice(1, auditUserChoice(users_, usersFailed_, chooseUser));
-        if (frame_->table() != nullptr) render();
+        if (table() != nullptr) render();
       },
       {}, true);
   subscriptions_ += container_.listen(
@@ -170,10 +170,10 @@ void AuditLogView::showFilter(const AuditLogSearch& filter) {
       .searchQuery = filter.searchQuery,
       .chosenIds = {filter.action ? std::string(enumName(*filter.action)) : std::string(), filter.userId.value_or("")},
       .activeCount = activeAuditLogFilters(filter)});
-  if (frame_->table() != nullptr) render();
+  if (table() != nullptr) render();
 }
 
-SortableDataTable<AuditLog>* AuditLogView::table() const { return frame_->table(); }
+SortableDataTable<AuditLog>* AuditLogView::table() const { return frame_ ? frame_->table() : nullptr; }
 
 void AuditLogView::render() {
   const auto l10n = currentL10n();

@@ -206,7 +206,7 @@ void MermasView::openActions(const NamedMerma& row, bool sheet) {
   else showRecordActionMenu(*this, std::move(actions));
 }
 
-SortableDataTable<NamedMerma>* MermasView::table() const { return frame_->table(); }
+SortableDataTable<NamedMerma>* MermasView::table() const { return frame_ ? frame_->table() : nullptr; }
 
 void MermasView::render() {
   const auto l10n = currentL10n();

@@ -14,7 +14,7 @@
 #include "features/common/kit/clear_children.h"
 #include "features/common/layout/buttons.h"
 #include "features/common/layout/placeholders.h"
-#include "features/common/table/sortable_data_table.h"
+#include "features/common/table/record_table_frame.h"
 #include "features/common/theme/component_css.h"
 #include "features/purchases/purchase_actions.h"
 #include "features/purchases/purchase_detail_dialog.h"
@@ -73,16 +73,17 @@ PurchasesView::PurchasesView(ProviderContainer& container)
   showFilter(filter);
 
   auto* overlay = Gtk::make_managed<Gtk::Overlay>();
-  tableHolder_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  auto* tableHolder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   auto* empty = Gtk::make_managed<EmptyState>(
       EmptyState::Options{.icon = IconCodes::shoppingCart,
                           .title = std::string(l10n->sNoHayComprasRegistradas()),
                           .message = std::string(l10n->sCreaTuPrimeraCompraParaRegistrarIngresosDe())});
-  content_ = Gtk::make_managed<AsyncContent>(
-      *tableHolder_, AsyncContent::Options{.name = "purchases-content",
-                                           .errorTitle = std::string(l10n->sErrorAlCargarCompras()),
-                                           .empty = empty});
-  overlay->add(*content_);
+  auto* content = Gtk::make_managed<AsyncContent>(
+      *tableHolder, AsyncContent::Options{.name = "purchases-content",
+                                          .errorTitle = std::string(l10n->sErrorAlCargarCompras()),
+                                          .empty = empty});
+  frame_ = std::make_unique<RecordTableFrame<Purchase>>(*content, *tableHolder);
+  overlay->add(*content);
   auto* create = Gtk::make_managed<ResponsiveFloatingButton>(IconCodes::add, std::string(l10n->sNuevaCompra()),
                                                              [this] { showPurchaseDialog(*this, container_); });
   create->set_name("purchases_create");
@@ -121,7 +122,7 @@ void PurchasesView::showFilter(const PurchasesFilterState& filter) {
                                    .searchQuery = filter.searchQuery,
                                    .chosenIds = {filter.userId.value_or("")},
                                    .activeCount = activePurchaseFilters(filter)});
-  if (table_ != nullptr) render();
+  if (table() != nullptr) render();
 }
 
 bool PurchasesView::administrator() const {
@@ -130,7 +131,7 @@ bool PurchasesView::administrator() const {
 }
 
 void PurchasesView::renderUsers() {
-  if (table_ != nullptr) render();
+  if (table() != nullptr) render();
 }
 
 void PurchasesView::openActions(const Purchase& purchase, bool sheet) {
@@ -144,40 +145,25 @@ void PurchasesView::openActions(const Purchase& purchase, bool sheet) {
   else showRecordActionMenu(*this, std::move(actions));
 }
 
+SortableDataTable<Purchase>* PurchasesView::table() const { return frame_ ? frame_->table() : nullptr; }
+
 void PurchasesView::render() {
-  if (purchases_.isLoading() && !purchases_.hasValue()) {
-    table_ = nullptr;
-    content_->showLoading();
-    return;
-  }
-  if (purchases_.hasError()) {
-    table_ = nullptr;
-    content_->showError(purchases_.error());
-    return;
-  }
-  if (purchases_.value().empty()) {
-    table_ = nullptr;
-    content_->showEmpty();
-    return;
-  }
   const auto l10n = currentL10n();
   const UserNames names = users_ ? userNamesOf(*users_) : UserNames{};
-  auto columns = purchasesColumns(*l10n, names);
   const std::string description =
       purchasesFilterDescription(*l10n, container_.read(purchasesFilterProvider),
                                  users_ ? std::optional(names) : std::nullopt);
-  // The export's subtitle is the table's: a new filter line, a new table.
-  if (table_ != nullptr && description == exportDescription_) {
-    table_->setData(purchases_.value(), std::move(columns));
-    content_->showContent();
-    return;
-  }
-  table_ = nullptr;
-  exportDescription_ = description;
-  clearChildren(*tableHolder_);
+  frame_->render(purchases_, purchasesColumns(*l10n, names), description,
+                 [this](const std::vector<Purchase>& purchases, std::vector<SortableColumn<Purchase>> columns,
+                        const std::string& description) { return buildTable(purchases, std::move(columns), description); });
+}
+
+SortableDataTable<Purchase>* PurchasesView::buildTable(const std::vector<Purchase>& purchases,
+                                                       std::vector<SortableColumn<Purchase>> columns,
+                                                       const std::string& description) {
   auto shared = std::make_shared<std::vector<SortableColumn<Purchase>>>(columns);
-  table_ = Gtk::make_managed<SortableDataTable<Purchase>>(
-      purchases_.value(), std::move(columns),
+  auto* table = Gtk::make_managed<SortableDataTable<Purchase>>(
+      purchases, std::move(columns),
       SortableDataTableOptions<Purchase>{
           .cellBuilder = [this, shared](const Purchase& purchase, std::size_t column) -> Gtk::Widget* {
             if (column == 1) return Gtk::make_managed<CopyableId>(purchase.id);
@@ -202,10 +188,8 @@ void PurchasesView::render() {
           .initialSortColumn = 0,
           .initialSortAscending = false,
           .exportTarget = TableExportTarget{&container_, "compras", description}});
-  table_->set_name("purchases-table");
-  tableHolder_->pack_start(*table_, Gtk::PACK_EXPAND_WIDGET);
-  tableHolder_->show_all();
-  content_->showContent();
+  table->set_name("purchases-table");
+  return table;
 }
 
 }  // namespace tarvex

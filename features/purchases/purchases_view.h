@@ -3,7 +3,9 @@
 
 #include <gtkmm/box.h>
 
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/async/spawn.h"
@@ -12,12 +14,14 @@
 #include "data/tables/purchases.h"
 #include "data/tables/users.h"
 #include "presentation/purchases/purchases_filter.h"
+#include "presentation/table/sortable_column.h"
 
 namespace tarvex {
 
-class AsyncContent;
 class ProviderContainer;
 class RecordFilterBar;
+template <class Row>
+class RecordTableFrame;
 template <class T>
 class SortableDataTable;
 
@@ -34,10 +38,12 @@ class PurchasesView : public Gtk::Box {
   explicit PurchasesView(ProviderContainer& container);
   ~PurchasesView() override;
 
-  SortableDataTable<Purchase>* table() const { return table_; }
+  SortableDataTable<Purchase>* table() const;
 
  private:
   void render();
+  SortableDataTable<Purchase>* buildTable(const std::vector<Purchase>& purchases,
+                                          std::vector<SortableColumn<Purchase>> columns, const std::string& description);
   void renderUsers();
   void showFilter(const PurchasesFilterState& filter);
   void openActions(const Purchase& purchase, bool sheet);
@@ -48,10 +54,7 @@ class PurchasesView : public Gtk::Box {
   std::optional<std::vector<User>> users_;
   bool usersFailed_ = false;
   RecordFilterBar* filters_ = nullptr;
-  AsyncContent* content_ = nullptr;
-  Gtk::Box* tableHolder_ = nullptr;
-  SortableDataTable<Purchase>* table_ = nullptr;
-  std::string exportDescription_;
+  std::unique_ptr<RecordTableFrame<Purchase>> frame_;
   SubscriptionBag subscriptions_;
   AsyncScope scope_;
 };

@@ -128,7 +128,7 @@ void StockMovementsView::showFilter(const StockMovementsFilterState& filter) {
       .activeCount = activeExtraStockMovementFilters(filter)});
 }
 
-SortableDataTable<EnrichedMovement>* StockMovementsView::table() const { return frame_->table(); }
+SortableDataTable<EnrichedMovement>* StockMovementsView::table() const { return frame_ ? frame_->table() : nullptr; }
 
 void StockMovementsView::render() {
   const auto l10n = currentL10n();
