@@ -17,8 +17,11 @@ endfunction()
 # target instead of once per file (nlohmann-json alone costs each file about
 # two seconds); test suites add GoogleTest.
 option(TARVEX_PCH "Precompile the headers every file includes" ON)
-option(TARVEX_UNITY_TESTS "Compile the test suites eight files to a unit" ON)
-option(TARVEX_UNITY_LAYERS "Compile the display-free layers eight files to a unit" ON)
+option(TARVEX_UNITY_TESTS "Compile the test suites in unity units" ON)
+option(TARVEX_UNITY_LAYERS "Compile the layers in unity units" ON)
+# Files to a unit: a third less compile time than 8 for the test suites and a
+# sixth less for the layers; the largest units take the compiler 1-2 GB.
+set(TARVEX_UNITY_BATCH 24 CACHE STRING "Files compiled to one unit by the unity builds")
 function(tarvex_use_common_pch target)
   cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
   if(NOT TARVEX_PCH)
@@ -49,7 +52,7 @@ function(tarvex_add_layer target)
     # time of the layers. File-local names must therefore differ between the
     # files of a layer (the compiler says where two meet).
     if(TARVEX_UNITY_LAYERS AND NOT ARG_NO_UNITY)
-      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 8)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${TARVEX_UNITY_BATCH})
       # A unit holds several files' local types: GCC takes them for a header's
       # and warns about every coroutine frame that holds one.
       target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
@@ -64,7 +67,7 @@ endfunction()
 # tarvex_add_test_suite(<target> DIR <dir> [EXCLUDE <file>...] [ALONE <file>...] [LINK ...] [DISPLAY] [RESOURCE_LOCK <name>])
 # One GoogleTest program from every *.cc under <dir> but the EXCLUDE ones
 # (paths relative to <dir>; a library of their own brings them in). With
-# TARVEX_UNITY_TESTS the files are compiled eight to a unit, their file-local
+# TARVEX_UNITY_TESTS the files are compiled TARVEX_UNITY_BATCH to a unit, their file-local
 # helpers side by side: a file whose helpers clash with another's (the
 # compiler says so) is renamed apart or listed under ALONE. Suites marked
 # DISPLAY need an X server; the test command runs CTest under Xvfb. Tests of
@@ -86,7 +89,7 @@ function(tarvex_add_test_suite target)
     tarvex_use_common_pch(${target} TESTS)
   endif()
   if(TARVEX_UNITY_TESTS)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${TARVEX_UNITY_BATCH})
     # A unit includes the test files, so GCC takes their file-local types for
     # a header's and warns about every coroutine frame that holds one.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)

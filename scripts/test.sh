@@ -5,9 +5,9 @@
 # private Xvfb display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# Line tables only (-g1): enough for the sanitizers' and debuggers' stack
-# traces, and a quarter less compile time than full debug information.
-debug_flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
+# No debug information: the sanitizer build (scripts/sanitize.sh) keeps line
+# tables for its stack traces; here they would cost an eighth of the build.
+debug_flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g0 -DCMAKE_C_FLAGS_DEBUG=-g0)
 scripts/install-deps.sh
 build=build/test
 cmake -S . -B "$build" -G Ninja "${debug_flags[@]}" >/dev/null
