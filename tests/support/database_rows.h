@@ -21,6 +21,13 @@ inline std::vector<sqlite::QueryRow> selectOn(AppDatabase& db, std::string sql) 
   return runUntilComplete(db.run({}, [sql = std::move(sql)](DatabaseSession& session) { return session.select(sql); }));
 }
 
+/// The one value `sql` selects, as text; "none" when it selects no row or NULL.
+inline std::string valueText(AppDatabase& db, const std::string& sql) {
+  const auto rows = selectOn(db, "SELECT CAST((" + sql + ") AS TEXT)");
+  if (rows.empty() || sqlite::isNull(rows.front().at(0))) return "none";
+  return std::get<std::string>(rows.front().at(0));
+}
+
 /// The rows of a table as sorted texts, without `updated_at`.
 inline std::vector<std::string> tableRowsText(AppDatabase& db, const std::string& table, const std::string& columns,
                                               const std::string& where = "1") {

@@ -21,6 +21,7 @@
 #include "features/product_categories/product_categories_view.h"
 #include "features/products/products_view.h"
 #include "features/support/frame_wait.h"
+#include "features/support/served_terminal.h"
 #include "features/support/server_device.h"
 #include "features/support/widget_harness.h"
 #include "network/providers/sync_client_terminal.h"
@@ -45,12 +46,8 @@ class ClientCatalogueScreensTest : public ::testing::Test {
     installAppTheme(ThemeBrightness::light);
     server = std::make_unique<widgettest::ServerDevice>();
     server->startAsServerWithAdministrator("Jefe", "clave-1");
-    auto held = server->container().read(syncServerProvider.notifier());
-    ASSERT_TRUE(widgettest::runUntil([&] { return held->port().has_value() && held->certificateFingerprint(); }, 15s));
     terminal = std::make_unique<testing::SyncClientTerminal>(folder.path() / "client");
-    terminal->signInAndLoad(
-        {"ws://127.0.0.1:" + std::to_string(*held->port()) + "/ws", "Caja", *held->certificateFingerprint()}, "Jefe",
-        "clave-1");
+    terminal->signInAndLoad(widgettest::servedAddress(*server), "Jefe", "clave-1");
     terminal->container->read(syncModeProvider.notifier())->setClientMode();
     // The screens speak the language the owner story reads.
     setDefaultLocaleName("en");
@@ -62,20 +59,10 @@ class ClientCatalogueScreensTest : public ::testing::Test {
     clearDefaultLocaleName();
   }
 
-  /// Runs the loop until `done`, letting the server's clock pass its live
-  /// queries' debounce meanwhile.
   bool until(const std::function<bool()>& done, std::chrono::seconds limit = 15s) {
-    for (auto waited = 0ms; waited < limit; waited += 200ms) {
-      if (widgettest::runUntil(done, 200ms)) return true;
-      server->clock().advance(150ms);
-    }
-    return done();
+    return widgettest::untilServed(*server, done, limit);
   }
-  std::string onServer(const std::string& sql) {
-    const auto rows = testing::selectOn(server->database(), "SELECT CAST((" + sql + ") AS TEXT)");
-    if (rows.empty() || sqlite::isNull(rows.front().at(0))) return "none";
-    return std::get<std::string>(rows.front().at(0));
-  }
+  std::string onServer(const std::string& sql) { return testing::valueText(server->database(), sql); }
   std::vector<std::string> serverRows(const std::string& table, const std::string& columns) {
     return testing::tableRowsText(server->database(), table, columns);
   }

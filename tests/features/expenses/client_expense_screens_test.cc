@@ -20,6 +20,7 @@
 #include "features/expenses/expenses_view.h"
 #include "features/fixed_expenses/fixed_expenses_view.h"
 #include "features/support/frame_wait.h"
+#include "features/support/served_terminal.h"
 #include "features/support/server_device.h"
 #include "features/support/snackbar_test_clock.h"
 #include "features/support/widget_harness.h"
@@ -67,10 +68,7 @@ class ClientExpenseScreensTest : public ::testing::Test {
         desktopNotificationsProvider.overrideWithValue(std::shared_ptr<DesktopNotifications>(desktop)),
         fixedExpenseClockProvider.overrideWithValue(std::shared_ptr<Clock>(generatorClock))});
     server->startAsServerWithAdministrator("Jefe", "clave-1");
-    auto held = server->container().read(syncServerProvider.notifier());
-    ASSERT_TRUE(widgettest::runUntil([&] { return held->port().has_value() && held->certificateFingerprint(); }, 15s));
-    address = ChosenSyncServer{"ws://127.0.0.1:" + std::to_string(*held->port()) + "/ws", "Caja",
-                               *held->certificateFingerprint()};
+    address = widgettest::servedAddress(*server);
     // A cashier who may open the back office, but not correct its records.
     User cashier{.id = "u-caja", .name = "Caja", .password = "caja-1", .role = UserRole::cashier};
     auto hiring = server->container().read(usersRepositoryProvider)
@@ -90,33 +88,14 @@ class ClientExpenseScreensTest : public ::testing::Test {
   /// A terminal signed in as `user` (the server's user of that name, with its role).
   std::unique_ptr<testing::SyncClientTerminal> terminal(const std::string& folderName, const std::string& user,
                                                         const std::string& password, UserRole role) {
-    auto made = std::make_unique<testing::SyncClientTerminal>(folder.path() / folderName);
-    made->signInAndLoad(address, user, password);
-    made->container->read(syncModeProvider.notifier())->setClientMode();
-    made->container->read(authProvider.notifier())
-        ->setSignedInUser(UserViewModel{.id = onServer("SELECT id FROM users WHERE name = '" + user + "'"),
-                                        .name = user,
-                                        .role = role});
-    return made;
+    return widgettest::servedTerminal(*server, address, folder.path() / folderName, user, password, role);
   }
-  /// Runs the loop until `done`, letting the server's clock pass its live
-  /// queries' debounce meanwhile.
   bool until(const std::function<bool()>& done, std::chrono::seconds limit = 15s) {
-    for (auto waited = 0ms; waited < limit; waited += 200ms) {
-      if (widgettest::runUntil(done, 200ms)) return true;
-      server->clock().advance(150ms);
-    }
-    return done();
+    return widgettest::untilServed(*server, done, limit);
   }
-  std::string onServer(const std::string& sql) {
-    const auto rows = testing::selectOn(server->database(), "SELECT CAST((" + sql + ") AS TEXT)");
-    if (rows.empty() || sqlite::isNull(rows.front().at(0))) return "none";
-    return std::get<std::string>(rows.front().at(0));
-  }
+  std::string onServer(const std::string& sql) { return testing::valueText(server->database(), sql); }
   std::string onTerminal(testing::SyncClientTerminal& t, const std::string& sql) {
-    const auto rows = testing::selectOn(*t.database, "SELECT CAST((" + sql + ") AS TEXT)");
-    if (rows.empty() || sqlite::isNull(rows.front().at(0))) return "none";
-    return std::get<std::string>(rows.front().at(0));
+    return testing::valueText(*t.database, sql);
   }
 
   testing::TemporaryFolder folder;

@@ -33,6 +33,7 @@
 #include "features/payment_methods/payment_methods_view.h"
 #include "features/support/frame_wait.h"
 #include "features/support/pointer_drag.h"
+#include "features/support/served_terminal.h"
 #include "features/support/server_device.h"
 #include "features/support/snackbar_test_clock.h"
 #include "features/support/widget_harness.h"
@@ -69,10 +70,7 @@ class ClientConfigurationScreensTest : public ::testing::Test {
     setDefaultLocaleName("en");
     server = std::make_unique<widgettest::ServerDevice>();
     server->startAsServerWithAdministrator("Jefe", "clave-1");
-    auto held = server->container().read(syncServerProvider.notifier());
-    ASSERT_TRUE(widgettest::runUntil([&] { return held->port().has_value() && held->certificateFingerprint(); }, 15s));
-    address = ChosenSyncServer{"ws://127.0.0.1:" + std::to_string(*held->port()) + "/ws", "Caja",
-                               *held->certificateFingerprint()};
+    address = widgettest::servedAddress(*server);
     // A cashier who sells, and keeps no configuration.
     User cashierUser{.id = "u-caja", .name = "Caja", .password = "caja-1", .role = UserRole::cashier};
     auto hiring = server->container().read(usersRepositoryProvider)
@@ -96,35 +94,18 @@ class ClientConfigurationScreensTest : public ::testing::Test {
       testing::runUntilComplete(store->setString(
           ExchangeRatePreferenceKeys::originPrefix + std::string(memberName(provider)), rates.origin()));
     const std::string pin = rates.pin();
-    auto made = std::make_unique<testing::SyncClientTerminal>(
-        folder.path() / folderName,
+    return widgettest::servedTerminal(
+        *server, address, folder.path() / folderName, user, password, role,
         std::vector<Override>{
             preferencesStoreProvider.overrideWith([store](Ref) { return readyTask(store); }),
             rateHttpClientProvider.overrideWith([pin](Ref&) -> std::shared_ptr<RateHttpClient> {
               return std::make_shared<SoupRateHttpClient>(systemClock(), std::chrono::seconds(10), pin);
             })});
-    made->signInAndLoad(address, user, password);
-    made->container->read(syncModeProvider.notifier())->setClientMode();
-    made->container->read(authProvider.notifier())
-        ->setSignedInUser(UserViewModel{.id = onServer("SELECT id FROM users WHERE name = '" + user + "'"),
-                                        .name = user,
-                                        .role = role});
-    return made;
   }
-  /// Runs the loop until `done`, letting the server's clock pass its live
-  /// queries' debounce meanwhile.
   bool until(const std::function<bool()>& done, std::chrono::seconds limit = 15s) {
-    for (auto waited = 0ms; waited < limit; waited += 200ms) {
-      if (widgettest::runUntil(done, 200ms)) return true;
-      server->clock().advance(150ms);
-    }
-    return done();
+    return widgettest::untilServed(*server, done, limit);
   }
-  std::string onServer(const std::string& sql) {
-    const auto rows = testing::selectOn(server->database(), "SELECT CAST((" + sql + ") AS TEXT)");
-    if (rows.empty() || sqlite::isNull(rows.front().at(0))) return "none";
-    return std::get<std::string>(rows.front().at(0));
-  }
+  std::string onServer(const std::string& sql) { return testing::valueText(server->database(), sql); }
   void choose(Gtk::Widget& view, const std::string& menu, const std::string& item) {
     auto* button = findAs<Gtk::MenuButton>(view, menu);
     ASSERT_NE(button, nullptr) << menu;
