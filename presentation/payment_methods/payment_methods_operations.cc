@@ -5,7 +5,9 @@
 #include <cctype>
 
 #include "core/async/cancellation.h"
+#include "core/errors/state_error.h"
 #include "core/l10n/app_exception.h"
+#include "core/l10n/refusal.h"
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "core/utils/trim.h"
@@ -25,6 +27,10 @@ Task<void> acceptedOrUnknown(Task<CommandResult> write) {
   } catch (const OperationCancelled&) {
     throw;
   } catch (const AppException&) {
+    throw;
+  } catch (const Refusal&) {
+    throw;  // the user reads why, typed or in the server's words
+  } catch (const StateError&) {
     throw;
   } catch (...) {
     throw AppException::unknown(std::current_exception());
