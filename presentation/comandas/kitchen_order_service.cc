@@ -3,11 +3,8 @@
 
 #include <utility>
 
-#include "core/async/cancellation.h"
 #include "core/l10n/app_exception.h"
 #include "core/l10n/app_localizations.h"
-#include "core/l10n/best_effort.h"
-#include "core/utils/app_logger.h"
 #include "data/daos/comandas_dao.h"
 #include "data/database/app_database.h"
 #include "data/enums/audit_action.h"
@@ -104,25 +101,15 @@ Task<std::vector<Comanda>> KitchenOrderService::deliverComanda(Comanda comanda) 
 
 Task<std::vector<Comanda>> KitchenOrderService::moveTo(Comanda comanda, ComandaStatus status) {
   if (shouldSync()) {
-    // The change, its release and their hand-overs as one job. A failed
-    // release keeps the change and reaches the caller; nothing is handed over then.
-    std::shared_ptr<SyncInterceptor> handOvers = interceptor();
-    std::shared_ptr<AppDatabase> database = container_.read(databaseProvider);
-    auto writing = commitLocalWrite<KitchenOrderMove>(
-        handOvers, *database,
-        [id = comanda.id, preSaleId = comanda.preSaleId, status](DatabaseSession& session) {
+    auto committing = commitChange(
+        comanda,
+        [id = comanda.id, status](DatabaseSession& session) {
           ComandasDao::updateComandaStatusOn(session, id, status);
-          if (!kitchenOrderReleasesDependents(status)) return KitchenOrderMove{};
-          return releaseDependentsOn(session, preSaleId, id);
+          return kitchenOrderReleasesDependents(status);
         },
-        [handOvers, id = comanda.id, status](const KitchenOrderMove& moved) {
-          if (moved.releaseFailed) return nothingToHandOver();
-          return handOverComandaMove(handOvers, handOvers->syncComandaStatusUpdate(id, status), moved.released);
-        },
+        [id = comanda.id, status](SyncInterceptor& handOvers) { return handOvers.syncComandaStatusUpdate(id, status); },
         "Kitchen order status");
-    KitchenOrderMove moved = co_await std::move(writing);
-    if (moved.releaseFailed) std::rethrow_exception(moved.releaseFailed);
-    co_return std::move(moved.released);
+    co_return co_await std::move(committing);
   }
   auto update = repository()->updateComandaStatus(comanda.id, status);
   co_await std::move(update);
@@ -131,8 +118,6 @@ Task<std::vector<Comanda>> KitchenOrderService::moveTo(Comanda comanda, ComandaS
     auto release = releaseBlockedDependents(comanda.preSaleId, comanda);
     released = co_await std::move(release);
   }
-  auto mirror = mirrorStatusChange(comanda.id, status, released);
-  co_await std::move(mirror);
   co_return released;
 }
 
@@ -141,39 +126,46 @@ Task<void> KitchenOrderService::cancelComanda(Comanda comanda, std::string reaso
     throw AppException::custom(std::string(currentL10n()->sNoTienePermisosParaGestionarElEstadoDe()));
   }
   if (shouldSync()) {
-    // As moveTo: the cancellation, its release and their hand-overs as one job.
-    std::shared_ptr<SyncInterceptor> handOvers = interceptor();
-    std::shared_ptr<AppDatabase> database = container_.read(databaseProvider);
-    auto writing = commitLocalWrite<KitchenOrderMove>(
-        handOvers, *database,
-        [id = comanda.id, preSaleId = comanda.preSaleId, reason](DatabaseSession& session) {
+    auto committing = commitChange(
+        comanda,
+        [id = comanda.id, reason](DatabaseSession& session) {
           ComandasDao::cancelComandaOn(session, id, reason);
-          return releaseDependentsOn(session, preSaleId, id);
+          return true;
         },
-        [handOvers, id = comanda.id, reason](const KitchenOrderMove& moved) {
-          if (moved.releaseFailed) return nothingToHandOver();
-          return handOverComandaMove(handOvers, handOvers->syncComandaCancel(id, reason), moved.released);
-        },
+        [id = comanda.id, reason](SyncInterceptor& handOvers) { return handOvers.syncComandaCancel(id, reason); },
         "Kitchen order cancel");
-    const KitchenOrderMove moved = co_await std::move(writing);
-    if (moved.releaseFailed) std::rethrow_exception(moved.releaseFailed);
+    co_await std::move(committing);
     co_return;
   }
   auto cancel = repository()->cancelComanda(comanda.id, reason);
   co_await std::move(cancel);
   auto release = releaseBlockedDependents(comanda.preSaleId, comanda);
-  std::vector<Comanda> released = co_await std::move(release);
-  if (!shouldSync()) co_return;
-  try {
-    auto handOver = interceptor()->syncComandaCancel(comanda.id, reason);
-    co_await std::move(handOver);
-  } catch (const OperationCancelled&) {
-    throw;
-  } catch (...) {
-    logBestEffortFailure("Sync failed (non-fatal) for comanda cancel");
-  }
-  auto mirror = mirrorReleased(std::move(released));
-  co_await std::move(mirror);
+  co_await std::move(release);
+}
+
+Task<std::vector<Comanda>> KitchenOrderService::commitChange(Comanda comanda,
+                                                             std::function<bool(DatabaseSession&)> change,
+                                                             std::function<Task<void>(SyncInterceptor&)> handOver,
+                                                             std::string what) {
+  // The change, the release of the orders that waited on it and their
+  // hand-overs as one job. A failed release keeps the change and reaches the
+  // caller; nothing is handed over then.
+  std::shared_ptr<SyncInterceptor> handOvers = interceptor();
+  std::shared_ptr<AppDatabase> database = container_.read(databaseProvider);
+  auto writing = commitLocalWrite<KitchenOrderMove>(
+      handOvers, *database,
+      [id = comanda.id, preSaleId = comanda.preSaleId, change = std::move(change)](DatabaseSession& session) {
+        if (!change(session)) return KitchenOrderMove{};
+        return releaseDependentsOn(session, preSaleId, id);
+      },
+      [handOvers, handOver = std::move(handOver)](const KitchenOrderMove& moved) {
+        if (moved.releaseFailed) return nothingToHandOver();
+        return handOverComandaMove(handOvers, handOver(*handOvers), moved.released);
+      },
+      std::move(what));
+  KitchenOrderMove moved = co_await std::move(writing);
+  if (moved.releaseFailed) std::rethrow_exception(moved.releaseFailed);
+  co_return std::move(moved.released);
 }
 
 Task<std::vector<Comanda>> KitchenOrderService::releaseBlockedDependents(std::string preSaleId, Comanda comanda) {
@@ -221,36 +213,6 @@ Task<std::vector<ComandaPriorityChange>> KitchenOrderService::reorderComandasInA
     co_await std::move(log);
   }
   co_return changes;
-}
-
-Task<void> KitchenOrderService::mirrorStatusChange(std::string comandaId, ComandaStatus status,
-                                                   std::vector<Comanda> released) {
-  if (!shouldSync()) co_return;
-  try {
-    auto handOver = interceptor()->syncComandaStatusUpdate(comandaId, status);
-    co_await std::move(handOver);
-  } catch (const OperationCancelled&) {
-    throw;
-  } catch (...) {
-    logBestEffortFailure("Sync failed (non-fatal) for comanda status");
-  }
-  auto mirror = mirrorReleased(std::move(released));
-  co_await std::move(mirror);
-}
-
-Task<void> KitchenOrderService::mirrorReleased(std::vector<Comanda> released) {
-  if (released.empty() || !shouldSync()) co_return;
-  std::shared_ptr<SyncInterceptor> handOvers = interceptor();
-  for (const Comanda& order : released) {
-    try {
-      auto handOver = handOvers->syncComandaStatusUpdate(order.id, ComandaStatus::pendiente);
-      co_await std::move(handOver);
-    } catch (const OperationCancelled&) {
-      throw;
-    } catch (...) {
-      logBestEffortFailure("Sync failed (non-fatal) for released comanda");
-    }
-  }
 }
 
 Override kitchenOrderServiceOverride() {

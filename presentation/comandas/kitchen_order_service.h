@@ -13,6 +13,7 @@
 // stores nothing. A hand-over that follows a commit (a recording interceptor)
 // is logged when it fails and never reaches the caller: the local write stands.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@
 namespace tarvex {
 
 class ComandasRepository;
+class DatabaseSession;
 class SyncInterceptor;
 
 class KitchenOrderService final : public ComandaService {
@@ -47,8 +49,10 @@ class KitchenOrderService final : public ComandaService {
 
  private:
   Task<std::vector<Comanda>> moveTo(Comanda comanda, ComandaStatus status);
-  Task<void> mirrorStatusChange(std::string comandaId, ComandaStatus status, std::vector<Comanda> released);
-  Task<void> mirrorReleased(std::vector<Comanda> released);
+  /// `change` writes the order (true when it releases the orders waiting on
+  /// it), `handOver` names it to the interceptor; both with the release in one job.
+  Task<std::vector<Comanda>> commitChange(Comanda comanda, std::function<bool(DatabaseSession&)> change,
+                                          std::function<Task<void>(SyncInterceptor&)> handOver, std::string what);
   bool shouldSync() const;
   std::shared_ptr<ComandasRepository> repository() const;
   std::shared_ptr<SyncInterceptor> interceptor() const;
