@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tarvex {
@@ -39,6 +40,8 @@ class DateTime {
 
   bool isSameInstant(const DateTime& other) const noexcept { return micros_ == other.micros_; }
   bool operator==(const DateTime&) const = default;
+  /// Agrees with ==: equal times hold the same instant.
+  std::size_t hash() const noexcept { return std::hash<std::int64_t>{}(micros_); }
   auto operator<=>(const DateTime& other) const noexcept { return micros_ <=> other.micros_; }
 
   /// "2024-05-01 10:00:00.000" in the time it is held in, three more digits

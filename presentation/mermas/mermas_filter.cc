@@ -152,13 +152,10 @@ struct MermasQuery {
   std::optional<StockEntityType> entityType{};
   bool operator==(const MermasQuery&) const = default;
   std::size_t hash() const {
-    auto moment = [](const std::optional<DateTime>& at) {
-      return at ? std::hash<std::int64_t>{}(at->microsecondsSinceEpoch()) + 1 : 0;
-    };
-    std::size_t seed = moment(startDate);
-    hashCombine(seed, moment(endDate));
-    hashCombine(seed, reason ? static_cast<std::size_t>(*reason) + 1 : 0);
-    hashCombine(seed, entityType ? static_cast<std::size_t>(*entityType) + 1 : 0);
+    std::size_t seed = valueHash(startDate);
+    hashCombine(seed, valueHash(endDate));
+    hashCombine(seed, valueHash(reason));
+    hashCombine(seed, valueHash(entityType));
     return seed;
   }
 };

@@ -96,12 +96,9 @@ struct MovementsQuery {
   std::optional<MovementType> movementType{};
   bool operator==(const MovementsQuery&) const = default;
   std::size_t hash() const {
-    auto moment = [](const std::optional<DateTime>& at) {
-      return at ? std::hash<std::int64_t>{}(at->microsecondsSinceEpoch()) + 1 : 0;
-    };
-    std::size_t seed = moment(startDate);
-    hashCombine(seed, moment(endDate));
-    hashCombine(seed, movementType ? static_cast<std::size_t>(*movementType) + 1 : 0);
+    std::size_t seed = valueHash(startDate);
+    hashCombine(seed, valueHash(endDate));
+    hashCombine(seed, valueHash(movementType));
     return seed;
   }
 };
