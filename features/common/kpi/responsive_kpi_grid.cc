@@ -3,25 +3,42 @@
 
 #include <algorithm>
 
+#include "features/common/drawing/children_clip.h"
 #include "presentation/layout/kpi_grid_layout.h"
 
 namespace tarvex {
 
-ResponsiveKpiGrid::ResponsiveKpiGrid() { set_name("kpi-grid"); }
+ResponsiveKpiGrid::ResponsiveKpiGrid() {
+  set_has_window(false);
+  set_redraw_on_allocate(false);
+  set_name("kpi-grid");
+}
 
 ResponsiveKpiGrid::ResponsiveKpiGrid(const std::vector<Gtk::Widget*>& tiles) : ResponsiveKpiGrid() {
   for (Gtk::Widget* tile : tiles) append(*tile);
 }
 
+ResponsiveKpiGrid::~ResponsiveKpiGrid() {
+  const std::vector<Gtk::Widget*> tiles = tiles_;
+  tiles_.clear();
+  for (Gtk::Widget* tile : tiles) tile->unparent();
+}
+
+void ResponsiveKpiGrid::append(Gtk::Widget& tile) {
+  Gtk::manage(&tile);
+  add(tile);
+}
+
+Gtk::SizeRequestMode ResponsiveKpiGrid::get_request_mode_vfunc() const { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
+
 std::vector<Gtk::Widget*> ResponsiveKpiGrid::visibleTiles() const {
   std::vector<Gtk::Widget*> shown;
-  for (Gtk::Widget* tile : items())
+  for (Gtk::Widget* tile : tiles_)
     if (tile->get_visible()) shown.push_back(tile);
   return shown;
 }
 
-// Two of the widest tiles side by side; naturally, every tile in one row.
-void ResponsiveKpiGrid::preferredWidth(int& minimum, int& natural) const {
+void ResponsiveKpiGrid::get_preferred_width_vfunc(int& minimum, int& natural) const {
   const auto tiles = visibleTiles();
   int widest = 0;
   int sum = 0;
@@ -37,28 +54,76 @@ void ResponsiveKpiGrid::preferredWidth(int& minimum, int& natural) const {
   natural = std::max(minimum, sum + std::max(0, static_cast<int>(tiles.size()) - 1) * kKpiGridGap);
 }
 
-int ResponsiveKpiGrid::minimumWidth() const {
-  int minimum = 0;
-  int natural = 0;
-  preferredWidth(minimum, natural);
-  return std::max(1, minimum);
-}
-
-int ResponsiveKpiGrid::place(int width, std::vector<Placement>& placements) const {
+std::vector<int> ResponsiveKpiGrid::rowHeights(int width, bool natural) const {
   const auto tiles = visibleTiles();
   const auto slots = kpiGridSlots(static_cast<int>(tiles.size()), width);
   std::vector<int> heights;
   for (std::size_t i = 0; i < tiles.size(); ++i) {
+    int min = 0;
+    int nat = 0;
+    tiles[i]->get_preferred_height_for_width(std::max(1, slots[i].width), min, nat);
     if (static_cast<int>(heights.size()) <= slots[i].row) heights.push_back(0);
-    heights[slots[i].row] = std::max(heights[slots[i].row], heightFor(*tiles[i], slots[i].width));
+    heights[slots[i].row] = std::max(heights[slots[i].row], natural ? nat : min);
   }
+  return heights;
+}
+
+void ResponsiveKpiGrid::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
+  auto total = [](const std::vector<int>& heights) {
+    int sum = 0;
+    for (int h : heights) sum += h;
+    return sum + std::max(0, static_cast<int>(heights.size()) - 1) * kKpiGridGap;
+  };
+  minimum = total(rowHeights(width, false));
+  natural = total(rowHeights(width, true));
+}
+
+void ResponsiveKpiGrid::get_preferred_height_vfunc(int& minimum, int& natural) const {
+  int minWidth = 0;
+  int natWidth = 0;
+  get_preferred_width_vfunc(minWidth, natWidth);
+  get_preferred_height_for_width_vfunc(minWidth, minimum, natural);
+}
+
+void ResponsiveKpiGrid::get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const {
+  get_preferred_width_vfunc(minimum, natural);
+}
+
+void ResponsiveKpiGrid::on_size_allocate(Gtk::Allocation& allocation) {
+  set_allocation(allocation);
+  const auto tiles = visibleTiles();
+  const auto slots = kpiGridSlots(static_cast<int>(tiles.size()), allocation.get_width());
+  const auto heights = rowHeights(allocation.get_width(), true);
   std::vector<int> rowTop(heights.size(), 0);
   for (std::size_t row = 1; row < heights.size(); ++row) rowTop[row] = rowTop[row - 1] + heights[row - 1] + kKpiGridGap;
   for (std::size_t i = 0; i < tiles.size(); ++i) {
-    placements.push_back({.child = tiles[i], .x = slots[i].x, .y = rowTop[slots[i].row], .width = slots[i].width,
-                          .height = heights[slots[i].row]});
+    Gtk::Allocation child(allocation.get_x() + slots[i].x, allocation.get_y() + rowTop[slots[i].row],
+                          std::max(1, slots[i].width), std::max(1, heights[slots[i].row]));
+    tiles[i]->size_allocate(child);
   }
-  return heights.empty() ? 0 : rowTop.back() + heights.back();
+  clipAroundChildren(*this, allocation);
 }
+
+void ResponsiveKpiGrid::forall_vfunc(gboolean, GtkCallback callback, gpointer data) {
+  const std::vector<Gtk::Widget*> tiles = tiles_;  // the callback may remove one
+  for (Gtk::Widget* tile : tiles) callback(tile->gobj(), data);
+}
+
+void ResponsiveKpiGrid::on_add(Gtk::Widget* child) {
+  tiles_.push_back(child);
+  child->set_parent(*this);
+  if (get_visible()) queue_resize();
+}
+
+void ResponsiveKpiGrid::on_remove(Gtk::Widget* child) {
+  auto found = std::find(tiles_.begin(), tiles_.end(), child);
+  if (found == tiles_.end()) return;
+  tiles_.erase(found);
+  const bool wasVisible = child->get_visible();
+  child->unparent();
+  if (wasVisible && get_visible()) queue_resize();
+}
+
+GType ResponsiveKpiGrid::child_type_vfunc() const { return Gtk::Widget::get_type(); }
 
 }  // namespace tarvex

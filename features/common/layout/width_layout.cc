@@ -40,7 +40,9 @@ int WidthLayout::naturalWidth(Gtk::Widget& child) {
 
 Gtk::SizeRequestMode WidthLayout::get_request_mode_vfunc() const { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
 
-void WidthLayout::get_preferred_width_vfunc(int& minimum, int& natural) const { preferredWidth(minimum, natural); }
+void WidthLayout::get_preferred_width_vfunc(int& minimum, int& natural) const {
+  minimum = natural = minimumWidth();
+}
 
 void WidthLayout::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
   std::vector<Placement> placements;

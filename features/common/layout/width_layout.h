@@ -29,8 +29,6 @@ class WidthLayout : public Gtk::Container {
   virtual int place(int width, std::vector<Placement>& placements) const = 0;
   /// The narrowest width the layout can be given.
   virtual int minimumWidth() const { return 1; }
-  /// The widths the layout asks for: by default both its minimum.
-  virtual void preferredWidth(int& minimum, int& natural) const { minimum = natural = minimumWidth(); }
 
   /// The child's natural height at that width.
   static int heightFor(Gtk::Widget& child, int width);
