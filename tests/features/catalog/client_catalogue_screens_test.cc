@@ -59,9 +59,7 @@ class ClientCatalogueScreensTest : public ::testing::Test {
     clearDefaultLocaleName();
   }
 
-  bool until(const std::function<bool()>& done, std::chrono::seconds limit = 15s) {
-    return widgettest::untilServed(*server, done, limit);
-  }
+  bool until(const std::function<bool()>& done) { return widgettest::untilServed(*server, done); }
   std::string onServer(const std::string& sql) { return testing::valueText(server->database(), sql); }
   std::vector<std::string> serverRows(const std::string& table, const std::string& columns) {
     return testing::tableRowsText(server->database(), table, columns);

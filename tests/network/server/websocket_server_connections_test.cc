@@ -37,7 +37,9 @@ TEST_F(WebSocketServerConnectionsTest, HalfARequestIsCutAtTheDeadlineFromTheAcce
   peer->write("GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n");  // the empty line never comes
 
   clock->advance(WebSocketServerOptions{}.requestDeadline - 5s - 1ms);
-  EXPECT_FALSE(peer->closedByServer(100ms));
+  // A round trip on the session after the advance: a close it had set going is out by then.
+  EXPECT_EQ(open.takeUntilPong().size(), 0u);
+  EXPECT_FALSE(peer->closedNow());
   clock->advance(1ms);
   EXPECT_TRUE(peer->closedByServer());
   EXPECT_EQ(open.takeUntilPong().size(), 0u);  // the session lives on

@@ -335,6 +335,11 @@ TEST_F(ResponsiveDialogTest, Screenshots) {
     auto outcome = followDialog(openThreeActionDialog(page, DialogSize::medium, false));
     widgettest::waitForLayout(window.window());
     widgettest::saveScreenshot(window.window(), "dialog_wide.png");
+    auto* frame = findByName(window.window(), "dialog-frame");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_LT(frame->get_allocated_width(), 1200 / 2) << "a medium dialog keeps to its size on a wide window";
+    EXPECT_EQ(allocationInWindow(*frame).get_x(), (1200 - frame->get_allocated_width()) / 2) << "centred";
+    for (const char* action : {"save", "cancel", "delete"}) EXPECT_NE(findByName(*frame, action), nullptr) << action;
   }
   {
     TestWindow window(420, 760);
@@ -343,6 +348,10 @@ TEST_F(ResponsiveDialogTest, Screenshots) {
     auto outcome = followDialog(openThreeActionDialog(page, DialogSize::medium, false));
     widgettest::waitForLayout(window.window());
     widgettest::saveScreenshot(window.window(), "dialog_narrow.png");
+    auto* frame = findByName(window.window(), "dialog-frame");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(allocationInWindow(*frame).get_x(), 12) << "a narrow window's width less its margins";
+    EXPECT_EQ(frame->get_allocated_width(), 420 - 25);
   }
 }
 
