@@ -50,14 +50,16 @@ TEST_F(WebSocketServerConnectionsTest, AFloodOfSilentAndHalfSentConnectionsNeith
   if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
   raiseDescriptorLimit();
   startServer();
+  // Well past the server's caps on connections (256) and on handshakes under
+  // way, so every refusal path runs, and small enough that a loaded machine
+  // (or AddressSanitizer, where a TLS handshake costs twenty times as much)
+  // tries it all well inside the test's time.
 #ifdef __SANITIZE_ADDRESS__
-  // A TLS handshake costs some twenty times as much under AddressSanitizer: a
-  // smaller flood takes the same paths within the test's time.
   constexpr int kSilent = 250;
   constexpr int kHalfSent = 50;
 #else
-  constexpr int kSilent = 2000;
-  constexpr int kHalfSent = 200;
+  constexpr int kSilent = 600;
+  constexpr int kHalfSent = 100;
 #endif
   testing::ChildProcess flood({"/usr/bin/python3", TARVEX_CONNECTION_FLOOD, std::to_string(server->port()),
                                std::to_string(kSilent), std::to_string(kHalfSent), "20"});
