@@ -119,7 +119,11 @@ class RunningTask {
   /// The value of a task that has ended, or its error raised again.
   T value() const {
     if (outcome_->error) std::rethrow_exception(outcome_->error);
-    if constexpr (!std::is_void_v<T>) return *outcome_->value;
+    if constexpr (std::is_void_v<T>) {
+      return;
+    } else {
+      return *outcome_->value;
+    }
   }
   /// Waits for the end: the error's text, or "no failure".
   std::string failure() const {
