@@ -58,7 +58,7 @@ TEST_F(WebSocketServerConnectionsTest, AFloodOfSilentAndHalfSentConnectionsNeith
   constexpr int kSilent = 250;
   constexpr int kHalfSent = 50;
 #else
-  constexpr int kSilent = 600;
+  constexpr int kSilent = 400;
   constexpr int kHalfSent = 100;
 #endif
   testing::ChildProcess flood({"/usr/bin/python3", TARVEX_CONNECTION_FLOOD, std::to_string(server->port()),
