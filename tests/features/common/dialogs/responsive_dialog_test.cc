@@ -14,6 +14,7 @@
 #include "features/support/dialog_outcome.h"
 #include "features/support/frame_wait.h"
 #include "features/support/widget_harness.h"
+#include "presentation/dialogs/dialog_geometry.h"
 #include "presentation/icons/icon_codes.h"
 
 namespace tarvex {
@@ -337,7 +338,8 @@ TEST_F(ResponsiveDialogTest, Screenshots) {
     widgettest::saveScreenshot(window.window(), "dialog_wide.png");
     auto* frame = findByName(window.window(), "dialog-frame");
     ASSERT_NE(frame, nullptr);
-    EXPECT_LT(frame->get_allocated_width(), 1200 / 2) << "a medium dialog keeps to its size on a wide window";
+    EXPECT_GE(frame->get_allocated_width(), dialogWidthRange(DialogSize::medium).min);
+    EXPECT_LE(frame->get_allocated_width(), dialogWidthRange(DialogSize::medium).max) << "a medium card on a wide window";
     EXPECT_EQ(allocationInWindow(*frame).get_x(), (1200 - frame->get_allocated_width()) / 2) << "centred";
     for (const char* action : {"save", "cancel", "delete"}) EXPECT_NE(findByName(*frame, action), nullptr) << action;
   }
@@ -350,8 +352,9 @@ TEST_F(ResponsiveDialogTest, Screenshots) {
     widgettest::saveScreenshot(window.window(), "dialog_narrow.png");
     auto* frame = findByName(window.window(), "dialog-frame");
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(allocationInWindow(*frame).get_x(), 12) << "a narrow window's width less its margins";
-    EXPECT_EQ(frame->get_allocated_width(), 420 - 25);
+    EXPECT_EQ(frame->get_allocated_width(), dialogFrame(420, 760, DialogSize::medium).maxWidth)
+        << "a narrow window's width less its margins";
+    EXPECT_EQ(allocationInWindow(*frame).get_x(), (420 - frame->get_allocated_width()) / 2);
   }
 }
 
