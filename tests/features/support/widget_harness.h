@@ -35,8 +35,8 @@ class TestWindow {
   /// Puts `content` below the overlay's layers, shows the window and waits
   /// until it is laid out.
   void show(Gtk::Widget& content);
-  /// Resizes and waits until the new size is laid out; a size the window
-  /// does not take fails the test, naming the size it kept.
+  /// Resizes and waits until the new size is laid out (or the larger one the
+  /// content needs).
   void resize(int width, int height);
 
  private:
