@@ -41,17 +41,12 @@ struct UpdateArchiveFree {
 }
 
 [[noreturn]] void tooLarge(const UpdateArchiveLimits& limits) {
-  AppLogger::warning("Update archive refused: it unpacks to more than " + std::to_string(limits.maxUnpackedBytes) +
-                         " bytes",
-                     "update");
-  throw UpdateInstallError(
-      std::string(currentL10n()->updateArchiveTooLarge(static_cast<std::int64_t>(limits.maxUnpackedBytes >> 20))));
+  unreadable("it unpacks to more than " + std::to_string(limits.maxUnpackedBytes >> 20) +
+             " MB, the most an update may take");
 }
 
 [[noreturn]] void tooManyEntries(const UpdateArchiveLimits& limits) {
-  AppLogger::warning("Update archive refused: more than " + std::to_string(limits.maxEntries) + " entries", "update");
-  throw UpdateInstallError(
-      std::string(currentL10n()->updateArchiveTooManyEntries(static_cast<std::int64_t>(limits.maxEntries))));
+  unreadable("it holds more than " + std::to_string(limits.maxEntries) + " entries, the most an update may have");
 }
 
 // What the archive has unpacked so far against its limits; an entry's bytes

@@ -256,7 +256,8 @@ TEST_F(HttpsUpdateServiceTest, EveryRefusalLeavesTheOldInstallationIntactAndSays
 // installation stays. Right at both limits it installs.
 TEST_F(HttpsUpdateServiceTest, AnArchiveBeyondItsUnpackLimitsIsRefusedAndOneAtThemInstalls) {
   archiveLimits = {.maxEntries = 6, .maxUnpackedBytes = 1024 * 1024};
-  const std::string tooLarge = "The update unpacks to more than 1 MB; it was refused and nothing was installed.";
+  const std::string tooLarge =
+      "The update could not be unpacked: it unpacks to more than 1 MB, the most an update may take";
   std::size_t releaseBytes = 0;
   for (const auto& entry : releaseEntries(marker)) releaseBytes += entry.content.size();
   const std::size_t room = archiveLimits.maxUnpackedBytes - releaseBytes;
@@ -273,7 +274,7 @@ TEST_F(HttpsUpdateServiceTest, AnArchiveBeyondItsUnpackLimitsIsRefusedAndOneAtTh
   const std::vector<Case> cases = {
       {"one entry too many (a folder counts)",
        {{"data/a.txt", "a"}, {"data/b.txt", "b"}, {"data/more/", "", UpdateArchiveEntry::Kind::folder}},
-       "The update archive holds more than 6 entries; it was refused and nothing was installed."},
+       "The update could not be unpacked: it holds more than 6 entries, the most an update may have"},
       {"a file that states one byte beyond the room", {{"lib/big.bin", std::string(room + 1, 'x')}}, tooLarge},
       {"files that pass the limit together",
        {{"lib/a.bin", std::string(room / 2 + 1, 'x'), {}, false, true},
