@@ -112,7 +112,8 @@ void WebSocketServer::handleWebSocket(SoupWebsocketConnection* socket, std::stri
   const std::string id = "conn_" + std::to_string(nowMilliseconds()) + "_" + std::to_string(connectionCounter_);
   // Until the sign-in a stranger's frame is small; a larger one ends the
   // connection before it is read (sessionSignedIn raises the limit).
-  soup_websocket_connection_set_max_incoming_payload_size(socket, options_.maxFrameBytesBeforeSignIn);
+  soup_websocket_connection_set_max_incoming_payload_size(
+      socket, std::min(options_.maxFrameBytesBeforeSignIn, options_.maxFrameBytes * 4));
   soup_websocket_connection_set_keepalive_interval(socket, 0);
   auto connection = std::make_shared<Connection>(this, socket, id, std::move(remoteAddress));
   connection->order = connectionCounter_;
