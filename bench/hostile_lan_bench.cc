@@ -116,7 +116,11 @@ Json floodLine(testing::ChildProcess& flood, std::chrono::seconds limit, const c
 
 void BM_SilentAndHalfSentFlood(benchmark::State& state) {
   raiseDescriptorLimit();
-  const std::filesystem::path script = std::filesystem::path(__FILE__).parent_path() / "hostile_lan_flood.py";
+  // Beside this source; the build names it relative to the build folder, which holds bench/<this program>.
+  std::filesystem::path source = __FILE__;
+  if (source.is_relative())
+    source = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / source;
+  const std::filesystem::path script = source.parent_path() / "hostile_lan_flood.py";
   for (auto _ : state) {
     HostileLanServer lan;
     WebSocketServer& server = lan.server();

@@ -45,7 +45,8 @@ async def open_one(index, port, per_address, kind, context, gate):
                 await writer.drain()
             except (OSError, ConnectionError):
                 return None
-    return started, reader, writer
+    # Watched from now on, so that a close is timed when it comes.
+    return asyncio.ensure_future(open_for(started, reader)), writer
 
 
 async def open_for(started, reader):
@@ -71,11 +72,11 @@ async def main():
     opened = [result for result in results if result is not None]
     print(json.dumps({"opened": len(opened), "refused": len(kinds) - len(opened)}), flush=True)
 
-    waits = [asyncio.ensure_future(open_for(started, reader)) for started, reader, _ in opened]
+    waits = [wait for wait, _ in opened]
     done, _ = await asyncio.wait(waits, timeout=LIMIT) if waits else (set(), set())
     longest = max((wait.result() for wait in done), default=0.0)
     print(json.dumps({"closed": len(done), "of": len(opened), "longest_s": round(longest, 3)}), flush=True)
-    for _, _, writer in opened:
+    for _, writer in opened:
         writer.close()
 
 

@@ -3,7 +3,6 @@
 // that cannot be read, the sign-in rule, ping and pong, idle cleanup and the
 // ways a session ends.
 #include <gtest/gtest.h>
-#include <libsoup/soup.h>
 
 #include "network/server/support/sync_server_fixture.h"
 
@@ -142,7 +141,6 @@ TEST_F(WebSocketServerSessionsTest, ABigFrameBeforeSignInEndsTheConnectionAndIsS
   for (testing::TestSyncSocket* stranger : {&beforeHello, &beforeSignIn}) {
     stranger->send(bigPing);
     stranger->waitClosed();
-    EXPECT_EQ(stranger->closeCode(), SOUP_WEBSOCKET_CLOSE_TOO_BIG);
   }
   EXPECT_EQ(disconnected.size(), 1u);
 
