@@ -29,10 +29,8 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "bench_sync_server.h"
 #include "core/platform/descriptor_limit.h"
-#include "core/security/password_hasher.h"
-#include "data/database/app_database.h"
-#include "data/tables/users.h"
 #include "network/server/support/child_process.h"
 #include "network/server/support/sync_test_client.h"
 #include "network/server/websocket_server.h"
@@ -41,8 +39,7 @@
 namespace {
 
 using namespace tarvex;
-using bench::BenchFolder;
-using bench::runOnMainLoop;
+using bench::BenchServer;
 using testing::TestSyncSocket;
 using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
@@ -56,57 +53,16 @@ double millisecondsSince(SteadyClock::time_point start) {
   return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
 }
 
-// A started server on a free port over a database of its own, with the administrator "ana".
-class HostileLanServer {
- public:
-  HostileLanServer() {
-    runOnMainLoop(database_->users().insert(
-        UsersCompanion::insert("ana", PasswordHasher::hash("secret"), {.id = "u-ana", .role = UserRole::admin})));
-    WebSocketServerOptions options;
-    options.port = 0;
-    options.dataFolder = folder_.file("data");
-    server_ = std::make_unique<WebSocketServer>(database_, nullptr, nullptr, std::nullopt, std::move(options));
-    runOnMainLoop(server_->start());
+// Signs a terminal in from 127.0.0.1; false (`why` says how) when the server did not let it in.
+bool signInTerminal(BenchServer& lan, std::string& why) {
+  try {
+    lan.signedInSession();
+    return true;
+  } catch (const std::exception& e) {
+    why = e.what();
+    return false;
   }
-  ~HostileLanServer() {
-    server_->dispose();
-    runOnMainLoop(database_->close());
-  }
-
-  WebSocketServer& server() { return *server_; }
-
-  /// Connects from 127.0.0.1, says hello and signs in; none when the server
-  /// did not let it in (`why` says how).
-  std::unique_ptr<TestSyncSocket> signIn(std::string& why) {
-    auto session = TestSyncSocket::connect(server_->port(), server_->certificateFingerprint());
-    if (!session->connected()) {
-      why = "no connection: " + session->connectError();
-      return nullptr;
-    }
-    try {
-      const Json ack = session->hello();
-      if (ack.value("type", "") != "helloAck") {
-        why = "hello answered " + ack.dump();
-        return nullptr;
-      }
-      const Json answer = session->signIn("ana", "secret");
-      if (answer["payload"]["success"] != true) {
-        why = "sign-in answered " + answer.dump();
-        return nullptr;
-      }
-    } catch (const std::exception& e) {
-      why = e.what();
-      return nullptr;
-    }
-    return session;
-  }
-
- private:
-  BenchFolder folder_;
-  std::shared_ptr<AppDatabase> database_ = std::make_shared<AppDatabase>(
-      AppDatabase::Options{folder_.file("my_database.sqlite"), nullptr, false});
-  std::unique_ptr<WebSocketServer> server_;
-};
+}
 
 Json floodLine(testing::ChildProcess& flood, std::chrono::seconds limit, const char* what) {
   const std::optional<std::string> line = flood.readLine(limit);
@@ -122,12 +78,11 @@ void BM_SilentAndHalfSentFlood(benchmark::State& state) {
     source = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / source;
   const std::filesystem::path script = source.parent_path() / "hostile_lan_flood.py";
   for (auto _ : state) {
-    HostileLanServer lan;
+    BenchServer lan;
     WebSocketServer& server = lan.server();
     std::string why;
-    // A first sign-in outside the measure: what any server holds once it has served one.
-    if (!lan.signIn(why)) throw std::runtime_error("no sign-in before the flood: " + why);
-    testing::pumpUntilOrThrow([&] { return server.connectionCount() == 0; }, 10s, "the first terminal's going");
+    // A first terminal outside the measure: what any server holds once it serves one.
+    if (!signInTerminal(lan, why)) throw std::runtime_error("no sign-in before the flood: " + why);
     bench::PeakMemory peak;  // gives back what the allocator holds free first
     const double start = bench::residentMegabytes();
 
@@ -137,19 +92,19 @@ void BM_SilentAndHalfSentFlood(benchmark::State& state) {
     // The terminal comes once the flood holds the server's places.
     testing::pumpUntilOrThrow([&] { return server.connectionCount() >= 200; }, 60s, "the flood's arrival");
     const auto signingIn = SteadyClock::now();
-    std::unique_ptr<TestSyncSocket> terminal;
+    bool signedIn = false;
     int attempts = 0;
-    while (!terminal && attempts < 10) {
+    while (!signedIn && attempts < 10) {
       ++attempts;
-      terminal = lan.signIn(why);
+      signedIn = signInTerminal(lan, why);
     }
     const double signInMs = millisecondsSince(signingIn);
-    if (!terminal) throw std::runtime_error("the terminal never got in: " + why);
+    if (!signedIn) throw std::runtime_error("the terminal never got in: " + why);
 
     const Json tried = floodLine(flood, 300s, "its connections");
     const Json closed = floodLine(flood, 300s, "their end");
     if (flood.waitExit() != 0) throw std::runtime_error("the flood failed");
-    testing::pumpUntilOrThrow([&] { return server.connectionCount() == 1; }, 60s,
+    testing::pumpUntilOrThrow([&] { return server.connectionCount() == 2; }, 60s,
                               "the server letting go of the flood");
     const double after = bench::residentMegabytes();
 
@@ -170,7 +125,7 @@ BENCHMARK(BM_SilentAndHalfSentFlood)->Iterations(1)->UseManualTime()->Unit(bench
 
 void BM_HelloOnlyStrangers(benchmark::State& state) {
   for (auto _ : state) {
-    HostileLanServer lan;
+    BenchServer lan;
     WebSocketServer& server = lan.server();
     std::vector<std::unique_ptr<TestSyncSocket>> strangers;
     for (int i = 0; i < 20; ++i) {
@@ -182,9 +137,9 @@ void BM_HelloOnlyStrangers(benchmark::State& state) {
     if (server.clientCount() != 20) throw std::runtime_error("the strangers do not hold every place");
     const auto signingIn = SteadyClock::now();
     std::string why;
-    std::unique_ptr<TestSyncSocket> terminal = lan.signIn(why);
+    const bool admitted = signInTerminal(lan, why);
     const double signInMs = millisecondsSince(signingIn);
-    state.counters["admitted"] = terminal ? 1 : 0;
+    state.counters["admitted"] = admitted ? 1 : 0;
     state.counters["signin_ms"] = signInMs;
     state.SetIterationTime(signInMs / 1000.0);
   }
