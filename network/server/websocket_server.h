@@ -163,8 +163,8 @@ class WebSocketServer {
   void onSocketError(const std::shared_ptr<Connection>& connection, const std::string& error);
   void onSocketClosed(const std::shared_ptr<Connection>& connection);
   void handleHello(const std::shared_ptr<Connection>& connection, const SyncMessageV2& hello);
-  /// Closes `connection` with an error frame `reason` when it is still
-  /// without hello (`helloAccepted` false) or sign-in (true), removing its session.
+  /// Ends a connection that has not said hello or not signed in: an error
+  /// frame `reason`, its session (if any) removed, then the close.
   void closeUnadmitted(const std::shared_ptr<Connection>& connection, const std::string& reason);
   std::shared_ptr<Connection> oldestWaitingForHello() const;
   std::shared_ptr<Connection> oldestWaitingForSignIn() const;
