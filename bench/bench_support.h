@@ -40,6 +40,19 @@ class BenchFolder {
   std::filesystem::path path_;
 };
 
+/// A "Vm…:" line of /proc/self/status in kB ("VmRSS:", "VmHWM:"); 0 without it.
+inline long procStatusKb(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+  }
+  return 0;
+}
+
+/// The process's resident set now, in MB.
+inline double residentMegabytes() { return static_cast<double>(procStatusKb("VmRSS:")) / 1024.0; }
+
 /// The growth of the process's peak resident set over a stretch of work, in
 /// MB. At the start the allocator gives its free memory back (or work done
 /// before would leave it resident, to be reused unseen) and the peak is reset
@@ -55,21 +68,12 @@ class PeakMemory {
     clear << "5";
     clear.flush();
     resetWorked_ = clear.good();
-    start_ = statusKb("VmRSS:");
+    start_ = procStatusKb("VmRSS:");
   }
-  double growthMegabytes() const { return static_cast<double>(statusKb("VmHWM:") - start_) / 1024.0; }
+  double growthMegabytes() const { return static_cast<double>(procStatusKb("VmHWM:") - start_) / 1024.0; }
   bool resetWorked() const { return resetWorked_; }
 
  private:
-  static long statusKb(const std::string& key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-      if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
-    }
-    return 0;
-  }
-
   long start_ = 0;
   bool resetWorked_ = false;
 };

@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "bench_sync_server.h"
 #include "checkout_shop.h"
 #include "sale_history.h"
 #include "core/security/password_hasher.h"
@@ -70,6 +71,7 @@ namespace {
 
 using namespace tarvex;
 using bench::BenchFolder;
+using bench::BenchServer;
 using bench::runOnMainLoop;
 using testing::TestSyncSocket;
 using Clock = std::chrono::steady_clock;
@@ -80,47 +82,6 @@ constexpr int kFanOutSessions = 20;
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
-
-// A started server over a database of its own, with the administrator "ana".
-class BenchServer {
- public:
-  explicit BenchServer(bool synced = true, std::shared_ptr<tarvex::Clock> clock = nullptr) {
-    runOnMainLoop(database_->customStatement(synced ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = OFF"));
-    runOnMainLoop(database_->users().insert(
-        UsersCompanion::insert("ana", PasswordHasher::hash("secret"), {.id = "u-ana", .role = UserRole::admin})));
-    WebSocketServerOptions options;
-    options.port = 0;
-    options.dataFolder = folder_.file("data");
-    options.clock = std::move(clock);
-    server_ = std::make_unique<WebSocketServer>(database_, nullptr, nullptr, std::nullopt, std::move(options));
-    runOnMainLoop(server_->start());
-  }
-  ~BenchServer() {
-    sessions_.clear();
-    server_->dispose();
-    runOnMainLoop(database_->close());
-  }
-
-  AppDatabase& database() { return *database_; }
-  const std::shared_ptr<AppDatabase>& sharedDatabase() { return database_; }
-
-  TestSyncSocket& signedInSession() {
-    sessions_.push_back(TestSyncSocket::connect(server_->port(), server_->certificateFingerprint()));
-    TestSyncSocket& session = *sessions_.back();
-    if (!session.connected()) throw std::runtime_error("no session: " + session.connectError());
-    session.hello();
-    const Json answer = session.signIn("ana", "secret");
-    if (answer["payload"]["success"] != true) throw std::runtime_error("sign-in refused: " + answer.dump());
-    return session;
-  }
-
- private:
-  BenchFolder folder_;
-  std::shared_ptr<AppDatabase> database_ = std::make_shared<AppDatabase>(
-      AppDatabase::Options{folder_.file("my_database.sqlite"), nullptr, false});
-  std::unique_ptr<WebSocketServer> server_;
-  std::vector<std::unique_ptr<TestSyncSocket>> sessions_;
-};
 
 // The command message of a customer's create or update (the same path on the server).
 Json customerCommand(const std::string& name) {

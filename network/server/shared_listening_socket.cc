@@ -10,6 +10,11 @@
 namespace tarvex {
 namespace {
 
+// Connections the kernel completes before we accept them. GSocket's own 10
+// drops a real terminal's connection as soon as a few strangers connect at
+// once; the kernel lowers this to its own limit (net.core.somaxconn).
+constexpr int kListenBacklog = 4096;
+
 [[noreturn]] void failWith(GError* error) {
   std::string text = error ? error->message : "unknown error";
   g_clear_error(&error);
@@ -32,6 +37,7 @@ GSocket* openSharedListeningSocket(int port) {
   // allow_reuse sets SO_REUSEADDR: a restart does not wait for TIME_WAIT.
   const bool bound = g_socket_bind(socket, address, /*allow_reuse=*/TRUE, &error);
   g_object_unref(address);
+  g_socket_set_listen_backlog(socket, kListenBacklog);
   if (!bound || !g_socket_listen(socket, &error)) {
     g_object_unref(socket);
     failWith(error);

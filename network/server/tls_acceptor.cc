@@ -323,7 +323,12 @@ void TlsAcceptor::startHandshake(Client* client) {
   GSocketConnection* connection = std::exchange(client->unspoken, nullptr);
   if (!connection) return;
   GError* error = nullptr;
-  GIOStream* tls = g_tls_server_connection_new(G_IO_STREAM(connection), certificate_, &error);
+  // No trust database: this server never asks for a client's certificate,
+  // and the default one would load the system's whole trust store into
+  // every connection (megabytes and tens of milliseconds each).
+  auto* tls = static_cast<GIOStream*>(
+      g_initable_new(g_tls_backend_get_server_connection_type(g_tls_backend_get_default()), nullptr, &error,
+                     "base-io-stream", connection, "certificate", certificate_, "database", nullptr, nullptr));
   if (!tls) {
     AppLogger::debug(std::string("TLS unavailable for a client: ") + (error ? error->message : "unknown error"));
     g_clear_error(&error);

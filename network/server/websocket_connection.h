@@ -40,7 +40,10 @@ struct WebSocketServer::Connection {
   std::string id;
   std::string remoteAddress;
   std::vector<gulong> handlers;
-  Subscription helloDeadline;
+  /// Set up in this order among the server's connections.
+  std::int64_t order = 0;
+  /// Until its hello the hello's deadline, then the sign-in's.
+  Subscription admissionDeadline;
   std::vector<Completer<void>> closeWaiters;
 
   bool helloAccepted = false;

@@ -251,6 +251,10 @@ void WebSocketServer::dispose() {
   clients_.close();
 }
 
+std::size_t WebSocketServer::connectionCount() const noexcept {
+  return acceptor_ ? acceptor_->connectionCount() : 0;
+}
+
 std::vector<ClientInfo> WebSocketServer::currentClients() const {
   std::vector<ClientInfo> list;
   list.reserve(sessions_.size());
@@ -321,8 +325,13 @@ void WebSocketServer::handleRequest(SoupServerMessage* message, const std::strin
       return;
     }
     if (pendingConnections() >= options_.maxPendingConnections) {
-      soup_server_message_set_status(message, SOUP_STATUS_SERVICE_UNAVAILABLE, nullptr);
-      return;
+      // The newcomer takes the place of whoever has waited longest for its hello.
+      std::shared_ptr<Connection> oldest = oldestWaitingForHello();
+      if (!oldest) {
+        soup_server_message_set_status(message, SOUP_STATUS_SERVICE_UNAVAILABLE, nullptr);
+        return;
+      }
+      closeUnadmitted(oldest, "Hello required");
     }
     return;  // no status: the WebSocket handler upgrades it
   }

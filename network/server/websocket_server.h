@@ -58,12 +58,21 @@ struct WebSocketServerOptions {
   /// that such frames reach us instead of ending the connection.
   std::size_t maxFrameBytes = 16 * 1024 * 1024;
 
-  /// Sessions that said hello.
+  /// Before its sign-in a session's frames are this small at the most: a
+  /// larger one ends the connection before it is read.
+  std::size_t maxFrameBytesBeforeSignIn = 64 * 1024;
+
+  /// Sessions that said hello. A hello beyond them takes the place of the
+  /// oldest session that has not signed in; with every place signed in it
+  /// is refused.
   std::size_t maxSessions = 20;
-  /// Connections that have not said hello yet; further upgrades are refused.
+  /// Connections that have not said hello yet; a further upgrade takes the
+  /// place of the oldest of them.
   std::size_t maxPendingConnections = 20;
   /// A connection that has not said hello by then is closed.
   Clock::Duration helloDeadline = std::chrono::seconds(10);
+  /// A session that has not signed in by then, counted from its hello, is closed.
+  Clock::Duration signInDeadline = std::chrono::minutes(2);
   /// A connection that has not sent its whole request by then, counted from
   /// its accept (the TLS handshake included) and again after each answer on a
   /// kept-alive connection, is closed.
@@ -113,6 +122,8 @@ class WebSocketServer {
   /// Open sessions: connections whose hello was accepted and not removed since.
   std::size_t clientCount() const noexcept { return sessions_.size(); }
   std::vector<ClientInfo> currentClients() const;
+  /// Connections accepted and not yet gone: handshakes, HTTP requests and sessions alike.
+  std::size_t connectionCount() const noexcept;
   /// A new list at every accepted hello, sign-in with a name, pong and removal.
   Stream<std::vector<ClientInfo>> clientsStream() const { return clients_.stream(); }
   const std::optional<DateTime>& startTime() const noexcept { return startTime_; }
@@ -152,6 +163,13 @@ class WebSocketServer {
   void onSocketError(const std::shared_ptr<Connection>& connection, const std::string& error);
   void onSocketClosed(const std::shared_ptr<Connection>& connection);
   void handleHello(const std::shared_ptr<Connection>& connection, const SyncMessageV2& hello);
+  /// Ends a connection that has not said hello or not signed in: an error
+  /// frame `reason`, its session (if any) removed, then the close.
+  void closeUnadmitted(const std::shared_ptr<Connection>& connection, const std::string& reason);
+  std::shared_ptr<Connection> oldestWaitingForHello() const;
+  std::shared_ptr<Connection> oldestWaitingForSignIn() const;
+  /// A session's sign-in succeeded: no deadline of its own any more, frames up to the full size.
+  void sessionSignedIn(Connection& connection);
   void processQueue(const std::shared_ptr<Connection>& connection);
   Task<void> drain(std::shared_ptr<Connection> connection);
   Task<void> handleMessage(SyncMessageV2 message, std::shared_ptr<Connection> connection);

@@ -81,6 +81,7 @@ Task<void> WebSocketServer::handleAuthRequest(SyncMessageV2 message, std::shared
     if (!isOpen(*connection)) co_return;
 
     connection->signedIn = true;
+    sessionSignedIn(*connection);
     connection->signInFailures = 0;
     signInThrottle_.recordSuccess(connection->remoteAddress, *username);
     connection->principal =

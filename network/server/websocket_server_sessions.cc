@@ -88,7 +88,7 @@ WebSocketServer::Connection::~Connection() {
 void WebSocketServer::Connection::detach() {
   for (gulong handler : handlers) g_signal_handler_disconnect(socket, handler);
   handlers.clear();
-  helloDeadline.cancel();
+  admissionDeadline.cancel();
   // Whoever waits for the close is not kept waiting by a socket we let go.
   for (auto& waiter : closeWaiters) waiter.complete();
   closeWaiters.clear();
@@ -110,23 +110,53 @@ void WebSocketServer::onWebSocket(SoupServer*, SoupServerMessage* message, const
 void WebSocketServer::handleWebSocket(SoupWebsocketConnection* socket, std::string remoteAddress) {
   ++connectionCounter_;
   const std::string id = "conn_" + std::to_string(nowMilliseconds()) + "_" + std::to_string(connectionCounter_);
-  // Well above our own limit, so an oversized frame reaches us and is refused
-  // with an error frame rather than ending the connection.
-  soup_websocket_connection_set_max_incoming_payload_size(socket, options_.maxFrameBytes * 4);
+  // Until the sign-in a stranger's frame is small; a larger one ends the
+  // connection before it is read (sessionSignedIn raises the limit).
+  soup_websocket_connection_set_max_incoming_payload_size(
+      socket, std::min(options_.maxFrameBytesBeforeSignIn, options_.maxFrameBytes * 4));
   soup_websocket_connection_set_keepalive_interval(socket, 0);
   auto connection = std::make_shared<Connection>(this, socket, id, std::move(remoteAddress));
+  connection->order = connectionCounter_;
   std::weak_ptr<Connection> weak = connection;
-  connection->helloDeadline = clock_->schedule(
+  connection->admissionDeadline = clock_->schedule(
       options_.helloDeadline,
       [this, weak] {
         auto c = weak.lock();
         if (!c || c->helloAccepted) return;
         AppLogger::debug("Client " + c->id + " sent no hello in time; closing");
-        send(*c, SyncMessageV2::error("Hello required"));
-        scope_.spawn(closeSocket(c, SOUP_WEBSOCKET_CLOSE_POLICY_VIOLATION, "Hello required"));
+        closeUnadmitted(c, "Hello required");
       },
       false);
   connections_[id] = std::move(connection);
+}
+
+void WebSocketServer::closeUnadmitted(const std::shared_ptr<Connection>& connection, const std::string& reason) {
+  connection->admissionDeadline.cancel();
+  send(*connection, SyncMessageV2::error(reason));
+  removeClient(connection->id);
+  scope_.spawn(closeSocket(connection, SOUP_WEBSOCKET_CLOSE_POLICY_VIOLATION, reason));
+}
+
+std::shared_ptr<WebSocketServer::Connection> WebSocketServer::oldestWaitingForHello() const {
+  std::shared_ptr<Connection> oldest;
+  for (const auto& [id, connection] : connections_) {
+    if (connection->helloAccepted || !connection->socketOpen()) continue;
+    if (!oldest || connection->order < oldest->order) oldest = connection;
+  }
+  return oldest;
+}
+
+std::shared_ptr<WebSocketServer::Connection> WebSocketServer::oldestWaitingForSignIn() const {
+  for (const auto& connection : sessions_)
+    if (!connection->signedIn && connection->socketOpen()) return connection;
+  return nullptr;
+}
+
+void WebSocketServer::sessionSignedIn(Connection& connection) {
+  connection.admissionDeadline.cancel();
+  // Well above our own limit, so an oversized frame reaches us and is refused
+  // with an error frame rather than ending the connection.
+  soup_websocket_connection_set_max_incoming_payload_size(connection.socket, options_.maxFrameBytes * 4);
 }
 
 void WebSocketServer::onFrame(const std::shared_ptr<Connection>& connection, int dataType, const std::string& text) {
@@ -196,15 +226,30 @@ void WebSocketServer::handleHello(const std::shared_ptr<Connection>& connection,
   const std::optional<std::string> locale = optionalText(payload, "locale");
 
   if (sessions_.size() >= options_.maxSessions) {
-    send(*connection,
-         SyncMessageV2::error("Server full: max " + std::to_string(options_.maxSessions) + " clients reached"));
-    scope_.spawn(closeSocket(connection, SOUP_WEBSOCKET_CLOSE_NORMAL, "Server full"));
-    return;
+    // A session that has not signed in holds its place only until someone needs it.
+    std::shared_ptr<Connection> waiting = oldestWaitingForSignIn();
+    if (!waiting) {
+      send(*connection,
+           SyncMessageV2::error("Server full: max " + std::to_string(options_.maxSessions) + " clients reached"));
+      scope_.spawn(closeSocket(connection, SOUP_WEBSOCKET_CLOSE_NORMAL, "Server full"));
+      return;
+    }
+    AppLogger::debug("Client " + waiting->id + " has not signed in; its place goes to " + connection->id);
+    closeUnadmitted(waiting, "Authentication required");
   }
 
   Connection& c = *connection;
   c.helloAccepted = true;
-  c.helloDeadline.cancel();
+  std::weak_ptr<Connection> weak = connection;
+  c.admissionDeadline = clock_->schedule(
+      options_.signInDeadline,
+      [this, weak] {
+        auto late = weak.lock();
+        if (!late || late->removed || late->signedIn) return;
+        AppLogger::debug("Client " + late->id + " did not sign in in time; closing");
+        closeUnadmitted(late, "Authentication required");
+      },
+      false);
   sessions_.push_back(connection);
   c.lastActivity = c.connectedAt = clock_->now();
   c.signedIn = false;

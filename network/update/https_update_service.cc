@@ -364,8 +364,10 @@ Task<void> HttpsUpdateService::installUpdate(fs::path archive, std::string expec
     throw UpdateInstallError(std::string(currentL10n()->updateInstallFailedReason("archive missing: " + archive.string())));
   // g++ 12: a task made inside a co_await expression is destroyed twice, so each is named first.
   const fs::path installFolder = options_.installFolder;
-  auto installing = files_->run(
-      [archive, installFolder, expectedHash] { return installUpdateArchive(archive, installFolder, expectedHash); });
+  const UpdateArchiveLimits limits = options_.archiveLimits;
+  auto installing = files_->run([archive, installFolder, expectedHash, limits] {
+    return installUpdateArchive(archive, installFolder, expectedHash, limits);
+  });
   const fs::path launcher = co_await std::move(installing);
   relaunchPath_ = launcher;
 }

@@ -32,6 +32,7 @@
 #include "core/async/clock.h"
 #include "core/async/worker.h"
 #include "network/update/manifest_signature.h"
+#include "network/update/update_install.h"
 #include "network/update/update_service.h"
 
 typedef struct _SoupSession SoupSession;
@@ -54,6 +55,8 @@ struct HttpsUpdateOptions {
   std::string trustedPin;
   std::chrono::milliseconds manifestLimit = std::chrono::seconds(15);
   std::chrono::milliseconds responseLimit = std::chrono::seconds(600);
+  /// What an archive may unpack to at the most.
+  UpdateArchiveLimits archiveLimits;
   /// Starts the launcher and ends the process; empty: the default.
   std::function<void(const std::filesystem::path& launcher)> relaunch;
   std::shared_ptr<Clock> clock;

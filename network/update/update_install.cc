@@ -40,6 +40,31 @@ struct UpdateArchiveFree {
   throw UpdateInstallError(std::string(currentL10n()->updateArchiveUnreadable(reason)));
 }
 
+[[noreturn]] void tooLarge(const UpdateArchiveLimits& limits) {
+  unreadable("it unpacks to more than " + std::to_string(limits.maxUnpackedBytes >> 20) +
+             " MB, the most an update may take");
+}
+
+[[noreturn]] void tooManyEntries(const UpdateArchiveLimits& limits) {
+  unreadable("it holds more than " + std::to_string(limits.maxEntries) + " entries, the most an update may have");
+}
+
+// What the archive has unpacked so far against its limits; an entry's bytes
+// count as far as they reach (a hole in a sparse file counts too).
+struct UnpackBudget {
+  const UpdateArchiveLimits& limits;
+  std::size_t entries = 0;
+  std::uint64_t bytes = 0;
+
+  void takeEntry() {
+    if (++entries > limits.maxEntries) tooManyEntries(limits);
+  }
+  void takeBytes(std::uint64_t count) {
+    if (count > limits.maxUnpackedBytes - bytes) tooLarge(limits);
+    bytes += count;
+  }
+};
+
 [[noreturn]] void installFailed(const std::string& reason) {
   AppLogger::error("Update install failed: " + reason, "update");
   throw UpdateInstallError(std::string(currentL10n()->updateInstallFailedReason(reason)));
@@ -74,7 +99,8 @@ void makeFolders(const fs::path& root, const fs::path& relative) {
   }
 }
 
-void writeEntryFile(archive* reader, const fs::path& target, mode_t mode, const std::string& name) {
+void writeEntryFile(archive* reader, const fs::path& target, mode_t mode, const std::string& name,
+                    UnpackBudget& budget) {
   const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) {
     if (errno == EEXIST) refuseEntry(name);  // a second entry of the same name
@@ -92,6 +118,9 @@ void writeEntryFile(archive* reader, const fs::path& target, mode_t mode, const 
     const int status = archive_read_data_block(reader, &block, &size, &offset);
     if (status == ARCHIVE_EOF) break;
     if (status < ARCHIVE_WARN) unreadable(archive_error_string(reader) ? archive_error_string(reader) : name);
+    if (offset < 0) unreadable(name);
+    const auto reach = static_cast<std::uint64_t>(offset) + size;
+    if (reach > static_cast<std::uint64_t>(written)) budget.takeBytes(reach - static_cast<std::uint64_t>(written));
     if (offset > written && ::lseek(fd, offset, SEEK_SET) < 0) unreadable(std::strerror(errno));
     written = static_cast<off_t>(offset);
     const char* bytes = static_cast<const char*>(block);
@@ -166,19 +195,22 @@ struct DescriptorClose {
   }
 };
 
-void unpackFromDescriptor(int fd, const std::string& archiveName, const fs::path& folder) {
+void unpackFromDescriptor(int fd, const std::string& archiveName, const fs::path& folder,
+                          const UpdateArchiveLimits& limits) {
   if (::mkdir(folder.c_str(), 0755) != 0) unreadable(folder.string() + ": " + std::strerror(errno));
   std::unique_ptr<archive, UpdateArchiveFree> reader(archive_read_new());
   archive_read_support_format_all(reader.get());
   archive_read_support_filter_all(reader.get());
   if (archive_read_open_fd(reader.get(), fd, 64 * 1024) != ARCHIVE_OK)
     unreadable(archive_error_string(reader.get()) ? archive_error_string(reader.get()) : archiveName);
+  UnpackBudget budget{limits};
   archive_entry* entry = nullptr;
   for (;;) {
     const int status = archive_read_next_header(reader.get(), &entry);
     if (status == ARCHIVE_EOF) break;
     if (status < ARCHIVE_WARN)
       unreadable(archive_error_string(reader.get()) ? archive_error_string(reader.get()) : "bad header");
+    budget.takeEntry();
     const char* rawName = archive_entry_pathname(entry);
     const std::string name = rawName ? rawName : "";
     const fs::path relative = safeEntryPath(name);
@@ -189,19 +221,24 @@ void unpackFromDescriptor(int fd, const std::string& archiveName, const fs::path
       continue;
     }
     if (type != AE_IFREG) refuseEntry(name);
+    // A size the header states is refused before a byte is written; the
+    // bytes themselves are counted as they come, whatever the header said.
+    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0 &&
+        static_cast<std::uint64_t>(archive_entry_size(entry)) > limits.maxUnpackedBytes - budget.bytes)
+      tooLarge(limits);
     if (relative.has_parent_path()) makeFolders(folder, relative.parent_path());
     const mode_t mode = (archive_entry_perm(entry) & 0111) != 0 ? 0755 : 0644;
-    writeEntryFile(reader.get(), folder / relative, mode, name);
+    writeEntryFile(reader.get(), folder / relative, mode, name, budget);
   }
 }
 
 }  // namespace
 
-void unpackUpdateArchive(const fs::path& archivePath, const fs::path& folder) {
+void unpackUpdateArchive(const fs::path& archivePath, const fs::path& folder, const UpdateArchiveLimits& limits) {
   const int fd = ::open(archivePath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) unreadable(archivePath.string() + ": " + std::strerror(errno));
   DescriptorClose closer{fd};
-  unpackFromDescriptor(fd, archivePath.string(), folder);
+  unpackFromDescriptor(fd, archivePath.string(), folder, limits);
 }
 
 fs::path previousInstallFolder(const fs::path& installFolder) {
@@ -211,7 +248,7 @@ fs::path previousInstallFolder(const fs::path& installFolder) {
 }
 
 fs::path installUpdateArchive(const fs::path& archivePath, const fs::path& installFolderGiven,
-                              std::string_view expectedHash) {
+                              std::string_view expectedHash, const UpdateArchiveLimits& limits) {
   const fs::path installFolder = withoutTrailingSlash(installFolderGiven);
   AppLogger::info("Instalando actualización: " + archivePath.string(), "update");
   // The bytes unpacked are the bytes hashed: one open file for both, so the
@@ -232,7 +269,7 @@ fs::path installUpdateArchive(const fs::path& archivePath, const fs::path& insta
   const fs::path staging = installFolder.parent_path() / (stagingPrefix(installFolder) + randomSuffix());
   fs::path replaced;
   try {
-    unpackFromDescriptor(fd, archivePath.string(), staging);
+    unpackFromDescriptor(fd, archivePath.string(), staging, limits);
     const fs::path stagedLauncher = staging / kUpdateLauncherName;
     struct stat launcher {};
     if (::lstat(stagedLauncher.c_str(), &launcher) != 0 || !S_ISREG(launcher.st_mode)) {

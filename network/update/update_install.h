@@ -7,7 +7,9 @@
 // then unpacked with libarchive (zip, or any format it reads) into a staging
 // folder beside the installation; only plain files and folders are taken. An
 // entry whose name is absolute or holds a ".." piece, a symbolic or hard
-// link, a device, a pipe or a socket refuses the whole archive. The staged
+// link, a device, a pipe or a socket refuses the whole archive, and so does
+// one that would unpack beyond its limits (entries, bytes): a signed archive
+// is still no reason to fill the disk. The staged
 // folder must hold the launcher. Then one renameat2(RENAME_EXCHANGE) swaps it
 // with the installation (both stay complete at every moment; a file system
 // that cannot exchange gets two renames, the first undone if the second
@@ -17,6 +19,8 @@
 //
 // Blocking file work: run it on a worker.
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -26,10 +30,20 @@ inline constexpr std::string_view kUpdateLauncherName = "tarvexpos";
 /// The launcher of earlier releases, removed by an install.
 inline constexpr std::string_view kLegacyLauncherName = "zuvin";
 
+/// What an archive may unpack to at the most: many times a release, far
+/// below what would hurt the disk.
+struct UpdateArchiveLimits {
+  /// Entries of every kind, folders too.
+  std::size_t maxEntries = 10'000;
+  /// The files' bytes together, as they stand unpacked.
+  std::uint64_t maxUnpackedBytes = 512ull * 1024 * 1024;
+};
+
 /// Unpacks `archive` into `folder`, which must not exist yet (it is created
 /// 0755). @throw UpdateInstallError with the user's reason; `folder` may then
 /// hold part of the archive.
-void unpackUpdateArchive(const std::filesystem::path& archive, const std::filesystem::path& folder);
+void unpackUpdateArchive(const std::filesystem::path& archive, const std::filesystem::path& folder,
+                         const UpdateArchiveLimits& limits = {});
 
 /// Where the previous version is kept after an install: "<install>.previous".
 std::filesystem::path previousInstallFolder(const std::filesystem::path& installFolder);
@@ -41,7 +55,7 @@ std::filesystem::path previousInstallFolder(const std::filesystem::path& install
 /// untouched.
 std::filesystem::path installUpdateArchive(const std::filesystem::path& archive,
                                            const std::filesystem::path& installFolder,
-                                           std::string_view expectedHash);
+                                           std::string_view expectedHash, const UpdateArchiveLimits& limits = {});
 
 /// Swaps the previous version back in (the failed one becomes the previous).
 /// @throw UpdateInstallError when there is no previous version.

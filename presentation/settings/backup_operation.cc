@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/settings/backup_operation.h"
 
-#include <cstdio>
+#include <glib.h>
+
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
-#include <unistd.h>
 #include <utility>
 
 #include "core/l10n/app_exception.h"
@@ -34,16 +33,19 @@ std::vector<FileTypeFilter> backupFileFilters() {
                          .patterns = {std::string("*.") + kBackupFileExtension}}};
 }
 
-// The save dialog has already asked before replacing a file that has content.
+// The file holds every user's password hash: it is made readable by its owner
+// alone from its creation on (a new file renamed over the chosen one, never a
+// chmod afterwards), so a replaced file that others could read leaves no copy
+// behind either. The save dialog has already asked before replacing one.
 void writeBackupFile(const std::filesystem::path& file, const Bytes& bytes) {
-  std::error_code error;
-  if (std::filesystem::exists(file, error) && std::filesystem::file_size(file, error) > 0 && !error) return;
-  std::FILE* out = std::fopen(file.c_str(), "wb");
-  if (out == nullptr) throw std::runtime_error("Cannot open " + file.string() + " for writing");
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0 &&
-                       ::fsync(fileno(out)) == 0;
-  const bool closed = std::fclose(out) == 0;
-  if (!written || !closed) throw std::runtime_error("Cannot write " + file.string());
+  GError* error = nullptr;
+  const auto flags = static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE);
+  if (!g_file_set_contents_full(file.c_str(), reinterpret_cast<const gchar*>(bytes.data()),
+                                static_cast<gssize>(bytes.size()), flags, 0600, &error)) {
+    const std::string message = error->message;
+    g_error_free(error);
+    throw std::runtime_error("Cannot write " + file.string() + ": " + message);
+  }
 }
 
 Bytes readBackupFile(const std::filesystem::path& file) {

@@ -2,7 +2,7 @@
 // Accepting clients: the caps on connections from one address and in all
 // (the oldest connection still waiting for its request makes room), no
 // handshake before the client speaks, the pause when the process runs out of
-// descriptors, and sockets that send without delay.
+// descriptors, and sockets that send without delay and load no trust store.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -175,10 +175,13 @@ TEST_F(TlsAcceptorTest, AcceptingPausesWhenDescriptorsRunOutAndResumesWhenTheyCo
   EXPECT_FALSE(acceptor->acceptPaused());
 }
 
-TEST_F(TlsAcceptorTest, AClientIsHandedOnAfterItsHandshakeWithASocketThatSendsWithoutDelay) {
+// No client certificate is ever asked for, so no trust database is loaded:
+// the system's default one costs megabytes and tens of milliseconds a connection.
+TEST_F(TlsAcceptorTest, AClientIsHandedOnAfterItsHandshakeWithoutATrustStoreAndWithASocketThatSendsWithoutDelay) {
   start({});
   auto peer = testing::TlsTestPeer::connect(port);
   runUntil([&] { return handedOn.size() == 1; }, 5s, "the client handed on");
+  EXPECT_EQ(g_tls_connection_get_database(G_TLS_CONNECTION(handedOn[0])), nullptr);
   GIOStream* base = nullptr;
   g_object_get(handedOn[0], "base-io-stream", &base, nullptr);
   ASSERT_TRUE(G_IS_SOCKET_CONNECTION(base));

@@ -63,7 +63,7 @@ TEST_F(WebSocketServerSessionsTest, NamesAreNotSharedAndADeviceGetsItsNameBack) 
 TEST_F(WebSocketServerSessionsTest, TheTwentyFirstHelloIsRefusedAndClosedWhileWaitingConnectionsDoNotCount) {
   startServer();
   testing::TestSyncSocket& waiting = connect();  // never says hello
-  for (int i = 0; i < 20; ++i) session();
+  for (int i = 0; i < 20; ++i) signedInSession();
   EXPECT_EQ(server->clientCount(), 20u);
 
   testing::TestSyncSocket& extra = connect();
@@ -81,23 +81,72 @@ TEST_F(WebSocketServerSessionsTest, WaitingConnectionsHaveACapAndAHelloDeadline)
   startServer(std::nullopt, options);
   testing::TestSyncSocket& a = connect();
   testing::TestSyncSocket& b = connect();
-  auto refused = testing::TestSyncSocket::connect(server->port(), server->certificateFingerprint());
-  EXPECT_FALSE(refused->connected());
-  EXPECT_EQ(refused->upgradeStatus(), 503);
-
-  b.hello();  // b no longer waits: room for one more
-  clock->advance(5s);
-  testing::TestSyncSocket& c = connect();
-  clock->advance(4s);
-  EXPECT_FALSE(a.closed());
-  clock->advance(1s);
+  testing::TestSyncSocket& c = connect();  // beyond the cap: the oldest waiting one makes room
   EXPECT_EQ(errorOf(a.next()), "Hello required");
   a.waitClosed();
-  EXPECT_FALSE(c.closed());
-  clock->advance(5s);  // c's own ten seconds
-  c.waitClosed();
+
+  c.hello();  // c no longer waits: room for one more
+  clock->advance(5s);
+  testing::TestSyncSocket& d = connect();
+  clock->advance(5s - 1ms);
+  b.sendMessage("ping");  // still open: answered, not closed
+  EXPECT_EQ(errorOf(b.next()), "Hello required");
   EXPECT_FALSE(b.closed());
+  clock->advance(1ms);
+  EXPECT_EQ(errorOf(b.next()), "Hello required");
+  b.waitClosed();
+  clock->advance(5s);  // d's own ten seconds
+  d.waitClosed();
+  EXPECT_TRUE(c.takeUntilPong().empty());
   EXPECT_TRUE(disconnected.empty());
+}
+
+// Strangers that say hello and never sign in hold a place only until
+// someone needs it, and not past the sign-in deadline.
+TEST_F(WebSocketServerSessionsTest, HelloOnlyStrangersNeitherKeepATerminalOutNorStayPastTheSignInDeadline) {
+  WebSocketServerOptions options;
+  options.pingInterval = std::chrono::hours(1);  // nothing but the answers comes
+  startServer(std::nullopt, options);
+  std::vector<testing::TestSyncSocket*> strangers;
+  for (int i = 0; i < 20; ++i) strangers.push_back(&session());
+  clock->advance(1s);
+  ASSERT_EQ(server->clientCount(), 20u);
+
+  testing::TestSyncSocket& terminal = signedInSession();
+  EXPECT_EQ(errorOf(strangers[0]->next()), "Authentication required");
+  strangers[0]->waitClosed();
+  EXPECT_EQ(server->clientCount(), 20u);
+  EXPECT_EQ(disconnected.size(), 1u);
+
+  clock->advance(options.signInDeadline - 1s - 1ms);
+  EXPECT_TRUE(strangers[1]->takeUntilPong().empty()) << "still open just before its deadline";
+  clock->advance(1ms);
+  for (std::size_t i = 1; i < strangers.size(); ++i) {
+    EXPECT_EQ(errorOf(strangers[i]->next()), "Authentication required") << i;
+    strangers[i]->waitClosed();
+  }
+  EXPECT_EQ(server->clientCount(), 1u);
+  EXPECT_EQ(disconnected.size(), 20u);
+  EXPECT_TRUE(terminal.takeUntilPong().empty()) << "the terminal signed in: no deadline of its own";
+}
+
+// Before its sign-in a session's frame is small at the most: a larger one
+// ends the connection unread. Signed in, the same frame is served.
+TEST_F(WebSocketServerSessionsTest, ABigFrameBeforeSignInEndsTheConnectionAndIsServedAfter) {
+  startServer();
+  const Json bigPing = testing::clientMessage(
+      "ping", Json{{"payload", Json{{"pad", std::string(WebSocketServerOptions{}.maxFrameBytesBeforeSignIn, 'x')}}}});
+  testing::TestSyncSocket& beforeHello = connect();
+  testing::TestSyncSocket& beforeSignIn = session();
+  for (testing::TestSyncSocket* stranger : {&beforeHello, &beforeSignIn}) {
+    stranger->send(bigPing);
+    stranger->waitClosed();
+  }
+  EXPECT_EQ(disconnected.size(), 1u);
+
+  testing::TestSyncSocket& terminal = signedInSession();
+  terminal.send(bigPing);
+  EXPECT_EQ(terminal.next()["type"], "pong");
 }
 
 TEST_F(WebSocketServerSessionsTest, AnUpgradeFromABrowserPageIsRefused) {
@@ -156,8 +205,8 @@ TEST_F(WebSocketServerSessionsTest, APongGivesTheLatencyInWholeMilliseconds) {
 
 TEST_F(WebSocketServerSessionsTest, TheCleanupRemovesSessionsIdleMoreThanFiveWholeMinutes) {
   startServer();
-  testing::TestSyncSocket& idle = session();
-  testing::TestSyncSocket& recent = session();
+  testing::TestSyncSocket& idle = signedInSession();
+  testing::TestSyncSocket& recent = signedInSession();
   clock->advance(240s);
   idle.takeUntilPong();  // last activity at 4:00
   clock->advance(1s);

@@ -74,6 +74,7 @@ class HttpsUpdateServiceTest : public ::testing::Test {
       options.installFolder = install;
       options.trustedPin = server.pin();
       options.manifestLimit = manifestLimit;
+      options.archiveLimits = archiveLimits;
       options.relaunch = [this](const fs::path& launcher) {
         relaunched = launcher;
         gchar* argv[] = {const_cast<gchar*>(launcher.c_str()), nullptr};
@@ -123,6 +124,7 @@ class HttpsUpdateServiceTest : public ::testing::Test {
   std::string archiveBytes;
   std::string manifestText;
   std::chrono::milliseconds manifestLimit = 15s;
+  UpdateArchiveLimits archiveLimits;
   std::optional<fs::path> relaunched;
   std::function<void(const fs::path&)> afterDownload;
   std::unique_ptr<HttpsUpdateService> service_;
@@ -247,6 +249,54 @@ TEST_F(HttpsUpdateServiceTest, EveryRefusalLeavesTheOldInstallationIntactAndSays
     EXPECT_FALSE(fs::exists(folder.path() / "downloads" / "tarvexpos-linux-1.4.0.zip") &&
                  std::string(c.what) == "tampered archive");
   }
+}
+
+// A signed archive is still bounded in what it unpacks: beyond its entries or
+// its bytes it is refused whole, whatever its headers claim, and the running
+// installation stays. Right at both limits it installs.
+TEST_F(HttpsUpdateServiceTest, AnArchiveBeyondItsUnpackLimitsIsRefusedAndOneAtThemInstalls) {
+  archiveLimits = {.maxEntries = 6, .maxUnpackedBytes = 1024 * 1024};
+  const std::string tooLarge =
+      "The update could not be unpacked: it unpacks to more than 1 MB, the most an update may take";
+  std::size_t releaseBytes = 0;
+  for (const auto& entry : releaseEntries(marker)) releaseBytes += entry.content.size();
+  const std::size_t room = archiveLimits.maxUnpackedBytes - releaseBytes;
+  auto releaseWith = [&](std::vector<UpdateArchiveEntry> extra) {
+    auto entries = releaseEntries(marker);
+    entries.insert(entries.end(), extra.begin(), extra.end());
+    return testing::zipOf(entries);
+  };
+  struct Case {
+    const char* what;
+    std::vector<UpdateArchiveEntry> extra;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"one entry too many (a folder counts)",
+       {{"data/a.txt", "a"}, {"data/b.txt", "b"}, {"data/more/", "", UpdateArchiveEntry::Kind::folder}},
+       "The update could not be unpacked: it holds more than 6 entries, the most an update may have"},
+      {"a file that states one byte beyond the room", {{"lib/big.bin", std::string(room + 1, 'x')}}, tooLarge},
+      {"files that pass the limit together",
+       {{"lib/a.bin", std::string(room / 2 + 1, 'x'), {}, false, true},
+        {"lib/b.bin", std::string(room / 2 + 1, 'y'), {}, false, true}},
+       tooLarge},
+      {"a bomb: 8 MB of zeros in a few kilobytes, its size unstated",
+       {{"lib/bomb.bin", std::string(8 * 1024 * 1024, '\0'), {}, false, true}}, tooLarge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    publish(releaseWith(c.extra));
+    service_.reset();
+    EXPECT_EQ(road(), c.reason);
+    expectOldInstallationIntact();
+  }
+  EXPECT_LT(archiveBytes.size(), 64u * 1024) << "the bomb is small";
+
+  publish(releaseWith({{"lib/fill.bin", std::string(room / 2, 'z')},
+                       {"lib/rest.bin", std::string(room - room / 2, 'z'), {}, false, true}}));
+  service_.reset();
+  EXPECT_EQ(road(), "installed");
+  EXPECT_EQ(fs::file_size(install / "lib/fill.bin") + fs::file_size(install / "lib/rest.bin"), room);
 }
 
 TEST_F(HttpsUpdateServiceTest, ManifestFetchGivesNoneForFailuresAndPassesFormatErrors) {

@@ -61,6 +61,8 @@ struct UpdateArchiveEntry {
   std::string content;  // a file's bytes, a link's target
   Kind kind = Kind::file;
   bool executable = false;
+  /// A file whose header leaves its size out (a zip then says it after the data).
+  bool sizeUnstated = false;
 };
 
 /// An archive of the entries, in memory, in the format `setFormat` chooses.
@@ -80,7 +82,7 @@ inline std::string archiveOf(const std::vector<UpdateArchiveEntry>& entries, int
       case UpdateArchiveEntry::Kind::file:
         archive_entry_set_filetype(entry, AE_IFREG);
         archive_entry_set_perm(entry, e.executable ? 0755 : 0644);
-        archive_entry_set_size(entry, static_cast<la_int64_t>(e.content.size()));
+        if (!e.sizeUnstated) archive_entry_set_size(entry, static_cast<la_int64_t>(e.content.size()));
         break;
       case UpdateArchiveEntry::Kind::folder:
         archive_entry_set_filetype(entry, AE_IFDIR);

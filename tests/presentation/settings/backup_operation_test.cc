@@ -4,7 +4,11 @@
 // busy state the rows show.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -126,6 +130,42 @@ TEST_F(BackupOperationTest, ASavedFileRestoresWhatItHeldAndEachStepIsAudited) {
   EXPECT_EQ(entries[0].action, AuditAction::importData);
   EXPECT_EQ(entries[0].entityType, "backup");
   EXPECT_EQ(entries[0].details, "copia.tarvexbackup");
+}
+
+// The file holds every user's password hash. Even with a umask that lets
+// everyone read, the saved file is its owner's alone, and a file that was
+// there before (however open) is replaced whole by one made so.
+TEST_F(BackupOperationTest, TheSavedFileIsReadableByItsOwnerAloneWhateverWasThere) {
+  f.signIn("admin", UserRole::admin);
+  struct Case {
+    const char* what;
+    std::optional<std::string> before;  // none: no file yet
+    fs::perms beforeMode = fs::perms::none;
+  };
+  const std::vector<Case> cases = {
+      {"a new file", std::nullopt},
+      {"an empty file others may read", std::string(), fs::perms(0644)},
+      {"an old backup everyone may write", std::string("old backup"), fs::perms(0666)},
+  };
+  const mode_t umaskBefore = ::umask(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path target = f.folder.path() / (std::string(c.what) + ".tarvexbackup");
+    if (c.before) {
+      std::ofstream(target, std::ios::binary) << *c.before;
+      fs::permissions(target, c.beforeMode);
+    }
+    chooser->answer = target;
+    EXPECT_TRUE(runUntilComplete(operation()->exportBackup(chooser)));
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_GT(fs::file_size(target), std::string("old backup").size());
+  }
+  ::umask(umaskBefore);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(f.folder.path())) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const std::string& name) {
+              return name.find(".tarvexbackup") != std::string::npos && !name.ends_with(".tarvexbackup");
+            }), 0) << "no temporary file is left beside them";
 }
 
 TEST_F(BackupOperationTest, AReplaceThatRemovesTheRestoringAdministratorSignsThemOut) {

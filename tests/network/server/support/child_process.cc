@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "support/main_loop_runner.h"
+#include "support/main_loop_pump.h"
 
 namespace tarvex::testing {
 
