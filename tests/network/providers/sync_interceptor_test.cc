@@ -2,7 +2,7 @@
 // The write interceptor in each mode over real parts: on a server the audit
 // entry and the change-log rows with the change events a signed-in socket
 // receives (the audit entry first); on a client the hand-overs as commands to
-// the real server through a signed-in session; in local mode only the audit
+// the real server through a signed-in session, which audits them itself; in local mode only the audit
 // entry; and what the audit entry shows (redaction, changed fields, reasons).
 #include "network/providers/sync_write_interceptor.h"
 
@@ -183,12 +183,13 @@ TEST_F(SyncInterceptorClientTest, ClientModeSendsEachOperationAsACommandAndRaise
   auto interceptor = device->interceptor();
 
   runUntilComplete(interceptor->syncCustomer(customer("c1", "Luz")));
-  // The server ran both commands: the audit entry under the client's id, then the customer.
-  const std::vector<AuditLog> local = auditEntries(*device->database);
-  ASSERT_EQ(local.size(), 1u);
+  // One command: the client records no entry of its own, the server audits
+  // the customer's under the signed-in user, the entry first.
+  EXPECT_TRUE(auditEntries(*device->database).empty());
   const std::vector<AuditLog> remote = auditEntries(*database);
-  ASSERT_FALSE(remote.empty());
-  EXPECT_EQ(remote.front().id, local[0].id);
+  ASSERT_EQ(remote.size(), 1u);
+  EXPECT_EQ(remote.front().userId, "u-ana");
+  EXPECT_EQ(remote.front().entityId, "c1");
   EXPECT_EQ(remote.front().details, "Luz");
   const std::vector<LogRow> log = changeLog(*database);
   ASSERT_EQ(log.size(), 2u);
