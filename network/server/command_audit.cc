@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/values/format_real.h"
 #include "data/daos/audit_logs_dao.h"
 #include "data/daos/dao_rows.h"
 #include "data/enums/entity_type.h"
@@ -71,16 +72,36 @@ std::optional<std::string> textOf(const std::optional<Json>& data, std::string_v
   return found->get<std::string>();
 }
 
-/// The row's own name (label, description) when the data gives one; a custom
-/// action is named first. Pay is never described.
+std::optional<double> numberOf(const std::optional<Json>& data, std::string_view key) {
+  if (!data || !data->is_object()) return std::nullopt;
+  const auto found = data->find(std::string(key));
+  if (found == data->end() || !found->is_number()) return std::nullopt;
+  return found->get<double>();
+}
+
+/// What the server's own screens write for the same row ("EUR - Euro",
+/// "IVA - 16%", "Luz: 40.00"), else the row's own name (label, description)
+/// when the data gives one. Pay is never described.
 std::optional<std::string> detailsOf(const Command& command, const std::optional<Json>& data) {
+  const std::optional<EntityType> type = entityTypeFromNameOrNull(command.entityType);
   if (isPayrollEntity(command.entityType)) return std::nullopt;
-  std::optional<std::string> named;
-  for (std::string_view key : {"name", "label", "description"}) {
-    if (!named) named = textOf(data, key);
+  if (type) {
+    const std::optional<std::string> name = textOf(data, "name");
+    if (*type == EntityType::currency) {
+      if (const std::optional<std::string> code = textOf(data, "code"); code && name) return *code + " - " + *name;
+    } else if (*type == EntityType::tax) {
+      if (const std::optional<double> rate = numberOf(data, "rate"); rate && name)
+        return *name + " - " + formatReal(*rate) + "%";
+    } else if (*type == EntityType::expense || *type == EntityType::fixedExpense) {
+      const std::optional<std::string> category = textOf(data, "category");
+      if (const std::optional<double> amount = numberOf(data, "amount"); amount && category)
+        return *category + ": " + formatFixed(*amount, 2);
+    }
   }
-  if (!command.customAction) return named;
-  return *command.customAction + (named ? ": " + *named : std::string());
+  for (std::string_view key : {"name", "label", "description"}) {
+    if (std::optional<std::string> named = textOf(data, key)) return named;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
