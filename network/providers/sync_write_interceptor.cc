@@ -156,12 +156,16 @@ Task<std::optional<std::string>> SyncWriteInterceptor::logAudit(AuditAction acti
     co_return logAuditInside(*journal, action, entityId, entityType, std::move(details), note.reason);
   }
   try {
+    // A client's writes reach the server as commands, and the server audits
+    // each one it accepts: the terminal records and sends nothing itself.
+    const SyncOperationMode mode = container().read(syncModeProvider);
+    if (mode == SyncOperationMode::client) co_return std::nullopt;
     std::optional<std::string> details;
     if (!auditDetails(note, details)) co_return std::nullopt;
     std::shared_ptr<AuditService> audit = container().read(auditServiceProvider);
     auto logging = audit->log(action, entityType, std::move(details), entityId, note.reason);
     const std::optional<std::string> id = co_await std::move(logging);
-    if (!id || container().read(syncModeProvider) == SyncOperationMode::local) co_return id;
+    if (!id || mode == SyncOperationMode::local) co_return id;
 
     try {
       std::shared_ptr<AppDatabase> database = container().read(databaseProvider);

@@ -11,8 +11,9 @@
 //   client  one command each through the session's command gateway; a refused
 //           or failed command (also: not connected) is raised to the caller;
 //   local   nothing leaves the device.
-// On a server and a client the audit entry itself travels first, as a create
-// of "auditLog". Every hand-over runs after its write has committed (the sale
+// On a server the audit entry itself travels first, as a create of
+// "auditLog"; a client writes none, as the server audits every command it
+// accepts. Every hand-over runs after its write has committed (the sale
 // edit too), so nothing a rolled-back write did is logged or broadcast.
 // The hand-overs are split by area: sales, returns, pre-sales and turns in
 // _sales.cc, master data, users and payroll in _master_data.cc, carts,
@@ -62,8 +63,8 @@ class SyncWriteInterceptor : public SyncInterceptor {
   /// The audit entry, then the change routed by the mode.
   Task<void> onAuditedOperation(AuditAction action, Operation operation, std::optional<std::string> details) override;
 
-  /// Writes the audit entry and, on a server or client, carries it; its id,
-  /// or none (nothing changed, nobody signed in, the write failed). Never raises.
+  /// Writes the audit entry and, on a server, carries it; its id, or none
+  /// (a client, nothing changed, nobody signed in, the write failed). Never raises.
   Task<std::optional<std::string>> logAudit(AuditAction action, std::optional<std::string> entityId,
                                             std::string entityType, AuditNote note);
 
@@ -93,8 +94,7 @@ class SyncWriteInterceptor : public SyncInterceptor {
   Task<void> syncPreSalePaid(std::string preSaleId, std::string saleId, std::string cartId) override;
   Task<void> syncWorkingTurnOpen(std::optional<std::string> notes, std::string id, std::string userId,
                                  double initialCash, double initialTax) override;
-  Task<void> syncWorkingTurnClose(std::optional<std::string> notes, std::optional<std::string> reason, std::string id,
-                                  double declaredCash) override;
+  Task<void> syncWorkingTurnClose(WorkingTurn turn, std::optional<std::string> reason) override;
   Task<void> syncWorkingTurnSalesUpdate(std::string id, double accumulatedSales, double taxAmount = 0) override;
 
   // ---- Master data, users, payroll (sync_write_interceptor_master_data.cc) ----------

@@ -248,18 +248,13 @@ Task<void> SyncWriteInterceptor::syncWorkingTurnOpen(std::optional<std::string> 
   co_await std::move(handing);
 }
 
-Task<void> SyncWriteInterceptor::syncWorkingTurnClose(std::optional<std::string> notes,
-                                                      std::optional<std::string> reason, std::string id,
-                                                      double declaredCash) {
-  Json data{{"id", id},
-            {"endTime", DateTime::now().toIso8601()},
-            {"declaredCash", declaredCash},
-            {"taxAmount", 0.0},
-            {"notes", orNull(notes)}};
+Task<void> SyncWriteInterceptor::syncWorkingTurnClose(WorkingTurn turn, std::optional<std::string> reason) {
+  // The stored row: the terminals keep the tax the turn's sales accumulated
+  // and learn who closed it.
+  const std::string details = "Efectivo declarado: " + formatFixed(turn.declaredCash.value_or(0), 2);
   auto handing = handOver(AuditAction::closeWorkingTurn,
-                          Operation::make(OperationType::update, "workingTurn", id, std::move(data)),
-                          AuditNote{.details = "Efectivo declarado: " + formatFixed(declaredCash, 2),
-                                    .reason = std::move(reason)});
+                          Operation::make(OperationType::update, "workingTurn", turn.id, workingTurnToJson(turn)),
+                          AuditNote{.details = details, .reason = std::move(reason)});
   co_await std::move(handing);
 }
 

@@ -258,6 +258,50 @@ bool namesAnotherUser(const std::optional<Json>& data, const std::string& userId
   return false;
 }
 
+std::optional<std::string_view> actorKeyOf(const Command& command, std::optional<PlainAction> action) {
+  if (action) {
+    if (*action != PlainAction::create) return std::nullopt;
+    using E = EntityType;
+    static const std::pair<EntityType, std::string_view> kCreates[] = {
+        {E::expense, "userId"},       {E::fixedExpense, "userId"}, {E::merma, "userId"},
+        {E::stockMovement, "userId"}, {E::purchase, "userId"},     {E::saleReturn, "userId"},
+        {E::cartInstance, "userId"},  {E::sale, "servedByUserId"}, {E::workingTurn, "openedByUserId"},
+    };
+    const std::optional<EntityType> type = entityTypeFromNameOrNull(command.entityType);
+    for (const auto& [created, key] : kCreates)
+      if (type == created) return key;
+    return std::nullopt;
+  }
+  struct Custom {
+    std::string_view entityType;
+    std::string_view action;
+    std::string_view key;
+  };
+  static const Custom kCustom[] = {
+      {"merma", "createMerma", "userId"},
+      {"stockMovement", "registerMovement", "userId"},
+      {"purchase", "createPurchase", "userId"},
+      {"return", "createReturn", "userId"},
+      {"sale", "createSale", "servedByUserId"},
+      {"sale", "checkout", "servedByUserId"},
+      {"workingTurn", "openTurn", "userId"},
+      {"workingTurn", "closeTurn", "closedByUserId"},
+      {"cart", "createCartInstance", "userId"},
+      {"cart", "ensureDefaultCartInstance", "userId"},
+  };
+  const std::string& name = command.customAction.value_or(std::string());
+  for (const Custom& row : kCustom)
+    if (row.entityType == command.entityType && row.action == name) return row.key;
+  return std::nullopt;
+}
+
+std::optional<Json> withActor(std::optional<Json> data, const Command& command, std::optional<PlainAction> action,
+                              const ActorPrincipal& principal) {
+  const std::optional<std::string_view> key = actorKeyOf(command, action);
+  if (key && data && data->is_object()) (*data)[std::string(*key)] = principal.userId;
+  return data;
+}
+
 bool mayRun(const Command& command, std::optional<PlainAction> action, const ActingUser& user) {
   std::optional<AccessRule> rule;
   if (action) {

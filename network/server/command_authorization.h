@@ -63,6 +63,18 @@ inline constexpr std::string_view kActorFieldKeys[] = {"userId", "servedByUserId
 /// (a null value names nobody).
 bool namesAnotherUser(const std::optional<Json>& data, const std::string& userId);
 
+/// The key of the data that records who does the command, for the commands
+/// that store their actor: a new expense, fixed expense, waste record, stock
+/// movement, purchase, return or sale, a checkout, the opening and closing of
+/// a turn and a new cart. None for the rest (a payroll run names its
+/// employee, a user's areas their user).
+std::optional<std::string_view> actorKeyOf(const Command& command, std::optional<PlainAction> action);
+
+/// The data as the principal does the command: its actor key, when it has
+/// one, names the principal whatever the terminal sent, for every role.
+std::optional<Json> withActor(std::optional<Json> data, const Command& command, std::optional<PlainAction> action,
+                              const ActorPrincipal& principal);
+
 /// Whether a custom action the mutation policy protects is, here, an everyday
 /// change that needs neither an administrator nor a reason (worker-side): a
 /// change of a kitchen order's send strategy or of its lines' notes while the

@@ -17,10 +17,12 @@
 #include "data/database/app_database.h"
 #include "data/enums/entity_type.h"
 #include "data/session/database_session.h"
+#include "network/server/command_audit.h"
 #include "network/server/command_authorization.h"
 #include "network/server/command_error.h"
 #include "network/server/command_receipts.h"
 #include "network/server/database_operations.h"
+#include "network/server/entity_serializers.h"
 #include "network/server/mutation_policy.h"
 
 namespace tarvex {
@@ -105,6 +107,12 @@ std::string targetIdOf(const Command& command) {
   return {};
 }
 
+std::optional<std::string> targetIdOrNone(const Command& command) {
+  std::string id = targetIdOf(command);
+  if (id.empty()) return std::nullopt;
+  return id;
+}
+
 Operation plainOperationOf(const Command& command, std::optional<Json> data) {
   Operation op;
   op.id = command.id;
@@ -186,15 +194,25 @@ Outcome runCommand(DatabaseSession& session, const Command& command, const std::
   }
   if (!mayRun(command, action, *acting)) return deny(Refusal(RefusalKind::notPermitted).message(*currentL10n()));
 
+  // Whoever the data names, the command is done by its principal.
+  std::optional<Json> data = withActor(command.data, command, action, principal);
   CustomCommandResult custom;
   std::vector<Operation> ops;
   if (customAction) {
-    std::tie(custom, ops) = database_operations::executeCustomAndCollect(
-        session, *command.customAction, command.data, command.entityId, command.entityType, &principal);
+    std::tie(custom, ops) = database_operations::executeCustomAndCollect(session, *command.customAction, data,
+                                                                         command.entityId, command.entityType,
+                                                                         &principal);
   } else {
-    std::optional<Json> data = command.data;
-    if (type == EntityType::auditLog && action == PlainAction::create) stampAuditIdentity(data, principal);
-    ops = database_operations::executeAndCollect(session, plainOperationOf(command, std::move(data)), &principal);
+    std::optional<Json> written = data;
+    if (type == EntityType::auditLog && action == PlainAction::create) stampAuditIdentity(written, principal);
+    ops = database_operations::executeAndCollect(session, plainOperationOf(command, std::move(written)), &principal);
+  }
+  std::optional<std::string> resultEntityId = custom.resultEntityId ? custom.resultEntityId : command.entityId;
+  const std::optional<AuditLog> audited = auditCommand(
+      session, CommandAuditInput{command, action, data, resultEntityId ? resultEntityId : targetIdOrNone(command), ops},
+      principal);
+  if (audited) {
+    ops.insert(ops.begin(), Operation::make(OperationType::create, "auditLog", audited->id, auditLogToJson(*audited)));
   }
 
   Outcome outcome;
@@ -209,8 +227,7 @@ Outcome runCommand(DatabaseSession& session, const Command& command, const std::
     outcome.changes.push_back({std::move(op), seq});
   }
 
-  std::optional<std::string> resultEntityId = custom.resultEntityId ? custom.resultEntityId : command.entityId;
-  std::optional<Json> resultData = custom.resultData ? custom.resultData : command.data;
+  std::optional<Json> resultData = custom.resultData ? custom.resultData : data;
   if (resultData && isUserEntity(command.entityType)) resultData = withoutSecrets(std::move(*resultData));
   std::optional<std::int64_t> seq;
   if (!outcome.changes.empty()) seq = outcome.changes.back().seq;

@@ -31,13 +31,15 @@ struct CommittedChange {
 };
 
 /// The one place where a command becomes committed rows: replay from the
-/// memo or the receipts, authorization, one transaction with the change-log
-/// rows and the receipt, then the hand-over of the committed changes.
+/// memo or the receipts, authorization, one transaction with the audit entry,
+/// the change-log rows and the receipt, then the hand-over of the committed
+/// changes. The command is done by its principal: the data's actor key names
+/// the principal (command_authorization.h), and the audit entry too.
 ///
 /// Everything a command reads and writes on the database (its receipt, the
 /// acting user as the users table has it now, the policy's and the
-/// authorization table's checks, the entity routine, the change-log rows and
-/// the new receipt) is one transaction job. Every command that changed a row,
+/// authorization table's checks, the entity routine, its audit entry, the
+/// change-log rows and the new receipt) is one transaction job. Every command that changed a row,
 /// and every protected one, leaves a receipt keyed by its id with its
 /// fingerprint: resent after a dropped connection or a restart it answers its
 /// first result (without a sequence number) and is never applied twice.

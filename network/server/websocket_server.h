@@ -200,7 +200,13 @@ class WebSocketServer {
   Task<void> handleCommand(SyncMessageV2 message, std::shared_ptr<Connection> connection);
   Task<void> handleSnapshotRequest(std::shared_ptr<Connection> connection);
   Task<void> handleDeltaRequest(SyncMessageV2 message, std::shared_ptr<Connection> connection);
-  void broadcastEvent(const SyncMessageV2& event, const std::string& failureLogPrefix);
+  /// One committed change to every signed-in session that may see its rows,
+  /// then the re-run of the live queries it touches.
+  void broadcastChangeEvent(const std::string& commandType, const Json& data, const std::string& entityId,
+                            const std::string& entityType, std::int64_t seq);
+  /// A user's committed role change reaches the principals of that user's
+  /// sessions, so what they may see follows it at once.
+  void refreshSignedInRoles(const std::string& entityType, const std::string& entityId, const Json& data);
   void notifyChangeWithSideEffects(std::optional<EntityType> type);
 
   std::int64_t nowMilliseconds() const;

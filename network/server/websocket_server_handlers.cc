@@ -16,6 +16,7 @@
 #include "network/server/change_broadcast_rules.h"
 #include "network/server/command_error.h"
 #include "network/server/mutation_policy.h"
+#include "network/server/payroll_visibility.h"
 #include "network/server/websocket_connection.h"
 #include "network/server/websocket_server.h"
 
@@ -142,38 +143,48 @@ Task<void> WebSocketServer::handleCommand(SyncMessageV2 message, std::shared_ptr
                    (result.seq ? std::to_string(*result.seq) : std::string("null")) + ")");
 }
 
-void WebSocketServer::broadcastEvent(const SyncMessageV2& event, const std::string& failureLogPrefix) {
-  const std::string text = event.encode();
-  bytesSent_ += static_cast<std::int64_t>(utf16Length(text)) * static_cast<std::int64_t>(sessions_.size());
+void WebSocketServer::broadcastChangeEvent(const std::string& commandType, const Json& data,
+                                           const std::string& entityId, const std::string& entityType,
+                                           std::int64_t seq) {
+  refreshSignedInRoles(entityType, entityId, data);
+  const std::string text =
+      SyncMessageV2::changeEvent(commandType, sanitizeChangeData(entityType, data), entityId, entityType, seq).encode();
+  const std::int64_t length = static_cast<std::int64_t>(utf16Length(text));
   for (const auto& connection : std::vector<std::shared_ptr<Connection>>(sessions_)) {
-    if (!connection->signedIn) continue;
-    if (!writeFrame(*connection, text)) AppLogger::debug(failureLogPrefix + connection->id + ": socket not open");
+    if (!connection->signedIn || !maySeeEntity(entityType, connection->principal)) continue;
+    bytesSent_ += length;
+    if (!writeFrame(*connection, text))
+      AppLogger::debug("Error broadcasting changeEvent to " + connection->id + ": socket not open");
+  }
+  const std::optional<EntityType> type = entityTypeFromNameOrNull(entityType);
+  if (!type) AppLogger::debug("Change of unknown entityType \"" + entityType + "\", skipping query invalidation");
+  notifyChangeWithSideEffects(type);
+}
+
+void WebSocketServer::refreshSignedInRoles(const std::string& entityType, const std::string& entityId,
+                                           const Json& data) {
+  if (entityTypeFromNameOrNull(entityType) != EntityType::user || !data.is_object()) return;
+  const auto role = data.find("role");
+  if (role == data.end() || !role->is_string()) return;
+  const std::optional<UserRole> changed = enumByName<UserRole>(role->get_ref<const std::string&>());
+  if (!changed) return;
+  for (const auto& connection : sessions_) {
+    if (connection->principal && connection->principal->userId == entityId) connection->principal->role = *changed;
   }
 }
 
 void WebSocketServer::broadcastCommittedChanges(const std::vector<CommittedChange>& changes) {
   for (const CommittedChange& change : changes) {
     const Operation& op = change.operation;
-    const Json data = sanitizeChangeData(op.entityType, op.data.value_or(Json::object()));
-    broadcastEvent(SyncMessageV2::changeEvent(std::string(nameOf(op.type)), data, op.entityId, op.entityType,
-                                              change.seq),
-                   "Error broadcasting changeEvent to ");
-    const std::optional<EntityType> type = entityTypeFromNameOrNull(op.entityType);
-    if (!type) AppLogger::debug("Committed change with unknown entityType: " + op.entityType);
-    notifyChangeWithSideEffects(type);
+    broadcastChangeEvent(std::string(nameOf(op.type)), op.data.value_or(Json::object()), op.entityId, op.entityType,
+                         change.seq);
   }
 }
 
 void WebSocketServer::broadcastChange(const std::string& commandType, const Json& data, const std::string& entityId,
                                       const std::string& entityType, std::int64_t seq) {
   if (!isRunning() || sessions_.empty()) return;
-  broadcastEvent(SyncMessageV2::changeEvent(commandType, sanitizeChangeData(entityType, data), entityId, entityType,
-                                            seq),
-                 "Error broadcasting changeEvent to ");
-  const std::optional<EntityType> type = entityTypeFromNameOrNull(entityType);
-  if (!type)
-    AppLogger::debug("broadcastChange: unknown entityType \"" + entityType + "\", skipping query invalidation");
-  notifyChangeWithSideEffects(type);
+  broadcastChangeEvent(commandType, data, entityId, entityType, seq);
 }
 
 void WebSocketServer::notifyChangeWithSideEffects(std::optional<EntityType> type) {
@@ -233,6 +244,7 @@ Task<void> WebSocketServer::handleDeltaRequest(SyncMessageV2 message, std::share
     }
     Json entries = Json::array();
     for (const SyncLog& row : rows) {
+      if (!maySeeEntity(row.entityType, connection->principal)) continue;  // the page still ends at toSeq
       Json entry = Json::object();
       entry["id"] = row.id;
       entry["commandType"] = row.commandType;

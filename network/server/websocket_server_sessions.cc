@@ -13,9 +13,11 @@
 #include "core/l10n/app_language.h"
 #include "core/l10n/best_effort.h"
 #include "core/l10n/device_names.h"
+#include "core/l10n/refusal.h"
 #include "core/utils/app_logger.h"
 #include "core/utils/utf16_length.h"
 #include "network/server/command_error.h"
+#include "network/server/payroll_visibility.h"
 #include "network/server/tls_acceptor.h"
 #include "network/server/websocket_connection.h"
 #include "network/server/websocket_server.h"
@@ -387,6 +389,7 @@ Task<void> WebSocketServer::handleWatchQueryRequest(SyncMessageV2 message, std::
   }
   try {
     if (!queryService_) throw StateError("Live queries are not available");
+    if (queryReadsPayroll(*queryType) && !maySeePayroll(connection->principal)) throw Refusal(RefusalKind::notPermitted);
     auto watching = queryService_->handleWatchRequest(connection->id, std::move(params), *queryId, *queryType);
     co_await std::move(watching);
   } catch (const OperationCancelled&) {

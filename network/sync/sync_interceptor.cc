@@ -70,10 +70,7 @@ Task<void> SyncInterceptor::syncWorkingTurnOpen(std::optional<std::string>, std:
                                                 double) {
   co_return;
 }
-Task<void> SyncInterceptor::syncWorkingTurnClose(std::optional<std::string>, std::optional<std::string>, std::string,
-                                                 double) {
-  co_return;
-}
+Task<void> SyncInterceptor::syncWorkingTurnClose(WorkingTurn, std::optional<std::string>) { co_return; }
 Task<void> SyncInterceptor::syncWorkingTurnSalesUpdate(std::string, double, double) { co_return; }
 
 Task<void> SyncInterceptor::syncSupplier(Supplier, bool) { co_return; }

@@ -58,6 +58,7 @@
 #include "data/tables/suppliers.h"
 #include "data/tables/taxes.h"
 #include "data/tables/users.h"
+#include "data/tables/working_turns.h"
 #include "network/sync/hand_over_values.h"
 #include "network/sync/operation.h"
 
@@ -157,8 +158,9 @@ class SyncInterceptor {
   // ---- Working turns ---------------------------------------------------------------
   virtual Task<void> syncWorkingTurnOpen(std::optional<std::string> notes, std::string id, std::string userId,
                                          double initialCash, double initialTax);
-  virtual Task<void> syncWorkingTurnClose(std::optional<std::string> notes, std::optional<std::string> reason,
-                                          std::string id, double declaredCash);
+  /// After a turn was closed: the turn as stored (its closer, declared cash,
+  /// end time and the tax its sales accumulated) and the audit reason.
+  virtual Task<void> syncWorkingTurnClose(WorkingTurn turn, std::optional<std::string> reason);
   virtual Task<void> syncWorkingTurnSalesUpdate(std::string id, double accumulatedSales, double taxAmount = 0);
 
   // ---- Purchasing and stock --------------------------------------------------------

@@ -9,7 +9,6 @@
 #include "core/utils/trim.h"
 #include "core/utils/utf16_length.h"
 #include "core/utils/uuid.h"
-#include "data/providers/audit_service.h"
 #include "presentation/formatting/currency_formatter.h"
 #include "presentation/forms/form_validators.h"
 #include "presentation/forms/validation_messages.h"
@@ -75,7 +74,6 @@ std::optional<std::string> categoryNameError(const std::string& name) {
 Task<void> saveProductCategory(ProviderContainer& container, std::optional<ProductCategory> existing,
                                ProductCategoryDraft draft) {
   std::shared_ptr<ProductCategoryRepository> categories = container.read(productCategoryRepositoryProvider);
-  std::shared_ptr<AuditService> audit = container.read(auditServiceProvider);
   const std::string name = trimWhiteSpace(draft.name);
   if (existing) {
     ProductCategory changed = *existing;
@@ -84,8 +82,6 @@ Task<void> saveProductCategory(ProviderContainer& container, std::optional<Produ
     changed.colorValue = static_cast<std::int64_t>(draft.colorValue);
     auto writing = categories->update(changed);
     throwIfFailed(co_await std::move(writing));
-    auto logging = audit->log(AuditAction::update, "productCategory", name, changed.id);
-    co_await std::move(logging);
     co_return;
   }
   ProductCategory created{.id = generateUuid(),
@@ -94,10 +90,7 @@ Task<void> saveProductCategory(ProviderContainer& container, std::optional<Produ
                           .colorValue = static_cast<std::int64_t>(draft.colorValue),
                           .createdAt = DateTime::now()};
   auto writing = categories->create(created);
-  const CommandResult result = co_await std::move(writing);
-  throwIfFailed(result);
-  auto logging = audit->log(AuditAction::create, "productCategory", name, result.resultEntityId.value_or(""));
-  co_await std::move(logging);
+  throwIfFailed(co_await std::move(writing));
 }
 
 Task<void> deleteProductCategory(ProviderContainer& container, std::string id) {

@@ -57,8 +57,9 @@ struct ProductCategoryDraft {
 /// the label column's length (its maxLength text when longer).
 std::optional<std::string> categoryNameError(const std::string& name);
 
-/// Creates a category (no `existing`) or updates one, then records it in the
-/// audit log. The database's refusals (a name taken) arrive as errors.
+/// Creates a category (no `existing`) or updates one; the write's hand-over
+/// (or, on a client, the server) records it in the audit log once. The
+/// database's refusals (a name taken) arrive as errors.
 Task<void> saveProductCategory(ProviderContainer& container, std::optional<ProductCategory> existing,
                                ProductCategoryDraft draft);
 Task<void> deleteProductCategory(ProviderContainer& container, std::string id);

@@ -7,24 +7,17 @@
 namespace tarvex {
 
 /// The server's preparation areas; a delete the server refuses (kitchen
-/// orders still name the area) comes back as a failed result. Each accepted
-/// write is audited under the area's name.
+/// orders still name the area) comes back as a failed result. The server
+/// audits each write it accepts.
 class RemoteAreasRepository final : public AreasRepository, private BaseRemoteRepository<Area> {
  public:
   explicit RemoteAreasRepository(RemoteRepositoryParts parts) : BaseRemoteRepository(std::move(parts), "area") {}
 
-  Task<CommandResult> create(Area area) override {
-    std::string id = area.id, name = area.name;
-    return audited(BaseRemoteRepository::create(std::move(area)), AuditAction::create, std::move(id), std::move(name));
-  }
+  Task<CommandResult> create(Area area) override { return BaseRemoteRepository::create(std::move(area)); }
   Task<CommandResult> update(Area area, std::optional<std::string> reason) override {
-    std::string id = area.id, name = area.name;
-    return audited(BaseRemoteRepository::update(std::move(area), std::move(reason)), AuditAction::update, std::move(id),
-                   std::move(name));
+    return BaseRemoteRepository::update(std::move(area), std::move(reason));
   }
-  Task<CommandResult> deleteById(std::string areaId) override {
-    return audited(remove(areaId), AuditAction::delete_, areaId);
-  }
+  Task<CommandResult> deleteById(std::string areaId) override { return remove(std::move(areaId)); }
   Task<std::vector<Area>> getAll() override { return BaseRemoteRepository::getAll(); }
   Task<std::optional<Area>> getById(std::string areaId) override {
     return BaseRemoteRepository::getById(std::move(areaId));

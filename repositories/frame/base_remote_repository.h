@@ -32,7 +32,6 @@
 #include "network/providers/command_gateway.h"
 #include "network/sync/command.h"
 #include "network/sync/command_result.h"
-#include "repositories/frame/remote_audit.h"
 
 namespace tarvex {
 
@@ -112,12 +111,6 @@ class BaseRemoteRepository {
 
   /// Any command of this area; the gateway stays alive until its result.
   Task<CommandResult> send(Command command) { return sendHoldingGateway(gateway(), std::move(command)); }
-
-  /// `write`, then, once the server accepted it, its audit entry (remote_audit.h).
-  Task<CommandResult> audited(Task<CommandResult> write, AuditAction action, std::optional<std::string> entityId,
-                              std::optional<std::string> details = std::nullopt) {
-    return auditedWrite(gateway(), std::move(write), action, entityType(), std::move(entityId), std::move(details));
-  }
 
   /// Any live query of this area, its rows read as this repository's rows.
   /// The stream may outlive the repository.

@@ -4,13 +4,11 @@
 #include <utility>
 
 #include "core/utils/uuid.h"
-#include "repositories/frame/remote_audit.h"
 
 namespace tarvex {
 namespace {
 
 constexpr const char* kRemotePaymentMethodEntity = "paymentMethod";
-
 
 }  // namespace
 
@@ -20,19 +18,16 @@ Task<CommandResult> RemotePaymentMethodRepository::send(Command command) {
 
 Task<CommandResult> RemotePaymentMethodRepository::create(PaymentMethodModel model) {
   if (model.id.empty()) model.id = generateUuid();
-  return auditedWrite(gateway_, send(Command::create(model.toMap(), kRemotePaymentMethodEntity)), AuditAction::create,
-                      kRemotePaymentMethodEntity, model.id, model.label);
+  return send(Command::create(model.toMap(), kRemotePaymentMethodEntity));
 }
 
 Task<CommandResult> RemotePaymentMethodRepository::update(PaymentMethodModel model) {
   std::string id = model.id;
-  return auditedWrite(gateway_, send(Command::update(model.toMap(), id, kRemotePaymentMethodEntity)),
-                      AuditAction::update, kRemotePaymentMethodEntity, id, model.label);
+  return send(Command::update(model.toMap(), id, kRemotePaymentMethodEntity));
 }
 
 Task<CommandResult> RemotePaymentMethodRepository::deleteById(std::string id) {
-  return auditedWrite(gateway_, send(Command::delete_(id, kRemotePaymentMethodEntity)), AuditAction::delete_,
-                      kRemotePaymentMethodEntity, id, std::nullopt);
+  return send(Command::delete_(std::move(id), kRemotePaymentMethodEntity));
 }
 
 }  // namespace tarvex

@@ -12,8 +12,8 @@ namespace tarvex {
 /// the local repository of the same database, written on the server by plain
 /// create, update and delete commands on "paymentMethod". A write changes
 /// nothing here: the replica follows when the server's change event comes
-/// back. Failures are only in the answered CommandResult; an accepted write
-/// is audited under the method's label.
+/// back. Failures are only in the answered CommandResult; the server audits
+/// each write it accepts.
 class RemotePaymentMethodRepository final : public PaymentMethodRepository {
  public:
   RemotePaymentMethodRepository(std::shared_ptr<PaymentMethodRepository> local,

@@ -38,15 +38,15 @@ Task<void> closeOpenTurn(std::shared_ptr<WorkingTurnsDao> dao, std::shared_ptr<S
                          double declaredCash) {
   // No tax amount: the turn keeps the tax its sales accumulated. A refusal
   // (unknown turn, already closed) throws here and nothing is handed over.
-  auto writing = commitLocalWrite<int>(
+  // The closed turn is handed over as stored.
+  auto writing = commitLocalWrite<WorkingTurn>(
       interceptor, dao->attachedDatabase(),
       [turnId, closedByUserId, notes, declaredCash](DatabaseSession& session) {
-        return WorkingTurnsDao::closeWorkingTurnOn(session, turnId, DateTime::now(), closedByUserId, notes,
-                                                   declaredCash);
+        WorkingTurnsDao::closeWorkingTurnOn(session, turnId, DateTime::now(), closedByUserId, notes, declaredCash);
+        // The close refused an unknown turn: the row is there.
+        return selectByIdOn<WorkingTurn>(session, workingTurnsTableInfo(), turnId).value();
       },
-      [interceptor, notes, turnId, declaredCash](const int&) {
-        return interceptor->syncWorkingTurnClose(notes, notes, turnId, declaredCash);
-      },
+      [interceptor, notes](const WorkingTurn& stored) { return interceptor->syncWorkingTurnClose(stored, notes); },
       "Close of turn " + turnId);
   co_await std::move(writing);
 }

@@ -338,6 +338,10 @@ TEST(LocalCommandGatewayTest, InServerModeWritesAsTheSignedInUserAndBroadcasts) 
     ASSERT_TRUE(created.success) << created.toString();
     EXPECT_TRUE(created.seq.has_value());
 
+    // The audit entry of the write, as the signed-in user, then the customer.
+    const Json audit = socket->nextOfType("changeEvent");
+    EXPECT_EQ(audit["entityType"], "auditLog");
+    EXPECT_EQ(audit["payload"]["data"]["userId"], "u-ana");
     const Json event = socket->nextOfType("changeEvent");
     EXPECT_EQ(event["entityType"], "customer");
     EXPECT_EQ(event["payload"]["entityId"], "c1");

@@ -2,8 +2,9 @@
 // The write interceptor in each mode over real parts: on a server the audit
 // entry and the change-log rows with the change events a signed-in socket
 // receives (the audit entry first); on a client the hand-overs as commands to
-// the real server through a signed-in session; in local mode only the audit
-// entry; and what the audit entry shows (redaction, changed fields, reasons).
+// the real server through a signed-in session, which audits them itself; in
+// local mode only the audit entry; and what the audit entry shows (redaction,
+// changed fields, reasons).
 #include "network/providers/sync_write_interceptor.h"
 
 #include <gtest/gtest.h>
@@ -183,13 +184,15 @@ TEST_F(SyncInterceptorClientTest, ClientModeSendsEachOperationAsACommandAndRaise
   auto interceptor = device->interceptor();
 
   runUntilComplete(interceptor->syncCustomer(customer("c1", "Luz")));
-  // The server ran both commands: the audit entry under the client's id, then the customer.
-  const std::vector<AuditLog> local = auditEntries(*device->database);
-  ASSERT_EQ(local.size(), 1u);
+  // One command: the server audits the customer's under the signed-in user,
+  // the entry first; the client records no entry of its own (its replica
+  // holds at most the server's).
   const std::vector<AuditLog> remote = auditEntries(*database);
-  ASSERT_FALSE(remote.empty());
-  EXPECT_EQ(remote.front().id, local[0].id);
+  ASSERT_EQ(remote.size(), 1u);
+  EXPECT_EQ(remote.front().userId, "u-ana");
+  EXPECT_EQ(remote.front().entityId, "c1");
   EXPECT_EQ(remote.front().details, "Luz");
+  for (const AuditLog& entry : auditEntries(*device->database)) EXPECT_EQ(entry.id, remote.front().id);
   const std::vector<LogRow> log = changeLog(*database);
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].entityType, "auditLog");

@@ -340,8 +340,12 @@ TEST_F(SyncWriteInterceptorClientTest, PayrollGoesToTheServerAndALineTakenOffARu
 
   runUntilComplete(held->syncPayrollConfig(payrollConfig()));
   EXPECT_EQ(text("SELECT fixed_amount FROM employee_payroll_config WHERE user_id = 'u-ana'"), "900.0");
-  // Each hand-over's audit entry went first, under the id the client gave it.
-  EXPECT_EQ(text("SELECT COUNT(*) FROM audit_logs WHERE details LIKE 'Payroll %'"), "3");
+  // The client sent no audit entry: the server audited each command it ran,
+  // the runs' and the settings' among them, under the signed-in user.
+  EXPECT_EQ(text("SELECT COUNT(*) FROM audit_logs WHERE details LIKE 'Payroll %'"), "0");
+  EXPECT_EQ(text("SELECT group_concat(action, ' ') FROM (SELECT action FROM audit_logs WHERE entity_type IN "
+                 "('payrollRun', 'payrollConfig') AND user_id = 'u-ana' ORDER BY created_at, rowid)"),
+            "create update update");
 }
 
 TEST_F(SyncWriteInterceptorClientTest, AProtectedEditCarriesTheUsersReasonAndWithoutAConnectionNothingIsDropped) {

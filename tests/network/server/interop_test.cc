@@ -39,8 +39,13 @@ TEST_F(InteropTest, AForeignWebSocketClientSpeaksTheProtocol) {
   EXPECT_EQ(seen["authResponse"]["user"]["name"], "ana");
   EXPECT_EQ(seen["authResponse"]["user"]["role"], "admin");
 
-  EXPECT_EQ(seen["order"], Json::parse(R"(["changeEvent","commandResult"])"));
-  const Json& event = seen["changeEvents"][0];
+  // The server's audit entry of the write first, then the customer.
+  EXPECT_EQ(seen["order"], Json::parse(R"(["changeEvent","changeEvent","commandResult"])"));
+  const Json& audit = seen["changeEvents"][0];
+  EXPECT_EQ(audit["entityType"], "auditLog");
+  EXPECT_EQ(audit["payload"]["data"]["entityId"], "cust-interop");
+  EXPECT_EQ(audit["payload"]["data"]["userName"], "ana");
+  const Json& event = seen["changeEvents"][1];
   EXPECT_EQ(event["entityType"], "customer");
   EXPECT_EQ(event["payload"]["entityId"], "cust-interop");
   EXPECT_EQ(event["payload"]["data"]["name"], "Interop Café");
@@ -51,19 +56,21 @@ TEST_F(InteropTest, AForeignWebSocketClientSpeaksTheProtocol) {
   EXPECT_EQ(delta["fromSeq"], 0);
   EXPECT_EQ(delta["toSeq"], event["seq"]);
   EXPECT_EQ(delta["hasMore"], false);
-  ASSERT_EQ(delta["entries"].size(), 1u);
-  EXPECT_EQ(delta["entries"][0]["entityId"], "cust-interop");
-  EXPECT_EQ(delta["entries"][0]["payload"], event["payload"]["data"]);
+  ASSERT_EQ(delta["entries"].size(), 2u);
+  EXPECT_EQ(delta["entries"][0]["entityType"], "auditLog");
+  EXPECT_EQ(delta["entries"][1]["entityId"], "cust-interop");
+  EXPECT_EQ(delta["entries"][1]["payload"], event["payload"]["data"]);
 
   const Json& checkout = seen["checkout"];
   EXPECT_EQ(checkout["result"]["success"], true) << checkout["result"].dump();
-  ASSERT_EQ(checkout["events"].size(), 8u);
+  ASSERT_EQ(checkout["events"].size(), 9u);
   EXPECT_EQ(checkout["order"].back(), "commandResult");
-  EXPECT_EQ(checkout["events"][2]["entityType"], "sale");
-  EXPECT_EQ(checkout["events"][2]["payload"]["entityId"], checkout["result"]["resultEntityId"]);
-  EXPECT_EQ(checkout["events"][5]["payload"]["entityId"], checkout["result"]["resultData"]["newPreSaleId"]);
+  EXPECT_EQ(checkout["events"][0]["entityType"], "auditLog");
+  EXPECT_EQ(checkout["events"][3]["entityType"], "sale");
+  EXPECT_EQ(checkout["events"][3]["payload"]["entityId"], checkout["result"]["resultEntityId"]);
+  EXPECT_EQ(checkout["events"][6]["payload"]["entityId"], checkout["result"]["resultData"]["newPreSaleId"]);
   EXPECT_EQ(checkout["events"][0]["seq"], event["seq"].get<std::int64_t>() + 1);
-  EXPECT_EQ(checkout["result"]["seq"], event["seq"].get<std::int64_t>() + 8);
+  EXPECT_EQ(checkout["result"]["seq"], event["seq"].get<std::int64_t>() + 9);
   EXPECT_EQ(text("SELECT status FROM pre_sales WHERE id = 'ps1'"), "paid");
 
   const Json& watch = seen["watch"];

@@ -77,8 +77,17 @@ class MutationServiceTest : public testing::ServerDatabaseTest {
         db->expenses().insert(ExpensesCompanion::insert("Luz", "Factura", 10, "mgr", {.id = id})));
   }
 
+  /// The change-log rows of the written entities; the server's audit entry
+  /// of each command is looked at on its own (auditRows).
   std::vector<SyncLog> logRows() {
-    return onWorker([](DatabaseSession& s) { return rowsAs<SyncLog>(s.select("SELECT * FROM sync_logs ORDER BY id")); });
+    return onWorker([](DatabaseSession& s) {
+      return rowsAs<SyncLog>(s.select("SELECT * FROM sync_logs WHERE entity_type <> 'auditLog' ORDER BY id"));
+    });
+  }
+  std::vector<SyncLog> auditRows() {
+    return onWorker([](DatabaseSession& s) {
+      return rowsAs<SyncLog>(s.select("SELECT * FROM sync_logs WHERE entity_type = 'auditLog' ORDER BY id"));
+    });
   }
   std::vector<ProtectedMutationReceipt> receipts() {
     return onWorker([](DatabaseSession& s) {
@@ -128,12 +137,18 @@ TEST_F(MutationServiceTest, CommitsRowsLogAndReceiptAndHandsThemOverBeforeAnswer
   EXPECT_EQ(log[0].connectionId, "conn-7");
   EXPECT_EQ(log[0].userId, std::nullopt);
   EXPECT_EQ(Json::parse(log[0].payload).at("name"), "Marta");
+  // Its audit entry, under the principal, went first.
+  const std::vector<SyncLog> audit = auditRows();
+  ASSERT_EQ(audit.size(), 1u);
+  EXPECT_EQ(audit[0].id + 1, log[0].id);
+  EXPECT_EQ(Json::parse(audit[0].payload).at("userId"), "cash");
+  EXPECT_EQ(Json::parse(audit[0].payload).at("entityId"), "c1");
 
   EXPECT_EQ(order, (std::vector<std::string>{"committed", "answered"}));
   ASSERT_EQ(committed.size(), 1u);
-  ASSERT_EQ(committed[0].changes.size(), 1u);
-  EXPECT_EQ(committed[0].changes[0].seq, log[0].id);
-  EXPECT_EQ(committed[0].changes[0].operation.entityId, "c1");
+  ASSERT_EQ(committed[0].changes.size(), 2u);
+  EXPECT_EQ(committed[0].changes[1].seq, log[0].id);
+  EXPECT_EQ(committed[0].changes[1].operation.entityId, "c1");
   EXPECT_EQ(committed[0].connectionId, "conn-7");
 
   ASSERT_EQ(receipts().size(), 1u);
@@ -143,7 +158,7 @@ TEST_F(MutationServiceTest, CommitsRowsLogAndReceiptAndHandsThemOverBeforeAnswer
   ASSERT_EQ(customers().size(), 1u);
 
   EXPECT_EQ(runUntilComplete(service->getLastSeq()), log[0].id);
-  EXPECT_EQ(runUntilComplete(service->getEntriesSince(0)).size(), 1u);
+  EXPECT_EQ(runUntilComplete(service->getEntriesSince(0)).size(), 2u);
   EXPECT_TRUE(runUntilComplete(service->getEntriesSince(log[0].id)).empty());
 }
 
@@ -287,6 +302,8 @@ TEST_F(MutationServiceTest, TheActingUserIsReadAgainForEveryCommand) {
   const CommandResult demotedCustom = execute(Command::custom("editSale", "sale", Json{{"auditReason", "r"}}), signedIn);
   EXPECT_EQ(demotedCustom.errorMessage, "Bad state: Rol sin permiso de edición de registros");
 
+  // The user's audit entries would keep the user: they go first.
+  exec("DELETE FROM audit_logs WHERE user_id = 'boss2'");
   exec("DELETE FROM users WHERE id = 'boss2'");
   const CommandResult deleted = execute(expenseUpdate("e1", "Corrección"), signedIn);
   EXPECT_EQ(deleted.errorMessage, "Actor no válido o revocado");

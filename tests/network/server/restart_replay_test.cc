@@ -77,11 +77,13 @@ TEST(RestartReplayTest, ACommandResentAfterACrashIsAnsweredAndWrittenOnce) {
   EXPECT_EQ(result["commandId"], createCustomer()["id"]);
   EXPECT_EQ(result["resultEntityId"], "c-once");
 
-  // The log holds the one write of the first run, and the customers one row.
+  // The log holds the one write of the first run with its audit entry, and
+  // the customers one row.
   socket->sendMessage("deltaRequest", Json{{"seq", 0}});
   const Json delta = socket->nextOfType("deltaResponse")["payload"];
-  ASSERT_EQ(delta["entries"].size(), 1u) << delta.dump();
-  EXPECT_EQ(delta["entries"][0]["entityId"], "c-once");
+  ASSERT_EQ(delta["entries"].size(), 2u) << delta.dump();
+  EXPECT_EQ(delta["entries"][0]["entityType"], "auditLog");
+  EXPECT_EQ(delta["entries"][1]["entityId"], "c-once");
   socket->sendMessage("snapshotRequest");
   std::vector<Json> chunks;
   socket->nextOfType("snapshotEnd", &chunks);

@@ -5,6 +5,7 @@
 // event. What each action writes in detail is tested against the routines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -239,7 +240,14 @@ TEST_F(WebSocketServerCustomActionsTest, EachActionAnswersOverTheWireWithItsChan
       EXPECT_EQ(outcome.result["success"], false);
       EXPECT_EQ(outcome.result["errorMessage"], row.error);
     }
-    EXPECT_EQ(testing::eventKinds(outcome.events), row.events);
+    // The server audits every write it accepts, the entry first; a command
+    // of the audit log, or one that wrote its own entry, is not audited again.
+    std::vector<std::string> expected = row.events;
+    const bool auditsItself = std::any_of(expected.begin(), expected.end(), [](const std::string& kind) {
+      return kind.find(" auditLog") != std::string::npos;
+    });
+    if (!expected.empty() && !auditsItself) expected.insert(expected.begin(), "create auditLog");
+    EXPECT_EQ(testing::eventKinds(outcome.events), expected);
     EXPECT_EQ(other.takeUntilPong().size(), outcome.events.size());
     events += static_cast<std::int64_t>(outcome.events.size());
   }

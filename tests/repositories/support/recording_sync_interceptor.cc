@@ -110,13 +110,13 @@ Task<void> RecordingSyncInterceptor::syncWorkingTurnOpen(std::optional<std::stri
                                         {"initialCash", initialCash},
                                         {"initialTax", initialTax}});
 }
-Task<void> RecordingSyncInterceptor::syncWorkingTurnClose(std::optional<std::string> notes,
-                                                          std::optional<std::string> reason, std::string id,
-                                                          double declaredCash) {
-  return record("syncWorkingTurnClose", {{"notes", optionalText(notes)},
+Task<void> RecordingSyncInterceptor::syncWorkingTurnClose(WorkingTurn turn, std::optional<std::string> reason) {
+  return record("syncWorkingTurnClose", {{"notes", optionalText(turn.notes)},
                                          {"reason", optionalText(reason)},
-                                         {"id", id},
-                                         {"declaredCash", declaredCash}});
+                                         {"id", turn.id},
+                                         {"declaredCash", turn.declaredCash.value_or(0)},
+                                         {"closedByUserId", optionalText(turn.closedByUserId)},
+                                         {"taxAmount", turn.taxAmount}});
 }
 Task<void> RecordingSyncInterceptor::syncWorkingTurnSalesUpdate(std::string id, double accumulatedSales,
                                                                 double taxAmount) {

@@ -49,8 +49,7 @@ class RecordingSyncInterceptor final : public SyncInterceptor {
 
   Task<void> syncWorkingTurnOpen(std::optional<std::string> notes, std::string id, std::string userId,
                                  double initialCash, double initialTax) override;
-  Task<void> syncWorkingTurnClose(std::optional<std::string> notes, std::optional<std::string> reason,
-                                  std::string id, double declaredCash) override;
+  Task<void> syncWorkingTurnClose(WorkingTurn turn, std::optional<std::string> reason) override;
   Task<void> syncWorkingTurnSalesUpdate(std::string id, double accumulatedSales, double taxAmount) override;
 
   Task<void> syncSupplier(Supplier supplier, bool isUpdate) override;

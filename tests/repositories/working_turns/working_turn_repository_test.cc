@@ -104,8 +104,13 @@ TEST_F(WorkingTurnRepositoryTest, ClosingKeepsTheAccumulatedTaxAndIsRefusedTheSe
   EXPECT_EQ(closed.accumulatedSales, 116.0);
   EXPECT_EQ(runUntilComplete(repo->getOpenTurn()), std::nullopt);
   ASSERT_EQ(f.interceptor->methods(), std::vector<std::string>{"syncWorkingTurnClose"});
-  EXPECT_EQ(f.interceptor->calls[0].args,
-            (Json{{"notes", "cuadra"}, {"reason", "cuadra"}, {"id", id}, {"declaredCash", 216.0}}));
+  // The turn is handed over as stored: its closer and the tax its sales accumulated go with it.
+  EXPECT_EQ(f.interceptor->calls[0].args, (Json{{"notes", "cuadra"},
+                                                {"reason", "cuadra"},
+                                                {"id", id},
+                                                {"declaredCash", 216.0},
+                                                {"closedByUserId", "bea"},
+                                                {"taxAmount", 16.0}}));
 
   EXPECT_EQ(refusalOf([&] { runUntilComplete(repo->closeTurn(id, "ana", std::nullopt, 1.0)); }),
             RefusalKind::turnAlreadyClosed);

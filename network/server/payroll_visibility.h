@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Pay is an administrator's: the payroll settings, runs and lines of every
+// employee reach only sessions signed in as one, as live-query rows, change
+// events and change-log rows alike (the network snapshot carries none).
+// Everyone else's terminal never receives them, whatever it asks.
+#include <optional>
+#include <string_view>
+
+#include "network/sync/actor_principal.h"
+
+namespace tarvex {
+
+/// "payrollConfig", "payrollRun" or "payrollItem" (exact names).
+bool isPayrollEntity(std::string_view entityType);
+
+/// Whether the session's user may receive payroll rows: an administrator.
+bool maySeePayroll(const std::optional<ActorPrincipal>& principal);
+
+/// Whether a row of `entityType` may reach the session.
+bool maySeeEntity(std::string_view entityType, const std::optional<ActorPrincipal>& principal);
+
+/// Whether the live query reads payroll rows: a payroll kind is among the
+/// entity types whose changes re-run it.
+bool queryReadsPayroll(std::string_view queryType);
+
+}  // namespace tarvex
