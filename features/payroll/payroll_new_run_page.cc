@@ -163,16 +163,8 @@ class PayrollNewRunPage : public Gtk::Box {
     periodRow_->show_all();
   }
 
-  // A picked day starts at 00:00; the other end follows when they cross.
   void pickDay(CalendarDay day, bool start) {
-    const DateTime picked = startOfCalendarDay(day);
-    if (start) {
-      period_.start = picked;
-      if (period_.end < period_.start) period_.end = period_.start;
-    } else {
-      period_.end = picked;
-      if (period_.end < period_.start) period_.start = period_.end;
-    }
+    period_ = pickPayrollPeriodDay(period_, day, start);
     chosenByHand_ = true;
     Glib::signal_idle().connect_once(whileAlive(*this, [this] {
       renderPeriod();

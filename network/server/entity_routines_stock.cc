@@ -128,6 +128,7 @@ void merma(DatabaseSession& session, const Operation& op, const ActorPrincipal*)
   const std::optional<Merma> stored = MermasDao::selectMerma(session, *id);
   const bool updating = stored && op.type == OperationType::update;
   const Merma record = updating ? wasteRecordAsUpdated(*stored, data) : wasteRecordAsCreated(*id, data);
+  MermasDao::checkWasteOn(session, record.entityType, record.entityId, record.quantity);
 
   if (stored) adjustWasteStock(session, stored->entityType, stored->entityId, stored->quantity);
   adjustWasteStock(session, record.entityType, record.entityId, -record.quantity);
