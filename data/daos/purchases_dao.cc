@@ -223,6 +223,11 @@ Task<int> PurchasesDao::deletePurchase(std::string purchaseId) {
   co_return co_await std::move(transaction);
 }
 
+void PurchasesDao::checkLineValues(const PurchaseItemsCompanion& values) {
+  if (values.quantity.present()) requirePositiveQuantity(values.quantity.value());
+  if (values.unitaryPriceBuy.present()) requireUnitPrice(values.unitaryPriceBuy.value());
+}
+
 int PurchasesDao::deletePurchaseItemOn(DatabaseSession& session, const std::string& itemId) {
   const sqlite::SqlValue key[] = {itemId};
   const auto line = singleRowAs<PurchaseItem>(session.select("SELECT * FROM purchase_items WHERE id = ?", key));

@@ -12,6 +12,7 @@
 
 #include "core/async/spawn.h"
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/refusal.h"
 #include "core/providers/async_value.h"
 #include "core/providers/provider_container.h"
 #include "core/streams/subscription.h"
@@ -275,6 +276,8 @@ class PayrollNewRunPage : public Gtk::Box {
       runId = co_await std::move(creating);
     } catch (const OperationCancelled&) {
       throw;
+    } catch (const Refusal& refusal) {
+      if (Gtk::Widget* shown = liveness.mounted()) showTarvexSnackbar(*shown, refusal.message(*currentL10n()));
     } catch (...) {
       if (Gtk::Widget* shown = liveness.mounted()) {
         showTarvexSnackbar(*shown, std::string(currentL10n()->errorUnexpected()));

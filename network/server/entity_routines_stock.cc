@@ -95,7 +95,9 @@ void purchaseItem(DatabaseSession& session, const Operation& op, const ActorPrin
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  upsertByIdOn(session, purchaseItemsTableInfo(), purchaseItemValues(data, *id), "purchaseItem");
+  const PurchaseItemsCompanion values = purchaseItemValues(data, *id);
+  PurchasesDao::checkLineValues(values);
+  upsertByIdOn(session, purchaseItemsTableInfo(), values, "purchaseItem");
 }
 
 void stockMovement(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
