@@ -137,7 +137,11 @@ TEST_F(StockRoutinesTest, AWasteCreateTakesItsStockAndWritesItsMovement) {
   ingredient["entityType"] = "ingredient";
   ingredient["entityId"] = "cream";
   EXPECT_EQ(failure(OperationType::create, "merma", "", ingredient),
-            "Bad state: Stock insuficiente para ingrediente cream con delta -0.5");
+            "Exception: " + Refusal(RefusalKind::ingredientNotFound, {std::string("cream")}).message(*currentL10n()));
+  ingredient["entityId"] = "milk";
+  ingredient["quantity"] = 500;
+  EXPECT_EQ(failure(OperationType::create, "merma", "", ingredient),
+            "Bad state: Stock insuficiente para ingrediente milk con delta -500.0");
   EXPECT_FALSE(merma("m2"));
   EXPECT_EQ(count("SELECT id FROM stock_movements"), 1u);
 
