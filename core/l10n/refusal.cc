@@ -126,6 +126,14 @@ const std::vector<KindInfo>& kinds() {
       {K::payrollNothingToPay, "payrollNothingToPay", {}, TARVEX_PLAIN(sLaNominaNoTieneNadaQuePagar)},
       {K::turnOpenNotPermitted, "turnOpenNotPermitted", {}, TARVEX_PLAIN(errUnauthorized)},
       {K::turnCloseNotPermitted, "turnCloseNotPermitted", {}, TARVEX_PLAIN(sSoloElCajeroQueAbrioElTurnoO)},
+      {K::quantityNotPositive, "quantityNotPositive", {}, TARVEX_PLAIN(sLaCantidadDebeSerUnNumeroMayorQue)},
+      {K::priceNotValid, "priceNotValid", {}, TARVEX_PLAIN(sElPrecioDebeSerUnNumeroIgualO)},
+      {K::amountNotPositive, "amountNotPositive", {}, TARVEX_PLAIN(sElMontoDebeSerUnNumeroMayorQue)},
+      {K::amountNotANumber, "amountNotANumber", {}, TARVEX_PLAIN(sElMontoDebeSerUnNumero)},
+      {K::productNotFound, "productNotFound", {{"productId"}}, TARVEX_TEXT(sElProductoArg0NoExiste)},
+      {K::ingredientNotFound, "ingredientNotFound", {{"ingredientId"}}, TARVEX_TEXT(sElIngredienteArg0NoExiste)},
+      {K::employeeRequired, "employeeRequired", {}, TARVEX_PLAIN(sSeleccionaUnEmpleado)},
+      {K::employeeNotFound, "employeeNotFound", {{"userId"}}, TARVEX_TEXT(sElEmpleadoArg0NoExiste)},
   });
   return table;
 }

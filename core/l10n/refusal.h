@@ -123,9 +123,20 @@ enum class RefusalKind {
   // or a supervisor closes it.
   turnOpenNotPermitted,
   turnCloseNotPermitted,
+  // Money and quantity fields of purchases, waste, expenses and payroll: not
+  // a finite number, or out of the field's range.
+  quantityNotPositive,
+  priceNotValid,
+  amountNotPositive,
+  amountNotANumber,
+  // What a purchase, waste record or payroll run names and no row is.
+  productNotFound,          // productId
+  ingredientNotFound,       // ingredientId
+  employeeRequired,
+  employeeNotFound,         // userId
 };
 /// The last kind: a new kind goes after it and becomes the last.
-inline constexpr RefusalKind kLastRefusalKind = RefusalKind::turnCloseNotPermitted;
+inline constexpr RefusalKind kLastRefusalKind = RefusalKind::employeeNotFound;
 
 /// One argument: a text (an id, a name, a status's member name) or a whole number.
 using RefusalArgument = std::variant<std::string, std::int64_t>;

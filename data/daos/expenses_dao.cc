@@ -10,6 +10,7 @@
 #include "data/session/database_session.h"
 #include "data/tables/row_support.h"
 #include "data/tables/table_writes.h"
+#include "data/validation/number_rules.h"
 
 namespace tarvex {
 namespace {
@@ -41,7 +42,12 @@ double realCell(const sqlite::QueryRow& row, std::string_view column) {
 
 }  // namespace
 
+void ExpensesDao::checkExpenseAmount(const ExpensesCompanion& values) {
+  if (values.amount.present()) requirePositiveAmount(values.amount.value());
+}
+
 std::string ExpensesDao::insertExpense(DatabaseSession& session, ExpensesCompanion values) {
+  checkExpenseAmount(values);
   if (!values.id.present()) values.id = generateUuid();
   const ColumnValues columns = values.toColumns();
   checkIntegrity(expensesTableInfo(), columns, /*inserting=*/true, [&] { return values.toString(); });

@@ -79,6 +79,10 @@ class ExpensesDao : public Dao {
 
   /// Validates the value set and inserts it under its id (a new one when absent); the id.
   static std::string insertExpense(DatabaseSession& session, ExpensesCompanion values);
+  /// The amount rule of every expense write, whoever asked for it: a given
+  /// amount must be a finite number above 0.
+  /// @throw Refusal amountNotPositive.
+  static void checkExpenseAmount(const ExpensesCompanion& values);
   static std::optional<Expense> selectExpense(DatabaseSession& session, const std::string& id);
   static int removeExpense(DatabaseSession& session, const std::string& id);
 };

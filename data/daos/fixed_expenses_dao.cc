@@ -9,6 +9,9 @@
 #include "data/daos/expenses_dao.h"
 #include "data/daos/steps/sql_conditions.h"
 #include "data/daos/whole_table_reads.h"
+#include "data/models/fixed_expense_due_dates.h"
+#include "data/models/fixed_expense_schedule.h"
+#include "data/validation/number_rules.h"
 
 namespace tarvex {
 namespace {
@@ -32,6 +35,10 @@ template class CatalogDao<FixedExpensesTable>;
 Task<std::vector<FixedExpense>> FixedExpensesDao::getActiveFixedExpenses() {
   auto read = db().fixedExpenses().selectWhere("active = 1", {}, "created_at ASC");
   co_return rowsAs<FixedExpense>(co_await std::move(read));
+}
+
+void FixedExpensesDao::checkFixedExpenseAmount(const FixedExpensesCompanion& values) {
+  if (values.amount.present()) requirePositiveAmount(values.amount.value());
 }
 
 Task<std::vector<FixedExpense>> FixedExpensesDao::getAllFixedExpenses() {
@@ -69,9 +76,17 @@ Task<int> FixedExpensesDao::updateLastGeneratedDate(std::string id, DateTime dat
   co_return co_await std::move(update);
 }
 
-int FixedExpensesDao::updateActiveOn(DatabaseSession& session, const std::string& id, bool active) {
+int FixedExpensesDao::updateActiveOn(DatabaseSession& session, const std::string& id, bool active, DateTime now) {
   const sqlite::SqlValue key[] = {id};
-  return updateCheckedOn(session, fixedExpensesTableInfo(), FixedExpensesCompanion{.active = active}, "id = ?", key);
+  FixedExpensesCompanion values{.active = active};
+  const std::optional<FixedExpense> stored = selectByIdOn<FixedExpense>(session, fixedExpensesTableInfo(), id);
+  if (active && stored && !stored->active) {
+    if (const std::optional<ScheduleData> schedule = tryParseSchedule(stored->scheduleData)) {
+      const std::vector<DateTime> skipped = pendingDueDates(*stored, *schedule, now);
+      if (!skipped.empty()) values.lastGeneratedDate = std::optional<DateTime>(skipped.back());
+    }
+  }
+  return updateCheckedOn(session, fixedExpensesTableInfo(), values, "id = ?", key);
 }
 
 int FixedExpensesDao::updateLastGeneratedDateOn(DatabaseSession& session, const std::string& id, DateTime date) {

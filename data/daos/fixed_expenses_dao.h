@@ -56,6 +56,11 @@ class FixedExpensesDao : public CatalogDao<FixedExpensesTable> {
 
   explicit FixedExpensesDao(AppDatabase& database) : CatalogDao(database, kListOrder) {}
 
+  /// The amount rule of every fixed-expense write, whoever asked for it: a
+  /// given amount must be a finite number above 0.
+  /// @throw Refusal amountNotPositive.
+  static void checkFixedExpenseAmount(const FixedExpensesCompanion& values);
+
   /// Inserts under the given id, else a new one; the id.
   Task<std::string> createFixedExpense(FixedExpensesCompanion values) { return createRow(std::move(values)); }
   Task<std::optional<FixedExpense>> getFixedExpenseById(std::string id) { return getRowById(std::move(id)); }
@@ -73,8 +78,12 @@ class FixedExpensesDao : public CatalogDao<FixedExpensesTable> {
   Task<int> updateActive(std::string id, bool active);
   /// Writes `last_generated_date` only; the rows changed.
   Task<int> updateLastGeneratedDate(std::string id, DateTime date);
-  /// The two writes' worker-side forms; they note the table.
-  static int updateActiveOn(DatabaseSession& session, const std::string& id, bool active);
+  /// The two writes' worker-side forms; they note the table. A pause skips
+  /// what falls due while it lasts: resuming at `now` moves the last generated
+  /// date up to the last due date at or before `now`, so the next booking is
+  /// the first due date after the resume.
+  static int updateActiveOn(DatabaseSession& session, const std::string& id, bool active,
+                            DateTime now = DateTime::now());
   static int updateLastGeneratedDateOn(DatabaseSession& session, const std::string& id, DateTime date);
 
   /// A booking's steps, inside the caller's transaction: nothing when the row

@@ -14,6 +14,7 @@
 #include "data/enums/movement_type.h"
 #include "data/tables/stock_movements.h"
 #include "data/tables/table_writes.h"
+#include "data/validation/number_rules.h"
 
 namespace tarvex {
 namespace {
@@ -72,6 +73,7 @@ std::string MermasDao::createMermaOn(DatabaseSession& session, StockEntityType e
                                      MermaReason reason, double quantity, const std::string& userId,
                                      const std::optional<std::string>& description,
                                      const std::optional<std::string>& workingTurnId) {
+  checkWasteOn(session, entityType, entityId, quantity);
   std::string id = generateUuid();
   const MermasCompanion merma = MermasCompanion::insert(
       entityType, entityId, reason, quantity, userId,
@@ -100,6 +102,7 @@ Task<Merma> MermasDao::updateMerma(std::string id, StockEntityType entityType, s
 MermasCompanion MermasDao::checkMermaChanges(StockEntityType entityType, const std::string& entityId,
                                              MermaReason reason, double quantity,
                                              const std::optional<std::string>& description) {
+  requirePositiveQuantity(quantity);
   MermasCompanion changes{
       .entityType = entityType, .entityId = entityId, .reason = reason, .quantity = quantity, .description = description};
   checkIntegrity(mermasTableInfo(), changes.toColumns(), /*inserting=*/false, [&] { return changes.toString(); });
@@ -112,6 +115,7 @@ Merma MermasDao::updateMermaOn(DatabaseSession& session, const std::string& id, 
   const ColumnValues changed = checkMermaChanges(entityType, entityId, reason, quantity, description).toColumns();
   const std::optional<Merma> stored = selectMerma(session, id);
   if (!stored) throw Refusal(RefusalKind::mermaNotFound, {id});
+  checkWasteOn(session, entityType, entityId, quantity);
   // The old quantity goes back first, so the new one is taken from the stock
   // as it would stand without this record.
   incrementEntityStock(session, stored->entityType, stored->entityId, stored->quantity);
@@ -131,6 +135,12 @@ Merma MermasDao::updateMermaOn(DatabaseSession& session, const std::string& id, 
 std::optional<Merma> MermasDao::selectMerma(DatabaseSession& session, const std::string& id) {
   const sqlite::SqlValue key[] = {id};
   return singleRowAs<Merma>(session.select("SELECT * FROM mermas WHERE id = ?", key));
+}
+
+void MermasDao::checkWasteOn(DatabaseSession& session, StockEntityType entityType, const std::string& entityId,
+                             double quantity) {
+  requirePositiveQuantity(quantity);
+  requireStockEntity(session, entityType, entityId);
 }
 
 void MermasDao::writeMovementOn(DatabaseSession& session, const Merma& record) {

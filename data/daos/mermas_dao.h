@@ -98,6 +98,12 @@ class MermasDao : public Dao {
   /// the record's id, in place of the one there; for a job that stores a
   /// record as another terminal states it. The stock is not touched.
   static void writeMovementOn(DatabaseSession& session, const Merma& record);
+  /// The rules every write of a waste record runs, whoever asked for it.
+  /// @throw Refusal quantityNotPositive for a quantity that is not a finite
+  ///        number above 0, productNotFound / ingredientNotFound for an
+  ///        entity no row has.
+  static void checkWasteOn(DatabaseSession& session, StockEntityType entityType, const std::string& entityId,
+                           double quantity);
   /// Deletes the record's own ledger movement as it was written with it: the
   /// "out" under the record's id dated within one second of the record (a
   /// movement under that id dated otherwise is a newer one and stays). Matched

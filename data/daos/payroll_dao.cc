@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "core/l10n/refusal.h"
+#include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/expenses_dao.h"
 #include "data/database/query_watcher.h"
@@ -11,6 +13,7 @@
 #include "data/sqlite/transaction.h"
 #include "data/tables/expenses.h"
 #include "data/tables/table_writes.h"
+#include "data/validation/number_rules.h"
 
 namespace tarvex {
 namespace {
@@ -43,7 +46,9 @@ std::optional<std::string> bookedExpenseOfPaidRun(DatabaseSession& session, cons
 }  // namespace
 
 Task<std::string> PayrollDao::createRun(PayrollRunsCompanion values) {
-  auto insert = insertWithId(db().payrollRuns(), std::move(values));
+  auto insert = db().runInTransaction({"payroll_runs"}, [values = std::move(values)](DatabaseSession& session) {
+    return createRunOn(session, values);
+  });
   co_return co_await std::move(insert);
 }
 
@@ -61,7 +66,23 @@ std::vector<PayrollRun> PayrollDao::runsOn(DatabaseSession& session) {
   return rowsAs<PayrollRun>(session.select("SELECT * FROM payroll_runs ORDER BY period_start DESC"));
 }
 
+void PayrollDao::checkRunOn(DatabaseSession& session, const PayrollRunsCompanion& values) {
+  if (!values.userId.present()) return;
+  const std::string& userId = values.userId.value();
+  if (userId.empty()) throw Refusal(RefusalKind::employeeRequired);
+  const sqlite::SqlValue key[] = {userId};
+  if (session.select("SELECT 1 FROM users WHERE id = ?", key).empty()) {
+    throw Refusal(RefusalKind::employeeNotFound, {userId});
+  }
+}
+
+void PayrollDao::checkItem(const PayrollItemsCompanion& values) {
+  if (values.amount.present()) requireFiniteAmount(values.amount.value());
+}
+
 std::string PayrollDao::createRunOn(DatabaseSession& session, PayrollRunsCompanion values) {
+  if (!values.userId.present()) throw Refusal(RefusalKind::employeeRequired);
+  checkRunOn(session, values);
   if (!values.id.present()) values.id = generateUuid();
   insertOn(session, payrollRunsTableInfo(), values);
   return values.id.value();

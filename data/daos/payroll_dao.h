@@ -36,6 +36,14 @@ class PayrollDao : public Dao {
   Task<std::string> createRun(PayrollRunsCompanion values);
   /// createRun's worker-side form; it notes the table.
   static std::string createRunOn(DatabaseSession& session, PayrollRunsCompanion values);
+  /// The rules of every write of a run, whoever asked for it: a given
+  /// employee must be named and be a user.
+  /// @throw Refusal employeeRequired, employeeNotFound.
+  static void checkRunOn(DatabaseSession& session, const PayrollRunsCompanion& values);
+  /// The rule of every write of a line: a given amount must be a finite
+  /// number (a deduction is negative).
+  /// @throw Refusal amountNotANumber.
+  static void checkItem(const PayrollItemsCompanion& values);
   Task<std::optional<PayrollRun>> getRunById(std::string id);
   /// All runs, newest period_start first.
   Stream<std::vector<PayrollRun>> watchRuns();

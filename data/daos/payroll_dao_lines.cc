@@ -184,6 +184,7 @@ void requireEditableLine(DatabaseSession& session, const std::string& itemId) {
 
 std::string PayrollDao::createRunWithItemsOn(DatabaseSession& session, PayrollRunsCompanion run,
                                              std::vector<PayrollItemsCompanion> lines) {
+  for (const PayrollItemsCompanion& line : lines) checkItem(line);
   const std::string runId = createRunOn(session, std::move(run));
   for (PayrollItemsCompanion& line : lines) {
     line.runId = runId;
@@ -201,6 +202,7 @@ double PayrollDao::runTotalOn(DatabaseSession& session, const std::string& runId
 }
 
 std::string PayrollDao::addItemOn(DatabaseSession& session, PayrollItemsCompanion values) {
+  checkItem(values);
   requireEditableRun(session, values.runId.value());
   if (!values.id.present()) values.id = generateUuid();
   insertOn(session, payrollItemsTableInfo(), values);
@@ -209,8 +211,9 @@ std::string PayrollDao::addItemOn(DatabaseSession& session, PayrollItemsCompanio
 }
 
 int PayrollDao::updateItemAmountOn(DatabaseSession& session, const std::string& id, double amount) {
-  requireEditableLine(session, id);
   const PayrollItemsCompanion values{.amount = amount};
+  checkItem(values);
+  requireEditableLine(session, id);
   const sqlite::SqlValue key[] = {id};
   const int changed = updateRows(session, payrollItemsTableInfo(), values.toColumns(), "id = ?", key);
   session.noteWrites({"payroll_items"});

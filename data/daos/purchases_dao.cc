@@ -5,11 +5,13 @@
 
 #include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
+#include "data/daos/steps/entity_stock.h"
 #include "data/daos/steps/purchase_stock.h"
 #include "data/daos/steps/sql_conditions.h"
 #include "data/database/query_watcher.h"
 #include "data/sqlite/transaction.h"
 #include "data/tables/table_writes.h"
+#include "data/validation/number_rules.h"
 
 namespace tarvex {
 namespace {
@@ -54,6 +56,17 @@ std::vector<ColumnValues> lineColumns(const std::string& purchaseId, const std::
 }
 
 // Takes each line's quantity back out of its target; lines without one are skipped.
+// The lines' numbers and what they name, before anything is written: a
+// command from another terminal reaches this as a screen here does.
+void checkPurchaseItems(DatabaseSession& session, const std::vector<PurchaseItemInput>& items) {
+  for (const PurchaseItemInput& item : items) {
+    requirePositiveQuantity(item.quantity);
+    requireUnitPrice(item.unitaryPriceBuy);
+    if (item.ingredientId) requireStockEntity(session, StockEntityType::ingredient, *item.ingredientId);
+    if (item.productId) requireStockEntity(session, StockEntityType::product, *item.productId);
+  }
+}
+
 void revertLines(DatabaseSession& session, const std::vector<PurchaseItem>& lines) {
   for (const PurchaseItem& line : lines) {
     if (const auto target = purchaseStockTarget(line.ingredientId, line.productId)) {
@@ -132,6 +145,7 @@ Task<std::vector<PurchaseItem>> PurchasesDao::getAllPurchaseItems() {
 
 std::string PurchasesDao::createPurchaseOn(DatabaseSession& session, const std::vector<PurchaseItemInput>& items,
                                            const std::string& userId, const PurchaseDetails& details) {
+  checkPurchaseItems(session, items);
   std::string id = generateUuid();
   const auto purchase = PurchasesCompanion::insert(
       totalOf(items), userId,
@@ -186,6 +200,7 @@ std::vector<PurchaseItem> PurchasesDao::updatePurchaseOn(DatabaseSession& sessio
                                                          const std::vector<PurchaseItemInput>& items,
                                                          const std::optional<std::string>& notes,
                                                          const std::optional<std::string>& supplierId) {
+  checkPurchaseItems(session, items);
   const PurchasesCompanion header{.supplierId = supplierId, .total = totalOf(items), .notes = notes};
   const ColumnValues headerColumns = header.toColumns();
   checkIntegrity(purchasesTableInfo(), headerColumns, /*inserting=*/false, [&] { return header.toString(); });
@@ -206,6 +221,11 @@ Task<int> PurchasesDao::deletePurchase(std::string purchaseId) {
   auto job = [id = std::move(purchaseId)](DatabaseSession& session) { return deletePurchaseOn(session, id); };
   auto transaction = db().runInTransaction(purchaseWrites(), std::move(job));
   co_return co_await std::move(transaction);
+}
+
+void PurchasesDao::checkLineValues(const PurchaseItemsCompanion& values) {
+  if (values.quantity.present()) requirePositiveQuantity(values.quantity.value());
+  if (values.unitaryPriceBuy.present()) requireUnitPrice(values.unitaryPriceBuy.value());
 }
 
 int PurchasesDao::deletePurchaseItemOn(DatabaseSession& session, const std::string& itemId) {

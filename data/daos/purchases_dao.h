@@ -120,6 +120,11 @@ class PurchasesDao : public Dao {
   Task<int> deletePurchaseItem(std::string itemId);
   /// deletePurchaseItem's worker-side form, as deletePurchaseOn.
   static int deletePurchaseItemOn(DatabaseSession& session, const std::string& itemId);
+  /// The rules of a purchase line as another terminal states it: a given
+  /// quantity must be a finite number above 0 and a given price a finite one
+  /// not below 0 (what createPurchase and updatePurchase refuse too).
+  /// @throw Refusal quantityNotPositive, priceNotValid.
+  static void checkLineValues(const PurchaseItemsCompanion& values);
 
   /// Stores another terminal's purchase row as it is (insert when its id is
   /// new, else its given columns over the stored row), without stock effects.

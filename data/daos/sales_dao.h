@@ -273,17 +273,21 @@ class SalesDao : public Dao {
   /// The sales summary's worker-side form (watchSalesSummary and getSalesSummary).
   static SalesSummary getSalesSummaryOn(DatabaseSession& session, std::optional<DateTime> startDate,
                                         std::optional<DateTime> endDate);
-  /// Line revenue against cost at the products' present purchase prices.
+  /// Line revenue against cost at the products' present purchase prices,
+  /// both without the units returned.
   Task<ProfitReport> getProfitReport(std::optional<DateTime> startDate, std::optional<DateTime> endDate);
   Stream<ProfitReport> watchProfitReport(std::optional<DateTime> startDate, std::optional<DateTime> endDate);
   static ProfitReport getProfitReportOn(DatabaseSession& session, std::optional<DateTime> startDate,
                                         std::optional<DateTime> endDate);
-  /// The range's sales against the window of the same length before it (30
-  /// days without both bounds; without a start it ends 30 days before the
-  /// stream was made, or for salesGrowthOn before the call).
-  Stream<SalesGrowth> watchSalesGrowth(std::optional<DateTime> startDate, std::optional<DateTime> endDate);
+  /// The range's sales against `previous`, or without it against the window
+  /// of the same length before the range (30 days without both bounds;
+  /// without a start it ends 30 days before the stream was made, or for
+  /// salesGrowthOn before the call).
+  Stream<SalesGrowth> watchSalesGrowth(std::optional<DateTime> startDate, std::optional<DateTime> endDate,
+                                       std::optional<SalesGrowthWindow> previous = std::nullopt);
   static SalesGrowth salesGrowthOn(DatabaseSession& session, std::optional<DateTime> startDate,
-                                   std::optional<DateTime> endDate);
+                                   std::optional<DateTime> endDate,
+                                   std::optional<SalesGrowthWindow> previous = std::nullopt);
   /// Products by units sold, most first, at most `limit`.
   Stream<std::vector<TopProduct>> watchTopProducts(std::optional<DateTime> startDate, std::optional<DateTime> endDate,
                                                    int limit);

@@ -41,12 +41,20 @@ Stream<T> watchRange(AppDatabase& database, TableSet reads, std::optional<DateTi
                        [startDate, endDate, read](DatabaseSession& session) { return read(session, startDate, endDate); });
 }
 
+// What a line kept after its returns: the returned units leave its revenue
+// at the line's own unit price and leave its cost at the purchase price, so
+// profit stays beside the sales net of returns.
+constexpr std::string_view kKeptLineRevenue =
+    "COALESCE(SUM(CASE WHEN si.quantity > 0 "
+    "THEN si.total * (si.quantity - si.returned_quantity) / si.quantity ELSE si.total END), 0) AS revenue, ";
+constexpr std::string_view kKeptLineCost =
+    "COALESCE(SUM((si.quantity - si.returned_quantity) * p.unitary_price_buy), 0) AS cost ";
+
 ReportQuery profitQuery(const std::optional<DateTime>& startDate, const std::optional<DateTime>& endDate) {
   return reportQuery(createdAtRange(startDate, endDate, "s."),
-                     "SELECT COALESCE(SUM(si.total), 0) AS revenue, "
-                     "COALESCE(SUM(si.quantity * p.unitary_price_buy), 0) AS cost "
-                     "FROM sales s LEFT JOIN sale_items si ON si.sale_id = s.id "
-                     "LEFT JOIN products p ON p.id = si.product_id");
+                     std::string("SELECT ") + std::string(kKeptLineRevenue) + std::string(kKeptLineCost) +
+                         "FROM sales s LEFT JOIN sale_items si ON si.sale_id = s.id "
+                         "LEFT JOIN products p ON p.id = si.product_id");
 }
 
 double sumOfTotals(DatabaseSession& session, const SqlConditions& range) {
@@ -61,7 +69,11 @@ struct GrowthWindows {
 };
 
 GrowthWindows growthWindows(const std::optional<DateTime>& startDate, const std::optional<DateTime>& endDate,
-                            DateTime now) {
+                            const std::optional<SalesGrowthWindow>& previous, DateTime now) {
+  if (previous) {
+    GrowthWindows windows{createdAtRange(startDate, endDate), createdAtRange(previous->start, previous->end)};
+    return windows;
+  }
   const std::int64_t length = startDate && endDate
                                   ? endDate->secondsSinceEpoch() - startDate->secondsSinceEpoch()
                                   : kDefaultGrowthWindowSeconds;
@@ -139,14 +151,15 @@ Stream<ProfitReport> SalesDao::watchProfitReport(std::optional<DateTime> startDa
 }
 
 SalesGrowth SalesDao::salesGrowthOn(DatabaseSession& session, std::optional<DateTime> startDate,
-                                    std::optional<DateTime> endDate) {
-  return readGrowth(session, growthWindows(startDate, endDate, DateTime::now()));
+                                    std::optional<DateTime> endDate, std::optional<SalesGrowthWindow> previous) {
+  return readGrowth(session, growthWindows(startDate, endDate, previous, DateTime::now()));
 }
 
-Stream<SalesGrowth> SalesDao::watchSalesGrowth(std::optional<DateTime> startDate, std::optional<DateTime> endDate) {
+Stream<SalesGrowth> SalesDao::watchSalesGrowth(std::optional<DateTime> startDate, std::optional<DateTime> endDate,
+                                               std::optional<SalesGrowthWindow> previous) {
   // Taken once: a stream that outlives the day keeps its previous window.
   return watchQuery<SalesGrowth>(db(), {"sales"},
-                                 [windows = growthWindows(startDate, endDate, DateTime::now())](
+                                 [windows = growthWindows(startDate, endDate, previous, DateTime::now())](
                                      DatabaseSession& session) { return readGrowth(session, windows); });
 }
 
@@ -185,9 +198,10 @@ std::vector<ProfitDayTotal> SalesDao::profitByDayOn(DatabaseSession& session, st
                                                     std::optional<DateTime> endDate) {
   const auto rows =
       reportQuery(createdAtRange(startDate, endDate, "s."),
-                  "SELECT DATE(s.created_at, 'unixepoch', 'localtime') AS d, COALESCE(SUM(si.total), 0) AS revenue, "
-                  "COALESCE(SUM(si.quantity * p.unitary_price_buy), 0) AS cost FROM sales s "
-                  "LEFT JOIN sale_items si ON si.sale_id = s.id LEFT JOIN products p ON p.id = si.product_id",
+                  std::string("SELECT DATE(s.created_at, 'unixepoch', 'localtime') AS d, ") +
+                      std::string(kKeptLineRevenue) + std::string(kKeptLineCost) +
+                      "FROM sales s LEFT JOIN sale_items si ON si.sale_id = s.id "
+                      "LEFT JOIN products p ON p.id = si.product_id",
                   " GROUP BY d ORDER BY d ASC")
           .run(session);
   std::vector<ProfitDayTotal> days;

@@ -242,9 +242,10 @@ void FixedExpensesView::render() {
     std::string title, value, name;
     int icon;
     std::optional<std::string> colour;
+    std::optional<std::string> caption{};
   } tiles[] = {
       {std::string(l10n->sTotalGastosFijos()), fixedExpensesMoney(kpis.total), "fixed-expenses-kpi-total",
-       IconCodes::repeat, "error"},
+       IconCodes::repeat, "error", std::string(l10n->sEquivalenteMensual())},
       {std::string(l10n->sRegistros()), std::to_string(kpis.count), "fixed-expenses-kpi-count", IconCodes::receipt, {}},
       {std::string(l10n->sPromedio()), fixedExpensesMoney(kpis.average), "fixed-expenses-kpi-average", 0xF462, {}},
       {std::string(l10n->sActivos()), std::to_string(kpis.active) + " / " + std::to_string(kpis.count),
@@ -252,7 +253,8 @@ void FixedExpensesView::render() {
   };
   for (const auto& tile : tiles) {
     grid->append(*Gtk::make_managed<KpiTile>(KpiTile::Options{
-        .title = tile.title, .value = tile.value, .icon = tile.icon, .colour = tile.colour, .name = tile.name}));
+        .title = tile.title, .value = tile.value, .icon = tile.icon, .colour = tile.colour, .name = tile.name,
+        .caption = tile.caption}));
   }
   kpis_->pack_start(*grid, Gtk::PACK_SHRINK);
   kpis_->show_all();

@@ -12,6 +12,7 @@
 
 #include "core/async/spawn.h"
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/refusal.h"
 #include "core/providers/async_value.h"
 #include "core/providers/provider_container.h"
 #include "core/streams/subscription.h"
@@ -163,16 +164,8 @@ class PayrollNewRunPage : public Gtk::Box {
     periodRow_->show_all();
   }
 
-  // A picked day starts at 00:00; the other end follows when they cross.
   void pickDay(CalendarDay day, bool start) {
-    const DateTime picked = startOfCalendarDay(day);
-    if (start) {
-      period_.start = picked;
-      if (period_.end < period_.start) period_.end = period_.start;
-    } else {
-      period_.end = picked;
-      if (period_.end < period_.start) period_.start = period_.end;
-    }
+    period_ = pickPayrollPeriodDay(period_, day, start);
     chosenByHand_ = true;
     Glib::signal_idle().connect_once(whileAlive(*this, [this] {
       renderPeriod();
@@ -283,6 +276,8 @@ class PayrollNewRunPage : public Gtk::Box {
       runId = co_await std::move(creating);
     } catch (const OperationCancelled&) {
       throw;
+    } catch (const Refusal& refusal) {
+      if (Gtk::Widget* shown = liveness.mounted()) showTarvexSnackbar(*shown, refusal.message(*currentL10n()));
     } catch (...) {
       if (Gtk::Widget* shown = liveness.mounted()) {
         showTarvexSnackbar(*shown, std::string(currentL10n()->errorUnexpected()));

@@ -31,6 +31,7 @@ void expense(DatabaseSession& session, const Operation& op, const ActorPrincipal
   ExpensesCompanion values = expenseValues(data, *id, commandReading());
   // An expense's creation time is its date: an edit never moves it.
   if (ExpensesDao::selectExpense(session, *id)) values.createdAt = ColumnValue<DateTime>::absent();
+  ExpensesDao::checkExpenseAmount(values);
   upsertByIdOn(session, expensesTableInfo(), values, "expense");
 }
 

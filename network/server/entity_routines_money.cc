@@ -11,6 +11,7 @@
 #include <string>
 
 #include "data/daos/dao_rows.h"
+#include "data/daos/fixed_expenses_dao.h"
 #include "data/daos/payment_methods_dao.h"
 #include "data/daos/payroll_dao.h"
 #include "data/session/database_session.h"
@@ -116,6 +117,7 @@ void fixedExpense(DatabaseSession& session, const Operation& op, const ActorPrin
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
   FixedExpensesCompanion values = fixedExpenseValues(data, *id, commandReading());
+  FixedExpensesDao::checkFixedExpenseAmount(values);
   if (selectByIdOn<FixedExpense>(session, fixedExpensesTableInfo(), *id)) {
     // An edit keeps the stored creation time and last generated date: the
     // schedule starts there, and the generator may have booked since the
@@ -135,7 +137,9 @@ void payrollItem(DatabaseSession& session, const Operation& op, const ActorPrinc
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  upsertByIdOn(session, payrollItemsTableInfo(), payrollItemValues(data, *id), "upsertItem");
+  const PayrollItemsCompanion values = payrollItemValues(data, *id);
+  PayrollDao::checkItem(values);
+  upsertByIdOn(session, payrollItemsTableInfo(), values, "upsertItem");
 }
 
 void payrollRun(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
@@ -147,7 +151,9 @@ void payrollRun(DatabaseSession& session, const Operation& op, const ActorPrinci
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  upsertByIdOn(session, payrollRunsTableInfo(), payrollRunValues(data, *id), "upsertRun");
+  const PayrollRunsCompanion values = payrollRunValues(data, *id);
+  PayrollDao::checkRunOn(session, values);
+  upsertByIdOn(session, payrollRunsTableInfo(), values, "upsertRun");
 }
 
 void payrollConfig(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {

@@ -95,7 +95,9 @@ void purchaseItem(DatabaseSession& session, const Operation& op, const ActorPrin
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  upsertByIdOn(session, purchaseItemsTableInfo(), purchaseItemValues(data, *id), "purchaseItem");
+  const PurchaseItemsCompanion values = purchaseItemValues(data, *id);
+  PurchasesDao::checkLineValues(values);
+  upsertByIdOn(session, purchaseItemsTableInfo(), values, "purchaseItem");
 }
 
 void stockMovement(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
@@ -128,6 +130,7 @@ void merma(DatabaseSession& session, const Operation& op, const ActorPrincipal*)
   const std::optional<Merma> stored = MermasDao::selectMerma(session, *id);
   const bool updating = stored && op.type == OperationType::update;
   const Merma record = updating ? wasteRecordAsUpdated(*stored, data) : wasteRecordAsCreated(*id, data);
+  MermasDao::checkWasteOn(session, record.entityType, record.entityId, record.quantity);
 
   if (stored) adjustWasteStock(session, stored->entityType, stored->entityId, stored->quantity);
   adjustWasteStock(session, record.entityType, record.entityId, -record.quantity);

@@ -207,7 +207,13 @@ Json salesByTurn(DatabaseSession& session, const Json& params) {
 }
 
 Json salesGrowth(DatabaseSession& session, const Json& params) {
-  const SalesGrowth growth = SalesDao::salesGrowthOn(session, startOf(params), endOf(params));
+  // A client names the window to compare with when its period is still under
+  // way; without both of its bounds the window before the period is taken.
+  const std::optional<DateTime> previousStart = query_params::date(params, "previousStartDate");
+  const std::optional<DateTime> previousEnd = query_params::date(params, "previousEndDate");
+  std::optional<SalesGrowthWindow> previous;
+  if (previousStart && previousEnd) previous = SalesGrowthWindow{*previousStart, *previousEnd};
+  const SalesGrowth growth = SalesDao::salesGrowthOn(session, startOf(params), endOf(params), previous);
   return single(Json{{"current", growth.current}, {"previous", growth.previous}, {"growthPct", growth.growthPct}});
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/filters/report_date_range.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <utility>
@@ -86,6 +87,30 @@ ReportDateRange reportDatePresetRange(ReportDatePreset preset, DateTime now) {
       break;
   }
   return {};
+}
+
+std::optional<SalesGrowthWindow> reportGrowthComparisonWindow(const ReportDateRange& range, DateTime now) {
+  if (!range.start) return std::nullopt;
+  CalendarDay previous = calendarDayOf(*range.start);
+  switch (resolveReportDatePreset(range, now)) {
+    case ReportDatePreset::today:
+      previous.day -= 1;  // mktime carries into the month before
+      break;
+    case ReportDatePreset::thisWeek:
+      previous.day -= 7;
+      break;
+    case ReportDatePreset::thisMonth:
+      previous.month -= 1;  // and into the year before
+      break;
+    case ReportDatePreset::all:
+    case ReportDatePreset::custom:
+      return std::nullopt;
+  }
+  const DateTime previousStart = startOfCalendarDay(previous);
+  const std::int64_t elapsed = now.millisecondsSinceEpoch() - range.start->millisecondsSinceEpoch();
+  const std::int64_t lastOfPrevious = range.start->millisecondsSinceEpoch() - 1;
+  return SalesGrowthWindow{previousStart, DateTime::fromMilliseconds(std::min(
+                                              previousStart.millisecondsSinceEpoch() + elapsed, lastOfPrevious))};
 }
 
 bool sameCalendarDay(const std::optional<DateTime>& a, const std::optional<DateTime>& b) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "data/models/sales_growth.h"
 #include "data/types/date_time.h"
 
 namespace tarvex {
@@ -33,6 +34,13 @@ std::string reportDatePresetLabel(ReportDatePreset preset, const AppLocalization
 /// today, so the sales made later today still count; all and custom give no
 /// start and no end.
 ReportDateRange reportDatePresetRange(ReportDatePreset preset, DateTime now);
+
+/// The window a growth report compares `range` with at `now`. A range that
+/// reads as today, this week or this month is still under way: it is compared
+/// with the same elapsed length from the start of the day, week or month
+/// before (at 09:00 today, yesterday from 00:00 to 09:00), never longer than
+/// that period. Other ranges give none: the window of the same length before.
+std::optional<SalesGrowthWindow> reportGrowthComparisonWindow(const ReportDateRange& range, DateTime now);
 
 /// A local calendar day.
 struct CalendarDay {

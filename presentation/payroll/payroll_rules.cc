@@ -83,6 +83,17 @@ PayrollPeriod defaultPayrollPeriod(std::optional<PayPeriod> period, std::optiona
   return {DateTime::fromMicroseconds(now.microsecondsSinceEpoch() - days * kPayrollDayMicros, now.isUtc()), now};
 }
 
+PayrollPeriod pickPayrollPeriodDay(PayrollPeriod period, CalendarDay day, bool start) {
+  if (start) {
+    period.start = startOfCalendarDay(day);
+    if (period.end < period.start) period.end = endOfCalendarDay(day);
+  } else {
+    period.end = endOfCalendarDay(day);
+    if (period.end < period.start) period.start = startOfCalendarDay(day);
+  }
+  return period;
+}
+
 std::vector<PayrollSuggestedLine> computePayrollSuggestions(const std::optional<EmployeePayrollConfigData>& config,
                                                             DateTime periodStart, DateTime periodEnd,
                                                             const std::vector<WorkingTurn>& turns, double salesTotal) {

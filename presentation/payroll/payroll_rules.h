@@ -19,6 +19,7 @@
 #include "data/tables/users.h"
 #include "data/tables/working_turns.h"
 #include "data/types/date_time.h"
+#include "presentation/filters/report_date_range.h"
 
 namespace tarvex {
 
@@ -46,6 +47,11 @@ struct PayrollPeriod {
 /// Ends at `now` and starts cadence × 24 exact hours earlier.
 PayrollPeriod defaultPayrollPeriod(std::optional<PayPeriod> period, std::optional<std::int64_t> customDays,
                                    DateTime now);
+
+/// The period after a day was picked for its start (00:00 of the day) or its
+/// end (the day's last millisecond, 23:59:59.999, so the whole day counts);
+/// the other end follows to the same day when the two would cross.
+PayrollPeriod pickPayrollPeriodDay(PayrollPeriod period, CalendarDay day, bool start);
 
 struct PayrollSuggestedLine {
   PayrollConcept concept_ = PayrollConcept::manual;

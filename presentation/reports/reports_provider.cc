@@ -96,8 +96,10 @@ const StreamProvider<std::vector<DeadStockProduct>> deadStockProvider =
       return sales.watchDeadStock(range.start, range.end);
     });
 
-const StreamProvider<SalesGrowth> salesGrowthProvider = salesFigure<SalesGrowth>(
-    [](SalesRepository& sales, const ReportDateRange& range) { return sales.watchSalesGrowth(range.start, range.end); });
+const StreamProvider<SalesGrowth> salesGrowthProvider =
+    salesFigure<SalesGrowth>([](SalesRepository& sales, const ReportDateRange& range) {
+      return sales.watchSalesGrowth(range.start, range.end, reportGrowthComparisonWindow(range, DateTime::now()));
+    });
 
 SalesConcentration salesConcentrationOf(const std::vector<TopProduct>& topThree, const ProfitReport& profit) {
   SalesConcentration concentration{.totalRevenue = profit.revenue};

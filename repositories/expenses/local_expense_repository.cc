@@ -41,6 +41,7 @@ Task<CommandResult> LocalExpenseRepository::update(Expense expense, std::string 
   auto writing = commitLocalWrite<bool>(
       interceptor, dao_->attachedDatabase(),
       [values = std::move(values)](DatabaseSession& session) {
+        ExpensesDao::checkExpenseAmount(values);
         upsertByIdOn(session, expensesTableInfo(), values, "upsertExpense");
         return true;
       },

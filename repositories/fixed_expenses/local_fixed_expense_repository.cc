@@ -40,7 +40,9 @@ Task<void> handOverFixedExpenseBooking(std::shared_ptr<SyncInterceptor> intercep
 
 Task<CommandResult> LocalFixedExpenseRepository::create(FixedExpense fixedExpense) {
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-  auto writing = writes_.create(writtenFields(fixedExpense), [interceptor](const FixedExpense& stored) {
+  FixedExpensesCompanion values = writtenFields(fixedExpense);
+  FixedExpensesDao::checkFixedExpenseAmount(values);
+  auto writing = writes_.create(std::move(values), [interceptor](const FixedExpense& stored) {
     return interceptor->syncFixedExpense(stored, false);
   });
   co_return CommandResult::localSuccess(co_await std::move(writing));
@@ -54,6 +56,7 @@ Task<CommandResult> LocalFixedExpenseRepository::update(FixedExpense fixedExpens
   // since the form was opened. (A row deleted meanwhile comes back without
   // one and created now, so its schedule starts again from now.)
   values.lastGeneratedDate = ColumnValue<std::optional<DateTime>>::absent();
+  FixedExpensesDao::checkFixedExpenseAmount(values);
   auto writing = writes_.upsert(std::move(values), "upsertFixedExpense",
                                 [interceptor](const FixedExpense& stored) {
                                   return interceptor->syncFixedExpense(stored, true);

@@ -286,8 +286,9 @@ Stream<std::vector<SalesWeekdayTotal>> LocalSalesRepository::watchSalesByWeekday
   return sales_->watchSalesByWeekday(startDate, endDate);
 }
 Stream<SalesGrowth> LocalSalesRepository::watchSalesGrowth(std::optional<DateTime> startDate,
-                                                           std::optional<DateTime> endDate) {
-  return sales_->watchSalesGrowth(startDate, endDate);
+                                                           std::optional<DateTime> endDate,
+                                                           std::optional<SalesGrowthWindow> previous) {
+  return sales_->watchSalesGrowth(startDate, endDate, previous);
 }
 Stream<CustomerStats> LocalSalesRepository::watchCustomerStats(std::optional<DateTime> startDate,
                                                                std::optional<DateTime> endDate) {

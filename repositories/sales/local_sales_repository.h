@@ -60,7 +60,8 @@ class LocalSalesRepository final : public SalesRepository {
                                                        std::optional<DateTime> endDate) override;
   Stream<std::vector<SalesWeekdayTotal>> watchSalesByWeekday(std::optional<DateTime> startDate,
                                                              std::optional<DateTime> endDate) override;
-  Stream<SalesGrowth> watchSalesGrowth(std::optional<DateTime> startDate, std::optional<DateTime> endDate) override;
+  Stream<SalesGrowth> watchSalesGrowth(std::optional<DateTime> startDate, std::optional<DateTime> endDate,
+                                       std::optional<SalesGrowthWindow> previous) override;
   Stream<CustomerStats> watchCustomerStats(std::optional<DateTime> startDate,
                                            std::optional<DateTime> endDate) override;
   Stream<std::vector<TopCustomer>> watchTopCustomers(std::optional<DateTime> startDate,

@@ -145,8 +145,9 @@ Stream<std::vector<SalesWeekdayTotal>> RemoteSalesRepository::watchSalesByWeekda
 }
 
 Stream<SalesGrowth> RemoteSalesRepository::watchSalesGrowth(std::optional<DateTime> startDate,
-                                                            std::optional<DateTime> endDate) {
-  return watchReport("watchSalesGrowth:sale", dateParams(startDate, endDate), &salesGrowthFromRows);
+                                                            std::optional<DateTime> endDate,
+                                                            std::optional<SalesGrowthWindow> previous) {
+  return watchReport("watchSalesGrowth:sale", growthParams(startDate, endDate, previous), &salesGrowthFromRows);
 }
 
 Stream<CustomerStats> RemoteSalesRepository::watchCustomerStats(std::optional<DateTime> startDate,

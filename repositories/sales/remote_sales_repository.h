@@ -49,7 +49,8 @@ class RemoteSalesRepository final : public SalesRepository, private BaseRemoteRe
                                                        std::optional<DateTime> endDate) override;
   Stream<std::vector<SalesWeekdayTotal>> watchSalesByWeekday(std::optional<DateTime> startDate,
                                                              std::optional<DateTime> endDate) override;
-  Stream<SalesGrowth> watchSalesGrowth(std::optional<DateTime> startDate, std::optional<DateTime> endDate) override;
+  Stream<SalesGrowth> watchSalesGrowth(std::optional<DateTime> startDate, std::optional<DateTime> endDate,
+                                       std::optional<SalesGrowthWindow> previous) override;
   Stream<CustomerStats> watchCustomerStats(std::optional<DateTime> startDate,
                                            std::optional<DateTime> endDate) override;
   Stream<std::vector<TopCustomer>> watchTopCustomers(std::optional<DateTime> startDate,

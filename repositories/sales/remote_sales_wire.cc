@@ -158,6 +158,16 @@ Json dateParams(const std::optional<DateTime>& startDate, const std::optional<Da
   return params;
 }
 
+Json growthParams(const std::optional<DateTime>& startDate, const std::optional<DateTime>& endDate,
+                  const std::optional<SalesGrowthWindow>& previous) {
+  Json params = dateParams(startDate, endDate);
+  if (previous) {
+    putDateParam(params, "previousStartDate", previous->start);
+    putDateParam(params, "previousEndDate", previous->end);
+  }
+  return params;
+}
+
 Json transactionParams(const TransactionFilter& filter) {
   Json params = dateParams(filter.startDate, filter.endDate);
   putWhenGiven(params, "currencyId", filter.currencyId);

@@ -39,6 +39,10 @@ Json saleEditData(const SaleEditRequest& edit);
 
 /// "startDate" and "endDate" as local ISO-8601 texts, each only when given.
 Json dateParams(const std::optional<DateTime>& startDate, const std::optional<DateTime>& endDate);
+/// The dates and, for a given comparison window, "previousStartDate" and
+/// "previousEndDate".
+Json growthParams(const std::optional<DateTime>& startDate, const std::optional<DateTime>& endDate,
+                  const std::optional<SalesGrowthWindow>& previous);
 /// The dates, "currencyId", "userId" and "paymentMethod" when given, and
 /// "searchQuery" always ("" when none).
 Json transactionParams(const TransactionFilter& filter);

@@ -89,8 +89,10 @@ class SalesRepository {
                                                                std::optional<DateTime> endDate) = 0;
   virtual Stream<std::vector<SalesWeekdayTotal>> watchSalesByWeekday(std::optional<DateTime> startDate,
                                                                      std::optional<DateTime> endDate) = 0;
-  virtual Stream<SalesGrowth> watchSalesGrowth(std::optional<DateTime> startDate,
-                                               std::optional<DateTime> endDate) = 0;
+  /// Against `previous` when given, else against the window of the same
+  /// length before the range.
+  virtual Stream<SalesGrowth> watchSalesGrowth(std::optional<DateTime> startDate, std::optional<DateTime> endDate,
+                                               std::optional<SalesGrowthWindow> previous) = 0;
   virtual Stream<CustomerStats> watchCustomerStats(std::optional<DateTime> startDate,
                                                    std::optional<DateTime> endDate) = 0;
   virtual Stream<std::vector<TopCustomer>> watchTopCustomers(std::optional<DateTime> startDate,

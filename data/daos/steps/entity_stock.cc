@@ -27,6 +27,16 @@ bool applyEntityStockDelta(DatabaseSession& session, StockEntityType type, const
                          args) > 0;
 }
 
+void requireStockEntity(DatabaseSession& session, StockEntityType type, const std::string& id) {
+  const sqlite::SqlValue key[] = {id};
+  const bool product = type == StockEntityType::product;
+  if (!session.select(product ? "SELECT 1 FROM products WHERE id = ?" : "SELECT 1 FROM ingredients WHERE id = ?", key)
+           .empty()) {
+    return;
+  }
+  throw Refusal(product ? RefusalKind::productNotFound : RefusalKind::ingredientNotFound, {id});
+}
+
 Refusal insufficientStockError(StockEntityType type, const std::string& id) {
   return Refusal(type == StockEntityType::product ? RefusalKind::insufficientProductStock
                                                   : RefusalKind::insufficientIngredientStock,

@@ -28,6 +28,8 @@ bool applyEntityStockDelta(DatabaseSession& session, StockEntityType type, const
 /// (a missing row is skipped).
 bool incrementEntityStock(DatabaseSession& session, StockEntityType type, const std::string& id, double amount);
 
+/// @throw Refusal productNotFound / ingredientNotFound when no row has the id.
+void requireStockEntity(DatabaseSession& session, StockEntityType type, const std::string& id);
 /// "Stock insuficiente para el producto <id>" or "... el ingrediente <id>".
 Refusal insufficientStockError(StockEntityType type, const std::string& id);
 

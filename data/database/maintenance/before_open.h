@@ -13,9 +13,10 @@ namespace tarvex {
 /// connection pragmas (foreign keys on from here), the two tables and the
 /// indexes that may be missing (with two of our own that keep the checkout
 /// and a user's audit entries of a day from reading the whole history), the
-/// default expense categories only when the file was just created or
-/// upgraded (`seedExpenseCategories`: a default the user deleted or renamed
-/// does not come back at the next opening), default payment methods, the
+/// default expense categories only when the file was just created
+/// (`seedExpenseCategories`: a default the user deleted or renamed does not
+/// come back at the next opening; an upgrade seeds them in its own
+/// transaction), default payment methods, the
 /// one-time icon repair, the merge of payment methods that share
 /// a label, the house account's icon and, in a file that existed before this
 /// opening (`previousVersion` given), all modules for administrators without

@@ -26,7 +26,10 @@ void SchemaMigrations::onUpgrade(sqlite::Connection& connection, int from, int t
 
 void SchemaMigrations::beforeOpen(sqlite::Connection& connection, const OpeningDetails& details) {
   if (appSupportFolder_) migrations::removeStaleDumpFiles(*appSupportFolder_);
-  runBeforeOpen(connection, details.versionBefore, details.wasCreated() || details.hadUpgrade());
+  // An upgrade seeded its defaults in its own transaction; a new file is still
+  // at version 0 until this maintenance has committed, so a kill here seeds
+  // it again at the next opening.
+  runBeforeOpen(connection, details.versionBefore, details.wasCreated());
 }
 
 }  // namespace tarvex

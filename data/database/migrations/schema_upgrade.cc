@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/utils/app_logger.h"
+#include "data/database/maintenance/expense_category_defaults.h"
 #include "data/database/migrations/legacy_dump.h"
 #include "data/database/schema_hooks.h"
 #include "data/database/migrations/schema_ops.h"
@@ -77,6 +78,10 @@ void upgradeSchema(sqlite::Connection& db, int from, int to, const std::string& 
       removeOrphanedComandaItems(db);
     }
     reportForeignKeyViolations(db);
+    // The defaults an upgrade brings commit with it: a kill before the
+    // open-time maintenance would otherwise leave the file at the new version
+    // without them, and no later opening seeds them.
+    seedDefaultExpenseCategories(db);
     db.setUserVersion(to);
     transaction.commit();
   } catch (...) {

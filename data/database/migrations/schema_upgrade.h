@@ -23,7 +23,8 @@ inline constexpr int kSchemaVersion = 57;
 /// Foreign-key enforcement is off for the whole upgrade and on again at the
 /// end. The work runs in one transaction that also records `to` as the user
 /// version, after orphaned kitchen-order lines are removed and the foreign
-/// keys checked (violations the old file brought along are logged). So a file
+/// keys checked (violations the old file brought along are logged) and the
+/// default expense categories the file lacks seeded. So a file
 /// is either still at `from` with its old schema, whatever failed, or at `to`
 /// with the new one; the next opening simply starts again.
 /// @throw sqlite::Exception from the first statement that fails.

@@ -20,6 +20,7 @@ box.kpi-tile-icon.kpi-tile-primary { background-color: alpha(@primary, 0.12); co
 box.kpi-tile-icon.kpi-tile-tertiary { background-color: alpha(@tertiary, 0.12); color: @tertiary; }
 .kpi-tile-title { font-family: "Poppins"; font-size: 12px; color: @on_surface_variant; }
 .kpi-tile-value { font-family: "Poppins"; font-size: 20px; font-weight: 700; color: @on_surface; }
+.kpi-tile-caption { font-family: "Poppins"; font-size: 11px; color: @on_surface_variant; }
 )");
 
 }  // namespace
@@ -57,6 +58,14 @@ KpiTile::KpiTile(Options options) : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 12) {
   value->set_ellipsize(Pango::ELLIPSIZE_END);
   texts->pack_start(*title, Gtk::PACK_SHRINK);
   texts->pack_start(*value, Gtk::PACK_SHRINK);
+  if (options.caption) {
+    auto* caption = Gtk::make_managed<Gtk::Label>(*options.caption);
+    caption->set_name("kpi-tile-caption");
+    caption->get_style_context()->add_class("kpi-tile-caption");
+    caption->set_xalign(0);
+    caption->set_ellipsize(Pango::ELLIPSIZE_END);
+    texts->pack_start(*caption, Gtk::PACK_SHRINK);
+  }
   pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
   show_all();
 }

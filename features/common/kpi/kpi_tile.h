@@ -25,6 +25,8 @@ class KpiTile : public Gtk::Box {
     /// An ARGB colour of a record (a payment method's), over `colour`.
     std::optional<std::int64_t> argb{};
     std::string name = "kpi-tile";
+    /// A line under the value that says what the figure is ("monthly equivalent").
+    std::optional<std::string> caption{};
   };
   explicit KpiTile(Options options);
 };

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "data/daos/fixed_expenses_dao.h"
+#include "data/models/fixed_expense_due_dates.h"
+#include "data/models/fixed_expense_schedule.h"
+#include "data/session/database_session.h"
 #include "data/database/app_database.h"
 #include "data/database/database_fixture.h"
 #include "data/tables/users.h"
@@ -140,6 +143,73 @@ TEST_F(FixedExpensesDaoTest, UpsertInsertsANewIdAndWritesAnExistingOneKeepingWha
   EXPECT_ANY_THROW(
       runUntilComplete(fixed().upsertFixedExpense(FixedExpensesCompanion{.id = std::string("rent"), .amount = 1.0})));
   EXPECT_EQ(stored("rent").amount, 950.0);
+}
+
+}  // namespace
+}  // namespace tarvex
+
+namespace tarvex {
+namespace {
+
+// A pause skips what falls due while it lasts: at the resume the last
+// generated date moves up to the last due date the pause passed over, so the
+// next booking is the first due date after the resume, in the schedule's own
+// phase.
+TEST_F(FixedExpensesDaoTest, ResumingAPausedFixedExpenseBooksNothingOfThePause) {
+  struct Case {
+    const char* name;
+    FixedExpenseFrequency frequency;
+    const char* schedule;
+    std::int64_t interval;
+    DateTime lastGenerated;
+    DateTime resumedAt;
+    DateTime lastGeneratedAfter;  // as the resume leaves it
+    DateTime checkedAt;
+    std::vector<DateTime> due;  // what the generator then books at checkedAt
+  };
+  const Case cases[] = {
+      {"monthly paused in January, resumed on 15 April", FixedExpenseFrequency::monthly, R"({"daysOfMonth":[1]})", 1,
+       localTime(2026, 1, 1), localTime(2026, 4, 15, 10), localTime(2026, 4, 1), localTime(2026, 5, 2),
+       {localTime(2026, 5, 1)}},
+      {"monthly, nothing due during the pause", FixedExpenseFrequency::monthly, R"({"daysOfMonth":[1]})", 1,
+       localTime(2026, 1, 1), localTime(2026, 1, 20), localTime(2026, 1, 1), localTime(2026, 2, 1),
+       {localTime(2026, 2, 1)}},
+      {"every other month keeps its phase", FixedExpenseFrequency::monthly, R"({"daysOfMonth":[1]})", 2,
+       localTime(2026, 1, 1), localTime(2026, 4, 15), localTime(2026, 3, 1), localTime(2026, 6, 2),
+       {localTime(2026, 5, 1)}},
+      {"weekly on Mondays, resumed on a Wednesday", FixedExpenseFrequency::weekly, R"({"daysOfWeek":[1]})", 1,
+       localTime(2026, 1, 5), localTime(2026, 1, 21, 12), localTime(2026, 1, 19), localTime(2026, 1, 26, 1),
+       {localTime(2026, 1, 26)}},
+      {"daily at 8 and 20, resumed at 15:00", FixedExpenseFrequency::daily, R"({"hours":[8,20]})", 1,
+       localTime(2026, 1, 10, 8), localTime(2026, 1, 12, 15), localTime(2026, 1, 12, 8), localTime(2026, 1, 12, 21),
+       {localTime(2026, 1, 12, 20)}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = "fixed-" + std::to_string(++n);
+    add(FixedExpensesCompanion::insert("Renta", "Local", 900.0, "ana", c.frequency, c.schedule,
+                                       {.id = id,
+                                        .frequencyInterval = c.interval,
+                                        .lastGeneratedDate = std::optional<DateTime>(c.lastGenerated),
+                                        .active = false,
+                                        .createdAt = localTime(2025, 12, 1)}));
+    const auto resume = [&](DateTime at) {
+      return runUntilComplete(db->run({"fixed_expenses"}, [&](DatabaseSession& session) {
+        return FixedExpensesDao::updateActiveOn(session, id, true, at);
+      }));
+    };
+    EXPECT_EQ(resume(c.resumedAt), 1);
+    const FixedExpense resumed = stored(id);
+    EXPECT_TRUE(resumed.active);
+    EXPECT_EQ(resumed.lastGeneratedDate, c.lastGeneratedAfter);
+    EXPECT_EQ(pendingDueDates(resumed, scheduleFromJson(resumed.scheduleData), c.checkedAt), c.due);
+    // Resuming what already runs, and pausing, leave the schedule alone.
+    resume(c.checkedAt);
+    EXPECT_EQ(stored(id).lastGeneratedDate, c.lastGeneratedAfter);
+    runUntilComplete(fixed().updateActive(id, false));
+    EXPECT_EQ(stored(id).lastGeneratedDate, c.lastGeneratedAfter);
+  }
 }
 
 }  // namespace

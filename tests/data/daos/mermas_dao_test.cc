@@ -92,7 +92,7 @@ TEST_F(MermasDaoTest, RecordingLowersTheStockAndWritesItsOwnMovementOrNothing) {
   EXPECT_EQ(out.workingTurnId, "turn");
 
   EXPECT_EQ(failureOf([&] { waste(E::product, id, 0.5); }), "Stock insuficiente para el producto " + id);
-  EXPECT_EQ(failureOf([&] { waste(E::ingredient, "nobody", 0.5); }), "Stock insuficiente para el ingrediente nobody");
+  EXPECT_EQ(failureOf([&] { waste(E::ingredient, "nobody", 0.5); }), "El ingrediente nobody no existe");
   // A description over 500 characters is refused before anything is written.
   const std::string milk = ingredient(5.0);
   EXPECT_ANY_THROW(runUntilComplete(

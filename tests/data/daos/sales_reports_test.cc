@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "data/daos/returns_dao.h"
 #include "data/tables/customers.h"
 #include "data/tables/ingredients.h"
 #include "data/tables/products.h"
@@ -80,6 +81,54 @@ TEST_F(SalesReportQueriesTest, ProfitValuesLinesAtThePresentPurchasePrice) {
   runUntilComplete(db->customUpdate("UPDATE products SET unitary_price_buy = 4 WHERE id = 'cafe'", {}, {"products"}));
   watched.waitFor(2);
   EXPECT_EQ(watched.values.back().cost, 12.0);
+}
+
+TEST_F(SalesReportQueriesTest, ProfitCountsTheReturnedUnitsBackOut) {
+  product("regalo", "Regalo", "R1", 0.0, 10.0);  // a line that costs nothing
+  sale({.id = "s1", .total = 10.0, .createdAt = day(6)});
+  const std::string gifts = line("s1", "regalo", 2, 10.0);
+  sale({.id = "s2", .total = 30.0, .createdAt = day(7)});
+  const std::string coffees = line("s2", "cafe", 3, 30.0);
+
+  struct Step {
+    const char* name;
+    std::string saleId;
+    ReturnItemInput returned;
+    ProfitReport expected;
+  };
+  const Step steps[] = {
+      {"one of two zero-cost units back", "s1", {gifts, 1}, {.cost = 6.0, .count = 2, .profit = 29.0, .revenue = 35.0}},
+      {"two of three coffees back", "s2", {coffees, 2}, {.cost = 2.0, .count = 2, .profit = 13.0, .revenue = 15.0}},
+      {"the last coffee back", "s2", {coffees, 1}, {.cost = 0.0, .count = 2, .profit = 5.0, .revenue = 5.0}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    runUntilComplete(db->returnsDao().createReturn(step.saleId, {step.returned}, ReturnReason::damaged, std::nullopt, "ana"));
+    const ProfitReport profit = runUntilComplete(sales().getProfitReport(day(6, 0), day(8, 0)));
+    EXPECT_EQ(profit, step.expected);
+    const SalesSummary summary = runUntilComplete(sales().getSalesSummary(day(6, 0), day(8, 0)));
+    EXPECT_LE(profit.profit, summary.totalSales);
+  }
+  const auto days = waitForEmission(sales().watchProfitByDay(day(6, 0), day(8, 0)));
+  ASSERT_EQ(days.size(), 2u);
+  EXPECT_EQ(days[0].revenue, 5.0);
+  EXPECT_EQ(days[0].profit, 5.0);
+  EXPECT_EQ(days[1].revenue, 0.0);
+  EXPECT_EQ(days[1].cost, 0.0);
+}
+
+TEST_F(SalesReportQueriesTest, GrowthComparesWithTheWindowItIsGiven) {
+  sale({.id = "today-morning", .total = 50.0, .createdAt = day(10, 8)});
+  sale({.id = "yesterday-morning", .total = 40.0, .createdAt = day(9, 8)});
+  sale({.id = "yesterday-afternoon", .total = 60.0, .createdAt = day(9, 16)});
+  const SalesGrowthWindow yesterdayMorning{day(9, 0), day(9, 9)};
+  const SalesGrowth growth =
+      waitForEmission(sales().watchSalesGrowth(day(10, 0), localTime(2024, 5, 10, 23, 59, 59), yesterdayMorning));
+  EXPECT_EQ(growth, (SalesGrowth{.current = 50.0, .growthPct = 25.0, .previous = 40.0}));
+  const SalesGrowth once = runUntilComplete(db->run({}, [&](DatabaseSession& session) {
+    return SalesDao::salesGrowthOn(session, day(10, 0), localTime(2024, 5, 10, 23, 59, 59), yesterdayMorning);
+  }));
+  EXPECT_EQ(once, growth);
 }
 
 TEST_F(SalesReportQueriesTest, GrowthComparesWithTheWindowOfTheSameLengthBefore) {

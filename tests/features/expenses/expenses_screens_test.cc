@@ -24,6 +24,7 @@
 #include "features/support/snackbar_test_clock.h"
 #include "features/support/widget_harness.h"
 #include "presentation/comandas/comandas_fixture.h"
+#include "presentation/formatting/currency_formatter.h"
 #include "presentation/snackbar/snackbar_stack.h"
 #include "support/database_rows.h"
 
@@ -209,6 +210,10 @@ TEST_F(ExpensesScreensTest, TheOwnerMakesAMonthlyFixedExpensePausesResumesAndDel
   ASSERT_TRUE(runUntil([&] { return view.table() != nullptr && findByName(w, "fixed-expense-form") == nullptr; }));
   widgettest::waitForLayout(w);
   widgettest::saveScreenshot(w, "fixed_expenses_list.png");
+  // Its total is what the two bookings a month cost, and says so.
+  Gtk::Widget& total = *findByName(view, "fixed-expenses-kpi-total");
+  EXPECT_EQ(widgettest::labelTextOf(total, "kpi-tile-value"), "$" + CurrencyFormatter::formatPrice(3700.0));
+  EXPECT_EQ(widgettest::labelTextOf(total, "kpi-tile-caption"), currentL10n()->sEquivalenteMensual());
 
   // Paused and resumed from the row's menu.
   widgettest::secondaryClickCentre(waitUntilShown(view, "table-row-0"));

@@ -152,7 +152,7 @@ TEST_F(MoneyRoutinesTest, AFixedExpenseWithoutAScheduleTakesItsFrequencysDefault
       {"daily", "{not json", FixedExpenseFrequency::daily, "{not json"},
   };
   for (const Case& c : cases) {
-    Json data = {{"id", "f1"}, {"description", "Alquiler"}, {"userId", "ana"}, {"frequency", c.frequency}};
+    Json data = {{"id", "f1"}, {"description", "Alquiler"}, {"amount", 900}, {"userId", "ana"}, {"frequency", c.frequency}};
     if (c.schedule) data["scheduleData"] = *c.schedule;
     apply(OperationType::create, "fixedExpense", "", data);
     const std::optional<FixedExpense> stored = byId<FixedExpense>("fixed_expenses", "f1");
@@ -163,6 +163,13 @@ TEST_F(MoneyRoutinesTest, AFixedExpenseWithoutAScheduleTakesItsFrequencysDefault
     EXPECT_EQ(stored->frequencyInterval, 1);
   }
   EXPECT_ANY_THROW(apply(OperationType::create, "fixedExpense", "", Json{{"id", "f2"}, {"description", "Luz"}}));
+  // Without an amount, or with one not above 0, it would book nothing worth booking.
+  for (const Json& amount : {Json(nullptr), Json(0), Json(-40)}) {
+    Json data = {{"id", "f3"}, {"description", "Luz"}, {"userId", "ana"}, {"frequency", "monthly"}};
+    if (!amount.is_null()) data["amount"] = amount;
+    EXPECT_ANY_THROW(apply(OperationType::create, "fixedExpense", "", data)) << data.dump();
+  }
+  EXPECT_FALSE(byId<FixedExpense>("fixed_expenses", "f3"));
 }
 
 TEST_F(MoneyRoutinesTest, PayrollRowsAreReportedAsTheyAre) {

@@ -88,11 +88,12 @@ TEST_F(PeopleRoutinesTest, DataIsReadStrictly) {
 
 TEST_F(PeopleRoutinesTest, AnExpenseKeepsWhomItWasPaidTo) {
   apply(OperationType::create, "expense", "",
-        Json{{"id", "e1"}, {"description", "Luz"}, {"userId", "ana"}, {"createdAt", "2024-05-01T10:00:00.000"}});
+        Json{{"id", "e1"}, {"description", "Luz"}, {"amount", 30}, {"userId", "ana"},
+             {"createdAt", "2024-05-01T10:00:00.000"}});
   std::optional<Expense> stored = expense("e1");
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->category, "Otro");
-  EXPECT_DOUBLE_EQ(stored->amount, 0);
+  EXPECT_DOUBLE_EQ(stored->amount, 30);
   EXPECT_EQ(stored->createdAt, DateTime::parse("2024-05-01T10:00:00.000"));
   EXPECT_EQ(stored->paidToUserId, std::nullopt);
 

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/refusal.h"
 #include "data/daos/dao_rows.h"
 #include "data/enums/merma_reason.h"
 #include "data/tables/mermas.h"
@@ -72,6 +74,19 @@ TEST_F(StockRoutinesTest, APurchaseIsStoredWithoutStockAndItsDeleteTakesItBack) 
   EXPECT_NE(failure(OperationType::create, "purchase", "", Json{{"id", "p2"}, {"total", 1}}), "");  // no user
 }
 
+TEST_F(StockRoutinesTest, APurchaseLineWithUnitsOrAPriceBelowZeroIsRefused) {
+  create("purchase", purchaseData("p1"));
+  Json units = purchaseLine("pi1", "productId", "tea", -5);
+  EXPECT_EQ(failure(OperationType::create, "purchaseItem", "", units),
+            "Exception: " + Refusal(RefusalKind::quantityNotPositive).message(*currentL10n()));
+  Json price = purchaseLine("pi1", "productId", "tea", 1);
+  price["unitaryPriceBuy"] = -2;
+  EXPECT_EQ(failure(OperationType::create, "purchaseItem", "", price),
+            "Exception: " + Refusal(RefusalKind::priceNotValid).message(*currentL10n()));
+  EXPECT_EQ(count("SELECT id FROM purchase_items"), 0u);
+  EXPECT_DOUBLE_EQ(productStock("tea"), 5);
+}
+
 TEST_F(StockRoutinesTest, AMovementIsStoredWithoutStockAndItsDeleteReversesIt) {
   create("stockMovement", movementData("out3", "out", 3));
   update("stockMovement", movementData("in3", "in_", 3));
@@ -122,9 +137,21 @@ TEST_F(StockRoutinesTest, AWasteCreateTakesItsStockAndWritesItsMovement) {
   ingredient["entityType"] = "ingredient";
   ingredient["entityId"] = "cream";
   EXPECT_EQ(failure(OperationType::create, "merma", "", ingredient),
-            "Bad state: Stock insuficiente para ingrediente cream con delta -0.5");
+            "Exception: " + Refusal(RefusalKind::ingredientNotFound, {std::string("cream")}).message(*currentL10n()));
+  ingredient["entityId"] = "milk";
+  ingredient["quantity"] = 500;
+  EXPECT_EQ(failure(OperationType::create, "merma", "", ingredient),
+            "Bad state: Stock insuficiente para ingrediente milk con delta -500.0");
   EXPECT_FALSE(merma("m2"));
   EXPECT_EQ(count("SELECT id FROM stock_movements"), 1u);
+
+  // A quantity that is not above 0 would give stock back: refused, nothing stored.
+  for (double quantity : {-3.0, 0.0}) {
+    EXPECT_EQ(failure(OperationType::create, "merma", "", wasteData("m2", quantity)),
+              "Exception: " + Refusal(RefusalKind::quantityNotPositive).message(*currentL10n()));
+  }
+  EXPECT_FALSE(merma("m2"));
+  EXPECT_DOUBLE_EQ(productStock("tea"), 3);
 
   // A recipe is never followed; an unknown reason is "other"; an unknown entity type fails.
   Json coffee = wasteData("m3", 1);

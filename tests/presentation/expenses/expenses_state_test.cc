@@ -56,12 +56,42 @@ FixedExpense scheduled(double amount, bool active, FixedExpenseFrequency frequen
   return row;
 }
 
+TEST(FixedExpensesStateTest, AMonthlyEquivalentCountsTheBookingsOfAYear) {
+  struct Case {
+    const char* name;
+    FixedExpenseFrequency frequency;
+    const char* schedule;
+    std::int64_t interval;
+    double monthly;  // for an amount of 12
+  };
+  const Case cases[] = {
+      {"daily once", FixedExpenseFrequency::daily, R"({"hours":[9]})", 1, 365.0},
+      {"daily twice", FixedExpenseFrequency::daily, R"({"hours":[9,21]})", 1, 730.0},
+      {"every other day", FixedExpenseFrequency::daily, R"({"hours":[9]})", 2, 182.5},
+      {"weekly on three days", FixedExpenseFrequency::weekly, R"({"daysOfWeek":[1,3,5]})", 1, 156.0},
+      {"monthly", FixedExpenseFrequency::monthly, R"({"daysOfMonth":[1]})", 1, 12.0},
+      {"monthly twice", FixedExpenseFrequency::monthly, R"({"daysOfMonth":[1,15]})", 1, 24.0},
+      {"every three months", FixedExpenseFrequency::monthly, R"({"daysOfMonth":[1]})", 3, 4.0},
+      {"annual", FixedExpenseFrequency::annual, R"({"months":[3],"daysOfMonth":[1]})", 1, 1.0},
+      {"twice a year", FixedExpenseFrequency::annual, R"({"months":[3,9],"daysOfMonth":[1]})", 1, 2.0},
+      {"a schedule that does not read: once a week", FixedExpenseFrequency::weekly, "not json", 1, 52.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FixedExpense row = scheduled(12, true, c.frequency);
+    row.scheduleData = c.schedule;
+    row.frequencyInterval = c.interval;
+    EXPECT_DOUBLE_EQ(monthlyEquivalent(row), c.monthly);
+  }
+}
+
 TEST(FixedExpensesStateTest, TheFiguresCountEachAmountOnceAndTheActiveOnes) {
   const FixedExpensesKpis kpis = fixedExpensesKpis(
       {scheduled(10, true, FixedExpenseFrequency::daily), scheduled(300, true, FixedExpenseFrequency::monthly),
        scheduled(0, false, FixedExpenseFrequency::weekly), scheduled(0, true, FixedExpenseFrequency::annual),
        scheduled(0, false, FixedExpenseFrequency::monthly)});
-  EXPECT_EQ(kpis.total, 310);
+  // Their monthly equivalents: a daily 10 is 10 × 365 / 12 a month.
+  EXPECT_DOUBLE_EQ(kpis.total, 10.0 * 365.0 / 12.0 + 300.0);
   EXPECT_EQ(kpis.active, 3);
   EXPECT_EQ(kpis.count, 5);
   const auto l10n = currentL10n();

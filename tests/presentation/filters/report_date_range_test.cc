@@ -108,6 +108,54 @@ TEST_F(ReportDates, APickedRangeEndsAtTheEndOfItsLastDayAndStillReadsAsThisMonth
   EXPECT_EQ(resolveReportDatePreset(calendarDaysRange({2026, 3, 1}, {2026, 3, 17}), now), ReportDatePreset::custom);
 }
 
+TEST_F(ReportDates, GrowthOfAPeriodUnderWayComparesTheSameElapsedPartOfThePeriodBefore) {
+  struct Case {
+    const char* name;
+    ReportDatePreset preset;
+    DateTime now;
+    DateTime previousStart;
+    DateTime previousEnd;
+  };
+  // 18 March 2026 is a Wednesday.
+  const Case cases[] = {
+      {"today at 09:00", ReportDatePreset::today, localTime(2026, 3, 18, 9), localTime(2026, 3, 17),
+       localTime(2026, 3, 17, 9)},
+      {"today at 15:00", ReportDatePreset::today, localTime(2026, 3, 18, 15), localTime(2026, 3, 17),
+       localTime(2026, 3, 17, 15)},
+      {"today at 23:59", ReportDatePreset::today, localTime(2026, 3, 18, 23, 59), localTime(2026, 3, 17),
+       localTime(2026, 3, 17, 23, 59)},
+      {"today on the first of a year", ReportDatePreset::today, localTime(2026, 1, 1, 9), localTime(2025, 12, 31),
+       localTime(2025, 12, 31, 9)},
+      {"this week at 09:00", ReportDatePreset::thisWeek, localTime(2026, 3, 18, 9), localTime(2026, 3, 9),
+       localTime(2026, 3, 11, 9)},
+      {"this week at 15:00", ReportDatePreset::thisWeek, localTime(2026, 3, 18, 15), localTime(2026, 3, 9),
+       localTime(2026, 3, 11, 15)},
+      {"this week at 23:59", ReportDatePreset::thisWeek, localTime(2026, 3, 18, 23, 59), localTime(2026, 3, 9),
+       localTime(2026, 3, 11, 23, 59)},
+      {"this month at 09:00", ReportDatePreset::thisMonth, localTime(2026, 3, 18, 9), localTime(2026, 2, 1),
+       localTime(2026, 2, 18, 9)},
+      {"this month at 15:00", ReportDatePreset::thisMonth, localTime(2026, 3, 18, 15), localTime(2026, 2, 1),
+       localTime(2026, 2, 18, 15)},
+      {"this month at 23:59", ReportDatePreset::thisMonth, localTime(2026, 3, 18, 23, 59), localTime(2026, 2, 1),
+       localTime(2026, 2, 18, 23, 59)},
+      {"this month in January", ReportDatePreset::thisMonth, localTime(2026, 1, 20, 15), localTime(2025, 12, 1),
+       localTime(2025, 12, 20, 15)},
+      // February is shorter: the window stops at its last millisecond.
+      {"this month past the length of the month before", ReportDatePreset::thisMonth, localTime(2026, 3, 31, 15),
+       localTime(2026, 2, 1), DateTime::fromMilliseconds(localTime(2026, 3, 1).millisecondsSinceEpoch() - 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto window = reportGrowthComparisonWindow(reportDatePresetRange(c.preset, c.now), c.now);
+    ASSERT_TRUE(window.has_value());
+    EXPECT_EQ(window->start, c.previousStart);
+    EXPECT_EQ(window->end, c.previousEnd);
+  }
+  const DateTime now = localTime(2026, 3, 18, 9);
+  EXPECT_EQ(reportGrowthComparisonWindow(ReportDateRange{}, now), std::nullopt);
+  EXPECT_EQ(reportGrowthComparisonWindow(calendarDaysRange({2026, 3, 2}, {2026, 3, 8}), now), std::nullopt);
+}
+
 TEST_F(ReportDates, BarTextsShowTheDaysOfTheRangeAndThePresets) {
   const DateTime now = localTime(2026, 3, 18, 11);
   EXPECT_EQ(reportRangeChipText({}, l10n_), "Todas las fechas");

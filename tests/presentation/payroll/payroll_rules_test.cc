@@ -150,6 +150,34 @@ TEST_F(PayrollRules, TheDefaultPeriodEndsNowAndCountsExactDays) {
             localTime(2026, 3, 26, 8));
 }
 
+TEST_F(PayrollRules, APickedEndDayCountsWholeAndAPickedStartDayFromMidnight) {
+  const auto endOf = [](int year, int month, int day) {
+    return DateTime::fromMilliseconds(localTime(year, month, day, 23, 59, 59).millisecondsSinceEpoch() + 999);
+  };
+  const PayrollPeriod march{localTime(2026, 3, 1, 10, 30), localTime(2026, 3, 20, 15, 42)};
+  struct Case {
+    const char* name;
+    CalendarDay day;
+    bool start;
+    PayrollPeriod expected;
+  };
+  const Case cases[] = {
+      {"end day: to its last millisecond", {2026, 3, 15}, false, {march.start, endOf(2026, 3, 15)}},
+      {"start day: from its midnight", {2026, 3, 5}, true, {localTime(2026, 3, 5), march.end}},
+      {"end before the start: the start follows", {2026, 2, 20}, false, {localTime(2026, 2, 20), endOf(2026, 2, 20)}},
+      {"start after the end: the end follows", {2026, 3, 25}, true, {localTime(2026, 3, 25), endOf(2026, 3, 25)}},
+      {"one day: start and end on it", {2026, 3, 1}, false, {march.start, endOf(2026, 3, 1)}},
+      {"the day summer time begins", {2026, 3, 29}, false, {march.start, endOf(2026, 3, 29)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pickPayrollPeriodDay(march, c.day, c.start), c.expected);
+  }
+  // A sale at 18:00 of the picked last day belongs to the period.
+  const PayrollPeriod picked = pickPayrollPeriodDay(march, {2026, 3, 15}, false);
+  EXPECT_LE(localTime(2026, 3, 15, 18), picked.end);
+}
+
 TEST_F(PayrollRules, TextsAndNumbers) {
   EXPECT_EQ(payrollMoneyText(1234.5), "$1,234.50");
   EXPECT_EQ(payrollMoneyText(0), "$0.00");

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "core/l10n/refusal.h"
+
 #include "repositories/expense_categories/expense_category_repository_provider.h"
 #include "repositories/expenses/expense_repository_provider.h"
 #include "repositories/support/repository_fixture.h"
@@ -114,6 +118,23 @@ TEST_F(ExpenseRepositoryTest, DeletingNeedsTheAdministratorThenAReasonAndHandsOv
 TEST_F(ExpenseRepositoryTest, ARefusedCreateHandsNothingOver) {
   EXPECT_NE(failureOf([&] { runUntilComplete(expenses->create(expense("e1", "", "Recibo", 1, 1000))); }),
             "no failure");
+  EXPECT_TRUE(fixture.interceptor->calls.empty());
+}
+
+TEST_F(ExpenseRepositoryTest, AnAmountThatIsNotAboveZeroIsRefusedOnCreateAndEdit) {
+  runUntilComplete(expenses->create(expense("e1", "Luz", "Recibo", 100, 1000)));
+  fixture.interceptor->clear();
+  fixture.signIn(UserRole::admin);
+  const std::string refusal = Refusal(RefusalKind::amountNotPositive).what();
+  for (double amount : {-40.0, 0.0, std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    SCOPED_TRACE(amount);
+    EXPECT_EQ(failureOf([&] { runUntilComplete(expenses->create(expense("e2", "Luz", "Recibo", amount, 1000))); }),
+              refusal);
+    EXPECT_EQ(failureOf([&] { runUntilComplete(expenses->update(expense("e1", "Luz", "Recibo", amount, 1000), "ajuste")); }),
+              refusal);
+  }
+  ASSERT_EQ(stored().size(), 1u);
+  EXPECT_EQ(stored()[0].amount, 100);
   EXPECT_TRUE(fixture.interceptor->calls.empty());
 }
 

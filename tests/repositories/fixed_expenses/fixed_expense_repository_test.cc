@@ -8,6 +8,10 @@
 #include "support/failure_of.h"
 #include "support/main_loop_runner.h"
 
+#include <cmath>
+
+#include "core/l10n/refusal.h"
+
 namespace tarvex::testing {
 namespace {
 
@@ -166,6 +170,30 @@ TEST_F(FixedExpenseRepositoryTest, FiltersApplyTogetherAndSearchWildcardsMatchOn
       {{.searchQuery = "z_l"}, {"under"}},
   };
   for (const Case& c : cases) EXPECT_EQ(ids(waitForEmission(repository->watchAllFixedExpenses(c.filter))), c.ids);
+}
+
+}  // namespace
+}  // namespace tarvex::testing
+
+namespace tarvex::testing {
+namespace {
+
+TEST_F(FixedExpenseRepositoryTest, AnAmountThatIsNotAboveZeroIsRefusedAndNothingStored) {
+  insertAt(fixedExpense("f1", "Renta", "Local"), 1000);
+  fixture.signIn(UserRole::admin);
+  const std::string refusal = Refusal(RefusalKind::amountNotPositive).what();
+  for (double amount : {-40.0, 0.0, std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    SCOPED_TRACE(amount);
+    FixedExpense created = fixedExpense("f2", "Luz", "Recibo");
+    created.amount = amount;
+    EXPECT_EQ(failureOf([&] { runUntilComplete(repository->create(created)); }), refusal);
+    FixedExpense edited = fixedExpense("f1", "Renta", "Local");
+    edited.amount = amount;
+    EXPECT_EQ(failureOf([&] { runUntilComplete(repository->update(edited)); }), refusal);
+  }
+  EXPECT_FALSE(row("f2").has_value());
+  EXPECT_EQ(row("f1")->amount, 500);
+  EXPECT_TRUE(fixture.interceptor->calls.empty());
 }
 
 }  // namespace

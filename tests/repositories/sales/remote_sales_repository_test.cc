@@ -216,7 +216,7 @@ TEST_F(RemoteSalesRepositoryTest, ReportsAreTheServersLiveQueriesAndFollowItsSal
   EXPECT_EQ(days.front().total, 4.0);
   EXPECT_EQ(waitForEmission(sales->watchSalesByTurn(open, open)).size(), 1u);
   EXPECT_EQ(waitForEmission(sales->watchSalesByWeekday(open, open)).size(), 1u);
-  EXPECT_EQ(waitForEmission(sales->watchSalesGrowth(yesterday, tomorrow)).current, 4.0);
+  EXPECT_EQ(waitForEmission(sales->watchSalesGrowth(yesterday, tomorrow, std::nullopt)).current, 4.0);
   const CustomerStats customers = waitForEmission(sales->watchCustomerStats(open, open));
   EXPECT_EQ(customers.totalSales, 1);
   EXPECT_EQ(customers.salesWithoutCustomer, 1);
