@@ -83,6 +83,9 @@ struct FamilyArgOf final : FamilyArg {
   }
 };
 
+// Stops the scope when the build is disposed (provider.cc: the same for every kind).
+void stopOnDispose(Ref& ref, std::shared_ptr<AsyncScope> scope);
+
 // ---- Kinds: what a build returns, what is stored, what a watch gives --------------
 
 // Each kind states how its build is called: most run to their end inside the
@@ -127,7 +130,7 @@ struct FutureKind {
       return;
     }
     auto scope = std::make_shared<AsyncScope>();
-    ref.onDispose([scope] { scope->requestStop(); });
+    stopOnDispose(ref, scope);
     // The build's Ref tells whether this build is still the current one.
     scope->spawn([](Task<T> task, ValueElement<Value>* element, Ref self) -> Task<void> {
       std::optional<Value> outcome;
@@ -163,10 +166,8 @@ struct StreamKind : SynchronousBuild<Stream<T>> {
       e.set(Value::error(std::current_exception()));
       return;
     }
-    auto subscription = std::make_shared<Subscription>(
-        stream->listen([element](const T& v) { element->set(Value::data(v)); },
-                          [element](std::exception_ptr error) { element->set(Value::error(error)); }));
-    ref.onDispose([subscription] { subscription->cancel(); });
+    ref.cancelOnDispose(stream->listen([element](const T& v) { element->set(Value::data(v)); },
+                                        [element](std::exception_ptr error) { element->set(Value::error(error)); }));
   }
   static Exposed expose(const Value& v) { return v; }
 };
@@ -185,14 +186,13 @@ struct NotifierKind : SynchronousBuild<std::shared_ptr<N>> {
     auto* element = &e;
     auto replayed = std::make_shared<bool>(false);
     // The first event is the replay of the current state.
-    auto subscription = std::make_shared<Subscription>(notifier->stream().listen([element, replayed](const auto&) {
+    ref.cancelOnDispose(notifier->stream().listen([element, replayed](const auto&) {
       if (!*replayed) {
         *replayed = true;
         return;
       }
       element->set(element->get());
     }));
-    ref.onDispose([subscription] { subscription->cancel(); });
   }
   static Exposed expose(const Value& v) { return v->state(); }
 };

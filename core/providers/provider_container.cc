@@ -27,6 +27,11 @@ ProviderContainer& Ref::container() const {
 
 void Ref::onDispose(std::function<void()> callback) { self().disposers_.push_back(std::move(callback)); }
 
+void Ref::cancelOnDispose(Subscription subscription) {
+  auto held = std::make_shared<Subscription>(std::move(subscription));
+  onDispose([held] { held->cancel(); });
+}
+
 Subscription Ref::keepAlive() { return state_->container->holdElement(self()); }
 
 void Ref::invalidateSelf() { state_->container->invalidateElement(self()); }

@@ -149,6 +149,8 @@ class Ref {
   void invalidate(const P& provider);
   void invalidateSelf();
   void onDispose(std::function<void()> callback);
+  // Cancels `subscription` when this build is disposed.
+  void cancelOnDispose(Subscription subscription);
   // Keeps this entry from being disposed for want of listeners until the
   // returned subscription is cancelled (a mutation holds itself while its
   // work runs). An invalidation still disposes it.
@@ -312,9 +314,8 @@ typename P::Exposed Ref::read(const P& provider) {
 template <class P, class F>
 void Ref::listen(const P& provider, F onChange) {
   self();
-  auto subscription = std::make_shared<Subscription>(
+  cancelOnDispose(
       state_->container->listen(provider, std::function<void(const typename P::Exposed&)>(std::move(onChange))));
-  onDispose([subscription] { subscription->cancel(); });
 }
 
 template <class P>

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "core/streams/stream.h"
@@ -63,5 +64,9 @@ class LatestValue {
   };
   std::shared_ptr<Shared> shared_;
 };
+
+// Compiled once, in stream.cc.
+extern template class LatestValue<bool>;
+extern template class LatestValue<std::string>;
 
 }  // namespace tarvex

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -267,6 +268,17 @@ class FunctionSource final : public StreamSource<T> {
 };
 }  // namespace detail
 
+namespace detail {
+// The parts of a listener's guard that are the same for every event type
+// (stream.cc): instantiated once instead of once per stream type.
+bool guardIsActive(const std::weak_ptr<SubscriptionState>& guard) noexcept;
+std::function<void(std::exception_ptr)> guardedOnError(std::weak_ptr<SubscriptionState> guard,
+                                                       std::function<void(std::exception_ptr)> onError);
+std::function<void()> guardedOnDone(std::weak_ptr<SubscriptionState> guard, std::function<void()> onDone);
+// The listener's subscription: ending it ends `inner`, the source's own.
+Subscription guardedSubscription(std::shared_ptr<SubscriptionState> guard, Subscription inner);
+}  // namespace detail
+
 template <class T>
 Subscription Stream<T>::listen(std::function<void(const T&)> onData, std::function<void(std::exception_ptr)> onError,
                                std::function<void()> onDone) const {
@@ -275,44 +287,17 @@ Subscription Stream<T>::listen(std::function<void(const T&)> onData, std::functi
   // and it keeps what the listener throws away from the producer.
   auto state = std::make_shared<detail::SubscriptionState>();
   std::weak_ptr<detail::SubscriptionState> weak = state;
-  StreamListener<T> guarded{
-      [weak, f = std::move(onData)](const T& value) noexcept {
-        auto s = weak.lock();
-        if (!s || !s->isActive() || !f) return;
-        try {
-          f(value);
-        } catch (...) {
-          reportUncaughtError(std::current_exception());
-        }
-      },
-      [weak, f = std::move(onError)](std::exception_ptr error) noexcept {
-        auto s = weak.lock();
-        if (!s || !s->isActive()) return;
-        if (!f) {
-          reportUncaughtError(error);
-          return;
-        }
-        try {
-          f(error);
-        } catch (...) {
-          reportUncaughtError(std::current_exception());
-        }
-      },
-      [weak, f = std::move(onDone)]() noexcept {
-        auto s = weak.lock();
-        if (!s || !s->isActive()) return;
-        if (f) {
-          try {
-            f();
-          } catch (...) {
-            reportUncaughtError(std::current_exception());
-          }
-        }
-        s->end();
-      }};
-  auto inner = std::make_shared<Subscription>(source_->subscribe(std::move(guarded)));
-  state->setCleanup([inner] { inner->cancel(); });
-  return Subscription(std::move(state));
+  StreamListener<T> guarded{[weak, f = std::move(onData)](const T& value) noexcept {
+                              if (!f || !detail::guardIsActive(weak)) return;
+                              try {
+                                f(value);
+                              } catch (...) {
+                                reportUncaughtError(std::current_exception());
+                              }
+                            },
+                            detail::guardedOnError(weak, std::move(onError)),
+                            detail::guardedOnDone(weak, std::move(onDone))};
+  return detail::guardedSubscription(std::move(state), source_->subscribe(std::move(guarded)));
 }
 
 template <class T>
@@ -346,5 +331,13 @@ template <class T>
 Stream<T> Stream<T>::never() {
   return fromSubscribe([](StreamListener<T>) { return Subscription(); }, true);
 }
+
+// The forms nearly every layer uses are compiled once, in stream.cc.
+extern template class Stream<bool>;
+extern template class Stream<int>;
+extern template class Stream<std::string>;
+extern template class StreamController<bool>;
+extern template class StreamController<int>;
+extern template class StreamController<std::string>;
 
 }  // namespace tarvex
