@@ -6,6 +6,8 @@
 
 #include "data/daos/steps/cell_values.h"
 #include "data/database/query_watcher.h"
+#include "data/enums/enum_support.h"
+#include "data/enums/inventory_snapshot_type.h"
 #include "data/enums/merma_reason.h"
 #include "data/enums/movement_type.h"
 #include "data/session/database_session.h"

@@ -232,6 +232,12 @@ Task<std::optional<std::string>> LocalCartRepository::addUnitReservingStock(std:
   co_return added.line->id;
 }
 
+Task<std::optional<std::string>> LocalCartRepository::addItemReservingStock(std::string cartInstanceId,
+                                                                            std::string productId,
+                                                                            std::int64_t quantity) {
+  return dao_->addItemReservingStock(std::move(cartInstanceId), std::move(productId), quantity);
+}
+
 Task<CartStockChange> LocalCartRepository::incrementItemReservingStock(std::string, std::string cartItemId) {
   return dao_->incrementItemReservingStock(std::move(cartItemId), 1);
 }

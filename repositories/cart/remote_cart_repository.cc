@@ -388,7 +388,11 @@ Task<DefaultCart> ensureRemoteDefault(std::shared_ptr<CartRepository> carts, std
   DefaultCart made;
   made.instance = co_await carts->ensureDefaultCartInstance(kDefaultCartInstanceName, userId);
   const std::optional<PreSale> preSale = co_await preSales->getByCartInstanceId(made.instance.id);
-  made.preSaleId = preSale ? preSale->id : co_await preSales->createPreSale(made.instance.id);
+  if (preSale) {
+    made.preSaleId = preSale->id;
+  } else {
+    made.preSaleId = co_await preSales->createPreSale(made.instance.id);
+  }
   co_return made;
 }
 
