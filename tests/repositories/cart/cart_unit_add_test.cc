@@ -53,15 +53,16 @@ TEST(CartUnitAdd, OnAServerTheUnitTheLineAndTheirChangeLogRowsAreOneJob) {
       runUntilComplete(carts->addUnitReservingStock(cartId, "cafe", "line-1", ShownCart{.name = "Mesa 1", .userId = "ana"}));
   EXPECT_EQ(Worker::jobsSent() - jobsBefore, 1u);
   EXPECT_EQ(first, std::optional<std::string>("line-1"));
-  EXPECT_EQ(cartAddText(*database, "SELECT group_concat(entity_type, ' ') FROM (SELECT entity_type FROM sync_logs ORDER BY id)"),
-            "product cart cartItem");
+  EXPECT_EQ(cartAddText(*database, "SELECT group_concat(entity_type, ' ') FROM (SELECT entity_type FROM sync_logs "
+                                   "WHERE entity_type != 'auditLog' ORDER BY id)"),
+            "product cartInstance cartItem");
 
   // The next unit joins the line; the cart was carried once.
   const std::uint64_t jobsBeforeSecond = Worker::jobsSent();
   EXPECT_EQ(runUntilComplete(carts->addUnitReservingStock(cartId, "cafe", "line-2", ShownCart{})), first);
   EXPECT_EQ(Worker::jobsSent() - jobsBeforeSecond, 1u);
   EXPECT_EQ(cartAddText(*database, "SELECT group_concat(quantity) FROM cart_items"), "2");
-  EXPECT_EQ(cartAddText(*database, "SELECT COUNT(*) FROM sync_logs WHERE entity_type = 'cart'"), "1");
+  EXPECT_EQ(cartAddText(*database, "SELECT COUNT(*) FROM sync_logs WHERE entity_type = 'cartInstance'"), "1");
 
   // Without stock nothing is written.
   runUntilComplete(database->customStatement("UPDATE products SET stock = 0 WHERE id = 'cafe'"));
@@ -88,7 +89,7 @@ TEST(CartUnitAdd, AKilledDeviceLeavesNoUnitReservedWithoutItsLine) {
     if (result.exitCode == -SIGKILL && result.standardOutput.find("ADDED") != std::string::npos) ++killedWhileAdding;
 
     AppDatabase database(AppDatabase::Options{(folder.path() / "db.sqlite").string(), nullptr, false});
-    EXPECT_EQ(cartAddText(database, "SELECT 100000 - stock FROM products WHERE id = 'p1'"),
+    EXPECT_EQ(cartAddText(database, "SELECT CAST(100000 - stock AS INTEGER) FROM products WHERE id = 'p1'"),
               cartAddText(database, "SELECT IFNULL(SUM(quantity), 0) FROM cart_items WHERE product_id = 'p1'"))
         << "coffee units reserved for no line";
     EXPECT_EQ(cartAddText(database, "SELECT CAST((100000 - stock) / 2 AS INTEGER) FROM ingredients WHERE id = 'i1'"),
