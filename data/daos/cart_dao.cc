@@ -428,6 +428,18 @@ Task<std::optional<std::string>> CartDao::addItemReservingStock(std::string cart
   co_return co_await std::move(transaction);
 }
 
+std::optional<CartItem> CartDao::addUnitReservingStockOn(DatabaseSession& session, const std::string& cartInstanceId,
+                                                         const std::string& productId, const std::string& newLineId) {
+  if (!reserveProductStock(session, productId, 1)) return std::nullopt;
+  session.noteWrites(kLinesAndStock);
+  if (const std::optional<CartItem> line = newestMutableLine(session, cartInstanceId, productId)) {
+    addToQuantity(session, line->id, 1);
+    return lineOf(session, line->id);
+  }
+  insertRow(session, cartItemsTableInfo(), checkedLineColumns(newLine(newLineId, cartInstanceId, productId, 1), true));
+  return lineOf(session, newLineId);
+}
+
 Task<CartStockChange> CartDao::incrementItemReservingStock(std::string cartItemId, std::int64_t quantity) {
   auto job = [cartItemId = std::move(cartItemId), quantity](DatabaseSession& session) {
     const std::optional<CartItem> line = lineOf(session, cartItemId);
@@ -501,6 +513,11 @@ Task<std::vector<CartItemWithProduct>> CartDao::getCartItemsWithProduct(std::str
     return readLinesWithProducts(session, cartInstanceId);
   });
   co_return co_await std::move(read);
+}
+
+std::vector<CartItemWithProduct> CartDao::getCartItemsWithProductOn(DatabaseSession& session,
+                                                                   const std::string& cartInstanceId) {
+  return readLinesWithProducts(session, cartInstanceId);
 }
 
 Task<std::vector<CartInstanceWithItems>> CartDao::getCartInstancesForUser(std::string userId) {

@@ -119,6 +119,13 @@ class CartDao : public Dao {
   /// the product or an ingredient lacks stock or does not exist.
   Task<std::optional<std::string>> addItemReservingStock(std::string cartInstanceId, std::string productId,
                                                          std::int64_t quantity);
+  /// One unit of the product reserved and added to its newest mutable line
+  /// in the instance, or to a new line under `newLineId` when it has none,
+  /// worker-side; the line as stored, or none (nothing written) when the
+  /// product or an ingredient lacks stock or does not exist. Notes
+  /// "cart_items", "products" and "ingredients".
+  static std::optional<CartItem> addUnitReservingStockOn(DatabaseSession& session, const std::string& cartInstanceId,
+                                                         const std::string& productId, const std::string& newLineId);
   /// Reserves `quantity` more units of the line's product and adds them to the line.
   Task<CartStockChange> incrementItemReservingStock(std::string cartItemId, std::int64_t quantity);
   /// Sets the line's quantity, reserving the units it gains or giving back
@@ -143,6 +150,8 @@ class CartDao : public Dao {
   /// The instance's lines with their products, in the order they were added;
   /// a line whose product row is gone is left out (the line stays stored).
   Task<std::vector<CartItemWithProduct>> getCartItemsWithProduct(std::string cartInstanceId);
+  static std::vector<CartItemWithProduct> getCartItemsWithProductOn(DatabaseSession& session,
+                                                                   const std::string& cartInstanceId);
   /// The user's instances in the order they were created, each with its lines
   /// as getCartItemsWithProduct gives them.
   Task<std::vector<CartInstanceWithItems>> getCartInstancesForUser(std::string userId);

@@ -25,6 +25,7 @@
 #include "data/daos/suppliers_dao.h"
 #include "data/daos/sync_logs_dao.h"
 #include "data/daos/taxes_dao.h"
+#include "data/daos/turn_details_dao.h"
 #include "data/daos/users_dao.h"
 #include "data/daos/working_turns_dao.h"
 
@@ -55,6 +56,7 @@ StockMovementsDao& AppDatabase::stockMovementsDao() { return dao<StockMovementsD
 SuppliersDao& AppDatabase::suppliersDao() { return dao<SuppliersDao>(); }
 SyncLogsDao& AppDatabase::syncLogsDao() { return dao<SyncLogsDao>(); }
 TaxesDao& AppDatabase::taxesDao() { return dao<TaxesDao>(); }
+TurnDetailsDao& AppDatabase::turnDetailsDao() { return dao<TurnDetailsDao>(); }
 UsersDao& AppDatabase::usersDao() { return dao<UsersDao>(); }
 WorkingTurnsDao& AppDatabase::workingTurnsDao() { return dao<WorkingTurnsDao>(); }
 

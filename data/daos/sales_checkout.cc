@@ -10,7 +10,6 @@
 
 #include "core/l10n/refusal.h"
 #include "data/daos/cart_dao.h"
-#include "data/daos/checkout_undo.h"
 #include "data/daos/pre_sales_dao.h"
 #include "data/daos/sales_dao.h"
 #include "data/daos/steps/house_account.h"
@@ -108,29 +107,6 @@ Task<CheckoutResult> SalesDao::checkout(Checkout checkout) {
     return sellOn(session, std::move(checkout));
   });
   co_return co_await std::move(job);
-}
-
-// ---- Taking a checkout back ------------------------------------------------
-
-Task<void> undoCheckout(AppDatabase& database, CheckoutUndo undo) {
-  auto job = [undo = std::move(undo)](DatabaseSession& session) {
-    const std::vector<SaleItem> lines = SalesDao::getSaleItemsOn(session, undo.saleId);
-    // A sale already gone is not taken back twice: the turn stays as it is.
-    if (SalesDao::deleteSaleOn(session, undo.saleId) == 0) throw Refusal(RefusalKind::saleNotFound);
-    // Deleting gave the sold units back; the cart the lines return to holds
-    // them again, so the stock ends as it was before the payment.
-    for (const SaleItem& line : lines) {
-      if (line.productId) reserveProductStock(session, *line.productId, line.quantity);
-    }
-    addToWorkingTurnSales(session, undo.workingTurnId, -undo.turnSalesAdded, -undo.turnTaxAdded);
-    if (!undo.nextPreSaleId.empty()) {
-      const std::optional<PreSale> next = PreSalesDao::selectPreSaleOn(session, undo.nextPreSaleId);
-      if (next && next->status == PreSaleStatus::active) PreSalesDao::markAsCancelledOn(session, next->id);
-    }
-  };
-  auto transaction = database.runInTransaction(
-      {"sales", "sale_items", "products", "ingredients", "working_turns", "pre_sales"}, std::move(job));
-  co_await std::move(transaction);
 }
 
 }  // namespace tarvex

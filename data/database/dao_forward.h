@@ -28,6 +28,7 @@ class StockMovementsDao;
 class SuppliersDao;
 class SyncLogsDao;
 class TaxesDao;
+class TurnDetailsDao;
 class UsersDao;
 class WorkingTurnsDao;
 

@@ -186,32 +186,19 @@ Task<std::optional<std::string>> SyncWriteInterceptor::logAudit(AuditAction acti
   co_return std::nullopt;
 }
 
-bool SyncWriteInterceptor::handsOverInsideWrites() const {
-  return container().read(syncModeProvider) != SyncOperationMode::client;
-}
-
 Task<void> SyncWriteInterceptor::commitJob(AppDatabase& database, TableSet writes,
                                            std::function<void(DatabaseSession&)> write,
                                            std::function<Task<void>()> handOver) {
   const SyncOperationMode mode = container().read(syncModeProvider);
   if (mode == SyncOperationMode::client) {
-    auto plain = SyncInterceptor::commitJob(database, std::move(writes), std::move(write), std::move(handOver));
+    // A command waits for its server: it goes once the write has committed.
+    auto plain = commitThenHandOver(database, std::move(writes), std::move(write), std::move(handOver));
     co_await std::move(plain);
     co_return;
   }
   auto journal = std::make_shared<HandOverJournal>(mode == SyncOperationMode::server, container().read(authProvider));
-  auto job = database.runInTransaction(
-      std::move(writes), [journal, write = std::move(write), handOver = std::move(handOver)](DatabaseSession& session) {
-        write(session);
-        try {
-          journal->runInside(session, handOver());
-        } catch (const std::exception& e) {
-          throw HandOverFailed(e.what());
-        } catch (...) {
-          throw HandOverFailed("the hand-over failed");
-        }
-      });
-  co_await std::move(job);
+  auto inside = commitInside(database, std::move(writes), std::move(write), std::move(handOver), journal);
+  co_await std::move(inside);
   broadcastCommitted(journal->changes());
 }
 

@@ -55,7 +55,6 @@ class SyncWriteInterceptor : public SyncInterceptor {
   explicit SyncWriteInterceptor(ProviderContainer& container);
 
   /// In local and server mode: hand-overs run inside their write's transaction.
-  bool handsOverInsideWrites() const override;
 
   /// Routes one operation by the current mode.
   /// @throw std::runtime_error in client mode: the gateway's error, or "Sync failed".

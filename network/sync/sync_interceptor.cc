@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "network/sync/sync_interceptor.h"
 
+#include "network/sync/hand_over_journal.h"
+
 #include "core/errors/state_error.h"
 
 namespace tarvex {
@@ -19,6 +21,32 @@ Task<void> SyncInterceptor::onAuditedOperation(AuditAction, Operation operation,
 
 Task<void> SyncInterceptor::commitJob(AppDatabase& database, TableSet writes,
                                       std::function<void(DatabaseSession&)> write, std::function<Task<void>()> handOver) {
+  auto inside = commitInside(database, std::move(writes), std::move(write), std::move(handOver),
+                             std::make_shared<HandOverJournal>(false, std::nullopt));
+  co_await std::move(inside);
+}
+
+Task<void> SyncInterceptor::commitInside(AppDatabase& database, TableSet writes,
+                                         std::function<void(DatabaseSession&)> write,
+                                         std::function<Task<void>()> handOver,
+                                         std::shared_ptr<HandOverJournal> journal) {
+  auto job = database.runInTransaction(
+      std::move(writes), [journal, write = std::move(write), handOver = std::move(handOver)](DatabaseSession& session) {
+        write(session);
+        try {
+          journal->runInside(session, handOver());
+        } catch (const std::exception& e) {
+          throw HandOverFailed(e.what());
+        } catch (...) {
+          throw HandOverFailed("the hand-over failed");
+        }
+      });
+  co_await std::move(job);
+}
+
+Task<void> SyncInterceptor::commitThenHandOver(AppDatabase& database, TableSet writes,
+                                               std::function<void(DatabaseSession&)> write,
+                                               std::function<Task<void>()> handOver) {
   auto job = database.runInTransaction(std::move(writes), std::move(write));
   co_await std::move(job);
   auto handing = handOver();

@@ -64,6 +64,8 @@
 
 namespace tarvex {
 
+class HandOverJournal;
+
 class SyncInterceptor {
  public:
   /// Gives the signed-in user's role, or none while nobody is signed in.
@@ -84,11 +86,12 @@ class SyncInterceptor {
   /// methods), with its audit entry first; here it is onOperation alone.
   virtual Task<void> onAuditedOperation(AuditAction action, Operation operation, std::optional<std::string> details);
 
-  /// A local write and its hand-over: `write` runs as one transaction job,
-  /// then `handOver` is given its result. Here (the local-mode behaviour, the
-  /// tests' recording interceptors) the hand-over follows the commit and its
-  /// error reaches the caller; the process's interceptor runs it inside the
-  /// write's transaction (see handsOverInsideWrites).
+  /// A local write and its hand-over as one transaction job: `write` runs,
+  /// then `handOver` is given its result inside the same transaction
+  /// (HandOverJournal), so the write, its audit entries and its change-log
+  /// rows commit together and a failed hand-over (HandOverFailed) rolls the
+  /// write back. Only a client device's own writes hand over after their
+  /// commit (commitThenHandOver), as commands.
   template <class R>
   Task<R> commitWithHandOver(AppDatabase& database, TableSet writes, std::function<R(DatabaseSession&)> write,
                              std::function<Task<void>(const R&)> handOver) {
@@ -99,11 +102,6 @@ class SyncInterceptor {
     co_await std::move(job);
     co_return std::move(**result);
   }
-
-  /// True when commitWithHandOver() runs the hand-over inside the write's
-  /// transaction: the write, its audit entries and its change-log rows commit
-  /// together, and a failed hand-over (HandOverFailed) rolls the write back.
-  virtual bool handsOverInsideWrites() const { return false; }
 
   // ---- Catalog -------------------------------------------------------------------
   virtual Task<void> syncProductCreate(Product product);
@@ -213,9 +211,17 @@ class SyncInterceptor {
   virtual Task<void> syncPayrollConfig(EmployeePayrollConfigData config);
 
  protected:
-  /// commitWithHandOver() without its result: the write job, then the hand-over.
+  /// commitWithHandOver() without its result; here commitInside with a
+  /// journal that logs no change and names nobody in audit entries.
   virtual Task<void> commitJob(AppDatabase& database, TableSet writes, std::function<void(DatabaseSession&)> write,
                                std::function<Task<void>()> handOver);
+  /// The write and, in its transaction, the hand-over with `journal` current.
+  static Task<void> commitInside(AppDatabase& database, TableSet writes, std::function<void(DatabaseSession&)> write,
+                                 std::function<Task<void>()> handOver, std::shared_ptr<HandOverJournal> journal);
+  /// The write job, then the hand-over after its commit; its error reaches the caller.
+  static Task<void> commitThenHandOver(AppDatabase& database, TableSet writes,
+                                       std::function<void(DatabaseSession&)> write,
+                                       std::function<Task<void>()> handOver);
 
  private:
   SignedInRole signedInRole_;

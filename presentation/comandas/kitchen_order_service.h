@@ -2,16 +2,11 @@
 #pragma once
 
 // KitchenOrderService: how kitchen orders move once they exist. Every
-// operation checks the signed-in user's role first, writes through the
-// kitchen-order repository of the operation mode, releases the orders of the
-// same pre-sale that waited for a product once that product is done, and,
-// unless this device is a client (whose repository has already sent the
-// change to the server as a command), hands each change to the write
-// interceptor in the same job as the write (commitLocalWrite): with the
-// process's interceptor the change, its audit entries and (on a server) its
-// change-log rows commit together, and a failed hand-over (HandOverFailed)
-// stores nothing. A hand-over that follows a commit (a recording interceptor)
-// is logged when it fails and never reaches the caller: the local write stands.
+// operation checks the signed-in user's role first, then moves the order
+// through the kitchen-order repository of the operation mode, which also
+// releases the orders of the same pre-sale that waited for a product once
+// that product is done (on this device's own database the change, the
+// release and their hand-overs are one job).
 
 #include <functional>
 #include <memory>
@@ -27,8 +22,6 @@
 namespace tarvex {
 
 class ComandasRepository;
-class DatabaseSession;
-class SyncInterceptor;
 
 class KitchenOrderService final : public ComandaService {
  public:
@@ -49,13 +42,7 @@ class KitchenOrderService final : public ComandaService {
 
  private:
   Task<std::vector<Comanda>> moveTo(Comanda comanda, ComandaStatus status);
-  /// `change` writes the order (true when it releases the orders waiting on
-  /// it), `handOver` names it to the interceptor; both with the release in one job.
-  Task<std::vector<Comanda>> commitChange(Comanda comanda, std::function<bool(DatabaseSession&)> change,
-                                          std::function<Task<void>(SyncInterceptor&)> handOver, std::string what);
-  bool shouldSync() const;
   std::shared_ptr<ComandasRepository> repository() const;
-  std::shared_ptr<SyncInterceptor> interceptor() const;
 
   ProviderContainer& container_;
 };

@@ -11,7 +11,6 @@
 #include "core/l10n/best_effort.h"
 #include "core/l10n/refusal.h"
 #include "core/utils/app_logger.h"
-#include "data/daos/checkout_undo.h"
 #include "data/enums/enum_support.h"
 #include "data/providers/database_providers.h"
 #include "network/sync/hand_over_journal.h"
@@ -68,17 +67,6 @@ std::vector<CartSaleKitchenLine> checkoutKitchenLines(const std::vector<CartItem
                                         .linesOfProduct = checkoutLinesOfProduct(items, line.product.id)});
   }
   return lines;
-}
-
-// A hand-over whose failure is only logged: the sale stands.
-Task<void> checkoutHandOver(Task<void> handOver, std::string label) {
-  try {
-    co_await std::move(handOver);
-  } catch (const OperationCancelled&) {
-    throw;
-  } catch (...) {
-    logBestEffortFailure("Sync failed (non-fatal) for " + label);
-  }
 }
 
 }  // namespace
@@ -156,9 +144,8 @@ Task<std::optional<std::string>> CartCheckout::sell(CartNotifier::Payment paymen
                       .items = checkoutLines(instance.items)};
   CartSale sale{.checkout = Checkout{.sale = sold.sale, .cartInstanceId = instance.id, .preSaleId = sold.preSaleId},
                 .kitchenLines = checkoutKitchenLines(instance.items)};
-  // The process's interceptor hands the sale over inside the operation's own
+  // On this device's own database the sale is handed over inside its own
   // transaction: a failed hand-over stored nothing.
-  const bool handedOverBySale = cart_.shouldSync() && cart_.interceptor()->handsOverInsideWrites();
   try {
     auto store = cart_.ref_.read(salesRepositoryProvider)->sellCart(std::move(sale));
     sold.result = co_await std::move(store);
@@ -179,43 +166,10 @@ Task<std::optional<std::string>> CartCheckout::sell(CartNotifier::Payment paymen
   auto kitchen = sendKitchenLines(sold);
   std::vector<CartItemViewModel> unsentLines = co_await std::move(kitchen);
 
-  if (handedOverBySale) {
+  if (cart_.shouldSync()) {
     // The operation handed the sale, the turn, the pre-sales and the emptied
     // cart over with its commit.
     publishEmptied(instance.id, sold.result.checkout.preSaleId);
-  } else if (cart_.shouldSync()) {
-    auto effects = handOverEffects(sold);
-    co_await std::move(effects);
-    std::exception_ptr saleHandOverFailed;
-    try {
-      NewSale mirrored = sold.sale;
-      mirrored.createdAt = DateTime::now();
-      auto handOver = cart_.interceptor()->syncSale(saleId, std::move(mirrored));
-      co_await std::move(handOver);
-    } catch (const OperationCancelled&) {
-      throw;
-    } catch (...) {
-      saleHandOverFailed = std::current_exception();
-    }
-    if (saleHandOverFailed) {
-      AppLogger::debug("Sync failed for sale " + saleId + ", rolling back: " + errorText(saleHandOverFailed));
-      auto undo = rollBack(sold);
-      co_await std::move(undo);
-      if (std::optional<CartInstanceViewModel> restored = cart_.instanceById(instance.id)) {
-        restored->items = instance.items;
-        restored->discountType = instance.discountType;
-        restored->discountValue = instance.discountValue;
-        cart_.replaceInstance(*restored);
-      }
-      cart_.notify(AppException::custom(std::string(currentL10n()->sErrorDeConexionConElServidor())));
-      co_return std::nullopt;
-    }
-    // The operation emptied the cart and forgot its customer and discount.
-    publishEmptied(instance.id, sold.result.checkout.preSaleId);
-    auto handOver = cart_.syncInstanceUpdate(
-        instance.id, CartInstanceChange{.discountValue = 0.0, .updateDiscount = true, .updateCustomer = true},
-        "cart instance discount reset");
-    co_await std::move(handOver);
   } else {
     // The server's checkout emptied the cart; its customer is forgotten by a
     // command of its own, only when there is one.
@@ -242,31 +196,12 @@ Task<std::vector<CartItemViewModel>> CartCheckout::sendKitchenLines(const SoldCa
                                     [&](const CartItemViewModel& line) { return line.id == kitchenLine.cartItemId; });
     return *found;
   };
-  // The process's interceptor handed the orders the sale made or sent over
-  // with the sale, in its transaction.
-  const bool handsOver = cart_.shouldSync() && !cart_.interceptor()->handsOverInsideWrites();
   std::vector<CartItemViewModel> unsent;
   for (const CartSaleKitchenOutcome& outcome : sold.result.kitchen) {
     switch (outcome.fate) {
-      case KitchenLineFate::created: {
-        if (!handsOver || !outcome.order) break;
-        auto order = checkoutHandOver(cart_.interceptor()->syncComandaCreate(*outcome.order, outcome.orderItems),
-                                      "comanda create");
-        co_await std::move(order);
-        if (!sold.result.soldPreSale) break;
-        auto preSale = checkoutHandOver(cart_.interceptor()->syncPreSaleCreate(*sold.result.soldPreSale),
-                                        "pre-sale create");
-        co_await std::move(preSale);
-        break;
-      }
+      case KitchenLineFate::created:
       case KitchenLineFate::sent:
-        if (!handsOver) break;
-        for (const std::string& id : outcome.sentOrderIds) {
-          auto sent = checkoutHandOver(
-              cart_.interceptor()->syncComandaStatusUpdate(id, ComandaStatus::pendiente, std::nullopt, true),
-              "comanda send strategy");
-          co_await std::move(sent);
-        }
+        // Handed over with the sale, in its transaction.
         break;
       case KitchenLineFate::areaGone:
         cart_.notify(AppException::custom(std::string(currentL10n()->sElAreaDePreparacionYaNoExisteAsigne())));
@@ -300,24 +235,6 @@ Task<std::vector<CartItemViewModel>> CartCheckout::sendKitchenLines(const SoldCa
   co_return unsent;
 }
 
-Task<void> CartCheckout::handOverEffects(const SoldCart& sold) {
-  std::shared_ptr<SyncInterceptor> handOvers = cart_.interceptor();
-  // The turn as the checkout left it: other sales may have raised it since
-  // the cart was opened.
-  if (const std::optional<WorkingTurn>& turn = sold.result.turn) {
-    auto raised = checkoutHandOver(
-        handOvers->syncWorkingTurnSalesUpdate(turn->id, turn->accumulatedSales, turn->taxAmount), "working turn sales");
-    co_await std::move(raised);
-  }
-  auto paid = checkoutHandOver(
-      handOvers->syncPreSalePaid(sold.preSaleId, sold.result.checkout.saleId, sold.instance.id), "pre-sale paid");
-  co_await std::move(paid);
-  if (const std::optional<PreSale>& next = sold.result.nextPreSale) {
-    auto created = checkoutHandOver(handOvers->syncPreSaleCreate(*next), "new pre-sale create");
-    co_await std::move(created);
-  }
-}
-
 void CartCheckout::publishEmptied(const std::string& instanceId, const std::string& preSaleId) {
   CartStateViewModel next = cart_.requireState();
   for (CartInstanceViewModel& instance : next.instances) {
@@ -329,81 +246,6 @@ void CartCheckout::publishEmptied(const std::string& instanceId, const std::stri
                                      .activeTaxes = instance.activeTaxes};
   }
   cart_.publishCart(std::move(next));
-}
-
-Task<void> CartCheckout::rollBack(const SoldCart& sold) {
-  const std::string& saleId = sold.result.checkout.saleId;
-  Ref& ref = cart_.ref_;
-  std::vector<Comanda> orders;
-  try {
-    auto read = ref.read(comandasRepositoryProvider)->getComandasByPreSaleId(sold.preSaleId);
-    orders = co_await std::move(read);
-  } catch (const OperationCancelled&) {
-    throw;
-  } catch (...) {
-    logBestEffortFailure("cancelComanda failed (non-fatal)");
-  }
-  const std::string reason(currentL10n()->sVentaRevertidaPorFalloDeSync());
-  for (const Comanda& order : orders) {
-    if (order.status != ComandaStatus::pendiente && order.status != ComandaStatus::bloqueado) continue;
-    try {
-      auto cancel = ref.read(comandaServiceProvider)->cancelComanda(order, reason);
-      co_await std::move(cancel);
-    } catch (const OperationCancelled&) {
-      throw;
-    } catch (...) {
-      logBestEffortFailure("cancelComanda failed (non-fatal)");
-    }
-  }
-  const CheckoutResult& stored = sold.result.checkout;
-  try {
-    std::shared_ptr<AppDatabase> database = ref.read(databaseProvider);
-    auto undo = undoCheckout(*database, CheckoutUndo{.saleId = saleId,
-                                                     .workingTurnId = sold.result.workingTurnId,
-                                                     .turnSalesAdded = stored.turnSalesAdded,
-                                                     .turnTaxAdded = stored.turnTaxAdded,
-                                                     .nextPreSaleId = stored.preSaleId == sold.preSaleId
-                                                                          ? std::string()
-                                                                          : stored.preSaleId});
-    co_await std::move(undo);
-  } catch (const OperationCancelled&) {
-    throw;
-  } catch (...) {
-    logBestEffortFailure("Rollback failed for sale " + saleId, LogLevel::error);
-    co_return;
-  }
-  try {
-    auto reset = cart_.preSales()->resetToActive(sold.preSaleId);
-    co_await std::move(reset);
-  } catch (const OperationCancelled&) {
-    throw;
-  } catch (...) {
-    logBestEffortFailure("Failed to reset pre-sale " + sold.preSaleId, LogLevel::error);
-  }
-  try {
-    std::shared_ptr<CartRepository> repository = cart_.carts();
-    for (const CartItemViewModel& line : sold.instance.items) {
-      // The lines come back unsent, holding the units the undo left taken.
-      auto add = repository->addItem(sold.instance.id, line.product.id, line.quantity);
-      const std::string lineId = co_await std::move(add);
-      if (line.discountType && line.discountValue > 0) {
-        auto discount = repository->updateItemDiscount(sold.instance.id, lineId, checkoutDiscountName(line.discountType),
-                                                       line.discountValue);
-        co_await std::move(discount);
-      }
-      if (line.notes && !line.notes->empty()) {
-        auto notes = repository->updateItemNotes(sold.instance.id, lineId, line.notes);
-        co_await std::move(notes);
-      }
-    }
-    auto discount = repository->updateInstanceDiscount(sold.instance.id, checkoutDiscountName(sold.instance.discountType),
-                                                       sold.instance.discountValue);
-    co_await std::move(discount);
-  } catch (const OperationCancelled&) {
-    throw;
-  } catch (...) {
-    logBestEffortFailure("Rollback failed for sale " + saleId, LogLevel::error);
-  }
 }
 
 // ---- Kitchen orders a stored sale could not send -------------------------------------

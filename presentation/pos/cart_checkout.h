@@ -48,8 +48,6 @@ class CartCheckout {
   /// The kitchen orders the operation made or left; the lines that got none
   /// because of a failure.
   Task<std::vector<CartItemViewModel>> sendKitchenLines(const SoldCart& sold);
-  Task<void> handOverEffects(const SoldCart& sold);
-  Task<void> rollBack(const SoldCart& sold);
   /// Publishes the instance emptied, without customer or discount, on `preSaleId`.
   void publishEmptied(const std::string& instanceId, const std::string& preSaleId);
 

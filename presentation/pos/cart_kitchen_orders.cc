@@ -13,21 +13,12 @@
 #include "core/l10n/best_effort.h"
 #include "core/utils/app_logger.h"
 #include "core/utils/text_normalizer.h"
-#include "data/daos/cart_dao.h"
-#include "data/daos/comandas_dao.h"
-#include "data/daos/pre_sales_dao.h"
-#include "data/database/app_database.h"
 #include "data/enums/enum_support.h"
-#include "data/providers/database_providers.h"
-#include "network/sync/sync_interceptor.h"
-#include "presentation/comandas/kitchen_order_hand_overs.h"
 #include "presentation/pos/cart_notifier.h"
 #include "repositories/areas/areas_repository.h"
 #include "repositories/areas/areas_repository_provider.h"
 #include "repositories/cart/cart_repository.h"
 #include "repositories/comandas/comandas_repository_provider.h"
-#include "repositories/frame/hand_over.h"
-#include "repositories/frame/local_writes.h"
 #include "repositories/pre_sales/pre_sale_repository.h"
 #include "repositories/working_turns/working_turn_repository.h"
 #include "repositories/working_turns/working_turn_repository_provider.h"
@@ -54,23 +45,6 @@ std::optional<std::string> kitchenLineNotes(const std::optional<std::string>& gi
 std::int64_t kitchenLinesOfProduct(const std::vector<CartItemViewModel>& lines, const std::string& productId) {
   return std::count_if(lines.begin(), lines.end(),
                        [&](const CartItemViewModel& line) { return line.product.id == productId; });
-}
-
-// A line's new kitchen order as its job stored it, with the pre-sale it
-// belongs to, for their hand-overs.
-struct KitchenLineOrder {
-  std::optional<Comanda> order;
-  std::vector<ComandaItem> items;
-  std::optional<PreSale> preSale;
-};
-
-Task<void> handOverKitchenLineOrder(std::shared_ptr<SyncInterceptor> handOvers, KitchenLineOrder made) {
-  if (!made.order) co_return;
-  auto order = handOverLogged(handOvers->syncComandaCreate(*made.order, made.items), "Kitchen order create");
-  co_await std::move(order);
-  if (!made.preSale) co_return;
-  auto preSale = handOverLogged(handOvers->syncPreSaleCreate(*made.preSale), "Pre-sale create");
-  co_await std::move(preSale);
 }
 
 }  // namespace
@@ -136,18 +110,8 @@ Task<bool> CartNotifier::setSendStrategyNow(CartItemViewModel line, SendStrategy
   CartItemViewModel updated = current;
   updated.sendStrategy = strategy;
   updated.dependsOnProductId = awaitedId;
-  if (shouldSync()) {
-    auto store = commitOwnWrite(
-        [lineId = current.id, awaitedId, strategy](DatabaseSession& session) {
-          CartDao::updateLineOn(session, {.cartItemId = lineId},
-                                {.sendStrategy = std::optional<SendStrategy>(strategy), .dependsOnProductId = awaitedId});
-        },
-        {lineHandOver(instance.id, updated)}, "Cart line");
-    co_await std::move(store);
-  } else {
-    auto store = carts()->updateItemSendStrategy(instance.id, current.id, awaitedId, strategy);
-    co_await std::move(store);
-  }
+  auto store = carts()->updateItemSendStrategy(instance.id, current.id, awaitedId, strategy);
+  co_await std::move(store);
   if (std::optional<CartInstanceViewModel> now = instanceById(instance.id)) {
     for (CartItemViewModel& candidate : now->items) {
       if (candidate.id == updated.id) {
@@ -218,18 +182,8 @@ Task<bool> CartNotifier::setItemNotesNow(CartItemViewModel line, std::optional<s
 
   CartItemViewModel updated = current;
   updated.notes = cleaned;
-  const bool ownWrite = shouldSync();
-  if (ownWrite) {
-    auto store = commitOwnWrite(
-        [lineId = current.id, cleaned](DatabaseSession& session) {
-          CartDao::updateLineOn(session, {.cartItemId = lineId}, {.notes = cleaned});
-        },
-        {lineHandOver(instance.id, updated)}, "Cart line");
-    co_await std::move(store);
-  } else {
-    auto store = carts()->updateItemNotes(instance.id, current.id, cleaned);
-    co_await std::move(store);
-  }
+  auto store = carts()->updateItemNotes(instance.id, current.id, cleaned);
+  co_await std::move(store);
   if (std::optional<CartInstanceViewModel> now = instanceById(instance.id)) {
     for (CartItemViewModel& candidate : now->items) {
       if (candidate.id == updated.id) candidate.notes = cleaned;
@@ -241,25 +195,8 @@ Task<bool> CartNotifier::setItemNotesNow(CartItemViewModel line, std::optional<s
   std::shared_ptr<ComandasRepository> comandas = ref_.read(comandasRepositoryProvider);
   for (const Comanda& order : unstarted) {
     try {
-      if (ownWrite) {
-        // The item's notes and their hand-over as one job.
-        std::shared_ptr<SyncInterceptor> handOvers = interceptor();
-        std::shared_ptr<AppDatabase> database = ref_.read(databaseProvider);
-        auto write = commitLocalWrite<std::optional<std::string>>(
-            handOvers, *database,
-            [orderId = order.id, productId = current.product.id, cleaned, lineId = current.id](DatabaseSession& session) {
-              return ComandasDao::updateComandaItemNotesOn(session, orderId, productId, cleaned, lineId);
-            },
-            [handOvers, orderId = order.id, productId = current.product.id, quantity = current.quantity, cleaned,
-             lineId = current.id](const std::optional<std::string>& itemId) {
-              return handOvers->syncComandaItemUpdate(orderId, itemId, productId, quantity, cleaned, lineId);
-            },
-            "Kitchen order notes");
-        co_await std::move(write);
-      } else {
-        auto write = comandas->updateComandaItemNotes(current.id, order.id, cleaned, current.product.id);
-        co_await std::move(write);
-      }
+      auto write = comandas->updateComandaItemNotes(current.id, order.id, cleaned, current.product.id);
+      co_await std::move(write);
     } catch (const OperationCancelled&) {
       throw;
     } catch (...) {
@@ -305,45 +242,14 @@ Task<bool> CartNotifier::ensureComandaForLine(CartItemViewModel line, ComandaSta
     }
     std::vector<ComandaItemInput> items{
         ComandaItemInput{.cartItemId = line.id, .notes = line.notes, .productId = line.product.id, .quantity = line.quantity}};
-    if (shouldSync()) {
-      // The order, read back, and its hand-overs (with its pre-sale's) as one job.
-      std::shared_ptr<SyncInterceptor> handOvers = interceptor();
-      std::shared_ptr<AppDatabase> database = ref_.read(databaseProvider);
-      auto create = commitLocalWrite<KitchenLineOrder>(
-          handOvers, *database,
-          [areaId, items = std::move(items), preSaleId = *preSaleId, status, turnId = *turnId,
-           dependsOn = options.dependsOnProductId](DatabaseSession& session) {
-            const std::string id = ComandasDao::createComandaOn(session, areaId, items, preSaleId, status, turnId,
-                                                                {.dependsOnProductId = dependsOn});
-            return KitchenLineOrder{.order = ComandasDao::getComandaByIdOn(session, id),
-                                    .items = ComandasDao::getComandaItemsOn(session, id),
-                                    .preSale = PreSalesDao::selectPreSaleOn(session, preSaleId)};
-          },
-          [handOvers](const KitchenLineOrder& made) { return handOverKitchenLineOrder(handOvers, made); },
-          "Kitchen order create");
-      co_await std::move(create);
-    } else {
-      auto create =
-          comandas->createComanda(areaId, options.dependsOnProductId, std::move(items), *preSaleId, status, *turnId);
-      co_await std::move(create);
-    }
+    auto create =
+        comandas->createComanda(areaId, options.dependsOnProductId, std::move(items), *preSaleId, status, *turnId);
+    co_await std::move(create);
   } else {
     for (const Comanda& order : orders) {
       if (!kitchenLineOrderUnstarted(order.status)) continue;
       if (order.status == status && order.dependsOnProductId == options.dependsOnProductId) continue;
-      if (!shouldSync()) {
-        auto change = comandas->updateComandaSendStrategy(order.id, status, options.dependsOnProductId);
-        co_await std::move(change);
-        continue;
-      }
-      auto change = commitOwnWrite(
-          [id = order.id, status, dependsOn = options.dependsOnProductId](DatabaseSession& session) {
-            ComandasDao::updateComandaSendStrategyOn(session, id, status, dependsOn);
-          },
-          {[handOvers = interceptor(), id = order.id, status, dependsOn = options.dependsOnProductId]() {
-            return handOvers->syncComandaStatusUpdate(id, status, dependsOn, true);
-          }},
-          "Kitchen order send strategy");
+      auto change = comandas->updateComandaSendStrategy(order.id, status, options.dependsOnProductId);
       co_await std::move(change);
     }
   }
@@ -373,22 +279,8 @@ bool CartNotifier::wouldCreateDependencyCycle(const std::string& productId, cons
 
 Task<void> CartNotifier::releaseIfParentResolved(std::string preSaleId, std::string parentProductId) {
   try {
-    if (shouldSync()) {
-      // The release and the hand-overs of the orders it freed as one job.
-      std::shared_ptr<SyncInterceptor> handOvers = interceptor();
-      std::shared_ptr<AppDatabase> database = ref_.read(databaseProvider);
-      auto release = commitLocalWrite<std::vector<Comanda>>(
-          handOvers, *database,
-          [preSaleId, parentProductId](DatabaseSession& session) {
-            return ComandasDao::releaseBlockedComandasOn(session, preSaleId, parentProductId);
-          },
-          [handOvers](const std::vector<Comanda>& released) { return handOverReleasedComandas(handOvers, released); },
-          "Released kitchen order");
-      co_await std::move(release);
-    } else {
-      auto release = ref_.read(comandasRepositoryProvider)->releaseBlockedComandas(preSaleId, parentProductId);
-      co_await std::move(release);
-    }
+    auto release = ref_.read(comandasRepositoryProvider)->releaseBlockedComandas(preSaleId, parentProductId);
+    co_await std::move(release);
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {

@@ -12,20 +12,14 @@
 #include "core/l10n/refusal.h"
 #include "core/utils/app_logger.h"
 #include "core/utils/uuid.h"
-#include "data/daos/cart_dao.h"
-#include "data/database/app_database.h"
 #include "data/providers/auth_provider.h"
-#include "data/providers/database_providers.h"
 #include "network/sync/hand_over_journal.h"
-#include "network/sync/sync_interceptor.h"
 #include "presentation/pos/cart_notifier.h"
 #include "repositories/cart/cart_repository.h"
 #include "repositories/comandas/comanda_rights.h"
 #include "repositories/comandas/comanda_service.h"
 #include "repositories/comandas/comandas_repository_provider.h"
 #include "repositories/customers/customer_repository_provider.h"
-#include "repositories/frame/hand_over.h"
-#include "repositories/frame/hand_over_steps.h"
 #include "repositories/products/product_repository.h"
 
 namespace tarvex {
@@ -42,54 +36,10 @@ std::optional<std::string> discountTypeName(const std::optional<DiscountType>& t
   return std::string(enumName(*type));
 }
 
-// The cart's discount and customer cleared, in the job of a write.
-void clearDiscountAndCustomerOn(DatabaseSession& session, const std::string& instanceId) {
-  CartDao::updateCartInstanceDiscountOn(session, instanceId, std::nullopt, 0);
-  CartDao::updateCartInstanceCustomerOn(session, instanceId, std::nullopt, std::nullopt);
-}
-
 bool isUnstarted(ComandaStatus status) { return status == ComandaStatus::pendiente || status == ComandaStatus::bloqueado; }
 
 std::vector<CartItemViewModel>::iterator lineWithId(std::vector<CartItemViewModel>& lines, const std::string& id) {
   return std::find_if(lines.begin(), lines.end(), [&](const CartItemViewModel& line) { return line.id == id; });
-}
-
-/// The cart an addition hands over first, when no hand-over has carried it yet.
-struct AddedCart {
-  std::string id;
-  std::string name;
-  std::string userId;
-  std::optional<std::string> discountType;
-  double discountValue = 0;
-};
-
-// A failed hand-over of the addition as HandOverFailed, also after a commit,
-// so that the addition can tell it from a failed write.
-Task<void> failingAsHandOver(Task<void> handOver) {
-  try {
-    co_await std::move(handOver);
-  } catch (const OperationCancelled&) {
-    throw;
-  } catch (const HandOverFailed&) {
-    throw;
-  } catch (const std::exception& error) {
-    throw HandOverFailed(error.what());
-  } catch (...) {
-    throw HandOverFailed("the hand-over failed");
-  }
-}
-
-// The addition's hand-overs: the cart once, whose failure undoes the
-// addition, then the line, whose failure after a commit is only logged.
-Task<void> handOverAddition(std::shared_ptr<SyncInterceptor> handOvers, std::optional<AddedCart> cart,
-                            CartLineState line) {
-  if (cart) {
-    auto creating = failingAsHandOver(handOvers->syncCartInstanceCreate(cart->id, cart->name, cart->userId, true,
-                                                                        cart->discountType, cart->discountValue));
-    co_await std::move(creating);
-  }
-  auto mirroring = handOverLogged(handOvers->syncCartItemUpsert(std::move(line)), "Cart line");
-  co_await std::move(mirroring);
 }
 
 }  // namespace
@@ -129,135 +79,35 @@ Task<bool> CartNotifier::queuedAdd(CartNotifier* self, std::shared_ptr<SharedTas
 }
 
 Task<bool> CartNotifier::addToCartNow(ProductViewModel product) {
-  std::shared_ptr<ProductRepository> productRepository = products();
-  auto reserve = productRepository->reserveStock(product.id, 1);
-  if (!co_await std::move(reserve)) {
-    notify(AppException::noStock());
-    co_return false;
-  }
-
-  // On a client the remote repository sends the write; otherwise the line
-  // and its hand-overs are one job.
-  const bool ownWrite = shouldSync();
-  std::string instanceId;
-  std::vector<CartItemViewModel> before;
-  std::vector<CartItemViewModel> lines;
-  std::string lineId;
-  bool newLine = false;
-  bool cartHandedOver = false;
-  bool handedOverInside = false;
-  std::exception_ptr failed;
-  std::exception_ptr handOverFailed;
+  const CartInstanceViewModel instance = activeInstance();
+  std::optional<CartInstanceViewModel> shown = instanceById(instance.id);
+  if (!shown) shown = CartInstanceViewModel{.id = instance.id};
+  ShownCart cart{.name = shown->name, .userId = requireUser().id, .discountType = discountTypeName(shown->discountType),
+                 .discountValue = shown->discountValue};
+  std::optional<std::string> lineId;
   try {
-    const CartInstanceViewModel instance = activeInstance();
-    instanceId = instance.id;
-    std::shared_ptr<CartRepository> repository = carts();
-    auto find = repository->findMutableItemId(instanceId, product.id);
-    const std::optional<std::string> mutableId = co_await std::move(find);
-    before = instance.items;
-    lines = before;
-    auto line = mutableId ? lineWithId(lines, *mutableId) : lines.end();
-    newLine = line == lines.end();
-    if (!ownWrite) {
-      if (newLine) {
-        auto add = repository->addItem(instanceId, product.id, 1);
-        lineId = co_await std::move(add);
-        lines.push_back(CartItemViewModel{.id = lineId, .product = product, .quantity = 1});
-      } else {
-        lineId = line->id;
-        line->quantity += 1;
-        auto increment = repository->incrementItem(instanceId, lineId);
-        co_await std::move(increment);
-      }
-    } else {
-      if (newLine) {
-        lineId = generateUuid();
-        lines.push_back(CartItemViewModel{.id = lineId, .product = product, .quantity = 1});
-      } else {
-        lineId = line->id;
-        line->quantity += 1;
-      }
-      std::optional<AddedCart> cart;
-      if (!syncedInstanceIds_.contains(instanceId)) {
-        std::optional<CartInstanceViewModel> shown = instanceById(instanceId);
-        if (!shown) shown = CartInstanceViewModel{.id = instanceId};
-        cart = AddedCart{.id = instanceId, .name = shown->name, .userId = requireUser().id,
-                         .discountType = std::nullopt, .discountValue = shown->discountValue};
-        if (shown->discountType) cart->discountType = std::string(enumName(*shown->discountType));
-      }
-      cartHandedOver = cart.has_value();
-      std::shared_ptr<SyncInterceptor> handOvers = interceptor();
-      handedOverInside = handOvers->handsOverInsideWrites();
-      std::shared_ptr<AppDatabase> database = ref_.read(databaseProvider);
-      auto adding = handOvers->commitWithHandOver<bool>(
-          *database, {},
-          [instanceId, productId = product.id, lineId, newLine](DatabaseSession& session) {
-            if (newLine) {
-              CartDao::insertItemToCartOn(session, instanceId, productId, 1, lineId);
-            } else {
-              CartDao::incrementItemQuantityOn(session, lineId, 1);
-            }
-            return true;
-          },
-          [handOvers, cart = std::move(cart), line = lineState(instanceId, *lineWithId(lines, lineId))](const bool&) {
-            return handOverAddition(handOvers, cart, line);
-          });
-      try {
-        co_await std::move(adding);
-      } catch (const HandOverFailed&) {
-        handOverFailed = std::current_exception();
-      }
-    }
-  } catch (const OperationCancelled&) {
-    throw;
-  } catch (...) {
-    failed = std::current_exception();
-  }
-  if (failed || (handOverFailed && handedOverInside)) {
-    // The reserved unit belongs to no line: it goes back before the failure
-    // reaches the caller.
-    try {
-      auto giveBack = productRepository->restoreStock(product.id, 1);
-      co_await std::move(giveBack);
-    } catch (const OperationCancelled&) {
-      throw;
-    } catch (...) {
-      logBestEffortFailure("addToCart could not give back the unit of " + product.id, LogLevel::error);
-    }
-    if (failed) std::rethrow_exception(failed);
-  }
-  if (handOverFailed) {
-    AppLogger::debug("Sync failed for addToCart " + product.id + ", rolling back: " + errorText(handOverFailed));
-    if (!handedOverInside) {
-      // The line was stored before its hand-over failed: it is undone.
-      scope_.spawn(logCartAction("Agregado: " + product.name + " x1"));
-      auto rollBack = rollBackAddToCart(product, instanceId, before, lineId, newLine);
-      co_await std::move(rollBack);
-    }
+    auto adding = carts()->addUnitReservingStock(instance.id, product.id, generateUuid(), std::move(cart));
+    lineId = co_await std::move(adding);
+  } catch (const HandOverFailed& failed) {
+    // Nothing was written: neither the unit nor the line.
+    AppLogger::debug("Sync failed for addToCart " + product.id + ": " + failed.what());
     notify(AppException::custom(std::string(currentL10n()->sErrorDeConexionConElServidor())));
     co_return false;
   }
-  if (cartHandedOver) syncedInstanceIds_.insert(instanceId);
-
-  scope_.spawn(logCartAction("Agregado: " + product.name + " x1"));
-  publishLines(instanceId, lines);
-  co_return true;
-}
-
-Task<void> CartNotifier::rollBackAddToCart(ProductViewModel product, std::string instanceId,
-                                           std::vector<CartItemViewModel> before, std::string lineId, bool newLine) {
-  co_await products()->restoreStock(product.id, 1);
-  std::shared_ptr<CartRepository> repository = carts();
-  if (newLine) {
-    co_await repository->removeItem(instanceId, lineId);
-    std::erase_if(before, [&](const CartItemViewModel& line) { return line.id == lineId; });
-    publishLines(instanceId, std::move(before));
-    co_return;
+  if (!lineId) {
+    notify(AppException::noStock());
+    co_return false;
   }
-  const auto earlier = lineWithId(before, lineId);
-  if (earlier == before.end()) co_return;
-  co_await repository->updateItemQuantity(instanceId, lineId, earlier->quantity);
-  publishLines(instanceId, std::move(before));
+  std::vector<CartItemViewModel> lines = instance.items;
+  const auto line = lineWithId(lines, *lineId);
+  if (line == lines.end()) {
+    lines.push_back(CartItemViewModel{.id = *lineId, .product = product, .quantity = 1});
+  } else {
+    line->quantity += 1;
+  }
+  scope_.spawn(logCartAction("Agregado: " + product.name + " x1"));
+  publishLines(instance.id, std::move(lines));
+  co_return true;
 }
 
 // ---- Taking away --------------------------------------------------------------------
@@ -288,29 +138,13 @@ Task<bool> CartNotifier::removeFromCartNow(CartItemViewModel item) {
   } else {
     line->quantity -= 1;
   }
-  CartItemViewModel handedOver = found;
-  handedOver.quantity = found.quantity - 1;
-  if (shouldSync()) {
-    // The line with its hand-over first: a write that did not happen gives no unit back.
-    auto writing = commitOwnWrite(
-        [lineId = found.id, lastUnit, quantity = handedOver.quantity](DatabaseSession& session) {
-          if (lastUnit) {
-            CartDao::removeLineOn(session, {.cartItemId = lineId});
-          } else {
-            CartDao::updateLineOn(session, {.cartItemId = lineId}, {.quantity = quantity});
-          }
-        },
-        {lineHandOver(instance.id, handedOver)}, "Cart line");
-    co_await std::move(writing);
-    co_await productRepository->restoreStock(found.product.id, 1);
+  // The line first: a write that did not happen gives no unit back.
+  if (lastUnit) {
+    co_await repository->removeItem(instance.id, found.id);
   } else {
-    co_await productRepository->restoreStock(found.product.id, 1);
-    if (lastUnit) {
-      co_await repository->removeItem(instance.id, found.id);
-    } else {
-      co_await repository->updateItemQuantity(instance.id, found.id, handedOver.quantity);
-    }
+    co_await repository->updateItemQuantity(instance.id, found.id, found.quantity - 1);
   }
+  co_await productRepository->restoreStock(found.product.id, 1);
   co_await logCartAction("Eliminado: " + found.product.name + " x1");
   publishLines(instance.id, std::move(lines));
   co_return true;
@@ -330,18 +164,8 @@ Task<bool> CartNotifier::removeLineNow(CartItemViewModel item) {
     if (!co_await std::move(cancelled)) co_return false;
   }
   lines.erase(line);
-  if (shouldSync()) {
-    CartItemViewModel handedOver = found;
-    handedOver.quantity = 0;
-    auto writing = commitOwnWrite(
-        [lineId = found.id](DatabaseSession& session) { CartDao::removeLineOn(session, {.cartItemId = lineId}); },
-        {lineHandOver(instance.id, handedOver)}, "Cart line");
-    co_await std::move(writing);
-    co_await products()->restoreStock(found.product.id, found.quantity);
-  } else {
-    co_await products()->restoreStock(found.product.id, found.quantity);
-    co_await carts()->removeItem(instance.id, found.id);
-  }
+  co_await carts()->removeItem(instance.id, found.id);
+  co_await products()->restoreStock(found.product.id, found.quantity);
   co_await logCartAction("Eliminado: " + found.product.name + " x" + std::to_string(found.quantity));
   publishLines(instance.id, std::move(lines));
   co_return true;
@@ -375,17 +199,7 @@ Task<void> CartNotifier::applyGlobalDiscountNow(DiscountType type, double value)
   if (!validateDiscount(type, value)) co_return;
   const std::string name(enumName(type));
   const std::string instanceId = activeInstance().id;
-  if (shouldSync()) {
-    auto writing = commitOwnWrite(
-        [instanceId, name, value](DatabaseSession& session) {
-          CartDao::updateCartInstanceDiscountOn(session, instanceId, name, value);
-        },
-        {instanceUpdateHandOver(instanceId, CartInstanceChange{.discountType = name, .discountValue = value})},
-        "Cart discount", {"cart_instances"});
-    co_await std::move(writing);
-  } else {
-    co_await carts()->updateInstanceDiscount(instanceId, name, value);
-  }
+  co_await carts()->updateInstanceDiscount(instanceId, name, value);
   co_await logCartAction("Descuento global: " + name + " " + twoDecimals(value));
   if (std::optional<CartInstanceViewModel> instance = instanceById(instanceId)) {
     instance->discountType = type;
@@ -396,17 +210,7 @@ Task<void> CartNotifier::applyGlobalDiscountNow(DiscountType type, double value)
 
 Task<void> CartNotifier::clearGlobalDiscountNow() {
   const std::string instanceId = activeInstance().id;
-  if (shouldSync()) {
-    auto writing = commitOwnWrite(
-        [instanceId](DatabaseSession& session) {
-          CartDao::updateCartInstanceDiscountOn(session, instanceId, std::nullopt, 0);
-        },
-        {instanceUpdateHandOver(instanceId, CartInstanceChange{.discountValue = 0.0, .updateDiscount = true})},
-        "Cart discount", {"cart_instances"});
-    co_await std::move(writing);
-  } else {
-    co_await carts()->updateInstanceDiscount(instanceId, std::nullopt, 0);
-  }
+  co_await carts()->updateInstanceDiscount(instanceId, std::nullopt, 0);
   co_await logCartAction("Descuento global removido");
   if (std::optional<CartInstanceViewModel> instance = instanceById(instanceId)) {
     instance->discountType.reset();
@@ -429,26 +233,7 @@ Task<void> CartNotifier::selectCustomerNow(std::string customerId, std::string c
     }
   }
   const std::string instanceId = activeInstance().id;
-  if (shouldSync()) {
-    // The discount travels whole, so a customer without one clears the type
-    // on the receivers too.
-    CartInstanceChange change{.discountType = discountTypeName(type),
-                              .discountValue = value,
-                              .selectedCustomerId = customerId,
-                              .selectedCustomerName = customerName,
-                              .updateDiscount = true};
-    auto writing = commitOwnWrite(
-        [instanceId, typeName = discountTypeName(type), value, customerId, customerName](DatabaseSession& session) {
-          CartDao::updateCartInstanceDiscountOn(session, instanceId, typeName, value);
-          CartDao::updateCartInstanceCustomerOn(session, instanceId, customerId, customerName);
-        },
-        {instanceUpdateHandOver(instanceId, std::move(change))}, "Cart customer", {"cart_instances"});
-    co_await std::move(writing);
-  } else {
-    std::shared_ptr<CartRepository> repository = carts();
-    co_await repository->updateInstanceDiscount(instanceId, discountTypeName(type), value);
-    co_await repository->updateInstanceCustomer(instanceId, customerId, customerName);
-  }
+  co_await carts()->setCustomer(instanceId, customerId, customerName, discountTypeName(type), value);
   co_await logCartAction("Cliente asignado: " + customerName);
   if (std::optional<CartInstanceViewModel> instance = instanceById(instanceId)) {
     instance->selectedCustomerId = customerId;
@@ -461,18 +246,7 @@ Task<void> CartNotifier::selectCustomerNow(std::string customerId, std::string c
 
 Task<void> CartNotifier::clearSelectedCustomerNow() {
   const std::string instanceId = activeInstance().id;
-  if (shouldSync()) {
-    auto writing = commitOwnWrite(
-        [instanceId](DatabaseSession& session) { clearDiscountAndCustomerOn(session, instanceId); },
-        {instanceUpdateHandOver(
-            instanceId, CartInstanceChange{.discountValue = 0.0, .updateDiscount = true, .updateCustomer = true})},
-        "Cart customer", {"cart_instances"});
-    co_await std::move(writing);
-  } else {
-    std::shared_ptr<CartRepository> repository = carts();
-    co_await repository->updateInstanceDiscount(instanceId, std::nullopt, 0);
-    co_await repository->updateInstanceCustomer(instanceId, std::nullopt, std::nullopt);
-  }
+  co_await carts()->setCustomer(instanceId, std::nullopt, std::nullopt, std::nullopt, 0);
   co_await logCartAction("Cliente removido");
   if (std::optional<CartInstanceViewModel> instance = instanceById(instanceId)) {
     instance->selectedCustomerId.reset();
@@ -493,36 +267,13 @@ Task<void> CartNotifier::clearCartNow(ClearCartOptions options) {
     // An order the kitchen keeps must keep its line and its stock.
     if (!co_await std::move(cancelled)) co_return;
   }
-  const bool ownWrite = shouldSync();
-  if (ownWrite) {
-    // The emptied cart with its hand-overs first: a write that did not
-    // happen gives no unit back.
-    std::vector<HandOverStep> handOvers;
-    for (CartItemViewModel line : lines) {
-      line.quantity = 0;
-      handOvers.push_back(lineHandOver(instance.id, line));
-    }
-    handOvers.push_back(instanceUpdateHandOver(
-        instance.id, CartInstanceChange{.discountValue = 0.0, .updateDiscount = true, .updateCustomer = true}));
-    auto writing = commitOwnWrite(
-        [instanceId = instance.id](DatabaseSession& session) {
-          CartDao::clearCartOn(session, instanceId);
-          clearDiscountAndCustomerOn(session, instanceId);
-        },
-        std::move(handOvers), "Cart clear", {"cart_items", "cart_instances"});
-    co_await std::move(writing);
-  }
+  // The emptied cart first: a write that did not happen gives no unit back.
+  co_await carts()->emptyCart(instance.id);
   if (options.restoreStock) {
     std::shared_ptr<ProductRepository> productRepository = products();
     for (const CartItemViewModel& line : lines) {
       co_await productRepository->restoreStock(line.product.id, line.quantity);
     }
-  }
-  if (!ownWrite) {
-    std::shared_ptr<CartRepository> repository = carts();
-    co_await repository->clearCart(instance.id);
-    co_await repository->updateInstanceDiscount(instance.id, std::nullopt, 0);
-    co_await repository->updateInstanceCustomer(instance.id, std::nullopt, std::nullopt);
   }
   co_await logCartAction("Carrito vaciado");
   if (std::optional<CartInstanceViewModel> emptied = instanceById(instance.id)) {

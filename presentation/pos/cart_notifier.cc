@@ -13,8 +13,6 @@
 #include "core/l10n/refusal.h"
 #include "core/utils/app_logger.h"
 #include "core/utils/uuid.h"
-#include "data/daos/cart_dao.h"
-#include "data/daos/pre_sales_dao.h"
 #include "data/database/app_database.h"
 #include "data/enums/audit_action.h"
 #include "data/providers/audit_service.h"
@@ -27,8 +25,6 @@
 #include "presentation/pos/cart_providers.h"
 #include "repositories/cart/cart_repository_provider.h"
 #include "repositories/comandas/comandas_repository_provider.h"
-#include "repositories/frame/hand_over_steps.h"
-#include "repositories/frame/local_writes.h"
 #include "repositories/pre_sales/pre_sale_repository_provider.h"
 #include "repositories/products/product_repository_provider.h"
 #include "repositories/taxes/tax_providers.h"
@@ -39,21 +35,6 @@ namespace {
 CartStateViewModel signedOutPlaceholder() {
   CartInstanceViewModel placeholder{.id = "", .name = kDefaultCartInstanceName, .isActive = true};
   return CartStateViewModel{.instances = {std::move(placeholder)}, .activeInstanceIndex = 0};
-}
-
-// The cart's `isActive` mark set, in the job of a write; false when the row is gone.
-bool markActiveOn(DatabaseSession& session, const std::string& instanceId, bool active) {
-  std::optional<CartInstance> row = CartDao::getCartInstanceByIdOn(session, instanceId);
-  if (!row) return false;
-  row->isActive = active;
-  CartDao::updateCartInstanceOn(session, *row);
-  return true;
-}
-
-// A hand-over that sets `done` once it has gone through.
-Task<void> noteHandedOver(Task<void> handOver, std::shared_ptr<bool> done) {
-  co_await std::move(handOver);
-  *done = true;
 }
 
 CartItemViewModel cartLineFromRow(const CartItemWithProduct& row) {
@@ -191,9 +172,7 @@ Task<CartStateViewModel> CartNotifier::buildState() {
 Task<CartInstanceViewModel> CartNotifier::defaultInstanceFor(std::string userId, std::vector<Tax> taxes) {
   if (defaultInstanceUserId_ == userId && defaultInstance_) co_return *defaultInstance_;
   if (!pendingDefault_) {
-    pendingDefault_ = SharedTask<CartInstanceViewModel>::start(
-        scope_, shouldSync() ? createOwnDefault(ref_.read(databaseProvider), interceptor(), userId, taxes)
-                             : createDefault(carts(), preSales(), userId, taxes));
+    pendingDefault_ = SharedTask<CartInstanceViewModel>::start(scope_, createDefault(carts(), userId, taxes));
   }
   SharedTask<CartInstanceViewModel> pending = *pendingDefault_;
   std::optional<CartInstanceViewModel> made;
@@ -210,46 +189,15 @@ Task<CartInstanceViewModel> CartNotifier::defaultInstanceFor(std::string userId,
   co_return std::move(*made);
 }
 
-Task<CartInstanceViewModel> CartNotifier::createDefault(std::shared_ptr<CartRepository> carts,
-                                                        std::shared_ptr<PreSaleRepository> preSales,
-                                                        std::string userId, std::vector<Tax> taxes) {
-  const CartInstance row = co_await carts->ensureDefaultCartInstance(kDefaultCartInstanceName, userId);
-  std::optional<PreSale> preSale = co_await preSales->getByCartInstanceId(row.id);
-  std::string preSaleId;
-  if (preSale) {
-    preSaleId = preSale->id;
-  } else {
-    preSaleId = co_await preSales->createPreSale(row.id);
-  }
-  co_return CartInstanceViewModel{.id = row.id,
-                                  .name = row.name,
-                                  .isActive = row.isActive,
-                                  .preSaleId = std::move(preSaleId),
+Task<CartInstanceViewModel> CartNotifier::createDefault(std::shared_ptr<CartRepository> carts, std::string userId,
+                                                        std::vector<Tax> taxes) {
+  auto ensuring = carts->ensureDefaultCartWithPreSale(std::move(userId));
+  DefaultCart made = co_await std::move(ensuring);
+  co_return CartInstanceViewModel{.id = made.instance.id,
+                                  .name = made.instance.name,
+                                  .isActive = made.instance.isActive,
+                                  .preSaleId = std::move(made.preSaleId),
                                   .activeTaxes = std::move(taxes)};
-}
-
-Task<CartInstanceViewModel> CartNotifier::createOwnDefault(std::shared_ptr<AppDatabase> database,
-                                                           std::shared_ptr<SyncInterceptor> handOvers,
-                                                           std::string userId, std::vector<Tax> taxes) {
-  auto writing = commitLocalWrite<CartInstanceViewModel>(
-      handOvers, *database,
-      [userId](DatabaseSession& session) {
-        const CartInstance row = CartDao::ensureDefaultCartInstanceOn(session, userId, kDefaultCartInstanceName);
-        std::optional<PreSale> preSale = PreSalesDao::getPreSaleByCartInstanceIdOn(session, row.id);
-        std::string preSaleId;
-        if (preSale) {
-          preSaleId = preSale->id;
-        } else {
-          preSaleId = PreSalesDao::createPreSaleOn(session, row.id);
-          session.noteWrites({"pre_sales"});
-        }
-        return CartInstanceViewModel{.id = row.id, .name = row.name, .isActive = row.isActive,
-                                     .preSaleId = std::move(preSaleId)};
-      },
-      [](const CartInstanceViewModel&) { return nothingToHandOver(); }, "Default cart");
-  CartInstanceViewModel made = co_await std::move(writing);
-  made.activeTaxes = std::move(taxes);
-  co_return made;
 }
 
 Task<std::optional<PreSale>> CartNotifier::preSaleForInstance(std::string instanceId) {
@@ -376,63 +324,9 @@ Task<void> CartNotifier::logCartAction(std::string details) {
 
 bool CartNotifier::shouldSync() { return ref_.read(syncModeProvider) != SyncOperationMode::client; }
 
-std::shared_ptr<SyncInterceptor> CartNotifier::interceptor() { return ref_.read(syncInterceptorProvider); }
 std::shared_ptr<CartRepository> CartNotifier::carts() { return ref_.read(cartRepositoryProvider); }
 std::shared_ptr<PreSaleRepository> CartNotifier::preSales() { return ref_.read(preSaleRepositoryProvider); }
 std::shared_ptr<ProductRepository> CartNotifier::products() { return ref_.read(productRepositoryProvider); }
-
-CartLineState CartNotifier::lineState(std::string instanceId, const CartItemViewModel& item) {
-  CartLineState line{
-      .cartInstanceId = std::move(instanceId),
-      .id = item.id,
-      .productId = item.product.id,
-      .quantity = item.quantity,
-      .discountValue = item.discountValue,
-      .sendStrategy = item.sendStrategy,
-      .dependsOnProductId = item.dependsOnProductId,
-      .notes = item.notes,
-  };
-  if (item.discountType) line.discountType = std::string(enumName(*item.discountType));
-  return line;
-}
-
-Task<void> CartNotifier::commitOwnWrite(std::function<void(DatabaseSession&)> write, std::vector<HandOverStep> handOvers,
-                                        std::string what, TableSet writes) {
-  std::shared_ptr<AppDatabase> database = ref_.read(databaseProvider);
-  auto writing = commitLocalWrite<bool>(
-      interceptor(), *database,
-      [write = std::move(write)](DatabaseSession& session) {
-        write(session);
-        return true;
-      },
-      [handOvers = std::move(handOvers), what](const bool&) { return handOverSteps(handOvers, what); }, what,
-      std::move(writes));
-  co_await std::move(writing);
-}
-
-HandOverStep CartNotifier::lineHandOver(std::string instanceId, const CartItemViewModel& item) {
-  return [handOvers = interceptor(), line = lineState(std::move(instanceId), item)]() {
-    return handOvers->syncCartItemUpsert(line);
-  };
-}
-
-HandOverStep CartNotifier::instanceUpdateHandOver(std::string instanceId, CartInstanceChange change) {
-  return [handOvers = interceptor(), instanceId = std::move(instanceId), change = std::move(change)]() {
-    return handOvers->syncCartInstanceUpdate(instanceId, change);
-  };
-}
-
-Task<void> CartNotifier::syncInstanceUpdate(std::string instanceId, CartInstanceChange change, std::string label) {
-  if (!shouldSync()) co_return;
-  try {
-    auto handOver = interceptor()->syncCartInstanceUpdate(std::move(instanceId), std::move(change));
-    co_await std::move(handOver);
-  } catch (const OperationCancelled&) {
-    throw;
-  } catch (...) {
-    logBestEffortFailure("Sync failed (non-fatal) for " + label);
-  }
-}
 
 void CartNotifier::notify(const AppException& exception) {
   ref_.read(notificationProvider.notifier())->notify(exception);
@@ -457,30 +351,10 @@ Task<void> CartNotifier::removeInstance(CartInstanceViewModel instance) {
 Task<void> CartNotifier::addInstanceNow(std::string name) {
   requireState();
   const UserViewModel user = requireUser();
-  std::string id;
-  std::string preSaleId;
-  bool handedOver = false;
-  if (shouldSync()) {
-    id = generateUuid();
-    preSaleId = generateUuid();
-    // Set by the hand-over itself: after a commit its failure is only logged.
-    auto created = std::make_shared<bool>(false);
-    auto writing = commitOwnWrite(
-        [id, preSaleId, name, userId = user.id](DatabaseSession& session) {
-          CartDao::createCartInstanceOn(session, userId, name, id);
-          PreSalesDao::createPreSaleOn(session, id, {.id = preSaleId});
-        },
-        {[sync = interceptor(), id, name, userId = user.id, created]() {
-          return noteHandedOver(sync->syncCartInstanceCreate(id, name, userId, false, std::nullopt, 0.0), created);
-        }},
-        "Cart instance create", {"cart_instances", "pre_sales"});
-    co_await std::move(writing);
-    handedOver = *created;
-  } else {
-    id = co_await carts()->createCartInstance(name, user.id);
-    preSaleId = co_await preSales()->createPreSale(id);
-  }
-  if (handedOver) syncedInstanceIds_.insert(id);
+  auto creating = carts()->createCartWithPreSale(name, user.id);
+  const NewCart created = co_await std::move(creating);
+  const std::string& id = created.id;
+  const std::string& preSaleId = created.preSaleId;
 
   CartStateViewModel next = requireState();
   CartInstanceViewModel added{.id = id, .name = name, .isActive = false, .preSaleId = preSaleId,
@@ -509,39 +383,7 @@ Task<void> CartNotifier::switchInstanceNow(CartInstanceViewModel instance) {
   const std::optional<std::string> leftId =
       previousId && *previousId != targetId ? previousId : std::optional<std::string>();
 
-  if (shouldSync()) {
-    // The cart left is handed over only when its row was there to change.
-    auto leftStored = std::make_shared<bool>(false);
-    std::vector<HandOverStep> steps;
-    if (leftId) {
-      steps.push_back([sync = interceptor(), leftId = *leftId, leftStored]() {
-        return *leftStored ? sync->syncCartInstanceUpdate(leftId, CartInstanceChange{.isActive = false})
-                           : nothingToHandOver();
-      });
-    }
-    steps.push_back(instanceUpdateHandOver(targetId, CartInstanceChange{.isActive = true}));
-    auto writing = commitOwnWrite(
-        [leftId, targetId, leftStored](DatabaseSession& session) {
-          if (leftId) *leftStored = markActiveOn(session, *leftId, false);
-          markActiveOn(session, targetId, true);
-        },
-        std::move(steps), "Cart switch", {"cart_instances"});
-    co_await std::move(writing);
-  } else {
-    std::shared_ptr<CartRepository> repository = carts();
-    if (leftId) {
-      std::optional<CartInstance> left = co_await repository->getCartInstanceById(*leftId);
-      if (left) {
-        left->isActive = false;
-        co_await repository->updateCartInstance(*left);
-      }
-    }
-    std::optional<CartInstance> target = co_await repository->getCartInstanceById(targetId);
-    if (target) {
-      target->isActive = true;
-      co_await repository->updateCartInstance(*target);
-    }
-  }
+  co_await carts()->setActiveCart(targetId, leftId);
 
   CartStateViewModel next = requireState();
   const auto position = std::find_if(next.instances.begin(), next.instances.end(),
@@ -588,36 +430,11 @@ Task<void> CartNotifier::removeInstanceNow(CartInstanceViewModel instance) {
     fallbackId = next.instances[static_cast<std::size_t>(next.activeInstanceIndex)].id;
   }
 
+  // The cart first: a removal that did not happen gives no unit back.
+  co_await carts()->deleteCart(instance.id, fallbackId);
   std::shared_ptr<ProductRepository> productRepository = products();
-  if (shouldSync()) {
-    // The cart with its hand-overs first: a removal that did not happen
-    // gives no unit back.
-    std::vector<HandOverStep> steps;
-    if (fallbackId) steps.push_back(instanceUpdateHandOver(*fallbackId, CartInstanceChange{.isActive = true}));
-    steps.push_back([sync = interceptor(), id = instance.id]() { return sync->syncCartInstanceDelete(id); });
-    auto writing = commitOwnWrite(
-        [id = instance.id, fallbackId](DatabaseSession& session) {
-          CartDao::deleteCartInstanceOn(session, id);
-          if (fallbackId) markActiveOn(session, *fallbackId, true);
-        },
-        std::move(steps), "Cart instance delete", {"cart_instances", "cart_items"});
-    co_await std::move(writing);
-    for (const CartItemViewModel& item : instance.items) {
-      co_await productRepository->restoreStock(item.product.id, item.quantity);
-    }
-  } else {
-    for (const CartItemViewModel& item : instance.items) {
-      co_await productRepository->restoreStock(item.product.id, item.quantity);
-    }
-    std::shared_ptr<CartRepository> repository = carts();
-    co_await repository->deleteCartInstance(instance.id);
-    if (fallbackId) {
-      std::optional<CartInstance> fallback = co_await repository->getCartInstanceById(*fallbackId);
-      if (fallback) {
-        fallback->isActive = true;
-        co_await repository->updateCartInstance(*fallback);
-      }
-    }
+  for (const CartItemViewModel& item : instance.items) {
+    co_await productRepository->restoreStock(item.product.id, item.quantity);
   }
   co_await logCartAction("Instancia eliminada: " + instance.name);
   publishCart(std::move(next));

@@ -4,16 +4,14 @@
 // CartNotifier: the sales screen's state holder, the signed-in user's open
 // carts as one CartStateViewModel and every operation that changes them.
 //
-// The stored carts are the truth. An operation writes, publishes a changed
-// copy at once and writes its audit entry. On a client the remote
-// repositories write (they send the writes as commands). Otherwise the state
-// holder writes its carts itself (a whole cart made, switched to or removed,
-// its lines, discount and customer, the lines' kitchen orders), each write
-// and its hand-over to the write interceptor as one job (commitOwnWrite), so
-// that the rows and their change-log rows commit together. Independently the
-// state holder listens to the stored carts, the user, the repositories and
-// the active taxes, and rebuilds its whole state from the rows on every
-// change, replacing the published copies.
+// The stored carts are the truth. An operation writes through the cart,
+// kitchen-order, product and sales repositories of the operation mode (on
+// this device's own database each write and its hand-over are one job; on a
+// client they are the server's commands), publishes a changed copy at once
+// and writes its audit entry. Independently the state holder listens to the
+// stored carts, the user, the repositories and the active taxes, and rebuilds
+// its whole state from the rows on every change, replacing the published
+// copies.
 //
 // Refusals (no stock, a sent line, a started kitchen order, an invalid
 // discount, a kitchen order the user may not cancel) are published through
@@ -46,15 +44,12 @@
 
 namespace tarvex {
 
-class AppDatabase;
 class AppException;
 class CartCheckout;
 class CartRepository;
-class DatabaseSession;
 class PreSaleRepository;
 class ProductRepository;
 class Refusal;
-class SyncInterceptor;
 
 /// What the sales screen reads: the latest cart (kept readable while a
 /// rebuild loads), whether a rebuild is under way, and the error the last
@@ -177,15 +172,9 @@ class CartNotifier : public Notifier<CartState> {
   static Task<void> rebuildInto(CartNotifier* self, std::uint64_t generation);
   Task<CartStateViewModel> buildState();
   Task<CartInstanceViewModel> defaultInstanceFor(std::string userId, std::vector<Tax> taxes);
-  /// The user's first cart and its pre-sale through the (remote) repositories.
-  Task<CartInstanceViewModel> createDefault(std::shared_ptr<CartRepository> carts,
-                                            std::shared_ptr<PreSaleRepository> preSales, std::string userId,
-                                            std::vector<Tax> taxes);
-  /// The same as one own write; nothing handed over (the first line hands
-  /// the cart over). Static: it may settle after the holder has gone.
-  static Task<CartInstanceViewModel> createOwnDefault(std::shared_ptr<AppDatabase> database,
-                                                      std::shared_ptr<SyncInterceptor> handOvers, std::string userId,
-                                                      std::vector<Tax> taxes);
+  /// The user's first cart and its pre-sale. Static: it may settle after the holder has gone.
+  static Task<CartInstanceViewModel> createDefault(std::shared_ptr<CartRepository> carts, std::string userId,
+                                                   std::vector<Tax> taxes);
   Task<std::optional<PreSale>> preSaleForInstance(std::string instanceId);
   Task<std::optional<PreSale>> lookUpPreSale(std::shared_ptr<PreSaleRepository> preSales, std::string instanceId);
 
@@ -205,24 +194,11 @@ class CartNotifier : public Notifier<CartState> {
   void publishLines(const std::string& instanceId, std::vector<CartItemViewModel> items);
   void publishFailure(std::exception_ptr error);
   Task<void> logCartAction(std::string details);
+  /// True on this device's own database (local and server mode).
   bool shouldSync();
-  std::shared_ptr<SyncInterceptor> interceptor();
   std::shared_ptr<CartRepository> carts();
   std::shared_ptr<PreSaleRepository> preSales();
   std::shared_ptr<ProductRepository> products();
-  Task<void> syncInstanceUpdate(std::string instanceId, CartInstanceChange change, std::string label);
-  /// A write of this device's own carts or kitchen orders (local and server
-  /// mode): `write` and the hand-overs of what it changed as one job
-  /// (commitLocalWrite). With the process's interceptor a failed hand-over
-  /// raises HandOverFailed and nothing is written; `writes`: the tables the
-  /// write changes that its steps do not note.
-  Task<void> commitOwnWrite(std::function<void(DatabaseSession&)> write,
-                            std::vector<std::function<Task<void>()>> handOvers, std::string what, TableSet writes = {});
-  /// The line as a hand-over carries it.
-  static CartLineState lineState(std::string instanceId, const CartItemViewModel& item);
-  /// The hand-over of the line as it stands (quantity 0 removes it), for commitOwnWrite.
-  std::function<Task<void>()> lineHandOver(std::string instanceId, const CartItemViewModel& item);
-  std::function<Task<void>()> instanceUpdateHandOver(std::string instanceId, CartInstanceChange change);
   void refuse(const Refusal& refusal);
   void notify(const AppException& exception);
   void notifyCaught(std::exception_ptr error);
@@ -259,8 +235,6 @@ class CartNotifier : public Notifier<CartState> {
                               ProductViewModel product);
   static Task<void> awaitAdd(std::shared_ptr<SharedTask<bool>> queued);
   Task<bool> addToCartNow(ProductViewModel product);
-  Task<void> rollBackAddToCart(ProductViewModel product, std::string instanceId, std::vector<CartItemViewModel> before,
-                               std::string lineId, bool newLine);
   Task<bool> cancelUnstartedNow(CartInstanceViewModel instance, std::string reason);
   Task<bool> removeFromCartNow(CartItemViewModel item);
   Task<bool> removeLineNow(CartItemViewModel item);
@@ -280,7 +254,6 @@ class CartNotifier : public Notifier<CartState> {
   std::optional<SharedTask<CartInstanceViewModel>> pendingDefault_;
   std::map<std::string, SharedTask<std::optional<PreSale>>> pendingPreSales_;
   std::shared_ptr<SharedTask<bool>> addQueue_;
-  std::set<std::string> syncedInstanceIds_;
   std::unique_ptr<CartCheckout> checkout_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -13,54 +13,10 @@
 #include <vector>
 
 #include "data/enums/inventory_snapshot_type.h"
+#include "data/models/turn_details.h"
 #include "data/types/date_time.h"
 
 namespace tarvex {
-
-/// One item of a stored (or estimated) sheet.
-struct TurnSnapshotItem {
-  std::string code = "-";
-  std::string id{};
-  std::string name = "-";
-  double stock = 0;
-  std::optional<std::string> unit{};
-  bool operator==(const TurnSnapshotItem&) const = default;
-};
-
-/// The two sheets of a shift; approximate when one of them was estimated
-/// from the stock movements (shifts without stored snapshots).
-struct TurnSheets {
-  std::vector<TurnSnapshotItem> initial{};
-  std::vector<TurnSnapshotItem> finalSnapshot{};
-  bool isApproximate = false;
-  bool operator==(const TurnSheets&) const = default;
-};
-
-/// One waste record of the shift, newest first in its list.
-struct TurnWasteEntry {
-  DateTime createdAt{};
-  std::optional<std::string> desc{};
-  std::string entityId{};
-  double qty = 0;
-  std::string reasonText = "-";
-  bool operator==(const TurnWasteEntry&) const = default;
-};
-
-/// A stored snapshot whose item has a field of the wrong type.
-class TurnSnapshotError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-/// The items of a stored snapshot text ({"items": [...]}): none for no text,
-/// for text that is not JSON or not of that shape; elements that are not
-/// objects are skipped. A null field counts as missing.
-/// @throw TurnSnapshotError when "id", "name", "code" or "unit" is not a
-/// text, or "stock" not a number.
-std::vector<TurnSnapshotItem> decodeTurnSnapshot(const std::optional<std::string>& text);
-
-/// Figures of the shift per item id, each 0 where absent.
-using TurnQuantities = std::map<std::string, double, std::less<>>;
 
 struct TurnSheetFigures {
   TurnQuantities entries{};

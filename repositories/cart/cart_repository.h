@@ -19,6 +19,27 @@ namespace tarvex {
 /// catalogue entry.
 inline constexpr const char* kDefaultCartInstanceName = "Cliente 1";
 
+/// The cart as the sales screen shows it, for the first hand-over that
+/// carries the cart itself (its first line's).
+struct ShownCart {
+  std::string name{};
+  std::string userId{};
+  std::optional<std::string> discountType{};
+  double discountValue = 0;
+};
+
+/// The ids of a cart made with its pre-sale.
+struct NewCart {
+  std::string id{};
+  std::string preSaleId{};
+};
+
+/// A user's first cart and the id of its active pre-sale.
+struct DefaultCart {
+  CartInstance instance{};
+  std::string preSaleId{};
+};
+
 /// @brief The open carts of the point of sale: each user's cart instances
 /// (the tabs of the sales screen) and their lines.
 ///
@@ -27,6 +48,11 @@ inline constexpr const char* kDefaultCartInstanceName = "Cliente 1";
 /// id comes first in every line operation because the remote form addresses
 /// its commands to the instance. Writes to a line or instance that does not
 /// exist change nothing and report nothing.
+///
+/// On this device's own database every write and its hand-over to the write
+/// interceptor are one job (commitLocalWrite): a failed hand-over raises
+/// HandOverFailed and writes nothing. A client's writes are the server's
+/// commands.
 ///
 /// The plain line writes leave stock to the caller. The "…Stock" writes move
 /// the product's stock (and its recipe ingredients') together with the line,
@@ -57,6 +83,9 @@ class CartRepository {
                                             SendStrategy sendStrategy) = 0;
   /// Deletes every line of the instance; the instance stays.
   virtual Task<void> clearCart(std::string cartInstanceId) = 0;
+  /// Deletes every line and clears the discount and the customer; the
+  /// instance keeps its name and pre-sale.
+  virtual Task<void> emptyCart(std::string cartInstanceId) = 0;
 
   // ---- Lines with their stock --------------------------------------------------
 
@@ -64,6 +93,14 @@ class CartRepository {
   /// (nothing written) when the product or an ingredient lacks the stock.
   virtual Task<std::optional<std::string>> addItemReservingStock(std::string cartInstanceId, std::string productId,
                                                                  std::int64_t quantity) = 0;
+  /// One unit of the product reserved and added to its newest mutable line in
+  /// the instance, or to a new line under `newLineId` when it has none, as one
+  /// write; the line's id, or none (nothing written) when the product or an
+  /// ingredient lacks the stock. On this device's own database the cart is
+  /// handed over with its first line (as `shown`); a failed hand-over raises
+  /// HandOverFailed and writes nothing.
+  virtual Task<std::optional<std::string>> addUnitReservingStock(std::string cartInstanceId, std::string productId,
+                                                                 std::string newLineId, ShownCart shown) = 0;
   /// Reserves one more unit and adds it to the line.
   virtual Task<CartStockChange> incrementItemReservingStock(std::string cartInstanceId, std::string cartItemId) = 0;
   /// Sets the quantity, reserving the units the line gains or giving back those it loses.
@@ -76,6 +113,10 @@ class CartRepository {
 
   /// An inactive instance without discount or customer; its id.
   virtual Task<std::string> createCartInstance(std::string name, std::string userId) = 0;
+  /// An inactive instance without discount or customer and its active
+  /// pre-sale. On this device's own database they are one write with the
+  /// cart's hand-over.
+  virtual Task<NewCart> createCartWithPreSale(std::string name, std::string userId) = 0;
   /// The user's first instance (active ones first, then by name); when the
   /// user has none, a new active one named "Cliente 1", whatever `name` says.
   virtual Task<CartInstance> ensureDefaultCartInstance(std::string name, std::string userId) = 0;
@@ -94,6 +135,20 @@ class CartRepository {
                                             double discountValue) = 0;
   /// Deletes the instance and its lines.
   virtual Task<void> deleteCartInstance(std::string cartInstanceId) = 0;
+  /// Deletes the instance and its lines, and makes `fallbackId` (when given)
+  /// the active one.
+  virtual Task<void> deleteCart(std::string cartInstanceId, std::optional<std::string> fallbackId) = 0;
+  /// Makes `targetId` the active instance and, when given and still stored,
+  /// `leftId` inactive.
+  virtual Task<void> setActiveCart(std::string targetId, std::optional<std::string> leftId) = 0;
+  /// The customer (none clears it) with the discount it brings (none and 0 clear it).
+  virtual Task<void> setCustomer(std::string cartInstanceId, std::optional<std::string> customerId,
+                                 std::optional<std::string> customerName, std::optional<std::string> discountType,
+                                 double discountValue) = 0;
+  /// ensureDefaultCartInstance with the instance's active pre-sale (its
+  /// newest one, else a new one); nothing is handed over: the first line
+  /// carries the cart.
+  virtual Task<DefaultCart> ensureDefaultCartWithPreSale(std::string userId) = 0;
 };
 
 }  // namespace tarvex

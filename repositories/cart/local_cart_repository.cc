@@ -3,6 +3,14 @@
 
 #include <utility>
 
+#include "data/daos/pre_sales_dao.h"
+#include "data/daos/products_dao.h"
+#include "data/daos/whole_table_reads.h"
+#include "core/utils/uuid.h"
+#include "repositories/frame/hand_over_steps.h"
+#include "repositories/frame/local_writes.h"
+#include "repositories/products/stock_hand_over.h"
+
 namespace tarvex {
 namespace {
 
@@ -12,13 +20,118 @@ Task<std::optional<std::string>> idOf(Task<std::optional<CartItem>> line) {
   co_return found->id;
 }
 
-Task<void> done(Task<bool> write) { co_await std::move(write); }
+
+CartLineState lineStateOf(const CartItem& line) {
+  return CartLineState{.cartInstanceId = line.cartInstanceId,
+                       .id = line.id,
+                       .productId = line.productId,
+                       .quantity = line.quantity,
+                       .discountType = line.discountType,
+                       .discountValue = line.discountValue,
+                       // A line stored without a strategy has not been sent.
+                       .sendStrategy = line.sendStrategy.value_or(SendStrategy::notSent),
+                       .dependsOnProductId = line.dependsOnProductId,
+                       .notes = line.notes};
+}
+
+struct AddedUnit {
+  std::optional<CartItem> line;
+  std::vector<ProductIngredient> recipe;
+};
+
+// The unit's stock, the cart when no hand-over has carried it yet, then the line.
+Task<void> handOverAddedUnit(std::shared_ptr<SyncInterceptor> interceptor, std::optional<ShownCart> cart,
+                             CartItem line, std::vector<ProductIngredient> recipe) {
+  auto stock = handOverStockChange(interceptor, line.productId, -1.0, std::move(recipe));
+  co_await std::move(stock);
+  if (cart) {
+    auto creating = interceptor->syncCartInstanceCreate(line.cartInstanceId, cart->name, cart->userId, true,
+                                                        cart->discountType, cart->discountValue);
+    co_await std::move(creating);
+  }
+  auto upserting = interceptor->syncCartItemUpsert(lineStateOf(line));
+  co_await std::move(upserting);
+}
+
+const TableSet kCartLines{"cart_items"};
+const TableSet kCartInstances{"cart_instances"};
+
+// A hand-over that sets `done` once it has gone through.
+Task<void> noteHandedOver(Task<void> handOver, std::shared_ptr<bool> done) {
+  co_await std::move(handOver);
+  *done = true;
+}
+
+// Each line with no units, then the cart without discount or customer.
+Task<void> handOverEmptiedCart(std::shared_ptr<SyncInterceptor> interceptor, std::string cartInstanceId,
+                               std::vector<CartItem> lines) {
+  for (CartItem& line : lines) {
+    line.quantity = 0;
+    auto removing = handOverLogged(interceptor->syncCartItemUpsert(lineStateOf(line)), "Cart clear");
+    co_await std::move(removing);
+  }
+  auto clearing = interceptor->syncCartInstanceUpdate(
+      cartInstanceId, CartInstanceChange{.discountValue = 0.0, .updateDiscount = true, .updateCustomer = true});
+  co_await std::move(clearing);
+}
+
+// The cart's `isActive` mark set, in the job of a write; false when the row is gone.
+bool markCartActiveOn(DatabaseSession& session, const std::string& cartInstanceId, bool active) {
+  std::optional<CartInstance> row = CartDao::getCartInstanceByIdOn(session, cartInstanceId);
+  if (!row) return false;
+  row->isActive = active;
+  CartDao::updateCartInstanceOn(session, *row);
+  return true;
+}
 
 }  // namespace
 
+Task<void> LocalCartRepository::writeLine(std::string cartItemId, std::function<void(DatabaseSession&)> write,
+                                          bool removes) {
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = commitLocalWrite<std::optional<CartItem>>(
+      interceptor, dao_->attachedDatabase(),
+      [cartItemId, write = std::move(write), removes](DatabaseSession& session) -> std::optional<CartItem> {
+        std::optional<CartItem> before = rowByIdOn<CartItem>(session, cartItemsTableInfo(), cartItemId);
+        write(session);
+        if (!removes) return rowByIdOn<CartItem>(session, cartItemsTableInfo(), cartItemId);
+        if (before) before->quantity = 0;  // a removed line travels with no units
+        return before;
+      },
+      [interceptor](const std::optional<CartItem>& line) {
+        return line ? interceptor->syncCartItemUpsert(lineStateOf(*line)) : nothingToHandOver();
+      },
+      "Cart line", kCartLines);
+  co_await std::move(writing);
+}
+
+Task<void> LocalCartRepository::writeInstance(std::function<void(DatabaseSession&)> write,
+                                              std::vector<HandOverStep> handOvers, std::string what, TableSet writes) {
+  auto writing = commitLocalWrite<bool>(
+      interceptor_, dao_->attachedDatabase(),
+      [write = std::move(write)](DatabaseSession& session) {
+        write(session);
+        return true;
+      },
+      [handOvers = std::move(handOvers), what](const bool&) { return handOverSteps(handOvers, what); }, what,
+      std::move(writes));
+  co_await std::move(writing);
+}
+
+HandOverStep LocalCartRepository::instanceUpdate(std::string cartInstanceId, CartInstanceChange change) const {
+  return [interceptor = interceptor_, cartInstanceId = std::move(cartInstanceId), change = std::move(change)]() {
+    return interceptor->syncCartInstanceUpdate(cartInstanceId, change);
+  };
+}
+
 Task<std::string> LocalCartRepository::addItem(std::string cartInstanceId, std::string productId,
                                                std::int64_t quantity) {
-  return dao_->insertItemToCart(std::move(cartInstanceId), std::move(productId), quantity);
+  std::string lineId = generateUuid();
+  auto writing = writeLine(lineId, [cartInstanceId, productId, quantity, lineId](DatabaseSession& session) {
+    CartDao::insertItemToCartOn(session, cartInstanceId, productId, quantity, lineId);
+  });
+  co_await std::move(writing);
+  co_return lineId;
 }
 
 Task<std::optional<std::string>> LocalCartRepository::findMutableItemId(std::string cartInstanceId,
@@ -27,35 +140,96 @@ Task<std::optional<std::string>> LocalCartRepository::findMutableItemId(std::str
 }
 
 Task<void> LocalCartRepository::incrementItem(std::string, std::string cartItemId) {
-  return dao_->incrementItemQuantity(std::move(cartItemId), 1);
+  return writeLine(cartItemId, [cartItemId](DatabaseSession& session) {
+    CartDao::incrementItemQuantityOn(session, cartItemId, 1);
+  });
 }
 
 Task<void> LocalCartRepository::updateItemQuantity(std::string, std::string cartItemId, std::int64_t quantity) {
-  return dao_->updateItemQuantityById(std::move(cartItemId), quantity);
+  return writeLine(cartItemId, [cartItemId, quantity](DatabaseSession& session) {
+    CartDao::updateLineOn(session, {.cartItemId = cartItemId}, {.quantity = quantity});
+  });
 }
 
 Task<void> LocalCartRepository::removeItem(std::string, std::string cartItemId) {
-  return dao_->deleteItemById(std::move(cartItemId));
+  return writeLine(
+      cartItemId, [cartItemId](DatabaseSession& session) { CartDao::removeLineOn(session, {.cartItemId = cartItemId}); },
+      true);
 }
 
 Task<void> LocalCartRepository::updateItemNotes(std::string, std::string cartItemId,
                                                 std::optional<std::string> notes) {
-  return dao_->updateItemNotesById(std::move(cartItemId), std::move(notes));
+  return writeLine(cartItemId, [cartItemId, notes](DatabaseSession& session) {
+    CartDao::updateLineOn(session, {.cartItemId = cartItemId}, {.notes = notes});
+  });
 }
 
 Task<void> LocalCartRepository::updateItemDiscount(std::string, std::string cartItemId,
                                                    std::optional<std::string> discountType, double discountValue) {
-  return dao_->updateItemDiscountById(std::move(cartItemId), std::move(discountType), discountValue);
+  return writeLine(cartItemId, [cartItemId, discountType, discountValue](DatabaseSession& session) {
+    CartDao::updateLineOn(session, {.cartItemId = cartItemId},
+                          {.discountType = discountType, .discountValue = discountValue});
+  });
 }
 
 Task<void> LocalCartRepository::updateItemSendStrategy(std::string, std::string cartItemId,
                                                        std::optional<std::string> dependsOnProductId,
                                                        SendStrategy sendStrategy) {
-  return dao_->updateItemSendStrategyById(std::move(cartItemId), std::move(dependsOnProductId), sendStrategy);
+  return writeLine(cartItemId, [cartItemId, dependsOnProductId, sendStrategy](DatabaseSession& session) {
+    CartDao::updateLineOn(session, {.cartItemId = cartItemId},
+                          {.sendStrategy = std::optional<SendStrategy>(sendStrategy),
+                           .dependsOnProductId = dependsOnProductId});
+  });
 }
 
 Task<void> LocalCartRepository::clearCart(std::string cartInstanceId) {
   return dao_->clearCart(std::move(cartInstanceId));
+}
+
+Task<void> LocalCartRepository::emptyCart(std::string cartInstanceId) {
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = commitLocalWrite<std::vector<CartItem>>(
+      interceptor, dao_->attachedDatabase(),
+      [cartInstanceId](DatabaseSession& session) {
+        std::vector<CartItem> lines;
+        for (const CartItemWithProduct& line : CartDao::getCartItemsWithProductOn(session, cartInstanceId)) {
+          lines.push_back(line.item);
+        }
+        CartDao::clearCartOn(session, cartInstanceId);
+        CartDao::updateCartInstanceDiscountOn(session, cartInstanceId, std::nullopt, 0);
+        CartDao::updateCartInstanceCustomerOn(session, cartInstanceId, std::nullopt, std::nullopt);
+        return lines;
+      },
+      [interceptor, cartInstanceId](const std::vector<CartItem>& lines) {
+        return handOverEmptiedCart(interceptor, cartInstanceId, lines);
+      },
+      "Cart clear", {"cart_items", "cart_instances"});
+  co_await std::move(writing);
+}
+
+Task<std::optional<std::string>> LocalCartRepository::addUnitReservingStock(std::string cartInstanceId,
+                                                                            std::string productId,
+                                                                            std::string newLineId, ShownCart shown) {
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  std::optional<ShownCart> cart;
+  if (!handedOverCarts_->contains(cartInstanceId)) cart = std::move(shown);
+  const bool carriesCart = cart.has_value();
+  auto writing = commitLocalWrite<AddedUnit>(
+      interceptor, dao_->attachedDatabase(),
+      [cartInstanceId, productId, newLineId](DatabaseSession& session) {
+        AddedUnit added{.line = CartDao::addUnitReservingStockOn(session, cartInstanceId, productId, newLineId),
+                        .recipe = {}};
+        if (added.line) added.recipe = ProductsDao::getIngredientsForProductOn(session, productId);
+        return added;
+      },
+      [interceptor, cart = std::move(cart)](const AddedUnit& added) {
+        return added.line ? handOverAddedUnit(interceptor, cart, *added.line, added.recipe) : nothingToHandOver();
+      },
+      "Cart line");
+  const AddedUnit added = co_await std::move(writing);
+  if (!added.line) co_return std::nullopt;
+  if (carriesCart) handedOverCarts_->insert(cartInstanceId);
+  co_return added.line->id;
 }
 
 Task<std::optional<std::string>> LocalCartRepository::addItemReservingStock(std::string cartInstanceId,
@@ -81,8 +255,47 @@ Task<std::string> LocalCartRepository::createCartInstance(std::string name, std:
   return dao_->createCartInstance(std::move(userId), std::move(name));
 }
 
+Task<NewCart> LocalCartRepository::createCartWithPreSale(std::string name, std::string userId) {
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  const NewCart cart{.id = generateUuid(), .preSaleId = generateUuid()};
+  // Set by the hand-over itself: after a commit its failure is only logged.
+  auto handedOver = std::make_shared<bool>(false);
+  auto writing = commitLocalWrite<bool>(
+      interceptor, dao_->attachedDatabase(),
+      [cart, name, userId](DatabaseSession& session) {
+        CartDao::createCartInstanceOn(session, userId, name, cart.id);
+        PreSalesDao::createPreSaleOn(session, cart.id, {.id = cart.preSaleId});
+        return true;
+      },
+      [interceptor, cart, name, userId, handedOver](const bool&) {
+        return noteHandedOver(interceptor->syncCartInstanceCreate(cart.id, name, userId, false, std::nullopt, 0.0),
+                              handedOver);
+      },
+      "Cart instance create", {"cart_instances", "pre_sales"});
+  co_await std::move(writing);
+  if (*handedOver) handedOverCarts_->insert(cart.id);
+  co_return cart;
+}
+
 Task<CartInstance> LocalCartRepository::ensureDefaultCartInstance(std::string, std::string userId) {
   return dao_->ensureDefaultCartInstance(std::move(userId), kDefaultCartInstanceName);
+}
+
+Task<DefaultCart> LocalCartRepository::ensureDefaultCartWithPreSale(std::string userId) {
+  auto writing = commitLocalWrite<DefaultCart>(
+      interceptor_, dao_->attachedDatabase(),
+      [userId](DatabaseSession& session) {
+        DefaultCart made{.instance = CartDao::ensureDefaultCartInstanceOn(session, userId, kDefaultCartInstanceName)};
+        if (const std::optional<PreSale> preSale = PreSalesDao::getPreSaleByCartInstanceIdOn(session, made.instance.id)) {
+          made.preSaleId = preSale->id;
+        } else {
+          made.preSaleId = PreSalesDao::createPreSaleOn(session, made.instance.id);
+          session.noteWrites({"pre_sales"});
+        }
+        return made;
+      },
+      [](const DefaultCart&) { return nothingToHandOver(); }, "Default cart");
+  co_return co_await std::move(writing);
 }
 
 Task<std::optional<CartInstance>> LocalCartRepository::getCartInstanceById(std::string cartInstanceId) {
@@ -98,23 +311,95 @@ Stream<std::vector<CartInstanceWithItems>> LocalCartRepository::watchCartInstanc
 }
 
 Task<void> LocalCartRepository::updateCartInstance(CartInstance instance) {
-  return done(dao_->updateCartInstance(std::move(instance)));
+  co_await dao_->updateCartInstance(std::move(instance));
 }
 
 Task<void> LocalCartRepository::updateInstanceCustomer(std::string cartInstanceId,
                                                        std::optional<std::string> customerId,
                                                        std::optional<std::string> customerName) {
-  return dao_->updateCartInstanceCustomer(std::move(cartInstanceId), std::move(customerId), std::move(customerName));
+  const bool clears = !customerId;
+  auto writing = writeInstance(
+      [cartInstanceId, customerId, customerName](DatabaseSession& session) {
+        CartDao::updateCartInstanceCustomerOn(session, cartInstanceId, customerId, customerName);
+      },
+      {instanceUpdate(cartInstanceId, CartInstanceChange{.selectedCustomerId = customerId,
+                                                         .selectedCustomerName = customerName,
+                                                         .updateCustomer = clears})},
+      "Cart customer", kCartInstances);
+  co_await std::move(writing);
 }
 
 Task<void> LocalCartRepository::updateInstanceDiscount(std::string cartInstanceId,
                                                        std::optional<std::string> discountType,
                                                        double discountValue) {
-  return dao_->updateCartInstanceDiscount(std::move(cartInstanceId), std::move(discountType), discountValue);
+  // A discount cleared travels as such, so the receivers drop its type too.
+  CartInstanceChange change = discountType
+                                  ? CartInstanceChange{.discountType = discountType, .discountValue = discountValue}
+                                  : CartInstanceChange{.discountValue = discountValue, .updateDiscount = true};
+  auto writing = writeInstance(
+      [cartInstanceId, discountType, discountValue](DatabaseSession& session) {
+        CartDao::updateCartInstanceDiscountOn(session, cartInstanceId, discountType, discountValue);
+      },
+      {instanceUpdate(cartInstanceId, std::move(change))}, "Cart discount", kCartInstances);
+  co_await std::move(writing);
+}
+
+Task<void> LocalCartRepository::setCustomer(std::string cartInstanceId, std::optional<std::string> customerId,
+                                            std::optional<std::string> customerName,
+                                            std::optional<std::string> discountType, double discountValue) {
+  // The discount travels whole, so a customer without one clears the type on
+  // the receivers too.
+  const bool clears = !customerId;
+  CartInstanceChange change{.discountType = discountType,
+                            .discountValue = discountValue,
+                            .selectedCustomerId = customerId,
+                            .selectedCustomerName = customerName,
+                            .updateDiscount = true,
+                            .updateCustomer = clears};
+  auto writing = writeInstance(
+      [cartInstanceId, customerId, customerName, discountType, discountValue](DatabaseSession& session) {
+        CartDao::updateCartInstanceDiscountOn(session, cartInstanceId, discountType, discountValue);
+        CartDao::updateCartInstanceCustomerOn(session, cartInstanceId, customerId, customerName);
+      },
+      {instanceUpdate(cartInstanceId, std::move(change))}, "Cart customer", kCartInstances);
+  co_await std::move(writing);
+}
+
+Task<void> LocalCartRepository::setActiveCart(std::string targetId, std::optional<std::string> leftId) {
+  // The cart left is handed over only when its row was there to change.
+  auto leftStored = std::make_shared<bool>(false);
+  std::vector<HandOverStep> steps;
+  if (leftId) {
+    steps.push_back([interceptor = interceptor_, leftId = *leftId, leftStored]() {
+      return *leftStored ? interceptor->syncCartInstanceUpdate(leftId, CartInstanceChange{.isActive = false})
+                         : nothingToHandOver();
+    });
+  }
+  steps.push_back(instanceUpdate(targetId, CartInstanceChange{.isActive = true}));
+  auto writing = writeInstance(
+      [leftId, targetId, leftStored](DatabaseSession& session) {
+        if (leftId) *leftStored = markCartActiveOn(session, *leftId, false);
+        markCartActiveOn(session, targetId, true);
+      },
+      std::move(steps), "Cart switch", kCartInstances);
+  co_await std::move(writing);
 }
 
 Task<void> LocalCartRepository::deleteCartInstance(std::string cartInstanceId) {
   return dao_->deleteCartInstance(std::move(cartInstanceId));
+}
+
+Task<void> LocalCartRepository::deleteCart(std::string cartInstanceId, std::optional<std::string> fallbackId) {
+  std::vector<HandOverStep> steps;
+  if (fallbackId) steps.push_back(instanceUpdate(*fallbackId, CartInstanceChange{.isActive = true}));
+  steps.push_back([interceptor = interceptor_, cartInstanceId]() { return interceptor->syncCartInstanceDelete(cartInstanceId); });
+  auto writing = writeInstance(
+      [cartInstanceId, fallbackId](DatabaseSession& session) {
+        CartDao::deleteCartInstanceOn(session, cartInstanceId);
+        if (fallbackId) markCartActiveOn(session, *fallbackId, true);
+      },
+      std::move(steps), "Cart instance delete", {"cart_instances", "cart_items"});
+  co_await std::move(writing);
 }
 
 }  // namespace tarvex

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "core/async/cancellation.h"
+#include "core/l10n/best_effort.h"
 #include "core/streams/combinators.h"
 #include "core/utils/uuid.h"
 #include "data/enums/enum_support.h"
@@ -208,6 +210,56 @@ Task<std::optional<std::string>> RemoteCartRepository::addItemReservingStock(std
   return sendNewLine(gateway_, Command::create(std::move(data), kCartItem), std::move(lineId));
 }
 
+namespace {
+
+// Holds the repositories it uses: the cart repository may be replaced while a
+// command is out.
+Task<std::optional<std::string>> addRemoteUnit(std::shared_ptr<CartRepository> carts,
+                                               std::shared_ptr<ProductRepository> products,
+                                               std::string cartInstanceId, std::string productId) {
+  auto reserve = products->reserveStock(productId, 1);
+  if (!co_await std::move(reserve)) co_return std::nullopt;
+  std::exception_ptr failed;
+  std::string lineId;
+  try {
+    auto find = carts->findMutableItemId(cartInstanceId, productId);
+    const std::optional<std::string> mutableId = co_await std::move(find);
+    if (mutableId) {
+      lineId = *mutableId;
+      auto increment = carts->incrementItem(cartInstanceId, lineId);
+      co_await std::move(increment);
+    } else {
+      auto add = carts->addItem(cartInstanceId, productId, 1);
+      lineId = co_await std::move(add);
+    }
+  } catch (const OperationCancelled&) {
+    throw;
+  } catch (...) {
+    failed = std::current_exception();
+  }
+  if (!failed) co_return lineId;
+  // The reserved unit belongs to no line: it goes back before the failure
+  // reaches the caller.
+  try {
+    auto giveBack = products->restoreStock(productId, 1);
+    co_await std::move(giveBack);
+  } catch (const OperationCancelled&) {
+    throw;
+  } catch (...) {
+    logBestEffortFailure("The unit of " + productId + " could not be given back", LogLevel::error);
+  }
+  std::rethrow_exception(failed);
+}
+
+}  // namespace
+
+Task<std::optional<std::string>> RemoteCartRepository::addUnitReservingStock(std::string cartInstanceId,
+                                                                             std::string productId, std::string,
+                                                                             ShownCart) {
+  return addRemoteUnit(held(), products_,
+                       std::move(cartInstanceId), std::move(productId));
+}
+
 Task<CartStockChange> RemoteCartRepository::incrementItemReservingStock(std::string cartInstanceId,
                                                                         std::string cartItemId) {
   return writeLineQuantity(queries_, gateway_, std::move(cartInstanceId), std::move(cartItemId), std::nullopt);
@@ -226,6 +278,22 @@ Task<void> RemoteCartRepository::removeItemRestoringStock(std::string, std::stri
 Task<std::string> RemoteCartRepository::createCartInstance(std::string name, std::string userId) {
   Json data{{"userId", std::move(userId)}, {"name", std::move(name)}};
   return sendCreateInstance(gateway_, Command::custom("createCartInstance", kCart, std::move(data)));
+}
+
+namespace {
+
+Task<NewCart> createRemoteCart(Task<std::string> creating, std::shared_ptr<PreSaleRepository> preSales) {
+  NewCart cart;
+  cart.id = co_await std::move(creating);
+  auto preSale = preSales->createPreSale(cart.id);
+  cart.preSaleId = co_await std::move(preSale);
+  co_return cart;
+}
+
+}  // namespace
+
+Task<NewCart> RemoteCartRepository::createCartWithPreSale(std::string name, std::string userId) {
+  return createRemoteCart(createCartInstance(std::move(name), std::move(userId)), preSales_);
 }
 
 Task<CartInstance> RemoteCartRepository::ensureDefaultCartInstance(std::string, std::string userId) {
@@ -271,6 +339,90 @@ Task<void> RemoteCartRepository::updateInstanceDiscount(std::string cartInstance
 
 Task<void> RemoteCartRepository::deleteCartInstance(std::string cartInstanceId) {
   return orThrow(sendHoldingGateway(gateway_, Command::delete_(std::move(cartInstanceId), kCartInstance)));
+}
+
+}  // namespace tarvex
+
+// ---- Several commands, in the order the till sends them ------------------------------
+
+namespace tarvex {
+namespace {
+
+// Each holds the repositories it uses: the cart repository may be replaced
+// while a command is out.
+
+Task<void> emptyRemoteCart(std::shared_ptr<CartRepository> carts, std::string cartInstanceId) {
+  co_await carts->clearCart(cartInstanceId);
+  co_await carts->updateInstanceDiscount(cartInstanceId, std::nullopt, 0);
+  co_await carts->updateInstanceCustomer(cartInstanceId, std::nullopt, std::nullopt);
+}
+
+Task<void> markRemoteCart(std::shared_ptr<CartRepository> carts, std::string cartInstanceId, bool active) {
+  std::optional<CartInstance> row = co_await carts->getCartInstanceById(cartInstanceId);
+  if (!row) co_return;
+  row->isActive = active;
+  co_await carts->updateCartInstance(*row);
+}
+
+Task<void> deleteRemoteCart(std::shared_ptr<CartRepository> carts, std::string cartInstanceId,
+                            std::optional<std::string> fallbackId) {
+  co_await carts->deleteCartInstance(cartInstanceId);
+  if (fallbackId) co_await markRemoteCart(carts, *fallbackId, true);
+}
+
+Task<void> activateRemoteCart(std::shared_ptr<CartRepository> carts, std::string targetId,
+                              std::optional<std::string> leftId) {
+  if (leftId) co_await markRemoteCart(carts, *leftId, false);
+  co_await markRemoteCart(carts, targetId, true);
+}
+
+Task<void> setRemoteCustomer(std::shared_ptr<CartRepository> carts, std::string cartInstanceId,
+                             std::optional<std::string> customerId, std::optional<std::string> customerName,
+                             std::optional<std::string> discountType, double discountValue) {
+  co_await carts->updateInstanceDiscount(cartInstanceId, std::move(discountType), discountValue);
+  co_await carts->updateInstanceCustomer(cartInstanceId, std::move(customerId), std::move(customerName));
+}
+
+Task<DefaultCart> ensureRemoteDefault(std::shared_ptr<CartRepository> carts, std::shared_ptr<PreSaleRepository> preSales,
+                                      std::string userId) {
+  DefaultCart made;
+  made.instance = co_await carts->ensureDefaultCartInstance(kDefaultCartInstanceName, userId);
+  const std::optional<PreSale> preSale = co_await preSales->getByCartInstanceId(made.instance.id);
+  if (preSale) {
+    made.preSaleId = preSale->id;
+  } else {
+    made.preSaleId = co_await preSales->createPreSale(made.instance.id);
+  }
+  co_return made;
+}
+
+}  // namespace
+
+std::shared_ptr<CartRepository> RemoteCartRepository::held() const {
+  return std::make_shared<RemoteCartRepository>(queries_, gateway_, products_, preSales_);
+}
+
+Task<void> RemoteCartRepository::emptyCart(std::string cartInstanceId) {
+  return emptyRemoteCart(held(), std::move(cartInstanceId));
+}
+
+Task<void> RemoteCartRepository::deleteCart(std::string cartInstanceId, std::optional<std::string> fallbackId) {
+  return deleteRemoteCart(held(), std::move(cartInstanceId), std::move(fallbackId));
+}
+
+Task<void> RemoteCartRepository::setActiveCart(std::string targetId, std::optional<std::string> leftId) {
+  return activateRemoteCart(held(), std::move(targetId), std::move(leftId));
+}
+
+Task<void> RemoteCartRepository::setCustomer(std::string cartInstanceId, std::optional<std::string> customerId,
+                                             std::optional<std::string> customerName,
+                                             std::optional<std::string> discountType, double discountValue) {
+  return setRemoteCustomer(held(), std::move(cartInstanceId), std::move(customerId), std::move(customerName),
+                           std::move(discountType), discountValue);
+}
+
+Task<DefaultCart> RemoteCartRepository::ensureDefaultCartWithPreSale(std::string userId) {
+  return ensureRemoteDefault(held(), preSales_, std::move(userId));
 }
 
 }  // namespace tarvex

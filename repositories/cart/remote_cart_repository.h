@@ -6,6 +6,8 @@
 #include "network/client/remote_query_manager.h"
 #include "network/providers/command_gateway.h"
 #include "repositories/cart/cart_repository.h"
+#include "repositories/pre_sales/pre_sale_repository.h"
+#include "repositories/products/product_repository.h"
 
 namespace tarvex {
 
@@ -21,8 +23,12 @@ namespace tarvex {
 /// timed out, under its id).
 class RemoteCartRepository final : public CartRepository {
  public:
-  RemoteCartRepository(std::shared_ptr<RemoteQueryManager> queries, std::shared_ptr<CommandGateway> gateway)
-      : queries_(std::move(queries)), gateway_(std::move(gateway)) {}
+  /// `products` reserves the unit of addUnitReservingStock (the server's
+  /// stock commands); `preSales` makes a new cart's pre-sale.
+  RemoteCartRepository(std::shared_ptr<RemoteQueryManager> queries, std::shared_ptr<CommandGateway> gateway,
+                       std::shared_ptr<ProductRepository> products, std::shared_ptr<PreSaleRepository> preSales)
+      : queries_(std::move(queries)), gateway_(std::move(gateway)), products_(std::move(products)),
+        preSales_(std::move(preSales)) {}
 
   /// The line id is made here, so the caller can address the line at once.
   Task<std::string> addItem(std::string cartInstanceId, std::string productId, std::int64_t quantity) override;
@@ -38,6 +44,7 @@ class RemoteCartRepository final : public CartRepository {
                                     std::optional<std::string> dependsOnProductId,
                                     SendStrategy sendStrategy) override;
   Task<void> clearCart(std::string cartInstanceId) override;
+  Task<void> emptyCart(std::string cartInstanceId) override;
 
   /// None when the server finds the product or an ingredient short (or the
   /// product gone); any other failure raises.
@@ -45,6 +52,10 @@ class RemoteCartRepository final : public CartRepository {
                                                          std::int64_t quantity) override;
   /// The line is read from the server's listing of its cart first: noLine when
   /// it is not there (a line whose product is gone is not listed).
+  /// The unit reserved by a stock command, then the line's own command; a
+  /// line command that fails gives the unit back first.
+  Task<std::optional<std::string>> addUnitReservingStock(std::string cartInstanceId, std::string productId,
+                                                         std::string newLineId, ShownCart shown) override;
   Task<CartStockChange> incrementItemReservingStock(std::string cartInstanceId, std::string cartItemId) override;
   Task<CartStockChange> updateItemQuantityMovingStock(std::string cartInstanceId, std::string cartItemId,
                                                       std::int64_t quantity) override;
@@ -55,6 +66,7 @@ class RemoteCartRepository final : public CartRepository {
   /// Always asks for "Cliente 1".
   /// @throw the result's error, "ensureDefaultCartInstance failed", or
   /// "ensureDefaultCartInstance: response invalid" when the answer holds no instance.
+  Task<NewCart> createCartWithPreSale(std::string name, std::string userId) override;
   Task<CartInstance> ensureDefaultCartInstance(std::string name, std::string userId) override;
   Task<std::optional<CartInstance>> getCartInstanceById(std::string cartInstanceId) override;
   Task<std::vector<CartInstanceWithItems>> getCartInstancesForUser(std::string userId) override;
@@ -67,12 +79,23 @@ class RemoteCartRepository final : public CartRepository {
                                     double discountValue) override;
   /// The server gives the lines' units back with them.
   Task<void> deleteCartInstance(std::string cartInstanceId) override;
+  Task<void> deleteCart(std::string cartInstanceId, std::optional<std::string> fallbackId) override;
+  Task<void> setActiveCart(std::string targetId, std::optional<std::string> leftId) override;
+  Task<void> setCustomer(std::string cartInstanceId, std::optional<std::string> customerId,
+                         std::optional<std::string> customerName, std::optional<std::string> discountType,
+                         double discountValue) override;
+  Task<DefaultCart> ensureDefaultCartWithPreSale(std::string userId) override;
 
  private:
   Task<void> sendLineAction(std::string action, std::string cartInstanceId, std::optional<Json> data);
+  /// A repository over the same connection that a coroutine of several
+  /// commands can hold while this one is replaced.
+  std::shared_ptr<CartRepository> held() const;
 
   std::shared_ptr<RemoteQueryManager> queries_;
   std::shared_ptr<CommandGateway> gateway_;
+  std::shared_ptr<ProductRepository> products_;
+  std::shared_ptr<PreSaleRepository> preSales_;
 };
 
 }  // namespace tarvex

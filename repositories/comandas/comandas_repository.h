@@ -25,7 +25,9 @@ namespace tarvex {
 /// first); the history comes newest first. Status changes are checked
 /// against the allowed transitions; cancelling and changing the send
 /// strategy need a "pendiente" or "bloqueado" order. Refusals are the data
-/// layer's.
+/// layer's. On this device's own database every write and its hand-over to
+/// the write interceptor are one job: a failed hand-over (HandOverFailed)
+/// writes nothing.
 class ComandasRepository {
  public:
   virtual ~ComandasRepository() = default;
@@ -38,6 +40,12 @@ class ComandasRepository {
                                           ComandaStatus status, std::string workingTurnId) = 0;
   virtual Task<void> updateComandaStatus(std::string comandaId, ComandaStatus status) = 0;
   virtual Task<void> cancelComanda(std::string comandaId, std::string reason) = 0;
+  /// Sets the order's status and, once it is ready or delivered, releases
+  /// the orders of its pre-sale that waited for one of its products; the
+  /// orders released. A failed release keeps the change and is raised.
+  virtual Task<std::vector<Comanda>> moveComanda(Comanda comanda, ComandaStatus status) = 0;
+  /// Cancels the order and releases those that waited for it, as moveComanda.
+  virtual Task<std::vector<Comanda>> cancelComandaReleasing(Comanda comanda, std::string reason) = 0;
   virtual Task<void> updateComandaSendStrategy(std::string comandaId, ComandaStatus status,
                                                std::optional<std::string> dependsOnProductId) = 0;
   /// The id of the item whose notes changed, or none when no item matches.

@@ -9,7 +9,10 @@ namespace tarvex {
 
 const RepositoryProvider<ComandasRepository> comandasRepositoryProvider = modeRepositoryProvider<ComandasRepository>(
     "comandasRepositoryProvider",
-    [](Ref& ref) { return std::make_shared<LocalComandasRepository>(watchDao(ref, &AppDatabase::comandasDao)); },
+    [](Ref& ref) {
+      return std::make_shared<LocalComandasRepository>(watchDao(ref, &AppDatabase::comandasDao),
+                                                       watchSyncInterceptor(ref));
+    },
     [](Ref& ref) { return std::make_shared<RemoteComandasRepository>(watchRemoteParts(ref)); });
 
 }  // namespace tarvex

@@ -1,16 +1,76 @@
 // SPDX-License-Identifier: MIT
 #include "repositories/comandas/local_comandas_repository.h"
 
+#include <exception>
 #include <utility>
 
+#include "data/daos/pre_sales_dao.h"
+#include "repositories/comandas/comanda_hand_overs.h"
+#include "repositories/frame/local_writes.h"
+
 namespace tarvex {
+
+namespace {
+
+bool comandaMoveReleases(ComandaStatus status) {
+  return status == ComandaStatus::listo || status == ComandaStatus::entregado;
+}
+
+// A new order as its job stored it, with the pre-sale it belongs to.
+struct NewComanda {
+  std::string id;
+  std::optional<Comanda> order;
+  std::vector<ComandaItem> items;
+  std::optional<PreSale> preSale;
+};
+
+// What a status change or cancellation wrote in its job: the orders it
+// released, or why their release failed (the change itself stays).
+struct ComandaMove {
+  std::vector<Comanda> released;
+  std::exception_ptr releaseFailed;
+};
+
+ComandaMove releaseDependentsOn(DatabaseSession& session, const std::string& preSaleId, const std::string& comandaId) {
+  ComandaMove moved;
+  try {
+    moved.released = ComandasDao::releaseBlockedByComandaOn(session, preSaleId, comandaId);
+  } catch (...) {
+    moved.releaseFailed = std::current_exception();
+  }
+  return moved;
+}
+
+// The item whose notes changed, with the units it holds.
+struct NotedItem {
+  std::optional<std::string> id;
+  std::int64_t quantity = 0;
+};
+
+}  // namespace
 
 Task<std::string> LocalComandasRepository::createComanda(std::string areaId,
                                                          std::optional<std::string> dependsOnProductId,
                                                          std::vector<ComandaItemInput> items, std::string preSaleId,
                                                          ComandaStatus status, std::string workingTurnId) {
-  return dao_->createComanda(std::move(areaId), std::move(items), std::move(preSaleId), status,
-                             std::move(workingTurnId), {.dependsOnProductId = std::move(dependsOnProductId)});
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = commitLocalWrite<NewComanda>(
+      interceptor, dao_->attachedDatabase(),
+      [areaId, dependsOnProductId, items = std::move(items), preSaleId, status,
+       workingTurnId](DatabaseSession& session) {
+        NewComanda made{.id = ComandasDao::createComandaOn(session, areaId, items, preSaleId, status, workingTurnId,
+                                                           {.dependsOnProductId = dependsOnProductId})};
+        made.order = ComandasDao::getComandaByIdOn(session, made.id);
+        made.items = ComandasDao::getComandaItemsOn(session, made.id);
+        made.preSale = PreSalesDao::selectPreSaleOn(session, preSaleId);
+        return made;
+      },
+      [interceptor](const NewComanda& made) {
+        return handOverNewComanda(interceptor, made.order, made.items, made.preSale);
+      },
+      "Kitchen order create");
+  const NewComanda made = co_await std::move(writing);
+  co_return made.id;
 }
 
 Task<void> LocalComandasRepository::updateComandaStatus(std::string comandaId, ComandaStatus status) {
@@ -21,26 +81,112 @@ Task<void> LocalComandasRepository::cancelComanda(std::string comandaId, std::st
   return dao_->cancelComanda(std::move(comandaId), std::move(reason), /*force=*/false);
 }
 
+Task<std::vector<Comanda>> LocalComandasRepository::moveComanda(Comanda comanda, ComandaStatus status) {
+  return commitMove(
+      comanda,
+      [id = comanda.id, status](DatabaseSession& session) {
+        ComandasDao::updateComandaStatusOn(session, id, status);
+        return comandaMoveReleases(status);
+      },
+      [id = comanda.id, status](SyncInterceptor& handOvers) { return handOvers.syncComandaStatusUpdate(id, status); },
+      "Kitchen order status");
+}
+
+Task<std::vector<Comanda>> LocalComandasRepository::cancelComandaReleasing(Comanda comanda, std::string reason) {
+  return commitMove(
+      comanda,
+      [id = comanda.id, reason](DatabaseSession& session) {
+        ComandasDao::cancelComandaOn(session, id, reason);
+        return true;
+      },
+      [id = comanda.id, reason](SyncInterceptor& handOvers) { return handOvers.syncComandaCancel(id, reason); },
+      "Kitchen order cancel");
+}
+
+Task<std::vector<Comanda>> LocalComandasRepository::commitMove(Comanda comanda,
+                                                               std::function<bool(DatabaseSession&)> change,
+                                                               std::function<Task<void>(SyncInterceptor&)> handOver,
+                                                               std::string what) {
+  // A failed release keeps the change and reaches the caller; nothing is
+  // handed over then.
+  std::shared_ptr<SyncInterceptor> handOvers = interceptor_;
+  auto writing = commitLocalWrite<ComandaMove>(
+      handOvers, dao_->attachedDatabase(),
+      [id = comanda.id, preSaleId = comanda.preSaleId, change = std::move(change)](DatabaseSession& session) {
+        if (!change(session)) return ComandaMove{};
+        return releaseDependentsOn(session, preSaleId, id);
+      },
+      [handOvers, handOver = std::move(handOver)](const ComandaMove& moved) {
+        if (moved.releaseFailed) return nothingToHandOver();
+        return handOverComandaMove(handOvers, handOver(*handOvers), moved.released);
+      },
+      std::move(what));
+  ComandaMove moved = co_await std::move(writing);
+  if (moved.releaseFailed) std::rethrow_exception(moved.releaseFailed);
+  co_return std::move(moved.released);
+}
+
 Task<void> LocalComandasRepository::updateComandaSendStrategy(std::string comandaId, ComandaStatus status,
                                                               std::optional<std::string> dependsOnProductId) {
-  return dao_->updateComandaSendStrategy(std::move(comandaId), status, std::move(dependsOnProductId));
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = commitLocalWrite<bool>(
+      interceptor, dao_->attachedDatabase(),
+      [comandaId, status, dependsOnProductId](DatabaseSession& session) {
+        ComandasDao::updateComandaSendStrategyOn(session, comandaId, status, dependsOnProductId);
+        return true;
+      },
+      [interceptor, comandaId, status, dependsOnProductId](const bool&) {
+        return interceptor->syncComandaStatusUpdate(comandaId, status, dependsOnProductId, true);
+      },
+      "Kitchen order send strategy");
+  co_await std::move(writing);
 }
 
 Task<std::optional<std::string>> LocalComandasRepository::updateComandaItemNotes(
     std::optional<std::string> cartItemId, std::string comandaId, std::optional<std::string> notes,
     std::string productId) {
-  return dao_->updateComandaItemNotes(std::move(comandaId), std::move(productId), std::move(notes),
-                                      std::move(cartItemId));
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = commitLocalWrite<NotedItem>(
+      interceptor, dao_->attachedDatabase(),
+      [comandaId, productId, notes, cartItemId](DatabaseSession& session) {
+        NotedItem noted{.id = ComandasDao::updateComandaItemNotesOn(session, comandaId, productId, notes, cartItemId)};
+        for (const ComandaItem& item : ComandasDao::getComandaItemsOn(session, comandaId)) {
+          if (noted.id && item.id == *noted.id) noted.quantity = item.quantity;
+        }
+        return noted;
+      },
+      [interceptor, comandaId, productId, notes, cartItemId](const NotedItem& noted) {
+        return interceptor->syncComandaItemUpdate(comandaId, noted.id, productId, noted.quantity, notes, cartItemId);
+      },
+      "Kitchen order notes");
+  const NotedItem noted = co_await std::move(writing);
+  co_return noted.id;
 }
 
 Task<std::vector<Comanda>> LocalComandasRepository::releaseBlockedComandas(std::string preSaleId,
                                                                            std::string productId) {
-  return dao_->releaseBlockedComandas(std::move(preSaleId), std::move(productId));
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = commitLocalWrite<std::vector<Comanda>>(
+      interceptor, dao_->attachedDatabase(),
+      [preSaleId, productId](DatabaseSession& session) {
+        return ComandasDao::releaseBlockedComandasOn(session, preSaleId, productId);
+      },
+      [interceptor](const std::vector<Comanda>& released) { return handOverReleasedComandas(interceptor, released); },
+      "Released kitchen order");
+  co_return co_await std::move(writing);
 }
 
 Task<std::vector<ComandaPriorityChange>> LocalComandasRepository::reorderComandasInArea(
     std::string areaId, std::vector<std::string> orderedIds) {
-  return dao_->reorderComandasInArea(std::move(areaId), std::move(orderedIds));
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto writing = commitLocalWrite<std::vector<ComandaPriorityChange>>(
+      interceptor, dao_->attachedDatabase(),
+      [areaId, orderedIds = std::move(orderedIds)](DatabaseSession& session) {
+        return ComandasDao::reorderComandasInAreaOn(session, areaId, orderedIds);
+      },
+      [interceptor](const std::vector<ComandaPriorityChange>& changed) { return handOverPriorities(interceptor, changed); },
+      "Kitchen order priority");
+  co_return co_await std::move(writing);
 }
 
 Task<std::optional<Comanda>> LocalComandasRepository::getById(std::string comandaId) {

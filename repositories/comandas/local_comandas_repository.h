@@ -1,26 +1,30 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "data/daos/comandas_dao.h"
+#include "network/sync/sync_interceptor.h"
 #include "repositories/comandas/comandas_repository.h"
 
 namespace tarvex {
 
 /// @brief The kitchen orders on this device's own database (local and server
-/// mode). Every status change is checked, never forced. Hands nothing to the
-/// write interceptor: the point of sale and the kitchen-order service report
-/// their changes themselves.
+/// mode). Every status change is checked, never forced; each write and its
+/// hand-over are one job (commitLocalWrite).
 class LocalComandasRepository final : public ComandasRepository {
  public:
-  explicit LocalComandasRepository(std::shared_ptr<ComandasDao> dao) : dao_(std::move(dao)) {}
+  LocalComandasRepository(std::shared_ptr<ComandasDao> dao, std::shared_ptr<SyncInterceptor> interceptor)
+      : dao_(std::move(dao)), interceptor_(std::move(interceptor)) {}
 
   Task<std::string> createComanda(std::string areaId, std::optional<std::string> dependsOnProductId,
                                   std::vector<ComandaItemInput> items, std::string preSaleId, ComandaStatus status,
                                   std::string workingTurnId) override;
   Task<void> updateComandaStatus(std::string comandaId, ComandaStatus status) override;
   Task<void> cancelComanda(std::string comandaId, std::string reason) override;
+  Task<std::vector<Comanda>> moveComanda(Comanda comanda, ComandaStatus status) override;
+  Task<std::vector<Comanda>> cancelComandaReleasing(Comanda comanda, std::string reason) override;
   Task<void> updateComandaSendStrategy(std::string comandaId, ComandaStatus status,
                                        std::optional<std::string> dependsOnProductId) override;
   Task<std::optional<std::string>> updateComandaItemNotes(std::optional<std::string> cartItemId,
@@ -48,7 +52,13 @@ class LocalComandasRepository final : public ComandasRepository {
                                                                std::optional<ComandaStatus> status) override;
 
  private:
+  /// A status change or cancellation (`change`, true when it releases the
+  /// orders waiting on it) with the release and their hand-overs as one job.
+  Task<std::vector<Comanda>> commitMove(Comanda comanda, std::function<bool(DatabaseSession&)> change,
+                                        std::function<Task<void>(SyncInterceptor&)> handOver, std::string what);
+
   std::shared_ptr<ComandasDao> dao_;
+  std::shared_ptr<SyncInterceptor> interceptor_;
 };
 
 }  // namespace tarvex

@@ -223,3 +223,49 @@ Stream<std::vector<ComandaHistoryEntry>> RemoteComandasRepository::watchComandas
 }
 
 }  // namespace tarvex
+
+namespace tarvex {
+namespace {
+
+bool remoteMoveReleases(ComandaStatus status) {
+  return status == ComandaStatus::listo || status == ComandaStatus::entregado;
+}
+
+// The orders of the pre-sale that waited for one of the order's products.
+// Holds the repository it uses: this one may be replaced while a command is out.
+Task<std::vector<Comanda>> releaseRemoteDependents(std::shared_ptr<ComandasRepository> comandas, Comanda comanda) {
+  const std::vector<ComandaItem> items = co_await comandas->getComandaItems(comanda.id);
+  std::vector<Comanda> released;
+  for (const ComandaItem& item : items) {
+    // An order an earlier item released is "pendiente" now: it cannot come twice.
+    std::vector<Comanda> freed = co_await comandas->releaseBlockedComandas(comanda.preSaleId, item.productId);
+    for (Comanda& order : freed) released.push_back(std::move(order));
+  }
+  co_return released;
+}
+
+Task<std::vector<Comanda>> moveRemoteComanda(std::shared_ptr<ComandasRepository> comandas, Comanda comanda,
+                                             ComandaStatus status) {
+  co_await comandas->updateComandaStatus(comanda.id, status);
+  if (!remoteMoveReleases(status)) co_return std::vector<Comanda>{};
+  co_return co_await releaseRemoteDependents(comandas, std::move(comanda));
+}
+
+Task<std::vector<Comanda>> cancelRemoteComanda(std::shared_ptr<ComandasRepository> comandas, Comanda comanda,
+                                               std::string reason) {
+  co_await comandas->cancelComanda(comanda.id, std::move(reason));
+  co_return co_await releaseRemoteDependents(comandas, std::move(comanda));
+}
+
+}  // namespace
+
+Task<std::vector<Comanda>> RemoteComandasRepository::moveComanda(Comanda comanda, ComandaStatus status) {
+  return moveRemoteComanda(std::make_shared<RemoteComandasRepository>(parts()), std::move(comanda), status);
+}
+
+Task<std::vector<Comanda>> RemoteComandasRepository::cancelComandaReleasing(Comanda comanda, std::string reason) {
+  return cancelRemoteComanda(std::make_shared<RemoteComandasRepository>(parts()), std::move(comanda),
+                             std::move(reason));
+}
+
+}  // namespace tarvex

@@ -24,6 +24,8 @@ class RemoteComandasRepository final : public ComandasRepository, private BaseRe
                                   std::string workingTurnId) override;
   Task<void> updateComandaStatus(std::string comandaId, ComandaStatus status) override;
   Task<void> cancelComanda(std::string comandaId, std::string reason) override;
+  Task<std::vector<Comanda>> moveComanda(Comanda comanda, ComandaStatus status) override;
+  Task<std::vector<Comanda>> cancelComandaReleasing(Comanda comanda, std::string reason) override;
   Task<void> updateComandaSendStrategy(std::string comandaId, ComandaStatus status,
                                        std::optional<std::string> dependsOnProductId) override;
   /// @throw the result's error, or "updateComandaItemNotes failed".

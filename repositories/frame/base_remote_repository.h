@@ -105,6 +105,7 @@ class BaseRemoteRepository {
       : parts_(std::move(parts)),
         shape_(std::make_shared<const Shape>(Shape{std::move(entityType), std::move(codec), parts_.images})) {}
 
+  const RemoteRepositoryParts& parts() const { return parts_; }
   const std::shared_ptr<RemoteQueryManager>& queries() const { return parts_.queries; }
   const std::shared_ptr<CommandGateway>& gateway() const { return parts_.gateway; }
   const std::shared_ptr<RemoteImageIndex>& images() const { return parts_.images; }

@@ -11,6 +11,7 @@
 #include "core/utils/uuid.h"
 #include "data/daos/steps/product_stock.h"
 #include "repositories/frame/local_writes.h"
+#include "repositories/products/stock_hand_over.h"
 
 namespace tarvex {
 namespace {
@@ -32,15 +33,6 @@ ProductsCompanion valuesOf(const Product& product) {
           .active = product.active};
 }
 
-// The product's delta, then each recipe ingredient's (line quantity x delta).
-Task<void> handOverStockChange(std::shared_ptr<SyncInterceptor> interceptor, std::string productId, double delta,
-                               std::vector<ProductIngredient> recipe) {
-  co_await interceptor->syncProductStockDelta(productId, delta);
-  for (const ProductIngredient& line : recipe) {
-    co_await interceptor->syncIngredientStockDelta(line.ingredientId, line.quantity * delta);
-  }
-}
-
 Task<void> handOverProductWrite(std::shared_ptr<SyncInterceptor> interceptor, std::optional<Product> stored,
                                 bool isUpdate) {
   if (!stored) co_return;
@@ -56,35 +48,16 @@ Task<void> handOverProductWrite(std::shared_ptr<SyncInterceptor> interceptor, st
 Task<CommandResult> LocalProductRepository::createWithRecipe(Product product, std::vector<ProductIngredient> recipe) {
   const ProductsCompanion values = valuesOf(product);
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-  // Set by the write job once both are written: a hand-over that fails after
-  // the commit (local mode) finds a product to take back.
-  auto written = std::make_shared<bool>(false);
   auto writing = interceptor->commitWithHandOver<std::optional<Product>>(
       dao_->attachedDatabase(), {},
-      [values, recipe, written](DatabaseSession& session) {
+      [values, recipe](DatabaseSession& session) {
         ProductsDao::insertProductOn(session, values);
         ProductsDao::replaceRecipeOn(session, values.id.value(), recipe);
-        *written = true;
         return ProductsDao::getProductByIdOn(session, values.id.value());
       },
       [interceptor](const std::optional<Product>& stored) { return handOverProductWrite(interceptor, stored, false); });
-  std::exception_ptr failure;
-  try {
-    co_await std::move(writing);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!failure) co_return CommandResult::localSuccess();
-  if (*written && !interceptor->handsOverInsideWrites()) {
-    // Taken back, so the editor's retry stores no duplicate.
-    try {
-      co_await dao_->deleteProduct(values.id.value());  // its recipe rows go with it
-    } catch (...) {
-      logBestEffortFailure("Product " + values.id.value() + " could not be undone after its hand-over failed",
-                           LogLevel::error);
-    }
-  }
-  std::rethrow_exception(failure);
+  co_await std::move(writing);
+  co_return CommandResult::localSuccess();
 }
 
 Task<CommandResult> LocalProductRepository::updateWithRecipe(Product product, std::vector<ProductIngredient> recipe) {
@@ -121,36 +94,17 @@ Task<CommandResult> LocalProductRepository::create(Product product) {
   if (!values.id.present()) values.id = generateUuid();
   const std::string id = values.id.value();
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-  // Set once the write has been stored and its hand-over begins.
-  auto handingOver = std::make_shared<bool>(false);
   auto writing = interceptor->commitWithHandOver<std::optional<Product>>(
       dao_->attachedDatabase(), {},
       [values = std::move(values)](DatabaseSession& session) {
         ProductsDao::insertProductOn(session, values);
         return ProductsDao::getProductByIdOn(session, values.id.value());
       },
-      [interceptor, handingOver](const std::optional<Product>& stored) {
-        *handingOver = true;
+      [interceptor](const std::optional<Product>& stored) {
         return stored ? interceptor->syncProductCreate(*stored) : nothingToHandOver();
       });
-  std::exception_ptr failure;
-  try {
-    co_await std::move(writing);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    // Inside the write's transaction a failed hand-over went with the write;
-    // after its commit the product is deleted again.
-    if (*handingOver && !interceptor->handsOverInsideWrites()) {
-      try {
-        co_await dao_->deleteProduct(id);
-      } catch (...) {
-        logBestEffortFailure("Product " + id + " could not be undone after its hand-over failed", LogLevel::error);
-      }
-    }
-    std::rethrow_exception(failure);
-  }
+  // A failed hand-over went with the write: nothing to take back.
+  co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 

@@ -6,6 +6,7 @@
 #include "core/l10n/refusal.h"
 #include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
+#include "data/daos/whole_table_reads.h"
 #include "data/database/app_database.h"
 #include "repositories/frame/local_writes.h"
 #include "repositories/frame/required_reason.h"
@@ -23,9 +24,7 @@ struct StoredReturn {
 
 StoredReturn storeReturnOn(DatabaseSession& session, const NewReturn& request) {
   ReturnsDao::createReturnOn(session, request);
-  const sqlite::SqlValue key[] = {request.id};
-  const std::optional<SaleReturn> stored =
-      singleRowAs<SaleReturn>(session.select("SELECT * FROM sale_returns WHERE id = ?", key));
+  const std::optional<SaleReturn> stored = rowByIdOn<SaleReturn>(session, saleReturnsTableInfo(), request.id);
   return {request.id, stored ? stored->total : 0.0};
 }
 
@@ -33,9 +32,7 @@ StoredReturn storeReturnOn(DatabaseSession& session, const NewReturn& request) {
 std::vector<ReturnedLine> returnedLines(DatabaseSession& session, const std::vector<ReturnItemInput>& items) {
   std::vector<ReturnedLine> lines;
   for (const ReturnItemInput& item : items) {
-    const sqlite::SqlValue key[] = {item.saleItemId};
-    const std::optional<SaleItem> line =
-        singleRowAs<SaleItem>(session.select("SELECT * FROM sale_items WHERE id = ?", key));
+    const std::optional<SaleItem> line = rowByIdOn<SaleItem>(session, saleItemsTableInfo(), item.saleItemId);
     lines.push_back({.saleItemId = item.saleItemId, .quantity = item.quantity,
                      .productId = line ? line->productId : std::nullopt});
   }

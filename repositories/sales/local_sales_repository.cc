@@ -10,6 +10,7 @@
 #include "core/l10n/app_exception.h"
 #include "core/l10n/refusal.h"
 #include "data/daos/dao_rows.h"
+#include "data/daos/whole_table_reads.h"
 #include "data/daos/pre_sales_dao.h"
 #include "data/daos/working_turns_dao.h"
 #include "data/database/app_database.h"
@@ -38,9 +39,9 @@ struct CheckedOut {
 };
 
 CheckedOut checkOut(DatabaseSession& session, Checkout checkout) {
-  const sqlite::SqlValue turnKey[] = {checkout.sale.workingTurnId};
+  const std::string turnId = checkout.sale.workingTurnId;
   CheckedOut done{.result = SalesDao::checkoutOn(session, std::move(checkout))};
-  done.turn = singleRowAs<WorkingTurn>(session.select("SELECT * FROM working_turns WHERE id = ?", turnKey));
+  done.turn = rowByIdOn<WorkingTurn>(session, workingTurnsTableInfo(), turnId);
   done.nextPreSale = PreSalesDao::selectPreSaleOn(session, done.result.preSaleId);
   if (const std::optional<Sale> sale = SalesDao::getSaleByIdOn(session, done.result.saleId)) {
     done.createdAt = sale->createdAt;
@@ -123,7 +124,6 @@ LocalSalesRepository::LocalSalesRepository(std::shared_ptr<SalesDao> sales,
 
 Task<CheckoutResult> LocalSalesRepository::checkout(Checkout checkout) {
   try {
-    if (!interceptor_->handsOverInsideWrites()) co_return co_await sales_->checkout(std::move(checkout));
     std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
     auto handed = interceptor->commitWithHandOver<CheckedOut>(
         sales_->attachedDatabase(), {}, [checkout](DatabaseSession& session) { return checkOut(session, checkout); },
@@ -139,20 +139,12 @@ Task<CheckoutResult> LocalSalesRepository::checkout(Checkout checkout) {
 Task<CartSaleResult> LocalSalesRepository::sellCart(CartSale sale) {
   CartSaleResult result;
   try {
-    if (interceptor_->handsOverInsideWrites()) {
-      std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-      const Checkout checkout = sale.checkout;
-      auto handed = interceptor->commitWithHandOver<SoldCart>(
-          sales_->attachedDatabase(), cartSaleWrites(), [sale](DatabaseSession& session) { return sellOn(session, sale); },
-          [interceptor, checkout](const SoldCart& done) { return handOverSoldCart(interceptor, checkout, done); });
-      result = (co_await std::move(handed)).result;
-    } else {
-      auto job = sales_->attachedDatabase().runInTransaction(
-          cartSaleWrites(), [sale = std::move(sale)](DatabaseSession& session) mutable {
-            return sellCartOn(session, std::move(sale));
-          });
-      result = co_await std::move(job);
-    }
+    std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+    const Checkout checkout = sale.checkout;
+    auto handed = interceptor->commitWithHandOver<SoldCart>(
+        sales_->attachedDatabase(), cartSaleWrites(), [sale](DatabaseSession& session) { return sellOn(session, sale); },
+        [interceptor, checkout](const SoldCart& done) { return handOverSoldCart(interceptor, checkout, done); });
+    result = (co_await std::move(handed)).result;
   } catch (const Refusal& refusal) {
     if (refusal.kind() == RefusalKind::noStock) throw AppException::noStock();
     throw;

@@ -12,7 +12,6 @@
 
 #include "core/l10n/refusal.h"
 #include "data/daos/cart_dao.h"
-#include "data/daos/checkout_undo.h"
 #include "data/daos/pre_sales_dao.h"
 #include "data/daos/products_dao.h"
 #include "data/daos/sales_dao.h"
@@ -316,36 +315,6 @@ TEST_F(CheckoutScenarioTest, TheCheckoutJoinsTheCallersJobAndGoesWhenALaterStepF
   });
   EXPECT_EQ(failureOf([&] { runUntilComplete(std::move(job)); }), "command failed");
   EXPECT_EQ(state(), before);
-}
-
-TEST_F(CheckoutScenarioTest, UndoingACheckoutTakesBackExactlyWhatItDidAndLeavesTheStockReservedForTheCart) {
-  runUntilComplete(db->workingTurnsDao().updateWorkingTurnSales(turnId, 3.0, 0.5));
-  const std::vector<double> reserved = stocks();
-  const WorkingTurn before = *runUntilComplete(db->workingTurnsDao().getWorkingTurnById(turnId));
-  const CheckoutResult result = checkout(cartSale());
-  ASSERT_NE(result.preSaleId, preSaleId);
-
-  runUntilComplete(undoCheckout(*db, CheckoutUndo{.saleId = result.saleId,
-                                                  .workingTurnId = turnId,
-                                                  .turnSalesAdded = result.turnSalesAdded,
-                                                  .turnTaxAdded = result.turnTaxAdded,
-                                                  .nextPreSaleId = result.preSaleId}));
-  EXPECT_EQ(runUntilComplete(db->salesDao().getSaleById(result.saleId)), std::nullopt);
-  EXPECT_TRUE(runUntilComplete(db->salesDao().getSaleItems(result.saleId)).empty());
-  // The lines go back to the cart holding their units, recipes included.
-  EXPECT_EQ(stocks(), reserved);
-  const WorkingTurn after = *runUntilComplete(db->workingTurnsDao().getWorkingTurnById(turnId));
-  EXPECT_DOUBLE_EQ(after.accumulatedSales, before.accumulatedSales);
-  EXPECT_DOUBLE_EQ(after.taxAmount, before.taxAmount);
-  EXPECT_EQ(runUntilComplete(db->preSalesDao().getPreSaleById(result.preSaleId))->status, PreSaleStatus::cancelled);
-
-  // Taken back once only: the sale is gone, and the turn stays.
-  const std::string unchanged = state();
-  EXPECT_THROW(runUntilComplete(undoCheckout(*db, CheckoutUndo{.saleId = result.saleId,
-                                                               .workingTurnId = turnId,
-                                                               .turnSalesAdded = result.turnSalesAdded})),
-               Refusal);
-  EXPECT_EQ(state(), unchanged);
 }
 
 }  // namespace

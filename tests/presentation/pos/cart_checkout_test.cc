@@ -163,12 +163,14 @@ TEST_F(CartCheckoutTest, ASaleIsStoredSentToTheKitchenMirroredAndTheCartEmptied)
   // The turn is handed over as it stands after the checkout, the other sale included.
   const WorkingTurn after = turn();
   EXPECT_DOUBLE_EQ(after.accumulatedSales, 7.0 + paid.grandTotal());
+  // In the sale's own transaction: the sale, the turn, the pre-sales, then the
+  // kitchen order the sale made with its pre-sale.
   const std::vector<std::string> expected{
-      "pre-sale create " + soldPreSale,
+      "sale " + *saleId + " " + formatReal(paid.grandTotal()),
       "turn turn " + formatReal(after.accumulatedSales) + " " + formatReal(after.taxAmount),
       "pre-sale paid " + soldPreSale + " " + *saleId,
       "pre-sale create " + *emptied.preSaleId,
-      "sale " + *saleId + " " + formatReal(paid.grandTotal())};
+      "pre-sale create " + soldPreSale};
   EXPECT_EQ(f.interceptor->saleCalls, expected);
   EXPECT_EQ(f.interceptor->calls.back(), "update " + paid.id + " discount none customer none");
   // The stock was taken when the lines entered the cart, and only then.
@@ -253,7 +255,8 @@ TEST_P(CartCheckoutUndoTest, AFailedSaleHandOverUndoesTheSaleWhole) {
   const CartInstanceViewModel restored = active();
   EXPECT_EQ(restored.items[0].quantity, 2);
   EXPECT_EQ(restored.items[1].notes, "con hielo");
-  EXPECT_FALSE(restored.items[1].isSent());
+  // Nothing was stored: the sent line keeps its kitchen order.
+  EXPECT_TRUE(restored.items[1].isSent());
   EXPECT_EQ(restored.discountType, DiscountType::fixed);
   EXPECT_DOUBLE_EQ(restored.grandTotal(), paid.grandTotal());
 

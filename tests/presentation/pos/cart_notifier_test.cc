@@ -175,7 +175,8 @@ TEST_F(CartAddTest, AFailedFirstHandOverUndoesTheAddition) {
         c.what);
     EXPECT_DOUBLE_EQ(g.stockOf("cafe"), 10) << c.what;
     EXPECT_EQ(g.messages, std::vector<std::string>{"Server connection error"}) << c.what;
-    EXPECT_EQ(g.auditDetails(), std::vector<std::string>{"Agregado: Producto cafe x1"}) << c.what;
+    // Nothing was written, so nothing was added to the log either.
+    EXPECT_TRUE(g.auditDetails().empty()) << c.what;
 
     // The cart was not handed over, so the next addition tries again.
     g.interceptor->failInstanceCreate = false;

@@ -17,6 +17,8 @@
 #include "data/daos/comandas_dao.h"
 #include "data/daos/pre_sales_dao.h"
 #include "data/tables/areas.h"
+#include "network/providers/sync_write_interceptor.h"
+#include "repositories/sales/local_sales_repository.h"
 #include "repositories/sales/sales_test_fixture.h"
 #include "support/main_loop_runner.h"
 
@@ -56,8 +58,12 @@ TEST_F(CartSaleTest, OneJobSellsInTheOpenTurnSendsTheKitchenLinesAndAnswersTheRo
       "kitchen", {ComandaItemInput{.cartItemId = lineIds.at("cookie"), .productId = "cookie", .quantity = 3}},
       preSaleId, ComandaStatus::bloqueado, turnId, {.dependsOnProductId = std::string("latte")}));
 
+  // Through the process's interceptor, which hands the sale over inside its job.
+  LocalSalesRepository production(std::shared_ptr<SalesDao>(f.database, &f.db().salesDao()),
+                                  std::make_shared<SyncWriteInterceptor>(*f.container),
+                                  [] { return UserViewModel{.id = "admin", .name = "Admin", .role = UserRole::admin}; });
   const std::uint64_t jobsBefore = Worker::jobsSent();
-  const CartSaleResult sold = runUntilComplete(sales->sellCart(
+  const CartSaleResult sold = runUntilComplete(production.sellCart(
       paidCart({kitchenLine("latte", 2, "gone"), kitchenLine("latte", 2), kitchenLine("cookie", 3)})));
   EXPECT_EQ(Worker::jobsSent() - jobsBefore, 1u);
 

@@ -12,6 +12,7 @@
 #include "data/tables/comandas.h"
 #include "data/tables/customers.h"
 #include "network/providers/sync_write_interceptor.h"
+#include "network/sync/hand_over_journal.h"
 #include "network/sync/sync_operation_mode.h"
 #include "repositories/sales/local_sales_repository.h"
 #include "repositories/sales/sales_test_fixture.h"
@@ -178,23 +179,21 @@ TEST_F(SaleEditingRepositoryTest, AFailedHandOverLeavesTheEditStored) {
   EXPECT_EQ(f.interceptor->methods(), (std::vector<std::string>{"syncSaleEdit"}));
 }
 
-// An interceptor that reads the sale back when the edit reaches it: it finds
-// the edit only once the edit's transaction has committed.
+// An interceptor that reads the sale back when the edit reaches it, through
+// the session of the edit's own transaction: it finds the edit written.
 class ReadingBackInterceptor final : public SyncInterceptor {
  public:
-  ReadingBackInterceptor(AppDatabase& db) : SyncInterceptor(nullptr), db_(db) {}
+  ReadingBackInterceptor(AppDatabase&) : SyncInterceptor(nullptr) {}
   Task<void> syncSaleEdit(std::vector<SaleItem>, Sale sale, Json, Json, std::map<std::string, int>, std::string,
                           std::vector<std::string>) override {
-    const std::optional<Sale> stored = co_await db_.salesDao().getSaleById(sale.id);
+    const std::optional<Sale> stored = SalesDao::getSaleByIdOn(HandOverJournal::current()->session(), sale.id);
     seenPaymentMethod = stored->paymentMethod;
+    co_return;
   }
   std::string seenPaymentMethod;
-
- private:
-  AppDatabase& db_;
 };
 
-TEST_F(SaleEditingRepositoryTest, TheHandOverComesAfterTheEditHasCommitted) {
+TEST_F(SaleEditingRepositoryTest, TheHandOverSeesTheEditItHandsOver) {
   const std::string saleId = sellCart();
   auto interceptor = std::make_shared<ReadingBackInterceptor>(f.db());
   LocalSalesRepository repository(std::shared_ptr<SalesDao>(f.database, &f.db().salesDao()), interceptor,

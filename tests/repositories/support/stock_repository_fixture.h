@@ -55,6 +55,13 @@ class CommitProbeInterceptor final : public SyncInterceptor {
 
   std::vector<std::string> seen;
 
+  // It reads the committed file, so it hands over after the commit, as a
+  // client's interceptor does.
+  Task<void> commitJob(AppDatabase& database, TableSet writes, std::function<void(DatabaseSession&)> write,
+                       std::function<Task<void>()> handOver) override {
+    return commitThenHandOver(database, std::move(writes), std::move(write), std::move(handOver));
+  }
+
   Task<void> syncSupplier(Supplier supplier, bool) override {
     note("syncSupplier", "SELECT name FROM suppliers WHERE id = ?", supplier.id);
     co_return;
