@@ -3,7 +3,9 @@
 // A dialog: a layer of the window's RootOverlay with a barrier over the whole
 // window and the content centred on it. It is a ClosableRoute: the barrier,
 // Escape and the close button request a close, which an unsaved-changes guard
-// inside may intercept.
+// inside may intercept. It holds the keyboard: its first text field (or its
+// default action) takes the focus, Tab stays among its controls and Enter
+// with no control focused presses its default action.
 
 #include <gdkmm/rectangle.h>
 
@@ -14,6 +16,7 @@
 
 namespace Gtk {
 class Widget;
+class Window;
 }
 
 namespace tarvex {
@@ -63,6 +66,8 @@ class DialogRoute : public ClosableRoute, public std::enable_shared_from_this<Di
 
  private:
   void finish();
+  /// Whether the window's focus is one of the dialog's controls.
+  bool holdsFocus(Gtk::Window& window) const;
 
   RootOverlay* overlay_;
   Gtk::Widget* layer_ = nullptr;
