@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "features/common/kit/takes_text.h"
+#include "features/common/overlay/root_overlay.h"
 
 namespace tarvex {
 
@@ -81,7 +82,11 @@ bool BarcodeKeyboardListener::onWindowKey(GdkEventKey* event) {
   }
   auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
   Gtk::Widget* focus = window != nullptr ? window->get_focus() : nullptr;
-  if (focus == nullptr || (focus != this && !focus->is_ancestor(*this)) || takesText(*focus)) {
+  // A focused control that went (a rebuilt part) leaves the focus nowhere:
+  // the screen's keys are still the scanner's, unless a dialog lies over it.
+  const RootOverlay* overlay = RootOverlay::of(*this);
+  const bool nowhere = focus == nullptr && overlay != nullptr && overlay->keyboardLayer() == nullptr;
+  if (!nowhere && (focus == nullptr || (focus != this && !focus->is_ancestor(*this)) || takesText(*focus))) {
     keysDown_.insert(event->hardware_keycode);
     return false;
   }

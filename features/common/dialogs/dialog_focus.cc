@@ -18,7 +18,7 @@ struct FieldAt {
 };
 
 void findFirstField(Gtk::Widget& root, Gtk::Widget& widget, FieldAt& best) {
-  if (!widget.is_drawable() || !widget.is_sensitive()) return;
+  if (!widget.get_is_drawable() || !widget.is_sensitive()) return;
   if (takesText(widget)) {
     int x = 0;
     int y = 0;

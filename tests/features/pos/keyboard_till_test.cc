@@ -120,8 +120,6 @@ TEST_F(KeyboardTillTest, ACashSaleAndTheTurnsCloseWithTheKeyboardAlone) {
   ASSERT_TRUE(testing::runUntilComplete(std::move(hiring)).success);
   device.signOut("¿Estás seguro de cerrar sesión?");
   device.signIn("Caja", "clave-2");
-  shown("sales-screen");
-  shown("product-tile-cafe");
 
   // The turn: the bar's button, the counted cash in the field that has the
   // focus, Enter.
@@ -135,6 +133,8 @@ TEST_F(KeyboardTillTest, ACashSaleAndTheTurnsCloseWithTheKeyboardAlone) {
   ASSERT_TRUE(runUntil([&] { return openTurn().has_value(); })) << focusName();
   EXPECT_DOUBLE_EQ(openTurn()->initialCash, 50);
   ASSERT_TRUE(runUntil([&] { return findByName(win(), "open-turn") == nullptr; }));
+  shown("sales-screen");
+  shown("product-tile-cafe");
 
   // The search, its one result and Enter.
   ASSERT_TRUE(keyTo("product-search-field")) << focusName();

@@ -6,10 +6,12 @@
 
 #include <string>
 
+#include "data/providers/auth_provider.h"
 #include "features/common/theme/component_css.h"
 #include "features/support/frame_wait.h"
 #include "features/support/server_device.h"
 #include "features/support/widget_harness.h"
+#include "repositories/working_turns/working_turn_repository_provider.h"
 
 namespace tarvex {
 namespace {
@@ -48,6 +50,10 @@ TEST(TillWindowSizeTest, TheSignedInWindowOnEveryTabFits1024By768) {
   installAppTheme(ThemeBrightness::light);
   widgettest::ServerDevice device({}, 1024, 768);
   device.startAsServerWithAdministrator("Jefe", "clave-1");
+  // With a turn open, so that the till shows its products and cart.
+  auto opening = device.container().read(workingTurnRepositoryProvider)
+                     ->create(WorkingTurn{.id = "", .openedByUserId = device.container().read(authProvider)->id, .startTime = DateTime::now(), .initialCash = 0});
+  ASSERT_TRUE(testing::runUntilComplete(std::move(opening)).success);
   std::vector<std::string> tabs;
   collectRailButtons(device.shown("root-rail"), tabs);
   ASSERT_GT(tabs.size(), 3u);

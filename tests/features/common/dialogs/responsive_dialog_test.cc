@@ -363,7 +363,7 @@ TEST_F(ResponsiveDialogTest, ADialogTakesTheKeyboardAndKeepsTabInside) {
     body->pack_start(*Gtk::make_managed<TarvexNumberInput>(amount, TarvexNumberInputOptions{.name = "amount"}));
     return body;
   }));
-  ASSERT_TRUE(widgettest::runUntil([&] { return findAs<Gtk::Entry>(window.window(), "name")->has_focus(); }));
+  ASSERT_TRUE(widgettest::runUntil([&] { return findAs<Gtk::Entry>(window.window(), "name")->is_focus(); }));
   widgettest::typeText(window.window(), "Ana");
   widgettest::pressKey(window.window(), GDK_KEY_Tab);
   widgettest::typeText(window.window(), "12");
