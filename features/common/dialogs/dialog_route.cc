@@ -134,14 +134,15 @@ void DialogRoute::present(Gtk::Widget& content, bool barrierDismissible, DialogL
   if (focused != nullptr && !focused->is_ancestor(*layer))
     window->unset_focus();
   std::weak_ptr<DialogRoute> weak = shared_from_this();
-  // Laid out (again: content that was loading, a footer rebuilt under the
-  // focus), the dialog on top gives the keyboard its first field.
+  // Laid out with the focus nowhere (at first, after content that was
+  // loading, a footer rebuilt under the focus), the dialog on top gives the
+  // keyboard its first field. A pop-over of the dialog's keeps it.
   layer->signal_size_allocate().connect(
       [weak, window](Gtk::Allocation&) {
         auto self = weak.lock();
         if (!self || self->closed_ || self->layer_ == nullptr || self->overlay_->keyboardLayer() != self->layer_)
           return;
-        if (!self->holdsFocus(*window))
+        if (window->get_focus() == nullptr)
           focusDialogStart(*self->layer_);
       },
       true);
@@ -155,20 +156,15 @@ void DialogRoute::present(Gtk::Widget& content, bool barrierDismissible, DialogL
           self->requestClose();
           return true;
         }
-        // Enter with the focus on no control of the dialog confirms it; a
-        // focused field or button answers its own Enter.
+        // Enter with the focus on no control confirms the dialog; a focused
+        // field, button or pop-over answers its own Enter.
         const bool enter = event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter;
-        if (!enter || self->holdsFocus(*window))
+        if (!enter || window->get_focus() != nullptr)
           return false;
         Gtk::Widget* confirm = dialogDefaultButton(*self->layer_);
         return confirm != nullptr && confirm->activate();
       },
       false);
-}
-
-bool DialogRoute::holdsFocus(Gtk::Window& window) const {
-  Gtk::Widget* focus = window.get_focus();
-  return focus != nullptr && layer_ != nullptr && focus->is_ancestor(*layer_);
 }
 
 ClosableRoute::InterceptorId DialogRoute::addCloseInterceptor(std::function<void()> onCloseRequested) {

@@ -16,7 +16,6 @@
 
 namespace Gtk {
 class Widget;
-class Window;
 }
 
 namespace tarvex {
@@ -66,8 +65,6 @@ class DialogRoute : public ClosableRoute, public std::enable_shared_from_this<Di
 
  private:
   void finish();
-  /// Whether the window's focus is one of the dialog's controls.
-  bool holdsFocus(Gtk::Window& window) const;
 
   RootOverlay* overlay_;
   Gtk::Widget* layer_ = nullptr;
