@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/l10n/app_localizations.h"
+#include "features/common/kit/accessible_name.h"
 #include "features/common/layout/centred_column.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/theme/component_css.h"
@@ -49,6 +50,7 @@ AuthCardPage::AuthCardPage(const std::string& namePrefix, std::function<void()> 
     back->set_halign(Gtk::ALIGN_START);
     back->get_style_context()->add_class("auth-back");
     back->set_tooltip_text(std::string(currentL10n()->sCambiarModo()));
+    setAccessibleName(*back, std::string(currentL10n()->sCambiarModo()));
     back->add(*Gtk::make_managed<IconGlyph>(IconCodes::arrowBack, 24));
     back->signal_clicked().connect([onBack] { onBack(); });
     card_->pack_start(*back, Gtk::PACK_SHRINK);

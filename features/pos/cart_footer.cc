@@ -191,6 +191,7 @@ void CartFooter::render() {
   payContent->pack_start(*Gtk::make_managed<IconGlyph>(IconCodes::creditCard, 18), Gtk::PACK_SHRINK);
   payContent->pack_start(*Gtk::make_managed<Gtk::Label>(std::string(l10n->sPagar())), Gtk::PACK_SHRINK);
   pay->add(*payContent);
+  setAccessibleName(*pay, std::string(l10n->sPagar()));
   pay->set_sensitive(hasLines);
   pay->signal_clicked().connect([this, grandTotal] {
     if (onPay_) onPay_(grandTotal);

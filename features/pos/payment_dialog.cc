@@ -32,10 +32,12 @@
 #include "features/common/forms/field_look.h"
 #include "features/common/forms/unsaved_changes_guard.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/accessible_name.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/kit/step_failure.h"
 #include "features/common/theme/component_css.h"
+#include "features/common/theme/css_class.h"
 #include "presentation/errors/friendly_error_message.h"
 #include "presentation/formatting/currency_formatter.h"
 #include "presentation/forms/dirty_tracker.h"
@@ -53,6 +55,8 @@ const ComponentCss paymentDialogCss("payment-dialog", R"(
 .payment-warning, .payment-warning label { color: @error; }
 .payment-change-box { background-color: alpha(@text_success, 0.12); border-radius: 12px; padding: 12px 16px; }
 .payment-change-box, .payment-change-box label { color: @text_success; }
+.payment-change-box.short { background-color: alpha(@error, 0.12); }
+.payment-change-box.short, .payment-change-box.short label { color: @error; }
 .payment-change-amount label { font-weight: 700; }
 .payment-hint { color: @on_surface_variant; font-size: 12px; }
 .payment-prefix { color: @on_surface_variant; }
@@ -202,6 +206,7 @@ class PaymentDialogBody : public Gtk::Box {
     methodStore_ = Gtk::ListStore::create(methodColumns_);
     methodCombo_ = Gtk::make_managed<Gtk::ComboBox>(Glib::RefPtr<Gtk::TreeModel>(methodStore_));
     methodCombo_->set_name("payment-method");
+    setAccessibleName(*methodCombo_, std::string(l10n->sMetodoDePago()));
     auto* renderer = Gtk::make_managed<Gtk::CellRendererText>();
     methodCombo_->pack_start(*renderer, true);
     methodCombo_->add_attribute(renderer->property_markup(), methodColumns_.markup);
@@ -295,6 +300,11 @@ class PaymentDialogBody : public Gtk::Box {
     content_->pack_start(*printTicket_, Gtk::PACK_SHRINK);
 
     tracker_->watch({entryTextSource(*amount_), entryTextSource(*evidence_)});
+    // The parts of one method or another, shown by refreshFigures alone:
+    // showing the dialog whole must not bring back what it hid.
+    content_->show_all();
+    for (Gtk::Widget* part : std::initializer_list<Gtk::Widget*>{methodBox_, noMethods_, cashBox_, evidenceBox_, prefix_, change_})
+      part->set_no_show_all(true);
   }
 
   void populateMethods() {
@@ -369,8 +379,10 @@ class PaymentDialogBody : public Gtk::Box {
     cashBox_->set_visible(!evidence);
     evidenceBox_->set_visible(evidence);
     if (evidence) {
-      showFieldError(*evidenceError_, form_.canConfirm() ? std::nullopt
-                                                         : std::optional<std::string>(l10n->referenceRequired()));
+      const bool typed = !evidence_->get_text().empty();
+      showFieldError(*evidenceError_, form_.canConfirm() || !typed
+                                          ? std::nullopt
+                                          : std::optional<std::string>(l10n->referenceRequired()));
     } else {
       const auto& currency = form_.selectedCurrency();
       const std::string symbol = currency ? currency->symbol + " " : std::string();
@@ -379,9 +391,13 @@ class PaymentDialogBody : public Gtk::Box {
       const std::string inCurrency = CurrencyFormatter::formatPrice(form_.totalInCurrency());
       fillTotal_->set_label(symbol + inCurrency);
       amountHint_->set_text(l10n->sTotalAPagarEnArg0Arg1(currency ? currency->code : std::string(), inCurrency));
-      showFieldError(*amountError_, form_.canConfirm() ? std::nullopt
-                                                       : std::optional<std::string>(l10n->paymentMustCoverTotal()));
-      change_->set_visible(form_.showsChange());
+      // Nothing typed yet is not a short payment: the hint says what is due.
+      const bool typed = !amount_->get_text().empty();
+      showFieldError(*amountError_, form_.canConfirm() || !typed
+                                        ? std::nullopt
+                                        : std::optional<std::string>(l10n->paymentMustCoverTotal()));
+      change_->set_visible(typed && form_.showsChange());
+      setCssClass(*change_, "short", form_.change() < 0);
       changeAmount_->setAmount(form_.change());
     }
     showFooter(true);

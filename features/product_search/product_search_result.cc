@@ -5,6 +5,7 @@
 #include <gtkmm/flowbox.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/stack.h>
+#include <gtkmm/window.h>
 
 #include <utility>
 
@@ -99,6 +100,10 @@ void ProductSearchResult::render(const AsyncValue<std::vector<ProductViewModel>>
     states_->showError(products.error());
     return;
   }
+  // The tile that holds the keyboard keeps it in the new list, where it
+  // stays: a stock change after the cashier's Enter rebuilds the tiles.
+  const std::optional<std::string> focused = focusedProductId();
+  const double scrolled = scroller_->get_vadjustment()->get_value();
   products_ = products.value();
   clearChildren(*tiles_);
   shownTiles_ = 0;
@@ -109,6 +114,21 @@ void ProductSearchResult::render(const AsyncValue<std::vector<ProductViewModel>>
   scroller_->get_vadjustment()->set_value(0);
   appendPage();
   states_->showContent();
+  if (focused)
+    for (Gtk::Widget* child : tiles_->get_children())
+      if (auto* tile = dynamic_cast<ProductTile*>(static_cast<Gtk::Bin*>(child)->get_child());
+          tile != nullptr && tile->product().id == *focused) {
+        scroller_->get_vadjustment()->set_value(scrolled);
+        tile->grab_focus();
+      }
+}
+
+std::optional<std::string> ProductSearchResult::focusedProductId() {
+  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+  for (Gtk::Widget* at = window != nullptr ? window->get_focus() : nullptr; at != nullptr; at = at->get_parent()) {
+    if (auto* tile = dynamic_cast<ProductTile*>(at)) return tile->is_ancestor(*tiles_) ? std::optional(tile->product().id) : std::nullopt;
+  }
+  return std::nullopt;
 }
 
 void ProductSearchResult::showEmpty() {

@@ -7,6 +7,7 @@
 #include <gtkmm/box.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,8 @@ class ProductSearchResult : public Gtk::Box {
   void render(const AsyncValue<std::vector<ProductViewModel>>& products);
   void showEmpty();
   void appendPage();
+  /// The product of the tile that has the window's focus; none when no tile has it.
+  std::optional<std::string> focusedProductId();
   void deleteProduct(const ProductViewModel& product);
 
   ProviderContainer& container_;

@@ -73,6 +73,7 @@ ProductTile::ProductTile(ProductViewModel product, const ProductTileOptions& opt
   get_style_context()->add_class("product-tile");
   if (!product_.active) get_style_context()->add_class("inactive");
   if (!options.tooltip.empty()) set_tooltip_text(options.tooltip);
+  setAccessibleName(*this, product_.name);
 
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
   auto* top = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);

@@ -17,6 +17,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/platform/user_folders.h"
 #include "core/providers/provider_container.h"
+#include "features/common/kit/accessible_name.h"
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/icons/icon_glyph.h"
@@ -331,6 +332,7 @@ UserProfilePage::UserProfilePage(ProviderContainer& container) : Gtk::Box(Gtk::O
   back->set_name("user-profile-back");
   back->set_relief(Gtk::RELIEF_NONE);
   back->set_tooltip_text(std::string(currentL10n()->commonBack()));
+  setAccessibleName(*back, std::string(currentL10n()->commonBack()));
   back->add(*Gtk::make_managed<IconGlyph>(IconCodes::arrowBack, 22));
   back->signal_clicked().connect([this] {
     if (auto* navigator = AppNavigator::of(*this)) navigator->pop();

@@ -119,7 +119,7 @@ MobileMenuDrawer::MobileMenuDrawer(ProviderContainer& container, Gtk::Widget& an
     if (close) close();
     if (!turn.hasValue()) return;
     if (shiftAction(turn.value()) == ShiftAction::closeTurn) {
-      if (hooks.closeTurn) hooks.closeTurn();
+      if (hooks.closeTurn) hooks.closeTurn(*turn.value());
     } else if (hooks.openTurn) {
       hooks.openTurn();
     }

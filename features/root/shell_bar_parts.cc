@@ -13,6 +13,7 @@
 #include "core/providers/provider_container.h"
 #include "data/providers/auth_provider.h"
 #include "features/common/images/user_avatar.h"
+#include "features/common/kit/accessible_name.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/overlay/root_overlay.h"
 #include "features/common/theme/component_css.h"
@@ -118,7 +119,7 @@ Task<void> decideShiftAction(ProviderContainer* container, ShellHooks hooks) {
   auto read = firstResult(*container, openWorkingTurnStreamProvider);
   const std::optional<WorkingTurn> turn = co_await std::move(read);
   if (shiftAction(turn) == ShiftAction::closeTurn) {
-    if (hooks.closeTurn) hooks.closeTurn();
+    if (hooks.closeTurn) hooks.closeTurn(*turn);
   } else if (hooks.openTurn) {
     hooks.openTurn();
   }
@@ -165,6 +166,7 @@ void ShiftControl::show(const AsyncValue<std::optional<WorkingTurn>>& turn) {
   const ShiftPillState state = shiftPillState(turn.value());
   pill_->setOpen(state.open);
   button_->set_tooltip_text(state.tooltip);
+  setAccessibleName(*button_, state.tooltip);
   buttonIcon_->set_from_icon_name(state.buttonIcon, Gtk::ICON_SIZE_BUTTON);
   buttonIcon_->set_pixel_size(20);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/async/clock.h"
+#include "data/tables/working_turns.h"
 
 namespace Gtk {
 class Widget;
@@ -21,8 +22,8 @@ using RoutePageFactory = std::function<std::unique_ptr<Gtk::Widget>(const std::s
 struct ShellHooks {
   /// The open-turn dialog (no open turn when tapped).
   std::function<void()> openTurn{};
-  /// The close-turn dialog for the open turn.
-  std::function<void()> closeTurn{};
+  /// The close-turn dialog for the open turn the tapped control acted on.
+  std::function<void(const WorkingTurn& turn)> closeTurn{};
   /// Drives the clocks of the bars and the drawer.
   std::shared_ptr<Clock> clock = systemClock();
 };

@@ -8,6 +8,7 @@
 #include <gtkmm/spinner.h>
 
 #include "core/l10n/app_localizations.h"
+#include "features/common/kit/accessible_name.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/layout/kit_button.h"
@@ -136,6 +137,7 @@ ClientSetupPage::ClientSetupPage(ProviderContainer& container, std::function<voi
   back->set_name("client-setup-back");
   back->set_relief(Gtk::RELIEF_NONE);
   back->set_tooltip_text(l10n->commonBack().data());
+  setAccessibleName(*back, std::string(l10n->commonBack()));
   back->add(*Gtk::make_managed<IconGlyph>(IconCodes::arrowBack, 22));
   back->signal_clicked().connect([this] {
     scope_.spawn(notifier_->back([this] {

@@ -4,10 +4,10 @@
 #include "core/async/cancellation.h"
 #include "core/l10n/app_localizations.h"
 #include "core/platform/file_sharer.h"
-#include "core/platform/platform_errors.h"
 #include "core/printing/export_file_names.h"
 #include "core/printing/printing_provider.h"
 #include "core/providers/provider_container.h"
+#include "core/utils/app_logger.h"
 #include "data/providers/audit_service.h"
 #include "presentation/printing/document_export.h"
 #include "presentation/printing/document_save.h"
@@ -25,15 +25,18 @@ Task<DataSetExport> saveDataSetCsv(ProviderContainer& container, ExportTable dat
   const std::optional<std::filesystem::path> path = co_await std::move(saving);
   if (!path) co_return DataSetExport{};
   // The file is saved where the user wanted it; a desktop that cannot show
-  // its folder does not undo that, and the user learns where the file is.
+  // its folder does not undo that and is no error of the export: the user
+  // learns where the file is, and the log keeps why it was not shown.
   DataSetExport done{.written = true, .folderNotShown = std::nullopt};
   try {
     auto sharing = container.read(fileSharerProvider)->shareFile(*path);
     co_await std::move(sharing);
   } catch (const OperationCancelled&) {
     throw;
+  } catch (const std::exception& error) {
+    AppLogger::warning(std::string("Export folder not shown: ") + error.what(), "export");
+    done.folderNotShown = *path;
   } catch (...) {
-    reportPlatformError(std::current_exception());
     done.folderNotShown = *path;
   }
   co_return done;

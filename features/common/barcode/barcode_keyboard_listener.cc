@@ -2,8 +2,12 @@
 #include "features/common/barcode/barcode_keyboard_listener.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <gtkmm/window.h>
 
 #include <utility>
+
+#include "features/common/kit/takes_text.h"
+#include "features/common/overlay/root_overlay.h"
 
 namespace tarvex {
 
@@ -30,16 +34,25 @@ BarcodeKeyboardListener::BarcodeKeyboardListener(Gtk::Widget& child, std::shared
   set_name("barcode-keyboard-listener");
   set_can_focus(true);
   set_visible_window(false);
-  add_events(Gdk::KEY_PRESS_MASK | Gdk::KEY_RELEASE_MASK | Gdk::BUTTON_PRESS_MASK);
+  add_events(Gdk::BUTTON_PRESS_MASK);
   add(child);
 }
 
 BarcodeKeyboardListener::~BarcodeKeyboardListener() {
   if (firstFrame_ != 0) remove_tick_callback(firstFrame_);
+  windowPress_.disconnect();
+  windowRelease_.disconnect();
 }
 
 void BarcodeKeyboardListener::on_map() {
   Gtk::EventBox::on_map();
+  if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
+    windowPress_.disconnect();
+    windowRelease_.disconnect();
+    windowPress_ = window->signal_key_press_event().connect(sigc::mem_fun(*this, &BarcodeKeyboardListener::onWindowKey), false);
+    windowRelease_ =
+        window->signal_key_release_event().connect(sigc::mem_fun(*this, &BarcodeKeyboardListener::onWindowKey), false);
+  }
   if (firstFrame_ != 0) return;
   // At the first frame after it is shown the focus goes to the listener.
   firstFrame_ = add_tick_callback([this](const Glib::RefPtr<Gdk::FrameClock>&) {
@@ -49,23 +62,41 @@ void BarcodeKeyboardListener::on_map() {
   });
 }
 
-bool BarcodeKeyboardListener::on_key_press_event(GdkEventKey* event) {
+void BarcodeKeyboardListener::on_unmap() {
+  windowPress_.disconnect();
+  windowRelease_.disconnect();
+  Gtk::EventBox::on_unmap();
+}
+
+bool BarcodeKeyboardListener::on_focus(Gtk::DirectionType direction) {
+  // From the listener, or through the screen, the next control of the
+  // screen's own; past the last one the focus leaves the screen.
+  Gtk::Widget* child = get_child();
+  return child != nullptr && child->child_focus(direction);
+}
+
+bool BarcodeKeyboardListener::onWindowKey(GdkEventKey* event) {
+  if (event->type == GDK_KEY_RELEASE) {
+    keysDown_.erase(event->hardware_keycode);
+    return false;
+  }
+  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+  Gtk::Widget* focus = window != nullptr ? window->get_focus() : nullptr;
+  // A focused control that went (a rebuilt part) leaves the focus nowhere:
+  // the screen's keys are still the scanner's, unless a dialog lies over it.
+  const RootOverlay* overlay = RootOverlay::of(*this);
+  const bool nowhere = focus == nullptr && overlay != nullptr && overlay->keyboardLayer() == nullptr;
+  if (!nowhere && (focus == nullptr || (focus != this && !focus->is_ancestor(*this)) || takesText(*focus))) {
+    keysDown_.insert(event->hardware_keycode);
+    return false;
+  }
   const bool repeat = !keysDown_.insert(event->hardware_keycode).second;
-  if (!is_focus() || repeat) return Gtk::EventBox::on_key_press_event(event);
-  if (buffer_.press(barcodeKeyOf(event->keyval))) return true;
-  return Gtk::EventBox::on_key_press_event(event);
-}
-
-bool BarcodeKeyboardListener::on_key_release_event(GdkEventKey* event) {
-  keysDown_.erase(event->hardware_keycode);
-  return Gtk::EventBox::on_key_release_event(event);
-}
-
-bool BarcodeKeyboardListener::on_focus_in_event(GdkEventFocus* event) {
-  // A release that went to another widget meanwhile would leave its key
-  // looking held, and its next press taken for a repeat.
-  keysDown_.clear();
-  return Gtk::EventBox::on_focus_in_event(event);
+  if (repeat || (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK)) != 0) return false;
+  const BarcodeKey key = barcodeKeyOf(event->keyval);
+  // On a control of the screen its own Enter and Space are its own, unless
+  // they come in the middle of a code.
+  if (focus != this && buffer_.pending().empty() && (key.isEnter || key.label == " ")) return false;
+  return buffer_.press(key);
 }
 
 bool BarcodeKeyboardListener::on_button_press_event(GdkEventButton* event) {

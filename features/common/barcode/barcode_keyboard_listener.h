@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Wraps a screen's content and turns what a keyboard scanner types into
-// codes. It listens only while it holds the focus itself (it takes it after
-// its first frame, and again when the user clicks an empty part of the
-// screen): once a text field has the focus, the keys are the field's.
+// codes. It takes the focus itself after its first frame, and again when the
+// user clicks an empty part of the screen; Tab and the arrow keys go on from
+// there through the screen's own controls, never stopping on the listener.
+// While the focus is the listener's or a control's of the screen that takes
+// no text (a card, a button), the code's characters are the scanner's, and
+// so is the Enter that ends a code under way; once a text field has the
+// focus, the keys are the field's.
 //
 //   auto* listener = Gtk::make_managed<BarcodeKeyboardListener>(
 //       content, systemClock(), [this](const std::string& code) { onScanned(code); });
@@ -31,16 +35,20 @@ class BarcodeKeyboardListener : public Gtk::EventBox {
   ~BarcodeKeyboardListener() override;
 
  protected:
-  bool on_key_press_event(GdkEventKey* event) override;
-  bool on_key_release_event(GdkEventKey* event) override;
+  bool on_focus(Gtk::DirectionType direction) override;
   bool on_button_press_event(GdkEventButton* event) override;
-  bool on_focus_in_event(GdkEventFocus* event) override;
   void on_map() override;
+  void on_unmap() override;
 
  private:
+  /// The window's key events, before its focused widget sees them.
+  bool onWindowKey(GdkEventKey* event);
+
   BarcodeBuffer buffer_;
   std::set<guint16> keysDown_;
   guint firstFrame_ = 0;
+  sigc::connection windowPress_;
+  sigc::connection windowRelease_;
 };
 
 /// The key as the buffer understands it: Enter (main or keypad), a keypad

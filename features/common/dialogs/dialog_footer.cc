@@ -112,6 +112,22 @@ bool TarvexDialogFooter::activateDefault() {
   return false;
 }
 
+Gtk::Widget* TarvexDialogFooter::defaultButton() {
+  for (auto action = ordered_.rbegin(); action != ordered_.rend(); ++action) {
+    if (action->kind != TarvexDialogActionKind::primary) continue;
+    if (action->disabled || action->loading || !action->onPressed) return nullptr;
+    for (Gtk::Widget* child : get_children())
+      if (child->get_name() == action->name) return child;
+    return nullptr;
+  }
+  return nullptr;
+}
+
+Gtk::Widget* dialogDefaultButton(Gtk::Widget& dialog) {
+  TarvexDialogFooter* footer = findFooter(dialog);
+  return footer != nullptr ? footer->defaultButton() : nullptr;
+}
+
 bool activateDialogDefault(Gtk::Widget& from) {
   for (Gtk::Widget* ancestor = &from; ancestor != nullptr; ancestor = ancestor->get_parent()) {
     if (dynamic_cast<ResponsiveDialog*>(ancestor) != nullptr) {

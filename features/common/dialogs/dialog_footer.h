@@ -25,6 +25,8 @@ class TarvexDialogFooter : public Gtk::Box {
   /// Runs the default action, the primary one, as its button would; false
   /// when there is none or it is disabled or loading.
   bool activateDefault();
+  /// The default action's button when it can be pressed; nullptr otherwise.
+  Gtk::Widget* defaultButton();
 
  private:
   void rebuild();
@@ -44,5 +46,9 @@ class TarvexDialogFooter : public Gtk::Box {
 /// outside a dialog, or when the dialog has no footer or its default action
 /// cannot be pressed.
 bool activateDialogDefault(Gtk::Widget& from);
+
+/// The button of the default action of the first footer inside `dialog`
+/// (see TarvexDialogFooter::defaultButton); nullptr when there is none.
+Gtk::Widget* dialogDefaultButton(Gtk::Widget& dialog);
 
 }  // namespace tarvex

@@ -9,6 +9,8 @@
 #include <algorithm>
 
 #include "core/utils/app_logger.h"
+#include "features/common/dialogs/dialog_focus.h"
+#include "features/common/dialogs/dialog_footer.h"
 #include "features/common/dialogs/responsive_dialog.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/overlay/root_overlay.h"
@@ -123,27 +125,46 @@ void DialogRoute::present(Gtk::Widget& content, bool barrierDismissible, DialogL
   auto* layer = Gtk::make_managed<DialogLayer>(shared_from_this(), content, std::move(look));
   layer_ = layer;
   ClosableRoute::attach(*layer, shared_from_this());
-  overlay_->pushLayer(*layer);
+  overlay_->pushLayer(*layer, /*holdsKeyboard=*/true);
 
-  if (auto* window = dynamic_cast<Gtk::Window*>(overlay_->get_toplevel())) {
-    // What had the focus on the page below must not take the dialog's keys.
-    Gtk::Widget* focused = window->get_focus();
-    if (focused != nullptr && !focused->is_ancestor(*layer))
-      window->unset_focus();
-    keyHandler_ = std::make_unique<KeyHandler>();
-    std::weak_ptr<DialogRoute> weak = shared_from_this();
-    keyHandler_->connection = window->signal_key_press_event().connect(
-        [weak](GdkEventKey* event) {
-          auto self = weak.lock();
-          if (!self || self->closed_ || event->keyval != GDK_KEY_Escape)
-            return false;
-          if (!isTopDialog(*self->overlay_, self->layer_))
-            return false;
+  auto* window = dynamic_cast<Gtk::Window*>(overlay_->get_toplevel());
+  if (window == nullptr) return;
+  // What had the focus on the page below must not take the dialog's keys.
+  Gtk::Widget* focused = window->get_focus();
+  if (focused != nullptr && !focused->is_ancestor(*layer))
+    window->unset_focus();
+  std::weak_ptr<DialogRoute> weak = shared_from_this();
+  // Laid out with the focus nowhere (at first, after content that was
+  // loading, a footer rebuilt under the focus), the dialog on top gives the
+  // keyboard its first field. A pop-over of the dialog's keeps it.
+  layer->signal_size_allocate().connect(
+      [weak, window](Gtk::Allocation&) {
+        auto self = weak.lock();
+        if (!self || self->closed_ || self->layer_ == nullptr || self->overlay_->keyboardLayer() != self->layer_)
+          return;
+        if (window->get_focus() == nullptr)
+          focusDialogStart(*self->layer_);
+      },
+      true);
+  keyHandler_ = std::make_unique<KeyHandler>();
+  keyHandler_->connection = window->signal_key_press_event().connect(
+      [weak, window](GdkEventKey* event) {
+        auto self = weak.lock();
+        if (!self || self->closed_ || !isTopDialog(*self->overlay_, self->layer_))
+          return false;
+        if (event->keyval == GDK_KEY_Escape) {
           self->requestClose();
           return true;
-        },
-        false);
-  }
+        }
+        // Enter with the focus on no control confirms the dialog; a focused
+        // field, button or pop-over answers its own Enter.
+        const bool enter = event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter;
+        if (!enter || window->get_focus() != nullptr)
+          return false;
+        Gtk::Widget* confirm = dialogDefaultButton(*self->layer_);
+        return confirm != nullptr && confirm->activate();
+      },
+      false);
 }
 
 ClosableRoute::InterceptorId DialogRoute::addCloseInterceptor(std::function<void()> onCloseRequested) {

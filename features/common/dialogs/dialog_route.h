@@ -3,7 +3,9 @@
 // A dialog: a layer of the window's RootOverlay with a barrier over the whole
 // window and the content centred on it. It is a ClosableRoute: the barrier,
 // Escape and the close button request a close, which an unsaved-changes guard
-// inside may intercept.
+// inside may intercept. It holds the keyboard: its first text field (or its
+// default action) takes the focus, Tab stays among its controls and Enter
+// with no control focused presses its default action.
 
 #include <gdkmm/rectangle.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Drop-downs take the mouse wheel only while they hold the keyboard focus:
-// a wheel turned over an unfocused drop-down scrolls the page under it and
-// never changes (and saves) the choice.
+// Drop-downs never take the mouse wheel: a notch turned over one, focused or
+// not, scrolls the page under it and never changes (and saves) the choice. A
+// choice changes only by picking it from the list or with the keyboard.
 
 namespace tarvex {
 

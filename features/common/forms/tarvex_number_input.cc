@@ -81,7 +81,8 @@ Gtk::Button* makeStepButton(const std::string& name, int icon, const std::string
   auto* button = Gtk::make_managed<Gtk::Button>();
   button->set_name(name);
   button->set_relief(Gtk::RELIEF_NONE);
-  button->set_focus_on_click(false);
+  // Tab goes from field to field; the pointer steps the value.
+  button->set_can_focus(false);
   button->get_style_context()->add_class("tarvex-field-button");
   button->add(*Gtk::make_managed<IconGlyph>(icon, 22));
   button->set_tooltip_text(tooltip);

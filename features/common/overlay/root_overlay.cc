@@ -25,7 +25,9 @@ void RootOverlay::setContent(Gtk::Widget& content) {
   content.show();
 }
 
-void RootOverlay::pushLayer(Gtk::Widget& layer) {
+void RootOverlay::pushLayer(Gtk::Widget& layer, bool holdsKeyboard) {
+  if (holdsKeyboard && std::find(keyboardLayers_.begin(), keyboardLayers_.end(), &layer) == keyboardLayers_.end())
+    keyboardLayers_.push_back(&layer);
   auto found = std::find(layers_.begin(), layers_.end(), &layer);
   if (found != layers_.end()) {
     layers_.erase(found);
@@ -44,7 +46,20 @@ void RootOverlay::removeLayer(Gtk::Widget& layer) {
   if (found == layers_.end())
     return;
   layers_.erase(found);
+  std::erase(keyboardLayers_, &layer);
   Gtk::Container::remove(layer);
+}
+
+Gtk::Widget* RootOverlay::keyboardLayer() const {
+  for (auto at = layers_.rbegin(); at != layers_.rend(); ++at)
+    if (std::find(keyboardLayers_.begin(), keyboardLayers_.end(), *at) != keyboardLayers_.end()) return *at;
+  return nullptr;
+}
+
+bool RootOverlay::on_focus(Gtk::DirectionType direction) {
+  // Past the layer's last control the window starts again at its first.
+  if (Gtk::Widget* layer = keyboardLayer()) return layer->child_focus(direction);
+  return Gtk::Overlay::on_focus(direction);
 }
 
 bool RootOverlay::hasLayer(const Gtk::Widget& layer) const {

@@ -25,18 +25,26 @@ class RootOverlay : public Gtk::Overlay {
   Gtk::Widget* content() { return content_; }
 
   /// Adds a layer on top of every other; a layer already present is raised.
-  void pushLayer(Gtk::Widget& layer);
+  /// While the topmost layer that holds the keyboard lies on the overlay,
+  /// Tab and the arrow keys move only among its controls (a dialog's).
+  void pushLayer(Gtk::Widget& layer, bool holdsKeyboard = false);
   void removeLayer(Gtk::Widget& layer);
   bool hasLayer(const Gtk::Widget& layer) const;
   bool isTopLayer(const Gtk::Widget& layer) const;
   /// Bottom first.
   const std::vector<Gtk::Widget*>& layers() const { return layers_; }
+  /// The topmost layer that holds the keyboard; nullptr when none does.
+  Gtk::Widget* keyboardLayer() const;
+
+ protected:
+  bool on_focus(Gtk::DirectionType direction) override;
 
  private:
   void reorder();
 
   Gtk::Widget* content_ = nullptr;
   std::vector<Gtk::Widget*> layers_;
+  std::vector<Gtk::Widget*> keyboardLayers_;
 };
 
 }  // namespace tarvex

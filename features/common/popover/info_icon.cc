@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "features/common/kit/accessible_name.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/layout/clock_tween.h"
 #include "features/common/icons/icon_glyph.h"
@@ -122,10 +123,12 @@ InfoIcon::InfoIcon(std::string title, std::string message, std::shared_ptr<Clock
     : title_(std::move(title)), message_(std::move(message)), clock_(std::move(clock)) {
   set_name("info-icon");
   set_relief(Gtk::RELIEF_NONE);
-  set_focus_on_click(false);
+  // Tab goes from field to field: the help is for the pointer.
+  set_can_focus(false);
   set_valign(Gtk::ALIGN_CENTER);
   get_style_context()->add_class("tarvex-info-icon");
   add(*Gtk::make_managed<IconGlyph>(IconCodes::infoOutline, 18));
+  setAccessibleName(*this, title_);
   signal_clicked().connect(sigc::mem_fun(*this, &InfoIcon::toggle));
   // Off the screen, the card goes at once.
   signal_unmap().connect(sigc::mem_fun(*this, &InfoIcon::removeLayer));

@@ -181,10 +181,11 @@ std::map<std::string, RoutePageBuilder> defaultRoutePages() {
       if (*shellSlot == nullptr) return;
       auto closing = OpenWorkingDialog::show(**shellSlot, *owner);
     };
-    hooks.closeTurn = [owner, shellSlot] {
-      const CurrentWorkingTurnState turn = owner->read(currentWorkingTurnProvider);
-      if (*shellSlot == nullptr || !turn.hasValue() || !turn.value()) return;
-      CloseWorkingTurnDialog::show(**shellSlot, *owner, *turn.value());
+    // The turn the control read: one press answers, whether or not the
+    // shell's other followers of the turn have their first value yet.
+    hooks.closeTurn = [owner, shellSlot](const WorkingTurn& turn) {
+      if (*shellSlot == nullptr) return;
+      CloseWorkingTurnDialog::show(**shellSlot, *owner, WorkingTurnViewModel::fromWorkingTurn(turn));
     };
     // The shell lies inside the connection gate, raised in client mode while
     // the server is out of reach.

@@ -137,6 +137,43 @@ TEST_F(SalesScreenTest, PaymentDialogCashWithChange) {
   EXPECT_TRUE(confirmed[0].printTicket);
 }
 
+// The first frame shows the chosen method's part alone: for cash the amount
+// and no change or error before a key, for a card the reference without its
+// error; never the warning of a till without methods.
+TEST_F(SalesScreenTest, PaymentDialogFirstFrameShowsOnlyTheChosenMethodsPart) {
+  TestWindow window(900, 800);
+  Gtk::Box page;
+  window.show(page);
+  openDialog(window, page, 5.5, true);
+  widgettest::waitForLayout(window.window());
+  EXPECT_EQ(findAs<Gtk::ComboBox>(window.overlay(), "payment-method")->get_active_id(), methodId("Efectivo"));
+  EXPECT_TRUE(visible(window, "payment-amount"));
+  for (const char* hidden : {"payment-no-methods", "payment-evidence", "payment-change", "payment-amount-error"})
+    EXPECT_FALSE(visible(window, hidden)) << hidden;
+  screenshot(window, "payment_dialog_first_frame_cash.png");
+  widgettest::typeInto(window.window(), "payment-amount", "5");
+  EXPECT_TRUE(visible(window, "payment-amount-error")) << "short by 0.50";
+  EXPECT_FALSE(visible(window, "payment-change"));
+  widgettest::typeInto(window.window(), "payment-amount", "5.49");
+  ASSERT_TRUE(visible(window, "payment-change"));
+  EXPECT_EQ(changeText(window), "USD: -0.01");
+  EXPECT_TRUE(findByName(window.overlay(), "payment-change")->get_style_context()->has_class("short"))
+      << "a change below zero is not shown as money to give";
+  widgettest::typeInto(window.window(), "payment-amount", "6");
+  EXPECT_FALSE(findByName(window.overlay(), "payment-change")->get_style_context()->has_class("short"));
+  clickCentre(shown(window, "payment-cancel"));
+  clickCentre(shown(window, "discard-confirm"));  // typed: the dialog asks first
+  ASSERT_TRUE(widgettest::runUntil([&] { return findByName(window.overlay(), "payment-dialog") == nullptr; }));
+
+  openDialog(window, page, 5.5, true);
+  findAs<Gtk::ComboBox>(window.overlay(), "payment-method")->set_active_id(methodId("Tarjeta"));
+  shown(window, "payment-evidence");
+  widgettest::waitForLayout(window.window());
+  for (const char* hidden : {"payment-no-methods", "payment-amount", "payment-change", "payment-evidence-error"})
+    EXPECT_FALSE(visible(window, hidden)) << hidden;
+  screenshot(window, "payment_dialog_first_frame_card.png");
+}
+
 TEST_F(SalesScreenTest, PaymentDialogSecondCurrencyAndARefusedCallbackKeepsItOpen) {
   TestWindow window(900, 800);
   Gtk::Box page;

@@ -60,7 +60,7 @@ struct RootFixture {
     ShellHooks hooks;
     hooks.clock = clock;
     hooks.openTurn = [this] { ++openTurnCalls; };
-    hooks.closeTurn = [this] { ++closeTurnCalls; };
+    hooks.closeTurn = [this](const WorkingTurn&) { ++closeTurnCalls; };
     page = std::make_unique<RootPage>(
         container,
         [this](const std::string& route) -> std::unique_ptr<Gtk::Widget> {

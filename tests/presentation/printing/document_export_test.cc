@@ -136,7 +136,7 @@ TEST_F(DataSetExportTest, ACancelledSaveRecordsNothingAndADesktopThatCannotShowT
   setPlatformErrorHandler(previous);
   EXPECT_TRUE(unshown.written);
   EXPECT_EQ(unshown.folderNotShown, f.folder.path() / "export.csv") << "the user is told where the file is";
-  EXPECT_EQ(reported, std::vector<std::string>{"no file manager"});
+  EXPECT_TRUE(reported.empty()) << "the success stands: no error is shown after it";
   EXPECT_EQ(exportFileText(f.folder.path() / "export.csv"), "Producto,Cantidad\r\nCafé,3\r\nTé,1.5");
   EXPECT_EQ(f.auditEntries().size(), 1u);
 }

@@ -10,6 +10,7 @@
 #include "features/common/dialogs/dialog_footer.h"
 #include "features/common/forms/tarvex_number_input.h"
 #include "features/common/forms/tarvex_text_input.h"
+#include "features/common/popover/field_with_info.h"
 #include "features/common/theme/component_css.h"
 #include "features/support/dialog_outcome.h"
 #include "features/support/frame_wait.h"
@@ -319,6 +320,58 @@ TEST_F(ResponsiveDialogTest, EnterInTheLastFieldPressesTheDefaultActionOnlyWhenI
   findAs<Gtk::Entry>(loose, "loose")->grab_focus();
   widgettest::pressKey(plain.window(), GDK_KEY_Return);
   EXPECT_EQ(saves, 2);
+}
+
+// A question takes the keyboard: its default action has the focus, Tab goes
+// round its own buttons and never to the page behind it, Enter answers it.
+// A form starts in its first field, and Tab goes from field to field past
+// the steppers and the help.
+TEST_F(ResponsiveDialogTest, ADialogTakesTheKeyboardAndKeepsTabInside) {
+  TestWindow window(800, 600);
+  Gtk::Button page("page");
+  window.show(page);
+  page.grab_focus();
+  int positives = 0;
+  showBinaryDialog(page, {.title = "¿Cerrar sesión?",
+                          .message = "Se cerrará la sesión.",
+                          .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
+                          .onPositive =
+                              [&](const DialogHandle<bool>& dialog) {
+                                ++positives;
+                                dialog.close(true);
+                              }});
+  ASSERT_TRUE(widgettest::runUntil([&] {
+    Gtk::Widget* focus = window.window().get_focus();
+    return focus != nullptr && focus->get_name() == "binary-positive";
+  }));
+  Gtk::Widget* layer = window.overlay().layers().back();
+  for (int round = 0; round < 6; ++round) {
+    widgettest::pressKey(window.window(), GDK_KEY_Tab);
+    Gtk::Widget* focus = window.window().get_focus();
+    ASSERT_TRUE(focus != nullptr && focus->is_ancestor(*layer)) << "round " << round;
+  }
+  findByName(*layer, "binary-positive")->grab_focus();
+  widgettest::pressKey(window.window(), GDK_KEY_Return);
+  EXPECT_EQ(positives, 1);
+  ASSERT_TRUE(widgettest::runUntil([&] { return window.overlay().layers().empty(); }));
+
+  auto name = std::make_shared<FormControl<std::string>>(std::string());
+  auto amount = std::make_shared<FormControl<double>>();
+  auto outcome = followDialog(showResponsiveDialog<int>(page, "Ficha", [&](const DialogHandle<int>&) {
+    auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+    auto* nameInput = Gtk::make_managed<TarvexTextInput>(name, TarvexTextInputOptions{.name = "name", .label = "Nombre"});
+    body->pack_start(*fieldWithInfo(*nameInput, "Nombre", "Como figura en el ticket."));
+    body->pack_start(*Gtk::make_managed<TarvexNumberInput>(amount, TarvexNumberInputOptions{.name = "amount"}));
+    return body;
+  }));
+  ASSERT_TRUE(widgettest::runUntil([&] { return findAs<Gtk::Entry>(window.window(), "name")->is_focus(); }));
+  widgettest::typeText(window.window(), "Ana");
+  widgettest::pressKey(window.window(), GDK_KEY_Tab);
+  widgettest::typeText(window.window(), "12");
+  EXPECT_EQ(name->value(), "Ana");
+  EXPECT_EQ(amount->value(), 12.0) << "one Tab: the next field, not its help or steppers";
+  widgettest::pressKey(window.window(), GDK_KEY_Escape);
+  ASSERT_TRUE(widgettest::runUntil([&] { return outcome->done; }));
 }
 
 TEST_F(ResponsiveDialogTest, NoRootOverlayMeansNoDialog) {

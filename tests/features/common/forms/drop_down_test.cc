@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Drop-downs: the wheel changes a choice only once the drop-down has the
-// focus, and their lists are readable in both brightnesses.
+// Drop-downs: the wheel never changes a choice, focused or not, and their
+// lists are readable in both brightnesses.
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/comboboxtext.h>
@@ -54,7 +54,7 @@ Gtk::ComboBoxText* newDropDown() {
   return combo;
 }
 
-TEST(DropDownWheelTest, TheWheelScrollsThePageOverAnUnfocusedDropDownAndChangesAFocusedOne) {
+TEST(DropDownWheelTest, TheWheelScrollsThePageOverADropDownFocusedOrNotAndNeverChangesIt) {
   installAppTheme(ThemeBrightness::light);
   installDropDownWheelRule();
   installDropDownWheelRule();  // once is enough; a second call changes nothing
@@ -80,11 +80,12 @@ TEST(DropDownWheelTest, TheWheelScrollsThePageOverAnUnfocusedDropDownAndChangesA
   EXPECT_EQ(combo->get_active_row_number(), 1) << "the choice stays";
   EXPECT_TRUE(runUntil([&] { return scroller->get_vadjustment()->get_value() > before; })) << "the page scrolls";
 
+  // Just used: the focus is the drop-down's own, and a notch still leaves it.
   button->grab_focus();
   const double scrolled = scroller->get_vadjustment()->get_value();
   widgettest::scrollWheel(*button, false);
-  EXPECT_EQ(combo->get_active_row_number(), 2) << "a focused drop-down takes the wheel";
-  EXPECT_EQ(scroller->get_vadjustment()->get_value(), scrolled);
+  EXPECT_EQ(combo->get_active_row_number(), 1) << "a focused drop-down keeps its choice";
+  EXPECT_TRUE(runUntil([&] { return scroller->get_vadjustment()->get_value() > scrolled; })) << "the page scrolls";
 }
 
 double luminance(const Gdk::RGBA& colour) {
