@@ -185,6 +185,16 @@ TEST_F(ExpensesScreensTest, TheOwnerMakesAMonthlyFixedExpensePausesResumesAndDel
   widgettest::clickCentre(waitUntilShown(w, "schedule-hour-accept"));
   waitUntilShown(w, "schedule-hour-14-remove");
   waitUntilShown(w, "schedule-hour-8-remove");
+  // Days and months are named in the application's language, whatever the
+  // process's own locale.
+  setDefaultLocaleName("de");
+  frequency->set_active_id("weekly");
+  ASSERT_TRUE(runUntil([&] { return widgettest::labelTextOf(w, "schedule-chip-7") == "So"; }))
+      << widgettest::labelTextOf(w, "schedule-chip-7");
+  frequency->set_active_id("annual");
+  ASSERT_TRUE(runUntil([&] { return widgettest::labelTextOf(w, "schedule-chip-12") == "Dez"; }))
+      << widgettest::labelTextOf(w, "schedule-chip-12");
+  clearDefaultLocaleName();
   frequency->set_active_id("monthly");
   widgettest::pump();
   widgettest::clickCentre(waitUntilShown(w, "schedule-chip-15"));
