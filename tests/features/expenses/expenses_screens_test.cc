@@ -289,8 +289,9 @@ TEST_F(ExpensesScreensTest, TheCategoriesScreenSumsTheExpensesByName) {
   EXPECT_EQ(summary->get_allocated_height(), list->get_allocated_height());
   window.window().resize(800, 860);
   ASSERT_TRUE(runUntil([&] { return !scrollsOnItsOwn("expense-categories-summary-scroll"); }));
-  ASSERT_TRUE(runUntil([&] { return list->get_allocated_height() == static_cast<int>(860 * 0.6); }))
-      << list->get_allocated_height();
+  const auto boxHeight = [&] { return static_cast<int>(window.window().get_allocated_height() * 0.6); };
+  ASSERT_TRUE(runUntil([&] { return list->get_allocated_height() == boxHeight(); }))
+      << list->get_allocated_height() << " against " << boxHeight();
 }
 
 }  // namespace
