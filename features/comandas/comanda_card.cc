@@ -2,6 +2,7 @@
 #include "features/comandas/comanda_card.h"
 
 #include <gtkmm/box.h>
+#include <gtkmm/button.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 #include <gtkmm/separator.h>
@@ -17,8 +18,10 @@
 #include "features/common/forms/entry_text_source.h"
 #include "features/common/forms/unsaved_changes_guard.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/accessible_name.h"
 #include "features/common/layout/kit_button.h"
 #include "features/common/theme/component_css.h"
+#include "features/products/product_recipe_dialog.h"
 #include "presentation/comandas/comanda_card_model.h"
 #include "presentation/comandas/comanda_elapsed.h"
 #include "presentation/forms/dirty_tracker.h"
@@ -163,8 +166,17 @@ void ComandaCard::addItems(Gtk::Box& body) {
     return;
   }
   for (const auto& [item, product] : row_.items) {
+    // The whole row opens what goes into the dish, for the ordered quantity.
+    auto* opener = Gtk::make_managed<Gtk::Button>();
+    opener->set_name("comanda-card-item-" + product.id);
+    opener->set_relief(Gtk::RELIEF_NONE);
+    opener->set_tooltip_text(std::string(l10n->sVerReceta()));
+    setAccessibleName(*opener, l10n->sRecetaDeArg0(product.name));
+    opener->signal_clicked().connect([this, product = product, quantity = item.quantity] {
+      actions().spawn(showProductRecipeDialog(*this, container_, product, quantity));
+    });
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-    row->set_name("comanda-card-item-" + product.id);
+    opener->add(*row);
     auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     auto* quantity = Gtk::make_managed<Gtk::Box>();
     quantity->get_style_context()->add_class("comanda-card-quantity");
@@ -181,6 +193,9 @@ void ComandaCard::addItems(Gtk::Box& body) {
       note->get_style_context()->add_class("comanda-card-muted-icon");
       line->pack_start(*note, Gtk::PACK_SHRINK);
     }
+    auto* recipe = Gtk::make_managed<IconGlyph>(IconCodes::menuBook, 16);
+    recipe->get_style_context()->add_class("comanda-card-muted-icon");
+    line->pack_start(*recipe, Gtk::PACK_SHRINK);
     row->pack_start(*line, Gtk::PACK_SHRINK);
     if (hasNotes) {
       auto* notes = comandaCardLabel(*item.notes, "comanda-card-notes");
@@ -188,7 +203,7 @@ void ComandaCard::addItems(Gtk::Box& body) {
       notes->set_margin_start(36);
       row->pack_start(*notes, Gtk::PACK_SHRINK);
     }
-    body.pack_start(*row, Gtk::PACK_SHRINK);
+    body.pack_start(*opener, Gtk::PACK_SHRINK);
   }
 }
 

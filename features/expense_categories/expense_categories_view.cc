@@ -69,8 +69,8 @@ ExpenseCategoriesView::ExpenseCategoriesView(ProviderContainer& container)
       EmptyState::Options{.icon = 0xEE33,
                           .title = std::string(l10n->sNoHayCategoriasDeGastos()),
                           .message = std::string(l10n->sCreaCategoriasParaClasificarTusGastos())});
-  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller_ = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroller_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   content_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
   content_->set_margin_start(16);
   content_->set_margin_end(16);
@@ -84,11 +84,20 @@ ExpenseCategoriesView::ExpenseCategoriesView(ProviderContainer& container)
   summary_->set_name("expense-categories-summary");
   summary_->get_style_context()->add_class("expense-categories-summary");
   summary_->set_valign(Gtk::ALIGN_START);
-  content_->pack_start(*summary_, Gtk::PACK_SHRINK);
-  content_->pack_start(*list_, Gtk::PACK_SHRINK);
-  scroller->add(*content_);
+  // Each in a scroller of its own: side by side each scrolls by itself; one
+  // above the other the page scrolls and the list keeps a box of its own.
+  summaryScroller_ = Gtk::make_managed<Gtk::ScrolledWindow>();
+  summaryScroller_->set_name("expense-categories-summary-scroll");
+  summaryScroller_->add(*summary_);
+  listScroller_ = Gtk::make_managed<Gtk::ScrolledWindow>();
+  listScroller_->set_name("expense-categories-list-scroll");
+  listScroller_->add(*list_);
+  content_->pack_start(*summaryScroller_, Gtk::PACK_SHRINK);
+  content_->pack_start(*listScroller_, Gtk::PACK_SHRINK);
+  scroller_->add(*content_);
+  layOut(false);
   states_ = Gtk::make_managed<AsyncContent>(
-      *scroller, AsyncContent::Options{.name = "expense-categories",
+      *scroller_, AsyncContent::Options{.name = "expense-categories",
                                        .errorTitle = std::string(l10n->sErrorAlCargarCategorias()),
                                        .empty = empty});
   overlay->add(*states_);
@@ -125,17 +134,24 @@ ExpenseCategoriesView::~ExpenseCategoriesView() { WidgetLiveness(*this).end(); }
 void ExpenseCategoriesView::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::Box::on_size_allocate(allocation);
   const bool wide = allocation.get_width() >= kExpenseCategoriesWideFrom;
-  if (wide_ == wide) return;
+  const int windowHeight = get_toplevel()->get_allocated_height();
+  if (wide_ == wide && (wide || windowHeight == laidOutHeight_)) return;
   wide_ = wide;
+  laidOutHeight_ = windowHeight;
   Glib::signal_idle().connect_once(whileAlive(*this, [this, wide] { layOut(wide); }));
 }
 
-// Wide: the list beside a 300-wide summary; narrow: the summary above the list.
+// Wide: the list beside a 300-wide summary, each scrolling by itself; narrow:
+// the summary above the list's box of 0.6 of the window's height, the page scrolling.
 void ExpenseCategoriesView::layOut(bool wide) {
   content_->set_orientation(wide ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL);
-  content_->reorder_child(*list_, wide ? 0 : 1);
-  summary_->set_size_request(wide ? 300 : -1, -1);
-  content_->child_property_expand(*list_) = wide;
+  content_->reorder_child(*listScroller_, wide ? 0 : 1);
+  scroller_->set_policy(Gtk::POLICY_NEVER, wide ? Gtk::POLICY_NEVER : Gtk::POLICY_AUTOMATIC);
+  summaryScroller_->set_policy(Gtk::POLICY_NEVER, wide ? Gtk::POLICY_AUTOMATIC : Gtk::POLICY_NEVER);
+  summaryScroller_->set_size_request(wide ? 300 : -1, -1);
+  listScroller_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  listScroller_->set_min_content_height(wide ? -1 : static_cast<int>(laidOutHeight_ * 0.6));
+  content_->child_property_expand(*listScroller_) = wide;
 }
 
 void ExpenseCategoriesView::render() {

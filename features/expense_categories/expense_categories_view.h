@@ -20,6 +20,10 @@
 #include "data/tables/expense_categories.h"
 #include "data/tables/expenses.h"
 
+namespace Gtk {
+class ScrolledWindow;
+}
+
 namespace tarvex {
 
 class AsyncContent;
@@ -48,7 +52,11 @@ class ExpenseCategoriesView : public Gtk::Box {
   Gtk::Box* content_ = nullptr;
   Gtk::Box* list_ = nullptr;
   Gtk::Box* summary_ = nullptr;
+  Gtk::ScrolledWindow* scroller_ = nullptr;
+  Gtk::ScrolledWindow* listScroller_ = nullptr;
+  Gtk::ScrolledWindow* summaryScroller_ = nullptr;
   std::optional<bool> wide_;
+  int laidOutHeight_ = 0;
   SubscriptionBag subscriptions_;
   AsyncScope scope_;
 };

@@ -16,6 +16,7 @@
 
 #include "core/async/spawn.h"
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/calendar_names.h"
 #include "core/providers/async_value.h"
 #include "core/providers/provider_container.h"
 #include "core/streams/subscription.h"
@@ -78,26 +79,17 @@ FormValidator<long long> fixedExpenseIntervalRule() {
   };
 }
 
-std::string upperFirst(std::string text) {
-  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
-  else if (!text.empty()) {
-    const Glib::ustring u(text);
-    text = Glib::ustring(u.substr(0, 1)).uppercase() + u.substr(1);
-  }
-  return text;
-}
 
-// 1 to 7 January 2024 run Monday to Sunday; the months of 2024.
 std::vector<std::string> weekdayLabels() {
+  const std::string locale = currentL10n()->localeName();
   std::vector<std::string> labels;
-  for (int day = 1; day <= 7; ++day)
-    labels.push_back(upperFirst(Glib::DateTime::create_local(2024, 1, day, 12, 0, 0).format("%a")));
+  for (int day = 1; day <= 7; ++day) labels.push_back(weekdayShortName(day, locale));
   return labels;
 }
 std::vector<std::string> monthLabels() {
+  const std::string locale = currentL10n()->localeName();
   std::vector<std::string> labels;
-  for (int month = 1; month <= 12; ++month)
-    labels.push_back(upperFirst(Glib::DateTime::create_local(2024, month, 1, 12, 0, 0).format("%b")));
+  for (int month = 1; month <= 12; ++month) labels.push_back(monthShortName(month, locale));
   return labels;
 }
 

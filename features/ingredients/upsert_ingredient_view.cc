@@ -107,17 +107,21 @@ class UpsertIngredientBody : public Gtk::Box {
 
     pack_start(*Gtk::make_managed<SectionLabel>(IconCodes::attachMoney, std::string(l10n->productPricesTitle())),
                Gtk::PACK_SHRINK);
-    std::string symbol;
-    const auto base = container_.read(baseCurrencyProvider);
-    if (base.hasValue() && base.value()) symbol = base.value()->symbol;
     auto* priceBox = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     priceTitle_ = ingredientCaption("", "ingredient-form-caption", "ingredient-form-price-title");
     priceBox->pack_start(*priceTitle_, Gtk::PACK_SHRINK);
-    priceBox->pack_start(*Gtk::make_managed<TarvexNumberInput>(
-                             form_->control<double>(F::kPrice),
-                             TarvexNumberInputOptions{.name = "ingredient-form-price", .prefix = symbol,
-                                                      .messages = ingredientMessages(true, &AppLocalizations::validationPositive)}),
-                         Gtk::PACK_SHRINK);
+    price_ = Gtk::make_managed<TarvexNumberInput>(
+        form_->control<double>(F::kPrice),
+        TarvexNumberInputOptions{.name = "ingredient-form-price", .prefix = "$",
+                                 .messages = ingredientMessages(true, &AppLocalizations::validationPositive)});
+    priceBox->pack_start(*price_, Gtk::PACK_SHRINK);
+    // The price is in the base currency, whenever it arrives or changes.
+    baseCurrency_ = container_.listen(
+        baseCurrencyProvider,
+        [this](const AsyncValue<std::optional<CurrencyViewModel>>& base) {
+          if (base.hasValue() && base.value()) price_->setPrefix(base.value()->symbol);
+        },
+        {}, /*fireImmediately=*/true);
     auto* unitBox = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     unitBox->pack_start(*ingredientCaption(std::string(l10n->sUnidad()), "ingredient-form-caption"), Gtk::PACK_SHRINK);
     units_ = Gtk::make_managed<Gtk::ComboBoxText>();
@@ -245,6 +249,8 @@ class UpsertIngredientBody : public Gtk::Box {
   bool shownSaving_ = false;
   Subscription unitTouched_;
   Subscription states_;
+  Subscription baseCurrency_;
+  TarvexNumberInput* price_ = nullptr;
   AsyncScope scope_;
 };
 

@@ -153,25 +153,31 @@ class UpsertProductBody : public Gtk::Box {
 
     pack_start(*Gtk::make_managed<SectionLabel>(IconCodes::attachMoney, std::string(l10n->productPricesTitle())),
                Gtk::PACK_SHRINK);
-    std::string symbol;
-    const auto base = container_.read(baseCurrencyProvider);
-    if (base.hasValue() && base.value()) symbol = base.value()->symbol;
     auto* buyBox = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     priceBuyTitle_ = caption("", "product-form-price-buy-title");
     buyBox->pack_start(*priceBuyTitle_, Gtk::PACK_SHRINK);
-    buyBox->pack_start(*compact(Gtk::make_managed<TarvexNumberInput>(
-                           form_->control<double>(F::kPriceBuy),
-                           TarvexNumberInputOptions{.name = "product-form-price-buy", .prefix = symbol,
-                                                    .messages = priceMessages()})),
-                       Gtk::PACK_SHRINK);
+    priceBuy_ = Gtk::make_managed<TarvexNumberInput>(
+        form_->control<double>(F::kPriceBuy),
+        TarvexNumberInputOptions{.name = "product-form-price-buy", .prefix = "$", .messages = priceMessages()});
+    buyBox->pack_start(*compact(priceBuy_), Gtk::PACK_SHRINK);
     priceBuyInfo_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
     auto* buyRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
     buyRow->pack_start(*buyBox, Gtk::PACK_EXPAND_WIDGET);
     buyRow->pack_start(*priceBuyInfo_, Gtk::PACK_SHRINK);
-    auto* sell = compact(Gtk::make_managed<TarvexNumberInput>(
+    priceSell_ = Gtk::make_managed<TarvexNumberInput>(
         form_->control<double>(F::kPriceSell),
         TarvexNumberInputOptions{.name = "product-form-price-sell", .label = std::string(l10n->productSalePrice()),
-                                 .prefix = symbol, .messages = priceMessages()}));
+                                 .prefix = "$", .messages = priceMessages()});
+    auto* sell = compact(priceSell_);
+    // The prices are in the base currency, whenever it arrives or changes.
+    baseCurrency_ = container_.listen(
+        baseCurrencyProvider,
+        [this](const AsyncValue<std::optional<CurrencyViewModel>>& base) {
+          if (!base.hasValue() || !base.value()) return;
+          priceBuy_->setPrefix(base.value()->symbol);
+          priceSell_->setPrefix(base.value()->symbol);
+        },
+        {}, /*fireImmediately=*/true);
     pack_start(*Gtk::make_managed<FieldPair>(
                    *buyRow, *withInfo(*sell, std::string(l10n->productSalePrice()),
                                       std::string(l10n->sElPrecioAlQueSeVendeElProducto()))),
@@ -396,6 +402,8 @@ class UpsertProductBody : public Gtk::Box {
   Gtk::Box* areaHolder_ = nullptr;
   Gtk::Box* categoryHolder_ = nullptr;
   Gtk::Label* priceBuyTitle_ = nullptr;
+  TarvexNumberInput* priceBuy_ = nullptr;
+  TarvexNumberInput* priceSell_ = nullptr;
   Gtk::Box* priceBuyInfo_ = nullptr;
   Gtk::Label* statusLine_ = nullptr;
   Gtk::Switch* active_ = nullptr;
@@ -405,6 +413,7 @@ class UpsertProductBody : public Gtk::Box {
   Subscription states_;
   Subscription areas_;
   Subscription categories_;
+  Subscription baseCurrency_;
   AsyncScope scope_;
 };
 

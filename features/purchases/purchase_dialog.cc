@@ -109,6 +109,7 @@ class PurchaseDialogBody : public Gtk::Box {
     pack_start(*Gtk::make_managed<TarvexTextInput>(
                    notes_, TarvexTextInputOptions{.name = "purchase-notes",
                                                   .label = std::string(l10n->sNotasOpcional()),
+                                                  .hint = std::string(l10n->sComentariosSobreLaCompra()),
                                                   .lines = 2}),
                Gtk::PACK_SHRINK);
     if (correction_) {

@@ -6,8 +6,6 @@
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
-#include <gtkmm/menu.h>
-#include <gtkmm/menuitem.h>
 #include <gtkmm/overlay.h>
 
 #include "core/async/cancellation.h"
@@ -376,19 +374,12 @@ Gtk::Widget* ReturnsView::cell(const SaleReturn& entry, std::size_t column) {
   }
 }
 
-void ReturnsView::showContextMenu(const SaleReturn& entry) {
+RecordRowActions ReturnsView::rowActions(const SaleReturn& entry) {
   const std::optional<UserViewModel> user = container_.read(authProvider);
-  if (!user || user->role != UserRole::admin) return;  // no entry for anyone else
-  auto* menu = Gtk::make_managed<Gtk::Menu>();
-  auto* remove = Gtk::make_managed<Gtk::MenuItem>(std::string(currentL10n()->commonDelete()));
-  remove->set_name("returns-menu-delete");
-  remove->signal_activate().connect([this, id = entry.id] {
-    Glib::signal_idle().connect_once(whileAlive(*this, [this, id] { confirmReturnDelete(*this, container_, id); }));
-  });
-  menu->append(*remove);
-  menu->attach_to_widget(*this);
-  menu->show_all();
-  menu->popup_at_pointer(nullptr);
+  return RecordRowActions{
+      .view = whileAlive(*this, [this, entry] { ReturnDetailDialog::show(*this, container_, entry); }),
+      .remove = whileAlive(*this, [this, id = entry.id] { confirmReturnDelete(*this, container_, id); }),
+      .administrator = user && user->role == UserRole::admin};
 }
 
 void ReturnsView::render() {
@@ -417,8 +408,9 @@ void ReturnsView::render() {
         SortableDataTableOptions<SaleReturn>{
             .cellBuilder = [this](const SaleReturn& entry, std::size_t column) { return cell(entry, column); },
             .onRowTap = [this](const SaleReturn& entry) { ReturnDetailDialog::show(*this, container_, entry); },
-            .onRowLongPress = [this](const SaleReturn& entry) { showContextMenu(entry); },
-            .onRowSecondaryTap = [this](const SaleReturn& entry, TableScreenPoint) { showContextMenu(entry); },
+            .onRowLongPress = [this](const SaleReturn& entry) { showRecordActionSheet(*this, rowActions(entry)); },
+            .onRowSecondaryTap =
+                [this](const SaleReturn& entry, TableScreenPoint) { showRecordActionMenu(*this, rowActions(entry)); },
             .initialSortColumn = 0,
             .initialSortAscending = false,
             .exportTarget = TableExportTarget{&container_, "devoluciones", std::string()}});

@@ -8,6 +8,7 @@
 #include "core/async/spawn.h"
 #include "core/providers/async_value.h"
 #include "core/streams/subscription.h"
+#include "features/stocks/record_row_actions.h"
 #include "presentation/returns/returns.h"
 
 namespace Gtk {
@@ -49,10 +50,12 @@ class ReturnsFilterBar : public Gtk::Box {
 
 /// @brief Every registered return, newest first: the filter bar, six figures
 /// and a table that exports as "devoluciones"; a row opens the return, its
-/// sale's button the sale; an administrator deletes from the context menu.
+/// sale's button the sale; a long press offers the details and, to an
+/// administrator, deletion, which the context menu also offers.
 ///
 /// Widget names: "returns", "returns-content", "returns-kpis", "returns-table",
-/// "returns-view-sale" (each row's), "returns-create", "returns-menu-delete".
+/// "returns-view-sale" (each row's), "returns-create"; the row actions' names
+/// of features/stocks/record_row_actions.h.
 class ReturnsView : public Gtk::Box {
  public:
   explicit ReturnsView(ProviderContainer& container);
@@ -63,7 +66,9 @@ class ReturnsView : public Gtk::Box {
  private:
   void render();
   Gtk::Widget* cell(const SaleReturn& entry, std::size_t column);
-  void showContextMenu(const SaleReturn& entry);
+  /// A long press's sheet (view; delete for an administrator) and a
+  /// secondary click's menu (delete for an administrator, nothing otherwise).
+  RecordRowActions rowActions(const SaleReturn& entry);
 
   ProviderContainer& container_;
   AsyncValue<std::vector<SaleReturn>> returns_;

@@ -17,6 +17,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/platform/file_chooser.h"
 #include "core/providers/provider_container.h"
+#include "data/providers/auth_provider.h"
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
@@ -26,6 +27,7 @@
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/theme/text_style.h"
+#include "features/shell/navigation/app_navigator.h"
 #include "presentation/admin/factory_reset.h"
 #include "presentation/icons/icon_codes.h"
 
@@ -330,11 +332,30 @@ void DeleteDatabaseTile::confirm() {
                           });
 }
 
+AdminDebugTile::AdminDebugTile(ProviderContainer& container) {
+  set_name("admin-debug-tile");
+  const auto l10n = currentL10n();
+  auto* trailing = makeTrailing("admin-debug", IconCodes::arrowForward, std::string(l10n->sHerramientasDeDesarrollo()),
+                                [this] {
+                                  if (auto* navigator = AppNavigator::of(*this)) navigator->push("AdminDebugRoute");
+                                });
+  buildActionRow(*this, IconCodes::tune, std::string(l10n->sHerramientasDeDesarrollo()),
+                 std::string(l10n->sAccionesParaGenerarDatosDePruebaYGestionar()), *trailing);
+  show_all();
+  // The route refuses anyone else too; the row is not offered to them.
+  set_no_show_all(true);
+  user_ = container.listen(
+      authProvider,
+      [this](const std::optional<UserViewModel>& user) { set_visible(user && user->role == UserRole::admin); }, {},
+      /*fireImmediately=*/true);
+}
+
 DatabaseTiles::DatabaseTiles(ProviderContainer& container) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0) {
   set_name("database-tiles");
   pack_start(*Gtk::make_managed<BackupExportTile>(container), Gtk::PACK_SHRINK);
   pack_start(*Gtk::make_managed<BackupImportTile>(container), Gtk::PACK_SHRINK);
   pack_start(*Gtk::make_managed<DeleteDatabaseTile>(container), Gtk::PACK_SHRINK);
+  pack_start(*Gtk::make_managed<AdminDebugTile>(container), Gtk::PACK_SHRINK);
   show_all();
 }
 

@@ -62,7 +62,17 @@ class DeleteDatabaseTile : public Gtk::Box {
   Subscription state_;
 };
 
-/// The three rows in one column, for the settings screen to place.
+/// The way to the diagnostics page (the demo café, the factory reset), shown
+/// to administrators only: "admin-debug-tile" with "admin-debug-button".
+class AdminDebugTile : public Gtk::Box {
+ public:
+  explicit AdminDebugTile(ProviderContainer& container);
+
+ private:
+  Subscription user_;
+};
+
+/// The rows in one column, for the settings screen to place.
 class DatabaseTiles : public Gtk::Box {
  public:
   explicit DatabaseTiles(ProviderContainer& container);

@@ -6,6 +6,7 @@
 #include "core/async/spawn.h"
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
+#include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/kit/accessible_name.h"
 #include "features/common/theme/component_css.h"
@@ -79,7 +80,23 @@ UpdatesSection::UpdatesSection(ProviderContainer& container, std::function<void(
   install_->set_name("general-settings-updates-install");
   install_->get_style_context()->add_class("suggested-action");
   install_->signal_clicked().connect([updates] { spawn(updates->installUpdate()); });
-  for (Gtk::Button* button : {check_, cancel_, install_}) {
+  rollback_ = Gtk::make_managed<Gtk::Button>(std::string(l10n->updateBackToPrevious()));
+  rollback_->set_name("general-settings-updates-rollback");
+  rollback_->signal_clicked().connect([this, updates] {
+    const auto texts = currentL10n();
+    showBinaryDialog(*this, BinaryDialogOptions{
+                                .title = std::string(texts->updateBackToPrevious()),
+                                .message = std::string(texts->updateBackToPreviousQuestion()),
+                                .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
+                                .onPositive =
+                                    [updates](const DialogHandle<bool>& dialog) {
+                                      dialog.close();
+                                      spawn(updates->rollBack());
+                                    },
+                                .positiveButton = std::string(texts->updateBackToPrevious()),
+                            });
+  });
+  for (Gtk::Button* button : {check_, cancel_, install_, rollback_}) {
     button->set_no_show_all(true);
     buttons->pack_start(*button, Gtk::PACK_SHRINK);
   }
@@ -110,6 +127,8 @@ void UpdatesSection::render(const UpdateState& state) {
                         state.status != UpdateStatus::downloading && state.status != UpdateStatus::installing);
   cancel_->set_visible(enabled && state.status == UpdateStatus::downloading);
   install_->set_visible(enabled && state.status == UpdateStatus::ready);
+  rollback_->set_visible(enabled && state.previousVersionKept && state.status != UpdateStatus::checking &&
+                         state.status != UpdateStatus::downloading && state.status != UpdateStatus::installing);
 }
 
 }  // namespace tarvex

@@ -26,6 +26,8 @@ class ProviderContainer;
 /// Names: "general-settings-updates-version", "-status", "-auto", "-check",
 /// "-cancel", "-install".
 class UpdatesSection : public Gtk::Box {
+  // The version kept by the last install can be put back, after a question:
+  // "general-settings-updates-rollback".
  public:
   /// `saveAutoUpdate` stores "true" or "false" under "autoUpdateEnabled".
   UpdatesSection(ProviderContainer& container, std::function<void(bool)> saveAutoUpdate);
@@ -44,6 +46,7 @@ class UpdatesSection : public Gtk::Box {
   Gtk::Button* check_ = nullptr;
   Gtk::Button* cancel_ = nullptr;
   Gtk::Button* install_ = nullptr;
+  Gtk::Button* rollback_ = nullptr;
   bool showing_ = false;
   Subscription watch_;
 };

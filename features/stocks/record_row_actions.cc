@@ -57,7 +57,7 @@ void showRecordActionSheet(Gtk::Widget& context, RecordRowActions actions) {
     };
     add(IconCodes::visibility, l10n->sVerDetalle(), "row-action-view", false, actions.view);
     if (actions.administrator) {
-      add(IconCodes::edit, l10n->commonEdit(), "row-action-edit", false, actions.edit);
+      if (actions.edit) add(IconCodes::edit, l10n->commonEdit(), "row-action-edit", false, actions.edit);
       if (actions.toggle) add(actions.toggle->icon, actions.toggle->label, "row-action-toggle", false, actions.toggle->run);
       add(IconCodes::deleteOutline, l10n->commonDelete(), "row-action-delete", true, actions.remove);
     }
@@ -80,7 +80,7 @@ void showRecordActionMenu(Gtk::Widget& context, RecordRowActions actions) {
     menu->append(*item);
   };
   if (actions.administrator) {
-    add(l10n->commonEdit(), "row-menu-edit", false, actions.edit);
+    if (actions.edit) add(l10n->commonEdit(), "row-menu-edit", false, actions.edit);
     if (actions.toggle) add(actions.toggle->label, "row-menu-toggle", false, actions.toggle->run);
     add(l10n->commonDelete(), "row-menu-delete", true, actions.remove);
   } else {

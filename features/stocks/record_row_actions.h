@@ -24,6 +24,7 @@ struct RecordRowToggle {
 
 struct RecordRowActions {
   std::function<void()> view;
+  /// None: the record cannot be edited, and no entry offers it.
   std::function<void()> edit;
   std::function<void()> remove;
   bool administrator = false;

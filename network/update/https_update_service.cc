@@ -372,6 +372,11 @@ Task<void> HttpsUpdateService::installUpdate(fs::path archive, std::string expec
   relaunchPath_ = launcher;
 }
 
+bool HttpsUpdateService::hasPreviousVersion() const {
+  std::error_code ignored;
+  return !options_.installFolder.empty() && fs::is_directory(previousInstallFolder(options_.installFolder), ignored);
+}
+
 Task<void> HttpsUpdateService::rollback() {
   const fs::path installFolder = options_.installFolder;
   auto rolling = files_->run([installFolder] { rollbackInstall(installFolder); });

@@ -88,8 +88,8 @@ class HttpsUpdateService final : public UpdateService {
   void relaunchApp() override;
   bool cancelDownload() override;
 
-  /// Swaps the previous version back in. @throw UpdateInstallError
-  Task<void> rollback();
+  bool hasPreviousVersion() const override;
+  Task<void> rollback() override;
 
   const HttpsUpdateOptions& options() const { return options_; }
 

@@ -77,6 +77,13 @@ class UpdateService {
   /// @throw UpdateInstallError; the running installation stays as it was.
   virtual Task<void> installUpdate(std::filesystem::path archive, std::string expectedHash) = 0;
 
+  /// True while the version an install replaced is kept for going back to.
+  virtual bool hasPreviousVersion() const = 0;
+
+  /// Swaps the kept previous version back in (the replaced one becomes the
+  /// kept one). @throw UpdateInstallError when none is kept.
+  virtual Task<void> rollback() = 0;
+
   /// Starts the installed launcher and ends this process. @throw on a failed start.
   virtual void relaunchApp() = 0;
 

@@ -1,16 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/reports/bar_chart_data.h"
 
-#include <unicode/locid.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <memory>
 
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/calendar_names.h"
 #include "presentation/reports/donut_chart_data.h"
 
 namespace tarvex {
@@ -31,24 +27,6 @@ bool nothingSold(const std::vector<Row>& rows) {
 }
 
 }  // namespace
-
-std::string weekdayShortName(int weekday, std::string_view localeName) {
-  // Noon UTC of 2024-01-0w: the same calendar day in every zone.
-  const UDate at = (19723.0 + (weekday - 1)) * 86400000.0 + 12 * 3600000.0;
-  UErrorCode status = U_ZERO_ERROR;
-  icu::SimpleDateFormat formatter(icu::UnicodeString("E"), icu::Locale(std::string(localeName).c_str()), status);
-  if (U_FAILURE(status)) return std::to_string(weekday);
-  formatter.adoptTimeZone(icu::TimeZone::createTimeZone("UTC"));
-  icu::UnicodeString text;
-  formatter.format(at, text);
-  if (text.length() > 0) {
-    const UChar32 first = text.char32At(0);
-    text.replace(0, U16_LENGTH(first), static_cast<UChar32>(u_toupper(first)));
-  }
-  std::string out;
-  text.toUTF8String(out);
-  return out;
-}
 
 std::vector<WeekdayColumn> weekdayColumns(const std::vector<SalesWeekdayTotal>& rows, std::string_view localeName) {
   const double largest = largestTotal(rows);

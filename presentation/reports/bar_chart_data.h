@@ -32,9 +32,6 @@ struct WeekdayColumn {
   bool operator==(const WeekdayColumn&) const = default;
 };
 
-/// The locale's abbreviated weekday name of day 1…7 (of the week that began
-/// on Monday 1 January 2024), its first letter in upper case ("Lun").
-std::string weekdayShortName(int weekday, std::string_view localeName);
 /// Monday to Sunday, a day without a row counting as nothing sold; bars are
 /// sized against the largest total, 2 to 120 high.
 std::vector<WeekdayColumn> weekdayColumns(const std::vector<SalesWeekdayTotal>& rows, std::string_view localeName);

@@ -113,6 +113,11 @@ Task<void> UpdateNotifier::start() {
     stored = co_await std::move(reading);
   }
   autoUpdateEnabled_ = stored != std::optional<std::string>("false");
+  if (service_->hasPreviousVersion()) {
+    UpdateState kept = state();
+    kept.previousVersionKept = true;
+    setState(std::move(kept));
+  }
   setUpWatchers();
   if (!autoUpdateEnabled_) co_return;
   auto alive = alive_;
@@ -321,7 +326,9 @@ Task<void> UpdateNotifier::installUpdate() {
     auto installing = service_->installUpdate(path, expected);
     co_await std::move(installing);
     if (!*alive) co_return;
-    setState(with(UpdateStatus::installed));
+    UpdateState installed = with(UpdateStatus::installed);
+    installed.previousVersionKept = service_->hasPreviousVersion();
+    setState(std::move(installed));
     AppLogger::info("Actualización instalada, pendiente de reinicio", kUpdateTag);
   } catch (const OperationCancelled&) {
     throw;
@@ -329,6 +336,28 @@ Task<void> UpdateNotifier::installUpdate() {
     if (*alive) fail(error.what());
   } catch (const std::exception& error) {
     AppLogger::error(std::string("Error instalando actualización: ") + error.what(), kUpdateTag);
+    if (*alive) fail(std::string(currentL10n()->sErrorAlInstalarLaActualizacion()));
+  }
+}
+
+Task<void> UpdateNotifier::rollBack() {
+  if (!service_ || !state().previousVersionKept) co_return;
+  if (state().status == UpdateStatus::installing || state().status == UpdateStatus::downloading) co_return;
+  auto alive = alive_;
+  setState(with(UpdateStatus::installing));
+  try {
+    auto rolling = service_->rollback();
+    co_await std::move(rolling);
+    if (!*alive) co_return;
+    UpdateState back;
+    back.status = UpdateStatus::installed;
+    back.previousVersionKept = service_->hasPreviousVersion();
+    setState(std::move(back));
+    AppLogger::info("Versión anterior restaurada, pendiente de reinicio", kUpdateTag);
+  } catch (const OperationCancelled&) {
+    throw;
+  } catch (const std::exception& error) {
+    AppLogger::error(std::string("Error volviendo a la versión anterior: ") + error.what(), kUpdateTag);
     if (*alive) fail(std::string(currentL10n()->sErrorAlInstalarLaActualizacion()));
   }
 }

@@ -50,6 +50,8 @@ struct UpdateState {
   std::optional<std::string> error{};
   /// The user hid the download banner (until the next download or a cancel).
   bool bannerDismissed = false;
+  /// An install kept the version it replaced, which can be put back.
+  bool previousVersionKept = false;
 
   bool operator==(const UpdateState&) const = default;
 };
@@ -86,6 +88,9 @@ class UpdateNotifier : public Notifier<UpdateState> {
   Task<void> checkForUpdates(bool force = false);
   Task<void> downloadUpdate(int retry = 0);
   Task<void> installUpdate();
+  /// Puts the kept previous version back; installed (waiting for the
+  /// restart) once done, the error status with its reason when it fails.
+  Task<void> rollBack();
   Task<void> relaunch();
   void dismiss();
   Task<void> cancelDownload();

@@ -72,6 +72,12 @@ class FakeUpdateService final : public UpdateService {
     }
     if (installError) std::rethrow_exception(installError);
   }
+  bool hasPreviousVersion() const override { return previousKept; }
+  Task<void> rollback() override {
+    ++rollbacks;
+    if (rollbackError) std::rethrow_exception(rollbackError);
+    co_return;
+  }
   void relaunchApp() override { ++relaunches; }
   bool cancelDownload() override {
     ++cancels;
@@ -82,13 +88,14 @@ class FakeUpdateService final : public UpdateService {
   }
 
   std::optional<UpdateManifest> manifest = updateManifestOf("1.4.0");
-  std::exception_ptr fetchError, downloadError, installError;
+  std::exception_ptr fetchError, downloadError, installError, rollbackError;
+  bool previousKept = false;
   bool holdFetch = false, holdDownload = false, holdInstall = false;
   bool verifyAnswer = true, deleteBeforeVerify = false;
   double firstProgress = 0.25;
   std::shared_ptr<Completer<void>> fetchGate = std::make_shared<Completer<void>>();
   std::shared_ptr<Completer<void>> downloadGate, installGate;
-  int fetches = 0, downloads = 0, verifications = 0, installs = 0, relaunches = 0, cancels = 0;
+  int fetches = 0, downloads = 0, verifications = 0, installs = 0, relaunches = 0, cancels = 0, rollbacks = 0;
   int inFlight = 0;
 
  private:

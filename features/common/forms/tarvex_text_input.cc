@@ -4,6 +4,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/textview.h>
 
@@ -38,6 +39,7 @@ TarvexTextInput::TarvexTextInput(std::shared_ptr<FormControl<std::string>> contr
     entry_->set_name(options_.name);
     entry_->set_hexpand(true);
     entry_->set_visibility(!hidden_);
+    if (!options_.hint.empty()) entry_->set_placeholder_text(options_.hint);
     if (options_.isPassword)
       entry_->set_input_purpose(Gtk::INPUT_PURPOSE_PASSWORD);
     entry_->signal_changed().connect(sigc::mem_fun(*this, &TarvexTextInput::onFieldChanged));
@@ -64,6 +66,23 @@ TarvexTextInput::TarvexTextInput(std::shared_ptr<FormControl<std::string>> contr
     scroll->set_min_content_height(22 * options_.lines + 12);
     scroll->add(*textView_);
     field = scroll;
+    if (!options_.hint.empty()) {
+      // A text view has no placeholder of its own: a label over its empty
+      // text, letting clicks through to the view.
+      auto* overlay = Gtk::make_managed<Gtk::Overlay>();
+      overlay->add(*scroll);
+      hint_ = Gtk::make_managed<Gtk::Label>(options_.hint);
+      hint_->set_name(options_.name + "-hint");
+      hint_->get_style_context()->add_class("dim-label");
+      hint_->set_halign(Gtk::ALIGN_START);
+      hint_->set_valign(Gtk::ALIGN_START);
+      hint_->set_margin_start(8);
+      hint_->set_margin_top(6);
+      hint_->set_no_show_all(true);
+      overlay->add_overlay(*hint_);
+      overlay->set_overlay_pass_through(*hint_, true);
+      field = overlay;
+    }
   }
   Gtk::Widget* focusable = entry_ != nullptr ? static_cast<Gtk::Widget*>(entry_) : textView_;
   setAccessibleName(*focusable, options_.label);
@@ -106,6 +125,7 @@ TarvexTextInput::TarvexTextInput(std::shared_ptr<FormControl<std::string>> contr
   }
   refreshError();
   show_all();
+  refreshHint();
 }
 
 TarvexTextInput::~TarvexTextInput() = default;
@@ -128,6 +148,7 @@ void TarvexTextInput::setFieldText(const std::string& text) {
 }
 
 void TarvexTextInput::onFieldChanged() {
+  refreshHint();
   if (writing_)
     return;
   control_->setValue(fieldText());
@@ -157,6 +178,10 @@ void TarvexTextInput::toggleHidden() {
   visibilityIcon_->setCodePoint(hidden_ ? IconCodes::visibility : IconCodes::visibilityOff);
   visibility_->set_tooltip_text(hidden_ ? kShowText : kHideText);
   setAccessibleName(*visibility_, hidden_ ? kShowText : kHideText);
+}
+
+void TarvexTextInput::refreshHint() {
+  if (hint_ != nullptr) hint_->set_visible(fieldText().empty());
 }
 
 void TarvexTextInput::refreshError() {

@@ -30,6 +30,8 @@ struct TarvexTextInputOptions {
   /// and, for a password, "<name>-visibility".
   std::string name = "text-input";
   std::string label{};
+  /// Shown in the empty field ("<name>-hint" for several lines).
+  std::string hint{};
   bool isPassword = false;
   /// 1 for a single line; 2 or 3 for notes.
   int lines = 1;
@@ -65,6 +67,7 @@ class TarvexTextInput : public Gtk::Box {
   void toggleHidden();
   void focusField();
   void refreshError();
+  void refreshHint();
 
   std::shared_ptr<FormControl<std::string>> control_;
   TarvexTextInputOptions options_;
@@ -72,6 +75,7 @@ class TarvexTextInput : public Gtk::Box {
   Gtk::Entry* entry_ = nullptr;
   Gtk::TextView* textView_ = nullptr;
   Gtk::Label* error_ = nullptr;
+  Gtk::Label* hint_ = nullptr;
   Gtk::Button* visibility_ = nullptr;
   IconGlyph* visibilityIcon_ = nullptr;
   bool hidden_ = false;

@@ -53,7 +53,9 @@ class DemoCafeStoryTest : public ::testing::Test {
 
 TEST_F(DemoCafeStoryTest, TheAdministratorGeneratesTheCafeAndADemoCashierSellsInTodaysTurn) {
   device.startAsServerWithAdministrator("Jefe", "clave-1");
-  device.app().navigator().push("AdminDebugRoute");
+  // From the window: the settings' database section leads an administrator there.
+  press("root-rail-settings");
+  press("admin-debug-button");
   shown("admin-debug-page");
   widgettest::waitForLayout(win());
   widgettest::saveScreenshot(win(), "admin_debug_page.png");

@@ -339,6 +339,27 @@ TEST_F(CatalogueScreensTest, ANameOverItsColumnsLimitShowsTheFieldsMessageAndIsN
   EXPECT_TRUE(testing::runUntilComplete(database->productCategoriesDao().getAllCategories()).empty());
 }
 
+TEST_F(CatalogueScreensTest, TheEditorsPricesFollowTheBaseCurrencyWhileTheyAreOpen) {
+  TestWindow window(1280, 900);
+  const auto baseIs = [&](const std::string& symbol) {
+    testing::runUntilComplete(database->run({"currencies"}, [symbol](DatabaseSession& session) {
+      session.execute("DELETE FROM currencies");
+      session.execute("INSERT INTO currencies (id, code, name, exchange_rate, symbol, is_base) "
+                      "VALUES ('base', 'XXB', 'Base', 1.0, '" + symbol + "', 1)");
+    }));
+  };
+  const auto prefixOf = [&](const std::string& field) { return widgettest::labelTextOf(*top(window), field + "-prefix"); };
+  ProductsView products(*container);
+  window.show(products);
+  clickCentre(widgettest::waitUntilShown(products, "products_create"));
+  ASSERT_TRUE(runUntil([&] { return dialogOpen(window, "product-form"); }));
+  baseIs("€");
+  EXPECT_TRUE(runUntil([&] { return prefixOf("product-form-price-sell") == "€"; })) << prefixOf("product-form-price-sell");
+  EXPECT_EQ(prefixOf("product-form-price-buy"), "€");
+  baseIs("S/");
+  EXPECT_TRUE(runUntil([&] { return prefixOf("product-form-price-buy") == "S/"; })) << "not read once";
+}
+
 TEST_F(CatalogueScreensTest, SavesLookBusyAndStoreOnceAndASaveOfWhatWasDeletedMeanwhileSaysSo) {
   widgettest::SnackbarTestClock snackbars;
   TestWindow window(1280, 900);

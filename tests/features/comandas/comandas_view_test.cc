@@ -8,6 +8,7 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 
+#include "core/l10n/app_localizations.h"
 #include "features/comandas/comanda_card.h"
 #include "features/common/theme/component_css.h"
 #include "features/support/frame_wait.h"
@@ -218,6 +219,19 @@ TEST_F(ComandasBoardTest, TheCardsButtonsMoveAnOrderOnAndCancelIt) {
   EXPECT_EQ(runUntilComplete(fixture.database->comandasDao().getComandaById(other))->cancellationReason, "sin pan");
   EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
   settle(4);
+}
+
+TEST_F(ComandasBoardTest, AnItemOpensItsProductsRecipeForTheOrderedQuantity) {
+  const std::string order = fixture.addComanda("kitchen", {"burger"}, ComandaStatus::pendiente);
+  fixture.signIn("ana", UserRole::cashier);
+  open();
+  ASSERT_TRUE(runUntil([&] { return shows(order); }));
+  clickCentre(widgettest::waitUntilShown(*view, "comanda-card-item-burger"));
+  Gtk::Window& w = window->window();
+  widgettest::waitUntilShown(w, "product-recipe-dialog");
+  // The fixture orders two of each item: the dialog scales to the order.
+  EXPECT_EQ(widgettest::labelTextOf(w, "dialog-subtitle"), currentL10n()->sTotalParaLaComandaArg0X(2));
+  EXPECT_EQ(widgettest::labelTextOf(w, "dialog-title"), currentL10n()->sRecetaDeArg0("burger"));
 }
 
 TEST_F(ComandasBoardTest, ARefusedActionIsShownThroughTheNotifications) {

@@ -5,6 +5,7 @@
 // (a daily schedule with a picked hour on the way), paused, resumed and
 // deleted with a reason; the categories with their totals.
 #include <gtest/gtest.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gdk/gdkkeysyms.h>
 #include <gtkmm/button.h>
 #include <gtkmm/comboboxtext.h>
@@ -186,6 +187,16 @@ TEST_F(ExpensesScreensTest, TheOwnerMakesAMonthlyFixedExpensePausesResumesAndDel
   widgettest::clickCentre(waitUntilShown(w, "schedule-hour-accept"));
   waitUntilShown(w, "schedule-hour-14-remove");
   waitUntilShown(w, "schedule-hour-8-remove");
+  // Days and months are named in the application's language, whatever the
+  // process's own locale.
+  setDefaultLocaleName("de");
+  frequency->set_active_id("weekly");
+  ASSERT_TRUE(runUntil([&] { return widgettest::labelTextOf(w, "schedule-chip-7") == "So"; }))
+      << widgettest::labelTextOf(w, "schedule-chip-7");
+  frequency->set_active_id("annual");
+  ASSERT_TRUE(runUntil([&] { return widgettest::labelTextOf(w, "schedule-chip-12") == "Dez"; }))
+      << widgettest::labelTextOf(w, "schedule-chip-12");
+  clearDefaultLocaleName();
   frequency->set_active_id("monthly");
   widgettest::pump();
   widgettest::clickCentre(waitUntilShown(w, "schedule-chip-15"));
@@ -264,6 +275,28 @@ TEST_F(ExpensesScreensTest, TheCategoriesScreenSumsTheExpensesByName) {
   EXPECT_EQ(widgettest::labelTextOf(view, "expense-categories-top-2"), "$40.00 (1)");
   widgettest::waitForLayout(window.window());
   widgettest::saveScreenshot(window.window(), "expense_categories.png");
+
+  // Wide, the 300-wide summary column and the list beside it each scroll by
+  // themselves, both as high as the screen; narrow, the page scrolls with the
+  // list in a box of 0.6 of the window's height.
+  const auto scrollsOnItsOwn = [&](const std::string& name) {
+    auto* scroller = widgettest::findAs<Gtk::ScrolledWindow>(view, name);
+    Gtk::PolicyType horizontal, vertical;
+    scroller->get_policy(horizontal, vertical);
+    return vertical == Gtk::POLICY_AUTOMATIC;
+  };
+  ASSERT_TRUE(runUntil([&] { return scrollsOnItsOwn("expense-categories-summary-scroll"); }));
+  EXPECT_TRUE(scrollsOnItsOwn("expense-categories-list-scroll"));
+  auto* summary = findByName(view, "expense-categories-summary-scroll");
+  auto* list = findByName(view, "expense-categories-list-scroll");
+  EXPECT_EQ(summary->get_allocated_width(), 300);
+  EXPECT_GT(summary->get_allocated_height(), 600) << "the column stands as high as the screen";
+  EXPECT_EQ(summary->get_allocated_height(), list->get_allocated_height());
+  window.window().resize(800, 860);
+  ASSERT_TRUE(runUntil([&] { return !scrollsOnItsOwn("expense-categories-summary-scroll"); }));
+  const auto boxHeight = [&] { return static_cast<int>(window.window().get_allocated_height() * 0.6); };
+  ASSERT_TRUE(runUntil([&] { return list->get_allocated_height() == boxHeight(); }))
+      << list->get_allocated_height() << " against " << boxHeight();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/label.h>
 
 #include "features/common/table/sortable_data_table.h"
 #include "features/common/theme/component_css.h"
@@ -82,6 +83,9 @@ TEST_F(PurchasesScreensTest, APurchaseIsRecordedCorrectedAndItsDeletionRefusedOn
   ASSERT_TRUE(runUntil([&] { return findByName(w, "purchase-line-1") != nullptr; }));
   EXPECT_EQ(findByName(w, "purchase-line-2"), nullptr);
   EXPECT_EQ(widgettest::labelTextOf(w, "purchase-line-0-text"), "3.0 × ");
+  // The empty notes field says what it is for, in words, not its message key.
+  Gtk::Widget& notesHint = waitUntilShown(w, "purchase-notes-hint");
+  EXPECT_EQ(dynamic_cast<Gtk::Label&>(notesHint).get_text(), "Comments about the purchase");
   widgettest::waitForLayout(w);
   widgettest::saveScreenshot(w, "purchase_dialog.png");
 

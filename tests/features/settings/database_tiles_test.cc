@@ -210,5 +210,17 @@ TEST_F(DatabaseTilesTest, DeletingEverythingAsksTwiceThenWipesTheDevice) {
   EXPECT_NE(shown("delete-database-button"), nullptr);
 }
 
+TEST_F(DatabaseTilesTest, TheDiagnosticsRowIsOfferedToAnAdministratorOnly) {
+  showTiles();
+  ASSERT_TRUE(runUntil([&] { return shown("admin-debug-button") != nullptr; })) << "an administrator's row";
+  container->read(authProvider.notifier())
+      ->setSignedInUser(UserViewModel{.id = "sol", .name = "Sol", .role = UserRole::manager});
+  EXPECT_TRUE(runUntil([&] { return shown("admin-debug-tile") == nullptr; })) << "hidden from a manager";
+  EXPECT_NE(shown("delete-database-tile"), nullptr);
+  container->read(authProvider.notifier())
+      ->setSignedInUser(UserViewModel{.id = "ana", .name = "Ana", .role = UserRole::admin});
+  EXPECT_TRUE(runUntil([&] { return shown("admin-debug-tile") != nullptr; }));
+}
+
 }  // namespace
 }  // namespace tarvex

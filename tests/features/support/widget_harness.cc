@@ -253,6 +253,15 @@ void clickCentre(Gtk::Widget& widget) {
   pump();
 }
 
+bool longPressCentre(Gtk::Widget& widget, const std::function<bool()>& held) {
+  // A person keeps the button down until the press-and-hold answers.
+  sendButton(GTK_WIDGET(widget.gobj()), GDK_BUTTON_PRESS);
+  const bool answered = runUntil(held);
+  sendButton(GTK_WIDGET(widget.gobj()), GDK_BUTTON_RELEASE);
+  pump();
+  return answered;
+}
+
 void secondaryClickCentre(Gtk::Widget& widget) {
   sendButton(GTK_WIDGET(widget.gobj()), GDK_BUTTON_PRESS, 3);
   sendButton(GTK_WIDGET(widget.gobj()), GDK_BUTTON_RELEASE, 3);

@@ -88,6 +88,9 @@ void typeText(Gtk::Window& window, const std::string& text);
 void clickCentre(Gtk::Widget& widget);
 /// The same with the secondary (right) button.
 void secondaryClickCentre(Gtk::Widget& widget);
+/// Presses at the widget's centre and holds the button until `held` is true
+/// (what the long press opens), then releases; false when it never was.
+bool longPressCentre(Gtk::Widget& widget, const std::function<bool()>& held);
 
 /// The window's contents drawn as a screenshot is, its colours read back.
 class WindowPicture {

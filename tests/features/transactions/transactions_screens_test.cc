@@ -117,7 +117,14 @@ TEST_F(TransactionsScreensTest, ASaleIsFoundReprintedAndPartlyReturned) {
   EXPECT_EQ(widgettest::labelTextOf(*findByName(*returns, "returns-kpi-customer"), "kpi-tile-value"), "$4.00");
   widgettest::waitForLayout(win());
   widgettest::saveScreenshot(win(), "returns_list.png");
-  clickCentre(shown("table-row-0"));
+  // A long press offers the details (and, to this administrator, deletion).
+  ASSERT_TRUE(widgettest::longPressCentre(shown("table-row-0"), [&] {
+    Gtk::Widget* view = findByName(win(), "row-action-view");
+    return view != nullptr && widgettest::isShown(*view);
+  }));
+  EXPECT_NE(findByName(win(), "row-action-delete"), nullptr);
+  EXPECT_EQ(findByName(win(), "row-action-edit"), nullptr) << "a return is not edited";
+  clickCentre(shown("row-action-view"));
   shown("return-detail");
   EXPECT_NE(findByName(win(), "return-detail-delete"), nullptr);
   widgettest::waitForLayout(win());

@@ -254,6 +254,42 @@ TEST_F(UpdateScreensTest, TheSettingsSectionStoresTheSwitchThenSwitchesTheUpdate
   EXPECT_FALSE(shown("general-settings-updates-cancel"));
 }
 
+TEST_F(UpdateScreensTest, AfterAnInstallTheSectionOffersTheKeptVersionBackAfterAQuestion) {
+  auto* section = Gtk::make_managed<UpdatesSection>(*container, [](bool) {});
+  window.show(*section);
+  testing::runUntilComplete(updates().checkForUpdates(true));
+  testing::runUntilComplete(updates().downloadUpdate());
+  EXPECT_FALSE(shown("general-settings-updates-rollback")) << "nothing kept yet";
+  service->previousKept = true;  // the install keeps the version it replaces
+  testing::runUntilComplete(updates().installUpdate());
+  waitFor("general-settings-updates-rollback");
+
+  // A question first: cancelled, nothing is put back.
+  clickCentre(*findByName(window.window(), "general-settings-updates-rollback"));
+  waitFor("binary-negative");
+  EXPECT_EQ(widgettest::countVisibleLabels(window.window(), std::string(currentL10n()->updateBackToPreviousQuestion())), 1);
+  clickCentre(*findByName(window.window(), "binary-negative"));
+  ASSERT_TRUE(runUntil([&] { return !shown("binary-negative"); }));
+  EXPECT_EQ(service->rollbacks, 0);
+
+  clickCentre(*findByName(window.window(), "general-settings-updates-rollback"));
+  waitFor("binary-positive");
+  clickCentre(*findByName(window.window(), "binary-positive"));
+  ASSERT_TRUE(runUntil([&] { return service->rollbacks == 1 && updates().state().status == UpdateStatus::installed; }));
+  EXPECT_EQ(widgettest::labelTextOf(window.window(), "general-settings-updates-status"),
+            std::string(currentL10n()->sActualizacionInstaladaReiniciaLaApp()));
+}
+
+TEST_F(UpdateScreensTest, AKeptVersionFromAnEarlierRunIsOfferedAtStart) {
+  service->previousKept = true;
+  auto* section = Gtk::make_managed<UpdatesSection>(*container, [](bool) {});
+  window.show(*section);
+  EXPECT_FALSE(shown("general-settings-updates-rollback"));
+  AsyncScope starting;
+  starting.spawn(updates().start());
+  waitFor("general-settings-updates-rollback");
+}
+
 TEST(NotificationsPopupPlace, WideAndNarrowWindows) {
   EXPECT_EQ(notificationsPopupPlace(1280).width, 380);
   EXPECT_EQ(notificationsPopupPlace(1280).rightMargin, 16);

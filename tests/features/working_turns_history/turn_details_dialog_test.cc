@@ -35,6 +35,8 @@ std::string moneyOf(Gtk::Widget& root, const std::string& row) {
 // a return, a waste record with its movement, a purchase entry; declared 90.
 void seedBusyShift(AppDatabase& db) {
   execOn(db, "UPDATE working_turns SET initial_cash = 50, declared_cash = 90, start_time = strftime('%s','now') - 7200");
+  execOn(db, "INSERT INTO currencies (id, code, name, exchange_rate, symbol, is_base) "
+             "VALUES ('eur', 'EUR', 'Euro', 1.0, '€', 1)");
   execOn(db, "INSERT INTO payment_methods (id, label, icon_code, requires_evidence, is_built_in, active, sort_order, "
              "created_at) VALUES ('d-cash', 'Cash', 0, 0, 1, 1, -1, 0), ('d-card', 'Card', 0, 1, 1, 1, 2, 0)");
   execOn(db, "INSERT INTO ingredients (id, name, unitary_price_buy, stock, stock_min, unit, created_at) "
@@ -103,6 +105,12 @@ TEST(TurnDetailsDialogTest, BusyShiftFiguresOnEachTab) {
 
   auto* tabs = widgettest::findAs<Gtk::Notebook>(top, "turn-details-tabs");
   tabs->set_current_page(1);
+  Gtk::Widget& topSeller = widgettest::waitUntilShown(top, "turn-sales-row-0");
+  // In the base currency (a product's row had "$" written in), with the
+  // product's picture or its placeholder before the name.
+  EXPECT_TRUE(runUntil([&] { return labelTextOf(topSeller, "currency-text-label") == "€32.50"; }))
+      << labelTextOf(topSeller, "currency-text-label");
+  EXPECT_NE(findByName(topSeller, "turn-sales-placeholder"), nullptr);
   widgettest::waitUntilShown(top, "turn-sales-row-1");
   widgettest::waitForLayout(top);
   widgettest::saveScreenshot(top, "turn_details_sales.png");
