@@ -198,8 +198,8 @@ void BM_Checkout(benchmark::State& state) {
   std::string rawPreSale = "first";
   bench::TimedInTurns turns;
   for (auto _ : state) {
-    runOnMainLoop(db->customStatement(bench::refillCartsSql(kCart)));
-    raw.exec(bench::refillCartsSql(kCart));
+    runOnMainLoop(db->customStatement(bench::refillCartsSql(kCart, storedSales)));
+    raw.exec(bench::refillCartsSql(kCart, storedSales));
     Checkout daoInput{.sale = bench::checkoutSale("ana"), .cartInstanceId = "cart", .preSaleId = daoPreSale};
     const NewSale rawInput = bench::checkoutSale("ana");
     state.SetIterationTime(turns.run(
