@@ -5,7 +5,8 @@
 // the same statements on a raw SQLite connection in one transaction, each
 // prepared once and reset after use so that nothing holds the WAL open.
 // Both files are alike: the raw one is created and kept in repair by the
-// same opening (its indexes, its seeded payment methods and categories), and
+// same opening (its indexes, its seeded payment methods and categories, the
+// page cache of the program's connection), and
 // both hold the same shop and the same history of stored sales.
 // Both databases are measured in the same run, in turns (the order swapped
 // every iteration), and the counters give the median of each side and their
@@ -36,6 +37,7 @@
 #include "core/utils/uuid.h"
 #include "data/daos/sales_dao.h"
 #include "data/database/app_database.h"
+#include "data/database/connection_settings.h"
 #include "data/database/migrations/schema_migrations.h"
 #include "data/database/schema_hooks.h"
 #include "data/sqlite/connection.h"
@@ -168,6 +170,7 @@ void openLikeTheProgram(sqlite::Connection& raw) {
   raw.exec("PRAGMA busy_timeout = 5000");
   raw.exec("PRAGMA journal_mode = WAL");
   raw.exec("PRAGMA temp_store = MEMORY");
+  raw.exec("PRAGMA cache_size = -" + std::to_string(kPageCacheKibibytes));
   SchemaMigrations hooks(std::nullopt);
   hooks.onCreate(raw);
   hooks.beforeOpen(raw, OpeningDetails{std::nullopt, AppDatabase::schemaVersion});
@@ -195,8 +198,8 @@ void BM_Checkout(benchmark::State& state) {
   std::string rawPreSale = "first";
   bench::TimedInTurns turns;
   for (auto _ : state) {
-    runOnMainLoop(db->customStatement(bench::refillCartsSql(kCart)));
-    raw.exec(bench::refillCartsSql(kCart));
+    runOnMainLoop(db->customStatement(bench::refillCartsSql(kCart, storedSales)));
+    raw.exec(bench::refillCartsSql(kCart, storedSales));
     Checkout daoInput{.sale = bench::checkoutSale("ana"), .cartInstanceId = "cart", .preSaleId = daoPreSale};
     const NewSale rawInput = bench::checkoutSale("ana");
     state.SetIterationTime(turns.run(
@@ -212,7 +215,7 @@ void BM_Checkout(benchmark::State& state) {
 }
 BENCHMARK(BM_Checkout)
     ->ArgNames({"synced", "stored"})
-    ->ArgsProduct({{1, 0}, {100, 50000}})
+    ->ArgsProduct({{1, 0}, {100, 50000, 100000}})
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime();
 

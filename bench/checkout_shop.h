@@ -66,9 +66,18 @@ inline std::vector<std::string> storedSalesSql(const BenchCart& cart, int count)
 }
 
 /// The carts' lines again, and no paid pre-sale left over but the stored
-/// history's: each checkout meets the same rows.
-inline std::string refillCartsSql(const std::vector<BenchCart>& carts) {
-  std::string sql = "DELETE FROM pre_sales WHERE status = 'paid' AND id NOT LIKE 'stored-%'; "
+/// history's: each checkout meets the same rows. Given the size of the stored
+/// history, only the pre-sales stored after it are looked at: a pass over a
+/// long history between two checkouts would leave the next one to run with
+/// the processor's caches full of it, and its time would grow with a history
+/// it never reads.
+inline std::string refillCartsSql(const std::vector<BenchCart>& carts, int storedSales = 0) {
+  const std::string after =
+      storedSales > 0 ? "rowid > COALESCE((SELECT rowid FROM pre_sales WHERE id = 'stored-" +
+                            std::to_string(storedSales) + "'), 0) AND "
+                      : std::string();
+  std::string sql = "DELETE FROM pre_sales WHERE " + after +
+                    "status = 'paid' AND id NOT LIKE 'stored-%'; "
                     "INSERT INTO cart_items (cart_instance_id, product_id, quantity, id) VALUES ";
   bool first = true;
   for (const BenchCart& cart : carts) {

@@ -19,10 +19,11 @@ inline constexpr const char* kDemoShopPassword = "demo-shop-pass";
 /// Opens (creating) the database at `path` and fills it with the demo café.
 inline std::shared_ptr<AppDatabase> buildDemoShop(const std::string& path, std::uint64_t seed = 20260512,
                                                   DateTime now = DateTime::now(),
-                                                  DemoRunSummary* summary = nullptr) {
+                                                  DemoRunSummary* summary = nullptr, int tradeScale = 1) {
   auto database = std::make_shared<AppDatabase>(AppDatabase::Options{path, nullptr, false});
   const DemoRunSummary built = runOnMainLoop(generateDemoShop(
-      *database, DemoRunOptions{.now = now, .seed = seed, .password = kDemoShopPassword, .photos = {}, .avatarFolder = {}},
+      *database, DemoRunOptions{.now = now, .seed = seed, .password = kDemoShopPassword, .photos = {}, .avatarFolder = {},
+                                .tradeScale = tradeScale},
       /*restartChangeLog=*/false));
   if (summary) *summary = built;
   return database;

@@ -76,7 +76,7 @@ double returnItems(DatabaseSession& session, std::vector<SaleItem>& lines, const
 
 void storeReturn(DatabaseSession& session, const NewReturn& request) {
   const sqlite::SqlValue saleKey[] = {request.saleId};
-  std::vector<SaleItem> lines = rowsAs<SaleItem>(session.select("SELECT * FROM sale_items WHERE sale_id = ?", saleKey));
+  std::vector<SaleItem> lines = rowsAs<SaleItem>(session.select("SELECT * FROM sale_items WHERE sale_id = ? ORDER BY rowid", saleKey));
   const std::optional<SaleAmounts> sale = saleAmounts(session, request.saleId);
   double lineTotals = 0.0;
   for (const SaleItem& line : lines) lineTotals += line.total;

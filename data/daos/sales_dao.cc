@@ -136,7 +136,7 @@ Task<std::optional<Sale>> SalesDao::getSaleById(std::string id) {
 
 std::vector<SaleItem> SalesDao::getSaleItemsOn(DatabaseSession& session, const std::string& saleId) {
   const sqlite::SqlValue key[] = {saleId};
-  return rowsAs<SaleItem>(session.select("SELECT * FROM sale_items WHERE sale_id = ?", key));
+  return rowsAs<SaleItem>(session.select("SELECT * FROM sale_items WHERE sale_id = ? ORDER BY rowid", key));
 }
 
 Task<std::vector<SaleItem>> SalesDao::getSaleItems(std::string saleId) {

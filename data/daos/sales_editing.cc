@@ -158,7 +158,7 @@ std::optional<Sale> readSale(DatabaseSession& session, const std::string& id) {
 
 std::vector<SaleItem> readLines(DatabaseSession& session, const std::string& saleId) {
   const sqlite::SqlValue key[] = {saleId};
-  return rowsAs<SaleItem>(session.select("SELECT * FROM sale_items WHERE sale_id = ?", key));
+  return rowsAs<SaleItem>(session.select("SELECT * FROM sale_items WHERE sale_id = ? ORDER BY rowid", key));
 }
 
 // "Café" stays whole; an id is cut after its eighth character, not byte.

@@ -24,11 +24,13 @@ using namespace sales_statements;
 
 constexpr std::string_view kCashLabel = "Efectivo";
 
+// The sales of the list with their number of lines, in one statement: the
+// users are joined only for the search by name, and each distinct user and
+// currency is read once (a handful per list) rather than with every sale.
 BoundStatement transactionListQuery(const SqlConditions& conditions, std::optional<std::int64_t> limit = std::nullopt) {
-  const std::string head = "SELECT " + prefixedColumns(salesTableInfo(), "s") + ", " +
-                           prefixedColumns(usersTableInfo(), "u") + ", " + prefixedColumns(currenciesTableInfo(), "c") +
-                           " FROM sales s LEFT JOIN users u ON u.id = s.served_by_user_id"
-                           " LEFT JOIN currencies c ON c.id = s.currency_id";
+  const std::string head = "SELECT " + prefixedColumns(salesTableInfo(), "s") +
+                           ", (SELECT COUNT(*) FROM sale_items si WHERE si.sale_id = s.id) AS item_count"
+                           " FROM sales s LEFT JOIN users u ON u.id = s.served_by_user_id";
   BoundStatement query = conditions.bound(head, " ORDER BY s.created_at DESC");
   if (limit) {
     query.sql += " LIMIT ?";
@@ -37,31 +39,38 @@ BoundStatement transactionListQuery(const SqlConditions& conditions, std::option
   return query;
 }
 
-// Sale id to its number of lines, for the sales the list query gives: one
-// statement that reads the lines once, however many sales are listed.
-std::map<std::string, std::int64_t> saleItemCounts(DatabaseSession& session, const BoundStatement& query) {
-  std::map<std::string, std::int64_t> counts;
-  const std::string sql = "SELECT si.sale_id, COUNT(si.id) AS n FROM sale_items si WHERE si.sale_id IN "
-                          "(SELECT \"s.id\" FROM (" + query.sql + ")) GROUP BY si.sale_id";
-  for (const auto& row : session.select(sql, query.args)) {
-    counts[std::get<std::string>(row.at("sale_id"))] = integerOrZero(row.at("n"));
+// The row with that id of a small table, each id read once per list.
+template <class Row>
+class RowsById {
+ public:
+  RowsById(DatabaseSession& session, std::string sql) : session_(session), sql_(std::move(sql)) {}
+
+  const std::optional<Row>& find(const std::optional<std::string>& id) {
+    static const std::optional<Row> none;
+    if (!id) return none;
+    auto found = rows_.find(*id);
+    if (found == rows_.end()) {
+      const sqlite::SqlValue key[] = {*id};
+      found = rows_.emplace(*id, singleRowAs<Row>(session_.select(sql_, key))).first;
+    }
+    return found->second;
   }
-  return counts;
-}
+
+ private:
+  DatabaseSession& session_;
+  std::string sql_;
+  std::map<std::string, std::optional<Row>, std::less<>> rows_;
+};
 
 std::vector<TransactionItem> readTransactions(DatabaseSession& session, const BoundStatement& query) {
+  RowsById<User> users(session, "SELECT * FROM users WHERE id = ?");
+  RowsById<Currency> currencies(session, "SELECT * FROM currencies WHERE id = ?");
   std::vector<TransactionItem> items;
   for (const auto& row : session.select(query.sql, query.args)) {
-    TransactionItem item{Sale::fromRow(row, "s"), std::nullopt, std::nullopt, 0};
-    if (!sqlite::isNull(row.at("u.id"))) item.user = User::fromRow(row, "u");
-    if (!sqlite::isNull(row.at("c.id"))) item.currency = Currency::fromRow(row, "c");
-    items.push_back(std::move(item));
-  }
-  if (items.empty()) return items;
-  const auto counts = saleItemCounts(session, query);
-  for (TransactionItem& item : items) {
-    const auto found = counts.find(item.sale.id);
-    if (found != counts.end()) item.itemCount = found->second;
+    Sale sale = Sale::fromRow(row, "s");
+    std::optional<User> user = users.find(sale.servedByUserId);
+    std::optional<Currency> currency = currencies.find(sale.currencyId);
+    items.push_back({std::move(sale), std::move(user), std::move(currency), integerOrZero(row.at("item_count"))});
   }
   return items;
 }

@@ -2,6 +2,8 @@
 // The report reads of the sales: summaries, profit, growth, rankings, daily,
 // per-user and per-weekday totals, dead stock, customers and the inventory value.
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,6 +12,8 @@
 #include "data/daos/sales_dao.h"
 #include "data/daos/sales_read_statements.h"
 #include "data/database/query_watcher.h"
+#include "data/models/fixed_expense_due_dates.h"
+#include "data/sqlite/statement.h"
 
 namespace tarvex {
 namespace {
@@ -165,11 +169,13 @@ Stream<SalesGrowth> SalesDao::watchSalesGrowth(std::optional<DateTime> startDate
 
 std::vector<TopProduct> SalesDao::topProductsOn(DatabaseSession& session, std::optional<DateTime> startDate,
                                                 std::optional<DateTime> endDate, int limit) {
+  // The lines are summed per product first and only the sums meet the
+  // products: a product's name and code are read once, not with each line.
   ReportQuery query = reportQuery(createdAtRange(startDate, endDate, "s."),
-                                  "SELECT si.product_id AS pid, p.name AS pn, p.code AS pc, SUM(si.quantity) AS q, "
-                                  "SUM(si.total) AS r FROM sale_items si LEFT JOIN products p ON p.id = si.product_id "
-                                  "INNER JOIN sales s ON s.id = si.sale_id",
-                                  " GROUP BY si.product_id, p.name, p.code ORDER BY q DESC LIMIT ?");
+                                  "SELECT x.pid AS pid, p.name AS pn, p.code AS pc, x.q AS q, x.r AS r FROM "
+                                  "(SELECT si.product_id AS pid, SUM(si.quantity) AS q, SUM(si.total) AS r "
+                                  "FROM sale_items si INNER JOIN sales s ON s.id = si.sale_id",
+                                  " GROUP BY si.product_id) x LEFT JOIN products p ON p.id = x.pid ORDER BY q DESC LIMIT ?");
   query.args.emplace_back(static_cast<std::int64_t>(limit));
   std::vector<TopProduct> products;
   for (const auto& row : query.run(session)) {
@@ -196,20 +202,43 @@ Stream<std::vector<TopProduct>> SalesDao::watchTopProducts(std::optional<DateTim
 
 std::vector<ProfitDayTotal> SalesDao::profitByDayOn(DatabaseSession& session, std::optional<DateTime> startDate,
                                                     std::optional<DateTime> endDate) {
-  const auto rows =
-      reportQuery(createdAtRange(startDate, endDate, "s."),
-                  std::string("SELECT DATE(s.created_at, 'unixepoch', 'localtime') AS d, ") +
-                      std::string(kKeptLineRevenue) + std::string(kKeptLineCost) +
-                      "FROM sales s LEFT JOIN sale_items si ON si.sale_id = s.id "
-                      "LEFT JOIN products p ON p.id = si.product_id",
-                  " GROUP BY d ORDER BY d ASC")
-          .run(session);
+  // Summed here rather than by a GROUP BY on the local date, which sorts
+  // every line of the period and works out a date for each: the lines come
+  // off the two covering indexes in time order, and a day's bounds are
+  // worked out once for all of its lines.
+  const SqlConditions range = createdAtRange(startDate, endDate, "s.");
+  sqlite::Statement& lines = session.prepare(range.statement(
+      "SELECT s.created_at, "
+      // What a line kept after its returns: its share of the total and of the cost.
+      "CASE WHEN si.quantity > 0 THEN si.total * (si.quantity - si.returned_quantity) / si.quantity "
+      "ELSE si.total END, (si.quantity - si.returned_quantity) * p.unitary_price_buy FROM sales s "
+      "LEFT JOIN sale_items si ON si.sale_id = s.id LEFT JOIN products p ON p.id = si.product_id",
+      " ORDER BY s.created_at"));
+  const sqlite::ResetOnExit done(lines);
+  lines.bindAll(range.args);
+  std::map<std::string, ProfitDayTotal> byDay;  // by "YYYY-MM-DD", oldest first
+  std::int64_t dayStart = 1;
+  std::int64_t dayEnd = 0;
+  ProfitDayTotal* day = nullptr;
+  while (lines.step()) {
+    const std::int64_t at = lines.columnInt64(0);
+    if (day == nullptr || at < dayStart || at >= dayEnd) {
+      const LocalDay local = localDayOf(DateTime::fromSeconds(at));
+      dayStart = localMoment(local).secondsSinceEpoch();
+      dayEnd = localMoment({local.year, local.month, local.day + 1}).secondsSinceEpoch();
+      char text[16];
+      std::snprintf(text, sizeof text, "%04d-%02d-%02d", local.year, local.month, local.day);
+      day = &byDay[text];
+    }
+    if (!lines.isNull(1)) day->revenue += lines.columnDouble(1);
+    if (!lines.isNull(2)) day->cost += lines.columnDouble(2);
+  }
   std::vector<ProfitDayTotal> days;
-  for (const auto& row : rows) {
-    ProfitDayTotal day{
-        .cost = realOrZero(row.at("cost")), .date = localDay(row.at("d")), .revenue = realOrZero(row.at("revenue"))};
-    day.profit = day.revenue - day.cost;
-    days.push_back(day);
+  days.reserve(byDay.size());
+  for (auto& [text, total] : byDay) {
+    total.date = localDay(text);
+    total.profit = total.revenue - total.cost;
+    days.push_back(total);
   }
   return days;
 }
@@ -316,15 +345,21 @@ std::vector<DeadStockProduct> SalesDao::deadStockOn(DatabaseSession& session, st
   for (std::size_t i = 0; i < range.parts.size(); ++i) sold.add(range.parts[i], {range.args[i]});
   const ReportQuery query{
       sold.statement("SELECT p.id AS pid, p.name AS pn, p.code AS pc, p.stock AS ps FROM products p "
-                     "WHERE p.id NOT IN (SELECT si.product_id FROM sale_items si INNER JOIN sales s ON s.id = si.sale_id",
+                     "WHERE p.id NOT IN (SELECT DISTINCT si.product_id FROM sale_items si "
+                     "INNER JOIN sales s ON s.id = si.sale_id",
                      ") ORDER BY p.name ASC"),
       sold.args};
+  // Read off the statement: a catalogue of thousands of products is most of
+  // the answer, and a row object per product cost more than the query.
+  sqlite::Statement& rows = session.prepare(query.sql);
+  const sqlite::ResetOnExit done(rows);
+  rows.bindAll(query.args);
   std::vector<DeadStockProduct> products;
-  for (const auto& row : query.run(session)) {
-    products.push_back({.code = textOrEmpty(row.at("pc")),
-                        .name = textOrEmpty(row.at("pn")),
-                        .productId = textOrEmpty(row.at("pid")),
-                        .stock = realOrZero(row.at("ps"))});
+  while (rows.step()) {
+    products.push_back({.code = rows.columnText(2),
+                        .name = rows.columnText(1),
+                        .productId = rows.columnText(0),
+                        .stock = rows.columnDouble(3)});
   }
   return products;
 }

@@ -9,9 +9,11 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 
 #include "core/async/completion.h"
 #include "core/async/main_context.h"
+#include "data/database/connection_settings.h"
 #include "data/database/database_location.h"
 #include "data/database/maintenance/expense_category_defaults.h"
 #include "data/sqlite/connection.h"
@@ -111,6 +113,7 @@ void AppDatabase::openOnWorker() {
   // Temporary b-trees (IN lists, sorts) stay in memory: as files they cost a
   // millisecond per statement on the worker thread, more than the rest of it.
   connection.exec("PRAGMA temp_store = MEMORY");
+  connection.exec("PRAGMA cache_size = -" + std::to_string(kPageCacheKibibytes));
 
   const int recorded = connection.userVersion();
   const std::optional<int> before = recorded == 0 ? std::nullopt : std::optional<int>(recorded);

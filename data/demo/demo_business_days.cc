@@ -181,8 +181,8 @@ class DayWalk {
     if (!isToday && weekday == 7 && seed_.random.below(5) < 3) runCount(day, turnId);
 
     const double progress = k / 180.0;
-    const int planned = static_cast<int>(std::round(kDemoWeekdaySales[weekday] * (0.75 + 0.5 * progress) *
-                                                    (0.8 + 0.4 * seed_.random.fraction())));
+    const int planned = static_cast<int>(std::round(kDemoWeekdaySales[weekday] * seed_.tradeScale *
+                                                    (0.75 + 0.5 * progress) * (0.8 + 0.4 * seed_.random.fraction())));
     double cashTotal = 0;
     for (int i = 0; i < planned; ++i) {
       const DateTime moment = saleTime(opening, isToday ? seed_.now : closing);

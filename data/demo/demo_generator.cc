@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "data/demo/demo_generator.h"
 
+#include <algorithm>
+
 #include "data/daos/sync_logs_dao.h"
 #include "data/database/app_database.h"
 #include "data/database/maintenance/data_wipe.h"
@@ -11,7 +13,7 @@ namespace tarvex {
 
 DemoRunSummary generateDemoShopOn(DatabaseSession& session, const DemoRunOptions& options) {
   deleteAllRowsOn(session, /*preserveUsers=*/true);
-  demo::DemoSeed seed(options.seed, options.now);
+  demo::DemoSeed seed(options.seed, options.now, std::max(options.tradeScale, 1));
   demo::seedDemoMasterData(session, seed, options);
   demo::simulateDemoBusinessDays(session, seed);
   demo::seedDemoReturns(session, seed);

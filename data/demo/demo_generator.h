@@ -25,6 +25,9 @@ struct DemoRunOptions {
   demo::DemoPhotos photos;
   /// Where fetched avatars are written ("avatars" of the support folder); none: no avatar files.
   std::optional<std::filesystem::path> avatarFolder;
+  /// How many times the demo café's trade each day sees: 1 is the demo
+  /// café; the benchmarks' busy café sells 16 times as much.
+  int tradeScale = 1;
 };
 
 struct DemoRunSummary {

@@ -67,10 +67,11 @@ struct SaleSeed {
 };
 
 struct DemoSeed {
-  DemoSeed(std::uint64_t seed, DateTime now) : random(seed), now(now) {}
+  DemoSeed(std::uint64_t seed, DateTime now, int tradeScale = 1) : random(seed), now(now), tradeScale(tradeScale) {}
 
   DemoRandom random;
   DateTime now;  ///< the run's "now", taken once
+  int tradeScale = 1;  ///< the day's planned sales are multiplied by it
   std::vector<User> users;
   std::map<std::string, std::string, std::less<>> paymentMethodIds;  ///< "Cash", "Card", "Bank Transfer"
   std::string baseCurrencyId;

@@ -137,7 +137,7 @@ bool isOneOf(const std::string& action, std::initializer_list<std::string_view> 
 }
 
 constexpr std::string_view kCartItemsOf = "SELECT id FROM cart_items WHERE cart_instance_id = ?";
-constexpr std::string_view kSaleItemsOf = "SELECT id FROM sale_items WHERE sale_id = ?";
+constexpr std::string_view kSaleItemsOf = "SELECT id FROM sale_items WHERE sale_id = ? ORDER BY rowid";
 constexpr std::string_view kPurchaseItemsOf = "SELECT id FROM purchase_items WHERE purchase_id = ?";
 constexpr std::string_view kUserAreasOf = "SELECT id FROM user_areas WHERE user_id = ?";
 
@@ -211,7 +211,7 @@ void saleRows(AffectedKeys& keys, const std::string& action, const std::string& 
     if (!(data.is_object() && data.contains("saleId"))) saleId = entityId;
     keys.upsert(EntityType::sale, saleId);
     keys.children(EntityType::saleItem, kSaleItemsOf, saleId);
-    for (const auto& item : selectRows<SaleItem>(session, "SELECT * FROM sale_items WHERE sale_id = ?", {saleId})) {
+    for (const auto& item : selectRows<SaleItem>(session, "SELECT * FROM sale_items WHERE sale_id = ? ORDER BY rowid", {saleId})) {
       if (!item.productId) continue;
       keys.upsert(EntityType::product, *item.productId);
       keys.recipeIngredients(*item.productId);
@@ -247,7 +247,7 @@ void returnRows(AffectedKeys& keys, const Json& data, const std::string& resultI
     }
   }
   if (saleId.empty()) return;
-  for (const auto& item : selectRows<SaleItem>(session, "SELECT * FROM sale_items WHERE sale_id = ?", {saleId})) {
+  for (const auto& item : selectRows<SaleItem>(session, "SELECT * FROM sale_items WHERE sale_id = ? ORDER BY rowid", {saleId})) {
     keys.upsert(EntityType::saleItem, item.id);
     if (!item.productId) continue;
     keys.upsert(EntityType::product, *item.productId);
@@ -345,7 +345,7 @@ PreAffected capturePreAffected(DatabaseSession& session, const std::string& enti
     before.beforeChildIds = idsOf(session, kCartItemsOf, textAt(data, "cartInstanceId"));
   } else if (entityType == "sale" && action == "editSale") {
     for (const auto& item :
-         selectRows<SaleItem>(session, "SELECT * FROM sale_items WHERE sale_id = ?", {textAt(data, "saleId")})) {
+         selectRows<SaleItem>(session, "SELECT * FROM sale_items WHERE sale_id = ? ORDER BY rowid", {textAt(data, "saleId")})) {
       before.beforeChildIds.push_back(item.id);
       if (!item.productId || item.productId->empty()) continue;
       addUnique(before.extraUpserts, EntityType::product, *item.productId);

@@ -382,7 +382,7 @@ CrudAffected captureCrudAffected(DatabaseSession& session, EntityType type, cons
       }
       break;
     case EntityType::sale:
-      for (const auto& item : rows<SaleItem>(session, "SELECT * FROM sale_items WHERE sale_id = ?", {entityId})) {
+      for (const auto& item : rows<SaleItem>(session, "SELECT * FROM sale_items WHERE sale_id = ? ORDER BY rowid", {entityId})) {
         children.push_back(key(EntityType::saleItem, item.id));
         if (item.productId) {
           touched.push_back(key(EntityType::product, *item.productId));

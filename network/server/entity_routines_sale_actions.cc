@@ -182,7 +182,7 @@ CustomCommandResult editSale(DatabaseSession& session, const Json& data, const A
   const std::optional<Sale> stored = singleRowAs<Sale>(session.select("SELECT * FROM sales WHERE id = ?", key));
   if (!stored) throw StateError("Sale not found: " + edit.saleId);
   const std::string linesBefore = SalesDao::linesSummaryOn(
-      session, rowsAs<SaleItem>(session.select("SELECT * FROM sale_items WHERE sale_id = ?", key)));
+      session, rowsAs<SaleItem>(session.select("SELECT * FROM sale_items WHERE sale_id = ? ORDER BY rowid", key)));
 
   const std::vector<SaleTaxBreakdownItem> taxItems =
       stored->taxBreakdown ? stored->taxBreakdown->items : std::vector<SaleTaxBreakdownItem>{};

@@ -42,10 +42,15 @@ constexpr std::array<IndexSpec, 14> kIndexes{{
 // Indexes of our own for the hot reads: the checkout's look-up of a cart's
 // active pre-sale, and one user's entries of a period in the audit log (the
 // entries screen's "today"). Without them both read the whole history, and
-// the checkout slows down with every sale the shop has made.
-constexpr std::array<IndexSpec, 2> kServingIndexes{{
+// the checkout slows down with every sale the shop has made. The reports
+// read the sales of a period and their lines from two covering indexes
+// (the sales by time with their ids, the lines by sale with what the
+// reports sum), never from the wide rows themselves.
+constexpr std::array<IndexSpec, 4> kServingIndexes{{
     {"tarvex_pre_sales_cart_status", "pre_sales", "cart_instance_id, status"},
     {"tarvex_audit_logs_user_created", "audit_logs", "user_id, created_at"},
+    {"tarvex_sales_created_id", "sales", "created_at, id"},
+    {"tarvex_sale_items_sale_lines", "sale_items", "sale_id, product_id, quantity, returned_quantity, total"},
 }};
 
 void createIndex(sqlite::Connection& db, const IndexSpec& index) {

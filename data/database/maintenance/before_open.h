@@ -11,8 +11,9 @@ namespace tarvex {
 
 /// @brief The maintenance run at every opening, after creation or upgrade:
 /// connection pragmas (foreign keys on from here), the two tables and the
-/// indexes that may be missing (with two of our own that keep the checkout
-/// and a user's audit entries of a day from reading the whole history), the
+/// indexes that may be missing (with our own that keep the checkout and a
+/// user's audit entries of a day from reading the whole history, and the two
+/// covering indexes the reports read the sales and their lines from), the
 /// default expense categories only when the file was just created
 /// (`seedExpenseCategories`: a default the user deleted or renamed does not
 /// come back at the next opening; an upgrade seeds them in its own

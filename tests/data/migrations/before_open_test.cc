@@ -55,6 +55,19 @@ TEST_F(BeforeOpenTest, AnUpgradedFileOpenedAgainChangesNothing) {
   EXPECT_EQ(allRows(), before);
 }
 
+// The reports read the sales of a period and their lines from these two
+// alone; a file from before them gets them at its first opening.
+TEST_F(BeforeOpenTest, AnOlderFileGetsTheReportsCoveringIndexes) {
+  const auto columns = [this](const std::string& index) {
+    return text("SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_index_info('" + index +
+                "') ORDER BY seqno)");
+  };
+  buildOldFile(30);
+  openWithAppDatabase();
+  EXPECT_EQ(columns("tarvex_sales_created_id"), "created_at,id");
+  EXPECT_EQ(columns("tarvex_sale_items_sale_lines"), "sale_id,product_id,quantity,returned_quantity,total");
+}
+
 TEST_F(BeforeOpenTest, ADeletedOrRenamedDefaultCategoryDoesNotComeBackAtTheNextOpening) {
   openWithAppDatabase();
   exec("DELETE FROM expense_categories WHERE name = 'Rent'");

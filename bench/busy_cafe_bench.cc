@@ -1,0 +1,227 @@
+// links: tarvex_data
+// SPDX-License-Identifier: MIT
+// The reads of a busy café (bench/busy_cafe.h: the demo café at sixteen
+// times its trade, about 27,000 sales and 48,000 lines in six months), each
+// beside a hand-written query of the same answer over the same file on a
+// plain SQLite connection, both in one run, in turns (the order swapped every
+// iteration). Counters: dao_ms and raw_ms (the medians), ratio (dao over raw).
+//   ProfitReport      revenue, cost and count of all time        (goal: under 50 ms)
+//   TopProducts       the ten most sold products of all time     (goal: under 50 ms)
+//   ProfitByDay       revenue and cost per local day             (goal: under 50 ms)
+//   DeadStock         products unsold in all time, 50,000 products (goal: under 50 ms)
+//   BreakEven         profit by day and expenses by day          (goal: under 50 ms)
+//   TransactionsSearch the list of all time searched for "VISA"  (goal: under 50 ms, 2x raw)
+//   TransactionsMethod the list of all time paid in one method   (goal: under 50 ms, 2x raw)
+// Each program read is one worker job awaited from the main loop, as the
+// providers run them.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "busy_cafe.h"
+#include "data/daos/expenses_dao.h"
+#include "data/daos/sales_dao.h"
+#include "data/database/app_database.h"
+#include "data/database/connection_settings.h"
+#include "data/session/database_session.h"
+#include "data/sqlite/connection.h"
+#include "data/sqlite/statement.h"
+
+namespace {
+
+using namespace tarvex;
+using bench::runOnMainLoop;
+
+// The hand-written side: its own connection to the café's file, with the
+// page cache the program gives its own.
+struct RawSide {
+  explicit RawSide(const std::string& path) : connection(path, sqlite::OpenMode::readOnly) {
+    connection.exec("PRAGMA cache_size = " + std::to_string(-kPageCacheKibibytes));
+  }
+  sqlite::Connection connection;
+  std::map<std::string, sqlite::Statement> statements;
+
+  sqlite::Statement& prepare(const std::string& sql) {
+    auto found = statements.find(sql);
+    if (found == statements.end()) found = statements.emplace(sql, sqlite::Statement(connection, sql)).first;
+    found->second.reset();
+    return found->second;
+  }
+};
+
+RawSide& rawSideOf(bench::BusyCafe& cafe) {
+  static std::map<const bench::BusyCafe*, std::unique_ptr<RawSide>> sides;
+  auto& side = sides[&cafe];
+  if (!side) side = std::make_unique<RawSide>(cafe.path);
+  return *side;
+}
+
+template <class Program, class Raw>
+void besideRaw(benchmark::State& state, bench::BusyCafe& cafe, Program program, Raw raw) {
+  AppDatabase& db = *cafe.db;
+  RawSide& side = rawSideOf(cafe);
+  bench::TimedInTurns turns;
+  for (auto _ : state) {
+    state.SetIterationTime(turns.run(
+        [&] { benchmark::DoNotOptimize(runOnMainLoop(db.run({}, [&](DatabaseSession& s) { return program(s); }))); },
+        [&] { benchmark::DoNotOptimize(raw(side)); }));
+  }
+  state.counters["dao_ms"] = turns.firstMedian() / 1000.0;
+  state.counters["raw_ms"] = turns.secondMedian() / 1000.0;
+  state.counters["ratio"] = turns.ratio();
+}
+
+double sumOfColumns(sqlite::Statement& statement) {
+  double sum = 0;
+  while (statement.step()) {
+    for (int i = 0; i < statement.columnCount(); ++i) sum += statement.columnDouble(i);
+  }
+  return sum;
+}
+
+std::size_t rowCount(sqlite::Statement& statement) {
+  std::size_t rows = 0;
+  while (statement.step()) ++rows;
+  return rows;
+}
+
+// Every row's cells taken out as text, as a list the program shows is.
+std::size_t textRows(sqlite::Statement& statement) {
+  std::vector<std::string> cells;
+  while (statement.step()) {
+    for (int i = 0; i < statement.columnCount(); ++i) cells.push_back(statement.columnText(i));
+  }
+  return cells.size();
+}
+
+constexpr const char* kRawProfitByDay =
+    "SELECT DATE(s.created_at, 'unixepoch', 'localtime') AS d, SUM(si.total), SUM(si.quantity * p.unitary_price_buy) "
+    "FROM sales s JOIN sale_items si ON si.sale_id = s.id LEFT JOIN products p ON p.id = si.product_id "
+    "GROUP BY d ORDER BY d";
+
+void BM_ProfitReport(benchmark::State& state) {
+  besideRaw(
+      state, bench::busyCafe(),
+      [](DatabaseSession& s) { return SalesDao::getProfitReportOn(s, std::nullopt, std::nullopt).profit; },
+      [](RawSide& raw) {
+        return sumOfColumns(raw.prepare(
+            "SELECT SUM(si.total) - SUM(si.quantity * p.unitary_price_buy), (SELECT COUNT(*) FROM sales) "
+            "FROM sales s JOIN sale_items si ON si.sale_id = s.id LEFT JOIN products p ON p.id = si.product_id"));
+      });
+}
+
+void BM_TopProducts(benchmark::State& state) {
+  besideRaw(
+      state, bench::busyCafe(),
+      [](DatabaseSession& s) { return SalesDao::topProductsOn(s, std::nullopt, std::nullopt, 10).size(); },
+      [](RawSide& raw) {
+        return rowCount(raw.prepare(
+            "SELECT si.product_id, p.name, p.code, SUM(si.quantity) AS q, SUM(si.total) FROM sale_items si "
+            "JOIN sales s ON s.id = si.sale_id LEFT JOIN products p ON p.id = si.product_id "
+            "GROUP BY si.product_id ORDER BY q DESC LIMIT 10"));
+      });
+}
+
+void BM_ProfitByDay(benchmark::State& state) {
+  besideRaw(
+      state, bench::busyCafe(),
+      [](DatabaseSession& s) { return SalesDao::profitByDayOn(s, std::nullopt, std::nullopt).size(); },
+      [](RawSide& raw) { return rowCount(raw.prepare(kRawProfitByDay)); });
+}
+
+void BM_DeadStock(benchmark::State& state) {
+  besideRaw(
+      state, bench::busyCafeWithCatalogue(),
+      [](DatabaseSession& s) { return SalesDao::deadStockOn(s, std::nullopt, std::nullopt).size(); },
+      [](RawSide& raw) {
+        return textRows(raw.prepare(
+            "SELECT p.id, p.name, p.code, p.stock FROM products p WHERE p.id NOT IN "
+            "(SELECT si.product_id FROM sale_items si JOIN sales s ON s.id = si.sale_id "
+            "WHERE si.product_id IS NOT NULL) ORDER BY p.name"));
+      });
+}
+
+void BM_BreakEven(benchmark::State& state) {
+  besideRaw(
+      state, bench::busyCafe(),
+      [](DatabaseSession& s) {
+        return SalesDao::profitByDayOn(s, std::nullopt, std::nullopt).size() +
+               ExpensesDao::expensesByDayOn(s, std::nullopt, std::nullopt).size();
+      },
+      [](RawSide& raw) {
+        return rowCount(raw.prepare(kRawProfitByDay)) +
+               rowCount(raw.prepare("SELECT DATE(created_at, 'unixepoch', 'localtime') AS d, SUM(amount) "
+                                    "FROM expenses GROUP BY d ORDER BY d"));
+      });
+}
+
+BENCHMARK(BM_ProfitReport)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_TopProducts)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ProfitByDay)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_DeadStock)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_BreakEven)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The list's hand-written form: the sales with their user, currency and
+// number of lines, newest first, every column read as the list shows it.
+std::size_t rawTransactions(RawSide& raw, const std::string& where, const std::string& value) {
+  sqlite::Statement& list = raw.prepare(
+      "SELECT s.id, s.subtotal, s.discount, s.discount_type, s.discount_value, s.tax_rate, s.tax_amount, s.total, "
+      "s.payment_method, s.amount_paid, s.change, s.evidence, s.created_at, s.working_turn_id, s.currency_id, "
+      "s.exchange_rate, s.customer_id, s.served_by_user_id, s.returned_total, s.tax_breakdown, u.id, u.name, "
+      "c.id, c.code, (SELECT COUNT(*) FROM sale_items si WHERE si.sale_id = s.id) FROM sales s "
+      "LEFT JOIN users u ON u.id = s.served_by_user_id LEFT JOIN currencies c ON c.id = s.currency_id WHERE " +
+      where + " ORDER BY s.created_at DESC");
+  const auto parameters = std::count(where.begin(), where.end(), '?');
+  for (int i = 1; i <= parameters; ++i) list.bind(i, value);
+  std::size_t rows = 0;
+  std::vector<std::string> texts;
+  while (list.step()) {
+    ++rows;
+    for (int i : {0, 3, 8, 11, 13, 14, 16, 17, 19, 20, 21, 22, 23}) {
+      if (!list.isNull(i)) texts.push_back(list.columnText(i));
+    }
+    benchmark::DoNotOptimize(list.columnInt64(24));
+  }
+  list.reset();
+  return rows + texts.size();
+}
+
+void BM_TransactionsSearch(benchmark::State& state) {
+  besideRaw(
+      state, bench::busyCafe(),
+      [](DatabaseSession& s) {
+        return SalesDao::getTransactionsOn(s, TransactionFilter{.searchQuery = std::string("VISA")}).size();
+      },
+      [](RawSide& raw) {
+        return rawTransactions(raw, "(s.evidence LIKE ? OR u.name LIKE ? OR s.id LIKE ?)", "%VISA%");
+      });
+}
+
+std::string cardMethodId() {
+  const auto rows = runOnMainLoop(bench::busyCafe().db->customSelect(
+      "SELECT payment_method FROM sales GROUP BY payment_method ORDER BY COUNT(*) ASC LIMIT 1"));
+  return std::get<std::string>(rows.at(0).at(0));
+}
+
+void BM_TransactionsMethod(benchmark::State& state) {
+  const std::string method = cardMethodId();
+  besideRaw(
+      state, bench::busyCafe(),
+      [&](DatabaseSession& s) {
+        return SalesDao::getTransactionsOn(s, TransactionFilter{.paymentMethod = method}).size();
+      },
+      [&](RawSide& raw) { return rawTransactions(raw, "s.payment_method = ?", method); });
+}
+
+BENCHMARK(BM_TransactionsSearch)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_TransactionsMethod)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
