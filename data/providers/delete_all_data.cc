@@ -9,6 +9,7 @@
 #include "core/l10n/best_effort.h"
 #include "core/utils/app_logger.h"
 #include "core/platform/user_folders.h"
+#include "core/providers/container_lifetime.h"
 #include "core/providers/provider_container.h"
 #include "data/daos/sync_logs_dao.h"
 #include "data/database/app_database.h"
@@ -37,6 +38,7 @@ void deletePersistedFiles(const std::filesystem::path& supportFolder) {
 }
 
 Task<void> deleteAllData(ProviderContainer& container) {
+  const std::weak_ptr<const bool> open = container.lifetime();
   std::shared_ptr<AppDatabase> database = container.read(databaseProvider);
   std::exception_ptr failure;
   try {
@@ -46,6 +48,7 @@ Task<void> deleteAllData(ProviderContainer& container) {
   } catch (...) {
     failure = std::current_exception();
   }
+  throwIfClosed(open);
   if (failure) throw AppException::unknown(failure);
 
   if (const auto folder = container.read(userFoldersProvider).applicationSupport) deletePersistedFiles(*folder);

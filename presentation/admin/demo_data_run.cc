@@ -7,6 +7,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/platform/user_folders.h"
+#include "core/providers/container_lifetime.h"
 #include "core/providers/provider_container.h"
 #include "core/security/password_generator.h"
 #include "data/demo/demo_generator.h"
@@ -29,6 +30,7 @@ namespace {
 
 // The signed-in user's modules and areas as the run left them.
 Task<void> reloadSignedInUser(ProviderContainer& container) {
+  const std::weak_ptr<const bool> open = container.lifetime();
   const std::optional<UserViewModel> user = container.read(authProvider);
   if (!user) co_return;
   std::shared_ptr<UsersRepository> users = container.read(usersRepositoryProvider);
@@ -37,6 +39,7 @@ Task<void> reloadSignedInUser(ProviderContainer& container) {
   if (!stored) co_return;
   auto readingAreas = users->getAreasForUser(user->id);
   const std::vector<Area> areas = co_await std::move(readingAreas);
+  throwIfClosed(open);
   std::vector<std::string> areaIds;
   for (const Area& area : areas) areaIds.push_back(area.id);
   container.read(signInProvider.notifier())->updateUser(UserViewModel::fromUser(stored->user, stored->modules, areaIds));
@@ -54,15 +57,19 @@ DemoDataRun::DemoDataRun(ProviderContainer& container) : Notifier(DemoDataRunSta
 
 Task<std::optional<std::string>> DemoDataRun::run(std::string adminPassword) {
   if (state().running) co_return std::nullopt;
+  // The container owns this holder: once it has gone (the application closed
+  // during the run) nothing of either is touched again.
+  const std::weak_ptr<const bool> open = container_.lifetime();
   setState(DemoDataRunState{.running = true, .error = std::nullopt});
   std::exception_ptr failure;
   std::string password;
   try {
-    auto running = runChecked(std::move(adminPassword));
+    auto running = runChecked(std::move(adminPassword), open);
     password = co_await std::move(running);
   } catch (...) {
     failure = std::current_exception();
   }
+  throwIfClosed(open);
   if (!failure) {
     setState(DemoDataRunState{});
     co_return password;
@@ -72,7 +79,7 @@ Task<std::optional<std::string>> DemoDataRun::run(std::string adminPassword) {
   throw error;
 }
 
-Task<std::string> DemoDataRun::runChecked(std::string adminPassword) {
+Task<std::string> DemoDataRun::runChecked(std::string adminPassword, std::weak_ptr<const bool> open) {
   // A client's database is a replica of the server's: refused before anything else.
   const SyncOperationMode mode = container_.read(syncModeProvider);
   if (mode == SyncOperationMode::client) {
@@ -80,6 +87,7 @@ Task<std::string> DemoDataRun::runChecked(std::string adminPassword) {
   }
   auto confirming = confirmAdministrator(container_, std::move(adminPassword));
   co_await std::move(confirming);
+  throwIfClosed(open);
   refuseWhileTerminalsConnected(container_);
   container_.read(autoSeedEnabledProvider.notifier())->enable();
 
@@ -94,6 +102,7 @@ Task<std::string> DemoDataRun::runChecked(std::string adminPassword) {
     auto fetching = demo::fetchDemoPhotos(
         {.sources = *photoSettings.sources, .get = photoSettings.get, .clock = photoSettings.clock});
     options.photos = co_await std::move(fetching);
+    throwIfClosed(open);
     refuseWhileTerminalsConnected(container_);  // one may have connected while the pictures came
   }
   std::string password = options.password;
@@ -105,10 +114,12 @@ Task<std::string> DemoDataRun::runChecked(std::string adminPassword) {
   } catch (...) {
     failure = std::current_exception();
   }
+  throwIfClosed(open);
   if (failure) throw AppException::unknown(failure);
   container_.invalidate(currenciesStreamProvider);
   auto auditing = container_.read(auditServiceProvider)->log(AuditAction::importData, "demoData", "Demo data generated");
   co_await std::move(auditing);
+  throwIfClosed(open);
   auto reloading = reloadSignedInUser(container_);
   co_await std::move(reloading);
   co_return password;

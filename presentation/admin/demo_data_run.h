@@ -4,6 +4,7 @@
 // a generated café with 180 days of trading. It checks for itself: an
 // administrator who types their password again, this device's own database
 // (never a client's replica) and, in server mode, no terminal connected.
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -35,7 +36,7 @@ class DemoDataRun : public Notifier<DemoDataRunState> {
   Task<std::optional<std::string>> run(std::string adminPassword);
 
  private:
-  Task<std::string> runChecked(std::string adminPassword);
+  Task<std::string> runChecked(std::string adminPassword, std::weak_ptr<const bool> open);
 
   ProviderContainer& container_;
 };

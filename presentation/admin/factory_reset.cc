@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "core/providers/container_lifetime.h"
 #include "core/providers/provider_container.h"
 #include "core/utils/app_logger.h"
 #include "data/daos/audit_logs_dao.h"
@@ -27,25 +28,31 @@ FactoryReset::FactoryReset(ProviderContainer& container) : Notifier(FactoryReset
 
 Task<void> FactoryReset::run(std::string adminPassword) {
   if (state().isRunning()) co_return;  // a second press while one runs
+  // The container owns this holder: once it has gone (the application closed
+  // during the reset) nothing of either is touched again.
+  const std::weak_ptr<const bool> open = container_.lifetime();
   const FactoryResetState before = state();
   setState(FactoryResetState{.phase = FactoryResetState::Phase::running, .error = std::nullopt});
   std::optional<UserViewModel> admin;
   try {
     auto confirming = confirmAdministrator(container_, std::move(adminPassword));
     co_await std::move(confirming);
+    throwIfClosed(open);
     refuseWhileTerminalsConnected(container_);
     admin = container_.read(authProvider);
   } catch (...) {
+    throwIfClosed(open);
     setState(before);
     throw;
   }
   std::exception_ptr failure;
   try {
-    auto steps = resetSteps();
+    auto steps = resetSteps(open);
     co_await std::move(steps);
   } catch (...) {
     failure = std::current_exception();
   }
+  throwIfClosed(open);
   if (!failure) {
     // The reset's own entry, the only one the emptied log holds; its user row is gone.
     try {
@@ -58,6 +65,7 @@ Task<void> FactoryReset::run(std::string adminPassword) {
     } catch (const std::exception& e) {
       AppLogger::warning(std::string("factory reset: audit entry not written: ") + e.what());
     }
+    throwIfClosed(open);
     setState(FactoryResetState{});
     co_return;
   }
@@ -66,15 +74,18 @@ Task<void> FactoryReset::run(std::string adminPassword) {
   throw error;
 }
 
-Task<void> FactoryReset::resetSteps() {
+Task<void> FactoryReset::resetSteps(std::weak_ptr<const bool> open) {
   auto signingOut = container_.read(signInProvider.notifier())->logout();
   co_await std::move(signingOut);
+  throwIfClosed(open);
   auto stopping = container_.read(syncServerProvider.notifier())->stop();
   co_await std::move(stopping);
+  throwIfClosed(open);
   container_.read(syncModeProvider.notifier())->setLocalMode();
   flushRepositoryLayer(container_);
   auto wiping = deleteAllData(container_);
   co_await std::move(wiping);
+  throwIfClosed(open);
   container_.invalidate(syncSettingsProvider);
   container_.invalidate(currenciesStreamProvider);
 }

@@ -4,6 +4,7 @@
 // sync server, local mode, an empty database but for the defaults a new one
 // has, no pictures, no preferences. The route guards then show the first
 // start's screens.
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -38,7 +39,7 @@ class FactoryReset : public Notifier<FactoryResetState> {
   Task<void> run(std::string adminPassword);
 
  private:
-  Task<void> resetSteps();
+  Task<void> resetSteps(std::weak_ptr<const bool> open);
 
   ProviderContainer& container_;
 };

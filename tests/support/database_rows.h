@@ -21,6 +21,19 @@ inline std::vector<sqlite::QueryRow> selectOn(AppDatabase& db, std::string sql) 
   return runUntilComplete(db.run({}, [sql = std::move(sql)](DatabaseSession& session) { return session.select(sql); }));
 }
 
+/// Lets what the writes so far set going run out before a test checks that
+/// something did NOT follow: the database's worker takes jobs in order, so a
+/// round trip to it waits behind every job queued, and what each job posted
+/// to the main loop has run when the round trip's answer arrives. Three round
+/// trips cover a write's announcement, the re-run a watcher queues for it and
+/// what that run delivers.
+inline void settleDatabase(AppDatabase& db) {
+  for (int round = 0; round < 3; ++round) {
+    runUntilComplete(db.run({}, [](DatabaseSession&) {}));
+    drainPending();
+  }
+}
+
 /// The one value `sql` selects, as text; "none" when it selects no row or NULL.
 inline std::string valueText(AppDatabase& db, const std::string& sql) {
   const auto rows = selectOn(db, "SELECT CAST((" + sql + ") AS TEXT)");

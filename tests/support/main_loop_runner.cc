@@ -6,8 +6,9 @@
 namespace tarvex::testing {
 
 void runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout, const std::string& what) {
-  if (pumpUntil(done, timeout)) return;
-  ADD_FAILURE() << what << " within " << timeout.count() << " ms";
+  const std::chrono::milliseconds limit = hangGuard(timeout);
+  if (pumpUntil(done, limit)) return;
+  ADD_FAILURE() << what << " within " << limit.count() << " ms";
   throw MainLoopTimeout(what);
 }
 

@@ -2,11 +2,12 @@
 #pragma once
 // Running the GLib default main context from a test until something happens.
 //
-// Each helper pumps the default context until its condition holds or the
-// timeout passes; on timeout it records a test failure and throws
+// Each helper pumps the default context until its condition holds. Its time
+// limit is a hang guard, never a deadline on real work: one shorter than
+// kHangGuard is raised to it. On a hang it records a test failure and throws
 // MainLoopTimeout, which ends the test. Work that is still pending then is
 // left alone (never destroyed under a worker that may still resume it).
-// pumpUntil, runFor and drainPending come from main_loop_pump.h.
+// pumpUntil and drainPending come from main_loop_pump.h.
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -24,11 +25,9 @@
 
 namespace tarvex::testing {
 
-using namespace std::chrono_literals;
+inline constexpr std::chrono::milliseconds kDefaultTimeout = kHangGuard;
 
-inline constexpr std::chrono::milliseconds kDefaultTimeout = 5s;
-
-// Like pumpUntil, but a timeout fails the test with `what` and throws.
+// Waits for `done()`; a hang fails the test with `what` and throws.
 void runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout, const std::string& what);
 
 // Starts `task` and pumps until it completes; returns its value or rethrows
@@ -99,7 +98,12 @@ class RunningTask {
   explicit RunningTask(Task<T> task) {
     spawn([](Task<T> inner, std::shared_ptr<Outcome> out) -> Task<void> {
       try {
-        out->value.emplace(co_await std::move(inner));
+        if constexpr (std::is_void_v<T>) {
+          co_await std::move(inner);
+          out->value.emplace(true);
+        } else {
+          out->value.emplace(co_await std::move(inner));
+        }
       } catch (...) {
         out->error = std::current_exception();
       }
@@ -115,7 +119,11 @@ class RunningTask {
   /// The value of a task that has ended, or its error raised again.
   T value() const {
     if (outcome_->error) std::rethrow_exception(outcome_->error);
-    return *outcome_->value;
+    if constexpr (std::is_void_v<T>) {
+      return;
+    } else {
+      return *outcome_->value;
+    }
   }
   /// Waits for the end: the error's text, or "no failure".
   std::string failure() const {
@@ -131,7 +139,7 @@ class RunningTask {
  private:
   struct Outcome {
     bool done = false;
-    std::optional<T> value;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
     std::exception_ptr error;
   };
   std::shared_ptr<Outcome> outcome_ = std::make_shared<Outcome>();

@@ -54,7 +54,7 @@ TEST_F(UncaughtErrors, CancellationIsNotReported) {
     AsyncScope scope;
     scope.spawn([]() -> Task<void> { co_await delay(10s); }());
   }
-  testing::runFor(20ms);
+  testing::drainPending();  // the cancelled task's end
   EXPECT_TRUE(messages.empty());
 }
 

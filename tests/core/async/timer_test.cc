@@ -12,9 +12,16 @@ namespace tarvex {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::runFor;
 using testing::runUntil;
 using testing::runUntilComplete;
+
+// Pumps until a timer started now for `after` has fired: every timer due
+// before it has had its turn (timers of one priority fire in time order).
+void runPastTimersDueWithin(std::chrono::milliseconds after) {
+  bool fired = false;
+  Timer sentinel = Timer::once(after, [&] { fired = true; });
+  runUntil([&] { return fired; }, after, "the sentinel timer did not fire");
+}
 
 TEST(Delay, ResumesNoEarlierThanItsDuration) {
   const auto start = std::chrono::steady_clock::now();
@@ -51,7 +58,7 @@ TEST(Timer, OnceFiresOnceAndCancelledNever) {
   cancelled.cancel();
   cancelled.cancel();
   runUntil([&] { return fired > 0; }, 1s, "timer did not fire");
-  runFor(30ms);
+  runPastTimersDueWithin(30ms);
   EXPECT_EQ(fired, 1);
   EXPECT_EQ(cancelledFired, 0);
   EXPECT_FALSE(once.isActive());
@@ -64,7 +71,7 @@ TEST(Timer, PeriodicRepeatsUntilItsOwnerGoes) {
   runUntil([&] { return ticks >= 3; }, 1s, "periodic timer did not repeat");
   timer.reset();
   const int atReset = ticks;
-  runFor(20ms);
+  runPastTimersDueWithin(20ms);
   EXPECT_EQ(ticks, atReset);
 }
 
@@ -76,7 +83,7 @@ TEST(Timer, MayBeReplacedFromItsOwnCallback) {
     timer = Timer();  // removes the source that is being dispatched
   });
   runUntil([&] { return fired > 0; }, 1s, "timer did not fire");
-  runFor(10ms);
+  runPastTimersDueWithin(10ms);
   EXPECT_EQ(fired, 1);
 }
 

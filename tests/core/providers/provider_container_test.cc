@@ -142,7 +142,7 @@ TEST(ProviderContainer, AutoDisposeGoesWithItsLastListenerAndKeptAliveStays) {
     Subscription b = container.listen(transientProvider, [](const int&) {});
     Subscription c = container.listen(transientProvider, [](const int&) {});
     b.cancel();
-    testing::runFor(5ms);
+    testing::drainPending();  // the idle flush a disposal would run in
     EXPECT_EQ(transient.disposed, 0);  // one listener is left
   }
   testing::drainPending();
@@ -359,7 +359,7 @@ TEST(FutureProvider, GivesLoadingThenTheResultAndIgnoresADisposedBuild) {
   });
   runUntil([&] { return value.has_value(); }, 1s, "future provider did not complete");
   EXPECT_EQ(*value, "build 2");
-  testing::runFor(5ms);
+  testing::drainPending();  // the first build's delay, started earlier, is due by now
   EXPECT_EQ(container.read(greeting).value(), "build 2");
 }
 

@@ -82,7 +82,7 @@ TEST(WatchedStream, EachListenerGetsTheCurrentItemsThenEveryChangeAndCancellingF
     shelf.restock(7);  // cancelled before its result arrives
   }
   EXPECT_FALSE(shelf.watched());
-  testing::runFor(5ms);
+  testing::drainPending();  // the cancelled round trip's delay would be due now
   EXPECT_EQ(alive, 0);
   EXPECT_EQ(seen, (std::vector<std::vector<int>>{{3}, {3, 5}}));
   EXPECT_EQ(counts, (std::vector<std::size_t>{1, 2}));

@@ -21,6 +21,7 @@
 #include "data/tables/products.h"
 #include "data/tables/users.h"
 #include "support/failure_of.h"
+#include "support/database_rows.h"
 #include "support/main_loop_runner.h"
 
 namespace tarvex {
@@ -28,7 +29,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::drainPending;
-using testing::runFor;
+using testing::settleDatabase;
 using testing::runUntil;
 using testing::runUntilComplete;
 
@@ -485,7 +486,7 @@ TEST_F(CartWatchTest, EmitsAtOnceAndAfterEveryCartOrProductWriteUntilCancelled) 
 
   subscription.cancel();
   runUntilComplete(cart().createCartInstance("ana", "Otra"));
-  runFor(50ms);
+  settleDatabase(*db);
   EXPECT_EQ(seen.size(), 4u);
   EXPECT_TRUE(listenerErrors.empty());
 }
@@ -509,7 +510,7 @@ TEST_F(CartWatchTest, TenWritesArrivingWhileALoadRunsGiveExactlyOneMoreEmission)
     gate.release();
     runUntil([&] { return written == 10 && seen.size() == 2; }, 5s, "no second emission");
   }
-  runFor(100ms);
+  settleDatabase(*db);
   ASSERT_EQ(seen.size(), 2u) << "one load per write instead of one more";
   EXPECT_EQ(seen[0][0].items.size(), 10u);
   EXPECT_EQ(seen[1], seen[0]);

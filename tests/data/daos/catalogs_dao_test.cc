@@ -119,7 +119,8 @@ TEST_F(CatalogsDaoTest, AWatchOfTaxesInForceKeepsTheMomentItWasMadeAt) {
   Subscription subscription = early.listen([&](const std::vector<Tax>& taxes) { seen.push_back(namesOf(taxes)); });
   runUntil([&] { return seen.size() == 1; }, 5s, "no first result");
 
-  while (DateTime::now().secondsSinceEpoch() < start.secondsSinceEpoch()) testing::runFor(50ms);
+  // The wall clock itself has to pass the start: the watch reads it, not an injected one.
+  ASSERT_TRUE(testing::pumpInStepsUntil([&] { return DateTime::now().secondsSinceEpoch() >= start.secondsSinceEpoch(); }));
   addTax("Desde ahora", {.startDate = start});
   runUntil([&] { return seen.size() == 2; }, 5s, "no result after the insert");
   EXPECT_EQ(seen.back(), std::vector<std::string>{});

@@ -19,13 +19,14 @@
 #include "data/daos/comandas_dao_fixture.h"
 #include "data/enums/enum_support.h"
 #include "data/tables/cart_instances.h"
+#include "support/database_rows.h"
 #include "support/main_loop_runner.h"
 
 namespace tarvex {
 namespace {
 
 using testing::ComandasDaoTest;
-using testing::runFor;
+using testing::settleDatabase;
 using testing::runUntil;
 using testing::runUntilComplete;
 using testing::waitForEmission;
@@ -369,7 +370,7 @@ TEST_F(ComandaHistoryTest, EachWatchReRunsAfterAWriteToEveryTableItReadsAndNoOth
       if (reads) {
         runUntil([&] { return *emissions == before + 1; }, testing::kDefaultTimeout, "no re-run after " + table);
       } else {
-        runFor(30ms);
+        settleDatabase(*db);
         EXPECT_EQ(*emissions, before) << "re-ran after " << table;
       }
     }

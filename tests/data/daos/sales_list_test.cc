@@ -15,6 +15,7 @@
 #include "data/tables/currencies.h"
 #include "data/tables/customers.h"
 #include "sales_reports_fixture.h"
+#include "support/database_rows.h"
 #include "support/main_loop_runner.h"
 
 namespace tarvex {
@@ -23,7 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::Listener;
 using testing::localTime;
-using testing::runFor;
+using testing::settleDatabase;
 using testing::runUntil;
 using testing::runUntilComplete;
 using testing::StoredSale;
@@ -163,7 +164,7 @@ TEST_F(SalesListTest, TheWatchedListFollowsSalesAndUsersButNotALineAlone) {
   EXPECT_EQ(list.values.back().at(0).itemCount, 0);
 
   line("s1", std::nullopt, 1, 5.0);
-  runFor(100ms);
+  settleDatabase(*db);
   EXPECT_EQ(list.values.size(), 1u);
 
   runUntilComplete(db->customUpdate("UPDATE users SET name = 'Ana María' WHERE id = 'ana'", {}, {"users"}));

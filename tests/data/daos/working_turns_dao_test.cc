@@ -20,13 +20,14 @@
 #include "data/tables/users.h"
 #include "support/failure_of.h"
 #include "support/local_time.h"
+#include "support/database_rows.h"
 #include "support/main_loop_runner.h"
 
 namespace tarvex {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::runFor;
+using testing::settleDatabase;
 using testing::runUntil;
 using testing::failureOf;
 using testing::localTime;
@@ -214,7 +215,7 @@ TEST_F(WorkingTurnsDaoTest, TheOpenTurnWatchFollowsRawUpdatesButNotRawStatements
   const std::size_t afterOpen = seen.size();
 
   runUntilComplete(db->customStatement("UPDATE working_turns SET notes = 'raw'"));
-  runFor(100ms);
+  settleDatabase(*db);
   EXPECT_EQ(seen.size(), afterOpen);
 
   runUntilComplete(turns().updateWorkingTurnSales(id, 3.0));

@@ -9,13 +9,14 @@
 #include "data/database/query_watcher.h"
 #include "data/tables/areas.h"
 #include "data/tables/payment_methods.h"
+#include "support/database_rows.h"
 #include "support/main_loop_runner.h"
 
 namespace tarvex {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::runFor;
+using testing::settleDatabase;
 using testing::runUntil;
 using testing::runUntilComplete;
 
@@ -47,7 +48,7 @@ TEST_F(QueryWatcherTest, ReEmitsAfterAWriteToItsTableOnly) {
   runUntilComplete(db->areas().insert(AreasCompanion::insert("Cocina")));
   // A raw statement announces nothing either.
   runUntilComplete(db->customStatement("INSERT INTO payment_methods (id, label) VALUES ('x', 'Raw')"));
-  runFor(100ms);
+  settleDatabase(*db);
   EXPECT_EQ(seen.size(), 2u);
 
   runUntilComplete(db->customUpdate("DELETE FROM payment_methods", {}, {"payment_methods"}));
@@ -69,7 +70,7 @@ TEST_F(QueryWatcherTest, ABurstOfWritesIsCoalesced) {
     }(*db, i, done));
   }
   runUntil([&] { return done == 20 && seen.back() == 20; }, 5s, "the last count never arrived");
-  runFor(50ms);
+  settleDatabase(*db);
   EXPECT_LE(seen.size(), 4u) << "one run per write instead of coalesced runs";
   EXPECT_EQ(seen.back(), 20);
 }
@@ -79,7 +80,7 @@ TEST_F(QueryWatcherTest, AStoppedWatcherDeliversNothing) {
   auto watcher = watchCount(seen);
   watcher.reset();
   runUntilComplete(db->paymentMethods().insert(PaymentMethodsCompanion::insert("Efectivo")));
-  runFor(50ms);
+  settleDatabase(*db);
   EXPECT_TRUE(seen.empty());
 }
 
@@ -96,7 +97,7 @@ TEST_F(QueryWatcherTest, AWatchedQueryIsAStream) {
   EXPECT_EQ(counts, (std::vector<std::size_t>{0, 1}));
   // After the subscription ends nothing more arrives.
   runUntilComplete(db->paymentMethods().insert(PaymentMethodsCompanion::insert("Tarjeta")));
-  runFor(50ms);
+  settleDatabase(*db);
   EXPECT_EQ(counts.size(), 2u);
 }
 

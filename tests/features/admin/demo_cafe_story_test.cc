@@ -93,14 +93,14 @@ TEST_F(DemoCafeStoryTest, TheAdministratorGeneratesTheCafeAndADemoCashierSellsIn
   device.app().navigator().pop();
   press("root-rail-inventory");
   shown("products-view");
-  ASSERT_TRUE(runUntil([&] { return widgettest::countVisibleLabels(win(), "Latte") > 0; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(runUntil([&] { return widgettest::countVisibleLabels(win(), "Latte") > 0; }));
   widgettest::waitForLayout(win());
   widgettest::saveScreenshot(win(), "demo_cafe_products.png");
   {
     widgettest::TestWindow history(1280, 720);
     WorkingTurnsHistoryView view(device.container());
     history.show(view);
-    widgettest::waitUntilShown(history.window(), "turns-history-table", std::chrono::seconds(10));
+    widgettest::waitUntilShown(history.window(), "turns-history-table");
     widgettest::waitForLayout(history.window());
     widgettest::saveScreenshot(history.window(), "demo_cafe_shift_history.png");
   }
@@ -119,7 +119,7 @@ TEST_F(DemoCafeStoryTest, TheAdministratorGeneratesTheCafeAndADemoCashierSellsIn
   press("root-rail-pos");
   shown("sales-screen");
   EXPECT_EQ(findByName(win(), "root-tab-refused"), nullptr);
-  EXPECT_TRUE(runUntil([&] { return widgettest::countVisibleLabels(win(), "Latte") > 0; }, std::chrono::seconds(10)))
+  EXPECT_TRUE(runUntil([&] { return widgettest::countVisibleLabels(win(), "Latte") > 0; }))
       << "the till's products";
 }
 

@@ -42,6 +42,7 @@
 #include "features/support/snackbar_test_clock.h"
 #include "features/support/widget_harness.h"
 #include "support/main_loop_runner.h"
+#include "support/manual_clock.h"
 #include "support/temporary_folder.h"
 #include "support/test_pictures.h"
 
@@ -207,7 +208,9 @@ TEST_F(CatalogueScreensTest, AnOwnerEntersACategoryAnIngredientAndAProductWithIt
   EXPECT_EQ(coffee.images->size(), 1u);
 
   // The product: a two-line recipe, its production cost and suggested price.
-  ProductsView view(*container);
+  // The scanner's pause between keys runs on a clock of the test's: a slow
+  // machine between two typed keys does not cut the scanned code in two.
+  ProductsView view(*container, "ProductsRoute", std::make_shared<testing::ManualClock>());
   window.show(view);
   widgettest::waitForLayout(window.window());
   clickCentre(*findByName(view, "products_create"));

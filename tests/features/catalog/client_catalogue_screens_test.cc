@@ -29,6 +29,7 @@
 #include "network/sync/sync_operation_mode.h"
 #include "support/database_rows.h"
 #include "support/main_loop_runner.h"
+#include "support/manual_clock.h"
 #include "support/temporary_folder.h"
 
 namespace tarvex {
@@ -59,9 +60,7 @@ class ClientCatalogueScreensTest : public ::testing::Test {
     clearDefaultLocaleName();
   }
 
-  bool until(const std::function<bool()>& done, std::chrono::seconds limit = 15s) {
-    return widgettest::untilServed(*server, done, limit);
-  }
+  bool until(const std::function<bool()>& done) { return widgettest::untilServed(*server, done); }
   std::string onServer(const std::string& sql) { return testing::valueText(server->database(), sql); }
   std::vector<std::string> serverRows(const std::string& table, const std::string& columns) {
     return testing::tableRowsText(server->database(), table, columns);
@@ -127,7 +126,9 @@ TEST_F(ClientCatalogueScreensTest, AnOwnerOnAClientEntersACategoryIngredientsAnd
   EXPECT_EQ(onServer("SELECT unit FROM ingredients WHERE id = '" + coffeeId + "'"), "kg");
 
   // The product: its category, its barcode and a two-line recipe, costed as it is typed.
-  ProductsView products(client);
+  // The scanner's pause between keys on a clock of the test's: a slow machine
+  // between two typed keys does not cut the code in two.
+  ProductsView products(client, "ProductsRoute", std::make_shared<testing::ManualClock>());
   window.show(products);
   widgettest::waitForLayout(window.window());
   clickCentre(*findByName(products, "products_create"));

@@ -63,15 +63,17 @@ void stockTheShop(testing::ReportsShop& shop) {
 struct Screen {
   explicit Screen(testing::ReportsShop& shop, int width = 1280, int height = 900,
                   std::function<void(const std::string&)> navigate = {})
-      : window(width, height), view(*shop.container, std::move(navigate)) {
+      : shop(shop), window(width, height), view(*shop.container, std::move(navigate)) {
     window.show(view);
   }
   Gtk::Widget& root() { return window.window(); }
+  // Laid out, with every reading the screen asked for delivered and drawn.
   void settle() {
     widgettest::waitForLayout(window.window(), 4);
-    testing::runFor(std::chrono::milliseconds(150));
+    testing::settleDatabase(*shop.database);
     widgettest::waitForLayout(window.window());
   }
+  testing::ReportsShop& shop;
   widgettest::TestWindow window;
   DashboardView view;
 };
@@ -81,7 +83,7 @@ TEST(DashboardScreen, BestSellersAndAlertsOpenTheirDetailsAndADeletedProductSays
   testing::ReportsShop shop;
   stockTheShop(shop);
   Screen screen(shop);
-  ASSERT_TRUE(runUntil([&] { return findByName(screen.view, "dashboard-top-product-2") != nullptr; }, 20s));
+  ASSERT_TRUE(runUntil([&] { return findByName(screen.view, "dashboard-top-product-2") != nullptr; }));
   EXPECT_EQ(labelTextOf(screen.view, "dashboard-top-product-0-name"), "Café");
   EXPECT_EQ(labelTextOf(screen.view, "dashboard-top-quantity-0"), "10 u.");
   EXPECT_EQ(labelTextOf(screen.view, "dashboard-top-product-1-name"), "Producto eliminado");
@@ -140,7 +142,7 @@ TEST(DashboardScreen, LayoutFollowsTheAvailableWidth) {
     testing::ReportsShop shop;
     stockTheShop(shop);
     Screen screen(shop);
-    ASSERT_TRUE(runUntil([&] { return findByName(screen.view, "dashboard-alert-te") != nullptr; }, 20s));
+    ASSERT_TRUE(runUntil([&] { return findByName(screen.view, "dashboard-alert-te") != nullptr; }));
     const char* theme = brightness == ThemeBrightness::light ? "light" : "dark";
     // One currency: the best sellers alone across the width.
     ASSERT_TRUE(runUntil([&] { return findByName(screen.view, "dashboard-tables") != nullptr; }));
@@ -190,7 +192,7 @@ TEST(DashboardScreen, WelcomeCardLeadsThroughTheSetUpUntilTheFirstSale) {
   shop.container->read(authProvider.notifier())->setSignedInUser(UserViewModel{.id = "ana", .name = "Ana"});
   std::vector<std::string> visited;
   Screen screen(shop, 1280, 900, [&](const std::string& route) { visited.push_back(route); });
-  ASSERT_TRUE(runUntil([&] { return findByName(screen.view, "dashboard-welcome") != nullptr; }, 20s));
+  ASSERT_TRUE(runUntil([&] { return findByName(screen.view, "dashboard-welcome") != nullptr; }));
   EXPECT_EQ(labelTextOf(screen.view, "dashboard-welcome-greeting"), "Welcome, Ana");
   EXPECT_EQ(labelTextOf(screen.view, "dashboard-welcome-progress"), "0/3");
   EXPECT_EQ(findByName(screen.view, "dashboard-trend"), nullptr) << "no trend before the first sale";
@@ -221,7 +223,7 @@ TEST(DashboardScreen, WelcomeCardLeadsThroughTheSetUpUntilTheFirstSale) {
   widgettest::saveScreenshot(screen.window.window(), "dashboard_welcome_open_turn.png");
   widgettest::clickCentre(*findByName(screen.root(), "dialog-close"));
   ASSERT_TRUE(runUntil([&] { return findByName(screen.root(), "dialog-card") == nullptr; }));
-  testing::runFor(std::chrono::milliseconds(100));
+  screen.settle();  // what the closed dialog's answer set going has run
   EXPECT_EQ(visited.size(), 1u) << "no turn opened: no till";
   // With an open turn the first sale goes straight to the till.
   testing::runUntilComplete(shop.container->read(currentWorkingTurnProvider.notifier())->openTurn(50, std::nullopt));
@@ -237,7 +239,7 @@ TEST(DashboardScreen, WelcomeCardLeadsThroughTheSetUpUntilTheFirstSale) {
   widgettest::saveScreenshot(screen.window.window(), "dashboard_welcome_narrow.png");
 
   shop.sale({.id = "first", .total = 5, .createdAt = todayAt(9)});
-  ASSERT_TRUE(runUntil([&] { return findByName(screen.view, "dashboard-welcome") == nullptr; }, 20s))
+  ASSERT_TRUE(runUntil([&] { return findByName(screen.view, "dashboard-welcome") == nullptr; }))
       << "the first sale ends the welcome";
   ASSERT_TRUE(runUntil([&] { return findByName(screen.view, "dashboard-trend-chart") != nullptr; }));
 }

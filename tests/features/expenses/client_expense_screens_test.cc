@@ -90,9 +90,7 @@ class ClientExpenseScreensTest : public ::testing::Test {
                                                         const std::string& password, UserRole role) {
     return widgettest::servedTerminal(*server, address, folder.path() / folderName, user, password, role);
   }
-  bool until(const std::function<bool()>& done, std::chrono::seconds limit = 15s) {
-    return widgettest::untilServed(*server, done, limit);
-  }
+  bool until(const std::function<bool()>& done) { return widgettest::untilServed(*server, done); }
   std::string onServer(const std::string& sql) { return testing::valueText(server->database(), sql); }
   std::string onTerminal(testing::SyncClientTerminal& t, const std::string& sql) {
     return testing::valueText(*t.database, sql);

@@ -94,7 +94,7 @@ class HelpScreensTest : public ::testing::Test {
     testing::runUntilComplete(dao->createUser(UsersCompanion::insert(name, "pw", {.role = role}), modules));
     testing::runUntilComplete(container->read(signInProvider.notifier())->login(name, "pw"));
     navigator->navigateTo("RootRoute");
-    ASSERT_TRUE(runUntil([&] { return !navigator->navigating() && shown("user-menu-button"); }, 10s));
+    ASSERT_TRUE(runUntil([&] { return !navigator->navigating() && shown("user-menu-button"); }));
   }
   bool shown(const std::string& name) {
     Gtk::Widget* widget = findByName(window.window(), name);
@@ -131,7 +131,7 @@ class HelpScreensTest : public ::testing::Test {
   void openManualFromUserMenu() {
     click("user-menu-button");
     click("user-menu-manual");
-    ASSERT_TRUE(runUntil([&] { return !navigator->navigating() && shown("user-manual-view"); }, 10s));
+    ASSERT_TRUE(runUntil([&] { return !navigator->navigating() && shown("user-manual-view"); }));
     settle();
   }
 
@@ -295,7 +295,7 @@ TEST_F(HelpScreensTest, ACashierWithoutSettingsReachesSupportFromTheUserMenuAndT
   signInToShell("Luis", UserRole::cashier, {TarvexModules::dashboard, TarvexModules::pos, TarvexModules::comandas});
   const auto backToTheShell = [&](const char* way) {
     SCOPED_TRACE(way);
-    ASSERT_TRUE(runUntil([&] { return !navigator->navigating() && shown("contact-email"); }, 10s));
+    ASSERT_TRUE(runUntil([&] { return !navigator->navigating() && shown("contact-email"); }));
     settle();
     // The settings tab's route is closed to this user: a page of its own, with the way back.
     EXPECT_EQ(navigator->stackNames().back(), "SupportRoute");
@@ -322,13 +322,13 @@ TEST_F(HelpScreensTest, TheLegalAndSupportTabsShowTheTextsAndTheConfiguredChanne
   open("de");
   signInToShell("Ana", UserRole::admin, kHelpAllModules);
   navigator->navigateTo("LegalRoute");
-  ASSERT_TRUE(runUntil([&] { return !navigator->navigating() && shown("legal-terms-card"); }, 10s));
+  ASSERT_TRUE(runUntil([&] { return !navigator->navigating() && shown("legal-terms-card"); }));
   settle();
   EXPECT_TRUE(shown("legal-privacy-card"));
   widgettest::saveScreenshot(window.window(), "legal_tab_de.png");
 
   click("legal-privacy-card");
-  ASSERT_TRUE(runUntil([&] { return !navigator->navigating() && shown("legal-section-15"); }, 10s));
+  ASSERT_TRUE(runUntil([&] { return !navigator->navigating() && shown("legal-section-15"); }));
   settle();
   EXPECT_EQ(navigator->stackNames().back(), "PrivacyRoute");
   EXPECT_EQ(text("legal-last-updated"), std::string(currentL10n()->sUltimaActualizacionLegallastupdated("2026-09-10")));
@@ -349,7 +349,7 @@ TEST_F(HelpScreensTest, TheLegalAndSupportTabsShowTheTextsAndTheConfiguredChanne
   ASSERT_TRUE(runUntil([&] { return !navigator->navigating() && shown("legal-terms-card"); }));
 
   navigator->navigateTo("ContactRoute");
-  ASSERT_TRUE(runUntil([&] { return !navigator->navigating() && shown("contact-email"); }, 10s));
+  ASSERT_TRUE(runUntil([&] { return !navigator->navigating() && shown("contact-email"); }));
   settle();
   EXPECT_TRUE(shown("contact-telegram"));
   EXPECT_FALSE(shown("contact-whatsapp"));  // no link configured: no card

@@ -132,7 +132,7 @@ TEST_F(PayrollScreenTest, TheOwnerPaysARunFromTheSuggestionsAndAManagerCannotRev
   PayrollView view(*container);
   window.show(view);
   Gtk::Window& win = window.window();
-  ASSERT_TRUE(runUntil([&] { return findByName(view, "payroll-employee-" + employeeId) != nullptr; }, 10s));
+  ASSERT_TRUE(runUntil([&] { return findByName(view, "payroll-employee-" + employeeId) != nullptr; }));
   EXPECT_EQ(widgettest::labelTextOf(view, "payroll-employee-status-" + employeeId), "Sin preparar");
   shot(win, "payroll_overview.png");
 
@@ -163,7 +163,7 @@ TEST_F(PayrollScreenTest, TheOwnerPaysARunFromTheSuggestionsAndAManagerCannotRev
 
   // A new run from the suggestions.
   press(win, "payroll-employee-create");
-  ASSERT_TRUE(runUntil([&] { return !widgettest::labelTextOf(view, "payroll-new-run-total").empty(); }, 10s));
+  ASSERT_TRUE(runUntil([&] { return !widgettest::labelTextOf(view, "payroll-new-run-total").empty(); }));
   shot(win, "payroll_new_run.png");
   press(win, "payroll-new-run-create");
   ASSERT_TRUE(runUntil([&] { return findByName(view, "payroll-run-page") != nullptr &&

@@ -47,7 +47,7 @@ using widgettest::TestWindow;
 // the window is told it has it, so typed keys reach the focused field.
 void cartTakeFocus(Gtk::Window& window) {
   window.present();
-  runUntil([&] { return window.has_toplevel_focus(); }, std::chrono::milliseconds(300));
+  widgettest::pump();
   if (window.has_toplevel_focus()) return;
   GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
   event->focus_change.type = GDK_FOCUS_CHANGE;

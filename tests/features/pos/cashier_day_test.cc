@@ -248,7 +248,7 @@ TEST_F(CashierDayTest, FromTheFirstTapToThePrintedTicketAndASaleTakenBack) {
 
   // Cash, 20 for 10: the change, the sale, the ticket.
   pay("usd", "20");
-  ASSERT_TRUE(runUntil([&] { return findByName(win(), "payment-dialog") == nullptr; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(runUntil([&] { return findByName(win(), "payment-dialog") == nullptr; }));
   ASSERT_TRUE(runUntil([&] { return printer->jobs.size() == 1; }));
   ASSERT_TRUE(cartHolds("cafe", 0));
   std::vector<TransactionItem> sales = storedSales();
@@ -276,7 +276,7 @@ TEST_F(CashierDayTest, FromTheFirstTapToThePrintedTicketAndASaleTakenBack) {
   press("product-tile-cafe");
   ASSERT_TRUE(cartHolds("cafe", 1));
   pay("eur", "2");
-  ASSERT_TRUE(runUntil([&] { return storedSales().size() == 2; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(runUntil([&] { return storedSales().size() == 2; }));
   ASSERT_TRUE(runUntil([&] { return findByName(win(), "payment-dialog") == nullptr; }));
   sales = storedSales();
   const Sale euros = sales[0].sale.id == cash.id ? sales[1].sale : sales[0].sale;
@@ -296,8 +296,7 @@ TEST_F(CashierDayTest, FromTheFirstTapToThePrintedTicketAndASaleTakenBack) {
   ASSERT_NE(mirror, nullptr);
   mirror->failNextSale = true;
   pay("usd", "1.20");
-  ASSERT_TRUE(runUntil([&] { return !mirror->failNextSale && findAs<Gtk::Widget>(win(), "payment-confirm")->get_sensitive(); },
-                       std::chrono::seconds(10)));
+  ASSERT_TRUE(runUntil([&] { return !mirror->failNextSale && findAs<Gtk::Widget>(win(), "payment-confirm")->get_sensitive(); }));
   EXPECT_TRUE(isShown(*findByName(win(), "payment-dialog")));
   ASSERT_TRUE(cartHolds("medialuna", 1));
   EXPECT_EQ(storedSales().size(), 2u);
@@ -306,7 +305,7 @@ TEST_F(CashierDayTest, FromTheFirstTapToThePrintedTicketAndASaleTakenBack) {
 
   // Paid again with the terminals back: sold once, the stock taken once.
   press("payment-confirm");
-  ASSERT_TRUE(runUntil([&] { return storedSales().size() == 3; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(runUntil([&] { return storedSales().size() == 3; }));
   ASSERT_TRUE(cartHolds("medialuna", 0));
   EXPECT_DOUBLE_EQ(stockOf("medialuna"), heldStock);
   EXPECT_DOUBLE_EQ(turn().accumulatedSales, 13.7);

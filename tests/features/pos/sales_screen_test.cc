@@ -359,7 +359,7 @@ TEST_F(SalesScreenWithCart, PayingThroughTheDialogStoresTheSaleAndEmptiesTheCart
   widgettest::typeInto(window.window(), "payment-amount", "30");
   clickCentre(shown(window, "payment-print-ticket"));
   confirm(window);
-  ASSERT_TRUE(widgettest::runUntil([&] { return !visible(window, "payment-dialog"); }, std::chrono::seconds(10)))
+  ASSERT_TRUE(widgettest::runUntil([&] { return !visible(window, "payment-dialog"); }))
       << (fx.messages.empty() ? std::string("no message") : fx.messages.back());
   EXPECT_TRUE(widgettest::runUntil(
       [&] { return widgettest::countVisibleLabels(window.overlay(), "Payment processed successfully") > 0; }));
@@ -382,7 +382,7 @@ TEST_F(SalesScreenWithCart, APaymentWithTheTicketChosenPrintsTheSaleTicket) {
   clickCentre(shown(window, "cart-footer-pay"));
   clickCentre(shown(window, "payment-fill-total"));
   confirm(window);
-  ASSERT_TRUE(widgettest::runUntil([&] { return !printer->jobs.empty(); }, std::chrono::seconds(10)))
+  ASSERT_TRUE(widgettest::runUntil([&] { return !printer->jobs.empty(); }))
       << (fx.messages.empty() ? std::string("no message") : fx.messages.back());
   const std::vector<TransactionItem> stored = testing::runUntilComplete(fx.database->salesDao().getTransactions());
   ASSERT_EQ(stored.size(), 1u);

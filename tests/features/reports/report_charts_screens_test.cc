@@ -77,7 +77,6 @@ void screenshotWholeTab(widgettest::TestWindow& window, Gtk::Widget& body, const
   body.get_preferred_height_for_width(body.get_allocated_width(), minimum, natural);
   window.resize(kWindowWidth, std::min(6000, natural + 160));
   widgettest::waitForLayout(window.window(), 4);
-  testing::runFor(std::chrono::milliseconds(200));
   widgettest::waitForLayout(window.window());
   widgettest::saveScreenshot(window.window(), file);
   window.resize(kWindowWidth, 900);
@@ -108,13 +107,13 @@ TEST(ReportCharts, EachFigureTabDrawsItsCharts) {
     return tabPage(*container, route);
   });
   window->show(*view);
-  ASSERT_TRUE(runUntil([&] { return findByName(*view, "summary-sales-value") != nullptr; }, std::chrono::seconds(20)));
+  ASSERT_TRUE(runUntil([&] { return findByName(*view, "summary-sales-value") != nullptr; }));
   screenshotWholeTab(*window, *findByName(*view, "reports-summary-body"), "reports-summary.png");
 
   // Sales: the donut takes the methods largest first, by their own labels.
   view->showTab(1);
-  ASSERT_TRUE(runUntil([&] { return findByName(*view, "donut-legend-gift") != nullptr; }, std::chrono::seconds(20)));
-  ASSERT_TRUE(runUntil([&] { return findByName(*view, "top-product-3") != nullptr; }, std::chrono::seconds(20)));
+  ASSERT_TRUE(runUntil([&] { return findByName(*view, "donut-legend-gift") != nullptr; }));
+  ASSERT_TRUE(runUntil([&] { return findByName(*view, "top-product-3") != nullptr; }));
   widgettest::waitForLayout(window->window());
   auto* donut = dynamic_cast<DonutChartView*>(findByName(*findByName(*view, "payment-method-donut"), "donut-chart"));
   ASSERT_NE(donut, nullptr);
@@ -150,8 +149,8 @@ TEST(ReportCharts, EachFigureTabDrawsItsCharts) {
 
   // Finance: the break-even status and the expenses' total.
   view->showTab(2);
-  ASSERT_TRUE(runUntil([&] { return findByName(*view, "expenses-total-value") != nullptr; }, std::chrono::seconds(20)));
-  ASSERT_TRUE(runUntil([&] { return findByName(*view, "break-even-status-text") != nullptr; }, std::chrono::seconds(20)));
+  ASSERT_TRUE(runUntil([&] { return findByName(*view, "expenses-total-value") != nullptr; }));
+  ASSERT_TRUE(runUntil([&] { return findByName(*view, "break-even-status-text") != nullptr; }));
   EXPECT_NE(findByName(*view, "break-even-status-above"), nullptr) << "sales cover goods and expenses";
   EXPECT_EQ(moneyOf(*view, "expenses-total-value"), "$40.00");
   EXPECT_EQ(widgettest::countVisibleByName(*findByName(*view, "expenses-by-category-chart"), "chart-bar-row"), 2);
@@ -171,8 +170,7 @@ TEST(ReportCharts, EachFigureTabDrawsItsCharts) {
   // Inventory: the composition donut comes after the figure tiles and sums
   // products and ingredients.
   view->showTab(3);
-  ASSERT_TRUE(runUntil([&] { return findByName(*view, "inventory-donut-total-value") != nullptr; },
-                       std::chrono::seconds(20)));
+  ASSERT_TRUE(runUntil([&] { return findByName(*view, "inventory-donut-total-value") != nullptr; }));
   const InventoryValuation value = shop.until(inventoryValuationProvider, [](const InventoryValuation& v) {
     return v.ingredientsValue > 0;
   });

@@ -21,6 +21,7 @@
 #include "presentation/reports/inventory_stock.h"
 #include "presentation/reports/reports_tabs.h"
 #include "data/providers/auth_provider.h"
+#include "support/database_rows.h"
 #include "support/main_loop_runner.h"
 
 namespace tarvex {
@@ -64,7 +65,7 @@ TEST(ReportsScreens, EveryTabShowsItsFiguresAndTheSummaryMatchesTheShop) {
     return tabPage(*container, route);
   });
   window->show(*view);
-  ASSERT_TRUE(runUntil([&] { return findByName(*view, "summary-sales-value") != nullptr; }, std::chrono::seconds(20)));
+  ASSERT_TRUE(runUntil([&] { return findByName(*view, "summary-sales-value") != nullptr; }));
   EXPECT_EQ(widgettest::labelTextOf(*view, "summary-sales-value"), "$190.00") << "195 sold less 5 returned";
   EXPECT_EQ(widgettest::labelTextOf(*view, "summary-count-value"), "6");
   EXPECT_NE(findByName(*view, "summary-status-profit"), nullptr);
@@ -72,12 +73,12 @@ TEST(ReportsScreens, EveryTabShowsItsFiguresAndTheSummaryMatchesTheShop) {
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     view->showTab(static_cast<int>(i));
     widgettest::waitForLayout(window->window(), 4);
-    testing::runFor(std::chrono::milliseconds(300));
+    testing::settleDatabase(*shop.database);
     widgettest::waitForLayout(window->window());
     widgettest::saveScreenshot(window->window(), "reports_" + tabs[i].routeName + ".png");
   }
   view->showTab(5);
-  ASSERT_TRUE(runUntil([&] { return findByName(*view, "recommendations-banner") != nullptr; }, std::chrono::seconds(20)))
+  ASSERT_TRUE(runUntil([&] { return findByName(*view, "recommendations-banner") != nullptr; }))
       << "no suppliers: a high alert";
 }
 
@@ -104,7 +105,7 @@ TEST(ReportsScreens, InventoryStockTableSearchesPicksAStatusAndKeepsItsFilterThr
   window->show(*view);
   Gtk::Window& w = window->window();
   view->showTab(3);
-  ASSERT_TRUE(runUntil([&] { return findByName(*view, "inventory-stock-rows") != nullptr; }, std::chrono::seconds(20)));
+  ASSERT_TRUE(runUntil([&] { return findByName(*view, "inventory-stock-rows") != nullptr; }));
   auto* panel = dynamic_cast<InventoryStockTable*>(findByName(*view, "inventory-stock-table"));
   ASSERT_NE(panel, nullptr);
   auto count = [&] { return widgettest::labelTextOf(*panel, "inventory-stock-count"); };
@@ -129,7 +130,7 @@ TEST(ReportsScreens, InventoryStockTableSearchesPicksAStatusAndKeepsItsFilterThr
   EXPECT_EQ(panel->table()->model().items().front().id, "molido");
   EXPECT_TRUE(clear.get_visible());
   widgettest::waitForLayout(w, 4);
-  testing::runFor(std::chrono::milliseconds(300));
+  testing::settleDatabase(*shop.database);
   widgettest::waitForLayout(w);
   widgettest::saveScreenshot(w, "reports-inventory-stock.png");
 
@@ -175,18 +176,18 @@ TEST(DashboardScreen, WelcomeCardUntilTheFirstSaleAndEveryWidth) {
     auto window = std::make_unique<widgettest::TestWindow>(1280, 900);
     auto view = std::make_unique<DashboardView>(*shop.container);
     window->show(*view);
-    ASSERT_TRUE(runUntil([&] { return findByName(*view, "dashboard-welcome") != nullptr; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(runUntil([&] { return findByName(*view, "dashboard-welcome") != nullptr; }));
     EXPECT_EQ(widgettest::labelTextOf(*view, "dashboard-welcome-greeting"), "Welcome, Ana");
     EXPECT_EQ(widgettest::labelTextOf(*view, "dashboard-welcome-progress"), "0/3");
     stockTheShop(shop, todayNoon());
-    ASSERT_TRUE(runUntil([&] { return findByName(*view, "dashboard-welcome") == nullptr; }, std::chrono::seconds(20)))
+    ASSERT_TRUE(runUntil([&] { return findByName(*view, "dashboard-welcome") == nullptr; }))
         << "the first sale ends the welcome";
-    ASSERT_TRUE(runUntil([&] { return findByName(*view, "dashboard-alert-te") != nullptr; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(runUntil([&] { return findByName(*view, "dashboard-alert-te") != nullptr; }));
     const char* theme = brightness == ThemeBrightness::light ? "light" : "dark";
     for (const auto& [width, name] : {std::pair{720, "narrow"}, std::pair{1100, "medium"}, std::pair{1800, "wide"}}) {
       window->resize(width, 900);
       widgettest::waitForLayout(window->window(), 4);
-      testing::runFor(std::chrono::milliseconds(200));
+      testing::settleDatabase(*shop.database);
       widgettest::waitForLayout(window->window());
       EXPECT_EQ(view->isWide(), width >= 1024) << width;
       widgettest::saveScreenshot(window->window(), std::string("dashboard_") + name + "_" + theme + ".png");

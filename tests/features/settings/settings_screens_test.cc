@@ -53,7 +53,7 @@ class ScriptedChooser : public FileChooser {
 // given it elsewhere, so the window is told it has it.
 void takeKeyboardFocus(Gtk::Window& window) {
   window.present();
-  widgettest::runUntil([&] { return window.has_toplevel_focus(); }, std::chrono::milliseconds(500));
+  widgettest::pump();
   if (window.has_toplevel_focus()) return;
   GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
   event->focus_change.type = GDK_FOCUS_CHANGE;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "features/support/frame_wait.h"
 
+#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include "features/support/widget_harness.h"
@@ -9,7 +10,8 @@ namespace tarvex::widgettest {
 
 void waitForLayout(Gtk::Window& window, int frames) {
   GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window.gobj()));
-  if (gdkWindow == nullptr) {
+  // A window that is not mapped paints no frame: only its queued work runs.
+  if (gdkWindow == nullptr || !window.get_mapped()) {
     pump();
     return;
   }
@@ -21,7 +23,7 @@ void waitForLayout(Gtk::Window& window, int frames) {
                                           }),
                                           &painted);
   gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_LAYOUT);
-  runUntil([&] { return painted >= frames; }, 2s);
+  if (!runUntil([&] { return painted >= frames; })) ADD_FAILURE() << "the window painted no new frame";
   g_signal_handler_disconnect(clock, handler);
   pump();
 }

@@ -13,7 +13,7 @@ namespace tarvex::widgettest {
 
 /// Types `text` into the item search and takes its first match with Enter.
 inline void pickPurchaseItem(Gtk::Window& window, const std::string& text) {
-  auto* search = dynamic_cast<Gtk::Entry*>(&waitUntilShown(window, "purchase-search", std::chrono::seconds(15)));
+  auto* search = dynamic_cast<Gtk::Entry*>(&waitUntilShown(window, "purchase-search"));
   search->set_text(text);
   pump();
   search->activate();

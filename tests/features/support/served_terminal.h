@@ -24,7 +24,7 @@ namespace tarvex::widgettest {
 /// The server's address and pinned fingerprint, once it listens.
 inline ChosenSyncServer servedAddress(ServerDevice& server) {
   auto held = server.container().read(syncServerProvider.notifier());
-  if (!runUntil([&] { return held->port().has_value() && held->certificateFingerprint(); }, std::chrono::seconds(15)))
+  if (!runUntil([&] { return held->port().has_value() && held->certificateFingerprint(); }))
     throw std::runtime_error("the server device never listened");
   return ChosenSyncServer{"ws://127.0.0.1:" + std::to_string(*held->port()) + "/ws", "Caja",
                           *held->certificateFingerprint()};
@@ -48,11 +48,11 @@ inline std::unique_ptr<testing::SyncClientTerminal> servedTerminal(ServerDevice&
 }
 
 /// Runs the loop until `done`, advancing the server's clock 150 ms every
-/// 200 ms of waiting so that its live queries answer; `done()` at the end.
-inline bool untilServed(ServerDevice& server, const std::function<bool()>& done,
-                        std::chrono::seconds limit = std::chrono::seconds(15)) {
+/// 200 ms of waiting so that its live queries answer; `done()` at the end,
+/// false only once the hang guard has passed.
+inline bool untilServed(ServerDevice& server, const std::function<bool()>& done) {
   using namespace std::chrono_literals;
-  for (auto waited = 0ms; waited < limit; waited += 200ms) {
+  for (auto waited = 0ms; waited < testing::kHangGuard; waited += 200ms) {
     if (runUntil(done, 200ms)) return true;
     server.clock().advance(150ms);
   }

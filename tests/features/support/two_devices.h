@@ -65,7 +65,7 @@ struct Device {
 
   Gtk::Window& win() { return window.window(); }
   ProviderContainer& container() { return app->container(); }
-  Gtk::Widget& shown(const std::string& name) { return widgettest::waitUntilShown(win(), name, std::chrono::seconds(15)); }
+  Gtk::Widget& shown(const std::string& name) { return widgettest::waitUntilShown(win(), name); }
   void typeInto(const std::string& name, const std::string& text) { widgettest::typeInto(win(), name, text); }
   void signIn(const std::string& name, const std::string& password) {
     typeInto("auth-user", name);

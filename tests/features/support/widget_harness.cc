@@ -4,12 +4,15 @@
 #include <cairo.h>
 #include <gdk/gdkkeysyms.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtkmm/container.h>
 #include <gtkmm/label.h>
 
 #include <filesystem>
 #include <stdexcept>
+
+#include "features/support/frame_wait.h"
 
 namespace tarvex::widgettest {
 
@@ -29,13 +32,17 @@ TestWindow::~TestWindow() {
 void TestWindow::show(Gtk::Widget& content) {
   overlay_->setContent(content);
   window_->show_all();
-  runUntil([this] { return window_->get_mapped() && overlay_->get_allocated_width() > 1; });
+  if (!runUntil([this] { return window_->get_mapped() && overlay_->get_allocated_width() > 1; }))
+    ADD_FAILURE() << "the test window was never mapped and laid out";
   pump();
 }
 
 void TestWindow::resize(int width, int height) {
   window_->resize(width, height);
-  runUntil([&] { return overlay_->get_allocated_width() == width && overlay_->get_allocated_height() == height; });
+  // The window takes the size within a few frames, or keeps the larger one its
+  // content asks for: counted in frames drawn, not in time.
+  const auto sized = [&] { return overlay_->get_allocated_width() == width && overlay_->get_allocated_height() == height; };
+  for (int frame = 0; frame < 4 && !sized(); ++frame) waitForLayout(*window_, 1);
   pump();
 }
 
@@ -200,14 +207,12 @@ void typeText(Gtk::Window& window, const std::string& text) {
     pressKey(window, gdk_unicode_to_keyval(g_utf8_get_char(at)));
 }
 
-Gtk::Widget& waitUntilShown(Gtk::Widget& root, const std::string& name, std::chrono::milliseconds limit) {
+Gtk::Widget& waitUntilShown(Gtk::Widget& root, const std::string& name) {
   Gtk::Widget* widget = nullptr;
-  runUntil(
-      [&] {
-        widget = findByName(root, name);
-        return widget != nullptr && isShown(*widget);
-      },
-      limit);
+  runUntil([&] {
+    widget = findByName(root, name);
+    return widget != nullptr && isShown(*widget);
+  });
   if (widget == nullptr || !isShown(*widget)) throw std::runtime_error(name + " never showed");
   return *widget;
 }
@@ -254,24 +259,47 @@ void secondaryClickCentre(Gtk::Widget& widget) {
   pump();
 }
 
-void saveScreenshot(Gtk::Window& window, const std::string& fileName) {
+WindowPicture::WindowPicture(Gtk::Window& window) {
   pump();
   // A resize queued since the last layout (rows arriving from a live query, a
   // snackbar sliding in) leaves an allocation pending, and gtk_widget_draw
   // then refuses to draw: the picture came out empty. Lay the window out first.
   gtk_container_check_resize(GTK_CONTAINER(window.gobj()));
-  const int width = window.get_allocated_width();
-  const int height = window.get_allocated_height();
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  cairo_t* cr = cairo_create(surface);
+  surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, window.get_allocated_width(),
+                                            window.get_allocated_height()),
+                 cairo_surface_destroy);
+  cairo_t* cr = cairo_create(surface_.get());
   gtk_widget_draw(GTK_WIDGET(window.gobj()), cr);
   cairo_destroy(cr);
-  std::filesystem::create_directories(TARVEX_SCREENSHOT_DIR);
-  const std::string path = std::string(TARVEX_SCREENSHOT_DIR) + "/" + fileName;
-  const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
-  cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS)
+  cairo_surface_flush(surface_.get());
+}
+
+int WindowPicture::width() const { return cairo_image_surface_get_width(surface_.get()); }
+int WindowPicture::height() const { return cairo_image_surface_get_height(surface_.get()); }
+
+Argb WindowPicture::at(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width() || y >= height())
+    throw std::out_of_range("(" + std::to_string(x) + ", " + std::to_string(y) + ") lies outside the picture");
+  const unsigned char* row = cairo_image_surface_get_data(surface_.get()) +
+                             static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(surface_.get());
+  return reinterpret_cast<const std::uint32_t*>(row)[x];  // ARGB32 in native order, as Argb
+}
+
+Argb WindowPicture::inside(Gtk::Widget& widget, int dx, int dy) const {
+  const Gdk::Rectangle box = allocationInWindow(widget);
+  return at(box.get_x() + dx, box.get_y() + dy);
+}
+
+void WindowPicture::writePng(const std::string& path) const {
+  if (cairo_surface_write_to_png(surface_.get(), path.c_str()) != CAIRO_STATUS_SUCCESS)
     throw std::runtime_error("cannot write " + path);
+}
+
+WindowPicture saveScreenshot(Gtk::Window& window, const std::string& fileName) {
+  WindowPicture picture(window);
+  std::filesystem::create_directories(TARVEX_SCREENSHOT_DIR);
+  picture.writePng(std::string(TARVEX_SCREENSHOT_DIR) + "/" + fileName);
+  return picture;
 }
 
 }  // namespace tarvex::widgettest

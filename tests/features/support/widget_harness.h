@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "features/common/overlay/root_overlay.h"
+#include "presentation/theme/argb_colour.h"
+#include "support/main_loop_pump.h"
+
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace tarvex::widgettest {
 
@@ -31,7 +35,8 @@ class TestWindow {
   /// Puts `content` below the overlay's layers, shows the window and waits
   /// until it is laid out.
   void show(Gtk::Widget& content);
-  /// Resizes and waits until the new size is laid out.
+  /// Resizes and waits until the new size is laid out (or the larger one the
+  /// content needs).
   void resize(int width, int height);
 
  private:
@@ -42,7 +47,8 @@ class TestWindow {
 /// Runs pending main-loop work until none is left (a bounded number of rounds).
 void pump();
 /// Runs the main loop until done() holds or the limit passes; gives done().
-bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s);
+/// Left at its default the limit is the hang guard of a wait for a condition.
+bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = testing::kHangGuard);
 
 /// The widget's children, internal ones included (a dialog's action area,
 /// an overlay's layers); none for a widget that holds none.
@@ -67,9 +73,9 @@ Gdk::Rectangle allocationInWindow(Gtk::Widget& widget);
 /// True when the widget and every ancestor are visible (mapped).
 bool isShown(Gtk::Widget& widget);
 
-/// The widget named `name` under `root` once it is shown, within `limit`.
-/// @throw std::runtime_error when it never shows.
-Gtk::Widget& waitUntilShown(Gtk::Widget& root, const std::string& name, std::chrono::milliseconds limit = 10s);
+/// The widget named `name` under `root` once it is shown.
+/// @throw std::runtime_error when it never shows (the hang guard passed).
+Gtk::Widget& waitUntilShown(Gtk::Widget& root, const std::string& name);
 /// Clicks into the field named `name` and types `text` over what it held.
 void typeInto(Gtk::Window& window, const std::string& name, const std::string& text);
 
@@ -83,7 +89,24 @@ void clickCentre(Gtk::Widget& widget);
 /// The same with the secondary (right) button.
 void secondaryClickCentre(Gtk::Widget& widget);
 
-/// Draws the window's contents into docs/screenshots/<fileName> (PNG).
-void saveScreenshot(Gtk::Window& window, const std::string& fileName);
+/// The window's contents drawn as a screenshot is, its colours read back.
+class WindowPicture {
+ public:
+  explicit WindowPicture(Gtk::Window& window);
+  int width() const;
+  int height() const;
+  /// The colour at (x, y) of the window (opaque: the window paints every pixel).
+  Argb at(int x, int y) const;
+  /// The colour at (dx, dy) from the top-left corner of the widget's allocation.
+  Argb inside(Gtk::Widget& widget, int dx, int dy) const;
+  void writePng(const std::string& path) const;
+
+ private:
+  std::shared_ptr<cairo_surface_t> surface_;
+};
+
+/// Draws the window's contents into docs/screenshots/<fileName> (PNG) and
+/// gives the picture, for the test to check what it shows.
+WindowPicture saveScreenshot(Gtk::Window& window, const std::string& fileName);
 
 }  // namespace tarvex::widgettest

@@ -102,9 +102,7 @@ class ClientConfigurationScreensTest : public ::testing::Test {
               return std::make_shared<SoupRateHttpClient>(systemClock(), std::chrono::seconds(10), pin);
             })});
   }
-  bool until(const std::function<bool()>& done, std::chrono::seconds limit = 15s) {
-    return widgettest::untilServed(*server, done, limit);
-  }
+  bool until(const std::function<bool()>& done) { return widgettest::untilServed(*server, done); }
   std::string onServer(const std::string& sql) { return testing::valueText(server->database(), sql); }
   void choose(Gtk::Widget& view, const std::string& menu, const std::string& item) {
     auto* button = findAs<Gtk::MenuButton>(view, menu);

@@ -97,7 +97,7 @@ TEST_F(ClientReturnsAndPurchasesTest, AReturnSentWhileTheServerStopsIsRecordedOn
   // One burger back, confirmed on the client; the server stops as it goes.
   const TransactionItem item = *testing::runUntilComplete(server->database->salesDao().getTransactionById(saleId));
   ReturnDialog::show(client->app->overlay(), client->container(), item);
-  ASSERT_TRUE(runUntil([&] { return widgettest::countVisibleByName(client->win(), "return-line") == 1; }, 15s));
+  ASSERT_TRUE(runUntil([&] { return widgettest::countVisibleByName(client->win(), "return-line") == 1; }));
   clickCentre(*findByName(*findByName(client->win(), "return-line"), "return-line-plus"));
   ASSERT_TRUE(runUntil([&] { return widgettest::labelTextOf(client->win(), "return-total") == "-$4.00"; }));
   findAs<Gtk::Button>(client->win(), "return-confirm")->clicked();
@@ -105,13 +105,13 @@ TEST_F(ClientReturnsAndPurchasesTest, AReturnSentWhileTheServerStopsIsRecordedOn
   const auto connected = [&] { return client->container().read(syncClientProvider).state == SyncClientState::connected; };
   // The client hears of the stop after the server is done with it: until then
   // it counts as connected, and a confirm would go out on the closing socket.
-  ASSERT_TRUE(runUntil([&] { return !connected(); }, 15s));
+  ASSERT_TRUE(runUntil([&] { return !connected(); }));
   // The answer came before the stop, or the wait for it runs out.
   clientClock->advance(ClientCommandGateway::kResultTimeout);
   ASSERT_TRUE(runUntil([&] {
     Gtk::Button* confirm = findAs<Gtk::Button>(client->win(), "return-confirm");
     return confirm == nullptr || confirm->get_sensitive();
-  }, 15s));
+  }));
 
   // The server is back, the client with it; an open dialog is confirmed again.
   testing::runUntilComplete(syncServer()->start());
@@ -122,12 +122,10 @@ TEST_F(ClientReturnsAndPurchasesTest, AReturnSentWhileTheServerStopsIsRecordedOn
   ASSERT_TRUE(connected());
   if (findByName(client->win(), "return-confirm") != nullptr) {
     findAs<Gtk::Button>(client->win(), "return-confirm")->clicked();
-    ASSERT_TRUE(runUntil([&] { return findByName(client->win(), "return-confirm") == nullptr; }, 15s))
+    ASSERT_TRUE(runUntil([&] { return findByName(client->win(), "return-confirm") == nullptr; }))
         << "closed once the server answered";
   }
-  ASSERT_TRUE(runUntil([&] { return onServer("SELECT COUNT(*) FROM sale_returns") == "1"; }, 15s));
-  testing::runFor(200ms);
-  EXPECT_EQ(onServer("SELECT COUNT(*) FROM sale_returns"), "1") << "recorded once";
+  ASSERT_TRUE(runUntil([&] { return onServer("SELECT COUNT(*) FROM sale_returns") == "1"; }));
   EXPECT_EQ(onServer("SELECT returned_quantity FROM sale_items"), "1");
   EXPECT_EQ(std::stod(onServer("SELECT stock FROM products WHERE id = 'burger'")), std::stod(stockBefore) + 1);
 
@@ -136,18 +134,20 @@ TEST_F(ClientReturnsAndPurchasesTest, AReturnSentWhileTheServerStopsIsRecordedOn
   PurchasesView purchases(client->container());
   window.show(purchases);
   Gtk::Window& w = window.window();
-  ASSERT_TRUE(runUntil([&] { return purchases.table() != nullptr && purchases.table()->model().items().size() == 1; },
-                       15s));
+  ASSERT_TRUE(runUntil([&] { return purchases.table() != nullptr && purchases.table()->model().items().size() == 1; }));
   clickCentre(widgettest::waitUntilShown(purchases, "table-row-0"));
-  clickCentre(widgettest::waitUntilShown(w, "purchase-detail-delete", 15s));
+  clickCentre(widgettest::waitUntilShown(w, "purchase-detail-delete"));
   clickCentre(widgettest::waitUntilShown(w, "delete-confirm"));
   ASSERT_TRUE(runUntil([&] { return snackbarSays("Motivo obligatorio") || findByName(w, "delete-reason-error"); }));
   EXPECT_EQ(onServer("SELECT COUNT(*) FROM purchases"), "1");
   widgettest::typeInto(w, "delete-reason", "Factura duplicada");
   clickCentre(widgettest::waitUntilShown(w, "delete-confirm"));
-  ASSERT_TRUE(runUntil([&] { return onServer("SELECT COUNT(*) FROM purchases") == "0"; }, 15s));
+  ASSERT_TRUE(runUntil([&] { return onServer("SELECT COUNT(*) FROM purchases") == "0"; }));
   EXPECT_EQ(std::stod(onServer("SELECT stock FROM products WHERE id = 'burger'")), std::stod(stockBefore) - 1)
       << "the purchase's two burgers left the stock with it";
+  // The server takes a client's commands in order: the deletion sent after the
+  // return has been applied, so a second recording of the return would show.
+  EXPECT_EQ(onServer("SELECT COUNT(*) FROM sale_returns"), "1") << "recorded once";
 }
 
 TEST_F(ClientReturnsAndPurchasesTest, AManagersPurchaseAndWasteAreCorrectedAndDeletedByTheAdministratorOnTheServer) {
@@ -164,7 +164,7 @@ TEST_F(ClientReturnsAndPurchasesTest, AManagersPurchaseAndWasteAreCorrectedAndDe
     PurchasesView purchases(client->container());
     window.show(purchases);
     Gtk::Window& w = window.window();
-    ASSERT_TRUE(runUntil([&] { return findByName(purchases, "purchases-content-empty") != nullptr; }, 15s));
+    ASSERT_TRUE(runUntil([&] { return findByName(purchases, "purchases-content-empty") != nullptr; }));
     clickCentre(waitUntilShown(purchases, "purchases_create"));
     pickPurchaseItem(w, "Flo");
     setPurchaseField(w, "purchase-quantity", "5");
@@ -176,7 +176,7 @@ TEST_F(ClientReturnsAndPurchasesTest, AManagersPurchaseAndWasteAreCorrectedAndDe
     clickCentre(waitUntilShown(w, "purchase-add"));
     ASSERT_TRUE(runUntil([&] { return findByName(w, "purchase-line-1") != nullptr; }));
     clickCentre(waitUntilShown(w, "purchase-save"));
-    ASSERT_TRUE(runUntil([&] { return findByName(w, "purchase-dialog") == nullptr; }, 15s));
+    ASSERT_TRUE(runUntil([&] { return findByName(w, "purchase-dialog") == nullptr; }));
     EXPECT_EQ(onServer("SELECT COUNT(*) FROM purchases"), "1");
     EXPECT_EQ(onServer("SELECT stock || '/' || unitary_price_buy FROM ingredients WHERE id = 'flour'"), "5.0/3.5");
     EXPECT_EQ(onServer("SELECT stock || '/' || unitary_price_buy FROM products WHERE id = 'burger'"), "14.0/1.5");
@@ -192,14 +192,14 @@ TEST_F(ClientReturnsAndPurchasesTest, AManagersPurchaseAndWasteAreCorrectedAndDe
     MermasView mermas(client->container());
     window.show(mermas);
     Gtk::Window& w = window.window();
-    ASSERT_TRUE(runUntil([&] { return findByName(mermas, "mermas-content-empty") != nullptr; }, 15s));
+    ASSERT_TRUE(runUntil([&] { return findByName(mermas, "mermas-content-empty") != nullptr; }));
     clickCentre(waitUntilShown(mermas, "mermas_create"));
-    clickCentre(waitUntilShown(w, "merma-form-item", 15s));
-    clickCentre(waitUntilShown(w, "merma-item-burger", 15s));
+    clickCentre(waitUntilShown(w, "merma-form-item"));
+    clickCentre(waitUntilShown(w, "merma-item-burger"));
     ASSERT_TRUE(runUntil([&] { return widgettest::labelTextOf(w, "merma-form-item-text") == "Burger"; }));
     widgettest::typeInto(w, "merma-form-quantity", "2");
     clickCentre(waitUntilShown(w, "merma-form-save"));
-    ASSERT_TRUE(runUntil([&] { return findByName(w, "merma-form-save") == nullptr; }, 15s));
+    ASSERT_TRUE(runUntil([&] { return findByName(w, "merma-form-save") == nullptr; }));
     EXPECT_EQ(onServer("SELECT COUNT(*) FROM mermas"), "1");
     EXPECT_EQ(onServer("SELECT stock FROM products WHERE id = 'burger'"), "12.0");
     EXPECT_EQ(onServer("SELECT working_turn_id || ' ' || movement_type || ' ' || quantity || ' ' || user_id "
@@ -218,14 +218,14 @@ TEST_F(ClientReturnsAndPurchasesTest, AManagersPurchaseAndWasteAreCorrectedAndDe
     window.show(purchases);
     Gtk::Window& w = window.window();
     // The burgers were not bought: the administrator takes their line out.
-    clickCentre(waitUntilShown(purchases, "table-row-0", 15s));
-    clickCentre(waitUntilShown(w, "purchase-detail-edit", 15s));
-    ASSERT_TRUE(runUntil([&] { return findByName(w, "purchase-line-1") != nullptr; }, 15s));
+    clickCentre(waitUntilShown(purchases, "table-row-0"));
+    clickCentre(waitUntilShown(w, "purchase-detail-edit"));
+    ASSERT_TRUE(runUntil([&] { return findByName(w, "purchase-line-1") != nullptr; }));
     clickCentre(waitUntilShown(w, "purchase-line-1-remove"));
     ASSERT_TRUE(runUntil([&] { return findByName(w, "purchase-line-1") == nullptr; }));
     widgettest::typeInto(w, "purchase-reason", "Hamburguesas no recibidas");
     clickCentre(waitUntilShown(w, "purchase-save"));
-    ASSERT_TRUE(runUntil([&] { return findByName(w, "purchase-dialog") == nullptr; }, 15s));
+    ASSERT_TRUE(runUntil([&] { return findByName(w, "purchase-dialog") == nullptr; }));
     EXPECT_EQ(onServer("SELECT stock FROM products WHERE id = 'burger'"), "8.0");
     EXPECT_EQ(onServer("SELECT stock || '/' || unitary_price_buy FROM ingredients WHERE id = 'flour'"), "5.0/3.5");
     EXPECT_EQ(onServer("SELECT total || ' ' || user_id || ' ' || working_turn_id || ' ' || "
@@ -236,11 +236,10 @@ TEST_F(ClientReturnsAndPurchasesTest, AManagersPurchaseAndWasteAreCorrectedAndDe
     // Four kilos of flour were used since: the deletion is refused and nothing changes.
     testing::execOn(*server->database, "UPDATE ingredients SET stock = 1 WHERE id = 'flour'");
     clickCentre(waitUntilShown(purchases, "table-row-0"));
-    clickCentre(waitUntilShown(w, "purchase-detail-delete", 15s));
+    clickCentre(waitUntilShown(w, "purchase-detail-delete"));
     widgettest::typeInto(w, "delete-reason", "Duplicada");
     clickCentre(waitUntilShown(w, "delete-confirm"));
-    ASSERT_TRUE(runUntil([&] { return snackbarSays("Stock insuficiente para revertir el ingrediente flour"); },
-                         15s));
+    ASSERT_TRUE(runUntil([&] { return snackbarSays("Stock insuficiente para revertir el ingrediente flour"); }));
     EXPECT_NE(findByName(w, "delete-confirm"), nullptr) << "the refused confirmation stays open";
     EXPECT_EQ(onServer("SELECT COUNT(*) || ' ' || total FROM purchases"), "1 17.5");
     EXPECT_EQ(onServer("SELECT COUNT(*) FROM purchase_items"), "1");
@@ -252,14 +251,14 @@ TEST_F(ClientReturnsAndPurchasesTest, AManagersPurchaseAndWasteAreCorrectedAndDe
     MermasView mermas(client->container());
     window.show(mermas);
     Gtk::Window& w = window.window();
-    clickCentre(waitUntilShown(mermas, "table-row-0", 15s));
-    clickCentre(waitUntilShown(w, "merma-detail-delete", 15s));
+    clickCentre(waitUntilShown(mermas, "table-row-0"));
+    clickCentre(waitUntilShown(w, "merma-detail-delete"));
     widgettest::typeInto(w, "delete-reason", "Registrada dos veces");
     clickCentre(waitUntilShown(w, "delete-confirm"));
-    ASSERT_TRUE(runUntil([&] { return onServer("SELECT COUNT(*) FROM mermas") == "0"; }, 15s));
+    ASSERT_TRUE(runUntil([&] { return onServer("SELECT COUNT(*) FROM mermas") == "0"; }));
     EXPECT_EQ(onServer("SELECT stock FROM products WHERE id = 'burger'"), "10.0");
     EXPECT_EQ(onServer("SELECT COUNT(*) FROM stock_movements"), "0");
-    ASSERT_TRUE(runUntil([&] { return findByName(mermas, "mermas-content-empty") != nullptr; }, 15s));
+    ASSERT_TRUE(runUntil([&] { return findByName(mermas, "mermas-content-empty") != nullptr; }));
   }
 }
 

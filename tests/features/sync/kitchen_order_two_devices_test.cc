@@ -122,14 +122,14 @@ class KitchenOrderTwoDevicesTest : public widgettest::TwoDevicesFixture {
     ASSERT_TRUE(runUntil([&] {
       const CartState& cart = client->container().read(cartProvider);
       return cart.hasValue() && !cart.isLoading;
-    }, std::chrono::seconds(10))) << "the waiter's cart loads";
+    })) << "the waiter's cart loads";
     std::shared_ptr<CartNotifier> cart = client->container().read(cartProvider.notifier());
     const std::size_t lines = cart->requireState().activeInstance().items.size();
     widgettest::clickCentre(client->shown("product-tile-milanesa"));
     ASSERT_TRUE(runUntil([&] {
       const CartState& state = cart->state();
       return state.hasValue() && !state.isLoading && state.cart->activeInstance().items.size() == lines + 1;
-    }, std::chrono::seconds(10))) << "the dish went into the cart";
+    })) << "the dish went into the cart";
     const CartItemViewModel line = cart->requireState().activeInstance().items.at(lines);
     client->shown("cart-line-" + line.id);
     ASSERT_EQ(line.product.id, "milanesa");
@@ -195,7 +195,7 @@ TEST_F(KitchenOrderTwoDevicesTest, TheWaitersOrderReachesTheKitchenBoardAndItsRe
   ASSERT_NO_FATAL_FAILURE(sendTheDishToTheKitchen());
 
   // The cook's board shows the order's card as it arrives, then moves it on.
-  ASSERT_TRUE(runUntil([&] { return kitchenOrders().size() == 1; }, std::chrono::seconds(10)))
+  ASSERT_TRUE(runUntil([&] { return kitchenOrders().size() == 1; }))
       << "the order reached the server";
   const Comanda order = kitchenOrders().front();
   EXPECT_EQ(order.status, ComandaStatus::pendiente);
@@ -207,7 +207,7 @@ TEST_F(KitchenOrderTwoDevicesTest, TheWaitersOrderReachesTheKitchenBoardAndItsRe
 
   // The waiter's terminal announces it, with the area's name escaped for the
   // desktop's markup; the server device announces it on its own desktop.
-  ASSERT_TRUE(runUntil([&] { return announcedOn(*client, order.id); }, std::chrono::seconds(10)))
+  ASSERT_TRUE(runUntil([&] { return announcedOn(*client, order.id); }))
       << "the waiter's terminal announced the order";
   clientDesktop.sync();
   ASSERT_EQ(clientDesktop.received.size(), 1u);
@@ -223,19 +223,19 @@ TEST_F(KitchenOrderTwoDevicesTest, TheWaitersOrderReachesTheKitchenBoardAndItsRe
   // Another order changes the list: the ready one is not announced again.
   const int before = listsHandled(*client);
   ASSERT_NO_FATAL_FAILURE(sendTheDishToTheKitchen());
-  ASSERT_TRUE(runUntil([&] { return kitchenOrders().size() == 2; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(runUntil([&] { return kitchenOrders().size() == 2; }));
   const std::string second = kitchenOrders().back().id;
-  ASSERT_TRUE(runUntil([&] { return listsHandled(*client) > before; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(runUntil([&] { return listsHandled(*client) > before; }));
 
   // Nor after the waiter signs out and in again, when the kitchen starts the second one.
   client->signOut("startup-client-card");
   ASSERT_TRUE(runUntil([&] { return listsHandled(*client) == 0; }));
   rejoinLastServer();
   client->signIn("Mozo", "mozo-1");
-  ASSERT_TRUE(runUntil([&] { return listsHandled(*client) >= 1; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(runUntil([&] { return listsHandled(*client) >= 1; }));
   const int afterSignIn = listsHandled(*client);
   ASSERT_NO_FATAL_FAILURE(pressCardButton(second, ComandaStatus::enPreparacion));
-  ASSERT_TRUE(runUntil([&] { return listsHandled(*client) > afterSignIn; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(runUntil([&] { return listsHandled(*client) > afterSignIn; }));
   clientDesktop.sync();
   EXPECT_EQ(clientDesktop.received.size(), 1u) << "the ready notice shows once";
   EXPECT_EQ(serverDesktop->shown.size(), 1u);

@@ -55,7 +55,7 @@ class ShiftTwoDevicesTest : public widgettest::TwoDevicesFixture {
     ASSERT_TRUE(runUntil([&] {
       widget = findByName(client->win(), name);
       return widget != nullptr && isShown(*widget) && widget->get_sensitive() && widget->get_allocated_width() > 1;
-    }, std::chrono::seconds(10))) << name;
+    })) << name;
     clickCentre(*widget);
   }
 };
@@ -75,7 +75,7 @@ TEST_F(ShiftTwoDevicesTest, ACashierOpensAndClosesTheTurnThroughTheServerAndAWai
   client->typeInto("open-turn-cash", "80");
   widgettest::pressKey(client->win(), GDK_KEY_Return);
   client->shown("sales-screen");
-  ASSERT_TRUE(runUntil([&] { return serverTurns().size() == 1; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(runUntil([&] { return serverTurns().size() == 1; }));
   EXPECT_EQ(serverTurns(), std::vector<std::string>{"opened_by_user_id='u-caja'; closed_by_user_id=NULL; "
                                                     "initial_cash=80.000000; declared_cash=NULL; ended=0; "});
 
@@ -84,8 +84,7 @@ TEST_F(ShiftTwoDevicesTest, ACashierOpensAndClosesTheTurnThroughTheServerAndAWai
   clickCentre(*findByName(client->shown("app-bar-desktop"), "shift-button"));
   client->typeInto("close-turn-cash", "80");
   press("close-turn-submit");
-  ASSERT_TRUE(runUntil([&] { return serverTurns().front().find("ended=1") != std::string::npos; },
-                       std::chrono::seconds(10)))
+  ASSERT_TRUE(runUntil([&] { return serverTurns().front().find("ended=1") != std::string::npos; }))
       << serverTurns().front();
   EXPECT_EQ(serverTurns(), std::vector<std::string>{"opened_by_user_id='u-caja'; closed_by_user_id='u-caja'; "
                                                     "initial_cash=80.000000; declared_cash=80.000000; ended=1; "});
@@ -103,8 +102,7 @@ TEST_F(ShiftTwoDevicesTest, ACashierOpensAndClosesTheTurnThroughTheServerAndAWai
   client->typeInto("open-turn-cash", "5");
   widgettest::pressKey(client->win(), GDK_KEY_Return);
   const std::string unauthorized = AppException::unauthorized().message();
-  ASSERT_TRUE(runUntil([&] { return widgettest::countVisibleLabels(client->app->overlay(), unauthorized) >= 1; },
-                       std::chrono::seconds(10)));
+  ASSERT_TRUE(runUntil([&] { return widgettest::countVisibleLabels(client->app->overlay(), unauthorized) >= 1; }));
   EXPECT_EQ(widgettest::countVisibleLabels(client->app->overlay(), AppException::unknown().message()), 0);
   widgettest::waitForLayout(client->win());
   widgettest::saveScreenshot(client->win(), "client_waiter_open_turn_refused.png");

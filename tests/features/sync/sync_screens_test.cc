@@ -153,7 +153,7 @@ TEST_F(SyncScreensTest, TheDashboardStartsTheServerAndShowsItsCardsInOneOrTwoCol
   screenshotAfterFrames(window.window(), "server_dashboard.png");
   window.resize(900, 900);
   // A loaded machine may take a while to lay the resized window out.
-  EXPECT_TRUE(runUntil([&] { return columns->get_orientation() == Gtk::ORIENTATION_VERTICAL; }, std::chrono::seconds(15)))
+  EXPECT_TRUE(runUntil([&] { return columns->get_orientation() == Gtk::ORIENTATION_VERTICAL; }))
       << "below 1024 the cards make one list";
 
   Gtk::Widget* disconnect = findByName(*page, "sync-device-0-disconnect");

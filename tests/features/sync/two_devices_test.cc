@@ -80,7 +80,7 @@ TEST_F(TwoDevicesTest, AClientFindsTheServerComparesItsFingerprintSignsInAndFoll
 
   // The server stops: the client's shell is covered until it comes back.
   widgettest::clickCentre(*findByName(*dashboard, "sync-server-stop"));
-  ASSERT_TRUE(runUntil([&] { return gateRaisedOn(*client); }, std::chrono::seconds(15)));
+  ASSERT_TRUE(runUntil([&] { return gateRaisedOn(*client); }));
   EXPECT_NE(client->container().read(syncClientProvider).state, SyncClientState::connected);
 
   widgettest::clickCentre(*findByName(*dashboard, "sync-server-start"));
@@ -89,7 +89,7 @@ TEST_F(TwoDevicesTest, AClientFindsTheServerComparesItsFingerprintSignsInAndFoll
   // connection itself then runs on the real network.
   ASSERT_TRUE(client->container().read(syncClientProvider.notifier())->connection()->isReconnectPending());
   clientClock->advance(SyncClient::reconnectDelay(1));
-  ASSERT_TRUE(runUntil([&] { return !gateRaisedOn(*client); }, std::chrono::seconds(15)));
+  ASSERT_TRUE(runUntil([&] { return !gateRaisedOn(*client); }));
   EXPECT_EQ(client->container().read(syncClientProvider).state, SyncClientState::connected);
   EXPECT_TRUE(isShown(*findByName(client->win(), "root-page")));
 }
@@ -103,8 +103,7 @@ TEST_F(TwoDevicesTest, AWrongPasswordOnTheClientSaysSoAndTheNextCashierReturnsTo
   client->typeInto("auth-password", "mala");
   widgettest::pressKey(client->win(), GDK_KEY_Return);
   const std::string wrong = AppException::invalidCredentials().message();
-  ASSERT_TRUE(runUntil([&] { return widgettest::countVisibleLabels(client->app->overlay(), wrong) == 1; },
-                       std::chrono::seconds(10)));
+  ASSERT_TRUE(runUntil([&] { return widgettest::countVisibleLabels(client->app->overlay(), wrong) == 1; }));
   EXPECT_EQ(widgettest::countVisibleLabels(client->app->overlay(), AppException::unknown().message()), 0);
   EXPECT_FALSE(client->container().read(signInProvider.notifier())->state().signedIn());
 
@@ -129,8 +128,7 @@ TEST_F(TwoDevicesTest, AWrongPasswordOnTheClientSaysSoAndTheNextCashierReturnsTo
           askedAgain = true;
         Gtk::Widget* user = findByName(client->win(), "auth-user");
         return user != nullptr && isShown(*user);
-      },
-      std::chrono::seconds(15)));
+      }));
   EXPECT_FALSE(askedAgain);
   client->signIn("Jefe", "clave-1");
   EXPECT_EQ(client->container().read(syncModeProvider), SyncOperationMode::client);

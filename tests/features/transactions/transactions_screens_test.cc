@@ -88,7 +88,7 @@ TEST_F(TransactionsScreensTest, ASaleIsFoundReprintedAndPartlyReturned) {
   widgettest::saveScreenshot(win(), "transactions_list.png");
 
   clickCentre(shown("transactions-print"));
-  ASSERT_TRUE(runUntil([&] { return !printer->jobs.empty(); }, std::chrono::seconds(10)));
+  ASSERT_TRUE(runUntil([&] { return !printer->jobs.empty(); }));
   EXPECT_EQ(printer->jobNames(), std::vector<std::string>{"ticket_" + saleId});
 
   clickCentre(shown("table-row-0"));

@@ -283,7 +283,7 @@ TEST_F(RemoteImageDeadlineTest, AHeadThatNeverComesEndsAtTheResponseDeadline) {
   testing::RunningTask<HttpReply> request(client.get(slow.base() + "/head"));
   runUntil([&] { return slow.requests == 1; }, 5s, "request not received");
   clock->advance(29s);
-  testing::runFor(20ms);
+  testing::drainPending();
   EXPECT_FALSE(request.done());
   clock->advance(1s);
   EXPECT_EQ(request.failure(), "HTTP response to 127.0.0.1:" + slow.base().substr(slow.base().rfind(':') + 1) +
@@ -295,7 +295,7 @@ TEST_F(RemoteImageDeadlineTest, ABodyThatNeverEndsEndsAtTheDownloadDeadline) {
   testing::RunningTask<HttpReply> request(client.get(slow.base() + "/body"));
   runUntil([&] { return slow.requests == 1; }, 5s, "request not received");
   clock->advance(59s);
-  testing::runFor(20ms);
+  testing::drainPending();
   EXPECT_FALSE(request.done());
   clock->advance(1s);
   EXPECT_NE(request.failure().find("HTTP download to 127.0.0.1"), std::string::npos) << request.failure();
@@ -310,10 +310,11 @@ TEST_F(RemoteImageDeadlineTest, AServerThatNeverFinishesTheHandshakeEndsAtTheCon
   o.clock = clock;
   o.applicationSupportFolder = folder.path() / "support";
   auto service = RemoteImageService::create(o);
+  const std::size_t timers = clock->pendingTimers();
   testing::RunningTask<std::optional<Bytes>> request(service->getImage("product", "p1", 0));
-  testing::runFor(20ms);
+  runUntil([&] { return clock->pendingTimers() > timers; }, 5s, "the connection's time limit");
   clock->advance(9s);
-  testing::runFor(20ms);
+  testing::drainPending();
   EXPECT_FALSE(request.done());
   clock->advance(1s);
   EXPECT_EQ(request.failure(), "no failure");

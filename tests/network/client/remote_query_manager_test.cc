@@ -262,13 +262,13 @@ TEST_F(RemoteQueryManagerTest, QueriesAreRequestedAgainOnlyOnceSignedInAfterTheS
   clock->advance(SyncClient::reconnectDelay(1));  // exactly: a longer step would run the attempt's time limits too
   runUntil([&] { return client->state() == SyncClientState::connected; }, 5s, "the reconnection");
 
-  // Connected but nobody signed in: nothing is requested yet.
+  // Connected but nobody signed in: nothing is requested yet. The server
+  // answers in order, so a request sent before the sign-in would have its
+  // answer before the sign-in's.
   const std::size_t before = messages.size();
-  testing::runFor(50ms);
-  EXPECT_EQ(results->values.size(), 1u);
-  EXPECT_EQ(messages.size(), before);
-
   runUntilComplete(client->authRequest("secret", "ana"));
+  ASSERT_GT(messages.size(), before);
+  EXPECT_EQ(messages[before].type, SyncMessageV2Type::authResponse);
   waitForValues(*results, 2, "the result after the sign-in");
   EXPECT_FALSE(manager->isResubscribeNeeded());
   EXPECT_EQ(results->values[1][0]["stock"], 3.0);
@@ -334,7 +334,7 @@ TEST_F(RemoteQueryManagerTest, QueryOnceWithoutAnAnswerFailsAfterTenSeconds) {
   EXPECT_EQ(manager->queryIds().size(), 1u);
 
   clock->advance(RemoteQueryManager::kQueryOnceTimeout - 1ms);
-  testing::runFor(10ms);
+  testing::drainPending();
   EXPECT_FALSE(outcome->done);
   clock->advance(1ms);
   runUntil([&] { return outcome->done; }, 5s, "the time-out");

@@ -234,7 +234,7 @@ TEST_F(SyncClientConnectionTest, AFirstConnectThatFailsIsReportedAndNotRetried) 
   EXPECT_EQ(states, (std::vector<State>{State::connecting, State::error}));
 
   clock->advance(10min);
-  testing::runFor(20ms);
+  testing::drainPending();
   EXPECT_EQ(states.size(), 2u);
   EXPECT_FALSE(client.isReconnectPending());
 }
@@ -269,7 +269,7 @@ TEST_F(SyncClientConnectionTest, ADisconnectEndsTheSessionWithoutReconnection) {
   EXPECT_FALSE(waiting.isReconnectPending());
 
   clock->advance(5min);
-  testing::runFor(20ms);
+  testing::drainPending();  // a reconnection the advance started would be connecting now
   EXPECT_EQ(leaving.state(), State::disconnected);
   EXPECT_EQ(dropped.state(), State::disconnected);
   EXPECT_EQ(waiting.state(), State::disconnected);

@@ -90,7 +90,7 @@ TEST_F(ExchangeRateServiceTest, NoWholeAnswerWithinTenSecondsIsATimeout) {
   }(service, outcome));
   testing::runUntil([&] { return server.seen().size() == 1; }, 5s, "request not received");
   clock->advance(9999ms);
-  testing::runFor(20ms);
+  testing::drainPending();
   EXPECT_EQ(*outcome, "");
   clock->advance(1ms);
   testing::runUntil([&] { return !outcome->empty(); }, 5s, "fetch did not end");

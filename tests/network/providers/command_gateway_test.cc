@@ -190,7 +190,7 @@ TEST_F(CommandGatewayTest, ATimedOutCommandIsResentWithItsIdAfterTheReconnection
       EXPECT_EQ(customers(), customersBefore + 1);
     }
     clock->advance(ClientCommandGateway::kResultTimeout - 1ms);
-    testing::runFor(20ms);
+    testing::drainPending();  // what a time-out reached by the advance would have posted
     EXPECT_FALSE(answered);
     clock->advance(1ms);
     runUntil([&] { return answered; }, 5s, "the time-out");
@@ -287,7 +287,7 @@ TEST_F(CommandGatewayTest, DisposeFailsTheWaitsAndALaterAnswerChangesNothing) {
   runUntil([&] { return failures.size() == 2; }, 5s, "both failures");
   EXPECT_EQ(failures, (std::vector<std::string>{"CommandGateway disposed", "CommandGateway disposed"}));
   clock->advance(ClientCommandGateway::kResultTimeout);
-  testing::runFor(20ms);
+  testing::drainPending();
   EXPECT_EQ(failures.size(), 2u);
   EXPECT_THROW(runUntilComplete(gateway->sendCommand(createCustomer("c3", "x"))), StateError);
 }

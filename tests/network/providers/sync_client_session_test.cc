@@ -247,7 +247,10 @@ TEST_F(SyncClientSessionTest, AChangeOnTheServerReachesTheReplica) {
 
   // The same event again (an older sequence) is skipped.
   server->broadcastChange("update", Json{{"id", "u-luis"}, {"name", "Otro"}}, "u-luis", "user", seq);
-  testing::runFor(50ms);
+  // A newer change sent after it: once it is applied, the stale one has been seen.
+  const std::int64_t next = serverWritesUser("u-lola", "Lola");
+  runUntil([&] { return holder()->lastAppliedSequence() == next; }, 5s, "the change after the stale one");
+  EXPECT_EQ(clientUserName("u-lola"), "Lola");
   EXPECT_EQ(clientUserName("u-luis"), "Luis");
 }
 

@@ -75,16 +75,16 @@ class TlsAcceptorTest : public ::testing::Test {
     return g_socket_address_new_from_native(&local, sizeof local);
   }
 
-  static bool closedByServer(int fd, std::chrono::milliseconds limit = 5s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      char buffer[256];
-      const ssize_t read = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-      if (read == 0 || (read < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return true;
-      if (std::chrono::steady_clock::now() >= end) return false;
-      testing::runFor(5ms);
+  /// Whether the server has closed the connection by now (what it sent is dropped).
+  static bool closedNow(int fd) {
+    char buffer[256];
+    ssize_t read = 0;
+    while ((read = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
     }
+    return read == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
   }
+  /// Waits for the server to close the connection; false only on a hang.
+  static bool closedByServer(int fd) { return testing::pumpInStepsUntil([fd] { return closedNow(fd); }); }
 
   void requestRead(int fd) {
     GSocketAddress* remote = remoteOf(fd);
@@ -114,14 +114,15 @@ TEST_F(TlsAcceptorTest, OneAddressHasItsCapAndANewcomerBeyondTheWholeTakesTheOld
   runUntil([&] { return acceptor->connectionCount() == 4; }, 5s, "four accepted");
   const int fifth = plainClient("127.0.0.4");
   EXPECT_TRUE(closedByServer(first));  // the oldest waiting one made room
-  EXPECT_FALSE(closedByServer(fifth, 100ms));
-  EXPECT_FALSE(closedByServer(second, 50ms));
+  // Decided in the same step as that close: the others are open now or never.
+  EXPECT_FALSE(closedNow(fifth));
+  EXPECT_FALSE(closedNow(second));
   EXPECT_EQ(acceptor->connectionCount(), 4u);
 
   // Once every connection is being served, a newcomer is refused instead.
   for (int fd : {second, third, fourth, fifth}) requestRead(fd);
   EXPECT_TRUE(closedByServer(plainClient("127.0.0.5")));
-  for (int fd : {second, third, fourth, fifth}) EXPECT_FALSE(closedByServer(fd, 20ms));
+  for (int fd : {second, third, fourth, fifth}) EXPECT_FALSE(closedNow(fd));
   EXPECT_EQ(acceptor->connectionCount(), 4u);
 }
 
@@ -162,8 +163,7 @@ TEST_F(TlsAcceptorTest, AcceptingPausesWhenDescriptorsRunOutAndResumesWhenTheyCo
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
   std::vector<int> taken;
   for (int fd = ::open("/dev/null", O_RDONLY); fd >= 0; fd = ::open("/dev/null", O_RDONLY)) taken.push_back(fd);
-  testing::runFor(50ms);
-  const bool paused = acceptor->acceptPaused();
+  const bool paused = testing::pumpUntil([&] { return acceptor->acceptPaused(); }, testing::kHangGuard);
   const std::size_t acceptedMeanwhile = acceptor->connectionCount();
   for (int fd : taken) ::close(fd);
   ::setrlimit(RLIMIT_NOFILE, &saved);

@@ -37,7 +37,9 @@ TEST_F(WebSocketServerConnectionsTest, HalfARequestIsCutAtTheDeadlineFromTheAcce
   peer->write("GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n");  // the empty line never comes
 
   clock->advance(WebSocketServerOptions{}.requestDeadline - 5s - 1ms);
-  EXPECT_FALSE(peer->closedByServer(100ms));
+  // A round trip on the session after the advance: a close it had set going is out by then.
+  EXPECT_EQ(open.takeUntilPong().size(), 0u);
+  EXPECT_FALSE(peer->closedNow());
   clock->advance(1ms);
   EXPECT_TRUE(peer->closedByServer());
   EXPECT_EQ(open.takeUntilPong().size(), 0u);  // the session lives on
@@ -48,14 +50,16 @@ TEST_F(WebSocketServerConnectionsTest, AFloodOfSilentAndHalfSentConnectionsNeith
   if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
   raiseDescriptorLimit();
   startServer();
+  // Well past the server's caps on connections (256) and on handshakes under
+  // way, so every refusal path runs, and small enough that a loaded machine
+  // (or AddressSanitizer, where a TLS handshake costs twenty times as much)
+  // tries it all well inside the test's time.
 #ifdef __SANITIZE_ADDRESS__
-  // A TLS handshake costs some twenty times as much under AddressSanitizer: a
-  // smaller flood takes the same paths within the test's time.
   constexpr int kSilent = 250;
   constexpr int kHalfSent = 50;
 #else
-  constexpr int kSilent = 2000;
-  constexpr int kHalfSent = 200;
+  constexpr int kSilent = 400;
+  constexpr int kHalfSent = 100;
 #endif
   testing::ChildProcess flood({"/usr/bin/python3", TARVEX_CONNECTION_FLOOD, std::to_string(server->port()),
                                std::to_string(kSilent), std::to_string(kHalfSent), "20"});

@@ -20,6 +20,7 @@ class WebSocketServerStopTest : public testing::SyncServerFixture {
   /// A TCP connection to the server that sends nothing: the server's TLS
   /// handshake waits for a hello that never comes.
   GSocketConnection* silentClient() {
+    const std::size_t timers = clock->pendingTimers();
     GSocketClient* client = g_socket_client_new();
     GError* error = nullptr;
     GSocketConnection* connection =
@@ -27,7 +28,9 @@ class WebSocketServerStopTest : public testing::SyncServerFixture {
     g_object_unref(client);
     EXPECT_TRUE(connection) << (error ? error->message : "");
     g_clear_error(&error);
-    testing::runFor(100ms);  // the server accepts it and starts the handshake
+    // The server accepts it and starts the handshake's time limit.
+    testing::runUntil([&] { return clock->pendingTimers() > timers; }, testing::kDefaultTimeout,
+                      "the server to accept the silent client");
     return connection;
   }
 

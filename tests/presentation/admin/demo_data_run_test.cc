@@ -171,6 +171,14 @@ TEST_F(DemoDataRunTest, ASecondPressWhileTheRunGoesDoesNothing) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM products"), 61) << "one café, not two";
 }
 
+TEST_F(DemoDataRunTest, ARunOutlivedByItsContainerEndsCancelledWithoutTouchingIt) {
+  runUntilComplete(auth()->login("Ana", "secreta"));
+  testing::RunningTask<std::optional<std::string>> running(run()->run("secreta"));
+  ASSERT_FALSE(running.done());
+  container.reset();  // the application closes while the run waits on the database worker
+  EXPECT_EQ(running.failure(), "operation cancelled");
+}
+
 // This device serves the shop: a real server on a free port and a real
 // terminal on a database file of its own.
 class DemoDataRunWhileServingTest : public ::testing::Test, public testing::SyncScreensFixture {

@@ -91,6 +91,14 @@ class FactoryResetTest : public ::testing::Test {
   std::unique_ptr<ProviderContainer> container;
 };
 
+TEST_F(FactoryResetTest, AResetOutlivedByItsContainerEndsCancelledWithoutTouchingIt) {
+  runUntilComplete(auth()->login("Ana", "secreta"));
+  testing::RunningTask<void> running(reset()->run("secreta"));
+  ASSERT_FALSE(running.done());
+  container.reset();  // the application closes while the reset waits on the database worker
+  EXPECT_EQ(running.failure(), "operation cancelled");
+}
+
 TEST_F(FactoryResetTest, NobodyButAnAdministratorWhoRetypesTheirPasswordResetsAnything) {
   const auto l10n = currentL10n();
   EXPECT_EQ(resetFailure(*reset(), "secreta"), l10n->settingsAdminOnlyAction());

@@ -127,7 +127,9 @@ TEST_F(AuthTest, SignOutIsAuditedForTheHeldUserAndKeepsAServerRunningInServerMod
     runUntilComplete(auth->login("Ana", "secret"));
     ASSERT_TRUE(auth->state().signedIn());
     runUntilComplete(auth->logout());
-    testing::runFor(std::chrono::milliseconds(20));  // the clearing left running
+    const bool keepsServer = c.mode == SyncOperationMode::server;
+    testing::runUntil([&] { return savedPreferences().contains("sync_mode_name") == keepsServer; },
+                      testing::kDefaultTimeout, "the clearing left running");
     EXPECT_FALSE(auth->state().user.has_value());
     EXPECT_FALSE(container->read(authProvider).has_value());
     EXPECT_EQ(container->read(syncModeProvider), c.after);

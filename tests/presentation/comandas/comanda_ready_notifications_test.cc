@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "comandas_fixture.h"
+#include "support/database_rows.h"
 #include "support/fake_notification_service.h"
 
 namespace tarvex {
@@ -146,7 +147,7 @@ TEST_F(ReadyWatcherTest, WithoutAreasTheWatcherEmitsOnceAndEnds) {
   testing::runUntil([&] { return last.hasValue(); }, testing::kDefaultTimeout, "one event");
   EXPECT_EQ(last.value(), 0);
   runUntilComplete(fixture.database->areas().insert(AreasCompanion::insert("Cocina", {.id = std::string("k2")})));
-  testing::runFor(std::chrono::milliseconds(50));
+  testing::settleDatabase(*fixture.database);
   EXPECT_EQ(last.value(), 0) << "a new area waits for the next sign-in";
 }
 

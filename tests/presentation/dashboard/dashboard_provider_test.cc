@@ -90,12 +90,12 @@ TEST_F(DashboardProviderTest, ALookUpByIdKeepsItsFirstReading) {
 TEST(OnboardingProgress, VisitsCountWhileNoScreenWatches) {
   testing::ReportsShop shop;
   shop.container->read(onboardingProgressProvider.notifier())->markVisited(OnboardingPage::currencies);
-  testing::runFor(std::chrono::milliseconds(20));  // idle: an auto-released holder would go here
+  testing::drainPending();  // idle: an auto-released holder would go here
   {
     auto watch = shop.container->listen(onboardingProgressProvider, [](const auto&) {});
     shop.container->read(onboardingProgressProvider.notifier())->markVisited(OnboardingPage::paymentMethods);
   }
-  testing::runFor(std::chrono::milliseconds(20));
+  testing::drainPending();
   EXPECT_EQ(shop.container->read(onboardingProgressProvider),
             (std::set<OnboardingPage>{OnboardingPage::currencies, OnboardingPage::paymentMethods}));
 }

@@ -86,12 +86,14 @@ TEST_F(NotificationNotifierTest, CaughtErrorsAreRoutedByKind) {
 }
 
 TEST(NotificationNotifierLifetime, ANotifierGoneBeforeItsResetLeavesNothingBehind) {
+  testing::drainPending();
   {
     NotificationNotifier notifier;
     notifier.notify(AppException::noStock());
+    EXPECT_TRUE(g_main_context_pending(nullptr)) << "the reset waits on the loop";
   }
-  testing::runFor(10ms);  // the removed reset does not run into the dead notifier
-  SUCCEED();
+  // Its reset went with it: nothing is left to run into the dead notifier.
+  EXPECT_FALSE(g_main_context_pending(nullptr));
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST_F(ProductSearchTest, EachKeyKeepsItsOwnStateAndTheListFollowsTheDatabase) {
 
   // Nobody listens any more: the key's query is gone, a new screen starts empty.
   held.clear();
-  testing::runFor(std::chrono::milliseconds(20));
+  testing::drainPending();  // the idle flush that disposes what nobody holds
   EXPECT_EQ(container->read(productsSearchQueryProvider("PosRoute")), "");
   EXPECT_EQ(container->read(productsSearchCategoryProvider("PosRoute")), ProductCategorySelection(AllProductCategories{}));
 }

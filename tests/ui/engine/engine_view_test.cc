@@ -79,7 +79,8 @@ TEST(EngineViewTest, ACallStillOpenWhenTheViewGoesAwayIsAnsweredCancelledOnce) {
 
   PluginReply reply;
   callPlugin(engine.host(), "silent", "wait", "{}", &reply);
-  runMainLoopUntil([] { return false; }, 50ms);
+  EXPECT_TRUE(runMainLoopUntil([] { return kept->len == 1; })) << "the call reached the plug-in";
+  testing::drainPending();
   EXPECT_EQ(reply.count, 0);
   engine.destroy();
   EXPECT_EQ(reply.count, 1);
@@ -87,7 +88,7 @@ TEST(EngineViewTest, ACallStillOpenWhenTheViewGoesAwayIsAnsweredCancelledOnce) {
   // A late answer from the plug-in goes nowhere.
   ASSERT_EQ(kept->len, 1u);
   EXPECT_FALSE(engine_method_call_respond(ENGINE_METHOD_CALL(g_ptr_array_index(kept, 0)), "1"));
-  runMainLoopUntil([] { return false; }, 50ms);
+  testing::drainPending();  // where a delivered answer would be posted
   EXPECT_EQ(reply.count, 1);
   g_ptr_array_set_size(kept, 0);
 }
@@ -134,7 +135,7 @@ TEST(EngineViewTest, AnImageThatCannotStartIsReportedToTheStartFailedHandler) {
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gtk_widget_realize(GTK_WIDGET(view));
   EXPECT_TRUE(runMainLoopUntil([&] { return seen.failures > 0; }));
-  runMainLoopUntil([] { return false; }, 50ms);
+  testing::drainPending();
   EXPECT_EQ(seen.failures, 1);
   EXPECT_EQ(seen.code, ENGINE_ERROR_IMAGE_MISSING);
   EXPECT_EQ(seen.frames, 0);

@@ -74,7 +74,7 @@ struct StartFailure {
   friend void PrintTo(const StartFailure& failure, std::ostream* out) { *out << failure.name; }
 };
 
-class LauncherStartFailureTest : public testing::TestWithParam<StartFailure> {};
+class LauncherStartFailureTest : public ::testing::TestWithParam<StartFailure> {};
 
 TEST_P(LauncherStartFailureTest, ExitsWithStatusOneAndSaysWhy) {
   const StartFailure& failure = GetParam();
@@ -93,13 +93,13 @@ TEST_P(LauncherStartFailureTest, ExitsWithStatusOneAndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Images, LauncherStartFailureTest,
-    testing::Values(StartFailure{"Missing", BundleImage::none, false, "/lib/libapp.so is missing"},
+    ::testing::Values(StartFailure{"Missing", BundleImage::none, false, "/lib/libapp.so is missing"},
                     StartFailure{"NotALibrary", BundleImage::notAnElf, false, "cannot be loaded"},
                     StartFailure{"NoEntryPoint", BundleImage::withoutEntryPoint, false,
                                  "has no entry point tarvex_app_main"},
                     StartFailure{"EntryPointFails", BundleImage::testImage, true,
                                  "failed to start (status 3)"}),
-    [](const testing::TestParamInfo<StartFailure>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StartFailure>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tarvex::uitest

@@ -29,18 +29,20 @@ struct ShrinkingWindow {
     ASSERT_TRUE(before);
     display.resize(window, 1900, 1060);
     ASSERT_TRUE(pollUntil([&] { return display.size(window).width == 1900; }));
-    display.waitForNewLook(window, std::nullopt);
+    const std::optional<std::size_t> large = display.waitForNewLook(window, std::nullopt);
+    ASSERT_TRUE(large) << "the large window never settled";
     display.resize(window, before->width, before->height);
-    display.waitForNewLook(window, std::nullopt);
+    // Drawn anew at the small size: had its content asked for more, the
+    // program would have grown the window back before that.
+    ASSERT_TRUE(display.waitForNewLook(window, large)) << "the shrunk window never settled";
     const std::optional<XDisplay::Size> after = display.minimumSize(window);
     ASSERT_TRUE(after);
     EXPECT_LE(after->width, before->width);
     EXPECT_LE(after->height, before->height);
-    EXPECT_TRUE(pollUntil([&] {
-      const XDisplay::Size now = display.size(window);
-      return now.width == before->width && now.height == before->height;
-    })) << display.size(window).width << "x" << display.size(window).height << " for " << before->width << "x"
-        << before->height;
+    const XDisplay::Size now = display.size(window);
+    EXPECT_TRUE(now.width == before->width && now.height == before->height)
+        << "the window stays " << now.width << "x" << now.height << ", larger than the minimum "
+        << before->width << "x" << before->height << " it declares";
   }
 };
 

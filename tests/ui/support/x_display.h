@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/main_loop_pump.h"
+
 // Xlib stays out of this header: its macros (None, Bool, Status) clash with
 // GoogleTest's names.
 struct _XDisplay;
@@ -55,7 +57,7 @@ class XDisplay {
   // Waits until the window shows something other than `previous` and keeps
   // showing it for a moment (the screen has settled); gives its digest.
   std::optional<std::size_t> waitForNewLook(XWindow window, std::optional<std::size_t> previous,
-                                            std::chrono::milliseconds limit = 20s);
+                                            std::chrono::milliseconds limit = testing::kHangGuard);
   // Gives the window the keyboard focus (there is no window manager to ask).
   void focus(XWindow window);
   // Where a point inside the window is on the root window.

@@ -159,9 +159,14 @@ TEST(ZoomableLineChart, TwoPointsStartUnzoomedAndNewDataKeepsTheView) {
 TEST(ZoomableLineChart, Screenshot) {
   ChartScene scene(31, 7);
   clickCentre(scene.named("chart-zoom-out"));
+  const std::pair<double, double> zoomedOut = scene.lastRange();
   widgettest::dragFrom(scene.named("chart-area"), 300, 100, 20);
   widgettest::waitForLayout(scene.window.window());
   widgettest::saveScreenshot(scene.window.window(), "line_chart.png");
+  EXPECT_LT(scene.lastRange().first, zoomedOut.first) << "the drag moved the view back in time";
+  EXPECT_NEAR(scene.lastRange().second - scene.lastRange().first, zoomedOut.second - zoomedOut.first, 0.01)
+      << "a drag keeps the zoom";
+  EXPECT_TRUE(isShown(scene.named("chart-pan-bar"))) << "a view narrower than the data has its pan bar";
 }
 
 }  // namespace

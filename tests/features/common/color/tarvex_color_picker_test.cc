@@ -131,7 +131,12 @@ TEST_F(ColourPickerTest, Screenshot) {
   Gtk::Widget& square = *scene.inDialog("colour-sv-square");
   dragAcross(square, {{10, 10}, {square.get_allocated_width() * 0.7, 50}});
   widgettest::waitForLayout(scene.window.window());
-  widgettest::saveScreenshot(scene.window.window(), "colour_picker.png");
+  const widgettest::WindowPicture picture = widgettest::saveScreenshot(scene.window.window(), "colour_picker.png");
+  EXPECT_NE(scene.hexText(), "#FFF9A825") << "the drag chose another colour";
+  // The preview shows the chosen colour (opaque, so it reads back as it is).
+  Gtk::Widget& preview = *scene.inDialog("colour-preview");
+  const Argb shown = picture.inside(preview, preview.get_allocated_width() / 2, preview.get_allocated_height() / 2);
+  EXPECT_EQ(shown, static_cast<Argb>(std::stoul(scene.hexText().substr(1), nullptr, 16))) << scene.hexText();
   scene.press("colour-dialog-cancel");
 }
 

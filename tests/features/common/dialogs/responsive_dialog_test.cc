@@ -15,6 +15,7 @@
 #include "features/support/dialog_outcome.h"
 #include "features/support/frame_wait.h"
 #include "features/support/widget_harness.h"
+#include "presentation/dialogs/dialog_geometry.h"
 #include "presentation/icons/icon_codes.h"
 
 namespace tarvex {
@@ -388,6 +389,12 @@ TEST_F(ResponsiveDialogTest, Screenshots) {
     auto outcome = followDialog(openThreeActionDialog(page, DialogSize::medium, false));
     widgettest::waitForLayout(window.window());
     widgettest::saveScreenshot(window.window(), "dialog_wide.png");
+    auto* frame = findByName(window.window(), "dialog-frame");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_GE(frame->get_allocated_width(), dialogWidthRange(DialogSize::medium).min);
+    EXPECT_LE(frame->get_allocated_width(), dialogWidthRange(DialogSize::medium).max) << "a medium card on a wide window";
+    EXPECT_EQ(allocationInWindow(*frame).get_x(), (1200 - frame->get_allocated_width()) / 2) << "centred";
+    for (const char* action : {"save", "cancel", "delete"}) EXPECT_NE(findByName(*frame, action), nullptr) << action;
   }
   {
     TestWindow window(420, 760);
@@ -396,6 +403,11 @@ TEST_F(ResponsiveDialogTest, Screenshots) {
     auto outcome = followDialog(openThreeActionDialog(page, DialogSize::medium, false));
     widgettest::waitForLayout(window.window());
     widgettest::saveScreenshot(window.window(), "dialog_narrow.png");
+    auto* frame = findByName(window.window(), "dialog-frame");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->get_allocated_width(), dialogFrame(420, 760, DialogSize::medium).maxWidth)
+        << "a narrow window's width less its margins";
+    EXPECT_EQ(allocationInWindow(*frame).get_x(), (420 - frame->get_allocated_width()) / 2);
   }
 }
 

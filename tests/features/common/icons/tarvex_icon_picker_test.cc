@@ -173,9 +173,15 @@ TEST_F(IconPickerTest, Screenshot) {
   clickCentre(scene.cell(0xF316));
   widgettest::waitForLayout(scene.window.window());
   widgettest::saveScreenshot(scene.window.window(), "icon_picker.png");
+  EXPECT_TRUE(scene.cellSelected(0xF316)) << "the clicked glyph is marked";
+  EXPECT_FALSE(scene.cellSelected(-2));
+  EXPECT_EQ(scene.reported, std::vector<int>{0xF316});
+  const int everything = scene.picker.visibleCellCount();
   IconPickerScene dark(0xF188, ThemeBrightness::dark);
   dark.type("pa");
   widgettest::saveScreenshot(dark.window.window(), "icon_picker_dark.png");
+  EXPECT_GT(dark.picker.visibleCellCount(), 0);
+  EXPECT_LT(dark.picker.visibleCellCount(), everything) << "the search keeps only the matching icons";
   installAppTheme(ThemeBrightness::light);
 }
 

@@ -70,6 +70,7 @@ TEST(ResponsiveKpiGrid, FiveTilesTakeTheSlotsOfTheirWidth) {
     }
     for (std::size_t row = 1; row < rowTops.size(); ++row)
       EXPECT_EQ(rowTops[row] - rowTops[row - 1], scene.tile(0).get_height() + kKpiGridGap) << width;
+    if (width == 800) widgettest::saveScreenshot(scene.window.window(), "kpi_grid.png");
   }
   // The rows follow a resize.
   KpiScene scene(1200);
@@ -77,13 +78,6 @@ TEST(ResponsiveKpiGrid, FiveTilesTakeTheSlotsOfTheirWidth) {
   scene.window.resize(500, 400);
   EXPECT_EQ(scene.tile(4).get_width(), 500);
   EXPECT_GT(scene.tile(4).get_y(), scene.tile(2).get_y());
-}
-
-TEST(ResponsiveKpiGrid, Screenshot) {
-  KpiScene scene(800);
-  scene.grid.set_margin_top(16);
-  widgettest::waitForLayout(scene.window.window());
-  widgettest::saveScreenshot(scene.window.window(), "kpi_grid.png");
 }
 
 TEST(DetailGrid, CellsTwoToARowTheOddOneAloneAndStriped) {

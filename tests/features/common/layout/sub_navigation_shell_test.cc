@@ -198,18 +198,30 @@ TEST(SubNavigationShellScreenshots, NarrowCollapsedAndExpanded) {
   {
     ShellFixture narrow(599, "Reportes");
     widgettest::saveScreenshot(narrow.window.window(), "subnavigation_narrow.png");
+    EXPECT_EQ(narrow.shell->layout(), SubNavigationLayout::chips);
+    EXPECT_TRUE(narrow.chipsShown());
+    EXPECT_FALSE(narrow.railShown());
+    EXPECT_TRUE(findAs<TarvexFilterChip>(narrow.window.window(), "subnav-chip-0")->isSelected());
   }
   {
     ShellFixture collapsed(800, "Reportes");
     collapsed.router->setActiveIndex(1);
     collapsed.settle();
     widgettest::saveScreenshot(collapsed.window.window(), "subnavigation_collapsed.png");
+    EXPECT_EQ(collapsed.shell->layout(), SubNavigationLayout::railCollapsed);
+    EXPECT_EQ(collapsed.railWidth(), 72);
+    EXPECT_FALSE(isShown(collapsed.named("subnav-title")));
+    EXPECT_EQ(collapsed.router->activeIndex(), 1);
   }
   {
     ShellFixture expanded(1200, "Reportes");
     expanded.router->setActiveIndex(2);
     expanded.settle();
     widgettest::saveScreenshot(expanded.window.window(), "subnavigation_expanded.png");
+    EXPECT_EQ(expanded.shell->layout(), SubNavigationLayout::railExpanded);
+    EXPECT_EQ(expanded.railWidth(), 256);
+    EXPECT_TRUE(isShown(expanded.named("subnav-title")));
+    EXPECT_EQ(expanded.router->activeIndex(), 2);
   }
 }
 

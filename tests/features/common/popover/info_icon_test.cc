@@ -124,6 +124,16 @@ TEST(InfoIcon, Screenshot) {
   clock->advance(200ms);
   widgettest::waitForLayout(window.window());
   widgettest::saveScreenshot(window.window(), "info_popover.png");
+  ASSERT_TRUE(icon.isOpen());
+  Gtk::Widget* card = findByName(window.window(), "info-card");
+  ASSERT_NE(card, nullptr);
+  EXPECT_TRUE(isShown(*card));
+  EXPECT_DOUBLE_EQ(icon.opacity(), 1.0) << "faded in by the picture";
+  const Gdk::Rectangle box = allocationInWindow(*card);
+  EXPECT_GE(box.get_x(), 0);
+  EXPECT_LE(box.get_x() + box.get_width(), 700) << "the card stays inside the window";
+  EXPECT_EQ(widgettest::countVisibleLabels(*card, "Precio de costo"), 1);
+  EXPECT_EQ(widgettest::countVisibleLabels(*card, "Lo que paga el negocio por cada unidad, sin impuestos."), 1);
 }
 
 }  // namespace

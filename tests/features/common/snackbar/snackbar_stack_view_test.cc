@@ -214,6 +214,11 @@ TEST(SnackbarScreenshots, TheStackInTheLightAndDarkThemes) {
     testClock.clock->advance(200ms);
     widgettest::settleSnackbarLayout();
     widgettest::saveScreenshot(window.window(), file);
+    SCOPED_TRACE(file);
+    EXPECT_EQ(widgettest::countVisibleByName(window.window(), "snackbar-card"), 4);
+    for (const char* message : {"Venta guardada", "Quedan 2 unidades de Café molido", "Sincronización en curso",
+                                "Ocurrió un error inesperado"})
+      EXPECT_EQ(widgettest::countVisibleLabels(window.window(), message), 1) << message;
     for (const auto& item : SnackbarItems(SnackbarStack::shared().items())) SnackbarStack::shared().removeById(item->id);
   }
   installAppTheme(ThemeBrightness::light);

@@ -48,7 +48,7 @@ TEST(ThemeInstall, AnInstalledThemeColoursWidgetsAndASwitchRecoloursThemAtOnce) 
     EXPECT_EQ(argbOfRgba(primary), themeColour("primary", brightness));
     EXPECT_EQ(argbOfRgba(style->get_background_color()), themeColour("surface", brightness));
     const Argb text = themeColour("on_surface", brightness);
-    EXPECT_TRUE(widgettest::runUntil([&] { return argbOfRgba(entry.get_style_context()->get_color()) == text; }, 2s))
+    EXPECT_TRUE(widgettest::runUntil([&] { return argbOfRgba(entry.get_style_context()->get_color()) == text; }))
         << std::hex << argbOfRgba(entry.get_style_context()->get_color());
   }
 }

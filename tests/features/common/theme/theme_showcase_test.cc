@@ -14,6 +14,7 @@
 #include "features/common/theme/component_css.h"
 #include "features/support/widget_harness.h"
 #include "presentation/icons/icon_codes.h"
+#include "presentation/theme/theme_tokens.h"
 #include "presentation/theme/type_scale.h"
 
 namespace tarvex {
@@ -28,6 +29,7 @@ Gtk::Label& styledLabel(const std::string& text, std::string_view cssClass) {
 
 Gtk::Button& button(const std::string& text, const char* cssClass, bool sensitive = true) {
   auto* made = Gtk::make_managed<Gtk::Button>(text);
+  made->set_name(text);
   if (cssClass != nullptr) made->get_style_context()->add_class(cssClass);
   made->set_sensitive(sensitive);
   return *made;
@@ -54,6 +56,7 @@ class ThemeShowcase : public Gtk::Box {
     auto* entry = Gtk::make_managed<Gtk::Entry>();
     entry->set_placeholder_text("Nombre del producto");
     auto* wrong = Gtk::make_managed<Gtk::Entry>();
+    wrong->set_name("wrong-entry");
     wrong->set_text("12,5,0");
     wrong->get_style_context()->add_class("error");
     controls->pack_start(*entry, Gtk::PACK_SHRINK);
@@ -70,6 +73,7 @@ class ThemeShowcase : public Gtk::Box {
     controls->pack_start(*card, Gtk::PACK_SHRINK);
 
     auto* hero = Gtk::make_managed<BrandGradientBox>(16);
+    hero->set_name("brand-hero");
     hero->set_size_request(420, 110);
     auto* heroRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 16);
     heroRow->set_border_width(20);
@@ -95,7 +99,22 @@ TEST(ThemeShowcase, ScreenshotsOfBothBrightnesses) {
     widgettest::TestWindow window(860, 560);
     ThemeShowcase showcase;
     window.show(showcase);
-    widgettest::saveScreenshot(window.window(), file);
+    const widgettest::WindowPicture picture = widgettest::saveScreenshot(window.window(), file);
+    SCOPED_TRACE(file);
+    EXPECT_EQ(picture.at(4, 4), themeColour("surface", brightness)) << "the window's own colour";
+    Gtk::Widget& pay = *widgettest::findByName(showcase, "Cobrar");
+    EXPECT_EQ(picture.inside(pay, 6, pay.get_allocated_height() / 2), themeColour("primary", brightness))
+        << "a raised button is filled with the primary colour";
+    Gtk::Widget& plain = *widgettest::findByName(showcase, "Más");
+    EXPECT_EQ(picture.inside(plain, 6, plain.get_allocated_height() / 2), themeColour("surface", brightness))
+        << "a flat button shows the surface through";
+    Gtk::Widget& wrong = *widgettest::findByName(showcase, "wrong-entry");
+    EXPECT_EQ(picture.inside(wrong, wrong.get_allocated_width() / 2, 0), themeColour("error", brightness))
+        << "an entry marked wrong has the error colour's border";
+    Gtk::Widget& hero = *widgettest::findByName(showcase, "brand-hero");
+    const int middle = hero.get_allocated_height() / 2;
+    EXPECT_NE(picture.inside(hero, 20, middle), picture.inside(hero, hero.get_allocated_width() - 20, middle))
+        << "the brand gradient runs across the box";
   }
   installAppTheme(ThemeBrightness::light);
 }

@@ -16,16 +16,6 @@ using namespace std::chrono_literals;
   throw std::runtime_error(text);
 }
 
-// Pumps in short steps, for a condition that no source of the loop wakes.
-bool pollUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    runFor(5ms);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::unique_ptr<TlsTestPeer> TlsTestPeer::connect(int port, const std::string& localAddress) {
@@ -88,9 +78,15 @@ long TlsTestPeer::readNow(std::string& into) {
   return read > 0 ? read : 0;
 }
 
-bool TlsTestPeer::closedByServer(std::chrono::milliseconds limit) {
+bool TlsTestPeer::closedNow() {
   std::string dropped;
-  return pollUntil([&] { return readNow(dropped) < 0; }, limit);
+  long read = 0;
+  while ((read = readNow(dropped)) > 0) dropped.clear();
+  return read < 0;
+}
+
+bool TlsTestPeer::closedByServer() {
+  return pumpInStepsUntil([this] { return closedNow(); });
 }
 
 }  // namespace tarvex::testing

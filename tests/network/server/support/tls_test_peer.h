@@ -22,9 +22,10 @@ class TlsTestPeer {
   TlsTestPeer& operator=(const TlsTestPeer&) = delete;
 
   void write(const std::string& text);
-  /// Pumps until the server has closed the connection; false when it is
-  /// still open after the limit. What arrives meanwhile is dropped.
-  bool closedByServer(std::chrono::milliseconds limit = std::chrono::seconds(5));
+  /// Whether the server has closed the connection by now. What arrived is dropped.
+  bool closedNow();
+  /// Pumps until the server has closed the connection; false only on a hang.
+  bool closedByServer();
 
  private:
   TlsTestPeer() = default;

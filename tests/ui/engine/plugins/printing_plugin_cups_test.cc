@@ -59,7 +59,7 @@ class PrivateScheduler {
       g_error_free(error);
       return;
     }
-    const bool opened = pollUntil([&] { return fs::exists(socket_); }, std::chrono::seconds(10));
+    const bool opened = pollUntil([&] { return fs::exists(socket_); });
     if (!opened) {
       why_ = "cupsd did not open its socket: " + errorLog();
       return;
