@@ -12,7 +12,7 @@
 #include "data/database/app_database.h"
 #include "data/tables/users.h"
 #include "network/server/support/sync_test_client.h"
-#include "network/server/websocket_server.h"
+#include "network/server/transport/websocket_server.h"
 
 namespace tarvex::bench {
 

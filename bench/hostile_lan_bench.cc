@@ -33,7 +33,7 @@
 #include "core/platform/descriptor_limit.h"
 #include "network/server/support/child_process.h"
 #include "network/server/support/sync_test_client.h"
-#include "network/server/websocket_server.h"
+#include "network/server/transport/websocket_server.h"
 #include "support/main_loop_pump.h"
 
 namespace {

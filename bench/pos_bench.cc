@@ -56,7 +56,7 @@
 #include "network/providers/quiet_discovery.h"
 #include "network/providers/remote_image_providers.h"
 #include "network/providers/sync_client_session.h"
-#include "network/server/websocket_server.h"
+#include "network/server/transport/websocket_server.h"
 #include "network/sync/sync_operation_mode.h"
 #include "support/manual_clock.h"
 #include "core/providers/provider_container.h"

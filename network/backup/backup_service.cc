@@ -21,7 +21,7 @@
 #include "network/backup/backup_file.h"
 #include "network/client/remote_image_service.h"
 #include "network/client/replica_engine.h"
-#include "network/server/database_operations.h"
+#include "network/server/commands/database_operations.h"
 
 namespace tarvex {
 namespace {

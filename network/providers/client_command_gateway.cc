@@ -7,7 +7,7 @@
 
 #include "core/errors/state_error.h"
 #include "core/l10n/app_localizations.h"
-#include "network/server/command_error.h"
+#include "network/server/commands/command_error.h"
 
 namespace tarvex {
 

@@ -10,7 +10,7 @@
 #include "network/providers/local_command_gateway.h"
 #include "network/providers/sync_client_session.h"
 #include "network/providers/sync_server.h"
-#include "network/server/mutation_service.h"
+#include "network/server/commands/mutation_service.h"
 #include "network/sync/sync_operation_mode.h"
 
 namespace tarvex {

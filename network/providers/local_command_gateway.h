@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "network/providers/command_gateway.h"
-#include "network/server/mutation_service.h"
+#include "network/server/commands/mutation_service.h"
 #include "network/sync/actor_principal.h"
 
 namespace tarvex {

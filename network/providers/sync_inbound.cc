@@ -14,7 +14,7 @@
 #include "data/sqlite/transaction.h"
 #include "network/client/replica_engine.h"
 #include "network/client/sync_client_connection.h"
-#include "network/server/database_operations.h"
+#include "network/server/commands/database_operations.h"
 
 namespace tarvex {
 namespace {

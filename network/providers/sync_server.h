@@ -16,9 +16,9 @@
 #include "core/streams/stream.h"
 #include "core/values/value_type.h"
 #include "data/types/date_time.h"
-#include "network/server/announcement_service.h"
-#include "network/server/mutation_service.h"
-#include "network/server/websocket_server.h"
+#include "network/server/transport/announcement_service.h"
+#include "network/server/commands/mutation_service.h"
+#include "network/server/transport/websocket_server.h"
 #include "network/sync/client_info.h"
 
 namespace tarvex {

@@ -9,7 +9,7 @@
 #include "core/values/format_real.h"
 #include "network/providers/sync_hand_over_data.h"
 #include "network/providers/sync_write_interceptor.h"
-#include "network/server/entity_serializers.h"
+#include "network/server/queries/entity_serializers.h"
 
 namespace tarvex {
 

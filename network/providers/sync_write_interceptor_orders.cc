@@ -11,7 +11,7 @@
 #include "data/enums/merma_reason.h"
 #include "network/providers/sync_hand_over_data.h"
 #include "network/providers/sync_write_interceptor.h"
-#include "network/server/entity_serializers.h"
+#include "network/server/queries/entity_serializers.h"
 
 namespace tarvex {
 

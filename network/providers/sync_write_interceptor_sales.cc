@@ -16,7 +16,7 @@
 #include "data/tables/sale_items.h"
 #include "network/providers/sync_hand_over_data.h"
 #include "network/providers/sync_write_interceptor.h"
-#include "network/server/entity_serializers.h"
+#include "network/server/queries/entity_serializers.h"
 
 namespace tarvex {
 

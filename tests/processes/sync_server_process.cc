@@ -23,8 +23,8 @@
 #include "core/security/password_hasher.h"
 #include "data/database/app_database.h"
 #include "data/tables/users.h"
-#include "network/server/query_service.h"
-#include "network/server/websocket_server.h"
+#include "network/server/queries/query_service.h"
+#include "network/server/transport/websocket_server.h"
 
 namespace tarvex {
 namespace {

@@ -17,7 +17,7 @@
 #include "network/client/pinned_http_client.h"
 #include "network/client/remote_image_index.h"
 #include "network/client/remote_image_service.h"
-#include "network/server/server_certificate.h"
+#include "network/server/transport/server_certificate.h"
 #include "network/server/support/sync_server_fixture.h"
 #include "support/failure_of.h"
 #include "support/plain_socket.h"

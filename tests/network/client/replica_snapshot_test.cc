@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/daos/steps/settings.h"
-#include "network/server/database_operations.h"
+#include "network/server/commands/database_operations.h"
 #include "network/server/support/point_of_sale_shop.h"
 #include "replica_fixture.h"
 #include "support/failure_of.h"

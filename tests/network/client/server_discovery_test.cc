@@ -17,7 +17,7 @@
 #include "network/client/server_status_probe.h"
 #include "network/client/tcp_discovery_service.h"
 #include "network/providers/server_discovery.h"
-#include "network/server/announcement_service.h"
+#include "network/server/transport/announcement_service.h"
 #include "network/server/support/sync_server_fixture.h"
 #include "support/main_loop_runner.h"
 #include "support/manual_clock.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "network/server/server_certificate.h"
+#include "network/server/transport/server_certificate.h"
 
 namespace tarvex::testing {
 

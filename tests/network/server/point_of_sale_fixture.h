@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "network/server/command_error.h"
-#include "network/server/database_operations.h"
+#include "network/server/commands/command_error.h"
+#include "network/server/commands/database_operations.h"
 #include "server_database_fixture.h"
 #include "network/server/support/point_of_sale_shop.h"
 

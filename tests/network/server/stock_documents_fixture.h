@@ -17,8 +17,8 @@
 #include "data/tables/products.h"
 #include "data/tables/users.h"
 #include "data/tables/working_turns.h"
-#include "network/server/command_error.h"
-#include "network/server/database_operations.h"
+#include "network/server/commands/command_error.h"
+#include "network/server/commands/database_operations.h"
 #include "server_database_fixture.h"
 
 namespace tarvex::testing {

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "network/server/server_certificate.h"
+#include "network/server/transport/server_certificate.h"
 
 namespace tarvex::testing {
 

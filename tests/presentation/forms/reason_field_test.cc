@@ -8,7 +8,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/refusal.h"
-#include "network/server/mutation_policy.h"
+#include "network/server/commands/mutation_policy.h"
 #include "repositories/frame/required_reason.h"
 
 namespace tarvex {

@@ -15,7 +15,7 @@
 #include "data/database/app_database.h"
 #include "data/tables/users.h"
 #include "network/server/support/sync_test_client.h"
-#include "network/server/websocket_server.h"
+#include "network/server/transport/websocket_server.h"
 #include "support/main_loop_runner.h"
 #include "support/manual_clock.h"
 #include "support/temporary_folder.h"

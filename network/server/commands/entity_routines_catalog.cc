@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: MIT
+// The plain writes of the catalog: products, ingredients, recipe lines and
+// product categories.
+//
+// A product or ingredient update is a whole-row write of what the sender
+// gave (missing keys take their defaults), except two columns: the stock,
+// which only deltas and movements change (a client's copy of it may be stale
+// and would undo another terminal's sale), and the images, which stay as
+// stored unless the update carries a list.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/errors/state_error.h"
+#include "core/values/format_real.h"
+#include "data/daos/dao_rows.h"
+#include "data/daos/ingredients_dao.h"
+#include "data/daos/product_categories_dao.h"
+#include "data/daos/products_dao.h"
+#include "data/daos/steps/entity_stock.h"
+#include "data/session/database_session.h"
+#include "data/utils/base64.h"
+#include "network/sync/command_data.h"
+#include "network/sync/entity_data_reading.h"
+#include "network/server/commands/entity_routines.h"
+
+namespace tarvex {
+
+using namespace command_data;
+
+std::optional<std::pair<std::string, std::string>> recipeLineKeyOf(const Operation& op) {
+  std::optional<std::string> productId;
+  std::optional<std::string> ingredientId;
+  if (op.data) {
+    productId = optionalText(*op.data, "productId");
+    ingredientId = optionalText(*op.data, "ingredientId");
+  }
+  if (!productId || !ingredientId) {
+    const std::size_t bar = op.entityId.find('|');
+    if (bar != std::string::npos && op.entityId.find('|', bar + 1) == std::string::npos) {
+      if (!productId) productId = op.entityId.substr(0, bar);
+      if (!ingredientId) ingredientId = op.entityId.substr(bar + 1);
+    }
+  }
+  if (!productId || !ingredientId) return std::nullopt;
+  return std::pair{std::move(*productId), std::move(*ingredientId)};
+}
+
+namespace entity_routines {
+namespace {
+
+using namespace entity_data;
+
+// A list of standard Base64 texts, one image each, in display order; none
+// when missing or null.
+std::optional<ImageList> parseImages(const Json& data) {
+  const auto found = data.find("images");
+  if (found == data.end() || found->is_null()) return std::nullopt;
+  if (!found->is_array()) throw std::invalid_argument("\"images\" must be a list of texts");
+  std::vector<Bytes> images;
+  images.reserve(found->size());
+  for (const Json& image : *found) {
+    if (!image.is_string()) throw std::invalid_argument("\"images\" must be a list of texts");
+    images.push_back(base64Decode(image.get<std::string>()));
+  }
+  return ImageList(std::move(images));
+}
+
+// On update the stored images stay unless a list (even an empty one) is sent.
+ColumnValue<std::optional<ImageList>> imagesFromUpdate(const Json& data) {
+  std::optional<ImageList> images = parseImages(data);
+  if (!images) return ColumnValue<std::optional<ImageList>>::absent();
+  return ColumnValue<std::optional<ImageList>>(std::move(images));
+}
+
+// The "stockDelta" of an update, when it carries one: then nothing else of
+// the data is written.
+std::optional<double> stockDeltaOf(const Json& data) { return optionalNumber(data, "stockDelta"); }
+
+void applyStockDelta(DatabaseSession& session, StockEntityType type, const std::string& id, double delta,
+                     const char* noun) {
+  const bool applied = applyEntityStockDelta(session, type, id, delta);
+  session.noteWrites({std::string(stockTableName(type))});
+  if (!applied) {
+    throw StateError("Stock insuficiente para " + std::string(noun) + " " + id + " con delta " + formatReal(delta));
+  }
+}
+
+}  // namespace
+
+void product(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+  if (op.type == OperationType::delete_) {
+    deleteByIdOn(session, productsTableInfo(), op.entityId);
+    session.noteWrites({"product_ingredients"});
+    return;
+  }
+  if (!op.data) return;
+  const Json& data = *op.data;
+  if (op.type == OperationType::create) {
+    ProductsCompanion values = productValues(data, requiredText(data, "id"), commandReading());
+    values.stock = numberOr(data, "stock", 0);
+    values.images = parseImages(data);
+    ProductsDao::insertProductOn(session, std::move(values));
+    return;
+  }
+  if (const std::optional<double> delta = stockDeltaOf(data)) {
+    return applyStockDelta(session, StockEntityType::product, op.entityId, *delta, "producto");
+  }
+  ProductsCompanion values = productValues(data, op.entityId, commandReading());
+  values.images = imagesFromUpdate(data);
+  values.updatedAt = std::optional<DateTime>(DateTime::now());
+  ProductsDao::updateProductOn(session, std::move(values));
+}
+
+void ingredient(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+  if (op.type == OperationType::delete_) {
+    deleteByIdOn(session, ingredientsTableInfo(), op.entityId);
+    session.noteWrites({"product_ingredients"});
+    return;
+  }
+  if (!op.data) return;
+  const Json& data = *op.data;
+  if (op.type == OperationType::create) {
+    IngredientsCompanion values = ingredientValues(data, requiredText(data, "id"), commandReading());
+    values.stock = numberOr(data, "stock", 0);
+    values.images = parseImages(data);
+    IngredientsDao::insertIngredientOn(session, std::move(values));
+    return;
+  }
+  if (const std::optional<double> delta = stockDeltaOf(data)) {
+    return applyStockDelta(session, StockEntityType::ingredient, op.entityId, *delta, "ingrediente");
+  }
+  IngredientsCompanion values = ingredientValues(data, op.entityId, commandReading());
+  values.images = imagesFromUpdate(data);
+  values.updatedAt = std::optional<DateTime>(DateTime::now());
+  IngredientsDao::updateIngredientOn(session, std::move(values));
+}
+
+void productIngredient(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+  if (op.type != OperationType::delete_ && !op.data) return;
+  const std::optional<std::pair<std::string, std::string>> line = recipeLineKeyOf(op);
+  if (!line) return;
+  const TableInfo& table = productIngredientsTableInfo();
+  session.noteWrites({"product_ingredients"});
+  if (op.type == OperationType::delete_) {
+    const sqlite::SqlValue key[] = {line->first, line->second};
+    deleteRows(session, table, "product_id = ? AND ingredient_id = ?", key);
+    return;
+  }
+  const ProductIngredientsCompanion values =
+      ProductIngredientsCompanion::insert(line->first, line->second, numberOr(*op.data, "quantity", 0));
+  const ColumnValues columns = values.toColumns();
+  checkIntegrity(table, columns, /*inserting=*/true, [&] { return values.toString(); });
+  insertRow(session, table, columns, InsertMode::updateOnConflict);
+}
+
+void productCategory(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+  if (op.type == OperationType::delete_) {
+    ProductCategoriesDao::deleteCategoryOn(session, op.entityId);
+    return;
+  }
+  if (!op.data) return;
+  const Json& data = *op.data;
+  const std::optional<std::string> id = optionalText(data, "id");
+  if (!id) return;
+  ProductCategoriesCompanion values = productCategoryValues(data, *id, DateTime::now());
+  if (selectByIdOn<ProductCategory>(session, productCategoriesTableInfo(), *id)) {
+    values.createdAt = ColumnValue<DateTime>::absent();  // an edit keeps the stored creation time
+  }
+  upsertByIdOn(session, productCategoriesTableInfo(), values, "upsertCategory");
+}
+
+}  // namespace entity_routines
+}  // namespace tarvex

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+// The plain writes of customers and suppliers: a create and an update are one
+// path (stored when the id is new, written over the stored row otherwise);
+// the creation time stays the stored one and the update time is now.
+#include <optional>
+#include <string>
+
+#include "data/daos/dao_rows.h"
+#include "data/session/database_session.h"
+#include "data/tables/customers.h"
+#include "data/tables/suppliers.h"
+#include "data/tables/table_writes.h"
+#include "network/sync/command_data.h"
+#include "network/sync/entity_data_reading.h"
+#include "network/server/commands/entity_routines.h"
+
+namespace tarvex::entity_routines {
+
+using namespace command_data;
+using namespace entity_data;
+
+void customer(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+  if (op.type == OperationType::delete_) {
+    deleteByIdOn(session, customersTableInfo(), op.entityId);
+    return;
+  }
+  if (!op.data) return;
+  const Json& data = *op.data;
+  const std::optional<std::string> id = optionalText(data, "id");
+  if (!id) return;
+  upsertByIdOn(session, customersTableInfo(), customerValues(data, *id, commandReading()), "customer");
+}
+
+void supplier(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+  if (op.type == OperationType::delete_) {
+    deleteByIdOn(session, suppliersTableInfo(), op.entityId);
+    return;
+  }
+  if (!op.data) return;
+  const Json& data = *op.data;
+  const std::optional<std::string> id = optionalText(data, "id");
+  if (!id) return;
+  upsertByIdOn(session, suppliersTableInfo(), supplierValues(data, *id, commandReading()), "supplier");
+}
+
+}  // namespace tarvex::entity_routines

@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+// The plain writes of sales, sale lines, returns and return lines. A create
+// and an update store the row as the sender states it (inserted when its id is
+// new, written over the stored row otherwise) and move no stock; a delete goes
+// through the DAO's worker-side delete, which undoes the document's effect on
+// stock, returned quantities and totals.
+#include <optional>
+#include <string>
+
+#include "data/daos/dao_rows.h"
+#include "data/daos/returns_dao.h"
+#include "data/daos/sales_dao.h"
+#include "data/session/database_session.h"
+#include "data/tables/returns.h"
+#include "data/tables/sale_items.h"
+#include "data/tables/sales.h"
+#include "network/sync/command_data.h"
+#include "network/sync/entity_data_reading.h"
+#include "network/server/commands/entity_routines.h"
+
+namespace tarvex::entity_routines {
+namespace {
+
+using namespace command_data;
+using namespace entity_data;
+
+void deleteLine(DatabaseSession& session, const TableInfo& table, const std::string& id) {
+  const sqlite::SqlValue key[] = {id};
+  deleteRows(session, table, "id = ?", key);
+  session.noteWrites({std::string(table.sqlName)});
+}
+
+}  // namespace
+
+// The discount type and value and the creation time are never written here: a
+// new sale takes the table's defaults, a stored one keeps its own.
+void sale(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+  if (op.type == OperationType::delete_) {
+    SalesDao::deleteSaleOn(session, op.entityId);
+    return;
+  }
+  if (!op.data) return;
+  const Json& data = *op.data;
+  const std::optional<std::string> id = optionalText(data, "id");
+  if (!id) return;
+  upsertByIdOn(session, salesTableInfo(), saleValues(data, *id, commandReading()), "sale");
+}
+
+// The discount columns are never written here, nor the returned quantity
+// when the sender leaves it out.
+void saleItem(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+  if (op.type == OperationType::delete_) return deleteLine(session, saleItemsTableInfo(), op.entityId);
+  if (!op.data) return;
+  const Json& data = *op.data;
+  const std::optional<std::string> id = optionalText(data, "id");
+  if (!id) return;
+  upsertByIdOn(session, saleItemsTableInfo(), saleItemValues(data, *id, DataOrigin::command), "saleItem");
+}
+
+void saleReturn(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+  if (op.type == OperationType::delete_) {
+    ReturnsDao::deleteSaleReturnOn(session, op.entityId);
+    return;
+  }
+  if (!op.data) return;
+  const Json& data = *op.data;
+  const std::optional<std::string> id = optionalText(data, "id");
+  if (!id) return;
+  upsertByIdOn(session, saleReturnsTableInfo(), saleReturnValues(data, *id, commandReading()), "saleReturn");
+}
+
+void saleReturnItem(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+  if (op.type == OperationType::delete_) return deleteLine(session, saleReturnItemsTableInfo(), op.entityId);
+  if (!op.data) return;
+  const Json& data = *op.data;
+  const std::optional<std::string> id = optionalText(data, "id");
+  if (!id) return;
+  upsertByIdOn(session, saleReturnItemsTableInfo(), saleReturnItemValues(data, *id), "saleReturnItem");
+}
+
+}  // namespace tarvex::entity_routines

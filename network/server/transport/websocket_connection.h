@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// One upgraded WebSocket of the sync server and, once its hello is accepted,
+// its session: what the server's session tables hold for it. Internal to
+// the server's sources.
+#include <libsoup/soup.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/async/clock.h"
+#include "core/async/completion.h"
+#include "core/streams/subscription.h"
+#include "network/server/transport/websocket_server.h"
+#include "network/sync/actor_principal.h"
+#include "network/sync/sync_message.h"
+
+namespace tarvex {
+
+struct WebSocketServer::Connection {
+  Connection(WebSocketServer* owner, SoupWebsocketConnection* socket, std::string id, std::string remoteAddress);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  /// Stops the socket's signals reaching the server (idempotent).
+  void detach();
+  bool socketOpen() const { return soup_websocket_connection_get_state(socket) == SOUP_WEBSOCKET_STATE_OPEN; }
+  bool socketClosed() const { return soup_websocket_connection_get_state(socket) == SOUP_WEBSOCKET_STATE_CLOSED; }
+
+  /// Inside libsoup's C frames: what escapes the server goes to the uncaught-error handler.
+  static void onMessageSignal(SoupWebsocketConnection*, gint type, GBytes* bytes, gpointer self) noexcept;
+  static void onErrorSignal(SoupWebsocketConnection*, GError* error, gpointer self) noexcept;
+  static void onClosedSignal(SoupWebsocketConnection*, gpointer self) noexcept;
+
+  WebSocketServer* server;
+  SoupWebsocketConnection* socket;  // a reference of our own
+  std::string id;
+  std::string remoteAddress;
+  std::vector<gulong> handlers;
+  /// Set up in this order among the server's connections.
+  std::int64_t order = 0;
+  /// Until its hello the hello's deadline, then the sign-in's.
+  Subscription admissionDeadline;
+  std::vector<Completer<void>> closeWaiters;
+
+  bool helloAccepted = false;
+  bool removed = false;  // its session was removed: nothing more is written or handled
+  std::deque<SyncMessageV2> queue;
+  bool draining = false;
+
+  // The session tables' row of this connection (valid while it is open).
+  Clock::TimePoint lastActivity{};
+  Clock::TimePoint connectedAt{};
+  std::optional<Clock::TimePoint> pingSentAt;
+  std::optional<std::int64_t> latencyMs;
+  bool signedIn = false;
+  int protocolVersion = 0;
+  std::optional<ActorPrincipal> principal;
+  std::string deviceName;
+  std::optional<std::string> userName;
+  std::optional<std::string> deviceId;
+  int signInFailures = 0;
+};
+
+}  // namespace tarvex

@@ -1,0 +1,271 @@
+// SPDX-License-Identifier: MIT
+// The handlers of a session's requests: sign-in, commands with the change
+// broadcast, snapshots and deltas.
+#include <libsoup/soup.h>
+
+#include "core/async/cancellation.h"
+#include "core/errors/state_error.h"
+#include "core/l10n/app_exception.h"
+#include "core/utils/app_logger.h"
+#include "core/utils/utf16_length.h"
+#include "data/daos/users_dao.h"
+#include "data/database/app_database.h"
+#include "data/tables/areas.h"
+#include "data/tables/permissions.h"
+#include "data/tables/users.h"
+#include "network/server/transport/change_broadcast_rules.h"
+#include "network/server/commands/command_error.h"
+#include "network/server/commands/mutation_policy.h"
+#include "network/server/transport/payroll_visibility.h"
+#include "network/server/transport/websocket_connection.h"
+#include "network/server/transport/websocket_server.h"
+
+namespace tarvex {
+namespace {
+
+std::optional<std::string> requestText(const Json& payload, const char* key) {
+  auto found = payload.find(key);
+  if (found == payload.end() || found->is_null()) return std::nullopt;
+  if (!found->is_string()) throw std::invalid_argument(std::string("\"") + key + "\" is not a text");
+  return found->get<std::string>();
+}
+
+// The payload of a change-log row as it leaves the server: null when empty or
+// not an object. @throw nlohmann::json::parse_error for text that is no JSON.
+Json deltaPayload(const std::string& entityType, const std::string& payload) {
+  if (payload.empty()) return nullptr;
+  Json decoded = Json::parse(payload);
+  if (!decoded.is_object()) return nullptr;
+  return sanitizeChangeData(entityType, decoded);
+}
+
+}  // namespace
+
+// ---- Sign-in ---------------------------------------------------------------------
+
+void WebSocketServer::answerAuthFailure(Connection& connection, const std::string& text) {
+  send(connection, SyncMessageV2::authResponse(false, text));
+}
+
+Task<void> WebSocketServer::handleAuthRequest(SyncMessageV2 message, std::shared_ptr<Connection> connection) {
+  if (!message.payload) {
+    answerAuthFailure(*connection, "Missing credentials");
+    co_return;
+  }
+  const std::optional<std::string> username = requestText(*message.payload, "username");
+  const std::optional<std::string> password = requestText(*message.payload, "password");
+  if (!username || !password) {
+    answerAuthFailure(*connection, "Missing username or password");
+    co_return;
+  }
+  // Guessing is slowed down per connection and per name from the address;
+  // the wait comes before the check, so a guess is never answered sooner.
+  const Clock::Duration wait =
+      signInThrottle_.delayFor(connection->signInFailures, connection->remoteAddress, *username, clock_->now());
+  if (wait > Clock::Duration::zero()) {
+    auto waiting = clock_->delay(wait);
+    co_await std::move(waiting);
+  }
+  try {
+    auto login = database_->usersDao().login(*username, *password);
+    std::optional<User> user = co_await std::move(login);
+    if (!user) {
+      ++connection->signInFailures;
+      signInThrottle_.recordFailure(connection->remoteAddress, *username, clock_->now());
+      answerAuthFailure(*connection, "Invalid credentials");
+      co_return;
+    }
+    auto readModules = database_->usersDao().getModulesForUser(user->id);
+    std::vector<Permission> permissions = co_await std::move(readModules);
+    auto readAreas = database_->usersDao().getAreasForUser(user->id);
+    std::vector<Area> areas = co_await std::move(readAreas);
+    if (!isOpen(*connection)) co_return;
+
+    connection->signedIn = true;
+    sessionSignedIn(*connection);
+    connection->signInFailures = 0;
+    signInThrottle_.recordSuccess(connection->remoteAddress, *username);
+    connection->principal =
+        ActorPrincipal{user->id, user->name, user->role, connection->deviceId.value_or(""), connection->id};
+    if (!user->name.empty()) {
+      connection->userName = user->name;
+      emitClients();
+    }
+    Json modules = Json::array();
+    for (const Permission& permission : permissions) modules.push_back(std::string(enumName(permission.module)));
+    Json areaIds = Json::array();
+    for (const Area& area : areas) areaIds.push_back(area.id);
+    Json userJson = Json::object();
+    userJson["id"] = user->id;
+    userJson["name"] = user->name;
+    userJson["role"] = std::string(enumName(user->role));
+    userJson["modules"] = std::move(modules);
+    userJson["areaIds"] = std::move(areaIds);
+    send(*connection, SyncMessageV2::authResponse(true, std::nullopt, "token_" + connection->id, std::move(userJson)));
+    AppLogger::debug("Server authenticated " + connection->id + " as " + *username);
+  } catch (const OperationCancelled&) {
+    throw;
+  } catch (...) {
+    answerAuthFailure(*connection, "Auth error: " + errorText(std::current_exception()));
+  }
+}
+
+// ---- Commands and the change broadcast ---------------------------------------------
+
+Task<void> WebSocketServer::handleCommand(SyncMessageV2 message, std::shared_ptr<Connection> connection) {
+  if (!message.command) co_return;
+  Command command = std::move(*message.command);
+  ++totalOperations_;
+  const bool protectedKind =
+      MutationPolicy::fromEntityType(command.entityType).has_value() && command.type != CommandType::create;
+  if (protectedKind && connection->protocolVersion < 3) {
+    send(*connection, SyncMessageV2::commandResultMessage(
+                          CommandResult::error(command.id, "Protocol version too old for protected mutations")));
+    co_return;
+  }
+  const std::string commandId = command.id;
+  const std::string description = std::string(nameOf(command.type)) + " " + command.entityType;
+  CommandResult result;
+  try {
+    std::shared_ptr<MutationService> mutation = mutation_;
+    if (!mutation) throw StateError("Server not running");
+    // The committed changes are broadcast from inside execute, so this
+    // session's own change events are written before its result.
+    auto executing = mutation->execute(std::move(command), connection->principal, connection->id);
+    result = co_await std::move(executing);
+  } catch (const OperationCancelled&) {
+    throw;
+  } catch (...) {
+    result = CommandResult::error(commandId, commandErrorText(std::current_exception()));
+  }
+  send(*connection, SyncMessageV2::commandResultMessage(result));
+  AppLogger::debug("Server processed command " + description + " from " + connection->id + " (seq=" +
+                   (result.seq ? std::to_string(*result.seq) : std::string("null")) + ")");
+}
+
+void WebSocketServer::broadcastChangeEvent(const std::string& commandType, const Json& data,
+                                           const std::string& entityId, const std::string& entityType,
+                                           std::int64_t seq) {
+  refreshSignedInRoles(entityType, entityId, data);
+  const std::string text =
+      SyncMessageV2::changeEvent(commandType, sanitizeChangeData(entityType, data), entityId, entityType, seq).encode();
+  const std::int64_t length = static_cast<std::int64_t>(utf16Length(text));
+  for (const auto& connection : std::vector<std::shared_ptr<Connection>>(sessions_)) {
+    if (!connection->signedIn || !maySeeEntity(entityType, connection->principal)) continue;
+    bytesSent_ += length;
+    if (!writeFrame(*connection, text))
+      AppLogger::debug("Error broadcasting changeEvent to " + connection->id + ": socket not open");
+  }
+  const std::optional<EntityType> type = entityTypeFromNameOrNull(entityType);
+  if (!type) AppLogger::debug("Change of unknown entityType \"" + entityType + "\", skipping query invalidation");
+  notifyChangeWithSideEffects(type);
+}
+
+void WebSocketServer::refreshSignedInRoles(const std::string& entityType, const std::string& entityId,
+                                           const Json& data) {
+  if (entityTypeFromNameOrNull(entityType) != EntityType::user || !data.is_object()) return;
+  const auto role = data.find("role");
+  if (role == data.end() || !role->is_string()) return;
+  const std::optional<UserRole> changed = enumByName<UserRole>(role->get_ref<const std::string&>());
+  if (!changed) return;
+  for (const auto& connection : sessions_) {
+    if (connection->principal && connection->principal->userId == entityId) connection->principal->role = *changed;
+  }
+}
+
+void WebSocketServer::broadcastCommittedChanges(const std::vector<CommittedChange>& changes) {
+  for (const CommittedChange& change : changes) {
+    const Operation& op = change.operation;
+    broadcastChangeEvent(std::string(nameOf(op.type)), op.data.value_or(Json::object()), op.entityId, op.entityType,
+                         change.seq);
+  }
+}
+
+void WebSocketServer::broadcastChange(const std::string& commandType, const Json& data, const std::string& entityId,
+                                      const std::string& entityType, std::int64_t seq) {
+  if (!isRunning() || sessions_.empty()) return;
+  broadcastChangeEvent(commandType, data, entityId, entityType, seq);
+}
+
+void WebSocketServer::notifyChangeWithSideEffects(std::optional<EntityType> type) {
+  if (!type || !queryService_) return;
+  queryService_->notifyChange(*type);
+  for (EntityType other : changeSideEffects(*type)) queryService_->notifyChange(other);
+}
+
+// ---- Snapshot and delta ---------------------------------------------------------------
+
+Task<void> WebSocketServer::handleSnapshotRequest(std::shared_ptr<Connection> connection) {
+  AppLogger::debug("Server processing snapshotRequest from " + connection->id);
+  try {
+    std::shared_ptr<MutationService> mutation = mutation_;
+    if (!mutation) throw StateError("Server not running");
+    auto reading = mutation->getConsistentSnapshot();
+    MutationService::ConsistentSnapshot snapshot = co_await std::move(reading);
+    const int total = static_cast<int>(snapshot.data.size());
+    int index = 0;
+    // The rows move into their chunks: a copy would keep each table (tens of
+    // thousands of sale lines) in memory once more while its chunk is sent.
+    for (auto& [key, rows] : snapshot.data.items()) {
+      send(*connection, SyncMessageV2::snapshotChunk(key, std::move(rows), index, total));
+      ++index;
+    }
+    send(*connection, SyncMessageV2::snapshotEnd(snapshot.lastSeq));
+    AppLogger::debug("Server sent snapshot to " + connection->id + " (lastSeq=" + std::to_string(snapshot.lastSeq) +
+                     ")");
+  } catch (const OperationCancelled&) {
+    throw;
+  } catch (...) {
+    const std::string error = errorText(std::current_exception());
+    AppLogger::debug("Error processing snapshotRequest: " + error);
+    send(*connection, SyncMessageV2::error("Error sending snapshot: " + error));
+  }
+}
+
+Task<void> WebSocketServer::handleDeltaRequest(SyncMessageV2 message, std::shared_ptr<Connection> connection) {
+  const std::int64_t from = message.seq.value_or(0);
+  try {
+    std::shared_ptr<MutationService> mutation = mutation_;
+    if (!mutation) throw StateError("Server not running");
+    auto readLast = mutation->getLastSeq();
+    const std::int64_t lastSeq = co_await std::move(readLast);
+    if (from > lastSeq) {
+      send(*connection, SyncMessageV2::error("staleCursor: requested seq " + std::to_string(from) +
+                                             " > server lastSeq " + std::to_string(lastSeq)));
+      co_return;
+    }
+    auto readPage = mutation->getEntriesSince(from);
+    std::vector<SyncLog> rows = co_await std::move(readPage);
+    if (!rows.empty() && rows.front().id > from + 1) {
+      send(*connection, SyncMessageV2::error("staleCursor: sync log gap (first available seq " +
+                                             std::to_string(rows.front().id) + " > " + std::to_string(from + 1) +
+                                             ")"));
+      co_return;
+    }
+    Json entries = Json::array();
+    for (const SyncLog& row : rows) {
+      if (!maySeeEntity(row.entityType, connection->principal)) continue;  // the page still ends at toSeq
+      Json entry = Json::object();
+      entry["id"] = row.id;
+      entry["commandType"] = row.commandType;
+      entry["opType"] = row.opType;
+      entry["entityType"] = row.entityType;
+      entry["entityId"] = row.entityId ? Json(*row.entityId) : Json(nullptr);
+      entry["payload"] = deltaPayload(row.entityType, row.payload);
+      entry["createdAt"] = row.createdAt.toIso8601();
+      entries.push_back(std::move(entry));
+    }
+    const std::int64_t toSeq = rows.empty() ? from : rows.back().id;
+    const bool hasMore = rows.size() > 499;
+    const std::size_t count = rows.size();
+    send(*connection, SyncMessageV2::deltaResponse(std::move(entries), from, hasMore, toSeq));
+    AppLogger::debug("Server sent deltaResponse to " + connection->id + " (" + std::to_string(from) + " -> " +
+                     std::to_string(toSeq) + ", " + std::to_string(count) + " entries)");
+  } catch (const OperationCancelled&) {
+    throw;
+  } catch (...) {
+    send(*connection, SyncMessageV2::error("Error sending delta: " + errorText(std::current_exception())));
+  }
+}
+
+}  // namespace tarvex

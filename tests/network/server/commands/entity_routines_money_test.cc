@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: MIT
+// The plain writes of currencies, exchange rates, taxes, payment methods,
+// expense categories, fixed expenses and payroll, run as the mutation service
+// runs them: through the dispatch with the canonical operations read back, on
+// the worker.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/daos/dao_rows.h"
+#include "data/tables/currencies.h"
+#include "data/tables/employee_payroll_config.h"
+#include "data/tables/exchange_rates.h"
+#include "data/tables/expense_categories.h"
+#include "data/tables/fixed_expenses.h"
+#include "data/tables/payment_methods.h"
+#include "data/tables/payroll_items.h"
+#include "data/tables/payroll_runs.h"
+#include "data/tables/products.h"
+#include "data/tables/taxes.h"
+#include "data/tables/users.h"
+#include "network/server/commands/database_operations.h"
+#include "network/server/server_database_fixture.h"
+
+namespace tarvex {
+namespace {
+
+using testing::runUntilComplete;
+
+class MoneyRoutinesTest : public testing::ServerDatabaseTest {
+ protected:
+  void SetUp() override {
+    for (const char* id : {"ana", "luis"}) {
+      runUntilComplete(db->users().insert(UsersCompanion::insert(id, "secret", {.id = std::string(id)})));
+    }
+  }
+
+  std::vector<Operation> apply(OperationType type, const std::string& entityType, const std::string& entityId,
+                               std::optional<Json> data) {
+    return onWorker([op = Operation::make(type, entityType, entityId, std::move(data))](DatabaseSession& session) {
+      return database_operations::executeAndCollect(session, op, nullptr);
+    });
+  }
+
+  template <class Row>
+  std::optional<Row> byId(const std::string& table, const std::string& id) {
+    return onWorker([sql = "SELECT * FROM " + table + " WHERE id = ?", id](DatabaseSession& s) {
+      const sqlite::SqlValue key[] = {id};
+      return singleRowAs<Row>(s.select(sql, key));
+    });
+  }
+  std::size_t count(const std::string& table) {
+    return onWorker([sql = "SELECT 1 FROM " + table](DatabaseSession& s) { return s.select(sql).size(); });
+  }
+};
+
+TEST_F(MoneyRoutinesTest, ACurrencyHasSeparateCreateAndUpdatePaths) {
+  apply(OperationType::create, "currency", "",
+        Json{{"id", "usd"}, {"code", "USD"}, {"name", "Dólar"}, {"symbol", "US$"}, {"isBase", true}, {"exchangeRate", 36.5}});
+  apply(OperationType::update, "currency", "usd", Json{{"id", "ignored"}, {"code", "USD"}, {"name", "Dólar"}});
+  std::optional<Currency> stored = byId<Currency>("currencies", "usd");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->symbol, "$");
+  EXPECT_FALSE(stored->isBase);
+  EXPECT_DOUBLE_EQ(stored->exchangeRate, 1);
+
+  const std::vector<Operation> missing =
+      apply(OperationType::update, "currency", "eur", Json{{"code", "EUR"}, {"name", "Euro"}});
+  EXPECT_FALSE(byId<Currency>("currencies", "eur"));
+  EXPECT_EQ(missing.at(0).type, OperationType::delete_);
+  EXPECT_ANY_THROW(apply(OperationType::create, "currency", "", Json{{"id", "usd2"}, {"code", "USD"}, {"name", "Otro"}}));
+  EXPECT_ANY_THROW(apply(OperationType::create, "currency", "", Json{{"code", "EUR"}, {"name", "Euro"}}));
+}
+
+TEST_F(MoneyRoutinesTest, AnExchangeRateFallsBackToTheEntityIdAndALenientDate) {
+  apply(OperationType::create, "currency", "", Json{{"id", "usd"}, {"code", "USD"}, {"name", "Dólar"}});
+  const DateTime before = DateTime::now();
+  std::vector<Operation> ops =
+      apply(OperationType::update, "exchangeRate", "r1", Json{{"currencyId", "usd"}, {"rate", 40}, {"createdAt", "ayer"}});
+  ASSERT_EQ(ops.size(), 1u);
+  EXPECT_EQ(ops[0].type, OperationType::update);
+  std::optional<ExchangeRate> stored = byId<ExchangeRate>("exchange_rates", "r1");
+  ASSERT_TRUE(stored);
+  EXPECT_DOUBLE_EQ(stored->rate, 40);
+  EXPECT_GE(stored->createdAt.secondsSinceEpoch(), before.secondsSinceEpoch());
+
+  apply(OperationType::create, "exchangeRate", "", Json{{"id", "r1"}, {"currencyId", "usd"}});
+  EXPECT_DOUBLE_EQ(byId<ExchangeRate>("exchange_rates", "r1")->rate, 1);
+  EXPECT_EQ(count("exchange_rates"), 1u);
+  EXPECT_ANY_THROW(apply(OperationType::create, "exchangeRate", "r2", Json{{"rate", 2}}));
+}
+
+TEST_F(MoneyRoutinesTest, ATaxAndAPaymentMethodTakeTheirDefaults) {
+  // The name's default, the empty text, is one the table's rules refuse.
+  EXPECT_ANY_THROW(apply(OperationType::update, "tax", "", Json{{"id", "t1"}, {"rate", 0.21}}));
+  apply(OperationType::update, "tax", "", Json{{"id", "t1"}, {"name", "IVA"}, {"rate", 0.21}});
+  std::optional<Tax> tax = byId<Tax>("taxes", "t1");
+  ASSERT_TRUE(tax);
+  EXPECT_DOUBLE_EQ(tax->rate, 0.21);
+  EXPECT_TRUE(tax->isActive);
+  EXPECT_EQ(tax->startDate, std::nullopt);
+  EXPECT_ANY_THROW(apply(OperationType::update, "tax", "", Json{{"id", "t1"}, {"name", "IVA"}, {"startDate", "pronto"}}));
+
+  // Deleting the tax takes it off its products, which are reported too.
+  apply(OperationType::create, "product", "", Json{{"id", "p1"}, {"name", "Café"}, {"taxId", "t1"}});
+  const std::vector<Operation> ops = apply(OperationType::delete_, "tax", "t1", std::nullopt);
+  ASSERT_EQ(ops.size(), 2u);
+  EXPECT_EQ(ops[0].type, OperationType::delete_);
+  EXPECT_TRUE(ops[1].data->at("taxId").is_null());
+
+  apply(OperationType::create, "paymentMethod", "", Json{{"id", "pm1"}, {"label", "Vale"}});
+  std::optional<PaymentMethod> method = byId<PaymentMethod>("payment_methods", "pm1");
+  ASSERT_TRUE(method);
+  EXPECT_EQ(method->iconCode, 58825);
+  EXPECT_EQ(method->colorValue, 4288585374);
+  EXPECT_EQ(method->sortOrder, 0);
+  EXPECT_TRUE(method->active);
+  EXPECT_ANY_THROW(apply(OperationType::update, "paymentMethod", "", Json{{"id", "pm1"}, {"iconCode", 5.5}}));
+  EXPECT_EQ(byId<PaymentMethod>("payment_methods", "pm1")->iconCode, 58825);
+}
+
+TEST_F(MoneyRoutinesTest, AnExpenseCategorysEditKeepsItsCreationTime) {
+  apply(OperationType::create, "expenseCategory", "",
+        Json{{"id", "k1"}, {"name", "Luz"}, {"createdAt", "2024-05-01T10:00:00.000"}});
+  for (const Json& date : {Json(nullptr), Json("2025-01-01T00:00:00.000")}) {
+    Json edit{{"id", "k1"}, {"name", "Electricidad"}, {"iconCode", 7}};
+    if (!date.is_null()) edit["createdAt"] = date;
+    apply(OperationType::update, "expenseCategory", "k1", edit);
+    const std::optional<ExpenseCategory> stored = byId<ExpenseCategory>("expense_categories", "k1");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->name, "Electricidad");
+    EXPECT_EQ(stored->iconCode, 7);
+    EXPECT_EQ(stored->createdAt, DateTime::parse("2024-05-01T10:00:00.000")) << edit.dump();
+  }
+}
+
+TEST_F(MoneyRoutinesTest, AFixedExpenseWithoutAScheduleTakesItsFrequencysDefault) {
+  struct Case {
+    Json frequency;
+    std::optional<std::string> schedule;
+    FixedExpenseFrequency storedFrequency;
+    std::string storedSchedule;
+  };
+  const Case cases[] = {
+      {"weekly", std::nullopt, FixedExpenseFrequency::weekly, R"({"daysOfWeek":[1]})"},
+      {"daily", std::nullopt, FixedExpenseFrequency::daily, R"({"hours":[8]})"},
+      {"annual", std::nullopt, FixedExpenseFrequency::annual, R"({"months":[1],"daysOfMonth":[1]})"},
+      {"Weekly", std::nullopt, FixedExpenseFrequency::monthly, R"({"daysOfMonth":[1]})"},
+      {nullptr, std::nullopt, FixedExpenseFrequency::monthly, R"({"daysOfMonth":[1]})"},
+      {"daily", "{not json", FixedExpenseFrequency::daily, "{not json"},
+  };
+  for (const Case& c : cases) {
+    Json data = {{"id", "f1"}, {"description", "Alquiler"}, {"amount", 900}, {"userId", "ana"}, {"frequency", c.frequency}};
+    if (c.schedule) data["scheduleData"] = *c.schedule;
+    apply(OperationType::create, "fixedExpense", "", data);
+    const std::optional<FixedExpense> stored = byId<FixedExpense>("fixed_expenses", "f1");
+    ASSERT_TRUE(stored) << data.dump();
+    EXPECT_EQ(stored->frequency, c.storedFrequency) << data.dump();
+    EXPECT_EQ(stored->scheduleData, c.storedSchedule) << data.dump();
+    EXPECT_EQ(stored->category, "Otro");
+    EXPECT_EQ(stored->frequencyInterval, 1);
+  }
+  EXPECT_ANY_THROW(apply(OperationType::create, "fixedExpense", "", Json{{"id", "f2"}, {"description", "Luz"}}));
+  // Without an amount, or with one not above 0, it would book nothing worth booking.
+  for (const Json& amount : {Json(nullptr), Json(0), Json(-40)}) {
+    Json data = {{"id", "f3"}, {"description", "Luz"}, {"userId", "ana"}, {"frequency", "monthly"}};
+    if (!amount.is_null()) data["amount"] = amount;
+    EXPECT_ANY_THROW(apply(OperationType::create, "fixedExpense", "", data)) << data.dump();
+  }
+  EXPECT_FALSE(byId<FixedExpense>("fixed_expenses", "f3"));
+}
+
+TEST_F(MoneyRoutinesTest, PayrollRowsAreReportedAsTheyAre) {
+  std::vector<Operation> ops = apply(OperationType::create, "payrollRun", "",
+                                     Json{{"id", "run1"}, {"userId", "ana"}, {"status", "bogus"}, {"periodStart", 1714557600000}});
+  ASSERT_EQ(ops.size(), 1u);
+  EXPECT_EQ(ops[0].type, OperationType::update);
+  EXPECT_EQ(ops[0].data->at("status"), "draft");
+  ops = apply(OperationType::create, "payrollItem", "",
+              Json{{"id", "it1"}, {"runId", "run1"}, {"concept", "nothing"}, {"amount", 100}});
+  EXPECT_EQ(ops.at(0).type, OperationType::update);
+  EXPECT_EQ(byId<PayrollItem>("payroll_items", "it1")->concept_, PayrollConcept::manual);
+
+  // The run's delete takes its lines, and says so.
+  ops = apply(OperationType::delete_, "payrollRun", "run1", std::nullopt);
+  EXPECT_EQ(count("payroll_items"), 0u);
+  ASSERT_EQ(ops.size(), 2u);
+  EXPECT_EQ(ops[0].entityType, "payrollRun");
+  EXPECT_EQ(ops[1].entityType, "payrollItem");
+  EXPECT_EQ(ops[1].type, OperationType::delete_);
+}
+
+TEST_F(MoneyRoutinesTest, APayrollConfigurationIsKeyedByItsUser) {
+  apply(OperationType::create, "payrollConfig", "", Json{{"id", "cfg1"}, {"userId", "ana"}, {"fixedAmount", 900}});
+  // A second configuration for the same user overwrites the first, id
+  // included: the old id is reported gone.
+  std::vector<Operation> ops = apply(OperationType::create, "payrollConfig", "",
+                                     Json{{"id", "cfg2"}, {"userId", "ana"}, {"payPeriod", "weekly"}});
+  EXPECT_EQ(count("employee_payroll_config"), 1u);
+  ASSERT_EQ(ops.size(), 2u);
+  EXPECT_EQ(ops[0].entityId, "cfg1");
+  EXPECT_EQ(ops[0].type, OperationType::delete_);
+  EXPECT_EQ(ops[1].entityId, "cfg2");
+  EXPECT_EQ(ops[1].type, OperationType::update);
+  EXPECT_EQ(ops[1].data->at("payPeriod"), "weekly");
+  EXPECT_TRUE(ops[1].data->at("fixedAmount").is_null());
+  EXPECT_TRUE(byId<EmployeePayrollConfigData>("employee_payroll_config", "cfg2")->updatedAt);
+
+  // A delete without a user removes nothing, and reports the row as it is.
+  ops = apply(OperationType::delete_, "payrollConfig", "cfg2", std::nullopt);
+  EXPECT_EQ(count("employee_payroll_config"), 1u);
+  ASSERT_EQ(ops.size(), 1u);
+  EXPECT_EQ(ops[0].type, OperationType::update);
+
+  ops = apply(OperationType::delete_, "payrollConfig", "whatever", Json{{"userId", "ana"}});
+  EXPECT_EQ(count("employee_payroll_config"), 0u);
+  ASSERT_EQ(ops.size(), 1u);
+  EXPECT_EQ(ops[0].entityId, "cfg2");
+  EXPECT_EQ(ops[0].type, OperationType::delete_);
+}
+
+}  // namespace
+}  // namespace tarvex
