@@ -14,16 +14,9 @@
 #include "core/async/clock.h"
 #include "core/async/task.h"
 #include "data/types/bytes.h"
-
-typedef struct _SoupSession SoupSession;
+#include "network/client/http_client.h"
 
 namespace tarvex {
-
-/// The body of an answer is larger than the client accepts.
-class ResponseTooLarge : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 struct HttpReply {
   int status = 0;
@@ -61,10 +54,9 @@ class PinnedHttpClient {
   bool isClosed() const noexcept { return closed_; }
 
  private:
-  std::string pin_;
   std::shared_ptr<Clock> clock_;
   Options options_;
-  SoupSession* session_;
+  HttpClient http_;
   bool closed_ = false;
 };
 

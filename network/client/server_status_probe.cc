@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "network/client/server_status_probe.h"
 
-#include <libsoup/soup.h>
+#include <glib.h>
 
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "core/async/completion.h"
+#include "network/client/http_client.h"
 
 namespace tarvex {
 namespace {
@@ -14,35 +14,26 @@ namespace {
 // A status answer is a few dozen bytes; anything longer is not our server.
 constexpr std::size_t kMaxAnswer = 16 * 1024;
 
-template <class T>
-using GObjectRef = std::shared_ptr<T>;
-
-template <class T>
-GObjectRef<T> adopt(T* object) {
-  return GObjectRef<T>(object, [](T* o) {
-    if (o != nullptr) g_object_unref(o);
-  });
-}
-
-// The session is aborted whatever way the probe ends.
+// The probe's requests are ended whatever way the probe ends.
 struct ProbeSession {
-  GObjectRef<SoupSession> session = adopt(soup_session_new());
-  GObjectRef<GCancellable> cancellable = adopt(g_cancellable_new());
+  // The scan only lists candidates: it cannot know the server's certificate
+  // yet. Pairing with the chosen server pins its fingerprint afterwards, and
+  // nothing but this anonymous question is ever sent before that.
+  HttpClient http{HttpClientOptions{.trust = HttpTrust::anyCertificate}};
+  GCancellable* cancellable = g_cancellable_new();
   ~ProbeSession() {
-    g_cancellable_cancel(cancellable.get());
-    soup_session_abort(session.get());
+    g_cancellable_cancel(cancellable);
+    http.abort();
+    g_object_unref(cancellable);
   }
 };
 
 // Cancels the step in flight when `limit` has passed.
-Subscription deadline(Clock& clock, Clock::Duration limit, const GObjectRef<GCancellable>& cancellable) {
-  return clock.schedule(limit, [cancellable] { g_cancellable_cancel(cancellable.get()); }, false);
+Subscription deadline(Clock& clock, Clock::Duration limit, GCancellable* cancellable) {
+  g_object_ref(cancellable);
+  auto held = std::shared_ptr<GCancellable>(cancellable, [](GCancellable* c) { g_object_unref(c); });
+  return clock.schedule(limit, [held] { g_cancellable_cancel(held.get()); }, false);
 }
-
-struct BodyRead {
-  std::shared_ptr<std::vector<char>> buffer;
-  gsize size = 0;
-};
 
 }  // namespace
 
@@ -70,56 +61,23 @@ Task<std::optional<DiscoveredServer>> probeServerStatus(std::string address, int
                                                         Clock::Duration limit) {
   const std::string url = "https://" + address + ":" + std::to_string(port) + "/api/status";
   ProbeSession probe;
-  auto message = adopt(soup_message_new("GET", url.c_str()));
-  if (!message) co_return std::nullopt;
-  // The scan only lists candidates: it cannot know the server's certificate
-  // yet. Pairing with the chosen server pins its fingerprint afterwards, and
-  // nothing but this anonymous question is ever sent before that.
-  g_signal_connect(message.get(), "accept-certificate",
-                   G_CALLBACK(+[](SoupMessage*, GTlsCertificate*, GTlsCertificateFlags) -> gboolean { return TRUE; }),
-                   nullptr);
-  Completer<GObjectRef<GInputStream>> opened;
-  {
+  Bytes body;
+  try {
     Subscription limitOpen = deadline(*clock, limit, probe.cancellable);
-    soup_session_send_async(
-        probe.session.get(), message.get(), G_PRIORITY_DEFAULT, probe.cancellable.get(),
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-          std::unique_ptr<Completer<GObjectRef<GInputStream>>> done(static_cast<Completer<GObjectRef<GInputStream>>*>(data));
-          GError* error = nullptr;
-          GInputStream* stream = soup_session_send_finish(SOUP_SESSION(source), result, &error);
-          g_clear_error(&error);
-          done->complete(adopt(stream));
-        },
-        new Completer<GObjectRef<GInputStream>>(opened));
-    auto waitOpened = opened.task();
-    GObjectRef<GInputStream> stream = co_await std::move(waitOpened);
-    if (!stream) co_return std::nullopt;
-
+    auto sending = probe.http.get({.url = url}, probe.cancellable);
+    HttpAnswer answer = co_await std::move(sending);
     limitOpen.cancel();
     Subscription limitBody = deadline(*clock, limit, probe.cancellable);
-    Completer<BodyRead> read;
-    struct ReadCall {
-      Completer<BodyRead> done;
-      BodyRead body;
-    };
-    auto* call = new ReadCall{read, {std::make_shared<std::vector<char>>(kMaxAnswer + 1), 0}};
-    g_input_stream_read_all_async(
-        stream.get(), call->body.buffer->data(), call->body.buffer->size(), G_PRIORITY_DEFAULT,
-        probe.cancellable.get(),
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-          std::unique_ptr<ReadCall> call(static_cast<ReadCall*>(data));
-          GError* error = nullptr;
-          const bool ok = g_input_stream_read_all_finish(G_INPUT_STREAM(source), result, &call->body.size, &error);
-          g_clear_error(&error);
-          if (!ok) call->body.size = kMaxAnswer + 1;  // counts as no answer
-          call->done.complete(call->body);
-        },
-        call);
-    auto waitBody = read.task();
-    const BodyRead body = co_await std::move(waitBody);
-    if (body.size > kMaxAnswer) co_return std::nullopt;
-    co_return serverFromStatusAnswer(address, port, std::string_view(body.buffer->data(), body.size));
+    auto reading = answer.readAll(kMaxAnswer, probe.cancellable, "The status answer");
+    body = co_await std::move(reading);
+  } catch (const HttpTransportError&) {
+    co_return std::nullopt;
+  } catch (const ResponseTooLarge&) {
+    co_return std::nullopt;
+  } catch (const std::invalid_argument&) {
+    co_return std::nullopt;
   }
+  co_return serverFromStatusAnswer(address, port, std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
 }
 
 }  // namespace tarvex

@@ -12,8 +12,7 @@
 
 #include "core/async/clock.h"
 #include "core/async/task.h"
-
-typedef struct _SoupSession SoupSession;
+#include "network/client/http_client.h"
 
 namespace tarvex {
 
@@ -44,8 +43,7 @@ class SoupRateHttpClient final : public RateHttpClient {
  private:
   std::shared_ptr<Clock> clock_;
   Clock::Duration limit_;
-  std::string trustedPin_;
-  SoupSession* session_;
+  HttpClient http_;
 };
 
 }  // namespace tarvex

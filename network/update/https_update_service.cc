@@ -34,38 +34,9 @@ constexpr std::size_t kMaxManifestBytes = 1024 * 1024;
 constexpr std::size_t kMaxSignatureBytes = 4096;
 constexpr gsize kDownloadChunk = 256 * 1024;
 
-struct UpdateObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-
 struct UpdateDigestFree {
   void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
-
-// One GIO call in flight; it may outlive the coroutine that started it.
-struct UpdateCall {
-  Completer<void> done;
-  GInputStream* stream = nullptr;
-  GBytes* bytes = nullptr;
-  GError* error = nullptr;
-  ~UpdateCall() {
-    if (stream) g_object_unref(stream);
-    if (bytes) g_bytes_unref(bytes);
-    g_clear_error(&error);
-  }
-};
-
-void onUpdateSent(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<std::shared_ptr<UpdateCall>> holder(static_cast<std::shared_ptr<UpdateCall>*>(data));
-  (*holder)->stream = soup_session_send_finish(SOUP_SESSION(source), result, &(*holder)->error);
-  (*holder)->done.complete();
-}
-
-void onUpdateRead(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<std::shared_ptr<UpdateCall>> holder(static_cast<std::shared_ptr<UpdateCall>*>(data));
-  (*holder)->bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &(*holder)->error);
-  (*holder)->done.complete();
-}
 
 bool isHttps(const std::string& url) {
   GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
@@ -75,54 +46,28 @@ bool isHttps(const std::string& url) {
   return https;
 }
 
-/// A transport failure: the GIO error's text, and whether it was a cancel.
-struct TransportFailure : std::runtime_error {
-  TransportFailure(const std::string& text, bool cancelled) : std::runtime_error(text), cancelled(cancelled) {}
-  bool cancelled;
-};
-
-[[noreturn]] void throwTransport(const UpdateCall& call) {
-  const bool cancelled = call.error && g_error_matches(call.error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-  throw TransportFailure(call.error ? call.error->message : "HTTP request failed", cancelled);
-}
-
-/// An answer with its head read: the message (status, headers) and its body stream.
+/// An answer with its head read, and the address it came from.
 struct OpenedAnswer {
-  std::unique_ptr<SoupMessage, UpdateObjectUnref> message;
-  std::unique_ptr<CertificatePinCheck> pin;
-  std::unique_ptr<GInputStream, UpdateObjectUnref> body;
+  HttpAnswer answer;
   std::string url;
-  int status() const { return static_cast<int>(soup_message_get_status(message.get())); }
 };
 
 /// GET `url`, following at most five redirects by hand, each to HTTPS only.
-/// @throw InsecureUpdateAddress, TransportFailure, std::runtime_error (too many redirects)
-Task<OpenedAnswer> openFollowing(SoupSession* session, std::string url, std::string pin, GCancellable* cancellable) {
+/// @throw InsecureUpdateAddress, HttpTransportError, std::runtime_error (too many redirects)
+Task<OpenedAnswer> openFollowing(HttpClient& http, std::string url, GCancellable* cancellable) {
   for (int hop = 0;; ++hop) {
     if (!isHttps(url)) {
       AppLogger::warning("Update address refused, not HTTPS: " + url, "update");
       throw InsecureUpdateAddress(std::string(currentL10n()->updateRedirectNotHttps()));
     }
-    OpenedAnswer answer;
-    answer.url = url;
-    answer.message.reset(soup_message_new("GET", url.c_str()));
-    if (!answer.message) throw std::runtime_error("Invalid update address: " + url);
-    soup_message_add_flags(answer.message.get(), SOUP_MESSAGE_NO_REDIRECT);
-    if (!pin.empty()) answer.pin = std::make_unique<CertificatePinCheck>(answer.message.get(), pin);
-    auto sending = std::make_shared<UpdateCall>();
-    soup_session_send_async(session, answer.message.get(), G_PRIORITY_DEFAULT, cancellable, &onUpdateSent,
-                            new std::shared_ptr<UpdateCall>(sending));
-    co_await sending->done.task();
-    if (!sending->stream) throwTransport(*sending);
-    answer.body.reset(std::exchange(sending->stream, nullptr));
-    const int status = answer.status();
-    if (!SOUP_STATUS_IS_REDIRECTION(status)) co_return answer;
-    const char* location =
-        soup_message_headers_get_one(soup_message_get_response_headers(answer.message.get()), "Location");
-    if (location == nullptr) co_return answer;
+    auto sending = http.get({.url = url, .followRedirects = false}, cancellable, "Invalid update address: " + url);
+    HttpAnswer answer = co_await std::move(sending);
+    if (!SOUP_STATUS_IS_REDIRECTION(answer.status())) co_return OpenedAnswer{std::move(answer), url};
+    const std::optional<std::string> location = answer.header("Location");
+    if (!location) co_return OpenedAnswer{std::move(answer), url};
     if (hop + 1 > kMaxUpdateRedirects) throw std::runtime_error("too many redirects");
     GError* error = nullptr;
-    char* next = g_uri_resolve_relative(url.c_str(), location, G_URI_FLAGS_NONE, &error);
+    char* next = g_uri_resolve_relative(url.c_str(), location->c_str(), G_URI_FLAGS_NONE, &error);
     if (next == nullptr) {
       const std::string text = error ? error->message : "bad redirect";
       g_clear_error(&error);
@@ -164,35 +109,25 @@ void relaunchProcess(const fs::path& launcher) {
 HttpsUpdateService::HttpsUpdateService(HttpsUpdateOptions options)
     : options_(std::move(options)),
       verifier_(options_.publicKeyHex),
-      session_(soup_session_new()),
+      http_(HttpClientOptions{.trust = HttpTrust::authorities, .pin = options_.trustedPin}),
       files_(std::make_unique<Worker>("update-files")) {
   if (!options_.clock) options_.clock = systemClock();
 }
 
 HttpsUpdateService::~HttpsUpdateService() {
   if (activeDownload_) g_cancellable_cancel(activeDownload_);
-  g_object_unref(session_);
 }
 
 Task<HttpsUpdateService::Fetched> HttpsUpdateService::getSmall(std::string url, std::size_t maxBytes,
                                                               GCancellable* cancellable) {
-  auto opening = openFollowing(session_, url, options_.trustedPin, cancellable);
-  OpenedAnswer answer = co_await std::move(opening);
+  auto opening = openFollowing(http_, url, cancellable);
+  OpenedAnswer opened = co_await std::move(opening);
   Fetched fetched;
-  fetched.status = answer.status();
+  fetched.status = opened.answer.status();
   if (fetched.status != SOUP_STATUS_OK) co_return fetched;
-  for (;;) {
-    auto reading = std::make_shared<UpdateCall>();
-    g_input_stream_read_bytes_async(answer.body.get(), 64 * 1024, G_PRIORITY_DEFAULT, cancellable, &onUpdateRead,
-                                    new std::shared_ptr<UpdateCall>(reading));
-    co_await reading->done.task();
-    if (!reading->bytes) throwTransport(*reading);
-    gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(reading->bytes, &size));
-    if (size == 0) break;
-    if (fetched.body.size() + size > maxBytes) throw std::runtime_error("answer too large");
-    fetched.body.append(data, size);
-  }
+  auto reading = opened.answer.readAll(maxBytes, cancellable, "The answer of " + opened.url);
+  const Bytes body = co_await std::move(reading);
+  fetched.body.assign(body.begin(), body.end());
   co_return fetched;
 }
 
@@ -214,8 +149,8 @@ Task<std::optional<UpdateManifest>> HttpsUpdateService::fetchManifest() {
     throw;
   } catch (const OperationCancelled&) {
     throw;
-  } catch (const TransportFailure& failure) {
-    if (failure.cancelled && !call.timedOut()) throw OperationCancelled();
+  } catch (const HttpTransportError& failure) {
+    if (failure.cancelled() && !call.timedOut()) throw OperationCancelled();
     AppLogger::warning(std::string("Manifest fetch error: ") + (call.timedOut() ? "timed out" : failure.what()),
                        "update");
     co_return std::nullopt;
@@ -272,34 +207,29 @@ Task<fs::path> HttpsUpdateService::downloadInstaller(const UpdateManifest& manif
     fs::remove(path, ignored);
     CallCancellable call(userCancel, *options_.clock, options_.responseLimit);
     call.cancelOnStop(co_await currentStopToken());
-    OpenedAnswer answer;
+    std::optional<OpenedAnswer> answer;
     try {
-      auto opening = openFollowing(session_, url, options_.trustedPin, call.get());
+      auto opening = openFollowing(http_, url, call.get());
       answer = co_await std::move(opening);
-    } catch (const TransportFailure& failure) {
+    } catch (const HttpTransportError&) {
       if (call.timedOut()) throw UpdateDownloadError(std::string(currentL10n()->updateDownloadFailedReason("timed out")));
       throw;
     }
     call.endDeadline();
-    if (answer.status() != SOUP_STATUS_OK) {
-      throw UpdateDownloadError(std::string(currentL10n()->updateDownloadHttpStatus(std::to_string(answer.status()))));
+    const int status = answer->answer.status();
+    if (status != SOUP_STATUS_OK) {
+      throw UpdateDownloadError(std::string(currentL10n()->updateDownloadHttpStatus(std::to_string(status))));
     }
-    SoupMessageHeaders* headers = soup_message_get_response_headers(answer.message.get());
-    const goffset declared = soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH
-                                 ? soup_message_headers_get_content_length(headers)
-                                 : 0;
+    const std::int64_t declared = answer->answer.declaredLength().value_or(0);
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) throw std::runtime_error(path.string() + ": " + std::strerror(errno));
     std::unique_ptr<EVP_MD_CTX, UpdateDigestFree> digest(EVP_MD_CTX_new());
     if (!digest || EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr) != 1) throw std::runtime_error("SHA-256");
     for (;;) {
-      auto reading = std::make_shared<UpdateCall>();
-      g_input_stream_read_bytes_async(answer.body.get(), kDownloadChunk, G_PRIORITY_DEFAULT, call.get(),
-                                      &onUpdateRead, new std::shared_ptr<UpdateCall>(reading));
-      co_await reading->done.task();
-      if (!reading->bytes) throwTransport(*reading);
-      gsize size = 0;
-      const auto* data = static_cast<const char*>(g_bytes_get_data(reading->bytes, &size));
+      auto reading = answer->answer.read(kDownloadChunk, call.get());
+      const Bytes chunk = co_await std::move(reading);
+      const gsize size = chunk.size();
+      const auto* data = reinterpret_cast<const char*>(chunk.data());
       if (size == 0) break;
       EVP_DigestUpdate(digest.get(), data, size);
       for (gsize done = 0; done < size;) {
@@ -340,9 +270,9 @@ Task<fs::path> HttpsUpdateService::downloadInstaller(const UpdateManifest& manif
       throw;
     } catch (const InsecureUpdateAddress& refused) {
       throw UpdateDownloadError(refused.what());
-    } catch (const TransportFailure& failure) {
-      if (failure.cancelled && cancelledByUser_) throw UpdateDownloadCancelled();
-      if (failure.cancelled) throw OperationCancelled();
+    } catch (const HttpTransportError& failure) {
+      if (failure.cancelled() && cancelledByUser_) throw UpdateDownloadCancelled();
+      if (failure.cancelled()) throw OperationCancelled();
       throw UpdateDownloadError(std::string(currentL10n()->updateDownloadFailedReason(failure.what())));
     } catch (const std::exception& failure) {
       throw UpdateDownloadError(std::string(currentL10n()->updateDownloadFailedReason(failure.what())));

@@ -31,11 +31,10 @@
 
 #include "core/async/clock.h"
 #include "core/async/worker.h"
+#include "network/client/http_client.h"
 #include "network/update/manifest_signature.h"
 #include "network/update/update_install.h"
 #include "network/update/update_service.h"
-
-typedef struct _SoupSession SoupSession;
 
 namespace tarvex {
 
@@ -100,7 +99,7 @@ class HttpsUpdateService final : public UpdateService {
 
   HttpsUpdateOptions options_;
   ManifestSignatureVerifier verifier_;
-  SoupSession* session_ = nullptr;
+  HttpClient http_;
   GCancellable* activeDownload_ = nullptr;
   bool cancelledByUser_ = false;
   std::optional<std::filesystem::path> relaunchPath_;
