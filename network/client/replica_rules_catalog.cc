@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/errors/state_error.h"
-#include "core/values/format_real.h"
 #include "data/daos/areas_dao.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/ingredients_dao.h"
@@ -45,8 +43,7 @@ bool appliedAsStockDelta(DatabaseSession& session, const Operation& op, StockEnt
   const std::string id = optionalText(*op.data, "id").value_or(op.entityId);
   const double delta = numberOr(*op.data, "stockDelta", 0);
   if (!applyEntityStockDelta(session, type, id, delta)) {
-    const char* what = type == StockEntityType::product ? "producto " : "ingrediente ";
-    throw StateError(std::string("Stock insuficiente para ") + what + id + " con delta " + formatReal(delta));
+    throw insufficientStockError(type, id);
   }
   session.noteWrites({std::string(stockTableName(type))});
   return true;

@@ -11,6 +11,19 @@ namespace tarvex {
 namespace {
 
 constexpr std::string_view kCommandResultTypeName = "CommandResult";
+constexpr std::string_view kEarlierStockShortageText = "Bad state: Stock insuficiente";
+
+// The refusal a failed result carries as {"refusal": …}, when this build knows its kind.
+std::optional<Refusal> refusalOf(const CommandResult& result) {
+  if (result.success || !result.resultData || !result.resultData->is_object()) return std::nullopt;
+  const auto frame = result.resultData->find("refusal");
+  if (frame == result.resultData->end()) return std::nullopt;
+  try {
+    return Refusal::fromJson(*frame);
+  } catch (const RefusalFormatError&) {
+    return std::nullopt;  // not one this build knows: the server's text stands
+  }
+}
 
 }  // namespace
 
@@ -91,20 +104,24 @@ std::size_t CommandResult::hash() const {
 void throwIfFailed(const CommandResult& result) {
   if (result.success) return;
   // A server's refusal comes with its frame: raised again as that refusal.
-  if (result.resultData && result.resultData->is_object()) {
-    const auto frame = result.resultData->find("refusal");
-    if (frame != result.resultData->end()) {
-      std::optional<Refusal> refusal;
-      try {
-        refusal = Refusal::fromJson(*frame);
-      } catch (const RefusalFormatError&) {
-        // Not one this build knows: the server's text below.
-      }
-      if (refusal) throw *refusal;
-    }
-  }
+  if (std::optional<Refusal> refusal = refusalOf(result)) throw *refusal;
   // Any other refusal is the server's own text, shown to the user as it came.
   throw StateError(result.errorMessage.value_or("El servidor rechazó el comando"));
+}
+
+bool isStockShortage(const CommandResult& result) {
+  if (result.success) return false;
+  if (const std::optional<Refusal> refusal = refusalOf(result)) {
+    switch (refusal->kind()) {
+      case RefusalKind::noStock:
+      case RefusalKind::insufficientProductStock:
+      case RefusalKind::insufficientIngredientStock:
+        return true;
+      default:
+        return false;
+    }
+  }
+  return result.errorMessage && result.errorMessage->starts_with(kEarlierStockShortageText);
 }
 
 }  // namespace tarvex

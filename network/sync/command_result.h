@@ -48,4 +48,9 @@ struct CommandResult {
 /// For steps that must not go on after a refused write.
 void throwIfFailed(const CommandResult& result);
 
+/// Whether a failed result is the server's refusal of a stock change: its
+/// stock refusal, or the text a server of an earlier version answers with
+/// ("Bad state: Stock insuficiente…").
+bool isStockShortage(const CommandResult& result);
+
 }  // namespace tarvex

@@ -18,14 +18,6 @@ constexpr const char* kCart = "cart";
 constexpr const char* kCartItem = "cartItem";
 constexpr const char* kCartInstance = "cartInstance";
 
-// How the server words a reservation it could not make (the product or an
-// ingredient short, or the product gone): a state error of the stock rules.
-constexpr std::string_view kStockShortage = "Bad state: Stock insuficiente";
-
-bool isStockShortage(const CommandResult& result) {
-  return !result.success && result.errorMessage && result.errorMessage->starts_with(kStockShortage);
-}
-
 CartInstanceWithItems cartFromRow(const Json& row) {
   CartInstanceWithItems cart{CartInstance::fromJson(row.at("instance")), {}};
   for (const Json& line : row.at("items")) {

@@ -26,9 +26,6 @@ Task<void> editAnswered(Task<CommandResult> pending) {
   co_await std::move(checked);
 }
 
-// How the server words the checkout's stock re-check that failed.
-constexpr std::string_view kCartSaleStockShortage = "Bad state: Stock insuficiente";
-
 Task<CartSaleResult> cartSoldRemotely(std::shared_ptr<RemoteQueryManager> queries,
                                       std::shared_ptr<CommandGateway> gateway, CartSale sale) {
   Checkout& checkout = sale.checkout;
@@ -41,7 +38,7 @@ Task<CartSaleResult> cartSoldRemotely(std::shared_ptr<RemoteQueryManager> querie
   CartSaleResult result{.workingTurnId = checkout.sale.workingTurnId};
   auto sent = sendHoldingGateway(std::move(gateway), Command::custom("checkout", "sale", checkoutData(checkout)));
   const CommandResult answer = co_await std::move(sent);
-  if (!answer.success && answer.errorMessage && answer.errorMessage->starts_with(kCartSaleStockShortage)) {
+  if (isStockShortage(answer)) {
     throw AppException::noStock();
   }
   result.checkout = checkoutAnswer(answer);

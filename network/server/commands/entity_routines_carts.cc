@@ -15,6 +15,7 @@
 #include "data/daos/cart_dao.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/pre_sales_dao.h"
+#include "data/daos/steps/entity_stock.h"
 #include "data/daos/steps/product_stock.h"
 #include "data/session/database_session.h"
 #include "data/tables/cart_instances.h"
@@ -52,7 +53,7 @@ std::optional<CartItem> storedLine(DatabaseSession& session, const std::optional
 
 void reserveOrFail(DatabaseSession& session, const std::string& productId, std::int64_t quantity) {
   if (!reserveProductStock(session, productId, quantity)) {
-    throw StateError("Stock insuficiente para reservar " + std::to_string(quantity) + " de " + productId);
+    throw insufficientStockError(StockEntityType::product, productId);
   }
 }
 

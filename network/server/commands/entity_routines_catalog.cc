@@ -12,8 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/errors/state_error.h"
-#include "core/values/format_real.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/ingredients_dao.h"
 #include "data/daos/product_categories_dao.h"
@@ -78,12 +76,11 @@ ColumnValue<std::optional<ImageList>> imagesFromUpdate(const Json& data) {
 // the data is written.
 std::optional<double> stockDeltaOf(const Json& data) { return optionalNumber(data, "stockDelta"); }
 
-void applyStockDelta(DatabaseSession& session, StockEntityType type, const std::string& id, double delta,
-                     const char* noun) {
+void applyStockDelta(DatabaseSession& session, StockEntityType type, const std::string& id, double delta) {
   const bool applied = applyEntityStockDelta(session, type, id, delta);
   session.noteWrites({std::string(stockTableName(type))});
   if (!applied) {
-    throw StateError("Stock insuficiente para " + std::string(noun) + " " + id + " con delta " + formatReal(delta));
+    throw insufficientStockError(type, id);
   }
 }
 
@@ -105,7 +102,7 @@ void product(DatabaseSession& session, const Operation& op, const ActorPrincipal
     return;
   }
   if (const std::optional<double> delta = stockDeltaOf(data)) {
-    return applyStockDelta(session, StockEntityType::product, op.entityId, *delta, "producto");
+    return applyStockDelta(session, StockEntityType::product, op.entityId, *delta);
   }
   ProductsCompanion values = productValues(data, op.entityId, commandReading());
   values.images = imagesFromUpdate(data);
@@ -129,7 +126,7 @@ void ingredient(DatabaseSession& session, const Operation& op, const ActorPrinci
     return;
   }
   if (const std::optional<double> delta = stockDeltaOf(data)) {
-    return applyStockDelta(session, StockEntityType::ingredient, op.entityId, *delta, "ingrediente");
+    return applyStockDelta(session, StockEntityType::ingredient, op.entityId, *delta);
   }
   IngredientsCompanion values = ingredientValues(data, op.entityId, commandReading());
   values.images = imagesFromUpdate(data);

@@ -87,7 +87,7 @@ CustomCommandResult login(DatabaseSession& session, const Json& data) {
 
 CustomCommandResult createUser(DatabaseSession& session, const CustomCommandInput& input) {
   if (input.principal == nullptr || !input.principal->canEditLockedRecords()) {
-    throw StateError("Solo administrador puede crear usuarios");
+    throw Refusal(RefusalKind::notPermitted);
   }
   const Json& data = input.data;
   UsersCompanion values;

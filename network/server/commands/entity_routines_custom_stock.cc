@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/errors/state_error.h"
 #include "core/l10n/refusal.h"
 #include "core/utils/uuid.h"
 #include "data/daos/ingredients_dao.h"
@@ -28,7 +27,9 @@ namespace {
 
 using namespace command_data;
 
-[[noreturn]] void insufficientStock(const std::string& id) { throw StateError("Stock insuficiente para " + id); }
+[[noreturn]] void insufficientStock(StockEntityType type, const std::string& id) {
+  throw insufficientStockError(type, id);
+}
 
 template <class E>
 E requiredEnum(const Json& data, std::string_view key) {
@@ -70,7 +71,7 @@ void writeProductWithRecipe(DatabaseSession& session, const CustomCommandInput& 
   Json productData = *row;
   productData["id"] = id;
   if (type == OperationType::update && !ProductsDao::getProductByIdOn(session, id))
-    throw StateError("Product " + id + " no longer exists");
+    throw Refusal(RefusalKind::productNotFound, {id});
   product(session, Operation::make(type, "product", id, std::move(productData)), nullptr);
   std::vector<ProductIngredient> recipe;
   for (const Json& line : requiredList(input.data, "recipe"))
@@ -88,18 +89,18 @@ CustomCommandResult productCustom(DatabaseSession& session, const CustomCommandI
   const auto productId = [&]() -> const std::string& { return requiredEntityId(input.entityId); };
   if (action == "reserveStock") {
     const std::int64_t quantity = requiredWholeNumber(data, "quantity");
-    if (!reserveProductStock(session, productId(), quantity)) insufficientStock(productId());
+    if (!reserveProductStock(session, productId(), quantity)) insufficientStock(StockEntityType::product, productId());
     session.noteWrites({"products", "ingredients"});
   } else if (action == "deductStock") {
     const std::int64_t quantity = requiredWholeNumber(data, "quantity");
-    if (!ProductsDao::deductStockOn(session, productId(), quantity)) insufficientStock(productId());
+    if (!ProductsDao::deductStockOn(session, productId(), quantity)) insufficientStock(StockEntityType::product, productId());
   } else if (action == "restoreStock") {
     const std::int64_t quantity = requiredWholeNumber(data, "quantity");
     restoreProductStock(session, productId(), quantity);
     session.noteWrites({"products", "ingredients"});
   } else if (action == "applyStockDelta") {
     const double delta = requiredNumber(data, "delta");
-    if (!applyEntityStockDelta(session, StockEntityType::product, productId(), delta)) insufficientStock(productId());
+    if (!applyEntityStockDelta(session, StockEntityType::product, productId(), delta)) insufficientStock(StockEntityType::product, productId());
     session.noteWrites({"products"});
   } else if (action == "createWithRecipe") {
     writeProductWithRecipe(session, input, OperationType::create);
@@ -132,7 +133,7 @@ CustomCommandResult ingredientCustom(DatabaseSession& session, const CustomComma
   } else if (action == "applyStockDelta") {
     const double delta = requiredNumber(data, "delta");
     const std::string& id = requiredEntityId(input.entityId);
-    if (!applyEntityStockDelta(session, StockEntityType::ingredient, id, delta)) insufficientStock(id);
+    if (!applyEntityStockDelta(session, StockEntityType::ingredient, id, delta)) insufficientStock(StockEntityType::ingredient, id);
     session.noteWrites({"ingredients"});
   } else {
     unknownCustomAction("ingredient", action);

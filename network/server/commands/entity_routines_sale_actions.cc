@@ -131,15 +131,8 @@ CustomCommandResult checkout(DatabaseSession& session, const Json& data) {
                    .preSaleId = requiredText(data, "preSaleId"),
                    .raisesTurnTax = false};
   WorkingTurnsDao::requireOpenTurnOn(session, request.sale.workingTurnId);
-  try {
-    CheckoutResult done = SalesDao::checkoutOn(session, std::move(request));
-    return {.resultEntityId = std::move(done.saleId), .resultData = Json{{"newPreSaleId", done.preSaleId}}};
-  } catch (const Refusal& refusal) {
-    // The stock re-check is this action's rule check, answered as the state
-    // error ("Bad state: Stock insuficiente: …") that the stock actions give.
-    if (refusal.kind() == RefusalKind::noStock) throw StateError(refusal.what());
-    throw;
-  }
+  CheckoutResult done = SalesDao::checkoutOn(session, std::move(request));
+  return {.resultEntityId = std::move(done.saleId), .resultData = Json{{"newPreSaleId", done.preSaleId}}};
 }
 
 CustomCommandResult editSaleReturn(DatabaseSession& session, const Json& data) {
@@ -180,7 +173,7 @@ CustomCommandResult editSale(DatabaseSession& session, const Json& data, const A
 
   const sqlite::SqlValue key[] = {edit.saleId};
   const std::optional<Sale> stored = singleRowAs<Sale>(session.select("SELECT * FROM sales WHERE id = ?", key));
-  if (!stored) throw StateError("Sale not found: " + edit.saleId);
+  if (!stored) throw Refusal(RefusalKind::saleNotFound);
   const std::string linesBefore = SalesDao::linesSummaryOn(
       session, rowsAs<SaleItem>(session.select("SELECT * FROM sale_items WHERE sale_id = ? ORDER BY rowid", key)));
 

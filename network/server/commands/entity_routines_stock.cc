@@ -7,8 +7,6 @@
 #include <optional>
 #include <string>
 
-#include "core/errors/state_error.h"
-#include "core/values/format_real.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/mermas_dao.h"
 #include "data/daos/purchases_dao.h"
@@ -36,8 +34,7 @@ using namespace entity_data;
 // exist, fails the command.
 void adjustWasteStock(DatabaseSession& session, StockEntityType type, const std::string& id, double delta) {
   if (!applyEntityStockDelta(session, type, id, delta)) {
-    const char* what = type == StockEntityType::product ? "producto " : "ingrediente ";
-    throw StateError("Stock insuficiente para " + std::string(what) + id + " con delta " + formatReal(delta));
+    throw insufficientStockError(type, id);
   }
   session.noteWrites({std::string(stockTableName(type))});
 }

@@ -30,7 +30,7 @@ class ReplicaCatalogTest : public ReplicaTest {
 TEST_F(ReplicaCatalogTest, AStockDecreaseIsGuardedAndAnIncreaseAlwaysLands) {
   exec("UPDATE products SET stock = 2, updated_at = 5 WHERE id = 'p1'");
   EXPECT_EQ(failureOf([&] { apply(update, "product", "p1", Json{{"id", "p1"}, {"stockDelta", -3}}); }),
-            "Stock insuficiente para producto p1 con delta -3.0");
+            "Stock insuficiente para el producto p1");
   EXPECT_EQ(real("SELECT stock FROM products WHERE id = 'p1'"), 2.0);
 
   exec("UPDATE products SET stock = 5 WHERE id = 'p1'");
@@ -48,7 +48,7 @@ TEST_F(ReplicaCatalogTest, AStockDecreaseIsGuardedAndAnIncreaseAlwaysLands) {
   apply(update, "ingredient", "i1", Json{{"stockDelta", -0.5}});
   EXPECT_EQ(real("SELECT stock FROM ingredients WHERE id = 'i1'"), 19.5);
   EXPECT_EQ(failureOf([&] { apply(update, "ingredient", "nope", Json{{"stockDelta", 0.5}}); }),
-            "Stock insuficiente para ingrediente nope con delta 0.5");
+            "Stock insuficiente para el ingrediente nope");
 }
 
 TEST_F(ReplicaCatalogTest, AProductWithANullDeltaIsAFullRowThatKeepsItsImages) {

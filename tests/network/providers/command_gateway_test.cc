@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "core/errors/state_error.h"
+#include "core/l10n/refusal.h"
 #include "core/streams/combinators.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/database_providers.h"
@@ -127,15 +128,15 @@ TEST_F(CommandGatewayTest, AnswersTheServersResultAndARefusalAsAFailedResult) {
       runUntilComplete(gateway->sendCommand(Command::custom("reserveStock", "product", Json{{"quantity", 1}}, "nope")));
   EXPECT_FALSE(refused.success);
   ASSERT_TRUE(refused.errorMessage.has_value());
-  EXPECT_EQ(refused.errorMessage->rfind("Bad state: ", 0), 0u) << *refused.errorMessage;
+  EXPECT_EQ(*refused.errorMessage, "Exception: Stock insuficiente para el producto nope");
 
-  // orThrow: a success completes, a refusal becomes the error of its text.
+  // orThrow: a success completes, a refusal is raised again as the server's refusal.
   runUntilComplete(orThrow(gateway->sendCommand(createCustomer("c2", "Sol"))));
   try {
     runUntilComplete(orThrow(gateway->sendCommand(Command::custom("reserveStock", "product", Json{{"quantity", 1}}, "nope"))));
     ADD_FAILURE() << "no failure";
-  } catch (const std::runtime_error& e) {
-    EXPECT_EQ(e.what(), *refused.errorMessage);
+  } catch (const Refusal& refusal) {
+    EXPECT_EQ(refusal, Refusal(RefusalKind::insufficientProductStock, {std::string("nope")}));
   }
   EXPECT_EQ(customers(), 2u);
   EXPECT_TRUE(gateway->timedOutCommandIds().empty());

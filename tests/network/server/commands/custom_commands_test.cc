@@ -109,7 +109,7 @@ TEST_F(CustomCommandsTest, NamesAreComparedExactly) {
 
 TEST_F(CustomCommandsTest, ProductStockAndRecipe) {
   // 2 units need 6 of an ingredient that has 5: refused, nothing moved.
-  EXPECT_EQ(errorOf([&] { run("product", "reserveStock", Json{{"quantity", 2}}, "p1"); }), "Stock insuficiente para p1");
+  EXPECT_EQ(errorOf([&] { run("product", "reserveStock", Json{{"quantity", 2}}, "p1"); }), "Stock insuficiente para el producto p1");
   EXPECT_DOUBLE_EQ(number("SELECT stock FROM products WHERE id = 'p1'"), 5);
   EXPECT_DOUBLE_EQ(number("SELECT stock FROM ingredients WHERE id = 'i1'"), 5);
 
@@ -121,7 +121,7 @@ TEST_F(CustomCommandsTest, ProductStockAndRecipe) {
 
   EXPECT_EQ(described(run("product", "deductStock", Json{{"quantity", 1}}, "p1").ops), (Strings{"update product p1"}));
   EXPECT_DOUBLE_EQ(number("SELECT stock FROM ingredients WHERE id = 'i1'"), 2);  // the recipe is not touched
-  EXPECT_EQ(errorOf([&] { run("product", "applyStockDelta", Json{{"delta", -4}}, "p1"); }), "Stock insuficiente para p1");
+  EXPECT_EQ(errorOf([&] { run("product", "applyStockDelta", Json{{"delta", -4}}, "p1"); }), "Stock insuficiente para el producto p1");
   run("product", "applyStockDelta", Json{{"delta", -3}}, "p1");
   EXPECT_DOUBLE_EQ(number("SELECT stock FROM products WHERE id = 'p1'"), 0);
 
@@ -143,7 +143,7 @@ TEST_F(CustomCommandsTest, IngredientStock) {
   EXPECT_EQ(errorOf([&] { run("ingredient", "applyStockDelta", Json{{"delta", -1}}, "i2"); }).find("Stock insuficiente"),
             std::string::npos);
   EXPECT_EQ(errorOf([&] { run("ingredient", "applyStockDelta", Json{{"delta", -6}}, "i2"); }),
-            "Stock insuficiente para i2");
+            "Stock insuficiente para el ingrediente i2");
   run("ingredient", "increaseStock", Json{{"quantity", 2.5}}, "i1");
   EXPECT_DOUBLE_EQ(number("SELECT stock FROM ingredients WHERE id = 'i1'"), 0.5);
 }
@@ -279,7 +279,7 @@ TEST_F(CustomCommandsTest, UsersSignInAndPasswords) {
 TEST_F(CustomCommandsTest, CreatingUsersAndTheirModulesAndAreas) {
   const Json newUser{{"id", "ana"}, {"name", "Ana"}, {"password", "x1"}, {"modules", Json::array({"pos", "nada", 3})}};
   EXPECT_EQ(errorOf([&] { run("user", "createUser", newUser, std::nullopt, &mgr); }),
-            "Solo administrador puede crear usuarios");
+            "Sin permiso para esta operación");
   Json noPassword = newUser;
   noPassword.erase("password");
   EXPECT_ANY_THROW(run("user", "createUser", noPassword, std::nullopt, &boss));

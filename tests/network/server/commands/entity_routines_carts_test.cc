@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/errors/state_error.h"
 #include "core/l10n/refusal.h"
 #include "data/sqlite/sql_value.h"
 #include "network/server/commands/database_operations.h"
@@ -113,7 +112,7 @@ TEST_F(CartRoutinesTest, ALineRewrittenToAnotherProductMovesBothReservations) {
     line("l1", 5, "te");
     FAIL() << "no refusal";
   } catch (const std::exception& error) {
-    EXPECT_STREQ(error.what(), "Stock insuficiente para reservar 5 de te");
+    EXPECT_STREQ(error.what(), "Stock insuficiente para el producto te");
   }
   EXPECT_EQ(stock("cafe"), 9);
   EXPECT_EQ(stock("te"), 4);
@@ -121,7 +120,7 @@ TEST_F(CartRoutinesTest, ALineRewrittenToAnotherProductMovesBothReservations) {
 }
 
 TEST_F(CartRoutinesTest, RefusalsAndNonWritesChangeNothing) {
-  EXPECT_THROW(line("l1", 11), StateError);
+  EXPECT_THROW(line("l1", 11), Refusal);
   EXPECT_EQ(stock("cafe"), 10);
   EXPECT_EQ(milk(), 100);
   try {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/errors/state_error.h"
+#include "core/l10n/refusal.h"
 #include "data/daos/dao_rows.h"
 #include "data/tables/ingredients.h"
 #include "data/tables/product_categories.h"
@@ -106,11 +106,11 @@ TEST_F(CatalogRoutinesTest, AStockDeltaIsTheOnlyThingAnUpdateWithOneWrites) {
   try {
     apply(OperationType::update, "product", "p1", Json{{"stockDelta", -10}});
     ADD_FAILURE() << "a delta below zero was taken";
-  } catch (const StateError& error) {
-    EXPECT_STREQ(error.what(), "Stock insuficiente para producto p1 con delta -10.0");
+  } catch (const Refusal& refusal) {
+    EXPECT_EQ(refusal, Refusal(RefusalKind::insufficientProductStock, {std::string("p1")}));
   }
   EXPECT_DOUBLE_EQ(product("p1")->stock, 4);
-  EXPECT_THROW(apply(OperationType::update, "product", "nope", Json{{"stockDelta", 1}}), StateError);
+  EXPECT_THROW(apply(OperationType::update, "product", "nope", Json{{"stockDelta", 1}}), Refusal);
   EXPECT_THROW(apply(OperationType::update, "product", "p1", Json{{"stockDelta", "1"}}), std::invalid_argument);
 
   // An increase lands even while the stock stays below zero (the data layer's
@@ -127,8 +127,8 @@ TEST_F(CatalogRoutinesTest, AStockDeltaIsTheOnlyThingAnUpdateWithOneWrites) {
   try {
     apply(OperationType::update, "ingredient", "i1", Json{{"stockDelta", -1.5}});
     ADD_FAILURE() << "a delta below zero was taken";
-  } catch (const StateError& error) {
-    EXPECT_STREQ(error.what(), "Stock insuficiente para ingrediente i1 con delta -1.5");
+  } catch (const Refusal& refusal) {
+    EXPECT_EQ(refusal, Refusal(RefusalKind::insufficientIngredientStock, {std::string("i1")}));
   }
 }
 

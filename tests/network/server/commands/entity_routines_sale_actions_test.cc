@@ -242,7 +242,7 @@ TEST_F(SaleEditTest, ThePolicyAndTheSaleAreCheckedFirst) {
   EXPECT_EQ(answeredFailure("sale", "editSale", edit(3, 20)), "Bad state: No hay actor autenticado");
   Json unknown = edit(3, 20);
   unknown["saleId"] = "nada";
-  EXPECT_EQ(answeredFailure("sale", "editSale", unknown, std::nullopt, admin), "Bad state: Sale not found: nada");
+  EXPECT_EQ(answeredFailure("sale", "editSale", unknown, std::nullopt, admin), "Exception: Venta no encontrada");
   EXPECT_DOUBLE_EQ(number("SELECT total FROM sales"), 8);
   EXPECT_EQ(count("audit_logs"), 0);
 }

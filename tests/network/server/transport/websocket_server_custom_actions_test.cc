@@ -54,12 +54,12 @@ std::vector<Row> rows() {
        {"update productIngredient"}, ""},
       {nullptr, "product", "removeIngredientFromProduct", "p1", {{"ingredientId", "i1"}}, {"delete productIngredient"},
        ""},
-      {nullptr, "product", "reserveStock", "p1", {{"quantity", 99}}, none, "Bad state: Stock insuficiente para p1"},
+      {nullptr, "product", "reserveStock", "p1", {{"quantity", 99}}, none, "Exception: Stock insuficiente para el producto p1"},
       // Stock of an ingredient.
       {nullptr, "ingredient", "increaseStock", "i1", {{"quantity", 2}}, {"update ingredient"}, ""},
       {nullptr, "ingredient", "decreaseStock", "i1", {{"amount", 2}}, {"update ingredient"}, ""},
       {nullptr, "ingredient", "applyStockDelta", "i1", {{"delta", -1}}, {"update ingredient"}, ""},
-      {nullptr, "ingredient", "applyStockDelta", "i1", {{"delta", -99}}, none, "Bad state: Stock insuficiente para i1"},
+      {nullptr, "ingredient", "applyStockDelta", "i1", {{"delta", -99}}, none, "Exception: Stock insuficiente para el ingrediente i1"},
       // Carts.
       {nullptr, "cart", "createCartInstance", std::nullopt, {{"userId", "u-ana"}, {"name", "Barra"}},
        {"update cartInstance"}, ""},
@@ -136,7 +136,7 @@ std::vector<Row> rows() {
        {"update product", "update auditLog", "update sale", "update saleItem"}, ""},
       {nullptr, "sale", "editSale", std::nullopt,
        with({{"saleId", "nada"}, {"items", Json::array()}, {"amountPaid", 5}, {"paymentMethod", "cash"}}), none,
-       "Bad state: Sale not found: nada"},
+       "Exception: Venta no encontrada"},
       {"INSERT INTO sale_returns (id, sale_id, total, reason, user_id) VALUES ('r1', 's1', 0, 'error', 'u-ana')",
        "sale", "editSaleReturn", std::nullopt, with({{"returnId", "r1"}, {"reason", "damaged"}}), {"update saleReturn"},
        ""},
