@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 
+#include "core/l10n/refusal.h"
 #include "network/sync/command_result.h"
 #include "network/sync/operation.h"
 
@@ -173,6 +174,40 @@ TEST(CommandResultTest, ThrowIfFailedKeepsTheServersText) {
       EXPECT_STREQ(failure.what(), c.message);
     }
   }
+}
+
+TEST(CommandResultTest, AStockShortageIsTheServersStockRefusalOrAnEarlierServersText) {
+  const auto refused = [](const Refusal& refusal, std::string text) {
+    CommandResult result = CommandResult::error("cmd_1", std::move(text));
+    result.resultData = Json{{"refusal", refusal.toJson()}};
+    return result;
+  };
+  const auto unknownKind = [] {
+    CommandResult result = CommandResult::error("cmd_1", "Exception: algo nuevo");
+    result.resultData = Json{{"refusal", Json{{"kind", "somethingNew"}, {"arguments", Json::object()}}}};
+    return result;
+  };
+  CommandResult succeeded = refused(Refusal(RefusalKind::noStock, {std::string("p1")}), "");
+  succeeded.success = true;
+  struct Case {
+    const char* name;
+    CommandResult result;
+    bool shortage;
+  };
+  const Case cases[] = {
+      {"a product short", refused(Refusal(RefusalKind::insufficientProductStock, {std::string("p1")}), "Exception: x"),
+       true},
+      {"an ingredient short",
+       refused(Refusal(RefusalKind::insufficientIngredientStock, {std::string("i1")}), "Exception: x"), true},
+      {"the checkout's re-check", refused(Refusal(RefusalKind::noStock, {std::string("p1")}), "Exception: x"), true},
+      {"another refusal, whatever its text",
+       refused(Refusal(RefusalKind::saleNotFound), "Bad state: Stock insuficiente para p1"), false},
+      {"an earlier server's text", CommandResult::error("cmd_1", "Bad state: Stock insuficiente para p1"), true},
+      {"another text", CommandResult::error("cmd_1", "Bad state: Motivo obligatorio"), false},
+      {"a refusal this build does not know", unknownKind(), false},
+      {"a success", succeeded, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isStockShortage(c.result), c.shortage) << c.name;
 }
 
 TEST(CommandResultTest, PrintedForm) {
