@@ -32,6 +32,14 @@ std::exception_ptr shownStockWriteError(std::exception_ptr error) {
 
 void throwIfRefused(const CommandResult& result) {
   if (result.success) return;
+  try {
+    throwIfFailed(result);
+  } catch (const Refusal& refusal) {
+    // The server's refusal, worded in this terminal's language.
+    throw AppException::fromRefusal(refusal);
+  } catch (const StateError&) {
+    // An answer without a refusal frame: the server's own text below.
+  }
   throw AppException::custom(result.errorMessage.value_or(std::string(currentL10n()->errorUnexpected())));
 }
 

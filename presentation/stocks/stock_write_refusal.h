@@ -15,8 +15,9 @@ namespace tarvex {
 /// anything else unchanged.
 std::exception_ptr shownStockWriteError(std::exception_ptr error);
 
-/// @throw AppException with the server's message (or the general error text)
-///        when the result is unsuccessful.
+/// @throw AppException when the result is unsuccessful: of the server's
+///        refusal when it carries one, else of its message (or the general
+///        error text).
 void throwIfRefused(const CommandResult& result);
 
 }  // namespace tarvex
