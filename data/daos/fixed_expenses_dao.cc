@@ -76,17 +76,28 @@ Task<int> FixedExpensesDao::updateLastGeneratedDate(std::string id, DateTime dat
   co_return co_await std::move(update);
 }
 
+void FixedExpensesDao::skipPauseOn(DatabaseSession& session, FixedExpensesCompanion& values, DateTime now) {
+  if (!values.id.present() || !values.active.present() || !values.active.value()) return;
+  const std::optional<FixedExpense> stored =
+      selectByIdOn<FixedExpense>(session, fixedExpensesTableInfo(), values.id.value());
+  if (!stored || stored->active) return;
+  if (const std::optional<ScheduleData> schedule = tryParseSchedule(stored->scheduleData)) {
+    const std::vector<DateTime> skipped = pendingDueDates(*stored, *schedule, now);
+    if (!skipped.empty()) values.lastGeneratedDate = std::optional<DateTime>(skipped.back());
+  }
+}
+
 int FixedExpensesDao::updateActiveOn(DatabaseSession& session, const std::string& id, bool active, DateTime now) {
   const sqlite::SqlValue key[] = {id};
-  FixedExpensesCompanion values{.active = active};
-  const std::optional<FixedExpense> stored = selectByIdOn<FixedExpense>(session, fixedExpensesTableInfo(), id);
-  if (active && stored && !stored->active) {
-    if (const std::optional<ScheduleData> schedule = tryParseSchedule(stored->scheduleData)) {
-      const std::vector<DateTime> skipped = pendingDueDates(*stored, *schedule, now);
-      if (!skipped.empty()) values.lastGeneratedDate = std::optional<DateTime>(skipped.back());
-    }
-  }
+  FixedExpensesCompanion values{.id = id, .active = active};
+  skipPauseOn(session, values, now);
+  values.id = ColumnValue<std::string>::absent();
   return updateCheckedOn(session, fixedExpensesTableInfo(), values, "id = ?", key);
+}
+
+void FixedExpensesDao::upsertEditedOn(DatabaseSession& session, FixedExpensesCompanion values, DateTime now) {
+  skipPauseOn(session, values, now);
+  upsertByIdOn(session, fixedExpensesTableInfo(), values, "upsertFixedExpense");
 }
 
 int FixedExpensesDao::updateLastGeneratedDateOn(DatabaseSession& session, const std::string& id, DateTime date) {

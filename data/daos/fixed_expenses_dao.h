@@ -56,6 +56,13 @@ class FixedExpensesDao : public CatalogDao<FixedExpensesTable> {
 
   explicit FixedExpensesDao(AppDatabase& database) : CatalogDao(database, kListOrder) {}
 
+ private:
+  /// When `values` turn a paused row active, their last generated date
+  /// becomes the last due date at or before `now`.
+  static void skipPauseOn(DatabaseSession& session, FixedExpensesCompanion& values, DateTime now);
+
+ public:
+
   /// The amount rule of every fixed-expense write, whoever asked for it: a
   /// given amount must be a finite number above 0.
   /// @throw Refusal amountNotPositive.
@@ -85,6 +92,9 @@ class FixedExpensesDao : public CatalogDao<FixedExpensesTable> {
   static int updateActiveOn(DatabaseSession& session, const std::string& id, bool active,
                             DateTime now = DateTime::now());
   static int updateLastGeneratedDateOn(DatabaseSession& session, const std::string& id, DateTime date);
+  /// An edit's write (insert or update by id): an edit that turns a paused
+  /// row active skips its pause as updateActiveOn does.
+  static void upsertEditedOn(DatabaseSession& session, FixedExpensesCompanion values, DateTime now = DateTime::now());
 
   /// A booking's steps, inside the caller's transaction: nothing when the row
   /// is gone or paused or its stored last generated date is at or after the

@@ -378,6 +378,7 @@ RecordRowActions ReturnsView::rowActions(const SaleReturn& entry) {
   const std::optional<UserViewModel> user = container_.read(authProvider);
   return RecordRowActions{
       .view = whileAlive(*this, [this, entry] { ReturnDetailDialog::show(*this, container_, entry); }),
+      .edit = {},
       .remove = whileAlive(*this, [this, id = entry.id] { confirmReturnDelete(*this, container_, id); }),
       .administrator = user && user->role == UserRole::admin};
 }

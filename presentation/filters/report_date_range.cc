@@ -92,7 +92,12 @@ ReportDateRange reportDatePresetRange(ReportDatePreset preset, DateTime now) {
 std::optional<SalesGrowthWindow> reportGrowthComparisonWindow(const ReportDateRange& range, DateTime now) {
   if (!range.start) return std::nullopt;
   CalendarDay previous = calendarDayOf(*range.start);
-  switch (resolveReportDatePreset(range, now)) {
+  // On the first of a month (or a Monday) today's range is also the month's
+  // (or the week's) so far: one day is compared with the day before.
+  const ReportDatePreset preset = reportDatePresetMatches(ReportDatePreset::today, range, now)
+                                      ? ReportDatePreset::today
+                                      : resolveReportDatePreset(range, now);
+  switch (preset) {
     case ReportDatePreset::today:
       previous.day -= 1;  // mktime carries into the month before
       break;

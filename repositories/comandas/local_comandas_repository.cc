@@ -58,8 +58,9 @@ Task<std::string> LocalComandasRepository::createComanda(std::string areaId,
       interceptor, dao_->attachedDatabase(),
       [areaId, dependsOnProductId, items = std::move(items), preSaleId, status,
        workingTurnId](DatabaseSession& session) {
-        NewComanda made{.id = ComandasDao::createComandaOn(session, areaId, items, preSaleId, status, workingTurnId,
-                                                           {.dependsOnProductId = dependsOnProductId})};
+        NewComanda made;
+        made.id = ComandasDao::createComandaOn(session, areaId, items, preSaleId, status, workingTurnId,
+                                               {.dependsOnProductId = dependsOnProductId});
         made.order = ComandasDao::getComandaByIdOn(session, made.id);
         made.items = ComandasDao::getComandaItemsOn(session, made.id);
         made.preSale = PreSalesDao::selectPreSaleOn(session, preSaleId);

@@ -57,10 +57,17 @@ Task<CommandResult> LocalFixedExpenseRepository::update(FixedExpense fixedExpens
   // one and created now, so its schedule starts again from now.)
   values.lastGeneratedDate = ColumnValue<std::optional<DateTime>>::absent();
   FixedExpensesDao::checkFixedExpenseAmount(values);
-  auto writing = writes_.upsert(std::move(values), "upsertFixedExpense",
-                                [interceptor](const FixedExpense& stored) {
-                                  return interceptor->syncFixedExpense(stored, true);
-                                });
+  auto writing = commitLocalWrite<std::optional<FixedExpense>>(
+      interceptor, dao_->attachedDatabase(),
+      [values = std::move(values)](DatabaseSession& session) {
+        const std::string id = values.id.value();
+        FixedExpensesDao::upsertEditedOn(session, values);
+        return selectByIdOn<FixedExpense>(session, fixedExpensesTableInfo(), id);
+      },
+      [interceptor](const std::optional<FixedExpense>& stored) {
+        return stored ? interceptor->syncFixedExpense(*stored, true) : nothingToHandOver();
+      },
+      "Fixed expense update");
   co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }

@@ -17,8 +17,8 @@ TEST(CalendarNamesTest, DaysAndMonthsInTheLanguagesOwnWordsCapitalised) {
   const Case cases[] = {
       {"en", 1, "Mon", 3, "Mar"},
       {"es", 4, "Jue", 8, "Ago"},
-      {"de", 7, "So", 12, "Dez"},
-      {"fr", 3, "Mer", 2, "Févr."},
+      {"de", 7, "So.", 12, "Dez"},
+      {"fr", 3, "Mer.", 2, "Févr."},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(weekdayShortName(c.weekday, c.locale), c.day) << c.locale;

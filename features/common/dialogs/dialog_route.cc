@@ -137,13 +137,21 @@ void DialogRoute::present(Gtk::Widget& content, bool barrierDismissible, DialogL
   // Laid out with the focus nowhere (at first, after content that was
   // loading, a footer rebuilt under the focus), the dialog on top gives the
   // keyboard its first field. A pop-over of the dialog's keeps it.
+  // The focus moves once the allocation is over: a focus change inside it
+  // queues a resize that GTK drops, and the dialog would keep the sizes of a
+  // layout it never finishes.
   layer->signal_size_allocate().connect(
       [weak, window](Gtk::Allocation&) {
         auto self = weak.lock();
-        if (!self || self->closed_ || self->layer_ == nullptr || self->overlay_->keyboardLayer() != self->layer_)
-          return;
-        if (window->get_focus() == nullptr)
-          focusDialogStart(*self->layer_);
+        if (!self || self->focusQueued_ || window->get_focus() != nullptr) return;
+        self->focusQueued_ = true;
+        Glib::signal_idle().connect_once([weak, window] {
+          auto self = weak.lock();
+          if (!self) return;
+          self->focusQueued_ = false;
+          if (self->closed_ || self->layer_ == nullptr || self->overlay_->keyboardLayer() != self->layer_) return;
+          if (window->get_focus() == nullptr) focusDialogStart(*self->layer_);
+        });
       },
       true);
   keyHandler_ = std::make_unique<KeyHandler>();

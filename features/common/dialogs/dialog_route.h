@@ -70,6 +70,7 @@ class DialogRoute : public ClosableRoute, public std::enable_shared_from_this<Di
   Gtk::Widget* layer_ = nullptr;
   bool barrierDismissible_ = true;
   bool closed_ = false;
+  bool focusQueued_ = false;
   CloseInterceptors interceptors_;
   std::function<void()> onClosed_;
   struct KeyHandler;

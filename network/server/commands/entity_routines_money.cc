@@ -125,7 +125,7 @@ void fixedExpense(DatabaseSession& session, const Operation& op, const ActorPrin
     values.createdAt = ColumnValue<DateTime>::absent();
     values.lastGeneratedDate = ColumnValue<std::optional<DateTime>>::absent();
   }
-  upsertByIdOn(session, fixedExpensesTableInfo(), values, "upsertFixedExpense");
+  FixedExpensesDao::upsertEditedOn(session, std::move(values));
 }
 
 void payrollItem(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {

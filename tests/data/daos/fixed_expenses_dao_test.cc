@@ -209,6 +209,27 @@ TEST_F(FixedExpensesDaoTest, ResumingAPausedFixedExpenseBooksNothingOfThePause) 
     EXPECT_EQ(stored(id).lastGeneratedDate, c.lastGeneratedAfter);
     runUntilComplete(fixed().updateActive(id, false));
     EXPECT_EQ(stored(id).lastGeneratedDate, c.lastGeneratedAfter);
+
+    // An edit that switches it back on resumes it the same way.
+    const std::string edited = "edited-" + std::to_string(n);
+    add(FixedExpensesCompanion::insert("Renta", "Local", 900.0, "ana", c.frequency, c.schedule,
+                                       {.id = edited,
+                                        .frequencyInterval = c.interval,
+                                        .lastGeneratedDate = std::optional<DateTime>(c.lastGenerated),
+                                        .active = false,
+                                        .createdAt = localTime(2025, 12, 1)}));
+    runUntilComplete(db->run({"fixed_expenses"}, [&](DatabaseSession& session) {
+      FixedExpensesDao::upsertEditedOn(session,
+                                       FixedExpensesCompanion::insert("Renta", "Local 2", 900.0, "ana", c.frequency,
+                                                                      c.schedule,
+                                                                      {.id = edited,
+                                                                       .frequencyInterval = c.interval,
+                                                                       .active = true}),
+                                       c.resumedAt);
+      return 0;
+    }));
+    EXPECT_EQ(stored(edited).description, "Local 2");
+    EXPECT_EQ(stored(edited).lastGeneratedDate, c.lastGeneratedAfter);
   }
 }
 

@@ -243,8 +243,11 @@ TEST_F(FirstRunFlowTest, ChoosingALanguageRetranslatesTheRailTheBarAndTheOpenPag
   EXPECT_EQ(widgettest::countVisibleLabels(shell, std::string(spanish->sConfiguracion())), 0);
   EXPECT_EQ(widgettest::countVisibleLabels(shell, std::string(english->sTurnoCerrado())), 1) << "the bar's shift chip";
   EXPECT_EQ(widgettest::countVisibleLabels(shell, std::string(spanish->sTurnoCerrado())), 0);
-  Gtk::Widget& again = shown("general-settings-locale");
-  EXPECT_EQ(std::string(dynamic_cast<Gtk::ComboBoxText&>(again).get_active_text()), "English");
+  // The page made again in English shows the stored choice once it has read it.
+  EXPECT_TRUE(runUntil([&] {
+    auto* again = dynamic_cast<Gtk::ComboBoxText*>(findByName(win(), "general-settings-locale"));
+    return again != nullptr && again->get_active_text() == "English";
+  }));
   widgettest::waitForLayout(win());
   widgettest::saveScreenshot(win(), "settings_in_english.png");
 }

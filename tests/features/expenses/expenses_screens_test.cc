@@ -191,11 +191,13 @@ TEST_F(ExpensesScreensTest, TheOwnerMakesAMonthlyFixedExpensePausesResumesAndDel
   // process's own locale.
   setDefaultLocaleName("de");
   frequency->set_active_id("weekly");
-  ASSERT_TRUE(runUntil([&] { return widgettest::labelTextOf(w, "schedule-chip-7") == "So"; }))
-      << widgettest::labelTextOf(w, "schedule-chip-7");
+  const auto chipReads = [&](const char* name, const char* text) {
+    Gtk::Widget* chip = findByName(w, name);
+    return chip != nullptr && widgettest::countVisibleLabels(*chip, text) == 1;
+  };
+  EXPECT_TRUE(runUntil([&] { return chipReads("schedule-chip-7", "So."); }));
   frequency->set_active_id("annual");
-  ASSERT_TRUE(runUntil([&] { return widgettest::labelTextOf(w, "schedule-chip-12") == "Dez"; }))
-      << widgettest::labelTextOf(w, "schedule-chip-12");
+  EXPECT_TRUE(runUntil([&] { return chipReads("schedule-chip-12", "Dez"); }));
   clearDefaultLocaleName();
   frequency->set_active_id("monthly");
   widgettest::pump();

@@ -244,6 +244,9 @@ void clickCentre(Gtk::Widget& widget) {
   if (gtk_widget_get_mapped(target) && !laidOut()) {
     runUntil([&] { return laidOut() || !gtk_widget_get_mapped(target); });
     present = gtk_widget_get_mapped(target);
+    // Mapped and never laid out: the click would land nowhere and the test
+    // would go on as if it had been made.
+    if (present && !laidOut()) ADD_FAILURE() << "\"" << gtk_widget_get_name(target) << "\" is shown but never laid out";
   }
   if (present) {
     sendButton(target, GDK_BUTTON_PRESS);

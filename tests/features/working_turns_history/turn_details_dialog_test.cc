@@ -110,7 +110,10 @@ TEST(TurnDetailsDialogTest, BusyShiftFiguresOnEachTab) {
   // product's picture or its placeholder before the name.
   EXPECT_TRUE(runUntil([&] { return labelTextOf(topSeller, "currency-text-label") == "€32.50"; }))
       << labelTextOf(topSeller, "currency-text-label");
-  EXPECT_NE(findByName(topSeller, "turn-sales-placeholder"), nullptr);
+  EXPECT_TRUE(runUntil([&] {
+    Gtk::Widget* placeholder = findByName(topSeller, "entity-image-placeholder");
+    return placeholder != nullptr && placeholder->get_visible();
+  }));
   widgettest::waitUntilShown(top, "turn-sales-row-1");
   widgettest::waitForLayout(top);
   widgettest::saveScreenshot(top, "turn_details_sales.png");

@@ -207,19 +207,21 @@ TEST_F(KitchenOrderServiceTest, CancellingTheOnlyOrderOfAProductReleasesWhatWait
             (std::vector<std::string>{"cancel " + dish + " Mesa cerrada", "status " + drink + " pendiente"}));
 }
 
-TEST_F(KitchenOrderServiceTest, FailedHandOversNeverReachTheCallerAndTheLocalWriteStands) {
+// The hand-over is part of each write's job: when it fails, the caller hears
+// of it and the orders stay as they were.
+TEST_F(KitchenOrderServiceTest, AFailedHandOverReachesTheCallerAndTakesTheWriteBack) {
   const std::string drink = order("bar", "drink", ComandaStatus::bloqueado, "dish");
   const std::string dish = order("kitchen", "dish", ComandaStatus::enPreparacion);
   const std::string other = order("kitchen", "dessert", ComandaStatus::pendiente);
+  const std::int64_t otherPosition = read(other).priority;
   recorder->fail = true;
-  EXPECT_EQ(runUntilComplete(service()->advanceStatus(read(dish), ComandaStatus::listo)).size(), 1u);
-  EXPECT_EQ(read(dish).status, ComandaStatus::listo);
-  EXPECT_EQ(read(drink).status, ComandaStatus::pendiente);
-  runUntilComplete(service()->cancelComanda(read(other), "x"));
-  EXPECT_EQ(read(other).status, ComandaStatus::cancelado);
-  EXPECT_EQ(runUntilComplete(service()->reorderComandasInArea("kitchen", {other, dish})).size(), 2u);
-  // The status change and its release, the cancellation, the two positions.
-  EXPECT_EQ(recorder->calls.size(), 5u);
+  EXPECT_THROW(runUntilComplete(service()->advanceStatus(read(dish), ComandaStatus::listo)), std::exception);
+  EXPECT_EQ(read(dish).status, ComandaStatus::enPreparacion);
+  EXPECT_EQ(read(drink).status, ComandaStatus::bloqueado);
+  EXPECT_THROW(runUntilComplete(service()->cancelComanda(read(other), "x")), std::exception);
+  EXPECT_EQ(read(other).status, ComandaStatus::pendiente);
+  EXPECT_THROW(runUntilComplete(service()->reorderComandasInArea("kitchen", {other, dish})), std::exception);
+  EXPECT_EQ(read(other).priority, otherPosition);
 }
 
 TEST_F(KitchenOrderServiceTest, AFailedReleaseKeepsTheStatusChangeReachesTheCallerAndHandsNothingOver) {

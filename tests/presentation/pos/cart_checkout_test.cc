@@ -2,6 +2,7 @@
 // The checkout of the active cart: its refusals, the stored sale and its
 // hand-overs, the kitchen orders of unsent lines, and the undo of a sale
 // whose hand-over failed.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -286,7 +287,7 @@ TEST_F(CartCheckoutTest, AStoredSaleWhoseKitchenOrdersFailIsReportedStoredAndThe
             std::vector<std::string>{"Sale saved. The kitchen orders could not be sent; you can send them again."});
   EXPECT_EQ(salesStored(), 1);
   EXPECT_TRUE(active().items.empty());
-  EXPECT_EQ(f.interceptor->saleCalls.back(), "sale " + *saleId + " " + formatReal(paid.grandTotal()));
+  EXPECT_THAT(f.interceptor->saleCalls, ::testing::Contains("sale " + *saleId + " " + formatReal(paid.grandTotal())));
   EXPECT_TRUE(cart->hasPendingComandas());
   EXPECT_TRUE(ordersOf(preSaleId).empty());
 

@@ -80,7 +80,7 @@ TEST(BarCharts, WeekdaysAreAlwaysSevenColumnsAgainstTheLargestTotal) {
     EXPECT_DOUBLE_EQ(columns[day].barHeight, 2) << "a day without sales still shows";
     EXPECT_EQ(columns[day].count, 0);
   }
-  EXPECT_EQ(columns[6].name, "Sun");
+  EXPECT_EQ(columns[6].name, "Dom");
 
   const auto es = l10nForLanguage(AppLanguage::es);
   EXPECT_EQ(es->sArg0Arg1CountVentas(columns[0].name, "$1,234.50", 12), "Lun: $1,234.50 (12 ventas)");

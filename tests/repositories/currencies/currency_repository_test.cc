@@ -61,10 +61,10 @@ TEST_F(CurrencyRepositoryTest, AFailedWriteHandsNothingOver) {
   EXPECT_EQ(runUntilComplete(repository->getAll()).size(), 1u);
 }
 
-TEST_F(CurrencyRepositoryTest, AFailedHandOverKeepsTheWrite) {
+TEST_F(CurrencyRepositoryTest, AFailedHandOverTakesTheWriteWithIt) {
   fixture.interceptor->failNext = true;
-  EXPECT_TRUE(runUntilComplete(repository->create(currency("c1", "EUR"))).success);
-  EXPECT_EQ(runUntilComplete(repository->getAll()).size(), 1u);
+  EXPECT_THROW(runUntilComplete(repository->create(currency("c1", "EUR"))), std::exception);
+  EXPECT_TRUE(runUntilComplete(repository->getAll()).empty());
 }
 
 TEST(CurrencyViewModelTest, CopiesTheSixFieldsAndPrintsThem) {

@@ -50,8 +50,11 @@ class IngredientsTest : public ::testing::Test {
   std::vector<AppException> notified;
 };
 
-TEST_F(IngredientsTest, WritesAreHandedOverAfterTheyCommitAndACreateSurvivesAFailedHandOver) {
+TEST_F(IngredientsTest, WritesAreHandedOverInTheirJobAndACreateWhoseHandOverFailsIsNotStored) {
   fx.interceptor->failNext = true;
+  EXPECT_THROW(runUntilComplete(repo->create(ingredient("milk", 2))), std::exception);
+  EXPECT_FALSE(stored("milk").has_value());
+  fx.interceptor->clear();
   EXPECT_TRUE(runUntilComplete(repo->create(ingredient("milk", 2))).success);
   EXPECT_TRUE(stored("milk").has_value());
   const DateTime createdAt = stored("milk")->createdAt;

@@ -191,19 +191,20 @@ TEST_F(LocalMermaRepositoryTest, DeletingGivesTheStockBackDropsTheMovementAndHan
   EXPECT_TRUE(interceptor->calls.empty());
 }
 
-TEST_F(LocalMermaRepositoryTest, AFailedHandOverKeepsTheWrite) {
+TEST_F(LocalMermaRepositoryTest, AFailedHandOverTakesTheWriteWithIt) {
   signIn(UserRole::admin);
   const std::string coffee = product(5.0);
   interceptor->failNext = true;
+  EXPECT_THROW(waste(E::product, coffee, 1.0), std::exception);
+  EXPECT_EQ(productStock(coffee), 5.0);
   const std::string id = waste(E::product, coffee, 1.0);
-  EXPECT_TRUE(stored(id).has_value());
   Merma changed = stored(id)->record;
   changed.quantity = 2.0;
   interceptor->failNext = true;
-  EXPECT_TRUE(runUntilComplete(mermas()->update(changed, "motivo")).success);
-  EXPECT_EQ(stored(id)->record.quantity, 2.0);
-  EXPECT_EQ(productStock(coffee), 3.0);
-  EXPECT_EQ(interceptor->methods(), (std::vector<std::string>{"syncMerma", "syncMermaUpdate"}));
+  EXPECT_THROW(runUntilComplete(mermas()->update(changed, "motivo")), std::exception);
+  EXPECT_EQ(stored(id)->record.quantity, 1.0);
+  EXPECT_EQ(productStock(coffee), 4.0);
+  EXPECT_EQ(interceptor->methods(), (std::vector<std::string>{"syncMerma", "syncMerma", "syncMermaUpdate"}));
 }
 
 TEST_F(LocalMermaRepositoryTest, EachHandOverFindsItsWriteAlreadyCommitted) {

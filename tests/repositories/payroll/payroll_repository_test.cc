@@ -221,12 +221,13 @@ TEST_F(PayrollRepositoryTest, SettingsKeepOneRowPerEmployee) {
   EXPECT_TRUE(fixture.interceptor->methods().empty());
 }
 
-TEST_F(PayrollRepositoryTest, AFailedExpenseHandOverReachesTheCallerAndThePaymentStays) {
+TEST_F(PayrollRepositoryTest, AFailedExpenseHandOverReachesTheCallerAndThePaymentWithIt) {
   const std::string id = runWithLines({100});
+  const PayrollStatus before = run(id).status;
   fixture.interceptor->failNext = true;
   EXPECT_EQ(failureOf([&] { runUntilComplete(payroll->payRun(id, "Nómina r1")); }), "hand-over failed");
-  EXPECT_EQ(run(id).status, PayrollStatus::paid);
-  EXPECT_EQ(expenses().size(), 1u);
+  EXPECT_EQ(run(id).status, before);
+  EXPECT_TRUE(expenses().empty());
 }
 
 TEST_F(PayrollRepositoryTest, EveryModeKeepsTheSameLocalRepository) {

@@ -73,20 +73,23 @@ TEST_F(LocalProductRepositoryTest, AFailedWriteHandsNothingOver) {
   EXPECT_TRUE(stored("p1").has_value());
 }
 
-TEST_F(LocalProductRepositoryTest, UpdateKeepsTheCreationTimeAndAFailedHandOverIsOnlyLogged) {
+TEST_F(LocalProductRepositoryTest, UpdateKeepsTheCreationTimeAndAFailedHandOverKeepsTheStoredRow) {
   runUntilComplete(repo->create(product("p1")));
   const Product created = *stored("p1");
   interceptor.clear();
   Product changed = created;
   changed.name = "Latte grande";
+  // The hand-over is part of the write's transaction: a failed one leaves the row as it was.
   interceptor.failNext = true;
+  EXPECT_THROW(runUntilComplete(repo->update(changed)), std::exception);
+  EXPECT_EQ(stored("p1")->name, created.name);
   EXPECT_TRUE(runUntilComplete(repo->update(changed)).success);
   const Product updated = *stored("p1");
   EXPECT_EQ(updated.name, "Latte grande");
   EXPECT_EQ(updated.createdAt.secondsSinceEpoch(), created.createdAt.secondsSinceEpoch());
   EXPECT_TRUE(updated.updatedAt.has_value());
-  ASSERT_EQ(interceptor.methods(), std::vector<std::string>{"syncProductUpdate"});
-  EXPECT_EQ(interceptor.calls[0].args["product"]["name"], "Latte grande");
+  ASSERT_EQ(interceptor.methods(), (std::vector<std::string>{"syncProductUpdate", "syncProductUpdate"}));
+  EXPECT_EQ(interceptor.calls[1].args["product"]["name"], "Latte grande");
 }
 
 TEST_F(LocalProductRepositoryTest, DeleteHandsADeleteOperationWithoutPayload) {

@@ -180,13 +180,14 @@ TEST_F(LocalPurchaseRepositoryTest, StockRefusalsPassThroughUnchangedAndHandNoth
   EXPECT_TRUE(interceptor->calls.empty());
 }
 
-TEST_F(LocalPurchaseRepositoryTest, AFailedHandOverKeepsTheWrite) {
+// The hand-over is part of the purchase's transaction: a failed one takes it back.
+TEST_F(LocalPurchaseRepositoryTest, AFailedHandOverTakesTheWriteWithIt) {
   const std::string coffee = product(0.0);
   interceptor->failNext = true;
-  const std::string id = runUntilComplete(purchases()->createPurchase({ofProduct(coffee, 2.0, 1.0)}, std::nullopt,
-                                                                      "admin", std::nullopt));
-  EXPECT_TRUE(stored(id).has_value());
-  EXPECT_EQ(productStock(coffee), 2.0);
+  EXPECT_THROW(runUntilComplete(purchases()->createPurchase({ofProduct(coffee, 2.0, 1.0)}, std::nullopt, "admin",
+                                                            std::nullopt)),
+               std::exception);
+  EXPECT_EQ(productStock(coffee), 0.0);
   EXPECT_EQ(interceptor->methods(), std::vector<std::string>{"syncPurchase"});
 }
 

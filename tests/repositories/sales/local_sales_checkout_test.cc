@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The checkout through the sales repository: one transaction from the stock
-// check to the cart's next pre-sale, nothing handed to the interceptor, and
-// every refusal leaving the database as it was.
+// check to the cart's next pre-sale with its hand-overs, and every refusal
+// leaving the database as it was.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -43,8 +43,8 @@ TEST_F(SalesRepositoryTest, CheckoutStoresTheSaleRaisesTheTurnEmptiesTheCartAndG
   const PreSale next = runUntilComplete(f.db().preSalesDao().getPreSaleById(result.preSaleId)).value();
   EXPECT_EQ(next.status, PreSaleStatus::active);
   EXPECT_EQ(next.cartInstanceId, cartId);
-  // The cart's state holder hands the checkout over, not the repository.
-  EXPECT_TRUE(f.interceptor->calls.empty());
+  // The repository hands the checkout over inside the same job (the turn's raise among it).
+  EXPECT_THAT(f.interceptor->methods(), ::testing::Contains("syncWorkingTurnSalesUpdate"));
 }
 
 TEST_F(SalesRepositoryTest, MissingStockOfARecipeIngredientIsNoStockAndChangesNothing) {

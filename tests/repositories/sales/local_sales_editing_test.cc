@@ -97,10 +97,11 @@ TEST_F(SaleEditingRepositoryTest, EachCheckRefusesInItsOrderAndLeavesTheSaleAndT
     f.signIn(UserRole::admin);
     const SaleEditRequest edit = c.edit();
     const std::string before = snapshot();
+    f.interceptor->clear();
     EXPECT_EQ(failureOf([&] { runUntilComplete(sales->editSale(edit)); }), c.message);
     EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(f.interceptor->calls.empty());
   }
-  EXPECT_TRUE(f.interceptor->calls.empty());
 }
 
 TEST_F(SaleEditingRepositoryTest, ChangingOnlyThePaymentMethodOfACheckedOutSaleKeepsItsCustomerAndHandsTheEditOver) {
@@ -168,14 +169,15 @@ TEST_F(SaleEditingRepositoryTest, AnEditTheDatabaseRefusesHandsNothingOver) {
   EXPECT_TRUE(f.interceptor->calls.empty());
 }
 
-TEST_F(SaleEditingRepositoryTest, AFailedHandOverLeavesTheEditStored) {
+TEST_F(SaleEditingRepositoryTest, AFailedHandOverTakesTheEditBack) {
   const std::string saleId = sellCart();
+  const std::optional<std::string> evidenceBefore = runUntilComplete(sales->getSaleById(saleId))->evidence;
   f.interceptor->clear();
   f.interceptor->failNext = true;
   SaleEditRequest edit = unchangedEdit(saleId);
   edit.evidence = "ticket 12";
-  runUntilComplete(sales->editSale(edit));
-  EXPECT_EQ(runUntilComplete(sales->getSaleById(saleId))->evidence, "ticket 12");
+  EXPECT_THROW(runUntilComplete(sales->editSale(edit)), std::exception);
+  EXPECT_EQ(runUntilComplete(sales->getSaleById(saleId))->evidence, evidenceBefore);
   EXPECT_EQ(f.interceptor->methods(), (std::vector<std::string>{"syncSaleEdit"}));
 }
 

@@ -62,9 +62,10 @@ TEST_F(AppSettingRepositoryTest, RemoveHandsNothingOverAndAMissingKeyIsNoError) 
   EXPECT_TRUE(fixture.interceptor->calls.empty());
 }
 
-TEST_F(AppSettingRepositoryTest, AFailedHandOverKeepsTheStoredValue) {
-  fixture.interceptor->failNext = true;
+TEST_F(AppSettingRepositoryTest, AFailedHandOverKeepsTheValueStoredBefore) {
   runUntilComplete(settings->set("businessName", "Uno"));
+  fixture.interceptor->failNext = true;
+  EXPECT_THROW(runUntilComplete(settings->set("businessName", "Dos")), std::exception);
   EXPECT_EQ(runUntilComplete(settings->get("businessName")), "Uno");
 }
 

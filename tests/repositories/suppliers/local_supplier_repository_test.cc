@@ -99,7 +99,7 @@ TEST_F(LocalSupplierRepositoryTest, DataLayerFailuresPassThroughAndHandNothingOv
   EXPECT_TRUE(interceptor->calls.empty());
 }
 
-TEST_F(LocalSupplierRepositoryTest, HandOversFollowTheCommitAndAFailedOneKeepsTheWrite) {
+TEST_F(LocalSupplierRepositoryTest, HandOversFollowTheWriteAndAFailedOneTakesItBack) {
   auto probe = std::make_shared<testing::CommitProbeInterceptor>(*this);
   LocalSupplierRepository repository(std::shared_ptr<SuppliersDao>(database, &db().suppliersDao()), probe);
   runUntilComplete(repository.create(supplier("sup-1", "Primero")));
@@ -109,9 +109,9 @@ TEST_F(LocalSupplierRepositoryTest, HandOversFollowTheCommitAndAFailedOneKeepsTh
             (std::vector<std::string>{"syncSupplier Primero", "syncSupplier Segundo", "syncSupplierDelete 0"}));
 
   interceptor->failNext = true;
-  EXPECT_TRUE(runUntilComplete(suppliers()->create(supplier("sup-2", "Tercero"))).success);
-  EXPECT_TRUE(stored("sup-2").has_value());
-  EXPECT_EQ(testing::waitForEmission(suppliers()->watchAll()).size(), 1u);
+  EXPECT_THROW(runUntilComplete(suppliers()->create(supplier("sup-2", "Tercero"))), std::exception);
+  EXPECT_FALSE(stored("sup-2").has_value());
+  EXPECT_TRUE(testing::waitForEmission(suppliers()->watchAll()).empty());
 }
 
 }  // namespace

@@ -195,12 +195,12 @@ TEST_F(LocalUsersRepositoryTest, WritesWithAccessCommitFirstAndHandOverInOrder) 
   EXPECT_EQ(handedOver(), (std::vector<std::string>{"syncUser", "syncUserAreas"}));
   EXPECT_TRUE(areasOf("Ana-id").empty());
 
-  // A failing hand-over is logged; the committed write stays.
+  // A failing hand-over fails the write it belongs to: the user stays.
   f.interceptor->clear();
   f.interceptor->failNext = true;
-  EXPECT_TRUE(runUntilComplete(users->deleteById("Beto-id")).success);
+  EXPECT_EQ(failureOf([&] { runUntilComplete(users->deleteById("Beto-id")); }), "hand-over failed");
   EXPECT_EQ(handedOver(), (std::vector<std::string>{"syncUserDelete"}));
-  EXPECT_FALSE(runUntilComplete(users->getById("Beto-id")).has_value());
+  EXPECT_TRUE(runUntilComplete(users->getById("Beto-id")).has_value());
 }
 
 TEST_F(LocalUsersRepositoryTest, TheAvatarIsABareFileName) {

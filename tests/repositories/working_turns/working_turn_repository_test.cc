@@ -140,18 +140,22 @@ TEST_F(WorkingTurnRepositoryTest, SalesUpdatesHandOverTheStoredTotals) {
   EXPECT_EQ(f.interceptor->calls.size(), 3u);
 }
 
-TEST_F(WorkingTurnRepositoryTest, AFailedHandOverLeavesTheWriteStanding) {
+// The hand-over runs inside the write's transaction: when it fails, the write
+// goes with it and the caller hears of it.
+TEST_F(WorkingTurnRepositoryTest, AFailedHandOverTakesTheWriteWithIt) {
   f.interceptor->failNext = true;
+  EXPECT_THROW(open(asked()), std::exception);
+  EXPECT_EQ(runUntilComplete(repo->getOpenTurn()), std::nullopt);
   const std::string id = open(asked());
-  EXPECT_EQ(runUntilComplete(repo->getOpenTurn())->id, id);
+  const double salesBefore = stored(id).accumulatedSales;
   f.interceptor->failNext = true;
-  EXPECT_NO_THROW(runUntilComplete(repo->updateWorkingTurnSales(id, 10.0)));
-  EXPECT_EQ(stored(id).accumulatedSales, 10.0);
+  EXPECT_THROW(runUntilComplete(repo->updateWorkingTurnSales(id, 10.0)), std::exception);
+  EXPECT_EQ(stored(id).accumulatedSales, salesBefore);
   f.interceptor->failNext = true;
-  EXPECT_NO_THROW(runUntilComplete(repo->closeTurn(id, "ana", std::nullopt, 110.0)));
-  EXPECT_TRUE(stored(id).endTime);
-  EXPECT_EQ(f.interceptor->methods(),
-            (std::vector<std::string>{"syncWorkingTurnOpen", "syncWorkingTurnSalesUpdate", "syncWorkingTurnClose"}));
+  EXPECT_THROW(runUntilComplete(repo->closeTurn(id, "ana", std::nullopt, 110.0)), std::exception);
+  EXPECT_FALSE(stored(id).endTime);
+  EXPECT_EQ(f.interceptor->methods(), (std::vector<std::string>{"syncWorkingTurnOpen", "syncWorkingTurnOpen",
+                                                                "syncWorkingTurnSalesUpdate", "syncWorkingTurnClose"}));
 }
 
 TEST_F(WorkingTurnRepositoryTest, ListsAndWatches) {

@@ -371,7 +371,7 @@ TEST_F(MutationServiceTest, RefusalsWriteNothing) {
 
   // A manager may book an expense of their own; the create is not protected.
   const CommandResult own =
-      execute(Command::create(Json{{"id", "e2"}, {"description", "Taxi"}, {"userId", "mgr"}}, "expense"), manager);
+      execute(Command::create(Json{{"id", "e2"}, {"description", "Taxi"}, {"amount", 5}, {"userId", "mgr"}}, "expense"), manager);
   EXPECT_TRUE(own.success) << own.errorMessage.value_or("");
 }
 
