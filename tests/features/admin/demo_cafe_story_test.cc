@@ -117,7 +117,10 @@ TEST_F(DemoCafeStoryTest, TheAdministratorGeneratesTheCafeAndADemoCashierSellsIn
   device.signOut(signOutQuestion(true).message);
   device.signIn("Caleb Turner", password);
   // The bar tells of the open turn; the till (no refusal) sells in it.
-  EXPECT_EQ(widgettest::countVisibleLabels(shown("app-bar-desktop"), std::string(currentL10n()->sTurnoActivo())), 1);
+  // (The bar learns of the turn once the signed-in session has read it.)
+  ASSERT_TRUE(runUntil([&] {
+    return widgettest::countVisibleLabels(shown("app-bar-desktop"), std::string(currentL10n()->sTurnoActivo())) == 1;
+  }));
   press("root-rail-pos");
   shown("sales-screen");
   EXPECT_EQ(findByName(win(), "root-tab-refused"), nullptr);
