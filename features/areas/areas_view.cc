@@ -13,7 +13,7 @@
 #include "features/common/dialogs/deletion_confirmation.h"
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/forms/tarvex_text_input.h"
-#include "features/common/forms/unsaved_changes_guard.h"
+#include "features/common/forms/form_dialog.h"
 #include "features/common/forms/active_switch_row.h"
 #include "features/common/icons/tarvex_icon_picker.h"
 #include "features/common/kit/step_failure.h"
@@ -87,13 +87,7 @@ class AreaForm : public Gtk::Box {
                Gtk::PACK_SHRINK);
     pack_start(*fieldWithInfo(*activeBox(), l10n->sAreaActiva(), l10n->sLasAreasActivasRecibenComandasNormalmenteLasAreas()),
                Gtk::PACK_SHRINK);
-    footer_ = makeDialogFooter(
-        {cancelDialogAction([dialog = dialog_] { dialog.close(); }, "area-form-cancel"),
-         TarvexDialogAction{.label = std::string(existing_ ? l10n->commonSave() : l10n->commonCreate()),
-                            .onPressed = [this] { scope_.spawn(save()); },
-                            .kind = TarvexDialogActionKind::primary,
-                            .icon = existing_ ? IconCodes::save : IconCodes::add,
-                            .name = "area-form-save"}});
+    footer_ = makeFormFooter("area-form", existing_.has_value(), dialog_, [this] { scope_.spawn(save()); });
   }
 
   Gtk::Widget* footer() { return footer_; }
@@ -126,17 +120,10 @@ class AreaForm : public Gtk::Box {
     }
     saving_ = true;
     WidgetLiveness liveness(*this);
-    try {
-      auto writing = saveArea(container_, existing_, std::move(draft));
-      co_await std::move(writing);
-      if (liveness.mounted() != nullptr) {
-        tracker_->reset();
-        dialog_.close(true);
-      }
-    } catch (...) {
-      // A refused command too: the dialog stays open with its values.
-      showStepFailure(liveness);
-    }
+    // Refused too: the dialog stays open with its values.
+    auto saving = saveThenClose(
+        *this, [this, draft]() mutable { return saveArea(container_, existing_, std::move(draft)); }, tracker_, dialog_);
+    co_await std::move(saving);
     if (liveness.mounted() != nullptr) saving_ = false;
   }
 

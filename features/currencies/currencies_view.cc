@@ -16,7 +16,7 @@
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/forms/tarvex_text_input.h"
-#include "features/common/forms/unsaved_changes_guard.h"
+#include "features/common/forms/form_dialog.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/clear_children.h"
@@ -108,13 +108,7 @@ class CurrencyForm : public Gtk::Box {
       lastRate_ = rate_->value().value_or("");
     }
     field(symbol_, "currency-form-symbol", std::string(l10n->sSimbolo()), std::string(l10n->sEj()), false);
-    footer_ = makeDialogFooter(
-        {cancelDialogAction([dialog = dialog_] { dialog.close(); }, "currency-form-cancel"),
-         TarvexDialogAction{.label = std::string(existing_ ? l10n->commonSave() : l10n->commonCreate()),
-                            .onPressed = [this] { scope_.spawn(save()); },
-                            .kind = TarvexDialogActionKind::primary,
-                            .icon = existing_ ? IconCodes::save : IconCodes::add,
-                            .name = "currency-form-save"}});
+    footer_ = makeFormFooter("currency-form", existing_.has_value(), dialog_, [this] { scope_.spawn(save()); });
   }
 
   Gtk::Widget* footer() { return footer_; }

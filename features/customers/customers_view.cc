@@ -15,7 +15,7 @@
 #include "features/common/dialogs/deletion_confirmation.h"
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/forms/tarvex_text_input.h"
-#include "features/common/forms/unsaved_changes_guard.h"
+#include "features/common/forms/form_dialog.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/step_failure.h"
@@ -131,13 +131,7 @@ class CustomerForm : public Gtk::Box {
     });
     showValueField();
 
-    footer_ = makeDialogFooter(
-        {cancelDialogAction([dialog = dialog_] { dialog.close(); }, "customer-form-cancel"),
-         TarvexDialogAction{.label = std::string(existing_ ? l10n->commonSave() : l10n->commonCreate()),
-                            .onPressed = [this] { scope_.spawn(save()); },
-                            .kind = TarvexDialogActionKind::primary,
-                            .icon = existing_ ? IconCodes::save : IconCodes::add,
-                            .name = "customer-form-save"}});
+    footer_ = makeFormFooter("customer-form", existing_.has_value(), dialog_, [this] { scope_.spawn(save()); });
   }
 
   Gtk::Widget* footer() { return footer_; }
@@ -180,17 +174,10 @@ class CustomerForm : public Gtk::Box {
     if (customerDraftErrors(*currentL10n(), draft).any()) co_return;
     saving_ = true;
     WidgetLiveness liveness(*this);
-    try {
-      auto writing = saveCustomer(container_, existing_, std::move(draft));
-      co_await std::move(writing);
-      if (liveness.mounted() != nullptr) {
-        tracker_->reset();
-        dialog_.close(true);
-      }
-    } catch (...) {
-      // A refused command too: the dialog stays open with what was typed.
-      showStepFailure(liveness);
-    }
+    // Refused too: the dialog stays open with what was typed.
+    auto saving = saveThenClose(
+        *this, [this, draft]() mutable { return saveCustomer(container_, existing_, std::move(draft)); }, tracker_, dialog_);
+    co_await std::move(saving);
     if (liveness.mounted() != nullptr) saving_ = false;
   }
 
@@ -216,27 +203,10 @@ namespace {
 // The search over the names: it starts empty with each screen, and the held
 // text follows it.
 Gtk::Entry* customersSearchField(ProviderContainer& container) {
-  const auto l10n = currentL10n();
   container.read(customersSearchQueryProvider.notifier())->set("");
-  auto* search = Gtk::make_managed<Gtk::Entry>();
-  search->set_name("customers-search");
-  search->set_placeholder_text(std::string(l10n->sBuscarClientes()));
-  search->set_icon_from_icon_name("edit-find-symbolic", Gtk::ENTRY_ICON_PRIMARY);
-  search->set_icon_tooltip_text(std::string(l10n->commonClearSearch()), Gtk::ENTRY_ICON_SECONDARY);
-  setAccessibleName(*search, std::string(l10n->sBuscarClientes()));
-  search->set_margin_start(16);
-  search->set_margin_end(16);
-  search->set_margin_top(16);
   ProviderContainer* owner = &container;
-  search->signal_changed().connect([search, owner] {
-    const std::string text = search->get_text();
-    search->set_icon_from_icon_name(text.empty() ? "" : "edit-clear-symbolic", Gtk::ENTRY_ICON_SECONDARY);
-    owner->read(customersSearchQueryProvider.notifier())->set(text);
-  });
-  search->signal_icon_release().connect([search](Gtk::EntryIconPosition position, const GdkEventButton*) {
-    if (position == Gtk::ENTRY_ICON_SECONDARY) search->set_text("");
-  });
-  return search;
+  return listSearchEntry("customers-search", std::string(currentL10n()->sBuscarClientes()),
+                         [owner](const std::string& text) { owner->read(customersSearchQueryProvider.notifier())->set(text); });
 }
 
 }  // namespace

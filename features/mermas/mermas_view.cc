@@ -21,8 +21,8 @@
 #include "features/common/table/record_table_frame.h"
 #include "features/common/theme/component_css.h"
 #include "features/mermas/merma_form_dialog.h"
-#include "features/stocks/record_filter_bar.h"
-#include "features/stocks/record_row_actions.h"
+#include "features/common/filters/record_filter_bar.h"
+#include "features/common/table/record_row_actions.h"
 #include "presentation/icons/icon_codes.h"
 #include "presentation/purchases/purchases_filter.h"
 

@@ -18,7 +18,7 @@
 #include "features/common/dialogs/deletion_confirmation.h"
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/forms/tarvex_text_input.h"
-#include "features/common/forms/unsaved_changes_guard.h"
+#include "features/common/forms/form_dialog.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/icons/tarvex_icon_picker.h"
 #include "features/common/kit/clear_children.h"
@@ -112,13 +112,7 @@ class PaymentMethodForm : public Gtk::Box {
     pack_start(*fieldWithInfo(*activeBox, l10n->sMetodoActivo(), l10n->sLosMetodosActivosAparecenEnElPosPara()),
                Gtk::PACK_SHRINK);
     showActiveLine();
-    footer_ = makeDialogFooter(
-        {cancelDialogAction([dialog = dialog_] { dialog.close(); }, "payment-method-form-cancel"),
-         TarvexDialogAction{.label = std::string(existing_ ? l10n->commonSave() : l10n->commonCreate()),
-                            .onPressed = [this] { scope_.spawn(save()); },
-                            .kind = TarvexDialogActionKind::primary,
-                            .icon = existing_ ? IconCodes::save : IconCodes::add,
-                            .name = "payment-method-form-save"}});
+    footer_ = makeFormFooter("payment-method-form", existing_.has_value(), dialog_, [this] { scope_.spawn(save()); });
   }
 
   Gtk::Widget* footer() { return footer_; }

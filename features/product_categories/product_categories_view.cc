@@ -14,7 +14,7 @@
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/forms/tarvex_text_input.h"
-#include "features/common/forms/unsaved_changes_guard.h"
+#include "features/common/forms/form_dialog.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/icons/tarvex_icon_picker.h"
 #include "features/common/kit/clear_children.h"

@@ -19,8 +19,8 @@
 #include "features/purchases/purchase_actions.h"
 #include "features/purchases/purchase_detail_dialog.h"
 #include "features/purchases/purchase_dialog.h"
-#include "features/stocks/record_filter_bar.h"
-#include "features/stocks/record_row_actions.h"
+#include "features/common/filters/record_filter_bar.h"
+#include "features/common/table/record_row_actions.h"
 #include "presentation/icons/icon_codes.h"
 #include "repositories/users/user_providers.h"
 

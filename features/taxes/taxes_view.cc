@@ -19,7 +19,7 @@
 #include "features/common/dialogs/deletion_confirmation.h"
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/forms/tarvex_text_input.h"
-#include "features/common/forms/unsaved_changes_guard.h"
+#include "features/common/forms/form_dialog.h"
 #include "features/common/forms/active_switch_row.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/icons/tarvex_icon_picker.h"
@@ -207,13 +207,7 @@ class TaxForm : public Gtk::Box {
                Gtk::PACK_SHRINK);
     pack_start(*fieldWithInfo(*activeBox(), l10n->sImpuestoActivo(), l10n->sLosImpuestosActivosSeAplicanEnElCarrito()),
                Gtk::PACK_SHRINK);
-    footer_ = makeDialogFooter(
-        {cancelDialogAction([dialog = dialog_] { dialog.close(); }, "tax-form-cancel"),
-         TarvexDialogAction{.label = std::string(existing_ ? l10n->commonSave() : l10n->commonCreate()),
-                            .onPressed = [this] { scope_.spawn(save()); },
-                            .kind = TarvexDialogActionKind::primary,
-                            .icon = existing_ ? IconCodes::save : IconCodes::add,
-                            .name = "tax-form-save"}});
+    footer_ = makeFormFooter("tax-form", existing_.has_value(), dialog_, [this] { scope_.spawn(save()); });
   }
 
   Gtk::Widget* footer() { return footer_; }
@@ -248,17 +242,10 @@ class TaxForm : public Gtk::Box {
     }
     saving_ = true;
     WidgetLiveness liveness(*this);
-    try {
-      auto writing = saveTax(container_, existing_, std::move(draft));
-      co_await std::move(writing);
-      if (liveness.mounted() != nullptr) {
-        tracker_->reset();
-        dialog_.close(true);
-      }
-    } catch (...) {
-      // A refused command too: the dialog stays open with what was typed.
-      showStepFailure(liveness);
-    }
+    // Refused too: the dialog stays open with what was typed.
+    auto saving = saveThenClose(
+        *this, [this, draft]() mutable { return saveTax(container_, existing_, std::move(draft)); }, tracker_, dialog_);
+    co_await std::move(saving);
     if (liveness.mounted() != nullptr) saving_ = false;
   }
 

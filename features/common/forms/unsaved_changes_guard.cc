@@ -3,7 +3,6 @@
 
 #include "core/async/main_context.h"
 #include "features/common/dialogs/show_dialog.h"
-#include "presentation/forms/dirty_tracker.h"
 
 namespace tarvex {
 
@@ -64,18 +63,6 @@ Task<void> UnsavedChangesGuard::decide() {
   route->removeCloseInterceptor(interceptor_);
   interceptor_ = 0;
   route->closeNow();
-}
-
-Gtk::Widget* makeGuardedFormDialog(Gtk::Widget& form, std::weak_ptr<DirtyTracker> tracker, Gtk::Widget* footer,
-                                   const std::string& title, const std::optional<std::string>& subtitle,
-                                   DialogSize size) {
-  auto* guard = Gtk::make_managed<UnsavedChangesGuard>(
-      [tracker = std::move(tracker)] {
-        auto held = tracker.lock();
-        return held && held->isDirty();
-      },
-      form);
-  return makeResponsiveDialog(title, subtitle, *guard, footer, size, true);
 }
 
 }  // namespace tarvex

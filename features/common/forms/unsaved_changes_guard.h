@@ -5,17 +5,12 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
-#include <string>
 
 #include "core/async/spawn.h"
 #include "core/async/task.h"
 #include "features/common/forms/closable_route.h"
-#include "presentation/dialogs/dialog_types.h"
 
 namespace tarvex {
-
-class DirtyTracker;
 
 /// Wraps a form inside a closable route (a dialog, a page). The route's first
 /// close request, whatever makes it, is turned into a decision: with no
@@ -46,11 +41,5 @@ class UnsavedChangesGuard : public Gtk::Box {
   bool leaving_ = false;
   AsyncScope scope_;
 };
-
-/// A form's dialog (a managed ResponsiveDialog with its close button): the
-/// form guarded by its tracker's dirty check, and its footer.
-Gtk::Widget* makeGuardedFormDialog(Gtk::Widget& form, std::weak_ptr<DirtyTracker> tracker, Gtk::Widget* footer,
-                                   const std::string& title, const std::optional<std::string>& subtitle,
-                                   DialogSize size = DialogSize::large);
 
 }  // namespace tarvex

@@ -42,7 +42,7 @@ CardListPage::CardListPage(Options options)
   scroller->add(*page_);
   auto* empty = Gtk::make_managed<EmptyState>(std::move(options.empty));
   faces_ = Gtk::make_managed<AsyncContent>(
-      *scroller, AsyncContent::Options{.name = options.name, .errorTitle = options.errorTitle, .empty = empty});
+      *scroller, AsyncContent::Options{.name = options.facesName.empty() ? options.name : options.facesName, .errorTitle = options.errorTitle, .empty = empty});
   auto* overlay = Gtk::make_managed<Gtk::Overlay>();
   overlay->add(*faces_);
   auto* create = Gtk::make_managed<ResponsiveFloatingButton>(options.createIcon, options.createLabel,

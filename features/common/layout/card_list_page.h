@@ -24,12 +24,14 @@
 namespace tarvex {
 
 /// Widget names: "<name>" (the page, and its faces "<name>-loading",
-/// "<name>-error", "<name>-empty"), "<name>-list", "<name>-summary" and the
-/// create button's `createName`.
+/// "<name>-error", "<name>-empty" unless `facesName` names them),
+/// "<name>-list", "<name>-summary" and the create button's `createName`.
 class CardListPage : public Gtk::Box {
  public:
   struct Options {
     std::string name{};
+    /// The faces' name when it is not `name`.
+    std::string facesName{};
     std::string errorTitle{};
     EmptyState::Options empty{};
     int createIcon = 0;

@@ -2,6 +2,7 @@
 #include "features/common/layout/card_list_parts.h"
 
 #include <gtkmm/button.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
 #include <gtkmm/menubutton.h>
@@ -36,6 +37,28 @@ const ComponentCss cardListCss("card-list", R"(
 )");
 
 }  // namespace
+
+Gtk::Entry* listSearchEntry(const std::string& name, const std::string& placeholder,
+                            std::function<void(const std::string&)> onChanged) {
+  auto* search = Gtk::make_managed<Gtk::Entry>();
+  search->set_name(name);
+  search->set_placeholder_text(placeholder);
+  search->set_icon_from_icon_name("edit-find-symbolic", Gtk::ENTRY_ICON_PRIMARY);
+  search->set_icon_tooltip_text(std::string(currentL10n()->commonClearSearch()), Gtk::ENTRY_ICON_SECONDARY);
+  setAccessibleName(*search, placeholder);
+  search->set_margin_start(16);
+  search->set_margin_end(16);
+  search->set_margin_top(16);
+  search->signal_changed().connect([search, onChanged = std::move(onChanged)] {
+    const std::string text = search->get_text();
+    search->set_icon_from_icon_name(text.empty() ? "" : "edit-clear-symbolic", Gtk::ENTRY_ICON_SECONDARY);
+    onChanged(text);
+  });
+  search->signal_icon_release().connect([search](Gtk::EntryIconPosition position, const GdkEventButton*) {
+    if (position == Gtk::ENTRY_ICON_SECONDARY) search->set_text("");
+  });
+  return search;
+}
 
 Gtk::Label* cardListLabel(const std::string& text, const char* cssClass, const std::string& name) {
   auto* label = Gtk::make_managed<Gtk::Label>(text);
@@ -148,9 +171,11 @@ Gtk::Widget* cardActionButton(CardAction action, const std::string& name, std::f
 void addSummaryRow(Gtk::Box& summary, int icon, const std::string& label, const std::string& value,
                    const std::string& name) {
   auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  auto* glyph = Gtk::make_managed<IconGlyph>(icon, 18);
-  glyph->get_style_context()->add_class(kListMutedClass);
-  line->pack_start(*glyph, Gtk::PACK_SHRINK);
+  if (icon != 0) {
+    auto* glyph = Gtk::make_managed<IconGlyph>(icon, 18);
+    glyph->get_style_context()->add_class(kListMutedClass);
+    line->pack_start(*glyph, Gtk::PACK_SHRINK);
+  }
   auto* title = cardListLabel(label, kListMutedClass);
   title->set_ellipsize(Pango::ELLIPSIZE_END);
   line->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);

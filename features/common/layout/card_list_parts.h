@@ -14,6 +14,7 @@
 
 namespace Gtk {
 class Box;
+class Entry;
 class EventBox;
 class Label;
 class Widget;
@@ -27,6 +28,11 @@ namespace tarvex {
 inline constexpr const char* kListTitleClass = "list-card-title";
 inline constexpr const char* kListMutedClass = "list-card-muted";
 inline constexpr const char* kListNoteClass = "list-card-note";
+
+/// The search field above a list, named `name`: `placeholder` as its hint and
+/// accessible name, a clear icon while it holds text, `onChanged` with each text.
+Gtk::Entry* listSearchEntry(const std::string& name, const std::string& placeholder,
+                            std::function<void(const std::string&)> onChanged);
 
 /// A label aligned to the start, with an optional class and name.
 Gtk::Label* cardListLabel(const std::string& text, const char* cssClass, const std::string& name = {});
@@ -62,7 +68,8 @@ Gtk::Widget* cardMenu(const std::string& name, const std::string& accessibleName
 enum class CardAction { edit, remove };
 Gtk::Widget* cardActionButton(CardAction action, const std::string& name, std::function<void()> onPressed);
 
-/// A line of a summary: the icon, the label and the value at the end, named `name`.
+/// A line of a summary: the icon (none for 0), the label and the value at the
+/// end, named `name`.
 void addSummaryRow(Gtk::Box& summary, int icon, const std::string& label, const std::string& value,
                    const std::string& name);
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "features/stocks/record_filter_bar.h"
+#include "features/common/filters/record_filter_bar.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
