@@ -5,7 +5,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "features/common/errors/widget_liveness.h"
-#include "features/common/forms/form_dialog.h"
+#include "features/common/forms/unsaved_changes_guard.h"
 #include "features/common/kit/step_failure.h"
 #include "presentation/forms/dirty_tracker.h"
 #include "presentation/icons/icon_codes.h"
