@@ -81,7 +81,8 @@ Gtk::Widget* pending(const AsyncValue<T>& figure, std::string_view errorText, in
 constexpr int kTopCustomerRankWidth = 28;
 
 // A bar of `height` filled to `fraction` (clamped to 0…1) in `colour` over `track`.
-ChartHorizontalBar* bar(double fraction, Argb colour, Argb track, const std::string& name, int height = 8) {
+ChartHorizontalBar* reportCardBar(double fraction, Argb colour, Argb track, const std::string& name,
+                                  int height = 8) {
   auto* drawn = Gtk::make_managed<ChartHorizontalBar>(std::clamp(fraction, 0.0, 1.0), colour, track);
   drawn->set_name(name);
   drawn->set_size_request(-1, height);
@@ -134,7 +135,8 @@ Gtk::Widget* concentrationCard(const AsyncValue<SalesConcentration>& concentrati
   card->pack_start(*figure, Gtk::PACK_SHRINK);
   const ThemeBrightness brightness = installedBrightness();
   const Argb colour = high ? reportAmber(brightness) : themeColour("tertiary", brightness);
-  card->pack_start(*bar(c.pct / 100.0, colour, withOpacity(colour, 0.1), "concentration-bar"), Gtk::PACK_SHRINK);
+  card->pack_start(*reportCardBar(c.pct / 100.0, colour, withOpacity(colour, 0.1), "concentration-bar"),
+                   Gtk::PACK_SHRINK);
   card->pack_start(*text(std::string(l10n->sTop3()) + " " + reportMoney(c.topRevenue) + std::string(l10n->sDe()) +
                              reportMoney(c.totalRevenue),
                          "report-card-caption"),
@@ -188,7 +190,7 @@ Gtk::Widget* customerStatsCard(const AsyncValue<CustomerStats>& stats) {
     chips->pack_start(*chip, Gtk::PACK_EXPAND_WIDGET);
   }
   card->pack_start(*chips, Gtk::PACK_SHRINK);
-  card->pack_start(*bar(s.assignmentRate / 100.0, assignmentRateColour(s.assignmentRate, brightness),
+  card->pack_start(*reportCardBar(s.assignmentRate / 100.0, assignmentRateColour(s.assignmentRate, brightness),
                         withOpacity(themeColour("outline_variant", brightness), 0.2), "customer-stats-bar"),
                    Gtk::PACK_SHRINK);
   card->pack_start(*text(l10n->sArg0DeLasVentasTienenClienteAsociado(CurrencyFormatter::formatPercent(s.assignmentRate)),
@@ -240,7 +242,7 @@ Gtk::Widget* topCustomersList(const AsyncValue<std::vector<TopCustomer>>& custom
     auto* under = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     under->set_margin_start(kTopCustomerRankWidth + 8);
     const double fraction = reference > 0 ? std::clamp(c.totalSpent * 100 / reference, 0.0, 100.0) / 100 : 0.0;
-    under->pack_start(*bar(fraction, colour, withOpacity(themeColour("outline_variant", brightness), 0.2),
+    under->pack_start(*reportCardBar(fraction, colour, withOpacity(themeColour("outline_variant", brightness), 0.2),
                            "top-customer-bar-" + place, 4),
                       Gtk::PACK_EXPAND_WIDGET);
     under->pack_start(*text(l10n->customerPurchases(c.purchaseCount), "report-card-caption"), Gtk::PACK_SHRINK);

@@ -22,12 +22,13 @@
 namespace tarvex {
 namespace {
 
-TarvexTextInput* accessField(const std::string& name, std::string_view label, bool secret) {
-  return Gtk::make_managed<TarvexTextInput>(std::make_shared<FormControl<std::string>>(),
-                                            TarvexTextInputOptions{.name = name, .label = std::string(label), .isPassword = secret});
+TarvexTextInput* rateAccessField(const std::string& name, std::string_view label, bool secret) {
+  return Gtk::make_managed<TarvexTextInput>(
+      std::make_shared<FormControl<std::string>>(),
+      TarvexTextInputOptions{.name = name, .label = std::string(label), .isPassword = secret});
 }
 
-void placeholderFor(TarvexTextInput& field, bool stored) {
+void rateAccessPlaceholder(TarvexTextInput& field, bool stored) {
   const auto l10n = currentL10n();
   field.entry()->set_placeholder_text(std::string(stored ? l10n->exchangeKeysStored() : l10n->exchangeKeysNotSet()));
 }
@@ -42,9 +43,9 @@ RateAccessSection::RateAccessSection(ProviderContainer& container)
   title->set_xalign(0);
   applyTextStyle(*title, TextStyle::titleMedium);
   pack_start(*title, Gtk::PACK_SHRINK);
-  key_ = accessField("rate-access-key", l10n->exchangeKeysOpenExchangeRates(), true);
-  token_ = accessField("rate-access-token", l10n->exchangeKeysEltoque(), true);
-  address_ = accessField("rate-access-address", l10n->exchangeKeysRateFeed(), false);
+  key_ = rateAccessField("rate-access-key", l10n->exchangeKeysOpenExchangeRates(), true);
+  token_ = rateAccessField("rate-access-token", l10n->exchangeKeysEltoque(), true);
+  address_ = rateAccessField("rate-access-address", l10n->exchangeKeysRateFeed(), false);
   for (TarvexTextInput* field : {key_, token_, address_}) pack_start(*field, Gtk::PACK_SHRINK);
   auto* save = Gtk::make_managed<TarvexPrimaryButton>(
       TarvexButtonOptions{.icon = IconCodes::save, .label = std::string(l10n->commonSave())},
@@ -65,9 +66,9 @@ RateAccessSection::RateAccessSection(ProviderContainer& container)
 RateAccessSection::~RateAccessSection() { WidgetLiveness(*this).end(); }
 
 void RateAccessSection::showStored(const RateAccessStored& stored) {
-  placeholderFor(*key_, stored.openExchangeRatesKey);
-  placeholderFor(*token_, stored.eltoqueToken);
-  placeholderFor(*address_, stored.rateFeedAddress);
+  rateAccessPlaceholder(*key_, stored.openExchangeRatesKey);
+  rateAccessPlaceholder(*token_, stored.eltoqueToken);
+  rateAccessPlaceholder(*address_, stored.rateFeedAddress);
 }
 
 Task<void> RateAccessSection::load() {

@@ -15,8 +15,9 @@ namespace tarvex {
 class ProviderContainer;
 class TarvexTextInput;
 
-/// Widget names: "rate-access", the fields "rate-access-key", "rate-access-token"
-/// and "rate-access-address", the button "rate-access-save".
+/// Widget names: "rate-access", the fields "rate-access-key",
+/// "rate-access-token" and "rate-access-address", the button
+/// "rate-access-save".
 class RateAccessSection : public Gtk::Box {
  public:
   explicit RateAccessSection(ProviderContainer& container);

@@ -12,9 +12,11 @@
 namespace tarvex {
 namespace {
 
-using Keys = ExchangeRatePreferenceKeys;
+using RateAccessKeys = ExchangeRatePreferenceKeys;
 
-std::string rateFeedAddressKey() { return Keys::originPrefix + std::string(memberName(ExchangeProvider::rateFeed)); }
+std::string rateFeedAddressKey() {
+  return RateAccessKeys::originPrefix + std::string(memberName(ExchangeProvider::rateFeed));
+}
 
 std::string trimmedAccess(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\r\n");
@@ -22,7 +24,7 @@ std::string trimmedAccess(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-bool storedAndSet(const PreferencesStore& store, const std::string& key) {
+bool rateAccessIsStored(const PreferencesStore& store, const std::string& key) {
   const auto value = store.getString(key);
   return value && !value->empty();
 }
@@ -32,9 +34,9 @@ bool storedAndSet(const PreferencesStore& store, const std::string& key) {
 Task<RateAccessStored> storedRateAccess(ProviderContainer& container) {
   auto opening = firstResult(container, preferencesStoreProvider);
   std::shared_ptr<PreferencesStore> store = co_await std::move(opening);
-  co_return RateAccessStored{.openExchangeRatesKey = storedAndSet(*store, Keys::openExchangeRatesKey),
-                             .eltoqueToken = storedAndSet(*store, Keys::eltoqueToken),
-                             .rateFeedAddress = storedAndSet(*store, rateFeedAddressKey())};
+  co_return RateAccessStored{.openExchangeRatesKey = rateAccessIsStored(*store, RateAccessKeys::openExchangeRatesKey),
+                             .eltoqueToken = rateAccessIsStored(*store, RateAccessKeys::eltoqueToken),
+                             .rateFeedAddress = rateAccessIsStored(*store, rateFeedAddressKey())};
 }
 
 Task<void> saveRateAccess(ProviderContainer& container, RateAccessChange change) {
@@ -47,11 +49,11 @@ Task<void> saveRateAccess(ProviderContainer& container, RateAccessChange change)
   auto opening = firstResult(container, preferencesStoreProvider);
   std::shared_ptr<PreferencesStore> store = co_await std::move(opening);
   if (!key.empty()) {
-    auto writing = store->setString(Keys::openExchangeRatesKey, key);
+    auto writing = store->setString(RateAccessKeys::openExchangeRatesKey, key);
     co_await std::move(writing);
   }
   if (!token.empty()) {
-    auto writing = store->setString(Keys::eltoqueToken, token);
+    auto writing = store->setString(RateAccessKeys::eltoqueToken, token);
     co_await std::move(writing);
   }
   if (!address.empty()) {

@@ -14,10 +14,14 @@ Argb assignmentRateColour(double ratePct, ThemeBrightness brightness) {
 
 Argb topCustomerColour(std::size_t place, ThemeBrightness brightness) {
   switch (place) {
-    case 0: return 0xFFFFC107;  // amber
-    case 1: return 0xFFBDBDBD;  // grey 400
-    case 2: return 0xFF8D6E63;  // brown 400
-    default: return themeColour("primary", brightness);
+    case 0:
+      return 0xFFFFC107;  // amber
+    case 1:
+      return 0xFFBDBDBD;  // grey 400
+    case 2:
+      return 0xFF8D6E63;  // brown 400
+    default:
+      return themeColour("primary", brightness);
   }
 }
 

@@ -10,7 +10,8 @@
 
 namespace tarvex {
 
-/// The theme's tertiary from 50 %, the warning colour from 25 %, the error colour below.
+/// The theme's tertiary from 50 %, the warning colour from 25 %, the error
+/// colour below.
 Argb assignmentRateColour(double ratePct, ThemeBrightness brightness);
 
 /// The first three places' medal colours: amber, grey 400 and brown 400;

@@ -3,6 +3,8 @@
 // warning from 60 %, the customer-assignment bar coloured by its rate with
 // its chips' icons, the dead-stock list's line for what it leaves out, and
 // the top customers' rank marks and bars.
+#include "features/reports/report_cards.h"
+
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
@@ -12,7 +14,6 @@
 #include "features/common/theme/component_css.h"
 #include "features/reports/chart_bars.h"
 #include "features/reports/donut_chart_view.h"
-#include "features/reports/report_cards.h"
 #include "features/reports/report_icons.h"
 #include "features/support/widget_harness.h"
 #include "presentation/reports/donut_chart_data.h"
@@ -53,8 +54,9 @@ TEST_F(ReportCardsTest, ConcentrationWarnsFromSixtyPerCent) {
     Gtk::Widget& card = show(concentrationCard(AsyncValue<SalesConcentration>::data({pct, 600, 1000})));
     Gtk::Widget* warning = findByName(card, "concentration-warning");
     EXPECT_EQ(warning != nullptr, high);
-    if (warning) EXPECT_EQ(widgettest::labelTextOf(card, "concentration-warning"),
-                           std::string(l10n->sDependenciaAltaDePocosProductosSiUnoDeja()));
+    if (warning)
+      EXPECT_EQ(widgettest::labelTextOf(card, "concentration-warning"),
+                std::string(l10n->sDependenciaAltaDePocosProductosSiUnoDeja()));
     const Argb expected = high ? reportAmber(ThemeBrightness::light) : themeColour("tertiary", ThemeBrightness::light);
     EXPECT_EQ(findAs<ChartHorizontalBar>(card, "concentration-bar")->colour(), expected);
     EXPECT_EQ(widgettest::countVisibleLabels(card, "Top 3 $600.00 of $1,000.00"), 1);
@@ -63,9 +65,9 @@ TEST_F(ReportCardsTest, ConcentrationWarnsFromSixtyPerCent) {
 
 TEST_F(ReportCardsTest, TheAssignmentBarTakesItsColourFromTheRateAndEachChipHasItsIcon) {
   const ThemeBrightness light = ThemeBrightness::light;
-  for (const auto& [rate, colour] : {std::pair{50.0, themeColour("tertiary", light)},
-                                     std::pair{25.0, reportAmber(light)},
-                                     std::pair{24.9, themeColour("error", light)}}) {
+  for (const auto& [rate, colour] :
+       {std::pair{50.0, themeColour("tertiary", light)}, std::pair{25.0, reportAmber(light)},
+        std::pair{24.9, themeColour("error", light)}}) {
     SCOPED_TRACE(rate);
     Gtk::Widget& card = show(customerStatsCard(AsyncValue<CustomerStats>::data({rate, 10, 30, 40, 7})));
     EXPECT_EQ(findAs<ChartHorizontalBar>(card, "customer-stats-bar")->colour(), colour);
@@ -85,9 +87,9 @@ TEST_F(ReportCardsTest, TheAssignmentBarTakesItsColourFromTheRateAndEachChipHasI
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->codePoint(), reportIcon(chip.icon));
     EXPECT_EQ(icon->colour(), themeColour(chip.tone, ThemeBrightness::light));
-    EXPECT_EQ(widgettest::countVisibleLabels(*findByName(card, std::string("customer-stats-chip-") + chip.name),
-                                             chip.count),
-              1);
+    EXPECT_EQ(
+        widgettest::countVisibleLabels(*findByName(card, std::string("customer-stats-chip-") + chip.name), chip.count),
+        1);
   }
   EXPECT_EQ(widgettest::countVisibleLabels(show(customerStatsCard(AsyncValue<CustomerStats>::data({}))), "0"), 0)
       << "a period without sales shows no card";
@@ -102,8 +104,9 @@ TEST_F(ReportCardsTest, DeadStockShowsTenAndCountsTheRest) {
   EXPECT_EQ(widgettest::labelTextOf(eleven, "dead-stock-more"), "+ 1 more products…");
   EXPECT_EQ(widgettest::countVisibleLabels(eleven, "11"), 1) << "the pill counts the whole list";
   products.pop_back();
-  EXPECT_EQ(findByName(show(deadStockList(AsyncValue<std::vector<DeadStockProduct>>::data(products))), "dead-stock-more"),
-            nullptr);
+  EXPECT_EQ(
+      findByName(show(deadStockList(AsyncValue<std::vector<DeadStockProduct>>::data(products))), "dead-stock-more"),
+      nullptr);
 }
 
 TEST_F(ReportCardsTest, TopCustomersWearTrophiesThenNumbersWithBarsInTheirColours) {
@@ -125,17 +128,16 @@ TEST_F(ReportCardsTest, TopCustomersWearTrophiesThenNumbersWithBarsInTheirColour
   EXPECT_DOUBLE_EQ(findAs<ChartHorizontalBar>(card, "top-customer-bar-1")->fraction(), 0.5);
   EXPECT_EQ(widgettest::countVisibleLabels(card, "5 purchases"), 1);
 
-  Gtk::Widget& nothingSpent = show(topCustomersList(
-      AsyncValue<std::vector<TopCustomer>>::data({{"a", "Ana", {}, 1, 0}, {"b", "Beto", {}, 1, 0}})));
+  Gtk::Widget& nothingSpent = show(
+      topCustomersList(AsyncValue<std::vector<TopCustomer>>::data({{"a", "Ana", {}, 1, 0}, {"b", "Beto", {}, 1, 0}})));
   for (const char* bar : {"top-customer-bar-0", "top-customer-bar-1"})
     EXPECT_DOUBLE_EQ(findAs<ChartHorizontalBar>(nothingSpent, bar)->fraction(), 0) << bar;
 }
 
 TEST(DonutChartGrowth, ANewDonutsSlicesGrowIntoPlaceOver150Ms) {
   auto clock = std::make_shared<testing::ManualClock>();
-  DonutChartView donut(DonutChart{.slices = {{.key = "cash", .label = "Cash", .value = 3, .colour = 0xFF2E7D32}},
-                                  .total = 3},
-                       clock);
+  DonutChartView donut(
+      DonutChart{.slices = {{.key = "cash", .label = "Cash", .value = 3, .colour = 0xFF2E7D32}}, .total = 3}, clock);
   EXPECT_EQ(donut.grown(), 0.0);
   clock->advance(std::chrono::milliseconds(80));
   EXPECT_GT(donut.grown(), 0.0);

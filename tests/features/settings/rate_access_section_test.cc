@@ -3,6 +3,8 @@
 // real window over a real preferences file: stored where the fetches read
 // them, never shown back, an address that is not https refused with nothing
 // stored, and the section hidden from anyone else.
+#include "features/settings/rate_access_section.h"
+
 #include <gtest/gtest.h>
 #include <gtkmm/entry.h>
 
@@ -12,7 +14,6 @@
 #include "data/providers/auth_provider.h"
 #include "data/providers/preferences_provider.h"
 #include "features/common/theme/component_css.h"
-#include "features/settings/rate_access_section.h"
 #include "features/support/snackbar_test_clock.h"
 #include "features/support/widget_harness.h"
 #include "network/providers/exchange_rate_providers.h"
@@ -69,7 +70,8 @@ TEST_F(RateAccessSectionTest, AnAdministratorStoresTheKeysWhichAreNeverShownBack
   ASSERT_TRUE(runUntil([&] { return placeholder("rate-access-key") == notSet; }));
   EXPECT_EQ(placeholder("rate-access-address"), notSet);
 
-  // An address that is not https: refused, and the key typed with it is not stored either.
+  // An address that is not https: refused, and the key typed with it is not
+  // stored either.
   widgettest::typeInto(window.window(), "rate-access-key", "0123456789abcdef0123456789abcdef");
   widgettest::typeInto(window.window(), "rate-access-address", "http://feed.example");
   save();

@@ -46,8 +46,8 @@ class UpdateRollbackTest : public ::testing::Test {
     installAppTheme(ThemeBrightness::light);
     rollbackWriteFile(install / "tarvexpos", "old launcher");
     rollbackWriteFile(install / "lib/libapp.so", "old image");
-    const std::string archive = testing::zipOf({{"tarvexpos", "#!/bin/sh\n", testing::UpdateArchiveEntry::Kind::file, true},
-                                                {"lib/libapp.so", "new image"}});
+    const std::string archive = testing::zipOf(
+        {{"tarvexpos", "#!/bin/sh\n", testing::UpdateArchiveEntry::Kind::file, true}, {"lib/libapp.so", "new image"}});
     server.serve("/a.zip", archive);
     const std::string manifest = nlohmann::ordered_json{{"latestVersion", "1.4.0"},
                                                         {"releaseNotes", {{"en", "Faster"}}},
