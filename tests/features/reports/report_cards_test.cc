@@ -54,9 +54,10 @@ TEST_F(ReportCardsTest, ConcentrationWarnsFromSixtyPerCent) {
     Gtk::Widget& card = show(concentrationCard(AsyncValue<SalesConcentration>::data({pct, 600, 1000})));
     Gtk::Widget* warning = findByName(card, "concentration-warning");
     EXPECT_EQ(warning != nullptr, high);
-    if (warning)
+    if (warning) {
       EXPECT_EQ(widgettest::labelTextOf(card, "concentration-warning"),
                 std::string(l10n->sDependenciaAltaDePocosProductosSiUnoDeja()));
+    }
     const Argb expected = high ? reportAmber(ThemeBrightness::light) : themeColour("tertiary", ThemeBrightness::light);
     EXPECT_EQ(findAs<ChartHorizontalBar>(card, "concentration-bar")->colour(), expected);
     EXPECT_EQ(widgettest::countVisibleLabels(card, "Top 3 $600.00 of $1,000.00"), 1);
