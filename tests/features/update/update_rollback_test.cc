@@ -94,6 +94,7 @@ TEST_F(UpdateRollbackTest, AfterAServedUpdateIsInstalledTheSectionPutsTheKeptVer
   window.show(*section);
   EXPECT_FALSE(shown("general-settings-updates-rollback")) << "nothing kept before an install";
 
+  updates().setAutoUpdateEnabled(false);  // the download is asked for below, not started by the check
   press("general-settings-updates-check");
   ASSERT_TRUE(runUntil([&] { return updates().state().status == UpdateStatus::available; }, std::chrono::seconds(60)));
   testing::runUntilComplete(updates().downloadUpdate());

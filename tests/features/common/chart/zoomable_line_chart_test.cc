@@ -200,7 +200,7 @@ TEST(LineChartChange, PointsMoveToTheNewChartOver150MsLinearlyAndAnotherShapeJum
   EXPECT_TRUE(between(view.shown().maxY, 400, 800));
   // Linear: both points and the bound are the same part of the way there.
   EXPECT_NEAR((view.shown().lines[0].points[0].y - 100) / 200, (200 - view.shown().lines[0].points[1].y) / 200, 1e-9);
-  clock->advance(std::chrono::milliseconds(80));
+  clock->advance(std::chrono::milliseconds(100));  // past the frame after 150 ms
   EXPECT_FALSE(view.changing());
   EXPECT_EQ(view.shown().lines[0].points[0].y, 300);
   EXPECT_EQ(view.shown().maxY, 800);
