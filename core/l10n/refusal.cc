@@ -134,6 +134,9 @@ const std::vector<KindInfo>& kinds() {
       {K::ingredientNotFound, "ingredientNotFound", {{"ingredientId"}}, TARVEX_TEXT(sElIngredienteArg0NoExiste)},
       {K::employeeRequired, "employeeRequired", {}, TARVEX_PLAIN(sSeleccionaUnEmpleado)},
       {K::employeeNotFound, "employeeNotFound", {{"userId"}}, TARVEX_TEXT(sElEmpleadoArg0NoExiste)},
+      {K::rateProviderNeedsKey, "rateProviderNeedsKey", {{"provider"}}, TARVEX_TEXT(exchangeProviderNeedsKey)},
+      {K::rateProviderNeedsAddress, "rateProviderNeedsAddress", {{"provider"}},
+       TARVEX_TEXT(exchangeProviderNeedsAddress)},
   });
   return table;
 }

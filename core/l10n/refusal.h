@@ -134,9 +134,13 @@ enum class RefusalKind {
   ingredientNotFound,       // ingredientId
   employeeRequired,
   employeeNotFound,         // userId
+  // An exchange-rate service that needs an access key, or an address, this
+  // device has not been given.
+  rateProviderNeedsKey,      // provider (display name)
+  rateProviderNeedsAddress,  // provider (display name)
 };
 /// The last kind: a new kind goes after it and becomes the last.
-inline constexpr RefusalKind kLastRefusalKind = RefusalKind::employeeNotFound;
+inline constexpr RefusalKind kLastRefusalKind = RefusalKind::rateProviderNeedsAddress;
 
 /// One argument: a text (an id, a name, a status's member name) or a whole number.
 using RefusalArgument = std::variant<std::string, std::int64_t>;

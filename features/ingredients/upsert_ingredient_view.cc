@@ -11,6 +11,7 @@
 #include "core/utils/trim.h"
 #include "data/enums/entity_type.h"
 #include "data/enums/enum_support.h"
+#include "features/common/currency/base_currency_field.h"
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
@@ -110,18 +111,13 @@ class UpsertIngredientBody : public Gtk::Box {
     auto* priceBox = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     priceTitle_ = ingredientCaption("", "ingredient-form-caption", "ingredient-form-price-title");
     priceBox->pack_start(*priceTitle_, Gtk::PACK_SHRINK);
+    auto* priceCurrency = Gtk::make_managed<CurrencyEquivalentsButton>(container_, "ingredient-form-price-currency");
     price_ = Gtk::make_managed<TarvexNumberInput>(
         form_->control<double>(F::kPrice),
-        TarvexNumberInputOptions{.name = "ingredient-form-price", .prefix = "$",
+        TarvexNumberInputOptions{.name = "ingredient-form-price", .prefix = "$", .leading = priceCurrency,
                                  .messages = ingredientMessages(true, &AppLocalizations::validationPositive)});
+    priceCurrency->bind(*price_, [this] { return form_->control<double>(F::kPrice)->value(); });
     priceBox->pack_start(*price_, Gtk::PACK_SHRINK);
-    // The price is in the base currency, whenever it arrives or changes.
-    baseCurrency_ = container_.listen(
-        baseCurrencyProvider,
-        [this](const AsyncValue<std::optional<CurrencyViewModel>>& base) {
-          if (base.hasValue() && base.value()) price_->setPrefix(base.value()->symbol);
-        },
-        {}, /*fireImmediately=*/true);
     auto* unitBox = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     unitBox->pack_start(*ingredientCaption(std::string(l10n->sUnidad()), "ingredient-form-caption"), Gtk::PACK_SHRINK);
     units_ = Gtk::make_managed<Gtk::ComboBoxText>();
@@ -249,7 +245,6 @@ class UpsertIngredientBody : public Gtk::Box {
   bool shownSaving_ = false;
   Subscription unitTouched_;
   Subscription states_;
-  Subscription baseCurrency_;
   TarvexNumberInput* price_ = nullptr;
   AsyncScope scope_;
 };

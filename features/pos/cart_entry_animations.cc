@@ -38,41 +38,6 @@ void CartAnimationRun::tick() {
   onValue_(value_);
 }
 
-CartTransformBin::CartTransformBin() : Glib::ObjectBase("TarvexCartTransformBin") {}
-
-void CartTransformBin::setLook(double scale, double offsetY, double opacity) {
-  if (scale == scale_ && offsetY == offsetY_ && opacity == opacity_) return;
-  scale_ = scale;
-  offsetY_ = offsetY;
-  opacity_ = opacity;
-  queue_draw();
-}
-
-bool CartTransformBin::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
-  Gtk::Widget* child = get_child();
-  if (child == nullptr) return false;
-  if (scale_ == 1 && offsetY_ == 0 && opacity_ >= 1) {
-    propagate_draw(*child, cr);
-    return false;
-  }
-  cr->save();
-  const double cx = get_allocated_width() / 2.0;
-  const double cy = get_allocated_height() / 2.0;
-  cr->translate(cx, cy + offsetY_);
-  cr->scale(scale_, scale_);
-  cr->translate(-cx, -cy);
-  if (opacity_ < 1) {
-    cr->push_group();
-    propagate_draw(*child, cr);
-    cr->pop_group_to_source();
-    cr->paint_with_alpha(std::max(0.0, opacity_));
-  } else {
-    propagate_draw(*child, cr);
-  }
-  cr->restore();
-  return false;
-}
-
 PulseOnIncrease::PulseOnIncrease(std::shared_ptr<Clock> clock, long long value, double peak, Gtk::Widget& child)
     : value_(value), peak_(peak), run_(std::move(clock), kCartPulseDuration, [this](double v) {
         setLook(cartPulseScale(v, peak_), 0, 1);

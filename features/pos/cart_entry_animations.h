@@ -11,6 +11,7 @@
 
 #include "core/async/clock.h"
 #include "core/streams/subscription.h"
+#include "features/common/layout/transform_bin.h"
 
 namespace Gtk {
 class ScrolledWindow;
@@ -44,28 +45,9 @@ class CartAnimationRun {
   Subscription ticks_;
 };
 
-/// @brief Draws its child scaled about its centre, moved and faded; the
-/// child's allocation (and input) stays where it is.
-class CartTransformBin : public Gtk::Bin {
- public:
-  CartTransformBin();
-  double scale() const { return scale_; }
-  double offsetY() const { return offsetY_; }
-  double opacity() const { return opacity_; }
-
- protected:
-  void setLook(double scale, double offsetY, double opacity);
-  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
-
- private:
-  double scale_ = 1;
-  double offsetY_ = 0;
-  double opacity_ = 1;
-};
-
 /// @brief Pulses its child up to `peak` and back over 360 ms each time it is
 /// given a larger value than before. Name it where a test looks for it.
-class PulseOnIncrease : public CartTransformBin {
+class PulseOnIncrease : public TransformBin {
  public:
   PulseOnIncrease(std::shared_ptr<Clock> clock, long long value, double peak, Gtk::Widget& child);
   void setValue(long long value);
@@ -83,7 +65,7 @@ class PulseOnIncrease : public CartTransformBin {
 /// @brief Slides its child down from 10 px above and fades it in over the
 /// first 45 % of 650 ms when it is made new, or turns new; then asks its
 /// scrolling list to keep it in view.
-class CartEntryTransition : public CartTransformBin {
+class CartEntryTransition : public TransformBin {
  public:
   CartEntryTransition(std::shared_ptr<Clock> clock, bool isNew, Gtk::Widget& child);
   void setIsNew(bool isNew);

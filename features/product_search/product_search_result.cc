@@ -53,6 +53,7 @@ ProductSearchResult::ProductSearchResult(ProviderContainer& container, std::stri
   set_name("product-search-result");
   tileOptions_ = ProductTileOptions{.onTap = options_.onTap,
                                     .onEdit = options_.onEdit,
+                                    .onRecipe = options_.onRecipe,
                                     .stockChipOnlyWhenLow = options_.stockChipOnlyWhenLow,
                                     .tooltip = options_.tileTooltip,
                                     .pictures = options_.showPictures ? &container_ : nullptr};

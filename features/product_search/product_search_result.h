@@ -29,6 +29,7 @@ class ProviderContainer;
 struct ProductSearchResultOptions {
   std::function<void(const ProductViewModel&)> onTap;
   std::function<void(const ProductViewModel&)> onEdit{};
+  std::function<void(const ProductViewModel&)> onRecipe{};
   bool allowDelete = false;
   bool showInactive = false;
   bool stockChipOnlyWhenLow = false;

@@ -34,6 +34,7 @@ button.flat.product-tile.inactive { opacity: 0.6; }
 .product-tile-price { color: @primary; font-weight: 700; }
 .product-tile-action { padding: 2px; min-width: 24px; min-height: 24px; }
 .product-tile-edit { color: @primary; }
+.product-tile-recipe { color: @primary; }
 .product-tile-delete { color: @error; }
 )");
 
@@ -95,6 +96,12 @@ ProductTile::ProductTile(ProductViewModel product, const ProductTileOptions& opt
     top->pack_start(*icon, Gtk::PACK_SHRINK);
   }
   top->pack_start(*Gtk::make_managed<Gtk::Box>(), Gtk::PACK_EXPAND_WIDGET);
+  if (options.onRecipe) {
+    auto recipe = options.onRecipe;
+    top->pack_start(*productTileAction(IconCodes::coffee, "product-tile-recipe", "product-tile-recipe-" + product_.id,
+                                       std::string(l10n->sVerReceta()), [this, recipe] { recipe(product_); }),
+                    Gtk::PACK_SHRINK);
+  }
   if (options.onEdit) {
     auto edit = options.onEdit;
     top->pack_start(*productTileAction(IconCodes::edit, "product-tile-edit", "product-tile-edit-" + product_.id,

@@ -18,6 +18,8 @@ struct ProductTileOptions {
   std::function<void(const ProductViewModel&)> onTap;
   /// An edit button when given.
   std::function<void(const ProductViewModel&)> onEdit{};
+  /// A button that opens the product's recipe when given.
+  std::function<void(const ProductViewModel&)> onRecipe{};
   /// A delete button when given (the tile has asked for confirmation).
   std::function<void(const ProductViewModel&)> onDelete{};
   /// The stock chip only when the stock is below the minimum.

@@ -178,6 +178,7 @@ ProductsSearch::ProductsSearch(ProviderContainer& container, std::string searchK
       container_, searchKey_,
       ProductSearchResultOptions{.onTap = options_.onTap,
                                  .onEdit = options_.onEdit,
+                                 .onRecipe = options_.onRecipe,
                                  .allowDelete = options_.allowDelete,
                                  .showInactive = options_.showInactive,
                                  .stockChipOnlyWhenLow = options_.stockChipOnlyWhenLow,

@@ -43,6 +43,8 @@ struct ProductsSearchOptions {
   std::function<void(const ProductViewModel&)> onTap;
   /// An edit button on every tile when given.
   std::function<void(const ProductViewModel&)> onEdit{};
+  /// A recipe button on every tile when given.
+  std::function<void(const ProductViewModel&)> onRecipe{};
   /// A delete button on every tile (deleteProductItem after confirmation).
   bool allowDelete = false;
   bool showInactive = false;

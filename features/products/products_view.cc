@@ -3,6 +3,7 @@
 
 #include <gtkmm/overlay.h>
 
+#include "core/async/spawn.h"
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "features/common/barcode/barcode_keyboard_listener.h"
@@ -11,6 +12,7 @@
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/layout/buttons.h"
 #include "features/product_search/products_search.h"
+#include "features/products/product_recipe_dialog.h"
 #include "features/products/upsert_product_view.h"
 #include "features/common/inventory/item_inventory_details_view.h"
 #include "presentation/icons/icon_codes.h"
@@ -39,6 +41,10 @@ ProductsView::ProductsView(ProviderContainer& container, std::string searchKey, 
           .onEdit =
               [this, owner](const ProductViewModel& product) {
                 showUpsertProductView(*this, *owner, {.param = UpsertProductParam::fromProductViewModel(product)});
+              },
+          .onRecipe =
+              [this, owner](const ProductViewModel& product) {
+                spawn(showProductRecipeDialog(*this, *owner, Product{.id = product.id, .name = product.name}, 1));
               },
           .allowDelete = true,
           .showInactive = true,

@@ -3,16 +3,20 @@
 
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
+#include <gtkmm/cellrenderertext.h>
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/label.h>
 #include <gtkmm/progressbar.h>
 #include <gtkmm/switch.h>
+
+#include <map>
 
 #include "core/async/spawn.h"
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "data/enums/entity_type.h"
 #include "features/common/barcode/barcode_scanner_dialog.h"
+#include "features/common/currency/base_currency_field.h"
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
@@ -30,12 +34,17 @@
 #include "presentation/forms/form_validators.h"
 #include "presentation/icons/icon_codes.h"
 #include "presentation/product_categories/product_categories_state.h"
+#include "presentation/theme/argb_colour.h"
 #include "repositories/areas/area_providers.h"
 #include "repositories/currencies/currency_providers.h"
 #include "repositories/product_categories/product_category_repository_provider.h"
 
 namespace tarvex {
 namespace {
+
+std::string categoryGlyphMarkup(const ProductCategory& category) {
+  return iconGlyphMarkup(shownCategoryIcon(category), 18, cssColour(withOpacity(shownCategoryColour(category), 1.0)));
+}
 
 const ComponentCss productFormCss("product-form", R"(
 .product-form-caption { color: @on_surface_variant; font-size: 12px; }
@@ -156,28 +165,24 @@ class UpsertProductBody : public Gtk::Box {
     auto* buyBox = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     priceBuyTitle_ = caption("", "product-form-price-buy-title");
     buyBox->pack_start(*priceBuyTitle_, Gtk::PACK_SHRINK);
+    auto* buyCurrency = Gtk::make_managed<CurrencyEquivalentsButton>(container_, "product-form-price-buy-currency");
     priceBuy_ = Gtk::make_managed<TarvexNumberInput>(
         form_->control<double>(F::kPriceBuy),
-        TarvexNumberInputOptions{.name = "product-form-price-buy", .prefix = "$", .messages = priceMessages()});
+        TarvexNumberInputOptions{
+            .name = "product-form-price-buy", .prefix = "$", .leading = buyCurrency, .messages = priceMessages()});
+    buyCurrency->bind(*priceBuy_, [this] { return form_->control<double>(F::kPriceBuy)->value(); });
     buyBox->pack_start(*compact(priceBuy_), Gtk::PACK_SHRINK);
     priceBuyInfo_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
     auto* buyRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
     buyRow->pack_start(*buyBox, Gtk::PACK_EXPAND_WIDGET);
     buyRow->pack_start(*priceBuyInfo_, Gtk::PACK_SHRINK);
+    auto* sellCurrency = Gtk::make_managed<CurrencyEquivalentsButton>(container_, "product-form-price-sell-currency");
     priceSell_ = Gtk::make_managed<TarvexNumberInput>(
         form_->control<double>(F::kPriceSell),
         TarvexNumberInputOptions{.name = "product-form-price-sell", .label = std::string(l10n->productSalePrice()),
-                                 .prefix = "$", .messages = priceMessages()});
+                                 .prefix = "$", .leading = sellCurrency, .messages = priceMessages()});
+    sellCurrency->bind(*priceSell_, [this] { return form_->control<double>(F::kPriceSell)->value(); });
     auto* sell = compact(priceSell_);
-    // The prices are in the base currency, whenever it arrives or changes.
-    baseCurrency_ = container_.listen(
-        baseCurrencyProvider,
-        [this](const AsyncValue<std::optional<CurrencyViewModel>>& base) {
-          if (!base.hasValue() || !base.value()) return;
-          priceBuy_->setPrefix(base.value()->symbol);
-          priceSell_->setPrefix(base.value()->symbol);
-        },
-        {}, /*fireImmediately=*/true);
     pack_start(*Gtk::make_managed<FieldPair>(
                    *buyRow, *withInfo(*sell, std::string(l10n->productSalePrice()),
                                       std::string(l10n->sElPrecioAlQueSeVendeElProducto()))),
@@ -357,7 +362,21 @@ class UpsertProductBody : public Gtk::Box {
     if (categories.hasError()) return placeList(*categoryHolder_, title, nullptr);
     auto* list = makeList("product-form-category");
     list->append("", std::string(l10n->sSinCategoria()));
-    for (const ProductCategory& category : categories.value()) list->append(category.id, category.name);
+    // Each category with its icon in its colour, drawn before its name.
+    std::map<std::string, std::string> glyphs;
+    for (const ProductCategory& category : categories.value()) {
+      list->append(category.id, category.name);
+      glyphs[category.id] = categoryGlyphMarkup(category);
+    }
+    auto* glyph = Gtk::make_managed<Gtk::CellRendererText>();
+    list->pack_start(*glyph, false);
+    list->reorder(*glyph, 0);
+    list->set_cell_data_func(*glyph, [glyph, glyphs = std::move(glyphs)](const Gtk::TreeModel::const_iterator& row) {
+      Glib::ustring id;
+      row->get_value(1, id);  // the id column of a ComboBoxText
+      const auto found = glyphs.find(id);
+      glyph->property_markup() = found == glyphs.end() ? Glib::ustring() : Glib::ustring(found->second);
+    });
     bindList(*list, ProductFormNotifier::kCategoryId);
     placeList(*categoryHolder_, title, list);
   }
@@ -413,7 +432,6 @@ class UpsertProductBody : public Gtk::Box {
   Subscription states_;
   Subscription areas_;
   Subscription categories_;
-  Subscription baseCurrency_;
   AsyncScope scope_;
 };
 

@@ -19,6 +19,7 @@ class ChartHorizontalBar : public Gtk::DrawingArea {
  public:
   ChartHorizontalBar(double fraction, Argb colour, std::optional<Argb> background = std::nullopt);
   double fraction() const { return fraction_; }
+  Argb colour() const { return colour_; }
 
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;

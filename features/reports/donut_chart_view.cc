@@ -4,9 +4,11 @@
 #include <pangomm/layout.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "features/common/color/colour_drawing.h"
+#include "features/common/layout/clock_tween.h"
 #include "presentation/reports/report_chart_data.h"
 
 namespace tarvex {
@@ -15,16 +17,27 @@ namespace {
 constexpr double kHoleRadius = 40;
 constexpr double kSliceRadius = 50;
 constexpr double kSliceGap = 2;
+constexpr double kDonutGrowMs = 150;
 
 }  // namespace
 
-DonutChartView::DonutChartView(DonutChart chart) : chart_(std::move(chart)) {
+DonutChartView::DonutChartView(DonutChart chart, std::shared_ptr<Clock> clock)
+    : chart_(std::move(chart)), clock_(std::move(clock)), started_(clock_->now()) {
   set_name("donut-chart");
   set_size_request(2 * (kHoleRadius + kSliceRadius) * 0.6, 2 * (kHoleRadius + kSliceRadius) * 0.6);
+  ticks_ = clock_->schedule(
+      kAnimationFrame,
+      [this] {
+        const double elapsed = std::chrono::duration<double, std::milli>(clock_->now() - started_).count();
+        grown_ = std::clamp(elapsed / kDonutGrowMs, 0.0, 1.0);
+        if (grown_ >= 1) ticks_.cancel();
+        queue_draw();
+      },
+      /*repeat=*/true);
 }
 
 bool DonutChartView::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
-  if (!(chart_.total > 0)) return true;
+  if (!(chart_.total > 0) || grown_ <= 0) return true;
   const double width = get_allocated_width();
   const double height = get_allocated_height();
   const double cx = width / 2;
@@ -40,7 +53,7 @@ bool DonutChartView::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   double angle = -M_PI / 2;
   std::vector<double> boundaries;
   for (const DonutSlice* slice : shown) {
-    const double sweep = slice->value / chart_.total * 2 * M_PI;
+    const double sweep = slice->value / chart_.total * 2 * M_PI * grown_;
     cr->begin_new_sub_path();
     cr->arc(cx, cy, outer, angle, angle + sweep);
     cr->arc_negative(cx, cy, inner, angle + sweep, angle);
@@ -63,6 +76,7 @@ bool DonutChartView::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   }
   cr->pop_group_to_source();
   cr->paint();
+  if (grown_ < 1) return true;  // the shares are written once the slices are in place
 
   auto layout = create_pango_layout("");
   Pango::FontDescription font("Poppins Bold");

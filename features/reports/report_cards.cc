@@ -10,11 +10,15 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/theme/text_style.h"
+#include "features/reports/chart_bars.h"
 #include "features/reports/report_icons.h"
 #include "features/reports/report_widgets.h"
 #include "presentation/formatting/currency_formatter.h"
 #include "presentation/formatting/stock_quantity_format.h"
+#include "presentation/reports/donut_chart_data.h"
+#include "presentation/reports/report_card_colours.h"
 #include "presentation/reports/report_texts.h"
+#include "presentation/theme/theme_tokens.h"
 
 namespace tarvex {
 namespace {
@@ -26,6 +30,18 @@ box.report-tone-warning { background-color: alpha(@warning_amber, 0.08); border:
 .report-card-figure { font-size: 28px; font-weight: 700; }
 .report-card-caption { font-size: 12px; color: @on_surface_variant; }
 .report-card-row { font-size: 13px; color: @on_surface; }
+.report-card-warning { font-size: 12px; color: alpha(@text_warning, 0.8); }
+.report-card-name { font-size: 13px; font-weight: 600; color: @on_surface; }
+.report-card-amount { font-size: 13px; font-weight: 700; color: @on_surface; }
+.report-rank-number { font-size: 13px; font-weight: 700; color: @on_surface_variant; }
+box.report-stat-chip-primary { background-color: alpha(@primary, 0.1); border-radius: 8px; padding: 8px; }
+box.report-stat-chip-outline { background-color: alpha(@outline, 0.1); border-radius: 8px; padding: 8px; }
+box.report-stat-chip-tertiary { background-color: alpha(@tertiary, 0.1); border-radius: 8px; padding: 8px; }
+.report-stat-chip-value { font-size: 16px; font-weight: 700; }
+.report-stat-chip-text-primary { color: @primary; }
+.report-stat-chip-text-outline { color: @outline; }
+.report-stat-chip-text-tertiary { color: @tertiary; }
+.report-stat-chip-caption { font-size: 10px; color: @on_surface_variant; }
 )");
 
 Gtk::Label* text(const std::string& value, const char* cssClass, bool wrap = false) {
@@ -60,6 +76,18 @@ Gtk::Widget* pending(const AsyncValue<T>& figure, std::string_view errorText, in
   if (figure.isLoading()) return reportChartLoading(height);
   if (figure.hasError()) return reportChartMessage(std::string(errorText), height);
   return nullptr;
+}
+
+constexpr int kTopCustomerRankWidth = 28;
+
+// A bar of `height` filled to `fraction` (clamped to 0…1) in `colour` over `track`.
+ChartHorizontalBar* reportCardBar(double fraction, Argb colour, Argb track, const std::string& name,
+                                  int height = 8) {
+  auto* drawn = Gtk::make_managed<ChartHorizontalBar>(std::clamp(fraction, 0.0, 1.0), colour, track);
+  drawn->set_name(name);
+  drawn->set_size_request(-1, height);
+  drawn->set_valign(Gtk::ALIGN_CENTER);
+  return drawn;
 }
 
 Gtk::Widget* positivePanel(const std::string& message, const std::string& name) {
@@ -105,13 +133,19 @@ Gtk::Widget* concentrationCard(const AsyncValue<SalesConcentration>& concentrati
   figure->pack_start(*text(std::string(l10n->sDeLasVentasVienenDeLosTop3()), "report-card-caption", true),
                      Gtk::PACK_EXPAND_WIDGET);
   card->pack_start(*figure, Gtk::PACK_SHRINK);
-  auto* bar = Gtk::make_managed<Gtk::ProgressBar>();
-  bar->get_style_context()->add_class("chart-bar");
-  bar->set_fraction(std::clamp(c.pct / 100.0, 0.0, 1.0));
-  card->pack_start(*bar, Gtk::PACK_SHRINK);
-  card->pack_start(*text(std::string(l10n->sTop3()) + " " + reportMoney(c.topRevenue) + " / " + reportMoney(c.totalRevenue),
+  const ThemeBrightness brightness = installedBrightness();
+  const Argb colour = high ? reportAmber(brightness) : themeColour("tertiary", brightness);
+  card->pack_start(*reportCardBar(c.pct / 100.0, colour, withOpacity(colour, 0.1), "concentration-bar"),
+                   Gtk::PACK_SHRINK);
+  card->pack_start(*text(std::string(l10n->sTop3()) + " " + reportMoney(c.topRevenue) + std::string(l10n->sDe()) +
+                             reportMoney(c.totalRevenue),
                          "report-card-caption"),
                    Gtk::PACK_SHRINK);
+  if (high) {
+    auto* warning = text(std::string(l10n->sDependenciaAltaDePocosProductosSiUnoDeja()), "report-card-warning", true);
+    warning->set_name("concentration-warning");
+    card->pack_start(*warning, Gtk::PACK_SHRINK);
+  }
   return card;
 }
 
@@ -125,21 +159,40 @@ Gtk::Widget* customerStatsCard(const AsyncValue<CustomerStats>& stats) {
   card->get_style_context()->add_class("report-chart-card");
   card->pack_start(*iconRow(reportIcon("people"), *text(std::string(l10n->sAsignacionDeClientes()), "report-card-row")),
                    Gtk::PACK_SHRINK);
+  const ThemeBrightness brightness = installedBrightness();
+  struct Chip {
+    const char* name;
+    const char* icon;
+    std::int64_t count;
+    std::string_view caption;
+    const char* tone;
+  };
   auto* chips = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   chips->set_homogeneous(true);
-  for (const auto& [count, caption] :
-       {std::pair{s.salesWithCustomer, l10n->sConCliente()}, std::pair{s.salesWithoutCustomer, l10n->sSinCliente()},
-        std::pair{s.uniqueCustomers, l10n->sUnicos()}}) {
+  for (const Chip& c : {Chip{"with", "person", s.salesWithCustomer, l10n->sConCliente(), "primary"},
+                        Chip{"without", "person_off", s.salesWithoutCustomer, l10n->sSinCliente(), "outline"},
+                        Chip{"unique", "people", s.uniqueCustomers, l10n->sUnicos(), "tertiary"}}) {
+    const Argb colour = themeColour(c.tone, brightness);
     auto* chip = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-    chip->pack_start(*text(std::to_string(count), "report-card-figure"), Gtk::PACK_SHRINK);
-    chip->pack_start(*text(std::string(caption), "report-card-caption"), Gtk::PACK_SHRINK);
+    chip->set_name(std::string("customer-stats-chip-") + c.name);
+    chip->get_style_context()->add_class(std::string("report-stat-chip-") + c.tone);
+    auto* icon = Gtk::make_managed<IconGlyph>(reportIcon(c.icon), 16);
+    icon->set_name(std::string("customer-stats-chip-") + c.name + "-icon");
+    icon->setColour(colour);
+    chip->pack_start(*icon, Gtk::PACK_SHRINK);
+    auto* count = text(std::to_string(c.count), "report-stat-chip-value");
+    count->set_xalign(0.5);
+    count->get_style_context()->add_class(std::string("report-stat-chip-text-") + c.tone);
+    chip->pack_start(*count, Gtk::PACK_SHRINK);
+    auto* caption = text(std::string(c.caption), "report-stat-chip-caption");
+    caption->set_xalign(0.5);
+    chip->pack_start(*caption, Gtk::PACK_SHRINK);
     chips->pack_start(*chip, Gtk::PACK_EXPAND_WIDGET);
   }
   card->pack_start(*chips, Gtk::PACK_SHRINK);
-  auto* bar = Gtk::make_managed<Gtk::ProgressBar>();
-  bar->get_style_context()->add_class("chart-bar");
-  bar->set_fraction(std::clamp(s.assignmentRate / 100.0, 0.0, 1.0));
-  card->pack_start(*bar, Gtk::PACK_SHRINK);
+  card->pack_start(*reportCardBar(s.assignmentRate / 100.0, assignmentRateColour(s.assignmentRate, brightness),
+                        withOpacity(themeColour("outline_variant", brightness), 0.2), "customer-stats-bar"),
+                   Gtk::PACK_SHRINK);
   card->pack_start(*text(l10n->sArg0DeLasVentasTienenClienteAsociado(CurrencyFormatter::formatPercent(s.assignmentRate)),
                          "report-card-caption"),
                    Gtk::PACK_SHRINK);
@@ -161,14 +214,39 @@ Gtk::Widget* topCustomersList(const AsyncValue<std::vector<TopCustomer>>& custom
   }
   Gtk::Box* card = reportListCard(std::string(l10n->sMejoresClientes2()), reportIcon("emoji_events"), list.size());
   card->set_name("top-customers");
+  const ThemeBrightness brightness = installedBrightness();
   const double reference = list.front().totalSpent;
   for (std::size_t p = 0; p < list.size() && p < 10; ++p) {
     const TopCustomer& c = list[p];
-    card->pack_start(*Gtk::make_managed<ChartBarRow>(std::to_string(p + 1) + ". " + c.name,
-                                                     reference > 0 ? c.totalSpent / reference : 0.0,
-                                                     reportMoney(c.totalSpent)),
-                     Gtk::PACK_SHRINK);
-    card->pack_start(*text(l10n->customerPurchases(c.purchaseCount), "report-card-caption"), Gtk::PACK_SHRINK);
+    const Argb colour = topCustomerColour(p, brightness);
+    const std::string place = std::to_string(p);
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    // The first three get a trophy in their medal's colour, the rest their number.
+    Gtk::Label* rank = nullptr;
+    if (topCustomerHasTrophy(p)) {
+      auto* trophy = Gtk::make_managed<IconGlyph>(reportIcon("emoji_events"), 20);
+      trophy->setColour(colour);
+      rank = trophy;
+    } else {
+      rank = text(std::to_string(p + 1) + ".", "report-rank-number");
+      rank->set_xalign(0.5);
+    }
+    rank->set_name("top-customer-rank-" + place);
+    rank->set_size_request(kTopCustomerRankWidth, -1);
+    row->pack_start(*rank, Gtk::PACK_SHRINK);
+    auto* name = text(c.name, "report-card-name");
+    name->set_name("top-customer-name-" + place);
+    row->pack_start(*name, Gtk::PACK_EXPAND_WIDGET);
+    row->pack_end(*text(reportMoney(c.totalSpent), "report-card-amount"), Gtk::PACK_SHRINK);
+    card->pack_start(*row, Gtk::PACK_SHRINK);
+    auto* under = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    under->set_margin_start(kTopCustomerRankWidth + 8);
+    const double fraction = reference > 0 ? std::clamp(c.totalSpent * 100 / reference, 0.0, 100.0) / 100 : 0.0;
+    under->pack_start(*reportCardBar(fraction, colour, withOpacity(themeColour("outline_variant", brightness), 0.2),
+                           "top-customer-bar-" + place, 4),
+                      Gtk::PACK_EXPAND_WIDGET);
+    under->pack_start(*text(l10n->customerPurchases(c.purchaseCount), "report-card-caption"), Gtk::PACK_SHRINK);
+    card->pack_start(*under, Gtk::PACK_SHRINK);
   }
   return card;
 }
@@ -209,6 +287,11 @@ Gtk::Widget* deadStockList(const AsyncValue<std::vector<DeadStockProduct>>& prod
     row->pack_start(*text(list[i].name, "report-card-row"), Gtk::PACK_EXPAND_WIDGET);
     row->pack_end(*text(l10n->sStockArg0(formatStockQuantity(list[i].stock)), "report-card-caption"), Gtk::PACK_SHRINK);
     card->pack_start(*row, Gtk::PACK_SHRINK);
+  }
+  if (list.size() > 10) {
+    auto* more = text(l10n->sArg0ProductosMas(static_cast<std::int64_t>(list.size() - 10)), "report-card-caption");
+    more->set_name("dead-stock-more");
+    card->pack_start(*more, Gtk::PACK_SHRINK);
   }
   return card;
 }

@@ -7,7 +7,10 @@
 #include "features/reports/report_icons.h"
 #include "features/reports/report_tab_parts.h"
 #include "features/reports/reports_figure_views.h"
+#include "features/common/theme/component_css.h"
 #include "presentation/icons/icon_codes.h"
+#include "presentation/reports/donut_chart_data.h"
+#include "presentation/reports/report_chart_data.h"
 #include "presentation/reports/report_texts.h"
 #include "presentation/reports/reports_provider.h"
 #include "repositories/payment_methods/payment_method_providers.h"
@@ -61,12 +64,16 @@ void ReportsSalesView::render(Gtk::Box& column) {
   // A method's own label and icon; the stored key and a card icon for one no longer on file.
   const std::vector<PaymentMethodModel> known =
       paymentMethods_.hasValue() ? paymentMethods_.value() : std::vector<PaymentMethodModel>{};
+  const std::vector<Argb> palette = categoricalPalette(installedBrightness());
   for (const auto& [method, amount] : sales_.value().byMethod) {
     const auto found = std::find_if(known.begin(), known.end(), [&](const PaymentMethodModel& m) { return m.id == method; });
     methods.push_back({.title = found != known.end() ? found->label : method,
                        .value = reportMoney(amount),
                        .icon = found != known.end() ? static_cast<int>(found->iconCode) : IconCodes::creditCard,
-                       .color = KpiAccent::primary, .amount = amount, .name = "reports-method-" + method});
+                       .color = KpiAccent::primary,
+                       .tint = paymentMethodSliceColour(method, known, palette),  // the donut's slice colour
+                       .amount = amount,
+                       .name = "reports-method-" + method});
   }
   if (!methods.empty()) column.pack_start(*kpiRow(container_, std::move(methods)), Gtk::PACK_SHRINK);
   column.pack_start(*chartCard(l10n->sDistribucionPorMetodoDePago(), "pie_chart",

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "features/settings/general_settings_page.h"
+#include "features/settings/rate_access_section.h"
 #include "features/settings/updates_section.h"
 
 #include <gdkmm/pixbufloader.h>
@@ -222,6 +223,7 @@ Gtk::Widget* GeneralSettingsPage::businessCard() {
            std::string(l10n->sFondoFijoAlAbrirCajaInfo()), true, plain("fixedFund")),
       text("discrepancyTolerance", std::string(l10n->sToleranciaDeDestarvex()), IconCodes::currencyExchange,
            std::string(l10n->sToleranciaDeDestarvexInfo()), true, plain("discrepancyTolerance")),
+      Gtk::make_managed<RateAccessSection>(container_),
   };
   return sectionCard("general-settings-card-0", IconCodes::restaurant, std::string(l10n->sNegocio()), items);
 }

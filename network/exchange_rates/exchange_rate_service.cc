@@ -5,10 +5,17 @@
 
 #include "core/async/cancellation.h"
 #include "core/errors/timeout_error.h"
+#include "core/l10n/refusal.h"
 
 namespace tarvex {
 
 Task<ExchangeRates> ExchangeRateService::fetchRates(std::string base) {
+  switch (accessGapOf(provider_, access_)) {
+    case RateAccessGap::key: throw Refusal(RefusalKind::rateProviderNeedsKey, {std::string(displayName(provider_))});
+    case RateAccessGap::address:
+      throw Refusal(RefusalKind::rateProviderNeedsAddress, {std::string(displayName(provider_))});
+    case RateAccessGap::none: break;
+  }
   RateRequest request = rateRequest(provider_, access_, base);
   RateHttpAnswer answer;
   try {

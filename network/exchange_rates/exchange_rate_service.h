@@ -20,7 +20,8 @@ class ExchangeRateService {
   ExchangeProvider provider() const noexcept { return provider_; }
 
   /// The rates against `base`.
-  /// @throw TimeoutError "Timeout al consultar tasas"; std::runtime_error
+  /// @throw Refusal rateProviderNeedsKey or rateProviderNeedsAddress, before
+  /// any request, when the access lacks what the provider needs; TimeoutError "Timeout al consultar tasas"; std::runtime_error
   /// "Error del proveedor <name>: <status>" for a status other than 200, or
   /// the transport's error (credentials masked); the answer's read errors
   /// (readRateAnswer).

@@ -60,4 +60,28 @@ std::vector<ChartTouchedPoint> chartTouchedPoints(const LineChartData& data, con
   return touched;
 }
 
+bool chartsMatchInShape(const LineChartData& from, const LineChartData& to) {
+  if (from.lines.size() != to.lines.size()) return false;
+  for (std::size_t i = 0; i < to.lines.size(); ++i)
+    if (from.lines[i].points.size() != to.lines[i].points.size()) return false;
+  return true;
+}
+
+LineChartData chartBetween(const LineChartData& from, const LineChartData& to, double t) {
+  const auto between = [t](double a, double b) { return a + (b - a) * t; };
+  LineChartData shown = to;
+  for (std::size_t i = 0; i < shown.lines.size(); ++i) {
+    for (std::size_t j = 0; j < shown.lines[i].points.size(); ++j) {
+      const ChartPoint& a = from.lines[i].points[j];
+      ChartPoint& b = shown.lines[i].points[j];
+      b = ChartPoint{between(a.x, b.x), between(a.y, b.y)};
+    }
+  }
+  shown.minX = between(from.minX, to.minX);
+  shown.maxX = between(from.maxX, to.maxX);
+  shown.minY = between(from.minY, to.minY);
+  shown.maxY = between(from.maxY, to.maxY);
+  return shown;
+}
+
 }  // namespace tarvex

@@ -114,4 +114,11 @@ std::vector<double> chartAxisTicks(double from, double to, double interval);
 std::vector<ChartTouchedPoint> chartTouchedPoints(const LineChartData& data, const ChartPlotMapping& mapping,
                                                   double pointerX, double threshold = 10);
 
+/// Whether a change from one chart to the other can move its points: as
+/// many lines, each with as many points.
+bool chartsMatchInShape(const LineChartData& from, const LineChartData& to);
+/// `to` with its points and bounds `t` (0…1) of the way from those of `from`
+/// (which must match it in shape).
+LineChartData chartBetween(const LineChartData& from, const LineChartData& to, double t);
+
 }  // namespace tarvex

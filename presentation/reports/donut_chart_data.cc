@@ -21,17 +21,22 @@ std::string wholePercentText(double value, double total) {
   return digits.plain() + "%";
 }
 
-DonutChart paymentMethodDonutData(const std::map<std::string, double>& byMethod,
-                              const std::vector<PaymentMethodModel>& methods, const std::vector<Argb>& palette) {
+Argb paymentMethodSliceColour(const std::string& key, const std::vector<PaymentMethodModel>& methods,
+                              const std::vector<Argb>& palette) {
   std::vector<PaymentMethodColour> colours;
   for (const PaymentMethodModel& method : methods)
     colours.push_back({method.id, static_cast<Argb>(method.colorValue & 0xFFFFFFFF)});
+  return paymentMethodColour(key, colours, palette);
+}
+
+DonutChart paymentMethodDonutData(const std::map<std::string, double>& byMethod,
+                              const std::vector<PaymentMethodModel>& methods, const std::vector<Argb>& palette) {
   DonutChart chart;
   for (const auto& [key, amount] : byMethod) {
     const auto method =
         std::find_if(methods.begin(), methods.end(), [&key](const PaymentMethodModel& m) { return m.id == key; });
     chart.slices.push_back({.key = key, .label = method == methods.end() ? key : method->label, .value = amount,
-                            .colour = paymentMethodColour(key, colours, palette)});
+                            .colour = paymentMethodSliceColour(key, methods, palette)});
     chart.total += amount;
   }
   std::stable_sort(chart.slices.begin(), chart.slices.end(),

@@ -36,6 +36,11 @@ std::string donutLegendShare(double value, double total);
 /// A slice's title: the share in whole percent, halves away from zero ("33%").
 std::string wholePercentText(double value, double total);
 
+/// The colour of a payment method's slice (and of its tile): the method's
+/// own, else a palette colour fixed by the key.
+Argb paymentMethodSliceColour(const std::string& key, const std::vector<PaymentMethodModel>& methods,
+                              const std::vector<Argb>& palette);
+
 /// The takings of each payment method, largest first, in the method's own
 /// colour and under its own label; a key no method has keeps itself as label
 /// and a palette colour of its own.

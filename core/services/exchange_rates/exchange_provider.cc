@@ -24,7 +24,7 @@ constexpr std::array<ProviderFacts, 6> kProviderFacts = {{
     {"theRatesApi", "The Rates API (ECB)", "icons/exchange/the-rates-api.png", "https://api.theratesapi.com"},
     {"currencyConverterLive", "Currency Converter Live", "icons/exchange/currency-converter-live.png",
      "https://currency-converter.live"},
-    {"rateFeed", "Rate Feed", "icons/exchange/rate-feed.png", "https://rates.feed.invalid"},
+    {"rateFeed", "Rate Feed", "icons/exchange/rate-feed.png", ""},  // no public service: a deployment gives it
     {"eltoque", "elTOQUE", "icons/exchange/eltoque.png", "https://tasas.eltoque.com"},
 }};
 
@@ -108,6 +108,13 @@ ExchangeRateAccess ExchangeRateAccess::defaults() {
   ExchangeRateAccess access;
   for (std::size_t i = 0; i < kProviderFacts.size(); ++i) access.origins[i] = std::string(kProviderFacts[i].origin);
   return access;
+}
+
+RateAccessGap accessGapOf(ExchangeProvider provider, const ExchangeRateAccess& access) {
+  if (access.originOf(provider).empty()) return RateAccessGap::address;
+  if (provider == ExchangeProvider::openExchangeRates && access.openExchangeRatesKey.empty()) return RateAccessGap::key;
+  if (provider == ExchangeProvider::eltoque && access.eltoqueToken.empty()) return RateAccessGap::key;
+  return RateAccessGap::none;
 }
 
 RateRequest rateRequest(ExchangeProvider provider, const ExchangeRateAccess& access, std::string_view base) {

@@ -64,6 +64,12 @@ struct ExchangeRateAccess {
   static ExchangeRateAccess defaults();
 };
 
+/// What a provider still needs of the access before it can be asked: its
+/// access key (Open Exchange Rates, elTOQUE) or an address (Rate Feed has no
+/// public one).
+enum class RateAccessGap { none, key, address };
+RateAccessGap accessGapOf(ExchangeProvider provider, const ExchangeRateAccess& access);
+
 struct RateRequest {
   std::string url;
   /// Header name and value; only elTOQUE sends one.

@@ -4,11 +4,13 @@
 #include <pangomm/layout.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 #include <vector>
 
 #include "features/common/drawing/rounded_rectangle.h"
+#include "features/common/layout/clock_tween.h"
 
 #include "features/common/theme/component_css.h"
 #include "presentation/theme/theme_tokens.h"
@@ -17,6 +19,7 @@ namespace tarvex {
 namespace {
 
 constexpr double kLabelGap = 6;
+constexpr double kChartChangeMs = 150;
 
 void setSource(const Cairo::RefPtr<Cairo::Context>& cr, Argb colour) {
   cr->set_source_rgba(redOf(colour) / 255.0, greenOf(colour) / 255.0, blueOf(colour) / 255.0,
@@ -55,13 +58,36 @@ void linePath(const Cairo::RefPtr<Cairo::Context>& cr, const ChartLine& line, co
 
 }  // namespace
 
-LineChartView::LineChartView() {
+LineChartView::LineChartView(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) {
   set_name("line-chart");
   add_events(Gdk::POINTER_MOTION_MASK | Gdk::LEAVE_NOTIFY_MASK);
 }
 
 void LineChartView::setData(LineChartData data) {
-  data_ = std::move(data);
+  const bool moves = given_ && chartsMatchInShape(data_, data);
+  given_ = true;
+  target_ = std::move(data);
+  if (!moves) {
+    ticks_.cancel();
+    data_ = target_;
+    queue_draw();
+    return;
+  }
+  from_ = data_;  // from what is drawn, also half-way through a change
+  changeStarted_ = clock_->now();
+  ticks_ = clock_->schedule(kAnimationFrame, [this] { stepChange(); }, /*repeat=*/true);
+  stepChange();
+}
+
+void LineChartView::stepChange() {
+  const double elapsed = std::chrono::duration<double, std::milli>(clock_->now() - changeStarted_).count();
+  const double t = std::clamp(elapsed / kChartChangeMs, 0.0, 1.0);
+  if (t >= 1) {
+    ticks_.cancel();
+    data_ = target_;
+  } else {
+    data_ = chartBetween(from_, target_, t);
+  }
   queue_draw();
 }
 

@@ -7,6 +7,7 @@
 
 #include "features/common/currency/currency_equivalence_card.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/layout/transform_bin.h"
 #include "features/common/overlay/root_overlay.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/popover/info_placement.h"
@@ -56,8 +57,14 @@ CurrencyPopover::CurrencyPopover(Gtk::Widget& anchor, RootOverlay& overlay, doub
     });
     add(*barrier);
   }
-  card_ = Gtk::make_managed<CurrencyEquivalenceCard>(amount, currencies, baseCode, placement_.maxHeight,
-                                                     [this] { dismiss(); });
+  auto* card = Gtk::make_managed<CurrencyEquivalenceCard>(amount, currencies, baseCode, placement_.maxHeight,
+                                                         [this] { dismiss(); });
+  // It grows from its corner at the anchor: the top-left below it, the bottom-left above.
+  grow_ = Gtk::make_managed<TransformBin>();
+  grow_->setOrigin(0, placement_.below ? 0 : 1);
+  grow_->setLook(0, 0, 1);
+  grow_->add(*card);
+  card_ = grow_;
   add_overlay(*card_);
   signal_get_child_position().connect(sigc::mem_fun(*this, &CurrencyPopover::placeCard), false);
 
@@ -119,6 +126,8 @@ bool CurrencyPopover::placeCard(Gtk::Widget* widget, Gdk::Rectangle& rect) {
   return true;
 }
 
+double CurrencyPopover::scale() const { return grow_->scale(); }
+
 void CurrencyPopover::dismiss() {
   if (dismissing_ || removed_) return;
   dismissing_ = true;
@@ -137,6 +146,7 @@ void CurrencyPopover::onFrame() {
   progress_ = forward_ ? std::min(1.0, startProgress_ + elapsed / kPopoverOpenMs)
                        : std::max(0.0, startProgress_ - elapsed / kPopoverCloseMs);
   set_opacity(infoFadeCurve(progress_));
+  grow_->setLook(infoScaleCurve(progress_), 0, 1);
   if (forward_ && progress_ >= 1.0) {
     ticks_.cancel();
   } else if (!forward_ && progress_ <= 0.0) {

@@ -16,6 +16,7 @@ namespace tarvex {
 
 class CurrencyPopover;
 class RootOverlay;
+class TransformBin;
 
 /// The opener's hold on one pop-over: it may remove it at any time, also
 /// after the pop-over went by itself.
@@ -37,7 +38,8 @@ class CurrencyPopoverEntry {
 /// much room below as above, else above, kept 8 pixels from the window's
 /// edges, following the anchor while it moves. With the backdrop, the window
 /// is dimmed and a click on it dismisses; Escape and the card's close button
-/// dismiss too. It fades in over 180 ms and out over 120 ms by the clock given.
+/// dismiss too. It fades in and grows from its corner at the anchor over
+/// 180 ms, and shrinks and fades out over 120 ms, by the clock given.
 ///
 /// Widget names: the layer "currency-popover", its backdrop "currency-popover-barrier".
 class CurrencyPopover : public Gtk::Overlay {
@@ -53,6 +55,8 @@ class CurrencyPopover : public Gtk::Overlay {
   const CurrencyPopoverPlacement& placement() const { return placement_; }
   /// 0 closed … 1 open.
   double progress() const { return progress_; }
+  /// The card is drawn at this scale about its corner at the anchor.
+  double scale() const;
 
  private:
   friend class CurrencyPopoverEntry;
@@ -68,6 +72,7 @@ class CurrencyPopover : public Gtk::Overlay {
   std::shared_ptr<Clock> clock_;
   std::shared_ptr<CurrencyPopoverEntry> entry_;
   Gtk::Widget* card_ = nullptr;
+  TransformBin* grow_ = nullptr;
   CurrencyPopoverPlacement placement_;
   Gdk::Rectangle lastCard_;
   bool dismissing_ = false;

@@ -19,10 +19,20 @@ void IconGlyph::setCodePoint(int codePoint) {
   render();
 }
 
-void IconGlyph::render() {
+std::string iconGlyphMarkup(int codePoint, int sizePx, const std::string& colour) {
   char utf8[8] = {};
-  g_unichar_to_utf8(static_cast<gunichar>(codePoint_), utf8);
-  set_markup("<span font_desc=\"MaterialIcons " + std::to_string(sizePx_) + "px\">" + std::string(utf8) + "</span>");
+  g_unichar_to_utf8(static_cast<gunichar>(codePoint), utf8);
+  const std::string tint = colour.empty() ? std::string() : " foreground=\"" + colour + "\"";
+  return "<span font_desc=\"MaterialIcons " + std::to_string(sizePx) + "px\"" + tint + ">" + std::string(utf8) + "</span>";
+}
+
+void IconGlyph::setColour(Argb colour) {
+  colour_ = colour;
+  render();
+}
+
+void IconGlyph::render() {
+  set_markup(iconGlyphMarkup(codePoint_, sizePx_, colour_ ? cssColour(withOpacity(*colour_, 1.0)) : std::string()));
 }
 
 }  // namespace tarvex

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "features/common/inventory/item_inventory_details_view.h"
 
+#include <gtkmm/button.h>
 #include <gtkmm/grid.h>
 #include <gtkmm/label.h>
 #include <gtkmm/separator.h>
 
+#include "core/async/spawn.h"
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "data/enums/entity_type.h"
@@ -15,6 +17,7 @@
 #include "features/common/layout/containers.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
+#include "features/products/product_recipe_dialog.h"
 #include "presentation/formatting/stock_quantity_format.h"
 #include "presentation/icons/icon_codes.h"
 #include "presentation/stocks/item_details_texts.h"
@@ -222,6 +225,16 @@ Gtk::Widget* ItemInventoryDetailsView::ingredientsSection(const ProductViewModel
       ++rowIndex;
     }
     content->pack_start(*table, Gtk::PACK_SHRINK);
+  }
+  if (recipe && !recipe->empty()) {
+    // The recipe dialog lists the same lines with their units' names, for one unit.
+    auto* open = Gtk::make_managed<Gtk::Button>(std::string(l10n->sVerReceta()));
+    open->set_name("item-details-recipe-open");
+    open->set_halign(Gtk::ALIGN_END);
+    const Product opened{.id = product.id, .name = product.name};
+    open->signal_clicked().connect(
+        [this, opened] { spawn(showProductRecipeDialog(*this, container_, opened, 1)); });
+    content->pack_start(*open, Gtk::PACK_SHRINK);
   }
   return section(IconCodes::coffee, std::string(l10n->productIngredients()), *content);
 }

@@ -48,7 +48,11 @@ KpiCard::KpiCard(ProviderContainer* container, Options options) : Gtk::Box(Gtk::
     titleRow->pack_start(*options.iconWidget, Gtk::PACK_SHRINK);
   } else {
     auto* icon = Gtk::make_managed<IconGlyph>(options.icon, 24);
-    icon->get_style_context()->add_class(accentClass(options.color));
+    if (options.tint) {
+      icon->setColour(*options.tint);
+    } else {
+      icon->get_style_context()->add_class(accentClass(options.color));
+    }
     icon->set_name(options.name + "-icon");
     titleRow->pack_start(*icon, Gtk::PACK_SHRINK);
   }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "presentation/theme/argb_colour.h"
+
 namespace tarvex {
 
 class ProviderContainer;
@@ -24,6 +26,9 @@ class KpiCard : public Gtk::Box {
     /// Drawn in place of `icon` (a managed widget the card takes).
     Gtk::Widget* iconWidget = nullptr;
     KpiAccent color = KpiAccent::primaryContainer;
+    /// The icon in this colour instead of the accent (one the data gives,
+    /// as a payment method's).
+    std::optional<Argb> tint{};
     /// Under the figure, at the card's width (a managed widget).
     Gtk::Widget* chart = nullptr;
     std::optional<std::string> info{};

@@ -11,6 +11,7 @@
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/layout/clock_tween.h"
+#include "features/common/layout/transform_bin.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/overlay/root_overlay.h"
 #include "features/common/theme/component_css.h"
@@ -79,7 +80,11 @@ class InfoIcon::Layer : public Gtk::Overlay {
     auto* text = wrappingLabel("info-card-message", message, "tarvex-info-card-message");
     text->set_margin_top(8);
     card_.pack_start(*text, Gtk::PACK_SHRINK);
-    add_overlay(card_);
+    // The card grows from its near side's middle, the point beside the icon.
+    grow_.setOrigin(icon.placement().side == InfoSide::right ? 0.0 : 1.0, 0.5);
+    grow_.setLook(0, 0, 1);
+    grow_.add(card_);
+    add_overlay(grow_);
     signal_get_child_position().connect(sigc::mem_fun(*this, &Layer::placeCard), false);
     show_all();
   }
@@ -90,10 +95,11 @@ class InfoIcon::Layer : public Gtk::Overlay {
   }
 
   void forgetIcon() { icon_ = nullptr; }
+  TransformBin& grow() { return grow_; }
 
  private:
   bool placeCard(Gtk::Widget* widget, Gdk::Rectangle& rect) {
-    if (widget != &card_ || icon_ == nullptr)
+    if (widget != &grow_ || icon_ == nullptr)
       return false;
     const InfoPlacement& placement = icon_->placement();
     int iconX = 0;
@@ -115,6 +121,7 @@ class InfoIcon::Layer : public Gtk::Overlay {
 
   InfoIcon* icon_;
   Gtk::EventBox barrier_;
+  TransformBin grow_;
   Gtk::Box card_{Gtk::ORIENTATION_VERTICAL};
   Gdk::Rectangle last_;
 };
@@ -173,6 +180,8 @@ void InfoIcon::closeCard() {
 
 double InfoIcon::opacity() const { return layer_ != nullptr ? infoFadeCurve(progress_) : 0.0; }
 
+double InfoIcon::scale() const { return layer_ != nullptr ? layer_->grow().scale() : 0.0; }
+
 void InfoIcon::startAnimation(bool forward) {
   forward_ = forward;
   startProgress_ = progress_;
@@ -187,8 +196,10 @@ void InfoIcon::onFrame() {
     progress_ = std::min(1.0, startProgress_ + elapsed / kOpenMs);
   else
     progress_ = std::max(0.0, startProgress_ - elapsed / kCloseMs);
-  if (layer_ != nullptr)
+  if (layer_ != nullptr) {
     layer_->set_opacity(infoFadeCurve(progress_));
+    layer_->grow().setLook(infoScaleCurve(progress_), 0, 1);
+  }
   if (forward_ && progress_ >= 1.0) {
     ticks_.cancel();
   } else if (!forward_ && progress_ <= 0.0) {

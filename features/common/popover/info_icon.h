@@ -18,7 +18,8 @@ class RootOverlay;
 /// A small info glyph beside a field or a header; a click opens a card with
 /// the title and the explanation beside it, over a dimmed window on the
 /// window's top layer. A second click, or a click anywhere on the dimmed
-/// window, closes it. The card opens in 180 ms and closes in 120 ms by the
+/// window, closes it. The card fades in and grows from beside the icon in
+/// 180 ms, and shrinks and fades out in 120 ms, by the
 /// clock given; it goes at once when the icon leaves the screen.
 ///
 /// Widget names: the icon as given ("info-icon" by default); the card's layer
@@ -40,6 +41,8 @@ class InfoIcon : public Gtk::Button {
   void closeCard();
   /// The card's opacity now: 0 closed, 1 open.
   double opacity() const;
+  /// The scale the card is drawn at now, about the point beside the icon.
+  double scale() const;
 
   class Layer;
 

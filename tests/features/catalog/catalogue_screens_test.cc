@@ -257,6 +257,15 @@ TEST_F(CatalogueScreensTest, AnOwnerEntersACategoryAnIngredientAndAProductWithIt
   widgettest::waitForLayout(window.window());
   widgettest::saveScreenshot(window.window(), "catalogue_products_view.png");
 
+  // The tile's recipe button lists what goes into one unit.
+  clickCentre(*findByName(view, "product-tile-recipe-" + latte.id));
+  ASSERT_TRUE(runUntil([&] { return findByName(window.window(), "product-recipe-dialog-row-" + coffee.id) != nullptr; }));
+  EXPECT_EQ(widgettest::labelTextOf(window.window(), "product-recipe-dialog-row-" + coffee.id), "0.02 kilogram (kg)");
+  EXPECT_EQ(widgettest::labelTextOf(window.window(), "dialog-title"), "Recipe of Café con leche");
+  widgettest::waitForLayout(window.window());
+  clickCentre(*findByName(window.window(), "dialog-close"));
+  ASSERT_TRUE(runUntil([&] { return findByName(window.window(), "product-recipe-dialog") == nullptr; }));
+
   // The scanner types the code into the screen: the product's editor opens.
   findByName(view, "products-barcode")->grab_focus();
   widgettest::typeText(window.window(), "750100200");
@@ -288,6 +297,11 @@ TEST_F(CatalogueScreensTest, AnOwnerEntersACategoryAnIngredientAndAProductWithIt
   EXPECT_EQ(findAs<Gtk::Label>(detailsView, "item-details-stock")->get_text(), "20");
   widgettest::waitForLayout(window.window());
   widgettest::saveScreenshot(window.window(), "catalogue_item_details.png");
+  // From the details, the same recipe dialog, with the ingredients' units named.
+  clickCentre(*findByName(detailsView, "item-details-recipe-open"));
+  ASSERT_TRUE(runUntil([&] { return findByName(window.window(), "product-recipe-dialog-row-" + coffee.id) != nullptr; }));
+  EXPECT_EQ(widgettest::labelTextOf(window.window(), "product-recipe-dialog-row-" + coffee.id), "0.02 kilogram (kg)");
+  EXPECT_NE(findByName(window.window(), "product-recipe-dialog-row-" + milkId), nullptr);
 }
 
 TEST_F(CatalogueScreensTest, ANameOverItsColumnsLimitShowsTheFieldsMessageAndIsNotStored) {
@@ -339,7 +353,7 @@ TEST_F(CatalogueScreensTest, ANameOverItsColumnsLimitShowsTheFieldsMessageAndIsN
   EXPECT_TRUE(testing::runUntilComplete(database->productCategoriesDao().getAllCategories()).empty());
 }
 
-TEST_F(CatalogueScreensTest, TheEditorsPricesFollowTheBaseCurrencyWhileTheyAreOpen) {
+TEST_F(CatalogueScreensTest, TheEditorsPricesFollowTheBaseCurrencyAndOfferTheirEquivalentsWhileTheyAreOpen) {
   TestWindow window(1280, 900);
   const auto baseIs = [&](const std::string& symbol) {
     testing::runUntilComplete(database->run({"currencies"}, [symbol](DatabaseSession& session) {
@@ -358,6 +372,26 @@ TEST_F(CatalogueScreensTest, TheEditorsPricesFollowTheBaseCurrencyWhileTheyAreOp
   EXPECT_EQ(prefixOf("product-form-price-buy"), "€");
   baseIs("S/");
   EXPECT_TRUE(runUntil([&] { return prefixOf("product-form-price-buy") == "S/"; })) << "not read once";
+
+  // The equivalents: offered once another currency exists, with the field's amount.
+  const auto offered = [&](const std::string& button) {
+    Gtk::Widget* widget = findByName(*top(window), button);
+    return widget != nullptr && widgettest::isShown(*widget);
+  };
+  EXPECT_FALSE(offered("product-form-price-sell-currency")) << "the base currency alone";
+  testing::runUntilComplete(database->run({"currencies"}, [](DatabaseSession& session) {
+    session.execute("INSERT INTO currencies (id, code, name, exchange_rate, symbol, is_base) "
+                    "VALUES ('half', 'XXH', 'Half', 2.0, 'H', 0)");
+  }));
+  ASSERT_TRUE(runUntil([&] { return offered("product-form-price-sell-currency"); }));
+  EXPECT_TRUE(offered("product-form-price-buy-currency"));
+  type(window, "product-form-price-sell", "10");
+  widgettest::waitForLayout(window.window());
+  clickCentre(*findByName(*top(window), "product-form-price-sell-currency"));
+  ASSERT_TRUE(runUntil([&] { return findByName(window.window(), "currency-row-XXH") != nullptr; }));
+  EXPECT_EQ(widgettest::labelTextOf(*findByName(window.window(), "currency-row-XXH"), "currency-row-amount"), "5.00");
+  widgettest::waitForLayout(window.window());
+  widgettest::saveScreenshot(window.window(), "catalogue_product_price_equivalents.png");
 }
 
 TEST_F(CatalogueScreensTest, SavesLookBusyAndStoreOnceAndASaveOfWhatWasDeletedMeanwhileSaysSo) {

@@ -8,6 +8,7 @@
 #include "data/tables/ingredients.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/chart/line_chart_view.h"
+#include "features/common/icons/icon_glyph.h"
 #include "features/reports/chart_split.h"
 #include "features/reports/donut_chart_view.h"
 #include "features/reports/reports_view.h"
@@ -128,6 +129,12 @@ TEST(ReportCharts, EachFigureTabDrawsItsCharts) {
     return card != nullptr && widgettest::labelTextOf(*card, "reports-method-card-title") == "Tarjeta";
   }));
   EXPECT_EQ(widgettest::labelTextOf(*findByName(*view, "reports-method-gift"), "reports-method-gift-title"), "gift");
+  // Each card's icon in its slice's colour.
+  for (const DonutSlice& slice : donut->chart().slices) {
+    auto* icon = dynamic_cast<IconGlyph*>(findByName(*view, "reports-method-" + slice.key + "-icon"));
+    ASSERT_NE(icon, nullptr) << slice.key;
+    EXPECT_EQ(icon->colour(), slice.colour) << slice.key;
+  }
   EXPECT_EQ(widgettest::labelTextOf(*findByName(*view, "donut-legend-card"), "donut-legend-share"), "50%");
   EXPECT_EQ(widgettest::labelTextOf(*findByName(*view, "donut-legend-cash"), "donut-legend-share"), "42.9%");
   EXPECT_EQ(moneyOf(*findByName(*view, "donut-legend-gift"), "currency-text"), "$15.00");

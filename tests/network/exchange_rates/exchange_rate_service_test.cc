@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/async/spawn.h"
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/refusal.h"
 #include "network/exchange_rates/rate_test_server.h"
 #include "support/main_loop_runner.h"
 #include "support/manual_clock.h"
@@ -73,6 +75,37 @@ TEST_F(ExchangeRateServiceTest, FailuresCarryTheirTextsAndNoCredential) {
   const std::string refused = failure(ExchangeProvider::openExchangeRates, "EUR", untrusting);
   EXPECT_NE(refused, "no failure");
   EXPECT_EQ(refused.find(access().openExchangeRatesKey), std::string::npos) << refused;
+}
+
+TEST_F(ExchangeRateServiceTest, AProviderWithoutItsKeyOrAddressSaysSoAndAsksNothing) {
+  ExchangeRateAccess keyless = access();
+  keyless.openExchangeRatesKey.clear();
+  keyless.eltoqueToken.clear();
+  keyless.origins[static_cast<std::size_t>(ExchangeProvider::rateFeed)].clear();
+  struct Case {
+    ExchangeProvider provider;
+    RefusalKind kind;
+  };
+  for (const Case& c : {Case{ExchangeProvider::openExchangeRates, RefusalKind::rateProviderNeedsKey},
+                        Case{ExchangeProvider::eltoque, RefusalKind::rateProviderNeedsKey},
+                        Case{ExchangeProvider::rateFeed, RefusalKind::rateProviderNeedsAddress}}) {
+    ExchangeRateService service(c.provider, keyless, http());
+    try {
+      testing::runUntilComplete(service.fetchRates("USD"));
+      ADD_FAILURE() << displayName(c.provider) << " fetched";
+    } catch (const Refusal& refusal) {
+      EXPECT_EQ(refusal.kind(), c.kind) << displayName(c.provider);
+      EXPECT_EQ(refusal.arguments(), std::vector<RefusalArgument>{std::string(displayName(c.provider))});
+    }
+  }
+  EXPECT_TRUE(server.seen().empty());
+  ExchangeRateService english(ExchangeProvider::openExchangeRates, keyless, http());
+  try {
+    testing::runUntilComplete(english.fetchRates("USD"));
+  } catch (const Refusal& refusal) {
+    EXPECT_EQ(refusal.message(*lookupAppLocalizations(Locale("en"))),
+              "Open Exchange Rates needs an access key: an administrator enters it under Rate provider keys.");
+  }
 }
 
 TEST_F(ExchangeRateServiceTest, NoWholeAnswerWithinTenSecondsIsATimeout) {

@@ -59,6 +59,23 @@ TEST(ExchangeProviderTest, AStoredNameSelectsByExactDisplayNameElseTheRatesApi) 
     EXPECT_EQ(providerFromName(std::string(displayName(provider))), provider);
 }
 
+TEST(ExchangeProviderTest, AProviderLacksOnlyWhatItNeeds) {
+  ExchangeRateAccess bare = ExchangeRateAccess::defaults();
+  struct Case {
+    ExchangeProvider provider;
+    RateAccessGap withDefaults;
+  };
+  for (const Case& c : {Case{ExchangeProvider::frankfurter, RateAccessGap::none},
+                        Case{ExchangeProvider::openExchangeRates, RateAccessGap::key},
+                        Case{ExchangeProvider::theRatesApi, RateAccessGap::none},
+                        Case{ExchangeProvider::currencyConverterLive, RateAccessGap::none},
+                        Case{ExchangeProvider::rateFeed, RateAccessGap::address},
+                        Case{ExchangeProvider::eltoque, RateAccessGap::key}}) {
+    EXPECT_EQ(accessGapOf(c.provider, bare), c.withDefaults) << displayName(c.provider);
+    EXPECT_EQ(accessGapOf(c.provider, testAccess()), RateAccessGap::none) << displayName(c.provider);
+  }
+}
+
 TEST(ExchangeProviderTest, AnswersAreReadInTheirOrderWithIntegersAsDoubles) {
   const ExchangeRates rates =
       readRateAnswer(ExchangeProvider::frankfurter, R"({"base":"USD","rates":{"EUR":0.9,"CUP":1,"ARS":987.654321}})",

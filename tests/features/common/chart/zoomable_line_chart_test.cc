@@ -13,6 +13,7 @@
 #include "features/support/pointer_gestures.h"
 #include "features/support/widget_harness.h"
 #include "presentation/theme/theme_tokens.h"
+#include "support/manual_clock.h"
 
 namespace tarvex {
 namespace {
@@ -167,6 +168,48 @@ TEST(ZoomableLineChart, Screenshot) {
   EXPECT_NEAR(scene.lastRange().second - scene.lastRange().first, zoomedOut.second - zoomedOut.first, 0.01)
       << "a drag keeps the zoom";
   EXPECT_TRUE(isShown(scene.named("chart-pan-bar"))) << "a view narrower than the data has its pan bar";
+}
+
+}  // namespace
+}  // namespace tarvex
+
+namespace tarvex {
+namespace {
+
+LineChartData twoPointChart(double first, double second, double maxY) {
+  LineChartData data;
+  data.maxX = 1;
+  data.maxY = maxY;
+  data.lines.push_back(ChartLine{.points = {{0, first}, {1, second}}});
+  return data;
+}
+
+TEST(LineChartChange, PointsMoveToTheNewChartOver150MsLinearlyAndAnotherShapeJumps) {
+  auto clock = std::make_shared<testing::ManualClock>();
+  LineChartView view(clock);
+  view.setData(twoPointChart(100, 200, 400));
+  EXPECT_FALSE(view.changing()) << "the first chart is drawn at once";
+
+  view.setData(twoPointChart(300, 0, 800));
+  EXPECT_EQ(view.data().lines[0].points[0].y, 300) << "the chart given";
+  EXPECT_EQ(view.shown().lines[0].points[0].y, 100) << "drawn from where it was";
+  clock->advance(std::chrono::milliseconds(75));
+  const auto between = [](double value, double a, double b) { return value > std::min(a, b) && value < std::max(a, b); };
+  EXPECT_TRUE(between(view.shown().lines[0].points[0].y, 100, 300)) << view.shown().lines[0].points[0].y;
+  EXPECT_TRUE(between(view.shown().lines[0].points[1].y, 200, 0)) << view.shown().lines[0].points[1].y;
+  EXPECT_TRUE(between(view.shown().maxY, 400, 800));
+  // Linear: both points and the bound are the same part of the way there.
+  EXPECT_NEAR((view.shown().lines[0].points[0].y - 100) / 200, (200 - view.shown().lines[0].points[1].y) / 200, 1e-9);
+  clock->advance(std::chrono::milliseconds(100));  // past the frame after 150 ms
+  EXPECT_FALSE(view.changing());
+  EXPECT_EQ(view.shown().lines[0].points[0].y, 300);
+  EXPECT_EQ(view.shown().maxY, 800);
+
+  LineChartData three = twoPointChart(1, 2, 10);
+  three.lines[0].points.push_back({2, 3});
+  view.setData(three);
+  EXPECT_FALSE(view.changing()) << "another number of points";
+  EXPECT_EQ(view.shown().lines[0].points.size(), 3u);
 }
 
 }  // namespace

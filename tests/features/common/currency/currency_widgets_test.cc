@@ -14,6 +14,7 @@
 #include "features/common/currency/currency_popover.h"
 #include "features/common/currency/currency_rates_card.h"
 #include "features/common/currency/currency_text.h"
+#include "features/common/layout/transform_bin.h"
 #include "features/common/theme/component_css.h"
 #include "features/support/frame_wait.h"
 #include "features/support/widget_harness.h"
@@ -107,9 +108,18 @@ TEST_F(CurrencyWidgetsTest, AClickOpensTheCardWithTheConvertedRowsAboveTheTextNe
   EXPECT_LE(card.get_width(), 280);
   widgettest::saveScreenshot(scene.window.window(), "currency_popover.png");
 
+  // Above the text it grew from its bottom-left corner, the one at the text.
+  auto* grow = dynamic_cast<TransformBin*>(scene.card()->get_parent());
+  ASSERT_NE(grow, nullptr);
+  EXPECT_EQ(std::pair(grow->originX(), grow->originY()), std::pair(0.0, 1.0));
+  EXPECT_DOUBLE_EQ(popover->scale(), 1.0);
+
   widgettest::pressKey(scene.window.window(), GDK_KEY_Escape);
   EXPECT_TRUE(popover->isDismissing());
-  clock->advance(130ms);
+  clock->advance(60ms);
+  EXPECT_GT(popover->scale(), 0.0);
+  EXPECT_LT(popover->scale(), 1.0) << "shrinks towards the text as it goes";
+  clock->advance(70ms);
   widgettest::pump();
   EXPECT_FALSE(scene.text.lastPopover()->isInserted());
   EXPECT_EQ(scene.card(), nullptr);
@@ -122,6 +132,7 @@ TEST_F(CurrencyWidgetsTest, TheBackdropAndTheCloseButtonDismissAndTheCardKeepsOf
   open(scene);
   ASSERT_NE(scene.card(), nullptr);
   EXPECT_EQ(scene.text.lastPopover()->popover()->placement(), (CurrencyPopoverPlacement{true, 360, -188}));
+  EXPECT_EQ(dynamic_cast<TransformBin*>(scene.card()->get_parent())->originY(), 0.0) << "below: from its top";
   EXPECT_EQ(allocationInWindow(*scene.card()).get_x(), 900 - 188);
   EXPECT_EQ(allocationInWindow(*scene.card()).get_y(), allocationInWindow(scene.text).get_y() + scene.text.get_allocated_height() + 6);
 

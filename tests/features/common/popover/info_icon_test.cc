@@ -7,6 +7,9 @@
 #include <gtkmm/fixed.h>
 #include <gtkmm/label.h>
 
+#include <tuple>
+
+#include "features/common/layout/transform_bin.h"
 #include "features/common/theme/component_css.h"
 #include "features/support/frame_wait.h"
 #include "features/support/widget_harness.h"
@@ -86,6 +89,28 @@ TEST(InfoIcon, TheBarrierCoversTheWindowAndClosesOnceWithTheAnimation) {
   EXPECT_FALSE(scene.icon.isOpen());
   EXPECT_EQ(scene.card(), nullptr);
   EXPECT_TRUE(scene.window.overlay().layers().empty());
+}
+
+TEST(InfoIcon, TheCardGrowsFromBesideTheIconAndShrinksBack) {
+  for (const auto& [width, left, originX] : {std::tuple{800, 100, 0.0}, std::tuple{1200, 1100, 1.0}}) {
+    SCOPED_TRACE(left);
+    InfoIconScene scene(width, left);
+    clickCentre(scene.icon);
+    scene.clock->advance(90ms);
+    ASSERT_NE(scene.card(), nullptr);
+    auto* grow = dynamic_cast<TransformBin*>(scene.card()->get_parent());
+    ASSERT_NE(grow, nullptr);
+    EXPECT_EQ(grow->originX(), originX) << "the card's side next to the icon";
+    EXPECT_EQ(grow->originY(), 0.5);
+    EXPECT_GT(scene.icon.scale(), 0.0);
+    EXPECT_LT(scene.icon.scale(), 1.0);
+    scene.clock->advance(110ms);
+    EXPECT_DOUBLE_EQ(scene.icon.scale(), 1.0);
+    clickCentre(scene.icon);
+    scene.clock->advance(60ms);
+    EXPECT_LT(scene.icon.scale(), 1.0) << "shrinks as it closes";
+    EXPECT_GT(scene.icon.scale(), 0.0);
+  }
 }
 
 TEST(InfoIcon, ASecondClickOnTheIconClosesIt) {
