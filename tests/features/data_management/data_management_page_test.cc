@@ -23,6 +23,7 @@
 #include "data/session/database_session.h"
 #include "features/common/theme/component_css.h"
 #include "features/support/frame_wait.h"
+#include "features/support/snackbar_test_clock.h"
 #include "features/support/widget_harness.h"
 #include "printing/document_readers.h"
 #include "support/main_loop_runner.h"
@@ -109,6 +110,8 @@ class DataManagementPageTest : public ::testing::Test {
       AppDatabase::Options{(folder.path() / "my_database.sqlite").string(), nullptr, false});
   std::shared_ptr<DataExportSaver> saver = std::make_shared<DataExportSaver>();
   std::unique_ptr<ProviderContainer> container;
+  // The notices stay until read: on a busy machine the system clock could end them first.
+  widgettest::SnackbarTestClock snackbarClock;
 };
 
 TEST_F(DataManagementPageTest, TwoColumnsFrom1024OneBelowAndEveryTileOffersBothFormats) {
@@ -166,6 +169,7 @@ TEST_F(DataManagementPageTest, AnXlsxExportWritesTheTableAsItIsNowACancelSaysNot
   // Saved: the workbook holds the table, the user is told, the export recorded.
   saver->answers = {folder.path() / "productos.xlsx"};
   exportTile(page, "data-export-products-xlsx", "products");
+  ASSERT_TRUE(runUntil([&] { return shownLabelsReading(window.window(), done) == 1; }));
   ASSERT_TRUE(fs::exists(folder.path() / "productos.xlsx"));
   testing::DocumentReader reader;
   const auto book = reader.xlsxCells(testing::readFileBytes(folder.path() / "productos.xlsx"));
@@ -174,7 +178,6 @@ TEST_F(DataManagementPageTest, AnXlsxExportWritesTheTableAsItIsNowACancelSaysNot
   EXPECT_EQ(book["rows"][0][0]["value"], "ID");
   EXPECT_EQ(book["rows"][1][1]["value"], "Café");
   EXPECT_EQ(book["rows"][1][4]["value"], 2.25) << "prices are numbers";
-  EXPECT_TRUE(runUntil([&] { return shownLabelsReading(window.window(), done) == 1; }));
   const std::vector<AuditLog> entries = exportEntries();
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].entityType, "products");
