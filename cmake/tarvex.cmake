@@ -64,6 +64,10 @@ function(tarvex_add_layer target)
   endif()
 endfunction()
 
+# Suites named in TARVEX_SKIP_SUITES are neither built nor registered: the
+# test command runs those under the sanitizers only, in a build of their own.
+set(TARVEX_SKIP_SUITES "" CACHE STRING "Test suites this build leaves out")
+
 # tarvex_add_test_suite(<target> DIR <dir> [EXCLUDE <file>...] [ALONE <file>...] [LINK ...] [DISPLAY] [RESOURCE_LOCK <name>])
 # One GoogleTest program from every *.cc under <dir> but the EXCLUDE ones
 # (paths relative to <dir>; a library of their own brings them in). With
@@ -75,6 +79,9 @@ endfunction()
 # those that start a window manager on the shared display).
 function(tarvex_add_test_suite target)
   cmake_parse_arguments(ARG "DISPLAY" "DIR;RESOURCE_LOCK" "LINK;EXCLUDE;ALONE" ${ARGN})
+  if(target IN_LIST TARVEX_SKIP_SUITES)
+    return()
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cc)
   foreach(excluded IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM sources ${ARG_DIR}/${excluded})

@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 sanitize=build/sanitize
-suites=(core_tests l10n_tests data_tests network_tests)
+source scripts/sanitized-suites.sh
+suites=("${sanitized_suites[@]}")
 cmake -S . -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
   -DTARVEX_SANITIZE=ON -DTARVEX_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$sanitize" --target "${suites[@]}"

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test, then
-# builds the display-free suites again under the sanitizers and runs them
-# (scripts/sanitize.sh). UI tests need an X server: CTest runs under a
-# private Xvfb display.
+# Installs what is missing, builds everything but the display-free suites
+# that the sanitizer build runs and runs every test it built, then builds
+# those suites under the sanitizers and runs them (scripts/sanitize.sh). UI
+# tests need an X server: CTest runs under a private Xvfb display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # No debug information: the sanitizer build (scripts/sanitize.sh) keeps line
 # tables for its stack traces; here they would cost an eighth of the build.
 debug_flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g0 -DCMAKE_C_FLAGS_DEBUG=-g0)
+# The suites the sanitizer build runs are left out here: each test runs once.
+source scripts/sanitized-suites.sh
+debug_flags+=("-DTARVEX_SKIP_SUITES=$(IFS=';'; echo "${sanitized_suites[*]}")")
 scripts/install-deps.sh
 build=build/test
 cmake -S . -B "$build" -G Ninja "${debug_flags[@]}" >/dev/null

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <gtkmm/box.h>
-
 #include <optional>
 #include <vector>
 
@@ -10,10 +8,10 @@
 #include "core/providers/async_value.h"
 #include "core/streams/subscription.h"
 #include "data/tables/areas.h"
+#include "features/common/layout/card_list_page.h"
 
 namespace tarvex {
 
-class AsyncContent;
 class ProviderContainer;
 
 /// @brief The management hub's preparation areas: a card per area (icon,
@@ -27,16 +25,12 @@ class ProviderContainer;
 /// "areas_create"; the dialog's "area-form" with "area-form-name",
 /// "-description", "-active", "-cancel", "-save"; the details' "area-details"
 /// and "area-details-edit".
-class AreasView : public Gtk::Box {
+class AreasView : public CardListPage {
  public:
   explicit AreasView(ProviderContainer& container);
   ~AreasView() override;
 
- protected:
-  void on_size_allocate(Gtk::Allocation& allocation) override;
-
  private:
-  void render();
   void renderSummary(const std::vector<Area>& areas);
   Gtk::Widget* makeCard(const Area& area);
   void showAreaDialog(std::optional<Area> area);
@@ -45,12 +39,6 @@ class AreasView : public Gtk::Box {
   Task<void> toggleActive(Area area);
 
   ProviderContainer& container_;
-  AsyncValue<std::vector<Area>> areas_;
-  AsyncContent* faces_ = nullptr;
-  Gtk::Box* content_ = nullptr;
-  Gtk::Box* list_ = nullptr;
-  Gtk::Box* summary_ = nullptr;
-  std::optional<bool> wide_;
   Subscription areasWatch_;
   AsyncScope scope_;
 };

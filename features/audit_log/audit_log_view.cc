@@ -16,7 +16,7 @@
 #include "features/common/layout/placeholders.h"
 #include "features/common/table/record_table_frame.h"
 #include "features/common/theme/component_css.h"
-#include "features/stocks/record_filter_bar.h"
+#include "features/common/filters/record_filter_bar.h"
 #include "presentation/audit_log/audit_log_summary.h"
 #include "presentation/icons/icon_codes.h"
 #include "repositories/users/user_providers.h"

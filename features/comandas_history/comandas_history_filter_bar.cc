@@ -1,285 +1,87 @@
 // SPDX-License-Identifier: MIT
 #include "features/comandas_history/comandas_history_filter_bar.h"
 
-#include <glibmm/main.h>
-#include <gtkmm/button.h>
-#include <gtkmm/comboboxtext.h>
-#include <gtkmm/entry.h>
-#include <gtkmm/grid.h>
-#include <gtkmm/label.h>
-#include <gtkmm/progressbar.h>
-#include <gtkmm/revealer.h>
-
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "features/common/errors/widget_liveness.h"
-#include "features/common/filters/report_filters_bar.h"
-#include "features/common/icons/icon_glyph.h"
-#include "features/common/kit/accessible_name.h"
-#include "features/common/kit/clear_children.h"
-#include "features/common/layout/chips.h"
-#include "features/common/theme/component_css.h"
-#include "presentation/icons/icon_codes.h"
 #include "repositories/areas/area_providers.h"
 
 namespace tarvex {
 namespace {
 
-constexpr int kHistoryBarWide = 1024;
-constexpr int kHistoryBarChip = 600;
+RecordFilterShown shownHistoryFilter(const ComandasHistoryFilterState& filter) {
+  return RecordFilterShown{
+      .range = ReportDateRange{filter.startDate, filter.endDate},
+      .searchQuery = filter.searchQuery,
+      .chosenIds = {filter.areaId.value_or(""), filter.status ? std::string(enumName(*filter.status)) : std::string()},
+      .activeCount = activeComandaHistoryFilters(filter)};
+}
 
-const ComponentCss comandasHistoryFilterBarCss("comandas_history_filter_bar", R"(
-.history-filter-count { min-width: 16px; min-height: 16px; border-radius: 8px; background-color: @error;
-  color: @on_error; font-family: "Poppins"; font-size: 10px; font-weight: 700; padding: 0 4px; }
-.history-filter-active, .history-filter-active label, .history-filter-active .tarvex-icon { color: @primary; }
-)");
-
-Gtk::Button* historyIconButton(int icon, const std::string& name, const std::string& tooltip) {
-  auto* button = Gtk::make_managed<Gtk::Button>();
-  button->add(*Gtk::make_managed<IconGlyph>(icon, 20));
-  button->set_relief(Gtk::RELIEF_NONE);
-  button->set_name(name);
-  button->set_tooltip_text(tooltip);
-  setAccessibleName(*button, tooltip);
-  button->set_valign(Gtk::ALIGN_CENTER);
-  return button;
+RecordFilterChoice historyStatusChoice(ProviderContainer& container) {
+  const auto l10n = currentL10n();
+  RecordFilterChoice choice{.name = "history-status", .label = std::string(l10n->productStatus())};
+  choice.entries.emplace_back("", std::string(l10n->sTodos()));
+  for (ComandaStatus status : comandaHistoryStatusChoices()) choice.entries.emplace_back(std::string(enumName(status)), label(status));
+  choice.onChosen = [owner = &container](const std::string& id) {
+    std::optional<ComandaStatus> chosen;
+    if (!id.empty()) chosen = enumByName<ComandaStatus>(id);
+    owner->read(comandasHistoryFilterProvider.notifier())->setStatus(chosen);
+  };
+  return choice;
 }
 
 }  // namespace
 
 ComandasHistoryFilterBar::ComandasHistoryFilterBar(ProviderContainer& container)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8), container_(container) {
-  set_name("history-filter-bar");
-  filter_ = container_.read(comandasHistoryFilterProvider);
-  toggleHost_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
-  dates_ = Gtk::make_managed<ReportFiltersBar>(ReportFiltersBar::Options{
-      .range = ReportDateRange{filter_.startDate, filter_.endDate},
-      .onRangeChanged =
-          [this](ReportDateRange range) {
-            container_.read(comandasHistoryFilterProvider.notifier())->setDateRange(range.start, range.end);
-          },
-      .leading = nullptr});
-  auto* top = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  top->pack_start(*dates_, Gtk::PACK_EXPAND_WIDGET);
-  top->pack_end(*toggleHost_, Gtk::PACK_SHRINK);
-  pack_start(*top, Gtk::PACK_SHRINK);
-
-  revealer_ = Gtk::make_managed<Gtk::Revealer>();
-  revealer_->set_name("history-extra-filters");
-  revealer_->set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_SLIDE_DOWN);
-  revealer_->set_transition_duration(200);
-  extras_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  revealer_->add(*extras_);
-  pack_start(*revealer_, Gtk::PACK_SHRINK);
-
-  const auto l10n = currentL10n();
-  search_ = Gtk::make_managed<Gtk::Entry>();
-  search_->set_name("history-search");
-  search_->set_placeholder_text(std::string(l10n->sBuscarComandas()));
-  search_->set_tooltip_text(std::string(l10n->commonSearch()));
-  search_->set_icon_from_icon_name("edit-find-symbolic", Gtk::ENTRY_ICON_PRIMARY);
-  search_->set_text(filter_.searchQuery);
-  search_->signal_changed().connect([this] {
-    const std::string text = search_->get_text();
-    search_->set_icon_from_icon_name(text.empty() ? "" : "edit-clear-symbolic", Gtk::ENTRY_ICON_SECONDARY);
-    if (text != filter_.searchQuery) container_.read(comandasHistoryFilterProvider.notifier())->setSearchQuery(text);
+    : RecordFilterBar(
+          Options{.prefix = "history",
+                  .searchHint = std::string(currentL10n()->sBuscarComandas()),
+                  .onRange =
+                      [owner = &container](ReportDateRange range) {
+                        owner->read(comandasHistoryFilterProvider.notifier())->setDateRange(range.start, range.end);
+                      },
+                  .onSearch =
+                      [this](std::string text) {
+                        if (text != filter_.searchQuery)
+                          container_.read(comandasHistoryFilterProvider.notifier())->setSearchQuery(std::move(text));
+                      },
+                  .onClearAll =
+                      [owner = &container] {
+                        auto filter = owner->read(comandasHistoryFilterProvider.notifier());
+                        filter->setArea(std::nullopt);
+                        filter->setStatus(std::nullopt);
+                        filter->setSearchQuery("");
+                      },
+                  .searchKeepsFilterText = true},
+          {RecordFilterChoice{.name = "history-area", .loading = true}, historyStatusChoice(container)},
+          shownHistoryFilter(container.read(comandasHistoryFilterProvider))),
+      container_(container),
+      filter_(container.read(comandasHistoryFilterProvider)) {
+  subscriptions_ += container_.listen(comandasHistoryFilterProvider, [this](const ComandasHistoryFilterState& filter) {
+    filter_ = filter;
+    show(shownHistoryFilter(filter));
   });
-  search_->signal_icon_release().connect([this](Gtk::EntryIconPosition position, const GdkEventButton*) {
-    if (position != Gtk::ENTRY_ICON_SECONDARY) return;
-    search_->set_text("");
-  });
-  search_->set_icon_tooltip_text(std::string(l10n->commonClearSearch()), Gtk::ENTRY_ICON_SECONDARY);
-  // The search field outlives the rebuilds of the extras.
-  search_->reference();
-
-  subscriptions_ += container_.listen(comandasHistoryFilterProvider,
-                                      [this](const ComandasHistoryFilterState& filter) { onFilter(filter); });
   subscriptions_ += container_.listen(
       getAreasProvider,
-      [this](const AsyncValue<std::vector<Area>>& areas) {
-        areas_ = areas;
-        rebuildExtras();
-      },
-      {}, true);
-  rebuildToggle();
-  rebuildExtras();
-  show_all();
+      [this](const AsyncValue<std::vector<Area>>& areas) { setChoice(0, areaChoice(areas)); }, {}, true);
 }
 
-ComandasHistoryFilterBar::~ComandasHistoryFilterBar() {
-  if (Gtk::Container* parent = search_->get_parent()) parent->remove(*search_);
-  search_->unreference();
-}
+ComandasHistoryFilterBar::~ComandasHistoryFilterBar() { WidgetLiveness(*this).end(); }
 
-void ComandasHistoryFilterBar::on_size_allocate(Gtk::Allocation& allocation) {
-  Gtk::Box::on_size_allocate(allocation);
-  width_ = allocation.get_width();
-  const bool wide = width_ >= kHistoryBarWide;
-  const bool narrow = width_ < kHistoryBarChip;
-  if (wide == wide_ && narrow == narrow_) return;
-  wide_ = wide;
-  narrow_ = narrow;
-  Glib::signal_idle().connect_once(whileAlive(*this,
-      [this] {
-        rebuildToggle();
-        rebuildExtras();
-      }));
-}
-
-void ComandasHistoryFilterBar::onFilter(const ComandasHistoryFilterState& filter) {
-  const bool countChanged = activeComandaHistoryFilters(filter) != activeComandaHistoryFilters(filter_);
-  const bool choicesChanged = filter.areaId != filter_.areaId || filter.status != filter_.status;
-  filter_ = filter;
-  // The field follows a reset made elsewhere.
-  if (filter_.searchQuery.empty() && !search_->get_text().empty()) search_->set_text("");
-  dates_->setRange(ReportDateRange{filter_.startDate, filter_.endDate});
-  if (countChanged) rebuildToggle();
-  if (countChanged || choicesChanged) refreshExtras();
-}
-
-void ComandasHistoryFilterBar::refreshExtras() {
-  refreshing_ = true;
-  if (area_ != nullptr) area_->set_active_id(filter_.areaId.value_or(""));
-  if (status_ != nullptr) status_->set_active_id(filter_.status ? std::string(enumName(*filter_.status)) : std::string());
-  if (clear_ != nullptr) clear_->set_visible(activeComandaHistoryFilters(filter_) > 0);
-  refreshing_ = false;
-}
-
-void ComandasHistoryFilterBar::rebuildToggle() {
-  clearChildren(*toggleHost_);
+// A list while the areas are known; a progress bar while they load.
+RecordFilterChoice ComandasHistoryFilterBar::areaChoice(const AsyncValue<std::vector<Area>>& areas) {
   const auto l10n = currentL10n();
-  const int active = activeComandaHistoryFilters(filter_);
-  const int icon = expanded_ ? IconCodes::expandLess : IconCodes::tune;
-  Gtk::Button* toggle = nullptr;
-  if (!narrow_) {
-    auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
-    content->pack_start(*Gtk::make_managed<IconGlyph>(icon, 18), Gtk::PACK_SHRINK);
-    content->pack_start(*Gtk::make_managed<Gtk::Label>(std::string(expanded_ ? l10n->sOcultar() : l10n->sFiltros())),
-                        Gtk::PACK_SHRINK);
-    toggle = Gtk::make_managed<Gtk::Button>();
-    toggle->add(*content);
-    toggle->get_style_context()->add_class("tarvex-filter-chip");
-    if (expanded_) toggle->get_style_context()->add_class("selected");
-  } else {
-    toggle = historyIconButton(icon, "history-filter-toggle",
-                               std::string(expanded_ ? l10n->sOcultarFiltros() : l10n->sMostrarFiltros()));
-  }
-  toggle->set_name("history-filter-toggle");
-  toggle->set_valign(Gtk::ALIGN_CENTER);
-  if (active > 0) toggle->get_style_context()->add_class("history-filter-active");
-  toggle->signal_clicked().connect([this] {
-    expanded_ = !expanded_;
-    revealer_->set_reveal_child(expanded_);
-    Glib::signal_idle().connect_once(whileAlive(*this, [this] { rebuildToggle(); }));
-  });
-  toggleHost_->pack_start(*toggle, Gtk::PACK_SHRINK);
-  auto* count = Gtk::make_managed<Gtk::Label>(std::to_string(active));
-  count->set_name("history-filter-count");
-  count->get_style_context()->add_class("history-filter-count");
-  count->set_valign(Gtk::ALIGN_START);
-  toggleHost_->pack_start(*count, Gtk::PACK_SHRINK);
-  toggleHost_->show_all();
-  count->set_visible(active > 0);
-}
-
-void ComandasHistoryFilterBar::rebuildExtras() {
-  if (Gtk::Container* parent = search_->get_parent()) parent->remove(*search_);
-  clearChildren(*extras_);
-  const auto l10n = currentL10n();
-  Gtk::Widget* area = nullptr;
-  area_ = nullptr;
-  if (areas_.isLoading()) {
-    auto* progress = Gtk::make_managed<Gtk::ProgressBar>();
-    progress->set_valign(Gtk::ALIGN_CENTER);
-    progress->pulse();
-    area = progress;
-  } else if (areas_.hasValue()) {
-    auto* choice = Gtk::make_managed<Gtk::ComboBoxText>();
-    area_ = choice;
-    choice->set_name("history-area");
-    choice->set_tooltip_text(std::string(l10n->productAreaLabel()));
-    choice->append("", std::string(l10n->sTodas()));
-    for (const Area& a : areas_.value()) choice->append(a.id, a.name);
-    choice->set_active_id(filter_.areaId.value_or(""));
-    choice->signal_changed().connect([this, choice] {
-      if (refreshing_) return;
-      const std::string id = choice->get_active_id();
-      std::optional<std::string> chosen = id.empty() ? std::nullopt : std::optional<std::string>(id);
-      if (chosen == filter_.areaId) return;
-      Glib::signal_idle().connect_once(whileAlive(*this,
-          [this, chosen] { container_.read(comandasHistoryFilterProvider.notifier())->setArea(chosen); }));
-    });
-    area = choice;
-  }
-  auto* status = Gtk::make_managed<Gtk::ComboBoxText>();
-  status_ = status;
-  status->set_name("history-status");
-  status->set_tooltip_text(std::string(l10n->productStatus()));
-  status->append("", std::string(l10n->sTodos()));
-  for (ComandaStatus s : comandaHistoryStatusChoices()) status->append(std::string(enumName(s)), label(s));
-  status->set_active_id(filter_.status ? std::string(enumName(*filter_.status)) : std::string());
-  status->signal_changed().connect([this, status] {
-    if (refreshing_) return;
-    const std::string id = status->get_active_id();
-    std::optional<ComandaStatus> chosen;
-    if (!id.empty()) chosen = enumByName<ComandaStatus>(id);
-    if (chosen == filter_.status) return;
-    Glib::signal_idle().connect_once(whileAlive(*this,
-        [this, chosen] { container_.read(comandasHistoryFilterProvider.notifier())->setStatus(chosen); }));
-  });
-  Gtk::Widget* clear = nullptr;
-  {
-    Gtk::Button* button = nullptr;
-    if (wide_ || !narrow_) {
-      auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
-      content->pack_start(*Gtk::make_managed<IconGlyph>(IconCodes::filterListOff, 18), Gtk::PACK_SHRINK);
-      content->pack_start(*Gtk::make_managed<Gtk::Label>(std::string(l10n->sLimpiarFiltros())), Gtk::PACK_SHRINK);
-      button = Gtk::make_managed<Gtk::Button>();
-      button->add(*content);
-      button->set_relief(Gtk::RELIEF_NONE);
-    } else {
-      button = historyIconButton(IconCodes::filterListOff, "history-clear-filters",
-                                 std::string(l10n->sLimpiarFiltros()));
-    }
-    button->set_name("history-clear-filters");
-    button->set_valign(Gtk::ALIGN_CENTER);
-    button->signal_clicked().connect(
-        [this] { Glib::signal_idle().connect_once(whileAlive(*this, [this] { clearAll(); })); });
-    clear = button;
-    clear_ = button;
-  }
-  if (wide_) {
-    // One line: search three parts, area two, status two.
-    auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    auto* parts = Gtk::make_managed<Gtk::Grid>();
-    parts->set_column_homogeneous(true);
-    parts->set_column_spacing(8);
-    parts->set_hexpand(true);
-    parts->attach(*search_, 0, 0, 3, 1);
-    if (area != nullptr) parts->attach(*area, 3, 0, 2, 1);
-    parts->attach(*status, 5, 0, 2, 1);
-    line->pack_start(*parts, Gtk::PACK_EXPAND_WIDGET);
-    if (clear != nullptr) line->pack_start(*clear, Gtk::PACK_SHRINK);
-    extras_->pack_start(*line, Gtk::PACK_SHRINK);
-  } else {
-    extras_->pack_start(*search_, Gtk::PACK_SHRINK);
-    auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    line->set_homogeneous(false);
-    if (area != nullptr) line->pack_start(*area, Gtk::PACK_EXPAND_WIDGET);
-    line->pack_start(*status, Gtk::PACK_EXPAND_WIDGET);
-    if (clear != nullptr) line->pack_start(*clear, Gtk::PACK_SHRINK);
-    extras_->pack_start(*line, Gtk::PACK_SHRINK);
-  }
-  extras_->show_all();
-  clear_->set_visible(activeComandaHistoryFilters(filter_) > 0);
-}
-
-void ComandasHistoryFilterBar::clearAll() {
-  search_->set_text("");
-  auto filter = container_.read(comandasHistoryFilterProvider.notifier());
-  filter->setArea(std::nullopt);
-  filter->setStatus(std::nullopt);
-  filter->setSearchQuery("");
+  RecordFilterChoice choice{.name = "history-area",
+                            .label = std::string(l10n->productAreaLabel()),
+                            .loading = areas.isLoading()};
+  choice.entries.emplace_back("", std::string(l10n->sTodas()));
+  if (areas.hasValue())
+    for (const Area& area : areas.value()) choice.entries.emplace_back(area.id, area.name);
+  choice.onChosen = [this](const std::string& id) {
+    std::optional<std::string> chosen = id.empty() ? std::nullopt : std::optional<std::string>(id);
+    if (chosen != filter_.areaId) container_.read(comandasHistoryFilterProvider.notifier())->setArea(chosen);
+  };
+  return choice;
 }
 
 }  // namespace tarvex

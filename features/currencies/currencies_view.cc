@@ -1,16 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "features/currencies/currencies_view.h"
 
-#include <glibmm/main.h>
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
-#include <gtkmm/menubutton.h>
-#include <gtkmm/overlay.h>
-#include <gtkmm/popover.h>
-#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/spinner.h>
 
 #include <algorithm>
@@ -21,14 +16,12 @@
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/forms/tarvex_text_input.h"
-#include "features/common/forms/unsaved_changes_guard.h"
+#include "features/common/forms/form_dialog.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/accessible_name.h"
-#include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/layout/card_list_parts.h"
 #include "features/common/kit/step_failure.h"
-#include "features/common/layout/buttons.h"
-#include "features/common/layout/placeholders.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/currencies/currencies_operations.h"
@@ -44,28 +37,12 @@ namespace tarvex {
 namespace {
 
 const ComponentCss currenciesCss("currencies", R"(
-.currency-card { background-color: @card_surface; border: 1px solid @outline_variant; border-radius: 12px; padding: 10px 12px; }
-.currency-title { color: @text_primary; font-weight: 600; }
-.currency-line { color: @text_secondary; }
 .currency-badge { border-radius: 8px; padding: 2px 8px; font-size: 11px; font-weight: 700; }
 .currency-badge-base { background-color: @primary_container; color: @on_primary_container; }
 .currency-badge-secondary { background-color: @surface_variant; color: @text_secondary; }
 .currency-avatar { background-color: @surface_variant; color: @text_secondary; border-radius: 20px; min-width: 40px; min-height: 40px; font-weight: 700; }
 .currencies-base-count { color: @primary; }
-.currencies-summary { background-color: @card_surface; border: 1px solid @outline_variant; border-radius: 12px; padding: 16px; }
-.currencies-summary-title { color: @text_primary; font-weight: 700; }
-.currencies-muted { color: @text_secondary; }
 )");
-
-constexpr int kCurrenciesWideFrom = 1024;
-
-Gtk::Label* currencyLabel(const std::string& text, const char* cssClass, const std::string& name = {}) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  if (cssClass != nullptr) label->get_style_context()->add_class(cssClass);
-  if (!name.empty()) label->set_name(name);
-  return label;
-}
 
 // The circle of a code: its first two characters (the flags and coin
 // pictures are not bundled).
@@ -131,13 +108,7 @@ class CurrencyForm : public Gtk::Box {
       lastRate_ = rate_->value().value_or("");
     }
     field(symbol_, "currency-form-symbol", std::string(l10n->sSimbolo()), std::string(l10n->sEj()), false);
-    footer_ = makeDialogFooter(
-        {cancelDialogAction([dialog = dialog_] { dialog.close(); }, "currency-form-cancel"),
-         TarvexDialogAction{.label = std::string(existing_ ? l10n->commonSave() : l10n->commonCreate()),
-                            .onPressed = [this] { scope_.spawn(save()); },
-                            .kind = TarvexDialogActionKind::primary,
-                            .icon = existing_ ? IconCodes::save : IconCodes::add,
-                            .name = "currency-form-save"}});
+    footer_ = makeFormFooter("currency-form", existing_.has_value(), dialog_, [this] { scope_.spawn(save()); });
   }
 
   Gtk::Widget* footer() { return footer_; }
@@ -192,27 +163,31 @@ Currency rowOf(const CurrencyViewModel& model) {
 }  // namespace
 
 CurrenciesView::CurrenciesView(ProviderContainer& container)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), container_(container) {
-  set_name("currencies");
+    : CardListPage(Options{.name = "currencies",
+                           .errorTitle = std::string(currentL10n()->sErrorAlCargarMonedas()),
+                           .empty = {.icon = IconCodes::currencyExchange,
+                                     .title = std::string(currentL10n()->sNoHayMonedasConfiguradas()),
+                                     .message = std::string(currentL10n()->sAgregaTuPrimeraMonedaParaEmpezar())},
+                           .createIcon = IconCodes::add,
+                           .createLabel = std::string(currentL10n()->sNuevaMoneda()),
+                           .createName = "currencies_create",
+                           .onCreate = [this] { showCurrencyDialog(std::nullopt); },
+                           .summaryOnlyWhenWide = true}),
+      container_(container) {
   // The welcome card's configuration step counts this screen as seen.
   container_.read(onboardingProgressProvider.notifier())->markVisited(OnboardingPage::currencies);
   const auto l10n = currentL10n();
-  auto* page = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-  page->set_margin_start(16);
-  page->set_margin_end(16);
-  page->set_margin_top(16);
-  page->set_margin_bottom(96);
-
+  auto* head = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
   auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-  count_ = currencyLabel("", "currency-title", "currencies-count");
-  baseCount_ = currencyLabel("", "currencies-base-count", "currencies-base-count");
+  count_ = cardListLabel("", kListTitleClass, "currencies-count");
+  baseCount_ = cardListLabel("", "currencies-base-count", "currencies-base-count");
   header->pack_start(*count_, Gtk::PACK_SHRINK);
   header->pack_start(*baseCount_, Gtk::PACK_SHRINK);
-  page->pack_start(*header, Gtk::PACK_SHRINK);
+  head->pack_start(*header, Gtk::PACK_SHRINK);
 
   auto* providerLine = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   providerLine->pack_start(*Gtk::make_managed<IconGlyph>(IconCodes::currencyExchange, 20), Gtk::PACK_SHRINK);
-  providerLine->pack_start(*currencyLabel(std::string(l10n->sProveedorDeTasasDeCambio()), "currencies-muted"),
+  providerLine->pack_start(*cardListLabel(std::string(l10n->sProveedorDeTasasDeCambio()), kListMutedClass),
                            Gtk::PACK_SHRINK);
   providers_ = Gtk::make_managed<Gtk::ComboBoxText>();
   providers_->set_name("currencies-provider");
@@ -231,46 +206,9 @@ CurrenciesView::CurrenciesView(ProviderContainer& container)
   refresh_->set_name("currencies-refresh");
   refresh_->signal_clicked().connect([this] { scope_.spawn(refresh(std::nullopt, true)); });
   providerLine->pack_start(*refresh_, Gtk::PACK_SHRINK);
-  page->pack_start(*providerLine, Gtk::PACK_SHRINK);
+  head->pack_start(*providerLine, Gtk::PACK_SHRINK);
+  addPageHeader(*head);
   showBusy(false);
-
-  content_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
-  list_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  list_->set_name("currencies-list");
-  list_->set_hexpand(true);
-  list_->set_valign(Gtk::ALIGN_START);
-  summary_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-  summary_->set_name("currencies-summary");
-  summary_->get_style_context()->add_class("currencies-summary");
-  summary_->set_valign(Gtk::ALIGN_START);
-  summary_->set_size_request(300, -1);
-  content_->pack_start(*list_, Gtk::PACK_EXPAND_WIDGET);
-  content_->pack_start(*summary_, Gtk::PACK_SHRINK);
-  page->pack_start(*content_, Gtk::PACK_SHRINK);
-
-  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  scroller->add(*page);
-  auto* empty = Gtk::make_managed<EmptyState>(
-      EmptyState::Options{.icon = IconCodes::currencyExchange,
-                          .title = std::string(l10n->sNoHayMonedasConfiguradas()),
-                          .message = std::string(l10n->sAgregaTuPrimeraMonedaParaEmpezar())});
-  faces_ = Gtk::make_managed<AsyncContent>(
-      *scroller, AsyncContent::Options{.name = "currencies", .errorTitle = std::string(l10n->sErrorAlCargarMonedas()),
-                                       .empty = empty});
-  auto* overlay = Gtk::make_managed<Gtk::Overlay>();
-  overlay->add(*faces_);
-  auto* create = Gtk::make_managed<ResponsiveFloatingButton>(IconCodes::add, std::string(l10n->sNuevaMoneda()),
-                                                             [this] { showCurrencyDialog(std::nullopt); });
-  create->set_name("currencies_create");
-  create->set_halign(Gtk::ALIGN_END);
-  create->set_valign(Gtk::ALIGN_END);
-  create->set_margin_end(16);
-  create->set_margin_bottom(16);
-  overlay->add_overlay(*create);
-  pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
-  show_all();
-  faces_->showLoading();
 
   currenciesWatch_ = container_.listen(
       currenciesStreamProvider,
@@ -283,20 +221,6 @@ CurrenciesView::CurrenciesView(ProviderContainer& container)
 }
 
 CurrenciesView::~CurrenciesView() { WidgetLiveness(*this).end(); }
-
-void CurrenciesView::on_size_allocate(Gtk::Allocation& allocation) {
-  Gtk::Box::on_size_allocate(allocation);
-  const bool wide = allocation.get_width() >= kCurrenciesWideFrom;
-  if (wide_ == wide) return;
-  wide_ = wide;
-  Glib::signal_idle().connect_once(whileAlive(*this, [this, wide] { layOut(wide); }));
-}
-
-// Wide: the list beside the 300-wide summary; narrow: the list alone.
-void CurrenciesView::layOut(bool wide) {
-  content_->set_orientation(wide ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL);
-  summary_->set_visible(wide);
-}
 
 void CurrenciesView::showBusy(bool busy) {
   busy_ = busy;
@@ -325,99 +249,62 @@ std::string CurrenciesView::screenBaseCode() const {
 
 void CurrenciesView::render() {
   const auto l10n = currentL10n();
-  if (currencies_.isLoading()) return faces_->showLoading();
-  if (currencies_.hasError()) return faces_->showError(currencies_.error());
-  const std::vector<CurrencyViewModel>& all = currencies_.value();
-  if (all.empty()) return faces_->showEmpty();
-  const auto bases = std::count_if(all.begin(), all.end(), [](const CurrencyViewModel& c) { return c.isBase; });
-  count_->set_text(l10n->sArg0Monedas(static_cast<std::int64_t>(all.size())));
-  baseCount_->set_text(l10n->sBasecountBase(bases));
+  if (currencies_.hasValue() && !currencies_.value().empty()) {
+    const std::vector<CurrencyViewModel>& all = currencies_.value();
+    const auto bases = std::count_if(all.begin(), all.end(), [](const CurrencyViewModel& c) { return c.isBase; });
+    count_->set_text(l10n->sArg0Monedas(static_cast<std::int64_t>(all.size())));
+    baseCount_->set_text(l10n->sBasecountBase(bases));
+  }
   const std::string baseCode = screenBaseCode();
-  clearChildren(*list_);
-  for (const CurrencyViewModel& currency : all) list_->pack_start(*makeCard(currency, baseCode), Gtk::PACK_SHRINK);
-  list_->show_all();
-  renderSummary();
-  faces_->showContent();
+  CardListPage::render(
+      currencies_, [this, &baseCode](const CurrencyViewModel& currency) { return makeCard(currency, baseCode); },
+      [this](const std::vector<CurrencyViewModel>&) { renderSummary(); });
 }
 
 void CurrenciesView::renderSummary() {
   const auto l10n = currentL10n();
-  clearChildren(*summary_);
   const std::vector<CurrencyViewModel> none;
   const auto& all = currencies_.hasValue() ? currencies_.value() : none;
   const auto bases = std::count_if(all.begin(), all.end(), [](const CurrencyViewModel& c) { return c.isBase; });
-  summary_->pack_start(*currencyLabel(std::string(l10n->sResumen()), "currencies-summary-title"), Gtk::PACK_SHRINK);
-  auto row = [this](int icon, const std::string& label, long value, const std::string& name) {
-    auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    line->pack_start(*Gtk::make_managed<IconGlyph>(icon, 18), Gtk::PACK_SHRINK);
-    line->pack_start(*currencyLabel(label, "currencies-muted"), Gtk::PACK_EXPAND_WIDGET);
-    auto* text = currencyLabel(std::to_string(value), nullptr, name);
-    text->set_xalign(1);
-    line->pack_start(*text, Gtk::PACK_SHRINK);
-    summary_->pack_start(*line, Gtk::PACK_SHRINK);
-  };
-  row(IconCodes::attachMoney, std::string(l10n->sMoneda()), static_cast<long>(all.size()), "currencies-summary-count");
-  row(IconCodes::star, std::string(l10n->sBase()), static_cast<long>(bases), "currencies-summary-base");
-  row(IconCodes::currencyExchange, std::string(l10n->sTasasDeCambio()), static_cast<long>(all.size() - bases),
-      "currencies-summary-others");
-  summary_->show_all();
-  if (wide_) summary_->set_visible(*wide_);
+  Gtk::Box& summary = clearedSummary();
+  addSummaryRow(summary, IconCodes::attachMoney, std::string(l10n->sMoneda()), std::to_string(all.size()),
+                "currencies-summary-count");
+  addSummaryRow(summary, IconCodes::star, std::string(l10n->sBase()), std::to_string(bases), "currencies-summary-base");
+  addSummaryRow(summary, IconCodes::currencyExchange, std::string(l10n->sTasasDeCambio()),
+                std::to_string(static_cast<long>(all.size()) - bases), "currencies-summary-others");
+  showSummary();
 }
 
 Gtk::Widget* CurrenciesView::makeCard(const CurrencyViewModel& currency, const std::string& baseCode) {
   const auto l10n = currentL10n();
   auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   card->set_name("currency-" + currency.code);
-  card->get_style_context()->add_class("currency-card");
+  card->get_style_context()->add_class("list-card");
   card->pack_start(*currencyAvatar(currency.code), Gtk::PACK_SHRINK);
   auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   auto* titleLine = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  auto* title = currencyLabel(currencyCardTitle(currency), "currency-title");
+  auto* title = cardListLabel(currencyCardTitle(currency), kListTitleClass);
   title->set_ellipsize(Pango::ELLIPSIZE_END);
   titleLine->pack_start(*title, Gtk::PACK_SHRINK);
-  auto* badge = currencyLabel(std::string(currency.isBase ? l10n->sBase() : l10n->sSecundaria()), "currency-badge");
+  auto* badge = cardListLabel(std::string(currency.isBase ? l10n->sBase() : l10n->sSecundaria()), "currency-badge");
   badge->get_style_context()->add_class(currency.isBase ? "currency-badge-base" : "currency-badge-secondary");
   titleLine->pack_start(*badge, Gtk::PACK_SHRINK);
   texts->pack_start(*titleLine, Gtk::PACK_SHRINK);
   const std::optional<std::string> rateLine = currencyRateLine(currency, baseCode);
-  texts->pack_start(*currencyLabel(rateLine.value_or(std::string(l10n->sMonedaBaseDeReferencia())), "currency-line",
+  texts->pack_start(*cardListLabel(rateLine.value_or(std::string(l10n->sMonedaBaseDeReferencia())), kListMutedClass,
                                    "currency-" + currency.code + "-rate"),
                     Gtk::PACK_SHRINK);
   card->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
-
-  auto* menu = Gtk::make_managed<Gtk::MenuButton>();
-  menu->set_name("currency-menu-" + currency.code);
-  menu->set_relief(Gtk::RELIEF_NONE);
-  menu->set_valign(Gtk::ALIGN_CENTER);
-  setAccessibleName(*menu, currencyCardTitle(currency));
-  auto* popover = Gtk::make_managed<Gtk::Popover>(*menu);
-  auto* items = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  auto item = [&](const std::string& name, int icon, const std::string& label, std::function<void()> action) {
-    auto* button = Gtk::make_managed<Gtk::Button>();
-    button->set_name(name);
-    button->set_relief(Gtk::RELIEF_NONE);
-    auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    line->pack_start(*Gtk::make_managed<IconGlyph>(icon, 18), Gtk::PACK_SHRINK);
-    line->pack_start(*Gtk::make_managed<Gtk::Label>(label), Gtk::PACK_SHRINK);
-    button->add(*line);
-    button->signal_clicked().connect([popover, action = std::move(action)] {
-      popover->popdown();
-      action();
-    });
-    items->pack_start(*button, Gtk::PACK_SHRINK);
-  };
-  item("currency-edit-" + currency.code, IconCodes::edit, std::string(l10n->commonEdit()),
-       [this, currency] { showCurrencyDialog(currency); });
+  std::vector<CardMenuItem> items{{"currency-edit-" + currency.code, IconCodes::edit, std::string(l10n->commonEdit()),
+                                   [this, currency] { showCurrencyDialog(currency); }}};
   if (!currency.isBase) {
-    item("currency-set-base-" + currency.code, IconCodes::star, std::string(l10n->sEstablecerComoBase()),
-         [this, currency] { confirmSetBase(currency); });
-    item("currency-delete-" + currency.code, IconCodes::deleteOutline, std::string(l10n->commonDelete()),
-         [this, currency] { confirmDelete(currency); });
+    items.push_back({"currency-set-base-" + currency.code, IconCodes::star, std::string(l10n->sEstablecerComoBase()),
+                     [this, currency] { confirmSetBase(currency); }});
+    items.push_back({"currency-delete-" + currency.code, IconCodes::deleteOutline, std::string(l10n->commonDelete()),
+                     [this, currency] { confirmDelete(currency); }});
   }
-  items->show_all();
-  popover->add(*items);
-  menu->set_popover(*popover);
-  card->pack_start(*menu, Gtk::PACK_SHRINK);
+  card->pack_start(*cardMenu("currency-menu-" + currency.code, currencyCardTitle(currency), std::move(items)),
+                   Gtk::PACK_SHRINK);
   return card;
 }
 
@@ -436,17 +323,9 @@ void CurrenciesView::showCurrencyDialog(std::optional<CurrencyViewModel> currenc
   ProviderContainer& container = container_;
   auto ignored = showTarvexDialog<bool>(*this, [&](const DialogHandle<bool>& handle) -> Gtk::Widget* {
     auto* body = Gtk::make_managed<CurrencyForm>(container, existing, baseCode, handle);
-    std::weak_ptr<DirtyTracker> tracker = body->tracker();
-    auto* guard = Gtk::make_managed<UnsavedChangesGuard>(
-        [tracker] {
-          auto held = tracker.lock();
-          return held && held->isDirty();
-        },
-        *body);
-    return makeResponsiveDialog(std::string(editing ? l10n->sEditarMoneda() : l10n->sNuevaMoneda()),
-                                std::string(editing ? l10n->sModificaLosDatosDeLaMoneda()
-                                                    : l10n->sDefineUnaNuevaMonedaParaElSistema()),
-                                *guard, body->footer(), DialogSize::large, true);
+    return makeGuardedFormDialog(
+        *body, body->tracker(), body->footer(), std::string(editing ? l10n->sEditarMoneda() : l10n->sNuevaMoneda()),
+        std::string(editing ? l10n->sModificaLosDatosDeLaMoneda() : l10n->sDefineUnaNuevaMonedaParaElSistema()));
   });
 }
 
@@ -506,8 +385,6 @@ Task<void> CurrenciesView::setAsBase(std::string id, std::string code) {
   try {
     auto setting = setBaseCurrency(container_, id);
     co_await std::move(setting);
-  } catch (const OperationCancelled&) {
-    throw;
   } catch (...) {
     showStepFailure(liveness);
     co_return;
@@ -527,8 +404,6 @@ Task<void> CurrenciesView::readStoredProvider() {
     settingProvider_ = true;
     providers_->set_active_id(std::string(memberName(stored)));
     settingProvider_ = false;
-  } catch (const OperationCancelled&) {
-    throw;
   } catch (...) {
     showStepFailure(liveness);
   }
@@ -542,10 +417,8 @@ Task<void> CurrenciesView::onProviderChosen(ExchangeProvider provider) {
     co_await std::move(choosing);
     if (Gtk::Widget* shown = liveness.mounted())
       showTarvexSnackbar(*shown, currentL10n()->sTasasObtenidasArg0(displayName(provider)), SnackbarVariant::success);
-  } catch (const OperationCancelled&) {
-    throw;
   } catch (...) {
-    if (Gtk::Widget* shown = liveness.mounted()) showCaughtErrorSnackbar(*shown, std::current_exception());
+    showStepFailure(liveness);
   }
 }
 
@@ -568,10 +441,8 @@ Task<void> CurrenciesView::refresh(std::optional<std::string> baseOverride, bool
     }
     if (Gtk::Widget* shown = liveness.mounted())
       showTarvexSnackbar(*shown, std::string(currentL10n()->sTasasActualizadas()), SnackbarVariant::success);
-  } catch (const OperationCancelled&) {
-    throw;
   } catch (...) {
-    if (Gtk::Widget* shown = liveness.mounted()) showCaughtErrorSnackbar(*shown, std::current_exception());
+    showStepFailure(liveness);
   }
   if (fromButton && liveness.mounted()) showBusy(false);
 }

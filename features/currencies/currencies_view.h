@@ -13,8 +13,6 @@
 // "currency-form-name", "currency-form-rate", "currency-form-symbol",
 // "currency-form-cancel", "currency-form-save"; in the available currencies
 // "available-currency-<code>", "available-currencies-add".
-#include <gtkmm/box.h>
-
 #include <optional>
 #include <vector>
 
@@ -22,6 +20,7 @@
 #include "core/providers/async_value.h"
 #include "core/services/exchange_rates/exchange_provider.h"
 #include "core/streams/subscription.h"
+#include "features/common/layout/card_list_page.h"
 #include "repositories/currencies/currency_view_model.h"
 
 namespace Gtk {
@@ -32,22 +31,17 @@ class Label;
 
 namespace tarvex {
 
-class AsyncContent;
 class ProviderContainer;
 
-class CurrenciesView : public Gtk::Box {
+class CurrenciesView : public CardListPage {
  public:
   explicit CurrenciesView(ProviderContainer& container);
   ~CurrenciesView() override;
-
- protected:
-  void on_size_allocate(Gtk::Allocation& allocation) override;
 
  private:
   void render();
   Gtk::Widget* makeCard(const CurrencyViewModel& currency, const std::string& baseCode);
   void renderSummary();
-  void layOut(bool wide);
   void showCurrencyDialog(std::optional<CurrencyViewModel> currency);
   void confirmDelete(const CurrencyViewModel& currency);
   void confirmSetBase(const CurrencyViewModel& currency);
@@ -64,15 +58,10 @@ class CurrenciesView : public Gtk::Box {
   ExchangeProvider provider_ = ExchangeProvider::theRatesApi;
   bool busy_ = false;
   bool settingProvider_ = false;
-  AsyncContent* faces_ = nullptr;
-  Gtk::Box* content_ = nullptr;
-  Gtk::Box* list_ = nullptr;
-  Gtk::Box* summary_ = nullptr;
   Gtk::Label* count_ = nullptr;
   Gtk::Label* baseCount_ = nullptr;
   Gtk::ComboBoxText* providers_ = nullptr;
   Gtk::Button* refresh_ = nullptr;
-  std::optional<bool> wide_;
   Subscription currenciesWatch_;
   AsyncScope scope_;
 };

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <gtkmm/box.h>
-
 #include <optional>
 #include <vector>
 
@@ -11,14 +9,10 @@
 #include "core/streams/subscription.h"
 #include "data/tables/customers.h"
 #include "data/tables/sales.h"
-
-namespace Gtk {
-class Entry;
-}
+#include "features/common/layout/card_list_page.h"
 
 namespace tarvex {
 
-class AsyncContent;
 class ProviderContainer;
 
 /// @brief The management hub's customers: an accent-insensitive search over
@@ -34,16 +28,12 @@ class ProviderContainer;
 /// dialog's "customer-form" with "customer-form-name", "-phone", "-email",
 /// "-address", "-notes", "-discount-kind", "-discount", "-cancel", "-save";
 /// the details' "customer-details" and "customer-details-edit".
-class CustomersView : public Gtk::Box {
+class CustomersView : public CardListPage {
  public:
   explicit CustomersView(ProviderContainer& container);
   ~CustomersView() override;
 
- protected:
-  void on_size_allocate(Gtk::Allocation& allocation) override;
-
  private:
-  void render();
   void renderSummary(const std::vector<Customer>& listed);
   Gtk::Widget* makeCard(const Customer& customer);
   void showCustomerDialog(std::optional<Customer> customer);
@@ -53,12 +43,6 @@ class CustomersView : public Gtk::Box {
   ProviderContainer& container_;
   AsyncValue<std::vector<Customer>> customers_;
   std::vector<Sale> sales_;
-  Gtk::Entry* search_ = nullptr;
-  AsyncContent* faces_ = nullptr;
-  Gtk::Box* content_ = nullptr;
-  Gtk::Box* list_ = nullptr;
-  Gtk::Box* summary_ = nullptr;
-  std::optional<bool> wide_;
   SubscriptionBag subscriptions_;
   AsyncScope scope_;
 };

@@ -15,6 +15,7 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/layout/card_list_parts.h"
 #include "features/common/layout/buttons.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
@@ -30,25 +31,11 @@ namespace tarvex {
 namespace {
 
 const ComponentCss expenseCategoriesCss("expense-categories", R"(
-.expense-category-card { background-color: @card_surface; border: 1px solid @outline_variant; border-radius: 12px; padding: 10px 12px; }
-.expense-category-name { color: @text_primary; font-weight: 600; }
-.expense-category-edit { color: @primary; }
-.expense-category-delete { color: @error; }
-.expense-categories-summary { background-color: @card_surface; border: 1px solid @outline_variant; border-radius: 12px; padding: 16px; }
-.expense-categories-summary-title { color: @text_primary; font-weight: 700; }
 .expense-categories-summary-heading { color: @text_primary; font-weight: 700; font-size: 12px; }
-.expense-categories-muted { color: @text_secondary; }
 )");
 
 constexpr int kExpenseCategoriesWideFrom = 1024;
 
-Gtk::Label* expenseCategoryLabel(const std::string& text, const char* cssClass, const std::string& name = {}) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  if (cssClass != nullptr) label->get_style_context()->add_class(cssClass);
-  if (!name.empty()) label->set_name(name);
-  return label;
-}
 
 std::string expenseCategoriesMoney(double value) { return "$" + CurrencyFormatter::formatPrice(value); }
 
@@ -82,7 +69,7 @@ ExpenseCategoriesView::ExpenseCategoriesView(ProviderContainer& container)
   list_->set_valign(Gtk::ALIGN_START);
   summary_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
   summary_->set_name("expense-categories-summary");
-  summary_->get_style_context()->add_class("expense-categories-summary");
+  summary_->get_style_context()->add_class("list-summary");
   summary_->set_valign(Gtk::ALIGN_START);
   // Each in a scroller of its own: side by side each scrolls by itself; one
   // above the other the page scrolls and the list keeps a box of its own.
@@ -179,68 +166,40 @@ void ExpenseCategoriesView::renderSummary() {
   clearChildren(*summary_);
   const ExpenseCategoriesSummary figures =
       expenseCategoriesSummary(categories_.hasValue() ? categories_.value().size() : 0, expenses_);
-  summary_->pack_start(*expenseCategoryLabel(std::string(l10n->sResumen()), "expense-categories-summary-title"),
-                       Gtk::PACK_SHRINK);
-  auto line = [](int icon, const std::string& label, const std::string& value, const std::string& name) {
-    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    if (icon != 0) row->pack_start(*Gtk::make_managed<IconGlyph>(icon, 18), Gtk::PACK_SHRINK);
-    row->pack_start(*expenseCategoryLabel(label, "expense-categories-muted"), Gtk::PACK_EXPAND_WIDGET);
-    auto* text = expenseCategoryLabel(value, nullptr, name);
-    text->set_xalign(1);
-    row->pack_start(*text, Gtk::PACK_SHRINK);
-    return row;
-  };
-  summary_->pack_start(*line(IconCodes::category, std::string(l10n->sCategoria()), std::to_string(figures.categories),
-                             "expense-categories-summary-count"),
-                       Gtk::PACK_SHRINK);
-  summary_->pack_start(*line(IconCodes::receipt, std::string(l10n->sGastos()), std::to_string(figures.expenses),
-                             "expense-categories-summary-expenses"),
-                       Gtk::PACK_SHRINK);
+  summary_->pack_start(*cardListLabel(std::string(l10n->sResumen()), "list-summary-title"), Gtk::PACK_SHRINK);
+  addSummaryRow(*summary_, IconCodes::category, std::string(l10n->sCategoria()), std::to_string(figures.categories),
+                "expense-categories-summary-count");
+  addSummaryRow(*summary_, IconCodes::receipt, std::string(l10n->sGastos()), std::to_string(figures.expenses),
+                "expense-categories-summary-expenses");
   summary_->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
-  summary_->pack_start(*line(IconCodes::attachMoney, std::string(l10n->sTotal()), expenseCategoriesMoney(figures.total),
-                             "expense-categories-summary-total"),
-                       Gtk::PACK_SHRINK);
+  addSummaryRow(*summary_, IconCodes::attachMoney, std::string(l10n->sTotal()), expenseCategoriesMoney(figures.total),
+                "expense-categories-summary-total");
   if (figures.expenses > 0) {
-    summary_->pack_start(*expenseCategoryLabel(std::string(l10n->sCategoria()), "expense-categories-summary-heading"),
+    summary_->pack_start(*cardListLabel(std::string(l10n->sCategoria()), "expense-categories-summary-heading"),
                          Gtk::PACK_SHRINK);
     int place = 0;
-    for (const ExpenseNameTotal& entry : figures.top) {
-      summary_->pack_start(*line(0, entry.name,
-                                 expenseCategoriesMoney(entry.total) + " (" + std::to_string(entry.count) + ")",
-                                 "expense-categories-top-" + std::to_string(place++)),
-                           Gtk::PACK_SHRINK);
-    }
+    for (const ExpenseNameTotal& entry : figures.top)
+      addSummaryRow(*summary_, 0, entry.name,
+                    expenseCategoriesMoney(entry.total) + " (" + std::to_string(entry.count) + ")",
+                    "expense-categories-top-" + std::to_string(place++));
   }
   summary_->show_all();
 }
 
 Gtk::Widget* ExpenseCategoriesView::makeCard(const ExpenseCategory& category) {
-  const auto l10n = currentL10n();
   auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   card->set_name("expense-category-" + category.id);
-  card->get_style_context()->add_class("expense-category-card");
+  card->get_style_context()->add_class("list-card");
   card->pack_start(*makeExpenseCategoryAvatar(expenseCategoryLook(category)), Gtk::PACK_SHRINK);
-  auto* name = expenseCategoryLabel(category.name, "expense-category-name");
+  auto* name = cardListLabel(category.name, kListTitleClass);
   name->set_ellipsize(Pango::ELLIPSIZE_END);
   card->pack_start(*name, Gtk::PACK_EXPAND_WIDGET);
-  auto button = [](int glyph, const std::string& widgetName, const char* cssClass, const std::string& tooltip) {
-    auto* b = Gtk::make_managed<Gtk::Button>();
-    b->add(*Gtk::make_managed<IconGlyph>(glyph, 20));
-    b->set_relief(Gtk::RELIEF_NONE);
-    b->set_name(widgetName);
-    b->set_tooltip_text(tooltip);
-    b->get_style_context()->add_class(cssClass);
-    b->set_valign(Gtk::ALIGN_CENTER);
-    return b;
-  };
-  auto* edit = button(IconCodes::edit, "expense-category-edit-" + category.id, "expense-category-edit",
-                      std::string(l10n->commonEdit()));
-  edit->signal_clicked().connect([this, category] { showExpenseCategoryFormDialog(*this, container_, category); });
-  card->pack_start(*edit, Gtk::PACK_SHRINK);
-  auto* remove = button(IconCodes::deleteOutline, "expense-category-delete-" + category.id, "expense-category-delete",
-                        std::string(l10n->commonDelete()));
-  remove->signal_clicked().connect([this, category] { confirmDelete(category); });
-  card->pack_start(*remove, Gtk::PACK_SHRINK);
+  card->pack_start(*cardActionButton(CardAction::edit, "expense-category-edit-" + category.id,
+                                     [this, category] { showExpenseCategoryFormDialog(*this, container_, category); }),
+                   Gtk::PACK_SHRINK);
+  card->pack_start(*cardActionButton(CardAction::remove, "expense-category-delete-" + category.id,
+                                     [this, category] { confirmDelete(category); }),
+                   Gtk::PACK_SHRINK);
   return card;
 }
 

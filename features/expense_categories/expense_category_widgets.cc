@@ -20,13 +20,15 @@
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/forms/tarvex_text_input.h"
-#include "features/common/forms/unsaved_changes_guard.h"
+#include "features/common/forms/form_dialog.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/icons/tarvex_icon.h"
 #include "features/common/icons/tarvex_icon_picker.h"
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/step_failure.h"
+#include "features/common/layout/card_list_parts.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/theme/own_colour_css.h"
@@ -48,10 +50,6 @@ const ComponentCss expenseCategoryWidgetsCss("expense_category_widgets", R"(
 .expense-category-result { padding: 8px 4px; }
 .expense-category-result-name { color: @on_surface; }
 )");
-
-Argb faintOf(std::int64_t colour, double opacity) {
-  return (static_cast<Argb>(colour) & 0x00FFFFFFu) | (static_cast<Argb>(opacity * 255) << 24);
-}
 
 class ExpenseCategoryForm : public Gtk::Box {
  public:
@@ -95,13 +93,7 @@ class ExpenseCategoryForm : public Gtk::Box {
                                                        tracker_->mark();
                                                      }),
                Gtk::PACK_SHRINK);
-    footer_ = makeDialogFooter(
-        {cancelDialogAction([dialog = dialog_] { dialog.close(); }, "expense-category-form-cancel"),
-         TarvexDialogAction{.label = std::string(existing_ ? l10n->commonSave() : l10n->commonCreate()),
-                            .onPressed = [this] { scope_.spawn(save()); },
-                            .kind = TarvexDialogActionKind::primary,
-                            .icon = existing_ ? IconCodes::save : IconCodes::add,
-                            .name = "expense-category-form-save"}});
+    footer_ = makeFormFooter("expense-category-form", existing_.has_value(), dialog_, [this] { scope_.spawn(save()); });
   }
 
   Gtk::Widget* footer() { return footer_; }
@@ -133,10 +125,8 @@ class ExpenseCategoryForm : public Gtk::Box {
         dialog_.close(true);
         if (created) created(name);
       }
-    } catch (const OperationCancelled&) {
-      throw;
     } catch (...) {
-      if (Gtk::Widget* mounted = liveness.mounted()) showCaughtErrorSnackbar(*mounted, std::current_exception());
+      showStepFailure(liveness);
     }
     if (liveness.mounted() != nullptr) saving_ = false;
   }
@@ -240,16 +230,7 @@ class ExpenseCategorySearch : public Gtk::Box {
 }  // namespace
 
 Gtk::Widget* makeExpenseCategoryAvatar(const ExpenseCategoryLook& look) {
-  auto* circle = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  auto* icon = Gtk::make_managed<TarvexIcon>(look.iconCode, 20, static_cast<Argb>(look.colour));
-  icon->set_halign(Gtk::ALIGN_CENTER);
-  icon->set_valign(Gtk::ALIGN_CENTER);
-  icon->set_vexpand(true);
-  circle->pack_start(*icon, Gtk::PACK_EXPAND_WIDGET);
-  setOwnColourCss(*circle, "* { background-color: " + cssColour(faintOf(look.colour, 0.15)) +
-                               "; border-radius: 20px; min-width: 40px; min-height: 40px; }");
-  circle->set_valign(Gtk::ALIGN_CENTER);
-  return circle;
+  return colourIconCircle(look.iconCode, static_cast<Argb>(look.colour), 40);
 }
 
 ExpenseCategoryBadge::ExpenseCategoryBadge(const std::optional<std::vector<ExpenseCategory>>& categories,
@@ -270,7 +251,7 @@ ExpenseCategoryBadge::ExpenseCategoryBadge(const std::optional<std::vector<Expen
   pack_start(*Gtk::make_managed<TarvexIcon>(look.iconCode, 14, static_cast<Argb>(look.colour)), Gtk::PACK_SHRINK);
   pack_start(*label, Gtk::PACK_SHRINK);
   setOwnColourCss(*this, "* { color: " + cssColour(static_cast<Argb>(look.colour) | 0xFF000000u) +
-                             "; background-color: " + cssColour(faintOf(look.colour, 0.12)) + "; }");
+                             "; background-color: " + cssColour(withOpacity(static_cast<Argb>(look.colour), 0.12)) + "; }");
 }
 
 void showExpenseCategoryFormDialog(Gtk::Widget& context, ProviderContainer& container,
@@ -279,14 +260,7 @@ void showExpenseCategoryFormDialog(Gtk::Widget& context, ProviderContainer& cont
   const std::string title(existing ? l10n->sEditarCategoria() : l10n->sNuevaCategoria());
   auto ignored = showTarvexDialog<bool>(context, [&](const DialogHandle<bool>& handle) -> Gtk::Widget* {
     auto* body = Gtk::make_managed<ExpenseCategoryForm>(container, std::move(existing), std::move(onCreated), handle);
-    std::weak_ptr<DirtyTracker> tracker = body->tracker();
-    auto* guard = Gtk::make_managed<UnsavedChangesGuard>(
-        [tracker] {
-          auto held = tracker.lock();
-          return held && held->isDirty();
-        },
-        *body);
-    return makeResponsiveDialog(title, std::nullopt, *guard, body->footer(), DialogSize::large, true);
+    return makeGuardedFormDialog(*body, body->tracker(), body->footer(), title, std::nullopt);
   });
 }
 

@@ -28,7 +28,7 @@
 #include "features/common/kpi/detail_cells.h"
 #include "features/common/theme/component_css.h"
 #include "features/expense_categories/expense_category_widgets.h"
-#include "features/stocks/reasoned_delete_dialog.h"
+#include "features/common/dialogs/reasoned_delete_dialog.h"
 #include "presentation/errors/friendly_error_message.h"
 #include "presentation/expense_categories/expense_categories_state.h"
 #include "presentation/expenses/expenses_state.h"

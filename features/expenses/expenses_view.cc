@@ -2,7 +2,6 @@
 #include "features/expenses/expenses_view.h"
 
 #include <gtkmm/label.h>
-#include <gtkmm/overlay.h>
 
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
@@ -14,14 +13,14 @@
 #include "features/common/kit/clear_children.h"
 #include "features/common/kpi/kpi_tile.h"
 #include "features/common/kpi/responsive_kpi_grid.h"
-#include "features/common/layout/buttons.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/table/sortable_data_table.h"
 #include "features/common/theme/component_css.h"
 #include "features/expense_categories/expense_category_widgets.h"
 #include "features/expenses/expense_dialogs.h"
-#include "features/stocks/record_filter_bar.h"
-#include "features/stocks/record_row_actions.h"
+#include "features/common/filters/record_filter_bar.h"
+#include "features/common/table/record_list_page.h"
+#include "features/common/table/record_row_actions.h"
 #include "presentation/expense_categories/expense_categories_state.h"
 #include "presentation/expenses/expenses_state.h"
 #include "presentation/formatting/currency_formatter.h"
@@ -68,9 +67,6 @@ std::optional<std::string> chosenOrNone(std::string id) { return id.empty() ? st
 }  // namespace
 
 ExpensesView::ExpensesView(ProviderContainer& container) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8), container_(container) {
-  set_name("expenses");
-  get_style_context()->add_class("expenses");
-  set_border_width(12);
   const auto l10n = currentL10n();
   ProviderContainer* owner = &container_;
   filters_ = Gtk::make_managed<RecordFilterBar>(
@@ -88,37 +84,24 @@ ExpensesView::ExpensesView(ProviderContainer& container) : Gtk::Box(Gtk::ORIENTA
           expenseCategoryChoice(categories_, [](std::string) {}),
           expenseUserChoice(std::nullopt, false, [](std::string) {})},
       RecordFilterShown{});
-  pack_start(*filters_, Gtk::PACK_SHRINK);
   renderChoices();
   showFilter();
 
-  auto* overlay = Gtk::make_managed<Gtk::Overlay>();
-  auto* holder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-  kpis_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  kpis_->set_margin_start(4);
-  kpis_->set_margin_end(4);
-  holder->pack_start(*kpis_, Gtk::PACK_SHRINK);
-  tableHolder_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  holder->pack_start(*tableHolder_, Gtk::PACK_EXPAND_WIDGET);
-  auto* empty = Gtk::make_managed<EmptyState>(
-      EmptyState::Options{.icon = IconCodes::receipt,
-                          .title = std::string(l10n->sNoHayGastosRegistrados()),
-                          .message = std::string(l10n->sRegistraTusGastosOperacionalesAqui())});
-  content_ = Gtk::make_managed<AsyncContent>(
-      *holder, AsyncContent::Options{.name = "expenses-content",
-                                     .errorTitle = std::string(l10n->sErrorAlCargarGastos()),
-                                     .empty = empty});
-  overlay->add(*content_);
-  auto* create = Gtk::make_managed<ResponsiveFloatingButton>(IconCodes::add, std::string(l10n->sNuevoGasto()),
-                                                             [this] { showExpenseDialog(*this, container_); });
-  create->set_name("expenses_create");
-  create->set_halign(Gtk::ALIGN_END);
-  create->set_valign(Gtk::ALIGN_END);
-  create->set_margin_end(16);
-  create->set_margin_bottom(16);
-  overlay->add_overlay(*create);
-  pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
-  show_all();
+  const RecordListPage parts = layOutRecordList(
+      *this, RecordListOptions{.name = "expenses",
+                               .filters = filters_,
+                               .errorTitle = std::string(l10n->sErrorAlCargarGastos()),
+                               .empty = {.icon = IconCodes::receipt,
+                                         .title = std::string(l10n->sNoHayGastosRegistrados()),
+                                         .message = std::string(l10n->sRegistraTusGastosOperacionalesAqui())},
+                               .withKpis = true,
+                               .createIcon = IconCodes::add,
+                               .createLabel = std::string(l10n->sNuevoGasto()),
+                               .createName = "expenses_create",
+                               .onCreate = [this] { showExpenseDialog(*this, container_); }});
+  content_ = parts.faces;
+  kpis_ = parts.kpis;
+  tableHolder_ = parts.table;
 
   subscriptions_ += container_.listen(expensesFilterProvider, [this](const ExpensesFilterState&) { showFilter(); });
   subscriptions_ += container_.listen(

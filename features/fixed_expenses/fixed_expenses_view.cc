@@ -2,7 +2,6 @@
 #include "features/fixed_expenses/fixed_expenses_view.h"
 
 #include <gtkmm/label.h>
-#include <gtkmm/overlay.h>
 
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
@@ -15,16 +14,16 @@
 #include "features/common/kit/clear_children.h"
 #include "features/common/kpi/kpi_tile.h"
 #include "features/common/kpi/responsive_kpi_grid.h"
-#include "features/common/layout/buttons.h"
 #include "features/common/layout/chips.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/table/sortable_data_table.h"
 #include "features/common/theme/component_css.h"
 #include "features/expense_categories/expense_category_widgets.h"
 #include "features/fixed_expenses/fixed_expense_form_dialog.h"
-#include "features/stocks/reasoned_delete_dialog.h"
-#include "features/stocks/record_filter_bar.h"
-#include "features/stocks/record_row_actions.h"
+#include "features/common/dialogs/reasoned_delete_dialog.h"
+#include "features/common/filters/record_filter_bar.h"
+#include "features/common/table/record_list_page.h"
+#include "features/common/table/record_row_actions.h"
 #include "presentation/expense_categories/expense_categories_state.h"
 #include "presentation/fixed_expenses/fixed_expenses_state.h"
 #include "presentation/formatting/currency_formatter.h"
@@ -84,9 +83,6 @@ Task<void> flipFixedExpense(ProviderContainer* container, std::string id, bool a
 
 FixedExpensesView::FixedExpensesView(ProviderContainer& container)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8), container_(container) {
-  set_name("fixed-expenses");
-  get_style_context()->add_class("fixed-expenses");
-  set_border_width(12);
   const auto l10n = currentL10n();
   ProviderContainer* owner = &container_;
   filters_ = Gtk::make_managed<RecordFilterBar>(
@@ -105,37 +101,24 @@ FixedExpensesView::FixedExpensesView(ProviderContainer& container)
                                             ->setActive(id.empty() ? std::nullopt : std::optional(id == "active"));
                                       })},
       RecordFilterShown{});
-  pack_start(*filters_, Gtk::PACK_SHRINK);
   renderChoices();
   showFilter();
 
-  auto* overlay = Gtk::make_managed<Gtk::Overlay>();
-  auto* holder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-  kpis_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  kpis_->set_margin_start(4);
-  kpis_->set_margin_end(4);
-  holder->pack_start(*kpis_, Gtk::PACK_SHRINK);
-  tableHolder_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  holder->pack_start(*tableHolder_, Gtk::PACK_EXPAND_WIDGET);
-  auto* empty = Gtk::make_managed<EmptyState>(
-      EmptyState::Options{.icon = IconCodes::repeat,
-                          .title = std::string(l10n->sNoHayGastosFijosRegistrados()),
-                          .message = std::string(l10n->sRegistraTusGastosRecurrentesAlquilerServiciosEtcAqui())});
-  content_ = Gtk::make_managed<AsyncContent>(
-      *holder, AsyncContent::Options{.name = "fixed-expenses-content",
-                                     .errorTitle = std::string(l10n->sErrorAlCargarGastosFijos()),
-                                     .empty = empty});
-  overlay->add(*content_);
-  auto* create = Gtk::make_managed<ResponsiveFloatingButton>(IconCodes::add, std::string(l10n->sNuevoGastoFijo()),
-                                                             [this] { showFixedExpenseFormDialog(*this, container_); });
-  create->set_name("fixed_expenses_create");
-  create->set_halign(Gtk::ALIGN_END);
-  create->set_valign(Gtk::ALIGN_END);
-  create->set_margin_end(16);
-  create->set_margin_bottom(16);
-  overlay->add_overlay(*create);
-  pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
-  show_all();
+  const RecordListPage parts = layOutRecordList(
+      *this, RecordListOptions{.name = "fixed-expenses",
+                               .filters = filters_,
+                               .errorTitle = std::string(l10n->sErrorAlCargarGastosFijos()),
+                               .empty = {.icon = IconCodes::repeat,
+                                         .title = std::string(l10n->sNoHayGastosFijosRegistrados()),
+                                         .message = std::string(l10n->sRegistraTusGastosRecurrentesAlquilerServiciosEtcAqui())},
+                               .withKpis = true,
+                               .createIcon = IconCodes::add,
+                               .createLabel = std::string(l10n->sNuevoGastoFijo()),
+                               .createName = "fixed_expenses_create",
+                               .onCreate = [this] { showFixedExpenseFormDialog(*this, container_); }});
+  content_ = parts.faces;
+  kpis_ = parts.kpis;
+  tableHolder_ = parts.table;
 
   subscriptions_ += container_.listen(fixedExpensesFilterProvider,
                                       [this](const FixedExpensesFilterState&) { showFilter(); });

@@ -27,12 +27,12 @@
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/forms/tarvex_number_input.h"
 #include "features/common/forms/tarvex_text_input.h"
-#include "features/common/forms/unsaved_changes_guard.h"
+#include "features/common/forms/form_dialog.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/common/theme/component_css.h"
-#include "features/stocks/reasoned_delete_dialog.h"
+#include "features/common/dialogs/reasoned_delete_dialog.h"
 #include "presentation/forms/reason_field.h"
 #include "presentation/errors/friendly_error_message.h"
 #include "presentation/forms/dirty_tracker.h"
@@ -493,14 +493,7 @@ void showMermaFormDialog(Gtk::Widget& context, ProviderContainer& container, std
   const std::string title(record ? l10n->sEditarMerma() : l10n->sNuevaMerma2());
   auto ignored = showTarvexDialog<bool>(context, [&](const DialogHandle<bool>& handle) -> Gtk::Widget* {
     auto* body = Gtk::make_managed<MermaFormBody>(container, std::move(record), handle);
-    std::weak_ptr<DirtyTracker> tracker = body->tracker();
-    auto* guard = Gtk::make_managed<UnsavedChangesGuard>(
-        [tracker] {
-          auto held = tracker.lock();
-          return held && held->isDirty();
-        },
-        *body);
-    return makeResponsiveDialog(title, std::nullopt, *guard, &body->footer(), DialogSize::large, true);
+    return makeGuardedFormDialog(*body, body->tracker(), &body->footer(), title, std::nullopt);
   });
 }
 

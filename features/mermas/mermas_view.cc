@@ -3,7 +3,6 @@
 
 #include <glibmm/main.h>
 #include <gtkmm/label.h>
-#include <gtkmm/overlay.h>
 
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
@@ -15,14 +14,14 @@
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/kpi/detail_cells.h"
-#include "features/common/layout/buttons.h"
 #include "features/common/layout/chips.h"
 #include "features/common/layout/placeholders.h"
+#include "features/common/table/record_list_page.h"
 #include "features/common/table/record_table_frame.h"
 #include "features/common/theme/component_css.h"
 #include "features/mermas/merma_form_dialog.h"
-#include "features/stocks/record_filter_bar.h"
-#include "features/stocks/record_row_actions.h"
+#include "features/common/filters/record_filter_bar.h"
+#include "features/common/table/record_row_actions.h"
 #include "presentation/icons/icon_codes.h"
 #include "presentation/purchases/purchases_filter.h"
 
@@ -115,9 +114,6 @@ void showMermaDetailDialog(Gtk::Widget& context, ProviderContainer& container, c
 }
 
 MermasView::MermasView(ProviderContainer& container) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8), container_(container) {
-  set_name("mermas");
-  get_style_context()->add_class("mermas");
-  set_border_width(12);
   const auto l10n = currentL10n();
   ProviderContainer* owner = &container_;
   RecordFilterChoice reasons{.name = "mermas-reason",
@@ -147,31 +143,20 @@ MermasView::MermasView(ProviderContainer& container) : Gtk::Box(Gtk::ORIENTATION
           },
           .onClearAll = [owner] { owner->read(mermasFilterProvider.notifier())->clearAll(); }},
       std::vector<RecordFilterChoice>{reasons, kinds}, RecordFilterShown{});
-  pack_start(*filters_, Gtk::PACK_SHRINK);
   showFilter(container_.read(mermasFilterProvider));
 
-  auto* overlay = Gtk::make_managed<Gtk::Overlay>();
-  auto* tableHolder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  auto* empty = Gtk::make_managed<EmptyState>(
-      EmptyState::Options{.icon = IconCodes::deleteSweep,
-                          .title = std::string(l10n->sNoHayMermasRegistradas()),
-                          .message = std::string(l10n->sRegistraLasPerdidasYDesperdiciosDeInventarioAqui())});
-  auto* content = Gtk::make_managed<AsyncContent>(
-      *tableHolder, AsyncContent::Options{.name = "mermas-content",
-                                          .errorTitle = std::string(l10n->sErrorAlCargarMermas()),
-                                          .empty = empty});
-  frame_ = std::make_unique<RecordTableFrame<NamedMerma>>(*content, *tableHolder);
-  overlay->add(*content);
-  auto* create = Gtk::make_managed<ResponsiveFloatingButton>(IconCodes::add, std::string(l10n->sNuevaMerma()),
-                                                             [this] { showMermaFormDialog(*this, container_); });
-  create->set_name("mermas_create");
-  create->set_halign(Gtk::ALIGN_END);
-  create->set_valign(Gtk::ALIGN_END);
-  create->set_margin_end(16);
-  create->set_margin_bottom(16);
-  overlay->add_overlay(*create);
-  pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
-  show_all();
+  const RecordListPage parts = layOutRecordList(
+      *this, RecordListOptions{.name = "mermas",
+                               .filters = filters_,
+                               .errorTitle = std::string(l10n->sErrorAlCargarMermas()),
+                               .empty = {.icon = IconCodes::deleteSweep,
+                                         .title = std::string(l10n->sNoHayMermasRegistradas()),
+                                         .message = std::string(l10n->sRegistraLasPerdidasYDesperdiciosDeInventarioAqui())},
+                               .createIcon = IconCodes::add,
+                               .createLabel = std::string(l10n->sNuevaMerma()),
+                               .createName = "mermas_create",
+                               .onCreate = [this] { showMermaFormDialog(*this, container_); }});
+  frame_ = std::make_unique<RecordTableFrame<NamedMerma>>(*parts.faces, *parts.table);
 
   subscriptions_ += container_.listen(mermasFilterProvider, [this](const MermasFilterState& next) { showFilter(next); });
   subscriptions_ += container_.listen(

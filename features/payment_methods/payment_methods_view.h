@@ -13,8 +13,6 @@
 // "payment-method-form-name", "payment-method-form-evidence",
 // "payment-method-form-active", "payment-method-form-cancel",
 // "payment-method-form-save"; in the details "payment-method-details".
-#include <gtkmm/box.h>
-
 #include <optional>
 #include <vector>
 
@@ -22,6 +20,7 @@
 #include "core/providers/async_value.h"
 #include "core/streams/subscription.h"
 #include "data/models/payment_method_model.h"
+#include "features/common/layout/card_list_page.h"
 
 namespace Gtk {
 class Label;
@@ -29,16 +28,12 @@ class Label;
 
 namespace tarvex {
 
-class AsyncContent;
 class ProviderContainer;
 
-class PaymentMethodsView : public Gtk::Box {
+class PaymentMethodsView : public CardListPage {
  public:
   explicit PaymentMethodsView(ProviderContainer& container);
   ~PaymentMethodsView() override;
-
- protected:
-  void on_size_allocate(Gtk::Allocation& allocation) override;
 
  private:
   struct HandleDrag {
@@ -63,13 +58,8 @@ class PaymentMethodsView : public Gtk::Box {
   std::optional<std::vector<PaymentMethodModel>> localOrder_;
   std::optional<HandleDrag> drag_;
   std::vector<Gtk::Widget*> cards_;
-  AsyncContent* faces_ = nullptr;
-  Gtk::Box* content_ = nullptr;
-  Gtk::Box* list_ = nullptr;
-  Gtk::Box* summary_ = nullptr;
   Gtk::Label* count_ = nullptr;
   Gtk::Label* activeCount_ = nullptr;
-  std::optional<bool> wide_;
   Subscription methodsWatch_;
   AsyncScope scope_;
 };

@@ -10,8 +10,6 @@
 // "product-categories-summary-count", "product-categories-summary-products",
 // "product-categories-top-<n>", "product_categories_create"; in the dialog
 // "category-form-name", "category-form-cancel", "category-form-save".
-#include <gtkmm/box.h>
-
 #include <optional>
 #include <vector>
 
@@ -20,39 +18,29 @@
 #include "core/streams/subscription.h"
 #include "data/tables/product_categories.h"
 #include "data/tables/products.h"
+#include "features/common/layout/card_list_page.h"
 
 namespace tarvex {
 
-class AsyncContent;
 class ProviderContainer;
 
 /// Opens the category form over the context's window; returns at once.
 void showProductCategoryFormDialog(Gtk::Widget& context, ProviderContainer& container,
                                    std::optional<ProductCategory> existing = std::nullopt);
 
-class ProductCategoriesView : public Gtk::Box {
+class ProductCategoriesView : public CardListPage {
  public:
   explicit ProductCategoriesView(ProviderContainer& container);
   ~ProductCategoriesView() override;
 
- protected:
-  void on_size_allocate(Gtk::Allocation& allocation) override;
-
  private:
-  void render();
   void renderSummary();
   Gtk::Widget* makeCard(const ProductCategory& category);
   void confirmDelete(const ProductCategory& category);
-  void layOut(bool wide);
 
   ProviderContainer& container_;
   AsyncValue<std::vector<ProductCategory>> categories_ = AsyncValue<std::vector<ProductCategory>>::loading();
   std::vector<Product> products_;
-  AsyncContent* states_ = nullptr;
-  Gtk::Box* content_ = nullptr;
-  Gtk::Box* list_ = nullptr;
-  Gtk::Box* summary_ = nullptr;
-  std::optional<bool> wide_;
   Subscription categoriesWatch_;
   Subscription productsWatch_;
   AsyncScope scope_;

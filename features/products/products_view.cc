@@ -12,7 +12,7 @@
 #include "features/common/layout/buttons.h"
 #include "features/product_search/products_search.h"
 #include "features/products/upsert_product_view.h"
-#include "features/stocks/item_inventory_details_view.h"
+#include "features/common/inventory/item_inventory_details_view.h"
 #include "presentation/icons/icon_codes.h"
 #include "presentation/product_search/products_search_providers.h"
 #include "repositories/product_categories/product_category_repository_provider.h"

@@ -17,7 +17,7 @@
 #include "features/common/layout/containers.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
-#include "features/stocks/inventory_item_search_field.h"
+#include "features/common/inventory/inventory_item_search_field.h"
 #include "presentation/icons/icon_codes.h"
 #include "presentation/products/product_form_model.h"
 #include "repositories/ingredients/ingredient_repository.h"

@@ -8,7 +8,7 @@
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/purchases/purchase_dialog.h"
-#include "features/stocks/reasoned_delete_dialog.h"
+#include "features/common/dialogs/reasoned_delete_dialog.h"
 #include "presentation/stocks/stock_write_refusal.h"
 #include "repositories/ingredients/ingredient_repository_provider.h"
 #include "repositories/products/product_repository_provider.h"

@@ -30,7 +30,7 @@
 #include "features/common/layout/containers.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/common/theme/component_css.h"
-#include "features/stocks/inventory_item_search_field.h"
+#include "features/common/inventory/inventory_item_search_field.h"
 #include "presentation/forms/reason_field.h"
 #include "presentation/forms/dirty_tracker.h"
 #include "presentation/forms/form_group.h"

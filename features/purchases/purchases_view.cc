@@ -2,7 +2,6 @@
 #include "features/purchases/purchases_view.h"
 
 #include <gtkmm/label.h>
-#include <gtkmm/overlay.h>
 
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
@@ -12,15 +11,15 @@
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
-#include "features/common/layout/buttons.h"
 #include "features/common/layout/placeholders.h"
+#include "features/common/table/record_list_page.h"
 #include "features/common/table/record_table_frame.h"
 #include "features/common/theme/component_css.h"
 #include "features/purchases/purchase_actions.h"
 #include "features/purchases/purchase_detail_dialog.h"
 #include "features/purchases/purchase_dialog.h"
-#include "features/stocks/record_filter_bar.h"
-#include "features/stocks/record_row_actions.h"
+#include "features/common/filters/record_filter_bar.h"
+#include "features/common/table/record_row_actions.h"
 #include "presentation/icons/icon_codes.h"
 #include "repositories/users/user_providers.h"
 
@@ -48,9 +47,6 @@ std::vector<RecordFilterChoice> purchaseUserChoice(const std::optional<std::vect
 
 PurchasesView::PurchasesView(ProviderContainer& container)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8), container_(container) {
-  set_name("purchases");
-  get_style_context()->add_class("purchases");
-  set_border_width(12);
   const auto l10n = currentL10n();
   ProviderContainer* owner = &container_;
   const PurchasesFilterState filter = container_.read(purchasesFilterProvider);
@@ -69,31 +65,20 @@ PurchasesView::PurchasesView(ProviderContainer& container)
           },
           .onClearAll = [owner] { owner->read(purchasesFilterProvider.notifier())->clearAll(); }},
       purchaseUserChoice(std::nullopt, false, chooseUser), RecordFilterShown{});
-  pack_start(*filters_, Gtk::PACK_SHRINK);
   showFilter(filter);
 
-  auto* overlay = Gtk::make_managed<Gtk::Overlay>();
-  auto* tableHolder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  auto* empty = Gtk::make_managed<EmptyState>(
-      EmptyState::Options{.icon = IconCodes::shoppingCart,
-                          .title = std::string(l10n->sNoHayComprasRegistradas()),
-                          .message = std::string(l10n->sCreaTuPrimeraCompraParaRegistrarIngresosDe())});
-  auto* content = Gtk::make_managed<AsyncContent>(
-      *tableHolder, AsyncContent::Options{.name = "purchases-content",
-                                          .errorTitle = std::string(l10n->sErrorAlCargarCompras()),
-                                          .empty = empty});
-  frame_ = std::make_unique<RecordTableFrame<Purchase>>(*content, *tableHolder);
-  overlay->add(*content);
-  auto* create = Gtk::make_managed<ResponsiveFloatingButton>(IconCodes::add, std::string(l10n->sNuevaCompra()),
-                                                             [this] { showPurchaseDialog(*this, container_); });
-  create->set_name("purchases_create");
-  create->set_halign(Gtk::ALIGN_END);
-  create->set_valign(Gtk::ALIGN_END);
-  create->set_margin_end(16);
-  create->set_margin_bottom(16);
-  overlay->add_overlay(*create);
-  pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
-  show_all();
+  const RecordListPage parts = layOutRecordList(
+      *this, RecordListOptions{.name = "purchases",
+                               .filters = filters_,
+                               .errorTitle = std::string(l10n->sErrorAlCargarCompras()),
+                               .empty = {.icon = IconCodes::shoppingCart,
+                                         .title = std::string(l10n->sNoHayComprasRegistradas()),
+                                         .message = std::string(l10n->sCreaTuPrimeraCompraParaRegistrarIngresosDe())},
+                               .createIcon = IconCodes::add,
+                               .createLabel = std::string(l10n->sNuevaCompra()),
+                               .createName = "purchases_create",
+                               .onCreate = [this] { showPurchaseDialog(*this, container_); }});
+  frame_ = std::make_unique<RecordTableFrame<Purchase>>(*parts.faces, *parts.table);
 
   subscriptions_ += container_.listen(purchasesFilterProvider,
                                       [this](const PurchasesFilterState& next) { showFilter(next); });

@@ -8,6 +8,7 @@
 #include "core/l10n/app_localizations.h"
 #include "features/common/color/colour_drawing.h"
 #include "features/common/drawing/rounded_rectangle.h"
+#include "features/common/theme/component_css.h"
 #include "features/reports/report_charts.h"
 #include "features/reports/report_tab_parts.h"
 #include "presentation/reports/bar_chart_data.h"

@@ -8,7 +8,7 @@
 #include "core/async/spawn.h"
 #include "core/providers/async_value.h"
 #include "core/streams/subscription.h"
-#include "features/stocks/record_row_actions.h"
+#include "features/common/table/record_row_actions.h"
 #include "presentation/returns/returns.h"
 
 namespace Gtk {
@@ -55,7 +55,7 @@ class ReturnsFilterBar : public Gtk::Box {
 ///
 /// Widget names: "returns", "returns-content", "returns-kpis", "returns-table",
 /// "returns-view-sale" (each row's), "returns-create"; the row actions' names
-/// of features/stocks/record_row_actions.h.
+/// of features/common/table/record_row_actions.h.
 class ReturnsView : public Gtk::Box {
  public:
   explicit ReturnsView(ProviderContainer& container);

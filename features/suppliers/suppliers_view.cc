@@ -7,8 +7,6 @@
 #include <gtkmm/label.h>
 #include <gtkmm/menu.h>
 #include <gtkmm/menuitem.h>
-#include <gtkmm/overlay.h>
-#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
 
 #include "core/l10n/app_localizations.h"
@@ -18,12 +16,10 @@
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/forms/entry_text_source.h"
 #include "features/common/forms/tarvex_text_input.h"
-#include "features/common/forms/unsaved_changes_guard.h"
+#include "features/common/forms/form_dialog.h"
 #include "features/common/icons/icon_glyph.h"
-#include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
-#include "features/common/layout/buttons.h"
-#include "features/common/layout/placeholders.h"
+#include "features/common/layout/card_list_parts.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/filters/report_date_range.h"
@@ -41,25 +37,9 @@ namespace tarvex {
 namespace {
 
 const ComponentCss suppliersCss("suppliers_view", R"(
-.supplier-card { background-color: @card_surface; border: 1px solid @outline_variant; border-radius: 12px; padding: 10px 12px; }
 .supplier-avatar { background-color: @primary_container; color: @on_primary_container; border-radius: 20px; min-width: 40px; min-height: 40px; font-weight: 700; }
-.supplier-name { color: @text_primary; font-weight: 600; }
-.suppliers-summary { background-color: @card_surface; border: 1px solid @outline_variant; border-radius: 12px; padding: 16px; }
-.suppliers-summary-title { color: @text_primary; font-weight: 700; }
 .suppliers-summary-heading { color: @text_primary; font-weight: 700; font-size: 12px; }
-.suppliers-muted { color: @text_secondary; }
-.supplier-detail-value { font-weight: 600; }
 )");
-
-constexpr int kSuppliersWideFrom = 1024;
-
-Gtk::Label* supplierLabel(const std::string& text, const char* cssClass, const std::string& name = {}) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  if (cssClass != nullptr) label->get_style_context()->add_class(cssClass);
-  if (!name.empty()) label->set_name(name);
-  return label;
-}
 
 class SupplierForm : public Gtk::Box {
  public:
@@ -175,18 +155,11 @@ void showSupplierDetails(Gtk::Widget& context, ProviderContainer& container, con
         body->set_name("supplier-details");
         auto* band = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
         band->pack_start(*Gtk::make_managed<IconGlyph>(IconCodes::localShipping, 28), Gtk::PACK_SHRINK);
-        band->pack_start(*supplierLabel(supplier.name, "supplier-name"), Gtk::PACK_EXPAND_WIDGET);
+        band->pack_start(*cardListLabel(supplier.name, kListTitleClass), Gtk::PACK_EXPAND_WIDGET);
         body->pack_start(*band, Gtk::PACK_SHRINK);
-        auto row = [body](int icon, std::string_view label, const std::string& value) {
-          body->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
-          auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-          line->pack_start(*Gtk::make_managed<IconGlyph>(icon, 18), Gtk::PACK_SHRINK);
-          line->pack_start(*supplierLabel(std::string(label), "suppliers-muted"), Gtk::PACK_SHRINK);
-          auto* text = supplierLabel(value, "supplier-detail-value");
-          text->set_xalign(1);
-          text->set_line_wrap(true);
-          line->pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
-          body->pack_start(*line, Gtk::PACK_SHRINK);
+        DetailRows rows(*body);
+        auto row = [&rows](int icon, std::string_view label, const std::string& value) {
+          rows.add(icon, std::string(label), *DetailRows::value(value, {}));
         };
         if (supplier.contact) row(IconCodes::person, l10n->sContacto(), *supplier.contact);
         if (supplier.phone) row(IconCodes::smartphone, l10n->sTelefono(), *supplier.phone);
@@ -199,17 +172,12 @@ void showSupplierDetails(Gtk::Widget& context, ProviderContainer& container, con
       std::string(l10n->sDetalleDelProveedor()),
       [&](const DialogHandle<bool>& dialog) -> Gtk::Widget* {
         const Supplier shown = supplier;
-        return makeDialogFooter({TarvexDialogAction{.label = std::string(l10n->commonEdit()),
-                                                    .onPressed = [dialog, screen, owner, shown] {
-                                                      dialog.close();
-                                                      Glib::signal_idle().connect_once([screen, owner, shown] {
-                                                        if (Gtk::Widget* at = screen.mounted())
-                                                          showSupplierDialog(*at, *owner, shown);
-                                                      });
-                                                    },
-                                                    .kind = TarvexDialogActionKind::primary,
-                                                    .icon = IconCodes::edit,
-                                                    .name = "supplier-details-edit"}});
+        return detailsEditFooter("supplier-details-edit", [dialog, screen, owner, shown] {
+          dialog.close();
+          Glib::signal_idle().connect_once([screen, owner, shown] {
+            if (Gtk::Widget* at = screen.mounted()) showSupplierDialog(*at, *owner, shown);
+          });
+        });
       },
       DialogSize::small);
 }
@@ -221,77 +189,33 @@ void showSupplierDialog(Gtk::Widget& context, ProviderContainer& container, std:
   const std::string title(supplier ? l10n->sEditarProveedor() : l10n->sNuevoProveedor());
   auto ignored = showTarvexDialog<bool>(context, [&](const DialogHandle<bool>& handle) -> Gtk::Widget* {
     auto* body = Gtk::make_managed<SupplierForm>(container, std::move(supplier), handle);
-    std::weak_ptr<DirtyTracker> tracker = body->tracker();
-    auto* guard = Gtk::make_managed<UnsavedChangesGuard>(
-        [tracker] {
-          auto held = tracker.lock();
-          return held && held->isDirty();
-        },
-        *body);
-    return makeResponsiveDialog(title, std::nullopt, *guard, &body->footer(), DialogSize::large, true);
+    return makeGuardedFormDialog(*body, body->tracker(), &body->footer(), title, std::nullopt);
   });
 }
 
 SuppliersView::SuppliersView(ProviderContainer& container)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12), container_(container) {
-  set_name("suppliers");
-  set_border_width(12);
-  const auto l10n = currentL10n();
-  search_ = Gtk::make_managed<Gtk::Entry>();
-  search_->set_name("suppliers-search");
-  search_->set_placeholder_text(std::string(l10n->sBuscarProveedores()));
-  search_->set_icon_from_icon_name("edit-find-symbolic", Gtk::ENTRY_ICON_PRIMARY);
-  search_->set_icon_from_icon_name("edit-clear-symbolic", Gtk::ENTRY_ICON_SECONDARY);
-  search_->set_icon_tooltip_text(std::string(l10n->commonClearSearch()), Gtk::ENTRY_ICON_SECONDARY);
-  search_->signal_changed().connect(
-      [this] { container_.read(suppliersSearchQueryProvider.notifier())->set(search_->get_text()); });
-  search_->signal_icon_release().connect([this](Gtk::EntryIconPosition position, const GdkEventButton*) {
-    if (position == Gtk::ENTRY_ICON_SECONDARY) search_->set_text("");
-  });
-  pack_start(*search_, Gtk::PACK_SHRINK);
-
-  auto* overlay = Gtk::make_managed<Gtk::Overlay>();
-  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  columns_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
-  columns_->set_margin_bottom(96);
-  list_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  list_->set_name("suppliers-list");
-  list_->set_hexpand(true);
-  list_->set_valign(Gtk::ALIGN_START);
-  summary_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
-  summary_->set_name("suppliers-summary");
-  summary_->get_style_context()->add_class("suppliers-summary");
-  summary_->set_valign(Gtk::ALIGN_START);
-  columns_->pack_start(*summary_, Gtk::PACK_SHRINK);
-  columns_->pack_start(*list_, Gtk::PACK_SHRINK);
-  scroller->add(*columns_);
-  auto* empty = Gtk::make_managed<EmptyState>(
-      EmptyState::Options{.icon = IconCodes::localShipping,
-                          .title = std::string(l10n->sNoHayProveedoresRegistrados()),
-                          .message = std::string(l10n->sAgregaTuPrimerProveedorParaGestionarCompras())});
-  content_ = Gtk::make_managed<AsyncContent>(
-      *scroller, AsyncContent::Options{.name = "suppliers-content",
-                                       .errorTitle = std::string(l10n->sErrorAlCargarProveedores()),
-                                       .empty = empty});
-  overlay->add(*content_);
-  auto* create = Gtk::make_managed<ResponsiveFloatingButton>(
-      IconCodes::localShipping, std::string(l10n->sNuevoProveedor()),
-      [this] { showSupplierDialog(*this, container_, std::nullopt); });
-  create->set_name("suppliers_create");
-  create->set_halign(Gtk::ALIGN_END);
-  create->set_valign(Gtk::ALIGN_END);
-  create->set_margin_end(16);
-  create->set_margin_bottom(16);
-  overlay->add_overlay(*create);
-  pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
-  show_all();
-
+    : CardListPage(Options{
+          .name = "suppliers",
+          .facesName = "suppliers-content",
+          .errorTitle = std::string(currentL10n()->sErrorAlCargarProveedores()),
+          .empty = {.icon = IconCodes::localShipping,
+                    .title = std::string(currentL10n()->sNoHayProveedoresRegistrados()),
+                    .message = std::string(currentL10n()->sAgregaTuPrimerProveedorParaGestionarCompras())},
+          .createIcon = IconCodes::localShipping,
+          .createLabel = std::string(currentL10n()->sNuevoProveedor()),
+          .createName = "suppliers_create",
+          .onCreate = [this] { showSupplierDialog(*this, container_, std::nullopt); },
+          .header = listSearchEntry("suppliers-search", std::string(currentL10n()->sBuscarProveedores()),
+                                    [owner = &container](const std::string& text) {
+                                      owner->read(suppliersSearchQueryProvider.notifier())->set(text);
+                                    })}),
+      container_(container) {
   subscriptions_ += container_.listen(
       suppliersSearchProvider,
       [this](const AsyncValue<std::vector<Supplier>>& suppliers) {
         suppliers_ = suppliers;
-        render();
+        render(suppliers_, [this](const Supplier& supplier) { return makeCard(supplier); },
+               [this](const std::vector<Supplier>&) { renderSummary(); });
       },
       {}, true);
   subscriptions_ += container_.listen(
@@ -307,84 +231,37 @@ SuppliersView::SuppliersView(ProviderContainer& container)
 
 SuppliersView::~SuppliersView() { WidgetLiveness(*this).end(); }
 
-void SuppliersView::on_size_allocate(Gtk::Allocation& allocation) {
-  Gtk::Box::on_size_allocate(allocation);
-  const bool wide = allocation.get_width() >= kSuppliersWideFrom;
-  if (wide_ == wide) return;
-  wide_ = wide;
-  Glib::signal_idle().connect_once(whileAlive(*this, [this, wide] { layOut(wide); }));
-}
-
-void SuppliersView::layOut(bool wide) {
-  columns_->set_orientation(wide ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL);
-  columns_->reorder_child(*list_, wide ? 0 : 1);
-  summary_->set_size_request(wide ? 300 : -1, -1);
-  columns_->child_property_expand(*list_) = wide;
-}
-
-void SuppliersView::render() {
-  if (suppliers_.isLoading() && !suppliers_.hasValue()) {
-    content_->showLoading();
-    return;
-  }
-  if (suppliers_.hasError()) {
-    content_->showError(suppliers_.error());
-    return;
-  }
-  if (suppliers_.value().empty()) {
-    content_->showEmpty();
-    return;
-  }
-  clearChildren(*list_);
-  for (const Supplier& supplier : suppliers_.value()) list_->pack_start(*makeCard(supplier), Gtk::PACK_SHRINK);
-  list_->show_all();
-  renderSummary();
-  content_->showContent();
-}
-
 void SuppliersView::renderSummary() {
   const auto l10n = currentL10n();
-  clearChildren(*summary_);
   const std::vector<Supplier> none;
   const SuppliersSummary figures = summarizeSuppliers(suppliers_.hasValue() ? suppliers_.value() : none, purchases_);
-  summary_->pack_start(*supplierLabel(std::string(l10n->sResumen()), "suppliers-summary-title"), Gtk::PACK_SHRINK);
-  auto line = [this](int icon, const std::string& label, const std::string& value, const std::string& name) {
-    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    row->pack_start(*Gtk::make_managed<IconGlyph>(icon, 18), Gtk::PACK_SHRINK);
-    row->pack_start(*supplierLabel(label, "suppliers-muted"), Gtk::PACK_EXPAND_WIDGET);
-    auto* text = supplierLabel(value, nullptr, name);
-    text->set_xalign(1);
-    row->pack_start(*text, Gtk::PACK_SHRINK);
-    summary_->pack_start(*row, Gtk::PACK_SHRINK);
-  };
-  line(IconCodes::localShipping, std::string(l10n->sProveedores()), std::to_string(figures.suppliers),
-       "suppliers-summary-count");
-  line(IconCodes::shoppingCart, std::string(l10n->sCompras()), std::to_string(figures.purchases),
-       "suppliers-summary-purchases");
-  summary_->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
-  line(IconCodes::attachMoney, std::string(l10n->sTotal()), "$" + CurrencyFormatter::formatPrice(figures.total),
-       "suppliers-summary-total");
+  Gtk::Box& summary = clearedSummary();
+  addSummaryRow(summary, IconCodes::localShipping, std::string(l10n->sProveedores()), std::to_string(figures.suppliers),
+                "suppliers-summary-count");
+  addSummaryRow(summary, IconCodes::shoppingCart, std::string(l10n->sCompras()), std::to_string(figures.purchases),
+                "suppliers-summary-purchases");
+  summary.pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
+  addSummaryRow(summary, IconCodes::attachMoney, std::string(l10n->sTotal()),
+                "$" + CurrencyFormatter::formatPrice(figures.total), "suppliers-summary-total");
   if (!figures.top.empty()) {
-    summary_->pack_start(*supplierLabel(std::string(l10n->sProveedores()), "suppliers-summary-heading"),
-                         Gtk::PACK_SHRINK);
+    summary.pack_start(*cardListLabel(std::string(l10n->sProveedores()), "suppliers-summary-heading"), Gtk::PACK_SHRINK);
     int place = 0;
-    for (const SupplierRanking& ranking : figures.top) {
-      line(IconCodes::localShipping, ranking.name, supplierRankingValue(ranking),
-           "suppliers-top-" + std::to_string(place++));
-    }
+    for (const SupplierRanking& ranking : figures.top)
+      addSummaryRow(summary, IconCodes::localShipping, ranking.name, supplierRankingValue(ranking),
+                    "suppliers-top-" + std::to_string(place++));
   }
-  summary_->show_all();
+  showSummary();
 }
 
 Gtk::Widget* SuppliersView::makeCard(const Supplier& supplier) {
   const auto l10n = currentL10n();
   auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-  card->get_style_context()->add_class("supplier-card");
+  card->get_style_context()->add_class("list-card");
   auto* avatar = Gtk::make_managed<Gtk::Label>(supplierInitial(supplier.name));
   avatar->set_name("supplier-" + supplier.id + "-avatar");
   avatar->get_style_context()->add_class("supplier-avatar");
   card->pack_start(*avatar, Gtk::PACK_SHRINK);
-  auto* name = supplierLabel(supplier.name, "supplier-name");
+  auto* name = cardListLabel(supplier.name, kListTitleClass);
   name->set_ellipsize(Pango::ELLIPSIZE_END);
   card->pack_start(*name, Gtk::PACK_EXPAND_WIDGET);
   auto* menu = Gtk::make_managed<Gtk::Button>();

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <gtkmm/box.h>
-
 #include <optional>
 #include <vector>
 
@@ -11,14 +9,10 @@
 #include "core/streams/subscription.h"
 #include "data/tables/purchases.h"
 #include "data/tables/suppliers.h"
-
-namespace Gtk {
-class Entry;
-}
+#include "features/common/layout/card_list_page.h"
 
 namespace tarvex {
 
-class AsyncContent;
 class ProviderContainer;
 
 /// @brief The business's suppliers: a search by name, the list of cards with
@@ -33,30 +27,19 @@ class ProviderContainer;
 /// "suppliers-top-<i>", "suppliers_create"; the dialogs "supplier-form-…"
 /// (name, contact, phone, email, address, notes, cancel, save) and
 /// "supplier-details", "supplier-details-edit".
-class SuppliersView : public Gtk::Box {
+class SuppliersView : public CardListPage {
  public:
   explicit SuppliersView(ProviderContainer& container);
   ~SuppliersView() override;
 
- protected:
-  void on_size_allocate(Gtk::Allocation& allocation) override;
-
  private:
-  void render();
   void renderSummary();
-  void layOut(bool wide);
   Gtk::Widget* makeCard(const Supplier& supplier);
   void confirmDelete(const Supplier& supplier);
 
   ProviderContainer& container_;
   AsyncValue<std::vector<Supplier>> suppliers_;
   std::vector<Purchase> purchases_;
-  Gtk::Entry* search_ = nullptr;
-  AsyncContent* content_ = nullptr;
-  Gtk::Box* columns_ = nullptr;
-  Gtk::Box* list_ = nullptr;
-  Gtk::Box* summary_ = nullptr;
-  bool wide_ = false;
   SubscriptionBag subscriptions_;
   AsyncScope scope_;
 };

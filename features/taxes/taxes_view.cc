@@ -1,16 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "features/taxes/taxes_view.h"
 
-#include <glibmm/main.h>
 #include <gtkmm/button.h>
 #include <gtkmm/calendar.h>
 #include <gtkmm/entry.h>
-#include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
-#include <gtkmm/menubutton.h>
-#include <gtkmm/overlay.h>
 #include <gtkmm/popover.h>
-#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
 #include <gtkmm/switch.h>
 
@@ -22,24 +17,17 @@
 #include "features/common/color/tarvex_color_picker.h"
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/dialogs/deletion_confirmation.h"
-#include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/forms/tarvex_text_input.h"
-#include "features/common/forms/unsaved_changes_guard.h"
+#include "features/common/forms/form_dialog.h"
 #include "features/common/forms/active_switch_row.h"
 #include "features/common/icons/icon_glyph.h"
-#include "features/common/icons/tarvex_icon.h"
 #include "features/common/icons/tarvex_icon_picker.h"
-#include "features/common/kit/accessible_name.h"
-#include "features/common/kit/async_content.h"
-#include "features/common/kit/clear_children.h"
-#include "features/common/layout/buttons.h"
-#include "features/common/layout/chips.h"
-#include "features/common/layout/placeholders.h"
+#include "features/common/kit/step_failure.h"
+#include "features/common/layout/card_list_parts.h"
 #include "features/common/popover/field_with_info.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/common/theme/component_css.h"
-#include "features/common/theme/own_colour_css.h"
 #include "presentation/filters/report_date_range.h"
 #include "presentation/forms/dirty_tracker.h"
 #include "presentation/forms/form_group.h"
@@ -53,63 +41,22 @@ namespace tarvex {
 namespace {
 
 const ComponentCss taxesCss("taxes", R"(
-.tax-card { background-color: @card_surface; border: 1px solid @outline_variant; border-radius: 12px; padding: 10px 12px; }
-.tax-title { color: @text_primary; font-weight: 600; }
-.tax-muted { color: @text_secondary; }
-.tax-note { color: @text_secondary; font-style: italic; }
-.tax-circle-primary { color: @primary; background-color: alpha(@primary, 0.15); }
-.tax-band-primary { background-color: alpha(@primary, 0.06); border-radius: 12px; padding: 12px; }
-.taxes-summary { background-color: @card_surface; border: 1px solid @outline_variant; border-radius: 12px; padding: 16px; }
-.taxes-summary-title { color: @text_primary; font-weight: 700; }
 .tax-date-none { color: @outline; }
-.tax-detail-icon { background-color: @surface_container_high; border-radius: 6px; padding: 4px; }
 )");
 
-constexpr int kTaxesWideFrom = 1024;
 constexpr int kDefaultTaxIconCode = 984391;  // 0xF0547
 constexpr Argb kDefaultTaxColour = 0xFF1976D2u;
 
-Gtk::Label* taxLabel(const std::string& text, const char* cssClass, const std::string& name = {}) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  if (cssClass != nullptr) label->get_style_context()->add_class(cssClass);
-  if (!name.empty()) label->set_name(name);
-  return label;
+// The tax's colour, or none for the theme's primary colour.
+std::optional<Argb> taxColour(const Tax& tax) {
+  return tax.colorValue ? std::optional(static_cast<Argb>(*tax.colorValue)) : std::nullopt;
 }
 
-// The tax's icon in a circle of its colour at 15 per cent (the theme's
-// primary colour for a tax without one).
-Gtk::Widget* taxCircle(const Tax& tax, int size) {
-  const std::optional<Argb> colour =
-      tax.colorValue ? std::optional(static_cast<Argb>(*tax.colorValue)) : std::nullopt;
-  auto* circle = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  auto* icon = Gtk::make_managed<TarvexIcon>(static_cast<int>(tax.iconCode.value_or(kDefaultTaxIconCode)), size / 2, colour);
-  icon->set_halign(Gtk::ALIGN_CENTER);
-  icon->set_valign(Gtk::ALIGN_CENTER);
-  icon->set_vexpand(true);
-  circle->pack_start(*icon, Gtk::PACK_EXPAND_WIDGET);
-  const std::string shape = "border-radius: " + std::to_string(size / 2) + "px; min-width: " + std::to_string(size) +
-                            "px; min-height: " + std::to_string(size) + "px;";
-  if (colour) {
-    const Argb faint = (*colour & 0x00FFFFFFu) | (static_cast<Argb>(0.15 * 255) << 24);
-    setOwnColourCss(*circle, "* { background-color: " + cssColour(faint) + "; " + shape + " }");
-  } else {
-    circle->get_style_context()->add_class("tax-circle-primary");
-    setOwnColourCss(*circle, "* { " + shape + " }");
-  }
-  circle->set_valign(Gtk::ALIGN_CENTER);
-  circle->set_vexpand(false);
-  return circle;
-}
+int taxIcon(const Tax& tax) { return static_cast<int>(tax.iconCode.value_or(kDefaultTaxIconCode)); }
 
 Gtk::Widget* taxStatusBadge(bool active, const std::string& name = {}) {
   const auto l10n = currentL10n();
-  auto* chip = Gtk::make_managed<TarvexChip>(TarvexChip::Options{
-      .label = std::string(active ? l10n->sActivo() : l10n->sInactivo()),
-      .foreground = active ? "on_primary_container" : "on_surface_variant",
-      .background = active ? "primary_container" : "surface_container_high"});
-  if (!name.empty()) chip->set_name(name);
-  return chip;
+  return activeStatusChip(active, std::string(l10n->sActivo()), std::string(l10n->sInactivo()), name);
 }
 
 // A read-only date field: the day, or its placeholder, and a calendar in a
@@ -122,9 +69,9 @@ class TaxDateField : public Gtk::Button {
     set_name(name);
     set_relief(Gtk::RELIEF_NONE);
     auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-    box->pack_start(*taxLabel(label, "tax-muted"), Gtk::PACK_SHRINK);
+    box->pack_start(*cardListLabel(label, kListMutedClass), Gtk::PACK_SHRINK);
     auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    text_ = taxLabel("", nullptr, name + "-text");
+    text_ = cardListLabel("", nullptr, name + "-text");
     line->pack_start(*text_, Gtk::PACK_EXPAND_WIDGET);
     line->pack_end(*Gtk::make_managed<IconGlyph>(icon, 18), Gtk::PACK_SHRINK);
     box->pack_start(*line, Gtk::PACK_SHRINK);
@@ -260,13 +207,7 @@ class TaxForm : public Gtk::Box {
                Gtk::PACK_SHRINK);
     pack_start(*fieldWithInfo(*activeBox(), l10n->sImpuestoActivo(), l10n->sLosImpuestosActivosSeAplicanEnElCarrito()),
                Gtk::PACK_SHRINK);
-    footer_ = makeDialogFooter(
-        {cancelDialogAction([dialog = dialog_] { dialog.close(); }, "tax-form-cancel"),
-         TarvexDialogAction{.label = std::string(existing_ ? l10n->commonSave() : l10n->commonCreate()),
-                            .onPressed = [this] { scope_.spawn(save()); },
-                            .kind = TarvexDialogActionKind::primary,
-                            .icon = existing_ ? IconCodes::save : IconCodes::add,
-                            .name = "tax-form-save"}});
+    footer_ = makeFormFooter("tax-form", existing_.has_value(), dialog_, [this] { scope_.spawn(save()); });
   }
 
   Gtk::Widget* footer() { return footer_; }
@@ -301,19 +242,10 @@ class TaxForm : public Gtk::Box {
     }
     saving_ = true;
     WidgetLiveness liveness(*this);
-    try {
-      auto writing = saveTax(container_, existing_, std::move(draft));
-      co_await std::move(writing);
-      if (liveness.mounted() != nullptr) {
-        tracker_->reset();
-        dialog_.close(true);
-      }
-    } catch (const OperationCancelled&) {
-      throw;
-    } catch (...) {
-      // A refused command too: the dialog stays open with what was typed.
-      if (Gtk::Widget* mounted = liveness.mounted()) showCaughtErrorSnackbar(*mounted, std::current_exception());
-    }
+    // Refused too: the dialog stays open with what was typed.
+    auto saving = saveThenClose(
+        *this, [this, draft]() mutable { return saveTax(container_, existing_, std::move(draft)); }, tracker_, dialog_);
+    co_await std::move(saving);
     if (liveness.mounted() != nullptr) saving_ = false;
   }
 
@@ -336,173 +268,76 @@ class TaxForm : public Gtk::Box {
 
 }  // namespace
 
-TaxesView::TaxesView(ProviderContainer& container) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), container_(container) {
-  set_name("taxes");
-  const auto l10n = currentL10n();
-  auto* page = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-  page->set_margin_start(16);
-  page->set_margin_end(16);
-  page->set_margin_top(16);
-  page->set_margin_bottom(96);
-  content_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-  content_->set_valign(Gtk::ALIGN_START);
-  list_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  list_->set_name("taxes-list");
-  list_->set_hexpand(true);
-  list_->set_valign(Gtk::ALIGN_START);
-  summary_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-  summary_->set_name("taxes-summary");
-  summary_->get_style_context()->add_class("taxes-summary");
-  summary_->set_valign(Gtk::ALIGN_START);
-  content_->pack_start(*summary_, Gtk::PACK_SHRINK);
-  content_->pack_start(*list_, Gtk::PACK_EXPAND_WIDGET);
-  page->pack_start(*content_, Gtk::PACK_SHRINK);
-  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  scroller->add(*page);
-  auto* empty = Gtk::make_managed<EmptyState>(
-      EmptyState::Options{.icon = IconCodes::percent,
-                          .title = std::string(l10n->sNoHayImpuestosConfigurados()),
-                          .message = std::string(l10n->sAgregaTuPrimerImpuestoParaEmpezar())});
-  faces_ = Gtk::make_managed<AsyncContent>(
-      *scroller, AsyncContent::Options{.name = "taxes", .errorTitle = std::string(l10n->sErrorAlCargarImpuestos()),
-                                       .empty = empty});
-  auto* overlay = Gtk::make_managed<Gtk::Overlay>();
-  overlay->add(*faces_);
-  auto* create = Gtk::make_managed<ResponsiveFloatingButton>(IconCodes::add, std::string(l10n->sNuevoImpuesto()),
-                                                             [this] { showTaxDialog(std::nullopt); });
-  create->set_name("taxes_create");
-  create->set_halign(Gtk::ALIGN_END);
-  create->set_valign(Gtk::ALIGN_END);
-  create->set_margin_end(16);
-  create->set_margin_bottom(16);
-  overlay->add_overlay(*create);
-  pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
-  show_all();
-  faces_->showLoading();
+TaxesView::TaxesView(ProviderContainer& container)
+    : CardListPage(Options{.name = "taxes",
+                           .errorTitle = std::string(currentL10n()->sErrorAlCargarImpuestos()),
+                           .empty = {.icon = IconCodes::percent,
+                                     .title = std::string(currentL10n()->sNoHayImpuestosConfigurados()),
+                                     .message = std::string(currentL10n()->sAgregaTuPrimerImpuestoParaEmpezar())},
+                           .createIcon = IconCodes::add,
+                           .createLabel = std::string(currentL10n()->sNuevoImpuesto()),
+                           .createName = "taxes_create",
+                           .onCreate = [this] { showTaxDialog(std::nullopt); }}),
+      container_(container) {
   taxesWatch_ = container_.listen(
       taxesStreamProvider,
       [this](const AsyncValue<std::vector<Tax>>& taxes) {
-        taxes_ = taxes;
-        render();
+        render(taxes, [this](const Tax& tax) { return makeCard(tax); },
+               [this](const std::vector<Tax>& listed) { renderSummary(listed); });
       },
       {}, true);
 }
 
 TaxesView::~TaxesView() { WidgetLiveness(*this).end(); }
 
-// Wide: the list on the left, the summary 300 wide on its right; narrow:
-// the summary above the list.
-void TaxesView::on_size_allocate(Gtk::Allocation& allocation) {
-  Gtk::Box::on_size_allocate(allocation);
-  const bool wide = allocation.get_width() >= kTaxesWideFrom;
-  if (wide_ == wide) return;
-  wide_ = wide;
-  Glib::signal_idle().connect_once(whileAlive(*this, [this, wide] {
-    content_->set_orientation(wide ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL);
-    content_->reorder_child(*summary_, wide ? 1 : 0);
-    summary_->set_size_request(wide ? 300 : -1, -1);
-  }));
-}
-
-void TaxesView::render() {
-  if (taxes_.isLoading() && !taxes_.hasValue()) return faces_->showLoading();
-  if (taxes_.hasError()) return faces_->showError(taxes_.error());
-  const std::vector<Tax>& taxes = taxes_.value();
-  if (taxes.empty()) return faces_->showEmpty();
-  clearChildren(*list_);
-  for (const Tax& tax : taxes) list_->pack_start(*makeCard(tax), Gtk::PACK_SHRINK);
-  list_->show_all();
-  renderSummary(taxes);
-  faces_->showContent();
-}
-
 void TaxesView::renderSummary(const std::vector<Tax>& taxes) {
   const auto l10n = currentL10n();
-  clearChildren(*summary_);
   const auto active = std::count_if(taxes.begin(), taxes.end(), [](const Tax& tax) { return tax.isActive; });
-  summary_->pack_start(*taxLabel(std::string(l10n->sResumen()), "taxes-summary-title"), Gtk::PACK_SHRINK);
-  auto row = [this](int icon, std::string_view label, const std::string& value, const std::string& name) {
-    auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    auto* glyph = Gtk::make_managed<IconGlyph>(icon, 18);
-    glyph->get_style_context()->add_class("tax-muted");
-    line->pack_start(*glyph, Gtk::PACK_SHRINK);
-    auto* title = taxLabel(std::string(label), "tax-muted");
-    title->set_ellipsize(Pango::ELLIPSIZE_END);
-    line->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
-    auto* text = taxLabel(value, "tax-title", name);
-    text->set_xalign(1);
-    line->pack_start(*text, Gtk::PACK_SHRINK);
-    summary_->pack_start(*line, Gtk::PACK_SHRINK);
-  };
-  row(IconCodes::percent, l10n->sImpuesto(), std::to_string(taxes.size()), "taxes-summary-count");
-  row(IconCodes::checkCircle, l10n->sActivos(), std::to_string(active), "taxes-summary-active");
-  row(IconCodes::pause, l10n->sPausados(), std::to_string(static_cast<long>(taxes.size()) - active), "taxes-summary-paused");
-  summary_->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
-  row(IconCodes::attachMoney, l10n->sTasaDeImpuesto(), taxRateText(activeTaxRateSum(taxes)), "taxes-summary-rate");
-  summary_->show_all();
+  Gtk::Box& summary = clearedSummary();
+  addSummaryRow(summary, IconCodes::percent, std::string(l10n->sImpuesto()), std::to_string(taxes.size()),
+                "taxes-summary-count");
+  addSummaryRow(summary, IconCodes::checkCircle, std::string(l10n->sActivos()), std::to_string(active),
+                "taxes-summary-active");
+  addSummaryRow(summary, IconCodes::pause, std::string(l10n->sPausados()),
+                std::to_string(static_cast<long>(taxes.size()) - active), "taxes-summary-paused");
+  summary.pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
+  addSummaryRow(summary, IconCodes::attachMoney, std::string(l10n->sTasaDeImpuesto()),
+                taxRateText(activeTaxRateSum(taxes)), "taxes-summary-rate");
+  showSummary();
 }
 
 Gtk::Widget* TaxesView::makeCard(const Tax& tax) {
   const auto l10n = currentL10n();
-  auto* card = Gtk::make_managed<Gtk::EventBox>();
-  card->set_name("tax-" + tax.id);
-  card->get_style_context()->add_class("tax-card");
-  card->signal_button_release_event().connect([this, tax](GdkEventButton* event) {
-    if (event->button != 1) return false;
-    showDetails(tax);
-    return true;
-  });
-  auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-  card->add(*line);
-  line->pack_start(*taxCircle(tax, 40), Gtk::PACK_SHRINK);
+  Gtk::Box* line = nullptr;
+  auto* card = clickableCard("tax-" + tax.id, [this, tax] { showDetails(tax); }, line);
+  line->pack_start(*colourIconCircle(taxIcon(tax), taxColour(tax), 40), Gtk::PACK_SHRINK);
   auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   auto* titleLine = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  auto* title = taxLabel(tax.name, "tax-title");
+  auto* title = cardListLabel(tax.name, kListTitleClass);
   title->set_ellipsize(Pango::ELLIPSIZE_END);
   titleLine->pack_start(*title, Gtk::PACK_SHRINK);
   titleLine->pack_start(*taxStatusBadge(tax.isActive, "tax-status-" + tax.id), Gtk::PACK_SHRINK);
   texts->pack_start(*titleLine, Gtk::PACK_SHRINK);
   auto subtitle = [texts](const std::string& text, const char* cssClass, const std::string& name) {
-    auto* label = taxLabel(text, cssClass, name);
+    auto* label = cardListLabel(text, cssClass, name);
     label->set_ellipsize(Pango::ELLIPSIZE_END);
     texts->pack_start(*label, Gtk::PACK_SHRINK);
   };
-  subtitle(taxRateText(tax.rate), "tax-muted", "tax-rate-" + tax.id);
+  subtitle(taxRateText(tax.rate), kListMutedClass, "tax-rate-" + tax.id);
   if (tax.startDate || tax.endDate)
-    subtitle(taxDateRangeText(*l10n, tax.startDate, tax.endDate, true), "tax-muted", "tax-dates-" + tax.id);
-  if (tax.note && !tax.note->empty()) subtitle(*tax.note, "tax-note", "tax-note-" + tax.id);
+    subtitle(taxDateRangeText(*l10n, tax.startDate, tax.endDate, true), kListMutedClass, "tax-dates-" + tax.id);
+  if (tax.note && !tax.note->empty()) subtitle(*tax.note, kListNoteClass, "tax-note-" + tax.id);
   line->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
-
-  auto* menu = Gtk::make_managed<Gtk::MenuButton>();
-  menu->set_name("tax-menu-" + tax.id);
-  menu->set_relief(Gtk::RELIEF_NONE);
-  menu->set_valign(Gtk::ALIGN_CENTER);
-  setAccessibleName(*menu, tax.name);
-  auto* popover = Gtk::make_managed<Gtk::Popover>(*menu);
-  auto* items = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  auto item = [&](const std::string& name, int icon, std::string_view label, std::function<void()> action) {
-    auto* button = Gtk::make_managed<Gtk::Button>();
-    button->set_name(name);
-    button->set_relief(Gtk::RELIEF_NONE);
-    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    row->pack_start(*Gtk::make_managed<IconGlyph>(icon, 18), Gtk::PACK_SHRINK);
-    row->pack_start(*Gtk::make_managed<Gtk::Label>(std::string(label)), Gtk::PACK_SHRINK);
-    button->add(*row);
-    button->signal_clicked().connect([popover, action = std::move(action)] {
-      popover->popdown();
-      action();
-    });
-    items->pack_start(*button, Gtk::PACK_SHRINK);
-  };
-  item("tax-edit-" + tax.id, IconCodes::edit, l10n->commonEdit(), [this, tax] { showTaxDialog(tax); });
-  item("tax-toggle-" + tax.id, tax.isActive ? IconCodes::pause : IconCodes::playArrow,
-       tax.isActive ? l10n->sDesactivar() : l10n->sActivar(), [this, tax] { scope_.spawn(toggleActive(tax)); });
-  item("tax-delete-" + tax.id, IconCodes::deleteOutline, l10n->commonDelete(), [this, tax] { confirmDelete(tax); });
-  items->show_all();
-  popover->add(*items);
-  menu->set_popover(*popover);
-  line->pack_start(*menu, Gtk::PACK_SHRINK);
+  line->pack_start(
+      *cardMenu("tax-menu-" + tax.id, tax.name,
+                {{"tax-edit-" + tax.id, IconCodes::edit, std::string(l10n->commonEdit()),
+                  [this, tax] { showTaxDialog(tax); }},
+                 {"tax-toggle-" + tax.id, tax.isActive ? IconCodes::pause : IconCodes::playArrow,
+                  std::string(tax.isActive ? l10n->sDesactivar() : l10n->sActivar()),
+                  [this, tax] { scope_.spawn(toggleActive(tax)); }},
+                 {"tax-delete-" + tax.id, IconCodes::deleteOutline, std::string(l10n->commonDelete()),
+                  [this, tax] { confirmDelete(tax); }}}),
+      Gtk::PACK_SHRINK);
   return card;
 }
 
@@ -511,10 +346,8 @@ Task<void> TaxesView::toggleActive(Tax tax) {
   try {
     auto writing = toggleTaxActive(container_, std::move(tax));
     co_await std::move(writing);
-  } catch (const OperationCancelled&) {
-    throw;
   } catch (...) {
-    if (Gtk::Widget* shown = liveness.mounted()) showCaughtErrorSnackbar(*shown, std::current_exception());
+    showStepFailure(liveness);
   }
 }
 
@@ -524,17 +357,9 @@ void TaxesView::showTaxDialog(std::optional<Tax> tax) {
   ProviderContainer& container = container_;
   auto ignored = showTarvexDialog<bool>(*this, [&](const DialogHandle<bool>& handle) -> Gtk::Widget* {
     auto* body = Gtk::make_managed<TaxForm>(container, tax, handle);
-    std::weak_ptr<DirtyTracker> tracker = body->tracker();
-    auto* guard = Gtk::make_managed<UnsavedChangesGuard>(
-        [tracker] {
-          auto held = tracker.lock();
-          return held && held->isDirty();
-        },
-        *body);
-    return makeResponsiveDialog(
-        std::string(editing ? l10n->sEditarImpuesto() : l10n->sNuevoImpuesto()),
-        std::string(editing ? l10n->sModificaLosDatosDelImpuesto() : l10n->sDefineUnNuevoImpuestoOCargoParaEl()),
-        *guard, body->footer(), DialogSize::large, true);
+    return makeGuardedFormDialog(
+        *body, body->tracker(), body->footer(), std::string(editing ? l10n->sEditarImpuesto() : l10n->sNuevoImpuesto()),
+        std::string(editing ? l10n->sModificaLosDatosDelImpuesto() : l10n->sDefineUnNuevoImpuestoOCargoParaEl()));
   });
 }
 
@@ -543,51 +368,20 @@ void TaxesView::showDetails(const Tax& tax) {
   auto ignored = showTarvexDialog<bool>(*this, [&](const DialogHandle<bool>& handle) -> Gtk::Widget* {
     auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
     body->set_name("tax-details");
-    auto* band = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-    if (tax.colorValue) {
-      const Argb faint = (static_cast<Argb>(*tax.colorValue) & 0x00FFFFFFu) | (static_cast<Argb>(0.06 * 255) << 24);
-      setOwnColourCss(*band, "* { background-color: " + cssColour(faint) + "; border-radius: 12px; padding: 12px; }");
-    } else {
-      band->get_style_context()->add_class("tax-band-primary");
-    }
-    band->pack_start(*taxCircle(tax, 40), Gtk::PACK_SHRINK);
-    band->pack_start(*taxLabel(tax.name, "tax-title"), Gtk::PACK_SHRINK);
-    body->pack_start(*band, Gtk::PACK_SHRINK);
-    bool first = true;
-    auto row = [body, &first](int icon, const std::string& label, Gtk::Widget& value) {
-      if (!first) body->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
-      first = false;
-      auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-      auto* glyph = Gtk::make_managed<IconGlyph>(icon, 16);
-      glyph->get_style_context()->add_class("tax-detail-icon");
-      line->pack_start(*glyph, Gtk::PACK_SHRINK);
-      line->pack_start(*taxLabel(label, "tax-muted"), Gtk::PACK_SHRINK);
-      value.set_halign(Gtk::ALIGN_END);
-      line->pack_start(value, Gtk::PACK_EXPAND_WIDGET);
-      body->pack_start(*line, Gtk::PACK_SHRINK);
-    };
-    auto value = [](const std::string& text, const std::string& name) {
-      auto* label = taxLabel(text, "tax-title", name);
-      label->set_xalign(1);
-      label->set_line_wrap(true);
-      return label;
-    };
-    row(IconCodes::labelTag, "ID", *Gtk::make_managed<CopyableId>(tax.id));
-    row(IconCodes::info, std::string(l10n->sNombre2()), *value(tax.name, "tax-details-name"));
-    row(IconCodes::percent, std::string(l10n->sTasa2()), *value(taxRateText(tax.rate), "tax-details-rate"));
-    row(IconCodes::checkCircle, std::string(l10n->productStatus()), *taxStatusBadge(tax.isActive));
-    row(IconCodes::dateRange, std::string(l10n->sVigencia()),
-        *value(taxDateRangeText(*l10n, tax.startDate, tax.endDate), "tax-details-validity"));
-    if (tax.note && !tax.note->empty()) row(IconCodes::notes, std::string(l10n->sNota()), *value(*tax.note, "tax-details-note"));
-    Gtk::Widget* footer = makeDialogFooter({TarvexDialogAction{.label = std::string(l10n->commonEdit()),
-                                                               .onPressed =
-                                                                   [this, handle, tax] {
-                                                                     handle.close();
-                                                                     showTaxDialog(tax);
-                                                                   },
-                                                               .kind = TarvexDialogActionKind::primary,
-                                                               .icon = IconCodes::edit,
-                                                               .name = "tax-details-edit"}});
+    body->pack_start(*colourBand(taxIcon(tax), taxColour(tax), tax.name), Gtk::PACK_SHRINK);
+    DetailRows rows(*body);
+    rows.add(IconCodes::labelTag, "ID", *Gtk::make_managed<CopyableId>(tax.id));
+    rows.add(IconCodes::info, std::string(l10n->sNombre2()), *DetailRows::value(tax.name, "tax-details-name"));
+    rows.add(IconCodes::percent, std::string(l10n->sTasa2()), *DetailRows::value(taxRateText(tax.rate), "tax-details-rate"));
+    rows.add(IconCodes::checkCircle, std::string(l10n->productStatus()), *taxStatusBadge(tax.isActive));
+    rows.add(IconCodes::dateRange, std::string(l10n->sVigencia()),
+             *DetailRows::value(taxDateRangeText(*l10n, tax.startDate, tax.endDate), "tax-details-validity"));
+    if (tax.note && !tax.note->empty())
+      rows.add(IconCodes::notes, std::string(l10n->sNota()), *DetailRows::value(*tax.note, "tax-details-note"));
+    Gtk::Widget* footer = detailsEditFooter("tax-details-edit", [this, handle, tax] {
+      handle.close();
+      showTaxDialog(tax);
+    });
     return makeResponsiveDialog(tax.name, std::string(l10n->sDetalleDelImpuesto()), *body, footer, DialogSize::small,
                                 true);
   });

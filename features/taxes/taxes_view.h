@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <gtkmm/box.h>
-
 #include <optional>
 #include <vector>
 
@@ -10,10 +8,10 @@
 #include "core/providers/async_value.h"
 #include "core/streams/subscription.h"
 #include "data/tables/taxes.h"
+#include "features/common/layout/card_list_page.h"
 
 namespace tarvex {
 
-class AsyncContent;
 class ProviderContainer;
 
 /// @brief The management hub's taxes: a card per tax (icon, name, status,
@@ -27,16 +25,12 @@ class ProviderContainer;
 /// "tax-delete-<id>", "taxes_create"; the dialog's "tax-form" with
 /// "tax-form-name", "-rate", "-note", "-start", "-end", "-active",
 /// "-cancel", "-save"; the details' "tax-details" and "tax-details-edit".
-class TaxesView : public Gtk::Box {
+class TaxesView : public CardListPage {
  public:
   explicit TaxesView(ProviderContainer& container);
   ~TaxesView() override;
 
- protected:
-  void on_size_allocate(Gtk::Allocation& allocation) override;
-
  private:
-  void render();
   void renderSummary(const std::vector<Tax>& taxes);
   Gtk::Widget* makeCard(const Tax& tax);
   void showTaxDialog(std::optional<Tax> tax);
@@ -45,12 +39,6 @@ class TaxesView : public Gtk::Box {
   Task<void> toggleActive(Tax tax);
 
   ProviderContainer& container_;
-  AsyncValue<std::vector<Tax>> taxes_;
-  AsyncContent* faces_ = nullptr;
-  Gtk::Box* content_ = nullptr;
-  Gtk::Box* list_ = nullptr;
-  Gtk::Box* summary_ = nullptr;
-  std::optional<bool> wide_;
   Subscription taxesWatch_;
   AsyncScope scope_;
 };

@@ -29,7 +29,7 @@
 #include "features/common/kit/clear_children.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/common/theme/component_css.h"
-#include "features/stocks/inventory_item_search_field.h"
+#include "features/common/inventory/inventory_item_search_field.h"
 #include "presentation/forms/reason_field.h"
 #include "presentation/icons/icon_codes.h"
 #include "presentation/transactions/sale_edit_form.h"

@@ -5,12 +5,8 @@
 #include <chrono>
 
 namespace tarvex {
-namespace {
-
 
 double easeInOut(double t) { return t < 0.5 ? 4 * t * t * t : 1 - (-2 * t + 2) * (-2 * t + 2) * (-2 * t + 2) / 2; }
-
-}  // namespace
 
 ClockTween::ClockTween(std::shared_ptr<Clock> clock, Clock::Duration duration, double initial,
                        std::function<void(double)> onValue)

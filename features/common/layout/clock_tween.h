@@ -12,6 +12,9 @@ namespace tarvex {
 /// The tick of every clock-driven animation (about 60 a second).
 inline constexpr Clock::Duration kAnimationFrame{16};
 
+/// The cubic ease in and out of `t` (0…1): slow at both ends.
+double easeInOut(double t);
+
 /// @brief A value that moves from where it is to a target over a duration,
 /// eased in and out, one step per 16-ms tick of a Clock (tests advance a
 /// manual one). Each step, and the end, goes to `onValue`.

@@ -71,7 +71,6 @@ int variantIcon(SnackbarVariant variant) {
 }
 
 double easeOutCubic(double t) { return 1 - (1 - t) * (1 - t) * (1 - t); }
-double easeInOut(double t) { return t < 0.5 ? 4 * t * t * t : 1 - (2 - 2 * t) * (2 - 2 * t) * (2 - 2 * t) / 2; }
 
 // The buttons' 32 x 32 squares hold whatever theme is installed (no colours
 // here: those are the theme's, in the fragment above).

@@ -36,7 +36,7 @@
 #include "presentation/ingredients/ingredients_search.h"
 #include "features/product_categories/product_categories_view.h"
 #include "features/products/products_view.h"
-#include "features/stocks/item_inventory_details_view.h"
+#include "features/common/inventory/item_inventory_details_view.h"
 #include "features/stocks/stocks_view.h"
 #include "features/support/frame_wait.h"
 #include "features/support/snackbar_test_clock.h"

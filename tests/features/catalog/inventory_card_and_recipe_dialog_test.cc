@@ -22,7 +22,7 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/theme/component_css.h"
 #include "features/products/product_recipe_dialog.h"
-#include "features/stocks/inventory_items_grid.h"
+#include "features/common/inventory/inventory_items_grid.h"
 #include "features/support/frame_wait.h"
 #include "features/support/widget_harness.h"
 #include "presentation/icons/icon_codes.h"

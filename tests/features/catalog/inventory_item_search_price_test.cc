@@ -6,7 +6,7 @@
 
 #include "data/daos/currencies_dao.h"
 #include "features/common/theme/component_css.h"
-#include "features/stocks/inventory_item_search_field.h"
+#include "features/common/inventory/inventory_item_search_field.h"
 #include "features/support/frame_wait.h"
 #include "features/support/widget_harness.h"
 #include "presentation/comandas/comandas_fixture.h"

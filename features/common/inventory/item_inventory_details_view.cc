@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "features/stocks/item_inventory_details_view.h"
+#include "features/common/inventory/item_inventory_details_view.h"
 
 #include <gtkmm/grid.h>
 #include <gtkmm/label.h>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "features/common/errors/widget_liveness.h"
-#include "features/stocks/inventory_items_grid.h"
+#include "features/common/inventory/inventory_items_grid.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/flowbox.h>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "features/common/errors/widget_liveness.h"
-#include "features/stocks/inventory_item_search_field.h"
+#include "features/common/inventory/inventory_item_search_field.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/entry.h>

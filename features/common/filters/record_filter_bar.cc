@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "features/stocks/record_filter_bar.h"
+#include "features/common/filters/record_filter_bar.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
@@ -84,6 +84,11 @@ RecordFilterBar::RecordFilterBar(Options options, std::vector<RecordFilterChoice
   search_->signal_icon_release().connect([this](Gtk::EntryIconPosition position, const GdkEventButton*) {
     if (position == Gtk::ENTRY_ICON_SECONDARY) search_->set_text("");
   });
+  if (options_.searchKeepsFilterText) {
+    refreshing_ = true;
+    search_->set_text(shown_.searchQuery);
+    refreshing_ = false;
+  }
   // The search field outlives the rebuilds of the extras.
   search_->reference();
   rebuildToggle();

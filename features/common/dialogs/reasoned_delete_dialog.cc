@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "features/stocks/reasoned_delete_dialog.h"
+#include "features/common/dialogs/reasoned_delete_dialog.h"
 
 #include <gtkmm/box.h>
 #include <gtkmm/entry.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "features/stocks/record_row_actions.h"
+#include "features/common/table/record_row_actions.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/box.h>

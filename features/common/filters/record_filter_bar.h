@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The filter bar of the purchases, waste and expense lists: the date range
+// The filter bar of the record lists (purchases, waste, expenses, the kitchen
+// order and shift histories): the date range
 // (left out for the fixed expenses) and,
 // behind a toggle with a badge counting them, a search field and choice
 // lists, with a button that clears every filter (the dates too). The screen
@@ -60,6 +61,8 @@ class RecordFilterBar : public Gtk::Box {
     std::function<void()> onClearAll;
     /// Off: no date range, only the toggle and what it shows.
     bool withDates = true;
+    /// On: the search field starts with the filter's text rather than empty.
+    bool searchKeepsFilterText = false;
   };
   RecordFilterBar(Options options, std::vector<RecordFilterChoice> choices, RecordFilterShown shown);
   ~RecordFilterBar() override;

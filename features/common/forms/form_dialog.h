@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The dialog of a create-or-edit form: the form guarded against losing its
+// changes, its "Cancel" and "Save"/"Create" footer, and its save.
+//
+//   footer_ = makeFormFooter("area-form", existing_.has_value(), dialog_, [this] { scope_.spawn(save()); });
+//   …
+//   auto saving = saveThenClose(*this, [=, this] { return saveArea(container_, existing_, draft); }, tracker_, dialog_);
+//   co_await std::move(saving);
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/async/task.h"
+#include "features/common/dialogs/show_dialog.h"
+#include "presentation/dialogs/dialog_types.h"
+
+namespace Gtk {
+class Widget;
+}
+
+namespace tarvex {
+
+class DirtyTracker;
+
+/// A managed ResponsiveDialog with its close button: `form` guarded by its
+/// tracker's dirty check (UnsavedChangesGuard), and `footer`.
+Gtk::Widget* makeGuardedFormDialog(Gtk::Widget& form, std::weak_ptr<DirtyTracker> tracker, Gtk::Widget* footer,
+                                   const std::string& title, const std::optional<std::string>& subtitle,
+                                   DialogSize size = DialogSize::large);
+
+/// The footer: "Cancel" named "<prefix>-cancel" closes `dialog`; "Save" when
+/// editing, else "Create", named "<prefix>-save", calls `onSave` (busy and
+/// disabled while `saving`).
+Gtk::Widget* makeFormFooter(const std::string& prefix, bool editing, DialogHandle<bool> dialog,
+                            std::function<void()> onSave, bool saving = false);
+
+/// The save: `writing` runs; done, the form's changes count as saved and the
+/// dialog closes with true; refused or failed, the dialog stays open with what
+/// was typed and the failure shows over the form. Gives whether it saved.
+Task<bool> saveThenClose(Gtk::Widget& form, std::function<Task<void>()> writing, std::shared_ptr<DirtyTracker> tracker,
+                         DialogHandle<bool> dialog);
+
+}  // namespace tarvex

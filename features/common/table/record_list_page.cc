@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#include "features/common/table/record_list_page.h"
+
+#include <gtkmm/box.h>
+#include <gtkmm/overlay.h>
+
+#include "features/common/kit/async_content.h"
+#include "features/common/layout/buttons.h"
+
+namespace tarvex {
+
+RecordListPage layOutRecordList(Gtk::Box& page, RecordListOptions options) {
+  RecordListPage parts;
+  page.set_name(options.name);
+  page.get_style_context()->add_class(options.name);
+  page.set_border_width(12);
+  page.pack_start(*options.filters, Gtk::PACK_SHRINK);
+  parts.table = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  Gtk::Box* holder = parts.table;
+  if (options.withKpis) {
+    holder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+    parts.kpis = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    parts.kpis->set_margin_start(4);
+    parts.kpis->set_margin_end(4);
+    holder->pack_start(*parts.kpis, Gtk::PACK_SHRINK);
+    holder->pack_start(*parts.table, Gtk::PACK_EXPAND_WIDGET);
+  }
+  auto* empty = Gtk::make_managed<EmptyState>(std::move(options.empty));
+  parts.faces = Gtk::make_managed<AsyncContent>(
+      *holder, AsyncContent::Options{.name = options.name + "-content", .errorTitle = options.errorTitle, .empty = empty});
+  auto* overlay = Gtk::make_managed<Gtk::Overlay>();
+  overlay->add(*parts.faces);
+  auto* create = Gtk::make_managed<ResponsiveFloatingButton>(options.createIcon, options.createLabel,
+                                                             std::move(options.onCreate));
+  create->set_name(options.createName);
+  create->set_halign(Gtk::ALIGN_END);
+  create->set_valign(Gtk::ALIGN_END);
+  create->set_margin_end(16);
+  create->set_margin_bottom(16);
+  overlay->add_overlay(*create);
+  page.pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
+  page.show_all();
+  return parts;
+}
+
+}  // namespace tarvex
