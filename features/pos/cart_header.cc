@@ -8,6 +8,7 @@
 #include "core/async/spawn.h"
 #include "core/l10n/app_localizations.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/accessible_name.h"
 #include "features/common/theme/component_css.h"
 #include "features/pos/cart_entry_animations.h"
 #include "presentation/icons/icon_codes.h"
@@ -164,6 +165,7 @@ void CartHeader::setCart(const CartInstanceViewModel& cart) {
   }
   const bool active = cartDiscountActive(cart);
   discountLabel_->set_text(cartDiscountButtonLabel(cart));
+  setAccessibleName(*discount_, cartDiscountButtonLabel(cart));
   if (active) {
     discount_->get_style_context()->add_class("active");
   } else {

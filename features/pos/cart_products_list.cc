@@ -13,6 +13,7 @@
 #include "core/l10n/app_exception.h"
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
+#include "features/common/kit/accessible_name.h"
 #include "features/pos/cart_amount_text.h"
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/widget_liveness.h"
@@ -267,6 +268,7 @@ class CartLineRow : public Gtk::Box {
     minus->set_name(prefix + "-minus");
     minus->add(*Gtk::make_managed<IconGlyph>(IconCodes::minus, 18));
     minus->set_tooltip_text(std::string(l10n->sQuitarDelCarrito()));
+    setAccessibleName(*minus, std::string(l10n->sQuitarDelCarrito()));
     minus->get_style_context()->add_class("cart-quantity-button");
     minus->set_sensitive(!line.isSent());
     minus->signal_clicked().connect([actions = actions_, line] {
@@ -285,6 +287,7 @@ class CartLineRow : public Gtk::Box {
     plus->set_name(prefix + "-plus");
     plus->add(*Gtk::make_managed<IconGlyph>(IconCodes::plus, 18));
     plus->set_tooltip_text(std::string(l10n->sAgregarAlCarrito()));
+    setAccessibleName(*plus, std::string(l10n->sAgregarAlCarrito()));
     plus->get_style_context()->add_class("cart-quantity-button");
     plus->signal_clicked().connect([actions = actions_, product = line.product] {
       if (actions.increment) spawn(actions.increment(product));

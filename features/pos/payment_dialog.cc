@@ -243,6 +243,7 @@ class PaymentDialogBody : public Gtk::Box {
     amountRow->pack_start(*prefix_, Gtk::PACK_SHRINK);
     amount_ = Gtk::make_managed<Gtk::Entry>();
     amount_->set_name("payment-amount");
+    setAccessibleName(*amount_, std::string(l10n->sMontoPagado()));
     amount_->set_placeholder_text(std::string(l10n->sIngreseElMontoRecibido()));
     amount_->set_input_purpose(Gtk::INPUT_PURPOSE_NUMBER);
     amount_->set_activates_default(false);

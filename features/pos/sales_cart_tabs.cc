@@ -13,6 +13,7 @@
 #include "features/common/forms/entry_text_source.h"
 #include "features/common/forms/unsaved_changes_guard.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/accessible_name.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/common/theme/component_css.h"
@@ -87,6 +88,7 @@ void SalesCartTabs::rebuild() {
       remove->get_style_context()->add_class("sales-tab-delete");
       remove->add(*Gtk::make_managed<IconGlyph>(IconCodes::close, 16));
       remove->set_tooltip_text("Eliminar instancia");
+      setAccessibleName(*remove, "Eliminar instancia");
       remove->signal_clicked().connect([this, instance] { confirmRemove(instance); });
       tab->pack_start(*remove, Gtk::PACK_SHRINK);
     }
@@ -97,6 +99,7 @@ void SalesCartTabs::rebuild() {
   add->get_style_context()->add_class("sales-tab-add");
   add->add(*Gtk::make_managed<IconGlyph>(IconCodes::add, 20));
   add->set_tooltip_text(std::string(l10n->sAgregarInstancia()));
+  setAccessibleName(*add, std::string(l10n->sAgregarInstancia()));
   add->signal_clicked().connect([this] { askNewCart(); });
   row_->pack_start(*add, Gtk::PACK_SHRINK);
   row_->show_all();

@@ -7,6 +7,8 @@
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
 
+#include <algorithm>
+
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "data/providers/auth_provider.h"
@@ -45,6 +47,21 @@ const ComponentCss salesScreenCss("sales-screen", R"(
 .sales-bottom-caption { color: @text_secondary; font-size: 12px; }
 .sales-bottom-total { color: @primary; font-weight: 700; }
 )");
+
+// The side panel's place in the wide form: the panel's full width where there
+// is room, and no more than the panel's own least width as a minimum. The wide
+// form holds while the screen is hidden, so a hard minimum of the full width
+// would keep the window from narrowing on any tab.
+class SidePanelHolder : public Gtk::Box {
+ public:
+  SidePanelHolder() : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0) {}
+
+ protected:
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
+    Gtk::Box::get_preferred_width_vfunc(minimum, natural);
+    if (!get_children().empty()) natural = std::max(natural, kSalesPanelMaxWidth);
+  }
+};
 
 /// The cart icon with the line-count badge (hidden at 0).
 Gtk::Widget* salesCartIcon(int icon, std::size_t lines, const std::string& badgeName) {
@@ -124,7 +141,7 @@ SalesScreen::SalesScreen(ProviderContainer& container, Options options)
   productsSlot_->pack_start(*search, Gtk::PACK_EXPAND_WIDGET);
   column->pack_start(*productsSlot_, Gtk::PACK_EXPAND_WIDGET);
   valueView_->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
-  wideHolder_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  wideHolder_ = Gtk::make_managed<SidePanelHolder>();
   // The panel's expanding buttons must not make it take the products' room.
   wideHolder_->set_hexpand(false);
   valueView_->pack_start(*wideHolder_, Gtk::PACK_SHRINK);
@@ -264,7 +281,7 @@ void SalesScreen::placePanel() {
     overlayHolder_->set_size_request(width, -1);
     panel_->set_size_request(width, -1);
   } else {
-    panel_->set_size_request(kSalesPanelMaxWidth, -1);
+    panel_->set_size_request(-1, -1);
   }
   scrim_->set_visible(overlaid);
   overlayHolder_->set_visible(overlaid);

@@ -14,6 +14,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/accessible_name.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/theme/component_css.h"
@@ -191,6 +192,7 @@ Gtk::Widget* ProductCategoryNavigator::makeHeader() {
   chevron_ = Gtk::make_managed<ProductCategoryToggleGlyph>(24);
   toggle_->add(*chevron_);
   toggle_->set_tooltip_text(std::string(l10n->sContraerCategorias()));
+  setAccessibleName(*toggle_, std::string(l10n->sContraerCategorias()));
   toggle_->signal_clicked().connect(
       [this] { container_.read(productCategoryPanelCollapsedProvider(searchKey_).notifier())->toggle(); });
   header_->pack_end(*toggle_, Gtk::PACK_SHRINK);
@@ -203,6 +205,7 @@ void ProductCategoryNavigator::applyCollapsed(bool collapsed, bool animate) {
   const auto l10n = currentL10n();
   toggle_->set_tooltip_text(collapsed ? std::string(l10n->sExpandirCategorias())
                                       : std::string(l10n->sContraerCategorias()));
+  setAccessibleName(*toggle_, toggle_->get_tooltip_text());
   headerTitle_->set_visible(!collapsed);
   // Alone in the header when collapsed: expanded there, and centred.
   toggle_->set_hexpand(collapsed);
@@ -256,6 +259,7 @@ void ProductCategoryNavigator::renderEntries() {
 Gtk::Widget* ProductCategoryNavigator::makeChip(const ProductCategoryEntry& entry, std::size_t) {
   auto* chip = Gtk::make_managed<Gtk::Button>();
   chip->set_name(entryName(entry));
+  setAccessibleName(*chip, entry.label);
   chip->set_relief(Gtk::RELIEF_NONE);
   chip->set_focus_on_click(false);
   chip->set_valign(Gtk::ALIGN_CENTER);
@@ -276,6 +280,7 @@ Gtk::Widget* ProductCategoryNavigator::makeChip(const ProductCategoryEntry& entr
 Gtk::Widget* ProductCategoryNavigator::makeRow(const ProductCategoryEntry& entry, std::size_t) {
   auto* row = Gtk::make_managed<Gtk::Button>();
   row->set_name(entryName(entry));
+  setAccessibleName(*row, entry.label);
   row->set_relief(Gtk::RELIEF_NONE);
   row->set_focus_on_click(false);
   addCategoryClass(*row, "category-row");

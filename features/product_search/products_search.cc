@@ -110,6 +110,7 @@ ProductsSearch::ProductsSearch(ProviderContainer& container, std::string searchK
   field_->set_name("product-search-field");
   field_->set_placeholder_text(std::string(l10n->sBuscarProducto()));
   field_->set_tooltip_text(std::string(l10n->sBuscarProducto()));
+  setAccessibleName(*field_, std::string(l10n->sBuscarProducto()));
   field_->set_has_frame(false);
   field_->signal_changed().connect([this] {
     container_.read(productsSearchQueryProvider(searchKey_).notifier())->set(std::string(field_->get_text()));

@@ -11,6 +11,7 @@
 #include "core/l10n/app_localizations.h"
 #include "features/common/forms/closable_route.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/accessible_name.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/dialogs/dialog_geometry.h"
 #include "presentation/icons/icon_codes.h"
@@ -142,6 +143,7 @@ ResponsiveDialog::ResponsiveDialog(const std::string& title, const std::optional
     closeButton.set_relief(Gtk::RELIEF_NONE);
     closeButton.get_style_context()->add_class("tarvex-dialog-close");
     closeButton.set_tooltip_text(std::string(currentL10n()->commonClose()));
+    setAccessibleName(closeButton, std::string(currentL10n()->commonClose()));
     closeButton.add(*Gtk::make_managed<IconGlyph>(IconCodes::close, 20));
     closeButton.set_halign(Gtk::ALIGN_END);
     closeButton.set_valign(Gtk::ALIGN_START);

@@ -353,6 +353,17 @@ void SortableTableView::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::Box::on_size_allocate(allocation);
   if (allocation.get_width() == offeredWidth_) return;
   offeredWidth_ = allocation.get_width();
+  queueRelayout();
+}
+
+void SortableTableView::on_realize() {
+  Gtk::Box::on_realize();
+  // Laid out before it could measure its texts (a tab behind another is
+  // given its width unrealized): the widths come from the texts now.
+  if (autoWidthsDue()) queueRelayout();
+}
+
+void SortableTableView::queueRelayout() {
   // Not while the window is being laid out: widths change size requests.
   if (relayoutQueued_) return;
   relayoutQueued_ = true;

@@ -109,6 +109,7 @@ class SortableTableView : public Gtk::Box {
   void setExporting(bool exporting);
 
   void on_size_allocate(Gtk::Allocation& allocation) override;
+  void on_realize() override;
 
  private:
   struct Row;
@@ -126,6 +127,8 @@ class SortableTableView : public Gtk::Box {
   /// Runs the chosen export with the progress circle shown until it ends.
   void startExport(TableExportFormat format);
   void relayout();
+  /// The layout again once the window's layout is over.
+  void queueRelayout();
   void applyWidths();
   void scheduleRowsUpdate();
   void updateVisibleRows();

@@ -4,7 +4,8 @@
 // found by the search and added with Enter, another by the scanner while a
 // card has the focus, the cart paid in cash, and after a new sign-in one
 // press of the shift button opens the turn's close, which Escape cancels and
-// Enter confirms. Every dialog keeps Tab among its own fields.
+// Enter confirms. Every dialog keeps Tab among its own fields, and every
+// control Tab reaches has a name for a screen reader.
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <gtkmm/entry.h>
@@ -19,6 +20,8 @@
 #include "data/daos/working_turns_dao.h"
 #include "data/tables/currencies.h"
 #include "data/tables/products.h"
+#include "features/common/kit/accessible_name.h"
+#include "features/common/kit/takes_text.h"
 #include "features/common/overlay/root_overlay.h"
 #include "features/common/theme/component_css.h"
 #include "features/support/frame_wait.h"
@@ -27,6 +30,11 @@
 #include "features/support/widget_harness.h"
 #include "presentation/pos/cart_providers.h"
 #include "repositories/users/users_repository_provider.h"
+#include "repositories/working_turns/working_turn_repository_provider.h"
+#include "data/providers/auth_provider.h"
+#include <gtkmm/button.h>
+#include <gtkmm/combobox.h>
+#include <gtkmm/container.h>
 
 namespace tarvex {
 namespace {
@@ -185,6 +193,56 @@ TEST_F(KeyboardTillTest, ACashSaleAndTheTurnsCloseWithTheKeyboardAlone) {
   key(GDK_KEY_Return);
   ASSERT_TRUE(runUntil([&] { return !openTurn().has_value(); })) << focusName();
   ASSERT_TRUE(runUntil([&] { return findByName(win(), "close-turn") == nullptr; }));
+}
+
+/// The controls Tab reaches under `widget` whose name for a screen reader is
+/// missing or an icon font's glyph (a private-use character), as
+/// "widget-name 'accessible name'".
+void collectUnnamedControls(Gtk::Widget& widget, std::vector<std::string>& unnamed) {
+  if (!widget.get_visible() || !widget.get_child_visible()) return;
+  const bool control = dynamic_cast<Gtk::Button*>(&widget) != nullptr || takesText(widget) ||
+                       dynamic_cast<Gtk::ComboBox*>(&widget) != nullptr;
+  if (control && widget.get_can_focus() && widget.is_sensitive()) {
+    const std::string name = accessibleNameOf(widget);
+    bool glyph = false;
+    for (const gchar* at = name.c_str(); *at != '\0'; at = g_utf8_next_char(at)) {
+      const gunichar c = g_utf8_get_char(at);
+      glyph = glyph || (c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000;
+    }
+    if (name.empty() || glyph) unnamed.push_back(std::string(widget.get_name()) + " '" + name + "'");
+  }
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget))
+    for (Gtk::Widget* child : container->get_children()) collectUnnamedControls(*child, unnamed);
+}
+
+TEST_F(KeyboardTillTest, EveryControlOfTheTillItsPaymentAndTheTurnsCloseHasANameForAScreenReader) {
+  device.startAsServerWithAdministrator("Jefe", "clave-1");
+  auto opening = device.container().read(workingTurnRepositoryProvider)
+                     ->create(WorkingTurn{.id = "", .openedByUserId = device.container().read(authProvider)->id,
+                                          .startTime = DateTime::now(), .initialCash = 0});
+  ASSERT_TRUE(testing::runUntilComplete(std::move(opening)).success);
+  ASSERT_TRUE(runUntil([&] { return widgettest::labelTextOf(win(), "shift-pill-text") == "Turno Activo"; }));
+  widgettest::clickCentre(shown("root-rail-pos"));
+  widgettest::clickCentre(shown("product-tile-cafe"));
+  ASSERT_TRUE(cartHolds("cafe", 1));
+  widgettest::waitForLayout(win());
+  std::vector<std::string> unnamed;
+  collectUnnamedControls(win(), unnamed);
+  EXPECT_EQ(unnamed, std::vector<std::string>{}) << "on the till";
+
+  widgettest::clickCentre(shown("cart-footer-pay"));
+  dialogFocusedOn("payment-amount");
+  unnamed.clear();
+  collectUnnamedControls(*device.app().overlay().keyboardLayer(), unnamed);
+  EXPECT_EQ(unnamed, std::vector<std::string>{}) << "in the payment dialog";
+
+  key(GDK_KEY_Escape);
+  ASSERT_TRUE(runUntil([&] { return findByName(win(), "payment-dialog") == nullptr; }));
+  widgettest::clickCentre(shown("shift-button"));
+  dialogFocusedOn("close-turn-cash");
+  unnamed.clear();
+  collectUnnamedControls(*device.app().overlay().keyboardLayer(), unnamed);
+  EXPECT_EQ(unnamed, std::vector<std::string>{}) << "in the turn's close";
 }
 
 }  // namespace

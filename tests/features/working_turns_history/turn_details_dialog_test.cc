@@ -4,6 +4,7 @@
 #include "features/working_turns_history/turn_details_dialog.h"
 
 #include <gtest/gtest.h>
+#include <gtkmm/label.h>
 #include <gtkmm/notebook.h>
 
 #include "data/session/database_session.h"
@@ -134,6 +135,15 @@ TEST(TurnDetailsDialogTest, BusyShiftFiguresOnEachTab) {
   tabs->set_current_page(4);
   Gtk::Widget& closing = widgettest::waitUntilShown(top, "turn-sheet-closing");
   ASSERT_TRUE(runUntil([&] { return findByName(closing, "turn-sheet-table") != nullptr; }));
+  // The sheet was given its width behind another tab: its columns are
+  // still as wide as their headers once it shows.
+  for (const int column : {1, 3}) {
+    SCOPED_TRACE(column);
+    EXPECT_TRUE(runUntil([&] {
+      auto* header = dynamic_cast<Gtk::Label*>(findByName(closing, "table-header-label-" + std::to_string(column)));
+      return header != nullptr && widgettest::isShown(*header) && !header->get_layout()->is_ellipsized();
+    }));
+  }
   widgettest::waitForLayout(top);
   widgettest::saveScreenshot(top, "turn_details_closing_sheet.png");
 
