@@ -4,7 +4,6 @@
 // typed into through the display's keyboard.
 #include <glib.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,30 +12,13 @@
 #include <vector>
 
 #include "ui/support/launcher_process.h"
+#include "ui/support/database_file.h"
 #include "ui/support/wait.h"
 #include "ui/support/x_display.h"
 #include "ui/support/x_keyboard.h"
 
 namespace tarvex::uitest {
 namespace {
-
-std::vector<std::string> readKeyboardStartColumn(const std::string& path, const char* sql) {
-  std::vector<std::string> values;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_busy_timeout(db, 1000);
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(statement) == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(statement, 0);
-        values.emplace_back(text != nullptr ? reinterpret_cast<const char*>(text) : "");
-      }
-    }
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close(db);
-  return values;
-}
 
 // Whether the process's network has a TCP socket listening on the port.
 bool listensOn(pid_t pid, int port) {
@@ -91,7 +73,7 @@ TEST(KeyboardFirstStartTest, TabArrowsAndEnterLeadFromTheModeChoiceToTheSignedIn
   ASSERT_TRUE(typeText("clave-1"));
   ASSERT_TRUE(pressKeys({"Return"}));
   ASSERT_TRUE(pollUntil([&] {
-    return readKeyboardStartColumn(database, "SELECT name FROM users") == std::vector<std::string>{"Jefe"};
+    return readDatabaseColumn(database, "SELECT name FROM users") == std::vector<std::string>{"Jefe"};
   })) << process.errorOutput();
 
   // The sign-in: the user field first, Enter to the password, Enter signs in.
@@ -101,7 +83,7 @@ TEST(KeyboardFirstStartTest, TabArrowsAndEnterLeadFromTheModeChoiceToTheSignedIn
   ASSERT_TRUE(typeText("clave-1"));
   ASSERT_TRUE(pressKeys({"Return"}));
   ASSERT_TRUE(pollUntil([&] {
-    const auto actions = readKeyboardStartColumn(database, "SELECT action FROM audit_logs");
+    const auto actions = readDatabaseColumn(database, "SELECT action FROM audit_logs");
     return std::find(actions.begin(), actions.end(), "login") != actions.end();
   })) << process.errorOutput();
 

@@ -2,38 +2,18 @@
 // The built program with the real application image, at a first launch.
 #include <glib.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <set>
 #include <string>
 #include <vector>
 
 #include "ui/support/launcher_process.h"
+#include "ui/support/database_file.h"
 #include "ui/support/wait.h"
 #include "ui/support/x_display.h"
 
 namespace tarvex::uitest {
 namespace {
-
-// One query's rows of text, read without changing the file; empty when the
-// file cannot be read yet.
-std::vector<std::string> readColumn(const std::string& path, const char* sql) {
-  std::vector<std::string> values;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_busy_timeout(db, 1000);
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(statement) == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(statement, 0);
-        values.emplace_back(text != nullptr ? reinterpret_cast<const char*>(text) : "");
-      }
-    }
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close(db);
-  return values;
-}
 
 TEST(StartupBundleTest, AFirstLaunchShowsTheWindowAndMakesTheDatabaseWithItsSeeds) {
   TestBundle bundle(BundleImage::application);
@@ -52,12 +32,12 @@ TEST(StartupBundleTest, AFirstLaunchShowsTheWindowAndMakesTheDatabaseWithItsSeed
   EXPECT_EQ(display.textProperty(windows[0], "_NET_WM_NAME"), std::optional<std::string>("Tarvex POS"));
 
   const std::string database = home + "/data/com.tarvexpos.app/my_database.sqlite";
-  ASSERT_TRUE(pollUntil([&] { return readColumn(database, "PRAGMA user_version") == std::vector<std::string>{"57"}; }))
+  ASSERT_TRUE(pollUntil([&] { return readDatabaseColumn(database, "PRAGMA user_version") == std::vector<std::string>{"57"}; }))
       << process.errorOutput();
-  const auto methods = readColumn(database, "SELECT label FROM payment_methods");
+  const auto methods = readDatabaseColumn(database, "SELECT label FROM payment_methods");
   EXPECT_EQ(std::set<std::string>(methods.begin(), methods.end()),
             (std::set<std::string>{"Efectivo", "Tarjeta", "Transferencia", "Cuenta casa"}));
-  EXPECT_EQ(readColumn(database, "SELECT COUNT(*) FROM expense_categories"), std::vector<std::string>{"16"});
+  EXPECT_EQ(readDatabaseColumn(database, "SELECT COUNT(*) FROM expense_categories"), std::vector<std::string>{"16"});
 
   EXPECT_FALSE(process.waitForExit(0ms));
   EXPECT_EQ(process.errorOutput().find("CRITICAL"), std::string::npos) << process.errorOutput();

@@ -4,7 +4,6 @@
 // and the counted cash typed into the field that has the focus.
 #include <glib.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <fstream>
 #include <map>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/support/database_file.h"
 #include "ui/support/launcher_process.h"
 #include "ui/support/wait.h"
 #include "ui/support/x_display.h"
@@ -19,25 +19,6 @@
 
 namespace tarvex::uitest {
 namespace {
-
-// The first column of every row of `sql` on the program's database file.
-std::vector<std::string> restartColumn(const std::string& path, const char* sql) {
-  std::vector<std::string> values;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_busy_timeout(db, 1000);
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(statement) == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(statement, 0);
-        values.emplace_back(text != nullptr ? reinterpret_cast<const char*>(text) : "");
-      }
-    }
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close(db);
-  return values;
-}
 
 class TurnAfterRestartTest : public ::testing::Test {
  protected:
@@ -70,14 +51,14 @@ class TurnAfterRestartTest : public ::testing::Test {
       if (!typeText(text) || !pressKeys({"Return"})) return std::nullopt;
     }
     const bool signedIn = pollUntil([&] {
-      return restartColumn(database, "SELECT id FROM audit_logs WHERE action = 'login'").size() == signIns;
+      return readDatabaseColumn(database, "SELECT id FROM audit_logs WHERE action = 'login'").size() == signIns;
     });
     if (!signedIn) return std::nullopt;
     return display.waitForNewLook(window, look);
   }
 
   std::vector<std::string> turns(const char* columns) {
-    return restartColumn(database, (std::string("SELECT ") + columns + " FROM working_turns").c_str());
+    return readDatabaseColumn(database, (std::string("SELECT ") + columns + " FROM working_turns").c_str());
   }
 
   TestBundle bundle{BundleImage::application};
@@ -99,7 +80,7 @@ TEST_F(TurnAfterRestartTest, OnePressOfTheShiftButtonClosesTheTurnOpenedBeforeTh
       ASSERT_TRUE(typeText(text));
       ASSERT_TRUE(pressKeys({"Return"}));
     }
-    ASSERT_TRUE(pollUntil([&] { return restartColumn(database, "SELECT name FROM users").size() == 1; }))
+    ASSERT_TRUE(pollUntil([&] { return readDatabaseColumn(database, "SELECT name FROM users").size() == 1; }))
         << first->errorOutput();
     const auto signInScreen = display.waitForNewLook(window, adminSetup);
     ASSERT_TRUE(signInScreen);
