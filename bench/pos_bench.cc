@@ -7,9 +7,13 @@
 // tap does: from the call to the published state with the line's new
 // quantity (the stock reserved, the line stored, the audit entry started,
 // the hand-over made). The goal is under 5 ms. The holder runs over a real
-// database file in local mode, with a cart of `lines` other lines; between
-// iterations, outside the timing, the rebuild that confirms the copy from the
-// stored carts is let finish, so that builds do not pile up.
+// database file in local mode holding the catalogue of 50,000 products below,
+// with the sales screen's search list open over it and a cart of `lines`
+// other lines; between iterations, outside the timing, the rebuild that
+// confirms the copy from the stored carts and the search list's following of
+// the new stock are let finish, so that builds do not pile up. The counter
+// list_ms is the median from the call to the search list showing the new
+// stock.
 //
 // The checkout from the payment dialog's confirmation to the published empty
 // cart: processPayment over a cart of `lines` lines (every other one made in
@@ -31,10 +35,10 @@
 // settle outside the timing; the data layer's by a statement.
 //
 // The product search of the sales screen, per keystroke: from the query's
-// new text to the filtered list the grid shows, over a catalogue of 5,000
+// new text to the filtered list the grid shows, over a catalogue of 50,000
 // products on a real database file (a third of them in one category, every
-// tenth inactive). The catalogue is read once; a keystroke filters what was
-// read. The goal is under 10 ms. Each iteration types the next step of a
+// tenth inactive), with the sales screen's cart open. The catalogue is read
+// once; a keystroke filters what was read. The goal is under 2 ms. Each iteration types the next step of a
 // cycle of queries (growing, then deleted back to empty), with and without
 // a category chosen.
 #include <benchmark/benchmark.h>
@@ -94,6 +98,51 @@ void settle(CartNotifier& cart) {
   testing::pumpUntilOrThrow([&] { return !cart.state().isLoading && cart.state().hasValue(); }, 5s, "the cart");
 }
 
+constexpr int kSearchBenchProducts = 50000;
+
+// The catalogue of both measures: product "p<i>" is inactive when i is a
+// multiple of ten, in the category "drinks" when a multiple of three.
+const char* const kSearchBenchWords[] = {"Café", "Té", "Jugo", "Pan", "Galleta", "Empanada", "Agua", "Torta"};
+
+void fillSearchBenchCatalogue(AppDatabase& database) {
+  runOnMainLoop(database.runInTransaction({"product_categories", "products"}, [](DatabaseSession& session) {
+    session.execute("INSERT INTO product_categories (id, name) VALUES ('drinks', 'Bebidas')");
+    for (int i = 0; i < kSearchBenchProducts; ++i) {
+      const std::string name = std::string(kSearchBenchWords[i % 8]) + " número " + std::to_string(i);
+      const sqlite::SqlValue values[] = {
+          sqlite::SqlValue("p" + std::to_string(i)), sqlite::SqlValue(name),
+          sqlite::SqlValue("CODE-" + std::to_string(100000 + i)),
+          i % 3 == 0 ? sqlite::SqlValue(std::string("drinks")) : sqlite::SqlValue(nullptr),
+          sqlite::SqlValue(static_cast<std::int64_t>(i % 10 != 0))};
+      session.execute(
+          "INSERT INTO products (id, name, code, unitary_price_sell, stock, category_id, active) "
+          "VALUES (?, ?, ?, 2.5, 1e12, ?, ?)",
+          values);
+    }
+  }));
+}
+
+const ProductsSearchArgs kSalesScreenList{"PosRoute", false};
+
+void waitForSalesScreenList(ProviderContainer& container) {
+  testing::pumpUntilOrThrow(
+      [&] {
+        const auto list = container.read(productsSearchProvider(kSalesScreenList));
+        return list.hasValue() && list.value().size() == kSearchBenchProducts * 9 / 10;
+      },
+      60s, "the catalogue");
+}
+
+/// The stock the sales screen's search list shows for the product.
+double listedStockOf(ProviderContainer& container, const std::string& productId) {
+  const auto list = container.read(productsSearchProvider(kSalesScreenList));
+  if (!list.hasValue()) return -1;
+  for (const ProductViewModel& product : list.value()) {
+    if (product.id == productId) return product.stock;
+  }
+  return -1;
+}
+
 void BM_AddToCartToNewState(benchmark::State& state) {
   const int lines = static_cast<int>(state.range(0));
   BenchFolder folder;
@@ -102,31 +151,40 @@ void BM_AddToCartToNewState(benchmark::State& state) {
   ProviderContainer container({databaseProvider.overrideWithValue(database),
                                syncInterceptorProvider.overrideWithValue(interceptor)});
   runOnMainLoop(database->users().insert(UsersCompanion::insert("ana", "x", {.id = std::string("ana")})));
-  for (int i = 0; i <= lines; ++i) {
-    runOnMainLoop(database->products().insert(ProductsCompanion::insert(
-        "Producto " + std::to_string(i), {.id = "p" + std::to_string(i), .unitaryPriceSell = 1.25, .stock = 1e12})));
-  }
+  fillSearchBenchCatalogue(*database);
   container.read(authProvider.notifier())->setSignedInUser(UserViewModel{.id = "ana", .name = "Ana"});
   Subscription screen = container.listen(cartProvider, [](const CartState&) {});
+  Subscription grid = container.listen(productsSearchProvider(kSalesScreenList), [](const auto&) {});
   std::shared_ptr<CartNotifier> cart = container.read(cartProvider.notifier());
   testing::pumpUntilOrThrow([&] { return cart->state().cart && !cart->state().cart->activeInstance().id.empty(); }, 5s,
                             "the first cart");
+  waitForSalesScreenList(container);
+  // Active products: every tenth one is not.
   auto productOf = [&](int i) {
     return ProductViewModel::fromProduct(*runOnMainLoop(database->productsDao().getProductById("p" + std::to_string(i))),
                                          std::nullopt, false);
   };
-  for (int i = 1; i <= lines; ++i) runOnMainLoop(cart->addToCart(productOf(i)));
+  for (int i = 2; i < lines + 2; ++i) runOnMainLoop(cart->addToCart(productOf(i)));
   settle(*cart);
-  const ProductViewModel tapped = productOf(0);
+  const ProductViewModel tapped = productOf(1);
+  testing::pumpUntilOrThrow([&] { return listedStockOf(container, tapped.id) == tapped.stock; }, 60s,
+                            "the listed stock");
 
+  std::vector<double> toList;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     const std::int64_t before = quantityOf(*cart, tapped.id);
     runOnMainLoop(cart->addToCart(tapped));
     if (quantityOf(*cart, tapped.id) != before + 1) state.SkipWithError("the new quantity was not published");
     state.PauseTiming();
+    const double stock = tapped.stock - static_cast<double>(before + 1);
+    testing::pumpUntilOrThrow([&] { return listedStockOf(container, tapped.id) == stock; }, 60s, "the listed stock");
+    toList.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     settle(*cart);
     state.ResumeTiming();
   }
+  state.counters["list_ms"] = bench::percentile(toList, 0.5);
+  grid.cancel();
   screen.cancel();
   runOnMainLoop(database->close());
 }
@@ -332,42 +390,20 @@ BENCHMARK(BM_CheckoutHolderAgainstDao)
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime();
 
-constexpr int kSearchBenchProducts = 5000;
-
-const char* const kSearchBenchWords[] = {"Café", "Té", "Jugo", "Pan", "Galleta", "Empanada", "Agua", "Torta"};
-
-void fillSearchBenchCatalogue(AppDatabase& database) {
-  runOnMainLoop(database.runInTransaction({"product_categories", "products"}, [](DatabaseSession& session) {
-    session.execute("INSERT INTO product_categories (id, name) VALUES ('drinks', 'Bebidas')");
-    for (int i = 0; i < kSearchBenchProducts; ++i) {
-      const std::string name = std::string(kSearchBenchWords[i % 8]) + " número " + std::to_string(i);
-      const sqlite::SqlValue values[] = {
-          sqlite::SqlValue("p" + std::to_string(i)), sqlite::SqlValue(name),
-          sqlite::SqlValue("CODE-" + std::to_string(100000 + i)),
-          i % 3 == 0 ? sqlite::SqlValue(std::string("drinks")) : sqlite::SqlValue(nullptr),
-          sqlite::SqlValue(static_cast<std::int64_t>(i % 10 != 0))};
-      session.execute(
-          "INSERT INTO products (id, name, code, unitary_price_sell, stock, category_id, active) "
-          "VALUES (?, ?, ?, 2.5, 10, ?, ?)",
-          values);
-    }
-  }));
-}
-
 void BM_ProductSearchKeystroke(benchmark::State& state) {
   const bool withCategory = state.range(0) != 0;
   BenchFolder folder;
   auto database = std::make_shared<AppDatabase>(AppDatabase::Options{folder.file("search.sqlite"), nullptr, false});
+  auto interceptor = std::make_shared<SyncInterceptor>([] { return std::optional<UserRole>(UserRole::admin); });
+  ProviderContainer container({databaseProvider.overrideWithValue(database),
+                               syncInterceptorProvider.overrideWithValue(interceptor)});
+  runOnMainLoop(database->users().insert(UsersCompanion::insert("ana", "x", {.id = std::string("ana")})));
   fillSearchBenchCatalogue(*database);
-  ProviderContainer container({databaseProvider.overrideWithValue(database)});
-  const ProductsSearchArgs args{"PosRoute", false};
+  container.read(authProvider.notifier())->setSignedInUser(UserViewModel{.id = "ana", .name = "Ana"});
+  Subscription screen = container.listen(cartProvider, [](const CartState&) {});
+  const ProductsSearchArgs args = kSalesScreenList;
   Subscription grid = container.listen(productsSearchProvider(args), [](const auto&) {});
-  testing::pumpUntilOrThrow(
-      [&] {
-        const auto list = container.read(productsSearchProvider(args));
-        return list.hasValue() && list.value().size() == kSearchBenchProducts * 9 / 10;
-      },
-      20s, "the catalogue");
+  waitForSalesScreenList(container);
   if (withCategory) container.read(productsSearchCategoryProvider("PosRoute").notifier())->select(ProductsByCategory{"drinks"});
 
   const std::vector<std::string> typed{"c", "ca", "caf", "cafe", "cafe ", "cafe n", "cafe nu", "cafe num",
@@ -386,6 +422,7 @@ void BM_ProductSearchKeystroke(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(shown);
   grid.cancel();
+  screen.cancel();
   runOnMainLoop(database->close());
 }
 BENCHMARK(BM_ProductSearchKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

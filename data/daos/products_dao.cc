@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <stdexcept>
 #include <utility>
 
@@ -25,7 +26,116 @@ void normalizeCode(ProductsCompanion& values) {
   if (values.code.present()) values.code = normalizeOptionalCode(values.code.value());
 }
 
+// What the change stream of one listener knows of the rows it has emitted,
+// to tell whose product a deleted row was. Lives on the worker: each run of
+// the listener's query is one job there.
+class ProductChangeReader {
+ public:
+  ProductChanges read(DatabaseSession& session, const RowWrites& since) {
+    if (since.wholeTable("products") || since.wholeTable("product_ingredients") || since.wholeTable("ingredients"))
+      return readAll(session);
+    const std::vector<std::int64_t> products = since.rowsOf("products");
+    const std::vector<std::int64_t> recipeLines = since.rowsOf("product_ingredients");
+    const std::vector<std::int64_t> ingredients = since.rowsOf("ingredients");
+    // Re-reading row by row pays only while few rows changed.
+    if (products.size() + recipeLines.size() + ingredients.size() > productByRowid_.size() / 8 + 64)
+      return readAll(session);
+    std::set<std::string> touched;
+    for (std::int64_t rowid : products) followRow(session, productByRowid_, rowid, kProductIdByRowid, touched);
+    for (std::int64_t rowid : recipeLines) followRow(session, recipeProductByRowid_, rowid, kRecipeProductByRowid, touched);
+    for (std::int64_t rowid : ingredients) {
+      const sqlite::SqlValue key[] = {rowid};
+      for (const auto& row : session.select(kProductsOfIngredient, key))
+        touched.insert(std::get<std::string>(row.at("product_id")));
+    }
+    ProductChanges changes;
+    for (const std::string& id : touched) {
+      const sqlite::SqlValue key[] = {id};
+      std::vector<ProductWithRecipe> read = collect(session.select(byIdSql(), key));
+      if (read.empty()) {
+        changes.removedIds.push_back(id);
+      } else {
+        changes.products.push_back(std::move(read.front()));
+      }
+    }
+    return changes;
+  }
+
+ private:
+  static constexpr const char* kProductIdByRowid = "SELECT id AS owner FROM products WHERE rowid = ?";
+  static constexpr const char* kRecipeProductByRowid =
+      "SELECT product_id AS owner FROM product_ingredients WHERE rowid = ?";
+  static constexpr const char* kProductsOfIngredient =
+      "SELECT pi.product_id FROM product_ingredients pi JOIN ingredients i ON i.id = pi.ingredient_id "
+      "WHERE i.rowid = ?";
+
+  static const std::string& allSql() {
+    static const std::string sql = selectSql() + " ORDER BY p.created_at DESC";
+    return sql;
+  }
+  static const std::string& byIdSql() {
+    static const std::string sql = selectSql() + " WHERE p.id = ?";
+    return sql;
+  }
+  static std::string selectSql() {
+    return "SELECT p.rowid AS \"p.rowid\", pi.rowid AS \"pi.rowid\", " + prefixedColumns(productsTableInfo(), "p") +
+           ", " + prefixedColumns(productIngredientsTableInfo(), "pi") + ", " +
+           prefixedColumns(ingredientsTableInfo(), "i") +
+           " FROM products p LEFT OUTER JOIN product_ingredients pi ON pi.product_id = p.id"
+           " LEFT OUTER JOIN ingredients i ON i.id = pi.ingredient_id";
+  }
+
+  ProductChanges readAll(DatabaseSession& session) {
+    productByRowid_.clear();
+    recipeProductByRowid_.clear();
+    return ProductChanges{.whole = true, .products = collect(session.select(allSql())), .removedIds = {}};
+  }
+
+  // The row's owner now (itself for a product, its product for a recipe
+  // line), and the one it had when last seen, are both touched.
+  static void followRow(DatabaseSession& session, std::unordered_map<std::int64_t, std::string>& owners,
+                        std::int64_t rowid, const char* ownerSql, std::set<std::string>& touched) {
+    const auto known = owners.find(rowid);
+    if (known != owners.end()) {
+      touched.insert(known->second);
+      owners.erase(known);
+    }
+    const sqlite::SqlValue key[] = {rowid};
+    for (const auto& row : session.select(ownerSql, key)) touched.insert(std::get<std::string>(row.at("owner")));
+  }
+
+  // Groups the joined rows by product, in their order, and notes their rowids.
+  std::vector<ProductWithRecipe> collect(const std::vector<sqlite::QueryRow>& rows) {
+    std::vector<ProductWithRecipe> products;
+    std::unordered_map<std::string, std::size_t> indexById;
+    for (const auto& row : rows) {
+      const std::string& id = std::get<std::string>(row.at("p.id"));
+      auto [entry, added] = indexById.try_emplace(id, products.size());
+      if (added) {
+        products.push_back({Product::fromRow(row, "p"), {}});
+        productByRowid_[std::get<std::int64_t>(row.at("p.rowid"))] = id;
+      }
+      if (sqlite::isNull(row.at("pi.product_id"))) continue;
+      recipeProductByRowid_[std::get<std::int64_t>(row.at("pi.rowid"))] = id;
+      if (sqlite::isNull(row.at("i.id"))) continue;
+      products[entry->second].ingredients.emplace_back(Ingredient::fromRow(row, "i"),
+                                                       ProductIngredient::fromRow(row, "pi").quantity);
+    }
+    return products;
+  }
+
+  std::unordered_map<std::int64_t, std::string> productByRowid_;
+  std::unordered_map<std::int64_t, std::string> recipeProductByRowid_;
+};
+
 }  // namespace
+
+Stream<ProductChanges> ProductsDao::watchProductChanges() {
+  return watchRowChanges<ProductChanges>(db(), {"products", "product_ingredients", "ingredients"}, [] {
+    auto reader = std::make_shared<ProductChangeReader>();
+    return [reader](DatabaseSession& session, const RowWrites& since) { return reader->read(session, since); };
+  });
+}
 
 Stream<std::vector<Product>> ProductsDao::watchAllProducts() {
   return watchQuery<std::vector<Product>>(db(), {"products"}, getAllProductsOn);

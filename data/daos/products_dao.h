@@ -26,6 +26,20 @@ struct ProductWithRecipe {
   bool operator==(const ProductWithRecipe&) const = default;
 };
 
+/// One emission of ProductsDao::watchProductChanges.
+struct ProductChanges {
+  /// `products` is the whole catalogue, newest first, replacing what came before.
+  bool whole = false;
+  /// The whole catalogue, or the products added or changed since the last
+  /// emission (each with its recipe as it is now).
+  std::vector<ProductWithRecipe> products;
+  /// The products deleted since the last emission.
+  std::vector<std::string> removedIds;
+
+  bool empty() const noexcept { return !whole && products.empty() && removedIds.empty(); }
+  bool operator==(const ProductChanges&) const = default;
+};
+
 /// @brief The sellable products: create, read, watch, update and delete, the
 /// in-use check before a delete, and the product's single-statement stock
 /// writes. Reached as `AppDatabase::productsDao()`.
@@ -46,6 +60,11 @@ class ProductsDao : public Dao {
   /// Every product with its recipe, newest product first; re-emitted when
   /// products, recipe rows or ingredients change.
   Stream<std::vector<ProductWithRecipe>> watchProducts();
+  /// watchProducts as changes: the whole list first, then after each commit
+  /// that wrote products, recipe rows or ingredients only the products whose
+  /// row, recipe or recipe ingredients changed, re-read by id, and the ids of
+  /// those deleted (the whole list again after a bulk write).
+  Stream<ProductChanges> watchProductChanges();
   Task<std::optional<Product>> getProductById(std::string id);
   Task<std::optional<Product>> getProductByCode(std::string code);
   /// The reads' worker-side forms, for a job that reads among statements of

@@ -197,11 +197,12 @@ R runJobInTransaction(sqlite::Connection& connection, F& job, DatabaseSession& s
 template <class R, class W>
 struct DatabaseJobAwaiter {
   Worker& worker;
-  W work;  // R(TableSet& committed), on the worker
+  W work;  // R(TableSet& committed, RowWrites& committedRows), on the worker
   TableUpdates::Announcer announce;
   std::optional<std::conditional_t<std::is_void_v<R>, bool, R>> result{};
   std::exception_ptr error{};
   TableSet committed{};
+  RowWrites committedRows{};
   std::stop_token token{};
 
   bool await_ready() const noexcept { return false; }
@@ -217,18 +218,18 @@ struct DatabaseJobAwaiter {
       worker.post([this, awaiting] {
         try {
           if constexpr (std::is_void_v<R>) {
-            work(committed);
+            work(committed, committedRows);
             result.emplace(true);
           } else {
-            result.emplace(work(committed));
+            result.emplace(work(committed, committedRows));
           }
         } catch (...) {
           error = std::current_exception();
         }
         postToMain([this, awaiting] {
-          if (!committed.empty()) {
+          if (!committed.empty() || !committedRows.empty()) {
             try {
-              announce(committed);
+              announce(committed, committedRows);
             } catch (...) {
               reportUncaughtError(std::current_exception());
             }
@@ -255,13 +256,17 @@ template <class F>
 Task<std::invoke_result_t<F&, DatabaseSession&>> AppDatabase::submit(TableSet writes, bool ownTransaction, F job) {
   using R = std::invoke_result_t<F&, DatabaseSession&>;
   const std::weak_ptr<const bool> alive = alive_;
-  // Runs on the worker; `committed` receives the tables to announce.
-  auto work = [this, ownTransaction, writes = std::move(writes), job = std::move(job)](TableSet& committed) mutable -> R {
+  // Runs on the worker; `committed` and `rows` receive the tables and rows to
+  // announce (a rolled-back job's rows are dropped with the next job's start).
+  auto work = [this, ownTransaction, writes = std::move(writes), job = std::move(job)](
+                  TableSet& committed, RowWrites& rows) mutable -> R {
     DatabaseSession& s = session();
     s.takeNotedWrites();
+    s.takeRowWrites();
     auto noteCommitted = [&] {
       writes.merge(s.takeNotedWrites());
       committed = std::move(writes);
+      rows = s.takeRowWrites();
     };
     if (ownTransaction) {
       if constexpr (std::is_void_v<R>) {

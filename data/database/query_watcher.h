@@ -24,27 +24,41 @@ namespace tarvex {
 /// while a run is in flight) cause one run. Destroying the watcher stops it;
 /// a run in flight then delivers nothing. Main thread only; must not outlive
 /// its database.
+///
+/// A row-following query (RowQuery) is also given the rows written since its
+/// last run: RowWrites::everything() on the first run and after a failed one.
 template <class T>
 class QueryWatcher {
  public:
   using Query = std::function<T(DatabaseSession&)>;
+  using RowQuery = std::function<T(DatabaseSession&, const RowWrites& since)>;
 
   QueryWatcher(AppDatabase& database, TableSet reads, Query query, std::function<void(const T&)> onResult,
                std::function<void(std::exception_ptr)> onError = {})
       : state_(std::make_shared<State>()) {
-    state_->database = &database;
-    state_->query = std::move(query);
-    state_->onResult = std::move(onResult);
-    state_->onError = std::move(onError);
+    state_->query = [query = std::move(query)](DatabaseSession& session, const RowWrites&) { return query(session); };
     std::weak_ptr<State> weak = state_;
-    state_->registration = database.tableUpdates().listen(std::move(reads), [weak](const TableSet&) {
+    start(database, database.tableUpdates().listen(std::move(reads), [weak](const TableSet&) {
       if (auto state = weak.lock()) {
         state->dirty = true;
         schedule(state);
       }
-    });
-    state_->dirty = true;
-    schedule(state_);
+    }), std::move(onResult), std::move(onError));
+  }
+
+  QueryWatcher(AppDatabase& database, TableSet reads, RowQuery query, std::function<void(const T&)> onResult,
+               std::function<void(std::exception_ptr)> onError = {})
+      : state_(std::make_shared<State>()) {
+    state_->query = std::move(query);
+    state_->pending = RowWrites::everything();
+    std::weak_ptr<State> weak = state_;
+    start(database, database.tableUpdates().listenToRows(std::move(reads), [weak](const TableSet&, const RowWrites& rows) {
+      if (auto state = weak.lock()) {
+        state->pending.merge(rows);
+        state->dirty = true;
+        schedule(state);
+      }
+    }), std::move(onResult), std::move(onError));
   }
 
   ~QueryWatcher() {
@@ -58,7 +72,8 @@ class QueryWatcher {
  private:
   struct State {
     AppDatabase* database = nullptr;
-    Query query;
+    RowQuery query;
+    RowWrites pending;  // for a row-following query: written since the last run
     std::function<void(const T&)> onResult;
     std::function<void(std::exception_ptr)> onError;
     TableUpdates::Registration registration;
@@ -67,6 +82,16 @@ class QueryWatcher {
     bool scheduled = false;  // a run is posted to the main loop
     bool running = false;    // a run is on the worker
   };
+
+  void start(AppDatabase& database, TableUpdates::Registration registration, std::function<void(const T&)> onResult,
+             std::function<void(std::exception_ptr)> onError) {
+    state_->database = &database;
+    state_->onResult = std::move(onResult);
+    state_->onError = std::move(onError);
+    state_->registration = std::move(registration);
+    state_->dirty = true;
+    schedule(state_);
+  }
 
   static void schedule(const std::shared_ptr<State>& state) {
     if (!state->alive || state->scheduled || state->running) return;
@@ -87,12 +112,17 @@ class QueryWatcher {
     std::optional<T> result;
     std::exception_ptr error;
     try {
-      auto task = state->database->run({}, state->query);
+      auto task = state->database->run(
+          {}, [query = state->query, since = std::exchange(state->pending, {})](DatabaseSession& session) {
+            return query(session, since);
+          });
       result.emplace(co_await std::move(task));
     } catch (...) {
       error = std::current_exception();
     }
     state->running = false;
+    // The rows that run was given are lost with it: the next run reads all.
+    if (!result) state->pending = RowWrites::everything();
     if (!state->alive) co_return;
     if (result) {
       state->onResult(*result);
@@ -124,6 +154,21 @@ Stream<T> watchQuery(AppDatabase& database, TableSet reads, typename QueryWatche
         std::function<void(std::exception_ptr)> onError = listener.onError;
         if (errors == WatchErrors::uncaught) onError = [](std::exception_ptr error) { reportUncaughtError(error); };
         auto watcher = std::make_shared<QueryWatcher<T>>(database, reads, query, listener.onData, std::move(onError));
+        return Subscription([watcher]() mutable { watcher.reset(); });
+      },
+      /*broadcast=*/true);
+}
+
+/// watchQuery of a row-following query: the query is given the rows written
+/// since its last run (everything on the first), so that it can re-read only `makeQuery` makes each listener's own query, which may keep what it
+/// has read (on the worker) between its runs.
+template <class T>
+Stream<T> watchRowChanges(AppDatabase& database, TableSet reads,
+                          std::function<typename QueryWatcher<T>::RowQuery()> makeQuery) {
+  return Stream<T>::fromSubscribe(
+      [&database, reads = std::move(reads), makeQuery = std::move(makeQuery)](StreamListener<T> listener) {
+        auto watcher =
+            std::make_shared<QueryWatcher<T>>(database, reads, makeQuery(), listener.onData, listener.onError);
         return Subscription([watcher]() mutable { watcher.reset(); });
       },
       /*broadcast=*/true);

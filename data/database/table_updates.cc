@@ -25,23 +25,29 @@ void TableUpdates::Registration::reset() noexcept {
 
 TableUpdates::Registration TableUpdates::listen(TableSet tables, Listener listener) {
   const std::uint64_t id = listeners_->nextId++;
-  listeners_->entries.emplace(id, Entry{std::move(tables), std::move(listener)});
+  listeners_->entries.emplace(id, Entry{std::move(tables), std::move(listener), {}});
   return Registration(listeners_, id);
 }
 
-void TableUpdates::announce(const TableSet& changed) {
+TableUpdates::Registration TableUpdates::listenToRows(TableSet tables, RowListener listener) {
+  const std::uint64_t id = listeners_->nextId++;
+  listeners_->entries.emplace(id, Entry{std::move(tables), {}, std::move(listener)});
+  return Registration(listeners_, id);
+}
+
+void TableUpdates::announce(const TableSet& changed, const RowWrites& rows) {
   const std::shared_ptr<Listeners> keep = listeners_;  // a listener may destroy this hub
-  announceTo(*keep, changed);
+  announceTo(*keep, changed, rows);
 }
 
 TableUpdates::Announcer TableUpdates::announcer() const {
-  return [weak = std::weak_ptr<Listeners>(listeners_)](const TableSet& changed) {
-    if (auto listeners = weak.lock()) announceTo(*listeners, changed);
+  return [weak = std::weak_ptr<Listeners>(listeners_)](const TableSet& changed, const RowWrites& rows) {
+    if (auto listeners = weak.lock()) announceTo(*listeners, changed, rows);
   };
 }
 
-void TableUpdates::announceTo(Listeners& listeners, const TableSet& changed) {
-  if (changed.empty()) return;
+void TableUpdates::announceTo(Listeners& listeners, const TableSet& changed, const RowWrites& rows) {
+  if (changed.empty() && rows.empty()) return;
   // A listener may register or drop listeners: walk a snapshot of the ids.
   std::vector<std::uint64_t> ids;
   ids.reserve(listeners.entries.size());
@@ -53,8 +59,23 @@ void TableUpdates::announceTo(Listeners& listeners, const TableSet& changed) {
     for (const std::string& table : changed) {
       if (it->second.tables.contains(table)) hit.insert(table);
     }
-    if (hit.empty()) continue;
-    Listener listener = it->second.listener;  // the entry may go away inside the call
+    // A row listener hears rows of its tables that a job wrote without declaring them.
+    bool rowsHit = false;
+    if (it->second.rowListener && !rows.empty()) {
+      for (const std::string& table : it->second.tables) rowsHit = rowsHit || rows.touches(table);
+    }
+    if (hit.empty() && !rowsHit) continue;
+    // The entry may go away inside the call.
+    if (it->second.rowListener) {
+      RowListener listener = it->second.rowListener;
+      try {
+        listener(hit, rows);
+      } catch (...) {
+        reportUncaughtError(std::current_exception());
+      }
+      continue;
+    }
+    Listener listener = it->second.listener;
     try {
       listener(hit);
     } catch (...) {

@@ -9,25 +9,30 @@
 #include <string>
 #include <utility>
 
+#include "data/session/row_writes.h"
 #include "data/session/table_set.h"
 
 namespace tarvex {
 
-/// @brief Tells watchers which tables a committed write changed. Main thread only.
+/// @brief Tells watchers which tables a committed write changed, and which of
+/// their rows. Main thread only.
 ///
 /// The database announces a job's writes once the job has committed, whether
 /// or not its caller still waits for the result; a rolled-back job announces
 /// nothing. A listener is called with the announced tables that it watches,
-/// during announce(). A listener that throws does not stop the others: its
-/// error goes to the uncaught-error handler.
+/// during announce(); a row listener also with the rows written, and also when
+/// only the rows name one of its tables. A listener that throws does not stop
+/// the others: its error goes to the uncaught-error handler.
 class TableUpdates {
  public:
   using Listener = std::function<void(const TableSet& changed)>;
+  using RowListener = std::function<void(const TableSet& changed, const RowWrites& rows)>;
 
  private:
   struct Entry {
     TableSet tables;
     Listener listener;
+    RowListener rowListener;  // set instead of `listener` for a row listener
   };
   struct Listeners {
     std::map<std::uint64_t, Entry> entries;
@@ -54,7 +59,7 @@ class TableUpdates {
 
   /// Announces to the hub while it lives, and does nothing afterwards: for
   /// announcements that arrive after their database has gone.
-  using Announcer = std::function<void(const TableSet& changed)>;
+  using Announcer = std::function<void(const TableSet& changed, const RowWrites& rows)>;
 
   TableUpdates() = default;
   TableUpdates(const TableUpdates&) = delete;
@@ -62,11 +67,13 @@ class TableUpdates {
 
   /// Listens to writes of any of `tables`.
   [[nodiscard]] Registration listen(TableSet tables, Listener listener);
-  void announce(const TableSet& changed);
+  /// Listens to writes of any of `tables`, with the rows written.
+  [[nodiscard]] Registration listenToRows(TableSet tables, RowListener listener);
+  void announce(const TableSet& changed, const RowWrites& rows = {});
   Announcer announcer() const;
 
  private:
-  static void announceTo(Listeners& listeners, const TableSet& changed);
+  static void announceTo(Listeners& listeners, const TableSet& changed, const RowWrites& rows);
 
   std::shared_ptr<Listeners> listeners_ = std::make_shared<Listeners>();
 };

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/session/row_writes.h"
 #include "data/session/table_set.h"
 #include "data/sqlite/connection.h"
 #include "data/sqlite/query_row.h"
@@ -21,8 +22,9 @@ namespace tarvex {
 /// Exists only on the worker thread; never keep a reference past the job.
 class DatabaseSession {
  public:
-  explicit DatabaseSession(sqlite::Connection connection)
-      : owned_(std::move(connection)), connection_(*owned_), statements_(connection_) {}
+  /// Owns the connection and records its row writes (takeRowWrites).
+  explicit DatabaseSession(sqlite::Connection connection);
+  ~DatabaseSession();
   /// A session over a connection it does not own: the schema hooks' one, so
   /// that the open-time maintenance runs the same worker-side functions as
   /// the data-access objects. The connection must outlive the session.
@@ -45,6 +47,10 @@ class DatabaseSession {
   /// The tables noted since the last call, cleared.
   TableSet takeNotedWrites() { return std::exchange(noted_, {}); }
 
+  /// The rows written on the connection since the last call, cleared (always
+  /// empty on a borrowed session).
+  RowWrites takeRowWrites() { return std::exchange(rowWrites_, {}); }
+
  private:
   struct Borrowed {};
   DatabaseSession(Borrowed, sqlite::Connection& connection) : connection_(connection), statements_(connection_) {}
@@ -53,6 +59,7 @@ class DatabaseSession {
   sqlite::Connection& connection_;
   sqlite::StatementCache statements_;  // after the connection: dies first
   TableSet noted_;
+  RowWrites rowWrites_;
 };
 
 }  // namespace tarvex

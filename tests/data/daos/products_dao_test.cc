@@ -251,6 +251,66 @@ TEST_F(ProductRecipeStock, AReservationInsideTheCallersJobGoesWhenALaterStepFail
 namespace tarvex {
 namespace {
 
+TEST_F(ProductRecipeStock, TheChangeStreamSendsTheWholeListThenOnlyTheRowsEachCommitChanged) {
+  const std::string water = create("Agua", {.stock = 5.0, .createdAt = DateTime::fromSeconds(100)});
+  const std::string latte = create("Latte", {.stock = 5.0, .createdAt = DateTime::fromSeconds(200)});
+  const std::string bread = create("Pan", {.createdAt = DateTime::fromSeconds(300)});
+  ingredient("coffee", 10.0);
+  runUntilComplete(products().addIngredientToProduct(latte, "coffee", 2.0));
+  std::vector<ProductChanges> seen;
+  auto subscription = products().watchProductChanges().listen([&](const ProductChanges& c) { seen.push_back(c); });
+  auto next = [&](const char* what) {
+    const std::size_t before = seen.size();
+    runUntil([&] { return seen.size() > before; }, 5s, what);
+    return seen.back();
+  };
+  auto ids = [](const ProductChanges& changes) {
+    std::vector<std::string> listed;
+    for (const ProductWithRecipe& p : changes.products) listed.push_back(p.product.id);
+    return listed;
+  };
+  runUntil([&] { return !seen.empty(); }, 5s, "the whole list");
+  EXPECT_TRUE(seen[0].whole);
+  EXPECT_EQ(ids(seen[0]), (std::vector<std::string>{bread, latte, water}));
+
+  // A stock write: that product alone, as stored now.
+  runUntilComplete(products().reserveStock(water, 2));
+  ProductChanges changes = next("the stock write");
+  EXPECT_FALSE(changes.whole);
+  EXPECT_EQ(ids(changes), std::vector<std::string>{water});
+  EXPECT_EQ(changes.products[0].product.stock, 3.0);
+  EXPECT_TRUE(changes.removedIds.empty());
+
+  // The recipe's ingredient is part of the product's row.
+  runUntilComplete(products().reserveStock(latte, 1));
+  changes = next("the recipe's stock write");
+  EXPECT_EQ(ids(changes), std::vector<std::string>{latte});
+  ASSERT_EQ(changes.products[0].ingredients.size(), 1u);
+  EXPECT_EQ(changes.products[0].ingredients[0].first.stock, 8.0);
+  runUntilComplete(db->customUpdate("UPDATE ingredients SET stock = 1 WHERE id = 'coffee'", {}, {"ingredients"}));
+  changes = next("the ingredient's own write");
+  EXPECT_EQ(ids(changes), std::vector<std::string>{latte});
+  EXPECT_EQ(changes.products[0].ingredients[0].first.stock, 1.0);
+
+  // A deletion: the id alone; a deleted ingredient leaves the recipe.
+  EXPECT_EQ(runUntilComplete(products().deleteProduct(bread)), 1);
+  changes = next("the deletion");
+  EXPECT_TRUE(changes.products.empty());
+  EXPECT_EQ(changes.removedIds, std::vector<std::string>{bread});
+  runUntilComplete(db->customUpdate("DELETE FROM ingredients WHERE id = 'coffee'", {}, {"ingredients"}));
+  changes = next("the ingredient's deletion");
+  EXPECT_EQ(ids(changes), std::vector<std::string>{latte});
+  EXPECT_TRUE(changes.products[0].ingredients.empty());
+
+  // A product created: it alone; a write of nothing: nothing.
+  const std::string tea = create("Té");
+  changes = next("the new product");
+  EXPECT_EQ(ids(changes), std::vector<std::string>{tea});
+  EXPECT_FALSE(runUntilComplete(products().reserveStock(bread, 1)));
+  changes = next("the refused reservation");
+  EXPECT_TRUE(changes.empty());
+}
+
 TEST_F(ProductRecipeStock, TheWatchedCatalogGroupsRecipesUnderTheirProducts) {
   const std::string water = create("Agua", {.createdAt = DateTime::fromSeconds(100)});
   const std::string latte = create("Latte", {.createdAt = DateTime::fromSeconds(200)});

@@ -4,7 +4,9 @@
 // to them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -255,6 +257,54 @@ TEST_F(TransactionTest, DestroyingTheDatabaseWithResultsStillOnTheirWayTouchesNo
   EXPECT_EQ(cancelled, 2);
   db = fixture.open();
   EXPECT_TRUE(labels(*db).empty());  // each task's first job ran; the writes never started
+}
+
+}  // namespace
+}  // namespace tarvex
+
+namespace tarvex {
+namespace {
+
+TEST_F(TransactionTest, RowListenersHearTheCommittedRowsAndNothingOfARollback) {
+  std::vector<std::vector<std::int64_t>> heard;
+  auto registration = db->tableUpdates().listenToRows(
+      {"payment_methods"}, [&](const TableSet&, const RowWrites& rows) { heard.push_back(rows.rowsOf("payment_methods")); });
+  EXPECT_THROW(runUntilComplete(db->runInTransaction({"payment_methods"},
+                                                     [](DatabaseSession& s) {
+                                                       insertLabel(s, "gone");
+                                                       throw std::runtime_error("rolled back");
+                                                     })),
+               std::runtime_error);
+  runUntilComplete(db->runInTransaction({"payment_methods"}, [](DatabaseSession& s) {
+    insertLabel(s, "A");
+    insertLabel(s, "B");
+  }));
+  // Rows written without declaring the table still reach a row listener.
+  runUntilComplete(db->customStatement("UPDATE payment_methods SET label = label || '!' WHERE id = 'A'"));
+  drainPending();
+  const auto rowids = runUntilComplete(db->customSelect("SELECT rowid FROM payment_methods ORDER BY id"));
+  ASSERT_EQ(rowids.size(), 2u);
+  const std::int64_t a = std::get<std::int64_t>(rowids[0].at(0));
+  const std::int64_t b = std::get<std::int64_t>(rowids[1].at(0));
+  EXPECT_EQ(heard, (std::vector<std::vector<std::int64_t>>{{std::min(a, b), std::max(a, b)}, {a}}));
+}
+
+TEST(RowWrites, ABulkWriteCountsAsTheWholeTableAndMergesKeepIt) {
+  RowWrites some;
+  some.add("products", 7);
+  some.add("products", 3);
+  some.add("products", 7);
+  EXPECT_EQ(some.rowsOf("products"), (std::vector<std::int64_t>{3, 7}));
+  EXPECT_FALSE(some.touches("ingredients"));
+  RowWrites bulk;
+  for (std::int64_t rowid = 0; rowid <= static_cast<std::int64_t>(RowWrites::kMaxRowsPerTable); ++rowid)
+    bulk.add("products", rowid);
+  EXPECT_TRUE(bulk.wholeTable("products"));
+  EXPECT_TRUE(bulk.rowsOf("products").empty());
+  some.merge(bulk);
+  EXPECT_TRUE(some.wholeTable("products"));
+  EXPECT_FALSE(some.wholeTable("ingredients"));
+  EXPECT_TRUE(RowWrites::everything().wholeTable("ingredients"));
 }
 
 }  // namespace
