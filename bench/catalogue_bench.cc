@@ -133,7 +133,7 @@ class ProductsViewState {
   explicit ProductsViewState(ProviderContainer& container) : container_(container) {
     categories_ = container_.listen(productCategoriesStreamProvider, [](const auto&) {});
     list_ = container_.listen(productsSearchProvider(kProductsViewList),
-                              [this](const AsyncValue<std::vector<ProductViewModel>>& products) {
+                              [this](const AsyncValue<ProductMatches>& products) {
                                 if (products.hasValue()) ++lists_;
                               });
   }
@@ -142,7 +142,9 @@ class ProductsViewState {
     testing::pumpUntilOrThrow([&] { return lists_ > after; }, 10s, what);
   }
   int lists() const { return lists_; }
-  std::vector<ProductViewModel> list() { return container_.read(productsSearchProvider(kProductsViewList)).value(); }
+  std::vector<ProductViewModel> list() {
+    return container_.read(productsSearchProvider(kProductsViewList)).value().toVector();
+  }
 
   /// The main picture of each tile of the first page, as the tiles ask for it; how many arrived with bytes.
   std::size_t loadFirstPagePictures() {

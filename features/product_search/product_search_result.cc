@@ -3,6 +3,7 @@
 
 #include <gtkmm/adjustment.h>
 #include <gtkmm/flowbox.h>
+#include <gtkmm/flowboxchild.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/stack.h>
 #include <gtkmm/window.h>
@@ -86,12 +87,12 @@ ProductSearchResult::ProductSearchResult(ProviderContainer& container, std::stri
 
   list_ = container_.listen(
       productsSearchProvider(ProductsSearchArgs{searchKey_, options_.showInactive}),
-      [this](const AsyncValue<std::vector<ProductViewModel>>& products) { render(products); }, {}, true);
+      [this](const AsyncValue<ProductMatches>& products) { render(products); }, {}, true);
 }
 
 ProductSearchResult::~ProductSearchResult() = default;
 
-void ProductSearchResult::render(const AsyncValue<std::vector<ProductViewModel>>& products) {
+void ProductSearchResult::render(const AsyncValue<ProductMatches>& products) {
   if (products.isLoading()) {
     states_->showLoading();
     return;
@@ -101,12 +102,17 @@ void ProductSearchResult::render(const AsyncValue<std::vector<ProductViewModel>>
     states_->showError(products.error());
     return;
   }
-  // The tile that holds the keyboard keeps it in the new list, where it
-  // stays: a stock change after the cashier's Enter rebuilds the tiles.
+  // A stock change keeps the rows: only its tile is made again.
+  if (shownTiles_ > 0 && products.value().sameRowsAs(products_)) {
+    refreshChangedTiles(products.value());
+    return;
+  }
+  // The tile that holds the keyboard keeps it in the new list, where it stays.
   const std::optional<std::string> focused = focusedProductId();
   const double scrolled = scroller_->get_vadjustment()->get_value();
   products_ = products.value();
   clearChildren(*tiles_);
+  tileEntries_.clear();
   shownTiles_ = 0;
   if (products_.empty()) {
     showEmpty();
@@ -145,10 +151,27 @@ void ProductSearchResult::showEmpty() {
   states_->showEmpty(*notice);
 }
 
+void ProductSearchResult::refreshChangedTiles(const ProductMatches& products) {
+  products_ = products;
+  const std::optional<std::string> focused = focusedProductId();
+  for (std::size_t i = 0; i < shownTiles_; ++i) {
+    if (tileEntries_[i] == products_.entryAt(i)) continue;
+    tileEntries_[i] = products_.entryAt(i);
+    Gtk::FlowBoxChild* child = tiles_->get_child_at_index(static_cast<int>(i));
+    if (child == nullptr) continue;
+    child->remove();
+    auto* tile = Gtk::make_managed<ProductTile>(products_[i], tileOptions_);
+    child->add(*tile);
+    tile->show();
+    if (focused && *focused == products_[i].id) tile->grab_focus();
+  }
+}
+
 void ProductSearchResult::appendPage() {
   const std::size_t end = std::min(products_.size(), shownTiles_ + kProductTilesPage);
   for (; shownTiles_ < end; ++shownTiles_) {
     auto* tile = Gtk::make_managed<ProductTile>(products_[shownTiles_], tileOptions_);
+    tileEntries_.push_back(products_.entryAt(shownTiles_));
     tiles_->add(*tile);
     if (auto* child = tile->get_parent()) {
       child->set_can_focus(false);

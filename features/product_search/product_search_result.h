@@ -51,7 +51,9 @@ class ProductSearchResult : public Gtk::Box {
   std::size_t tileCount() const { return shownTiles_; }
 
  private:
-  void render(const AsyncValue<std::vector<ProductViewModel>>& products);
+  void render(const AsyncValue<ProductMatches>& products);
+  /// Makes again the tiles whose product changed in place; the others stay.
+  void refreshChangedTiles(const ProductMatches& products);
   void showEmpty();
   void appendPage();
   /// The product of the tile that has the window's focus; none when no tile has it.
@@ -65,7 +67,8 @@ class ProductSearchResult : public Gtk::Box {
   AsyncContent* states_ = nullptr;
   Gtk::ScrolledWindow* scroller_ = nullptr;
   Gtk::FlowBox* tiles_ = nullptr;
-  std::vector<ProductViewModel> products_;
+  ProductMatches products_;
+  std::vector<ProductCatalogue::Entry> tileEntries_;  // the entry each tile shows
   std::size_t shownTiles_ = 0;
   Subscription list_;
 };

@@ -78,7 +78,7 @@ Task<void> exportSearchedProducts(WidgetLiveness alive, Gtk::Widget* context, bo
   const auto l10n = currentL10n();
   const auto listed = productsSearchProvider(ProductsSearchArgs{searchKey, showInactive});
   auto current = firstResult(*container, listed);
-  const std::vector<ProductViewModel> products = co_await std::move(current);
+  const ProductMatches products = co_await std::move(current);
   ExportTable table = productsExportTable(products, *l10n);
   auto saving = exportTableAs(*container, *context, format,
                                  TableExportNames{.fileName = "productos", .title = std::string(l10n->sProductos()),

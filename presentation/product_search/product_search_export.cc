@@ -7,7 +7,7 @@
 
 namespace tarvex {
 
-ExportTable productsExportTable(const std::vector<ProductViewModel>& products, const AppLocalizations& l10n) {
+ExportTable productsExportTable(const ProductMatches& products, const AppLocalizations& l10n) {
   ExportTable table;
   table.headers = {std::string(l10n.sId()),          std::string(l10n.sNombre2()),
                    std::string(l10n.productCodeLabel()), std::string(l10n.sPrecioCompra()),

@@ -24,20 +24,25 @@ const Family<NotifierProvider<ProductCategoryPanelCollapsed>, std::string> produ
 const StreamProvider<std::shared_ptr<const ProductCatalogue>> productCatalogueProvider(
     [](Ref& ref) {
       std::shared_ptr<ProductRepository> products = ref.watch(productRepositoryProvider);
-      return map(products->watchProducts(),
-                 [](const std::vector<ProductWithRecipe>& list) { return buildProductCatalogue(list); });
+      auto follower = std::make_shared<ProductCatalogueFollower>();
+      // A change that changed nothing shown (a refused write) is not passed on.
+      auto followed = where(products->watchProductChanges(),
+                            [follower](const ProductChanges& changes) { return follower->apply(changes); });
+      return map(std::move(followed), [follower](const ProductChanges&) {
+        return std::shared_ptr<const ProductCatalogue>(follower->catalogue());
+      });
     },
     {.autoDispose = true, .name = "productCatalogueProvider"});
 
-const Family<StreamProvider<std::vector<ProductViewModel>>, ProductsSearchArgs> productsSearchProvider(
-    [](Ref& ref, const ProductsSearchArgs& args) -> Stream<std::vector<ProductViewModel>> {
+const Family<StreamProvider<ProductMatches>, ProductsSearchArgs> productsSearchProvider(
+    [](Ref& ref, const ProductsSearchArgs& args) -> Stream<ProductMatches> {
       ProductSearchFilter filter{.query = ref.watch(productsSearchQueryProvider(args.instanceId)),
                                  .category = ref.watch(productsSearchCategoryProvider(args.instanceId)),
                                  .showInactive = args.showInactive};
       const AsyncValue<std::shared_ptr<const ProductCatalogue>> catalogue = ref.watch(productCatalogueProvider);
-      if (catalogue.hasError()) return Stream<std::vector<ProductViewModel>>::error(catalogue.error());
-      if (!catalogue.hasValue()) return Stream<std::vector<ProductViewModel>>::never();
-      return Stream<std::vector<ProductViewModel>>::value(productsMatching(*catalogue.value(), filter));
+      if (catalogue.hasError()) return Stream<ProductMatches>::error(catalogue.error());
+      if (!catalogue.hasValue()) return Stream<ProductMatches>::never();
+      return Stream<ProductMatches>::value(productsMatching(catalogue.value(), filter));
     },
     {.autoDispose = true, .name = "productsSearchProvider"});
 

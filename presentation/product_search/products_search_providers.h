@@ -43,8 +43,9 @@ extern const Family<NotifierProvider<ProductsSearchCategory>, std::string> produ
 extern const Family<NotifierProvider<ProductCategoryPanelCollapsed>, std::string> productCategoryPanelCollapsedProvider;
 
 /// The catalogue of the mode's product repository with the search texts of
-/// each product, a new one after every change of products or recipes.
-/// Shared by every search block on screen.
+/// each product, following every change of products or recipes (in place
+/// where the change keeps the list's order and filters' texts). Shared by
+/// every search block on screen.
 extern const StreamProvider<std::shared_ptr<const ProductCatalogue>> productCatalogueProvider;
 
 struct ProductsSearchArgs {
@@ -55,8 +56,9 @@ struct ProductsSearchArgs {
 
 /// The products a block shows: the catalogue through the key's query and
 /// category (and the active flag). A keystroke filters the catalogue
-/// already read; it does not read the database again.
-extern const Family<StreamProvider<std::vector<ProductViewModel>>, ProductsSearchArgs> productsSearchProvider;
+/// already read; it does not read the database again. After a change in
+/// place the block gets the same rows (ProductMatches::sameRowsAs).
+extern const Family<StreamProvider<ProductMatches>, ProductsSearchArgs> productsSearchProvider;
 
 }  // namespace tarvex
 

@@ -88,6 +88,7 @@ Task<std::optional<Product>> LocalProductRepository::getById(std::string id) {
 Stream<std::vector<Product>> LocalProductRepository::watchAll() { return dao_->watchAllProducts(); }
 
 Stream<std::vector<ProductWithRecipe>> LocalProductRepository::watchProducts() { return dao_->watchProducts(); }
+Stream<ProductChanges> LocalProductRepository::watchProductChanges() { return dao_->watchProductChanges(); }
 
 Task<CommandResult> LocalProductRepository::create(Product product) {
   ProductsCompanion values = valuesOf(product);

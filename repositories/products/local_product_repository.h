@@ -22,6 +22,7 @@ class LocalProductRepository final : public ProductRepository {
   Task<std::optional<Product>> getById(std::string id) override;
   Stream<std::vector<Product>> watchAll() override;
   Stream<std::vector<ProductWithRecipe>> watchProducts() override;
+  Stream<ProductChanges> watchProductChanges() override;
 
   Task<CommandResult> create(Product product) override;
   Task<CommandResult> update(Product product) override;

@@ -27,6 +27,10 @@ class ProductRepository {
   virtual Stream<std::vector<Product>> watchAll() = 0;
   /// Every product with its recipe, newest first.
   virtual Stream<std::vector<ProductWithRecipe>> watchProducts() = 0;
+  /// watchProducts as changes: the whole list first, then, where the mode's
+  /// database tells which rows a write changed, only the products changed
+  /// and the ids of those deleted. By default every list is a whole one.
+  virtual Stream<ProductChanges> watchProductChanges();
 
   virtual Task<CommandResult> create(Product product) = 0;
   virtual Task<CommandResult> update(Product product) = 0;

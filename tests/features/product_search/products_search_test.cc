@@ -16,6 +16,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
+#include "data/daos/products_dao.h"
 #include "data/database/app_database.h"
 #include "data/providers/database_providers.h"
 #include "data/tables/product_categories.h"
@@ -162,6 +163,27 @@ TEST_F(ProductsSearchScreenTest, TypingNarrowsTheTilesAndAChosenCategoryFiltersT
   ASSERT_TRUE(runUntil([&] { return isShown(*findByName(search, "product-search-empty")); }));
   EXPECT_EQ(widgettest::countVisibleLabels(search, std::string(currentL10n()->sNoSeEncontraronProductos())), 1);
   EXPECT_EQ(widgettest::countVisibleLabels(search, "Crear producto"), 1);
+}
+
+TEST_F(ProductsSearchScreenTest, AStockChangeMakesOnlyThatProductsTileAgain) {
+  TestWindow window(1100, 720);
+  ProductsSearch search(*container, "PosRoute", salesOptions());
+  window.show(search);
+  ASSERT_TRUE(runUntil([&] { return tilesOf(search) == 6; }));
+  Gtk::Widget* untouched = findByName(search, "product-tile-p1");
+  Gtk::Widget* before = findByName(search, "product-tile-p4");
+  ASSERT_EQ(findByName(*before, "product-tile-stock"), nullptr);
+
+  // Below its minimum: the sales screen's tile now shows the stock chip.
+  ASSERT_TRUE(testing::runUntilComplete(database->productsDao().deductStock("p4", 25)));
+  ASSERT_TRUE(runUntil([&] {
+    Gtk::Widget* tile = findByName(search, "product-tile-p4");
+    return tile != nullptr && findByName(*tile, "product-tile-stock") != nullptr;
+  }));
+  EXPECT_EQ(findByName(search, "product-tile-p1"), untouched);
+  EXPECT_EQ(tilesOf(search), 6u);
+  clickCentre(*findByName(search, "product-tile-p4"));
+  EXPECT_EQ(tapped, std::vector<std::string>{"p4"});
 }
 
 TEST_F(ProductsSearchScreenTest, TheNavigatorIsChipsBelow600AndItsPanelCollapsesPerKey) {

@@ -13,6 +13,8 @@
 #include "data/providers/database_providers.h"
 #include "data/tables/product_categories.h"
 #include "data/tables/products.h"
+#include "data/daos/products_dao.h"
+#include "presentation/product_search/product_catalogue.h"
 #include "presentation/product_search/product_category_entries.h"
 #include "presentation/product_search/product_search_export.h"
 #include "presentation/product_search/products_search_providers.h"
@@ -147,6 +149,80 @@ TEST_F(ProductSearchTest, TheExportHoldsExactlyTheListedProductsWithSiNoInEveryL
                          std::int64_t{1}, std::string(""), std::string("No")}));
     EXPECT_EQ(std::get<std::string>(table.rows[1][8]), "Sí");
   }
+}
+
+TEST_F(ProductSearchTest, AListStaysRightAfterItsProductsChange) {
+  search("PosRoute", "pan", AllProductCategories{});
+  ASSERT_EQ(idsOf({"PosRoute", false}), std::vector<std::string>{"p3"});
+  const ProductMatches before = container->read(productsSearchProvider({"PosRoute", false})).value();
+  auto listedStock = [&] {
+    const auto list = container->read(productsSearchProvider({"PosRoute", false}));
+    return list.hasValue() && list.value().size() == 1 ? list.value()[0].stock : -1.0;
+  };
+
+  // A stock write keeps the rows; the list and the one read before show it.
+  EXPECT_TRUE(runUntilComplete(database->productsDao().deductStock("p3", 2)));
+  runUntil([&] { return listedStock() == 2.999 - 2.0; }, testing::kDefaultTimeout, "the new stock");
+  EXPECT_TRUE(container->read(productsSearchProvider({"PosRoute", false})).value().sameRowsAs(before));
+  EXPECT_EQ(before[0].stock, 2.999 - 2.0);
+
+  // A rename that the query now finds, and a deletion, change the rows.
+  runUntilComplete(database->productsDao().updateProduct(
+      ProductsCompanion{.id = std::string("p2"), .name = std::string("Pan de té")}));
+  runUntil([&] { return idsOf({"PosRoute", false}).size() == 2; }, testing::kDefaultTimeout, "the renamed product");
+  EXPECT_EQ(idsOf({"PosRoute", false}), (std::vector<std::string>{"p3", "p2"}));
+  EXPECT_EQ(before.size(), 1u);
+  EXPECT_EQ(before[0].id, "p3");
+  runUntilComplete(database->productsDao().deleteProduct("p3"));
+  runUntil([&] { return idsOf({"PosRoute", false}).size() == 1; }, testing::kDefaultTimeout, "the deletion");
+  EXPECT_EQ(idsOf({"PosRoute", false}), std::vector<std::string>{"p2"});
+  EXPECT_EQ(idsOf({"ProductsRoute", true}), (std::vector<std::string>{"p4", "p2", "p1"}));
+}
+
+TEST(ProductCatalogueFollower, AppliesChangesInPlaceOrPlacesTheProductByItsCreationTime) {
+  auto product = [](const std::string& id, const std::string& name, std::int64_t created, double stock = 1) {
+    Product row;
+    row.id = id;
+    row.name = name;
+    row.stock = stock;
+    row.active = true;
+    row.createdAt = DateTime::fromSeconds(created);
+    return ProductWithRecipe{row, {}};
+  };
+  auto ids = [](const ProductCatalogue& catalogue) {
+    std::vector<std::string> listed;
+    for (const auto& entry : catalogue.entries()) listed.push_back(entry->product.id);
+    return listed;
+  };
+  ProductCatalogueFollower follower;
+  ASSERT_TRUE(follower.apply({.whole = true,
+                              .products = {product("c", "Café", 300), product("b", "Bollo", 200),
+                                           product("a", "Agua", 100)},
+                              .removedIds = {}}));
+  const std::shared_ptr<const ProductCatalogue> first = follower.catalogue();
+  const ProductMatches all = productsMatching(first, {});
+
+  // The stock: the same catalogue, the entry replaced, the list's rows kept.
+  ASSERT_TRUE(follower.apply({.whole = false, .products = {product("b", "Bollo", 200, 7)}, .removedIds = {}}));
+  EXPECT_EQ(follower.catalogue(), first);
+  EXPECT_EQ(all[1].stock, 7);
+  EXPECT_TRUE(productsMatching(first, {}).sameRowsAs(all));
+
+  // A new name, an addition among equals, a deletion: a new catalogue in
+  // creation order; the old one and its list stay as they were.
+  ASSERT_TRUE(follower.apply({.whole = false,
+                              .products = {product("a", "Azúcar", 100), product("d", "Dulce", 300)},
+                              .removedIds = {"b", "unknown"}}));
+  EXPECT_NE(follower.catalogue(), first);
+  EXPECT_EQ(ids(*follower.catalogue()), (std::vector<std::string>{"c", "d", "a"}));
+  EXPECT_EQ(ids(*first), (std::vector<std::string>{"c", "b", "a"}));
+  EXPECT_EQ(all[2].name, "Agua");
+  const ProductMatches found = productsMatching(follower.catalogue(), {.query = "AZUCAR"});
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].id, "a");
+
+  // Nothing that it lists: no change.
+  EXPECT_FALSE(follower.apply({.whole = false, .products = {}, .removedIds = {"b"}}));
 }
 
 TEST_F(ProductSearchTest, CategoryEntriesStartWithTheTwoFixedOnesAndDeriveMissingIconsAndColours) {
