@@ -268,14 +268,13 @@ Task<void> CartNotifier::clearCartNow(ClearCartOptions options) {
     if (!co_await std::move(cancelled)) co_return;
   }
   // The emptied cart first: a write that did not happen gives no unit back.
-  co_await carts()->emptyCart(instance.id);
+  co_await carts()->emptyCart(instance.id, cartAudit("Carrito vaciado"));
   if (options.restoreStock) {
     std::shared_ptr<ProductRepository> productRepository = products();
     for (const CartItemViewModel& line : lines) {
       co_await productRepository->restoreStock(line.product.id, line.quantity);
     }
   }
-  co_await logCartAction("Carrito vaciado");
   if (std::optional<CartInstanceViewModel> emptied = instanceById(instance.id)) {
     emptied->items.clear();
     emptied->discountType.reset();

@@ -41,12 +41,12 @@
 #include "data/tables/pre_sales.h"
 #include "network/sync/hand_over_values.h"
 #include "presentation/pos/cart_view_models.h"
+#include "repositories/cart/cart_repository.h"
 
 namespace tarvex {
 
 class AppException;
 class CartCheckout;
-class CartRepository;
 class PreSaleRepository;
 class ProductRepository;
 class Refusal;
@@ -194,6 +194,9 @@ class CartNotifier : public Notifier<CartState> {
   void publishLines(const std::string& instanceId, std::vector<CartItemViewModel> items);
   void publishFailure(std::exception_ptr error);
   Task<void> logCartAction(std::string details);
+  /// The audit entry a whole-cart write (a tab added or removed, a cart
+  /// emptied) writes in its own transaction, for the signed-in user.
+  CartAuditEntry cartAudit(std::string details);
   /// True on this device's own database (local and server mode).
   bool shouldSync();
   std::shared_ptr<CartRepository> carts();
