@@ -101,6 +101,10 @@ class CartNotifier : public Notifier<CartState> {
   Task<bool> removeLine(CartItemViewModel item);
   Task<void> applyGlobalDiscount(DiscountType type, double value);
   Task<void> clearGlobalDiscount();
+  /// The line's own discount (none, or a value of 0, clears it); false when
+  /// refused (negative, or a percentage above 100). A line no longer in the
+  /// cart changes nothing.
+  Task<bool> setItemDiscount(CartItemViewModel line, std::optional<DiscountType> type, double value);
   /// The customer, with its default discount replacing the cart's.
   Task<void> selectCustomer(std::string customerId, std::string customerName);
   Task<void> clearSelectedCustomer();
@@ -244,6 +248,7 @@ class CartNotifier : public Notifier<CartState> {
   bool validateDiscount(std::optional<DiscountType> type, double value);
   Task<void> applyGlobalDiscountNow(DiscountType type, double value);
   Task<void> clearGlobalDiscountNow();
+  Task<bool> setItemDiscountNow(CartItemViewModel line, std::optional<DiscountType> type, double value);
   Task<void> selectCustomerNow(std::string customerId, std::string customerName);
   Task<void> clearSelectedCustomerNow();
   Task<void> clearCartNow(ClearCartOptions options);
