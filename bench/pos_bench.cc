@@ -38,9 +38,9 @@
 // new text to the filtered list the grid shows, over a catalogue of 50,000
 // products on a real database file (a third of them in one category, every
 // tenth inactive), with the sales screen's cart open. The catalogue is read
-// once; a keystroke filters what was read. The goal is under 2 ms. Each iteration types the next step of a
-// cycle of queries (growing, then deleted back to empty), with and without
-// a category chosen.
+// once; a keystroke filters what was read. The goal is under 2 ms. Each
+// iteration types the next step of a cycle of queries (growing, then deleted
+// back to empty), with and without a category chosen.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

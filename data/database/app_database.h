@@ -321,7 +321,9 @@ template <class F>
 Task<std::invoke_result_t<F&, ReadSnapshot&>> AppDatabase::readSnapshot(std::shared_ptr<ReadSnapshot> snapshot, F job) {
   using R = std::invoke_result_t<F&, ReadSnapshot&>;
   const std::weak_ptr<const bool> alive = alive_;
-  auto work = [snapshot = std::move(snapshot), job = std::move(job)](TableSet&) mutable -> R { return job(*snapshot); };
+  auto work = [snapshot = std::move(snapshot), job = std::move(job)](TableSet&, RowWrites&) mutable -> R {
+    return job(*snapshot);
+  };
   detail::DatabaseJobAwaiter<R, decltype(work)> awaiter{worker_, std::move(work), updates_.announcer()};
   if constexpr (std::is_void_v<R>) {
     co_await awaiter;
