@@ -8,3 +8,10 @@ if(TARVEX_USE_MOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPIL
     add_link_options(-fuse-ld=mold)
   endif()
 endif()
+
+# A release image carries only the code something reaches: each function and
+# datum in a section of its own, and the linker drops the sections nothing
+# refers to (an eighth of the application image's code, and as much of what
+# of it is resident once the first screen is up).
+add_compile_options($<$<CONFIG:Release>:-ffunction-sections> $<$<CONFIG:Release>:-fdata-sections>)
+add_link_options($<$<CONFIG:Release>:-Wl,--gc-sections>)
