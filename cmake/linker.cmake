@@ -11,7 +11,10 @@ endif()
 
 # A release image carries only the code something reaches: each function and
 # datum in a section of its own, and the linker drops the sections nothing
-# refers to (an eighth of the application image's code, and as much of what
-# of it is resident once the first screen is up).
-add_compile_options($<$<CONFIG:Release>:-ffunction-sections> $<$<CONFIG:Release>:-fdata-sections>)
+# refers to. With -O2 rather than CMake's -O3, which inlines the template-heavy
+# layers into a larger image for no gain the benchmarks show, the application
+# image's code is a quarter smaller (15 MB against 20) and 2 MB less of it is
+# resident once the first screen is up.
+add_compile_options($<$<CONFIG:Release>:-O2> $<$<CONFIG:Release>:-ffunction-sections>
+                    $<$<CONFIG:Release>:-fdata-sections>)
 add_link_options($<$<CONFIG:Release>:-Wl,--gc-sections>)
