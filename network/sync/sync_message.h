@@ -95,6 +95,11 @@ struct SyncMessageV2 {
   Json toJson() const;
   /// toJson() as compact text: the frame.
   std::string encode() const;
+  /// changeEvent(commandType, data, entityId, entityType, seq).encode() from
+  /// the data already as compact JSON text (`dataText`, one JSON value, as the
+  /// change log holds it): the same frame, without the data's tree.
+  static std::string encodeChangeEvent(std::string_view commandType, std::string_view dataText,
+                                       std::string_view entityId, std::string entityType, std::int64_t seq);
   /// @throw std::invalid_argument with the reading failure's text.
   static SyncMessageV2 fromJson(const Json& json);
   /// Parses a frame's text; @throw std::invalid_argument when it is not a JSON

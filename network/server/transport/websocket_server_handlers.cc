@@ -43,6 +43,13 @@ Json deltaPayload(const std::string& entityType, const std::string& payload) {
   return sanitizeChangeData(entityType, decoded);
 }
 
+// A change event's data as compact JSON text, without what a user's row must
+// never carry out of the server.
+std::string changeDataText(const std::string& entityType, const Json& data) {
+  const auto dumped = [](const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); };
+  return entityType == "user" ? dumped(sanitizeChangeData(entityType, data)) : dumped(data);
+}
+
 }  // namespace
 
 // ---- Sign-in ---------------------------------------------------------------------
@@ -147,12 +154,11 @@ Task<void> WebSocketServer::handleCommand(SyncMessageV2 message, std::shared_ptr
                    (result.seq ? std::to_string(*result.seq) : std::string("null")) + ")");
 }
 
-void WebSocketServer::broadcastChangeEvent(const std::string& commandType, const Json& data,
+void WebSocketServer::broadcastChangeEvent(std::string_view commandType, std::string_view dataText,
                                            const std::string& entityId, const std::string& entityType,
                                            std::int64_t seq) {
-  refreshSignedInRoles(entityType, entityId, data);
-  const std::string text =
-      SyncMessageV2::changeEvent(commandType, sanitizeChangeData(entityType, data), entityId, entityType, seq).encode();
+  // One text for every session.
+  const std::string text = SyncMessageV2::encodeChangeEvent(commandType, dataText, entityId, entityType, seq);
   const std::int64_t length = static_cast<std::int64_t>(utf16Length(text));
   for (const auto& connection : std::vector<std::shared_ptr<Connection>>(sessions_)) {
     if (!connection->signedIn || !maySeeEntity(entityType, connection->principal)) continue;
@@ -178,17 +184,23 @@ void WebSocketServer::refreshSignedInRoles(const std::string& entityType, const 
 }
 
 void WebSocketServer::broadcastCommittedChanges(const std::vector<CommittedChange>& changes) {
+  const Json noData = Json::object();
   for (const CommittedChange& change : changes) {
     const Operation& op = change.operation;
-    broadcastChangeEvent(std::string(nameOf(op.type)), op.data.value_or(Json::object()), op.entityId, op.entityType,
-                         change.seq);
+    const Json& data = op.data ? *op.data : noData;
+    refreshSignedInRoles(op.entityType, op.entityId, data);
+    // The change log's text is the event's data as it is (its secrets already out).
+    const std::string dumped = change.payload.empty() ? changeDataText(op.entityType, data) : std::string();
+    broadcastChangeEvent(nameOf(op.type), change.payload.empty() ? dumped : change.payload, op.entityId,
+                         op.entityType, change.seq);
   }
 }
 
 void WebSocketServer::broadcastChange(const std::string& commandType, const Json& data, const std::string& entityId,
                                       const std::string& entityType, std::int64_t seq) {
   if (!isRunning() || sessions_.empty()) return;
-  broadcastChangeEvent(commandType, data, entityId, entityType, seq);
+  refreshSignedInRoles(entityType, entityId, data);
+  broadcastChangeEvent(commandType, changeDataText(entityType, data), entityId, entityType, seq);
 }
 
 void WebSocketServer::notifyChangeWithSideEffects(std::optional<EntityType> type) {
