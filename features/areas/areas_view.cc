@@ -15,6 +15,7 @@
 #include "features/common/forms/tarvex_text_input.h"
 #include "features/common/forms/form_dialog.h"
 #include "features/common/forms/active_switch_row.h"
+#include "features/common/icons/look_pickers.h"
 #include "features/common/icons/tarvex_icon_picker.h"
 #include "features/common/kit/step_failure.h"
 #include "features/common/layout/card_list_parts.h"
@@ -70,20 +71,18 @@ class AreaForm : public Gtk::Box {
     pack_start(*fieldWithInfo(*description, l10n->productDescriptionLabel(),
                               l10n->sInformacionAdicionalSobreElAreaEsOpcionalY()),
                Gtk::PACK_SHRINK);
-    icons_ = Gtk::make_managed<TarvexIconPicker>(
-        static_cast<int>(draft_.iconCode),
+    const LookPickers look = makeLookPickers(
+        static_cast<int>(draft_.iconCode), static_cast<Argb>(draft_.colorValue),
         [this](int code) {
           draft_.iconCode = code;
           tracker_->mark();
         },
-        static_cast<Argb>(draft_.colorValue), 200);
-    pack_start(*fieldWithInfo(*icons_, "Icono", l10n->sIconoVisualQueRepresentaElAreaSeMuestra()), Gtk::PACK_SHRINK);
-    auto* colours = Gtk::make_managed<TarvexColorPicker>(static_cast<Argb>(draft_.colorValue), [this](Argb colour) {
-      draft_.colorValue = std::int64_t{colour};
-      icons_->setColorValue(colour);
-      tracker_->mark();
-    });
-    pack_start(*fieldWithInfo(*colours, "Color", l10n->sColorDistintivoDelAreaAyudaADiferenciarVisualmente()),
+        [this](Argb colour) {
+          draft_.colorValue = std::int64_t{colour};
+          tracker_->mark();
+        });
+    pack_start(*fieldWithInfo(*look.icons, "Icono", l10n->sIconoVisualQueRepresentaElAreaSeMuestra()), Gtk::PACK_SHRINK);
+    pack_start(*fieldWithInfo(*look.colours, "Color", l10n->sColorDistintivoDelAreaAyudaADiferenciarVisualmente()),
                Gtk::PACK_SHRINK);
     pack_start(*fieldWithInfo(*activeBox(), l10n->sAreaActiva(), l10n->sLasAreasActivasRecibenComandasNormalmenteLasAreas()),
                Gtk::PACK_SHRINK);
@@ -135,7 +134,6 @@ class AreaForm : public Gtk::Box {
   std::shared_ptr<FormControl<std::string>> description_;
   std::shared_ptr<FormGroup> form_;
   std::shared_ptr<DirtyTracker> tracker_;
-  TarvexIconPicker* icons_ = nullptr;
   Gtk::Widget* footer_ = nullptr;
   bool saving_ = false;
   AsyncScope scope_;

@@ -20,6 +20,7 @@
 #include "features/common/forms/tarvex_text_input.h"
 #include "features/common/forms/form_dialog.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/icons/look_pickers.h"
 #include "features/common/icons/tarvex_icon_picker.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/kit/step_failure.h"
@@ -86,21 +87,10 @@ class PaymentMethodForm : public Gtk::Box {
                                                                       maxLengthMessage(Validators::kLabelColumnMaxLength)}}});
     name->entry()->set_placeholder_text(std::string(l10n->sEjEfectivoTarjetaTransferencia()));
     pack_start(*fieldWithInfo(*name, l10n->sNombre2(), l10n->sNombreDelMetodoDePagoApareceEnEl()), Gtk::PACK_SHRINK);
-    icons_ = Gtk::make_managed<TarvexIconPicker>(
-        iconCode_,
-        [this](int code) {
-          iconCode_ = code;
-          tracker_->mark();
-        },
-        colour_, 120);
-    pack_start(*fieldWithInfo(*icons_, l10n->commonIcon(), l10n->sIconoVisualDelMetodoDePagoSeMuestra()),
+    const LookPickers look = makeLookPickersOver(iconCode_, colour_, [this] { tracker_->mark(); }, 120);
+    pack_start(*fieldWithInfo(*look.icons, l10n->commonIcon(), l10n->sIconoVisualDelMetodoDePagoSeMuestra()),
                Gtk::PACK_SHRINK);
-    auto* colours = Gtk::make_managed<TarvexColorPicker>(colour_, [this](Argb colour) {
-      colour_ = colour;
-      icons_->setColorValue(colour);
-      tracker_->mark();
-    });
-    pack_start(*fieldWithInfo(*colours, l10n->commonColor(), l10n->sColorDistintivoDelMetodoDePagoAyudaA()),
+    pack_start(*fieldWithInfo(*look.colours, l10n->commonColor(), l10n->sColorDistintivoDelMetodoDePagoAyudaA()),
                Gtk::PACK_SHRINK);
     pack_start(*fieldWithInfo(*switchLine("payment-method-form-evidence", std::string(l10n->sRequiereComprobante()),
                                           std::string(l10n->sSolicitarReferenciaEvidenciaAlPagar()), evidence_),
@@ -194,7 +184,6 @@ class PaymentMethodForm : public Gtk::Box {
   std::shared_ptr<FormControl<std::string>> name_;
   std::shared_ptr<FormGroup> form_;
   std::shared_ptr<DirtyTracker> tracker_;
-  TarvexIconPicker* icons_ = nullptr;
   Gtk::Box* activeLineHolder_ = nullptr;
   Gtk::Label* activeLine_ = nullptr;
   Gtk::Widget* footer_ = nullptr;

@@ -22,6 +22,7 @@
 #include "features/common/forms/form_dialog.h"
 #include "features/common/forms/active_switch_row.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/icons/look_pickers.h"
 #include "features/common/icons/tarvex_icon_picker.h"
 #include "features/common/kit/step_failure.h"
 #include "features/common/layout/card_list_parts.h"
@@ -189,21 +190,19 @@ class TaxForm : public Gtk::Box {
         note_, TarvexTextInputOptions{.name = "tax-form-note", .label = std::string(l10n->sNota()), .lines = 2});
     pack_start(*fieldWithInfo(*note, l10n->sNota(), l10n->sDetallesOExplicacionDelImpuestoApareceEnLa()),
                Gtk::PACK_SHRINK);
-    icons_ = Gtk::make_managed<TarvexIconPicker>(
-        static_cast<int>(*draft_.iconCode),
+    const LookPickers look = makeLookPickers(
+        static_cast<int>(*draft_.iconCode), static_cast<Argb>(*draft_.colorValue),
         [this](int code) {
           draft_.iconCode = code;
           tracker_->mark();
         },
-        static_cast<Argb>(*draft_.colorValue), 200);
-    pack_start(*fieldWithInfo(*icons_, l10n->commonIcon(), l10n->sIconoVisualQueRepresentaElImpuestoSeMuestra()),
+        [this](Argb colour) {
+          draft_.colorValue = std::int64_t{colour};
+          tracker_->mark();
+        });
+    pack_start(*fieldWithInfo(*look.icons, l10n->commonIcon(), l10n->sIconoVisualQueRepresentaElImpuestoSeMuestra()),
                Gtk::PACK_SHRINK);
-    auto* colours = Gtk::make_managed<TarvexColorPicker>(static_cast<Argb>(*draft_.colorValue), [this](Argb colour) {
-      draft_.colorValue = std::int64_t{colour};
-      icons_->setColorValue(colour);
-      tracker_->mark();
-    });
-    pack_start(*fieldWithInfo(*colours, l10n->commonColor(), l10n->sColorDistintivoDelImpuestoAyudaADiferenciarVisualmente()),
+    pack_start(*fieldWithInfo(*look.colours, l10n->commonColor(), l10n->sColorDistintivoDelImpuestoAyudaADiferenciarVisualmente()),
                Gtk::PACK_SHRINK);
     pack_start(*fieldWithInfo(*activeBox(), l10n->sImpuestoActivo(), l10n->sLosImpuestosActivosSeAplicanEnElCarrito()),
                Gtk::PACK_SHRINK);
@@ -260,7 +259,6 @@ class TaxForm : public Gtk::Box {
   std::shared_ptr<DirtyTracker> tracker_;
   Subscription rateFilter_;
   std::string lastRate_;
-  TarvexIconPicker* icons_ = nullptr;
   Gtk::Widget* footer_ = nullptr;
   bool saving_ = false;
   AsyncScope scope_;
