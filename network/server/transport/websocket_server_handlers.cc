@@ -223,6 +223,11 @@ void WebSocketServer::handleSnapshotRequest(const SyncMessageV2& message,
     if (!applied->is_number_integer()) throw std::invalid_argument("\"pagesApplied\" is not an integer");
     SnapshotTransfer* transfer = connection->snapshot.get();
     if (!transfer) return;
+    // An acknowledgement of an earlier transfer moves nothing.
+    if (auto id = message.payload->find("requestId");
+        id != message.payload->end() && id->is_string() && !id->get_ref<const std::string&>().empty() &&
+        id->get_ref<const std::string&>() != transfer->requestId)
+      return;
     transfer->pagesApplied = std::clamp(applied->get<int>(), transfer->pagesApplied, transfer->pagesSent);
     transfer->wake();
     return;
@@ -234,6 +239,7 @@ void WebSocketServer::handleSnapshotRequest(const SyncMessageV2& message,
     connection->snapshot->wake();
   }
   auto transfer = std::make_shared<SnapshotTransfer>();
+  transfer->requestId = message.id;
   connection->snapshot = transfer;
   transfer->deadline = clock_->schedule(
       options_.snapshotTimeLimit,
@@ -294,11 +300,14 @@ Task<void> WebSocketServer::sendSnapshot(std::shared_ptr<Connection> connection,
       chunk.isLastChunk = page->lastOfTable && page->tableIndex + 1 == tables;
       (*chunk.payload)["pageIndex"] = page->pageIndex;
       (*chunk.payload)["isLastPage"] = page->lastOfTable;
+      (*chunk.payload)["requestId"] = transfer->requestId;
       if (transfer->ended || !isOpen(*connection)) co_return;
       send(*connection, chunk);
       ++transfer->pagesSent;
     }
-    send(*connection, SyncMessageV2::snapshotEnd(lastSeq));
+    SyncMessageV2 end = SyncMessageV2::snapshotEnd(lastSeq);
+    end.payload = Json{{"requestId", transfer->requestId}};
+    send(*connection, end);
     AppLogger::debug("Server sent snapshot to " + connection->id + " (lastSeq=" + std::to_string(lastSeq) + ", " +
                      std::to_string(transfer->pagesSent) + " pages)");
   } catch (const OperationCancelled&) {
