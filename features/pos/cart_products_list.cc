@@ -24,6 +24,7 @@
 #include "features/common/theme/component_css.h"
 #include "features/pos/cart_entry_animations.h"
 #include "features/pos/cart_item_controls.h"
+#include "features/pos/cart_item_discount.h"
 #include "features/pos/cart_swipe_reveal.h"
 #include "presentation/icons/icon_codes.h"
 #include "presentation/notifications/notification_notifier.h"
@@ -250,6 +251,7 @@ class CartLineRow : public Gtk::Box {
     expanded->pack_start(*Gtk::make_managed<CartItemSendStrategy>(container_, prefix, line, cart_, comandas_, actions_),
                          Gtk::PACK_SHRINK);
     expanded->pack_start(*Gtk::make_managed<CartItemNotes>(prefix, line, actions_), Gtk::PACK_SHRINK);
+    expanded->pack_start(*Gtk::make_managed<CartItemDiscount>(prefix, line, actions_), Gtk::PACK_SHRINK);
     expanded->show_all();
     revealer_->add(*expanded);
     revealer_->set_reveal_child(expanded_);

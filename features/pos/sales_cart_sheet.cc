@@ -27,6 +27,7 @@
 #include "features/common/theme/component_css.h"
 #include "features/pos/cart_header.h"
 #include "features/pos/cart_item_controls.h"
+#include "features/pos/cart_item_discount.h"
 #include "features/pos/sales_payment.h"
 #include "presentation/formatting/currency_formatter.h"
 #include "presentation/icons/icon_codes.h"
@@ -298,6 +299,7 @@ class SalesCartSheet : public Gtk::Box {
     line->pack_start(*Gtk::make_managed<CartItemSendStrategy>(container_, prefix, item, shown, comandas_, actions_),
                      Gtk::PACK_SHRINK);
     line->pack_start(*Gtk::make_managed<CartItemNotes>(prefix, item, actions_), Gtk::PACK_SHRINK);
+    line->pack_start(*Gtk::make_managed<CartItemDiscount>(prefix, item, actions_), Gtk::PACK_SHRINK);
     return line;
   }
 

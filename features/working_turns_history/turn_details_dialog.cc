@@ -7,14 +7,16 @@
 #include <gtkmm/stack.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "features/common/dialogs/dialog_footer.h"
+#include "features/common/dialogs/responsive_dialog.h"
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/async_content.h"
-#include "features/common/theme/component_css.h"
 #include "features/working_turns_history/turn_inventory_tab.h"
 #include "features/working_turns_history/turn_movements_tab.h"
 #include "features/working_turns_history/turn_sales_tab.h"
@@ -26,10 +28,6 @@
 namespace tarvex {
 namespace {
 
-const ComponentCss turnDetailsCss("turn_details_dialog", R"(
-.turn-details-subtitle { font-family: "Poppins"; font-size: 13px; color: @on_surface_variant; }
-)");
-
 Gtk::Widget* turnDetailsTabLabel(int icon, const std::string& text) {
   auto* label = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
   label->pack_start(*Gtk::make_managed<IconGlyph>(icon, 16), Gtk::PACK_SHRINK);
@@ -39,22 +37,16 @@ Gtk::Widget* turnDetailsTabLabel(int icon, const std::string& text) {
   return label;
 }
 
-// The dialog's body: the shift line, then by the Z report's state a loader,
-// the error, or the headline figures above the five tabs.
+// The dialog's body, by the Z report's state: a small loader (no buttons),
+// the error, or the headline figures above the five tabs. The frame follows
+// it: medium while loading or failed, large once loaded, with the shift's
+// line as its subtitle when that has loaded too.
 class TurnDetailsBody : public Gtk::Box {
  public:
   TurnDetailsBody(ProviderContainer& container, const std::string& turnId, int height)
-      : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12) {
+      : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12), container_(container), turnId_(turnId) {
     set_name("turn-details");
     const auto l10n = currentL10n();
-    subtitle_ = Gtk::make_managed<Gtk::Label>();
-    subtitle_->set_name("turn-details-subtitle");
-    subtitle_->set_xalign(0);
-    subtitle_->set_ellipsize(Pango::ELLIPSIZE_END);
-    subtitle_->get_style_context()->add_class("turn-details-subtitle");
-    subtitle_->set_no_show_all(true);
-    pack_start(*subtitle_, Gtk::PACK_SHRINK);
-
     auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
     content->pack_start(*Gtk::make_managed<TurnHeroBar>(container, turnId), Gtk::PACK_SHRINK);
     auto* tabs = Gtk::make_managed<Gtk::Notebook>();
@@ -73,33 +65,61 @@ class TurnDetailsBody : public Gtk::Box {
     content->pack_start(*tabs, Gtk::PACK_EXPAND_WIDGET);
     content->set_size_request(-1, height);
     faces_ = Gtk::make_managed<AsyncContent>(
-        *content, AsyncContent::Options{.name = "turn-details", .errorTitle = std::string(l10n->sErrorCargandoDetalle())});
+        *content, AsyncContent::Options{.name = "turn-details",
+                                        .errorTitle = std::string(l10n->sErrorCargandoDetalle()),
+                                        .spinnerSize = 24,
+                                        .compact = true});
     pack_start(*faces_, Gtk::PACK_EXPAND_WIDGET);
     show_all();
     tabs->set_current_page(0);  // the pages were hidden when appended
+    if (auto* loader = faces_->get_child_by_name("loading")) loader->set_size_request(-1, 140);
+  }
 
-    subscriptions_ += container.listen(
-        closeTurnReportProvider(turnId),
+  /// Starts following the Z report and the shift's line, on `frame` and its `footer`.
+  void follow(ResponsiveDialog& frame, Gtk::Widget& footer) {
+    frame_ = &frame;
+    footer_ = &footer;
+    subscriptions_ += container_.listen(
+        closeTurnReportProvider(turnId_),
         [this](const AsyncValue<ZReport>& report) {
-          report.when([this](const ZReport&) { faces_->showContent(); },
-                      [this](std::exception_ptr error) { faces_->showError(error); },
-                      [this] { faces_->showLoading(); });
+          report.when([this](const ZReport&) { face_ = Face::loaded; },
+                      [this](std::exception_ptr error) {
+                        face_ = Face::failed;
+                        faces_->showError(error);
+                      },
+                      [this] { face_ = Face::loading; });
+          refresh();
         },
         {}, true);
-    subscriptions_ += container.listen(
-        turnInfoProvider(turnId),
+    subscriptions_ += container_.listen(
+        turnInfoProvider(turnId_),
         [this](const AsyncValue<std::optional<WorkingTurnWithUser>>& info) {
           const auto* value = info.valueOrNull();
-          if (value == nullptr || !*value) return subtitle_->hide();
-          subtitle_->set_text(turnDetailsSubtitle(**value, *currentL10n()));
-          subtitle_->show();
+          line_.reset();
+          if (value != nullptr && *value) line_ = turnDetailsSubtitle(**value, *currentL10n());
+          refresh();
         },
         {}, true);
   }
 
  private:
-  Gtk::Label* subtitle_ = nullptr;
+  enum class Face { loading, failed, loaded };
+
+  void refresh() {
+    if (face_ == Face::loading) faces_->showLoading();
+    if (face_ == Face::loaded) faces_->showContent();
+    footer_->set_visible(face_ != Face::loading);
+    frame_->setSubtitle(face_ == Face::loaded ? line_ : std::nullopt);
+    frame_->setSize(face_ == Face::loaded ? DialogSize::large : DialogSize::medium);
+  }
+
+  ProviderContainer& container_;
+  std::string turnId_;
   AsyncContent* faces_ = nullptr;
+  ResponsiveDialog* frame_ = nullptr;
+  Gtk::Widget* footer_ = nullptr;
+  Face face_ = Face::loading;
+  std::optional<std::string> line_;
   SubscriptionBag subscriptions_;
 };
 
@@ -117,7 +137,9 @@ void TurnDetailsDialog::show(Gtk::Widget& context, ProviderContainer& container,
                                                         .kind = TarvexDialogActionKind::secondary,
                                                         .icon = IconCodes::close,
                                                         .name = "turn-details-close"}});
-    return makeResponsiveDialog(title, std::nullopt, *body, footer, DialogSize::extraLarge, true);
+    auto* frame = Gtk::make_managed<ResponsiveDialog>(title, std::nullopt, *body, footer, DialogSize::medium, true);
+    body->follow(*frame, *footer);
+    return frame;
   });
 }
 

@@ -15,7 +15,7 @@ class ProviderContainer;
 /// figures and five tabs (summary, sales, movements, the opening and the
 /// closing inventory sheets), following the shift's Z report while open.
 ///
-/// Widget names: "turn-details", "turn-details-subtitle",
+/// Widget names: "turn-details", "dialog-subtitle" (the shift's line),
 /// "turn-details-loading", "turn-details-error", "turn-details-tabs",
 /// "turn-details-close", and the tabs' own.
 class TurnDetailsDialog {

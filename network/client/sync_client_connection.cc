@@ -500,6 +500,11 @@ void SyncClient::requestSnapshot() {
   AppLogger::debug("Client sent snapshotRequest");
 }
 
+void SyncClient::acknowledgeSnapshotPages(int pagesApplied) {
+  if (state_ != SyncClientState::connected) return;
+  send(SyncMessageV2::snapshotPagesApplied(pagesApplied));
+}
+
 void SyncClient::requestDelta(std::int64_t sinceSeq) {
   if (state_ != SyncClientState::connected) return;
   send(SyncMessageV2::deltaRequest(sinceSeq));

@@ -101,6 +101,8 @@ class SyncClient : public std::enable_shared_from_this<SyncClient> {
   Task<Json> authRequest(std::string password, std::string username);
   /// @throw StateError "Not connected to server".
   void requestSnapshot();
+  /// Tells the server how many pages of its snapshot are applied, so that it sends the next ones.
+  void acknowledgeSnapshotPages(int pagesApplied);
   /// Does nothing when not connected.
   void requestDelta(std::int64_t sinceSeq);
   /// Raises the last sequence (logs only).

@@ -109,6 +109,10 @@ SyncMessageV2 SyncMessageV2::authResponse(bool success, std::optional<std::strin
 
 SyncMessageV2 SyncMessageV2::snapshotRequest() { return made(SyncMessageV2Type::snapshotRequest); }
 
+SyncMessageV2 SyncMessageV2::snapshotPagesApplied(int pagesApplied) {
+  return made(SyncMessageV2Type::snapshotRequest, Json{{"pagesApplied", pagesApplied}});
+}
+
 SyncMessageV2 SyncMessageV2::snapshotChunk(std::string entityKey, Json rows, int chunkIndex, int chunkCount) {
   Json payload = Json::object();
   payload["rows"] = std::move(rows);

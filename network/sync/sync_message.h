@@ -67,7 +67,13 @@ struct SyncMessageV2 {
                                     std::optional<std::string> token = std::nullopt,
                                     std::optional<Json> user = std::nullopt);
   static SyncMessageV2 snapshotRequest();
-  /// rows: a JSON list. isLastChunk when chunkIndex + 1 == chunkCount.
+  /// The client's acknowledgement of a snapshot's pages: a `snapshotRequest`
+  /// whose payload is {"pagesApplied": n}, the pages of the transfer under
+  /// way applied so far; the server sends the next pages as the count grows.
+  static SyncMessageV2 snapshotPagesApplied(int pagesApplied);
+  /// rows: a JSON list. isLastChunk when chunkIndex + 1 == chunkCount. A
+  /// table larger than a page comes in several chunks of the same
+  /// chunkIndex, told apart by the payload's "pageIndex" and "isLastPage".
   static SyncMessageV2 snapshotChunk(std::string entityKey, Json rows, int chunkIndex, int chunkCount);
   static SyncMessageV2 snapshotEnd(std::int64_t lastSeq);
   static SyncMessageV2 deltaRequest(std::int64_t sinceSeq);

@@ -208,6 +208,36 @@ Task<void> CartNotifier::applyGlobalDiscountNow(DiscountType type, double value)
   }
 }
 
+Task<bool> CartNotifier::setItemDiscount(CartItemViewModel line, std::optional<DiscountType> type, double value) {
+  return alive(setItemDiscountNow(std::move(line), type, value));
+}
+
+Task<bool> CartNotifier::setItemDiscountNow(CartItemViewModel line, std::optional<DiscountType> type, double value) {
+  if (!validateDiscount(type, value)) co_return false;
+  if (!type || value <= 0) {
+    type.reset();
+    value = 0;
+  }
+  const CartInstanceViewModel instance = activeInstance();
+  std::vector<CartItemViewModel> lines = instance.items;
+  auto found = lineWithId(lines, line.id);
+  if (found == lines.end()) co_return true;
+  const std::optional<std::string> name = type ? std::optional<std::string>(enumName(*type)) : std::nullopt;
+  std::string details = "Descuento " + found->product.name;
+  details += name ? ": " + *name + " " + twoDecimals(value) : std::string(" removido");
+  co_await carts()->updateItemDiscount(instance.id, found->id, name, value);
+  co_await logCartAction(std::move(details));
+  if (std::optional<CartInstanceViewModel> now = instanceById(instance.id)) {
+    for (CartItemViewModel& candidate : now->items) {
+      if (candidate.id != line.id) continue;
+      candidate.discountType = type;
+      candidate.discountValue = value;
+    }
+    replaceInstance(*now);
+  }
+  co_return true;
+}
+
 Task<void> CartNotifier::clearGlobalDiscountNow() {
   const std::string instanceId = activeInstance().id;
   co_await carts()->updateInstanceDiscount(instanceId, std::nullopt, 0);
@@ -268,14 +298,13 @@ Task<void> CartNotifier::clearCartNow(ClearCartOptions options) {
     if (!co_await std::move(cancelled)) co_return;
   }
   // The emptied cart first: a write that did not happen gives no unit back.
-  co_await carts()->emptyCart(instance.id);
+  co_await carts()->emptyCart(instance.id, cartAudit("Carrito vaciado"));
   if (options.restoreStock) {
     std::shared_ptr<ProductRepository> productRepository = products();
     for (const CartItemViewModel& line : lines) {
       co_await productRepository->restoreStock(line.product.id, line.quantity);
     }
   }
-  co_await logCartAction("Carrito vaciado");
   if (std::optional<CartInstanceViewModel> emptied = instanceById(instance.id)) {
     emptied->items.clear();
     emptied->discountType.reset();

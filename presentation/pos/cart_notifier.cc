@@ -322,6 +322,10 @@ Task<void> CartNotifier::logCartAction(std::string details) {
   }
 }
 
+CartAuditEntry CartNotifier::cartAudit(std::string details) {
+  return CartAuditEntry{.details = std::move(details), .user = ref_.read(authProvider)};
+}
+
 bool CartNotifier::shouldSync() { return ref_.read(syncModeProvider) != SyncOperationMode::client; }
 
 std::shared_ptr<CartRepository> CartNotifier::carts() { return ref_.read(cartRepositoryProvider); }
@@ -351,7 +355,7 @@ Task<void> CartNotifier::removeInstance(CartInstanceViewModel instance) {
 Task<void> CartNotifier::addInstanceNow(std::string name) {
   requireState();
   const UserViewModel user = requireUser();
-  auto creating = carts()->createCartWithPreSale(name, user.id);
+  auto creating = carts()->createCartWithPreSale(name, user.id, cartAudit("Nueva instancia: " + name));
   const NewCart created = co_await std::move(creating);
   const std::string& id = created.id;
   const std::string& preSaleId = created.preSaleId;
@@ -361,7 +365,6 @@ Task<void> CartNotifier::addInstanceNow(std::string name) {
                               .activeTaxes = currentTaxes()};
   next.instances.push_back(added);
   publishCart(std::move(next));
-  co_await logCartAction("Nueva instancia: " + name);
   co_await switchInstanceNow(std::move(added));
 }
 
@@ -431,12 +434,11 @@ Task<void> CartNotifier::removeInstanceNow(CartInstanceViewModel instance) {
   }
 
   // The cart first: a removal that did not happen gives no unit back.
-  co_await carts()->deleteCart(instance.id, fallbackId);
+  co_await carts()->deleteCart(instance.id, fallbackId, cartAudit("Instancia eliminada: " + instance.name));
   std::shared_ptr<ProductRepository> productRepository = products();
   for (const CartItemViewModel& item : instance.items) {
     co_await productRepository->restoreStock(item.product.id, item.quantity);
   }
-  co_await logCartAction("Instancia eliminada: " + instance.name);
   publishCart(std::move(next));
 }
 

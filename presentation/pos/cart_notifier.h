@@ -41,12 +41,12 @@
 #include "data/tables/pre_sales.h"
 #include "network/sync/hand_over_values.h"
 #include "presentation/pos/cart_view_models.h"
+#include "repositories/cart/cart_repository.h"
 
 namespace tarvex {
 
 class AppException;
 class CartCheckout;
-class CartRepository;
 class PreSaleRepository;
 class ProductRepository;
 class Refusal;
@@ -101,6 +101,10 @@ class CartNotifier : public Notifier<CartState> {
   Task<bool> removeLine(CartItemViewModel item);
   Task<void> applyGlobalDiscount(DiscountType type, double value);
   Task<void> clearGlobalDiscount();
+  /// The line's own discount (none, or a value of 0, clears it); false when
+  /// refused (negative, or a percentage above 100). A line no longer in the
+  /// cart changes nothing.
+  Task<bool> setItemDiscount(CartItemViewModel line, std::optional<DiscountType> type, double value);
   /// The customer, with its default discount replacing the cart's.
   Task<void> selectCustomer(std::string customerId, std::string customerName);
   Task<void> clearSelectedCustomer();
@@ -194,6 +198,9 @@ class CartNotifier : public Notifier<CartState> {
   void publishLines(const std::string& instanceId, std::vector<CartItemViewModel> items);
   void publishFailure(std::exception_ptr error);
   Task<void> logCartAction(std::string details);
+  /// The audit entry a whole-cart write (a tab added or removed, a cart
+  /// emptied) writes in its own transaction, for the signed-in user.
+  CartAuditEntry cartAudit(std::string details);
   /// True on this device's own database (local and server mode).
   bool shouldSync();
   std::shared_ptr<CartRepository> carts();
@@ -241,6 +248,7 @@ class CartNotifier : public Notifier<CartState> {
   bool validateDiscount(std::optional<DiscountType> type, double value);
   Task<void> applyGlobalDiscountNow(DiscountType type, double value);
   Task<void> clearGlobalDiscountNow();
+  Task<bool> setItemDiscountNow(CartItemViewModel line, std::optional<DiscountType> type, double value);
   Task<void> selectCustomerNow(std::string customerId, std::string customerName);
   Task<void> clearSelectedCustomerNow();
   Task<void> clearCartNow(ClearCartOptions options);

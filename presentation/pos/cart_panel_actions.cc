@@ -21,6 +21,9 @@ CartPanelActions cartPanelActionsFor(std::function<std::shared_ptr<CartNotifier>
   actions.setNotes = [cart](CartItemViewModel item, std::optional<std::string> notes) {
     return cart()->setItemNotes(std::move(item), std::move(notes));
   };
+  actions.setDiscount = [cart](CartItemViewModel item, std::optional<DiscountType> type, double value) {
+    return cart()->setItemDiscount(std::move(item), type, value);
+  };
   actions.cancelOrder = [cart](CartItemViewModel item) { return cart()->cancelMarcha(std::move(item)); };
   actions.selectCustomer = [cart](std::string id, std::string name) {
     return cart()->selectCustomer(std::move(id), std::move(name));

@@ -24,6 +24,8 @@ struct CartPanelActions {
   std::function<Task<void>(ProductViewModel)> increment;
   std::function<Task<bool>(CartItemViewModel, SendStrategy, std::optional<ProductViewModel>)> setSendStrategy;
   std::function<Task<bool>(CartItemViewModel, std::optional<std::string>)> setNotes;
+  /// The line's own discount; none clears it.
+  std::function<Task<bool>(CartItemViewModel, std::optional<DiscountType>, double)> setDiscount;
   std::function<Task<bool>(CartItemViewModel)> removeLine;
   std::function<Task<bool>(CartItemViewModel)> cancelOrder;
   // Header.

@@ -30,13 +30,28 @@ std::int64_t cartUnits(const CartInstanceViewModel& instance) {
   return units;
 }
 
-std::string cartDiscountButtonLabel(const CartInstanceViewModel& instance) {
+namespace {
+
+std::string cartPanelDiscountLabel(const std::optional<DiscountType>& type, double value) {
   const auto l10n = currentL10n();
-  if (!cartDiscountActive(instance)) return std::string(l10n->sDescuento());
-  const std::string value = *instance.discountType == DiscountType::percentage
-                                ? CurrencyFormatter::formatPercent(instance.discountValue) + "%"
-                                : CurrencyFormatter::formatPrice(instance.discountValue);
-  return std::string(l10n->sDescuentoValorArg0(value));
+  if (!type || value <= 0) return std::string(l10n->sDescuento());
+  const std::string shown = *type == DiscountType::percentage ? CurrencyFormatter::formatPercent(value) + "%"
+                                                              : CurrencyFormatter::formatPrice(value);
+  return std::string(l10n->sDescuentoValorArg0(shown));
+}
+
+}  // namespace
+
+std::string cartDiscountButtonLabel(const CartInstanceViewModel& instance) {
+  return cartPanelDiscountLabel(instance.discountType, instance.discountValue);
+}
+
+bool cartLineDiscountActive(const CartItemViewModel& line) {
+  return line.discountType.has_value() && line.discountValue > 0;
+}
+
+std::string cartLineDiscountButtonLabel(const CartItemViewModel& line) {
+  return cartPanelDiscountLabel(line.discountType, line.discountValue);
 }
 
 std::string discountEditorStartText(double value) {

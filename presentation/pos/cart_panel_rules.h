@@ -26,6 +26,9 @@ bool cartDiscountActive(const CartInstanceViewModel& instance);
 std::int64_t cartUnits(const CartInstanceViewModel& instance);
 /// "Discount", "Discount 12.5%" or "Discount 5.00" in the current language.
 std::string cartDiscountButtonLabel(const CartInstanceViewModel& instance);
+/// The same for a line's own discount.
+bool cartLineDiscountActive(const CartItemViewModel& line);
+std::string cartLineDiscountButtonLabel(const CartItemViewModel& line);
 
 // ---- Discount editor ----------------------------------------------------------------------
 inline constexpr std::array<int, 6> kDiscountPresets{5, 10, 15, 20, 25, 50};

@@ -11,6 +11,7 @@
 #include "data/daos/cart_dao.h"
 #include "data/enums/send_strategy.h"
 #include "data/models/cart_with_items.h"
+#include "data/models/user_view_model.h"
 #include "data/tables/cart_instances.h"
 
 namespace tarvex {
@@ -32,6 +33,15 @@ struct ShownCart {
 struct NewCart {
   std::string id{};
   std::string preSaleId{};
+};
+
+/// The cart's own audit entry ("Nueva instancia: Mesa 2", "Carrito vaciado"):
+/// on this device's own database it is written in the cart's write, for
+/// `user` (none: no entry); a client writes none, as the server audits the
+/// commands it accepts.
+struct CartAuditEntry {
+  std::string details{};
+  std::optional<UserViewModel> user{};
 };
 
 /// A user's first cart and the id of its active pre-sale.
@@ -85,7 +95,7 @@ class CartRepository {
   virtual Task<void> clearCart(std::string cartInstanceId) = 0;
   /// Deletes every line and clears the discount and the customer; the
   /// instance keeps its name and pre-sale.
-  virtual Task<void> emptyCart(std::string cartInstanceId) = 0;
+  virtual Task<void> emptyCart(std::string cartInstanceId, CartAuditEntry audit) = 0;
 
   // ---- Lines with their stock --------------------------------------------------
 
@@ -116,7 +126,7 @@ class CartRepository {
   /// An inactive instance without discount or customer and its active
   /// pre-sale. On this device's own database they are one write with the
   /// cart's hand-over.
-  virtual Task<NewCart> createCartWithPreSale(std::string name, std::string userId) = 0;
+  virtual Task<NewCart> createCartWithPreSale(std::string name, std::string userId, CartAuditEntry audit) = 0;
   /// The user's first instance (active ones first, then by name); when the
   /// user has none, a new active one named "Cliente 1", whatever `name` says.
   virtual Task<CartInstance> ensureDefaultCartInstance(std::string name, std::string userId) = 0;
@@ -137,7 +147,8 @@ class CartRepository {
   virtual Task<void> deleteCartInstance(std::string cartInstanceId) = 0;
   /// Deletes the instance and its lines, and makes `fallbackId` (when given)
   /// the active one.
-  virtual Task<void> deleteCart(std::string cartInstanceId, std::optional<std::string> fallbackId) = 0;
+  virtual Task<void> deleteCart(std::string cartInstanceId, std::optional<std::string> fallbackId,
+                                CartAuditEntry audit) = 0;
   /// Makes `targetId` the active instance and, when given and still stored,
   /// `leftId` inactive.
   virtual Task<void> setActiveCart(std::string targetId, std::optional<std::string> leftId) = 0;

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "data/daos/audit_logs_dao.h"
 #include "data/daos/pre_sales_dao.h"
 #include "data/daos/products_dao.h"
 #include "data/daos/whole_table_reads.h"
@@ -82,6 +83,13 @@ bool markCartActiveOn(DatabaseSession& session, const std::string& cartInstanceI
   row->isActive = active;
   CartDao::updateCartInstanceOn(session, *row);
   return true;
+}
+
+// The cart's own audit entry, in the job of its write: the two commit together.
+void logCartActionOn(DatabaseSession& session, const CartAuditEntry& audit, const std::string& cartInstanceId) {
+  if (!audit.user) return;
+  AuditLogsDao::logOn(session, AuditAction::cartAction, "cart", cartInstanceId, audit.details, audit.user->id,
+                      audit.user->name, audit.user->role, std::nullopt);
 }
 
 }  // namespace
@@ -186,11 +194,11 @@ Task<void> LocalCartRepository::clearCart(std::string cartInstanceId) {
   return dao_->clearCart(std::move(cartInstanceId));
 }
 
-Task<void> LocalCartRepository::emptyCart(std::string cartInstanceId) {
+Task<void> LocalCartRepository::emptyCart(std::string cartInstanceId, CartAuditEntry audit) {
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
   auto writing = commitLocalWrite<std::vector<CartItem>>(
       interceptor, dao_->attachedDatabase(),
-      [cartInstanceId](DatabaseSession& session) {
+      [cartInstanceId, audit = std::move(audit)](DatabaseSession& session) {
         std::vector<CartItem> lines;
         for (const CartItemWithProduct& line : CartDao::getCartItemsWithProductOn(session, cartInstanceId)) {
           lines.push_back(line.item);
@@ -198,6 +206,7 @@ Task<void> LocalCartRepository::emptyCart(std::string cartInstanceId) {
         CartDao::clearCartOn(session, cartInstanceId);
         CartDao::updateCartInstanceDiscountOn(session, cartInstanceId, std::nullopt, 0);
         CartDao::updateCartInstanceCustomerOn(session, cartInstanceId, std::nullopt, std::nullopt);
+        logCartActionOn(session, audit, cartInstanceId);
         return lines;
       },
       [interceptor, cartInstanceId](const std::vector<CartItem>& lines) {
@@ -255,16 +264,17 @@ Task<std::string> LocalCartRepository::createCartInstance(std::string name, std:
   return dao_->createCartInstance(std::move(userId), std::move(name));
 }
 
-Task<NewCart> LocalCartRepository::createCartWithPreSale(std::string name, std::string userId) {
+Task<NewCart> LocalCartRepository::createCartWithPreSale(std::string name, std::string userId, CartAuditEntry audit) {
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
   const NewCart cart{.id = generateUuid(), .preSaleId = generateUuid()};
   // Set by the hand-over itself: after a commit its failure is only logged.
   auto handedOver = std::make_shared<bool>(false);
   auto writing = commitLocalWrite<bool>(
       interceptor, dao_->attachedDatabase(),
-      [cart, name, userId](DatabaseSession& session) {
+      [cart, name, userId, audit = std::move(audit)](DatabaseSession& session) {
         CartDao::createCartInstanceOn(session, userId, name, cart.id);
         PreSalesDao::createPreSaleOn(session, cart.id, {.id = cart.preSaleId});
+        logCartActionOn(session, audit, cart.id);
         return true;
       },
       [interceptor, cart, name, userId, handedOver](const bool&) {
@@ -389,14 +399,16 @@ Task<void> LocalCartRepository::deleteCartInstance(std::string cartInstanceId) {
   return dao_->deleteCartInstance(std::move(cartInstanceId));
 }
 
-Task<void> LocalCartRepository::deleteCart(std::string cartInstanceId, std::optional<std::string> fallbackId) {
+Task<void> LocalCartRepository::deleteCart(std::string cartInstanceId, std::optional<std::string> fallbackId,
+                                           CartAuditEntry audit) {
   std::vector<HandOverStep> steps;
   if (fallbackId) steps.push_back(instanceUpdate(*fallbackId, CartInstanceChange{.isActive = true}));
   steps.push_back([interceptor = interceptor_, cartInstanceId]() { return interceptor->syncCartInstanceDelete(cartInstanceId); });
   auto writing = writeInstance(
-      [cartInstanceId, fallbackId](DatabaseSession& session) {
+      [cartInstanceId, fallbackId, audit = std::move(audit)](DatabaseSession& session) {
         CartDao::deleteCartInstanceOn(session, cartInstanceId);
         if (fallbackId) markCartActiveOn(session, *fallbackId, true);
+        logCartActionOn(session, audit, cartInstanceId);
       },
       std::move(steps), "Cart instance delete", {"cart_instances", "cart_items"});
   co_await std::move(writing);

@@ -38,7 +38,7 @@ class LocalCartRepository final : public CartRepository {
                                     std::optional<std::string> dependsOnProductId,
                                     SendStrategy sendStrategy) override;
   Task<void> clearCart(std::string cartInstanceId) override;
-  Task<void> emptyCart(std::string cartInstanceId) override;
+  Task<void> emptyCart(std::string cartInstanceId, CartAuditEntry audit) override;
 
   Task<std::optional<std::string>> addItemReservingStock(std::string cartInstanceId, std::string productId,
                                                          std::int64_t quantity) override;
@@ -50,7 +50,7 @@ class LocalCartRepository final : public CartRepository {
   Task<void> removeItemRestoringStock(std::string cartInstanceId, std::string cartItemId) override;
 
   Task<std::string> createCartInstance(std::string name, std::string userId) override;
-  Task<NewCart> createCartWithPreSale(std::string name, std::string userId) override;
+  Task<NewCart> createCartWithPreSale(std::string name, std::string userId, CartAuditEntry audit) override;
   Task<CartInstance> ensureDefaultCartInstance(std::string name, std::string userId) override;
   Task<std::optional<CartInstance>> getCartInstanceById(std::string cartInstanceId) override;
   Task<std::vector<CartInstanceWithItems>> getCartInstancesForUser(std::string userId) override;
@@ -61,7 +61,8 @@ class LocalCartRepository final : public CartRepository {
   Task<void> updateInstanceDiscount(std::string cartInstanceId, std::optional<std::string> discountType,
                                     double discountValue) override;
   Task<void> deleteCartInstance(std::string cartInstanceId) override;
-  Task<void> deleteCart(std::string cartInstanceId, std::optional<std::string> fallbackId) override;
+  Task<void> deleteCart(std::string cartInstanceId, std::optional<std::string> fallbackId,
+                        CartAuditEntry audit) override;
   Task<void> setActiveCart(std::string targetId, std::optional<std::string> leftId) override;
   Task<void> setCustomer(std::string cartInstanceId, std::optional<std::string> customerId,
                          std::optional<std::string> customerName, std::optional<std::string> discountType,

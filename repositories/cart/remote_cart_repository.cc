@@ -284,7 +284,7 @@ Task<NewCart> createRemoteCart(Task<std::string> creating, std::shared_ptr<PreSa
 
 }  // namespace
 
-Task<NewCart> RemoteCartRepository::createCartWithPreSale(std::string name, std::string userId) {
+Task<NewCart> RemoteCartRepository::createCartWithPreSale(std::string name, std::string userId, CartAuditEntry) {
   return createRemoteCart(createCartInstance(std::move(name), std::move(userId)), preSales_);
 }
 
@@ -394,11 +394,12 @@ std::shared_ptr<CartRepository> RemoteCartRepository::held() const {
   return std::make_shared<RemoteCartRepository>(queries_, gateway_, products_, preSales_);
 }
 
-Task<void> RemoteCartRepository::emptyCart(std::string cartInstanceId) {
+Task<void> RemoteCartRepository::emptyCart(std::string cartInstanceId, CartAuditEntry) {
   return emptyRemoteCart(held(), std::move(cartInstanceId));
 }
 
-Task<void> RemoteCartRepository::deleteCart(std::string cartInstanceId, std::optional<std::string> fallbackId) {
+Task<void> RemoteCartRepository::deleteCart(std::string cartInstanceId, std::optional<std::string> fallbackId,
+                                            CartAuditEntry) {
   return deleteRemoteCart(held(), std::move(cartInstanceId), std::move(fallbackId));
 }
 

@@ -44,7 +44,7 @@ class RemoteCartRepository final : public CartRepository {
                                     std::optional<std::string> dependsOnProductId,
                                     SendStrategy sendStrategy) override;
   Task<void> clearCart(std::string cartInstanceId) override;
-  Task<void> emptyCart(std::string cartInstanceId) override;
+  Task<void> emptyCart(std::string cartInstanceId, CartAuditEntry audit) override;
 
   /// None when the server finds the product or an ingredient short (or the
   /// product gone); any other failure raises.
@@ -66,7 +66,7 @@ class RemoteCartRepository final : public CartRepository {
   /// Always asks for "Cliente 1".
   /// @throw the result's error, "ensureDefaultCartInstance failed", or
   /// "ensureDefaultCartInstance: response invalid" when the answer holds no instance.
-  Task<NewCart> createCartWithPreSale(std::string name, std::string userId) override;
+  Task<NewCart> createCartWithPreSale(std::string name, std::string userId, CartAuditEntry audit) override;
   Task<CartInstance> ensureDefaultCartInstance(std::string name, std::string userId) override;
   Task<std::optional<CartInstance>> getCartInstanceById(std::string cartInstanceId) override;
   Task<std::vector<CartInstanceWithItems>> getCartInstancesForUser(std::string userId) override;
@@ -79,7 +79,8 @@ class RemoteCartRepository final : public CartRepository {
                                     double discountValue) override;
   /// The server gives the lines' units back with them.
   Task<void> deleteCartInstance(std::string cartInstanceId) override;
-  Task<void> deleteCart(std::string cartInstanceId, std::optional<std::string> fallbackId) override;
+  Task<void> deleteCart(std::string cartInstanceId, std::optional<std::string> fallbackId,
+                        CartAuditEntry audit) override;
   Task<void> setActiveCart(std::string targetId, std::optional<std::string> leftId) override;
   Task<void> setCustomer(std::string cartInstanceId, std::optional<std::string> customerId,
                          std::optional<std::string> customerName, std::optional<std::string> discountType,

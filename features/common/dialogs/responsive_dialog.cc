@@ -86,6 +86,8 @@ ResponsiveDialog::ResponsiveDialog(const std::string& title, const std::optional
   auto& header = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   auto& titleLabel = *Gtk::make_managed<Gtk::Label>();
   auto& bodyScroll = *Gtk::make_managed<DialogBodyScroll>();
+  card_ = &column;
+  title_ = &titleLabel;
   set_name("dialog-frame");
   column.set_name("dialog-card");
   column.get_style_context()->add_class("tarvex-dialog-card");
@@ -107,17 +109,16 @@ ResponsiveDialog::ResponsiveDialog(const std::string& title, const std::optional
     titleLabel.set_no_show_all(true);
     titleLabel.hide();
   }
-  if (subtitle) {
-    auto& subtitleLabel = *Gtk::make_managed<Gtk::Label>();
-    subtitleLabel.set_name("dialog-subtitle");
-    subtitleLabel.get_style_context()->add_class("tarvex-dialog-subtitle");
-    subtitleLabel.set_text(*subtitle);
-    subtitleLabel.set_xalign(0);
-    subtitleLabel.set_line_wrap(true);
-    subtitleLabel.set_max_width_chars(1);
-    subtitleLabel.set_margin_top(4);
-    header.pack_start(subtitleLabel, Gtk::PACK_SHRINK);
-  }
+  subtitle_ = Gtk::make_managed<Gtk::Label>();
+  subtitle_->set_name("dialog-subtitle");
+  subtitle_->get_style_context()->add_class("tarvex-dialog-subtitle");
+  subtitle_->set_xalign(0);
+  subtitle_->set_line_wrap(true);
+  subtitle_->set_max_width_chars(1);
+  subtitle_->set_margin_top(4);
+  subtitle_->set_no_show_all(true);
+  header.pack_start(*subtitle_, Gtk::PACK_SHRINK);
+  setSubtitle(subtitle);
   column.pack_start(header, Gtk::PACK_SHRINK);
 
   bodyScroll.set_name("dialog-body");
@@ -164,6 +165,25 @@ Gdk::Rectangle ResponsiveDialog::placeIn(int windowWidth, int windowHeight) {
   get_preferred_height_for_width(width, minimum, natural);
   const int height = std::max(std::min(natural, frame.maxHeight), std::min(minimum, windowHeight));
   return Gdk::Rectangle((windowWidth - width) / 2, (windowHeight - height) / 2, width, height);
+}
+
+void ResponsiveDialog::setSize(DialogSize size) {
+  if (size == size_) return;
+  for (Gtk::Widget* widget : {card_, title_}) {
+    widget->get_style_context()->remove_class(sizeClass(size_));
+    widget->get_style_context()->add_class(sizeClass(size));
+  }
+  size_ = size;
+  queue_resize();  // the layer asks placeIn again
+}
+
+void ResponsiveDialog::setSubtitle(const std::optional<std::string>& subtitle) {
+  if (!subtitle) {
+    subtitle_->hide();
+    return;
+  }
+  subtitle_->set_text(*subtitle);
+  subtitle_->show();
 }
 
 void ResponsiveDialog::onClosePressed() {

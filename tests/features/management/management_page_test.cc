@@ -35,6 +35,15 @@ std::string firstLabelText(Gtk::Widget& widget) {
   return {};
 }
 
+// The first label under `widget`, depth first.
+Gtk::Label* firstLabel(Gtk::Widget& widget) {
+  if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) return label;
+  for (Gtk::Widget* child : widgettest::childrenOf(widget)) {
+    if (auto* label = firstLabel(*child)) return label;
+  }
+  return nullptr;
+}
+
 TEST(ManagementPageTest, TheHubShowsItsTwelveTabsUsersFirstAndKeepsVisitedPages) {
   setDefaultLocaleName("es");
   installAppTheme(ThemeBrightness::light);
@@ -88,6 +97,38 @@ TEST(ManagementPageTest, TheHubShowsItsTwelveTabsUsersFirstAndKeepsVisitedPages)
   EXPECT_EQ(made["UsersRoute"], 1);
   EXPECT_EQ(made["ExpensesRoute"], 1);
   EXPECT_EQ(made.size(), 2u);  // unvisited tabs are not made
+  clearDefaultLocaleName();
+}
+
+
+// Each label of the expanded rail is shown whole, in the language with the
+// longest words too: the rail grows past its minimum width rather than cut them.
+TEST(ManagementPageTest, TheRailShowsEveryGermanLabelWhole) {
+  setDefaultLocaleName("de");
+  installAppTheme(ThemeBrightness::light);
+  ProviderContainer container;
+  TestWindow window(1280, 800);
+  ShellHooks hooks;
+  hooks.clock = std::make_shared<testing::ManualClock>();
+  ManagementPage hub(
+      container, [](const std::string& route) -> std::unique_ptr<Gtk::Widget> { return std::make_unique<Gtk::Label>(route); },
+      hooks);
+  window.show(hub);
+  widgettest::waitForLayout(window.window());
+
+  // A selected label is larger and bolder: each is checked selected as well.
+  for (int selected = 0; selected < 12; ++selected) {
+    clickCentre(*findByName(window.window(), "subnav-destination-" + std::to_string(selected)));
+    widgettest::waitForLayout(window.window());
+    for (int i = 0; i < 12; ++i) {
+      auto* destination = findByName(window.window(), "subnav-destination-" + std::to_string(i));
+      ASSERT_NE(destination, nullptr) << i;
+      auto* label = firstLabel(*destination);
+      ASSERT_NE(label, nullptr) << i;
+      EXPECT_FALSE(label->get_layout()->is_ellipsized()) << label->get_text() << (i == selected ? " (selected)" : "");
+    }
+  }
+  widgettest::saveScreenshot(window.window(), "management_hub_de.png");
   clearDefaultLocaleName();
 }
 

@@ -398,6 +398,67 @@ TEST_F(CartPanelTest, TheDiscountEditorRefusesAPercentageOver100OffersPresetsAnd
   f.waitFor(*cart, [](const CartStateViewModel& s) { return !s.activeInstance().discountType; }, "no discount");
 }
 
+TEST_F(CartPanelTest, ALinesOwnDiscountChangesItsTotalAndTheCartsAndTheSaleStoresIt) {
+  runUntilComplete(f.database->customStatement("INSERT INTO payment_methods (id, label) VALUES ('cash', 'Efectivo')"));
+  add("burger", 2);
+  add("fries");
+  showPanel();
+  const std::string burger = "cart-line-" + lineOf("burger")->id;
+  const std::string fries = "cart-line-" + lineOf("fries")->id;
+  click(burger + "-name");
+  EXPECT_EQ(widgettest::labelTextOf(*panel, burger + "-discount-label"), "Discount");
+  EXPECT_EQ(findByName(*panel, burger + "-clear-discount"), nullptr);
+
+  // 10 % off the burgers: 160 becomes 144, the cart 185.50 becomes 169.50.
+  click(burger + "-discount");
+  click("discount-preset-10");
+  click("discount-apply");
+  ASSERT_TRUE(gone("discount-value"));
+  f.waitFor(*cart, [](const CartStateViewModel& s) { return s.activeInstance().items[0].discountValue == 10; }, "10 %");
+  ASSERT_TRUE(runUntil([&] { return amountOf(burger + "-total") == "144.00 USD"; })) << amountOf(burger + "-total");
+  EXPECT_EQ(amountOf(burger + "-before-discount"), "160.00 USD");
+  EXPECT_EQ(widgettest::labelTextOf(*panel, burger + "-discount-label"), "Discount 10%");
+  EXPECT_EQ(amountOf("cart-footer-discount-amount"), "-16.00 USD");
+  EXPECT_EQ(amountOf("cart-footer-total-amount"), "169.50 USD");
+  EXPECT_EQ(amountOf(fries + "-total"), "25.50 USD");
+  const auto stored = runUntilComplete(f.database->cartDao().getCartInstancesForUser("ana"));
+  ASSERT_FALSE(stored.empty());
+  for (const auto& line : stored.front().items) {
+    if (line.item.productId != "burger") continue;
+    EXPECT_EQ(line.item.discountType, std::optional<std::string>("percentage"));
+    EXPECT_EQ(line.item.discountValue, 10);
+  }
+
+  // An amount on the fries, then its x drops it; a percentage over 100 is refused.
+  click(fries + "-name");
+  click(fries + "-discount");
+  click("discount-type-fixed");
+  dynamic_cast<Gtk::Entry&>(shown("discount-value")).set_text("5.5");
+  click("discount-apply");
+  ASSERT_TRUE(runUntil([&] { return amountOf(fries + "-total") == "20.00 USD"; })) << amountOf(fries + "-total");
+  EXPECT_EQ(amountOf("cart-footer-total-amount"), "164.00 USD");
+  click(fries + "-clear-discount");
+  ASSERT_TRUE(runUntil([&] { return amountOf(fries + "-total") == "25.50 USD"; }));
+  EXPECT_FALSE(active().items[1].discountType.has_value());
+  EXPECT_FALSE(runUntilComplete(cart->setItemDiscount(active().items[1], DiscountType::percentage, 150)));
+  EXPECT_EQ(f.messages.back(), "Discount cannot exceed 100%");
+  EXPECT_FALSE(active().items[1].discountType.has_value());
+
+  // The sale keeps the line's discount as the cart charged it.
+  const double total = active().grandTotal();
+  EXPECT_DOUBLE_EQ(total, 169.5);
+  ASSERT_TRUE(runUntilComplete(cart->processPayment({.method = "cash", .amountPaid = total, .total = total})));
+  const auto rows = runUntilComplete(f.database->customSelect(
+      "SELECT product_id || ' ' || IFNULL(discount_type, '-') || ' ' || discount_value || ' ' || discount_amount || "
+      "' ' || total FROM sale_items ORDER BY product_id"));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(std::get<std::string>(rows[0].at(0)), "burger percentage 10.0 16.0 144.0");
+  EXPECT_EQ(std::get<std::string>(rows[1].at(0)), "fries - 0.0 0.0 25.5");
+  const auto sale = runUntilComplete(f.database->customSelect("SELECT discount || ' ' || total FROM sales"));
+  ASSERT_EQ(sale.size(), 1u);
+  EXPECT_EQ(std::get<std::string>(sale[0].at(0)), "16.0 169.5");
+}
+
 TEST_F(CartPanelTest, TheCustomerPickerSearchesByNameAndTheChosenCustomerNamesTheCart) {
   for (const auto& [id, name, phone] : std::vector<std::tuple<std::string, std::string, std::string>>{
            {"marta", "Marta Ruiz", "555-0101"}, {"omar", "Omar Vidal", ""}, {"lia", "Lía Sol", "555-0199"}}) {

@@ -7,11 +7,15 @@
 #include <gtkmm/label.h>
 #include <gtkmm/notebook.h>
 
+#include <memory>
+#include <stdexcept>
+
 #include "data/session/database_session.h"
 #include "features/common/theme/component_css.h"
 #include "features/support/frame_wait.h"
 #include "features/support/widget_harness.h"
 #include "features/working_turns_history/turn_inventory_tab.h"
+#include "presentation/working_turn/close_turn_report.h"
 #include "presentation/comandas/comandas_fixture.h"
 #include "support/database_rows.h"
 
@@ -99,8 +103,8 @@ TEST(TurnDetailsDialogTest, BusyShiftFiguresOnEachTab) {
   EXPECT_EQ(labelTextOf(*findByName(top, "turn-hero-returned-units"), "turn-summary-value"), "1");
   EXPECT_EQ(labelTextOf(*findByName(top, "turn-summary-method-0"), "turn-summary-method-name"), "Card");
   EXPECT_EQ(findByName(top, "turn-summary-other-1"), nullptr) << "only the card is another method";
-  EXPECT_TRUE(runUntil([&] { return labelTextOf(top, "turn-details-subtitle").ends_with(" → … · In progress · In progress"); }))
-      << labelTextOf(top, "turn-details-subtitle");
+  EXPECT_TRUE(runUntil([&] { return labelTextOf(top, "dialog-subtitle").ends_with(" → … · In progress · In progress"); }))
+      << labelTextOf(top, "dialog-subtitle");
   widgettest::waitForLayout(top, 4);
   widgettest::saveScreenshot(top, "turn_details_summary.png");
 
@@ -153,6 +157,53 @@ TEST(TurnDetailsDialogTest, BusyShiftFiguresOnEachTab) {
                     "VALUES ('s4', 7.5, 'd-cash', 7.5, 0, 'turn', strftime('%s','now'))");
   }));
   EXPECT_TRUE(runUntil([&] { return moneyOf(top, "turn-hero-sales") == "60.00"; })) << moneyOf(top, "turn-hero-sales");
+}
+
+// The frame is medium, without buttons or the shift's line, while the Z
+// report loads; medium with the Close button when it fails; large with the
+// shift's line as its subtitle once loaded.
+TEST(TurnDetailsDialogTest, TheFrameFollowsTheReportsStateAndCarriesTheShiftsLine) {
+  installAppTheme(ThemeBrightness::light);
+  const auto report = std::make_shared<StreamController<ZReport>>(StreamController<ZReport>::broadcast());
+  testing::ComandasFixture fixture({closeTurnReportProvider.overrideWith(
+      [report](Ref&, const std::string&) { return report->stream(); })});
+  fixture.signIn("ana", UserRole::admin);
+  widgettest::TestWindow window(1280, 860);
+  Gtk::Box page;
+  window.show(page);
+  TurnDetailsDialog::show(page, *fixture.container, "turn");
+  Gtk::Window& top = window.window();
+  const auto cardWidth = [&] {
+    widgettest::waitForLayout(top, 2);
+    return findByName(top, "dialog-card")->get_allocated_width();
+  };
+  const auto shown = [&](const char* name) {
+    Gtk::Widget* widget = findByName(top, name);
+    return widget != nullptr && widgettest::isShown(*widget);
+  };
+
+  widgettest::waitUntilShown(top, "turn-details-loading");
+  const int loading = cardWidth();
+  EXPECT_FALSE(shown("turn-details-close"));
+  EXPECT_FALSE(shown("dialog-subtitle"));
+  EXPECT_LE(loading, 500);
+
+  report->addError(std::make_exception_ptr(std::runtime_error("the database is gone")));
+  widgettest::waitUntilShown(top, "turn-details-error");
+  const int failed = cardWidth();
+  EXPECT_TRUE(shown("turn-details-close"));
+  EXPECT_FALSE(shown("dialog-subtitle"));
+  EXPECT_LE(failed, 500);
+
+  report->add(ZReport{});
+  widgettest::waitUntilShown(top, "turn-details-tabs");
+  ASSERT_TRUE(runUntil([&] { return shown("dialog-subtitle"); }));
+  EXPECT_GT(cardWidth(), std::max(loading, failed));
+  EXPECT_TRUE(shown("turn-details-close"));
+  const std::string line = labelTextOf(top, "dialog-subtitle");
+  EXPECT_TRUE(line.starts_with("ana · ")) << line;
+  EXPECT_TRUE(line.ends_with(" · In progress")) << line;
+  EXPECT_EQ(findByName(top, "turn-details-subtitle"), nullptr) << "the line is the frame's, not the body's";
 }
 
 TEST(TurnDetailsDialogTest, QuietShiftShowsEveryEmptyNotice) {

@@ -81,6 +81,45 @@ TEST_F(CartServerWritesTest, ACartTabAddedOrRemovedWhoseChangeLogRowIsRefusedIsN
   EXPECT_EQ(cart->requireState().instances.size(), 2u);
 }
 
+TEST_F(CartServerWritesTest, ACartsOwnAuditEntryCommitsWithItsWriteOrNotAtAll) {
+  runUntilComplete(cart->addInstance("Mesa 2"));
+  f.waitFor(*cart, [](const CartStateViewModel& s) { return s.instances.size() == 2 && s.activeInstanceIndex == 1; },
+            "the second tab");
+  const std::string second = cart->requireState().activeInstance().id;
+  EXPECT_EQ(text("SELECT entity_id FROM audit_logs WHERE details = 'Nueva instancia: Mesa 2'"), second);
+
+  // A write that does not commit leaves no entry.
+  refuseLogOf("cartInstance");
+  EXPECT_THROW(runUntilComplete(cart->addInstance("Mesa 3")), HandOverFailed);
+  f.waitSettled(*cart);
+  EXPECT_THROW(runUntilComplete(cart->removeInstance(cart->requireState().activeInstance())), HandOverFailed);
+  f.waitSettled(*cart);
+  EXPECT_THROW(runUntilComplete(cart->clearCart()), HandOverFailed);
+  f.waitSettled(*cart);
+  EXPECT_EQ(text("SELECT COUNT(*) FROM audit_logs WHERE details IN ('Nueva instancia: Mesa 3', "
+                 "'Instancia eliminada: Mesa 2', 'Carrito vaciado')"),
+            "0");
+  runUntilComplete(f.database->customStatement("DROP TRIGGER log_full"));
+
+  // An entry that cannot be stored takes its write with it.
+  ASSERT_TRUE(runUntilComplete(cart->addToCartReporting(f.product("cafe"))));
+  runUntilComplete(f.database->customStatement(
+      "CREATE TRIGGER audit_full BEFORE INSERT ON audit_logs WHEN NEW.entity_type = 'cart' "
+      "BEGIN SELECT RAISE(ABORT, 'audit log full'); END"));
+  EXPECT_ANY_THROW(runUntilComplete(cart->clearCart()));
+  f.waitSettled(*cart);
+  EXPECT_EQ(text("SELECT group_concat(quantity) FROM cart_items WHERE cart_instance_id = '" + second + "'"), "1");
+  EXPECT_DOUBLE_EQ(f.stockOf("cafe"), 9);
+  EXPECT_ANY_THROW(runUntilComplete(cart->removeInstance(cart->requireState().activeInstance())));
+  f.waitSettled(*cart);
+  EXPECT_EQ(text("SELECT COUNT(*) FROM cart_instances"), "2");
+
+  runUntilComplete(f.database->customStatement("DROP TRIGGER audit_full"));
+  runUntilComplete(cart->clearCart());
+  EXPECT_EQ(text("SELECT entity_id FROM audit_logs WHERE details = 'Carrito vaciado'"), second);
+  EXPECT_EQ(text("SELECT COUNT(*) FROM cart_items"), "0");
+}
+
 TEST_F(CartServerWritesTest, ADiscountWhoseChangeLogRowIsRefusedIsNotStored) {
   refuseLogOf("cartInstance");
   EXPECT_THROW(runUntilComplete(cart->applyGlobalDiscount(DiscountType::percentage, 10)), HandOverFailed);
