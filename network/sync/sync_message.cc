@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "network/sync/sync_message.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <random>
@@ -61,11 +62,27 @@ void appendJson(std::string& out, const Json& value) {
   writer.dump(value, /*pretty_print=*/false, /*ensure_ascii=*/false, /*indent_step=*/0);
 }
 
-void appendText(std::string& out, std::string_view text) { appendJson(out, Json(text)); }
+// Text that needs no escaping (printable ASCII without a quote or a
+// backslash: ids, names of kinds, timestamps) is copied as it is.
+void appendText(std::string& out, std::string_view text) {
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
+  });
+  if (!plain) return appendJson(out, Json(text));
+  out += '"';
+  out += text;
+  out += '"';
+}
 
-template <class T>
-void appendOrNull(std::string& out, const std::optional<T>& value) {
-  if (value) appendJson(out, Json(*value));
+void appendOrNull(std::string& out, const std::optional<std::string>& value) {
+  if (value) appendText(out, *value);
+  else out += "null";
+}
+
+template <class Integer>
+void appendOrNull(std::string& out, const std::optional<Integer>& value) {
+  if (value) out += std::to_string(*value);
   else out += "null";
 }
 
@@ -81,7 +98,7 @@ std::string encodeAround(const SyncMessageV2& message, WritePayload writePayload
   out += ",\"type\":";
   appendText(out, nameOf(message.type));
   out += ",\"protocolVersion\":";
-  appendJson(out, Json(message.protocolVersion));
+  out += std::to_string(message.protocolVersion);
   out += ",\"connectionId\":";
   appendOrNull(out, message.connectionId);
   out += ",\"timestamp\":";

@@ -139,7 +139,7 @@ TEST(SyncMessageV2Test, EncodedMessagesReadBackEqual) {
 TEST(SyncMessageV2Test, FrameIsTheDumpOfTheMessageTree) {
   Command command = Command::update(Json::parse(R"({"note":"a \"b\"\n\u00e9","n":-3})"), "p1", "product");
   SyncMessageV2 everything = SyncMessageV2::snapshotChunk("sales", rows(), 4, 5);
-  everything.connectionId = "conn \"1\"";
+  everything.connectionId = "conn \"1\" \x7f";
   everything.errorMessage = "Caf\xe9 \\ \t";
   everything.command = command;
   everything.commandResult = CommandResult::ok("cmd_1", Json{{"k", 1.5}}, "s1", 9);
