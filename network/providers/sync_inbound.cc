@@ -243,7 +243,17 @@ void SyncInbound::handleError(const SyncMessageV2& message) {
   }
 }
 
+bool SyncInbound::ofAnotherRequest(const SyncMessageV2& message) const {
+  if (!requestId_ || !message.payload || !message.payload->is_object()) return false;
+  auto found = message.payload->find("requestId");
+  return found != message.payload->end() && found->is_string() && found->get_ref<const std::string&>() != *requestId_;
+}
+
 void SyncInbound::handleChunk(const SyncMessageV2& message) {
+  if (ofAnotherRequest(message)) {
+    AppLogger::debug("Ignoring a snapshotChunk of an earlier request");
+    return;
+  }
   Json rows = listOfObjects(message.payload, "rows");
   const std::size_t count = rows.size();
   const std::string key = message.entityType.value_or("");
@@ -262,11 +272,14 @@ void SyncInbound::startApplyingPages() {
   applied_ = done;
   const std::weak_ptr<SyncInbound> weak = weak_from_this();
   const std::uint64_t generation = generation_;
+  const std::shared_ptr<SnapshotFeed> feed = feed_;
+  const std::string requestId = requestId_.value_or("");
   // Runs on the worker after each page: the acknowledgement goes out from the main loop.
-  auto acknowledge = [weak, generation](int pages) {
-    postToMain([weak, generation, pages] {
+  auto acknowledge = [weak, generation, feed, requestId](int pages) {
+    postToMain([weak, generation, feed, requestId, pages] {
       auto self = weak.lock();
-      if (self && self->generation_ == generation && self->snapshot_) self->connection_->acknowledgeSnapshotPages(pages);
+      if (self && self->generation_ == generation && self->feed_ == feed)
+        self->connection_->acknowledgeSnapshotPages(requestId, pages);
     });
   };
   auto applying = [](std::shared_ptr<ClientDatabaseOperations> replica, std::shared_ptr<SnapshotFeed> feed,
@@ -289,6 +302,10 @@ void SyncInbound::abandonPages(const std::string& reason) {
 }
 
 Task<void> SyncInbound::handleSnapshotEnd(SyncMessageV2 message) {
+  if (ofAnotherRequest(message)) {
+    AppLogger::debug("Ignoring the snapshotEnd of an earlier request");
+    co_return;
+  }
   AppLogger::debug("Provider: received snapshotEnd, applying snapshot");
   const int count = announcedChunks_.value_or(0);
   const std::vector<int> missing = missingChunkIndexes(count, chunkIndexes_);
@@ -334,6 +351,7 @@ Task<void> SyncInbound::handleSnapshotEnd(SyncMessageV2 message) {
 Task<void> SyncInbound::beginSnapshot() {
   snapshotInProgress_ = true;
   abandonPages("a new snapshot");
+  requestId_.reset();
   chunkIndexes_.clear();
   announcedChunks_.reset();
   snapshot_.emplace();
@@ -532,6 +550,7 @@ void SyncInbound::reset() {
   buffered_.clear();
   snapshot_.reset();
   snapshotInProgress_ = false;
+  requestId_.reset();
   abandonPages("the session ended");
 }
 

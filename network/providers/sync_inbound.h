@@ -91,6 +91,9 @@ class SyncInbound : public std::enable_shared_from_this<SyncInbound> {
   /// Starts collecting a snapshot and holding change events back; the task
   /// completes once the snapshot has been applied, or fails.
   Task<void> beginSnapshot();
+  /// The message id of the request sent for the snapshot under way: pages
+  /// and ends of another request (one given up earlier) are left out.
+  void snapshotRequested(std::string requestId) { requestId_ = std::move(requestId); }
   void failSnapshot(std::exception_ptr error);
   /// Stops holding back for the snapshot (whatever its outcome).
   void endSnapshot();
@@ -124,6 +127,8 @@ class SyncInbound : public std::enable_shared_from_this<SyncInbound> {
   void startApplyingPages();
   /// Ends the snapshot's transaction without committing, if one runs.
   void abandonPages(const std::string& reason);
+  /// A page or end that names another request than the one awaited.
+  bool ofAnotherRequest(const SyncMessageV2& message) const;
   Task<void> handleDeltaPage(SyncMessageV2 message);
   Task<void> handleChangeEvent(SyncMessageV2 message);
   Task<void> applyChangeEvent(SyncMessageV2 message, bool retry = false);
@@ -144,6 +149,7 @@ class SyncInbound : public std::enable_shared_from_this<SyncInbound> {
   std::optional<Completer<void>> snapshot_;
   /// The pages of the snapshot under way, fed to the transaction applying
   /// them (started by its first page); `applied_` completes with that transaction.
+  std::optional<std::string> requestId_;
   std::shared_ptr<SnapshotFeed> feed_;
   std::optional<Completer<void>> applied_;
   std::set<int> chunkIndexes_;

@@ -71,6 +71,7 @@ struct WebSocketServer::Connection {
 /// acknowledges the pages it has applied (a `snapshotRequest` whose payload
 /// holds "pagesApplied"); the sender waits while the window is full.
 struct WebSocketServer::SnapshotTransfer {
+  std::string requestId;  // the request's message id, echoed in every page and the end
   int pagesSent = 0;
   int pagesApplied = 0;
   bool expired = false;  // its time limit passed

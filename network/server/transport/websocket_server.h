@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -212,9 +213,9 @@ class WebSocketServer {
   void handleSnapshotRequest(const SyncMessageV2& message, const std::shared_ptr<Connection>& connection);
   Task<void> sendSnapshot(std::shared_ptr<Connection> connection, std::shared_ptr<SnapshotTransfer> transfer);
   Task<void> handleDeltaRequest(SyncMessageV2 message, std::shared_ptr<Connection> connection);
-  /// One committed change to every signed-in session that may see its rows,
-  /// then the re-run of the live queries it touches.
-  void broadcastChangeEvent(const std::string& commandType, const Json& data, const std::string& entityId,
+  /// One committed change, its data as compact JSON text, to every signed-in
+  /// session that may see its rows, then the re-run of the live queries it touches.
+  void broadcastChangeEvent(std::string_view commandType, std::string_view dataText, const std::string& entityId,
                             const std::string& entityType, std::int64_t seq);
   /// A user's committed role change reaches the principals of that user's
   /// sessions, so what they may see follows it at once.

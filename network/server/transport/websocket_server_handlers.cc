@@ -43,6 +43,13 @@ Json deltaPayload(const std::string& entityType, const std::string& payload) {
   return sanitizeChangeData(entityType, decoded);
 }
 
+// A change event's data as compact JSON text, without what a user's row must
+// never carry out of the server.
+std::string changeDataText(const std::string& entityType, const Json& data) {
+  const auto dumped = [](const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); };
+  return entityType == "user" ? dumped(sanitizeChangeData(entityType, data)) : dumped(data);
+}
+
 }  // namespace
 
 // ---- Sign-in ---------------------------------------------------------------------
@@ -147,12 +154,11 @@ Task<void> WebSocketServer::handleCommand(SyncMessageV2 message, std::shared_ptr
                    (result.seq ? std::to_string(*result.seq) : std::string("null")) + ")");
 }
 
-void WebSocketServer::broadcastChangeEvent(const std::string& commandType, const Json& data,
+void WebSocketServer::broadcastChangeEvent(std::string_view commandType, std::string_view dataText,
                                            const std::string& entityId, const std::string& entityType,
                                            std::int64_t seq) {
-  refreshSignedInRoles(entityType, entityId, data);
-  const std::string text =
-      SyncMessageV2::changeEvent(commandType, sanitizeChangeData(entityType, data), entityId, entityType, seq).encode();
+  // One text for every session.
+  const std::string text = SyncMessageV2::encodeChangeEvent(commandType, dataText, entityId, entityType, seq);
   const std::int64_t length = static_cast<std::int64_t>(utf16Length(text));
   for (const auto& connection : std::vector<std::shared_ptr<Connection>>(sessions_)) {
     if (!connection->signedIn || !maySeeEntity(entityType, connection->principal)) continue;
@@ -178,17 +184,23 @@ void WebSocketServer::refreshSignedInRoles(const std::string& entityType, const 
 }
 
 void WebSocketServer::broadcastCommittedChanges(const std::vector<CommittedChange>& changes) {
+  const Json noData = Json::object();
   for (const CommittedChange& change : changes) {
     const Operation& op = change.operation;
-    broadcastChangeEvent(std::string(nameOf(op.type)), op.data.value_or(Json::object()), op.entityId, op.entityType,
-                         change.seq);
+    const Json& data = op.data ? *op.data : noData;
+    refreshSignedInRoles(op.entityType, op.entityId, data);
+    // The change log's text is the event's data as it is (its secrets already out).
+    const std::string dumped = change.payload.empty() ? changeDataText(op.entityType, data) : std::string();
+    broadcastChangeEvent(nameOf(op.type), change.payload.empty() ? dumped : change.payload, op.entityId,
+                         op.entityType, change.seq);
   }
 }
 
 void WebSocketServer::broadcastChange(const std::string& commandType, const Json& data, const std::string& entityId,
                                       const std::string& entityType, std::int64_t seq) {
   if (!isRunning() || sessions_.empty()) return;
-  broadcastChangeEvent(commandType, data, entityId, entityType, seq);
+  refreshSignedInRoles(entityType, entityId, data);
+  broadcastChangeEvent(commandType, changeDataText(entityType, data), entityId, entityType, seq);
 }
 
 void WebSocketServer::notifyChangeWithSideEffects(std::optional<EntityType> type) {
@@ -211,6 +223,11 @@ void WebSocketServer::handleSnapshotRequest(const SyncMessageV2& message,
     if (!applied->is_number_integer()) throw std::invalid_argument("\"pagesApplied\" is not an integer");
     SnapshotTransfer* transfer = connection->snapshot.get();
     if (!transfer) return;
+    // An acknowledgement of an earlier transfer moves nothing.
+    if (auto id = message.payload->find("requestId");
+        id != message.payload->end() && id->is_string() && !id->get_ref<const std::string&>().empty() &&
+        id->get_ref<const std::string&>() != transfer->requestId)
+      return;
     transfer->pagesApplied = std::clamp(applied->get<int>(), transfer->pagesApplied, transfer->pagesSent);
     transfer->wake();
     return;
@@ -222,6 +239,7 @@ void WebSocketServer::handleSnapshotRequest(const SyncMessageV2& message,
     connection->snapshot->wake();
   }
   auto transfer = std::make_shared<SnapshotTransfer>();
+  transfer->requestId = message.id;
   connection->snapshot = transfer;
   transfer->deadline = clock_->schedule(
       options_.snapshotTimeLimit,
@@ -282,11 +300,14 @@ Task<void> WebSocketServer::sendSnapshot(std::shared_ptr<Connection> connection,
       chunk.isLastChunk = page->lastOfTable && page->tableIndex + 1 == tables;
       (*chunk.payload)["pageIndex"] = page->pageIndex;
       (*chunk.payload)["isLastPage"] = page->lastOfTable;
+      (*chunk.payload)["requestId"] = transfer->requestId;
       if (transfer->ended || !isOpen(*connection)) co_return;
       send(*connection, chunk);
       ++transfer->pagesSent;
     }
-    send(*connection, SyncMessageV2::snapshotEnd(lastSeq));
+    SyncMessageV2 end = SyncMessageV2::snapshotEnd(lastSeq);
+    end.payload = Json{{"requestId", transfer->requestId}};
+    send(*connection, end);
     AppLogger::debug("Server sent snapshot to " + connection->id + " (lastSeq=" + std::to_string(lastSeq) + ", " +
                      std::to_string(transfer->pagesSent) + " pages)");
   } catch (const OperationCancelled&) {

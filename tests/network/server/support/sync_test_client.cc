@@ -157,13 +157,16 @@ void TestSyncSocket::onMessage(SoupWebsocketConnection*, int, GBytes* bytes, voi
 }
 
 void TestSyncSocket::acknowledgeSnapshotPages() {
-  sendMessage("snapshotRequest", Json{{"payload", Json{{"pagesApplied", snapshotPages_}}}});
+  sendMessage("snapshotRequest",
+              Json{{"payload", Json{{"requestId", snapshotRequestId_}, {"pagesApplied", snapshotPages_}}}});
 }
 
 void TestSyncSocket::send(const Json& message) {
   if (message.value("type", "") == "snapshotRequest" &&
-      !(message.contains("payload") && message["payload"].is_object() && message["payload"].contains("pagesApplied")))
+      !(message.contains("payload") && message["payload"].is_object() && message["payload"].contains("pagesApplied"))) {
     snapshotPages_ = 0;
+    snapshotRequestId_ = message.value("id", "");
+  }
   sendText(message.dump());
 }
 

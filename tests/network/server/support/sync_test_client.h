@@ -103,6 +103,7 @@ class TestSyncSocket {
   std::deque<Json> received_;
   bool acknowledgesSnapshotPages_ = true;
   int snapshotPages_ = 0;
+  std::string snapshotRequestId_;  // of the last snapshotRequest
   bool closed_ = false;
   int closeCode_ = 0;
 };

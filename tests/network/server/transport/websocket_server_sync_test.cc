@@ -207,6 +207,27 @@ TEST_F(WebSocketServerPagedSnapshotTest, ATableLargerThanAPageComesInPagesAndThe
   EXPECT_EQ(server->snapshotsInProgress(), 0u);
 }
 
+TEST_F(WebSocketServerPagedSnapshotTest, ANewRequestReplacesTheTransferUnderWayAndOldAcknowledgementsMoveNothing) {
+  testing::TestSyncSocket& socket = signedInSession();
+  socket.setAcknowledgesSnapshotPages(false);
+  socket.sendMessage("snapshotRequest");
+  std::string first;
+  for (int i = 0; i < 3; ++i) first = socket.nextOfType("snapshotChunk")["payload"]["requestId"].get<std::string>();
+  ASSERT_FALSE(first.empty());
+
+  socket.sendMessage("snapshotRequest");
+  for (int i = 0; i < 3; ++i) {
+    const Json chunk = socket.nextOfType("snapshotChunk");
+    EXPECT_NE(chunk["payload"]["requestId"], first);
+    EXPECT_EQ(chunk["payload"]["pageIndex"], 0) << "the new transfer starts from the first table";
+  }
+  socket.sendMessage("snapshotRequest", Json{{"payload", Json{{"requestId", first}, {"pagesApplied", 3}}}});
+  EXPECT_TRUE(takeUntilDelta(socket).empty());
+  socket.acknowledgeSnapshotPages();
+  EXPECT_EQ(socket.nextOfType("snapshotChunk")["chunkIndex"], 3);
+  testing::pumpUntilOrThrow([&] { return server->snapshotsInProgress() == 1; }, 5s, "the first transfer's end");
+}
+
 TEST_F(WebSocketServerPagedSnapshotTest, ATransferNotAcknowledgedInTimeEndsWithAnErrorAndLetsItsReadGo) {
   testing::TestSyncSocket& socket = signedInSession();
   socket.setAcknowledgesSnapshotPages(false);
