@@ -68,9 +68,9 @@ Task<void> FixedExpenseGenerator::start() {
 }
 
 Task<int> FixedExpenseGenerator::run() {
+  const std::shared_ptr<bool> alive = alive_;
   if (running_) {
     // One run at a time: this one goes when the runs before it have ended.
-    const std::shared_ptr<bool> alive = alive_;
     Completer<void> turn;
     waiting_.push_back(turn);
     auto waited = turn.task();
@@ -86,6 +86,7 @@ Task<int> FixedExpenseGenerator::run() {
   } catch (const OperationCancelled&) {
     cancelled = std::current_exception();
   }
+  if (!*alive) throw OperationCancelled();
   if (waiting_.empty()) {
     running_ = false;
   } else {
@@ -98,17 +99,19 @@ Task<int> FixedExpenseGenerator::run() {
 }
 
 Task<int> FixedExpenseGenerator::bookDue() {
+  const std::shared_ptr<bool> alive = alive_;
   std::vector<std::string> lines;
   try {
     const std::shared_ptr<FixedExpenseRepository> repository = deps_.repository();
     if (deps_.mayGenerate()) {
-      auto booking = bookDueHere(repository);
+      auto booking = bookDueHere(repository, alive);
       lines = co_await std::move(booking);
     } else {
       // A client: its server books what is due for the whole shop, once,
       // whichever terminal asks first; this one announces what it booked.
       auto asking = repository->bookDueOnServer(deps_.descriptions()->localeName());
       const std::vector<Expense> booked = co_await std::move(asking);
+      if (!*alive) throw OperationCancelled();
       for (const Expense& expense : booked) lines.push_back(fixedExpenseNotificationLine(expense.category, expense.amount));
     }
   } catch (const OperationCancelled&) {
@@ -128,10 +131,13 @@ Task<int> FixedExpenseGenerator::bookDue() {
   co_return static_cast<int>(lines.size());
 }
 
-Task<std::vector<std::string>> FixedExpenseGenerator::bookDueHere(std::shared_ptr<FixedExpenseRepository> repository) {
+Task<std::vector<std::string>> FixedExpenseGenerator::bookDueHere(std::shared_ptr<FixedExpenseRepository> repository,
+                                                                  std::shared_ptr<bool> alive) {
   std::vector<std::string> lines;
   auto reading = repository->getActiveFixedExpenses();
   const std::vector<FixedExpense> active = co_await std::move(reading);
+  // A read that ends after the generator went (the process closing) books nothing.
+  if (!*alive) throw OperationCancelled();
   if (active.empty()) co_return lines;
   const DateTime now = DateTime::fromMicroseconds(deps_.clock->nowMicroseconds());
   const std::shared_ptr<const AppLocalizations> descriptions = deps_.descriptions();
@@ -149,6 +155,7 @@ Task<std::vector<std::string>> FixedExpenseGenerator::bookDueHere(std::shared_pt
     for (FixedExpenseBooking& booking : bookings) {
       auto writing = repository->book(std::move(booking));
       const FixedExpenseBookingResult result = co_await std::move(writing);
+      if (!*alive) throw OperationCancelled();
       for (const Expense& expense : result.booked) lines.push_back(fixedExpenseNotificationLine(expense.category, expense.amount));
     }
   }

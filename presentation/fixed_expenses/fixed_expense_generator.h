@@ -77,7 +77,9 @@ class FixedExpenseGenerator {
  private:
   Task<int> bookDue();
   /// The due instants booked on this device's own database; the notification lines.
-  Task<std::vector<std::string>> bookDueHere(std::shared_ptr<FixedExpenseRepository> repository);
+  /// Ends with OperationCancelled when the generator goes while it waits (`alive`).
+  Task<std::vector<std::string>> bookDueHere(std::shared_ptr<FixedExpenseRepository> repository,
+                                             std::shared_ptr<bool> alive);
   Task<void> notify(std::vector<std::string> lines);
 
   Dependencies deps_;
