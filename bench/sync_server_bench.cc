@@ -11,11 +11,12 @@
 //   of them sends a customer update; the time until the last of the 20 (the
 //   sender included) has received its changeEvent.
 // - BM_Snapshot: a database with 50,000 sale lines (10,000 sales of 5 lines
-//   in one turn). socket:0 is MutationService::getConsistentSnapshot and the
-//   encoding of its chunks as the server sends them, in process; socket:1 a
-//   snapshotRequest over a session until its snapshotEnd. peak_rss_MB is the
-//   growth of the process's peak resident set over the iterations (see
-//   PeakMemory): on the socket side it counts the client's parsed copy too.
+//   in one turn). socket:0 is the server's reading and encoding of the pages
+//   (2000 rows each, from one read of the database), in process; socket:1 a
+//   snapshotRequest over a session until its snapshotEnd, the client taking
+//   and acknowledging each page as it comes. peak_rss_MB is the growth of
+//   the process's peak resident set over the iterations (see PeakMemory):
+//   on the socket side it counts the client's side of the frames too.
 // - BM_Checkout: the checkout of a 10-line cart (half the products with a
 //   two-ingredient recipe), in turns: the custom command "checkout" from a
 //   signed-in session until its commandResult (the change events before it
@@ -45,6 +46,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "bench_support.h"
@@ -58,7 +61,9 @@
 #include "data/session/database_session.h"
 #include "data/tables/users.h"
 #include "data/types/date_time.h"
-#include "network/server/commands/mutation_service.h"
+#include "data/daos/sync_logs_dao.h"
+#include "network/server/commands/database_operations.h"
+#include "network/server/commands/snapshot_pages.h"
 #include "network/server/queries/query_service.h"
 #include "network/server/support/sync_test_client.h"
 #include "network/server/transport/websocket_server.h"
@@ -181,16 +186,25 @@ void BM_ChangeFanOut(benchmark::State& state) {
 }
 BENCHMARK(BM_ChangeFanOut)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The snapshot as the server sends it: each key's rows moved into a chunk, then its end.
-std::size_t encodedSnapshotBytes(MutationService::ConsistentSnapshot& snapshot) {
-  const int total = static_cast<int>(snapshot.data.size());
+// The snapshot as the server reads and encodes it: pages of 2000 rows from
+// one read of the database, each encoded and let go, then its end. Returns
+// the bytes and the sale lines.
+std::pair<std::size_t, std::size_t> readSnapshotPages(AppDatabase& db) {
+  std::shared_ptr<ReadSnapshot> snapshot = runOnMainLoop(db.openReadSnapshot());
+  const auto [lastSeq, reader] = runOnMainLoop(db.readSnapshot(snapshot, [](ReadSnapshot& read) {
+    SnapshotPageReader& reader = read.keep(
+        std::make_shared<SnapshotPageReader>(SnapshotPageReader::Options{.auditLogLimit = database_operations::kAuditLogLimit}));
+    return std::make_pair(SyncLogsDao::lastSeqOn(read.session()), &reader);
+  }));
+  const int tables = static_cast<int>(SnapshotPageReader::keys().size());
   std::size_t bytes = 0;
-  int index = 0;
-  for (auto& [key, rows] : snapshot.data.items()) {
-    bytes += SyncMessageV2::snapshotChunk(key, std::move(rows), index, total).encode().size();
-    ++index;
+  std::size_t saleLines = 0;
+  while (std::optional<SnapshotPage> page = runOnMainLoop(db.readSnapshot(
+             snapshot, [reader = reader](ReadSnapshot& read) { return reader->next(read.session(), 2000); }))) {
+    if (page->key == "saleItems") saleLines += page->rows.size();
+    bytes += SyncMessageV2::snapshotChunk(page->key, std::move(page->rows), page->tableIndex, tables).encode().size();
   }
-  return bytes + SyncMessageV2::snapshotEnd(snapshot.lastSeq).encode().size();
+  return {bytes + SyncMessageV2::snapshotEnd(lastSeq).encode().size(), saleLines};
 }
 
 void BM_Snapshot(benchmark::State& state) {
@@ -198,7 +212,6 @@ void BM_Snapshot(benchmark::State& state) {
   BenchServer server;
   bench::seedSaleHistory(server.database(), "u-ana");
   TestSyncSocket* session = overSocket ? &server.signedInSession() : nullptr;
-  MutationService mutation(server.sharedDatabase());
 
   std::vector<double> milliseconds;
   std::size_t saleLines = 0;
@@ -207,21 +220,19 @@ void BM_Snapshot(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = Clock::now();
     if (overSocket) {
+      // Each page is taken (and acknowledged) as it comes, as a terminal applies it.
       session->sendMessage("snapshotRequest");
-      std::vector<Json> chunks;
-      session->nextOfType("snapshotEnd", &chunks);
+      bytes = 0;
+      saleLines = 0;
+      for (Json message = session->next(); message.value("type", "") != "snapshotEnd"; message = session->next()) {
+        bytes += message.dump().size();
+        if (message.value("entityType", "") == "saleItems") saleLines += message["payload"]["rows"].size();
+      }
       const double seconds = secondsSince(start);
       state.SetIterationTime(seconds);
       milliseconds.push_back(seconds * 1e3);
-      bytes = 0;
-      for (const Json& chunk : chunks) {
-        bytes += chunk.dump().size();
-        if (chunk.value("entityType", "") == "saleItems") saleLines = chunk["payload"]["rows"].size();
-      }
     } else {
-      MutationService::ConsistentSnapshot snapshot = runOnMainLoop(mutation.getConsistentSnapshot());
-      saleLines = snapshot.data["saleItems"].size();
-      bytes = encodedSnapshotBytes(snapshot);
+      std::tie(bytes, saleLines) = readSnapshotPages(server.database());
       const double seconds = secondsSince(start);
       state.SetIterationTime(seconds);
       milliseconds.push_back(seconds * 1e3);

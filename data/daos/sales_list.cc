@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "data/daos/sales_dao.h"
 #include "data/daos/sales_read_statements.h"
 #include "data/database/query_watcher.h"
+#include "data/sqlite/statement.h"
 #include "data/tables/currencies.h"
 #include "data/tables/sales.h"
 #include "data/tables/users.h"
@@ -24,11 +27,18 @@ using namespace sales_statements;
 
 constexpr std::string_view kCashLabel = "Efectivo";
 
+// The sale's columns as the list reads them, by position (kSaleColumns).
+constexpr std::string_view kSaleColumns =
+    "s.id, s.subtotal, s.discount, s.discount_type, s.discount_value, s.tax_rate, s.tax_amount, s.total, "
+    "s.payment_method, s.amount_paid, s.change, s.evidence, s.created_at, s.working_turn_id, s.currency_id, "
+    "s.exchange_rate, s.customer_id, s.served_by_user_id, s.returned_total, s.tax_breakdown";
+constexpr int kItemCountColumn = 20;
+
 // The sales of the list with their number of lines, in one statement: the
 // users are joined only for the search by name, and each distinct user and
 // currency is read once (a handful per list) rather than with every sale.
 BoundStatement transactionListQuery(const SqlConditions& conditions, std::optional<std::int64_t> limit = std::nullopt) {
-  const std::string head = "SELECT " + prefixedColumns(salesTableInfo(), "s") +
+  const std::string head = "SELECT " + std::string(kSaleColumns) +
                            ", (SELECT COUNT(*) FROM sale_items si WHERE si.sale_id = s.id) AS item_count"
                            " FROM sales s LEFT JOIN users u ON u.id = s.served_by_user_id";
   BoundStatement query = conditions.bound(head, " ORDER BY s.created_at DESC");
@@ -38,6 +48,75 @@ BoundStatement transactionListQuery(const SqlConditions& conditions, std::option
   }
   return query;
 }
+
+// The cells of the statement's current row, typed as the sales table
+// declares them, straight from SQLite (no row of generic values in between).
+class SaleCells {
+ public:
+  explicit SaleCells(const sqlite::Statement& statement) : statement_(statement) {}
+
+  std::optional<std::string> text(int column) const {
+    if (statement_.isNull(column)) return std::nullopt;
+    return statement_.columnText(column);
+  }
+  std::string requiredText(int column, std::string_view name) const { return required(text(column), name); }
+  double real(int column, std::string_view name) const {
+    if (statement_.isNull(column)) failNull(name);
+    return statement_.columnDouble(column);
+  }
+  DateTime dateTime(int column, std::string_view name) const {
+    if (statement_.isNull(column)) failNull(name);
+    return DateTime::fromSeconds(statement_.columnInt64(column), false);
+  }
+
+  Sale sale() const {
+    Sale out;
+    out.id = requiredText(0, "id");
+    out.subtotal = real(1, "subtotal");
+    out.discount = real(2, "discount");
+    out.discountType = text(3);
+    out.discountValue = real(4, "discount_value");
+    out.taxRate = real(5, "tax_rate");
+    out.taxAmount = real(6, "tax_amount");
+    out.total = real(7, "total");
+    out.paymentMethod = requiredText(8, "payment_method");
+    out.amountPaid = real(9, "amount_paid");
+    out.change = real(10, "change");
+    out.evidence = text(11);
+    out.createdAt = dateTime(12, "created_at");
+    out.workingTurnId = requiredText(13, "working_turn_id");
+    out.currencyId = text(14);
+    out.exchangeRate = real(15, "exchange_rate");
+    out.customerId = text(16);
+    out.servedByUserId = text(17);
+    out.returnedTotal = real(18, "returned_total");
+    if (std::optional<std::string> breakdown = text(19)) out.taxBreakdown = taxBreakdown(std::move(*breakdown));
+    return out;
+  }
+
+ private:
+  [[noreturn]] static void failNull(std::string_view name) {
+    throw std::invalid_argument("Null in the non-nullable column sales." + std::string(name));
+  }
+  template <class T>
+  static T required(std::optional<T> value, std::string_view name) {
+    if (!value) failNull(name);
+    return std::move(*value);
+  }
+
+  // Sales of the same basket store the same breakdown: each text is parsed once per list.
+  const SaleTaxBreakdown& taxBreakdown(std::string text) const {
+    auto found = breakdowns_.find(text);
+    if (found == breakdowns_.end()) {
+      SaleTaxBreakdown parsed = SaleTaxBreakdown::fromColumnText(text);
+      found = breakdowns_.emplace(std::move(text), std::move(parsed)).first;
+    }
+    return found->second;
+  }
+
+  const sqlite::Statement& statement_;
+  mutable std::unordered_map<std::string, SaleTaxBreakdown> breakdowns_;
+};
 
 // The row with that id of a small table, each id read once per list.
 template <class Row>
@@ -66,11 +145,16 @@ std::vector<TransactionItem> readTransactions(DatabaseSession& session, const Bo
   RowsById<User> users(session, "SELECT * FROM users WHERE id = ?");
   RowsById<Currency> currencies(session, "SELECT * FROM currencies WHERE id = ?");
   std::vector<TransactionItem> items;
-  for (const auto& row : session.select(query.sql, query.args)) {
-    Sale sale = Sale::fromRow(row, "s");
+  // The cache keeps a statement that is mid-result, so the look-ups above may use it meanwhile.
+  sqlite::Statement& list = session.prepare(query.sql);
+  sqlite::ResetOnExit reset(list);
+  list.bindAll(query.args);
+  const SaleCells cells(list);
+  while (list.step()) {
+    Sale sale = cells.sale();
     std::optional<User> user = users.find(sale.servedByUserId);
     std::optional<Currency> currency = currencies.find(sale.currencyId);
-    items.push_back({std::move(sale), std::move(user), std::move(currency), integerOrZero(row.at("item_count"))});
+    items.push_back({std::move(sale), std::move(user), std::move(currency), list.columnInt64(kItemCountColumn)});
   }
   return items;
 }
@@ -233,17 +317,19 @@ Task<std::optional<TransactionItem>> SalesDao::getTransactionById(std::string id
 }
 
 SalesSummary SalesDao::transactionsSummaryOn(DatabaseSession& session, const TransactionFilter& filter) {
+  // One pass: the totals and counts by method, which add up to the whole.
   const SqlConditions conditions = transactionConditions(filter);
-  const auto rows = session.select(
-      conditions.statement("SELECT COALESCE(SUM(s.total), 0) AS total_sales, COUNT(*) AS cnt FROM sales s "
-                           "LEFT JOIN users u ON u.id = s.served_by_user_id"),
-      conditions.args);
   SalesSummary summary;
-  if (!rows.empty()) {
-    summary.totalSales = realOrZero(rows.front().at("total_sales"));
-    summary.count = integerOrZero(rows.front().at("cnt"));
+  for (const auto& row : session.select(
+           conditions.statement("SELECT s.payment_method AS pm, COALESCE(SUM(s.total), 0) AS t, COUNT(*) AS cnt "
+                                "FROM sales s LEFT JOIN users u ON u.id = s.served_by_user_id",
+                                " GROUP BY s.payment_method"),
+           conditions.args)) {
+    const double total = realOrZero(row.at("t"));
+    summary.totalSales += total;
+    summary.count += integerOrZero(row.at("cnt"));
+    summary.byMethod[textOrEmpty(row.at("pm"))] = total;
   }
-  summary.byMethod = totalsByPaymentMethod(session, conditions);
   return summary;
 }
 

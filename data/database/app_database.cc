@@ -145,6 +145,33 @@ Task<void> AppDatabase::seedDefaultExpenseCategories() {
 
 Task<void> AppDatabase::runJob(TableSet writes, Job job) { return run(std::move(writes), std::move(job)); }
 
+Task<std::shared_ptr<ReadSnapshot>> AppDatabase::openReadSnapshot() {
+  auto opening = run({}, [this](DatabaseSession&) {
+    // The worker's session is open by now, so the file and its WAL exist.
+    sqlite::Connection connection(path_, sqlite::OpenMode::readWrite);
+    connection.exec("PRAGMA query_only = ON");
+    connection.setBusyTimeout(5000);
+    connection.exec("PRAGMA temp_store = MEMORY");
+    connection.exec("BEGIN");
+    // The first read inside the transaction fixes the moment every later read sees.
+    connection.exec("SELECT count(*) FROM sqlite_schema");
+    return std::make_unique<ReadSnapshot>(std::make_unique<DatabaseSession>(std::move(connection)));
+  });
+  std::unique_ptr<ReadSnapshot> opened = co_await std::move(opening);
+  // The connection is the worker's: it ends there, after what is queued.
+  const std::weak_ptr<const bool> alive = alive_;
+  co_return std::shared_ptr<ReadSnapshot>(opened.release(), [this, alive](ReadSnapshot* snapshot) {
+    if (!alive.expired()) {
+      try {
+        worker_.post([snapshot] { delete snapshot; });
+        return;
+      } catch (const WorkerStopped&) {
+      }
+    }
+    delete snapshot;
+  });
+}
+
 Task<std::vector<sqlite::QueryRow>> AppDatabase::customSelect(std::string sql, std::vector<sqlite::SqlValue> args) {
   return run({}, [sql = std::move(sql), args = std::move(args)](DatabaseSession& s) { return s.select(sql, args); });
 }

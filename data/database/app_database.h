@@ -20,6 +20,7 @@
 #include "core/async/task.h"
 #include "core/async/worker.h"
 #include "data/database/dao_forward.h"
+#include "data/database/read_snapshot.h"
 #include "data/database/schema_hooks.h"
 #include "data/database/table_updates.h"
 #include "data/session/database_session.h"
@@ -93,6 +94,14 @@ class AppDatabase final : public JobRunner {
 
   /// run() of a type-erased job: what the table descriptions send.
   Task<void> runJob(TableSet writes, Job job) override;
+
+  /// The file as it is once every job sent before has run, frozen for reads
+  /// while writes go on (ReadSnapshot).
+  Task<std::shared_ptr<ReadSnapshot>> openReadSnapshot();
+  /// Runs `job(ReadSnapshot&)` on the worker over the snapshot's connection
+  /// and returns its result. The job only reads.
+  template <class F>
+  Task<std::invoke_result_t<F&, ReadSnapshot&>> readSnapshot(std::shared_ptr<ReadSnapshot> snapshot, F job);
 
   // ---- Watchers ---------------------------------------------------------
 
@@ -292,6 +301,22 @@ Task<std::invoke_result_t<F&, DatabaseSession&>> AppDatabase::submit(TableSet wr
     }
   };
   // Named: g++ 12 may destroy a temporary inside a co_await expression twice.
+  detail::DatabaseJobAwaiter<R, decltype(work)> awaiter{worker_, std::move(work), updates_.announcer()};
+  if constexpr (std::is_void_v<R>) {
+    co_await awaiter;
+    if (alive.expired()) throw OperationCancelled();
+  } else {
+    R result = co_await awaiter;
+    if (alive.expired()) throw OperationCancelled();
+    co_return result;
+  }
+}
+
+template <class F>
+Task<std::invoke_result_t<F&, ReadSnapshot&>> AppDatabase::readSnapshot(std::shared_ptr<ReadSnapshot> snapshot, F job) {
+  using R = std::invoke_result_t<F&, ReadSnapshot&>;
+  const std::weak_ptr<const bool> alive = alive_;
+  auto work = [snapshot = std::move(snapshot), job = std::move(job)](TableSet&) mutable -> R { return job(*snapshot); };
   detail::DatabaseJobAwaiter<R, decltype(work)> awaiter{worker_, std::move(work), updates_.announcer()};
   if constexpr (std::is_void_v<R>) {
     co_await awaiter;

@@ -15,6 +15,7 @@
 #include "features/common/forms/tarvex_text_input.h"
 #include "features/common/forms/form_dialog.h"
 #include "features/common/forms/active_switch_row.h"
+#include "features/common/icons/look_pickers.h"
 #include "features/common/icons/tarvex_icon_picker.h"
 #include "features/common/kit/step_failure.h"
 #include "features/common/layout/card_list_parts.h"
@@ -70,20 +71,18 @@ class AreaForm : public Gtk::Box {
     pack_start(*fieldWithInfo(*description, l10n->productDescriptionLabel(),
                               l10n->sInformacionAdicionalSobreElAreaEsOpcionalY()),
                Gtk::PACK_SHRINK);
-    icons_ = Gtk::make_managed<TarvexIconPicker>(
-        static_cast<int>(draft_.iconCode),
+    const LookPickers look = makeLookPickers(
+        static_cast<int>(draft_.iconCode), static_cast<Argb>(draft_.colorValue),
         [this](int code) {
           draft_.iconCode = code;
           tracker_->mark();
         },
-        static_cast<Argb>(draft_.colorValue), 200);
-    pack_start(*fieldWithInfo(*icons_, "Icono", l10n->sIconoVisualQueRepresentaElAreaSeMuestra()), Gtk::PACK_SHRINK);
-    auto* colours = Gtk::make_managed<TarvexColorPicker>(static_cast<Argb>(draft_.colorValue), [this](Argb colour) {
-      draft_.colorValue = std::int64_t{colour};
-      icons_->setColorValue(colour);
-      tracker_->mark();
-    });
-    pack_start(*fieldWithInfo(*colours, "Color", l10n->sColorDistintivoDelAreaAyudaADiferenciarVisualmente()),
+        [this](Argb colour) {
+          draft_.colorValue = std::int64_t{colour};
+          tracker_->mark();
+        });
+    pack_start(*fieldWithInfo(*look.icons, "Icono", l10n->sIconoVisualQueRepresentaElAreaSeMuestra()), Gtk::PACK_SHRINK);
+    pack_start(*fieldWithInfo(*look.colours, "Color", l10n->sColorDistintivoDelAreaAyudaADiferenciarVisualmente()),
                Gtk::PACK_SHRINK);
     pack_start(*fieldWithInfo(*activeBox(), l10n->sAreaActiva(), l10n->sLasAreasActivasRecibenComandasNormalmenteLasAreas()),
                Gtk::PACK_SHRINK);
@@ -135,7 +134,6 @@ class AreaForm : public Gtk::Box {
   std::shared_ptr<FormControl<std::string>> description_;
   std::shared_ptr<FormGroup> form_;
   std::shared_ptr<DirtyTracker> tracker_;
-  TarvexIconPicker* icons_ = nullptr;
   Gtk::Widget* footer_ = nullptr;
   bool saving_ = false;
   AsyncScope scope_;
@@ -182,29 +180,14 @@ Gtk::Widget* AreasView::makeCard(const Area& area) {
   Gtk::Box* line = nullptr;
   auto* card = clickableCard("area-" + area.id, [this, area] { showDetails(area); }, line);
   line->pack_start(*colourIconCircle(areaIcon(area), areaColour(area), 40), Gtk::PACK_SHRINK);
-  auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  auto* titleLine = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  auto* title = cardListLabel(area.name, kListTitleClass);
-  title->set_ellipsize(Pango::ELLIPSIZE_END);
-  titleLine->pack_start(*title, Gtk::PACK_SHRINK);
-  titleLine->pack_start(*areaActiveBadge(area.active, "area-status-" + area.id), Gtk::PACK_SHRINK);
-  texts->pack_start(*titleLine, Gtk::PACK_SHRINK);
-  if (area.description && !area.description->empty()) {
-    auto* description = cardListLabel(*area.description, kListMutedClass, "area-description-" + area.id);
-    description->set_ellipsize(Pango::ELLIPSIZE_END);
-    texts->pack_start(*description, Gtk::PACK_SHRINK);
-  }
+  Gtk::Box* texts = cardTexts(area.name, {areaActiveBadge(area.active, "area-status-" + area.id)});
+  if (area.description && !area.description->empty())
+    addCardLine(*texts, *area.description, kListMutedClass, "area-description-" + area.id);
   line->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
-  line->pack_start(
-      *cardMenu("area-menu-" + area.id, area.name,
-                {{"area-edit-" + area.id, IconCodes::edit, std::string(l10n->commonEdit()),
-                  [this, area] { showAreaDialog(area); }},
-                 {"area-toggle-" + area.id, area.active ? IconCodes::pause : IconCodes::playArrow,
-                  std::string(area.active ? l10n->sDesactivar() : l10n->sActivar()),
-                  [this, area] { scope_.spawn(toggleActive(area)); }},
-                 {"area-delete-" + area.id, IconCodes::deleteOutline, std::string(l10n->commonDelete()),
-                  [this, area] { confirmDelete(area); }}}),
-      Gtk::PACK_SHRINK);
+  line->pack_start(*editToggleDeleteMenu(
+                       "area", area.id, area.name, area.active, [this, area] { showAreaDialog(area); },
+                       [this, area] { scope_.spawn(toggleActive(area)); }, [this, area] { confirmDelete(area); }),
+                   Gtk::PACK_SHRINK);
   return card;
 }
 
@@ -221,52 +204,35 @@ Task<void> AreasView::toggleActive(Area area) {
 void AreasView::showAreaDialog(std::optional<Area> area) {
   const auto l10n = currentL10n();
   const bool editing = area.has_value();
-  ProviderContainer& container = container_;
-  auto ignored = showTarvexDialog<bool>(*this, [&](const DialogHandle<bool>& handle) -> Gtk::Widget* {
-    auto* body = Gtk::make_managed<AreaForm>(container, area, handle);
-    return makeGuardedFormDialog(
-        *body, body->tracker(), body->footer(), std::string(editing ? l10n->sEditarArea() : l10n->sNuevaArea2()),
-        std::string(editing ? l10n->sModificaLosDatosDelArea() : l10n->sDefineUnNuevoDestinoParaComandas()));
-  });
+  showFormDialog<AreaForm>(
+      *this, std::string(editing ? l10n->sEditarArea() : l10n->sNuevaArea2()),
+      std::string(editing ? l10n->sModificaLosDatosDelArea() : l10n->sDefineUnNuevoDestinoParaComandas()), container_,
+      area);
 }
 
 void AreasView::showDetails(const Area& area) {
   const auto l10n = currentL10n();
-  auto ignored = showTarvexDialog<bool>(*this, [&](const DialogHandle<bool>& handle) -> Gtk::Widget* {
-    auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
-    body->set_name("area-details");
-    body->pack_start(*colourBand(areaIcon(area), areaColour(area), area.name), Gtk::PACK_SHRINK);
-    DetailRows rows(*body);
-    rows.add(IconCodes::labelTag, "ID", *Gtk::make_managed<CopyableId>(area.id));
-    rows.add(IconCodes::info, std::string(l10n->sNombre2()), *DetailRows::value(area.name, "area-details-name"));
-    rows.add(IconCodes::checkCircle, std::string(l10n->productStatus()), *areaActiveBadge(area.active, {}, true));
-    rows.add(IconCodes::description, std::string(l10n->productDescriptionLabel()),
-             *DetailRows::value(area.description ? *area.description : std::string(l10n->sSinDescripcion()),
-                                "area-details-description"));
-    Gtk::Widget* footer = detailsEditFooter("area-details-edit", [this, handle, area] {
-      handle.close();
-      showAreaDialog(area);
-    });
-    return makeResponsiveDialog(area.name, std::string(l10n->sDetalleDelArea()), *body, footer, DialogSize::small, true);
-  });
+  showDetailsDialog(
+      *this, "area-details", area.name, std::string(l10n->sDetalleDelArea()),
+      [&](Gtk::Box& body) {
+        body.pack_start(*colourBand(areaIcon(area), areaColour(area), area.name), Gtk::PACK_SHRINK);
+        DetailRows rows(body);
+        rows.add(IconCodes::labelTag, "ID", *Gtk::make_managed<CopyableId>(area.id));
+        rows.add(IconCodes::info, std::string(l10n->sNombre2()), *DetailRows::value(area.name, "area-details-name"));
+        rows.add(IconCodes::checkCircle, std::string(l10n->productStatus()), *areaActiveBadge(area.active, {}, true));
+        rows.add(IconCodes::description, std::string(l10n->productDescriptionLabel()),
+                 *DetailRows::value(area.description ? *area.description : std::string(l10n->sSinDescripcion()),
+                                    "area-details-description"));
+      },
+      [this, area] { showAreaDialog(area); });
 }
 
 void AreasView::confirmDelete(const Area& area) {
-  const auto l10n = currentL10n();
   ProviderContainer* owner = &container_;
   const std::string id = area.id;
-  showBinaryDialog(
-      *this, BinaryDialogOptions{
-                 .title = std::string(l10n->sEliminarArea()),
-                 .message = l10n->sEliminarArg0LosProductosAsignadosAEstaArea(area.name),
-                 .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
-                 .onPositive =
-                     [this, owner, id](const DialogHandle<bool>& dialog) {
-                       scope_.spawn(deleteThenClose(*this,
-                                                    [owner, id] { return deleteAreaEverywhere(*owner, id); }, dialog));
-                     },
-                 .isDestructive = true,
-                 .positiveButton = std::string(l10n->commonDelete())});
+  confirmDeletion(*this, scope_, std::string(currentL10n()->sEliminarArea()),
+                  currentL10n()->sEliminarArg0LosProductosAsignadosAEstaArea(area.name),
+                  [owner, id] { return deleteAreaEverywhere(*owner, id); });
 }
 
 }  // namespace tarvex

@@ -14,17 +14,13 @@
 #include "data/enums/audit_action.h"
 #include "data/tables/audit_logs.h"
 #include "data/tables/users.h"
+#include "features/common/table/table_fwd.h"
 #include "presentation/audit_log/audit_log_filter.h"
 #include "presentation/table/sortable_column.h"
 
 namespace tarvex {
 
 class ProviderContainer;
-class RecordFilterBar;
-template <class Row>
-class RecordTableFrame;
-template <class T>
-class SortableDataTable;
 
 /// @brief An action as a chip: its icon and label in the action's colour,
 /// over that colour at 15 per cent.

@@ -8,14 +8,12 @@
 #include "core/providers/async_value.h"
 #include "core/streams/subscription.h"
 #include "data/models/comanda_history_entry.h"
+#include "features/common/table/table_fwd.h"
 #include "presentation/comandas/comandas_history.h"
 
 namespace tarvex {
 
-class AsyncContent;
 class ProviderContainer;
-template <class T>
-class SortableDataTable;
 
 /// @brief Every kitchen order ever made, across working turns: a filter bar
 /// and a sortable table (newest first) that exports as "comandas"; a row

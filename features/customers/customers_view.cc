@@ -289,73 +289,53 @@ Gtk::Widget* CustomersView::makeCard(const Customer& customer) {
 
 void CustomersView::showCustomerDialog(std::optional<Customer> customer) {
   const auto l10n = currentL10n();
-  const bool editing = customer.has_value();
-  ProviderContainer& container = container_;
-  auto ignored = showTarvexDialog<bool>(*this, [&](const DialogHandle<bool>& handle) -> Gtk::Widget* {
-    auto* body = Gtk::make_managed<CustomerForm>(container, customer, handle);
-    return makeGuardedFormDialog(*body, body->tracker(), body->footer(),
-                                 std::string(editing ? l10n->sEditarCliente() : l10n->sNuevoCliente()), std::string());
-  });
+  showFormDialog<CustomerForm>(*this, std::string(customer ? l10n->sEditarCliente() : l10n->sNuevoCliente()),
+                               std::string(), container_, customer);
 }
 
 void CustomersView::showDetails(const Customer& customer) {
   const auto l10n = currentL10n();
   ProviderContainer& container = container_;
-  auto ignored = showTarvexDialog<bool>(*this, [&](const DialogHandle<bool>& handle) -> Gtk::Widget* {
-    auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
-    body->set_name("customer-details");
-    auto* band = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-    band->get_style_context()->add_class("customer-band");
-    auto* icon = Gtk::make_managed<IconGlyph>(IconCodes::person, 22);
-    icon->get_style_context()->add_class("customer-band-icon");
-    band->pack_start(*icon, Gtk::PACK_SHRINK);
-    band->pack_start(*cardListLabel(customer.name, kListTitleClass), Gtk::PACK_SHRINK);
-    body->pack_start(*band, Gtk::PACK_SHRINK);
-    DetailRows rows(*body);
-    auto value = &DetailRows::value;
-    if (customer.phone)
-      rows.add(IconCodes::phone, std::string(l10n->sTelefono()), *value(*customer.phone, "customer-details-phone"));
-    if (customer.email)
-      rows.add(IconCodes::email, std::string(l10n->sEmail()), *value(*customer.email, "customer-details-email"));
-    if (customer.address)
-      rows.add(IconCodes::place, std::string(l10n->sDireccion()), *value(*customer.address, "customer-details-address"));
-    if (customer.notes)
-      rows.add(IconCodes::notes, std::string(l10n->sNotas()), *value(*customer.notes, "customer-details-notes"));
-    if (const auto kind = discountKindOf(customer.defaultDiscountType); kind && customer.defaultDiscountValue > 0) {
-      if (*kind == CustomerDiscountKind::percentage)
-        rows.add(IconCodes::discount, std::string(l10n->sDescuento()),
-                 *value(discountFieldStart(customer.defaultDiscountValue) + "%", "customer-details-discount"));
-      else
-        rows.add(IconCodes::discount, std::string(l10n->sDescuento()),
-                 *Gtk::make_managed<CurrencyText>(container, customer.defaultDiscountValue,
-                                                  CurrencyText::Options{.prefix = "$"}));
-    }
-    rows.add(IconCodes::calendarToday, std::string(l10n->sClienteDesde()),
-             *value(formatTurnDateTime(customer.createdAt).substr(0, 10), "customer-details-since"));
-    Gtk::Widget* footer = detailsEditFooter("customer-details-edit", [this, handle, customer] {
-      handle.close();
-      showCustomerDialog(customer);
-    });
-    return makeResponsiveDialog(customer.name, std::string(l10n->sDetalleDelCliente()), *body, footer,
-                                DialogSize::small, true);
-  });
+  showDetailsDialog(
+      *this, "customer-details", customer.name, std::string(l10n->sDetalleDelCliente()),
+      [&](Gtk::Box& body) {
+        auto* band = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+        band->get_style_context()->add_class("customer-band");
+        auto* icon = Gtk::make_managed<IconGlyph>(IconCodes::person, 22);
+        icon->get_style_context()->add_class("customer-band-icon");
+        band->pack_start(*icon, Gtk::PACK_SHRINK);
+        band->pack_start(*cardListLabel(customer.name, kListTitleClass), Gtk::PACK_SHRINK);
+        body.pack_start(*band, Gtk::PACK_SHRINK);
+        DetailRows rows(body);
+        auto value = &DetailRows::value;
+        if (customer.phone)
+          rows.add(IconCodes::phone, std::string(l10n->sTelefono()), *value(*customer.phone, "customer-details-phone"));
+        if (customer.email)
+          rows.add(IconCodes::email, std::string(l10n->sEmail()), *value(*customer.email, "customer-details-email"));
+        if (customer.address)
+          rows.add(IconCodes::place, std::string(l10n->sDireccion()),
+                   *value(*customer.address, "customer-details-address"));
+        if (customer.notes)
+          rows.add(IconCodes::notes, std::string(l10n->sNotas()), *value(*customer.notes, "customer-details-notes"));
+        if (const auto kind = discountKindOf(customer.defaultDiscountType); kind && customer.defaultDiscountValue > 0) {
+          if (*kind == CustomerDiscountKind::percentage)
+            rows.add(IconCodes::discount, std::string(l10n->sDescuento()),
+                     *value(discountFieldStart(customer.defaultDiscountValue) + "%", "customer-details-discount"));
+          else
+            rows.add(IconCodes::discount, std::string(l10n->sDescuento()),
+                     *Gtk::make_managed<CurrencyText>(container, customer.defaultDiscountValue,
+                                                      CurrencyText::Options{.prefix = "$"}));
+        }
+        rows.add(IconCodes::calendarToday, std::string(l10n->sClienteDesde()),
+                 *value(formatTurnDateTime(customer.createdAt).substr(0, 10), "customer-details-since"));
+      },
+      [this, customer] { showCustomerDialog(customer); });
 }
 
 void CustomersView::confirmDelete(const std::string& id, const std::string& name) {
-  const auto l10n = currentL10n();
   ProviderContainer* owner = &container_;
-  showBinaryDialog(
-      *this, BinaryDialogOptions{
-                 .title = std::string(l10n->sEliminarCliente()),
-                 .message = l10n->sEliminarAName(name),
-                 .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
-                 .onPositive =
-                     [this, owner, id](const DialogHandle<bool>& dialog) {
-                       scope_.spawn(deleteThenClose(*this, [owner, id] { return deleteCustomer(*owner, id); }, dialog));
-                     },
-                 .isDestructive = true,
-                 .positiveButton = std::string(l10n->commonDelete()),
-                 .positiveIcon = IconCodes::deleteOutline});
+  confirmDeletion(*this, scope_, std::string(currentL10n()->sEliminarCliente()), currentL10n()->sEliminarAName(name),
+                  [owner, id] { return deleteCustomer(*owner, id); }, IconCodes::deleteOutline);
 }
 
 }  // namespace tarvex

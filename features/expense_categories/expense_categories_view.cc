@@ -88,14 +88,8 @@ ExpenseCategoriesView::ExpenseCategoriesView(ProviderContainer& container)
                                        .errorTitle = std::string(l10n->sErrorAlCargarCategorias()),
                                        .empty = empty});
   overlay->add(*states_);
-  auto* create = Gtk::make_managed<ResponsiveFloatingButton>(
-      IconCodes::add, std::string(l10n->sNuevaCategoria()), [this] { showExpenseCategoryFormDialog(*this, container_); });
-  create->set_name("expense_categories_create");
-  create->set_halign(Gtk::ALIGN_END);
-  create->set_valign(Gtk::ALIGN_END);
-  create->set_margin_end(16);
-  create->set_margin_bottom(16);
-  overlay->add_overlay(*create);
+  addCornerButton(*overlay, IconCodes::add, std::string(l10n->sNuevaCategoria()), "expense_categories_create",
+                  [this] { showExpenseCategoryFormDialog(*this, container_); });
   pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
   show_all();
 

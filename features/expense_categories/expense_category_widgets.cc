@@ -23,6 +23,7 @@
 #include "features/common/forms/form_dialog.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/icons/tarvex_icon.h"
+#include "features/common/icons/look_pickers.h"
 #include "features/common/icons/tarvex_icon_picker.h"
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/async_content.h"
@@ -78,21 +79,9 @@ class ExpenseCategoryForm : public Gtk::Box {
                                                  .autofocus = true,
                                                  .messages = messages}),
                Gtk::PACK_SHRINK);
-    icons_ = Gtk::make_managed<TarvexIconPicker>(
-        iconCode_,
-        [this](int code) {
-          iconCode_ = code;
-          tracker_->mark();
-        },
-        colour_, 200);
-    pack_start(*icons_, Gtk::PACK_SHRINK);
-    pack_start(*Gtk::make_managed<TarvexColorPicker>(colour_,
-                                                     [this](Argb colour) {
-                                                       colour_ = colour;
-                                                       icons_->setColorValue(colour);
-                                                       tracker_->mark();
-                                                     }),
-               Gtk::PACK_SHRINK);
+    const LookPickers look = makeLookPickersOver(iconCode_, colour_, [this] { tracker_->mark(); });
+    pack_start(*look.icons, Gtk::PACK_SHRINK);
+    pack_start(*look.colours, Gtk::PACK_SHRINK);
     footer_ = makeFormFooter("expense-category-form", existing_.has_value(), dialog_, [this] { scope_.spawn(save()); });
   }
 
@@ -138,7 +127,6 @@ class ExpenseCategoryForm : public Gtk::Box {
   std::shared_ptr<FormControl<std::string>> name_;
   std::shared_ptr<FormGroup> form_;
   std::shared_ptr<DirtyTracker> tracker_;
-  TarvexIconPicker* icons_ = nullptr;
   Gtk::Widget* footer_ = nullptr;
   int iconCode_ = 0;
   Argb colour_ = 0;
@@ -262,6 +250,24 @@ void showExpenseCategoryFormDialog(Gtk::Widget& context, ProviderContainer& cont
     auto* body = Gtk::make_managed<ExpenseCategoryForm>(container, std::move(existing), std::move(onCreated), handle);
     return makeGuardedFormDialog(*body, body->tracker(), body->footer(), title, std::nullopt);
   });
+}
+
+Gtk::Widget* newExpenseCategoryButton(const std::string& name, Gtk::Widget& context, ProviderContainer& container,
+                                      std::function<void(std::string)> onCreated) {
+  const auto l10n = currentL10n();
+  auto* add = Gtk::make_managed<Gtk::Button>();
+  add->set_name(name);
+  add->set_relief(Gtk::RELIEF_NONE);
+  add->add(*Gtk::make_managed<IconGlyph>(IconCodes::addCircleOutline, 22));
+  add->set_tooltip_text(std::string(l10n->sNuevaCategoria()));
+  setAccessibleName(*add, std::string(l10n->sNuevaCategoria()));
+  add->set_valign(Gtk::ALIGN_CENTER);
+  Gtk::Widget* over = &context;
+  ProviderContainer* owner = &container;
+  add->signal_clicked().connect([over, owner, onCreated = std::move(onCreated)] {
+    showExpenseCategoryFormDialog(*over, *owner, std::nullopt, onCreated);
+  });
+  return add;
 }
 
 void showExpenseCategoryPicker(Gtk::Widget& context, ProviderContainer& container,

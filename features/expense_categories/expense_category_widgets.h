@@ -38,6 +38,11 @@ void showExpenseCategoryFormDialog(Gtk::Widget& context, ProviderContainer& cont
                                    std::optional<ExpenseCategory> existing = std::nullopt,
                                    std::function<void(std::string)> onCreated = {});
 
+/// The round "new category" button named `name`: it opens the create dialog
+/// over `context`, and a created category's name goes to `onCreated`.
+Gtk::Widget* newExpenseCategoryButton(const std::string& name, Gtk::Widget& context, ProviderContainer& container,
+                                      std::function<void(std::string)> onCreated);
+
 /// Opens "Seleccionar Categoría" with the search over the categories; the
 /// chosen one goes to `onChosen` and the dialog closes.
 void showExpenseCategoryPicker(Gtk::Widget& context, ProviderContainer& container,

@@ -19,6 +19,7 @@
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
+#include "features/common/kit/step_failure.h"
 #include "features/common/forms/tarvex_number_input.h"
 #include "features/common/forms/tarvex_text_input.h"
 #include "features/common/forms/unsaved_changes_guard.h"
@@ -189,18 +190,9 @@ class ExpenseDialogBody : public Gtk::Box {
       });
       categoryHost_->pack_start(*field, Gtk::PACK_EXPAND_WIDGET);
     }
-    auto* add = Gtk::make_managed<Gtk::Button>();
-    add->set_name("expense-category-new");
-    add->set_relief(Gtk::RELIEF_NONE);
-    add->add(*Gtk::make_managed<IconGlyph>(IconCodes::addCircleOutline, 22));
-    add->set_tooltip_text(std::string(l10n->sNuevaCategoria()));
-    setAccessibleName(*add, std::string(l10n->sNuevaCategoria()));
-    add->set_valign(Gtk::ALIGN_CENTER);
-    add->signal_clicked().connect([this] {
-      showExpenseCategoryFormDialog(*this, container_, std::nullopt,
-                                    whileAlive(*this, [this](std::string name) { choose(std::move(name)); }));
-    });
-    categoryHost_->pack_start(*add, Gtk::PACK_SHRINK);
+    auto onCreated = whileAlive(*this, [this](std::string name) { choose(std::move(name)); });
+    categoryHost_->pack_start(*newExpenseCategoryButton("expense-category-new", *this, container_, std::move(onCreated)),
+                              Gtk::PACK_SHRINK);
     categoryHost_->show_all();
   }
 
@@ -240,12 +232,8 @@ class ExpenseDialogBody : public Gtk::Box {
         categoryChosen_ = false;
         dialog_.close(true);
       }
-    } catch (const OperationCancelled&) {
-      throw;
     } catch (...) {
-      if (Gtk::Widget* mounted = liveness.mounted()) {
-        showCaughtErrorSnackbar(*mounted, shownStockWriteError(std::current_exception()));
-      }
+      showStockWriteFailure(liveness);
     }
     if (liveness.alive()) saving_ = false;
   }

@@ -12,14 +12,11 @@
 #include "data/tables/expense_categories.h"
 #include "data/tables/expenses.h"
 #include "data/tables/users.h"
+#include "features/common/table/table_fwd.h"
 
 namespace tarvex {
 
-class AsyncContent;
 class ProviderContainer;
-class RecordFilterBar;
-template <class T>
-class SortableDataTable;
 
 /// @brief The management hub's expenses: the filter bar, the four figures
 /// and the expenses newest first in a sortable table that exports as

@@ -27,6 +27,7 @@
 #include "features/common/currency/currency_popover.h"
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
+#include "features/common/kit/step_failure.h"
 #include "features/common/forms/tarvex_number_input.h"
 #include "features/common/forms/tarvex_text_input.h"
 #include "features/common/forms/unsaved_changes_guard.h"
@@ -304,18 +305,9 @@ class FixedExpenseFormBody : public Gtk::Box {
                                 }));
     });
     categoryHost_->pack_start(*field, Gtk::PACK_EXPAND_WIDGET);
-    auto* add = Gtk::make_managed<Gtk::Button>();
-    add->set_name("fixed-expense-category-new");
-    add->set_relief(Gtk::RELIEF_NONE);
-    add->add(*Gtk::make_managed<IconGlyph>(IconCodes::addCircleOutline, 22));
-    add->set_tooltip_text(std::string(l10n->sNuevaCategoria()));
-    setAccessibleName(*add, std::string(l10n->sNuevaCategoria()));
-    add->set_valign(Gtk::ALIGN_CENTER);
-    add->signal_clicked().connect([this] {
-      showExpenseCategoryFormDialog(*this, container_, std::nullopt,
-                                    whileAlive(*this, [this](std::string name) { chooseCategory(std::move(name)); }));
-    });
-    categoryHost_->pack_start(*add, Gtk::PACK_SHRINK);
+    auto onCreated = whileAlive(*this, [this](std::string name) { chooseCategory(std::move(name)); });
+    categoryHost_->pack_start(*newExpenseCategoryButton("fixed-expense-category-new", *this, container_, std::move(onCreated)),
+                              Gtk::PACK_SHRINK);
     categoryHost_->show_all();
   }
 
@@ -583,12 +575,8 @@ class FixedExpenseFormBody : public Gtk::Box {
         form_.commit();
         dialog_.close(true);
       }
-    } catch (const OperationCancelled&) {
-      throw;
     } catch (...) {
-      if (Gtk::Widget* mounted = liveness.mounted()) {
-        showCaughtErrorSnackbar(*mounted, shownStockWriteError(std::current_exception()));
-      }
+      showStockWriteFailure(liveness);
     }
     if (liveness.alive()) saving_ = false;
   }

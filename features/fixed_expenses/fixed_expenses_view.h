@@ -11,14 +11,11 @@
 #include "core/streams/subscription.h"
 #include "data/tables/expense_categories.h"
 #include "data/tables/fixed_expenses.h"
+#include "features/common/table/table_fwd.h"
 
 namespace tarvex {
 
-class AsyncContent;
 class ProviderContainer;
-class RecordFilterBar;
-template <class T>
-class SortableDataTable;
 
 /// @brief The management hub's fixed expenses: the filter toggle (search,
 /// category, status), the four figures and the fixed expenses in a sortable

@@ -19,6 +19,7 @@
 #include "features/common/theme/component_css.h"
 #include "features/common/theme/text_style.h"
 #include "features/help/help_page_frame.h"
+#include "features/help/help_press_card.h"
 #include "presentation/icons/app_icons.h"
 #include "presentation/icons/icon_codes.h"
 #include "presentation/layout/breakpoints.h"
@@ -54,12 +55,6 @@ Gtk::Widget* brandIcon(const char* assetPath, const char* name) {
 
 Gtk::Widget* contactCard(const char* name, Gtk::Widget* glyph, const std::string& title, const std::string& subtitle,
                          std::function<void()> onPress) {
-  auto* press = Gtk::make_managed<Gtk::EventBox>();
-  press->set_name(name);
-  press->get_style_context()->add_class("contact-press");
-  setAccessibleName(*press, title);
-  auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 16);
-  card->get_style_context()->add_class("contact-card");
   auto* circle = Gtk::make_managed<Gtk::Box>();
   circle->get_style_context()->add_class("contact-icon");
   circle->set_valign(Gtk::ALIGN_CENTER);
@@ -81,18 +76,14 @@ Gtk::Widget* contactCard(const char* name, Gtk::Widget* glyph, const std::string
   applyTextStyle(*detail, TextStyle::bodyMedium);
   texts->pack_start(*heading, Gtk::PACK_SHRINK);
   texts->pack_start(*detail, Gtk::PACK_SHRINK);
-  auto* chevron = Gtk::make_managed<IconGlyph>(IconCodes::arrowForward, 20);
-  chevron->get_style_context()->add_class("contact-muted");
-  card->pack_start(*circle, Gtk::PACK_SHRINK);
-  card->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
-  card->pack_end(*chevron, Gtk::PACK_SHRINK);
-  press->add(*card);
-  press->signal_button_release_event().connect([onPress](GdkEventButton* event) {
-    if (event->button != 1) return false;
-    onPress();
-    return true;
-  });
-  return press;
+  return helpPressCard({.name = name,
+                        .title = title,
+                        .pressClass = "contact-press",
+                        .cardClass = "contact-card",
+                        .icon = circle,
+                        .texts = texts,
+                        .chevronClass = "contact-muted",
+                        .onPress = std::move(onPress)});
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "features/common/theme/component_css.h"
 #include "features/common/theme/text_style.h"
 #include "features/help/help_page_frame.h"
+#include "features/help/help_press_card.h"
 #include "features/shell/navigation/app_navigator.h"
 #include "presentation/icons/app_icons.h"
 #include "presentation/icons/icon_codes.h"
@@ -52,12 +53,6 @@ Gtk::Widget* legalColumn(Gtk::Widget& child, bool wide, int cap) {
 
 Gtk::Widget* legalCard(const char* name, const char* accent, int icon, std::string title, std::string subtitle,
                        std::function<void()> onPress) {
-  auto* press = Gtk::make_managed<Gtk::EventBox>();
-  press->set_name(name);
-  press->get_style_context()->add_class("legal-card-press");
-  setAccessibleName(*press, title);
-  auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 16);
-  card->get_style_context()->add_class("legal-card");
   auto* iconBox = Gtk::make_managed<Gtk::Box>();
   iconBox->get_style_context()->add_class(std::string("legal-card-icon-") + accent);
   iconBox->set_valign(Gtk::ALIGN_CENTER);
@@ -77,18 +72,14 @@ Gtk::Widget* legalCard(const char* name, const char* accent, int icon, std::stri
   texts->pack_start(*heading, Gtk::PACK_SHRINK);
   texts->pack_start(*detail, Gtk::PACK_SHRINK);
   texts->set_valign(Gtk::ALIGN_CENTER);
-  auto* chevron = Gtk::make_managed<IconGlyph>(IconCodes::arrowForward, 20);
-  chevron->get_style_context()->add_class(std::string("legal-chevron-") + accent);
-  card->pack_start(*iconBox, Gtk::PACK_SHRINK);
-  card->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
-  card->pack_end(*chevron, Gtk::PACK_SHRINK);
-  press->add(*card);
-  press->signal_button_release_event().connect([onPress](GdkEventButton* event) {
-    if (event->button != 1) return false;
-    onPress();
-    return true;
-  });
-  return press;
+  return helpPressCard({.name = name,
+                        .title = std::move(title),
+                        .pressClass = "legal-card-press",
+                        .cardClass = "legal-card",
+                        .icon = iconBox,
+                        .texts = texts,
+                        .chevronClass = std::string("legal-chevron-") + accent,
+                        .onPress = std::move(onPress)});
 }
 
 }  // namespace

@@ -126,14 +126,8 @@ IngredientsView::IngredientsView(ProviderContainer& container, std::shared_ptr<C
 
   auto* overlay = Gtk::make_managed<Gtk::Overlay>();
   overlay->add(*column);
-  auto* create = Gtk::make_managed<ResponsiveFloatingButton>(
-      IconCodes::add, std::string(l10n->sNuevoIngrediente()), [this] { showUpsertIngredientView(*this, container_); });
-  create->set_name("ingredients_create");
-  create->set_halign(Gtk::ALIGN_END);
-  create->set_valign(Gtk::ALIGN_END);
-  create->set_margin_end(16);
-  create->set_margin_bottom(16);
-  overlay->add_overlay(*create);
+  addCornerButton(*overlay, IconCodes::add, std::string(l10n->sNuevoIngrediente()), "ingredients_create",
+                  [this] { showUpsertIngredientView(*this, container_); });
   auto* scanner = Gtk::make_managed<BarcodeKeyboardListener>(*overlay, clock, [this](const std::string& code) {
     scope_.spawn(openIngredientForScannedCode(*this, container_, code));
   });

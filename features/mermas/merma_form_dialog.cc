@@ -25,6 +25,7 @@
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
+#include "features/common/kit/step_failure.h"
 #include "features/common/forms/tarvex_number_input.h"
 #include "features/common/forms/tarvex_text_input.h"
 #include "features/common/forms/form_dialog.h"
@@ -415,12 +416,8 @@ class MermaFormBody : public Gtk::Box {
         dialog_.close(true);
         co_return;
       }
-    } catch (const OperationCancelled&) {
-      throw;
     } catch (...) {
-      if (Gtk::Widget* mounted = liveness.mounted()) {
-        showCaughtErrorSnackbar(*mounted, shownStockWriteError(std::current_exception()));
-      }
+      showStockWriteFailure(liveness);
     }
     if (liveness.alive()) setSaving(false);
   }

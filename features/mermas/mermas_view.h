@@ -9,17 +9,13 @@
 
 #include "core/providers/async_value.h"
 #include "core/streams/subscription.h"
+#include "features/common/table/table_fwd.h"
 #include "presentation/mermas/mermas_filter.h"
 #include "presentation/table/sortable_column.h"
 
 namespace tarvex {
 
 class ProviderContainer;
-class RecordFilterBar;
-template <class Row>
-class RecordTableFrame;
-template <class T>
-class SortableDataTable;
 
 /// @brief The inventory hub's waste records: the filter bar, the records
 /// named after their items in a sortable table that exports as "mermas", the

@@ -20,6 +20,7 @@
 #include "features/common/forms/tarvex_text_input.h"
 #include "features/common/forms/form_dialog.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/icons/look_pickers.h"
 #include "features/common/icons/tarvex_icon_picker.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/kit/step_failure.h"
@@ -86,21 +87,10 @@ class PaymentMethodForm : public Gtk::Box {
                                                                       maxLengthMessage(Validators::kLabelColumnMaxLength)}}});
     name->entry()->set_placeholder_text(std::string(l10n->sEjEfectivoTarjetaTransferencia()));
     pack_start(*fieldWithInfo(*name, l10n->sNombre2(), l10n->sNombreDelMetodoDePagoApareceEnEl()), Gtk::PACK_SHRINK);
-    icons_ = Gtk::make_managed<TarvexIconPicker>(
-        iconCode_,
-        [this](int code) {
-          iconCode_ = code;
-          tracker_->mark();
-        },
-        colour_, 120);
-    pack_start(*fieldWithInfo(*icons_, l10n->commonIcon(), l10n->sIconoVisualDelMetodoDePagoSeMuestra()),
+    const LookPickers look = makeLookPickersOver(iconCode_, colour_, [this] { tracker_->mark(); }, 120);
+    pack_start(*fieldWithInfo(*look.icons, l10n->commonIcon(), l10n->sIconoVisualDelMetodoDePagoSeMuestra()),
                Gtk::PACK_SHRINK);
-    auto* colours = Gtk::make_managed<TarvexColorPicker>(colour_, [this](Argb colour) {
-      colour_ = colour;
-      icons_->setColorValue(colour);
-      tracker_->mark();
-    });
-    pack_start(*fieldWithInfo(*colours, l10n->commonColor(), l10n->sColorDistintivoDelMetodoDePagoAyudaA()),
+    pack_start(*fieldWithInfo(*look.colours, l10n->commonColor(), l10n->sColorDistintivoDelMetodoDePagoAyudaA()),
                Gtk::PACK_SHRINK);
     pack_start(*fieldWithInfo(*switchLine("payment-method-form-evidence", std::string(l10n->sRequiereComprobante()),
                                           std::string(l10n->sSolicitarReferenciaEvidenciaAlPagar()), evidence_),
@@ -194,7 +184,6 @@ class PaymentMethodForm : public Gtk::Box {
   std::shared_ptr<FormControl<std::string>> name_;
   std::shared_ptr<FormGroup> form_;
   std::shared_ptr<DirtyTracker> tracker_;
-  TarvexIconPicker* icons_ = nullptr;
   Gtk::Box* activeLineHolder_ = nullptr;
   Gtk::Label* activeLine_ = nullptr;
   Gtk::Widget* footer_ = nullptr;
@@ -293,16 +282,13 @@ Gtk::Widget* PaymentMethodsView::makeCard(const PaymentMethodModel& method, std:
       },
       line);
   line->pack_start(*methodCircle(method, 40), Gtk::PACK_SHRINK);
-  auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  auto* titleLine = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  auto* title = cardListLabel(method.displayLabel(), kListTitleClass);
-  title->set_ellipsize(Pango::ELLIPSIZE_END);
-  titleLine->pack_start(*title, Gtk::PACK_SHRINK);
-  if (method.isBuiltIn)
-    titleLine->pack_start(*Gtk::make_managed<TarvexChip>(TarvexChip::Options{.label = std::string(l10n->sPredefinido())}),
-                          Gtk::PACK_SHRINK);
-  titleLine->pack_start(*statusChip(method.active, "payment-method-status-" + method.id), Gtk::PACK_SHRINK);
-  texts->pack_start(*titleLine, Gtk::PACK_SHRINK);
+  Gtk::Widget* status = statusChip(method.active, "payment-method-status-" + method.id);
+  Gtk::Box* texts =
+      method.isBuiltIn
+          ? cardTexts(method.displayLabel(),
+                      {Gtk::make_managed<TarvexChip>(TarvexChip::Options{.label = std::string(l10n->sPredefinido())}),
+                       status})
+          : cardTexts(method.displayLabel(), {status});
   texts->pack_start(*cardListLabel(std::string(method.requiresEvidence ? l10n->sRequiereComprobante()
                                                                        : l10n->sNoRequiereComprobante()),
                                    kListMutedClass),
@@ -397,62 +383,46 @@ Task<void> PaymentMethodsView::toggleActive(PaymentMethodModel method) {
 void PaymentMethodsView::showMethodDialog(std::optional<PaymentMethodModel> method) {
   const auto l10n = currentL10n();
   const bool editing = method.has_value();
-  ProviderContainer& container = container_;
-  auto ignored = showTarvexDialog<bool>(*this, [&](const DialogHandle<bool>& handle) -> Gtk::Widget* {
-    auto* body = Gtk::make_managed<PaymentMethodForm>(container, method, handle);
-    return makeGuardedFormDialog(
-        *body, body->tracker(), body->footer(),
-        std::string(editing ? l10n->sEditarMetodoDePago() : l10n->sNuevoMetodoDePago()),
-        std::string(editing ? l10n->sModificaLosDatosDelMetodoDePago() : l10n->sDefineUnNuevoMetodoDePagoParaEl()));
-  });
+  showFormDialog<PaymentMethodForm>(
+      *this, std::string(editing ? l10n->sEditarMetodoDePago() : l10n->sNuevoMetodoDePago()),
+      std::string(editing ? l10n->sModificaLosDatosDelMetodoDePago() : l10n->sDefineUnNuevoMetodoDePagoParaEl()),
+      container_, method);
 }
 
 void PaymentMethodsView::showDetails(const PaymentMethodModel& method) {
   const auto l10n = currentL10n();
-  auto ignored = showTarvexDialog<bool>(*this, [&](const DialogHandle<bool>& handle) -> Gtk::Widget* {
-    auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
-    body->set_name("payment-method-details");
-    auto* band = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-    band->pack_start(*methodCircle(method, 48), Gtk::PACK_SHRINK);
-    band->pack_start(*cardListLabel(method.displayLabel(), kListTitleClass), Gtk::PACK_SHRINK);
-    body->pack_start(*band, Gtk::PACK_SHRINK);
-    DetailRows rows(*body);
-    rows.add(IconCodes::localOffer, "ID", *Gtk::make_managed<CopyableId>(method.id));
-    rows.add(IconCodes::info, std::string(l10n->sNombre2()), *DetailRows::value(method.displayLabel(), {}));
-    rows.add(IconCodes::checkCircle, std::string(l10n->productStatus()), *statusChip(method.active));
-    rows.add(IconCodes::lock, std::string(l10n->sTipo()),
-             method.isBuiltIn ? *static_cast<Gtk::Widget*>(Gtk::make_managed<TarvexChip>(TarvexChip::Options{
-                                    .label = std::string(l10n->sPredefinido()), .icon = IconCodes::lock}))
-                              : *static_cast<Gtk::Widget*>(DetailRows::value(std::string(l10n->sPersonalizado()), {})));
-    rows.add(method.requiresEvidence ? IconCodes::receiptLong : IconCodes::receipt, std::string(l10n->sComprobante()),
-             *DetailRows::value(std::string(method.requiresEvidence ? l10n->sRequerido() : l10n->sNoRequerido()), {}));
-    Gtk::Widget* footer = nullptr;
-    if (!method.isBuiltIn)
-      footer = detailsEditFooter("payment-method-details-edit", [this, handle, method] {
-        handle.close();
-        showMethodDialog(method);
-      });
-    return makeResponsiveDialog(method.displayLabel(), std::string(l10n->sDetalleDelMetodoDePago()), *body, footer,
-                                DialogSize::small, true);
-  });
+  std::function<void()> onEdit;
+  if (!method.isBuiltIn) onEdit = [this, method] { showMethodDialog(method); };
+  showDetailsDialog(
+      *this, "payment-method-details", method.displayLabel(), std::string(l10n->sDetalleDelMetodoDePago()),
+      [&](Gtk::Box& body) {
+        auto* band = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+        band->pack_start(*methodCircle(method, 48), Gtk::PACK_SHRINK);
+        band->pack_start(*cardListLabel(method.displayLabel(), kListTitleClass), Gtk::PACK_SHRINK);
+        body.pack_start(*band, Gtk::PACK_SHRINK);
+        DetailRows rows(body);
+        rows.add(IconCodes::localOffer, "ID", *Gtk::make_managed<CopyableId>(method.id));
+        rows.add(IconCodes::info, std::string(l10n->sNombre2()), *DetailRows::value(method.displayLabel(), {}));
+        rows.add(IconCodes::checkCircle, std::string(l10n->productStatus()), *statusChip(method.active));
+        rows.add(IconCodes::lock, std::string(l10n->sTipo()),
+                 method.isBuiltIn
+                     ? *static_cast<Gtk::Widget*>(Gtk::make_managed<TarvexChip>(
+                           TarvexChip::Options{.label = std::string(l10n->sPredefinido()), .icon = IconCodes::lock}))
+                     : *static_cast<Gtk::Widget*>(DetailRows::value(std::string(l10n->sPersonalizado()), {})));
+        rows.add(method.requiresEvidence ? IconCodes::receiptLong : IconCodes::receipt,
+                 std::string(l10n->sComprobante()),
+                 *DetailRows::value(std::string(method.requiresEvidence ? l10n->sRequerido() : l10n->sNoRequerido()),
+                                    {}));
+      },
+      std::move(onEdit));
 }
 
 void PaymentMethodsView::confirmDelete(const PaymentMethodModel& method) {
-  const auto l10n = currentL10n();
   ProviderContainer* owner = &container_;
   const std::string id = method.id;
-  showBinaryDialog(
-      *this, BinaryDialogOptions{
-                 .title = std::string(l10n->sEliminarMetodoDePago()),
-                 .message = l10n->sEliminarArg0LasVentasExistentesMantendranSuMetodo(method.displayLabel()),
-                 .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
-                 .onPositive =
-                     [this, owner, id](const DialogHandle<bool>& dialog) {
-                       scope_.spawn(deleteThenClose(*this,
-                                                    [owner, id] { return deletePaymentMethod(*owner, id); }, dialog));
-                     },
-                 .isDestructive = true,
-                 .positiveButton = std::string(l10n->commonDelete())});
+  confirmDeletion(*this, scope_, std::string(currentL10n()->sEliminarMetodoDePago()),
+                  currentL10n()->sEliminarArg0LasVentasExistentesMantendranSuMetodo(method.displayLabel()),
+                  [owner, id] { return deletePaymentMethod(*owner, id); });
 }
 
 }  // namespace tarvex

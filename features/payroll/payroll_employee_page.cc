@@ -67,32 +67,15 @@ class PayrollEmployeePage : public Gtk::Box {
     scroller->add(*Gtk::make_managed<PayrollContent>(*body_));
     auto* overlay = Gtk::make_managed<Gtk::Overlay>();
     overlay->add(*scroller);
-    create_ = Gtk::make_managed<ResponsiveFloatingButton>(IconCodes::add, std::string(l10n->sNuevaNomina()), [this] {
-      if (PayrollPages* pages = PayrollPages::of(*this)) openPayrollNewRun(*pages, container_, user_.id);
-    });
-    create_->set_name("payroll-employee-create");
-    create_->set_halign(Gtk::ALIGN_END);
-    create_->set_valign(Gtk::ALIGN_END);
-    create_->set_margin_end(16);
-    create_->set_margin_bottom(16);
-    overlay->add_overlay(*create_);
+    create_ = addCornerButton(*overlay, IconCodes::add, std::string(l10n->sNuevaNomina()), "payroll-employee-create",
+                              [this] {
+                                if (PayrollPages* pages = PayrollPages::of(*this))
+                                  openPayrollNewRun(*pages, container_, user_.id);
+                              });
     pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
     show_all();
 
-    watches_ += container_.listen(
-        payrollRunsProvider,
-        [this](const AsyncValue<std::vector<PayrollRun>>& runs) {
-          if (runs.hasValue()) runs_ = runs.value();
-          render();
-        },
-        {}, true);
-    watches_ += container_.listen(
-        payrollAllItemsProvider,
-        [this](const AsyncValue<std::vector<PayrollItem>>& items) {
-          if (items.hasValue()) items_ = items.value();
-          render();
-        },
-        {}, true);
+    watchPayrollRunsAndItems(container_, watches_, runs_, items_, [this] { render(); });
     watches_ += container_.listen(
         payrollConfigProvider(user_.id),
         [this](const AsyncValue<std::optional<EmployeePayrollConfigData>>& config) {

@@ -209,15 +209,9 @@ PayrollOverviewPage::PayrollOverviewPage(ProviderContainer& container)
                                                                           .empty = empty});
   auto* overlay = Gtk::make_managed<Gtk::Overlay>();
   overlay->add(*faces_);
-  auto* create = Gtk::make_managed<ResponsiveFloatingButton>(IconCodes::add, std::string(l10n->sNuevaNomina()), [this] {
+  addCornerButton(*overlay, IconCodes::add, std::string(l10n->sNuevaNomina()), "payroll-create", [this] {
     if (PayrollPages* pages = PayrollPages::of(*this)) openPayrollNewRun(*pages, container_, std::nullopt);
   });
-  create->set_name("payroll-create");
-  create->set_halign(Gtk::ALIGN_END);
-  create->set_valign(Gtk::ALIGN_END);
-  create->set_margin_end(16);
-  create->set_margin_bottom(16);
-  overlay->add_overlay(*create);
   pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
   show_all();
   faces_->showLoading();
@@ -229,20 +223,7 @@ PayrollOverviewPage::PayrollOverviewPage(ProviderContainer& container)
         render();
       },
       {}, true);
-  watches_ += container_.listen(
-      payrollRunsProvider,
-      [this](const AsyncValue<std::vector<PayrollRun>>& runs) {
-        if (runs.hasValue()) runs_ = runs.value();
-        render();
-      },
-      {}, true);
-  watches_ += container_.listen(
-      payrollAllItemsProvider,
-      [this](const AsyncValue<std::vector<PayrollItem>>& items) {
-        if (items.hasValue()) items_ = items.value();
-        render();
-      },
-      {}, true);
+  watchPayrollRunsAndItems(container_, watches_, runs_, items_, [this] { render(); });
   watches_ += container_.listen(
       payrollAllConfigsProvider,
       [this](const AsyncValue<std::vector<EmployeePayrollConfigData>>& configs) {

@@ -9,11 +9,14 @@
 #include <gtkmm/popover.h>
 
 #include "core/l10n/app_localizations.h"
+#include "core/providers/provider_container.h"
+#include "core/streams/subscription.h"
 #include "features/common/currency/currency_text.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/popover/info_icon.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/icons/icon_codes.h"
+#include "presentation/payroll/payroll_providers.h"
 #include "presentation/payroll/payroll_rules.h"
 
 namespace tarvex {
@@ -161,6 +164,24 @@ Gtk::Widget* payrollAvatar(const std::string& name, int radius) {
   label->set_size_request(radius * 2, radius * 2);
   label->set_valign(Gtk::ALIGN_CENTER);
   return label;
+}
+
+void watchPayrollRunsAndItems(ProviderContainer& container, SubscriptionBag& watches, std::vector<PayrollRun>& runs,
+                              std::vector<PayrollItem>& items, const std::function<void()>& changed) {
+  watches += container.listen(
+      payrollRunsProvider,
+      [&runs, changed](const AsyncValue<std::vector<PayrollRun>>& listed) {
+        if (listed.hasValue()) runs = listed.value();
+        changed();
+      },
+      {}, true);
+  watches += container.listen(
+      payrollAllItemsProvider,
+      [&items, changed](const AsyncValue<std::vector<PayrollItem>>& listed) {
+        if (listed.hasValue()) items = listed.value();
+        changed();
+      },
+      {}, true);
 }
 
 }  // namespace tarvex

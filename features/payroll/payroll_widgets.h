@@ -7,8 +7,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "data/enums/payroll_status.h"
+#include "data/tables/payroll_items.h"
+#include "data/tables/payroll_runs.h"
 #include "features/common/layout/centred_column.h"
 #include "presentation/filters/report_date_range.h"
 
@@ -22,6 +25,7 @@ class Widget;
 namespace tarvex {
 
 class ProviderContainer;
+class SubscriptionBag;
 
 /// The payroll tab's stack of pages: the overview below, the pages it opens
 /// above it, each with a back button.
@@ -66,5 +70,10 @@ Gtk::Button* payrollDayButton(int icon, const std::string& text, CalendarDay day
 
 /// The first character of the name upper-cased ("?" for none) in a circle.
 Gtk::Widget* payrollAvatar(const std::string& name, int radius);
+
+/// Keeps `runs` and `items` at every run's and item's last list, calling
+/// `changed` after each of them comes (a failed read keeps the last one).
+void watchPayrollRunsAndItems(ProviderContainer& container, SubscriptionBag& watches, std::vector<PayrollRun>& runs,
+                              std::vector<PayrollItem>& items, const std::function<void()>& changed);
 
 }  // namespace tarvex

@@ -16,6 +16,7 @@
 #include "features/common/forms/tarvex_text_input.h"
 #include "features/common/forms/form_dialog.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/icons/look_pickers.h"
 #include "features/common/icons/tarvex_icon_picker.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/kit/step_failure.h"
@@ -63,22 +64,11 @@ class ProductCategoryForm : public Gtk::Box {
                                                  .autofocus = true,
                                                  .messages = messages}),
                Gtk::PACK_SHRINK);
-    icons_ = Gtk::make_managed<TarvexIconPicker>(
-        iconCode_,
-        [this](int code) {
-          iconCode_ = code;
-          tracker_->mark();
-        },
-        colour_, 200);
-    icons_->set_name("category-form-icons");
-    pack_start(*icons_, Gtk::PACK_SHRINK);
-    auto* colours = Gtk::make_managed<TarvexColorPicker>(colour_, [this](Argb colour) {
-      colour_ = colour;
-      icons_->setColorValue(colour);
-      tracker_->mark();
-    });
-    colours->set_name("category-form-colours");
-    pack_start(*colours, Gtk::PACK_SHRINK);
+    const LookPickers look = makeLookPickersOver(iconCode_, colour_, [this] { tracker_->mark(); });
+    look.icons->set_name("category-form-icons");
+    pack_start(*look.icons, Gtk::PACK_SHRINK);
+    look.colours->set_name("category-form-colours");
+    pack_start(*look.colours, Gtk::PACK_SHRINK);
     footer_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
     renderFooter();
   }
@@ -146,7 +136,6 @@ class ProductCategoryForm : public Gtk::Box {
   std::shared_ptr<FormControl<std::string>> name_;
   std::shared_ptr<FormGroup> form_;
   std::shared_ptr<DirtyTracker> tracker_;
-  TarvexIconPicker* icons_ = nullptr;
   Gtk::Box* footer_ = nullptr;
   int iconCode_ = 0;
   Argb colour_ = 0;

@@ -56,14 +56,8 @@ ProductsView::ProductsView(ProviderContainer& container, std::string searchKey, 
           .clock = clock,
           .showPictures = true});
   overlay->add(*search);
-  auto* create = Gtk::make_managed<ResponsiveFloatingButton>(IconCodes::add, std::string(l10n->sNuevoProducto()),
-                                                             [this] { openNewProduct(); });
-  create->set_name("products_create");
-  create->set_halign(Gtk::ALIGN_END);
-  create->set_valign(Gtk::ALIGN_END);
-  create->set_margin_end(16);
-  create->set_margin_bottom(16);
-  overlay->add_overlay(*create);
+  addCornerButton(*overlay, IconCodes::add, std::string(l10n->sNuevoProducto()), "products_create",
+                  [this] { openNewProduct(); });
   auto* scanner = Gtk::make_managed<BarcodeKeyboardListener>(
       *overlay, clock, [this](const std::string& code) { scope_.spawn(handleScannedCode(code)); });
   scanner->set_name("products-barcode");

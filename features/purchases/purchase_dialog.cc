@@ -21,6 +21,7 @@
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
+#include "features/common/kit/step_failure.h"
 #include "features/common/forms/entry_text_source.h"
 #include "features/common/forms/tarvex_number_input.h"
 #include "features/common/forms/tarvex_text_input.h"
@@ -405,12 +406,8 @@ class PurchaseDialogBody : public Gtk::Box {
         dialog_.close(true);
       }
       co_return;
-    } catch (const OperationCancelled&) {
-      throw;
     } catch (...) {
-      if (Gtk::Widget* mounted = liveness.mounted()) {
-        showCaughtErrorSnackbar(*mounted, shownStockWriteError(std::current_exception()));
-      }
+      showStockWriteFailure(liveness);
     }
     if (liveness.alive()) {
       saving_ = false;

@@ -13,17 +13,13 @@
 #include "core/streams/subscription.h"
 #include "data/tables/purchases.h"
 #include "data/tables/users.h"
+#include "features/common/table/table_fwd.h"
 #include "presentation/purchases/purchases_filter.h"
 #include "presentation/table/sortable_column.h"
 
 namespace tarvex {
 
 class ProviderContainer;
-class RecordFilterBar;
-template <class Row>
-class RecordTableFrame;
-template <class T>
-class SortableDataTable;
 
 /// @brief The inventory hub's purchases: the filter bar, the recorded
 /// purchases newest first in a sortable table that exports as "compras", the

@@ -10,6 +10,7 @@
 
 #include "core/providers/async_value.h"
 #include "core/streams/subscription.h"
+#include "features/common/table/table_fwd.h"
 #include "presentation/reports/inventory_stock.h"
 
 namespace Gtk {
@@ -18,10 +19,7 @@ class Label;
 
 namespace tarvex {
 
-class AsyncContent;
 class ProviderContainer;
-template <class T>
-class SortableDataTable;
 
 /// @brief The current stock of every product and ingredient: a bordered
 /// panel of fixed height (560, or 620 below 600 wide) with a header that

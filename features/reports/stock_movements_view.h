@@ -10,17 +10,13 @@
 #include "core/providers/async_value.h"
 #include "core/streams/subscription.h"
 #include "data/enums/movement_type.h"
+#include "features/common/table/table_fwd.h"
 #include "presentation/reports/stock_movements_filter.h"
 #include "presentation/table/sortable_column.h"
 
 namespace tarvex {
 
 class ProviderContainer;
-class RecordFilterBar;
-template <class Row>
-class RecordTableFrame;
-template <class T>
-class SortableDataTable;
 
 /// @brief A movement type as a chip: an entry in the tertiary colour with a
 /// down-left arrow, an exit in the error colour with an up-right arrow, an

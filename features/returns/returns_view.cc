@@ -319,14 +319,8 @@ ReturnsView::ReturnsView(ProviderContainer& container) : Gtk::Box(Gtk::ORIENTATI
                                          .message = std::string(l10n->sLasDevolucionesDeVentasApareceranAqui())})});
   auto* layers = Gtk::make_managed<Gtk::Overlay>();
   layers->add(*content_);
-  auto* create = Gtk::make_managed<ResponsiveFloatingButton>(IconCodes::add, std::string(l10n->sNuevaDevolucion()),
-                                                             [this] { ReturnDialog::show(*this, container_); });
-  create->set_name("returns-create");
-  create->set_halign(Gtk::ALIGN_END);
-  create->set_valign(Gtk::ALIGN_END);
-  create->set_margin_end(16);
-  create->set_margin_bottom(16);
-  layers->add_overlay(*create);
+  addCornerButton(*layers, IconCodes::add, std::string(l10n->sNuevaDevolucion()), "returns-create",
+                  [this] { ReturnDialog::show(*this, container_); });
   pack_start(*layers, Gtk::PACK_EXPAND_WIDGET);
   show_all();
   subscriptions_ += container_.listen(

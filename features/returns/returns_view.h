@@ -9,6 +9,7 @@
 #include "core/providers/async_value.h"
 #include "core/streams/subscription.h"
 #include "features/common/table/record_row_actions.h"
+#include "features/common/table/table_fwd.h"
 #include "presentation/returns/returns.h"
 
 namespace Gtk {
@@ -17,11 +18,8 @@ class ComboBoxText;
 
 namespace tarvex {
 
-class AsyncContent;
 class ExtraFiltersBar;
 class ProviderContainer;
-template <class T>
-class SortableDataTable;
 
 /// @brief The returns' filters: the dates, and behind the toggle the search,
 /// the reason and the user.

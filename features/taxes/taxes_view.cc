@@ -22,6 +22,7 @@
 #include "features/common/forms/form_dialog.h"
 #include "features/common/forms/active_switch_row.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/icons/look_pickers.h"
 #include "features/common/icons/tarvex_icon_picker.h"
 #include "features/common/kit/step_failure.h"
 #include "features/common/layout/card_list_parts.h"
@@ -189,21 +190,19 @@ class TaxForm : public Gtk::Box {
         note_, TarvexTextInputOptions{.name = "tax-form-note", .label = std::string(l10n->sNota()), .lines = 2});
     pack_start(*fieldWithInfo(*note, l10n->sNota(), l10n->sDetallesOExplicacionDelImpuestoApareceEnLa()),
                Gtk::PACK_SHRINK);
-    icons_ = Gtk::make_managed<TarvexIconPicker>(
-        static_cast<int>(*draft_.iconCode),
+    const LookPickers look = makeLookPickers(
+        static_cast<int>(*draft_.iconCode), static_cast<Argb>(*draft_.colorValue),
         [this](int code) {
           draft_.iconCode = code;
           tracker_->mark();
         },
-        static_cast<Argb>(*draft_.colorValue), 200);
-    pack_start(*fieldWithInfo(*icons_, l10n->commonIcon(), l10n->sIconoVisualQueRepresentaElImpuestoSeMuestra()),
+        [this](Argb colour) {
+          draft_.colorValue = std::int64_t{colour};
+          tracker_->mark();
+        });
+    pack_start(*fieldWithInfo(*look.icons, l10n->commonIcon(), l10n->sIconoVisualQueRepresentaElImpuestoSeMuestra()),
                Gtk::PACK_SHRINK);
-    auto* colours = Gtk::make_managed<TarvexColorPicker>(static_cast<Argb>(*draft_.colorValue), [this](Argb colour) {
-      draft_.colorValue = std::int64_t{colour};
-      icons_->setColorValue(colour);
-      tracker_->mark();
-    });
-    pack_start(*fieldWithInfo(*colours, l10n->commonColor(), l10n->sColorDistintivoDelImpuestoAyudaADiferenciarVisualmente()),
+    pack_start(*fieldWithInfo(*look.colours, l10n->commonColor(), l10n->sColorDistintivoDelImpuestoAyudaADiferenciarVisualmente()),
                Gtk::PACK_SHRINK);
     pack_start(*fieldWithInfo(*activeBox(), l10n->sImpuestoActivo(), l10n->sLosImpuestosActivosSeAplicanEnElCarrito()),
                Gtk::PACK_SHRINK);
@@ -260,7 +259,6 @@ class TaxForm : public Gtk::Box {
   std::shared_ptr<DirtyTracker> tracker_;
   Subscription rateFilter_;
   std::string lastRate_;
-  TarvexIconPicker* icons_ = nullptr;
   Gtk::Widget* footer_ = nullptr;
   bool saving_ = false;
   AsyncScope scope_;
@@ -311,33 +309,17 @@ Gtk::Widget* TaxesView::makeCard(const Tax& tax) {
   Gtk::Box* line = nullptr;
   auto* card = clickableCard("tax-" + tax.id, [this, tax] { showDetails(tax); }, line);
   line->pack_start(*colourIconCircle(taxIcon(tax), taxColour(tax), 40), Gtk::PACK_SHRINK);
-  auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  auto* titleLine = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  auto* title = cardListLabel(tax.name, kListTitleClass);
-  title->set_ellipsize(Pango::ELLIPSIZE_END);
-  titleLine->pack_start(*title, Gtk::PACK_SHRINK);
-  titleLine->pack_start(*taxStatusBadge(tax.isActive, "tax-status-" + tax.id), Gtk::PACK_SHRINK);
-  texts->pack_start(*titleLine, Gtk::PACK_SHRINK);
-  auto subtitle = [texts](const std::string& text, const char* cssClass, const std::string& name) {
-    auto* label = cardListLabel(text, cssClass, name);
-    label->set_ellipsize(Pango::ELLIPSIZE_END);
-    texts->pack_start(*label, Gtk::PACK_SHRINK);
-  };
-  subtitle(taxRateText(tax.rate), kListMutedClass, "tax-rate-" + tax.id);
+  Gtk::Box* texts = cardTexts(tax.name, {taxStatusBadge(tax.isActive, "tax-status-" + tax.id)});
+  addCardLine(*texts, taxRateText(tax.rate), kListMutedClass, "tax-rate-" + tax.id);
   if (tax.startDate || tax.endDate)
-    subtitle(taxDateRangeText(*l10n, tax.startDate, tax.endDate, true), kListMutedClass, "tax-dates-" + tax.id);
-  if (tax.note && !tax.note->empty()) subtitle(*tax.note, kListNoteClass, "tax-note-" + tax.id);
+    addCardLine(*texts, taxDateRangeText(*l10n, tax.startDate, tax.endDate, true), kListMutedClass,
+                "tax-dates-" + tax.id);
+  if (tax.note && !tax.note->empty()) addCardLine(*texts, *tax.note, kListNoteClass, "tax-note-" + tax.id);
   line->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
-  line->pack_start(
-      *cardMenu("tax-menu-" + tax.id, tax.name,
-                {{"tax-edit-" + tax.id, IconCodes::edit, std::string(l10n->commonEdit()),
-                  [this, tax] { showTaxDialog(tax); }},
-                 {"tax-toggle-" + tax.id, tax.isActive ? IconCodes::pause : IconCodes::playArrow,
-                  std::string(tax.isActive ? l10n->sDesactivar() : l10n->sActivar()),
-                  [this, tax] { scope_.spawn(toggleActive(tax)); }},
-                 {"tax-delete-" + tax.id, IconCodes::deleteOutline, std::string(l10n->commonDelete()),
-                  [this, tax] { confirmDelete(tax); }}}),
-      Gtk::PACK_SHRINK);
+  line->pack_start(*editToggleDeleteMenu(
+                       "tax", tax.id, tax.name, tax.isActive, [this, tax] { showTaxDialog(tax); },
+                       [this, tax] { scope_.spawn(toggleActive(tax)); }, [this, tax] { confirmDelete(tax); }),
+                   Gtk::PACK_SHRINK);
   return card;
 }
 
@@ -354,54 +336,37 @@ Task<void> TaxesView::toggleActive(Tax tax) {
 void TaxesView::showTaxDialog(std::optional<Tax> tax) {
   const auto l10n = currentL10n();
   const bool editing = tax.has_value();
-  ProviderContainer& container = container_;
-  auto ignored = showTarvexDialog<bool>(*this, [&](const DialogHandle<bool>& handle) -> Gtk::Widget* {
-    auto* body = Gtk::make_managed<TaxForm>(container, tax, handle);
-    return makeGuardedFormDialog(
-        *body, body->tracker(), body->footer(), std::string(editing ? l10n->sEditarImpuesto() : l10n->sNuevoImpuesto()),
-        std::string(editing ? l10n->sModificaLosDatosDelImpuesto() : l10n->sDefineUnNuevoImpuestoOCargoParaEl()));
-  });
+  showFormDialog<TaxForm>(
+      *this, std::string(editing ? l10n->sEditarImpuesto() : l10n->sNuevoImpuesto()),
+      std::string(editing ? l10n->sModificaLosDatosDelImpuesto() : l10n->sDefineUnNuevoImpuestoOCargoParaEl()),
+      container_, tax);
 }
 
 void TaxesView::showDetails(const Tax& tax) {
   const auto l10n = currentL10n();
-  auto ignored = showTarvexDialog<bool>(*this, [&](const DialogHandle<bool>& handle) -> Gtk::Widget* {
-    auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
-    body->set_name("tax-details");
-    body->pack_start(*colourBand(taxIcon(tax), taxColour(tax), tax.name), Gtk::PACK_SHRINK);
-    DetailRows rows(*body);
-    rows.add(IconCodes::labelTag, "ID", *Gtk::make_managed<CopyableId>(tax.id));
-    rows.add(IconCodes::info, std::string(l10n->sNombre2()), *DetailRows::value(tax.name, "tax-details-name"));
-    rows.add(IconCodes::percent, std::string(l10n->sTasa2()), *DetailRows::value(taxRateText(tax.rate), "tax-details-rate"));
-    rows.add(IconCodes::checkCircle, std::string(l10n->productStatus()), *taxStatusBadge(tax.isActive));
-    rows.add(IconCodes::dateRange, std::string(l10n->sVigencia()),
-             *DetailRows::value(taxDateRangeText(*l10n, tax.startDate, tax.endDate), "tax-details-validity"));
-    if (tax.note && !tax.note->empty())
-      rows.add(IconCodes::notes, std::string(l10n->sNota()), *DetailRows::value(*tax.note, "tax-details-note"));
-    Gtk::Widget* footer = detailsEditFooter("tax-details-edit", [this, handle, tax] {
-      handle.close();
-      showTaxDialog(tax);
-    });
-    return makeResponsiveDialog(tax.name, std::string(l10n->sDetalleDelImpuesto()), *body, footer, DialogSize::small,
-                                true);
-  });
+  showDetailsDialog(
+      *this, "tax-details", tax.name, std::string(l10n->sDetalleDelImpuesto()),
+      [&](Gtk::Box& body) {
+        body.pack_start(*colourBand(taxIcon(tax), taxColour(tax), tax.name), Gtk::PACK_SHRINK);
+        DetailRows rows(body);
+        rows.add(IconCodes::labelTag, "ID", *Gtk::make_managed<CopyableId>(tax.id));
+        rows.add(IconCodes::info, std::string(l10n->sNombre2()), *DetailRows::value(tax.name, "tax-details-name"));
+        rows.add(IconCodes::percent, std::string(l10n->sTasa2()),
+                 *DetailRows::value(taxRateText(tax.rate), "tax-details-rate"));
+        rows.add(IconCodes::checkCircle, std::string(l10n->productStatus()), *taxStatusBadge(tax.isActive));
+        rows.add(IconCodes::dateRange, std::string(l10n->sVigencia()),
+                 *DetailRows::value(taxDateRangeText(*l10n, tax.startDate, tax.endDate), "tax-details-validity"));
+        if (tax.note && !tax.note->empty())
+          rows.add(IconCodes::notes, std::string(l10n->sNota()), *DetailRows::value(*tax.note, "tax-details-note"));
+      },
+      [this, tax] { showTaxDialog(tax); });
 }
 
 void TaxesView::confirmDelete(const Tax& tax) {
-  const auto l10n = currentL10n();
   ProviderContainer* owner = &container_;
   const std::string id = tax.id;
-  showBinaryDialog(
-      *this, BinaryDialogOptions{
-                 .title = std::string(l10n->sEliminarImpuesto()),
-                 .message = l10n->sEliminarArg0(tax.name),
-                 .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
-                 .onPositive =
-                     [this, owner, id](const DialogHandle<bool>& dialog) {
-                       scope_.spawn(deleteThenClose(*this, [owner, id] { return deleteTax(*owner, id); }, dialog));
-                     },
-                 .isDestructive = true,
-                 .positiveButton = std::string(l10n->commonDelete())});
+  confirmDeletion(*this, scope_, std::string(currentL10n()->sEliminarImpuesto()), currentL10n()->sEliminarArg0(tax.name),
+                  [owner, id] { return deleteTax(*owner, id); });
 }
 
 }  // namespace tarvex

@@ -6,14 +6,12 @@
 #include "core/async/spawn.h"
 #include "core/providers/async_value.h"
 #include "core/streams/subscription.h"
+#include "features/common/table/table_fwd.h"
 #include "presentation/transactions/transactions.h"
 
 namespace tarvex {
 
-class AsyncContent;
 class ProviderContainer;
-template <class T>
-class SortableDataTable;
 
 /// @brief Every recorded sale, newest first: the filter bar, the figures of
 /// the filtered sales and a table that exports as "transacciones"; a row

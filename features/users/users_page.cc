@@ -145,14 +145,8 @@ UsersPage::UsersPage(ProviderContainer& container)
   row->pack_start(*summary_, Gtk::PACK_SHRINK);
   overlay->add(*row);
 
-  auto* create = Gtk::make_managed<ResponsiveFloatingButton>(IconCodes::add, std::string(l10n->sNuevoUsuario()),
-                                                             [this] { showUserFormDialog(*this, container_); });
-  create->set_name("users_create");
-  create->set_halign(Gtk::ALIGN_END);
-  create->set_valign(Gtk::ALIGN_END);
-  create->set_margin_end(16);
-  create->set_margin_bottom(16);
-  overlay->add_overlay(*create);
+  addCornerButton(*overlay, IconCodes::add, std::string(l10n->sNuevoUsuario()), "users_create",
+                  [this] { showUserFormDialog(*this, container_); });
   pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
   show_all();
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "network/client/replica_engine.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "data/enums/inventory_snapshot_type.h"
 #include "data/tables/working_turn_inventory_snapshot.h"
 #include "network/client/replica_reading.h"
+#include "network/client/snapshot_feed.h"
 #include "network/sync/app_setting_keys.h"
 #include "network/sync/backup_table_keys.h"
 #include "network/sync/command_data.h"
@@ -273,6 +275,29 @@ Task<void> ClientDatabaseOperations::replaceAll(Json tables, bool backup) {
 
 Task<void> ClientDatabaseOperations::applyFullSync(Json tables) {
   auto job = replaceAll(std::move(tables), /*backup=*/false);
+  co_await std::move(job);
+}
+
+Task<void> ClientDatabaseOperations::applyFullSyncPages(std::shared_ptr<SnapshotFeed> feed,
+                                                        std::function<void(int)> applied) {
+  auto job = database_->runInTransaction(
+      everyReplicaTable(),
+      [feed = std::move(feed), applied = std::move(applied), apply = applyContext(false)](DatabaseSession& session) {
+        wipeForFullSyncOn(session);
+        int count = 0;
+        while (std::optional<SnapshotFeed::Page> page = feed->take()) {
+          // Tables arrive in the server's order: the foreign keys, deferred
+          // by the wipe, are checked at the commit. A key of no table is left out.
+          const auto step = std::find_if(std::begin(kApplyOrder), std::end(kApplyOrder),
+                                         [&](const ApplyStep& s) { return s.key == page->key; });
+          if (step != std::end(kApplyOrder) && !page->rows.is_null()) {
+            if (!page->rows.is_array()) throw std::invalid_argument("\"" + page->key + "\" must be a list");
+            applyRows(session, *step, page->rows, apply);
+          }
+          if (applied) applied(++count);
+        }
+        dropOrphanPayrollOn(session);
+      });
   co_await std::move(job);
 }
 

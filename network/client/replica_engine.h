@@ -5,6 +5,7 @@
 // the backup replace and the backup merge. The rules of each entity type are
 // in replica_rules_<area>.cc (see replica_rules.h).
 #include <map>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@ namespace tarvex {
 
 class AppDatabase;
 class DatabaseSession;
+class SnapshotFeed;
 
 /// From a backup row's id to the id of the local row with the same business key.
 using MergeIdMap = std::map<std::string, std::string>;
@@ -40,6 +42,12 @@ class ClientDatabaseOperations {
   /// Everything held of the server deleted and loaded again from the tables
   /// map, in one transaction; on failure nothing has changed.
   Task<void> applyFullSync(Json tables);
+  /// The same with the tables as a feed of pages, each applied as it comes,
+  /// all in one transaction: committed once the feed finishes, rolled back
+  /// (nothing changed) when it fails. `applied(n)` runs on the worker after
+  /// each page with the number applied so far. The worker waits for the
+  /// pages meanwhile.
+  Task<void> applyFullSyncPages(std::shared_ptr<SnapshotFeed> feed, std::function<void(int)> applied);
   /// A backup in replace mode: the wipe (the working turns' stock snapshots
   /// with it), the change log restarted (SyncLogsDao::restartOn), the
   /// backup's rows (stored password hashes included) and its stock snapshots;

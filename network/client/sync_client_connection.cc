@@ -491,13 +491,20 @@ Task<Json> SyncClient::authRequest(std::string password, std::string username) {
   co_return payload;
 }
 
-void SyncClient::requestSnapshot() {
+std::string SyncClient::requestSnapshot() {
   if (state_ != SyncClientState::connected) {
     AppLogger::debug("requestSnapshot called but not connected (state: " + toString(state_) + ")");
     throw StateError(kNotConnected);
   }
-  send(SyncMessageV2::snapshotRequest());
+  const SyncMessageV2 request = SyncMessageV2::snapshotRequest();
+  send(request);
   AppLogger::debug("Client sent snapshotRequest");
+  return request.id;
+}
+
+void SyncClient::acknowledgeSnapshotPages(const std::string& requestId, int pagesApplied) {
+  if (state_ != SyncClientState::connected) return;
+  send(SyncMessageV2::snapshotPagesApplied(requestId, pagesApplied));
 }
 
 void SyncClient::requestDelta(std::int64_t sinceSeq) {

@@ -100,7 +100,11 @@ class SyncClient : public std::enable_shared_from_this<SyncClient> {
   /// server's "errorMessage" or "Auth failed"; TimeoutError "Auth timeout".
   Task<Json> authRequest(std::string password, std::string username);
   /// @throw StateError "Not connected to server".
-  void requestSnapshot();
+  /// Returns the request's message id, which the snapshot's pages carry back.
+  std::string requestSnapshot();
+  /// Tells the server how many pages of the snapshot asked for by `requestId`
+  /// are applied, so that it sends the next ones.
+  void acknowledgeSnapshotPages(const std::string& requestId, int pagesApplied);
   /// Does nothing when not connected.
   void requestDelta(std::int64_t sinceSeq);
   /// Raises the last sequence (logs only).

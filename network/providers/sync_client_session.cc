@@ -253,7 +253,7 @@ Task<void> SyncClientNotifier::syncInitialData() {
   auto waiting = inbound->beginSnapshot();
   AppLogger::debug("Provider: requesting initial snapshot");
   try {
-    connection->requestSnapshot();
+    inbound->snapshotRequested(connection->requestSnapshot());
   } catch (...) {
     inbound->failSnapshot(std::current_exception());
   }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/async/cancellation.h"
+#include "core/async/main_context.h"
 #include "core/l10n/app_exception.h"
 #include "core/utils/app_logger.h"
 #include "data/database/app_database.h"
@@ -13,6 +14,7 @@
 #include "data/session/database_session.h"
 #include "data/sqlite/transaction.h"
 #include "network/client/replica_engine.h"
+#include "network/client/snapshot_feed.h"
 #include "network/client/sync_client_connection.h"
 #include "network/server/commands/database_operations.h"
 
@@ -156,7 +158,10 @@ SyncInbound::SyncInbound(std::shared_ptr<SyncClient> connection, std::shared_ptr
       clock_(std::move(clock)),
       hooks_(std::move(hooks)) {}
 
-SyncInbound::~SyncInbound() { scope_.requestStop(); }
+SyncInbound::~SyncInbound() {
+  if (feed_) feed_->fail("the session ended");  // the worker waits for it no longer
+  scope_.requestStop();
+}
 
 DateTime SyncInbound::now() const { return DateTime::fromMicroseconds(clock_->nowMicroseconds()); }
 
@@ -232,26 +237,82 @@ void SyncInbound::handleError(const SyncMessageV2& message) {
     return;
   }
   AppLogger::debug("Server error during sync: " + text);
-  if (snapshot_) snapshot_->fail(std::make_exception_ptr(std::runtime_error("Error del servidor: " + text)));
+  if (snapshot_) {
+    abandonPages(text);
+    snapshot_->fail(std::make_exception_ptr(std::runtime_error("Error del servidor: " + text)));
+  }
+}
+
+bool SyncInbound::ofAnotherRequest(const SyncMessageV2& message) const {
+  if (!requestId_ || !message.payload || !message.payload->is_object()) return false;
+  auto found = message.payload->find("requestId");
+  return found != message.payload->end() && found->is_string() && found->get_ref<const std::string&>() != *requestId_;
 }
 
 void SyncInbound::handleChunk(const SyncMessageV2& message) {
+  if (ofAnotherRequest(message)) {
+    AppLogger::debug("Ignoring a snapshotChunk of an earlier request");
+    return;
+  }
   Json rows = listOfObjects(message.payload, "rows");
   const std::size_t count = rows.size();
   const std::string key = message.entityType.value_or("");
-  if (message.entityType && chunks_) (*chunks_)[key] = std::move(rows);
+  if (snapshot_ && message.entityType) {
+    if (!feed_) startApplyingPages();
+    feed_->push(key, std::move(rows));
+  }
   if (message.chunkIndex) chunkIndexes_.insert(*message.chunkIndex);
   if (message.totalChunks) announcedChunks_ = *message.totalChunks;
   AppLogger::debug("Received snapshotChunk: " + key + " (" + std::to_string(count) + " rows)");
 }
 
+void SyncInbound::startApplyingPages() {
+  feed_ = std::make_shared<SnapshotFeed>();
+  Completer<void> done;
+  applied_ = done;
+  const std::weak_ptr<SyncInbound> weak = weak_from_this();
+  const std::uint64_t generation = generation_;
+  const std::shared_ptr<SnapshotFeed> feed = feed_;
+  const std::string requestId = requestId_.value_or("");
+  // Runs on the worker after each page: the acknowledgement goes out from the main loop.
+  auto acknowledge = [weak, generation, feed, requestId](int pages) {
+    postToMain([weak, generation, feed, requestId, pages] {
+      auto self = weak.lock();
+      if (self && self->generation_ == generation && self->feed_ == feed)
+        self->connection_->acknowledgeSnapshotPages(requestId, pages);
+    });
+  };
+  auto applying = [](std::shared_ptr<ClientDatabaseOperations> replica, std::shared_ptr<SnapshotFeed> feed,
+                     std::function<void(int)> acknowledge, Completer<void> done) -> Task<void> {
+    try {
+      auto job = replica->applyFullSyncPages(std::move(feed), std::move(acknowledge));
+      co_await std::move(job);
+      done.complete();
+    } catch (...) {
+      done.fail(std::current_exception());
+    }
+  };
+  scope_.spawn(applying(replica_, feed_, std::move(acknowledge), std::move(done)));
+}
+
+void SyncInbound::abandonPages(const std::string& reason) {
+  if (feed_) feed_->fail(reason);
+  feed_.reset();
+  applied_.reset();
+}
+
 Task<void> SyncInbound::handleSnapshotEnd(SyncMessageV2 message) {
+  if (ofAnotherRequest(message)) {
+    AppLogger::debug("Ignoring the snapshotEnd of an earlier request");
+    co_return;
+  }
   AppLogger::debug("Provider: received snapshotEnd, applying snapshot");
   const int count = announcedChunks_.value_or(0);
   const std::vector<int> missing = missingChunkIndexes(count, chunkIndexes_);
   if (!missing.empty()) {
     AppLogger::error("Snapshot incomplete: missing chunk indexes " + bracketList(missing) + " of " +
                      std::to_string(count));
+    abandonPages("missing chunks");
     if (snapshot_)
       snapshot_->fail(std::make_exception_ptr(std::runtime_error("Snapshot incomplete: missing chunks " +
                                                                  bracketList(missing))));
@@ -259,9 +320,13 @@ Task<void> SyncInbound::handleSnapshotEnd(SyncMessageV2 message) {
   }
   std::exception_ptr failure;
   try {
-    if (chunks_) {
-      Json tables = std::exchange(*chunks_, Json::object());
-      auto applying = replica_->applyFullSync(std::move(tables));
+    if (snapshot_) {
+      if (!feed_) startApplyingPages();  // a snapshot of no table still empties the replica
+      feed_->finish();
+      const Completer<void> applied = *applied_;
+      feed_.reset();
+      applied_.reset();
+      auto applying = applied.task();
       co_await std::move(applying);
     }
     if (message.seq) lastAppliedSequence_ = *message.seq;
@@ -285,7 +350,8 @@ Task<void> SyncInbound::handleSnapshotEnd(SyncMessageV2 message) {
 
 Task<void> SyncInbound::beginSnapshot() {
   snapshotInProgress_ = true;
-  chunks_ = Json::object();
+  abandonPages("a new snapshot");
+  requestId_.reset();
   chunkIndexes_.clear();
   announcedChunks_.reset();
   snapshot_.emplace();
@@ -293,13 +359,14 @@ Task<void> SyncInbound::beginSnapshot() {
 }
 
 void SyncInbound::failSnapshot(std::exception_ptr error) {
+  abandonPages(errorText(error));
   if (snapshot_) snapshot_->fail(std::move(error));
 }
 
 void SyncInbound::endSnapshot() {
   snapshot_.reset();
   snapshotInProgress_ = false;
-  chunks_.reset();  // the rows of a snapshot that never ended
+  abandonPages("the snapshot ended");  // the pages of a snapshot that never ended
 }
 
 // ---- Deltas -------------------------------------------------------------------------
@@ -483,7 +550,8 @@ void SyncInbound::reset() {
   buffered_.clear();
   snapshot_.reset();
   snapshotInProgress_ = false;
-  chunks_.reset();
+  requestId_.reset();
+  abandonPages("the session ended");
 }
 
 }  // namespace tarvex

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // What a client session does with the server's data messages: one queue,
-// one message at a time in arrival order. A snapshot's chunks are collected
-// and applied together at its end; a delta's pages are applied as they come,
+// one message at a time in arrival order. A snapshot's pages are applied as
+// they come, all in one transaction that commits at its end (a broken
+// transfer leaves the replica as it was), each acknowledged to the server
+// once applied; a delta's pages are applied as they come,
 // each in one transaction; single change events are applied in sequence
 // order, held back while a snapshot or a delta is awaited, retried once
 // before the next one, and replaced by a full snapshot when their retries
@@ -37,6 +39,7 @@ namespace tarvex {
 class AppDatabase;
 class ClientDatabaseOperations;
 class DatabaseSession;
+class SnapshotFeed;
 class SyncClient;
 
 /// The entity types whose changes rebuild the sales screen's carts.
@@ -88,6 +91,9 @@ class SyncInbound : public std::enable_shared_from_this<SyncInbound> {
   /// Starts collecting a snapshot and holding change events back; the task
   /// completes once the snapshot has been applied, or fails.
   Task<void> beginSnapshot();
+  /// The message id of the request sent for the snapshot under way: pages
+  /// and ends of another request (one given up earlier) are left out.
+  void snapshotRequested(std::string requestId) { requestId_ = std::move(requestId); }
   void failSnapshot(std::exception_ptr error);
   /// Stops holding back for the snapshot (whatever its outcome).
   void endSnapshot();
@@ -117,6 +123,12 @@ class SyncInbound : public std::enable_shared_from_this<SyncInbound> {
   void handleError(const SyncMessageV2& message);
   void handleChunk(const SyncMessageV2& message);
   Task<void> handleSnapshotEnd(SyncMessageV2 message);
+  /// Starts the transaction that applies the snapshot's pages.
+  void startApplyingPages();
+  /// Ends the snapshot's transaction without committing, if one runs.
+  void abandonPages(const std::string& reason);
+  /// A page or end that names another request than the one awaited.
+  bool ofAnotherRequest(const SyncMessageV2& message) const;
   Task<void> handleDeltaPage(SyncMessageV2 message);
   Task<void> handleChangeEvent(SyncMessageV2 message);
   Task<void> applyChangeEvent(SyncMessageV2 message, bool retry = false);
@@ -135,7 +147,11 @@ class SyncInbound : public std::enable_shared_from_this<SyncInbound> {
 
   bool snapshotInProgress_ = false;
   std::optional<Completer<void>> snapshot_;
-  std::optional<Json> chunks_;  // table key → rows of the snapshot being collected
+  /// The pages of the snapshot under way, fed to the transaction applying
+  /// them (started by its first page); `applied_` completes with that transaction.
+  std::optional<std::string> requestId_;
+  std::shared_ptr<SnapshotFeed> feed_;
+  std::optional<Completer<void>> applied_;
   std::set<int> chunkIndexes_;
   std::optional<int> announcedChunks_;
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "network/sync/sync_message.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <random>
@@ -51,6 +52,79 @@ bool nestsTooDeep(std::string_view text) {
     }
   }
   return false;
+}
+
+// Appends `value` as compact JSON text, as dump() with replacement of text
+// that is not valid UTF-8 writes it, without a string of its own.
+void appendJson(std::string& out, const Json& value) {
+  nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
+                                            Json::error_handler_t::replace);
+  writer.dump(value, /*pretty_print=*/false, /*ensure_ascii=*/false, /*indent_step=*/0);
+}
+
+// Text that needs no escaping (printable ASCII without a quote or a
+// backslash: ids, names of kinds, timestamps) is copied as it is.
+void appendText(std::string& out, std::string_view text) {
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
+  });
+  if (!plain) return appendJson(out, Json(text));
+  out += '"';
+  out += text;
+  out += '"';
+}
+
+void appendOrNull(std::string& out, const std::optional<std::string>& value) {
+  if (value) appendText(out, *value);
+  else out += "null";
+}
+
+template <class Integer>
+void appendOrNull(std::string& out, const std::optional<Integer>& value) {
+  if (value) out += std::to_string(*value);
+  else out += "null";
+}
+
+// The frame's text, key for key as toJson() orders them, with the payload
+// written by `writePayload`: the payload's tree is never copied into a
+// message tree only to be dumped.
+template <class WritePayload>
+std::string encodeAround(const SyncMessageV2& message, WritePayload writePayload) {
+  std::string out;
+  out.reserve(320);
+  out += "{\"id\":";
+  appendText(out, message.id);
+  out += ",\"type\":";
+  appendText(out, nameOf(message.type));
+  out += ",\"protocolVersion\":";
+  out += std::to_string(message.protocolVersion);
+  out += ",\"connectionId\":";
+  appendOrNull(out, message.connectionId);
+  out += ",\"timestamp\":";
+  appendText(out, message.timestamp.toIso8601());
+  out += ",\"payload\":";
+  writePayload(out);
+  out += ",\"errorMessage\":";
+  appendOrNull(out, message.errorMessage);
+  out += ",\"command\":";
+  if (message.command) appendJson(out, message.command->toJson());
+  else out += "null";
+  out += ",\"commandResult\":";
+  if (message.commandResult) appendJson(out, message.commandResult->toJson());
+  else out += "null";
+  out += ",\"seq\":";
+  appendOrNull(out, message.seq);
+  out += ",\"entityType\":";
+  appendOrNull(out, message.entityType);
+  out += ",\"chunkIndex\":";
+  appendOrNull(out, message.chunkIndex);
+  out += ",\"totalChunks\":";
+  appendOrNull(out, message.totalChunks);
+  out += ",\"isLastChunk\":";
+  out += message.isLastChunk ? "true" : "false";
+  out += '}';
+  return out;
 }
 
 }  // namespace
@@ -108,6 +182,11 @@ SyncMessageV2 SyncMessageV2::authResponse(bool success, std::optional<std::strin
 }
 
 SyncMessageV2 SyncMessageV2::snapshotRequest() { return made(SyncMessageV2Type::snapshotRequest); }
+
+SyncMessageV2 SyncMessageV2::snapshotPagesApplied(std::string requestId, int pagesApplied) {
+  return made(SyncMessageV2Type::snapshotRequest,
+              Json{{"requestId", std::move(requestId)}, {"pagesApplied", pagesApplied}});
+}
 
 SyncMessageV2 SyncMessageV2::snapshotChunk(std::string entityKey, Json rows, int chunkIndex, int chunkCount) {
   Json payload = Json::object();
@@ -240,7 +319,26 @@ Json SyncMessageV2::toJson() const {
 std::string SyncMessageV2::encode() const {
   // Text that is not valid UTF-8 (a damaged row) is sent with U+FFFD in its
   // place rather than making the whole frame unsendable.
-  return toJson().dump(-1, ' ', false, Json::error_handler_t::replace);
+  return encodeAround(*this, [this](std::string& out) {
+    if (payload) appendJson(out, *payload);
+    else out += "null";
+  });
+}
+
+std::string SyncMessageV2::encodeChangeEvent(std::string_view commandType, std::string_view dataText,
+                                             std::string_view entityId, std::string entityType, std::int64_t seq) {
+  SyncMessageV2 message = made(SyncMessageV2Type::changeEvent);
+  message.seq = seq;
+  message.entityType = std::move(entityType);
+  return encodeAround(message, [&](std::string& out) {
+    out += "{\"commandType\":";
+    appendText(out, commandType);
+    out += ",\"entityId\":";
+    appendText(out, entityId);
+    out += ",\"data\":";
+    out += dataText;
+    out += '}';
+  });
 }
 
 SyncMessageV2 SyncMessageV2::fromJson(const Json& json) {

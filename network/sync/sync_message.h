@@ -67,7 +67,15 @@ struct SyncMessageV2 {
                                     std::optional<std::string> token = std::nullopt,
                                     std::optional<Json> user = std::nullopt);
   static SyncMessageV2 snapshotRequest();
-  /// rows: a JSON list. isLastChunk when chunkIndex + 1 == chunkCount.
+  /// The client's acknowledgement of a snapshot's pages: a `snapshotRequest`
+  /// whose payload is {"requestId", "pagesApplied"}, the pages applied so far
+  /// of the transfer that the request of that message id started; the server
+  /// sends the next pages as the count grows. The transfer's pages and its
+  /// end carry the same "requestId" in their payload.
+  static SyncMessageV2 snapshotPagesApplied(std::string requestId, int pagesApplied);
+  /// rows: a JSON list. isLastChunk when chunkIndex + 1 == chunkCount. A
+  /// table larger than a page comes in several chunks of the same
+  /// chunkIndex, told apart by the payload's "pageIndex" and "isLastPage".
   static SyncMessageV2 snapshotChunk(std::string entityKey, Json rows, int chunkIndex, int chunkCount);
   static SyncMessageV2 snapshotEnd(std::int64_t lastSeq);
   static SyncMessageV2 deltaRequest(std::int64_t sinceSeq);
@@ -89,6 +97,11 @@ struct SyncMessageV2 {
   Json toJson() const;
   /// toJson() as compact text: the frame.
   std::string encode() const;
+  /// changeEvent(commandType, data, entityId, entityType, seq).encode() from
+  /// the data already as compact JSON text (`dataText`, one JSON value, as the
+  /// change log holds it): the same frame, without the data's tree.
+  static std::string encodeChangeEvent(std::string_view commandType, std::string_view dataText,
+                                       std::string_view entityId, std::string entityType, std::int64_t seq);
   /// @throw std::invalid_argument with the reading failure's text.
   static SyncMessageV2 fromJson(const Json& json);
   /// Parses a frame's text; @throw std::invalid_argument when it is not a JSON

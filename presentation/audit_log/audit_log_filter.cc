@@ -142,7 +142,7 @@ std::vector<SortableColumn<AuditLog>> auditLogColumns(const AppLocalizations& l1
                      .minWidth = 120});
   columns.push_back({.label = "ID",
                      .sortValue = [](const Row& r) -> TableSortValue { return r.id; },
-                     .displayValue = [](const Row& r) { return "#" + r.id; },
+                     .displayValue = [](const Row& r) { return copyableIdWidthText(r.id); },
                      .minWidth = 200});
   columns.push_back({.label = std::string(l10n.sAccion()),
                      .sortValue = [](const Row& r) -> TableSortValue { return label(r.action); },

@@ -142,7 +142,7 @@ std::vector<SortableColumn<ComandaHistoryEntry>> comandaHistoryColumns(const App
   columns.push_back({.label = std::string(l10n.sVenta()),
                      .sortValue = [](const Entry& e) -> TableSortValue { return e.comanda.saleId.value_or(""); },
                      .displayValue = [](const Entry& e) {
-                       return e.comanda.saleId ? "#" + *e.comanda.saleId : std::string("-");
+                       return e.comanda.saleId ? copyableIdWidthText(*e.comanda.saleId) : std::string("-");
                      },
                      .minWidth = 120});
   return columns;

@@ -104,7 +104,10 @@ std::vector<SortableColumn<Expense>> expensesColumns(const AppLocalizations& l10
                      .sortValue = [](const Row& r) -> TableSortValue { return r.createdAt; },
                      .displayValue = [](const Row& r) { return formatShortDate(r.createdAt); },
                      .minWidth = 120});
-  columns.push_back({.label = "ID", .sortValue = [](const Row& r) -> TableSortValue { return r.id; }, .minWidth = 200});
+  columns.push_back({.label = "ID",
+                     .sortValue = [](const Row& r) -> TableSortValue { return r.id; },
+                     .displayValue = [](const Row& r) { return copyableIdWidthText(r.id); },
+                     .minWidth = 200});
   columns.push_back({.label = std::string(l10n.sCategoria()),
                      .sortValue = [](const Row& r) -> TableSortValue { return r.category; },
                      .minWidth = 120});

@@ -248,6 +248,7 @@ std::vector<SortableColumn<NamedMerma>> mermasColumns(const AppLocalizations& l1
                      .minWidth = 120});
   columns.push_back({.label = "ID",
                      .sortValue = [](const Row& r) -> TableSortValue { return r.merma.id; },
+                     .displayValue = [](const Row& r) { return copyableIdWidthText(r.merma.id); },
                      .minWidth = 200});
   columns.push_back({.label = std::string(l10n.sRazon()),
                      .sortValue = [reasonLabels](const Row& r) -> TableSortValue {

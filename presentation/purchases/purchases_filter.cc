@@ -89,6 +89,7 @@ std::vector<SortableColumn<Purchase>> purchasesColumns(const AppLocalizations& l
                      .minWidth = 120});
   columns.push_back({.label = "ID",
                      .sortValue = [](const Row& r) -> TableSortValue { return r.id; },
+                     .displayValue = [](const Row& r) { return copyableIdWidthText(r.id); },
                      .minWidth = 200});
   columns.push_back({.label = std::string(l10n.sUsuario()),
                      .sortValue = [userName](const Row& r) -> TableSortValue { return userName(r); },

@@ -171,7 +171,7 @@ std::vector<SortableColumn<EnrichedMovement>> stockMovementsColumns(const AppLoc
                      .minWidth = 120});
   columns.push_back({.label = "ID",
                      .sortValue = [](const Row& r) -> TableSortValue { return r.movement.id; },
-                     .displayValue = [](const Row& r) { return "#" + r.movement.id; },
+                     .displayValue = [](const Row& r) { return copyableIdWidthText(r.movement.id); },
                      .minWidth = 200});
   columns.push_back({.label = std::string(l10n.sTipo()),
                      .sortValue = [](const Row& r) -> TableSortValue { return label(r.movement.movementType); },

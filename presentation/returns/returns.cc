@@ -82,10 +82,11 @@ std::vector<SortableColumn<SaleReturn>> returnsColumns(const AppLocalizations& l
                      .displayValue = [](const Row& r) { return formatTurnDateTime(r.createdAt); }});
   columns.push_back({.label = std::string(l10n.sDevolucion()),
                      .sortValue = [](const Row& r) -> TableSortValue { return r.id; },
+                     .displayValue = [](const Row& r) { return copyableIdWidthText(r.id); },
                      .numeric = true});
   columns.push_back({.label = std::string(l10n.sVenta()),
                      .sortValue = [](const Row& r) -> TableSortValue { return r.saleId; },
-                     .displayValue = [](const Row& r) { return r.saleId + "    "; },
+                     .displayValue = [](const Row& r) { return copyableIdWidthText(r.saleId) + "    "; },
                      .numeric = true});
   columns.push_back({.label = std::string(l10n.sMotivo()),
                      .sortValue = [](const Row& r) -> TableSortValue { return label(r.reason); }});

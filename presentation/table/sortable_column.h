@@ -9,6 +9,15 @@
 
 namespace tarvex {
 
+/// The text an id column is measured by. Its cell is the copyable id ("#",
+/// the id cut to what fits, and a copy button that copies it whole), so a
+/// 36-character UUID must not make the column 300 pixels wide and push the
+/// columns after it out of a 1280-pixel window.
+inline std::string copyableIdWidthText(const std::string& id) {
+  constexpr std::size_t shownCharacters = 13;
+  return "#" + id.substr(0, shownCharacters);
+}
+
 /// One column of a table of items of type T, described by the screen.
 template <class T>
 struct SortableColumn {

@@ -105,6 +105,7 @@ std::vector<SortableColumn<TransactionItem>> transactionsColumns(const AppLocali
                      .displayValue = [](const Row& r) { return formatTurnDateTime(r.sale.createdAt); }});
   columns.push_back({.label = std::string(l10n.sVenta()),
                      .sortValue = [](const Row& r) -> TableSortValue { return r.sale.id; },
+                     .displayValue = [](const Row& r) { return copyableIdWidthText(r.sale.id); },
                      .numeric = true});
   columns.push_back({.label = std::string(l10n.sTotal()),
                      .sortValue = [](const Row& r) -> TableSortValue { return r.sale.total; },

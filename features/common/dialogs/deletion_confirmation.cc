@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "core/async/cancellation.h"
+#include "core/async/spawn.h"
+#include "core/l10n/app_localizations.h"
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
 
@@ -21,6 +23,23 @@ Task<void> deleteThenClose(Gtk::Widget& asker, std::function<Task<void>()> delet
   } catch (...) {
     if (Gtk::Widget* shown = liveness.mounted()) showCaughtErrorSnackbar(*shown, std::current_exception());
   }
+}
+
+void confirmDeletion(Gtk::Widget& asker, AsyncScope& scope, std::string title, std::string message,
+                     std::function<Task<void>()> deletion, std::optional<int> positiveIcon) {
+  Gtk::Widget* owner = &asker;
+  AsyncScope* tasks = &scope;
+  showBinaryDialog(asker, BinaryDialogOptions{
+                              .title = std::move(title),
+                              .message = std::move(message),
+                              .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
+                              .onPositive =
+                                  [owner, tasks, deletion = std::move(deletion)](const DialogHandle<bool>& dialog) {
+                                    tasks->spawn(deleteThenClose(*owner, deletion, dialog));
+                                  },
+                              .isDestructive = true,
+                              .positiveButton = std::string(currentL10n()->commonDelete()),
+                              .positiveIcon = positiveIcon});
 }
 
 }  // namespace tarvex

@@ -11,6 +11,7 @@
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
+#include "features/common/kit/step_failure.h"
 #include "features/common/forms/tarvex_text_input.h"
 #include "presentation/forms/form_control.h"
 #include "presentation/icons/icon_codes.h"
@@ -57,12 +58,8 @@ class ReasonedDeleteBody : public Gtk::Box {
       dialog_.close(true);
       if (onDeleted) onDeleted();
       co_return;
-    } catch (const OperationCancelled&) {
-      throw;
     } catch (...) {
-      if (Gtk::Widget* mounted = liveness.mounted()) {
-        showCaughtErrorSnackbar(*mounted, shownStockWriteError(std::current_exception()));
-      }
+      showStockWriteFailure(liveness);
     }
     if (liveness.alive()) deleting_ = false;
   }

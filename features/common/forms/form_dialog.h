@@ -8,6 +8,8 @@
 //   auto saving = saveThenClose(*this, [=, this] { return saveArea(container_, existing_, draft); }, tracker_, dialog_);
 //   co_await std::move(saving);
 
+#include <gtkmm/object.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,10 +18,6 @@
 #include "core/async/task.h"
 #include "features/common/dialogs/show_dialog.h"
 #include "presentation/dialogs/dialog_types.h"
-
-namespace Gtk {
-class Widget;
-}
 
 namespace tarvex {
 
@@ -42,5 +40,16 @@ Gtk::Widget* makeFormFooter(const std::string& prefix, bool editing, DialogHandl
 /// was typed and the failure shows over the form. Gives whether it saved.
 Task<bool> saveThenClose(Gtk::Widget& form, std::function<Task<void>()> writing, std::shared_ptr<DirtyTracker> tracker,
                          DialogHandle<bool> dialog);
+
+/// The guarded dialog of a managed `Form` built as Form(args…, handle), which
+/// gives its tracker() and footer().
+template <class Form, class... Args>
+void showFormDialog(Gtk::Widget& context, const std::string& title, const std::optional<std::string>& subtitle,
+                    Args&... args) {
+  auto ignored = showTarvexDialog<bool>(context, [&](const DialogHandle<bool>& handle) -> Gtk::Widget* {
+    auto* body = Gtk::make_managed<Form>(args..., handle);
+    return makeGuardedFormDialog(*body, body->tracker(), body->footer(), title, subtitle);
+  });
+}
 
 }  // namespace tarvex

@@ -6,6 +6,7 @@
 #include "core/async/cancellation.h"
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
+#include "presentation/stocks/stock_write_refusal.h"
 
 namespace tarvex {
 
@@ -24,6 +25,17 @@ void showStepFailure(const WidgetLiveness& widget, std::optional<std::string> me
   } else {
     showCaughtErrorSnackbar(*mounted, error);
   }
+}
+
+void showStockWriteFailure(const WidgetLiveness& widget) {
+  const std::exception_ptr error = std::current_exception();
+  try {
+    std::rethrow_exception(error);
+  } catch (const OperationCancelled&) {
+    throw;
+  } catch (...) {
+  }
+  if (Gtk::Widget* mounted = widget.mounted()) showCaughtErrorSnackbar(*mounted, shownStockWriteError(error));
 }
 
 }  // namespace tarvex

@@ -3,6 +3,7 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
 
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/accessible_name.h"
@@ -88,6 +89,18 @@ void ResponsiveFloatingButton::setExtended(bool extended) {
 void ResponsiveFloatingButton::on_clicked() {
   Gtk::Button::on_clicked();
   if (onPressed_) onPressed_();
+}
+
+ResponsiveFloatingButton* addCornerButton(Gtk::Overlay& overlay, int icon, std::string label, const std::string& name,
+                                          std::function<void()> onPressed) {
+  auto* button = Gtk::make_managed<ResponsiveFloatingButton>(icon, std::move(label), std::move(onPressed));
+  button->set_name(name);
+  button->set_halign(Gtk::ALIGN_END);
+  button->set_valign(Gtk::ALIGN_END);
+  button->set_margin_end(16);
+  button->set_margin_bottom(16);
+  overlay.add_overlay(*button);
+  return button;
 }
 
 }  // namespace tarvex

@@ -13,6 +13,7 @@
 
 namespace Gtk {
 class Label;
+class Overlay;
 }
 
 namespace tarvex {
@@ -60,5 +61,10 @@ class ResponsiveFloatingButton : public Gtk::Button {
   SettledWidth offered_;
   bool extended_ = false;
 };
+
+/// A ResponsiveFloatingButton named `name` laid on `overlay` in its bottom
+/// end corner, 16 from both edges.
+ResponsiveFloatingButton* addCornerButton(Gtk::Overlay& overlay, int icon, std::string label, const std::string& name,
+                                          std::function<void()> onPressed);
 
 }  // namespace tarvex

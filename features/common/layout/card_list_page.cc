@@ -45,14 +45,7 @@ CardListPage::CardListPage(Options options)
       *scroller, AsyncContent::Options{.name = options.facesName.empty() ? options.name : options.facesName, .errorTitle = options.errorTitle, .empty = empty});
   auto* overlay = Gtk::make_managed<Gtk::Overlay>();
   overlay->add(*faces_);
-  auto* create = Gtk::make_managed<ResponsiveFloatingButton>(options.createIcon, options.createLabel,
-                                                             std::move(options.onCreate));
-  create->set_name(options.createName);
-  create->set_halign(Gtk::ALIGN_END);
-  create->set_valign(Gtk::ALIGN_END);
-  create->set_margin_end(16);
-  create->set_margin_bottom(16);
-  overlay->add_overlay(*create);
+  addCornerButton(*overlay, options.createIcon, options.createLabel, options.createName, std::move(options.onCreate));
   pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
   show_all();
   faces_->showLoading();

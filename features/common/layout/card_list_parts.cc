@@ -154,6 +154,35 @@ Gtk::Widget* cardMenu(const std::string& name, const std::string& accessibleName
   return menu;
 }
 
+Gtk::Widget* editToggleDeleteMenu(const std::string& prefix, const std::string& id, const std::string& title,
+                                  bool active, std::function<void()> onEdit, std::function<void()> onToggle,
+                                  std::function<void()> onDelete) {
+  const auto l10n = currentL10n();
+  return cardMenu(prefix + "-menu-" + id, title,
+                  {{prefix + "-edit-" + id, IconCodes::edit, std::string(l10n->commonEdit()), std::move(onEdit)},
+                   {prefix + "-toggle-" + id, active ? IconCodes::pause : IconCodes::playArrow,
+                    std::string(active ? l10n->sDesactivar() : l10n->sActivar()), std::move(onToggle)},
+                   {prefix + "-delete-" + id, IconCodes::deleteOutline, std::string(l10n->commonDelete()),
+                    std::move(onDelete)}});
+}
+
+Gtk::Box* cardTexts(const std::string& title, std::initializer_list<Gtk::Widget*> chips) {
+  auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+  auto* titleLine = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  auto* label = cardListLabel(title, kListTitleClass);
+  label->set_ellipsize(Pango::ELLIPSIZE_END);
+  titleLine->pack_start(*label, Gtk::PACK_SHRINK);
+  for (Gtk::Widget* chip : chips) titleLine->pack_start(*chip, Gtk::PACK_SHRINK);
+  texts->pack_start(*titleLine, Gtk::PACK_SHRINK);
+  return texts;
+}
+
+void addCardLine(Gtk::Box& texts, const std::string& text, const char* cssClass, const std::string& name) {
+  auto* label = cardListLabel(text, cssClass, name);
+  label->set_ellipsize(Pango::ELLIPSIZE_END);
+  texts.pack_start(*label, Gtk::PACK_SHRINK);
+}
+
 Gtk::Widget* cardActionButton(CardAction action, const std::string& name, std::function<void()> onPressed) {
   const auto l10n = currentL10n();
   const bool edit = action == CardAction::edit;
@@ -211,6 +240,23 @@ Gtk::Widget* detailsEditFooter(const std::string& name, std::function<void()> on
                                               .kind = TarvexDialogActionKind::primary,
                                               .icon = IconCodes::edit,
                                               .name = name}});
+}
+
+void showDetailsDialog(Gtk::Widget& context, const std::string& name, const std::string& title,
+                       const std::string& subtitle, const std::function<void(Gtk::Box& body)>& fill,
+                       std::function<void()> onEdit) {
+  auto ignored = showTarvexDialog<bool>(context, [&](const DialogHandle<bool>& handle) -> Gtk::Widget* {
+    auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
+    body->set_name(name);
+    fill(*body);
+    Gtk::Widget* footer = nullptr;
+    if (onEdit)
+      footer = detailsEditFooter(name + "-edit", [handle, onEdit] {
+        handle.close();
+        onEdit();
+      });
+    return makeResponsiveDialog(title, subtitle, *body, footer, DialogSize::small, true);
+  });
 }
 
 }  // namespace tarvex

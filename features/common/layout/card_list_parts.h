@@ -6,6 +6,7 @@
 // rows of a details dialog.
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,6 +64,19 @@ struct CardMenuItem {
 /// closes the menu before its action.
 Gtk::Widget* cardMenu(const std::string& name, const std::string& accessibleName, std::vector<CardMenuItem> items);
 
+/// The menu of a record's card, "<prefix>-menu-<id>" read as `title`:
+/// "Edit" ("<prefix>-edit-<id>"), "Deactivate" or "Activate" as `active`
+/// says ("<prefix>-toggle-<id>") and "Delete" ("<prefix>-delete-<id>").
+Gtk::Widget* editToggleDeleteMenu(const std::string& prefix, const std::string& id, const std::string& title,
+                                  bool active, std::function<void()> onEdit, std::function<void()> onToggle,
+                                  std::function<void()> onDelete);
+
+/// The texts of a card: a column whose first line is `title`, ellipsized,
+/// followed by `chips` (managed widgets); addCardLine puts lines below it.
+Gtk::Box* cardTexts(const std::string& title, std::initializer_list<Gtk::Widget*> chips);
+/// A line of a card's texts, ellipsized, with its class and name.
+void addCardLine(Gtk::Box& texts, const std::string& text, const char* cssClass, const std::string& name = {});
+
 /// A card's icon button named `name`, its tooltip its action: edit in the
 /// primary colour, delete in the error colour.
 enum class CardAction { edit, remove };
@@ -89,5 +103,12 @@ class DetailRows {
 
 /// A details dialog's footer: its one "Edit" button named `name`.
 Gtk::Widget* detailsEditFooter(const std::string& name, std::function<void()> onEdit);
+
+/// A record's details dialog, small, with its close button: the body named
+/// `name` that `fill` fills; with `onEdit`, the footer's "Edit" named
+/// "<name>-edit" closes the dialog and calls it.
+void showDetailsDialog(Gtk::Widget& context, const std::string& name, const std::string& title,
+                       const std::string& subtitle, const std::function<void(Gtk::Box& body)>& fill,
+                       std::function<void()> onEdit);
 
 }  // namespace tarvex

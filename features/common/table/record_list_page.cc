@@ -30,14 +30,7 @@ RecordListPage layOutRecordList(Gtk::Box& page, RecordListOptions options) {
       *holder, AsyncContent::Options{.name = options.name + "-content", .errorTitle = options.errorTitle, .empty = empty});
   auto* overlay = Gtk::make_managed<Gtk::Overlay>();
   overlay->add(*parts.faces);
-  auto* create = Gtk::make_managed<ResponsiveFloatingButton>(options.createIcon, options.createLabel,
-                                                             std::move(options.onCreate));
-  create->set_name(options.createName);
-  create->set_halign(Gtk::ALIGN_END);
-  create->set_valign(Gtk::ALIGN_END);
-  create->set_margin_end(16);
-  create->set_margin_bottom(16);
-  overlay->add_overlay(*create);
+  addCornerButton(*overlay, options.createIcon, options.createLabel, options.createName, std::move(options.onCreate));
   page.pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
   page.show_all();
   return parts;

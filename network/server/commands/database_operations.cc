@@ -15,6 +15,7 @@
 #include "data/session/database_session.h"
 #include "data/tables/permissions.h"
 #include "network/server/commands/entity_routines.h"
+#include "network/server/commands/snapshot_pages.h"
 #include "network/server/queries/entity_serializers.h"
 #include "network/sync/app_setting_keys.h"
 #include "network/sync/user_command_keys.h"
@@ -565,87 +566,14 @@ namespace {
 // The snapshot's tables; `auditLogLimit` none: the whole log.
 Json collectAllData(DatabaseSession& session, bool includeImages, bool includeUserCredentials,
                     std::optional<int> auditLogLimit) {
+  constexpr int kPageRows = 2000;
   Json data = Json::object();
-  data["areas"] = arrayOf(rows<Area>(session, "SELECT * FROM areas ORDER BY created_at DESC"), areaToJson);
-  data["products"] = arrayOf(rows<Product>(session, "SELECT * FROM products ORDER BY created_at DESC"),
-                             [&](const Product& row) { return productToJson(row, includeImages); });
-  data["currencies"] = arrayOf(rows<Currency>(session, "SELECT * FROM currencies"), currencyToJson);
-  data["ingredients"] = arrayOf(rows<Ingredient>(session, "SELECT * FROM ingredients ORDER BY created_at DESC"),
-                                [&](const Ingredient& row) { return ingredientToJson(row, includeImages); });
-  {
-    // Each user's modules in the order of its permission rows.
-    std::map<std::string, std::vector<TarvexModules>> modules;
-    for (const Permission& permission : rows<Permission>(session, "SELECT * FROM permissions")) {
-      modules[permission.userId].push_back(permission.module);
-    }
-    data["users"] = arrayOf(rows<User>(session, "SELECT * FROM users ORDER BY created_at DESC"), [&](const User& user) {
-      const auto found = modules.find(user.id);
-      const std::vector<TarvexModules> none;
-      const std::vector<TarvexModules>& own = found == modules.end() ? none : found->second;
-      return includeUserCredentials ? backupUserToJson(user, own) : userToJson(user, own);
-    });
+  SnapshotPageReader reader({includeImages, includeUserCredentials, auditLogLimit});
+  while (std::optional<SnapshotPage> page = reader.next(session, kPageRows)) {
+    Json& rows = data[page->key];
+    if (rows.is_null()) rows = Json::array();
+    for (Json& row : page->rows) rows.push_back(std::move(row));
   }
-  data["sales"] = arrayOf(rows<Sale>(session, "SELECT * FROM sales ORDER BY created_at DESC"), saleToJson);
-  data["saleItems"] = arrayOf(rows<SaleItem>(session, "SELECT * FROM sale_items"), saleItemToJson);
-  // Every turn, also those whose opening user has been deleted.
-  data["workingTurns"] =
-      arrayOf(rows<WorkingTurn>(session, "SELECT * FROM working_turns ORDER BY start_time DESC"), workingTurnToJson);
-  data["customers"] =
-      arrayOf(rows<Customer>(session, "SELECT * FROM customers ORDER BY created_at DESC"), customerToJson);
-  data["suppliers"] =
-      arrayOf(rows<Supplier>(session, "SELECT * FROM suppliers ORDER BY created_at DESC"), supplierToJson);
-  data["expenses"] = arrayOf(rows<Expense>(session, "SELECT * FROM expenses ORDER BY created_at DESC"), expenseToJson);
-  data["purchases"] =
-      arrayOf(rows<Purchase>(session, "SELECT * FROM purchases ORDER BY created_at DESC"), purchaseToJson);
-  data["purchaseItems"] = arrayOf(rows<PurchaseItem>(session, "SELECT * FROM purchase_items"), purchaseItemToJson);
-  data["saleReturns"] =
-      arrayOf(rows<SaleReturn>(session, "SELECT * FROM sale_returns ORDER BY created_at DESC"), saleReturnToJson);
-  data["saleReturnItems"] =
-      arrayOf(rows<SaleReturnItem>(session, "SELECT * FROM sale_return_items"), saleReturnItemToJson);
-  data["stockMovements"] = arrayOf(rows<StockMovement>(session, "SELECT * FROM stock_movements"), stockMovementToJson);
-  data["mermas"] =
-      arrayOf(rows<Merma>(session, "SELECT * FROM mermas ORDER BY created_at DESC, id DESC"), mermaToJson);
-  {
-    // The network form never carries one device's own set-up; the backup keeps it.
-    Json settings = Json::array();
-    for (const auto& [settingKey, value] : readAllSettings(session)) {
-      if (!includeUserCredentials && isDeviceLocalSettingKey(settingKey)) continue;
-      settings.push_back(appSettingToJson(settingKey, value));
-    }
-    data["appSettings"] = std::move(settings);
-  }
-  data["preSales"] = arrayOf(rows<PreSale>(session, "SELECT * FROM pre_sales"), preSaleToJson);
-  data["cartInstances"] = arrayOf(rows<CartInstance>(session, "SELECT * FROM cart_instances"), cartInstanceToJson);
-  data["comandas"] = arrayOf(rows<Comanda>(session, "SELECT * FROM comandas"), comandaToJson);
-  data["comandaItems"] = arrayOf(rows<ComandaItem>(session, "SELECT * FROM comanda_items"), comandaItemToJson);
-  data["cartItems"] = arrayOf(rows<CartItem>(session, "SELECT * FROM cart_items"), cartItemToJson);
-  data["productIngredients"] =
-      arrayOf(rows<ProductIngredient>(session, "SELECT * FROM product_ingredients"), productIngredientToJson);
-  data["userAreas"] = arrayOf(rows<UserArea>(session, "SELECT * FROM user_areas"), userAreaToJson);
-  {
-    // The log can be long: read and written out a page at a time.
-    constexpr int kPageSize = 1000;
-    Json logs = Json::array();
-    const int limit = auditLogLimit.value_or(std::numeric_limits<int>::max());
-    AuditLogsDao::forEachNewestPageOn(session, limit, kPageSize, [&](const std::vector<AuditLog>& page) {
-      for (const AuditLog& entry : page) logs.push_back(auditLogToJson(entry));
-    });
-    data["auditLogs"] = std::move(logs);
-  }
-  data["exchangeRates"] = arrayOf(
-      rows<ExchangeRate>(session, "SELECT * FROM exchange_rates ORDER BY created_at DESC, rowid DESC"),
-      exchangeRateToJson);
-  data["expenseCategories"] =
-      arrayOf(rows<ExpenseCategory>(session, "SELECT * FROM expense_categories ORDER BY name ASC"),
-              [](const ExpenseCategory& row) { return expenseCategoryToJson(row); });
-  data["productCategories"] =
-      arrayOf(rows<ProductCategory>(session, "SELECT * FROM product_categories ORDER BY name ASC"),
-              [](const ProductCategory& row) { return expenseCategoryToJson(row); });
-  data["fixedExpenses"] =
-      arrayOf(rows<FixedExpense>(session, "SELECT * FROM fixed_expenses ORDER BY created_at DESC"), fixedExpenseToJson);
-  data["taxes"] = arrayOf(rows<Tax>(session, "SELECT * FROM taxes ORDER BY name ASC"), taxToJson);
-  data["paymentMethods"] =
-      arrayOf(rows<PaymentMethod>(session, "SELECT * FROM payment_methods ORDER BY sort_order"), paymentMethodToJson);
   return data;
 }
 

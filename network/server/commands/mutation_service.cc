@@ -221,10 +221,10 @@ Outcome runCommand(DatabaseSession& session, const Command& command, const std::
   for (Operation& op : ops) {
     if (!leavesTheServer(op)) continue;
     if (op.data && isUserEntity(op.entityType)) op.data = withoutSecrets(std::move(*op.data));
-    const std::string payload = op.data ? compactJson(*op.data) : std::string("{}");
+    std::string payload = op.data ? compactJson(*op.data) : std::string("{}");
     const std::int64_t seq = SyncLogsDao::appendOn(session, commandType, op.entityId, op.entityType,
                                                    std::string(nameOf(op.type)), payload, connectionId);
-    outcome.changes.push_back({std::move(op), seq});
+    outcome.changes.push_back({std::move(op), seq, std::move(payload)});
   }
 
   std::optional<Json> resultData = custom.resultData ? custom.resultData : data;

@@ -27,6 +27,9 @@ class AppDatabase;
 struct CommittedChange {
   Operation operation;
   std::int64_t seq = 0;
+  /// The operation's data as its change-log row holds it (compact JSON text,
+  /// "{}" without data): the change event sends this text as it is.
+  std::string payload;
   bool operator==(const CommittedChange&) const = default;
 };
 

@@ -39,237 +39,300 @@ void addImages(Json& json, const std::optional<ImageList>& images, bool includeI
   json["images"] = std::move(encoded);
 }
 
+// An object built member after member in order. Json's own insertion looks
+// for the key first, and its initializer list builds an array for each pair:
+// here each member is appended as it is, in room for `count` taken once.
+// Keys are unique.
+class Fields {
+ public:
+  explicit Fields(std::size_t count) { members().reserve(count); }
+  Fields& add(const char* key, Json value) {
+    members().emplace_back(key, std::move(value));
+    return *this;
+  }
+  Json done() { return std::move(json_); }
+
+ private:
+  Json::object_t& members() { return json_.get_ref<Json::object_t&>(); }
+  Json json_ = Json::object();
+};
+
 template <class Category>
 Json categoryToJson(const Category& category) {
-  return Json{{"id", category.id},
-              {"name", category.name},
-              {"iconCode", integer(category.iconCode)},
-              {"colorValue", integer(category.colorValue)},
-              {"createdAt", date(category.createdAt)}};
+  return Fields(5)
+      .add("id", category.id)
+      .add("name", category.name)
+      .add("iconCode", integer(category.iconCode))
+      .add("colorValue", integer(category.colorValue))
+      .add("createdAt", date(category.createdAt))
+      .done();
 }
+
 
 }  // namespace
 
 Json saleToJson(const Sale& sale) {
-  return Json{{"id", sale.id},
-              {"subtotal", sale.subtotal},
-              {"discount", sale.discount},
-              {"discountType", text(sale.discountType)},
-              {"discountValue", sale.discountValue},
-              {"taxRate", sale.taxRate},
-              {"taxAmount", sale.taxAmount},
-              {"taxBreakdown", sale.taxBreakdown ? sale.taxBreakdown->toJson() : Json(nullptr)},
-              {"total", sale.total},
-              {"paymentMethod", sale.paymentMethod},
-              {"amountPaid", sale.amountPaid},
-              {"change", sale.change},
-              {"evidence", text(sale.evidence)},
-              {"createdAt", date(sale.createdAt)},
-              {"workingTurnId", sale.workingTurnId},
-              {"currencyId", text(sale.currencyId)},
-              {"exchangeRate", sale.exchangeRate},
-              {"customerId", text(sale.customerId)},
-              {"servedByUserId", text(sale.servedByUserId)},
-              {"returnedTotal", sale.returnedTotal}};
+  return Fields(20)
+      .add("id", sale.id)
+      .add("subtotal", sale.subtotal)
+      .add("discount", sale.discount)
+      .add("discountType", text(sale.discountType))
+      .add("discountValue", sale.discountValue)
+      .add("taxRate", sale.taxRate)
+      .add("taxAmount", sale.taxAmount)
+      .add("taxBreakdown", sale.taxBreakdown ? sale.taxBreakdown->toJson() : Json(nullptr))
+      .add("total", sale.total)
+      .add("paymentMethod", sale.paymentMethod)
+      .add("amountPaid", sale.amountPaid)
+      .add("change", sale.change)
+      .add("evidence", text(sale.evidence))
+      .add("createdAt", date(sale.createdAt))
+      .add("workingTurnId", sale.workingTurnId)
+      .add("currencyId", text(sale.currencyId))
+      .add("exchangeRate", sale.exchangeRate)
+      .add("customerId", text(sale.customerId))
+      .add("servedByUserId", text(sale.servedByUserId))
+      .add("returnedTotal", sale.returnedTotal)
+      .done();
 }
 
 Json saleItemToJson(const SaleItem& item) {
-  return Json{{"id", item.id},
-              {"saleId", item.saleId},
-              {"productId", text(item.productId)},
-              {"quantity", item.quantity},
-              {"price", item.price},
-              {"total", item.total},
-              {"discountType", text(item.discountType)},
-              {"discountValue", item.discountValue},
-              {"discountAmount", item.discountAmount},
-              {"returnedQuantity", item.returnedQuantity}};
+  return Fields(10)
+      .add("id", item.id)
+      .add("saleId", item.saleId)
+      .add("productId", text(item.productId))
+      .add("quantity", item.quantity)
+      .add("price", item.price)
+      .add("total", item.total)
+      .add("discountType", text(item.discountType))
+      .add("discountValue", item.discountValue)
+      .add("discountAmount", item.discountAmount)
+      .add("returnedQuantity", item.returnedQuantity)
+      .done();
 }
 
 Json saleReturnToJson(const SaleReturn& saleReturn) {
-  return Json{{"id", saleReturn.id},
-              {"saleId", saleReturn.saleId},
-              {"reason", name(saleReturn.reason)},
-              {"notes", text(saleReturn.notes)},
-              {"userId", saleReturn.userId},
-              {"total", saleReturn.total},
-              {"createdAt", date(saleReturn.createdAt)}};
+  return Fields(7)
+      .add("id", saleReturn.id)
+      .add("saleId", saleReturn.saleId)
+      .add("reason", name(saleReturn.reason))
+      .add("notes", text(saleReturn.notes))
+      .add("userId", saleReturn.userId)
+      .add("total", saleReturn.total)
+      .add("createdAt", date(saleReturn.createdAt))
+      .done();
 }
 
 Json saleReturnItemToJson(const SaleReturnItem& item) {
-  return Json{{"id", item.id}, {"returnId", item.returnId}, {"saleItemId", item.saleItemId}, {"quantity", item.quantity}};
+  return Fields(4)
+      .add("id", item.id)
+      .add("returnId", item.returnId)
+      .add("saleItemId", item.saleItemId)
+      .add("quantity", item.quantity)
+      .done();
 }
 
 Json preSaleToJson(const PreSale& preSale) {
-  return Json{{"id", preSale.id},
-              {"cartInstanceId", text(preSale.cartInstanceId)},
-              {"saleId", text(preSale.saleId)},
-              {"status", name(preSale.status)},
-              {"createdAt", date(preSale.createdAt)},
-              {"updatedAt", date(preSale.updatedAt)}};
+  return Fields(6)
+      .add("id", preSale.id)
+      .add("cartInstanceId", text(preSale.cartInstanceId))
+      .add("saleId", text(preSale.saleId))
+      .add("status", name(preSale.status))
+      .add("createdAt", date(preSale.createdAt))
+      .add("updatedAt", date(preSale.updatedAt))
+      .done();
 }
 
 Json cartInstanceToJson(const CartInstance& cart) {
-  return Json{{"id", cart.id},
-              {"userId", cart.userId},
-              {"name", cart.name},
-              {"isActive", cart.isActive},
-              {"discountType", text(cart.discountType)},
-              {"discountValue", cart.discountValue},
-              {"selectedCustomerId", text(cart.selectedCustomerId)},
-              {"selectedCustomerName", text(cart.selectedCustomerName)}};
+  return Fields(8)
+      .add("id", cart.id)
+      .add("userId", cart.userId)
+      .add("name", cart.name)
+      .add("isActive", cart.isActive)
+      .add("discountType", text(cart.discountType))
+      .add("discountValue", cart.discountValue)
+      .add("selectedCustomerId", text(cart.selectedCustomerId))
+      .add("selectedCustomerName", text(cart.selectedCustomerName))
+      .done();
 }
 
 Json cartItemToJson(const CartItem& item) {
-  return Json{{"id", item.id},
-              {"cartInstanceId", item.cartInstanceId},
-              {"productId", item.productId},
-              {"quantity", item.quantity},
-              {"discountType", text(item.discountType)},
-              {"discountValue", item.discountValue},
-              {"sendStrategy", name(item.sendStrategy)},
-              {"dependsOnProductId", text(item.dependsOnProductId)},
-              {"notes", text(item.notes)}};
+  return Fields(9)
+      .add("id", item.id)
+      .add("cartInstanceId", item.cartInstanceId)
+      .add("productId", item.productId)
+      .add("quantity", item.quantity)
+      .add("discountType", text(item.discountType))
+      .add("discountValue", item.discountValue)
+      .add("sendStrategy", name(item.sendStrategy))
+      .add("dependsOnProductId", text(item.dependsOnProductId))
+      .add("notes", text(item.notes))
+      .done();
 }
 
 Json comandaToJson(const Comanda& comanda) {
-  return Json{{"id", comanda.id},
-              {"areaId", comanda.areaId},
-              {"preSaleId", comanda.preSaleId},
-              {"saleId", text(comanda.saleId)},
-              {"workingTurnId", comanda.workingTurnId},
-              {"status", name(comanda.status)},
-              {"dependsOnProductId", text(comanda.dependsOnProductId)},
-              {"cancellationReason", text(comanda.cancellationReason)},
-              {"turnNumber", integer(comanda.turnNumber)},
-              {"priority", comanda.priority},
-              {"createdAt", date(comanda.createdAt)},
-              {"updatedAt", date(comanda.updatedAt)}};
+  return Fields(12)
+      .add("id", comanda.id)
+      .add("areaId", comanda.areaId)
+      .add("preSaleId", comanda.preSaleId)
+      .add("saleId", text(comanda.saleId))
+      .add("workingTurnId", comanda.workingTurnId)
+      .add("status", name(comanda.status))
+      .add("dependsOnProductId", text(comanda.dependsOnProductId))
+      .add("cancellationReason", text(comanda.cancellationReason))
+      .add("turnNumber", integer(comanda.turnNumber))
+      .add("priority", comanda.priority)
+      .add("createdAt", date(comanda.createdAt))
+      .add("updatedAt", date(comanda.updatedAt))
+      .done();
 }
 
 Json comandaItemToJson(const ComandaItem& item) {
-  return Json{{"id", item.id},
-              {"comandaId", item.comandaId},
-              {"productId", item.productId},
-              {"quantity", item.quantity},
-              {"notes", text(item.notes)},
-              {"cartItemId", text(item.cartItemId)}};
+  return Fields(6)
+      .add("id", item.id)
+      .add("comandaId", item.comandaId)
+      .add("productId", item.productId)
+      .add("quantity", item.quantity)
+      .add("notes", text(item.notes))
+      .add("cartItemId", text(item.cartItemId))
+      .done();
 }
 
 Json workingTurnToJson(const WorkingTurn& turn) {
-  return Json{{"id", turn.id},
-              {"openedByUserId", turn.openedByUserId},
-              {"closedByUserId", text(turn.closedByUserId)},
-              {"startTime", date(turn.startTime)},
-              {"endTime", date(turn.endTime)},
-              {"initialCash", turn.initialCash},
-              {"initialTax", turn.initialTax},
-              {"accumulatedSales", turn.accumulatedSales},
-              {"taxAmount", turn.taxAmount},
-              {"declaredCash", real(turn.declaredCash)},
-              {"notes", text(turn.notes)}};
+  return Fields(11)
+      .add("id", turn.id)
+      .add("openedByUserId", turn.openedByUserId)
+      .add("closedByUserId", text(turn.closedByUserId))
+      .add("startTime", date(turn.startTime))
+      .add("endTime", date(turn.endTime))
+      .add("initialCash", turn.initialCash)
+      .add("initialTax", turn.initialTax)
+      .add("accumulatedSales", turn.accumulatedSales)
+      .add("taxAmount", turn.taxAmount)
+      .add("declaredCash", real(turn.declaredCash))
+      .add("notes", text(turn.notes))
+      .done();
 }
 
 Json inventorySnapshotToJson(const WorkingTurnInventorySnapshot& snapshot) {
-  return Json{{"id", snapshot.id},
-              {"workingTurnId", snapshot.workingTurnId},
-              {"snapshotType", name(snapshot.snapshotType)},
-              {"snapshotData", text(snapshot.snapshotData)},
-              {"createdAt", date(snapshot.createdAt)}};
+  return Fields(5)
+      .add("id", snapshot.id)
+      .add("workingTurnId", snapshot.workingTurnId)
+      .add("snapshotType", name(snapshot.snapshotType))
+      .add("snapshotData", text(snapshot.snapshotData))
+      .add("createdAt", date(snapshot.createdAt))
+      .done();
 }
 
 Json customerToJson(const Customer& customer) {
-  return Json{{"id", customer.id},
-              {"name", customer.name},
-              {"phone", text(customer.phone)},
-              {"email", text(customer.email)},
-              {"address", text(customer.address)},
-              {"notes", text(customer.notes)},
-              {"defaultDiscountType", text(customer.defaultDiscountType)},
-              {"defaultDiscountValue", customer.defaultDiscountValue},
-              {"createdAt", date(customer.createdAt)},
-              {"updatedAt", date(customer.updatedAt)}};
+  return Fields(10)
+      .add("id", customer.id)
+      .add("name", customer.name)
+      .add("phone", text(customer.phone))
+      .add("email", text(customer.email))
+      .add("address", text(customer.address))
+      .add("notes", text(customer.notes))
+      .add("defaultDiscountType", text(customer.defaultDiscountType))
+      .add("defaultDiscountValue", customer.defaultDiscountValue)
+      .add("createdAt", date(customer.createdAt))
+      .add("updatedAt", date(customer.updatedAt))
+      .done();
 }
 
 Json paymentMethodToJson(const PaymentMethod& method) {
-  return Json{{"id", method.id},
-              {"label", method.label},
-              {"iconCode", method.iconCode},
-              {"colorValue", method.colorValue},
-              {"requiresEvidence", method.requiresEvidence},
-              {"isBuiltIn", method.isBuiltIn},
-              {"active", method.active},
-              {"sortOrder", method.sortOrder},
-              {"createdAt", date(method.createdAt)},
-              {"updatedAt", date(method.updatedAt)}};
+  return Fields(10)
+      .add("id", method.id)
+      .add("label", method.label)
+      .add("iconCode", method.iconCode)
+      .add("colorValue", method.colorValue)
+      .add("requiresEvidence", method.requiresEvidence)
+      .add("isBuiltIn", method.isBuiltIn)
+      .add("active", method.active)
+      .add("sortOrder", method.sortOrder)
+      .add("createdAt", date(method.createdAt))
+      .add("updatedAt", date(method.updatedAt))
+      .done();
 }
 
 Json purchaseToJson(const Purchase& purchase) {
-  return Json{{"id", purchase.id},
-              {"supplierId", text(purchase.supplierId)},
-              {"total", purchase.total},
-              {"notes", text(purchase.notes)},
-              {"userId", purchase.userId},
-              {"workingTurnId", text(purchase.workingTurnId)},
-              {"createdAt", date(purchase.createdAt)}};
+  return Fields(7)
+      .add("id", purchase.id)
+      .add("supplierId", text(purchase.supplierId))
+      .add("total", purchase.total)
+      .add("notes", text(purchase.notes))
+      .add("userId", purchase.userId)
+      .add("workingTurnId", text(purchase.workingTurnId))
+      .add("createdAt", date(purchase.createdAt))
+      .done();
 }
 
 Json purchaseItemToJson(const PurchaseItem& item) {
-  return Json{{"id", item.id},
-              {"purchaseId", item.purchaseId},
-              {"ingredientId", text(item.ingredientId)},
-              {"productId", text(item.productId)},
-              {"quantity", item.quantity},
-              {"unitaryPriceBuy", item.unitaryPriceBuy},
-              {"total", item.total}};
+  return Fields(7)
+      .add("id", item.id)
+      .add("purchaseId", item.purchaseId)
+      .add("ingredientId", text(item.ingredientId))
+      .add("productId", text(item.productId))
+      .add("quantity", item.quantity)
+      .add("unitaryPriceBuy", item.unitaryPriceBuy)
+      .add("total", item.total)
+      .done();
 }
 
 Json supplierToJson(const Supplier& supplier) {
-  return Json{{"id", supplier.id},
-              {"name", supplier.name},
-              {"contact", text(supplier.contact)},
-              {"phone", text(supplier.phone)},
-              {"email", text(supplier.email)},
-              {"address", text(supplier.address)},
-              {"notes", text(supplier.notes)},
-              {"createdAt", date(supplier.createdAt)},
-              {"updatedAt", date(supplier.updatedAt)}};
+  return Fields(9)
+      .add("id", supplier.id)
+      .add("name", supplier.name)
+      .add("contact", text(supplier.contact))
+      .add("phone", text(supplier.phone))
+      .add("email", text(supplier.email))
+      .add("address", text(supplier.address))
+      .add("notes", text(supplier.notes))
+      .add("createdAt", date(supplier.createdAt))
+      .add("updatedAt", date(supplier.updatedAt))
+      .done();
 }
 
 Json stockMovementToJson(const StockMovement& movement) {
-  return Json{{"id", movement.id},
-              {"entityType", name(movement.entityType)},
-              {"entityId", movement.entityId},
-              {"movementType", name(movement.movementType)},
-              {"quantity", movement.quantity},
-              {"reason", text(movement.reason)},
-              {"userId", movement.userId},
-              {"workingTurnId", text(movement.workingTurnId)},
-              {"createdAt", date(movement.createdAt)}};
+  return Fields(9)
+      .add("id", movement.id)
+      .add("entityType", name(movement.entityType))
+      .add("entityId", movement.entityId)
+      .add("movementType", name(movement.movementType))
+      .add("quantity", movement.quantity)
+      .add("reason", text(movement.reason))
+      .add("userId", movement.userId)
+      .add("workingTurnId", text(movement.workingTurnId))
+      .add("createdAt", date(movement.createdAt))
+      .done();
 }
 
 Json mermaToJson(const Merma& merma) {
-  return Json{{"id", merma.id},
-              {"entityType", name(merma.entityType)},
-              {"entityId", merma.entityId},
-              {"reason", name(merma.reason)},
-              {"quantity", merma.quantity},
-              {"description", text(merma.description)},
-              {"userId", merma.userId},
-              {"workingTurnId", text(merma.workingTurnId)},
-              {"createdAt", date(merma.createdAt)}};
+  return Fields(9)
+      .add("id", merma.id)
+      .add("entityType", name(merma.entityType))
+      .add("entityId", merma.entityId)
+      .add("reason", name(merma.reason))
+      .add("quantity", merma.quantity)
+      .add("description", text(merma.description))
+      .add("userId", merma.userId)
+      .add("workingTurnId", text(merma.workingTurnId))
+      .add("createdAt", date(merma.createdAt))
+      .done();
 }
 
 Json productToJson(const Product& product, bool includeImages) {
-  Json json{{"id", product.id},
-            {"name", product.name},
-            {"code", text(product.code)},
-            {"unitaryPriceBuy", product.unitaryPriceBuy},
-            {"unitaryPriceSell", product.unitaryPriceSell},
-            {"stock", product.stock},
-            {"stockMin", product.stockMin},
-            {"description", text(product.description)},
-            {"active", product.active}};
+  // With the image members and the five after them.
+  Json json = Fields(16)
+      .add("id", product.id)
+      .add("name", product.name)
+      .add("code", text(product.code))
+      .add("unitaryPriceBuy", product.unitaryPriceBuy)
+      .add("unitaryPriceSell", product.unitaryPriceSell)
+      .add("stock", product.stock)
+      .add("stockMin", product.stockMin)
+      .add("description", text(product.description))
+      .add("active", product.active)
+      .done();
   addImages(json, product.images, includeImages);
   json["areaId"] = text(product.areaId);
   json["taxId"] = text(product.taxId);
@@ -280,14 +343,17 @@ Json productToJson(const Product& product, bool includeImages) {
 }
 
 Json ingredientToJson(const Ingredient& ingredient, bool includeImages) {
-  Json json{{"id", ingredient.id},
-            {"name", ingredient.name},
-            {"code", text(ingredient.code)},
-            {"unitaryPriceBuy", ingredient.unitaryPriceBuy},
-            {"stock", ingredient.stock},
-            {"stockMin", ingredient.stockMin},
-            {"description", text(ingredient.description)},
-            {"unit", name(ingredient.unit)}};
+  // With the image members and the two dates after them.
+  Json json = Fields(12)
+      .add("id", ingredient.id)
+      .add("name", ingredient.name)
+      .add("code", text(ingredient.code))
+      .add("unitaryPriceBuy", ingredient.unitaryPriceBuy)
+      .add("stock", ingredient.stock)
+      .add("stockMin", ingredient.stockMin)
+      .add("description", text(ingredient.description))
+      .add("unit", name(ingredient.unit))
+      .done();
   addImages(json, ingredient.images, includeImages);
   json["createdAt"] = date(ingredient.createdAt);
   json["updatedAt"] = date(ingredient.updatedAt);
@@ -295,61 +361,77 @@ Json ingredientToJson(const Ingredient& ingredient, bool includeImages) {
 }
 
 Json productIngredientToJson(const ProductIngredient& line) {
-  return Json{{"productId", line.productId}, {"ingredientId", line.ingredientId}, {"quantity", line.quantity}};
+  return Fields(3)
+      .add("productId", line.productId)
+      .add("ingredientId", line.ingredientId)
+      .add("quantity", line.quantity)
+      .done();
 }
 
 Json expenseCategoryToJson(const ExpenseCategory& category) { return categoryToJson(category); }
 Json expenseCategoryToJson(const ProductCategory& category) { return categoryToJson(category); }
 
 Json currencyToJson(const Currency& currency) {
-  return Json{{"id", currency.id},
-              {"code", currency.code},
-              {"name", currency.name},
-              {"exchangeRate", currency.exchangeRate},
-              {"symbol", currency.symbol},
-              {"isBase", currency.isBase}};
+  return Fields(6)
+      .add("id", currency.id)
+      .add("code", currency.code)
+      .add("name", currency.name)
+      .add("exchangeRate", currency.exchangeRate)
+      .add("symbol", currency.symbol)
+      .add("isBase", currency.isBase)
+      .done();
 }
 
 Json exchangeRateToJson(const ExchangeRate& rate) {
-  return Json{
-      {"id", rate.id}, {"currencyId", rate.currencyId}, {"rate", rate.rate}, {"createdAt", date(rate.createdAt)}};
+  return Fields(4)
+      .add("id", rate.id)
+      .add("currencyId", rate.currencyId)
+      .add("rate", rate.rate)
+      .add("createdAt", date(rate.createdAt))
+      .done();
 }
 
 Json taxToJson(const Tax& tax) {
-  return Json{{"id", tax.id},
-              {"name", tax.name},
-              {"rate", tax.rate},
-              {"isActive", tax.isActive},
-              {"startDate", date(tax.startDate)},
-              {"endDate", date(tax.endDate)},
-              {"note", text(tax.note)},
-              {"iconCode", integer(tax.iconCode)},
-              {"colorValue", integer(tax.colorValue)},
-              {"createdAt", date(tax.createdAt)},
-              {"updatedAt", date(tax.updatedAt)}};
+  return Fields(11)
+      .add("id", tax.id)
+      .add("name", tax.name)
+      .add("rate", tax.rate)
+      .add("isActive", tax.isActive)
+      .add("startDate", date(tax.startDate))
+      .add("endDate", date(tax.endDate))
+      .add("note", text(tax.note))
+      .add("iconCode", integer(tax.iconCode))
+      .add("colorValue", integer(tax.colorValue))
+      .add("createdAt", date(tax.createdAt))
+      .add("updatedAt", date(tax.updatedAt))
+      .done();
 }
 
 Json areaToJson(const Area& area) {
-  return Json{{"id", area.id},
-              {"name", area.name},
-              {"description", text(area.description)},
-              {"iconCode", integer(area.iconCode)},
-              {"colorValue", integer(area.colorValue)},
-              {"active", area.active},
-              {"createdAt", date(area.createdAt)},
-              {"updatedAt", date(area.updatedAt)}};
+  return Fields(8)
+      .add("id", area.id)
+      .add("name", area.name)
+      .add("description", text(area.description))
+      .add("iconCode", integer(area.iconCode))
+      .add("colorValue", integer(area.colorValue))
+      .add("active", area.active)
+      .add("createdAt", date(area.createdAt))
+      .add("updatedAt", date(area.updatedAt))
+      .done();
 }
 
 Json userToJson(const User& user, const std::vector<TarvexModules>& modules) {
   Json names = Json::array();
   for (const TarvexModules module : modules) names.push_back(name(module));
-  return Json{{"id", user.id},
-              {"name", user.name},
-              {"role", name(user.role)},
-              {"avatarPath", text(user.avatarPath)},
-              {"modules", std::move(names)},
-              {"createdAt", date(user.createdAt)},
-              {"updatedAt", date(user.updatedAt)}};
+  return Fields(7)
+      .add("id", user.id)
+      .add("name", user.name)
+      .add("role", name(user.role))
+      .add("avatarPath", text(user.avatarPath))
+      .add("modules", std::move(names))
+      .add("createdAt", date(user.createdAt))
+      .add("updatedAt", date(user.updatedAt))
+      .done();
 }
 
 Json backupUserToJson(const User& user, const std::vector<TarvexModules>& modules) {
@@ -359,83 +441,102 @@ Json backupUserToJson(const User& user, const std::vector<TarvexModules>& module
 }
 
 Json userAreaToJson(const UserArea& link) {
-  return Json{{"id", link.id}, {"userId", link.userId}, {"areaId", link.areaId}};
+  return Fields(3)
+      .add("id", link.id)
+      .add("userId", link.userId)
+      .add("areaId", link.areaId)
+      .done();
 }
 
 Json auditLogToJson(const AuditLog& entry) {
-  return Json{{"id", entry.id},
-              {"action", name(entry.action)},
-              {"entityType", entry.entityType},
-              {"entityId", text(entry.entityId)},
-              {"details", text(entry.details)},
-              {"reason", text(entry.reason)},
-              {"userId", text(entry.userId)},
-              {"userName", text(entry.userName)},
-              {"userRole", name(entry.userRole)},
-              {"createdAt", date(entry.createdAt)}};
+  return Fields(10)
+      .add("id", entry.id)
+      .add("action", name(entry.action))
+      .add("entityType", entry.entityType)
+      .add("entityId", text(entry.entityId))
+      .add("details", text(entry.details))
+      .add("reason", text(entry.reason))
+      .add("userId", text(entry.userId))
+      .add("userName", text(entry.userName))
+      .add("userRole", name(entry.userRole))
+      .add("createdAt", date(entry.createdAt))
+      .done();
 }
 
 Json expenseToJson(const Expense& expense) {
-  return Json{{"id", expense.id},
-              {"category", expense.category},
-              {"description", expense.description},
-              {"amount", expense.amount},
-              {"userId", expense.userId},
-              {"createdAt", date(expense.createdAt)}};
+  return Fields(6)
+      .add("id", expense.id)
+      .add("category", expense.category)
+      .add("description", expense.description)
+      .add("amount", expense.amount)
+      .add("userId", expense.userId)
+      .add("createdAt", date(expense.createdAt))
+      .done();
 }
 
 Json fixedExpenseToJson(const FixedExpense& expense) {
-  return Json{{"id", expense.id},
-              {"category", expense.category},
-              {"description", expense.description},
-              {"amount", expense.amount},
-              {"userId", expense.userId},
-              {"frequency", name(expense.frequency)},
-              {"frequencyInterval", expense.frequencyInterval},
-              {"scheduleData", expense.scheduleData},
-              {"lastGeneratedDate", date(expense.lastGeneratedDate)},
-              {"endDate", date(expense.endDate)},
-              {"active", expense.active},
-              {"createdAt", date(expense.createdAt)}};
+  return Fields(12)
+      .add("id", expense.id)
+      .add("category", expense.category)
+      .add("description", expense.description)
+      .add("amount", expense.amount)
+      .add("userId", expense.userId)
+      .add("frequency", name(expense.frequency))
+      .add("frequencyInterval", expense.frequencyInterval)
+      .add("scheduleData", expense.scheduleData)
+      .add("lastGeneratedDate", date(expense.lastGeneratedDate))
+      .add("endDate", date(expense.endDate))
+      .add("active", expense.active)
+      .add("createdAt", date(expense.createdAt))
+      .done();
 }
 
 Json payrollConfigToJson(const EmployeePayrollConfigData& config) {
-  return Json{{"id", config.id},
-              {"userId", config.userId},
-              {"payPeriod", name(config.payPeriod)},
-              {"customDays", integer(config.customDays)},
-              {"fixedAmount", real(config.fixedAmount)},
-              {"commissionPercent", real(config.commissionPercent)},
-              {"hourlyRate", real(config.hourlyRate)},
-              {"active", config.active},
-              {"createdAt", date(config.createdAt)},
-              {"updatedAt", date(config.updatedAt)}};
+  return Fields(10)
+      .add("id", config.id)
+      .add("userId", config.userId)
+      .add("payPeriod", name(config.payPeriod))
+      .add("customDays", integer(config.customDays))
+      .add("fixedAmount", real(config.fixedAmount))
+      .add("commissionPercent", real(config.commissionPercent))
+      .add("hourlyRate", real(config.hourlyRate))
+      .add("active", config.active)
+      .add("createdAt", date(config.createdAt))
+      .add("updatedAt", date(config.updatedAt))
+      .done();
 }
 
 Json payrollRunToJson(const PayrollRun& run) {
-  return Json{{"id", run.id},
-              {"userId", run.userId},
-              {"periodStart", date(run.periodStart)},
-              {"periodEnd", date(run.periodEnd)},
-              {"status", name(run.status)},
-              {"notes", text(run.notes)},
-              {"generatedExpenseId", text(run.generatedExpenseId)},
-              {"paidAt", date(run.paidAt)},
-              {"createdAt", date(run.createdAt)}};
+  return Fields(9)
+      .add("id", run.id)
+      .add("userId", run.userId)
+      .add("periodStart", date(run.periodStart))
+      .add("periodEnd", date(run.periodEnd))
+      .add("status", name(run.status))
+      .add("notes", text(run.notes))
+      .add("generatedExpenseId", text(run.generatedExpenseId))
+      .add("paidAt", date(run.paidAt))
+      .add("createdAt", date(run.createdAt))
+      .done();
 }
 
 Json payrollItemToJson(const PayrollItem& item) {
-  return Json{{"id", item.id},
-              {"runId", item.runId},
-              {"concept", name(item.concept_)},
-              {"amount", item.amount},
-              {"description", text(item.description)},
-              {"suggested", item.suggested},
-              {"createdAt", date(item.createdAt)}};
+  return Fields(7)
+      .add("id", item.id)
+      .add("runId", item.runId)
+      .add("concept", name(item.concept_))
+      .add("amount", item.amount)
+      .add("description", text(item.description))
+      .add("suggested", item.suggested)
+      .add("createdAt", date(item.createdAt))
+      .done();
 }
 
 Json appSettingToJson(const std::string& key, const std::string& value) {
-  return Json{{"key", key}, {"value", value}};
+  return Fields(2)
+      .add("key", key)
+      .add("value", value)
+      .done();
 }
 
 }  // namespace tarvex

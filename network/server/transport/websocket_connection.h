@@ -63,6 +63,33 @@ struct WebSocketServer::Connection {
   std::optional<std::string> userName;
   std::optional<std::string> deviceId;
   int signInFailures = 0;
+  /// The snapshot being sent to this session, if any.
+  std::shared_ptr<SnapshotTransfer> snapshot;
+};
+
+/// One snapshot on its way to a session, a page at a time. The client
+/// acknowledges the pages it has applied (a `snapshotRequest` whose payload
+/// holds "pagesApplied"); the sender waits while the window is full.
+struct WebSocketServer::SnapshotTransfer {
+  std::string requestId;  // the request's message id, echoed in every page and the end
+  int pagesSent = 0;
+  int pagesApplied = 0;
+  bool expired = false;  // its time limit passed
+  bool ended = false;    // replaced by a newer request, or its session went
+  Subscription deadline;
+  std::optional<Completer<void>> waiting;
+
+  /// Resumes the sender, if it waits.
+  void wake() {
+    if (!waiting) return;
+    Completer<void> woken = std::move(*waiting);
+    waiting.reset();
+    woken.complete();
+  }
+  Task<void> woken() {
+    waiting.emplace();
+    return waiting->task();
+  }
 };
 
 }  // namespace tarvex

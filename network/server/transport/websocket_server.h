@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -83,6 +84,13 @@ struct WebSocketServerOptions {
   std::size_t maxConnections = 256;
   std::size_t maxConnectionsPerPeer = 32;
   Clock::Duration pingInterval = std::chrono::seconds(30);
+  /// A snapshot goes out in pages of at most this many rows of one table;
+  /// at most `snapshotWindow` of them wait for the client's acknowledgement
+  /// at once, and a transfer not finished within `snapshotTimeLimit` ends
+  /// with an error.
+  int snapshotPageRows = 2000;
+  int snapshotWindow = 4;
+  Clock::Duration snapshotTimeLimit = std::chrono::seconds(30);
   Clock::Duration cleanupInterval = std::chrono::seconds(300);
   SignInThrottle::Options signInThrottle;
 
@@ -131,6 +139,8 @@ class WebSocketServer {
   /// Text counted in characters (UTF-16 code units), images in bytes.
   std::int64_t bytesSent() const noexcept { return bytesSent_; }
   std::int64_t bytesReceived() const noexcept { return bytesReceived_; }
+  /// Snapshots on their way to sessions (each holds a read of the database open).
+  std::size_t snapshotsInProgress() const noexcept { return snapshotsInProgress_; }
   /// The TLS certificate's SHA-256 fingerprint ("3F:A0:…", see
   /// ServerCertificate::fingerprint); empty before the first start.
   std::string certificateFingerprint() const { return certificate_ ? certificate_->fingerprint() : std::string(); }
@@ -143,6 +153,7 @@ class WebSocketServer {
                        const std::string& entityType, std::int64_t seq);
 
   struct Connection;
+  struct SnapshotTransfer;
 
  private:
   // ---- HTTP (websocket_server.cc)
@@ -198,11 +209,13 @@ class WebSocketServer {
   Task<void> handleAuthRequest(SyncMessageV2 message, std::shared_ptr<Connection> connection);
   void answerAuthFailure(Connection& connection, const std::string& text);
   Task<void> handleCommand(SyncMessageV2 message, std::shared_ptr<Connection> connection);
-  Task<void> handleSnapshotRequest(std::shared_ptr<Connection> connection);
+  /// A new snapshot for the session, or the client's acknowledgement of its pages.
+  void handleSnapshotRequest(const SyncMessageV2& message, const std::shared_ptr<Connection>& connection);
+  Task<void> sendSnapshot(std::shared_ptr<Connection> connection, std::shared_ptr<SnapshotTransfer> transfer);
   Task<void> handleDeltaRequest(SyncMessageV2 message, std::shared_ptr<Connection> connection);
-  /// One committed change to every signed-in session that may see its rows,
-  /// then the re-run of the live queries it touches.
-  void broadcastChangeEvent(const std::string& commandType, const Json& data, const std::string& entityId,
+  /// One committed change, its data as compact JSON text, to every signed-in
+  /// session that may see its rows, then the re-run of the live queries it touches.
+  void broadcastChangeEvent(std::string_view commandType, std::string_view dataText, const std::string& entityId,
                             const std::string& entityType, std::int64_t seq);
   /// A user's committed role change reaches the principals of that user's
   /// sessions, so what they may see follows it at once.
@@ -232,6 +245,7 @@ class WebSocketServer {
   std::int64_t bytesSent_ = 0;
   std::int64_t bytesReceived_ = 0;
   std::int64_t connectionCounter_ = 0;
+  std::size_t snapshotsInProgress_ = 0;
 
   /// Every live WebSocket, said hello or not, until its socket is closed.
   std::unordered_map<std::string, std::shared_ptr<Connection>> connections_;

@@ -5,9 +5,11 @@
 
 #include "core/async/cancellation.h"
 #include "core/errors/state_error.h"
+#include "core/errors/timeout_error.h"
 #include "core/l10n/app_exception.h"
 #include "core/utils/app_logger.h"
 #include "core/utils/utf16_length.h"
+#include "data/daos/sync_logs_dao.h"
 #include "data/daos/users_dao.h"
 #include "data/database/app_database.h"
 #include "data/tables/areas.h"
@@ -15,7 +17,9 @@
 #include "data/tables/users.h"
 #include "network/server/transport/change_broadcast_rules.h"
 #include "network/server/commands/command_error.h"
+#include "network/server/commands/database_operations.h"
 #include "network/server/commands/mutation_policy.h"
+#include "network/server/commands/snapshot_pages.h"
 #include "network/server/transport/payroll_visibility.h"
 #include "network/server/transport/websocket_connection.h"
 #include "network/server/transport/websocket_server.h"
@@ -37,6 +41,13 @@ Json deltaPayload(const std::string& entityType, const std::string& payload) {
   Json decoded = Json::parse(payload);
   if (!decoded.is_object()) return nullptr;
   return sanitizeChangeData(entityType, decoded);
+}
+
+// A change event's data as compact JSON text, without what a user's row must
+// never carry out of the server.
+std::string changeDataText(const std::string& entityType, const Json& data) {
+  const auto dumped = [](const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); };
+  return entityType == "user" ? dumped(sanitizeChangeData(entityType, data)) : dumped(data);
 }
 
 }  // namespace
@@ -143,12 +154,11 @@ Task<void> WebSocketServer::handleCommand(SyncMessageV2 message, std::shared_ptr
                    (result.seq ? std::to_string(*result.seq) : std::string("null")) + ")");
 }
 
-void WebSocketServer::broadcastChangeEvent(const std::string& commandType, const Json& data,
+void WebSocketServer::broadcastChangeEvent(std::string_view commandType, std::string_view dataText,
                                            const std::string& entityId, const std::string& entityType,
                                            std::int64_t seq) {
-  refreshSignedInRoles(entityType, entityId, data);
-  const std::string text =
-      SyncMessageV2::changeEvent(commandType, sanitizeChangeData(entityType, data), entityId, entityType, seq).encode();
+  // One text for every session.
+  const std::string text = SyncMessageV2::encodeChangeEvent(commandType, dataText, entityId, entityType, seq);
   const std::int64_t length = static_cast<std::int64_t>(utf16Length(text));
   for (const auto& connection : std::vector<std::shared_ptr<Connection>>(sessions_)) {
     if (!connection->signedIn || !maySeeEntity(entityType, connection->principal)) continue;
@@ -174,17 +184,23 @@ void WebSocketServer::refreshSignedInRoles(const std::string& entityType, const 
 }
 
 void WebSocketServer::broadcastCommittedChanges(const std::vector<CommittedChange>& changes) {
+  const Json noData = Json::object();
   for (const CommittedChange& change : changes) {
     const Operation& op = change.operation;
-    broadcastChangeEvent(std::string(nameOf(op.type)), op.data.value_or(Json::object()), op.entityId, op.entityType,
-                         change.seq);
+    const Json& data = op.data ? *op.data : noData;
+    refreshSignedInRoles(op.entityType, op.entityId, data);
+    // The change log's text is the event's data as it is (its secrets already out).
+    const std::string dumped = change.payload.empty() ? changeDataText(op.entityType, data) : std::string();
+    broadcastChangeEvent(nameOf(op.type), change.payload.empty() ? dumped : change.payload, op.entityId,
+                         op.entityType, change.seq);
   }
 }
 
 void WebSocketServer::broadcastChange(const std::string& commandType, const Json& data, const std::string& entityId,
                                       const std::string& entityType, std::int64_t seq) {
   if (!isRunning() || sessions_.empty()) return;
-  broadcastChangeEvent(commandType, data, entityId, entityType, seq);
+  refreshSignedInRoles(entityType, entityId, data);
+  broadcastChangeEvent(commandType, changeDataText(entityType, data), entityId, entityType, seq);
 }
 
 void WebSocketServer::notifyChangeWithSideEffects(std::optional<EntityType> type) {
@@ -195,24 +211,105 @@ void WebSocketServer::notifyChangeWithSideEffects(std::optional<EntityType> type
 
 // ---- Snapshot and delta ---------------------------------------------------------------
 
-Task<void> WebSocketServer::handleSnapshotRequest(std::shared_ptr<Connection> connection) {
+void WebSocketServer::handleSnapshotRequest(const SyncMessageV2& message,
+                                            const std::shared_ptr<Connection>& connection) {
+  const Json* applied = nullptr;
+  if (message.payload && message.payload->is_object()) {
+    auto found = message.payload->find("pagesApplied");
+    if (found != message.payload->end() && !found->is_null()) applied = &*found;
+  }
+  if (applied) {
+    // The client's acknowledgement: the window moves on.
+    if (!applied->is_number_integer()) throw std::invalid_argument("\"pagesApplied\" is not an integer");
+    SnapshotTransfer* transfer = connection->snapshot.get();
+    if (!transfer) return;
+    // An acknowledgement of an earlier transfer moves nothing.
+    if (auto id = message.payload->find("requestId");
+        id != message.payload->end() && id->is_string() && !id->get_ref<const std::string&>().empty() &&
+        id->get_ref<const std::string&>() != transfer->requestId)
+      return;
+    transfer->pagesApplied = std::clamp(applied->get<int>(), transfer->pagesApplied, transfer->pagesSent);
+    transfer->wake();
+    return;
+  }
   AppLogger::debug("Server processing snapshotRequest from " + connection->id);
-  try {
-    std::shared_ptr<MutationService> mutation = mutation_;
-    if (!mutation) throw StateError("Server not running");
-    auto reading = mutation->getConsistentSnapshot();
-    MutationService::ConsistentSnapshot snapshot = co_await std::move(reading);
-    const int total = static_cast<int>(snapshot.data.size());
-    int index = 0;
-    // The rows move into their chunks: a copy would keep each table (tens of
-    // thousands of sale lines) in memory once more while its chunk is sent.
-    for (auto& [key, rows] : snapshot.data.items()) {
-      send(*connection, SyncMessageV2::snapshotChunk(key, std::move(rows), index, total));
-      ++index;
+  if (connection->snapshot) {
+    // A new request replaces the one under way.
+    connection->snapshot->ended = true;
+    connection->snapshot->wake();
+  }
+  auto transfer = std::make_shared<SnapshotTransfer>();
+  transfer->requestId = message.id;
+  connection->snapshot = transfer;
+  transfer->deadline = clock_->schedule(
+      options_.snapshotTimeLimit,
+      [weak = std::weak_ptr<SnapshotTransfer>(transfer)] {
+        if (auto held = weak.lock()) {
+          held->expired = true;
+          held->wake();
+        }
+      },
+      /*repeat=*/false);
+  scope_.spawn(sendSnapshot(connection, std::move(transfer)));
+}
+
+// The pages are read from one read of the database held open for the whole
+// transfer (so that they match the last sequence number read first), each
+// page as the window lets it go: the server never holds more than the window.
+Task<void> WebSocketServer::sendSnapshot(std::shared_ptr<Connection> connection,
+                                         std::shared_ptr<SnapshotTransfer> transfer) {
+  ++snapshotsInProgress_;
+  struct Finished {
+    WebSocketServer& server;
+    Connection& connection;
+    SnapshotTransfer& transfer;
+    ~Finished() {
+      --server.snapshotsInProgress_;
+      transfer.deadline.cancel();
+      if (connection.snapshot.get() == &transfer) connection.snapshot.reset();
     }
-    send(*connection, SyncMessageV2::snapshotEnd(snapshot.lastSeq));
-    AppLogger::debug("Server sent snapshot to " + connection->id + " (lastSeq=" + std::to_string(snapshot.lastSeq) +
-                     ")");
+  } finished{*this, *connection, *transfer};
+  try {
+    std::shared_ptr<AppDatabase> database = database_;
+    auto opening = database->openReadSnapshot();
+    std::shared_ptr<ReadSnapshot> snapshot = co_await std::move(opening);
+    // The reader is the snapshot's (its statements go with the connection);
+    // only the worker touches it.
+    auto start = database->readSnapshot(snapshot, [](ReadSnapshot& read) {
+      SnapshotPageReader& reader = read.keep(
+          std::make_shared<SnapshotPageReader>(SnapshotPageReader::Options{.auditLogLimit = database_operations::kAuditLogLimit}));
+      return std::make_pair(SyncLogsDao::lastSeqOn(read.session()), &reader);
+    });
+    const auto [lastSeq, reader] = co_await std::move(start);
+    const int tables = static_cast<int>(SnapshotPageReader::keys().size());
+    const int pageRows = std::max(1, options_.snapshotPageRows);
+    const int window = std::max(1, options_.snapshotWindow);
+    while (true) {
+      while (!transfer->ended && !transfer->expired && transfer->pagesSent - transfer->pagesApplied >= window) {
+        auto waking = transfer->woken();
+        co_await std::move(waking);
+      }
+      if (transfer->expired) throw TimeoutError("snapshot not acknowledged in time");
+      if (transfer->ended || !isOpen(*connection)) co_return;
+      auto reading = database->readSnapshot(snapshot, [reader = reader, pageRows](ReadSnapshot& read) {
+        return reader->next(read.session(), pageRows);
+      });
+      std::optional<SnapshotPage> page = co_await std::move(reading);
+      if (!page) break;
+      SyncMessageV2 chunk = SyncMessageV2::snapshotChunk(page->key, std::move(page->rows), page->tableIndex, tables);
+      chunk.isLastChunk = page->lastOfTable && page->tableIndex + 1 == tables;
+      (*chunk.payload)["pageIndex"] = page->pageIndex;
+      (*chunk.payload)["isLastPage"] = page->lastOfTable;
+      (*chunk.payload)["requestId"] = transfer->requestId;
+      if (transfer->ended || !isOpen(*connection)) co_return;
+      send(*connection, chunk);
+      ++transfer->pagesSent;
+    }
+    SyncMessageV2 end = SyncMessageV2::snapshotEnd(lastSeq);
+    end.payload = Json{{"requestId", transfer->requestId}};
+    send(*connection, end);
+    AppLogger::debug("Server sent snapshot to " + connection->id + " (lastSeq=" + std::to_string(lastSeq) + ", " +
+                     std::to_string(transfer->pagesSent) + " pages)");
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {

@@ -328,11 +328,9 @@ Task<void> WebSocketServer::handleMessage(SyncMessageV2 message, std::shared_ptr
       co_await std::move(handling);
       break;
     }
-    case T::snapshotRequest: {
-      auto handling = handleSnapshotRequest(connection);
-      co_await std::move(handling);
+    case T::snapshotRequest:
+      handleSnapshotRequest(message, connection);
       break;
-    }
     case T::deltaRequest: {
       auto handling = handleDeltaRequest(std::move(message), connection);
       co_await std::move(handling);
@@ -483,6 +481,10 @@ void WebSocketServer::removeClient(const std::string& connectionId) {
   sessions_.erase(position);
   connection->removed = true;
   connection->queue.clear();
+  if (connection->snapshot) {
+    connection->snapshot->ended = true;
+    connection->snapshot->wake();
+  }
   connection->pingSentAt.reset();
   connection->principal.reset();
   connection->signedIn = false;

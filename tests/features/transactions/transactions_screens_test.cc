@@ -131,6 +131,23 @@ TEST_F(TransactionsScreensTest, ASaleIsFoundReprintedAndPartlyReturned) {
   widgettest::saveScreenshot(win(), "return_detail.png");
 }
 
+TEST_F(TransactionsScreensTest, TheIdColumnLeavesThePaymentInViewWhereAWindowOf1280LeavesTheList) {
+  // 1280 less the main menu (224) and the reports menu (257): the list's room.
+  window = std::make_unique<widgettest::TestWindow>(800, 700);
+  auto view = std::make_unique<TransactionsView>(*fixture.container);
+  window->show(*view);
+  ASSERT_TRUE(runUntil([&] { return view->table() != nullptr && view->table()->model().items().size() == 1; }));
+  shown("table-row-0");
+  widgettest::waitForLayout(win());
+  ASSERT_EQ(saleId.size(), 36u) << "a real sale id, as long as any";
+  const std::vector<double>& widths = view->table()->displayedWidths();
+  ASSERT_GT(widths.size(), 4u);
+  double paymentEnd = 0;
+  for (std::size_t column = 0; column <= 4; ++column) paymentEnd += widths[column] + TableMetrics::columnGap;
+  EXPECT_LE(paymentEnd, view->table()->get_allocated_width()) << "the payment column is cut";
+  EXPECT_LE(widths[1], 200) << "the sale id column";
+}
+
 TEST_F(TransactionsScreensTest, ACheckoutSaleOpensWithItsLinesLockedAndWhy) {
   // The sale was paid through the cart's pre-sale: its lines stay as sold.
   testing::execOn(*fixture.database, "UPDATE pre_sales SET sale_id = '" + saleId + "', status = 'paid'");

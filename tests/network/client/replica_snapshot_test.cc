@@ -4,12 +4,15 @@
 // of a seeded server database.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "data/daos/steps/settings.h"
+#include "network/client/snapshot_feed.h"
 #include "network/server/commands/database_operations.h"
+#include "network/server/commands/snapshot_pages.h"
 #include "network/server/support/point_of_sale_shop.h"
 #include "replica_fixture.h"
 #include "support/failure_of.h"
@@ -88,6 +91,16 @@ class ReplicaSnapshotTest : public ReplicaTest {
         server->run({}, [](DatabaseSession& session) { return database_operations::getAllData(session); }));
   }
 
+  /// The server's snapshot as the server sends it, a page of at most `pageRows` rows at a time.
+  std::vector<SnapshotFeed::Page> serverPages(int pageRows) {
+    return runUntilComplete(server->run({}, [pageRows](DatabaseSession& session) {
+      std::vector<SnapshotFeed::Page> pages;
+      SnapshotPageReader reader({.auditLogLimit = database_operations::kAuditLogLimit});
+      while (auto page = reader.next(session, pageRows)) pages.push_back({page->key, std::move(page->rows)});
+      return pages;
+    }));
+  }
+
   std::shared_ptr<AppDatabase> server;
 };
 
@@ -162,6 +175,35 @@ TEST_F(ReplicaSnapshotTest, AFailingRowLeavesTheReplicaExactlyAsItWas) {
 
   runUntilComplete(replica.applyFullSync(serverSnapshot()));
   EXPECT_EQ(count("sync_logs"), 1);  // a snapshot keeps the change log
+}
+
+TEST_F(ReplicaSnapshotTest, PagesInTheServersOrderGiveTheSameReplicaAndABrokenFeedChangesNothing) {
+  seedServer();
+  const std::vector<SnapshotFeed::Page> pages = serverPages(1);  // children before parents, one row each
+  ASSERT_GT(pages.size(), 40u);
+  auto feed = std::make_shared<SnapshotFeed>();
+  for (const auto& page : pages) feed->push(page.key, page.rows);
+  feed->finish();
+  std::atomic<int> applied = 0;
+  runUntilComplete(replica.applyFullSyncPages(feed, [&](int n) { applied = n; }));
+  EXPECT_EQ(applied, static_cast<int>(pages.size()));
+  const auto expected = everyTable(*server);
+  const auto replicated = everyTable(*client);
+  for (const auto& [table, columns] : kComparedTables) EXPECT_EQ(replicated.at(table), expected.at(table)) << table;
+
+  // A transfer that breaks after some pages (the wipe and those pages done)
+  // rolls back: the replica stays as it was.
+  execOn(*server, "INSERT INTO customers (id, name) VALUES ('cu2', 'Dora')");
+  const auto before = everyTable(*client);
+  auto broken = std::make_shared<SnapshotFeed>();
+  for (const auto& page : serverPages(1)) broken->push(page.key, page.rows);
+  EXPECT_EQ(failureOf([&] {
+              runUntilComplete(replica.applyFullSyncPages(broken, [&](int n) {
+                if (n == 20) broken->fail("the connection dropped");
+              }));
+            }),
+            "Snapshot transfer broken: the connection dropped");
+  EXPECT_EQ(everyTable(*client), before);
 }
 
 TEST_F(ReplicaSnapshotTest, TheApplyOrderPutsReferencedRowsFirstWhateverTheMapsOrder) {

@@ -41,7 +41,7 @@ using State = SyncClientState;
 class SyncClientSessionTest : public testing::SyncServerFixture {
  protected:
   void SetUp() override {
-    startServer();
+    startServer(std::nullopt, serverOptions);
     addUser("u-ana", "ana", "secret");
     const std::filesystem::path prefs = folder.path() / "client" / "prefs";
     container = std::make_unique<ProviderContainer>(std::vector<Override>{
@@ -136,6 +136,7 @@ class SyncClientSessionTest : public testing::SyncServerFixture {
 
   std::shared_ptr<AppDatabase> clientDatabase = std::make_shared<AppDatabase>(
       AppDatabase::Options{(clientFolder() / "client_database.sqlite").string(), nullptr, false});
+  WebSocketServerOptions serverOptions;
   std::unique_ptr<ProviderContainer> container;
   Subscription published;
   Subscription watching;
@@ -171,6 +172,35 @@ TEST_F(SyncClientSessionTest, ConnectSignInAndSnapshotGiveTheServersRows) {
   EXPECT_EQ(holder()->lastAppliedSequence(), 0);
   EXPECT_EQ(holder()->connection(), nullptr);
   EXPECT_EQ(discoveryStarts, 1);
+}
+
+class SyncClientPagedSnapshotTest : public SyncClientSessionTest {
+ protected:
+  SyncClientPagedSnapshotTest() { serverOptions.snapshotPageRows = 3; }
+};
+
+TEST_F(SyncClientPagedSnapshotTest, AMultiPageSnapshotGivesTheReplicaTheServersRows) {
+  runUntilComplete(database->customStatement(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+      "INSERT INTO customers (id, name, phone) SELECT 'c' || i, 'Cliente ' || i, '55' || i FROM n"));
+  for (int i = 0; i < 5; ++i) serverWritesUser("u-" + std::to_string(i), "Usuario " + std::to_string(i), false);
+  runUntilComplete(holder()->connect(chosen()));
+  runUntilComplete(holder()->remoteLogin("ana", "secret"));
+  int pages = 0;
+  Subscription counting = holder()->connection()->messageStream().listen([&](const SyncMessageV2& m) {
+    if (m.type == SyncMessageV2Type::snapshotChunk) ++pages;
+  });
+  runUntilComplete(holder()->syncInitialData());
+  counting.cancel();
+
+  EXPECT_GT(pages, 32 + 13);  // the customers alone take 14 pages
+  const std::string customers = "SELECT group_concat(id || '|' || name || '|' || phone, ',') FROM "
+                                "(SELECT * FROM customers ORDER BY id)";
+  EXPECT_EQ(clientText(customers), serverText(customers));
+  const std::string users = "SELECT group_concat(id || '|' || name, ',') FROM (SELECT * FROM users ORDER BY id)";
+  EXPECT_EQ(clientText(users), serverText(users));
+  EXPECT_EQ(holder()->lastAppliedSequence(), std::stoll(serverText("SELECT MAX(id) FROM sync_logs")));
+  runUntil([&] { return server->snapshotsInProgress() == 0; }, 5s, "the server's transfer to end");
 }
 
 TEST_F(SyncClientSessionTest, AFailedConnectLeavesNothingAndRestartsDiscovery) {

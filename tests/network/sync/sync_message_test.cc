@@ -134,6 +134,41 @@ TEST(SyncMessageV2Test, EncodedMessagesReadBackEqual) {
   EXPECT_NE(SyncMessageV2::commandMessage(command).encode().find(R"("alpha":16.0)"), std::string::npos);
 }
 
+// The frame is written without building the message's tree: it must stay the
+// tree's own dump, byte for byte, whatever the fields hold.
+TEST(SyncMessageV2Test, FrameIsTheDumpOfTheMessageTree) {
+  Command command = Command::update(Json::parse(R"({"note":"a \"b\"\n\u00e9","n":-3})"), "p1", "product");
+  SyncMessageV2 everything = SyncMessageV2::snapshotChunk("sales", rows(), 4, 5);
+  everything.connectionId = "conn \"1\" \x7f";
+  everything.errorMessage = "Caf\xe9 \\ \t";
+  everything.command = command;
+  everything.commandResult = CommandResult::ok("cmd_1", Json{{"k", 1.5}}, "s1", 9);
+  everything.seq = -12;
+  const SyncMessageV2 messages[] = {
+      SyncMessageV2::ping(),
+      everything,
+      SyncMessageV2::queryUpdate("q\xff1", Json::array({Json{{"name", "Caf\xe9 \xf0\x9f\x8d\xb0"}}})),
+      SyncMessageV2::authResponse(true, std::nullopt, "t", Json::object()),
+  };
+  for (const SyncMessageV2& message : messages) {
+    EXPECT_EQ(message.encode(), message.toJson().dump(-1, ' ', false, Json::error_handler_t::replace));
+  }
+}
+
+TEST(SyncMessageV2Test, ChangeEventFromDataTextIsTheChangeEventsFrame) {
+  const Json data[] = {Json::object(), Json::parse(R"({"id":"s\"1","total":46.4,"items":[1,null,{"x":"\u00f1"}]})"),
+                       Json{{"name", "Caf\xe9"}}};
+  for (const Json& value : data) {
+    const std::string dataText = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    const std::string frame = SyncMessageV2::encodeChangeEvent("custom", dataText, "id \"\xe9", "sale", 41);
+    SyncMessageV2 expected = SyncMessageV2::changeEvent("custom", value, "id \"\xe9", "sale", 41);
+    const SyncMessageV2 read = SyncMessageV2::decode(frame);
+    expected.id = read.id;
+    expected.timestamp = read.timestamp;
+    EXPECT_EQ(frame, expected.encode());
+  }
+}
+
 TEST(SyncMessageV2Test, TextThatIsNotUtf8IsSentReplaced) {
   const SyncMessageV2 message = SyncMessageV2::queryUpdate("q1", Json::array({Json{{"name", "Caf\xe9"}}}));
   std::string frame;

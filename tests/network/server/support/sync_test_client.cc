@@ -147,7 +147,27 @@ TestSyncSocket::~TestSyncSocket() {
 void TestSyncSocket::onMessage(SoupWebsocketConnection*, int, GBytes* bytes, void* self) {
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-  static_cast<TestSyncSocket*>(self)->received_.push_back(Json::parse(std::string(data ? data : "", size)));
+  auto* socket = static_cast<TestSyncSocket*>(self);
+  Json message = Json::parse(std::string(data ? data : "", size));
+  if (message.value("type", "") == "snapshotChunk") {
+    ++socket->snapshotPages_;
+    if (socket->acknowledgesSnapshotPages_) socket->acknowledgeSnapshotPages();
+  }
+  socket->received_.push_back(std::move(message));
+}
+
+void TestSyncSocket::acknowledgeSnapshotPages() {
+  sendMessage("snapshotRequest",
+              Json{{"payload", Json{{"requestId", snapshotRequestId_}, {"pagesApplied", snapshotPages_}}}});
+}
+
+void TestSyncSocket::send(const Json& message) {
+  if (message.value("type", "") == "snapshotRequest" &&
+      !(message.contains("payload") && message["payload"].is_object() && message["payload"].contains("pagesApplied"))) {
+    snapshotPages_ = 0;
+    snapshotRequestId_ = message.value("id", "");
+  }
+  sendText(message.dump());
 }
 
 void TestSyncSocket::onClosed(SoupWebsocketConnection* connection, void* self) {

@@ -58,7 +58,8 @@ class TestSyncSocket {
   const std::string& connectError() const { return connectError_; }
 
   void sendText(const std::string& text);
-  void send(const Json& message) { sendText(message.dump()); }
+  /// Sends the message; a new snapshotRequest starts the count of its pages again.
+  void send(const Json& message);
   void sendMessage(const std::string& type, Json fields = Json::object()) { send(clientMessage(type, std::move(fields))); }
 
   /// The next message received (waits for it).
@@ -76,6 +77,14 @@ class TestSyncSocket {
   /// authRequest, then its authResponse.
   Json signIn(const std::string& username, const std::string& password);
 
+  /// Whether each snapshot page is acknowledged as soon as it arrives, as a
+  /// terminal does once it has applied it (the default). Without, the server
+  /// stops at its window until acknowledgeSnapshotPages().
+  void setAcknowledgesSnapshotPages(bool acknowledges) { acknowledgesSnapshotPages_ = acknowledges; }
+  /// Acknowledges the snapshot's pages received so far.
+  void acknowledgeSnapshotPages();
+  /// Snapshot pages received since the last snapshotRequest.
+  int snapshotPagesReceived() const { return snapshotPages_; }
   /// Waits until the server closed the session.
   void waitClosed(std::chrono::milliseconds timeout = std::chrono::seconds(5));
   bool closed() const { return closed_; }
@@ -92,6 +101,9 @@ class TestSyncSocket {
   int upgradeStatus_ = 0;
   std::string connectError_;
   std::deque<Json> received_;
+  bool acknowledgesSnapshotPages_ = true;
+  int snapshotPages_ = 0;
+  std::string snapshotRequestId_;  // of the last snapshotRequest
   bool closed_ = false;
   int closeCode_ = 0;
 };

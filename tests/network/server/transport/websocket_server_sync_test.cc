@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "network/server/support/sync_server_fixture.h"
 
@@ -134,6 +137,119 @@ TEST_F(WebSocketServerSyncTest, ASnapshotIsOneChunkPerKeyInOrderThenItsEndWithTh
   ASSERT_NE(users, chunks.end());
   ASSERT_EQ((*users)["payload"]["rows"].size(), 1u);
   EXPECT_FALSE((*users)["payload"]["rows"][0].contains("password"));
+}
+
+class WebSocketServerPagedSnapshotTest : public WebSocketServerSyncTest {
+ protected:
+  static constexpr int kCustomers = 7;  // four pages of two rows
+
+  void SetUp() override {
+    WebSocketServerSyncTest::SetUp();
+    runUntilComplete(database->customStatement(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 7) "
+        "INSERT INTO customers (id, name, created_at, updated_at) SELECT 'c' || i, 'Cliente ' || i, i, i FROM n"));
+    seedLog(1, 2);
+    WebSocketServerOptions options;
+    options.snapshotPageRows = 2;
+    options.snapshotWindow = 3;
+    startServer(std::nullopt, options);
+  }
+
+  /// What the server sends before answering a request that takes a trip
+  /// through the database: a page it was free to send would come first.
+  static std::vector<Json> takeUntilDelta(testing::TestSyncSocket& socket) {
+    socket.sendMessage("deltaRequest", Json{{"seq", 0}});
+    std::vector<Json> before;
+    socket.nextOfType("deltaResponse", &before);
+    return before;
+  }
+};
+
+TEST_F(WebSocketServerPagedSnapshotTest, ATableLargerThanAPageComesInPagesAndTheServerWaitsAtItsWindow) {
+  testing::TestSyncSocket& socket = signedInSession();
+  socket.setAcknowledgesSnapshotPages(false);
+  socket.sendMessage("snapshotRequest");
+  std::vector<Json> chunks;
+  while (chunks.size() < 3) chunks.push_back(socket.nextOfType("snapshotChunk"));
+  EXPECT_TRUE(takeUntilDelta(socket).empty()) << "a page beyond the window of 3";
+  EXPECT_EQ(socket.snapshotPagesReceived(), 3);
+
+  // Each acknowledgement lets the next window go, and nothing beyond it.
+  Json end;
+  while (end.is_null()) {
+    socket.acknowledgeSnapshotPages();
+    for (int fresh = 0; fresh < 3 && end.is_null(); ++fresh) {
+      Json message = socket.next();
+      if (message["type"] == "snapshotEnd") end = std::move(message);
+      else chunks.push_back(std::move(message));
+    }
+    if (end.is_null()) { EXPECT_TRUE(takeUntilDelta(socket).empty()) << "a page beyond the window"; }
+  }
+  EXPECT_EQ(end["seq"], 2);
+  std::vector<std::string> customers;
+  std::vector<int> customerPages;
+  std::set<int> tables;
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    const Json& chunk = chunks[i];
+    ASSERT_EQ(chunk["type"], "snapshotChunk");
+    EXPECT_EQ(chunk["totalChunks"], 32);
+    EXPECT_EQ(chunk["isLastChunk"], i + 1 == chunks.size());
+    EXPECT_LE(chunk["payload"]["rows"].size(), 2u);
+    tables.insert(chunk["chunkIndex"].get<int>());
+    if (chunk["entityType"] != "customers") continue;
+    customerPages.push_back(chunk["payload"]["pageIndex"].get<int>());
+    EXPECT_EQ(chunk["payload"]["isLastPage"], customerPages.size() == 4);
+    for (const Json& row : chunk["payload"]["rows"]) customers.push_back(row["id"].get<std::string>());
+  }
+  EXPECT_EQ(tables.size(), 32u);
+  EXPECT_EQ(customerPages, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(customers, (std::vector<std::string>{"c7", "c6", "c5", "c4", "c3", "c2", "c1"}));  // newest first
+  EXPECT_EQ(server->snapshotsInProgress(), 0u);
+}
+
+TEST_F(WebSocketServerPagedSnapshotTest, ANewRequestReplacesTheTransferUnderWayAndOldAcknowledgementsMoveNothing) {
+  testing::TestSyncSocket& socket = signedInSession();
+  socket.setAcknowledgesSnapshotPages(false);
+  socket.sendMessage("snapshotRequest");
+  std::string first;
+  for (int i = 0; i < 3; ++i) first = socket.nextOfType("snapshotChunk")["payload"]["requestId"].get<std::string>();
+  ASSERT_FALSE(first.empty());
+
+  socket.sendMessage("snapshotRequest");
+  for (int i = 0; i < 3; ++i) {
+    const Json chunk = socket.nextOfType("snapshotChunk");
+    EXPECT_NE(chunk["payload"]["requestId"], first);
+    EXPECT_EQ(chunk["payload"]["pageIndex"], 0) << "the new transfer starts from the first table";
+  }
+  socket.sendMessage("snapshotRequest", Json{{"payload", Json{{"requestId", first}, {"pagesApplied", 3}}}});
+  EXPECT_TRUE(takeUntilDelta(socket).empty());
+  socket.acknowledgeSnapshotPages();
+  EXPECT_EQ(socket.nextOfType("snapshotChunk")["chunkIndex"], 3);
+  testing::pumpUntilOrThrow([&] { return server->snapshotsInProgress() == 1; }, 5s, "the first transfer's end");
+}
+
+TEST_F(WebSocketServerPagedSnapshotTest, ATransferNotAcknowledgedInTimeEndsWithAnErrorAndLetsItsReadGo) {
+  testing::TestSyncSocket& socket = signedInSession();
+  socket.setAcknowledgesSnapshotPages(false);
+  socket.sendMessage("snapshotRequest");
+  for (int i = 0; i < 3; ++i) socket.nextOfType("snapshotChunk");
+  EXPECT_TRUE(takeUntilDelta(socket).empty());
+  EXPECT_EQ(server->snapshotsInProgress(), 1u);
+
+  clock->advance(29s);
+  EXPECT_TRUE(takeUntilDelta(socket).empty());
+  clock->advance(1s);
+  const Json error = socket.nextOfType("error");
+  EXPECT_EQ(error["errorMessage"], "Error sending snapshot: snapshot not acknowledged in time");
+  testing::pumpUntilOrThrow([&] { return server->snapshotsInProgress() == 0; }, 5s, "the transfer's end");
+
+  // The session goes on, and a new request starts a whole snapshot again.
+  socket.setAcknowledgesSnapshotPages(true);
+  socket.sendMessage("snapshotRequest");
+  std::vector<Json> chunks;
+  socket.nextOfType("snapshotEnd", &chunks);
+  EXPECT_EQ(std::count_if(chunks.begin(), chunks.end(), [](const Json& c) { return c["entityType"] == "customers"; }),
+            4);
 }
 
 TEST_F(WebSocketServerSyncTest, TheServersOwnChangesReachSignedInSessionsOnlyAndInvalidateWithSideEffects) {
