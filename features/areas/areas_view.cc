@@ -42,7 +42,7 @@ Gtk::Widget* areaActiveBadge(bool active, const std::string& name = {}, bool wit
   return activeStatusChip(active, std::string(l10n->sActiva()), std::string(l10n->sInactiva()), name, withIcon);
 }
 
-class AreaForm : public Gtk::Box {
+class AreaForm : public Gtk::Box, public FormDialogParts {
  public:
   AreaForm(ProviderContainer& container, std::optional<Area> existing, DialogHandle<bool> dialog)
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16),
@@ -89,9 +89,6 @@ class AreaForm : public Gtk::Box {
     footer_ = makeFormFooter("area-form", existing_.has_value(), dialog_, [this] { scope_.spawn(save()); });
   }
 
-  Gtk::Widget* footer() { return footer_; }
-  std::shared_ptr<DirtyTracker> tracker() const { return tracker_; }
-
  private:
   Gtk::Widget* activeBox() {
     const auto l10n = currentL10n();
@@ -117,13 +114,11 @@ class AreaForm : public Gtk::Box {
       showTarvexSnackbar(*this, std::string(currentL10n()->sElNombreEsObligatorio()), SnackbarVariant::error);
       co_return;
     }
-    saving_ = true;
-    WidgetLiveness liveness(*this);
     // Refused too: the dialog stays open with its values.
     auto saving = saveThenClose(
-        *this, [this, draft]() mutable { return saveArea(container_, existing_, std::move(draft)); }, tracker_, dialog_);
+        *this, [this, draft]() mutable { return saveArea(container_, existing_, std::move(draft)); }, tracker_, dialog_,
+        saving_);
     co_await std::move(saving);
-    if (liveness.mounted() != nullptr) saving_ = false;
   }
 
   ProviderContainer& container_;
@@ -133,8 +128,6 @@ class AreaForm : public Gtk::Box {
   std::shared_ptr<FormControl<std::string>> name_;
   std::shared_ptr<FormControl<std::string>> description_;
   std::shared_ptr<FormGroup> form_;
-  std::shared_ptr<DirtyTracker> tracker_;
-  Gtk::Widget* footer_ = nullptr;
   bool saving_ = false;
   AsyncScope scope_;
 };

@@ -59,7 +59,7 @@ CurrencyDraft draftOf(const FormControl<std::string>& code, const FormControl<st
           symbol.value().value_or("")};
 }
 
-class CurrencyForm : public Gtk::Box {
+class CurrencyForm : public Gtk::Box, public FormDialogParts {
  public:
   CurrencyForm(ProviderContainer& container, std::optional<Currency> existing, std::string baseCode,
                DialogHandle<bool> dialog)
@@ -111,9 +111,6 @@ class CurrencyForm : public Gtk::Box {
     footer_ = makeFormFooter("currency-form", existing_.has_value(), dialog_, [this] { scope_.spawn(save()); });
   }
 
-  Gtk::Widget* footer() { return footer_; }
-  std::shared_ptr<DirtyTracker> tracker() const { return tracker_; }
-
  private:
   bool isBase() const { return existing_ && existing_->isBase; }
 
@@ -147,10 +144,8 @@ class CurrencyForm : public Gtk::Box {
   DialogHandle<bool> dialog_;
   std::shared_ptr<FormControl<std::string>> code_, name_, rate_, symbol_;
   std::shared_ptr<FormGroup> form_;
-  std::shared_ptr<DirtyTracker> tracker_;
   std::string lastRate_;
   Subscription rateFilter_;
-  Gtk::Widget* footer_ = nullptr;
   bool saving_ = false;
   AsyncScope scope_;
 };

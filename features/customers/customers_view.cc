@@ -49,7 +49,7 @@ std::optional<CustomerDiscountKind> discountKindOf(const std::optional<std::stri
 
 std::string customerOptionalText(const std::optional<std::string>& value) { return value.value_or(""); }
 
-class CustomerForm : public Gtk::Box {
+class CustomerForm : public Gtk::Box, public FormDialogParts {
  public:
   CustomerForm(ProviderContainer& container, std::optional<Customer> existing, DialogHandle<bool> dialog)
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16),
@@ -134,9 +134,6 @@ class CustomerForm : public Gtk::Box {
     footer_ = makeFormFooter("customer-form", existing_.has_value(), dialog_, [this] { scope_.spawn(save()); });
   }
 
-  Gtk::Widget* footer() { return footer_; }
-  std::shared_ptr<DirtyTracker> tracker() const { return tracker_; }
-
  private:
   void setDiscountValidator() {
     discount_->setValidators({[this](const std::optional<std::string>& value) -> std::optional<std::string> {
@@ -172,13 +169,11 @@ class CustomerForm : public Gtk::Box {
                         .discountText = discount_->value().value_or("")};
     // The messages stand under their fields; nothing is written.
     if (customerDraftErrors(*currentL10n(), draft).any()) co_return;
-    saving_ = true;
-    WidgetLiveness liveness(*this);
     // Refused too: the dialog stays open with what was typed.
     auto saving = saveThenClose(
-        *this, [this, draft]() mutable { return saveCustomer(container_, existing_, std::move(draft)); }, tracker_, dialog_);
+        *this, [this, draft]() mutable { return saveCustomer(container_, existing_, std::move(draft)); }, tracker_,
+        dialog_, saving_);
     co_await std::move(saving);
-    if (liveness.mounted() != nullptr) saving_ = false;
   }
 
   ProviderContainer& container_;
@@ -187,11 +182,9 @@ class CustomerForm : public Gtk::Box {
   std::optional<CustomerDiscountKind> kind_;
   std::shared_ptr<FormControl<std::string>> name_, phone_, email_, address_, notes_, discount_;
   std::shared_ptr<FormGroup> form_;
-  std::shared_ptr<DirtyTracker> tracker_;
   Subscription discountFilter_;
   std::string lastDiscount_;
   Gtk::Box* valueHolder_ = nullptr;
-  Gtk::Widget* footer_ = nullptr;
   bool saving_ = false;
   AsyncScope scope_;
 };

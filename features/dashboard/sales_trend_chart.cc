@@ -21,8 +21,6 @@ constexpr int kTrendVisibleDays = 7;
 
 TrendChartFrame::TrendChartFrame() { set_has_window(false); }
 
-Gtk::SizeRequestMode TrendChartFrame::get_request_mode_vfunc() const { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
-
 void TrendChartFrame::get_preferred_width_vfunc(int& minimum, int& natural) const {
   minimum = natural = 0;
   if (const Gtk::Widget* child = get_child(); child != nullptr && child->get_visible())
@@ -32,17 +30,6 @@ void TrendChartFrame::get_preferred_width_vfunc(int& minimum, int& natural) cons
 
 void TrendChartFrame::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
   minimum = natural = trendFrameHeight(width);
-}
-
-void TrendChartFrame::get_preferred_height_vfunc(int& minimum, int& natural) const {
-  int width = 0;
-  int unused = 0;
-  get_preferred_width_vfunc(width, unused);
-  get_preferred_height_for_width_vfunc(width, minimum, natural);
-}
-
-void TrendChartFrame::get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const {
-  get_preferred_width_vfunc(minimum, natural);
 }
 
 void TrendChartFrame::on_size_allocate(Gtk::Allocation& allocation) {

@@ -7,6 +7,7 @@
 #include <gtkmm/box.h>
 
 #include "core/streams/subscription.h"
+#include "features/common/layout/height_for_width.h"
 
 namespace tarvex {
 
@@ -15,16 +16,13 @@ class ZoomableLineChart;
 
 /// Its child at the full width offered and 100 px high from 200 px of width,
 /// 80 px below.
-class TrendChartFrame : public Gtk::Bin {
+class TrendChartFrame : public HeightForWidth<Gtk::Bin> {
  public:
   TrendChartFrame();
 
  protected:
-  Gtk::SizeRequestMode get_request_mode_vfunc() const override;
   void get_preferred_width_vfunc(int& minimum, int& natural) const override;
   void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
-  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
-  void get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const override;
   void on_size_allocate(Gtk::Allocation& allocation) override;
 };
 

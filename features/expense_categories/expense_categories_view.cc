@@ -93,13 +93,7 @@ ExpenseCategoriesView::ExpenseCategoriesView(ProviderContainer& container)
   pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
   show_all();
 
-  subscriptions_ += container_.listen(
-      expenseCategoriesStreamProvider,
-      [this](const AsyncValue<std::vector<ExpenseCategory>>& categories) {
-        categories_ = categories;
-        render();
-      },
-      {}, true);
+  subscriptions_ += watchExpenseCategories(container_, categories_, [this] { render(); });
   subscriptions_ += container_.listen(
       expensesStreamProvider,
       [this](const AsyncValue<std::vector<Expense>>& expenses) {

@@ -52,7 +52,7 @@ const ComponentCss expenseCategoryWidgetsCss("expense_category_widgets", R"(
 .expense-category-result-name { color: @on_surface; }
 )");
 
-class ExpenseCategoryForm : public Gtk::Box {
+class ExpenseCategoryForm : public Gtk::Box, public FormDialogParts {
  public:
   ExpenseCategoryForm(ProviderContainer& container, std::optional<ExpenseCategory> existing,
                       std::function<void(std::string)> onCreated, DialogHandle<bool> dialog)
@@ -84,9 +84,6 @@ class ExpenseCategoryForm : public Gtk::Box {
     pack_start(*look.colours, Gtk::PACK_SHRINK);
     footer_ = makeFormFooter("expense-category-form", existing_.has_value(), dialog_, [this] { scope_.spawn(save()); });
   }
-
-  Gtk::Widget* footer() { return footer_; }
-  std::shared_ptr<DirtyTracker> tracker() const { return tracker_; }
 
  private:
   Task<void> save() {
@@ -126,8 +123,6 @@ class ExpenseCategoryForm : public Gtk::Box {
   DialogHandle<bool> dialog_;
   std::shared_ptr<FormControl<std::string>> name_;
   std::shared_ptr<FormGroup> form_;
-  std::shared_ptr<DirtyTracker> tracker_;
-  Gtk::Widget* footer_ = nullptr;
   int iconCode_ = 0;
   Argb colour_ = 0;
   bool saving_ = false;
@@ -268,6 +263,17 @@ Gtk::Widget* newExpenseCategoryButton(const std::string& name, Gtk::Widget& cont
     showExpenseCategoryFormDialog(*over, *owner, std::nullopt, onCreated);
   });
   return add;
+}
+
+Subscription watchExpenseCategories(ProviderContainer& container, AsyncValue<std::vector<ExpenseCategory>>& categories,
+                                    std::function<void()> changed) {
+  return container.listen(
+      expenseCategoriesStreamProvider,
+      [&categories, changed = std::move(changed)](const AsyncValue<std::vector<ExpenseCategory>>& listed) {
+        categories = listed;
+        changed();
+      },
+      {}, true);
 }
 
 void showExpenseCategoryPicker(Gtk::Widget& context, ProviderContainer& container,

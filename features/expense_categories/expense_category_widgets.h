@@ -13,6 +13,8 @@
 
 #include <gtkmm/box.h>
 
+#include "core/providers/async_value.h"
+#include "core/streams/subscription.h"
 #include "data/tables/expense_categories.h"
 #include "presentation/expense_categories/expense_categories_state.h"
 
@@ -42,6 +44,11 @@ void showExpenseCategoryFormDialog(Gtk::Widget& context, ProviderContainer& cont
 /// over `context`, and a created category's name goes to `onCreated`.
 Gtk::Widget* newExpenseCategoryButton(const std::string& name, Gtk::Widget& context, ProviderContainer& container,
                                       std::function<void(std::string)> onCreated);
+
+/// The expense categories a screen of expenses follows: each new list goes to
+/// `categories`, then `changed` is called.
+Subscription watchExpenseCategories(ProviderContainer& container, AsyncValue<std::vector<ExpenseCategory>>& categories,
+                                    std::function<void()> changed);
 
 /// Opens "Seleccionar Categoría" with the search over the categories; the
 /// chosen one goes to `onChosen` and the dialog closes.

@@ -113,17 +113,13 @@ ExpensesView::ExpensesView(ProviderContainer& container) : Gtk::Box(Gtk::ORIENTA
         if (table_ != nullptr) render();
       },
       {}, true);
-  subscriptions_ += container_.listen(
-      expenseCategoriesStreamProvider,
-      [this](const AsyncValue<std::vector<ExpenseCategory>>& categories) {
-        categories_ = categories;
-        renderChoices();
-        if (table_ != nullptr) {
-          table_ = nullptr;  // the badges follow the categories
-          render();
-        }
-      },
-      {}, true);
+  subscriptions_ += watchExpenseCategories(container_, categories_, [this] {
+    renderChoices();
+    if (table_ != nullptr) {
+      table_ = nullptr;  // the badges follow the categories
+      render();
+    }
+  });
   subscriptions_ += container_.listen(
       filteredExpensesProvider,
       [this](const AsyncValue<std::vector<Expense>>& expenses) {
@@ -218,8 +214,7 @@ void ExpensesView::render() {
 
   auto columns = expensesColumns(*l10n);
   if (table_ != nullptr) {
-    table_->setData(rows, std::move(columns));
-    table_->setExportSubtitle(description);
+    table_->setData(rows, std::move(columns), description);
     content_->showContent();
     return;
   }

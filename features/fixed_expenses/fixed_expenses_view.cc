@@ -122,17 +122,13 @@ FixedExpensesView::FixedExpensesView(ProviderContainer& container)
 
   subscriptions_ += container_.listen(fixedExpensesFilterProvider,
                                       [this](const FixedExpensesFilterState&) { showFilter(); });
-  subscriptions_ += container_.listen(
-      expenseCategoriesStreamProvider,
-      [this](const AsyncValue<std::vector<ExpenseCategory>>& categories) {
-        categories_ = categories;
-        renderChoices();
-        if (table_ != nullptr) {
-          table_ = nullptr;
-          render();
-        }
-      },
-      {}, true);
+  subscriptions_ += watchExpenseCategories(container_, categories_, [this] {
+    renderChoices();
+    if (table_ != nullptr) {
+      table_ = nullptr;
+      render();
+    }
+  });
   subscriptions_ += container_.listen(
       filteredFixedExpensesProvider,
       [this](const AsyncValue<std::vector<FixedExpense>>& rows) {
@@ -244,8 +240,7 @@ void FixedExpensesView::render() {
 
   auto columns = fixedExpensesColumns(*l10n);
   if (table_ != nullptr) {
-    table_->setData(rows, std::move(columns));
-    table_->setExportSubtitle(description);
+    table_->setData(rows, std::move(columns), description);
     content_->showContent();
     return;
   }

@@ -15,6 +15,9 @@
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
+#include "features/common/popover/field_with_info.h"
+#include "features/common/kit/step_failure.h"
+#include "features/common/forms/form_dialog.h"
 #include "features/common/forms/tarvex_number_input.h"
 #include "features/common/forms/tarvex_text_input.h"
 #include "features/common/forms/unsaved_changes_guard.h"
@@ -42,16 +45,6 @@ const ComponentCss ingredientFormCss("ingredient-form", R"(
 
 constexpr UnitType kUnits[] = {UnitType::g, UnitType::kg, UnitType::lb, UnitType::ml,
                                UnitType::l, UnitType::gal, UnitType::piece};
-
-Gtk::Widget* ingredientWithInfo(Gtk::Widget& field, const std::string& title, const std::string& help) {
-  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
-  row->pack_start(field, Gtk::PACK_EXPAND_WIDGET);
-  auto* info = Gtk::make_managed<InfoIcon>(title, help);
-  info->set_valign(Gtk::ALIGN_START);
-  info->set_margin_top(18);
-  row->pack_start(*info, Gtk::PACK_SHRINK);
-  return row;
-}
 
 Gtk::Label* ingredientCaption(const std::string& text, const char* cssClass, const std::string& name = {}) {
   auto* label = Gtk::make_managed<Gtk::Label>(text);
@@ -81,30 +74,30 @@ class UpsertIngredientBody : public Gtk::Box {
     using F = IngredientFormNotifier;
     pack_start(*Gtk::make_managed<SectionLabel>(IconCodes::info, std::string(l10n->productGeneralInfo())),
                Gtk::PACK_SHRINK);
-    pack_start(*ingredientWithInfo(*Gtk::make_managed<TarvexTextInput>(
-                                       form_->control<std::string>(F::kName),
-                                       TarvexTextInputOptions{.name = "ingredient-form-name",
-                                                              .label = std::string(l10n->sNombreDelIngrediente()),
-                                                              .action = TextInputAction::next}),
-                                   std::string(l10n->sNombreDelIngrediente()),
-                                   std::string(l10n->sElNombreConElQueSeIdentificaEl())),
+    pack_start(*entryWithInfo(*Gtk::make_managed<TarvexTextInput>(
+                                  form_->control<std::string>(F::kName),
+                                  TarvexTextInputOptions{.name = "ingredient-form-name",
+                                                         .label = std::string(l10n->sNombreDelIngrediente()),
+                                                         .action = TextInputAction::next}),
+                              std::string(l10n->sNombreDelIngrediente()),
+                              std::string(l10n->sElNombreConElQueSeIdentificaEl())),
                Gtk::PACK_SHRINK);
-    pack_start(*ingredientWithInfo(*Gtk::make_managed<TarvexTextInput>(
-                                       form_->control<std::string>(F::kCode),
-                                       TarvexTextInputOptions{.name = "ingredient-form-code",
-                                                              .label = std::string(l10n->productCodeLabel()),
-                                                              .action = TextInputAction::next}),
-                                   std::string(l10n->productCodeLabel()),
-                                   std::string(l10n->sCodigoUnicoDelIngredientePuedeSerUnCodigo())),
-               Gtk::PACK_SHRINK);
-    pack_start(*ingredientWithInfo(
-                   *Gtk::make_managed<TarvexTextInput>(
-                       form_->control<std::string>(F::kDescription),
-                       TarvexTextInputOptions{.name = "ingredient-form-description",
-                                              .label = std::string(l10n->productDescriptionLabel())}),
-                   std::string(l10n->productDescriptionLabel()),
-                   std::string(l10n->sInformacionAdicionalSobreElIngredientePresentacionProveedorHabitual())),
-               Gtk::PACK_SHRINK);
+    pack_start(
+        *entryWithInfo(
+            *Gtk::make_managed<TarvexTextInput>(form_->control<std::string>(F::kCode),
+                                                TarvexTextInputOptions{.name = "ingredient-form-code",
+                                                                       .label = std::string(l10n->productCodeLabel()),
+                                                                       .action = TextInputAction::next}),
+            std::string(l10n->productCodeLabel()), std::string(l10n->sCodigoUnicoDelIngredientePuedeSerUnCodigo())),
+        Gtk::PACK_SHRINK);
+    pack_start(
+        *entryWithInfo(*Gtk::make_managed<TarvexTextInput>(
+                           form_->control<std::string>(F::kDescription),
+                           TarvexTextInputOptions{.name = "ingredient-form-description",
+                                                  .label = std::string(l10n->productDescriptionLabel())}),
+                       std::string(l10n->productDescriptionLabel()),
+                       std::string(l10n->sInformacionAdicionalSobreElIngredientePresentacionProveedorHabitual())),
+        Gtk::PACK_SHRINK);
 
     pack_start(*Gtk::make_managed<SectionLabel>(IconCodes::attachMoney, std::string(l10n->productPricesTitle())),
                Gtk::PACK_SHRINK);
@@ -134,11 +127,11 @@ class UpsertIngredientBody : public Gtk::Box {
     unitBox->pack_start(*unitError_, Gtk::PACK_SHRINK);
     auto* firstRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
     firstRow->set_homogeneous(true);
-    firstRow->pack_start(*ingredientWithInfo(*priceBox, std::string(l10n->sPrecioPorUnidad()),
-                                             std::string(l10n->sElPrecioDeCompraPorUnidadDelIngrediente())),
+    firstRow->pack_start(*entryWithInfo(*priceBox, std::string(l10n->sPrecioPorUnidad()),
+                                        std::string(l10n->sElPrecioDeCompraPorUnidadDelIngrediente())),
                          Gtk::PACK_EXPAND_WIDGET);
-    firstRow->pack_start(*ingredientWithInfo(*unitBox, std::string(l10n->sUnidad()),
-                                             std::string(l10n->sLaUnidadDeMedidaDelIngredienteEjKilo())),
+    firstRow->pack_start(*entryWithInfo(*unitBox, std::string(l10n->sUnidad()),
+                                        std::string(l10n->sLaUnidadDeMedidaDelIngredienteEjKilo())),
                          Gtk::PACK_EXPAND_WIDGET);
     pack_start(*firstRow, Gtk::PACK_SHRINK);
 
@@ -147,24 +140,26 @@ class UpsertIngredientBody : public Gtk::Box {
     auto* secondRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
     secondRow->set_homogeneous(true);
     secondRow->pack_start(
-        *ingredientWithInfo(*Gtk::make_managed<TarvexNumberInput>(
-                                form_->control<double>(F::kStock),
-                                TarvexNumberInputOptions{.name = "ingredient-form-stock",
-                                                         .label = std::string(l10n->productCurrentStock()),
-                                                         .leading = stockSymbol_,
-                                                         .messages = ingredientMessages(false, &AppLocalizations::validationNonNegative)}),
-                            std::string(l10n->sStockActual2()),
-                            std::string(l10n->sLaCantidadDeUnidadesDisponiblesEnInventarioEn())),
+        *entryWithInfo(*Gtk::make_managed<TarvexNumberInput>(
+                           form_->control<double>(F::kStock),
+                           TarvexNumberInputOptions{
+                               .name = "ingredient-form-stock",
+                               .label = std::string(l10n->productCurrentStock()),
+                               .leading = stockSymbol_,
+                               .messages = ingredientMessages(false, &AppLocalizations::validationNonNegative)}),
+                       std::string(l10n->sStockActual2()),
+                       std::string(l10n->sLaCantidadDeUnidadesDisponiblesEnInventarioEn())),
         Gtk::PACK_EXPAND_WIDGET);
     secondRow->pack_start(
-        *ingredientWithInfo(*Gtk::make_managed<TarvexNumberInput>(
-                                form_->control<double>(F::kStockMin),
-                                TarvexNumberInputOptions{.name = "ingredient-form-stock-min",
-                                                         .label = std::string(l10n->productMinStock()),
-                                                         .leading = stockMinSymbol_,
-                                                         .messages = ingredientMessages(false, &AppLocalizations::validationNonNegative)}),
-                            std::string(l10n->productMinStock()),
-                            std::string(l10n->sLaCantidadMinimaDeUnidadesQueDebeHaber())),
+        *entryWithInfo(*Gtk::make_managed<TarvexNumberInput>(
+                           form_->control<double>(F::kStockMin),
+                           TarvexNumberInputOptions{
+                               .name = "ingredient-form-stock-min",
+                               .label = std::string(l10n->productMinStock()),
+                               .leading = stockMinSymbol_,
+                               .messages = ingredientMessages(false, &AppLocalizations::validationNonNegative)}),
+                       std::string(l10n->productMinStock()),
+                       std::string(l10n->sLaCantidadMinimaDeUnidadesQueDebeHaber())),
         Gtk::PACK_EXPAND_WIDGET);
     pack_start(*secondRow, Gtk::PACK_SHRINK);
 
@@ -204,33 +199,17 @@ class UpsertIngredientBody : public Gtk::Box {
     shownSaving_ = state.saving;
     clearChildren(*footerHolder_);
     const bool editing = form_->editing();
-    auto* footer = makeDialogFooter(
-        {cancelDialogAction([dialog = dialog_] { dialog.close(); }, "ingredient-form-cancel"),
-         TarvexDialogAction{.label = std::string(editing ? l10n->sGuardarCambios() : l10n->sCrearIngrediente()),
-                            .onPressed =
-                                [this] {
-                                  Glib::signal_idle().connect_once(
-                                      whileAlive(*this, [this] { scope_.spawn(save()); }));
-                                },
-                            .kind = TarvexDialogActionKind::primary,
-                            .icon = editing ? IconCodes::save : IconCodes::add,
-                            .loading = state.saving,
-                            .disabled = state.saving,
-                            .name = "ingredient-form-save"}});
+    // After the press: the save rebuilds this footer.
+    auto* footer = makeFormFooter(
+        "ingredient-form", editing, dialog_,
+        [this] { Glib::signal_idle().connect_once(whileAlive(*this, [this] { scope_.spawn(save()); })); }, state.saving,
+        std::string(editing ? l10n->sGuardarCambios() : l10n->sCrearIngrediente()));
     footerHolder_->pack_start(*footer, Gtk::PACK_EXPAND_WIDGET);
     footerHolder_->show_all();
   }
 
   Task<void> save() {
-    WidgetLiveness liveness(*this);
-    try {
-      auto saving = form_->save();
-      if (co_await std::move(saving)) dialog_.close(true);
-    } catch (const OperationCancelled&) {
-      throw;
-    } catch (...) {
-      if (Gtk::Widget* mounted = liveness.mounted()) showCaughtErrorSnackbar(*mounted, std::current_exception());
-    }
+    return saveModelThenClose(*this, [form = form_] { return form->save(); }, dialog_);
   }
 
   ProviderContainer& container_;

@@ -61,7 +61,7 @@ Gtk::Widget* statusChip(bool active, const std::string& name = {}) {
   return activeStatusChip(active, std::string(l10n->sActivo()), std::string(l10n->sInactivo()), name);
 }
 
-class PaymentMethodForm : public Gtk::Box {
+class PaymentMethodForm : public Gtk::Box, public FormDialogParts {
  public:
   PaymentMethodForm(ProviderContainer& container, std::optional<PaymentMethodModel> existing, DialogHandle<bool> dialog)
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16),
@@ -104,9 +104,6 @@ class PaymentMethodForm : public Gtk::Box {
     showActiveLine();
     footer_ = makeFormFooter("payment-method-form", existing_.has_value(), dialog_, [this] { scope_.spawn(save()); });
   }
-
-  Gtk::Widget* footer() { return footer_; }
-  std::shared_ptr<DirtyTracker> tracker() const { return tracker_; }
 
  private:
   Gtk::Box* switchLine(const std::string& name, const std::string& title, const std::string& subtitle, bool& value) {
@@ -183,10 +180,8 @@ class PaymentMethodForm : public Gtk::Box {
   DialogHandle<bool> dialog_;
   std::shared_ptr<FormControl<std::string>> name_;
   std::shared_ptr<FormGroup> form_;
-  std::shared_ptr<DirtyTracker> tracker_;
   Gtk::Box* activeLineHolder_ = nullptr;
   Gtk::Label* activeLine_ = nullptr;
-  Gtk::Widget* footer_ = nullptr;
   int iconCode_ = 0;
   Argb colour_ = 0;
   bool evidence_ = false;

@@ -20,6 +20,9 @@
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
+#include "features/common/popover/field_with_info.h"
+#include "features/common/kit/step_failure.h"
+#include "features/common/forms/form_dialog.h"
 #include "features/common/forms/tarvex_number_input.h"
 #include "features/common/forms/tarvex_text_input.h"
 #include "features/common/forms/unsaved_changes_guard.h"
@@ -55,16 +58,6 @@ const ComponentCss productFormCss("product-form", R"(
 )");
 
 constexpr int kProductFormRowsSideBySideFrom = 600;
-
-Gtk::Widget* withInfo(Gtk::Widget& field, const std::string& title, const std::string& help) {
-  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
-  row->pack_start(field, Gtk::PACK_EXPAND_WIDGET);
-  auto* info = Gtk::make_managed<InfoIcon>(title, help);
-  info->set_valign(Gtk::ALIGN_START);
-  info->set_margin_top(18);
-  row->pack_start(*info, Gtk::PACK_SHRINK);
-  return row;
-}
 
 // Narrow entries: two number fields side by side must fit a large dialog.
 template <class Input>
@@ -128,8 +121,8 @@ class UpsertProductBody : public Gtk::Box {
         form_->control<std::string>(F::kName),
         TarvexTextInputOptions{.name = "product-form-name", .label = std::string(l10n->productNameLabel()),
                                .action = TextInputAction::next});
-    pack_start(*withInfo(*name, std::string(l10n->productNameLabel()),
-                         std::string(l10n->sElNombreConElQueSeIdentificaElProducto())),
+    pack_start(*entryWithInfo(*name, std::string(l10n->productNameLabel()),
+                              std::string(l10n->sElNombreConElQueSeIdentificaElProducto())),
                Gtk::PACK_SHRINK);
     auto* scan = Gtk::make_managed<Gtk::Button>();
     scan->set_name("product-form-scan");
@@ -141,23 +134,23 @@ class UpsertProductBody : public Gtk::Box {
         form_->control<std::string>(F::kCode),
         TarvexTextInputOptions{.name = "product-form-code", .label = std::string(l10n->productCodeLabel()),
                                .action = TextInputAction::next, .trailing = scan});
-    pack_start(*withInfo(*code, std::string(l10n->productCodeLabel()),
-                         std::string(l10n->sCodigoUnicoDelProductoPuedeSerUnCodigo())),
+    pack_start(*entryWithInfo(*code, std::string(l10n->productCodeLabel()),
+                              std::string(l10n->sCodigoUnicoDelProductoPuedeSerUnCodigo())),
                Gtk::PACK_SHRINK);
 
     areaHolder_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
     categoryHolder_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-    pack_start(*Gtk::make_managed<FieldPair>(
-                   *withInfo(*areaHolder_, std::string(l10n->sAreaDestinoDeComanda()),
-                             std::string(l10n->sElAreaODepartamentoAlQuePerteneceEl())),
-                   *withInfo(*categoryHolder_, std::string(l10n->sCategoria()),
-                             std::string(l10n->sLaCategoriaALaQuePerteneceElProducto()))),
-               Gtk::PACK_SHRINK);
+    pack_start(
+        *Gtk::make_managed<FieldPair>(*entryWithInfo(*areaHolder_, std::string(l10n->sAreaDestinoDeComanda()),
+                                                     std::string(l10n->sElAreaODepartamentoAlQuePerteneceEl())),
+                                      *entryWithInfo(*categoryHolder_, std::string(l10n->sCategoria()),
+                                                     std::string(l10n->sLaCategoriaALaQuePerteneceElProducto()))),
+        Gtk::PACK_SHRINK);
     auto* description = Gtk::make_managed<TarvexTextInput>(
         form_->control<std::string>(F::kDescription),
         TarvexTextInputOptions{.name = "product-form-description", .label = std::string(l10n->productDescriptionLabel())});
-    pack_start(*withInfo(*description, std::string(l10n->productDescriptionLabel()),
-                         std::string(l10n->sInformacionAdicionalSobreElProductoIngredientesPresentacionNotas())),
+    pack_start(*entryWithInfo(*description, std::string(l10n->productDescriptionLabel()),
+                              std::string(l10n->sInformacionAdicionalSobreElProductoIngredientesPresentacionNotas())),
                Gtk::PACK_SHRINK);
 
     pack_start(*Gtk::make_managed<SectionLabel>(IconCodes::attachMoney, std::string(l10n->productPricesTitle())),
@@ -183,10 +176,10 @@ class UpsertProductBody : public Gtk::Box {
                                  .prefix = "$", .leading = sellCurrency, .messages = priceMessages()});
     sellCurrency->bind(*priceSell_, [this] { return form_->control<double>(F::kPriceSell)->value(); });
     auto* sell = compact(priceSell_);
-    pack_start(*Gtk::make_managed<FieldPair>(
-                   *buyRow, *withInfo(*sell, std::string(l10n->productSalePrice()),
-                                      std::string(l10n->sElPrecioAlQueSeVendeElProducto()))),
-               Gtk::PACK_SHRINK);
+    pack_start(
+        *Gtk::make_managed<FieldPair>(*buyRow, *entryWithInfo(*sell, std::string(l10n->productSalePrice()),
+                                                              std::string(l10n->sElPrecioAlQueSeVendeElProducto()))),
+        Gtk::PACK_SHRINK);
     auto* stock = compact(Gtk::make_managed<TarvexNumberInput>(
         form_->control<double>(F::kStock),
         TarvexNumberInputOptions{.name = "product-form-stock", .label = std::string(l10n->productCurrentStock()),
@@ -196,10 +189,10 @@ class UpsertProductBody : public Gtk::Box {
         TarvexNumberInputOptions{.name = "product-form-stock-min", .label = std::string(l10n->productMinStock()),
                                  .messages = stockMessages()}));
     pack_start(*Gtk::make_managed<FieldPair>(
-                   *withInfo(*stock, std::string(l10n->sStockActual2()),
-                             std::string(l10n->sLaCantidadDeUnidadesDisponiblesEnInventarioEnEste())),
-                   *withInfo(*stockMin, std::string(l10n->productMinStock()),
-                             std::string(l10n->sLaCantidadMinimaDeUnidadesQueDebeHaberEn()))),
+                   *entryWithInfo(*stock, std::string(l10n->sStockActual2()),
+                                  std::string(l10n->sLaCantidadDeUnidadesDisponiblesEnInventarioEnEste())),
+                   *entryWithInfo(*stockMin, std::string(l10n->productMinStock()),
+                                  std::string(l10n->sLaCantidadMinimaDeUnidadesQueDebeHaberEn()))),
                Gtk::PACK_SHRINK);
 
     pack_start(*Gtk::make_managed<SectionLabel>(IconCodes::tune, std::string(l10n->productStatus())), Gtk::PACK_SHRINK);
@@ -295,20 +288,11 @@ class UpsertProductBody : public Gtk::Box {
     shownSaving_ = state.saving;
     clearChildren(*footerHolder_);
     const bool editing = form_->editing();
-    auto* footer = makeDialogFooter(
-        {cancelDialogAction([dialog = dialog_] { dialog.close(); }, "product-form-cancel"),
-         TarvexDialogAction{.label = std::string(editing ? l10n->sGuardarCambios() : l10n->sCrearProducto()),
-                            // After the press: the save rebuilds this footer.
-                            .onPressed =
-                                [this] {
-                                  Glib::signal_idle().connect_once(
-                                      whileAlive(*this, [this] { scope_.spawn(save()); }));
-                                },
-                            .kind = TarvexDialogActionKind::primary,
-                            .icon = editing ? IconCodes::save : IconCodes::add,
-                            .loading = state.saving,
-                            .disabled = state.saving,
-                            .name = "product-form-save"}});
+    // After the press: the save rebuilds this footer.
+    auto* footer = makeFormFooter(
+        "product-form", editing, dialog_,
+        [this] { Glib::signal_idle().connect_once(whileAlive(*this, [this] { scope_.spawn(save()); })); }, state.saving,
+        std::string(editing ? l10n->sGuardarCambios() : l10n->sCrearProducto()));
     footerHolder_->pack_start(*footer, Gtk::PACK_EXPAND_WIDGET);
     footerHolder_->show_all();
   }
@@ -404,15 +388,7 @@ class UpsertProductBody : public Gtk::Box {
   }
 
   Task<void> save() {
-    WidgetLiveness liveness(*this);
-    try {
-      auto saving = form_->save();
-      if (co_await std::move(saving)) dialog_.close(true);
-    } catch (const OperationCancelled&) {
-      throw;
-    } catch (...) {
-      if (Gtk::Widget* mounted = liveness.mounted()) showCaughtErrorSnackbar(*mounted, std::current_exception());
-    }
+    return saveModelThenClose(*this, [form = form_] { return form->save(); }, dialog_);
   }
 
   ProviderContainer& container_;

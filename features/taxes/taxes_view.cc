@@ -127,7 +127,7 @@ class TaxDateField : public Gtk::Button {
   Gtk::Calendar* calendar_ = nullptr;
 };
 
-class TaxForm : public Gtk::Box {
+class TaxForm : public Gtk::Box, public FormDialogParts {
  public:
   TaxForm(ProviderContainer& container, std::optional<Tax> existing, DialogHandle<bool> dialog)
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16),
@@ -209,9 +209,6 @@ class TaxForm : public Gtk::Box {
     footer_ = makeFormFooter("tax-form", existing_.has_value(), dialog_, [this] { scope_.spawn(save()); });
   }
 
-  Gtk::Widget* footer() { return footer_; }
-  std::shared_ptr<DirtyTracker> tracker() const { return tracker_; }
-
  private:
   Gtk::Widget* activeBox() {
     const auto l10n = currentL10n();
@@ -239,13 +236,11 @@ class TaxForm : public Gtk::Box {
       showTarvexSnackbar(*this, taxFormErrorText(*currentL10n(), *error), SnackbarVariant::error);
       co_return;
     }
-    saving_ = true;
-    WidgetLiveness liveness(*this);
     // Refused too: the dialog stays open with what was typed.
     auto saving = saveThenClose(
-        *this, [this, draft]() mutable { return saveTax(container_, existing_, std::move(draft)); }, tracker_, dialog_);
+        *this, [this, draft]() mutable { return saveTax(container_, existing_, std::move(draft)); }, tracker_, dialog_,
+        saving_);
     co_await std::move(saving);
-    if (liveness.mounted() != nullptr) saving_ = false;
   }
 
   ProviderContainer& container_;
@@ -256,10 +251,8 @@ class TaxForm : public Gtk::Box {
   std::shared_ptr<FormControl<std::string>> rate_;
   std::shared_ptr<FormControl<std::string>> note_;
   std::shared_ptr<FormGroup> form_;
-  std::shared_ptr<DirtyTracker> tracker_;
   Subscription rateFilter_;
   std::string lastRate_;
-  Gtk::Widget* footer_ = nullptr;
   bool saving_ = false;
   AsyncScope scope_;
 };

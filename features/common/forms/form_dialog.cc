@@ -25,17 +25,28 @@ Gtk::Widget* makeGuardedFormDialog(Gtk::Widget& form, std::weak_ptr<DirtyTracker
 }
 
 Gtk::Widget* makeFormFooter(const std::string& prefix, bool editing, DialogHandle<bool> dialog,
-                            std::function<void()> onSave, bool saving) {
+                            std::function<void()> onSave, bool saving, std::optional<std::string> saveLabel) {
   const auto l10n = currentL10n();
   return makeDialogFooter(
       {cancelDialogAction([dialog] { dialog.close(); }, prefix + "-cancel"),
-       TarvexDialogAction{.label = std::string(editing ? l10n->commonSave() : l10n->commonCreate()),
+       TarvexDialogAction{.label = saveLabel ? std::move(*saveLabel)
+                                             : std::string(editing ? l10n->commonSave() : l10n->commonCreate()),
                           .onPressed = std::move(onSave),
                           .kind = TarvexDialogActionKind::primary,
                           .icon = editing ? IconCodes::save : IconCodes::add,
                           .loading = saving,
                           .disabled = saving,
                           .name = prefix + "-save"}});
+}
+
+Task<void> saveModelThenClose(Gtk::Widget& form, std::function<Task<bool>()> save, DialogHandle<bool> dialog) {
+  WidgetLiveness liveness(form);
+  try {
+    auto saving = save();
+    if (co_await std::move(saving)) dialog.close(true);
+  } catch (...) {
+    showStepFailure(liveness);
+  }
 }
 
 Task<bool> saveThenClose(Gtk::Widget& form, std::function<Task<void>()> writing, std::shared_ptr<DirtyTracker> tracker,
@@ -52,6 +63,16 @@ Task<bool> saveThenClose(Gtk::Widget& form, std::function<Task<void>()> writing,
     showStepFailure(liveness);
   }
   co_return false;
+}
+
+Task<bool> saveThenClose(Gtk::Widget& form, std::function<Task<void>()> writing, std::shared_ptr<DirtyTracker> tracker,
+                         DialogHandle<bool> dialog, bool& busy) {
+  busy = true;
+  WidgetLiveness liveness(form);
+  auto saving = saveThenClose(form, std::move(writing), std::move(tracker), std::move(dialog));
+  const bool saved = co_await std::move(saving);
+  if (liveness.mounted() != nullptr) busy = false;
+  co_return saved;
 }
 
 }  // namespace tarvex

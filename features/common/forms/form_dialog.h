@@ -30,16 +30,38 @@ Gtk::Widget* makeGuardedFormDialog(Gtk::Widget& form, std::weak_ptr<DirtyTracker
                                    DialogSize size = DialogSize::large);
 
 /// The footer: "Cancel" named "<prefix>-cancel" closes `dialog`; "Save" when
-/// editing, else "Create", named "<prefix>-save", calls `onSave` (busy and
-/// disabled while `saving`).
+/// editing, else "Create" (or `saveLabel`), named "<prefix>-save", calls
+/// `onSave` (busy and disabled while `saving`).
 Gtk::Widget* makeFormFooter(const std::string& prefix, bool editing, DialogHandle<bool> dialog,
-                            std::function<void()> onSave, bool saving = false);
+                            std::function<void()> onSave, bool saving = false,
+                            std::optional<std::string> saveLabel = std::nullopt);
 
 /// The save: `writing` runs; done, the form's changes count as saved and the
 /// dialog closes with true; refused or failed, the dialog stays open with what
 /// was typed and the failure shows over the form. Gives whether it saved.
 Task<bool> saveThenClose(Gtk::Widget& form, std::function<Task<void>()> writing, std::shared_ptr<DirtyTracker> tracker,
                          DialogHandle<bool> dialog);
+
+/// The save of a form whose model writes itself: `save` runs; when it
+/// saved, the dialog closes with true; a failure shows over the form.
+Task<void> saveModelThenClose(Gtk::Widget& form, std::function<Task<bool>()> save, DialogHandle<bool> dialog);
+
+/// What a create-or-edit form gives its dialog (showFormDialog): the tracker
+/// of its changes and its footer, both set by the form.
+class FormDialogParts {
+ public:
+  Gtk::Widget* footer() { return footer_; }
+  std::shared_ptr<DirtyTracker> tracker() const { return tracker_; }
+
+ protected:
+  std::shared_ptr<DirtyTracker> tracker_;
+  Gtk::Widget* footer_ = nullptr;
+};
+
+/// saveThenClose with `busy` set while it runs, cleared after it while the
+/// form stands; the form ignores a save asked for while busy.
+Task<bool> saveThenClose(Gtk::Widget& form, std::function<Task<void>()> writing, std::shared_ptr<DirtyTracker> tracker,
+                         DialogHandle<bool> dialog, bool& busy);
 
 /// The guarded dialog of a managed `Form` built as Form(args…, handle), which
 /// gives its tracker() and footer().

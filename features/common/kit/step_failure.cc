@@ -10,7 +10,10 @@
 
 namespace tarvex {
 
-void showStepFailure(const WidgetLiveness& widget, std::optional<std::string> message) {
+namespace {
+
+// The caught failure; a cancellation is thrown on (the step's owner is going).
+std::exception_ptr caughtUnlessCancelled() {
   const std::exception_ptr error = std::current_exception();
   try {
     std::rethrow_exception(error);
@@ -18,6 +21,13 @@ void showStepFailure(const WidgetLiveness& widget, std::optional<std::string> me
     throw;
   } catch (...) {
   }
+  return error;
+}
+
+}  // namespace
+
+void showStepFailure(const WidgetLiveness& widget, std::optional<std::string> message) {
+  const std::exception_ptr error = caughtUnlessCancelled();
   Gtk::Widget* mounted = widget.mounted();
   if (mounted == nullptr) return;
   if (message) {
@@ -28,13 +38,7 @@ void showStepFailure(const WidgetLiveness& widget, std::optional<std::string> me
 }
 
 void showStockWriteFailure(const WidgetLiveness& widget) {
-  const std::exception_ptr error = std::current_exception();
-  try {
-    std::rethrow_exception(error);
-  } catch (const OperationCancelled&) {
-    throw;
-  } catch (...) {
-  }
+  const std::exception_ptr error = caughtUnlessCancelled();
   if (Gtk::Widget* mounted = widget.mounted()) showCaughtErrorSnackbar(*mounted, shownStockWriteError(error));
 }
 

@@ -29,8 +29,6 @@ void ResponsiveKpiGrid::append(Gtk::Widget& tile) {
   add(tile);
 }
 
-Gtk::SizeRequestMode ResponsiveKpiGrid::get_request_mode_vfunc() const { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
-
 std::vector<Gtk::Widget*> ResponsiveKpiGrid::visibleTiles() const {
   std::vector<Gtk::Widget*> shown;
   for (Gtk::Widget* tile : tiles_)
@@ -76,17 +74,6 @@ void ResponsiveKpiGrid::get_preferred_height_for_width_vfunc(int width, int& min
   };
   minimum = total(rowHeights(width, false));
   natural = total(rowHeights(width, true));
-}
-
-void ResponsiveKpiGrid::get_preferred_height_vfunc(int& minimum, int& natural) const {
-  int minWidth = 0;
-  int natWidth = 0;
-  get_preferred_width_vfunc(minWidth, natWidth);
-  get_preferred_height_for_width_vfunc(minWidth, minimum, natural);
-}
-
-void ResponsiveKpiGrid::get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const {
-  get_preferred_width_vfunc(minimum, natural);
 }
 
 void ResponsiveKpiGrid::on_size_allocate(Gtk::Allocation& allocation) {

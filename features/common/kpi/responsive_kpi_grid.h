@@ -5,13 +5,15 @@
 
 #include <vector>
 
+#include "features/common/layout/height_for_width.h"
+
 namespace tarvex {
 
 /// @brief Figure tiles in as many columns as the width allows: all in one row
 /// from the wide breakpoint on, rows of 3 from the narrow one, rows of 2
 /// below it; the tiles of a row share its width equally, 12 apart, and rows
 /// are 12 apart, each as high as its tallest tile (kpiGridSlots).
-class ResponsiveKpiGrid : public Gtk::Container {
+class ResponsiveKpiGrid : public HeightForWidth<Gtk::Container> {
  public:
   ResponsiveKpiGrid();
   /// Takes the tiles (managed), in order.
@@ -22,11 +24,8 @@ class ResponsiveKpiGrid : public Gtk::Container {
   void append(Gtk::Widget& tile);
 
  protected:
-  Gtk::SizeRequestMode get_request_mode_vfunc() const override;
   void get_preferred_width_vfunc(int& minimum, int& natural) const override;
   void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
-  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
-  void get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const override;
   void on_size_allocate(Gtk::Allocation& allocation) override;
   void forall_vfunc(gboolean includeInternals, GtkCallback callback, gpointer data) override;
   void on_add(Gtk::Widget* child) override;

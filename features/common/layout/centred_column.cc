@@ -20,8 +20,6 @@ const ComponentCss centredCardCss("centred-card", R"(
 
 CentredColumn::CentredColumn(int maxWidth) : maxWidth_(maxWidth) { set_has_window(false); }
 
-Gtk::SizeRequestMode CentredColumn::get_request_mode_vfunc() const { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
-
 void CentredColumn::get_preferred_width_vfunc(int& minimum, int& natural) const {
   minimum = natural = 0;
   if (const Gtk::Widget* child = get_child(); child != nullptr && child->get_visible()) {
@@ -34,17 +32,6 @@ void CentredColumn::get_preferred_height_for_width_vfunc(int width, int& minimum
   minimum = natural = 0;
   if (const Gtk::Widget* child = get_child(); child != nullptr && child->get_visible())
     child->get_preferred_height_for_width(childWidth(width), minimum, natural);
-}
-
-void CentredColumn::get_preferred_height_vfunc(int& minimum, int& natural) const {
-  int width = 0;
-  int unused = 0;
-  get_preferred_width_vfunc(width, unused);
-  get_preferred_height_for_width_vfunc(width, minimum, natural);
-}
-
-void CentredColumn::get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const {
-  get_preferred_width_vfunc(minimum, natural);
 }
 
 void CentredColumn::on_size_allocate(Gtk::Allocation& allocation) {

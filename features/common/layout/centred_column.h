@@ -4,18 +4,17 @@
 // offered (narrower offers give the child all of it).
 #include <gtkmm/bin.h>
 
+#include "features/common/layout/height_for_width.h"
+
 namespace tarvex {
 
-class CentredColumn : public Gtk::Bin {
+class CentredColumn : public HeightForWidth<Gtk::Bin> {
  public:
   explicit CentredColumn(int maxWidth);
 
  protected:
-  Gtk::SizeRequestMode get_request_mode_vfunc() const override;
   void get_preferred_width_vfunc(int& minimum, int& natural) const override;
   void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
-  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
-  void get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const override;
   void on_size_allocate(Gtk::Allocation& allocation) override;
 
  private:

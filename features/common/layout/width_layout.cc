@@ -38,8 +38,6 @@ int WidthLayout::naturalWidth(Gtk::Widget& child) {
   return natural;
 }
 
-Gtk::SizeRequestMode WidthLayout::get_request_mode_vfunc() const { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
-
 void WidthLayout::get_preferred_width_vfunc(int& minimum, int& natural) const {
   minimum = natural = minimumWidth();
 }
@@ -47,14 +45,6 @@ void WidthLayout::get_preferred_width_vfunc(int& minimum, int& natural) const {
 void WidthLayout::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
   std::vector<Placement> placements;
   minimum = natural = place(std::max(width, minimumWidth()), placements);
-}
-
-void WidthLayout::get_preferred_height_vfunc(int& minimum, int& natural) const {
-  get_preferred_height_for_width_vfunc(minimumWidth(), minimum, natural);
-}
-
-void WidthLayout::get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const {
-  get_preferred_width_vfunc(minimum, natural);
 }
 
 void WidthLayout::on_size_allocate(Gtk::Allocation& allocation) {

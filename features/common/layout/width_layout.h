@@ -6,9 +6,11 @@
 
 #include <vector>
 
+#include "features/common/layout/height_for_width.h"
+
 namespace tarvex {
 
-class WidthLayout : public Gtk::Container {
+class WidthLayout : public HeightForWidth<Gtk::Container> {
  public:
   ~WidthLayout() override;
 
@@ -35,11 +37,8 @@ class WidthLayout : public Gtk::Container {
   static int naturalWidth(Gtk::Widget& child);
   const std::vector<Gtk::Widget*>& items() const { return items_; }
 
-  Gtk::SizeRequestMode get_request_mode_vfunc() const override;
   void get_preferred_width_vfunc(int& minimum, int& natural) const override;
   void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
-  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
-  void get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const override;
   void on_size_allocate(Gtk::Allocation& allocation) override;
   void forall_vfunc(gboolean includeInternals, GtkCallback callback, gpointer data) override;
   void on_add(Gtk::Widget* child) override;

@@ -37,8 +37,6 @@ void WrapRow::forall_vfunc(gboolean, GtkCallback callback, gpointer data) {
 
 GType WrapRow::child_type_vfunc() const { return Gtk::Widget::get_type(); }
 
-Gtk::SizeRequestMode WrapRow::get_request_mode_vfunc() const { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
-
 void WrapRow::get_preferred_width_vfunc(int& minimum, int& natural) const {
   minimum = 0;
   natural = 0;
@@ -92,17 +90,6 @@ void WrapRow::get_preferred_height_for_width_vfunc(int width, int& minimum, int&
   int height = 0;
   place(width, height);
   minimum = natural = height;
-}
-
-void WrapRow::get_preferred_height_vfunc(int& minimum, int& natural) const {
-  int minWidth = 0;
-  int natWidth = 0;
-  get_preferred_width_vfunc(minWidth, natWidth);
-  get_preferred_height_for_width_vfunc(minWidth, minimum, natural);
-}
-
-void WrapRow::get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const {
-  get_preferred_width_vfunc(minimum, natural);
 }
 
 void WrapRow::on_size_allocate(Gtk::Allocation& allocation) {

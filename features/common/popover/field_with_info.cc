@@ -20,4 +20,14 @@ Gtk::Widget* fieldWithInfo(Gtk::Widget& control, std::string_view title, std::st
   return row;
 }
 
+Gtk::Widget* entryWithInfo(Gtk::Widget& control, const std::string& title, const std::string& message) {
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
+  row->pack_start(control, Gtk::PACK_EXPAND_WIDGET);
+  auto* info = Gtk::make_managed<InfoIcon>(title, message);
+  info->set_valign(Gtk::ALIGN_START);
+  info->set_margin_top(18);
+  row->pack_start(*info, Gtk::PACK_SHRINK);
+  return row;
+}
+
 }  // namespace tarvex

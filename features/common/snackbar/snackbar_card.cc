@@ -207,21 +207,11 @@ void SnackbarCard::tick() {
   if (t >= 1) ticks_.cancel();
 }
 
-Gtk::SizeRequestMode SnackbarCard::get_request_mode_vfunc() const { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
-
 void SnackbarCard::get_preferred_width_vfunc(int& minimum, int& natural) const { minimum = natural = width_; }
-
-void SnackbarCard::get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const {
-  minimum = natural = width_;
-}
 
 void SnackbarCard::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
   minimum = natural = 0;
   if (const Gtk::Widget* child = get_child()) child->get_preferred_height_for_width(width, minimum, natural);
-}
-
-void SnackbarCard::get_preferred_height_vfunc(int& minimum, int& natural) const {
-  get_preferred_height_for_width_vfunc(width_, minimum, natural);
 }
 
 void SnackbarCard::on_size_allocate(Gtk::Allocation& allocation) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/streams/subscription.h"
+#include "features/common/layout/height_for_width.h"
 #include "presentation/snackbar/snackbar_stack.h"
 
 namespace Gtk {
@@ -24,7 +25,7 @@ class IconGlyph;
 /// 32 x 32 icon button per action and the dismiss control. It fades and
 /// slides in when built and out when its item starts closing, on the stack's
 /// clock. `onClose` asks the stack to close it.
-class SnackbarCard : public Gtk::Bin {
+class SnackbarCard : public HeightForWidth<Gtk::Bin> {
  public:
   static constexpr int kMaxWidth = 400;
 
@@ -40,11 +41,8 @@ class SnackbarCard : public Gtk::Bin {
   double offset() const { return offset_; }
 
  protected:
-  Gtk::SizeRequestMode get_request_mode_vfunc() const override;
   void get_preferred_width_vfunc(int& minimum, int& natural) const override;
   void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
-  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
-  void get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const override;
   void on_size_allocate(Gtk::Allocation& allocation) override;
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
 

@@ -57,6 +57,11 @@ class SortableDataTable : public SortableTableView {
     model_.setData(std::move(items), std::move(columns));
     rebuild();
   }
+  /// The same with the export's new subtitle (the filters' line).
+  void setData(std::vector<T> items, std::vector<SortableColumn<T>> columns, std::optional<std::string> exportSubtitle) {
+    setData(std::move(items), std::move(columns));
+    setExportSubtitle(std::move(exportSubtitle));
+  }
 
   const SortableTableModel<T>& model() const { return model_; }
 
