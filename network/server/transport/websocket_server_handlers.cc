@@ -3,6 +3,8 @@
 // broadcast, snapshots and deltas.
 #include <libsoup/soup.h>
 
+#include <algorithm>
+
 #include "core/async/cancellation.h"
 #include "core/errors/state_error.h"
 #include "core/errors/timeout_error.h"
@@ -166,9 +168,12 @@ void WebSocketServer::broadcastChangeEvent(std::string_view commandType, std::st
     if (!writeFrame(*connection, text))
       AppLogger::debug("Error broadcasting changeEvent to " + connection->id + ": socket not open");
   }
+}
+
+std::optional<EntityType> WebSocketServer::invalidatedType(const std::string& entityType) {
   const std::optional<EntityType> type = entityTypeFromNameOrNull(entityType);
   if (!type) AppLogger::debug("Change of unknown entityType \"" + entityType + "\", skipping query invalidation");
-  notifyChangeWithSideEffects(type);
+  return type;
 }
 
 void WebSocketServer::refreshSignedInRoles(const std::string& entityType, const std::string& entityId,
@@ -185,6 +190,7 @@ void WebSocketServer::refreshSignedInRoles(const std::string& entityType, const 
 
 void WebSocketServer::broadcastCommittedChanges(const std::vector<CommittedChange>& changes) {
   const Json noData = Json::object();
+  std::vector<std::optional<EntityType>> changedTypes;
   for (const CommittedChange& change : changes) {
     const Operation& op = change.operation;
     const Json& data = op.data ? *op.data : noData;
@@ -193,7 +199,12 @@ void WebSocketServer::broadcastCommittedChanges(const std::vector<CommittedChang
     const std::string dumped = change.payload.empty() ? changeDataText(op.entityType, data) : std::string();
     broadcastChangeEvent(nameOf(op.type), change.payload.empty() ? dumped : change.payload, op.entityId,
                          op.entityType, change.seq);
+    const std::optional<EntityType> type = invalidatedType(op.entityType);
+    if (std::find(changedTypes.begin(), changedTypes.end(), type) == changedTypes.end()) changedTypes.push_back(type);
   }
+  // The live queries hear once of each kind of row the changes touched: they
+  // re-run after the same debounce however often they are told.
+  for (const std::optional<EntityType> type : changedTypes) notifyChangeWithSideEffects(type);
 }
 
 void WebSocketServer::broadcastChange(const std::string& commandType, const Json& data, const std::string& entityId,
@@ -201,6 +212,7 @@ void WebSocketServer::broadcastChange(const std::string& commandType, const Json
   if (!isRunning() || sessions_.empty()) return;
   refreshSignedInRoles(entityType, entityId, data);
   broadcastChangeEvent(commandType, changeDataText(entityType, data), entityId, entityType, seq);
+  notifyChangeWithSideEffects(invalidatedType(entityType));
 }
 
 void WebSocketServer::notifyChangeWithSideEffects(std::optional<EntityType> type) {
