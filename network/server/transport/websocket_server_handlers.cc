@@ -23,6 +23,7 @@
 #include "network/server/commands/mutation_policy.h"
 #include "network/server/commands/snapshot_pages.h"
 #include "network/server/transport/payroll_visibility.h"
+#include "network/server/transport/socket_cork.h"
 #include "network/server/transport/websocket_connection.h"
 #include "network/server/transport/websocket_server.h"
 
@@ -191,16 +192,24 @@ void WebSocketServer::refreshSignedInRoles(const std::string& entityType, const 
 void WebSocketServer::broadcastCommittedChanges(const std::vector<CommittedChange>& changes) {
   const Json noData = Json::object();
   std::vector<std::optional<EntityType>> changedTypes;
-  for (const CommittedChange& change : changes) {
-    const Operation& op = change.operation;
-    const Json& data = op.data ? *op.data : noData;
-    refreshSignedInRoles(op.entityType, op.entityId, data);
-    // The change log's text is the event's data as it is (its secrets already out).
-    const std::string dumped = change.payload.empty() ? changeDataText(op.entityType, data) : std::string();
-    broadcastChangeEvent(nameOf(op.type), change.payload.empty() ? dumped : change.payload, op.entityId,
-                         op.entityType, change.seq);
-    const std::optional<EntityType> type = invalidatedType(op.entityType);
-    if (std::find(changedTypes.begin(), changedTypes.end(), type) == changedTypes.end()) changedTypes.push_back(type);
+  {
+    // The command's events leave each session's socket together.
+    SocketCork cork;
+    for (const auto& connection : sessions_) {
+      if (connection->signedIn && !connection->removed && connection->socketOpen()) cork.add(connection->socket);
+    }
+    for (const CommittedChange& change : changes) {
+      const Operation& op = change.operation;
+      const Json& data = op.data ? *op.data : noData;
+      refreshSignedInRoles(op.entityType, op.entityId, data);
+      // The change log's text is the event's data as it is (its secrets already out).
+      const std::string dumped = change.payload.empty() ? changeDataText(op.entityType, data) : std::string();
+      broadcastChangeEvent(nameOf(op.type), change.payload.empty() ? dumped : change.payload, op.entityId,
+                           op.entityType, change.seq);
+      const std::optional<EntityType> type = invalidatedType(op.entityType);
+      if (std::find(changedTypes.begin(), changedTypes.end(), type) == changedTypes.end())
+        changedTypes.push_back(type);
+    }
   }
   // The live queries hear once of each kind of row the changes touched: they
   // re-run after the same debounce however often they are told.
