@@ -140,7 +140,7 @@ class WebSocketServer {
   std::int64_t bytesSent() const noexcept { return bytesSent_; }
   std::int64_t bytesReceived() const noexcept { return bytesReceived_; }
   /// Snapshots on their way to sessions (each holds a read of the database open).
-  std::size_t snapshotsInProgress() const noexcept { return snapshotsInProgress_; }
+  std::size_t snapshotsInProgress() const noexcept { return *snapshotsInProgress_; }
   /// The TLS certificate's SHA-256 fingerprint ("3F:A0:…", see
   /// ServerCertificate::fingerprint); empty before the first start.
   std::string certificateFingerprint() const { return certificate_ ? certificate_->fingerprint() : std::string(); }
@@ -214,9 +214,11 @@ class WebSocketServer {
   Task<void> sendSnapshot(std::shared_ptr<Connection> connection, std::shared_ptr<SnapshotTransfer> transfer);
   Task<void> handleDeltaRequest(SyncMessageV2 message, std::shared_ptr<Connection> connection);
   /// One committed change, its data as compact JSON text, to every signed-in
-  /// session that may see its rows, then the re-run of the live queries it touches.
+  /// session that may see its rows. The caller tells the live queries.
   void broadcastChangeEvent(std::string_view commandType, std::string_view dataText, const std::string& entityId,
                             const std::string& entityType, std::int64_t seq);
+  /// The kind of a changed row whose live queries re-run; none (logged) for a name of no kind.
+  static std::optional<EntityType> invalidatedType(const std::string& entityType);
   /// A user's committed role change reaches the principals of that user's
   /// sessions, so what they may see follows it at once.
   void refreshSignedInRoles(const std::string& entityType, const std::string& entityId, const Json& data);
@@ -245,7 +247,9 @@ class WebSocketServer {
   std::int64_t bytesSent_ = 0;
   std::int64_t bytesReceived_ = 0;
   std::int64_t connectionCounter_ = 0;
-  std::size_t snapshotsInProgress_ = 0;
+  // Shared with the transfers: one stopped with the server ends after it,
+  // when its database read comes back.
+  std::shared_ptr<std::size_t> snapshotsInProgress_ = std::make_shared<std::size_t>(0);
 
   /// Every live WebSocket, said hello or not, until its socket is closed.
   std::unordered_map<std::string, std::shared_ptr<Connection>> connections_;
