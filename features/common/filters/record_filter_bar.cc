@@ -278,4 +278,16 @@ void RecordFilterBar::rebuildExtras() {
   clear_->set_visible(shown_.activeCount > 0);
 }
 
+RecordFilterChoice userFilterChoice(std::string name, const std::optional<std::vector<User>>& users, bool failed,
+                                    std::function<void(std::string)> onChosen) {
+  const auto l10n = currentL10n();
+  RecordFilterChoice choice{.name = std::move(name), .label = std::string(l10n->sUsuario()), .entries = {},
+                            .onChosen = std::move(onChosen)};
+  choice.entries.emplace_back("", std::string(l10n->sTodosLosUsuarios()));
+  if (failed) choice.error = std::string(l10n->commonError());
+  else if (!users) choice.loading = true;
+  else for (const User& user : *users) choice.entries.emplace_back(user.id, user.name);
+  return choice;
+}
+
 }  // namespace tarvex

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "data/tables/users.h"
 #include "presentation/filters/report_date_range.h"
 
 namespace Gtk {
@@ -39,6 +40,11 @@ struct RecordFilterChoice {
   /// How many parts of a wide row it takes.
   int parts = 2;
 };
+
+/// The list of the users named `name`: "All users" first, then each user by
+/// id; loading while there are no users yet, an error after they failed.
+RecordFilterChoice userFilterChoice(std::string name, const std::optional<std::vector<User>>& users, bool failed,
+                                    std::function<void(std::string)> onChosen);
 
 /// What the bar shows of the screen's filter.
 struct RecordFilterShown {
