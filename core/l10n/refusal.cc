@@ -137,6 +137,13 @@ const std::vector<KindInfo>& kinds() {
       {K::rateProviderNeedsKey, "rateProviderNeedsKey", {{"provider"}}, TARVEX_TEXT(exchangeProviderNeedsKey)},
       {K::rateProviderNeedsAddress, "rateProviderNeedsAddress", {{"provider"}},
        TARVEX_TEXT(exchangeProviderNeedsAddress)},
+      {K::protectedRecordsAdminOnly, "protectedRecordsAdminOnly", {}, TARVEX_PLAIN(errAdminOnlyProtectedRecords)},
+      {K::saleEditAdminOnly, "saleEditAdminOnly", {}, TARVEX_PLAIN(errAdminOnlySaleEdit)},
+      {K::noAuthenticatedActor, "noAuthenticatedActor", {}, TARVEX_PLAIN(errNoAuthenticatedActor)},
+      {K::roleMayNotEditRecords, "roleMayNotEditRecords", {}, TARVEX_PLAIN(errRoleMayNotEditRecords)},
+      {K::wrongCredentials, "wrongCredentials", {}, TARVEX_PLAIN(sUsuarioOContrasenaIncorrectos)},
+      {K::wrongPassword, "wrongPassword", {}, TARVEX_PLAIN(sContrasenaIncorrecta)},
+      {K::wrongCurrentPassword, "wrongCurrentPassword", {}, TARVEX_PLAIN(errWrongCurrentPassword)},
   });
   return table;
 }
@@ -168,7 +175,7 @@ const AppLocalizations& spanish() {
 
 }  // namespace
 
-Refusal::Refusal(RefusalKind kind, std::vector<RefusalArgument> arguments) {
+Refusal::Refusal(RefusalKind kind, std::vector<RefusalArgument> arguments) : std::runtime_error(std::string()) {
   const KindInfo& info = infoOf(kind);
   bool matches = arguments.size() == info.arguments.size();
   for (std::size_t i = 0; matches && i < arguments.size(); ++i) matches = fits(info.arguments[i], arguments[i]);

@@ -138,9 +138,22 @@ enum class RefusalKind {
   // device has not been given.
   rateProviderNeedsKey,      // provider (display name)
   rateProviderNeedsAddress,  // provider (display name)
+  // Protected records: only an administrator changes them on this device;
+  // only an administrator edits a sale.
+  protectedRecordsAdminOnly,
+  saleEditAdminOnly,
+  // The server's judgement of a protected change: no signed-in user, or a
+  // role without the right to edit records.
+  noAuthenticatedActor,
+  roleMayNotEditRecords,
+  // Signing in and passwords: an unknown name or wrong password, a wrong
+  // password to confirm an action, a wrong current password to change it.
+  wrongCredentials,
+  wrongPassword,
+  wrongCurrentPassword,
 };
 /// The last kind: a new kind goes after it and becomes the last.
-inline constexpr RefusalKind kLastRefusalKind = RefusalKind::rateProviderNeedsAddress;
+inline constexpr RefusalKind kLastRefusalKind = RefusalKind::wrongCurrentPassword;
 
 /// One argument: a text (an id, a name, a status's member name) or a whole number.
 using RefusalArgument = std::variant<std::string, std::int64_t>;
@@ -152,7 +165,9 @@ class RefusalFormatError : public std::invalid_argument {
   using std::invalid_argument::invalid_argument;
 };
 
-class Refusal : public std::exception {
+// A runtime error, as the state errors it replaces were: code that catches
+// those catches it too.
+class Refusal : public std::runtime_error {
  public:
   /// @throw std::invalid_argument when the arguments are not the kind's (count or type).
   explicit Refusal(RefusalKind kind, std::vector<RefusalArgument> arguments = {});

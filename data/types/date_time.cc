@@ -28,6 +28,14 @@ std::int64_t localOffsetAt(std::int64_t utcSeconds) {
   return local.tm_gmtoff;
 }
 
+// Writes `value` (0 <= value < 10^width) as `width` digits from `at`.
+void putDigits(std::string& text, std::size_t at, int width, int value) {
+  for (int i = width - 1; i >= 0; --i) {
+    text[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+}
+
 }  // namespace
 
 DateTime DateTime::now() {
@@ -47,8 +55,25 @@ std::string DateTime::toString() const {
   } else {
     localtime_r(&t, &parts);
   }
-  char buffer[64];
   const long long year = static_cast<long long>(parts.tm_year) + 1900;
+  if (year >= 0 && year <= 9999 && micros >= 0 && micros < 1000000) {
+    // The everyday case without printf: rows and frames format many dates.
+    std::string text = "0000-00-00 00:00:00.000";
+    putDigits(text, 0, 4, static_cast<int>(year));
+    putDigits(text, 5, 2, parts.tm_mon + 1);
+    putDigits(text, 8, 2, parts.tm_mday);
+    putDigits(text, 11, 2, parts.tm_hour);
+    putDigits(text, 14, 2, parts.tm_min);
+    putDigits(text, 17, 2, parts.tm_sec);
+    putDigits(text, 20, 3, static_cast<int>(micros / 1000));
+    if (micros % 1000 != 0) {
+      text += "000";
+      putDigits(text, 23, 3, static_cast<int>(micros % 1000));
+    }
+    if (utc_) text += 'Z';
+    return text;
+  }
+  char buffer[64];
   int n = std::snprintf(buffer, sizeof buffer, "%s%04lld-%02d-%02d %02d:%02d:%02d.%03d", year < 0 ? "-" : "",
                         year < 0 ? -year : year, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min,
                         parts.tm_sec, static_cast<int>(micros / 1000));

@@ -3,13 +3,13 @@
 
 #include "network/sync/hand_over_journal.h"
 
-#include "core/errors/state_error.h"
+#include "core/l10n/refusal.h"
 
 namespace tarvex {
 
 void SyncInterceptor::requireAdmin() const {
   std::optional<UserRole> role = signedInRole_ ? signedInRole_() : std::nullopt;
-  if (role != UserRole::admin) throw StateError("Solo administrador puede modificar registros protegidos");
+  if (role != UserRole::admin) throw Refusal(RefusalKind::protectedRecordsAdminOnly);
 }
 
 Task<void> SyncInterceptor::onOperation(Operation) { co_return; }

@@ -77,7 +77,7 @@ class SyncInterceptor {
   SyncInterceptor& operator=(const SyncInterceptor&) = delete;
 
   /// Returns when the signed-in user is an administrator.
-  /// @throw StateError "Solo administrador puede modificar registros protegidos"
+  /// @throw Refusal protectedRecordsAdminOnly
   void requireAdmin() const;
 
   /// One change as it is; the plain hand-over the sync… methods end in.

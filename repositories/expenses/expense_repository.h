@@ -24,12 +24,12 @@ class ExpenseRepository {
   /// Stores the expense under its own id; the answer carries that id.
   virtual Task<CommandResult> create(Expense expense) = 0;
   /// An edit of a protected record: the signed-in administrator and a reason.
-  /// @throw StateError "Solo administrador puede modificar registros protegidos",
+  /// @throw Refusal protectedRecordsAdminOnly,
   ///        then "Motivo obligatorio" for a blank reason; nothing is written.
   virtual Task<CommandResult> update(Expense expense, std::string reason) = 0;
   /// A delete of a protected record: the signed-in administrator and a reason,
   /// which goes with the audit entry.
-  /// @throw StateError "Solo administrador puede modificar registros protegidos",
+  /// @throw Refusal protectedRecordsAdminOnly,
   ///        then "Motivo obligatorio" for a blank reason; nothing is deleted.
   virtual Task<CommandResult> deleteById(std::string id, std::optional<std::string> reason = std::nullopt) = 0;
   /// Newest first.

@@ -24,11 +24,11 @@ class FixedExpenseRepository {
   /// An edit of a protected record: the signed-in administrator. The creation
   /// time and the last generated date stay as stored when the edit is saved
   /// (the generator may have booked while the form was open).
-  /// @throw StateError "Solo administrador puede modificar registros protegidos"
+  /// @throw Refusal protectedRecordsAdminOnly
   virtual Task<CommandResult> update(FixedExpense fixedExpense) = 0;
   /// A delete of a protected record: the signed-in administrator and a reason,
   /// which goes with the audit entry.
-  /// @throw StateError "Solo administrador puede modificar registros protegidos",
+  /// @throw Refusal protectedRecordsAdminOnly,
   ///        then "Motivo obligatorio" for a blank reason; nothing is deleted.
   virtual Task<CommandResult> deleteById(std::string id, std::optional<std::string> reason = std::nullopt) = 0;
   /// Newest first.
@@ -39,7 +39,7 @@ class FixedExpenseRepository {
   virtual Stream<std::vector<FixedExpense>> watchAllFixedExpenses(FixedExpenseFilter filter) = 0;
   /// The pause switch: the signed-in administrator; an id without a row
   /// changes nothing.
-  /// @throw StateError "Solo administrador puede modificar registros protegidos"
+  /// @throw Refusal protectedRecordsAdminOnly
   virtual Task<void> updateActive(std::string id, bool active) = 0;
   /// One column, without a hand-over; an id without a row changes nothing.
   virtual Task<void> updateLastGeneratedDate(std::string id, DateTime date) = 0;

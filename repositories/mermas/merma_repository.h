@@ -29,12 +29,12 @@ class MermaRepository {
                                         std::optional<std::string> workingTurnId) = 0;
   /// Rewrites the record with the id of `record` from its entity, reason,
   /// quantity and description; `reason` says why it is edited.
-  /// @throw StateError "Solo administrador puede modificar registros protegidos",
+  /// @throw Refusal protectedRecordsAdminOnly,
   ///        then the refusal "Motivo obligatorio" for a blank reason
   virtual Task<CommandResult> update(Merma record, std::string reason) = 0;
   /// Gives the record's quantity back to its item and deletes the record and
   /// its movement; `reason` says why.
-  /// @throw StateError "Solo administrador puede modificar registros protegidos",
+  /// @throw Refusal protectedRecordsAdminOnly,
   ///        then the refusal "Motivo obligatorio" for a blank reason
   virtual Task<CommandResult> deleteById(std::string id, std::string reason) = 0;
 

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/errors/state_error.h"
 #include "core/l10n/refusal.h"
 #include "data/daos/expenses_dao.h"
 #include "data/daos/sales_dao.h"
@@ -106,8 +105,8 @@ Task<PayrollPayment> LocalPayrollRepository::payRun(std::string runId, std::stri
 Task<void> LocalPayrollRepository::revertPayRun(std::string runId, std::string reason) {
   try {
     interceptor_->requireAdmin();
-  } catch (const StateError&) {
-    throw Refusal(RefusalKind::notPermitted);
+  } catch (const Refusal&) {
+    throw Refusal(RefusalKind::notPermitted);  // the payroll screen's wording of the administrator rule
   }
   reason = requiredReason(reason);
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;

@@ -27,12 +27,12 @@ class PurchaseRepository {
                                            std::string userId, std::optional<std::string> workingTurnId) = 0;
   /// Replaces the purchase's lines and notes (its supplier, user, turn and
   /// date stay); `reason` says why.
-  /// @throw StateError "Solo administrador puede modificar registros protegidos"
+  /// @throw Refusal protectedRecordsAdminOnly
   virtual Task<void> updatePurchase(std::string id, std::vector<PurchaseItemInput> items,
                                     std::optional<std::string> notes, std::string reason) = 0;
   /// Takes the purchase's quantities back out of stock and deletes it;
   /// `reason` says why.
-  /// @throw StateError "Solo administrador puede modificar registros protegidos",
+  /// @throw Refusal protectedRecordsAdminOnly,
   ///        then the refusal "Motivo obligatorio" for a blank reason
   virtual Task<CommandResult> deleteById(std::string id, std::string reason) = 0;
 

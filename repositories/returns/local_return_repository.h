@@ -19,7 +19,7 @@ class LocalReturnRepository final : public ReturnRepository {
   Task<std::string> createReturn(std::string saleId, std::vector<ReturnItemInput> items, ReturnReason reason,
                                  std::optional<std::string> notes, std::string userId,
                                  std::optional<std::string> attemptId = std::nullopt) override;
-  /// @throw StateError "Solo administrador puede modificar registros protegidos"
+  /// @throw Refusal protectedRecordsAdminOnly
   Task<CommandResult> deleteById(std::string id, std::optional<std::string> reason) override;
   Task<std::vector<SaleReturn>> getAll() override;
   Task<std::optional<SaleReturn>> getById(std::string id) override;

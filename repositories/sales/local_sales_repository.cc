@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/errors/state_error.h"
 #include "core/l10n/app_exception.h"
 #include "core/l10n/refusal.h"
 #include "data/daos/dao_rows.h"
@@ -155,7 +154,7 @@ Task<CartSaleResult> LocalSalesRepository::sellCart(CartSale sale) {
 
 Task<void> LocalSalesRepository::editSale(SaleEditRequest edit) {
   const std::optional<UserViewModel> user = signedInUser_ ? signedInUser_() : std::nullopt;
-  if (!user || user->role != UserRole::admin) throw StateError("Solo administrador puede editar ventas");
+  if (!user || user->role != UserRole::admin) throw Refusal(RefusalKind::saleEditAdminOnly);
   const std::string reason = requiredReason(edit.reason);
 
   const std::optional<Sale> stored = co_await sales_->getSaleById(edit.saleId);

@@ -35,13 +35,13 @@ class LocalSalesRepository final : public SalesRepository {
   /// back alone (`failed`); the sale stands.
   Task<CartSaleResult> sellCart(CartSale sale) override;
   /// Checked in this order before anything is written: a signed-in
-  /// administrator (StateError "Solo administrador puede editar ventas"), a
+  /// administrator (Refusal saleEditAdminOnly), a
   /// reason that is not blank, the sale, its turn not closed, and its lines
   /// unchanged when a kitchen order or pre-sale has executed them. The
   /// amounts come from computeSaleEditTotals over the sale's stored taxes;
   /// the customer stays. `editor` is not used: the editor is the signed-in user.
   Task<void> editSale(SaleEditRequest edit) override;
-  /// @throw StateError "Solo administrador puede modificar registros protegidos"
+  /// @throw Refusal protectedRecordsAdminOnly
   Task<CommandResult> deleteById(std::string id, std::optional<std::string> reason) override;
 
   Task<std::optional<Sale>> getSaleById(std::string id) override;

@@ -5,12 +5,14 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include "core/l10n/app_exception.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/refusal.h"
+#include "core/utils/app_logger.h"
 #include "core/utils/uuid.h"
 #include "data/daos/users_dao.h"
 #include "data/providers/auth_provider.h"
@@ -35,13 +37,18 @@ std::string lastAdministratorText(const AppLocalizations& l) {
 }
 
 // Refusals of the user rules pass as their own text; an administrator found
-// by the first administrator's set-up is a plain lack of right. Any other
-// error is logged and becomes the unknown case.
+// by the first administrator's set-up is a plain lack of right. The device's
+// administrator rule is met before any write by the rules above, so its
+// refusal here is unexpected, as any other error: logged, the unknown case.
 AppException userFailure(std::exception_ptr error, std::string_view operation) {
   try {
     std::rethrow_exception(error);
   } catch (const Refusal& refusal) {
     if (refusal.kind() == RefusalKind::administratorExists) return AppException::unauthorized();
+    if (refusal.kind() == RefusalKind::protectedRecordsAdminOnly) {
+      AppLogger::error(std::string(operation) + " failed: " + refusal.what());
+      return AppException::unknown();
+    }
   } catch (...) {
   }
   return toAppException(error, AppExceptionWrap::passAndLog, {.operation = operation});

@@ -7,6 +7,27 @@
 #include "core/l10n/refusal.h"
 
 namespace tarvex {
+namespace {
+
+// The refusals a server of an earlier version answered as state errors keep
+// that text, so that such a client still shows them and still knows a wrong
+// current password by it: the policy's fixed Spanish texts, the sign-in's and
+// the password check's in the server's language.
+std::optional<std::string> earlierStateErrorText(const Refusal& refusal) {
+  switch (refusal.kind()) {
+    case RefusalKind::noAuthenticatedActor:
+    case RefusalKind::roleMayNotEditRecords:
+    case RefusalKind::wrongCurrentPassword:
+      return std::string(refusal.what());
+    case RefusalKind::wrongCredentials:
+    case RefusalKind::wrongPassword:
+      return refusal.message(*currentL10n());
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
 
 std::string commandErrorText(const std::exception_ptr& error) {
   try {
@@ -16,6 +37,7 @@ std::string commandErrorText(const std::exception_ptr& error) {
   } catch (const UnsupportedOperation& e) {
     return std::string("Unsupported operation: ") + e.what();
   } catch (const Refusal& refusal) {
+    if (const std::optional<std::string> earlier = earlierStateErrorText(refusal)) return "Bad state: " + *earlier;
     // Worded in the server's language, as its own screens word it.
     return "Exception: " + refusal.message(*currentL10n());
   } catch (const std::exception& e) {

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/errors/state_error.h"
 #include "core/l10n/app_exception.h"
-#include "core/l10n/app_localizations.h"
+#include "core/l10n/refusal.h"
 #include "data/daos/audit_logs_dao.h"
 #include "data/daos/steps/working_turn_totals.h"
 #include "data/daos/users_dao.h"
@@ -28,20 +27,17 @@ namespace {
 
 using namespace command_data;
 
-// The texts of the mutation policy's denials.
-constexpr const char* kNoActor = "No hay actor autenticado";
-constexpr const char* kRoleMayNotEdit = "Rol sin permiso de edición de registros";
-
+// The mutation policy's denials, as refusals.
 void requireAdministrator(const ActorPrincipal* principal) {
-  if (principal == nullptr) throw StateError(kNoActor);
-  if (!principal->canEditLockedRecords()) throw StateError(kRoleMayNotEdit);
+  if (principal == nullptr) throw Refusal(RefusalKind::noAuthenticatedActor);
+  if (!principal->canEditLockedRecords()) throw Refusal(RefusalKind::roleMayNotEditRecords);
 }
 
 // An administrator, or the user the command names.
 void requireAdministratorOrSelf(const ActorPrincipal* principal, const std::optional<std::string>& entityId) {
-  if (principal == nullptr) throw StateError(kNoActor);
+  if (principal == nullptr) throw Refusal(RefusalKind::noAuthenticatedActor);
   if (!principal->canEditLockedRecords() && principal->userId != entityId.value_or(std::string())) {
-    throw StateError(kRoleMayNotEdit);
+    throw Refusal(RefusalKind::roleMayNotEditRecords);
   }
 }
 
@@ -80,7 +76,7 @@ CustomCommandResult login(DatabaseSession& session, const Json& data) {
   const std::string name = requiredText(data, "name");
   const std::string password = requiredText(data, "password");
   const std::optional<User> user = UsersDao::loginOn(session, name, password);
-  if (!user) throw StateError(std::string(currentL10n()->sUsuarioOContrasenaIncorrectos()));
+  if (!user) throw Refusal(RefusalKind::wrongCredentials);
   const std::optional<UserWithModules> withModules = UsersDao::selectUserWithModules(session, user->id);
   return {user->id, userToJson(*user, withModules ? withModules->modules : std::vector<TarvexModules>{})};
 }
@@ -136,7 +132,7 @@ CustomCommandResult userCustom(DatabaseSession& session, const CustomCommandInpu
     }
     requireAdministratorOrSelf(input.principal, input.entityId);
     if (!UsersDao::changeOwnPasswordOn(session, requiredEntityId(input.entityId), *current, password)) {
-      throw StateError(std::string(kWrongCurrentPasswordText));
+      throw Refusal(RefusalKind::wrongCurrentPassword);
     }
     return entityResult(input);
   }
@@ -145,7 +141,7 @@ CustomCommandResult userCustom(DatabaseSession& session, const CustomCommandInpu
     requireAdministratorOrSelf(input.principal, input.entityId);
     const std::string password = requiredText(data, "password");
     if (!UsersDao::verifyPasswordOn(session, requiredEntityId(input.entityId), password)) {
-      throw StateError(std::string(currentL10n()->sContrasenaIncorrecta()));
+      throw Refusal(RefusalKind::wrongPassword);
     }
     return entityResult(input);
   }

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "core/errors/state_error.h"
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/refusal.h"
 #include "core/streams/combinators.h"
 #include "data/providers/auth_provider.h"
@@ -21,6 +22,7 @@
 #include "network/providers/sync_server.h"
 #include "network/server/support/sync_server_fixture.h"
 #include "network/sync/sync_operation_mode.h"
+#include "network/sync/user_command_keys.h"
 
 namespace tarvex {
 namespace {
@@ -124,20 +126,41 @@ TEST_F(CommandGatewayTest, AnswersTheServersResultAndARefusalAsAFailedResult) {
   EXPECT_TRUE(created.seq.has_value());
   EXPECT_EQ(customers(), 1u);
 
-  const CommandResult refused =
-      runUntilComplete(gateway->sendCommand(Command::custom("reserveStock", "product", Json{{"quantity", 1}}, "nope")));
-  EXPECT_FALSE(refused.success);
-  ASSERT_TRUE(refused.errorMessage.has_value());
-  EXPECT_EQ(*refused.errorMessage, "Exception: Stock insuficiente para el producto nope");
-
-  // orThrow: a success completes, a refusal is raised again as the server's refusal.
-  runUntilComplete(orThrow(gateway->sendCommand(createCustomer("c2", "Sol"))));
-  try {
-    runUntilComplete(orThrow(gateway->sendCommand(Command::custom("reserveStock", "product", Json{{"quantity", 1}}, "nope"))));
-    ADD_FAILURE() << "no failure";
-  } catch (const Refusal& refusal) {
-    EXPECT_EQ(refusal, Refusal(RefusalKind::insufficientProductStock, {std::string("nope")}));
+  // Each refusal answers its text, which a client of an earlier version
+  // shows, and its frame; orThrow raises it again as the server's refusal.
+  Json wrongCurrent{{"password", "nueva"}};
+  wrongCurrent[std::string(kCurrentPasswordKey)] = "otra";
+  struct Case {
+    const char* name;
+    Command command;
+    std::string text;
+    Refusal refusal;
+  };
+  const Case cases[] = {
+      {"too little stock", Command::custom("reserveStock", "product", Json{{"quantity", 1}}, "nope"),
+       "Exception: Stock insuficiente para el producto nope",
+       Refusal(RefusalKind::insufficientProductStock, {std::string("nope")})},
+      {"a wrong sign-in", Command::custom("login", "user", Json{{"name", "ana"}, {"password", "otra"}}),
+       "Bad state: " + std::string(currentL10n()->sUsuarioOContrasenaIncorrectos()),
+       Refusal(RefusalKind::wrongCredentials)},
+      {"a wrong password to confirm", Command::custom("verifyPassword", "user", Json{{"password", "otra"}}, "u-ana"),
+       "Bad state: " + std::string(currentL10n()->sContrasenaIncorrecta()), Refusal(RefusalKind::wrongPassword)},
+      {"a wrong current password", Command::custom("changePassword", "user", wrongCurrent, "u-ana"),
+       "Bad state: Contraseña actual incorrecta", Refusal(RefusalKind::wrongCurrentPassword)},
+  };
+  for (const Case& c : cases) {
+    const CommandResult refused = runUntilComplete(gateway->sendCommand(c.command));
+    EXPECT_FALSE(refused.success) << c.name;
+    EXPECT_EQ(refused.errorMessage, c.text) << c.name;
+    try {
+      runUntilComplete(orThrow(gateway->sendCommand(c.command)));
+      ADD_FAILURE() << c.name << ": no failure";
+    } catch (const Refusal& refusal) {
+      EXPECT_EQ(refusal, c.refusal) << c.name;
+    }
   }
+
+  runUntilComplete(orThrow(gateway->sendCommand(createCustomer("c2", "Sol"))));
   EXPECT_EQ(customers(), 2u);
   EXPECT_TRUE(gateway->timedOutCommandIds().empty());
 }
