@@ -106,6 +106,37 @@ int FixedExpensesDao::updateLastGeneratedDateOn(DatabaseSession& session, const 
                          FixedExpensesCompanion{.lastGeneratedDate = std::optional<DateTime>(date)}, "id = ?", key);
 }
 
+std::vector<FixedExpenseBooking> FixedExpensesDao::dueBookings(const FixedExpense& fixedExpense,
+                                                              const ScheduleData& schedule, DateTime now,
+                                                              const std::string& description) {
+  const std::vector<DateTime> dates = pendingDueDates(fixedExpense, schedule, now);
+  std::vector<FixedExpenseBooking> bookings;
+  // One booking per due instant, with every expense of that instant.
+  for (std::size_t first = 0; first < dates.size();) {
+    std::size_t end = first;
+    while (end < dates.size() && dates[end] == dates[first]) ++end;
+    FixedExpenseBooking booking{.fixedExpenseId = fixedExpense.id, .due = dates[first], .expenses = {},
+                                .deactivate = end == dates.size() && fixedExpense.endDate &&
+                                              dates[first] >= *fixedExpense.endDate};
+    for (std::size_t ordinal = 0; ordinal < end - first; ++ordinal) {
+      booking.expenses.push_back(ExpensesCompanion{
+          .id = fixedExpenseBookingId(fixedExpense.id, dates[first], static_cast<int>(ordinal)),
+          .category = fixedExpense.category,
+          .description = description,
+          .amount = fixedExpense.amount,
+          .userId = fixedExpense.userId,
+          .createdAt = dates[first]});
+    }
+    bookings.push_back(std::move(booking));
+    first = end;
+  }
+  return bookings;
+}
+
+std::vector<FixedExpense> FixedExpensesDao::getActiveFixedExpensesOn(DatabaseSession& session) {
+  return rowsAs<FixedExpense>(session.select("SELECT * FROM fixed_expenses WHERE active = 1 ORDER BY created_at ASC"));
+}
+
 FixedExpenseBookingResult FixedExpensesDao::bookOn(DatabaseSession& session, const FixedExpenseBooking& booking) {
   FixedExpenseBookingResult result;
   const std::optional<FixedExpense> stored =

@@ -10,6 +10,7 @@
 #include "core/async/task.h"
 #include "core/streams/stream.h"
 #include "data/daos/catalog_dao.h"
+#include "data/models/fixed_expense_schedule.h"
 #include "data/tables/expenses.h"
 #include "data/tables/fixed_expenses.h"
 #include "data/types/date_time.h"
@@ -102,6 +103,13 @@ class FixedExpensesDao : public CatalogDao<FixedExpensesTable> {
   /// unless its id exists, the last generated date set to the instant and,
   /// when asked, the row paused. Notes the tables it writes.
   static FixedExpenseBookingResult bookOn(DatabaseSession& session, const FixedExpenseBooking& booking);
+  /// The bookings of a fixed expense's due dates at `now` (pendingDueDates),
+  /// one per instant in ascending order, each expense described as
+  /// `description`; the last one pauses the row when it reaches the end date.
+  static std::vector<FixedExpenseBooking> dueBookings(const FixedExpense& fixedExpense, const ScheduleData& schedule,
+                                                      DateTime now, const std::string& description);
+  /// The active rows, oldest first, inside the caller's job.
+  static std::vector<FixedExpense> getActiveFixedExpensesOn(DatabaseSession& session);
 
   /// Stores the row as given: inserted when no row has its id, else its given
   /// columns are written and the absent ones keep their stored values (the

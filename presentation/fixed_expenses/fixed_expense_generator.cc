@@ -11,7 +11,7 @@
 #include "core/providers/provider_container.h"
 #include "core/utils/app_logger.h"
 #include "core/utils/stack_trace.h"
-#include "data/models/fixed_expense_due_dates.h"
+#include "data/daos/fixed_expenses_dao.h"
 #include "data/models/fixed_expense_schedule.h"
 #include "repositories/fixed_expenses/fixed_expense_generation.h"
 #include "repositories/fixed_expenses/fixed_expense_repository_provider.h"
@@ -68,9 +68,9 @@ Task<void> FixedExpenseGenerator::start() {
 }
 
 Task<int> FixedExpenseGenerator::run() {
+  const std::shared_ptr<bool> alive = alive_;
   if (running_) {
     // One run at a time: this one goes when the runs before it have ended.
-    const std::shared_ptr<bool> alive = alive_;
     Completer<void> turn;
     waiting_.push_back(turn);
     auto waited = turn.task();
@@ -86,6 +86,7 @@ Task<int> FixedExpenseGenerator::run() {
   } catch (const OperationCancelled&) {
     cancelled = std::current_exception();
   }
+  if (!*alive) throw OperationCancelled();
   if (waiting_.empty()) {
     running_ = false;
   } else {
@@ -98,46 +99,20 @@ Task<int> FixedExpenseGenerator::run() {
 }
 
 Task<int> FixedExpenseGenerator::bookDue() {
+  const std::shared_ptr<bool> alive = alive_;
   std::vector<std::string> lines;
   try {
-    if (!deps_.mayGenerate()) co_return 0;
     const std::shared_ptr<FixedExpenseRepository> repository = deps_.repository();
-    auto reading = repository->getActiveFixedExpenses();
-    const std::vector<FixedExpense> active = co_await std::move(reading);
-    if (active.empty()) co_return 0;
-    const DateTime now = DateTime::fromMicroseconds(deps_.clock->nowMicroseconds());
-    const std::shared_ptr<const AppLocalizations> descriptions = deps_.descriptions();
-    for (const FixedExpense& fixedExpense : active) {
-      const std::optional<ScheduleData> schedule = tryParseSchedule(fixedExpense.scheduleData);
-      if (!schedule) {
-        AppLogger::error("FixedExpenseGenerator: skipping fixed expense " + fixedExpense.id +
-                             ", invalid scheduleData: " + fixedExpense.scheduleData,
-                         kGeneratorTag);
-        continue;
-      }
-      const std::vector<DateTime> dates = pendingDueDates(fixedExpense, *schedule, now);
-      const std::string description = descriptions->expenseRecurrentDescription(fixedExpense.description);
-      // One transaction per due instant, with every booking of that instant.
-      for (std::size_t first = 0; first < dates.size();) {
-        std::size_t end = first;
-        while (end < dates.size() && dates[end] == dates[first]) ++end;
-        FixedExpenseBooking booking{.fixedExpenseId = fixedExpense.id, .due = dates[first], .expenses = {},
-                                    .deactivate = end == dates.size() && fixedExpense.endDate &&
-                                                  dates[first] >= *fixedExpense.endDate};
-        for (std::size_t ordinal = 0; ordinal < end - first; ++ordinal) {
-          booking.expenses.push_back(ExpensesCompanion{
-              .id = fixedExpenseBookingId(fixedExpense.id, dates[first], static_cast<int>(ordinal)),
-              .category = fixedExpense.category,
-              .description = description,
-              .amount = fixedExpense.amount,
-              .userId = fixedExpense.userId,
-              .createdAt = dates[first]});
-        }
-        auto writing = repository->book(std::move(booking));
-        const FixedExpenseBookingResult result = co_await std::move(writing);
-        for (const Expense& expense : result.booked) lines.push_back(fixedExpenseNotificationLine(expense.category, expense.amount));
-        first = end;
-      }
+    if (deps_.mayGenerate()) {
+      auto booking = bookDueHere(repository, alive);
+      lines = co_await std::move(booking);
+    } else {
+      // A client: its server books what is due for the whole shop, once,
+      // whichever terminal asks first; this one announces what it booked.
+      auto asking = repository->bookDueOnServer(deps_.descriptions()->localeName());
+      const std::vector<Expense> booked = co_await std::move(asking);
+      if (!*alive) throw OperationCancelled();
+      for (const Expense& expense : booked) lines.push_back(fixedExpenseNotificationLine(expense.category, expense.amount));
     }
   } catch (const OperationCancelled&) {
     throw;
@@ -154,6 +129,37 @@ Task<int> FixedExpenseGenerator::bookDue() {
   co_await std::move(showing);
   AppLogger::info("FixedExpenseGenerator: generated " + std::to_string(lines.size()) + " expenses", kGeneratorTag);
   co_return static_cast<int>(lines.size());
+}
+
+Task<std::vector<std::string>> FixedExpenseGenerator::bookDueHere(std::shared_ptr<FixedExpenseRepository> repository,
+                                                                  std::shared_ptr<bool> alive) {
+  std::vector<std::string> lines;
+  auto reading = repository->getActiveFixedExpenses();
+  const std::vector<FixedExpense> active = co_await std::move(reading);
+  // A read that ends after the generator went (the process closing) books nothing.
+  if (!*alive) throw OperationCancelled();
+  if (active.empty()) co_return lines;
+  const DateTime now = DateTime::fromMicroseconds(deps_.clock->nowMicroseconds());
+  const std::shared_ptr<const AppLocalizations> descriptions = deps_.descriptions();
+  for (const FixedExpense& fixedExpense : active) {
+    const std::optional<ScheduleData> schedule = tryParseSchedule(fixedExpense.scheduleData);
+    if (!schedule) {
+      AppLogger::error("FixedExpenseGenerator: skipping fixed expense " + fixedExpense.id +
+                           ", invalid scheduleData: " + fixedExpense.scheduleData,
+                       kGeneratorTag);
+      continue;
+    }
+    const std::string description = descriptions->expenseRecurrentDescription(fixedExpense.description);
+    // One transaction per due instant, with every booking of that instant.
+    std::vector<FixedExpenseBooking> bookings = FixedExpensesDao::dueBookings(fixedExpense, *schedule, now, description);
+    for (FixedExpenseBooking& booking : bookings) {
+      auto writing = repository->book(std::move(booking));
+      const FixedExpenseBookingResult result = co_await std::move(writing);
+      if (!*alive) throw OperationCancelled();
+      for (const Expense& expense : result.booked) lines.push_back(fixedExpenseNotificationLine(expense.category, expense.amount));
+    }
+  }
+  co_return lines;
 }
 
 Task<void> FixedExpenseGenerator::notify(std::vector<std::string> lines) {

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The service that turns the active fixed expenses into dated expenses when
-// they fall due: a run at the first frame, then one every hour. Only the
-// device that owns the data books (a server or a device on its own; a client
-// never: fixedExpenseGenerationProvider). Runs are serialised, and each due
-// instant is booked in one transaction that moves the last generated date
-// with it under a name-based expense id inserted only when absent, so a run
-// that stops half-way, a second run or a second process books nothing twice.
+// they fall due: a run at the first frame, then one every hour, on every
+// device. The device that owns the data (a server or a device on its own)
+// books itself; a client asks its server to book what is due for the shop
+// (fixedExpenseGenerationProvider), and the server decides. Runs are
+// serialised, and each due instant is booked in one transaction that moves
+// the last generated date with it under a name-based expense id inserted only
+// when absent, so a run that stops half-way, a second run, a second process
+// or a second terminal books nothing twice.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -46,7 +48,8 @@ class FixedExpenseGenerator {
   struct Dependencies {
     /// Read at the start of every run: a change of mode takes effect at the next one.
     std::function<std::shared_ptr<FixedExpenseRepository>()> repository;
-    /// Whether this device books (the gate); asked at the start of every run.
+    /// Whether this device books itself, else asks its server; asked at the
+    /// start of every run.
     std::function<bool()> mayGenerate;
     /// The catalogue of the booked expenses' descriptions (the language setting).
     std::function<std::shared_ptr<const AppLocalizations>()> descriptions;
@@ -73,6 +76,10 @@ class FixedExpenseGenerator {
 
  private:
   Task<int> bookDue();
+  /// The due instants booked on this device's own database; the notification lines.
+  /// Ends with OperationCancelled when the generator goes while it waits (`alive`).
+  Task<std::vector<std::string>> bookDueHere(std::shared_ptr<FixedExpenseRepository> repository,
+                                             std::shared_ptr<bool> alive);
   Task<void> notify(std::vector<std::string> lines);
 
   Dependencies deps_;

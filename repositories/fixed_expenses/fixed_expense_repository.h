@@ -50,6 +50,13 @@ class FixedExpenseRepository {
   /// Only the device that owns the data books: a client's repository refuses.
   /// @throw std::logic_error on a client
   virtual Task<FixedExpenseBookingResult> book(FixedExpenseBooking booking) = 0;
+  /// A client's booking run: its server books every due instant of the
+  /// active fixed expenses at the server's own time, each expense described
+  /// in the catalogue of `language` ("es", "en_US"; Spanish when it has
+  /// none), and answers the expenses that this request inserted (none for an
+  /// instant another terminal or the server booked first).
+  /// @throw std::logic_error on the device that owns the data, which books itself
+  virtual Task<std::vector<Expense>> bookDueOnServer(std::string language) = 0;
 };
 
 }  // namespace tarvex

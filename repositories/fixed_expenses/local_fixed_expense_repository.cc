@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "repositories/fixed_expenses/local_fixed_expense_repository.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "repositories/frame/required_reason.h"
@@ -102,6 +103,11 @@ Task<FixedExpenseBookingResult> LocalFixedExpenseRepository::book(FixedExpenseBo
       },
       "Fixed expense booking", {"expenses", "fixed_expenses"});
   co_return co_await std::move(writing);
+}
+
+Task<std::vector<Expense>> LocalFixedExpenseRepository::bookDueOnServer(std::string) {
+  throw std::logic_error("This device owns its data: it books its fixed expenses itself");
+  co_return std::vector<Expense>{};
 }
 
 }  // namespace tarvex

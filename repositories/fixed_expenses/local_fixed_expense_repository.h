@@ -26,6 +26,8 @@ class LocalFixedExpenseRepository final : public FixedExpenseRepository {
   Task<void> updateActive(std::string id, bool active) override;
   Task<void> updateLastGeneratedDate(std::string id, DateTime date) override;
   Task<FixedExpenseBookingResult> book(FixedExpenseBooking booking) override;
+  /// Refused: this device books itself (book).
+  Task<std::vector<Expense>> bookDueOnServer(std::string language) override;
 
  private:
   std::shared_ptr<FixedExpensesDao> dao_;

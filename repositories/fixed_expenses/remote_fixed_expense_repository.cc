@@ -40,4 +40,16 @@ Task<FixedExpenseBookingResult> RemoteFixedExpenseRepository::book(FixedExpenseB
   co_return FixedExpenseBookingResult{};
 }
 
+Task<std::vector<Expense>> RemoteFixedExpenseRepository::bookDueOnServer(std::string language) {
+  auto sending = send(Command::custom("bookDue", entityType(), Json{{"language", std::move(language)}}));
+  const CommandResult result = co_await std::move(sending);
+  throwIfFailed(result);
+  std::vector<Expense> booked;
+  if (!result.resultData || !result.resultData->is_object()) co_return booked;
+  const auto rows = result.resultData->find("booked");
+  if (rows == result.resultData->end() || !rows->is_array()) co_return booked;
+  for (const Json& row : *rows) booked.push_back(Expense::fromJson(row));
+  co_return booked;
+}
+
 }  // namespace tarvex

@@ -31,8 +31,11 @@ class RemoteFixedExpenseRepository final : public FixedExpenseRepository,
   Stream<std::vector<FixedExpense>> watchAllFixedExpenses(FixedExpenseFilter filter) override;
   Task<void> updateActive(std::string id, bool active) override;
   Task<void> updateLastGeneratedDate(std::string id, DateTime date) override;
-  /// Refused: the server books for the whole shop.
+  /// Refused: the server books for the whole shop (bookDueOnServer).
   Task<FixedExpenseBookingResult> book(FixedExpenseBooking booking) override;
+  /// The custom command "bookDue" with the language; a refused or failed
+  /// command is raised.
+  Task<std::vector<Expense>> bookDueOnServer(std::string language) override;
 };
 
 }  // namespace tarvex

@@ -2,6 +2,7 @@
 #include "repositories/users/remote_users_repository.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 #include "core/l10n/refusal.h"
@@ -58,10 +59,18 @@ Json creationData(const User& user) {
               {"avatarPath", user.avatarPath ? Json(*user.avatarPath) : Json(nullptr)}};
 }
 
-// The server answers a wrong current password with this refusal; anything
-// else that fails is no answer about the password.
+// The server answers a wrong current password with this refusal (a server of
+// an earlier version with its text only); anything else that fails is no
+// answer about the password.
 bool refusedCurrentPassword(const CommandResult& result) {
-  return !result.success && result.errorMessage && result.errorMessage->ends_with(kWrongCurrentPasswordText);
+  if (result.success) return false;
+  try {
+    throwIfFailed(result);
+  } catch (const Refusal& refusal) {
+    return refusal.kind() == RefusalKind::wrongCurrentPassword;
+  } catch (const std::exception&) {
+  }
+  return result.errorMessage && result.errorMessage->ends_with(kWrongCurrentPasswordText);
 }
 
 Task<bool> sendPasswordChange(std::shared_ptr<CommandGateway> gateway, Command change) {

@@ -68,6 +68,9 @@ class KillingRepository final : public FixedExpenseRepository {
     if (booked_++ == limit_) std::raise(SIGKILL);
     return inner_->book(std::move(booking));
   }
+  Task<std::vector<Expense>> bookDueOnServer(std::string language) override {
+    return inner_->bookDueOnServer(std::move(language));
+  }
 
  private:
   std::shared_ptr<FixedExpenseRepository> inner_;

@@ -167,6 +167,8 @@ const std::vector<CustomRow>& customRows() {
       {"user", "createUser", kAdminOnly},
       {"fixedExpense", "updateLastGeneratedDate", kAdminOnly},
       {"fixedExpense", "updateActive", kAdminOnly},
+      // Books only what the server finds due, from its own rows.
+      {"fixedExpense", "bookDue", kAnySignedIn},
       {"expense", "getTotalExpensesByDateRange", kTotals},
       {"auditLog", "createLog", kAnySignedIn},
       {"auditLog", "deleteOldLogs", kAdminOnly},

@@ -11,12 +11,14 @@ namespace {
 
 // The refusals a server of an earlier version answered as state errors keep
 // that text, so that such a client still shows them and still knows a wrong
-// current password by it: the policy's fixed Spanish texts, the sign-in's and
-// the password check's in the server's language.
+// current password by it: the change policy's fixed Spanish texts, the
+// sign-in's and the password check's in the server's language.
 std::optional<std::string> earlierStateErrorText(const Refusal& refusal) {
   switch (refusal.kind()) {
     case RefusalKind::noAuthenticatedActor:
     case RefusalKind::roleMayNotEditRecords:
+    case RefusalKind::reasonRequired:
+    case RefusalKind::reasonTooLong:
     case RefusalKind::wrongCurrentPassword:
       return std::string(refusal.what());
     case RefusalKind::wrongCredentials:

@@ -426,6 +426,12 @@ std::vector<Operation> collectCustomAffected(DatabaseSession& session, const std
       keys.upsert(EntityType::fixedExpense,
                   result.resultEntityId && !result.resultEntityId->empty() ? *result.resultEntityId : textAt(data, "id"));
     }
+    if (action == "bookDue" && result.resultData) {
+      for (const Json& expense : result.resultData->value("booked", Json::array()))
+        keys.upsert(EntityType::expense, expense.value("id", std::string()));
+      for (const Json& id : result.resultData->value("fixedExpenses", Json::array()))
+        keys.upsert(EntityType::fixedExpense, id.get<std::string>());
+    }
   } else if (entityType == "auditLog") {
     auditLogRows(keys, action, resultId);
   } else if (entityType == "appSetting") {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The custom actions of expenses, fixed expenses, currencies and settings.
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -7,7 +8,11 @@
 #include "data/daos/expenses_dao.h"
 #include "data/daos/fixed_expenses_dao.h"
 #include "data/daos/steps/settings.h"
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/locale.h"
+#include "data/models/fixed_expense_schedule.h"
 #include "data/session/database_session.h"
+#include "network/server/queries/entity_serializers.h"
 #include "network/sync/command_data.h"
 #include "network/server/commands/custom_routine_support.h"
 #include "network/server/commands/entity_routines.h"
@@ -23,9 +28,47 @@ CustomCommandResult expenseCustom(DatabaseSession& session, const CustomCommandI
   return {std::nullopt, Json{{"total", ExpensesDao::totalExpensesOn(session, start, end)}}};
 }
 
+namespace {
+
+// The catalogue of the booking terminal's language, Spanish when it names none of ours.
+std::unique_ptr<AppLocalizations> bookingDescriptions(const std::string& language) {
+  try {
+    return lookupAppLocalizations(Locale::fromName(language));
+  } catch (const LocalizationsError&) {
+    return lookupAppLocalizations(Locale("es"));
+  }
+}
+
+// A terminal's booking run, decided here: every due instant of the active
+// fixed expenses at this server's time, each booked once whoever asks
+// (FixedExpensesDao::bookOn), in the command's one transaction. The answer
+// names what this request inserted and every fixed expense it moved.
+CustomCommandResult bookDueFixedExpenses(DatabaseSession& session, const Json& data) {
+  const std::unique_ptr<AppLocalizations> descriptions = bookingDescriptions(textOr(data, "language", "es"));
+  const DateTime now = DateTime::now();
+  Json booked = Json::array();
+  Json moved = Json::array();
+  for (const FixedExpense& fixedExpense : FixedExpensesDao::getActiveFixedExpensesOn(session)) {
+    const std::optional<ScheduleData> schedule = tryParseSchedule(fixedExpense.scheduleData);
+    if (!schedule) continue;  // the owner's own generator logs it at every run
+    const std::string description = descriptions->expenseRecurrentDescription(fixedExpense.description);
+    bool changed = false;
+    for (const FixedExpenseBooking& booking : FixedExpensesDao::dueBookings(fixedExpense, *schedule, now, description)) {
+      const FixedExpenseBookingResult result = FixedExpensesDao::bookOn(session, booking);
+      for (const Expense& expense : result.booked) booked.push_back(expenseToJson(expense));
+      changed = changed || result.fixedExpense.has_value();
+    }
+    if (changed) moved.push_back(fixedExpense.id);
+  }
+  return {std::nullopt, Json{{"booked", std::move(booked)}, {"fixedExpenses", std::move(moved)}}};
+}
+
+}  // namespace
+
 CustomCommandResult fixedExpenseCustom(DatabaseSession& session, const CustomCommandInput& input) {
   const std::string& action = input.action;
   const Json& data = input.data;
+  if (action == "bookDue") return bookDueFixedExpenses(session, data);
   if (action == "updateLastGeneratedDate") {
     std::string id = requiredText(data, "id");
     FixedExpensesDao::updateLastGeneratedDateOn(session, id, requiredDate(data, "date"));

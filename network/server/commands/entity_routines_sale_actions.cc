@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/errors/state_error.h"
 #include "core/errors/unsupported_operation.h"
 #include "core/l10n/refusal.h"
 #include "core/utils/app_logger.h"
@@ -161,7 +160,7 @@ CustomCommandResult editSale(DatabaseSession& session, const Json& data, const A
   const std::optional<std::string> reason = optionalText(data, kAuditReasonKey);
   const AuthorizationDecision decision =
       MutationPolicy::authorize(principal, reason, MutationPolicy::requiresReason("sale"));
-  if (!decision.granted) throw StateError(decision.message);
+  if (!decision.granted) throw Refusal(*decision.refusal);
 
   SaleEdit edit;
   edit.saleId = requiredText(data, "saleId");

@@ -42,13 +42,13 @@ std::optional<ProtectedEntityType> MutationPolicy::fromEntityType(std::string_vi
 
 AuthorizationDecision MutationPolicy::authorize(const ActorPrincipal* actor, const std::optional<std::string>& reason,
                                                 bool requiresReason) {
-  if (actor == nullptr) return AuthorizationDecision::deny(std::string(kNoActorMessage));
-  if (!actor->canEditLockedRecords()) return AuthorizationDecision::deny(std::string(kRoleWithoutEditRightMessage));
+  if (actor == nullptr) return AuthorizationDecision::deny(RefusalKind::noAuthenticatedActor);
+  if (!actor->canEditLockedRecords()) return AuthorizationDecision::deny(RefusalKind::roleMayNotEditRecords);
   if (requiresReason) {
     // Trimmed of ASCII and Unicode spaces; a blank reason reads as none.
     switch (changeReasonFault(reason.value_or(""))) {
-      case ChangeReasonFault::missing: return AuthorizationDecision::deny(std::string(kReasonRequiredMessage));
-      case ChangeReasonFault::tooLong: return AuthorizationDecision::deny(std::string(kReasonTooLongMessage));
+      case ChangeReasonFault::missing: return AuthorizationDecision::deny(RefusalKind::reasonRequired);
+      case ChangeReasonFault::tooLong: return AuthorizationDecision::deny(RefusalKind::reasonTooLong);
       case ChangeReasonFault::none: break;
     }
   }

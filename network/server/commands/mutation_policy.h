@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/l10n/refusal.h"
 #include "data/utils/change_reason.h"
 #include "network/sync/actor_principal.h"
 #include "network/sync/command.h"
@@ -33,22 +34,18 @@ enum class ProtectedEntityType {
   preSale,
 };
 
-/// The outcome of MutationPolicy::authorize: granted, or denied with the text
-/// shown to the user.
+/// The outcome of MutationPolicy::authorize: granted, or denied by a refusal
+/// (noAuthenticatedActor, roleMayNotEditRecords, reasonRequired,
+/// reasonTooLong) with its text, the Spanish one in every language.
 struct AuthorizationDecision {
   bool granted = true;
-  std::string message;  // empty when granted
+  std::string message;                 // empty when granted
+  std::optional<RefusalKind> refusal;  // none when granted
 
   static AuthorizationDecision grant() { return {}; }
-  static AuthorizationDecision deny(std::string message) { return {false, std::move(message)}; }
+  static AuthorizationDecision deny(RefusalKind kind) { return {false, Refusal(kind).what(), kind}; }
   bool operator==(const AuthorizationDecision&) const = default;
 };
-
-/// The policy's denial texts: fixed, the same in every language.
-inline constexpr std::string_view kNoActorMessage = "No hay actor autenticado";
-inline constexpr std::string_view kRoleWithoutEditRightMessage = "Rol sin permiso de edición de registros";
-inline constexpr std::string_view kReasonRequiredMessage = "Motivo obligatorio";
-inline constexpr std::string_view kReasonTooLongMessage = "Motivo demasiado largo";
 
 class MutationPolicy {
  public:

@@ -44,8 +44,12 @@ struct Outcome {
 };
 
 Outcome answered(CommandResult result) { return {std::move(result), false, {}}; }
-Outcome refused(const Command& command, std::string_view message) {
-  return answered(CommandResult::error(command.id, std::string(message)));
+// A refusal's text and, when it is one of the business refusals, its frame:
+// the client raises it again as that refusal.
+Outcome refused(const Command& command, std::string_view message, std::optional<RefusalKind> refusal = std::nullopt) {
+  CommandResult result = CommandResult::error(command.id, std::string(message));
+  if (refusal) result.resultData = Json{{"refusal", Refusal(*refusal).toJson()}};
+  return answered(std::move(result));
 }
 
 std::string memoKey(const std::optional<ActorPrincipal>& actor, const std::string& commandId) {
@@ -156,10 +160,11 @@ Outcome runCommand(DatabaseSession& session, const Command& command, const std::
   const bool protectedAction =
       customAction && MutationPolicy::isProtectedCustomAction(command.entityType, *command.customAction) &&
       !(actor && isEverydayChange(session, command, *actor));
-  // Protected custom actions are refused as errors of the action ("Bad state: …").
-  const auto deny = [&](std::string_view message) -> Outcome {
+  // Protected custom actions are refused as errors of the action ("Bad state: …"),
+  // the text the clients of every version raise as it is and show.
+  const auto deny = [&](std::string_view message, std::optional<RefusalKind> refusal = std::nullopt) -> Outcome {
     if (protectedAction) throw StateError(std::string(message));
-    return refused(command, message);
+    return refused(command, message, refusal);
   };
 
   std::optional<ActingUser> acting = actor ? reReadActor(session, *actor) : std::nullopt;
@@ -182,7 +187,7 @@ Outcome runCommand(DatabaseSession& session, const Command& command, const std::
     const bool needsReason = *action == PlainAction::delete_ ||
                              (*action == PlainAction::update && !MutationPolicy::editWithoutReason(command.entityType));
     const AuthorizationDecision decision = MutationPolicy::authorize(&principal, reason, needsReason);
-    if (!decision.granted) return deny(decision.message);
+    if (!decision.granted) return deny(decision.message, decision.refusal);
   }
   if (protectedAction) {
     const bool createsUser = type == EntityType::user && lowerAscii(*command.customAction) == "createuser";
@@ -190,9 +195,11 @@ Outcome runCommand(DatabaseSession& session, const Command& command, const std::
         &principal, reason,
         !createsUser && MutationPolicy::requiresReason(command.entityType) &&
             !MutationPolicy::editWithoutReason(command.entityType));
-    if (!decision.granted) return deny(decision.message);
+    if (!decision.granted) return deny(decision.message, decision.refusal);
   }
-  if (!mayRun(command, action, *acting)) return deny(Refusal(RefusalKind::notPermitted).message(*currentL10n()));
+  if (!mayRun(command, action, *acting)) {
+    return deny(Refusal(RefusalKind::notPermitted).message(*currentL10n()), RefusalKind::notPermitted);
+  }
 
   // Whoever the data names, the command is done by its principal.
   std::optional<Json> data = withActor(command.data, command, action, principal);

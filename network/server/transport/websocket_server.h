@@ -214,9 +214,11 @@ class WebSocketServer {
   Task<void> sendSnapshot(std::shared_ptr<Connection> connection, std::shared_ptr<SnapshotTransfer> transfer);
   Task<void> handleDeltaRequest(SyncMessageV2 message, std::shared_ptr<Connection> connection);
   /// One committed change, its data as compact JSON text, to every signed-in
-  /// session that may see its rows, then the re-run of the live queries it touches.
+  /// session that may see its rows. The caller tells the live queries.
   void broadcastChangeEvent(std::string_view commandType, std::string_view dataText, const std::string& entityId,
                             const std::string& entityType, std::int64_t seq);
+  /// The kind of a changed row whose live queries re-run; none (logged) for a name of no kind.
+  static std::optional<EntityType> invalidatedType(const std::string& entityType);
   /// A user's committed role change reaches the principals of that user's
   /// sessions, so what they may see follows it at once.
   void refreshSignedInRoles(const std::string& entityType, const std::string& entityId, const Json& data);

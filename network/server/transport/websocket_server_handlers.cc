@@ -3,6 +3,8 @@
 // broadcast, snapshots and deltas.
 #include <libsoup/soup.h>
 
+#include <algorithm>
+
 #include "core/async/cancellation.h"
 #include "core/errors/state_error.h"
 #include "core/errors/timeout_error.h"
@@ -21,6 +23,7 @@
 #include "network/server/commands/mutation_policy.h"
 #include "network/server/commands/snapshot_pages.h"
 #include "network/server/transport/payroll_visibility.h"
+#include "network/server/transport/socket_cork.h"
 #include "network/server/transport/websocket_connection.h"
 #include "network/server/transport/websocket_server.h"
 
@@ -166,9 +169,12 @@ void WebSocketServer::broadcastChangeEvent(std::string_view commandType, std::st
     if (!writeFrame(*connection, text))
       AppLogger::debug("Error broadcasting changeEvent to " + connection->id + ": socket not open");
   }
+}
+
+std::optional<EntityType> WebSocketServer::invalidatedType(const std::string& entityType) {
   const std::optional<EntityType> type = entityTypeFromNameOrNull(entityType);
   if (!type) AppLogger::debug("Change of unknown entityType \"" + entityType + "\", skipping query invalidation");
-  notifyChangeWithSideEffects(type);
+  return type;
 }
 
 void WebSocketServer::refreshSignedInRoles(const std::string& entityType, const std::string& entityId,
@@ -185,15 +191,29 @@ void WebSocketServer::refreshSignedInRoles(const std::string& entityType, const 
 
 void WebSocketServer::broadcastCommittedChanges(const std::vector<CommittedChange>& changes) {
   const Json noData = Json::object();
-  for (const CommittedChange& change : changes) {
-    const Operation& op = change.operation;
-    const Json& data = op.data ? *op.data : noData;
-    refreshSignedInRoles(op.entityType, op.entityId, data);
-    // The change log's text is the event's data as it is (its secrets already out).
-    const std::string dumped = change.payload.empty() ? changeDataText(op.entityType, data) : std::string();
-    broadcastChangeEvent(nameOf(op.type), change.payload.empty() ? dumped : change.payload, op.entityId,
-                         op.entityType, change.seq);
+  std::vector<std::optional<EntityType>> changedTypes;
+  {
+    // The command's events leave each session's socket together.
+    SocketCork cork;
+    for (const auto& connection : sessions_) {
+      if (connection->signedIn && !connection->removed && connection->socketOpen()) cork.add(connection->socket);
+    }
+    for (const CommittedChange& change : changes) {
+      const Operation& op = change.operation;
+      const Json& data = op.data ? *op.data : noData;
+      refreshSignedInRoles(op.entityType, op.entityId, data);
+      // The change log's text is the event's data as it is (its secrets already out).
+      const std::string dumped = change.payload.empty() ? changeDataText(op.entityType, data) : std::string();
+      broadcastChangeEvent(nameOf(op.type), change.payload.empty() ? dumped : change.payload, op.entityId,
+                           op.entityType, change.seq);
+      const std::optional<EntityType> type = invalidatedType(op.entityType);
+      if (std::find(changedTypes.begin(), changedTypes.end(), type) == changedTypes.end())
+        changedTypes.push_back(type);
+    }
   }
+  // The live queries hear once of each kind of row the changes touched: they
+  // re-run after the same debounce however often they are told.
+  for (const std::optional<EntityType> type : changedTypes) notifyChangeWithSideEffects(type);
 }
 
 void WebSocketServer::broadcastChange(const std::string& commandType, const Json& data, const std::string& entityId,
@@ -201,6 +221,7 @@ void WebSocketServer::broadcastChange(const std::string& commandType, const Json
   if (!isRunning() || sessions_.empty()) return;
   refreshSignedInRoles(entityType, entityId, data);
   broadcastChangeEvent(commandType, changeDataText(entityType, data), entityId, entityType, seq);
+  notifyChangeWithSideEffects(invalidatedType(entityType));
 }
 
 void WebSocketServer::notifyChangeWithSideEffects(std::optional<EntityType> type) {

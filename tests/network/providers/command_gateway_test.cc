@@ -147,6 +147,8 @@ TEST_F(CommandGatewayTest, AnswersTheServersResultAndARefusalAsAFailedResult) {
        "Bad state: " + std::string(currentL10n()->sContrasenaIncorrecta()), Refusal(RefusalKind::wrongPassword)},
       {"a wrong current password", Command::custom("changePassword", "user", wrongCurrent, "u-ana"),
        "Bad state: Contraseña actual incorrecta", Refusal(RefusalKind::wrongCurrentPassword)},
+      {"a protected delete without its reason", Command::delete_("s1", "sale"), "Motivo obligatorio",
+       Refusal(RefusalKind::reasonRequired)},
   };
   for (const Case& c : cases) {
     const CommandResult refused = runUntilComplete(gateway->sendCommand(c.command));

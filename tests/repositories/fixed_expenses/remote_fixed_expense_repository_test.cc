@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "data/daos/fixed_expenses_dao.h"
+#include "data/models/fixed_expense_due_dates.h"
 #include "data/models/fixed_expense_schedule.h"
+#include "data/session/database_session.h"
 #include "network/sync/sync_operation_mode.h"
 #include "repositories/fixed_expenses/fixed_expense_generation.h"
 #include "repositories/fixed_expenses/fixed_expense_repository_provider.h"
@@ -104,6 +107,50 @@ TEST_F(RemoteFixedExpenseRepositoryTest, TheAdministratorEditsAndPausesWithoutAR
   EXPECT_EQ(text("SELECT COUNT(*) FROM fixed_expenses"), "0");
 }
 
+// Two terminals ask their server to book what is due, and the server runs its
+// own booking too: each due date becomes one expense, in the language of the
+// terminal that booked it, whoever comes first.
+TEST_F(RemoteFixedExpenseRepositoryTest, TerminalsAskTheServerWhichBooksEachDueDateOnce) {
+  auto repo = fixedExpenses();
+  const DateTime created = DateTime::fromSeconds(DateTime::now().secondsSinceEpoch() - 75 * 86400);
+  ASSERT_TRUE(runUntilComplete(repo->create(fixedExpense("f1", "Renta", true, created))).success);
+  ASSERT_TRUE(runUntilComplete(repo->create(fixedExpense("f2", "Internet", false, created))).success);
+  const FixedExpense stored = *runUntilComplete(database->fixedExpensesDao().getFixedExpenseById("f1"));
+  const ScheduleData schedule = *tryParseSchedule(stored.scheduleData);
+  const std::vector<DateTime> due = pendingDueDates(stored, schedule, DateTime::now());
+  ASSERT_GE(due.size(), 2u);
+
+  testing::SyncClientTerminal second(folder.path() / "client2");
+  second.signInAndLoad(chosen(), "ana", "secret");
+  second.container->read(syncModeProvider.notifier())->setClientMode();
+  auto secondRepo = second.container->read(fixedExpenseRepositoryProvider);
+
+  const std::vector<Expense> booked = runUntilComplete(repo->bookDueOnServer("en"));
+  ASSERT_EQ(booked.size(), due.size());
+  EXPECT_EQ(booked.front().description, "Cuota de Renta (recurring)");
+  EXPECT_EQ(booked.front().amount, 300);
+  EXPECT_EQ(booked.front().category, "Renta");
+  EXPECT_TRUE(runUntilComplete(secondRepo->bookDueOnServer("es")).empty());
+  EXPECT_TRUE(runUntilComplete(repo->bookDueOnServer("xx")).empty());
+  // The server's own run, as its generator makes it, finds every date booked.
+  const std::size_t ownBookings = runUntilComplete(database->run({"expenses", "fixed_expenses"}, [&](DatabaseSession& session) {
+    std::size_t inserted = 0;
+    for (const FixedExpenseBooking& booking : FixedExpensesDao::dueBookings(stored, schedule, DateTime::now(), "x"))
+      inserted += FixedExpensesDao::bookOn(session, booking).booked.size();
+    return inserted;
+  }));
+  EXPECT_EQ(ownBookings, 0u);
+  EXPECT_EQ(count("expenses"), static_cast<int>(due.size()));
+  EXPECT_EQ(text("SELECT COUNT(DISTINCT created_at) FROM expenses"), std::to_string(due.size()));
+  EXPECT_EQ(text("SELECT last_generated_date = " + std::to_string(due.back().secondsSinceEpoch()) +
+                 " FROM fixed_expenses WHERE id = 'f1'"),
+            "1");
+  EXPECT_EQ(text("SELECT last_generated_date IS NULL FROM fixed_expenses WHERE id = 'f2'"), "1");
+  // The expenses reach the terminals' copies too.
+  awaitReplica("SELECT COUNT(*) FROM expenses", std::to_string(due.size()));
+}
+
+// On its own database a device books itself; a client asks its server.
 TEST_F(RemoteFixedExpenseRepositoryTest, OnlyAServerOrADeviceOnItsOwnGeneratesTheExpenses) {
   ProviderContainer& container = *terminal->container;
   EXPECT_FALSE(container.read(fixedExpenseGenerationProvider));
