@@ -140,7 +140,7 @@ class WebSocketServer {
   std::int64_t bytesSent() const noexcept { return bytesSent_; }
   std::int64_t bytesReceived() const noexcept { return bytesReceived_; }
   /// Snapshots on their way to sessions (each holds a read of the database open).
-  std::size_t snapshotsInProgress() const noexcept { return snapshotsInProgress_; }
+  std::size_t snapshotsInProgress() const noexcept { return *snapshotsInProgress_; }
   /// The TLS certificate's SHA-256 fingerprint ("3F:A0:…", see
   /// ServerCertificate::fingerprint); empty before the first start.
   std::string certificateFingerprint() const { return certificate_ ? certificate_->fingerprint() : std::string(); }
@@ -247,7 +247,9 @@ class WebSocketServer {
   std::int64_t bytesSent_ = 0;
   std::int64_t bytesReceived_ = 0;
   std::int64_t connectionCounter_ = 0;
-  std::size_t snapshotsInProgress_ = 0;
+  // Shared with the transfers: one stopped with the server ends after it,
+  // when its database read comes back.
+  std::shared_ptr<std::size_t> snapshotsInProgress_ = std::make_shared<std::size_t>(0);
 
   /// Every live WebSocket, said hello or not, until its socket is closed.
   std::unordered_map<std::string, std::shared_ptr<Connection>> connections_;

@@ -279,17 +279,19 @@ void WebSocketServer::handleSnapshotRequest(const SyncMessageV2& message,
 // page as the window lets it go: the server never holds more than the window.
 Task<void> WebSocketServer::sendSnapshot(std::shared_ptr<Connection> connection,
                                          std::shared_ptr<SnapshotTransfer> transfer) {
-  ++snapshotsInProgress_;
+  ++*snapshotsInProgress_;
+  // Runs when the transfer ends, also when the server was destroyed while a
+  // page was being read: it touches only what the transfer itself holds.
   struct Finished {
-    WebSocketServer& server;
+    std::shared_ptr<std::size_t> inProgress;
     Connection& connection;
     SnapshotTransfer& transfer;
     ~Finished() {
-      --server.snapshotsInProgress_;
+      --*inProgress;
       transfer.deadline.cancel();
       if (connection.snapshot.get() == &transfer) connection.snapshot.reset();
     }
-  } finished{*this, *connection, *transfer};
+  } finished{snapshotsInProgress_, *connection, *transfer};
   try {
     std::shared_ptr<AppDatabase> database = database_;
     auto opening = database->openReadSnapshot();
