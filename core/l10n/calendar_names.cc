@@ -4,8 +4,11 @@
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
-#include <unicode/uchar.h>
 #include <unicode/unistr.h>
+
+#include <utility>
+
+#include "core/l10n/icu_text.h"
 
 namespace tarvex {
 namespace {
@@ -25,13 +28,7 @@ std::string formatNoonOf2024(int dayOfYear, const char* pattern, int fallback, s
   formatter.adoptTimeZone(icu::TimeZone::createTimeZone("UTC"));
   icu::UnicodeString text;
   formatter.format(at, text);
-  if (text.length() > 0) {
-    const UChar32 first = text.char32At(0);
-    text.replace(0, U16_LENGTH(first), static_cast<UChar32>(u_toupper(first)));
-  }
-  std::string out;
-  text.toUTF8String(out);
-  return out;
+  return utf8Text(std::move(text), true);
 }
 
 }  // namespace

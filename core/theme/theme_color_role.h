@@ -20,6 +20,19 @@ enum class ThemeColorRole {
   onSurfaceVariant,
 };
 
+/// The theme's token of a role ("primary", "on_surface_variant").
+constexpr const char* themeRoleToken(ThemeColorRole role) {
+  switch (role) {
+    case ThemeColorRole::primary: return "primary";
+    case ThemeColorRole::secondary: return "secondary";
+    case ThemeColorRole::tertiary: return "tertiary";
+    case ThemeColorRole::error: return "error";
+    case ThemeColorRole::onSurface: return "on_surface";
+    case ThemeColorRole::onSurfaceVariant: return "on_surface_variant";
+  }
+  return "on_surface_variant";
+}
+
 /// A role that a colour scheme may lack, and the role whose colour stands in.
 struct ThemeColorFallback {
   ThemeColorRole role;

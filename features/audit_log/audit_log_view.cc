@@ -38,18 +38,6 @@ RecordFilterChoice auditActionChoice(std::function<void(std::string)> onChosen) 
   return choice;
 }
 
-RecordFilterChoice auditUserChoice(const std::optional<std::vector<User>>& users, bool failed,
-                                   std::function<void(std::string)> onChosen) {
-  const auto l10n = currentL10n();
-  RecordFilterChoice choice{.name = "audit-log-user", .label = std::string(l10n->sUsuario()), .entries = {},
-                            .onChosen = std::move(onChosen)};
-  choice.entries.emplace_back("", std::string(l10n->sTodosLosUsuarios()));
-  if (failed) choice.error = std::string(l10n->commonError());
-  else if (!users) choice.loading = true;
-  else for (const User& user : *users) choice.entries.emplace_back(user.id, user.name);
-  return choice;
-}
-
 }  // namespace
 
 AuditActionBadge::AuditActionBadge(AuditAction action) : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 0) {
@@ -111,17 +99,19 @@ AuditLogView::AuditLogView(ProviderContainer& container)
     owner->read(auditLogFilterProvider.notifier())->setUser(id.empty() ? std::nullopt : std::optional(id));
   };
   filters_ = Gtk::make_managed<RecordFilterBar>(
-      RecordFilterBar::Options{
-          .prefix = "audit-log",
-          .searchHint = std::string(l10n->sEntidadODetalles()),
-          .onRange = [owner](ReportDateRange range) {
-            owner->read(auditLogFilterProvider.notifier())->setRange(range.start, range.end);
-          },
-          .onSearch = [owner](std::string text) {
-            owner->read(auditLogFilterProvider.notifier())->setSearchQuery(std::move(text));
-          },
-          .onClearAll = [owner] { owner->read(auditLogFilterProvider.notifier())->clearAll(); }},
-      std::vector<RecordFilterChoice>{auditActionChoice(chooseAction), auditUserChoice(std::nullopt, false, chooseUser)},
+      RecordFilterBar::Options{.prefix = "audit-log",
+                               .searchHint = std::string(l10n->sEntidadODetalles()),
+                               .onRange =
+                                   [owner](ReportDateRange range) {
+                                     owner->read(auditLogFilterProvider.notifier())->setRange(range.start, range.end);
+                                   },
+                               .onSearch =
+                                   [owner](std::string text) {
+                                     owner->read(auditLogFilterProvider.notifier())->setSearchQuery(std::move(text));
+                                   },
+                               .onClearAll = [owner] { owner->read(auditLogFilterProvider.notifier())->clearAll(); }},
+      std::vector<RecordFilterChoice>{auditActionChoice(chooseAction),
+                                      userFilterChoice("audit-log-user", std::nullopt, false, chooseUser)},
       RecordFilterShown{});
   pack_start(*filters_, Gtk::PACK_SHRINK);
 
@@ -149,7 +139,7 @@ AuditLogView::AuditLogView(ProviderContainer& container)
       [this, chooseUser](const AsyncValue<std::vector<User>>& users) {
         usersFailed_ = users.hasError();
         users_ = users.hasValue() ? std::optional(users.value()) : std::nullopt;
-        filters_->setChoice(1, auditUserChoice(users_, usersFailed_, chooseUser));
+        filters_->setChoice(1, userFilterChoice("audit-log-user", users_, usersFailed_, chooseUser));
         if (table() != nullptr) render();
       },
       {}, true);

@@ -157,13 +157,7 @@ class ExpenseCategorySearch : public Gtk::Box {
         *scroller, AsyncContent::Options{.name = "expense-category-results",
                                          .errorTitle = std::string(l10n->sErrorAlBuscarCategorias())});
     pack_start(*faces_, Gtk::PACK_EXPAND_WIDGET);
-    watch_ = container.listen(
-        expenseCategoriesStreamProvider,
-        [this](const AsyncValue<std::vector<ExpenseCategory>>& categories) {
-          categories_ = categories;
-          render();
-        },
-        {}, true);
+    watch_ = watchExpenseCategories(container, categories_, [this] { render(); });
   }
 
  private:

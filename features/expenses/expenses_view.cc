@@ -50,18 +50,6 @@ RecordFilterChoice expenseCategoryChoice(const AsyncValue<std::vector<ExpenseCat
   return choice;
 }
 
-RecordFilterChoice expenseUserChoice(const std::optional<std::vector<User>>& users, bool failed,
-                                     std::function<void(std::string)> onChosen) {
-  const auto l10n = currentL10n();
-  RecordFilterChoice choice{.name = "expenses-user", .label = std::string(l10n->sUsuario()), .entries = {},
-                            .onChosen = std::move(onChosen)};
-  choice.entries.emplace_back("", std::string(l10n->sTodosLosUsuarios()));
-  if (failed) choice.error = std::string(l10n->commonError());
-  else if (!users) choice.loading = true;
-  else for (const User& user : *users) choice.entries.emplace_back(user.id, user.name);
-  return choice;
-}
-
 std::optional<std::string> chosenOrNone(std::string id) { return id.empty() ? std::nullopt : std::optional(id); }
 
 }  // namespace
@@ -82,7 +70,7 @@ ExpensesView::ExpensesView(ProviderContainer& container) : Gtk::Box(Gtk::ORIENTA
           .onClearAll = [owner] { owner->read(expensesFilterProvider.notifier())->clearAll(); }},
       std::vector<RecordFilterChoice>{
           expenseCategoryChoice(categories_, [](std::string) {}),
-          expenseUserChoice(std::nullopt, false, [](std::string) {})},
+          userFilterChoice("expenses-user", std::nullopt, false, [](std::string) {})},
       RecordFilterShown{});
   renderChoices();
   showFilter();
@@ -136,7 +124,7 @@ void ExpensesView::renderChoices() {
   filters_->setChoice(0, expenseCategoryChoice(categories_, [owner](std::string name) {
                         owner->read(expensesFilterProvider.notifier())->setCategory(chosenOrNone(std::move(name)));
                       }));
-  filters_->setChoice(1, expenseUserChoice(users_, usersFailed_, [owner](std::string id) {
+  filters_->setChoice(1, userFilterChoice("expenses-user", users_, usersFailed_, [owner](std::string id) {
                         owner->read(expensesFilterProvider.notifier())->setUser(chosenOrNone(std::move(id)));
                       }));
 }

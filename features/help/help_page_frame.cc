@@ -19,15 +19,7 @@ HelpPageFrame::HelpPageFrame(const std::string& name, const std::string& title, 
   auto* bar = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   bar->set_margin_start(8);
   bar->set_margin_top(8);
-  auto* back = Gtk::make_managed<Gtk::Button>();
-  back->set_name(name + "-back");
-  back->set_relief(Gtk::RELIEF_NONE);
-  back->set_tooltip_text(std::string(currentL10n()->commonBack()));
-  setAccessibleName(*back, std::string(currentL10n()->commonBack()));
-  back->add(*Gtk::make_managed<IconGlyph>(IconCodes::arrowBack, 22));
-  back->signal_clicked().connect([this] {
-    if (auto* navigator = AppNavigator::of(*this)) navigator->pop();
-  });
+  Gtk::Widget* back = navigatorBackButton(name + "-back");
   auto* heading = Gtk::make_managed<Gtk::Label>(title);
   heading->set_name(name + "-title");
   applyTextStyle(*heading, TextStyle::titleLarge);

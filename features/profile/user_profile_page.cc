@@ -328,15 +328,7 @@ UserProfilePage::UserProfilePage(ProviderContainer& container) : Gtk::Box(Gtk::O
   auto* bar = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   bar->set_margin_start(8);
   bar->set_margin_top(8);
-  auto* back = Gtk::make_managed<Gtk::Button>();
-  back->set_name("user-profile-back");
-  back->set_relief(Gtk::RELIEF_NONE);
-  back->set_tooltip_text(std::string(currentL10n()->commonBack()));
-  setAccessibleName(*back, std::string(currentL10n()->commonBack()));
-  back->add(*Gtk::make_managed<IconGlyph>(IconCodes::arrowBack, 22));
-  back->signal_clicked().connect([this] {
-    if (auto* navigator = AppNavigator::of(*this)) navigator->pop();
-  });
+  Gtk::Widget* back = navigatorBackButton("user-profile-back");
   auto* title = Gtk::make_managed<Gtk::Label>(std::string(currentL10n()->sMiPerfil()));
   title->get_style_context()->add_class("title-large");
   bar->pack_start(*back, Gtk::PACK_SHRINK);

@@ -32,17 +32,6 @@ const ComponentCss purchasesViewCss("purchases_view", R"(
 .purchases-total { color: @error; font-weight: 700; }
 )");
 
-std::vector<RecordFilterChoice> purchaseUserChoice(const std::optional<std::vector<User>>& users, bool failed,
-                                                   std::function<void(std::string)> onChosen) {
-  const auto l10n = currentL10n();
-  RecordFilterChoice choice{.name = "purchases-user", .label = std::string(l10n->sUsuario()), .entries = {}, .onChosen = onChosen};
-  choice.entries.emplace_back("", std::string(l10n->sTodosLosUsuarios()));
-  if (failed) choice.error = std::string(l10n->commonError());
-  else if (!users) choice.loading = true;
-  else for (const User& user : *users) choice.entries.emplace_back(user.id, user.name);
-  return {choice};
-}
-
 }  // namespace
 
 PurchasesView::PurchasesView(ProviderContainer& container)
@@ -64,7 +53,8 @@ PurchasesView::PurchasesView(ProviderContainer& container)
             owner->read(purchasesFilterProvider.notifier())->setSearchQuery(std::move(text));
           },
           .onClearAll = [owner] { owner->read(purchasesFilterProvider.notifier())->clearAll(); }},
-      purchaseUserChoice(std::nullopt, false, chooseUser), RecordFilterShown{});
+      std::vector<RecordFilterChoice>{userFilterChoice("purchases-user", std::nullopt, false, chooseUser)},
+      RecordFilterShown{});
   showFilter(filter);
 
   const RecordListPage parts = layOutRecordList(
@@ -87,7 +77,7 @@ PurchasesView::PurchasesView(ProviderContainer& container)
       [this, chooseUser](const AsyncValue<std::vector<User>>& users) {
         usersFailed_ = users.hasError();
         users_ = users.hasValue() ? std::optional(users.value()) : std::nullopt;
-        filters_->setChoice(0, purchaseUserChoice(users_, usersFailed_, chooseUser).front());
+        filters_->setChoice(0, userFilterChoice("purchases-user", users_, usersFailed_, chooseUser));
         renderUsers();
       },
       {}, true);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/layout/card_list_parts.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/theme/text_style.h"
 #include "features/reports/report_icons.h"
@@ -28,13 +29,6 @@ box.report-chart-description { background-color: alpha(@primary_container, 0.15)
 .report-count-pill { background-color: alpha(@primary, 0.1); border-radius: 10px; padding: 2px 8px; font-weight: 700; color: @primary; }
 )");
 
-Gtk::Label* styledLabel(const std::string& text, const char* cssClass) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->get_style_context()->add_class(cssClass);
-  label->set_xalign(0);
-  return label;
-}
-
 }  // namespace
 
 ReportSectionHeader::ReportSectionHeader(int icon, const std::string& title, const std::string& subtitle)
@@ -45,8 +39,8 @@ ReportSectionHeader::ReportSectionHeader(int icon, const std::string& title, con
   glyph->set_valign(Gtk::ALIGN_CENTER);
   pack_start(*glyph, Gtk::PACK_SHRINK);
   auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  texts->pack_start(*styledLabel(title, "report-section-title"), Gtk::PACK_SHRINK);
-  auto* sub = styledLabel(subtitle, "report-section-subtitle");
+  texts->pack_start(*cardListLabel(title, "report-section-title"), Gtk::PACK_SHRINK);
+  auto* sub = cardListLabel(subtitle, "report-section-subtitle");
   sub->set_line_wrap(true);
   texts->pack_start(*sub, Gtk::PACK_SHRINK);
   pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
@@ -61,7 +55,7 @@ ReportChartCard::ReportChartCard(const std::string& title, int icon, const std::
   auto* glyph = Gtk::make_managed<IconGlyph>(icon, 20);
   glyph->get_style_context()->add_class("report-chart-card-icon");
   head->pack_start(*glyph, Gtk::PACK_SHRINK);
-  auto* titleLabel = styledLabel(title, "report-chart-title");
+  auto* titleLabel = cardListLabel(title, "report-chart-title");
   applyTextStyle(*titleLabel, TextStyle::titleMedium);
   titleLabel->set_ellipsize(Pango::ELLIPSIZE_END);
   head->pack_start(*titleLabel, Gtk::PACK_EXPAND_WIDGET);
@@ -69,7 +63,7 @@ ReportChartCard::ReportChartCard(const std::string& title, int icon, const std::
   auto* about = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
   about->get_style_context()->add_class("report-chart-description");
   about->pack_start(*Gtk::make_managed<IconGlyph>(reportIcon("info_outline"), 14), Gtk::PACK_SHRINK);
-  auto* text = styledLabel(description, "report-chart-description-text");
+  auto* text = cardListLabel(description, "report-chart-description-text");
   text->set_line_wrap(true);
   about->pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
   pack_start(*about, Gtk::PACK_SHRINK);
@@ -118,10 +112,10 @@ Gtk::Box* reportListCard(const std::string& title, int icon, std::size_t count) 
   auto* glyph = Gtk::make_managed<IconGlyph>(icon, 20);
   glyph->get_style_context()->add_class("report-chart-card-icon");
   head->pack_start(*glyph, Gtk::PACK_SHRINK);
-  auto* titleLabel = styledLabel(title, "report-chart-title");
+  auto* titleLabel = cardListLabel(title, "report-chart-title");
   applyTextStyle(*titleLabel, TextStyle::titleMedium);
   head->pack_start(*titleLabel, Gtk::PACK_EXPAND_WIDGET);
-  if (count > 0) head->pack_end(*styledLabel(std::to_string(count), "report-count-pill"), Gtk::PACK_SHRINK);
+  if (count > 0) head->pack_end(*cardListLabel(std::to_string(count), "report-count-pill"), Gtk::PACK_SHRINK);
   card->pack_start(*head, Gtk::PACK_SHRINK);
   return card;
 }

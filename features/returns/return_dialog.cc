@@ -22,8 +22,10 @@
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
+#include "features/common/kit/step_failure.h"
 #include "features/common/forms/unsaved_changes_guard.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/layout/buttons.h"
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/kpi/detail_cells.h"
@@ -59,16 +61,6 @@ Gtk::Label* returnText(const std::string& text, const char* cssClass, float xali
   label->set_xalign(xalign);
   label->set_ellipsize(Pango::ELLIPSIZE_END);
   return label;
-}
-
-Gtk::Button* returnIconButton(int icon, const std::string& name, const std::string& tooltip) {
-  auto* button = Gtk::make_managed<Gtk::Button>();
-  button->add(*Gtk::make_managed<IconGlyph>(icon, 18));
-  button->set_relief(Gtk::RELIEF_NONE);
-  button->set_name(name);
-  button->set_tooltip_text(tooltip);
-  button->set_valign(Gtk::ALIGN_CENTER);
-  return button;
 }
 
 std::string servedBy(const TransactionItem& item) {
@@ -236,7 +228,7 @@ class ReturnBody : public Gtk::Box {
                       Gtk::PACK_SHRINK);
     card->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
     card->pack_start(*returnText("$" + plainAmount(item.sale.total), "return-card-title", 1), Gtk::PACK_SHRINK);
-    auto* change = returnIconButton(IconCodes::close, "return-change-sale", std::string(l10n->sCambiarVenta()));
+    auto* change = flatIconButton(IconCodes::close, "return-change-sale", std::string(l10n->sCambiarVenta()));
     change->signal_clicked().connect([this] {
       Glib::signal_idle().connect_once(whileAlive(*this, [this] {
         dirty_ = true;
@@ -308,13 +300,13 @@ class ReturnBody : public Gtk::Box {
       row->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
       const auto entry = chosen_.find(line.id);
       const std::int64_t value = entry == chosen_.end() ? 0 : entry->second;
-      auto* minus = returnIconButton(IconCodes::minus, "return-line-minus", std::string(l10n->sReducirCantidad()));
+      auto* minus = flatIconButton(IconCodes::minus, "return-line-minus", std::string(l10n->sReducirCantidad()));
       minus->set_sensitive(value >= 1);
       minus->signal_clicked().connect([this, id = line.id, value] { step(id, value - 1); });
       auto* shown = returnText(std::to_string(value), "return-card-title", 0.5);
       shown->set_name("return-line-value");
       shown->set_width_chars(3);
-      auto* plus = returnIconButton(IconCodes::plus, "return-line-plus", std::string(l10n->sAumentarCantidad()));
+      auto* plus = flatIconButton(IconCodes::plus, "return-line-plus", std::string(l10n->sAumentarCantidad()));
       plus->set_sensitive(value < line.quantity);
       plus->signal_clicked().connect([this, id = line.id, value] { step(id, value + 1); });
       row->pack_start(*minus, Gtk::PACK_SHRINK);
@@ -378,12 +370,8 @@ class ReturnBody : public Gtk::Box {
         dialog_.close();
         co_return;
       }
-    } catch (const OperationCancelled&) {
-      throw;
     } catch (...) {
-      if (Gtk::Widget* shown = liveness.mounted()) {
-        showErrorSnackbar(*shown, std::string(currentL10n()->sErrorAlRegistrarDevolucion()), std::current_exception());
-      }
+      showStepFailure(liveness, std::string(currentL10n()->sErrorAlRegistrarDevolucion()));
     }
     if (!liveness.alive()) co_return;
     busy_ = false;
@@ -455,7 +443,7 @@ void ReturnDetailDialog::show(Gtk::Widget& context, ProviderContainer& container
     cell(IconCodes::schedule, std::string(l10n->sFecha()), formatTurnDateTime(saleReturn.createdAt));
     auto* sale = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 2);
     sale->pack_start(*Gtk::make_managed<CopyableId>(saleReturn.saleId), Gtk::PACK_SHRINK);
-    auto* open = returnIconButton(IconCodes::arrowForward, "return-detail-view-sale", std::string(l10n->sVerTransaccion()));
+    auto* open = flatIconButton(IconCodes::arrowForward, "return-detail-view-sale", std::string(l10n->sVerTransaccion()));
     open->signal_clicked().connect([dialog, opener, &container, saleId = saleReturn.saleId] {
       dialog.close();
       if (Gtk::Widget* shown = opener.mounted()) {

@@ -287,12 +287,8 @@ void ReturnsFilterBar::onFilter(const ReturnsFilterState& next) {
 }
 
 void ReturnsFilterBar::fillUsers() {
-  std::vector<std::pair<std::string, std::string>> entries;
-  if (users_.hasValue()) {
-    for (const User& user : users_.value()) entries.emplace_back(user.id, user.name);
-  }
   filling_ = true;
-  fillFilterCombo(*user_, std::string(currentL10n()->sTodosLosUsuarios()), entries, filter_.userId, users_.hasError());
+  fillUserFilterCombo(*user_, users_, filter_.userId);
   filling_ = false;
 }
 

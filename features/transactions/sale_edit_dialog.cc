@@ -22,8 +22,10 @@
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
+#include "features/common/kit/step_failure.h"
 #include "features/common/forms/unsaved_changes_guard.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/layout/buttons.h"
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
@@ -58,16 +60,6 @@ Gtk::Label* saleEditText(const std::string& text, const char* cssClass, float xa
   label->get_style_context()->add_class(cssClass);
   label->set_xalign(xalign);
   return label;
-}
-
-Gtk::Button* saleEditIconButton(int icon, const std::string& name, const std::string& tooltip) {
-  auto* button = Gtk::make_managed<Gtk::Button>();
-  button->add(*Gtk::make_managed<IconGlyph>(icon, 18));
-  button->set_relief(Gtk::RELIEF_NONE);
-  button->set_name(name);
-  button->set_tooltip_text(tooltip);
-  button->set_valign(Gtk::ALIGN_CENTER);
-  return button;
 }
 
 Gtk::Entry* saleEditEntry(const std::string& name, const std::string& label, const std::string& text) {
@@ -315,9 +307,9 @@ class SaleEditBody : public Gtk::Box {
         lock->set_name("sale-edit-line-locked");
         row->pack_start(*lock, Gtk::PACK_SHRINK);
       } else {
-        auto* minus = saleEditIconButton(IconCodes::minus, "sale-edit-line-minus", "Disminuir");
+        auto* minus = flatIconButton(IconCodes::minus, "sale-edit-line-minus", "Disminuir");
         minus->signal_clicked().connect([this, index] { lineChanged([&] { form_->stepQuantity(index, -1); }); });
-        auto* plus = saleEditIconButton(IconCodes::plus, "sale-edit-line-plus", "Aumentar");
+        auto* plus = flatIconButton(IconCodes::plus, "sale-edit-line-plus", "Aumentar");
         plus->signal_clicked().connect([this, index] { lineChanged([&] { form_->stepQuantity(index, +1); }); });
         auto* quantity = saleEditText(std::to_string(line.quantity), "sale-edit-line-name", 0.5);
         auto* price = Gtk::make_managed<Gtk::Entry>();
@@ -330,7 +322,7 @@ class SaleEditBody : public Gtk::Box {
           form_->setPriceText(index, price->get_text());
           changed(false);
         });
-        auto* remove = saleEditIconButton(IconCodes::deleteOutline, "sale-edit-line-remove", "Eliminar");
+        auto* remove = flatIconButton(IconCodes::deleteOutline, "sale-edit-line-remove", "Eliminar");
         remove->get_style_context()->add_class("sale-edit-remove");
         remove->signal_clicked().connect([this, index] { lineChanged([&] { form_->removeLine(index); }); });
         for (Gtk::Widget* control : std::initializer_list<Gtk::Widget*>{minus, quantity, plus, price, remove}) {
@@ -394,12 +386,8 @@ class SaleEditBody : public Gtk::Box {
       if (Gtk::Widget* shown = liveness.mounted()) showTarvexSnackbar(*shown, "Venta editada", SnackbarVariant::success);
       dialog_.close();
       co_return;
-    } catch (const OperationCancelled&) {
-      throw;
     } catch (...) {
-      if (Gtk::Widget* shown = liveness.mounted()) {
-        showErrorSnackbar(*shown, std::string(currentL10n()->errorUnexpected()), std::current_exception());
-      }
+      showStepFailure(liveness, std::string(currentL10n()->errorUnexpected()));
     }
     if (!liveness.alive()) co_return;
     saving_ = false;

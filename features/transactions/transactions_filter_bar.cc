@@ -31,6 +31,15 @@ void fillFilterCombo(Gtk::ComboBoxText& combo, const std::string& allLabel,
   if (!combo.set_active_id(chosen.value_or(""))) combo.set_active_id("");
 }
 
+void fillUserFilterCombo(Gtk::ComboBoxText& combo, const AsyncValue<std::vector<User>>& users,
+                         const std::optional<std::string>& chosen) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  if (users.hasValue()) {
+    for (const User& user : users.value()) entries.emplace_back(user.id, user.name);
+  }
+  fillFilterCombo(combo, std::string(currentL10n()->sTodosLosUsuarios()), entries, chosen, users.hasError());
+}
+
 namespace {
 
 Gtk::ComboBoxText* transactionsCombo(const std::string& name, const std::string& label) {
@@ -146,12 +155,8 @@ void TransactionsFilterBar::fillCurrency() {
 }
 
 void TransactionsFilterBar::fillUser() {
-  std::vector<std::pair<std::string, std::string>> entries;
-  if (users_.hasValue()) {
-    for (const User& user : users_.value()) entries.emplace_back(user.id, user.name);
-  }
   filling_ = true;
-  fillFilterCombo(*user_, std::string(currentL10n()->sTodosLosUsuarios()), entries, filter_.userId, users_.hasError());
+  fillUserFilterCombo(*user_, users_, filter_.userId);
   filling_ = false;
 }
 

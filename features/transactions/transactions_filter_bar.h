@@ -52,4 +52,8 @@ void fillFilterCombo(Gtk::ComboBoxText& combo, const std::string& allLabel,
                      const std::vector<std::pair<std::string, std::string>>& entries,
                      const std::optional<std::string>& chosen, bool failed);
 
+/// The same for the users: "All users", then each user by id.
+void fillUserFilterCombo(Gtk::ComboBoxText& combo, const AsyncValue<std::vector<User>>& users,
+                         const std::optional<std::string>& chosen);
+
 }  // namespace tarvex

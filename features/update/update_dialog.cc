@@ -10,6 +10,7 @@
 #include "features/common/dialogs/dialog_footer.h"
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/widget_liveness.h"
+#include "features/update/update_watch.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/layout/placeholders.h"
@@ -59,16 +60,7 @@ Gtk::Widget* tintedBox(int icon, const std::string& text, const char* name) {
 UpdateDialogBody::UpdateDialogBody(ProviderContainer& container, std::function<void()> close)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16), container_(container), close_(std::move(close)) {
   set_name("update-dialog-body");
-  // Rendered after the current event: a footer button's own press may change the state.
-  watch_ = container_.read(updateProvider.notifier())->stream().listen(whileAlive(*this, [this](const UpdateState& state) {
-    pending_ = state;
-    if (queued_) return;
-    queued_ = true;
-    Glib::signal_idle().connect_once(whileAlive(*this, [this] {
-      queued_ = false;
-      if (pending_) render(*pending_);
-    }));
-  }));
+  watch_ = watchUpdateAtIdle(*this, container_, [this](const UpdateState& state) { render(state); });
 }
 
 UpdateDialogBody::~UpdateDialogBody() { WidgetLiveness(*this).end(); }

@@ -41,8 +41,6 @@ class UpdateDialogBody : public Gtk::Box {
   ProviderContainer& container_;
   std::function<void()> close_;
   TarvexDialogFooter* footer_ = nullptr;
-  std::optional<UpdateState> pending_;
-  bool queued_ = false;
   Subscription watch_;
 };
 

@@ -7,6 +7,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "features/common/errors/widget_liveness.h"
+#include "features/update/update_watch.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/clear_children.h"
@@ -30,15 +31,7 @@ const ComponentCss updateBannerCss("update-banner", R"(
 UpdateDownloadBanner::UpdateDownloadBanner(ProviderContainer& container)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), container_(container) {
   set_name("update-download-banner");
-  watch_ = container_.read(updateProvider.notifier())->stream().listen(whileAlive(*this, [this](const UpdateState& state) {
-    pending_ = state;
-    if (queued_) return;
-    queued_ = true;
-    Glib::signal_idle().connect_once(whileAlive(*this, [this] {
-      queued_ = false;
-      if (pending_) render(*pending_);
-    }));
-  }));
+  watch_ = watchUpdateAtIdle(*this, container_, [this](const UpdateState& state) { render(state); });
 }
 
 UpdateDownloadBanner::~UpdateDownloadBanner() { WidgetLiveness(*this).end(); }

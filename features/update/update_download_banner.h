@@ -28,8 +28,6 @@ class UpdateDownloadBanner : public Gtk::Box {
 
   ProviderContainer& container_;
   Subscription watch_;
-  std::optional<UpdateState> pending_;
-  bool queued_ = false;
 };
 
 }  // namespace tarvex

@@ -109,18 +109,6 @@ AuditActionBadgeStyle auditActionBadgeStyle(AuditAction action) {
   return {};
 }
 
-std::string themeRoleToken(ThemeColorRole role) {
-  switch (role) {
-    case ThemeColorRole::primary: return "primary";
-    case ThemeColorRole::secondary: return "secondary";
-    case ThemeColorRole::tertiary: return "tertiary";
-    case ThemeColorRole::error: return "error";
-    case ThemeColorRole::onSurface: return "on_surface";
-    case ThemeColorRole::onSurfaceVariant: return "on_surface_variant";
-  }
-  return "on_surface_variant";
-}
-
 std::string formatAuditMoment(DateTime moment) {
   const auto seconds = static_cast<std::time_t>(moment.secondsSinceEpoch());
   std::tm parts{};

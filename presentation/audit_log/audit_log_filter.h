@@ -60,8 +60,6 @@ struct AuditActionBadgeStyle {
   ThemeColorRole color = ThemeColorRole::onSurfaceVariant;
 };
 AuditActionBadgeStyle auditActionBadgeStyle(AuditAction action);
-/// The theme token of a role ("primary", "on_surface_variant").
-std::string themeRoleToken(ThemeColorRole role);
 
 /// Local "dd/MM/yyyy HH:mm:ss".
 std::string formatAuditMoment(DateTime moment);

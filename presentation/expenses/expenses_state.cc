@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/l10n/app_localizations.h"
+#include "presentation/expenses/expense_text_columns.h"
 #include "presentation/filters/filter_description.h"
 #include "presentation/filters/report_date_range.h"
 #include "repositories/expenses/expense_repository_provider.h"
@@ -108,12 +109,7 @@ std::vector<SortableColumn<Expense>> expensesColumns(const AppLocalizations& l10
                      .sortValue = [](const Row& r) -> TableSortValue { return r.id; },
                      .displayValue = [](const Row& r) { return copyableIdWidthText(r.id); },
                      .minWidth = 200});
-  columns.push_back({.label = std::string(l10n.sCategoria()),
-                     .sortValue = [](const Row& r) -> TableSortValue { return r.category; },
-                     .minWidth = 120});
-  columns.push_back({.label = std::string(l10n.productDescriptionLabel()),
-                     .sortValue = [](const Row& r) -> TableSortValue { return r.description; },
-                     .minWidth = 120});
+  addCategoryAndDescriptionColumns(columns, l10n);
   columns.push_back({.label = std::string(l10n.sMonto()),
                      .sortValue = [](const Row& r) -> TableSortValue { return r.amount; },
                      .numeric = true,

@@ -3,6 +3,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "data/models/fixed_expense_schedule.h"
+#include "presentation/expenses/expense_text_columns.h"
 #include "presentation/filters/filter_description.h"
 #include "presentation/filters/report_date_range.h"
 #include "repositories/fixed_expenses/fixed_expense_repository_provider.h"
@@ -99,17 +100,7 @@ FixedExpensesKpis fixedExpensesKpis(const std::vector<FixedExpense>& fixedExpens
   return kpis;
 }
 
-std::string frequencyColourToken(FixedExpenseFrequency frequency) {
-  switch (colorRoleFor(frequency)) {
-    case ThemeColorRole::primary: return "primary";
-    case ThemeColorRole::secondary: return "secondary";
-    case ThemeColorRole::tertiary: return "tertiary";
-    case ThemeColorRole::error: return "error";
-    case ThemeColorRole::onSurface: return "on_surface";
-    case ThemeColorRole::onSurfaceVariant: return "on_surface_variant";
-  }
-  return "primary";
-}
+std::string frequencyColourToken(FixedExpenseFrequency frequency) { return themeRoleToken(colorRoleFor(frequency)); }
 
 std::vector<SortableColumn<FixedExpense>> fixedExpensesColumns(const AppLocalizations& l10n) {
   using Row = FixedExpense;
@@ -125,12 +116,7 @@ std::vector<SortableColumn<FixedExpense>> fixedExpensesColumns(const AppLocaliza
                        return r.lastGeneratedDate ? formatShortDate(*r.lastGeneratedDate) : never;
                      },
                      .minWidth = 120});
-  columns.push_back({.label = std::string(l10n.sCategoria()),
-                     .sortValue = [](const Row& r) -> TableSortValue { return r.category; },
-                     .minWidth = 120});
-  columns.push_back({.label = std::string(l10n.productDescriptionLabel()),
-                     .sortValue = [](const Row& r) -> TableSortValue { return r.description; },
-                     .minWidth = 120});
+  addCategoryAndDescriptionColumns(columns, l10n);
   columns.push_back({.label = std::string(l10n.sFrecuencia()),
                      .sortValue = [](const Row& r) -> TableSortValue { return label(r.frequency); },
                      .minWidth = 120});

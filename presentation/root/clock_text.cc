@@ -4,11 +4,13 @@
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
-#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <chrono>
 #include <memory>
+#include <utility>
+
+#include "core/l10n/icu_text.h"
 
 namespace tarvex {
 namespace {
@@ -21,13 +23,7 @@ std::string format(const char* pattern, UDate at, const icu::Locale& locale, con
   formatter.setTimeZone(zone);
   icu::UnicodeString text;
   formatter.format(at, text);
-  if (capitalize && text.length() > 0) {
-    const UChar32 first = text.char32At(0);
-    text.replace(0, U16_LENGTH(first), static_cast<UChar32>(u_toupper(first)));
-  }
-  std::string out;
-  text.toUTF8String(out);
-  return out;
+  return utf8Text(std::move(text), capitalize);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/layout/card_list_parts.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/currency/currency_equivalence.h"
 #include "presentation/formatting/currency_formatter.h"
@@ -34,13 +35,6 @@ label.tarvex-currency-row-amount { font-family: "Poppins"; font-size: 13px; font
 
 constexpr int kCurrencyCardPadding = 12;
 
-Gtk::Label* styledLabel(const std::string& text, const char* cssClass) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->get_style_context()->add_class(cssClass);
-  label->set_xalign(0);
-  return label;
-}
-
 }  // namespace
 
 CurrencyRow::CurrencyRow(const CurrencyViewModel& currency, double convertedAmount)
@@ -48,16 +42,16 @@ CurrencyRow::CurrencyRow(const CurrencyViewModel& currency, double convertedAmou
   set_name("currency-row-" + currency.code);
   set_margin_top(4);
   set_margin_bottom(4);
-  auto* chip = styledLabel(currency.code, "tarvex-currency-code-chip");
+  auto* chip = cardListLabel(currency.code, "tarvex-currency-code-chip");
   chip->set_valign(Gtk::ALIGN_CENTER);
   pack_start(*chip, Gtk::PACK_SHRINK);
-  auto* name = styledLabel(currency.name, "tarvex-currency-row-name");
+  auto* name = cardListLabel(currency.name, "tarvex-currency-row-name");
   name->set_ellipsize(Pango::ELLIPSIZE_END);
   name->set_single_line_mode(true);
   name->set_margin_start(6);
   name->set_margin_end(8);
   pack_start(*name, Gtk::PACK_EXPAND_WIDGET);
-  auto* amount = styledLabel(CurrencyFormatter::formatPrice(convertedAmount), "tarvex-currency-row-amount");
+  auto* amount = cardListLabel(CurrencyFormatter::formatPrice(convertedAmount), "tarvex-currency-row-amount");
   amount->set_name("currency-row-amount");
   amount->set_xalign(1);
   pack_end(*amount, Gtk::PACK_SHRINK);
@@ -77,7 +71,7 @@ CurrencyEquivalenceCard::CurrencyEquivalenceCard(double amount, const std::vecto
   auto* icon = Gtk::make_managed<IconGlyph>(IconCodes::currencyExchange, 18);
   icon->get_style_context()->add_class("tarvex-currency-card-icon");
   header->pack_start(*icon, Gtk::PACK_SHRINK);
-  auto* title = styledLabel(std::string(l10n->sEquivalencias()), "tarvex-currency-card-title");
+  auto* title = cardListLabel(std::string(l10n->sEquivalencias()), "tarvex-currency-card-title");
   title->set_ellipsize(Pango::ELLIPSIZE_END);
   title->set_single_line_mode(true);
   header->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
@@ -93,7 +87,7 @@ CurrencyEquivalenceCard::CurrencyEquivalenceCard(double amount, const std::vecto
   header->pack_end(*close, Gtk::PACK_SHRINK);
   content->pack_start(*header, Gtk::PACK_SHRINK);
 
-  auto* amountLine = styledLabel(l10n->sArg0Basecode(CurrencyFormatter::formatPrice(amount), code),
+  auto* amountLine = cardListLabel(l10n->sArg0Basecode(CurrencyFormatter::formatPrice(amount), code),
                                  "tarvex-currency-card-amount");
   amountLine->set_name("currency-card-amount");
   amountLine->set_margin_top(4);

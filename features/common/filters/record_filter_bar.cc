@@ -254,10 +254,7 @@ void RecordFilterBar::rebuildExtras() {
   clear_ = clear;
   if (wide_) {
     auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    auto* parts = Gtk::make_managed<Gtk::Grid>();
-    parts->set_column_homogeneous(true);
-    parts->set_column_spacing(8);
-    parts->set_hexpand(true);
+    auto* parts = wideFilterGrid();
     parts->attach(*search_, 0, 0, 3, 1);
     int column = 3;
     for (std::size_t i = 0; i < choiceWidgets.size(); ++i) {
@@ -276,6 +273,26 @@ void RecordFilterBar::rebuildExtras() {
   }
   extras_->show_all();
   clear_->set_visible(shown_.activeCount > 0);
+}
+
+Gtk::Grid* wideFilterGrid() {
+  auto* parts = Gtk::make_managed<Gtk::Grid>();
+  parts->set_column_homogeneous(true);
+  parts->set_column_spacing(8);
+  parts->set_hexpand(true);
+  return parts;
+}
+
+RecordFilterChoice userFilterChoice(std::string name, const std::optional<std::vector<User>>& users, bool failed,
+                                    std::function<void(std::string)> onChosen) {
+  const auto l10n = currentL10n();
+  RecordFilterChoice choice{.name = std::move(name), .label = std::string(l10n->sUsuario()), .entries = {},
+                            .onChosen = std::move(onChosen)};
+  choice.entries.emplace_back("", std::string(l10n->sTodosLosUsuarios()));
+  if (failed) choice.error = std::string(l10n->commonError());
+  else if (!users) choice.loading = true;
+  else for (const User& user : *users) choice.entries.emplace_back(user.id, user.name);
+  return choice;
 }
 
 }  // namespace tarvex

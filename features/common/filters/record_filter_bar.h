@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "data/tables/users.h"
 #include "presentation/filters/report_date_range.h"
 
 namespace Gtk {
 class ComboBoxText;
 class Entry;
+class Grid;
 class ProgressBar;
 class Revealer;
 }  // namespace Gtk
@@ -39,6 +41,15 @@ struct RecordFilterChoice {
   /// How many parts of a wide row it takes.
   int parts = 2;
 };
+
+/// The list of the users named `name`: "All users" first, then each user by
+/// id; loading while there are no users yet, an error after they failed.
+RecordFilterChoice userFilterChoice(std::string name, const std::optional<std::vector<User>>& users, bool failed,
+                                    std::function<void(std::string)> onChosen);
+
+/// The grid of a wide filter line: columns of one width, 8 apart, taking the
+/// line's width; each field spans its share of columns.
+Gtk::Grid* wideFilterGrid();
 
 /// What the bar shows of the screen's filter.
 struct RecordFilterShown {

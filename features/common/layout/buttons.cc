@@ -91,6 +91,16 @@ void ResponsiveFloatingButton::on_clicked() {
   if (onPressed_) onPressed_();
 }
 
+Gtk::Button* flatIconButton(int icon, const std::string& name, const std::string& tooltip) {
+  auto* button = Gtk::make_managed<Gtk::Button>();
+  button->add(*Gtk::make_managed<IconGlyph>(icon, 18));
+  button->set_relief(Gtk::RELIEF_NONE);
+  button->set_name(name);
+  button->set_tooltip_text(tooltip);
+  button->set_valign(Gtk::ALIGN_CENTER);
+  return button;
+}
+
 ResponsiveFloatingButton* addCornerButton(Gtk::Overlay& overlay, int icon, std::string label, const std::string& name,
                                           std::function<void()> onPressed) {
   auto* button = Gtk::make_managed<ResponsiveFloatingButton>(icon, std::move(label), std::move(onPressed));

@@ -62,6 +62,10 @@ class ResponsiveFloatingButton : public Gtk::Button {
   bool extended_ = false;
 };
 
+/// A flat button named `name` showing `icon` at 18, its tooltip `tooltip`,
+/// centred upright in its line.
+Gtk::Button* flatIconButton(int icon, const std::string& name, const std::string& tooltip);
+
 /// A ResponsiveFloatingButton named `name` laid on `overlay` in its bottom
 /// end corner, 16 from both edges.
 ResponsiveFloatingButton* addCornerButton(Gtk::Overlay& overlay, int icon, std::string label, const std::string& name,

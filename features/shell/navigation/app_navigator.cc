@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "features/shell/navigation/app_navigator.h"
 
+#include <gtkmm/button.h>
 #include <gtkmm/widget.h>
+
+#include "core/l10n/app_localizations.h"
+#include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/accessible_name.h"
+#include "presentation/icons/icon_codes.h"
 
 namespace tarvex {
 
@@ -19,6 +25,19 @@ AppNavigator* AppNavigator::of(Gtk::Widget& widget) {
 
 void AppNavigator::setOn(Gtk::Widget& widget, AppNavigator* navigator) {
   g_object_set_data(G_OBJECT(widget.gobj()), kAppNavigatorKey, navigator);
+}
+
+Gtk::Widget* navigatorBackButton(const std::string& name) {
+  auto* back = Gtk::make_managed<Gtk::Button>();
+  back->set_name(name);
+  back->set_relief(Gtk::RELIEF_NONE);
+  back->set_tooltip_text(std::string(currentL10n()->commonBack()));
+  setAccessibleName(*back, std::string(currentL10n()->commonBack()));
+  back->add(*Gtk::make_managed<IconGlyph>(IconCodes::arrowBack, 22));
+  back->signal_clicked().connect([back] {
+    if (auto* navigator = AppNavigator::of(*back)) navigator->pop();
+  });
+  return back;
 }
 
 }  // namespace tarvex

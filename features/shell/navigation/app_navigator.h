@@ -41,4 +41,8 @@ class AppNavigator {
   virtual void pop() = 0;
 };
 
+/// The back arrow of a page pushed over the shell, named `name`: it asks the
+/// navigator holding it to close the page.
+Gtk::Widget* navigatorBackButton(const std::string& name);
+
 }  // namespace tarvex
