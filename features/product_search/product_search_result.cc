@@ -159,7 +159,7 @@ void ProductSearchResult::refreshChangedTiles(const ProductMatches& products) {
     tileEntries_[i] = products_.entryAt(i);
     Gtk::FlowBoxChild* child = tiles_->get_child_at_index(static_cast<int>(i));
     if (child == nullptr) continue;
-    child->remove();
+    if (Gtk::Widget* shown = child->get_child()) discardChild(*child, *shown);
     auto* tile = Gtk::make_managed<ProductTile>(products_[i], tileOptions_);
     child->add(*tile);
     tile->show();
