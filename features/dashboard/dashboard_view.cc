@@ -14,6 +14,7 @@
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/icons/tarvex_icon.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/kpi/kpi_card.h"
 #include "features/common/layout/centred_column.h"
 #include "features/common/layout/placeholders.h"
@@ -79,14 +80,7 @@ DashboardView::DashboardView(ProviderContainer& container, std::function<void(co
   if (auto* viewport = dynamic_cast<Gtk::Viewport*>(scroll->get_child())) viewport->set_vscroll_policy(Gtk::SCROLL_NATURAL);
   pack_start(*scroll, Gtk::PACK_EXPAND_WIDGET);
   const auto follow = [this](const auto& provider, auto& into) {
-    using V = std::decay_t<decltype(into)>;
-    subscriptions_ += container_.listen(
-        provider,
-        [this, &into](const V& value) {
-          into = value;
-          queueRender();
-        },
-        {}, true);
+    subscriptions_ += followInto(container_, provider, into, [this] { queueRender(); });
   };
   follow(dashboardTodayKpisProvider, today_);
   follow(watchPaymentMethodsProvider, methods_);

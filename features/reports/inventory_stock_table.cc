@@ -14,6 +14,7 @@
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/forms/field_look.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/filters/record_filter_bar.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/layout/chips.h"
@@ -298,10 +299,7 @@ void InventoryStockTable::arrangeFilters() {
   auto* status = inventoryStockFilterField("inventory-stock-status", std::string(l10n->productStatus()), status_);
   if (wide_) {
     auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    auto* parts = Gtk::make_managed<Gtk::Grid>();
-    parts->set_column_homogeneous(true);
-    parts->set_column_spacing(8);
-    parts->set_hexpand(true);
+    auto* parts = wideFilterGrid();
     parts->attach(*search, 0, 0, 4, 1);
     parts->attach(*type, 4, 0, 2, 1);
     parts->attach(*status, 6, 0, 2, 1);

@@ -10,6 +10,7 @@
 #include "core/providers/async_value.h"
 #include "core/providers/provider_container.h"
 #include "core/streams/subscription.h"
+#include "features/common/kit/follow_into.h"
 
 namespace tarvex {
 
@@ -26,13 +27,7 @@ class ReportFigureTab : public Gtk::Box {
   /// Follows a figure: its latest value goes to `into` and the body is drawn again.
   template <class P, class V>
   void follow(const P& provider, V& into) {
-    subscriptions_ += container_.listen(
-        provider,
-        [this, &into](const V& value) {
-          into = value;
-          queueRender();
-        },
-        {}, true);
+    subscriptions_ += followInto(container_, provider, into, [this] { queueRender(); });
   }
   /// The body's content, drawn into the emptied column.
   virtual void render(Gtk::Box& column) = 0;

@@ -254,10 +254,7 @@ void RecordFilterBar::rebuildExtras() {
   clear_ = clear;
   if (wide_) {
     auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    auto* parts = Gtk::make_managed<Gtk::Grid>();
-    parts->set_column_homogeneous(true);
-    parts->set_column_spacing(8);
-    parts->set_hexpand(true);
+    auto* parts = wideFilterGrid();
     parts->attach(*search_, 0, 0, 3, 1);
     int column = 3;
     for (std::size_t i = 0; i < choiceWidgets.size(); ++i) {
@@ -276,6 +273,14 @@ void RecordFilterBar::rebuildExtras() {
   }
   extras_->show_all();
   clear_->set_visible(shown_.activeCount > 0);
+}
+
+Gtk::Grid* wideFilterGrid() {
+  auto* parts = Gtk::make_managed<Gtk::Grid>();
+  parts->set_column_homogeneous(true);
+  parts->set_column_spacing(8);
+  parts->set_hexpand(true);
+  return parts;
 }
 
 RecordFilterChoice userFilterChoice(std::string name, const std::optional<std::vector<User>>& users, bool failed,

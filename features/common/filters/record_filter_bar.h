@@ -20,6 +20,7 @@
 namespace Gtk {
 class ComboBoxText;
 class Entry;
+class Grid;
 class ProgressBar;
 class Revealer;
 }  // namespace Gtk
@@ -45,6 +46,10 @@ struct RecordFilterChoice {
 /// id; loading while there are no users yet, an error after they failed.
 RecordFilterChoice userFilterChoice(std::string name, const std::optional<std::vector<User>>& users, bool failed,
                                     std::function<void(std::string)> onChosen);
+
+/// The grid of a wide filter line: columns of one width, 8 apart, taking the
+/// line's width; each field spans its share of columns.
+Gtk::Grid* wideFilterGrid();
 
 /// What the bar shows of the screen's filter.
 struct RecordFilterShown {
