@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "features/common/currency/base_currency_field.h"
 
+#include <glibmm/main.h>
+
 #include "core/l10n/app_localizations.h"
 #include "core/providers/async_value.h"
 #include "core/providers/provider_container.h"
@@ -34,7 +36,11 @@ CurrencyEquivalentsButton::CurrencyEquivalentsButton(ProviderContainer& containe
 }
 
 CurrencyEquivalentsButton::~CurrencyEquivalentsButton() {
-  if (card_) card_->remove();
+  // Taken out once the current teardown is over: a window being destroyed is
+  // walking its overlay's layers, the pop-over among them, and a layer
+  // removed from under that walk leaves it on freed memory. A pop-over that
+  // went with its overlay has told its entry already.
+  if (card_ && card_->isInserted()) Glib::signal_idle().connect_once([card = card_] { card->remove(); });
 }
 
 void CurrencyEquivalentsButton::bind(TarvexNumberInput& field, std::function<std::optional<double>()> value) {

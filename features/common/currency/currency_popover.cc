@@ -36,6 +36,9 @@ CurrencyPopover::CurrencyPopover(Gtk::Widget& anchor, RootOverlay& overlay, doub
   set_name("currency-popover");
   entry_->popover_ = this;
   anchor_->add_destroy_notify_callback(this, &CurrencyPopover::anchorGone);
+  // A window destroyed with the pop-over open takes its card with it before
+  // this object goes: the animation stops with the widget, not later.
+  destroyHandler_ = g_signal_connect(gobj(), "destroy", G_CALLBACK(&CurrencyPopover::widgetDestroyed), this);
 
   int anchorX = 0;
   int anchorY = 0;
@@ -87,9 +90,18 @@ CurrencyPopover::CurrencyPopover(Gtk::Widget& anchor, RootOverlay& overlay, doub
 }
 
 CurrencyPopover::~CurrencyPopover() {
+  if (destroyHandler_ != 0 && gobj() != nullptr && g_signal_handler_is_connected(gobj(), destroyHandler_))
+    g_signal_handler_disconnect(gobj(), destroyHandler_);
   ticks_.cancel();
   if (anchor_ != nullptr) anchor_->remove_destroy_notify_callback(this);
   if (entry_) entry_->popover_ = nullptr;
+}
+
+void CurrencyPopover::widgetDestroyed(GtkWidget*, gpointer self) {
+  auto* popover = static_cast<CurrencyPopover*>(self);
+  popover->ticks_.cancel();
+  popover->removed_ = true;
+  if (popover->entry_) popover->entry_->popover_ = nullptr;
 }
 
 void* CurrencyPopover::anchorGone(void* data) {

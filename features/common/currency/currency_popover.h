@@ -66,6 +66,7 @@ class CurrencyPopover : public Gtk::Overlay {
   void onFrame();
   void removeNow();
   static void* anchorGone(void* data);
+  static void widgetDestroyed(GtkWidget* widget, gpointer self);
 
   Gtk::Widget* anchor_;
   RootOverlay* overlay_;
@@ -77,6 +78,7 @@ class CurrencyPopover : public Gtk::Overlay {
   Gdk::Rectangle lastCard_;
   bool dismissing_ = false;
   bool removed_ = false;
+  gulong destroyHandler_ = 0;
   bool forward_ = true;
   double progress_ = 0;
   double startProgress_ = 0;

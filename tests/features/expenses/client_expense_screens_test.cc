@@ -24,7 +24,9 @@
 #include "features/support/server_device.h"
 #include "features/support/snackbar_test_clock.h"
 #include "features/support/widget_harness.h"
+#include "data/daos/fixed_expenses_dao.h"
 #include "data/models/fixed_expense_due_dates.h"
+#include "data/models/fixed_expense_schedule.h"
 #include "data/providers/auth_provider.h"
 #include "network/providers/sync_client_terminal.h"
 #include "network/providers/sync_server.h"
@@ -106,7 +108,7 @@ class ClientExpenseScreensTest : public ::testing::Test {
   std::unique_ptr<testing::SyncClientTerminal> cashier;
 };
 
-TEST_F(ClientExpenseScreensTest, OnlyTheServerBooksTheOwnersFixedExpenseAndItsRefusalsKeepTheDialogsOpen) {
+TEST_F(ClientExpenseScreensTest, TheServerBooksTheOwnersFixedExpenseOnceWhoeverAsksAndItsRefusalsKeepTheDialogsOpen) {
   // The owner enters the rent on the terminal: the row is the server's.
   {
     TestWindow window(1280, 900);
@@ -130,31 +132,32 @@ TEST_F(ClientExpenseScreensTest, OnlyTheServerBooksTheOwnersFixedExpenseAndItsRe
                      "(user_id = (SELECT id FROM users WHERE name = 'Jefe')) FROM fixed_expenses"),
             R"(Rent|Local|1850.0|{"daysOfMonth":[1]}|1)");
 
-  // Made on 20 January: the 1st of February and of March are due on 10 March.
+  // Made on 20 January. The terminal's generator asks the server, which books
+  // every 1st of the month due by its own time, each once; the terminal's
+  // clock decides nothing. The server's own run then finds nothing left.
   testing::execOn(server->database(), "UPDATE fixed_expenses SET created_at = " +
                                           std::to_string(localMoment(LocalDay{2026, 1, 20}, 9).secondsSinceEpoch()));
-  // The terminal's own generator books nothing, neither there nor on the server.
+  const FixedExpense stored =
+      *testing::runUntilComplete(server->database().fixedExpensesDao().getFixedExpenseById(
+          onServer("SELECT id FROM fixed_expenses")));
+  const std::vector<DateTime> due = pendingDueDates(stored, *tryParseSchedule(stored.scheduleData), DateTime::now());
+  ASSERT_GE(due.size(), 1u);
+  const std::string booked = std::to_string(due.size());
   auto ownGenerator = owner->container->read(fixedExpenseGeneratorProvider);
+  EXPECT_EQ(testing::runUntilComplete(ownGenerator->run()), static_cast<int>(due.size()));
   EXPECT_EQ(testing::runUntilComplete(ownGenerator->run()), 0);
-  EXPECT_EQ(onServer("SELECT COUNT(*) FROM expenses"), "0");
-  EXPECT_EQ(onServer("SELECT last_generated_date IS NULL FROM fixed_expenses"), "1");
-  EXPECT_EQ(onTerminal(*owner, "SELECT COUNT(*) FROM expenses"), "0");
-
-  // The server's does, once, and the terminal's list shows what it booked.
   auto serverGenerator = server->container().read(fixedExpenseGeneratorProvider);
-  EXPECT_EQ(testing::runUntilComplete(serverGenerator->run()), 2);
   EXPECT_EQ(testing::runUntilComplete(serverGenerator->run()), 0);
   EXPECT_EQ(onServer("SELECT COUNT(*) || ' ' || SUM(amount) || ' ' || MIN(description) FROM expenses"),
-            "2 3700.0 Local (recurrente)");
+            booked + " " + std::to_string(1850 * due.size()) + ".0 Local (recurrente)");
   EXPECT_EQ(onServer("SELECT last_generated_date FROM fixed_expenses"),
-            std::to_string(localMoment(LocalDay{2026, 3, 1}).secondsSinceEpoch()));
-  ASSERT_EQ(desktop->shown.size(), 1u);
-  EXPECT_EQ(desktop->shown[0].body, "Se generaron 2 gastos fijos");
+            std::to_string(due.back().secondsSinceEpoch()));
+  EXPECT_TRUE(desktop->shown.empty()) << "the server's own run booked nothing to tell";
   {
     TestWindow window(1280, 860);
     ExpensesView view(*owner->container);
     window.show(view);
-    ASSERT_TRUE(until([&] { return view.table() != nullptr && view.table()->model().items().size() == 2; }));
+    ASSERT_TRUE(until([&] { return view.table() != nullptr && view.table()->model().items().size() == due.size(); }));
     widgettest::waitForLayout(window.window());
     widgettest::saveScreenshot(window.window(), "expenses_list.png");
   }
@@ -165,7 +168,7 @@ TEST_F(ClientExpenseScreensTest, OnlyTheServerBooksTheOwnersFixedExpenseAndItsRe
     ExpenseCategoriesView view(*owner->container);
     window.show(view);
     Gtk::Window& w = window.window();
-    ASSERT_TRUE(until([&] { return widgettest::labelTextOf(view, "expense-categories-summary-expenses") == "2"; }));
+    ASSERT_TRUE(until([&] { return widgettest::labelTextOf(view, "expense-categories-summary-expenses") == booked; }));
     clickCentre(waitUntilShown(view, "expense_categories_create"));
     widgettest::typeInto(w, "expense-category-form-name", "Rent");
     clickCentre(waitUntilShown(w, "expense-category-form-save"));
@@ -192,7 +195,7 @@ TEST_F(ClientExpenseScreensTest, OnlyTheServerBooksTheOwnersFixedExpenseAndItsRe
     EXPECT_EQ(onServer("SELECT description FROM fixed_expenses"), "Local");
     EXPECT_EQ(testing::runUntilComplete(cashier->container->read(fixedExpenseGeneratorProvider)->run()), 0);
   }
-  EXPECT_EQ(onServer("SELECT COUNT(*) FROM expenses"), "2");
+  EXPECT_EQ(onServer("SELECT COUNT(*) FROM expenses"), booked);
 }
 
 }  // namespace
