@@ -13,33 +13,6 @@
 
 namespace tarvex {
 
-void AuditLogViewFilter::setUser(std::optional<std::string> userId) {
-  AuditLogSearch next = state();
-  next.userId = std::move(userId);
-  setState(std::move(next));
-}
-
-void AuditLogViewFilter::setAction(std::optional<AuditAction> action) {
-  AuditLogSearch next = state();
-  next.action = action;
-  setState(std::move(next));
-}
-
-void AuditLogViewFilter::setSearchQuery(std::string text) {
-  AuditLogSearch next = state();
-  next.searchQuery = std::move(text);
-  setState(std::move(next));
-}
-
-void AuditLogViewFilter::setRange(std::optional<DateTime> start, std::optional<DateTime> end) {
-  AuditLogSearch next = state();
-  next.startDate = start;
-  next.endDate = end;
-  setState(std::move(next));
-}
-
-void AuditLogViewFilter::clearAll() { setState(AuditLogSearch{}); }
-
 const NotifierProvider<AuditLogViewFilter> auditLogFilterProvider(
     [](Ref&) { return std::make_shared<AuditLogViewFilter>(); }, {.autoDispose = false, .name = "auditLogFilterProvider"});
 

@@ -12,6 +12,7 @@
 #include "core/theme/theme_color_role.h"
 #include "data/enums/audit_action.h"
 #include "data/tables/audit_logs.h"
+#include "presentation/filters/list_filter.h"
 #include "presentation/purchases/purchases_filter.h"
 #include "presentation/table/sortable_column.h"
 #include "repositories/audit_log/audit_log_repository.h"
@@ -22,16 +23,11 @@ class AppLocalizations;
 
 /// @brief The audit viewer's filter; never validates: a start after the
 /// end, or a user that no longer exists, is kept as given.
-class AuditLogViewFilter : public Notifier<AuditLogSearch> {
+class AuditLogViewFilter : public ListFilter<AuditLogSearch> {
  public:
-  AuditLogViewFilter() : Notifier(AuditLogSearch{}) {}
-  void setUser(std::optional<std::string> userId);
-  void setAction(std::optional<AuditAction> action);
-  /// Exactly as typed: no trimming, no change of case.
-  void setSearchQuery(std::string text);
-  void setRange(std::optional<DateTime> start, std::optional<DateTime> end);
-  /// Back to the start, the dates too.
-  void clearAll();
+  void setUser(std::optional<std::string> userId) { setField(&AuditLogSearch::userId, std::move(userId)); }
+  void setAction(std::optional<AuditAction> action) { setField(&AuditLogSearch::action, action); }
+  void setRange(std::optional<DateTime> start, std::optional<DateTime> end) { setDates(start, end); }
 };
 
 extern const NotifierProvider<AuditLogViewFilter> auditLogFilterProvider;

@@ -14,31 +14,6 @@
 
 namespace tarvex {
 
-void ComandasHistoryFilter::setSearchQuery(std::string text) {
-  ComandasHistoryFilterState next = state();
-  next.searchQuery = std::move(text);
-  setState(std::move(next));
-}
-
-void ComandasHistoryFilter::setStatus(std::optional<ComandaStatus> status) {
-  ComandasHistoryFilterState next = state();
-  next.status = status;
-  setState(std::move(next));
-}
-
-void ComandasHistoryFilter::setArea(std::optional<std::string> areaId) {
-  ComandasHistoryFilterState next = state();
-  next.areaId = std::move(areaId);
-  setState(std::move(next));
-}
-
-void ComandasHistoryFilter::setDateRange(std::optional<DateTime> start, std::optional<DateTime> end) {
-  ComandasHistoryFilterState next = state();
-  next.startDate = start;
-  next.endDate = end;
-  setState(std::move(next));
-}
-
 const NotifierProvider<ComandasHistoryFilter> comandasHistoryFilterProvider(
     [](Ref&) { return std::make_shared<ComandasHistoryFilter>(); },
     {.autoDispose = true, .name = "comandasHistoryFilterProvider"});

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "core/l10n/app_localizations.h"
-#include "core/providers/notifier.h"
 #include "core/providers/provider.h"
 #include "data/enums/comanda_status.h"
 #include "data/models/comanda_history_entry.h"
 #include "data/tables/areas.h"
 #include "data/types/date_time.h"
+#include "presentation/filters/list_filter.h"
 #include "presentation/table/sortable_column.h"
 
 namespace tarvex {
@@ -29,13 +29,11 @@ struct ComandasHistoryFilterState {
 
 /// @brief The history's filter; disposed with the history, so each opening
 /// starts with every kitchen order.
-class ComandasHistoryFilter : public Notifier<ComandasHistoryFilterState> {
+class ComandasHistoryFilter : public ListFilter<ComandasHistoryFilterState> {
  public:
-  ComandasHistoryFilter() : Notifier(ComandasHistoryFilterState{}) {}
-  void setSearchQuery(std::string text);
-  void setStatus(std::optional<ComandaStatus> status);
-  void setArea(std::optional<std::string> areaId);
-  void setDateRange(std::optional<DateTime> start, std::optional<DateTime> end);
+  void setStatus(std::optional<ComandaStatus> status) { setField(&ComandasHistoryFilterState::status, status); }
+  void setArea(std::optional<std::string> areaId) { setField(&ComandasHistoryFilterState::areaId, std::move(areaId)); }
+  void setDateRange(std::optional<DateTime> start, std::optional<DateTime> end) { setDates(start, end); }
 };
 
 extern const NotifierProvider<ComandasHistoryFilter> comandasHistoryFilterProvider;

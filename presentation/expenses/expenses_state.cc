@@ -12,33 +12,6 @@
 
 namespace tarvex {
 
-void ExpensesFilter::setRange(std::optional<DateTime> start, std::optional<DateTime> end) {
-  ExpensesFilterState next = state();
-  next.startDate = start;
-  next.endDate = end;
-  setState(std::move(next));
-}
-
-void ExpensesFilter::setCategory(std::optional<std::string> name) {
-  ExpensesFilterState next = state();
-  next.category = std::move(name);
-  setState(std::move(next));
-}
-
-void ExpensesFilter::setUser(std::optional<std::string> userId) {
-  ExpensesFilterState next = state();
-  next.userId = std::move(userId);
-  setState(std::move(next));
-}
-
-void ExpensesFilter::setSearchQuery(std::string text) {
-  ExpensesFilterState next = state();
-  next.searchQuery = std::move(text);
-  setState(std::move(next));
-}
-
-void ExpensesFilter::clearAll() { setState(ExpensesFilterState{}); }
-
 const NotifierProvider<ExpensesFilter> expensesFilterProvider([](Ref&) { return std::make_shared<ExpensesFilter>(); },
                                                               {.autoDispose = false, .name = "expensesFilterProvider"});
 

@@ -11,6 +11,7 @@
 #include "core/providers/provider.h"
 #include "data/tables/expenses.h"
 #include "data/types/date_time.h"
+#include "presentation/filters/list_filter.h"
 #include "presentation/table/sortable_column.h"
 
 namespace tarvex {
@@ -27,15 +28,11 @@ struct ExpensesFilterState {
 };
 
 /// @brief The expenses list's filter; kept for the life of the application.
-class ExpensesFilter : public Notifier<ExpensesFilterState> {
+class ExpensesFilter : public ListFilter<ExpensesFilterState> {
  public:
-  ExpensesFilter() : Notifier(ExpensesFilterState{}) {}
-  void setRange(std::optional<DateTime> start, std::optional<DateTime> end);
-  void setCategory(std::optional<std::string> name);
-  void setUser(std::optional<std::string> userId);
-  void setSearchQuery(std::string text);
-  /// Back to the start, the dates too.
-  void clearAll();
+  void setRange(std::optional<DateTime> start, std::optional<DateTime> end) { setDates(start, end); }
+  void setCategory(std::optional<std::string> name) { setField(&ExpensesFilterState::category, std::move(name)); }
+  void setUser(std::optional<std::string> userId) { setField(&ExpensesFilterState::userId, std::move(userId)); }
 };
 
 extern const NotifierProvider<ExpensesFilter> expensesFilterProvider;

@@ -10,26 +10,6 @@
 
 namespace tarvex {
 
-void FixedExpensesFilter::setActive(std::optional<bool> active) {
-  FixedExpensesFilterState next = state();
-  next.active = active;
-  setState(std::move(next));
-}
-
-void FixedExpensesFilter::setCategory(std::optional<std::string> name) {
-  FixedExpensesFilterState next = state();
-  next.category = std::move(name);
-  setState(std::move(next));
-}
-
-void FixedExpensesFilter::setSearchQuery(std::string text) {
-  FixedExpensesFilterState next = state();
-  next.searchQuery = std::move(text);
-  setState(std::move(next));
-}
-
-void FixedExpensesFilter::clearAll() { setState(FixedExpensesFilterState{}); }
-
 const NotifierProvider<FixedExpensesFilter> fixedExpensesFilterProvider(
     [](Ref&) { return std::make_shared<FixedExpensesFilter>(); },
     {.autoDispose = false, .name = "fixedExpensesFilterProvider"});

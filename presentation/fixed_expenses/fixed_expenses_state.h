@@ -10,6 +10,7 @@
 #include "core/providers/provider.h"
 #include "data/enums/fixed_expense_frequency.h"
 #include "data/tables/fixed_expenses.h"
+#include "presentation/filters/list_filter.h"
 #include "presentation/table/sortable_column.h"
 
 namespace tarvex {
@@ -24,13 +25,10 @@ struct FixedExpensesFilterState {
 };
 
 /// @brief The fixed-expenses list's filter; kept for the life of the application.
-class FixedExpensesFilter : public Notifier<FixedExpensesFilterState> {
+class FixedExpensesFilter : public ListFilter<FixedExpensesFilterState> {
  public:
-  FixedExpensesFilter() : Notifier(FixedExpensesFilterState{}) {}
-  void setActive(std::optional<bool> active);
-  void setCategory(std::optional<std::string> name);
-  void setSearchQuery(std::string text);
-  void clearAll();
+  void setActive(std::optional<bool> active) { setField(&FixedExpensesFilterState::active, active); }
+  void setCategory(std::optional<std::string> name) { setField(&FixedExpensesFilterState::category, std::move(name)); }
 };
 
 extern const NotifierProvider<FixedExpensesFilter> fixedExpensesFilterProvider;

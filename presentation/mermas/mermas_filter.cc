@@ -20,33 +20,6 @@
 
 namespace tarvex {
 
-void MermasFilter::setRange(std::optional<DateTime> start, std::optional<DateTime> end) {
-  MermasFilterState next = state();
-  next.startDate = start;
-  next.endDate = end;
-  setState(std::move(next));
-}
-
-void MermasFilter::setEntityType(std::optional<StockEntityType> type) {
-  MermasFilterState next = state();
-  next.entityType = type;
-  setState(std::move(next));
-}
-
-void MermasFilter::setReason(std::optional<MermaReason> reason) {
-  MermasFilterState next = state();
-  next.reason = reason;
-  setState(std::move(next));
-}
-
-void MermasFilter::setSearchQuery(std::string text) {
-  MermasFilterState next = state();
-  next.searchQuery = std::move(text);
-  setState(std::move(next));
-}
-
-void MermasFilter::clearAll() { setState(MermasFilterState{}); }
-
 const NotifierProvider<MermasFilter> mermasFilterProvider([](Ref&) { return std::make_shared<MermasFilter>(); },
                                                           {.autoDispose = false, .name = "mermasFilterProvider"});
 

@@ -15,6 +15,7 @@
 #include "data/tables/mermas.h"
 #include "data/tables/products.h"
 #include "data/types/date_time.h"
+#include "presentation/filters/list_filter.h"
 #include "presentation/table/sortable_column.h"
 
 namespace tarvex {
@@ -31,15 +32,11 @@ struct MermasFilterState {
 };
 
 /// @brief The waste list's filter; kept for the life of the application.
-class MermasFilter : public Notifier<MermasFilterState> {
+class MermasFilter : public ListFilter<MermasFilterState> {
  public:
-  MermasFilter() : Notifier(MermasFilterState{}) {}
-  void setRange(std::optional<DateTime> start, std::optional<DateTime> end);
-  void setEntityType(std::optional<StockEntityType> type);
-  void setReason(std::optional<MermaReason> reason);
-  void setSearchQuery(std::string text);
-  /// Back to the start, the dates too.
-  void clearAll();
+  void setRange(std::optional<DateTime> start, std::optional<DateTime> end) { setDates(start, end); }
+  void setEntityType(std::optional<StockEntityType> type) { setField(&MermasFilterState::entityType, type); }
+  void setReason(std::optional<MermaReason> reason) { setField(&MermasFilterState::reason, reason); }
 };
 
 extern const NotifierProvider<MermasFilter> mermasFilterProvider;

@@ -8,27 +8,6 @@
 
 namespace tarvex {
 
-void PurchasesFilter::setRange(std::optional<DateTime> start, std::optional<DateTime> end) {
-  PurchasesFilterState next = state();
-  next.startDate = start;
-  next.endDate = end;
-  setState(std::move(next));
-}
-
-void PurchasesFilter::setUser(std::optional<std::string> userId) {
-  PurchasesFilterState next = state();
-  next.userId = std::move(userId);
-  setState(std::move(next));
-}
-
-void PurchasesFilter::setSearchQuery(std::string text) {
-  PurchasesFilterState next = state();
-  next.searchQuery = std::move(text);
-  setState(std::move(next));
-}
-
-void PurchasesFilter::clearAll() { setState(PurchasesFilterState{}); }
-
 const NotifierProvider<PurchasesFilter> purchasesFilterProvider(
     [](Ref&) { return std::make_shared<PurchasesFilter>(); }, {.autoDispose = false, .name = "purchasesFilterProvider"});
 

@@ -13,6 +13,7 @@
 #include "data/tables/purchases.h"
 #include "data/tables/users.h"
 #include "data/types/date_time.h"
+#include "presentation/filters/list_filter.h"
 #include "presentation/table/sortable_column.h"
 
 namespace tarvex {
@@ -28,14 +29,10 @@ struct PurchasesFilterState {
 };
 
 /// @brief The purchases list's filter; kept for the life of the application.
-class PurchasesFilter : public Notifier<PurchasesFilterState> {
+class PurchasesFilter : public ListFilter<PurchasesFilterState> {
  public:
-  PurchasesFilter() : Notifier(PurchasesFilterState{}) {}
-  void setRange(std::optional<DateTime> start, std::optional<DateTime> end);
-  void setUser(std::optional<std::string> userId);
-  void setSearchQuery(std::string text);
-  /// Back to the start, the dates too.
-  void clearAll();
+  void setRange(std::optional<DateTime> start, std::optional<DateTime> end) { setDates(start, end); }
+  void setUser(std::optional<std::string> userId) { setField(&PurchasesFilterState::userId, std::move(userId)); }
 };
 
 extern const NotifierProvider<PurchasesFilter> purchasesFilterProvider;

@@ -100,26 +100,6 @@ InventoryStockStatus InventoryStockItem::status() const {
   return InventoryStockStatus::inStock;
 }
 
-void InventoryStockFilter::setSearchQuery(std::string text) {
-  InventoryStockFilterState next = state();
-  next.searchQuery = std::move(text);
-  setState(std::move(next));
-}
-
-void InventoryStockFilter::setStatus(InventoryStockStatusFilter status) {
-  InventoryStockFilterState next = state();
-  next.status = status;
-  setState(std::move(next));
-}
-
-void InventoryStockFilter::setType(InventoryStockTypeFilter type) {
-  InventoryStockFilterState next = state();
-  next.type = type;
-  setState(std::move(next));
-}
-
-void InventoryStockFilter::clearAll() { setState(InventoryStockFilterState{}); }
-
 const NotifierProvider<InventoryStockFilter> inventoryStockFilterProvider(
     [](Ref&) { return std::make_shared<InventoryStockFilter>(); },
     {.autoDispose = false, .name = "inventoryStockFilterProvider"});

@@ -16,6 +16,7 @@
 #include "data/enums/unit_type.h"
 #include "data/tables/ingredients.h"
 #include "data/tables/products.h"
+#include "presentation/filters/list_filter.h"
 #include "presentation/table/sortable_column.h"
 
 namespace tarvex {
@@ -74,13 +75,10 @@ struct InventoryStockFilterState {
 
 /// @brief The stock table's filter; kept for the life of the application,
 /// so it survives leaving the inventory tab.
-class InventoryStockFilter : public Notifier<InventoryStockFilterState> {
+class InventoryStockFilter : public ListFilter<InventoryStockFilterState> {
  public:
-  InventoryStockFilter() : Notifier(InventoryStockFilterState{}) {}
-  void setSearchQuery(std::string text);
-  void setStatus(InventoryStockStatusFilter status);
-  void setType(InventoryStockTypeFilter type);
-  void clearAll();
+  void setStatus(InventoryStockStatusFilter status) { setField(&InventoryStockFilterState::status, status); }
+  void setType(InventoryStockTypeFilter type) { setField(&InventoryStockFilterState::type, type); }
 };
 
 extern const NotifierProvider<InventoryStockFilter> inventoryStockFilterProvider;

@@ -18,27 +18,6 @@
 
 namespace tarvex {
 
-void StockMovementsFilter::setRange(std::optional<DateTime> start, std::optional<DateTime> end) {
-  StockMovementsFilterState next = state();
-  next.startDate = start;
-  next.endDate = end;
-  setState(std::move(next));
-}
-
-void StockMovementsFilter::setMovementType(std::optional<MovementType> type) {
-  StockMovementsFilterState next = state();
-  next.movementType = type;
-  setState(std::move(next));
-}
-
-void StockMovementsFilter::setSearchQuery(std::string text) {
-  StockMovementsFilterState next = state();
-  next.searchQuery = std::move(text);
-  setState(std::move(next));
-}
-
-void StockMovementsFilter::clearAll() { setState(StockMovementsFilterState{}); }
-
 const NotifierProvider<StockMovementsFilter> stockMovementsFilterProvider(
     [](Ref&) { return std::make_shared<StockMovementsFilter>(); },
     {.autoDispose = false, .name = "stockMovementsFilterProvider"});

@@ -16,6 +16,7 @@
 #include "data/tables/products.h"
 #include "data/tables/stock_movements.h"
 #include "data/types/date_time.h"
+#include "presentation/filters/list_filter.h"
 #include "presentation/table/sortable_column.h"
 
 namespace tarvex {
@@ -31,16 +32,11 @@ struct StockMovementsFilterState {
 };
 
 /// @brief The report's filter; kept for the life of the application.
-class StockMovementsFilter : public Notifier<StockMovementsFilterState> {
+class StockMovementsFilter : public ListFilter<StockMovementsFilterState> {
  public:
-  StockMovementsFilter() : Notifier(StockMovementsFilterState{}) {}
-  void setRange(std::optional<DateTime> start, std::optional<DateTime> end);
+  void setRange(std::optional<DateTime> start, std::optional<DateTime> end) { setDates(start, end); }
   /// None: every type.
-  void setMovementType(std::optional<MovementType> type);
-  /// Exactly as typed: no trimming.
-  void setSearchQuery(std::string text);
-  /// Back to the start, the range too.
-  void clearAll();
+  void setMovementType(std::optional<MovementType> type) { setField(&StockMovementsFilterState::movementType, type); }
 };
 
 extern const NotifierProvider<StockMovementsFilter> stockMovementsFilterProvider;

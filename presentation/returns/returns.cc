@@ -20,33 +20,6 @@ ReturnFilter ReturnsFilterState::query() const {
           .searchQuery = searchQuery.empty() ? std::nullopt : std::optional<std::string>(searchQuery)};
 }
 
-void ReturnsFilter::setRange(std::optional<DateTime> start, std::optional<DateTime> end) {
-  ReturnsFilterState next = state();
-  next.startDate = start;
-  next.endDate = end;
-  setState(std::move(next));
-}
-
-void ReturnsFilter::setReason(std::optional<ReturnReason> reason) {
-  ReturnsFilterState next = state();
-  next.reason = reason;
-  setState(std::move(next));
-}
-
-void ReturnsFilter::setUser(std::optional<std::string> id) {
-  ReturnsFilterState next = state();
-  next.userId = std::move(id);
-  setState(std::move(next));
-}
-
-void ReturnsFilter::setSearchQuery(std::string text) {
-  ReturnsFilterState next = state();
-  next.searchQuery = std::move(text);
-  setState(std::move(next));
-}
-
-void ReturnsFilter::clearAll() { setState(ReturnsFilterState{}); }
-
 const NotifierProvider<ReturnsFilter> returnsFilterProvider([](Ref&) { return std::make_shared<ReturnsFilter>(); },
                                                             {.name = "returnsFilterProvider"});
 

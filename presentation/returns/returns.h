@@ -15,6 +15,7 @@
 #include "data/daos/returns_dao.h"
 #include "data/tables/sale_items.h"
 #include "data/tables/users.h"
+#include "presentation/filters/list_filter.h"
 #include "presentation/table/sortable_column.h"
 
 namespace tarvex {
@@ -34,14 +35,11 @@ struct ReturnsFilterState {
 
 /// @brief The returns list's filter; it lives as long as the application, so
 /// it is still set when the list is opened again.
-class ReturnsFilter : public Notifier<ReturnsFilterState> {
+class ReturnsFilter : public ListFilter<ReturnsFilterState> {
  public:
-  ReturnsFilter() : Notifier(ReturnsFilterState{}) {}
-  void setRange(std::optional<DateTime> start, std::optional<DateTime> end);
-  void setReason(std::optional<ReturnReason> reason);
-  void setUser(std::optional<std::string> id);
-  void setSearchQuery(std::string text);
-  void clearAll();
+  void setRange(std::optional<DateTime> start, std::optional<DateTime> end) { setDates(start, end); }
+  void setReason(std::optional<ReturnReason> reason) { setField(&ReturnsFilterState::reason, reason); }
+  void setUser(std::optional<std::string> id) { setField(&ReturnsFilterState::userId, std::move(id)); }
 };
 
 extern const NotifierProvider<ReturnsFilter> returnsFilterProvider;

@@ -7,15 +7,12 @@ namespace tarvex {
 
 std::vector<SectionTab> stocksTabs() {
   auto l10n = currentL10n();
-  auto tab = [](const char* route, std::string_view label, const char* icon) {
-    return SectionTab{route, SubNavigationDestination{icon, icon, std::string(label)}};
-  };
   return {
-      tab("ProductsRoute", l10n->sProductos(), "package-x-generic-symbolic"),
-      tab("IngredientsRoute", l10n->productIngredients(), "emblem-default-symbolic"),
-      tab("PurchasesRoute", l10n->sCompras(), "emblem-documents-symbolic"),
-      tab("MermasRoute", l10n->sMermas(), "user-trash-symbolic"),
-      tab("ReturnsRoute", l10n->sDevoluciones(), "edit-undo-symbolic"),
+      sectionTab("ProductsRoute", l10n->sProductos(), "package-x-generic-symbolic"),
+      sectionTab("IngredientsRoute", l10n->productIngredients(), "emblem-default-symbolic"),
+      sectionTab("PurchasesRoute", l10n->sCompras(), "emblem-documents-symbolic"),
+      sectionTab("MermasRoute", l10n->sMermas(), "user-trash-symbolic"),
+      sectionTab("ReturnsRoute", l10n->sDevoluciones(), "edit-undo-symbolic"),
   };
 }
 

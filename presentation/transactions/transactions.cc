@@ -22,39 +22,6 @@ TransactionFilter TransactionsFilterState::query() const {
           .searchQuery = searchQuery.empty() ? std::nullopt : std::optional<std::string>(searchQuery)};
 }
 
-void TransactionsFilter::setDateRange(std::optional<DateTime> start, std::optional<DateTime> end) {
-  TransactionsFilterState next = state();
-  next.startDate = start;
-  next.endDate = end;
-  setState(std::move(next));
-}
-
-void TransactionsFilter::setPaymentMethod(std::optional<std::string> id) {
-  TransactionsFilterState next = state();
-  next.paymentMethod = std::move(id);
-  setState(std::move(next));
-}
-
-void TransactionsFilter::setCurrency(std::optional<std::string> id) {
-  TransactionsFilterState next = state();
-  next.currencyId = std::move(id);
-  setState(std::move(next));
-}
-
-void TransactionsFilter::setUser(std::optional<std::string> id) {
-  TransactionsFilterState next = state();
-  next.userId = std::move(id);
-  setState(std::move(next));
-}
-
-void TransactionsFilter::setSearchQuery(std::string text) {
-  TransactionsFilterState next = state();
-  next.searchQuery = std::move(text);
-  setState(std::move(next));
-}
-
-void TransactionsFilter::clearAll() { setState(TransactionsFilterState{}); }
-
 const NotifierProvider<TransactionsFilter> transactionsFilterProvider(
     [](Ref&) { return std::make_shared<TransactionsFilter>(); },
     {.autoDispose = true, .name = "transactionsFilterProvider"});

@@ -15,6 +15,7 @@
 #include "data/models/transaction_filter.h"
 #include "data/models/transaction_item.h"
 #include "data/tables/users.h"
+#include "presentation/filters/list_filter.h"
 #include "presentation/table/sortable_column.h"
 #include "repositories/currencies/currency_view_model.h"
 
@@ -38,15 +39,14 @@ struct TransactionsFilterState {
 
 /// @brief The list's filter; disposed with the screen, so each visit starts
 /// from every sale.
-class TransactionsFilter : public Notifier<TransactionsFilterState> {
+class TransactionsFilter : public ListFilter<TransactionsFilterState> {
  public:
-  TransactionsFilter() : Notifier(TransactionsFilterState{}) {}
-  void setDateRange(std::optional<DateTime> start, std::optional<DateTime> end);
-  void setPaymentMethod(std::optional<std::string> id);
-  void setCurrency(std::optional<std::string> id);
-  void setUser(std::optional<std::string> id);
-  void setSearchQuery(std::string text);
-  void clearAll();
+  void setDateRange(std::optional<DateTime> start, std::optional<DateTime> end) { setDates(start, end); }
+  void setPaymentMethod(std::optional<std::string> id) {
+    setField(&TransactionsFilterState::paymentMethod, std::move(id));
+  }
+  void setCurrency(std::optional<std::string> id) { setField(&TransactionsFilterState::currencyId, std::move(id)); }
+  void setUser(std::optional<std::string> id) { setField(&TransactionsFilterState::userId, std::move(id)); }
 };
 
 extern const NotifierProvider<TransactionsFilter> transactionsFilterProvider;

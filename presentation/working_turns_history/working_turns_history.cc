@@ -8,25 +8,6 @@
 
 namespace tarvex {
 
-void WorkingTurnsFilters::setSearchQuery(std::string text) {
-  WorkingTurnsHistoryState next = state();
-  next.searchQuery = std::move(text);
-  setState(std::move(next));
-}
-
-void WorkingTurnsFilters::setFilterStatus(std::optional<bool> isOpen) {
-  WorkingTurnsHistoryState next = state();
-  next.isOpen = isOpen;
-  setState(std::move(next));
-}
-
-void WorkingTurnsFilters::setDateRange(std::optional<DateTime> start, std::optional<DateTime> end) {
-  WorkingTurnsHistoryState next = state();
-  next.startDate = start;
-  next.endDate = end;
-  setState(std::move(next));
-}
-
 const NotifierProvider<WorkingTurnsFilters> workingTurnsFiltersProvider(
     [](Ref&) { return std::make_shared<WorkingTurnsFilters>(); },
     {.autoDispose = true, .name = "workingTurnsFiltersProvider"});

@@ -10,6 +10,7 @@
 #include "core/providers/provider.h"
 #include "data/models/working_turn_with_user.h"
 #include "data/types/date_time.h"
+#include "presentation/filters/list_filter.h"
 #include "presentation/table/sortable_column.h"
 
 namespace tarvex {
@@ -28,12 +29,10 @@ struct WorkingTurnsHistoryState {
 
 /// @brief The history's filter; disposed with the screen, so each visit
 /// starts with every shift.
-class WorkingTurnsFilters : public Notifier<WorkingTurnsHistoryState> {
+class WorkingTurnsFilters : public ListFilter<WorkingTurnsHistoryState> {
  public:
-  WorkingTurnsFilters() : Notifier(WorkingTurnsHistoryState{}) {}
-  void setSearchQuery(std::string text);
-  void setFilterStatus(std::optional<bool> isOpen);
-  void setDateRange(std::optional<DateTime> start, std::optional<DateTime> end);
+  void setFilterStatus(std::optional<bool> isOpen) { setField(&WorkingTurnsHistoryState::isOpen, isOpen); }
+  void setDateRange(std::optional<DateTime> start, std::optional<DateTime> end) { setDates(start, end); }
 };
 
 extern const NotifierProvider<WorkingTurnsFilters> workingTurnsFiltersProvider;
