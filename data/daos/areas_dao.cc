@@ -14,11 +14,6 @@ std::vector<Area> AreasDao::getAllAreasOn(DatabaseSession& session) {
   return allRowsOn<Area>(session, areasTableInfo(), kListOrder);
 }
 
-Task<std::vector<Area>> AreasDao::getAllAreas() {
-  auto read = db().run({}, [](DatabaseSession& session) { return getAllAreasOn(session); });
-  co_return co_await std::move(read);
-}
-
 std::vector<Area> AreasDao::getActiveAreasOn(DatabaseSession& session) {
   return rowsAs<Area>(session.select("SELECT * FROM areas WHERE active = 1 ORDER BY name ASC"));
 }

@@ -31,7 +31,7 @@ class AreasDao : public CatalogDao<AreasTable> {
 
   /// All areas, newest first.
   Stream<std::vector<Area>> watchAllAreas() { return watchAllRows(); }
-  Task<std::vector<Area>> getAllAreas();
+  Task<std::vector<Area>> getAllAreas() { return getAllRows(); }
   /// getAllAreas on the worker.
   static std::vector<Area> getAllAreasOn(DatabaseSession& session);
   Task<std::optional<Area>> getAreaById(std::string id) { return getRowById(std::move(id)); }

@@ -13,11 +13,6 @@ namespace tarvex {
 
 template class CatalogDao<CurrenciesTable>;
 
-Task<std::vector<Currency>> CurrenciesDao::getAllCurrencies() {
-  auto read = db().run({}, [](DatabaseSession& session) { return getAllCurrenciesOn(session); });
-  co_return co_await std::move(read);
-}
-
 std::vector<Currency> CurrenciesDao::getAllCurrenciesOn(DatabaseSession& session) {
   return allRowsOn<Currency>(session, currenciesTableInfo(), {});
 }

@@ -29,7 +29,7 @@ class CurrenciesDao : public CatalogDao<CurrenciesTable> {
 
   /// All currencies, in the table's storage order.
   Stream<std::vector<Currency>> watchAllCurrencies() { return watchAllRows(); }
-  Task<std::vector<Currency>> getAllCurrencies();
+  Task<std::vector<Currency>> getAllCurrencies() { return getAllRows(); }
   /// getAllCurrencies' worker-side form.
   static std::vector<Currency> getAllCurrenciesOn(DatabaseSession& session);
   Task<std::optional<Currency>> getCurrencyById(std::string id) { return getRowById(std::move(id)); }

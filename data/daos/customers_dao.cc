@@ -12,16 +12,6 @@ namespace tarvex {
 
 template class CatalogDao<CustomersTable>;
 
-Task<std::vector<Customer>> CustomersDao::getAllCustomers() {
-  auto read = db().run({}, [](DatabaseSession& session) { return getAllCustomersOn(session); });
-  co_return co_await std::move(read);
-}
-
-Task<std::optional<Customer>> CustomersDao::getCustomerById(std::string id) {
-  auto read = db().run({}, [id = std::move(id)](DatabaseSession& session) { return getCustomerByIdOn(session, id); });
-  co_return co_await std::move(read);
-}
-
 std::vector<Customer> CustomersDao::getAllCustomersOn(DatabaseSession& session) {
   return allRowsOn<Customer>(session, customersTableInfo(), kListOrder);
 }

@@ -29,8 +29,8 @@ class CustomersDao : public CatalogDao<CustomersTable> {
 
   /// All customers, newest first.
   Stream<std::vector<Customer>> watchAllCustomers() { return watchAllRows(); }
-  Task<std::vector<Customer>> getAllCustomers();
-  Task<std::optional<Customer>> getCustomerById(std::string id);
+  Task<std::vector<Customer>> getAllCustomers() { return getAllRows(); }
+  Task<std::optional<Customer>> getCustomerById(std::string id) { return getRowById(std::move(id)); }
   /// The two reads' worker-side forms.
   static std::vector<Customer> getAllCustomersOn(DatabaseSession& session);
   static std::optional<Customer> getCustomerByIdOn(DatabaseSession& session, const std::string& id);

@@ -8,11 +8,6 @@ namespace tarvex {
 
 template class CatalogDao<ExpenseCategoriesTable>;
 
-Task<std::vector<ExpenseCategory>> ExpenseCategoriesDao::getAllCategories() {
-  auto read = db().run({}, [](DatabaseSession& session) { return getAllCategoriesOn(session); });
-  co_return co_await std::move(read);
-}
-
 std::vector<ExpenseCategory> ExpenseCategoriesDao::getAllCategoriesOn(DatabaseSession& session) {
   return allRowsOn<ExpenseCategory>(session, expenseCategoriesTableInfo(), kListOrder);
 }

@@ -31,7 +31,7 @@ class ExpenseCategoriesDao : public CatalogDao<ExpenseCategoriesTable> {
 
   /// All categories, by name.
   Stream<std::vector<ExpenseCategory>> watchAllCategories() { return watchAllRows(); }
-  Task<std::vector<ExpenseCategory>> getAllCategories();
+  Task<std::vector<ExpenseCategory>> getAllCategories() { return getAllRows(); }
   /// getAllCategories' worker-side form.
   static std::vector<ExpenseCategory> getAllCategoriesOn(DatabaseSession& session);
   Task<std::optional<ExpenseCategory>> getCategoryById(std::string id) { return getRowById(std::move(id)); }

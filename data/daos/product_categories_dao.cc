@@ -10,15 +10,6 @@ namespace tarvex {
 
 template class CatalogDao<ProductCategoriesTable>;
 
-Stream<std::vector<ProductCategory>> ProductCategoriesDao::watchAllCategories() {
-  return watchQuery<std::vector<ProductCategory>>(db(), {"product_categories"}, getAllCategoriesOn);
-}
-
-Task<std::vector<ProductCategory>> ProductCategoriesDao::getAllCategories() {
-  auto read = db().run({}, getAllCategoriesOn);
-  co_return co_await std::move(read);
-}
-
 std::vector<ProductCategory> ProductCategoriesDao::getAllCategoriesOn(DatabaseSession& session) {
   return allRowsOn<ProductCategory>(session, productCategoriesTableInfo(), kListOrder);
 }

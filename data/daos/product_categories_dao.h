@@ -25,8 +25,8 @@ class ProductCategoriesDao : public CatalogDao<ProductCategoriesTable> {
   explicit ProductCategoriesDao(AppDatabase& database) : CatalogDao(database, kListOrder) {}
 
   /// All categories, by name.
-  Stream<std::vector<ProductCategory>> watchAllCategories();
-  Task<std::vector<ProductCategory>> getAllCategories();
+  Stream<std::vector<ProductCategory>> watchAllCategories() { return watchAllRows(); }
+  Task<std::vector<ProductCategory>> getAllCategories() { return getAllRows(); }
   /// getAllCategories' worker-side form, for a job that reads among
   /// statements of its own (the sync server's live queries).
   static std::vector<ProductCategory> getAllCategoriesOn(DatabaseSession& session);

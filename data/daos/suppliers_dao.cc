@@ -8,15 +8,6 @@ namespace tarvex {
 
 template class CatalogDao<SuppliersTable>;
 
-Stream<std::vector<Supplier>> SuppliersDao::watchAllSuppliers() {
-  return watchQuery<std::vector<Supplier>>(db(), {"suppliers"}, getAllSuppliersOn);
-}
-
-Task<std::vector<Supplier>> SuppliersDao::getAllSuppliers() {
-  auto read = db().run({}, getAllSuppliersOn);
-  co_return co_await std::move(read);
-}
-
 std::vector<Supplier> SuppliersDao::getAllSuppliersOn(DatabaseSession& session) {
   return allRowsOn<Supplier>(session, suppliersTableInfo(), kListOrder);
 }

@@ -24,8 +24,8 @@ class SuppliersDao : public CatalogDao<SuppliersTable> {
   explicit SuppliersDao(AppDatabase& database) : CatalogDao(database, kListOrder) {}
 
   /// All suppliers, newest first.
-  Stream<std::vector<Supplier>> watchAllSuppliers();
-  Task<std::vector<Supplier>> getAllSuppliers();
+  Stream<std::vector<Supplier>> watchAllSuppliers() { return watchAllRows(); }
+  Task<std::vector<Supplier>> getAllSuppliers() { return getAllRows(); }
   /// getAllSuppliers' worker-side form, for a job that reads among statements
   /// of its own (the sync server's live queries).
   static std::vector<Supplier> getAllSuppliersOn(DatabaseSession& session);

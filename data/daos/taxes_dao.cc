@@ -10,16 +10,6 @@ namespace tarvex {
 
 template class CatalogDao<TaxesTable>;
 
-Task<std::vector<Tax>> TaxesDao::getAllTaxes() {
-  auto read = db().run({}, [](DatabaseSession& session) { return getAllTaxesOn(session); });
-  co_return co_await std::move(read);
-}
-
-Task<std::optional<Tax>> TaxesDao::getTaxById(std::string id) {
-  auto read = db().run({}, [id = std::move(id)](DatabaseSession& session) { return getTaxByIdOn(session, id); });
-  co_return co_await std::move(read);
-}
-
 std::vector<Tax> TaxesDao::getAllTaxesOn(DatabaseSession& session) {
   return allRowsOn<Tax>(session, taxesTableInfo(), kListOrder);
 }

@@ -33,8 +33,8 @@ class TaxesDao : public CatalogDao<TaxesTable> {
 
   /// All taxes, by name.
   Stream<std::vector<Tax>> watchAllTaxes() { return watchAllRows(); }
-  Task<std::vector<Tax>> getAllTaxes();
-  Task<std::optional<Tax>> getTaxById(std::string id);
+  Task<std::vector<Tax>> getAllTaxes() { return getAllRows(); }
+  Task<std::optional<Tax>> getTaxById(std::string id) { return getRowById(std::move(id)); }
   /// The two reads' worker-side forms.
   static std::vector<Tax> getAllTaxesOn(DatabaseSession& session);
   static std::optional<Tax> getTaxByIdOn(DatabaseSession& session, const std::string& id);
