@@ -6,7 +6,7 @@
 #include "core/async/spawn.h"
 #include "core/providers/async_value.h"
 #include "core/streams/subscription.h"
-#include "features/common/table/table_fwd.h"
+#include "features/common/table/record_table_frame.h"
 #include "presentation/transactions/transactions.h"
 
 namespace tarvex {
@@ -26,7 +26,7 @@ class TransactionsView : public Gtk::Box {
   explicit TransactionsView(ProviderContainer& container);
   ~TransactionsView() override;
 
-  SortableDataTable<TransactionItem>* table() const { return table_; }
+  SortableDataTable<TransactionItem>* table() const { return frame_->table(); }
 
  private:
   void render();
@@ -39,11 +39,8 @@ class TransactionsView : public Gtk::Box {
   AsyncValue<std::vector<PaymentMethodModel>> methods_;
   AsyncValue<std::vector<CurrencyViewModel>> currencies_;
   AsyncValue<std::vector<User>> users_;
-  AsyncContent* content_ = nullptr;
   Gtk::Box* kpis_ = nullptr;
-  Gtk::Box* tableHost_ = nullptr;
-  SortableDataTable<TransactionItem>* table_ = nullptr;
-  std::string exportSubtitle_;
+  std::unique_ptr<RecordTableFrame<TransactionItem>> frame_;
   AsyncScope scope_;
   SubscriptionBag subscriptions_;
 };
