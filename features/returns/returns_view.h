@@ -11,6 +11,7 @@
 #include "features/common/filters/record_filter_bar.h"
 #include "features/common/table/record_row_actions.h"
 #include "features/common/table/record_table_frame.h"
+#include "features/common/table/table_fwd.h"
 #include "presentation/returns/returns.h"
 
 namespace tarvex {
@@ -48,7 +49,7 @@ class ReturnsView : public Gtk::Box {
   explicit ReturnsView(ProviderContainer& container);
   ~ReturnsView() override;
 
-  SortableDataTable<SaleReturn>* table() const { return frame_->table(); }
+  SortableDataTable<SaleReturn>* table() const { return frame_ ? frame_->table() : nullptr; }
 
  private:
   void render();

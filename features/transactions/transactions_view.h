@@ -7,6 +7,7 @@
 #include "core/providers/async_value.h"
 #include "core/streams/subscription.h"
 #include "features/common/table/record_table_frame.h"
+#include "features/common/table/table_fwd.h"
 #include "presentation/transactions/transactions.h"
 
 namespace tarvex {
@@ -26,7 +27,7 @@ class TransactionsView : public Gtk::Box {
   explicit TransactionsView(ProviderContainer& container);
   ~TransactionsView() override;
 
-  SortableDataTable<TransactionItem>* table() const { return frame_->table(); }
+  SortableDataTable<TransactionItem>* table() const { return frame_ ? frame_->table() : nullptr; }
 
  private:
   void render();

@@ -63,6 +63,9 @@ class RecordTableFrame {
   /// The table shown, or nullptr while a face is.
   Table* table() const { return table_; }
 
+  /// The next render builds the table anew (what its cells show changed).
+  void renewTable() { table_ = nullptr; }
+
   /// A new filter line between two lists (the names it shows arrived).
   void retitle(const std::string& description) {
     description_ = description;
