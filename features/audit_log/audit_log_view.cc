@@ -10,6 +10,7 @@
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/kpi/kpi_tile.h"
 #include "features/common/kpi/responsive_kpi_grid.h"
 #include "features/common/layout/chips.h"
@@ -122,13 +123,7 @@ AuditLogView::AuditLogView(ProviderContainer& container)
         if (table() != nullptr) render();
       },
       {}, true);
-  subscriptions_ += container_.listen(
-      filteredAuditLogProvider,
-      [this](const AsyncValue<std::vector<AuditLog>>& entries) {
-        entries_ = entries;
-        render();
-      },
-      {}, true);
+  subscriptions_ += followInto(container_, filteredAuditLogProvider, entries_, [this] { render(); });
 }
 
 AuditLogView::~AuditLogView() { WidgetLiveness(*this).end(); }

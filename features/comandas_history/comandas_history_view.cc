@@ -13,6 +13,7 @@
 #include "features/common/clipboard/copyable_id.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/table/record_list_page.h"
 #include "features/common/table/sortable_data_table.h"
@@ -68,13 +69,7 @@ ComandasHistoryView::ComandasHistoryView(ProviderContainer& container)
   frame_ = std::make_unique<RecordTableFrame<ComandaHistoryEntry>>(*parts.faces, *parts.table, FilterLine::retitles);
   subscriptions_ += container_.listen(
       getAreasProvider, [this](const AsyncValue<std::vector<Area>>& areas) { areas_ = areas; }, {}, true);
-  subscriptions_ += container_.listen(
-      comandasHistoryProvider,
-      [this](const AsyncValue<std::vector<ComandaHistoryEntry>>& entries) {
-        entries_ = entries;
-        render();
-      },
-      {}, true);
+  subscriptions_ += followInto(container_, comandasHistoryProvider, entries_, [this] { render(); });
   render();
 }
 

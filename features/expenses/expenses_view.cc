@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "features/common/kit/follow_into.h"
 #include "features/expenses/expenses_view.h"
 
 #include <gtkmm/label.h>
@@ -102,13 +103,7 @@ ExpensesView::ExpensesView(ProviderContainer& container) : Gtk::Box(Gtk::ORIENTA
       render();
     }
   });
-  subscriptions_ += container_.listen(
-      filteredExpensesProvider,
-      [this](const AsyncValue<std::vector<Expense>>& expenses) {
-        expenses_ = expenses;
-        render();
-      },
-      {}, true);
+  subscriptions_ += followInto(container_, filteredExpensesProvider, expenses_, [this] { render(); });
 }
 
 ExpensesView::~ExpensesView() { WidgetLiveness(*this).end(); }

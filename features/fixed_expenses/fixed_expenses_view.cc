@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "features/common/kit/follow_into.h"
 #include "features/fixed_expenses/fixed_expenses_view.h"
 
 #include <gtkmm/label.h>
@@ -128,13 +129,7 @@ FixedExpensesView::FixedExpensesView(ProviderContainer& container)
       render();
     }
   });
-  subscriptions_ += container_.listen(
-      filteredFixedExpensesProvider,
-      [this](const AsyncValue<std::vector<FixedExpense>>& rows) {
-        fixedExpenses_ = rows;
-        render();
-      },
-      {}, true);
+  subscriptions_ += followInto(container_, filteredFixedExpensesProvider, fixedExpenses_, [this] { render(); });
 }
 
 FixedExpensesView::~FixedExpensesView() { WidgetLiveness(*this).end(); }

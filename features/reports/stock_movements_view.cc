@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "features/common/kit/follow_into.h"
 #include "features/reports/stock_movements_view.h"
 
 #include <gtkmm/label.h>
@@ -101,13 +102,7 @@ StockMovementsView::StockMovementsView(ProviderContainer& container)
 
   subscriptions_ +=
       container_.listen(stockMovementsFilterProvider, [this](const StockMovementsFilterState& next) { showFilter(next); });
-  subscriptions_ += container_.listen(
-      filteredStockMovementsProvider,
-      [this](const AsyncValue<std::vector<EnrichedMovement>>& rows) {
-        rows_ = rows;
-        render();
-      },
-      {}, true);
+  subscriptions_ += followInto(container_, filteredStockMovementsProvider, rows_, [this] { render(); });
 }
 
 StockMovementsView::~StockMovementsView() { WidgetLiveness(*this).end(); }

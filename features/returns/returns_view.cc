@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "features/common/kit/follow_into.h"
 #include "features/returns/returns_view.h"
 
 #include <glibmm/main.h>
@@ -288,20 +289,10 @@ ReturnsView::ReturnsView(ProviderContainer& container) : Gtk::Box(Gtk::ORIENTATI
                                .onCreate = [this] { ReturnDialog::show(*this, container_); }});
   kpis_ = parts.kpis;
   frame_ = std::make_unique<RecordTableFrame<SaleReturn>>(*parts.faces, *parts.table, FilterLine::retitles);
-  subscriptions_ += container_.listen(
-      filteredReturnsProvider,
-      [this](const AsyncValue<std::vector<SaleReturn>>& returns) {
-        returns_ = returns;
-        render();
-      },
-      {}, true);
-  subscriptions_ += container_.listen(
-      usersStreamProvider,
-      [this](const AsyncValue<std::vector<User>>& users) {
-        users_ = users;
-        frame_->retitle(returnsExportSubtitle(*currentL10n(), container_.read(returnsFilterProvider), users_));
-      },
-      {}, true);
+  subscriptions_ += followInto(container_, filteredReturnsProvider, returns_, [this] { render(); });
+  subscriptions_ += followInto(container_, usersStreamProvider, users_, [this] {
+    frame_->retitle(returnsExportSubtitle(*currentL10n(), container_.read(returnsFilterProvider), users_));
+  });
   render();
 }
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "features/common/kit/follow_into.h"
 #include "features/transactions/transactions_filter_bar.h"
 
 #include "core/l10n/app_localizations.h"
@@ -41,27 +42,11 @@ TransactionsFilterBar::TransactionsFilterBar(ProviderContainer& container)
     filter_ = next;
     show(shownTransactionsFilter(next));
   });
-  subscriptions_ += container_.listen(
-      watchPaymentMethodsProvider,
-      [this](const AsyncValue<std::vector<PaymentMethodModel>>& methods) {
-        methods_ = methods;
-        setChoice(0, paymentChoice());
-      },
-      {}, true);
-  subscriptions_ += container_.listen(
-      currenciesStreamProvider,
-      [this](const AsyncValue<std::vector<CurrencyViewModel>>& currencies) {
-        currencies_ = currencies;
-        setChoice(1, currencyChoice());
-      },
-      {}, true);
-  subscriptions_ += container_.listen(
-      usersStreamProvider,
-      [this](const AsyncValue<std::vector<User>>& users) {
-        users_ = users;
-        setChoice(2, userChoice());
-      },
-      {}, true);
+  subscriptions_ += followInto(container_, watchPaymentMethodsProvider, methods_,
+                               [this] { setChoice(0, paymentChoice()); });
+  subscriptions_ += followInto(container_, currenciesStreamProvider, currencies_,
+                               [this] { setChoice(1, currencyChoice()); });
+  subscriptions_ += followInto(container_, usersStreamProvider, users_, [this] { setChoice(2, userChoice()); });
 }
 
 TransactionsFilterBar::~TransactionsFilterBar() { WidgetLiveness(*this).end(); }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "features/common/kit/follow_into.h"
 #include "features/transactions/transactions_view.h"
 
 #include <gtkmm/button.h>
@@ -90,25 +91,11 @@ TransactionsView::TransactionsView(ProviderContainer& container)
   kpis_ = parts.kpis;
   kpis_->set_name("transactions-kpis-host");
   frame_ = std::make_unique<RecordTableFrame<TransactionItem>>(*parts.faces, *parts.table, FilterLine::retitles);
-  auto listenTo = [this](const auto& provider, auto& slot, bool table) {
-    using Value = std::decay_t<decltype(slot)>;
-    subscriptions_ += container_.listen(
-        provider,
-        [this, &slot, table](const Value& value) {
-          slot = value;
-          if (table) {
-            render();
-          } else {
-            renderKpis();
-          }
-        },
-        {}, true);
-  };
-  listenTo(filteredTransactionsProvider, sales_, true);
-  listenTo(filteredTransactionsSummaryProvider, summary_, false);
-  listenTo(watchPaymentMethodsProvider, methods_, true);
-  listenTo(currenciesStreamProvider, currencies_, false);
-  listenTo(usersStreamProvider, users_, false);
+  subscriptions_ += followInto(container_, filteredTransactionsProvider, sales_, [this] { render(); });
+  subscriptions_ += followInto(container_, filteredTransactionsSummaryProvider, summary_, [this] { renderKpis(); });
+  subscriptions_ += followInto(container_, watchPaymentMethodsProvider, methods_, [this] { render(); });
+  subscriptions_ += followInto(container_, currenciesStreamProvider, currencies_, [this] { renderKpis(); });
+  subscriptions_ += followInto(container_, usersStreamProvider, users_, [this] { renderKpis(); });
   subscriptions_ += container_.listen(transactionsFilterProvider, [this](const TransactionsFilterState&) { render(); });
   render();
 }
@@ -184,10 +171,7 @@ void TransactionsView::renderKpis() {
   clearChildren(*kpis_);
   if (summary_.hasError()) return;
   if (!summary_.hasValue()) {
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-    spinner->set_name("transactions-kpis-loading");
-    spinner->set_size_request(32, 80);
-    spinner->start();
+    auto* spinner = runningSpinner("transactions-kpis-loading", 32, 80);
     kpis_->pack_start(*spinner, Gtk::PACK_SHRINK);
     kpis_->show_all();
     return;

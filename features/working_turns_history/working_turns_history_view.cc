@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "features/common/kit/follow_into.h"
 #include "features/working_turns_history/working_turns_history_view.h"
 
 #include <gtkmm/label.h>
@@ -61,13 +62,7 @@ WorkingTurnsHistoryView::WorkingTurnsHistoryView(ProviderContainer& container)
                                                 .errorTitle = std::string(l10n->sErrorAlCargarTurnos()),
                                                 .emptyFace = empty});
   frame_ = std::make_unique<RecordTableFrame<WorkingTurnWithUser>>(*parts.faces, *parts.table);
-  subscriptions_ += container_.listen(
-      workingTurnsHistoryProvider,
-      [this](const AsyncValue<WorkingTurnsHistoryState>& turns) {
-        turns_ = turns;
-        render();
-      },
-      {}, true);
+  subscriptions_ += followInto(container_, workingTurnsHistoryProvider, turns_, [this] { render(); });
   render();
 }
 
