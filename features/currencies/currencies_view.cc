@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "features/common/kit/follow_into.h"
 #include "features/common/layout/placeholders.h"
+#include "features/common/kit/follow_into.h"
 #include "features/currencies/currencies_view.h"
 
 #include <gtkmm/button.h>

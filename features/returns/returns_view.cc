@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "features/common/kit/follow_into.h"
 #include "features/returns/returns_view.h"
 
 #include <glibmm/main.h>
@@ -23,6 +22,7 @@
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/kpi/kpi_tile.h"
 #include "features/common/kpi/responsive_kpi_grid.h"
 #include "features/common/layout/buttons.h"

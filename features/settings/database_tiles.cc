@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "features/common/layout/placeholders.h"
 #include "features/settings/database_tiles.h"
+#include "features/common/layout/placeholders.h"
 #include "features/settings/admin_password_prompt.h"
 
 #include <gtkmm/entry.h>
