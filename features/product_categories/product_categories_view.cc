@@ -228,7 +228,6 @@ void ProductCategoriesView::confirmDelete(const ProductCategory& category) {
   showBinaryDialog(*this, BinaryDialogOptions{
                               .title = std::string(l10n->sEliminarCategoria()),
                               .message = l10n->sEliminarCategoriaArg0LosProductos(category.name),
-                              .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
                               .onPositive =
                                   [this, owner, id](const DialogHandle<bool>& dialog) {
                                     scope_.spawn([](ProviderContainer* c, std::string categoryId,

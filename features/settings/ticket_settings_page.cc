@@ -441,7 +441,6 @@ void TicketSettingsPage::askReset() {
   showBinaryDialog(*this, BinaryDialogOptions{
                               .title = std::string(l10n->sRestablecerConfiguracion()),
                               .message = std::string(l10n->sVolverALaConfiguracionPorDefectoDelTicket()),
-                              .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
                               .onPositive =
                                   [this](const DialogHandle<bool>& dialog) {
                                     container_.read(ticketConfigProvider.notifier())->reset();

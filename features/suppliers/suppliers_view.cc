@@ -302,7 +302,6 @@ void SuppliersView::confirmDelete(const Supplier& supplier) {
   showBinaryDialog(*this, BinaryDialogOptions{
                               .title = std::string(l10n->sEliminarProveedor()),
                               .message = l10n->sEliminarAName(supplier.name),
-                              .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
                               .onPositive =
                                   [this, owner, id](const DialogHandle<bool>& dialog) {
                                     scope_.spawn([](ProviderContainer* c, std::string supplierId,
