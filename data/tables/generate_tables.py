@@ -271,6 +271,8 @@ def gen_companion_decl(t):
         out.append("  /// SQLite's row id: never given, never written.\n  ColumnValue<std::int64_t> rowid{};\n")
     req = [c for c in t.columns if c.required]
     params = "".join(f"{c.field_type} {c.member}, " for c in req)
+    out.append(f"\n  /// Every column given, from the row; leave out what the write keeps.\n"
+               f"  static {t.companion} of(const {t.row}& row);\n")
     out.append(f"\n  /// The insert form: the required columns as plain values, the rest from `rest`.\n"
                f"  static {t.companion} insert({params}{t.companion} rest);\n")
     if req:
@@ -495,6 +497,10 @@ def gen_row_functions(t):
         if req:
             out.append(f"\n{comp} {comp}::insert({params}) {{\n"
                        f"  return insert({', '.join('std::move(' + c.member + ')' for c in req)}, {comp}{{}});\n}}\n")
+        out.append(f"\n{comp} {comp}::of(const {row}& row) {{\n  {comp} values;\n")
+        for c in cols:
+            out.append(f"  values.{c.member} = row.{c.member};\n")
+        out.append("  return values;\n}\n")
         out.append(f"\nColumnValues {comp}::toColumns() const {{\n  ColumnValues values;\n")
         for i, c in enumerate(cols):
             out.append(f"  addGiven(values, {i}, {c.member});\n")
