@@ -208,11 +208,9 @@ Task<void> SyncWriteInterceptor::syncSaleReturnDelete(std::string returnId) {
 // ---- Pre-sales -------------------------------------------------------------------
 
 Task<void> SyncWriteInterceptor::syncPreSaleCreate(PreSale preSale) {
-  Json data{{"id", preSale.id},
-            {"cartInstanceId", orNull(preSale.cartInstanceId)},
-            {"saleId", orNull(preSale.saleId)},
-            {"status", std::string(enumName(preSale.status))},
-            {"createdAt", preSale.createdAt.toIso8601()}};
+  // The row's wire form; a new pre-sale has no update time to carry.
+  Json data = preSale.toWire();
+  data.erase("updatedAt");
   auto handing = handOver(AuditAction::preSaleCreate,
                           Operation::make(OperationType::create, "preSale", preSale.id, std::move(data)), AuditNote{});
   co_await std::move(handing);
