@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "features/common/kit/follow_into.h"
 #include "features/customers/customers_view.h"
 
 #include <gtkmm/button.h>
@@ -225,14 +226,10 @@ CustomersView::CustomersView(ProviderContainer& container)
         if (customers_.hasValue()) renderSummary(customers_.value());
       },
       {}, true);
-  subscriptions_ += container_.listen(
-      customersSearchProvider,
-      [this](const AsyncValue<std::vector<Customer>>& customers) {
-        customers_ = customers;
-        render(customers_, [this](const Customer& customer) { return makeCard(customer); },
-               [this](const std::vector<Customer>& listed) { renderSummary(listed); });
-      },
-      {}, true);
+  subscriptions_ += followInto(container_, customersSearchProvider, customers_, [this] {
+    render(customers_, [this](const Customer& customer) { return makeCard(customer); },
+           [this](const std::vector<Customer>& listed) { renderSummary(listed); });
+  });
 }
 
 CustomersView::~CustomersView() { WidgetLiveness(*this).end(); }

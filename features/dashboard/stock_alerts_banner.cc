@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "features/common/kit/follow_into.h"
 #include "features/dashboard/stock_alerts_banner.h"
 
 #include <glibmm/main.h>
@@ -43,13 +44,7 @@ StockAlertsBanner::StockAlertsBanner(ProviderContainer& container)
   set_name("dashboard-alerts");
   get_style_context()->add_class("dashboard-alerts");
   set_no_show_all(true);
-  watch_ = container_.listen(
-      dashboardStockAlertsProvider,
-      [this](const AsyncValue<std::vector<StockAlert>>& alerts) {
-        alerts_ = alerts;
-        render();
-      },
-      {}, true);
+  watch_ = followInto(container_, dashboardStockAlertsProvider, alerts_, [this] { render(); });
 }
 
 void StockAlertsBanner::on_size_allocate(Gtk::Allocation& allocation) {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "features/common/kit/follow_into.h"
 #include "features/expense_categories/expense_category_widgets.h"
 
 #include <glibmm/main.h>
@@ -261,13 +262,7 @@ Gtk::Widget* newExpenseCategoryButton(const std::string& name, Gtk::Widget& cont
 
 Subscription watchExpenseCategories(ProviderContainer& container, AsyncValue<std::vector<ExpenseCategory>>& categories,
                                     std::function<void()> changed) {
-  return container.listen(
-      expenseCategoriesStreamProvider,
-      [&categories, changed = std::move(changed)](const AsyncValue<std::vector<ExpenseCategory>>& listed) {
-        categories = listed;
-        changed();
-      },
-      {}, true);
+  return followInto(container, expenseCategoriesStreamProvider, categories, std::move(changed));
 }
 
 void showExpenseCategoryPicker(Gtk::Widget& context, ProviderContainer& container,

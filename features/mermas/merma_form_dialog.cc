@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "features/common/layout/placeholders.h"
 #include "features/mermas/merma_form_dialog.h"
 
 #include <glibmm/main.h>
@@ -101,8 +102,7 @@ void showItemSearch(Gtk::Widget& context, const std::string& kindLabel, std::opt
           if (failure) {
             list->pack_start(*Gtk::make_managed<Gtk::Label>(friendlyErrorMessage(*words, failure)), Gtk::PACK_SHRINK);
           } else if (!items) {
-            auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-            spinner->start();
+            auto* spinner = runningSpinner();
             list->pack_start(*spinner, Gtk::PACK_SHRINK);
           } else {
             const std::string needle = TextNormalizer::lowerCase(text);

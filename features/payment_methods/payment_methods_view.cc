@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "features/common/kit/follow_into.h"
 #include "features/payment_methods/payment_methods_view.h"
 
 #include <glibmm/main.h>
@@ -214,14 +215,10 @@ PaymentMethodsView::PaymentMethodsView(ProviderContainer& container)
   header->pack_start(*activeCount_, Gtk::PACK_SHRINK);
   header->pack_end(*cardListLabel(std::string(l10n->sArrastraParaReordenar()), kListMutedClass), Gtk::PACK_SHRINK);
   addPageHeader(*header);
-  methodsWatch_ = container_.listen(
-      watchPaymentMethodsProvider,
-      [this](const AsyncValue<std::vector<PaymentMethodModel>>& methods) {
-        methods_ = methods;
-        localOrder_.reset();
-        render();
-      },
-      {}, true);
+  methodsWatch_ = followInto(container_, watchPaymentMethodsProvider, methods_, [this] {
+    localOrder_.reset();
+    render();
+  });
 }
 
 PaymentMethodsView::~PaymentMethodsView() { WidgetLiveness(*this).end(); }

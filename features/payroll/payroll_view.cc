@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "features/common/kit/follow_into.h"
 #include "features/payroll/payroll_view.h"
 
 #include <glibmm/main.h>
@@ -216,13 +217,7 @@ PayrollOverviewPage::PayrollOverviewPage(ProviderContainer& container)
   show_all();
   faces_->showLoading();
 
-  watches_ += container_.listen(
-      usersStreamProvider,
-      [this](const AsyncValue<std::vector<User>>& users) {
-        users_ = users;
-        render();
-      },
-      {}, true);
+  watches_ += followInto(container_, usersStreamProvider, users_, [this] { render(); });
   watchPayrollRunsAndItems(container_, watches_, runs_, items_, [this] { render(); });
   watches_ += container_.listen(
       payrollAllConfigsProvider,

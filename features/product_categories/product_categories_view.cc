@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "features/common/kit/follow_into.h"
 #include "features/product_categories/product_categories_view.h"
 
 #include <glibmm/main.h>
@@ -167,14 +168,10 @@ ProductCategoriesView::ProductCategoriesView(ProviderContainer& container)
           .createName = "product_categories_create",
           .onCreate = [this] { showProductCategoryFormDialog(*this, container_); }}),
       container_(container) {
-  categoriesWatch_ = container_.listen(
-      productCategoriesStreamProvider,
-      [this](const AsyncValue<std::vector<ProductCategory>>& categories) {
-        categories_ = categories;
-        render(categories_, [this](const ProductCategory& category) { return makeCard(category); },
-               [this](const std::vector<ProductCategory>&) { renderSummary(); });
-      },
-      {}, true);
+  categoriesWatch_ = followInto(container_, productCategoriesStreamProvider, categories_, [this] {
+    render(categories_, [this](const ProductCategory& category) { return makeCard(category); },
+           [this](const std::vector<ProductCategory>&) { renderSummary(); });
+  });
   productsWatch_ = container_.listen(
       categoriesScreenProductsProvider,
       [this](const AsyncValue<std::vector<Product>>& products) {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "features/common/kit/follow_into.h"
 #include "features/product_search/product_category_navigator.h"
 
 #include <gtkmm/button.h>
@@ -132,25 +133,14 @@ ProductCategoryNavigator::ProductCategoryNavigator(ProviderContainer& container,
   }
   show_all();
 
-  selectionHeard_ = container_.listen(
-      productsSearchCategoryProvider(searchKey_),
-      [this](const ProductCategorySelection& selection) {
-        selection_ = selection;
-        refreshSelection();
-      },
-      {}, true);
+  selectionHeard_ = followInto(container_, productsSearchCategoryProvider(searchKey_), selection_,
+                               [this] { refreshSelection(); });
   if (!horizontal_) {
     collapsedHeard_ = container_.listen(
         productCategoryPanelCollapsedProvider(searchKey_),
         [this](const bool& collapsed) { applyCollapsed(collapsed, true); }, {}, true);
   }
-  categoriesHeard_ = container_.listen(
-      productCategoriesStreamProvider,
-      [this](const AsyncValue<std::vector<ProductCategory>>& categories) {
-        categories_ = categories;
-        renderEntries();
-      },
-      {}, true);
+  categoriesHeard_ = followInto(container_, productCategoriesStreamProvider, categories_, [this] { renderEntries(); });
 }
 
 ProductCategoryNavigator::~ProductCategoryNavigator() = default;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "features/common/layout/placeholders.h"
 #include "features/purchases/purchase_dialog.h"
 
 #include <glibmm/main.h>
@@ -97,10 +98,7 @@ class PurchaseDialogBody : public Gtk::Box {
     form_->add("price", price_);
 
     addArea_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-    spinner->set_name("purchase-candidates-loading");
-    spinner->set_size_request(48, 48);
-    spinner->start();
+    auto* spinner = runningSpinner("purchase-candidates-loading", 48, 48);
     addArea_->pack_start(*spinner, Gtk::PACK_SHRINK);
     pack_start(*Gtk::make_managed<TarvexContainer>(*addArea_), Gtk::PACK_SHRINK);
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "features/common/kit/follow_into.h"
 #include "features/purchases/purchases_view.h"
 
 #include <gtkmm/label.h>
@@ -81,13 +82,7 @@ PurchasesView::PurchasesView(ProviderContainer& container)
         renderUsers();
       },
       {}, true);
-  subscriptions_ += container_.listen(
-      filteredPurchasesProvider,
-      [this](const AsyncValue<std::vector<Purchase>>& purchases) {
-        purchases_ = purchases;
-        render();
-      },
-      {}, true);
+  subscriptions_ += followInto(container_, filteredPurchasesProvider, purchases_, [this] { render(); });
 }
 
 PurchasesView::~PurchasesView() { WidgetLiveness(*this).end(); }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "features/common/kit/follow_into.h"
 #include "features/reports/inventory_stock_table.h"
 
 #include <glibmm/main.h>
@@ -237,13 +238,7 @@ InventoryStockTable::InventoryStockTable(ProviderContainer& container)
   showFilter(container_.read(inventoryStockFilterProvider));
   subscriptions_ += container_.listen(inventoryStockFilterProvider,
                                       [this](const InventoryStockFilterState& next) { showFilter(next); });
-  subscriptions_ += container_.listen(
-      filteredInventoryStockItemsProvider,
-      [this](const AsyncValue<std::vector<InventoryStockItem>>& items) {
-        items_ = items;
-        render();
-      },
-      {}, true);
+  subscriptions_ += followInto(container_, filteredInventoryStockItemsProvider, items_, [this] { render(); });
 }
 
 InventoryStockTable::~InventoryStockTable() {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "features/common/layout/placeholders.h"
 #include "features/reports/report_widgets.h"
 
 #include <gtkmm/label.h>
@@ -98,12 +99,7 @@ Gtk::Widget* reportChartMessage(const std::string& text, int height) {
   return label;
 }
 
-Gtk::Widget* reportChartLoading(int height) {
-  auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-  spinner->set_size_request(32, height);
-  spinner->start();
-  return spinner;
-}
+Gtk::Widget* reportChartLoading(int height) { return runningSpinner({}, 32, height); }
 
 Gtk::Box* reportListCard(const std::string& title, int icon, std::size_t count) {
   auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);

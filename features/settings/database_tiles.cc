@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "features/common/layout/placeholders.h"
 #include "features/settings/database_tiles.h"
 #include "features/settings/admin_password_prompt.h"
 
@@ -79,10 +80,7 @@ Gtk::Stack* makeTrailing(const std::string& namePrefix, int icon, const std::str
                             ? static_cast<Gtk::Widget*>(Gtk::make_managed<TarvexDeleteButton>(options, std::move(onPressed)))
                             : Gtk::make_managed<TarvexPrimaryButton>(options, std::move(onPressed));
   button->set_name(namePrefix + "-button");
-  auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-  spinner->set_name(namePrefix + "-busy");
-  spinner->set_size_request(20, 20);
-  spinner->start();
+  auto* spinner = runningSpinner(namePrefix + "-busy", 20, 20);
   stack->add(*button, "button");
   stack->add(*spinner, "busy");
   stack->set_hhomogeneous(false);

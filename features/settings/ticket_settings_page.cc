@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "features/common/kit/follow_into.h"
 #include "features/settings/ticket_settings_page.h"
 
 #include <gtkmm.h>
@@ -79,13 +80,7 @@ TicketSettingsPage::TicketSettingsPage(ProviderContainer& container)
   pack_start(*states_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
 
-  configChanges_ = container_.listen(
-      ticketConfigProvider,
-      [this](const TicketConfig& config) {
-        config_ = config;
-        render();
-      },
-      {}, true);
+  configChanges_ = followInto(container_, ticketConfigProvider, config_, [this] { render(); });
   settingsChanges_ = container_.listen(
       appSettingsStreamProvider,
       [this](const AsyncValue<SettingsMap>& settings) {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "features/common/kit/follow_into.h"
 #include "features/suppliers/suppliers_view.h"
 
 #include <glibmm/main.h>
@@ -210,14 +211,10 @@ SuppliersView::SuppliersView(ProviderContainer& container)
                                       owner->read(suppliersSearchQueryProvider.notifier())->set(text);
                                     })}),
       container_(container) {
-  subscriptions_ += container_.listen(
-      suppliersSearchProvider,
-      [this](const AsyncValue<std::vector<Supplier>>& suppliers) {
-        suppliers_ = suppliers;
-        render(suppliers_, [this](const Supplier& supplier) { return makeCard(supplier); },
-               [this](const std::vector<Supplier>&) { renderSummary(); });
-      },
-      {}, true);
+  subscriptions_ += followInto(container_, suppliersSearchProvider, suppliers_, [this] {
+    render(suppliers_, [this](const Supplier& supplier) { return makeCard(supplier); },
+           [this](const std::vector<Supplier>&) { renderSummary(); });
+  });
   subscriptions_ += container_.listen(
       purchasesStreamProvider,
       [this](const AsyncValue<std::vector<Purchase>>& purchases) {

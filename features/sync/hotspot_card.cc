@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "features/common/layout/placeholders.h"
 #include "features/sync/hotspot_card.h"
 
 #include <gtkmm/button.h>
@@ -197,9 +198,7 @@ void HotspotCard::render(const HotspotUiState& state) {
     trailing_->pack_start(*toggle, Gtk::PACK_SHRINK);
   }
   if (state.busy) {
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-    spinner->set_name("hotspot-busy");
-    spinner->start();
+    auto* spinner = runningSpinner("hotspot-busy");
     spinner->show();
     trailing_->pack_start(*spinner, Gtk::PACK_SHRINK);
   } else {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "features/common/kit/follow_into.h"
 #include "features/working_turns_history/turn_movements_tab.h"
 
 #include <gtkmm/label.h>
@@ -85,13 +86,7 @@ TurnMovementsTab::TurnMovementsTab(ProviderContainer& container, std::string tur
   scroll->add(*column_);
   pack_start(*scroll, Gtk::PACK_EXPAND_WIDGET);
   const auto follow = [this](const auto& provider, auto& into) {
-    subscriptions_ += container_.listen(
-        provider,
-        [this, &into](const auto& value) {
-          into = value;
-          render();
-        },
-        {}, true);
+    subscriptions_ += followInto(container_, provider, into, [this] { render(); });
   };
   follow(turnStockMovementsWithEntityProvider(turnId), movements_);
   follow(turnMermaProvider(turnId), waste_);
