@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "features/common/kit/follow_into.h"
 #include "features/common/layout/placeholders.h"
+#include "features/common/kit/follow_into.h"
 #include "features/currencies/currencies_view.h"
 
 #include <gtkmm/button.h>
@@ -328,7 +328,6 @@ void CurrenciesView::confirmDelete(const CurrencyViewModel& currency) {
       BinaryDialogOptions{
           .title = std::string(l10n->sEliminarMoneda()),
           .message = l10n->sEliminarArg0LasTransaccionesExistentesMantendranSuMoneda(currency.name),
-          .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
           .onPositive =
               [this, owner, id](const DialogHandle<bool>& dialog) {
                 scope_.spawn([](CurrenciesView* view, ProviderContainer* c, std::string currencyId,
@@ -362,12 +361,7 @@ void CurrenciesView::confirmSetBase(const CurrencyViewModel& currency) {
   showBinaryDialog(*this, BinaryDialogOptions{
                               .title = std::string(l10n->sEstablecerComoBase()),
                               .message = std::string(l10n->sCambiarBaseMonedaAviso()),
-                              .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
-                              .onPositive =
-                                  [this, id, code](const DialogHandle<bool>& dialog) {
-                                    dialog.close();
-                                    scope_.spawn(setAsBase(id, code));
-                                  }});
+                              .onConfirmed = [this, id, code] { scope_.spawn(setAsBase(id, code)); }});
 }
 
 Task<void> CurrenciesView::setAsBase(std::string id, std::string code) {

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "features/common/kit/follow_into.h"
 #include "features/dashboard/stock_alerts_banner.h"
 
 #include <glibmm/main.h>
@@ -11,6 +10,7 @@
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/theme/component_css.h"
 #include "features/dashboard/dashboard_detail_dialogs.h"
 #include "features/dashboard/dashboard_table.h"

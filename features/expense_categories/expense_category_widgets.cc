@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "features/common/kit/follow_into.h"
 #include "features/expense_categories/expense_category_widgets.h"
 
 #include <glibmm/main.h>
@@ -29,6 +28,7 @@
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/kit/step_failure.h"
 #include "features/common/layout/card_list_parts.h"
 #include "features/common/layout/placeholders.h"

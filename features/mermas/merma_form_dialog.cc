@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "features/common/layout/placeholders.h"
 #include "features/mermas/merma_form_dialog.h"
 
 #include <glibmm/main.h>
@@ -32,6 +31,7 @@
 #include "features/common/forms/form_dialog.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/layout/placeholders.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/dialogs/reasoned_delete_dialog.h"

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "features/common/kit/follow_into.h"
 #include "features/mermas/mermas_view.h"
 
 #include <glibmm/main.h>
@@ -14,6 +13,7 @@
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/kpi/detail_cells.h"
 #include "features/common/layout/chips.h"
 #include "features/common/layout/placeholders.h"

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "features/common/kit/follow_into.h"
 #include "features/payroll/payroll_view.h"
 
 #include <glibmm/main.h>
@@ -23,6 +22,7 @@
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/layout/buttons.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"

@@ -204,10 +204,8 @@ void CartFooter::askToEmpty() {
   showBinaryDialog(*this, BinaryDialogOptions{
                               .title = std::string(l10n->sVaciarCarrito()),
                               .message = std::string(l10n->sEstasSeguroDeVaciarElCarritoSeEliminaran()),
-                              .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
-                              .onPositive =
-                                  [clearCart](const DialogHandle<bool>& dialog) {
-                                    dialog.close();
+                              .onConfirmed =
+                                  [clearCart] {
                                     if (clearCart) spawn(clearCart(true, true));
                                   },
                               .isDestructive = true,

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "features/common/kit/follow_into.h"
 #include "features/product_search/product_category_navigator.h"
 
 #include <gtkmm/button.h>
@@ -18,6 +17,7 @@
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/theme/own_colour_css.h"
 #include "presentation/icons/icon_codes.h"

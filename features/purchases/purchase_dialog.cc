@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "features/common/layout/placeholders.h"
 #include "features/purchases/purchase_dialog.h"
 
 #include <glibmm/main.h>
@@ -30,6 +29,7 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/layout/containers.h"
+#include "features/common/layout/placeholders.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/inventory/inventory_item_search_field.h"

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "features/common/kit/follow_into.h"
 #include "features/reports/inventory_stock_table.h"
 
 #include <glibmm/main.h>
@@ -18,6 +17,7 @@
 #include "features/common/filters/record_filter_bar.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/layout/chips.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/table/sortable_data_table.h"

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "features/common/layout/placeholders.h"
 #include "features/reports/recommendations_view.h"
 
 #include <gtkmm/label.h>
@@ -11,6 +10,7 @@
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
 #include "features/reports/report_icons.h"
 #include "presentation/reports/recommendations_provider.h"

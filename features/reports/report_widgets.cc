@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "features/common/layout/placeholders.h"
 #include "features/reports/report_widgets.h"
 
 #include <gtkmm/label.h>
@@ -9,6 +8,7 @@
 
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/layout/card_list_parts.h"
+#include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/theme/text_style.h"
 #include "features/reports/report_icons.h"

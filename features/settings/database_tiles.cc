@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "features/common/layout/placeholders.h"
 #include "features/settings/database_tiles.h"
+#include "features/common/layout/placeholders.h"
 #include "features/settings/admin_password_prompt.h"
 
 #include <gtkmm/entry.h>
@@ -317,12 +317,7 @@ void DeleteDatabaseTile::confirm() {
   showBinaryDialog(*this, BinaryDialogOptions{
                               .title = std::string(l10n->sEliminarBaseDeDatos()),
                               .message = std::string(l10n->sEstasSeguroEstaAccionEliminaraTodosLosDatos()),
-                              .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
-                              .onPositive =
-                                  [this](const DialogHandle<bool>& dialog) {
-                                    dialog.close();
-                                    spawn(askPasswordAndDelete(container_, WidgetLiveness(*this)));
-                                  },
+                              .onConfirmed = [this] { spawn(askPasswordAndDelete(container_, WidgetLiveness(*this))); },
                               .isDestructive = true,
                               .negativeButton = std::nullopt,
                               .positiveButton = std::string(l10n->sEliminarTodo()),

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "features/common/kit/follow_into.h"
 #include "features/settings/ticket_settings_page.h"
 
 #include <gtkmm.h>
@@ -14,6 +13,7 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
 #include "features/settings/ticket_preview.h"
@@ -441,7 +441,6 @@ void TicketSettingsPage::askReset() {
   showBinaryDialog(*this, BinaryDialogOptions{
                               .title = std::string(l10n->sRestablecerConfiguracion()),
                               .message = std::string(l10n->sVolverALaConfiguracionPorDefectoDelTicket()),
-                              .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
                               .onPositive =
                                   [this](const DialogHandle<bool>& dialog) {
                                     container_.read(ticketConfigProvider.notifier())->reset();

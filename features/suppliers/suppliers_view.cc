@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "features/common/kit/follow_into.h"
 #include "features/suppliers/suppliers_view.h"
 
 #include <glibmm/main.h>
@@ -20,6 +19,7 @@
 #include "features/common/forms/form_dialog.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/layout/card_list_parts.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/common/theme/component_css.h"
@@ -302,7 +302,6 @@ void SuppliersView::confirmDelete(const Supplier& supplier) {
   showBinaryDialog(*this, BinaryDialogOptions{
                               .title = std::string(l10n->sEliminarProveedor()),
                               .message = l10n->sEliminarAName(supplier.name),
-                              .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
                               .onPositive =
                                   [this, owner, id](const DialogHandle<bool>& dialog) {
                                     scope_.spawn([](ProviderContainer* c, std::string supplierId,

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "features/common/layout/placeholders.h"
 #include "features/sync/client_setup_page.h"
 
 #include <gtkmm/button.h>
@@ -13,6 +12,7 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/layout/kit_button.h"
+#include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/layout/centred_column.h"
 #include "features/sync/sync_card_parts.h"

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "features/common/layout/placeholders.h"
 #include "features/sync/hotspot_card.h"
 
 #include <gtkmm/button.h>
@@ -17,6 +16,7 @@
 #include "features/common/kit/clear_children.h"
 #include "features/common/kit/step_failure.h"
 #include "features/common/layout/chips.h"
+#include "features/common/layout/placeholders.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/common/theme/component_css.h"
 #include "features/sync/hotspot_dialogs.h"

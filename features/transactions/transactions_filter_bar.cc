@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "features/common/kit/follow_into.h"
 #include "features/transactions/transactions_filter_bar.h"
 
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "features/common/errors/widget_liveness.h"
+#include "features/common/kit/follow_into.h"
 #include "repositories/currencies/currency_providers.h"
 #include "repositories/payment_methods/payment_method_providers.h"
 #include "repositories/users/user_providers.h"

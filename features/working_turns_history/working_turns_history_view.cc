@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "features/common/kit/follow_into.h"
 #include "features/working_turns_history/working_turns_history_view.h"
 
 #include <gtkmm/label.h>
@@ -9,6 +8,7 @@
 #include "features/common/currency/currency_text.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/table/record_list_page.h"
 #include "features/common/table/sortable_data_table.h"
