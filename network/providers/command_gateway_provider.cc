@@ -38,7 +38,9 @@ const Provider<std::shared_ptr<CommandGateway>> commandGatewayProvider(
         return std::make_shared<StubCommandGateway>();
       }
 
-      auto mutation = std::make_shared<MutationService>(ref.watch(databaseProvider));
+      // This device's own commands run on its server's clock, as its terminals' do.
+      auto mutation = std::make_shared<MutationService>(ref.watch(databaseProvider),
+                                                        ref.read(syncServerOptionsProvider).webSocket.clock);
       if (serverMode) {
         std::weak_ptr<SyncServer> server = ref.read(syncServerProvider.notifier());
         mutation->setOnCommitted([server](const std::vector<CommittedChange>& changes,

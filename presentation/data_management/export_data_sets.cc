@@ -49,9 +49,9 @@ std::string dataSetHeader(std::string_view text) { return std::string(text); }
 
 // Reads the whole list through the repository the container gives now, so a
 // change of operation mode or database is followed at the next export.
-template <class Repository, class Item>
+template <class Repository, class Declaring, class Item>
 Task<std::vector<Item>> readWholeDataSet(std::shared_ptr<Repository> repository,
-                                         Task<std::vector<Item>> (Repository::*read)()) {
+                                         Task<std::vector<Item>> (Declaring::*read)()) {
   auto reading = ((*repository).*read)();
   co_return co_await std::move(reading);
 }

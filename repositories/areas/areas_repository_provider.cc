@@ -6,11 +6,8 @@
 
 namespace tarvex {
 
-const RepositoryProvider<AreasRepository> areasRepositoryProvider = modeRepositoryProvider<AreasRepository>(
-    "areasRepositoryProvider",
-    [](Ref& ref) {
-      return std::make_shared<LocalAreasRepository>(watchDao(ref, &AppDatabase::areasDao), watchSyncInterceptor(ref));
-    },
-    [](Ref& ref) { return std::make_shared<RemoteAreasRepository>(watchRemoteParts(ref)); });
+const RepositoryProvider<AreasRepository> areasRepositoryProvider =
+    daoRepositoryProvider<AreasRepository, LocalAreasRepository, RemoteAreasRepository>(
+        "areasRepositoryProvider", &AppDatabase::areasDao);
 
 }  // namespace tarvex

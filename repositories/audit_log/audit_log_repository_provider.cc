@@ -7,13 +7,8 @@
 namespace tarvex {
 
 // Built without the interceptor: the log is only read here.
-const RepositoryProvider<AuditLogRepository> auditLogRepositoryProvider = modeRepositoryProvider<AuditLogRepository>(
-    "auditLogRepositoryProvider",
-    [](Ref& ref) -> std::shared_ptr<AuditLogRepository> {
-      return std::make_shared<LocalAuditLogRepository>(watchDao(ref, &AppDatabase::auditLogsDao));
-    },
-    [](Ref& ref) -> std::shared_ptr<AuditLogRepository> {
-      return std::make_shared<RemoteAuditLogRepository>(watchQueriesAndGateway(ref));
-    });
+const RepositoryProvider<AuditLogRepository> auditLogRepositoryProvider =
+    readOnlyRepositoryProvider<AuditLogRepository, LocalAuditLogRepository, RemoteAuditLogRepository>(
+        "auditLogRepositoryProvider", &AppDatabase::auditLogsDao);
 
 }  // namespace tarvex

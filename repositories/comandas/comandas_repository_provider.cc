@@ -7,12 +7,8 @@
 
 namespace tarvex {
 
-const RepositoryProvider<ComandasRepository> comandasRepositoryProvider = modeRepositoryProvider<ComandasRepository>(
-    "comandasRepositoryProvider",
-    [](Ref& ref) {
-      return std::make_shared<LocalComandasRepository>(watchDao(ref, &AppDatabase::comandasDao),
-                                                       watchSyncInterceptor(ref));
-    },
-    [](Ref& ref) { return std::make_shared<RemoteComandasRepository>(watchRemoteParts(ref)); });
+const RepositoryProvider<ComandasRepository> comandasRepositoryProvider =
+    daoRepositoryProvider<ComandasRepository, LocalComandasRepository, RemoteComandasRepository>(
+        "comandasRepositoryProvider", &AppDatabase::comandasDao);
 
 }  // namespace tarvex

@@ -6,14 +6,8 @@
 
 namespace tarvex {
 
-const RepositoryProvider<CurrencyRepository> currencyRepositoryProvider = modeRepositoryProvider<CurrencyRepository>(
-    "currencyRepositoryProvider",
-    [](Ref& ref) -> std::shared_ptr<CurrencyRepository> {
-      return std::make_shared<LocalCurrencyRepository>(watchDao(ref, &AppDatabase::currenciesDao),
-                                                       watchSyncInterceptor(ref));
-    },
-    [](Ref& ref) -> std::shared_ptr<CurrencyRepository> {
-      return std::make_shared<RemoteCurrencyRepository>(watchRemoteParts(ref));
-    });
+const RepositoryProvider<CurrencyRepository> currencyRepositoryProvider =
+    daoRepositoryProvider<CurrencyRepository, LocalCurrencyRepository, RemoteCurrencyRepository>(
+        "currencyRepositoryProvider", &AppDatabase::currenciesDao);
 
 }  // namespace tarvex

@@ -38,25 +38,15 @@ Task<CommandResult> LocalCurrencyRepository::setBase(std::string id) {
 }
 
 Task<CommandResult> LocalCurrencyRepository::create(Currency currency) {
-  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-  auto writing = writes_.create(allFields(currency),
-                                [interceptor](const Currency& stored) { return interceptor->syncCurrency(stored, false); });
-  co_return CommandResult::localSuccess(co_await std::move(writing));
+  return localSuccessWithId(writes_.create(allFields(currency)));
 }
 
 Task<CommandResult> LocalCurrencyRepository::update(Currency currency) {
-  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-  auto writing = writes_.update(allFields(currency), "updateCurrency",
-                                [interceptor](const Currency& stored) { return interceptor->syncCurrency(stored, true); });
-  co_await std::move(writing);
-  co_return CommandResult::localSuccess();
+  return localSuccessAfter(writes_.update(allFields(currency), "updateCurrency"));
 }
 
 Task<CommandResult> LocalCurrencyRepository::deleteById(std::string id) {
-  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-  auto writing = writes_.remove(id, [interceptor, id] { return interceptor->syncCurrencyDelete(id); });
-  co_await std::move(writing);
-  co_return CommandResult::localSuccess();
+  return localSuccessAfter(writes_.remove(std::move(id)));
 }
 
 Task<std::vector<Currency>> LocalCurrencyRepository::getAll() { return dao_->getAllCurrencies(); }

@@ -28,7 +28,8 @@ class LocalCurrencyRepository final : public CurrencyRepository {
  private:
   std::shared_ptr<CurrenciesDao> dao_;
   std::shared_ptr<SyncInterceptor> interceptor_;
-  LocalTableWrites<CurrenciesTable> writes_{dao_->attachedDatabase(), interceptor_, "Currency"};
+  SyncedTableWrites<CurrenciesTable> writes_{dao_->attachedDatabase(), interceptor_, "Currency",
+                                             {&SyncInterceptor::syncCurrency, &SyncInterceptor::syncCurrencyDelete}};
 };
 
 }  // namespace tarvex

@@ -6,12 +6,8 @@
 
 namespace tarvex {
 
-const RepositoryProvider<CustomerRepository> customerRepositoryProvider = modeRepositoryProvider<CustomerRepository>(
-    "customerRepositoryProvider",
-    [](Ref& ref) {
-      return std::make_shared<LocalCustomerRepository>(watchDao(ref, &AppDatabase::customersDao),
-                                                       watchSyncInterceptor(ref));
-    },
-    [](Ref& ref) { return std::make_shared<RemoteCustomerRepository>(watchRemoteParts(ref)); });
+const RepositoryProvider<CustomerRepository> customerRepositoryProvider =
+    daoRepositoryProvider<CustomerRepository, LocalCustomerRepository, RemoteCustomerRepository>(
+        "customerRepositoryProvider", &AppDatabase::customersDao);
 
 }  // namespace tarvex

@@ -23,28 +23,17 @@ CustomersCompanion contactAndDiscount(const Customer& customer) {
 Task<CommandResult> LocalCustomerRepository::create(Customer customer) {
   CustomersCompanion values = contactAndDiscount(customer);
   values.createdAt = customer.createdAt;
-  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-  auto writing = writes_.create(std::move(values),
-                                [interceptor](const Customer& stored) { return interceptor->syncCustomer(stored, false); });
-  co_await std::move(writing);
-  co_return CommandResult::localSuccess();
+  return localSuccessAfter(writes_.create(std::move(values)));
 }
 
 Task<CommandResult> LocalCustomerRepository::update(Customer customer) {
   CustomersCompanion values = contactAndDiscount(customer);
   values.updatedAt = customer.updatedAt;
-  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-  auto writing = writes_.update(std::move(values), "updateCustomer",
-                                [interceptor](const Customer& stored) { return interceptor->syncCustomer(stored, true); });
-  co_await std::move(writing);
-  co_return CommandResult::localSuccess();
+  return localSuccessAfter(writes_.update(std::move(values), "updateCustomer"));
 }
 
 Task<CommandResult> LocalCustomerRepository::deleteById(std::string id) {
-  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-  auto writing = writes_.remove(id, [interceptor, id] { return interceptor->syncCustomerDelete(id); });
-  co_await std::move(writing);
-  co_return CommandResult::localSuccess();
+  return localSuccessAfter(writes_.remove(std::move(id)));
 }
 
 }  // namespace tarvex

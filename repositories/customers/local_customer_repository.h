@@ -27,7 +27,8 @@ class LocalCustomerRepository final : public CustomerRepository {
  private:
   std::shared_ptr<CustomersDao> dao_;
   std::shared_ptr<SyncInterceptor> interceptor_;
-  LocalTableWrites<CustomersTable> writes_{dao_->attachedDatabase(), interceptor_, "Customer"};
+  SyncedTableWrites<CustomersTable> writes_{dao_->attachedDatabase(), interceptor_, "Customer",
+                                            {&SyncInterceptor::syncCustomer, &SyncInterceptor::syncCustomerDelete}};
 };
 
 }  // namespace tarvex

@@ -7,13 +7,7 @@
 namespace tarvex {
 
 const RepositoryProvider<ExchangeRateRepository> exchangeRateRepositoryProvider =
-    modeRepositoryProvider<ExchangeRateRepository>(
-        "exchangeRateRepositoryProvider",
-        [](Ref& ref) -> std::shared_ptr<ExchangeRateRepository> {
-          return std::make_shared<LocalExchangeRateRepository>(watchDao(ref, &AppDatabase::exchangeRatesDao));
-        },
-        [](Ref& ref) -> std::shared_ptr<ExchangeRateRepository> {
-          return std::make_shared<RemoteExchangeRateRepository>(watchQueriesAndGateway(ref));
-        });
+    readOnlyRepositoryProvider<ExchangeRateRepository, LocalExchangeRateRepository, RemoteExchangeRateRepository>(
+        "exchangeRateRepositoryProvider", &AppDatabase::exchangeRatesDao);
 
 }  // namespace tarvex

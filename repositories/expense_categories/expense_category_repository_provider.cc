@@ -7,12 +7,7 @@
 namespace tarvex {
 
 const RepositoryProvider<ExpenseCategoryRepository> expenseCategoryRepositoryProvider =
-    modeRepositoryProvider<ExpenseCategoryRepository>(
-        "expenseCategoryRepositoryProvider",
-        [](Ref& ref) {
-          return std::make_shared<LocalExpenseCategoryRepository>(watchDao(ref, &AppDatabase::expenseCategoriesDao),
-                                                                  watchSyncInterceptor(ref));
-        },
-        [](Ref& ref) { return std::make_shared<RemoteExpenseCategoryRepository>(watchRemoteParts(ref)); });
+    daoRepositoryProvider<ExpenseCategoryRepository, LocalExpenseCategoryRepository, RemoteExpenseCategoryRepository>(
+        "expenseCategoryRepositoryProvider", &AppDatabase::expenseCategoriesDao);
 
 }  // namespace tarvex

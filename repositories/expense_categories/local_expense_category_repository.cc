@@ -15,27 +15,15 @@ ExpenseCategoriesCompanion writtenFields(const ExpenseCategory& category) {
 }  // namespace
 
 Task<CommandResult> LocalExpenseCategoryRepository::create(ExpenseCategory category) {
-  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-  auto writing = writes_.create(writtenFields(category), [interceptor](const ExpenseCategory& stored) {
-    return interceptor->syncExpenseCategory(stored, false);
-  });
-  co_return CommandResult::localSuccess(co_await std::move(writing));
+  return localSuccessWithId(writes_.create(writtenFields(category)));
 }
 
 Task<CommandResult> LocalExpenseCategoryRepository::update(ExpenseCategory category) {
-  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-  auto writing = writes_.upsert(writtenFields(category), "upsertCategory", [interceptor](const ExpenseCategory& stored) {
-    return interceptor->syncExpenseCategory(stored, true);
-  });
-  co_await std::move(writing);
-  co_return CommandResult::localSuccess();
+  return localSuccessAfter(writes_.upsert(writtenFields(category), "upsertCategory"));
 }
 
 Task<CommandResult> LocalExpenseCategoryRepository::deleteById(std::string id) {
-  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-  auto writing = writes_.remove(id, [interceptor, id] { return interceptor->syncExpenseCategoryDelete(id); });
-  co_await std::move(writing);
-  co_return CommandResult::localSuccess();
+  return localSuccessAfter(writes_.remove(std::move(id)));
 }
 
 }  // namespace tarvex

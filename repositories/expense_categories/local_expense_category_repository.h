@@ -25,7 +25,11 @@ class LocalExpenseCategoryRepository final : public ExpenseCategoryRepository {
  private:
   std::shared_ptr<ExpenseCategoriesDao> dao_;
   std::shared_ptr<SyncInterceptor> interceptor_;
-  LocalTableWrites<ExpenseCategoriesTable> writes_{dao_->attachedDatabase(), interceptor_, "Expense category"};
+  SyncedTableWrites<ExpenseCategoriesTable> writes_{
+      dao_->attachedDatabase(),
+      interceptor_,
+      "Expense category",
+      {&SyncInterceptor::syncExpenseCategory, &SyncInterceptor::syncExpenseCategoryDelete}};
 };
 
 }  // namespace tarvex

@@ -6,12 +6,8 @@
 
 namespace tarvex {
 
-const RepositoryProvider<ExpenseRepository> expenseRepositoryProvider = modeRepositoryProvider<ExpenseRepository>(
-    "expenseRepositoryProvider",
-    [](Ref& ref) {
-      return std::make_shared<LocalExpenseRepository>(watchDao(ref, &AppDatabase::expensesDao),
-                                                      watchSyncInterceptor(ref));
-    },
-    [](Ref& ref) { return std::make_shared<RemoteExpenseRepository>(watchRemoteParts(ref)); });
+const RepositoryProvider<ExpenseRepository> expenseRepositoryProvider =
+    daoRepositoryProvider<ExpenseRepository, LocalExpenseRepository, RemoteExpenseRepository>(
+        "expenseRepositoryProvider", &AppDatabase::expensesDao);
 
 }  // namespace tarvex

@@ -7,12 +7,7 @@
 namespace tarvex {
 
 const RepositoryProvider<FixedExpenseRepository> fixedExpenseRepositoryProvider =
-    modeRepositoryProvider<FixedExpenseRepository>(
-        "fixedExpenseRepositoryProvider",
-        [](Ref& ref) {
-          return std::make_shared<LocalFixedExpenseRepository>(watchDao(ref, &AppDatabase::fixedExpensesDao),
-                                                               watchSyncInterceptor(ref));
-        },
-        [](Ref& ref) { return std::make_shared<RemoteFixedExpenseRepository>(watchRemoteParts(ref)); });
+    daoRepositoryProvider<FixedExpenseRepository, LocalFixedExpenseRepository, RemoteFixedExpenseRepository>(
+        "fixedExpenseRepositoryProvider", &AppDatabase::fixedExpensesDao);
 
 }  // namespace tarvex

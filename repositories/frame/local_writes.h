@@ -21,6 +21,7 @@
 #include "data/daos/dao_rows.h"
 #include "data/database/app_database.h"
 #include "data/tables/table_info.h"
+#include "network/sync/command_result.h"
 #include "network/sync/sync_interceptor.h"
 #include "repositories/frame/hand_over.h"
 
@@ -28,6 +29,18 @@ namespace tarvex {
 
 /// The hand-over of a write that has nothing to hand over.
 inline Task<void> nothingToHandOver() { co_return; }
+
+/// The answer of a local create once it is written: success with the id.
+inline Task<CommandResult> localSuccessWithId(Task<std::string> creating) {
+  co_return CommandResult::localSuccess(co_await std::move(creating));
+}
+
+/// The answer of any other local write once it is written: success, no id.
+template <class T>
+Task<CommandResult> localSuccessAfter(Task<T> writing) {
+  co_await std::move(writing);
+  co_return CommandResult::localSuccess();
+}
 
 /// `write` as one transaction job, then `handOver` of its result (see above);
 /// `what` names the write in the log line of a hand-over that failed after
@@ -121,6 +134,9 @@ class LocalTableWrites {
     co_return co_await std::move(writing);
   }
 
+ protected:
+  const std::shared_ptr<SyncInterceptor>& sharedInterceptor() const { return interceptor_; }
+
  private:
   static std::function<Task<void>(const std::optional<Row>&)> storedHandOver(RowHandOver handOver) {
     return [handOver = std::move(handOver)](const std::optional<Row>& stored) {
@@ -132,6 +148,59 @@ class LocalTableWrites {
   const TableInfo* info_;
   std::shared_ptr<SyncInterceptor> interceptor_;
   std::string what_;
+};
+
+/// The interceptor's hand-overs of a table whose rows it takes whole: the
+/// stored row after a create (false) or an update (true), the id after a
+/// delete (&SyncInterceptor::syncCurrency, &SyncInterceptor::syncCurrencyDelete).
+template <class Row>
+struct RowSync {
+  Task<void> (SyncInterceptor::*row)(Row, bool);
+  Task<void> (SyncInterceptor::*deleted)(std::string);
+};
+
+/// LocalTableWrites whose hand-overs are the table's RowSync; the overloads
+/// with a hand-over of their own stay for a write that hands over otherwise.
+template <class Table>
+class SyncedTableWrites : public LocalTableWrites<Table> {
+  using Base = LocalTableWrites<Table>;
+
+ public:
+  using typename Base::Companion;
+  using typename Base::Row;
+  using typename Base::RowHandOver;
+  using Base::create;
+  using Base::remove;
+  using Base::update;
+  using Base::upsert;
+
+  SyncedTableWrites(AppDatabase& database, std::shared_ptr<SyncInterceptor> interceptor, std::string what,
+                    RowSync<Row> sync)
+      : Base(database, std::move(interceptor), std::move(what)), sync_(sync) {}
+
+  Task<std::string> create(Companion values) const { return Base::create(std::move(values), handOver(false)); }
+  Task<bool> update(Companion values, const char* operation) const {
+    return Base::update(std::move(values), operation, handOver(true));
+  }
+  Task<void> upsert(Companion values, const char* operation) const {
+    return Base::upsert(std::move(values), operation, handOver(true));
+  }
+  /// `remove` as in LocalTableWrites::remove.
+  Task<int> remove(std::string id, std::function<int(DatabaseSession&, const std::string&)> remove = {}) const {
+    auto handOver = [interceptor = this->sharedInterceptor(), deleted = sync_.deleted, id] {
+      return ((*interceptor).*deleted)(id);
+    };
+    return Base::remove(id, std::move(handOver), std::move(remove));
+  }
+
+ private:
+  RowHandOver handOver(bool isUpdate) const {
+    return [interceptor = this->sharedInterceptor(), synced = sync_.row, isUpdate](const Row& stored) {
+      return ((*interceptor).*synced)(stored, isUpdate);
+    };
+  }
+
+  RowSync<Row> sync_;
 };
 
 }  // namespace tarvex

@@ -78,5 +78,25 @@ inline std::shared_ptr<RemoteQueryManager> watchQueriesAndGateway(Ref& ref) {
   return queries;
 }
 
+/// The usual wiring: the local repository over its DAO and the interceptor,
+/// the remote one over watchRemoteParts.
+template <class Interface, class Local, class Remote, class D>
+RepositoryProvider<Interface> daoRepositoryProvider(const char* name, D& (AppDatabase::*dao)()) {
+  return modeRepositoryProvider<Interface>(
+      name,
+      [dao](Ref& ref) -> std::shared_ptr<Interface> {
+        return std::make_shared<Local>(watchDao(ref, dao), watchSyncInterceptor(ref));
+      },
+      [](Ref& ref) -> std::shared_ptr<Interface> { return std::make_shared<Remote>(watchRemoteParts(ref)); });
+}
+
+/// The wiring of a repository that only reads: the local one over its DAO
+/// alone, the remote one over watchQueriesAndGateway.
+template <class Interface, class Local, class Remote, class D>
+RepositoryProvider<Interface> readOnlyRepositoryProvider(const char* name, D& (AppDatabase::*dao)()) {
+  return modeRepositoryProvider<Interface>(
+      name, [dao](Ref& ref) -> std::shared_ptr<Interface> { return std::make_shared<Local>(watchDao(ref, dao)); },
+      [](Ref& ref) -> std::shared_ptr<Interface> { return std::make_shared<Remote>(watchQueriesAndGateway(ref)); });
+}
 
 }  // namespace tarvex

@@ -20,29 +20,15 @@ Task<std::optional<ProductCategory>> LocalProductCategoryRepository::getById(std
 Stream<std::vector<ProductCategory>> LocalProductCategoryRepository::watchAll() { return dao_->watchAllCategories(); }
 
 Task<CommandResult> LocalProductCategoryRepository::create(ProductCategory category) {
-  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-  auto writing = writes_.create(valuesOf(category), [interceptor](const ProductCategory& stored) {
-    return interceptor->syncProductCategory(stored, false);
-  });
-  co_return CommandResult::localSuccess(co_await std::move(writing));
+  return localSuccessWithId(writes_.create(valuesOf(category)));
 }
 
 Task<CommandResult> LocalProductCategoryRepository::update(ProductCategory category) {
-  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-  auto writing = writes_.upsert(valuesOf(category), "upsertCategory", [interceptor](const ProductCategory& stored) {
-    return interceptor->syncProductCategory(stored, true);
-  });
-  co_await std::move(writing);
-  co_return CommandResult::localSuccess();
+  return localSuccessAfter(writes_.upsert(valuesOf(category), "upsertCategory"));
 }
 
 Task<CommandResult> LocalProductCategoryRepository::deleteById(std::string id) {
-  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-  auto writing = writes_.remove(
-      id, [interceptor, id] { return interceptor->syncProductCategoryDelete(id); },
-      &ProductCategoriesDao::deleteCategoryOn);
-  co_await std::move(writing);
-  co_return CommandResult::localSuccess();
+  return localSuccessAfter(writes_.remove(std::move(id), &ProductCategoriesDao::deleteCategoryOn));
 }
 
 }  // namespace tarvex

@@ -30,7 +30,11 @@ class LocalProductCategoryRepository final : public ProductCategoryRepository {
  private:
   std::shared_ptr<ProductCategoriesDao> dao_;
   std::shared_ptr<SyncInterceptor> interceptor_;
-  LocalTableWrites<ProductCategoriesTable> writes_{dao_->attachedDatabase(), interceptor_, "Product category"};
+  SyncedTableWrites<ProductCategoriesTable> writes_{
+      dao_->attachedDatabase(),
+      interceptor_,
+      "Product category",
+      {&SyncInterceptor::syncProductCategory, &SyncInterceptor::syncProductCategoryDelete}};
 };
 
 }  // namespace tarvex

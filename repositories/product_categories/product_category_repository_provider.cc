@@ -7,13 +7,8 @@
 namespace tarvex {
 
 const RepositoryProvider<ProductCategoryRepository> productCategoryRepositoryProvider =
-    modeRepositoryProvider<ProductCategoryRepository>(
-        "productCategoryRepositoryProvider",
-        [](Ref& ref) {
-          return std::make_shared<LocalProductCategoryRepository>(watchDao(ref, &AppDatabase::productCategoriesDao),
-                                                                  watchSyncInterceptor(ref));
-        },
-        [](Ref& ref) { return std::make_shared<RemoteProductCategoryRepository>(watchRemoteParts(ref)); });
+    daoRepositoryProvider<ProductCategoryRepository, LocalProductCategoryRepository, RemoteProductCategoryRepository>(
+        "productCategoryRepositoryProvider", &AppDatabase::productCategoriesDao);
 
 const StreamProvider<std::vector<ProductCategory>> productCategoriesStreamProvider(
     [](Ref& ref) { return ref.watch(productCategoryRepositoryProvider)->watchAll(); },

@@ -6,14 +6,8 @@
 
 namespace tarvex {
 
-const RepositoryProvider<PurchaseRepository> purchaseRepositoryProvider = modeRepositoryProvider<PurchaseRepository>(
-    "purchaseRepositoryProvider",
-    [](Ref& ref) -> std::shared_ptr<PurchaseRepository> {
-      return std::make_shared<LocalPurchaseRepository>(watchDao(ref, &AppDatabase::purchasesDao),
-                                                       watchSyncInterceptor(ref));
-    },
-    [](Ref& ref) -> std::shared_ptr<PurchaseRepository> {
-      return std::make_shared<RemotePurchaseRepository>(watchRemoteParts(ref));
-    });
+const RepositoryProvider<PurchaseRepository> purchaseRepositoryProvider =
+    daoRepositoryProvider<PurchaseRepository, LocalPurchaseRepository, RemotePurchaseRepository>(
+        "purchaseRepositoryProvider", &AppDatabase::purchasesDao);
 
 }  // namespace tarvex

@@ -6,14 +6,8 @@
 
 namespace tarvex {
 
-const RepositoryProvider<ReturnRepository> returnRepositoryProvider = modeRepositoryProvider<ReturnRepository>(
-    "returnRepositoryProvider",
-    [](Ref& ref) -> std::shared_ptr<ReturnRepository> {
-      return std::make_shared<LocalReturnRepository>(watchDao(ref, &AppDatabase::returnsDao),
-                                                     watchSyncInterceptor(ref));
-    },
-    [](Ref& ref) -> std::shared_ptr<ReturnRepository> {
-      return std::make_shared<RemoteReturnRepository>(watchRemoteParts(ref));
-    });
+const RepositoryProvider<ReturnRepository> returnRepositoryProvider =
+    daoRepositoryProvider<ReturnRepository, LocalReturnRepository, RemoteReturnRepository>(
+        "returnRepositoryProvider", &AppDatabase::returnsDao);
 
 }  // namespace tarvex

@@ -7,13 +7,7 @@
 namespace tarvex {
 
 const RepositoryProvider<StockMovementRepository> stockMovementRepositoryProvider =
-    modeRepositoryProvider<StockMovementRepository>(
-        "stockMovementRepositoryProvider",
-        [](Ref& ref) -> std::shared_ptr<StockMovementRepository> {
-          return std::make_shared<LocalStockMovementRepository>(watchDao(ref, &AppDatabase::stockMovementsDao));
-        },
-        [](Ref& ref) -> std::shared_ptr<StockMovementRepository> {
-          return std::make_shared<RemoteStockMovementRepository>(watchQueriesAndGateway(ref));
-        });
+    readOnlyRepositoryProvider<StockMovementRepository, LocalStockMovementRepository, RemoteStockMovementRepository>(
+        "stockMovementRepositoryProvider", &AppDatabase::stockMovementsDao);
 
 }  // namespace tarvex

@@ -30,26 +30,15 @@ Task<std::vector<Supplier>> LocalSupplierRepository::getAll() { return dao_->get
 Stream<std::vector<Supplier>> LocalSupplierRepository::watchAll() { return dao_->watchAllSuppliers(); }
 
 Task<CommandResult> LocalSupplierRepository::create(Supplier supplier) {
-  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-  auto writing = writes_.create(allFieldsOf(supplier),
-                                [interceptor](const Supplier& stored) { return interceptor->syncSupplier(stored, false); });
-  co_await std::move(writing);
-  co_return CommandResult::localSuccess();
+  return localSuccessAfter(writes_.create(allFieldsOf(supplier)));
 }
 
 Task<CommandResult> LocalSupplierRepository::update(Supplier supplier) {
-  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-  auto writing = writes_.update(allFieldsOf(supplier), "updateSupplier",
-                                [interceptor](const Supplier& stored) { return interceptor->syncSupplier(stored, true); });
-  co_await std::move(writing);
-  co_return CommandResult::localSuccess();
+  return localSuccessAfter(writes_.update(allFieldsOf(supplier), "updateSupplier"));
 }
 
 Task<CommandResult> LocalSupplierRepository::deleteById(std::string id) {
-  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-  auto writing = writes_.remove(id, [interceptor, id] { return interceptor->syncSupplierDelete(id); });
-  co_await std::move(writing);
-  co_return CommandResult::localSuccess();
+  return localSuccessAfter(writes_.remove(std::move(id)));
 }
 
 }  // namespace tarvex

@@ -26,7 +26,8 @@ class LocalSupplierRepository final : public SupplierRepository {
  private:
   std::shared_ptr<SuppliersDao> dao_;
   std::shared_ptr<SyncInterceptor> interceptor_;
-  LocalTableWrites<SuppliersTable> writes_{dao_->attachedDatabase(), interceptor_, "Supplier"};
+  SyncedTableWrites<SuppliersTable> writes_{dao_->attachedDatabase(), interceptor_, "Supplier",
+                                            {&SyncInterceptor::syncSupplier, &SyncInterceptor::syncSupplierDelete}};
 };
 
 }  // namespace tarvex

@@ -6,14 +6,8 @@
 
 namespace tarvex {
 
-const RepositoryProvider<SupplierRepository> supplierRepositoryProvider = modeRepositoryProvider<SupplierRepository>(
-    "supplierRepositoryProvider",
-    [](Ref& ref) -> std::shared_ptr<SupplierRepository> {
-      return std::make_shared<LocalSupplierRepository>(watchDao(ref, &AppDatabase::suppliersDao),
-                                                       watchSyncInterceptor(ref));
-    },
-    [](Ref& ref) -> std::shared_ptr<SupplierRepository> {
-      return std::make_shared<RemoteSupplierRepository>(watchRemoteParts(ref));
-    });
+const RepositoryProvider<SupplierRepository> supplierRepositoryProvider =
+    daoRepositoryProvider<SupplierRepository, LocalSupplierRepository, RemoteSupplierRepository>(
+        "supplierRepositoryProvider", &AppDatabase::suppliersDao);
 
 }  // namespace tarvex

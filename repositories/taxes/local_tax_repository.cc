@@ -83,26 +83,19 @@ class ActiveTaxesPipeline : public std::enable_shared_from_this<ActiveTaxesPipel
 }  // namespace
 
 Task<CommandResult> LocalTaxRepository::create(Tax tax) {
-  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-  auto writing =
-      writes_.create(writtenFields(tax), [interceptor](const Tax& stored) { return interceptor->syncTax(stored, false); });
-  co_return CommandResult::localSuccess(co_await std::move(writing));
+  return localSuccessWithId(writes_.create(writtenFields(tax)));
 }
 
 Task<CommandResult> LocalTaxRepository::update(Tax tax) {
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
   // The given tax is handed over, not the row read back.
-  auto writing = writes_.update(writtenFields(tax), "updateTax",
-                                [interceptor, tax](const Tax&) { return interceptor->syncTax(tax, true); });
-  co_await std::move(writing);
-  co_return CommandResult::localSuccess();
+  return localSuccessAfter(writes_.update(writtenFields(tax), "updateTax", [interceptor, tax](const Tax&) {
+    return interceptor->syncTax(tax, true);
+  }));
 }
 
 Task<CommandResult> LocalTaxRepository::deleteById(std::string id) {
-  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-  auto writing = writes_.remove(id, [interceptor, id] { return interceptor->syncTaxDelete(id); });
-  co_await std::move(writing);
-  co_return CommandResult::localSuccess();
+  return localSuccessAfter(writes_.remove(std::move(id)));
 }
 
 Stream<std::vector<Tax>> LocalTaxRepository::watchActiveTaxes() {

@@ -30,7 +30,8 @@ class LocalTaxRepository final : public TaxRepository {
  private:
   std::shared_ptr<TaxesDao> dao_;
   std::shared_ptr<SyncInterceptor> interceptor_;
-  LocalTableWrites<TaxesTable> writes_{dao_->attachedDatabase(), interceptor_, "Tax"};
+  SyncedTableWrites<TaxesTable> writes_{dao_->attachedDatabase(), interceptor_, "Tax",
+                                        {&SyncInterceptor::syncTax, &SyncInterceptor::syncTaxDelete}};
   ValidityClock clock_;
 };
 

@@ -6,11 +6,8 @@
 
 namespace tarvex {
 
-const RepositoryProvider<TaxRepository> taxRepositoryProvider = modeRepositoryProvider<TaxRepository>(
-    "taxRepositoryProvider",
-    [](Ref& ref) {
-      return std::make_shared<LocalTaxRepository>(watchDao(ref, &AppDatabase::taxesDao), watchSyncInterceptor(ref));
-    },
-    [](Ref& ref) { return std::make_shared<RemoteTaxRepository>(watchRemoteParts(ref)); });
+const RepositoryProvider<TaxRepository> taxRepositoryProvider =
+    daoRepositoryProvider<TaxRepository, LocalTaxRepository, RemoteTaxRepository>(
+        "taxRepositoryProvider", &AppDatabase::taxesDao);
 
 }  // namespace tarvex

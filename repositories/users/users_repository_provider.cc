@@ -6,11 +6,8 @@
 
 namespace tarvex {
 
-const RepositoryProvider<UsersRepository> usersRepositoryProvider = modeRepositoryProvider<UsersRepository>(
-    "usersRepositoryProvider",
-    [](Ref& ref) {
-      return std::make_shared<LocalUsersRepository>(watchDao(ref, &AppDatabase::usersDao), watchSyncInterceptor(ref));
-    },
-    [](Ref& ref) { return std::make_shared<RemoteUsersRepository>(watchRemoteParts(ref)); });
+const RepositoryProvider<UsersRepository> usersRepositoryProvider =
+    daoRepositoryProvider<UsersRepository, LocalUsersRepository, RemoteUsersRepository>(
+        "usersRepositoryProvider", &AppDatabase::usersDao);
 
 }  // namespace tarvex

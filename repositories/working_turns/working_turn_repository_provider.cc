@@ -8,12 +8,7 @@
 namespace tarvex {
 
 const RepositoryProvider<WorkingTurnRepository> workingTurnRepositoryProvider =
-    modeRepositoryProvider<WorkingTurnRepository>(
-        "workingTurnRepositoryProvider",
-        [](Ref& ref) {
-          return std::make_shared<LocalWorkingTurnRepository>(watchDao(ref, &AppDatabase::workingTurnsDao),
-                                                              watchSyncInterceptor(ref));
-        },
-        [](Ref& ref) { return std::make_shared<RemoteWorkingTurnRepository>(watchRemoteParts(ref)); });
+    daoRepositoryProvider<WorkingTurnRepository, LocalWorkingTurnRepository, RemoteWorkingTurnRepository>(
+        "workingTurnRepositoryProvider", &AppDatabase::workingTurnsDao);
 
 }  // namespace tarvex

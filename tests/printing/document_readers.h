@@ -15,6 +15,7 @@
 
 #include "core/platform/process_runner.h"
 #include "core/printing/export_table.h"
+#include "support/file_contents.h"
 #include "support/local_time.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
@@ -27,8 +28,8 @@ inline ExportDateTime exportLocalInstant(int year, int month, int day, int hour 
 }
 
 inline std::vector<std::uint8_t> readFileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string bytes = readFile(path);
+  return {bytes.begin(), bytes.end()};
 }
 
 /// Why workbooks cannot be read back on this machine, or nothing when they can.

@@ -55,7 +55,8 @@ const Json& listAt(const Json& data, std::string_view key) {
 // The upserts and deletes of one action, keys without an id left out.
 class AffectedKeys {
  public:
-  AffectedKeys(DatabaseSession& session, const PreAffected& before) : session_(session), before_(before) {}
+  AffectedKeys(DatabaseSession& session, const PreAffected& before, DateTime now)
+      : session_(session), before_(before), now_(now) {}
 
   void upsert(EntityType type, const std::string& id) {
     if (!id.empty()) upserts_.push_back(EntityKey{type, id});
@@ -105,13 +106,14 @@ class AffectedKeys {
     for (const EntityKey& entry : before_.extraUpserts) upsert(entry.type, entry.id);
   }
 
-  std::vector<Operation> resolved() { return resolveOps(session_, upserts_, deletes_); }
+  std::vector<Operation> resolved() { return resolveOps(session_, upserts_, deletes_, now_); }
 
   DatabaseSession& session() { return session_; }
 
  private:
   DatabaseSession& session_;
   const PreAffected& before_;
+  DateTime now_;
   std::vector<EntityKey> upserts_;
   std::vector<EntityKey> deletes_;
 };
@@ -319,13 +321,13 @@ void auditLogRows(AffectedKeys& keys, const std::string& action, const std::stri
 // The entries a deleteOldLogs may remove: those created before its cutoff,
 // taken a minute late so that the clock's move between the capture and the
 // delete never leaves one out (the collection reports only those gone).
-std::vector<std::string> oldAuditLogCandidates(DatabaseSession& session, const Json& data) {
+std::vector<std::string> oldAuditLogCandidates(DatabaseSession& session, const Json& data, DateTime now) {
   std::int64_t days = 90;
   if (data.is_object()) {
     const auto found = data.find("daysToKeep");
     if (found != data.end() && found->is_number()) days = static_cast<std::int64_t>(found->get<double>());
   }
-  const std::int64_t cutoff = auditLogCutoff(days).secondsSinceEpoch() + 60;
+  const std::int64_t cutoff = auditLogCutoff(days, now).secondsSinceEpoch() + 60;
   std::vector<std::string> ids;
   for (const auto& row : session.select("SELECT id FROM audit_logs WHERE created_at < ?", Args{cutoff})) {
     ids.push_back(std::get<std::string>(row.at("id")));
@@ -336,7 +338,7 @@ std::vector<std::string> oldAuditLogCandidates(DatabaseSession& session, const J
 }  // namespace
 
 PreAffected capturePreAffected(DatabaseSession& session, const std::string& entityType, const std::string& action,
-                               const std::optional<std::string>& entityId, const Json& data) {
+                               const std::optional<std::string>& entityId, const Json& data, DateTime now) {
   PreAffected before;
   const std::string id = entityId.value_or(std::string());
   if (entityType == "cart" && isOneOf(action, {"removeItem", "clearCart"})) {
@@ -371,7 +373,7 @@ PreAffected capturePreAffected(DatabaseSession& session, const std::string& enti
   } else if (entityType == "user" && action == "replaceUserAreas") {
     before.beforeChildIds = idsOf(session, kUserAreasOf, id);
   } else if (entityType == "auditLog" && action == "deleteOldLogs") {
-    before.beforeChildIds = oldAuditLogCandidates(session, data);
+    before.beforeChildIds = oldAuditLogCandidates(session, data, now);
   }
   return before;
 }
@@ -379,8 +381,8 @@ PreAffected capturePreAffected(DatabaseSession& session, const std::string& enti
 std::vector<Operation> collectCustomAffected(DatabaseSession& session, const std::string& entityType,
                                              const std::string& action, const std::optional<std::string>& entityId,
                                              const Json& data, const CustomCommandResult& result,
-                                             const PreAffected& before) {
-  AffectedKeys keys(session, before);
+                                             const PreAffected& before, DateTime now) {
+  AffectedKeys keys(session, before, now);
   const std::string id = entityId.value_or(std::string());
   const std::string resultId = result.resultEntityId.value_or(id);
   if (entityType == "product") {

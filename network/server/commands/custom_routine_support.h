@@ -45,9 +45,9 @@ inline bool mayOpenTurn(UserRole role) {
   return role == UserRole::admin || role == UserRole::manager || role == UserRole::cashier;
 }
 
-/// Now minus `daysToKeep` days of 86400 seconds.
-inline DateTime auditLogCutoff(std::int64_t daysToKeep) {
-  return DateTime::fromMicroseconds(DateTime::now().microsecondsSinceEpoch() - daysToKeep * 86400LL * 1000000LL);
+/// `now` minus `daysToKeep` days of 86400 seconds.
+inline DateTime auditLogCutoff(std::int64_t daysToKeep, DateTime now) {
+  return DateTime::fromMicroseconds(now.microsecondsSinceEpoch() - daysToKeep * 86400LL * 1000000LL);
 }
 
 }  // namespace tarvex

@@ -105,9 +105,9 @@ void addPurchaseLineStock(const PurchaseItem& line, std::vector<EntityKey>& touc
 
 // Microseconds since the epoch, strictly increasing within the process, so
 // that two canonical operations never share an id.
-std::int64_t nextOperationMicros() {
+std::int64_t nextOperationMicros(DateTime at) {
   static std::atomic<std::int64_t> last{0};
-  const std::int64_t now = DateTime::now().microsecondsSinceEpoch();
+  const std::int64_t now = at.microsecondsSinceEpoch();
   std::int64_t previous = last.load();
   std::int64_t next = std::max(now, previous + 1);
   while (!last.compare_exchange_weak(previous, next)) next = std::max(now, previous + 1);
@@ -181,7 +181,7 @@ std::string rowIdOf(EntityType type, const Operation& op) {
 // A payroll configuration is keyed by its user: a write removes the user's
 // row, or overwrites it under the data's id. Every id it had before and has
 // after is read back, so a replaced id is reported as gone.
-std::vector<Operation> collectPayrollConfigWrite(DatabaseSession& session, const Operation& op,
+std::vector<Operation> collectPayrollConfigWrite(DatabaseSession& session, const Operation& op, DateTime now,
                                                  const std::function<void()>& write) {
   std::vector<std::string> ids;
   if (const auto userId = dataText(op, "userId")) {
@@ -196,13 +196,13 @@ std::vector<Operation> collectPayrollConfigWrite(DatabaseSession& session, const
   }
   if (ids.empty()) ids.push_back(op.entityId);
   std::vector<Operation> ops;
-  for (const std::string& id : ids) ops.push_back(canonicalOperation(session, EntityType::payrollConfig, id));
+  for (const std::string& id : ids) ops.push_back(canonicalOperation(session, EntityType::payrollConfig, id, now));
   return ops;
 }
 
 // The parent rows that a kitchen-order write refreshes: its pre-sale and that
 // pre-sale's cart.
-std::vector<Operation> parentUpserts(DatabaseSession& session, EntityType type, const std::string& id) {
+std::vector<Operation> parentUpserts(DatabaseSession& session, EntityType type, const std::string& id, DateTime now) {
   if (type != EntityType::comanda || id.empty()) return {};
   const std::optional<Comanda> comanda = rowById<Comanda>(session, "comandas", id);
   if (!comanda) return {};
@@ -216,7 +216,7 @@ std::vector<Operation> parentUpserts(DatabaseSession& session, EntityType type, 
       }
     }
   }
-  return resolveOps(session, parents, {});
+  return resolveOps(session, parents, {}, now);
 }
 
 template <class Row, class Write>
@@ -228,22 +228,22 @@ Json arrayOf(const std::vector<Row>& list, Write write) {
 
 }  // namespace
 
-void execute(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal) {
+void execute(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime now) {
   const EntityType type = entityTypeFromName(op.entityType);
   const EntityRoutine routine = entityRoutineFor(type);
   if (!routine) throw UnsupportedOperation("No routine for entity type: " + std::string(enumName(type)));
-  routine(session, op, principal);
+  routine(session, op, principal, now);
 }
 
 std::vector<Operation> executeAndCollect(DatabaseSession& session, const Operation& op,
-                                         const ActorPrincipal* principal) {
-  return collectAroundWrite(session, op, [&] { execute(session, op, principal); });
+                                         const ActorPrincipal* principal, DateTime now) {
+  return collectAroundWrite(session, op, now, [&] { execute(session, op, principal, now); });
 }
 
-std::vector<Operation> collectAroundWrite(DatabaseSession& session, const Operation& op,
+std::vector<Operation> collectAroundWrite(DatabaseSession& session, const Operation& op, DateTime now,
                                           const std::function<void()>& write) {
   const EntityType type = entityTypeFromName(op.entityType);
-  if (type == EntityType::payrollConfig) return collectPayrollConfigWrite(session, op, write);
+  if (type == EntityType::payrollConfig) return collectPayrollConfigWrite(session, op, now, write);
   const bool deleting = op.type == OperationType::delete_;
   // A waste create or update moves stock and rewrites the record's movement
   // (a create for a stored id gives the stored quantity back first), so both
@@ -264,14 +264,14 @@ std::vector<Operation> collectAroundWrite(DatabaseSession& session, const Operat
 
   write();
 
-  std::vector<Operation> ops = parentUpserts(session, type, deleting ? std::string() : id);
-  ops.push_back(canonicalOperation(session, type, id, deleting, /*includeImages=*/true));
+  std::vector<Operation> ops = parentUpserts(session, type, deleting ? std::string() : id, now);
+  ops.push_back(canonicalOperation(session, type, id, now, deleting, /*includeImages=*/true));
   if (before) {
     for (const EntityKey& child : before->children) {
-      ops.push_back(canonicalOperation(session, child.type, child.id, /*deleted=*/true));
+      ops.push_back(canonicalOperation(session, child.type, child.id, now, /*deleted=*/true));
     }
     for (const EntityKey& touched : before->touched) {
-      ops.push_back(canonicalOperation(session, touched.type, touched.id, false, /*includeImages=*/false));
+      ops.push_back(canonicalOperation(session, touched.type, touched.id, now, false, /*includeImages=*/false));
     }
   }
   if (mermaWrite) {
@@ -279,21 +279,21 @@ std::vector<Operation> collectAroundWrite(DatabaseSession& session, const Operat
     // ends as an update after the delete above.
     const CrudAffected after = captureCrudAffected(session, type, id);
     for (const EntityKey& touched : after.touched) {
-      ops.push_back(canonicalOperation(session, touched.type, touched.id, false, false));
+      ops.push_back(canonicalOperation(session, touched.type, touched.id, now, false, false));
     }
     for (const EntityKey& child : after.children) {
-      ops.push_back(canonicalOperation(session, child.type, child.id, false, false));
+      ops.push_back(canonicalOperation(session, child.type, child.id, now, false, false));
     }
   }
   if (userAreasWrite) {
     for (const EntityKey& child : captureCrudAffected(session, type, id).children) {
-      ops.push_back(canonicalOperation(session, child.type, child.id, false, false));
+      ops.push_back(canonicalOperation(session, child.type, child.id, now, false, false));
     }
   }
   if (cartLineWrite) {
     for (const EntityKey& touched : captureCrudAffected(session, type, id).touched) {
       const bool listed = std::find(before->touched.begin(), before->touched.end(), touched) != before->touched.end();
-      if (!listed) ops.push_back(canonicalOperation(session, touched.type, touched.id, false, false));
+      if (!listed) ops.push_back(canonicalOperation(session, touched.type, touched.id, now, false, false));
     }
   }
   return sortOpsForApply(std::move(ops));
@@ -301,35 +301,36 @@ std::vector<Operation> collectAroundWrite(DatabaseSession& session, const Operat
 
 std::pair<CustomCommandResult, std::vector<Operation>> executeCustomAndCollect(
     DatabaseSession& session, const std::string& action, const std::optional<Json>& data,
-    const std::optional<std::string>& entityId, const std::string& entityType, const ActorPrincipal* principal) {
+    const std::optional<std::string>& entityId, const std::string& entityType, const ActorPrincipal* principal,
+    DateTime now) {
   const CustomRoutine routine = customRoutineFor(entityType);
   if (!routine) throw UnsupportedOperation("Unknown entity type for custom command: " + entityType);
   const Json noData = Json::object();
   const Json& given = data ? *data : noData;
-  const PreAffected before = capturePreAffected(session, entityType, action, entityId, given);
-  const CustomCommandInput input{action, given, entityId, principal};
+  const PreAffected before = capturePreAffected(session, entityType, action, entityId, given, now);
+  const CustomCommandInput input{action, given, entityId, principal, now};
   CustomCommandResult result = routine(session, input);
-  std::vector<Operation> ops = collectCustomAffected(session, entityType, action, entityId, given, result, before);
+  std::vector<Operation> ops = collectCustomAffected(session, entityType, action, entityId, given, result, before, now);
   return {std::move(result), std::move(ops)};
 }
 
-Operation canonicalOperation(DatabaseSession& session, EntityType type, const std::string& id, bool deleted,
-                             bool includeImages) {
+Operation canonicalOperation(DatabaseSession& session, EntityType type, const std::string& id, DateTime now,
+                             bool deleted, bool includeImages) {
   std::optional<Json> json;
   if (!deleted) json = fetchEntityJson(session, type, id, includeImages);
-  return Operation{.id = "srv_" + std::to_string(nextOperationMicros()),
+  return Operation{.id = "srv_" + std::to_string(nextOperationMicros(now)),
                    .type = json ? OperationType::update : OperationType::delete_,
                    .entityType = std::string(enumName(type)),
                    .entityId = id,
                    .data = std::move(json),
                    .version = 1,
-                   .timestamp = DateTime::now(),
+                   .timestamp = now,
                    .originClientId = std::nullopt,
                    .priority = 0};
 }
 
 std::vector<Operation> resolveOps(DatabaseSession& session, const std::vector<EntityKey>& upserts,
-                                  const std::vector<EntityKey>& deletes) {
+                                  const std::vector<EntityKey>& deletes, DateTime now) {
   std::vector<Operation> ops;
   std::map<std::pair<EntityType, std::string>, std::size_t> positions;
   const auto put = [&](const EntityKey& entry, Operation op) {
@@ -340,8 +341,8 @@ std::vector<Operation> resolveOps(DatabaseSession& session, const std::vector<En
       ops[found->second] = std::move(op);
     }
   };
-  for (const EntityKey& entry : deletes) put(entry, canonicalOperation(session, entry.type, entry.id, true));
-  for (const EntityKey& entry : upserts) put(entry, canonicalOperation(session, entry.type, entry.id, false, false));
+  for (const EntityKey& entry : deletes) put(entry, canonicalOperation(session, entry.type, entry.id, now, true));
+  for (const EntityKey& entry : upserts) put(entry, canonicalOperation(session, entry.type, entry.id, now, false, false));
   return sortOpsForApply(std::move(ops));
 }
 

@@ -16,6 +16,7 @@
 
 #include "core/values/value_type.h"
 #include "data/enums/entity_type.h"
+#include "data/types/date_time.h"
 #include "network/sync/actor_principal.h"
 #include "network/sync/backup_table_keys.h"
 #include "network/sync/operation.h"
@@ -51,22 +52,27 @@ struct CustomCommandInput {
   const Json& data;  // an object (empty when the command had none)
   const std::optional<std::string>& entityId;
   const ActorPrincipal* principal;  // null in-process without a signed-in user
+  DateTime now;                     // the server's time of the command
 };
 
 namespace database_operations {
+
+// `now` is the server's time of the command (its Clock, read once per
+// command): what the routines stamp and compare with, and the time of the
+// canonical operations.
 
 /// The canonical operations of one plain create, update or delete, sorted for
 /// apply. @throw UnsupportedOperation "Unknown entity type: x" for a type
 /// that does not resolve; the routine's own errors pass through.
 std::vector<Operation> executeAndCollect(DatabaseSession& session, const Operation& op,
-                                         const ActorPrincipal* principal);
+                                         const ActorPrincipal* principal, DateTime now);
 /// executeAndCollect around any write that applies `op` (the entity routine
 /// there): the capture before it, the read-back after it. The type must resolve.
-std::vector<Operation> collectAroundWrite(DatabaseSession& session, const Operation& op,
+std::vector<Operation> collectAroundWrite(DatabaseSession& session, const Operation& op, DateTime now,
                                           const std::function<void()>& write);
 /// The routine alone. @throw UnsupportedOperation "Unknown entity type: x", or
 /// "No routine for entity type: x" for a type whose routine is not built.
-void execute(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
+void execute(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime now);
 
 /// A custom action and the canonical operations of the rows it changed: the
 /// capture before (capturePreAffected), the routine, the collection after
@@ -74,7 +80,8 @@ void execute(DatabaseSession& session, const Operation& op, const ActorPrincipal
 /// for custom command: x" for a name without an action table.
 std::pair<CustomCommandResult, std::vector<Operation>> executeCustomAndCollect(
     DatabaseSession& session, const std::string& action, const std::optional<Json>& data,
-    const std::optional<std::string>& entityId, const std::string& entityType, const ActorPrincipal* principal);
+    const std::optional<std::string>& entityId, const std::string& entityType, const ActorPrincipal* principal,
+    DateTime now);
 
 /// What a custom action's rows were before it ran, for the few actions that
 /// remove rows: the ids of one parent's child rows, and rows the action may
@@ -87,7 +94,7 @@ struct PreAffected {
 /// The capture before a custom action (custom_affected_rows.cc); empty for
 /// the actions that need none.
 PreAffected capturePreAffected(DatabaseSession& session, const std::string& entityType, const std::string& action,
-                               const std::optional<std::string>& entityId, const Json& data);
+                               const std::optional<std::string>& entityId, const Json& data, DateTime now);
 
 /// The rows a custom action changed, as canonical operations sorted for
 /// apply: each action's own table of upserts and deletes (a key only for a
@@ -96,17 +103,18 @@ PreAffected capturePreAffected(DatabaseSession& session, const std::string& enti
 std::vector<Operation> collectCustomAffected(DatabaseSession& session, const std::string& entityType,
                                              const std::string& action, const std::optional<std::string>& entityId,
                                              const Json& data, const CustomCommandResult& result,
-                                             const PreAffected& before);
+                                             const PreAffected& before, DateTime now);
 
 /// Update with the row's entity JSON when it exists (and !deleted), else a
-/// delete without data; id "srv_" + epoch microseconds (strictly increasing
-/// within the process, so two operations never share an id).
-Operation canonicalOperation(DatabaseSession& session, EntityType type, const std::string& id, bool deleted = false,
-                             bool includeImages = true);
+/// delete without data, stamped `now`; id "srv_" + the epoch microseconds of
+/// `now` (strictly increasing within the process, so two operations never
+/// share an id).
+Operation canonicalOperation(DatabaseSession& session, EntityType type, const std::string& id, DateTime now,
+                             bool deleted = false, bool includeImages = true);
 /// Deletes first, then upserts (without images); a key met again keeps its
 /// first place and takes the later operation. Sorted for apply.
 std::vector<Operation> resolveOps(DatabaseSession& session, const std::vector<EntityKey>& upserts,
-                                  const std::vector<EntityKey>& deletes);
+                                  const std::vector<EntityKey>& deletes, DateTime now);
 /// Stable sort by applyRank.
 std::vector<Operation> sortOpsForApply(std::vector<Operation> ops);
 /// 0 master rows, 1 documents and carts, 2 pre-sales, 3 kitchen orders, 4

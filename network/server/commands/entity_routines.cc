@@ -7,45 +7,45 @@ namespace tarvex {
 
 // The routines, each in the file of its area.
 namespace entity_routines {
-void customer(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);  // _people
-void supplier(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);  // _people
-void expense(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);   // _expenses
+void customer(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);  // _people
+void supplier(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);  // _people
+void expense(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);   // _expenses
 // Sales and stock documents.
-void sale(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);            // _sales
-void saleItem(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);        // _sales
-void saleReturn(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);      // _sales
-void saleReturnItem(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);  // _sales
-void purchase(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);        // _stock
-void purchaseItem(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);    // _stock
-void stockMovement(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);   // _stock
-void merma(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);           // _stock
+void sale(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);            // _sales
+void saleItem(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);        // _sales
+void saleReturn(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);      // _sales
+void saleReturnItem(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);  // _sales
+void purchase(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);        // _stock
+void purchaseItem(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);    // _stock
+void stockMovement(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);   // _stock
+void merma(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);           // _stock
 // _catalog
-void product(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
-void ingredient(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
-void productIngredient(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
-void productCategory(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
+void product(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);
+void ingredient(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);
+void productIngredient(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);
+void productCategory(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);
 // _money
-void currency(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
-void exchangeRate(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
-void tax(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
-void paymentMethod(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
-void expenseCategory(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
-void fixedExpense(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
-void payrollItem(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
-void payrollRun(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
-void payrollConfig(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
+void currency(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);
+void exchangeRate(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);
+void tax(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);
+void paymentMethod(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);
+void expenseCategory(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);
+void fixedExpense(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);
+void payrollItem(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);
+void payrollRun(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);
+void payrollConfig(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);
 // Carts, kitchen orders, turns and the audit log; users, areas and settings.
-void cartInstance(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);  // _carts
-void cartItem(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);      // _carts
-void preSale(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);       // _carts
-void comanda(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);       // _orders
-void comandaItem(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);   // _orders
-void workingTurn(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);   // _turns
-void auditLog(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);      // _turns
-void user(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);          // _users
-void userArea(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);      // _users
-void area(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);          // _users
-void appSetting(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);    // _users
+void cartInstance(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);  // _carts
+void cartItem(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);      // _carts
+void preSale(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);       // _carts
+void comanda(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);       // _orders
+void comandaItem(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);   // _orders
+void workingTurn(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);   // _turns
+void auditLog(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);      // _turns
+void user(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);          // _users
+void userArea(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);      // _users
+void area(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);          // _users
+void appSetting(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);    // _users
 // Custom actions.
 CustomCommandResult productCustom(DatabaseSession& session, const CustomCommandInput& input);        // _custom_stock
 CustomCommandResult ingredientCustom(DatabaseSession& session, const CustomCommandInput& input);     // _custom_stock

@@ -15,7 +15,9 @@
 namespace tarvex {
 
 /// Applies one plain create, update or delete to its table(s), worker-side.
-using EntityRoutine = void (*)(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);
+/// `now`: the server's time of the command.
+using EntityRoutine = void (*)(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal,
+                               DateTime now);
 /// Runs one custom action, worker-side.
 using CustomRoutine = CustomCommandResult (*)(DatabaseSession& session, const CustomCommandInput& input);
 

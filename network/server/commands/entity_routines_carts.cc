@@ -85,7 +85,7 @@ void deleteCartInstance(DatabaseSession& session, const std::string& id) {
 
 }  // namespace
 
-void cartInstance(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void cartInstance(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   if (op.type == OperationType::delete_) return deleteCartInstance(session, op.entityId);
   if (!op.data) return;
   const Json& data = *op.data;
@@ -110,7 +110,7 @@ void cartInstance(DatabaseSession& session, const Operation& op, const ActorPrin
   }
 }
 
-void cartItem(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void cartItem(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   if (op.type == OperationType::delete_) {
     CartDao::deleteItemRestoringStockOn(session, op.entityId);
     session.noteWrites(kLinesAndStock);
@@ -149,7 +149,7 @@ void cartItem(DatabaseSession& session, const Operation& op, const ActorPrincipa
   upsertGivenColumnsByIdOn(session, cartItemsTableInfo(), values, "cartItem");
 }
 
-void preSale(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void preSale(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   if (op.type == OperationType::delete_) {
     const sqlite::SqlValue key[] = {op.entityId};
     deleteRows(session, preSalesTableInfo(), "id = ?", key);

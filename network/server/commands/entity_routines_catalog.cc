@@ -86,7 +86,7 @@ void applyStockDelta(DatabaseSession& session, StockEntityType type, const std::
 
 }  // namespace
 
-void product(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void product(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime now) {
   if (op.type == OperationType::delete_) {
     deleteByIdOn(session, productsTableInfo(), op.entityId);
     session.noteWrites({"product_ingredients"});
@@ -106,11 +106,11 @@ void product(DatabaseSession& session, const Operation& op, const ActorPrincipal
   }
   ProductsCompanion values = productValues(data, op.entityId, commandReading());
   values.images = imagesFromUpdate(data);
-  values.updatedAt = std::optional<DateTime>(DateTime::now());
+  values.updatedAt = std::optional<DateTime>(now);
   ProductsDao::updateProductOn(session, std::move(values));
 }
 
-void ingredient(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void ingredient(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime now) {
   if (op.type == OperationType::delete_) {
     deleteByIdOn(session, ingredientsTableInfo(), op.entityId);
     session.noteWrites({"product_ingredients"});
@@ -130,11 +130,11 @@ void ingredient(DatabaseSession& session, const Operation& op, const ActorPrinci
   }
   IngredientsCompanion values = ingredientValues(data, op.entityId, commandReading());
   values.images = imagesFromUpdate(data);
-  values.updatedAt = std::optional<DateTime>(DateTime::now());
+  values.updatedAt = std::optional<DateTime>(now);
   IngredientsDao::updateIngredientOn(session, std::move(values));
 }
 
-void productIngredient(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void productIngredient(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   if (op.type != OperationType::delete_ && !op.data) return;
   const std::optional<std::pair<std::string, std::string>> line = recipeLineKeyOf(op);
   if (!line) return;
@@ -152,7 +152,7 @@ void productIngredient(DatabaseSession& session, const Operation& op, const Acto
   insertRow(session, table, columns, InsertMode::updateOnConflict);
 }
 
-void productCategory(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void productCategory(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime now) {
   if (op.type == OperationType::delete_) {
     ProductCategoriesDao::deleteCategoryOn(session, op.entityId);
     return;
@@ -161,7 +161,7 @@ void productCategory(DatabaseSession& session, const Operation& op, const ActorP
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  ProductCategoriesCompanion values = productCategoryValues(data, *id, DateTime::now());
+  ProductCategoriesCompanion values = productCategoryValues(data, *id, now);
   if (selectByIdOn<ProductCategory>(session, productCategoriesTableInfo(), *id)) {
     values.createdAt = ColumnValue<DateTime>::absent();  // an edit keeps the stored creation time
   }

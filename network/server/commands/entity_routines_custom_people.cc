@@ -175,7 +175,7 @@ CustomCommandResult workingTurnCustom(DatabaseSession& session, const CustomComm
     // replaces it (the server adds each sale's tax at checkout).
     const std::optional<double> taxAmount =
         input.principal == nullptr ? optionalNumber(data, "taxAmount") : std::nullopt;
-    WorkingTurnsDao::closeWorkingTurnOn(session, requiredEntityId(input.entityId), DateTime::now(), closedBy, notes,
+    WorkingTurnsDao::closeWorkingTurnOn(session, requiredEntityId(input.entityId), input.now, closedBy, notes,
                                         declaredCash, taxAmount);
     return entityResult(input);
   }
@@ -214,7 +214,7 @@ CustomCommandResult auditLogCustom(DatabaseSession& session, const CustomCommand
     // Pruning the log is an administrator's, and is itself recorded.
     requireAdministrator(principal);
     const std::int64_t days = wholeNumberOr(data, "daysToKeep", 90);
-    const DateTime cutoff = auditLogCutoff(days);
+    const DateTime cutoff = auditLogCutoff(days, input.now);
     const int removed = AuditLogsDao::deleteOldLogsOn(session, cutoff);
     std::string id = AuditLogsDao::logOn(
         session, AuditAction::delete_, "auditLog", std::nullopt,

@@ -43,9 +43,8 @@ std::unique_ptr<AppLocalizations> bookingDescriptions(const std::string& languag
 // fixed expenses at this server's time, each booked once whoever asks
 // (FixedExpensesDao::bookOn), in the command's one transaction. The answer
 // names what this request inserted and every fixed expense it moved.
-CustomCommandResult bookDueFixedExpenses(DatabaseSession& session, const Json& data) {
+CustomCommandResult bookDueFixedExpenses(DatabaseSession& session, const Json& data, DateTime now) {
   const std::unique_ptr<AppLocalizations> descriptions = bookingDescriptions(textOr(data, "language", "es"));
-  const DateTime now = DateTime::now();
   Json booked = Json::array();
   Json moved = Json::array();
   for (const FixedExpense& fixedExpense : FixedExpensesDao::getActiveFixedExpensesOn(session)) {
@@ -68,7 +67,7 @@ CustomCommandResult bookDueFixedExpenses(DatabaseSession& session, const Json& d
 CustomCommandResult fixedExpenseCustom(DatabaseSession& session, const CustomCommandInput& input) {
   const std::string& action = input.action;
   const Json& data = input.data;
-  if (action == "bookDue") return bookDueFixedExpenses(session, data);
+  if (action == "bookDue") return bookDueFixedExpenses(session, data, input.now);
   if (action == "updateLastGeneratedDate") {
     std::string id = requiredText(data, "id");
     FixedExpensesDao::updateLastGeneratedDateOn(session, id, requiredDate(data, "date"));

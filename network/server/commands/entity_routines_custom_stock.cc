@@ -58,7 +58,7 @@ std::vector<ReturnItemInput> returnItems(const Json& data) {
 
 }  // namespace
 
-void product(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal);  // _catalog
+void product(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime);  // _catalog
 
 namespace {
 
@@ -72,7 +72,7 @@ void writeProductWithRecipe(DatabaseSession& session, const CustomCommandInput& 
   productData["id"] = id;
   if (type == OperationType::update && !ProductsDao::getProductByIdOn(session, id))
     throw Refusal(RefusalKind::productNotFound, {id});
-  product(session, Operation::make(type, "product", id, std::move(productData)), nullptr);
+  product(session, Operation::make(type, "product", id, std::move(productData)), nullptr, input.now);
   std::vector<ProductIngredient> recipe;
   for (const Json& line : requiredList(input.data, "recipe"))
     recipe.push_back(ProductIngredient{.productId = id,

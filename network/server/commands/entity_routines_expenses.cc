@@ -18,7 +18,7 @@ namespace tarvex::entity_routines {
 using namespace command_data;
 using namespace entity_data;
 
-void expense(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void expense(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   if (op.type == OperationType::delete_) {
     ExpensesDao::removeExpense(session, op.entityId);
     session.noteWrites({"expenses"});

@@ -33,7 +33,7 @@ namespace tarvex::entity_routines {
 using namespace command_data;
 using namespace entity_data;
 
-void currency(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void currency(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   if (op.type == OperationType::delete_) {
     deleteByIdOn(session, currenciesTableInfo(), op.entityId);
     return;
@@ -48,7 +48,7 @@ void currency(DatabaseSession& session, const Operation& op, const ActorPrincipa
   }
 }
 
-void exchangeRate(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void exchangeRate(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime now) {
   const TableInfo& table = exchangeRatesTableInfo();
   if (op.type == OperationType::delete_) {
     deleteByIdOn(session, table, op.entityId);
@@ -58,14 +58,14 @@ void exchangeRate(DatabaseSession& session, const Operation& op, const ActorPrin
   const Json& data = *op.data;
   const std::string id = optionalText(data, "id").value_or(op.entityId);
   if (id.empty()) return;
-  const ExchangeRatesCompanion values = exchangeRateValues(data, id, DateTime::now());
+  const ExchangeRatesCompanion values = exchangeRateValues(data, id, now);
   const ColumnValues columns = values.toColumns();
   checkIntegrity(table, columns, /*inserting=*/true, [&] { return values.toString(); });
   insertRow(session, table, columns, InsertMode::updateOnConflict);
   session.noteWrites({"exchange_rates"});
 }
 
-void tax(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void tax(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   if (op.type == OperationType::delete_) {
     // The products that name it lose it by the reference's own SET NULL.
     deleteByIdOn(session, taxesTableInfo(), op.entityId);
@@ -79,7 +79,7 @@ void tax(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
   upsertByIdOn(session, taxesTableInfo(), taxValues(data, *id, commandReading()), "tax");
 }
 
-void paymentMethod(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void paymentMethod(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   if (op.type == OperationType::delete_) {
     deleteByIdOn(session, paymentMethodsTableInfo(), op.entityId);
     return;
@@ -91,7 +91,7 @@ void paymentMethod(DatabaseSession& session, const Operation& op, const ActorPri
   PaymentMethodsDao::upsertPaymentMethodOn(session, paymentMethodValues(data, *id, commandReading()));
 }
 
-void expenseCategory(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void expenseCategory(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime now) {
   if (op.type == OperationType::delete_) {
     deleteByIdOn(session, expenseCategoriesTableInfo(), op.entityId);
     return;
@@ -100,14 +100,14 @@ void expenseCategory(DatabaseSession& session, const Operation& op, const ActorP
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  ExpenseCategoriesCompanion values = expenseCategoryValues(data, *id, DateTime::now());
+  ExpenseCategoriesCompanion values = expenseCategoryValues(data, *id, now);
   if (selectByIdOn<ExpenseCategory>(session, expenseCategoriesTableInfo(), *id)) {
     values.createdAt = ColumnValue<DateTime>::absent();  // an edit keeps the stored creation time
   }
   upsertByIdOn(session, expenseCategoriesTableInfo(), values, "upsertCategory");
 }
 
-void fixedExpense(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void fixedExpense(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   if (op.type == OperationType::delete_) {
     deleteByIdOn(session, fixedExpensesTableInfo(), op.entityId);
     return;
@@ -128,7 +128,7 @@ void fixedExpense(DatabaseSession& session, const Operation& op, const ActorPrin
   FixedExpensesDao::upsertEditedOn(session, std::move(values));
 }
 
-void payrollItem(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void payrollItem(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   if (op.type == OperationType::delete_) {
     deleteByIdOn(session, payrollItemsTableInfo(), op.entityId);
     return;
@@ -142,7 +142,7 @@ void payrollItem(DatabaseSession& session, const Operation& op, const ActorPrinc
   upsertByIdOn(session, payrollItemsTableInfo(), values, "upsertItem");
 }
 
-void payrollRun(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void payrollRun(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   if (op.type == OperationType::delete_) {
     PayrollDao::deleteRunOn(session, op.entityId);
     return;
@@ -156,7 +156,7 @@ void payrollRun(DatabaseSession& session, const Operation& op, const ActorPrinci
   upsertByIdOn(session, payrollRunsTableInfo(), values, "upsertRun");
 }
 
-void payrollConfig(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void payrollConfig(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   // Keyed by user: the configuration removed or overwritten is the one of the
   // data's "userId"; the operation's entity id is not used.
   if (op.type == OperationType::delete_) {

@@ -23,7 +23,7 @@ const TableSet kOrdersAndLines{"comandas", "comanda_items"};
 
 }  // namespace
 
-void comanda(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void comanda(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   if (op.type == OperationType::delete_) {
     ComandasDao::deleteComandaOn(session, op.entityId);
     session.noteWrites(kOrdersAndLines);
@@ -62,7 +62,7 @@ void comanda(DatabaseSession& session, const Operation& op, const ActorPrincipal
   }
 }
 
-void comandaItem(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void comandaItem(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   if (op.type == OperationType::delete_) {
     const sqlite::SqlValue key[] = {op.entityId};
     deleteRows(session, comandaItemsTableInfo(), "id = ?", key);

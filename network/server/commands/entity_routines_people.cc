@@ -19,7 +19,7 @@ namespace tarvex::entity_routines {
 using namespace command_data;
 using namespace entity_data;
 
-void customer(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void customer(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   if (op.type == OperationType::delete_) {
     deleteByIdOn(session, customersTableInfo(), op.entityId);
     return;
@@ -31,7 +31,7 @@ void customer(DatabaseSession& session, const Operation& op, const ActorPrincipa
   upsertByIdOn(session, customersTableInfo(), customerValues(data, *id, commandReading()), "customer");
 }
 
-void supplier(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void supplier(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   if (op.type == OperationType::delete_) {
     deleteByIdOn(session, suppliersTableInfo(), op.entityId);
     return;

@@ -34,7 +34,7 @@ void deleteLine(DatabaseSession& session, const TableInfo& table, const std::str
 
 // The discount type and value and the creation time are never written here: a
 // new sale takes the table's defaults, a stored one keeps its own.
-void sale(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void sale(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   if (op.type == OperationType::delete_) {
     SalesDao::deleteSaleOn(session, op.entityId);
     return;
@@ -48,7 +48,7 @@ void sale(DatabaseSession& session, const Operation& op, const ActorPrincipal*) 
 
 // The discount columns are never written here, nor the returned quantity
 // when the sender leaves it out.
-void saleItem(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void saleItem(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   if (op.type == OperationType::delete_) return deleteLine(session, saleItemsTableInfo(), op.entityId);
   if (!op.data) return;
   const Json& data = *op.data;
@@ -57,7 +57,7 @@ void saleItem(DatabaseSession& session, const Operation& op, const ActorPrincipa
   upsertByIdOn(session, saleItemsTableInfo(), saleItemValues(data, *id, DataOrigin::command), "saleItem");
 }
 
-void saleReturn(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void saleReturn(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   if (op.type == OperationType::delete_) {
     ReturnsDao::deleteSaleReturnOn(session, op.entityId);
     return;
@@ -69,7 +69,7 @@ void saleReturn(DatabaseSession& session, const Operation& op, const ActorPrinci
   upsertByIdOn(session, saleReturnsTableInfo(), saleReturnValues(data, *id, commandReading()), "saleReturn");
 }
 
-void saleReturnItem(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void saleReturnItem(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   if (op.type == OperationType::delete_) return deleteLine(session, saleReturnItemsTableInfo(), op.entityId);
   if (!op.data) return;
   const Json& data = *op.data;

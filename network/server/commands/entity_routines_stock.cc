@@ -71,7 +71,7 @@ Merma wasteRecordAsUpdated(const Merma& stored, const Json& data) {
 
 }  // namespace
 
-void purchase(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void purchase(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   if (op.type == OperationType::delete_) {
     PurchasesDao::deletePurchaseOn(session, op.entityId);
     return;
@@ -83,7 +83,7 @@ void purchase(DatabaseSession& session, const Operation& op, const ActorPrincipa
   upsertByIdOn(session, purchasesTableInfo(), purchaseValues(data, *id, commandReading()), "purchase");
 }
 
-void purchaseItem(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void purchaseItem(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   if (op.type == OperationType::delete_) {
     PurchasesDao::deletePurchaseItemOn(session, op.entityId);
     return;
@@ -97,7 +97,7 @@ void purchaseItem(DatabaseSession& session, const Operation& op, const ActorPrin
   upsertByIdOn(session, purchaseItemsTableInfo(), values, "purchaseItem");
 }
 
-void stockMovement(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void stockMovement(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   if (op.type == OperationType::delete_) {
     StockMovementsDao::deleteMovementOn(session, op.entityId);
     return;
@@ -115,7 +115,7 @@ void stockMovement(DatabaseSession& session, const Operation& op, const ActorPri
 // twice), then the new quantity is taken, the record written and its movement
 // rewritten under the record's id. An update reads the data over the stored
 // record; a create (or an update of an unknown id) reads it whole.
-void merma(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void merma(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   if (op.type == OperationType::delete_) {
     MermasDao::deleteMermaOn(session, op.entityId);
     return;

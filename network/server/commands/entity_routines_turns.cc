@@ -44,7 +44,7 @@ bool auditEntryExists(DatabaseSession& session, const std::string& id) {
 
 }  // namespace
 
-void workingTurn(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal) {
+void workingTurn(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime) {
   if (op.type == OperationType::delete_) {
     const sqlite::SqlValue key[] = {op.entityId};
     deleteRows(session, workingTurnsTableInfo(), "id = ?", key);
@@ -64,7 +64,7 @@ void workingTurn(DatabaseSession& session, const Operation& op, const ActorPrinc
   upsertGivenColumnsByIdOn(session, workingTurnsTableInfo(), values, "workingTurn");
 }
 
-void auditLog(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal) {
+void auditLog(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime) {
   // A signed-in client only ever appends; the server's own jobs (no principal) may tidy.
   if (op.type == OperationType::delete_) {
     if (principal != nullptr) throw Refusal(RefusalKind::notPermitted);

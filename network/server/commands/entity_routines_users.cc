@@ -63,7 +63,7 @@ std::vector<std::string> textList(const Json& data, std::string_view key) {
 
 }  // namespace
 
-void user(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void user(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime now) {
   if (op.type == OperationType::delete_) {
     UsersDao::deleteUserOn(session, op.entityId);
     session.noteWrites(kUserTables);
@@ -75,7 +75,7 @@ void user(DatabaseSession& session, const Operation& op, const ActorPrincipal*) 
   if (!id) return;
   UsersCompanion values{.id = *id,
                         .name = requiredText(data, "name"),
-                        .updatedAt = std::optional<DateTime>(DateTime::now())};
+                        .updatedAt = std::optional<DateTime>(now)};
   if (const std::optional<std::string> password = optionalText(data, "password")) values.password = *password;
   if (const std::optional<UserRole> role = optionalMember<UserRole>(data, "role")) values.role = *role;
   if (hasKey(data, "avatarPath")) values.avatarPath = optionalText(data, "avatarPath");
@@ -98,7 +98,7 @@ void user(DatabaseSession& session, const Operation& op, const ActorPrincipal*) 
   session.noteWrites(kUserTables);
 }
 
-void userArea(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void userArea(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   if (op.type == OperationType::delete_) {
     const std::size_t colon = op.entityId.find(':');
     if (colon == std::string::npos) {
@@ -125,7 +125,7 @@ void userArea(DatabaseSession& session, const Operation& op, const ActorPrincipa
   upsertGivenColumnsByIdOn(session, userAreasTableInfo(), userAreaValues(data, *id), "userArea");
 }
 
-void area(DatabaseSession& session, const Operation& op, const ActorPrincipal*) {
+void area(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime now) {
   if (op.type == OperationType::delete_) {
     AreasDao::deleteAreaOn(session, op.entityId);
     session.noteWrites({"areas", "user_areas", "products"});
@@ -135,10 +135,10 @@ void area(DatabaseSession& session, const Operation& op, const ActorPrincipal*) 
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  upsertByIdOn(session, areasTableInfo(), areaValues(data, *id, DateTime::now()), "area");
+  upsertByIdOn(session, areasTableInfo(), areaValues(data, *id, now), "area");
 }
 
-void appSetting(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal) {
+void appSetting(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime) {
   if (op.type == OperationType::delete_) {
     refuseDeviceLocalSettingFromPeer(op.entityId, principal);
     const sqlite::SqlValue key[] = {op.entityId};

@@ -147,7 +147,7 @@ bool leavesTheServer(const Operation& op) {
 // The whole command, inside its transaction. Refusals answer before anything
 // is written; an error thrown here rolls everything back.
 Outcome runCommand(DatabaseSession& session, const Command& command, const std::optional<ActorPrincipal>& actor,
-                   const std::optional<std::string>& connectionId, const std::string& fingerprint) {
+                   const std::optional<std::string>& connectionId, const std::string& fingerprint, DateTime now) {
   if (std::optional<ProtectedMutationReceipt> receipt = findCommandReceipt(session, command.id)) {
     if (receipt->requestFingerprint != fingerprint) return refused(command, MutationService::kReusedIdMessage);
     return answered(CommandResult::ok(command.id, decodedObject(receipt->resultData), receipt->resultEntityId));
@@ -208,11 +208,12 @@ Outcome runCommand(DatabaseSession& session, const Command& command, const std::
   if (customAction) {
     std::tie(custom, ops) = database_operations::executeCustomAndCollect(session, *command.customAction, data,
                                                                          command.entityId, command.entityType,
-                                                                         &principal);
+                                                                         &principal, now);
   } else {
     std::optional<Json> written = data;
     if (type == EntityType::auditLog && action == PlainAction::create) stampAuditIdentity(written, principal);
-    ops = database_operations::executeAndCollect(session, plainOperationOf(command, std::move(written)), &principal);
+    ops = database_operations::executeAndCollect(session, plainOperationOf(command, std::move(written)), &principal,
+                                                 now);
   }
   std::optional<std::string> resultEntityId = custom.resultEntityId ? custom.resultEntityId : command.entityId;
   const std::optional<AuditLog> audited = auditCommand(
@@ -249,7 +250,8 @@ Outcome runCommand(DatabaseSession& session, const Command& command, const std::
 
 }  // namespace
 
-MutationService::MutationService(std::shared_ptr<AppDatabase> database) : database_(std::move(database)) {}
+MutationService::MutationService(std::shared_ptr<AppDatabase> database, std::shared_ptr<Clock> clock)
+    : database_(std::move(database)), clock_(clock ? std::move(clock) : systemClock()) {}
 
 std::string MutationService::fingerprint(const Command& command, const std::optional<ActorPrincipal>& actor) {
   Json text = Json::object();
@@ -303,8 +305,10 @@ Task<CommandResult> MutationService::execute(Command command, std::optional<Acto
   std::optional<std::string> failure;
   std::optional<Json> failureData;
   try {
-    auto job = database_->runInTransaction({}, [command, actor, connectionId, print](DatabaseSession& session) {
-      return runCommand(session, command, actor, connectionId, print);
+    // One instant for the whole command, read on the main loop (where a test moves its clock).
+    const DateTime now = DateTime::fromMicroseconds(clock_->nowMicroseconds());
+    auto job = database_->runInTransaction({}, [command, actor, connectionId, print, now](DatabaseSession& session) {
+      return runCommand(session, command, actor, connectionId, print, now);
     });
     outcome = co_await std::move(job);
   } catch (const OperationCancelled&) {

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/async/clock.h"
 #include "core/async/task.h"
 #include "core/values/value_type.h"
 #include "data/tables/sync_logs.h"
@@ -55,7 +56,8 @@ class MutationService {
 
   static constexpr std::size_t kMemoSize = 200;
 
-  explicit MutationService(std::shared_ptr<AppDatabase> database);
+  /// The routines take their time from `clock` (null: systemClock()), read once per command.
+  explicit MutationService(std::shared_ptr<AppDatabase> database, std::shared_ptr<Clock> clock = systemClock());
 
   void setOnCommitted(OnCommitted onCommitted) { onCommitted_ = std::move(onCommitted); }
 
@@ -96,6 +98,7 @@ class MutationService {
   void remember(const std::string& key, std::string fingerprint, const CommandResult& result);
 
   std::shared_ptr<AppDatabase> database_;
+  std::shared_ptr<Clock> clock_;
   OnCommitted onCommitted_;
   // The memo: newest at the back; keyed by user and command id.
   std::list<std::string> memoOrder_;

@@ -49,11 +49,12 @@ const std::vector<EntityType>& queryDependencies(std::string_view queryType) {
   return query ? query->rerunOn : none;
 }
 
-Json executeQueryDirect(DatabaseSession& session, const std::string& queryType, const Json& params) {
+Json executeQueryDirect(DatabaseSession& session, const std::string& queryType, const Json& params, DateTime now) {
   if (std::optional<Json> rows = tryGenericQuery(session, queryType, params)) return std::move(*rows);
   const CatalogueQuery* query = query_catalogue::find(queryType);
-  if (query == nullptr || query->read == nullptr) throw UnsupportedOperation("Unknown queryType: " + queryType);
-  return query->read(session, params);
+  if (query != nullptr && query->read != nullptr) return query->read(session, params);
+  if (query != nullptr && query->timedRead != nullptr) return query->timedRead(session, params, now);
+  throw UnsupportedOperation("Unknown queryType: " + queryType);
 }
 
 }  // namespace tarvex

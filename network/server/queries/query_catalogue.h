@@ -13,6 +13,7 @@
 
 #include "core/values/value_type.h"
 #include "data/enums/entity_type.h"
+#include "data/types/date_time.h"
 
 namespace tarvex {
 
@@ -22,21 +23,25 @@ class DatabaseSession;
 /// with query_params.h), giving the rows as a JSON array. Outside any
 /// transaction: several statements may see commits between them.
 using QueryRead = Json (*)(DatabaseSession& session, const Json& params);
+/// A read whose rows depend on the time of the read (what is in force now):
+/// given the server's time of the evaluation as well.
+using TimedQueryRead = Json (*)(DatabaseSession& session, const Json& params, DateTime now);
 
 struct CatalogueQuery {
   std::vector<std::string_view> names;  // the query type and its synonyms, exact
-  QueryRead read;                       // null: answered by the generic queries
+  QueryRead read;                       // null: the timed read, or else the generic queries
   std::vector<EntityType> rerunOn;
+  TimedQueryRead timedRead = nullptr;
 };
 
 /// The entity types whose changes re-run the query type and drop its cached
 /// results; empty for a type no row names (such a query is never re-run).
 const std::vector<EntityType>& queryDependencies(std::string_view queryType);
 
-/// One evaluation on the worker: the generic queries first, then the
-/// catalogue. @throw UnsupportedOperation "Unknown queryType: x" when neither
-/// knows the name; the read's own errors pass through.
-Json executeQueryDirect(DatabaseSession& session, const std::string& queryType, const Json& params);
+/// One evaluation on the worker at the server's time `now`: the generic
+/// queries first, then the catalogue. @throw UnsupportedOperation "Unknown
+/// queryType: x" when neither knows the name; the read's own errors pass through.
+Json executeQueryDirect(DatabaseSession& session, const std::string& queryType, const Json& params, DateTime now);
 
 namespace query_catalogue {
 

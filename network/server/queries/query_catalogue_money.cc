@@ -91,8 +91,8 @@ Json fixedExpensesFiltered(DatabaseSession& session, const Json& params) {
 Json taxesAll(DatabaseSession& session, const Json&) { return listOf(TaxesDao::getAllTaxesOn(session), taxToJson); }
 
 // In force at the moment of this read: a re-run after a change looks again.
-Json taxesInForce(DatabaseSession& session, const Json&) {
-  return listOf(TaxesDao::getActiveTaxesOn(session, DateTime::now()), taxToJson);
+Json taxesInForce(DatabaseSession& session, const Json&, DateTime now) {
+  return listOf(TaxesDao::getActiveTaxesOn(session, now), taxToJson);
 }
 
 Json taxById(DatabaseSession& session, const Json& params) {
@@ -153,7 +153,7 @@ const std::vector<CatalogueQuery>& moneyQueries() {
       {{"watchAllFixedExpenses:fixedExpense"}, fixedExpensesFiltered, {fixedExpense}},
 
       {{"taxes.all", "watchAll:tax"}, taxesAll, {tax}},
-      {{"getActiveTaxes:tax", "watchActiveTaxes:tax"}, taxesInForce, {tax}},
+      {{"getActiveTaxes:tax", "watchActiveTaxes:tax"}, nullptr, {tax}, taxesInForce},
       {{"getById:tax"}, taxById, {tax}},
 
       {{"watchAll:payrollConfig"}, payrollConfigsAll, {payrollConfig}},

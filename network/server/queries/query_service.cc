@@ -97,8 +97,9 @@ Task<Json> QueryService::executeQuery(std::string queryType, Json params) {
   const std::string key = QueryEntry::computeKey(queryType, params);
   if (std::optional<Json> cached = cache_.get(key)) co_return std::move(*cached);
   const std::uint64_t changesBefore = changeCount_;
-  auto reading = database_->run({}, [queryType, params](DatabaseSession& session) {
-    return executeQueryDirect(session, queryType, params);
+  const DateTime now = DateTime::fromMicroseconds(clock_->nowMicroseconds());
+  auto reading = database_->run({}, [queryType, params, now](DatabaseSession& session) {
+    return executeQueryDirect(session, queryType, params, now);
   });
   Json rows = co_await std::move(reading);
   if (changeCount_ == changesBefore) cache_.put(key, queryType, rows);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_contents.h"
 #include "support/temporary_folder.h"
 
 namespace tarvex {
@@ -51,7 +52,7 @@ class NetworkConnectivityTest : public ::testing::Test {
   }
   void remove(const std::string& name) { fs::remove_all(root() / name); }
 
-  static void write(const fs::path& file, const std::string& text) { std::ofstream(file) << text << "\n"; }
+  static void write(const fs::path& file, const std::string& text) { testing::writeFile(file, text + "\n"); }
 
   testing::TemporaryFolder folder;
 };

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/file_contents.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
 
@@ -65,8 +66,7 @@ TEST_F(PreferencesStoreTest, ADamagedFileIsAnErrorAndIsLeftAsItIs) {
   for (const char* content : {"{\"a\": ", "[1, 2]"}) {
     std::ofstream(file) << content;
     EXPECT_THROW(open(), std::runtime_error) << content;
-    std::ifstream in(file);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), content);
+    EXPECT_EQ(testing::readFile(file), content);
   }
 }
 

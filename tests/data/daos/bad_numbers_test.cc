@@ -26,6 +26,7 @@
 #include "data/tables/products.h"
 #include "data/tables/users.h"
 #include "support/failure_of.h"
+#include "support/file_contents.h"
 #include "support/main_loop_runner.h"
 
 namespace tarvex {
@@ -37,10 +38,7 @@ using testing::runUntilComplete;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::readFile;
 
 struct BadValue {
   const char* name;
@@ -78,8 +76,8 @@ class BadNumbersTest : public ::testing::Test {
 
   // Every case is refused as it says, and none leaves a trace in the file.
   void expectRefusedUnchanged(const std::vector<BadValue>& cases) {
-    const std::string before = fileBytes(fixture.file);
-    const std::string walBefore = fileBytes(fixture.file + "-wal");
+    const std::string before = readFile(fixture.file);
+    const std::string walBefore = readFile(fixture.file + "-wal");
     for (const BadValue& c : cases) {
       SCOPED_TRACE(c.name);
       const std::string failure = failureOf(c.write);
@@ -88,8 +86,8 @@ class BadNumbersTest : public ::testing::Test {
       } else {
         EXPECT_EQ(failure, c.refusal);
       }
-      EXPECT_TRUE(fileBytes(fixture.file) == before);
-      EXPECT_TRUE(fileBytes(fixture.file + "-wal") == walBefore);
+      EXPECT_TRUE(readFile(fixture.file) == before);
+      EXPECT_TRUE(readFile(fixture.file + "-wal") == walBefore);
     }
   }
 

@@ -17,6 +17,7 @@
 #include "data/migrations/migration_fixture.h"
 #include "data/sqlite/query_row.h"
 #include "data/sqlite/statement.h"
+#include "support/file_contents.h"
 
 namespace tarvex::testing {
 namespace {
@@ -24,10 +25,7 @@ namespace {
 class LegacyWipeTest : public MigrationTest {
  protected:
   std::string dumpPath() const { return folder() + "/zuvin_legacy_v23_backup.json"; }
-  std::string dumpText() const {
-    std::ifstream in(dumpPath(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string dumpText() const { return testing::readFile(dumpPath()); }
 };
 
 TEST_F(LegacyWipeTest, DumpsEveryOldTableInCreateOrderThenCreatesTheCurrentSchema) {
@@ -90,8 +88,7 @@ TEST_F(LegacyWipeTest, ALaterWipeDumpsUnderANewNameAndKeepsTheEarlierDump) {
   connect().exec("INSERT INTO products (id, name) VALUES ('second-file', 'Otro')");
   openWithAppDatabase();
   EXPECT_EQ(dumpText(), first);
-  std::ifstream second(folder() + "/zuvin_legacy_v23_backup-2.json", std::ios::binary);
-  const std::string secondText(std::istreambuf_iterator<char>(second), {});
+  const std::string secondText = testing::readFile(folder() + "/zuvin_legacy_v23_backup-2.json");
   EXPECT_NE(secondText.find("second-file"), std::string::npos);
   EXPECT_EQ(count("PRAGMA user_version"), 57);
 }

@@ -65,10 +65,12 @@ class ClientExpenseScreensTest : public ::testing::Test {
   void SetUp() override {
     installAppTheme(ThemeBrightness::light);
     setDefaultLocaleName("es");
-    generatorClock->set(Clock::TimePoint(std::chrono::seconds(localMoment(LocalDay{2026, 3, 10}, 12).secondsSinceEpoch())));
+    const Clock::TimePoint today(std::chrono::seconds(localMoment(LocalDay{2026, 3, 10}, 12).secondsSinceEpoch()));
+    generatorClock->set(today);
     server = std::make_unique<widgettest::ServerDevice>(std::vector<Override>{
         desktopNotificationsProvider.overrideWithValue(std::shared_ptr<DesktopNotifications>(desktop)),
         fixedExpenseClockProvider.overrideWithValue(std::shared_ptr<Clock>(generatorClock))});
+    server->clock().set(today);  // the day of the server's command routines too, before its start
     server->startAsServerWithAdministrator("Jefe", "clave-1");
     address = widgettest::servedAddress(*server);
     // A cashier who may open the back office, but not correct its records.
@@ -133,14 +135,15 @@ TEST_F(ClientExpenseScreensTest, TheServerBooksTheOwnersFixedExpenseOnceWhoeverA
             R"(Rent|Local|1850.0|{"daysOfMonth":[1]}|1)");
 
   // Made on 20 January. The terminal's generator asks the server, which books
-  // every 1st of the month due by its own time, each once; the terminal's
-  // clock decides nothing. The server's own run then finds nothing left.
+  // every 1st of the month due by its own time (10 March), each once; the
+  // terminal's clock decides nothing. The server's own run then finds nothing left.
   testing::execOn(server->database(), "UPDATE fixed_expenses SET created_at = " +
                                           std::to_string(localMoment(LocalDay{2026, 1, 20}, 9).secondsSinceEpoch()));
   const FixedExpense stored =
       *testing::runUntilComplete(server->database().fixedExpensesDao().getFixedExpenseById(
           onServer("SELECT id FROM fixed_expenses")));
-  const std::vector<DateTime> due = pendingDueDates(stored, *tryParseSchedule(stored.scheduleData), DateTime::now());
+  const DateTime serverToday = DateTime::fromMicroseconds(server->clock().nowMicroseconds());
+  const std::vector<DateTime> due = pendingDueDates(stored, *tryParseSchedule(stored.scheduleData), serverToday);
   ASSERT_GE(due.size(), 1u);
   const std::string booked = std::to_string(due.size());
   auto ownGenerator = owner->container->read(fixedExpenseGeneratorProvider);

@@ -29,6 +29,7 @@
 #include "features/support/widget_harness.h"
 #include "presentation/admin/factory_reset.h"
 #include "network/sync/sync_operation_mode.h"
+#include "support/file_contents.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
 
@@ -125,8 +126,7 @@ class DatabaseTilesTest : public ::testing::Test {
   std::string databaseBytes() {
     testing::runUntilComplete(
         database->run({}, [](DatabaseSession& session) { session.select("PRAGMA wal_checkpoint(TRUNCATE)"); }));
-    std::ifstream in(database->path(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return testing::readFile(database->path());
   }
 
   testing::TemporaryFolder folder;

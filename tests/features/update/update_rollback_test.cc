@@ -19,6 +19,7 @@
 #include "network/update/update_install.h"
 #include "network/update/update_test_server.h"
 #include "presentation/update/update_notifier.h"
+#include "support/file_contents.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
 
@@ -31,23 +32,16 @@ using widgettest::findByName;
 using widgettest::isShown;
 using widgettest::runUntil;
 
-std::string rollbackFileText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void rollbackWriteFile(const fs::path& file, const std::string& text) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << text;
-}
+using testing::readFile;
+using testing::writeFile;
 
 class UpdateRollbackTest : public ::testing::Test {
  protected:
   UpdateRollbackTest() {
     setDefaultLocaleName("en");
     installAppTheme(ThemeBrightness::light);
-    rollbackWriteFile(install / "tarvexpos", "old launcher");
-    rollbackWriteFile(install / "lib/libapp.so", "old image");
+    writeFile(install / "tarvexpos", "old launcher");
+    writeFile(install / "lib/libapp.so", "old image");
     const std::string archive = testing::zipOf(
         {{"tarvexpos", "#!/bin/sh\n", testing::UpdateArchiveEntry::Kind::file, true}, {"lib/libapp.so", "new image"}});
     server.serve("/a.zip", archive);
@@ -100,25 +94,25 @@ TEST_F(UpdateRollbackTest, AfterAServedUpdateIsInstalledTheSectionPutsTheKeptVer
   testing::runUntilComplete(updates().downloadUpdate());
   press("general-settings-updates-install");
   ASSERT_TRUE(runUntil([&] { return updates().state().status == UpdateStatus::installed; }, std::chrono::seconds(60)));
-  ASSERT_EQ(rollbackFileText(install / "lib/libapp.so"), "new image");
+  ASSERT_EQ(readFile(install / "lib/libapp.so"), "new image");
   EXPECT_TRUE(fs::exists(previousInstallFolder(install)));
 
   // The question first: cancelled, the new version stays.
   press("general-settings-updates-rollback");
   press("binary-negative");
   ASSERT_TRUE(runUntil([&] { return findByName(window.window(), "binary-negative") == nullptr; }));
-  EXPECT_EQ(rollbackFileText(install / "lib/libapp.so"), "new image");
+  EXPECT_EQ(readFile(install / "lib/libapp.so"), "new image");
 
   press("general-settings-updates-rollback");
   press("binary-positive");
   ASSERT_TRUE(runUntil(
       [&] {
-        return rollbackFileText(install / "lib/libapp.so") == "old image" &&
+        return readFile(install / "lib/libapp.so") == "old image" &&
                updates().state().status == UpdateStatus::installed;
       },
       std::chrono::seconds(60)));
-  EXPECT_EQ(rollbackFileText(install / "tarvexpos"), "old launcher");
-  EXPECT_EQ(rollbackFileText(previousInstallFolder(install) / "lib/libapp.so"), "new image")
+  EXPECT_EQ(readFile(install / "tarvexpos"), "old launcher");
+  EXPECT_EQ(readFile(previousInstallFolder(install) / "lib/libapp.so"), "new image")
       << "the version gone back from is the one kept now";
   EXPECT_EQ(widgettest::labelTextOf(window.window(), "general-settings-updates-status"),
             std::string(currentL10n()->sActualizacionInstaladaReiniciaLaApp()));

@@ -25,6 +25,7 @@
 #include "network/backup/backup_service.h"
 #include "network/server/support/point_of_sale_shop.h"
 #include "support/database_rows.h"
+#include "support/file_contents.h"
 #include "support/main_loop_runner.h"
 #include "support/manual_clock.h"
 #include "support/temporary_folder.h"
@@ -62,8 +63,7 @@ inline std::map<std::string, std::vector<std::string>> everyBackupTable(AppDatab
 /// SHA-free but exact: the file's bytes after the log was folded into it.
 inline std::string databaseFileBytes(AppDatabase& db) {
   selectOn(db, "PRAGMA wal_checkpoint(TRUNCATE)");
-  std::ifstream in(db.path(), std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return readFile(db.path());
 }
 
 /// A shop with a row in every table a backup carries. "u1" (Ana, admin,

@@ -37,11 +37,6 @@ Bytes backupPlainOf(const std::string& text) { return Bytes(text.begin(), text.e
 
 Json backupFileJson(const Bytes& bytes) { return Json::parse(gunzip(bytes, kMaxBackupTextBytes)); }
 
-void writeBackupTestFile(const std::filesystem::path& file, const std::string& text) {
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << text;
-}
-
 class BackupServiceTest : public ::testing::Test {
  protected:
   BackupServiceTest() { setDefaultLocaleName("es"); }
@@ -306,8 +301,8 @@ TEST_F(BackupServiceTest, AMergeThatCollidesWithItselfIsRolledBackWithTheMergeMe
 
 TEST_F(BackupServiceTest, PicturesTravelByBareNameAndRewriteOnlyStoredPicturePaths) {
   seedBackupShop(*shop);
-  writeBackupTestFile(support / "avatars" / "user_u1.png", "png-bytes");
-  writeBackupTestFile(support / "avatars" / "nested" / "user_u2.png", "inside a folder");
+  writeFile(support / "avatars" / "user_u1.png", "png-bytes");
+  writeFile(support / "avatars" / "nested" / "user_u2.png", "inside a folder");
   std::filesystem::create_symlink(support / "avatars" / "user_u1.png", support / "avatars" / "link.png");
   const Json pictures = backupFileJson(exportShop())["avatars"];
   EXPECT_EQ(pictures, (Json{{"user_u1.png", base64Encode(backupPlainOf("png-bytes"))}}));
@@ -317,12 +312,11 @@ TEST_F(BackupServiceTest, PicturesTravelByBareNameAndRewriteOnlyStoredPicturePat
   file["avatars"] = Json{{"user_u1.jpg", base64Encode(backupPlainOf("jpg-bytes"))},
                          {"user_u2.png", base64Encode(backupPlainOf("beto"))}};
   const std::filesystem::path otherSupport = folder.path() / "other";
-  writeBackupTestFile(otherSupport / "image_cache" / "p1_0", "cached");
+  writeFile(otherSupport / "image_cache" / "p1_0", "cached");
   BackupService onOther = serviceOver(otherDevice(), otherSupport);
   EXPECT_EQ(importInto(onOther, backupGzipOf(file.dump()), BackupImportMode::replace), "");
 
-  std::ifstream jpg(otherSupport / "avatars" / "user_u1.jpg", std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(jpg), {}), "jpg-bytes");
+  EXPECT_EQ(readFile(otherSupport / "avatars" / "user_u1.jpg"), "jpg-bytes");
   EXPECT_TRUE(std::filesystem::exists(otherSupport / "avatars" / "user_u2.png"));
   EXPECT_EQ(tableRowsText(*other, "users", "id, avatar_path"),
             (std::vector<std::string>{"id='u1'; avatar_path='user_u1.jpg'; ", "id='u2'; avatar_path=NULL; "}));

@@ -20,6 +20,7 @@
 #include "network/server/transport/server_certificate.h"
 #include "network/server/support/sync_server_fixture.h"
 #include "support/failure_of.h"
+#include "support/file_contents.h"
 #include "support/plain_socket.h"
 
 namespace tarvex {
@@ -33,8 +34,8 @@ const Bytes kPng{0x89, 0x50, 0x4E, 0x47, 1, 2};
 const Bytes kGif{0x47, 0x49, 0x46, 0x38};
 
 Bytes fileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = testing::readFile(path);
+  return Bytes(bytes.begin(), bytes.end());
 }
 
 class RemoteImageServiceTest : public testing::SyncServerFixture {

@@ -35,9 +35,9 @@ class PointOfSaleTest : public ServerDatabaseTest {
   std::pair<CustomCommandResult, std::vector<Operation>> custom(std::string entityType, std::string action, Json data,
                                                                std::optional<std::string> entityId = std::nullopt,
                                                                std::optional<ActorPrincipal> actor = std::nullopt) {
-    auto job = db->runInTransaction({}, [=](DatabaseSession& session) {
+    auto job = db->runInTransaction({}, [=, now = serverNow](DatabaseSession& session) {
       return database_operations::executeCustomAndCollect(session, action, data, entityId, entityType,
-                                                          actor ? &*actor : nullptr);
+                                                          actor ? &*actor : nullptr, now);
     });
     return runUntilComplete(std::move(job));
   }

@@ -12,6 +12,7 @@
 #include "core/l10n/app_localizations.h"
 #include "data/database/app_database.h"
 #include "data/session/database_session.h"
+#include "data/types/date_time.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
 
@@ -42,6 +43,8 @@ class ServerDatabaseTest : public ::testing::Test {
 
   TemporaryFolder folder;
   std::shared_ptr<AppDatabase> db;
+  /// The server's time that the routines and reads run at here (2026-01-01 12:00:00 UTC).
+  const DateTime serverNow = DateTime::fromSeconds(1767268800);
 };
 
 }  // namespace tarvex::testing

@@ -39,8 +39,9 @@ class StockDocumentsTest : public ServerDatabaseTest {
   /// The canonical operations of one plain write; its error passes through.
   std::vector<Operation> apply(OperationType type, const std::string& entityType, const std::string& entityId,
                                std::optional<Json> data = std::nullopt) {
-    return onWorker([op = Operation::make(type, entityType, entityId, std::move(data))](DatabaseSession& session) {
-      return database_operations::executeAndCollect(session, op, nullptr);
+    return onWorker([op = Operation::make(type, entityType, entityId, std::move(data)),
+                     now = serverNow](DatabaseSession& session) {
+      return database_operations::executeAndCollect(session, op, nullptr, now);
     });
   }
   std::vector<Operation> create(const std::string& entityType, Json data) {
@@ -58,9 +59,9 @@ class StockDocumentsTest : public ServerDatabaseTest {
   /// when it succeeds.
   std::string failure(OperationType type, const std::string& entityType, const std::string& entityId,
                       std::optional<Json> data = std::nullopt) {
-    auto job = db->runInTransaction({}, [op = Operation::make(type, entityType, entityId, std::move(data))](
-                                            DatabaseSession& session) {
-      database_operations::executeAndCollect(session, op, nullptr);
+    auto job = db->runInTransaction({}, [op = Operation::make(type, entityType, entityId, std::move(data)),
+                                         now = serverNow](DatabaseSession& session) {
+      database_operations::executeAndCollect(session, op, nullptr, now);
     });
     try {
       runUntilComplete(std::move(job));

@@ -11,6 +11,7 @@
 #include "core/errors/state_error.h"
 #include "network/update/update_install.h"
 #include "network/update/update_test_server.h"
+#include "support/file_contents.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
 
@@ -21,15 +22,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::UpdateArchiveEntry;
 
-std::string updateFileText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeUpdateFile(const fs::path& file, const std::string& text) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << text;
-}
+using testing::readFile;
+using testing::writeFile;
 
 // A release whose launcher is a stub script that records its start.
 std::vector<UpdateArchiveEntry> releaseEntries(const fs::path& marker) {
@@ -42,9 +36,9 @@ std::vector<UpdateArchiveEntry> releaseEntries(const fs::path& marker) {
 class HttpsUpdateServiceTest : public ::testing::Test {
  public:  // the cases' arrangements reach in through a reference
   HttpsUpdateServiceTest() {
-    writeUpdateFile(install / "tarvexpos", "old launcher");
-    writeUpdateFile(install / "zuvin", "legacy launcher");
-    writeUpdateFile(install / "lib/libapp.so", "old image");
+    writeFile(install / "tarvexpos", "old launcher");
+    writeFile(install / "zuvin", "legacy launcher");
+    writeFile(install / "lib/libapp.so", "old image");
     publish(testing::zipOf(releaseEntries(marker)));
   }
 
@@ -109,8 +103,8 @@ class HttpsUpdateServiceTest : public ::testing::Test {
   }
 
   void expectOldInstallationIntact() {
-    EXPECT_EQ(updateFileText(install / "tarvexpos"), "old launcher");
-    EXPECT_EQ(updateFileText(install / "lib/libapp.so"), "old image");
+    EXPECT_EQ(readFile(install / "tarvexpos"), "old launcher");
+    EXPECT_EQ(readFile(install / "lib/libapp.so"), "old image");
     EXPECT_FALSE(fs::exists(previousInstallFolder(install)));
     for (const auto& entry : fs::directory_iterator(folder.path()))
       EXPECT_EQ(entry.path().filename().string().find(".install.staging"), std::string::npos) << entry.path();
@@ -138,7 +132,7 @@ TEST_F(HttpsUpdateServiceTest, SignedUpdateDownloadsWithProgressInstallsKeepsThe
   publish(testing::zipOf(entries));
 
   // What an install that stopped half-way left beside the installation goes.
-  writeUpdateFile(folder.path() / ".install.staging-0badf00d" / "tarvexpos", "half");
+  writeFile(folder.path() / ".install.staging-0badf00d" / "tarvexpos", "half");
 
   std::vector<double> progress;
   const fs::path archive = download(&progress);
@@ -153,19 +147,19 @@ TEST_F(HttpsUpdateServiceTest, SignedUpdateDownloadsWithProgressInstallsKeepsThe
   EXPECT_TRUE(testing::runUntilComplete(service().verifySha256(archive, testing::sha256Hex(archiveBytes))));
 
   testing::runUntilComplete(service().installUpdate(archive, testing::sha256Hex(archiveBytes)));
-  EXPECT_EQ(updateFileText(install / "lib/libapp.so"), "new image");
-  EXPECT_EQ(updateFileText(install / "data/fonts/font.ttf"), "new font");
+  EXPECT_EQ(readFile(install / "lib/libapp.so"), "new image");
+  EXPECT_EQ(readFile(install / "data/fonts/font.ttf"), "new font");
   EXPECT_FALSE(fs::exists(install / "zuvin"));
-  EXPECT_EQ(updateFileText(previousInstallFolder(install) / "tarvexpos"), "old launcher");
+  EXPECT_EQ(readFile(previousInstallFolder(install) / "tarvexpos"), "old launcher");
   EXPECT_FALSE(fs::exists(folder.path() / ".install.staging-0badf00d"));
 
   service().relaunchApp();
   EXPECT_EQ(relaunched, install / "tarvexpos");
-  EXPECT_EQ(updateFileText(marker), "started\n");
+  EXPECT_EQ(readFile(marker), "started\n");
 
   testing::runUntilComplete(service().rollback());
-  EXPECT_EQ(updateFileText(install / "tarvexpos"), "old launcher");
-  EXPECT_EQ(updateFileText(install / "lib/libapp.so"), "old image");
+  EXPECT_EQ(readFile(install / "tarvexpos"), "old launcher");
+  EXPECT_EQ(readFile(install / "lib/libapp.so"), "old image");
 }
 
 TEST_F(HttpsUpdateServiceTest, EveryRefusalLeavesTheOldInstallationIntactAndSaysWhy) {

@@ -15,6 +15,7 @@
 
 #include "core/errors/argument_error.h"
 #include "core/l10n/app_localizations.h"
+#include "support/file_contents.h"
 #include "support/temporary_folder.h"
 
 namespace tarvex {
@@ -128,8 +129,7 @@ TEST(ManifestSignature, AcceptsASignatureMadeWithTheOpensslTool) {
                               "' -in '" + (folder.path() / "version.json").string() + "' -out '" +
                               (folder.path() / "version.json.sig").string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  std::ifstream in(folder.path() / "version.json.sig", std::ios::binary);
-  const std::string signature((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string signature = testing::readFile(folder.path() / "version.json.sig");
 
   EXPECT_EQ(signatureRefusal(ManifestSignatureVerifier(releaseKey.publicKeyHex()), kSignedManifest, signature),
             "accepted");

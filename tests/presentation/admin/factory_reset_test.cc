@@ -33,6 +33,7 @@
 #include "presentation/sync/sync_screens_fixture.h"
 #include "support/database_rows.h"
 #include "core/async/spawn.h"
+#include "support/file_contents.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
 
@@ -51,11 +52,6 @@ std::string resetFailure(FactoryReset& reset, std::string password) {
   }
 }
 
-void writeFile(const fs::path& file) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file) << "x";
-}
-
 class FactoryResetTest : public ::testing::Test {
  protected:
   FactoryResetTest() {
@@ -69,8 +65,8 @@ class FactoryResetTest : public ::testing::Test {
     execOn("INSERT INTO employee_payroll_config (id, user_id, pay_period) VALUES ('pc1', 'u1', 'monthly')");
     execOn("INSERT INTO payroll_runs (id, user_id, period_start, period_end, status) VALUES "
            "('pr1', 'u1', 1700000000, 1702000000, 'paid')");
-    writeFile(support / "avatars" / "u1.png");
-    writeFile(support / "image_cache" / "product_p1");
+    testing::writeFile(support / "avatars" / "u1.png", "x");
+    testing::writeFile(support / "image_cache" / "product_p1", "x");
     auto store = runUntilComplete(firstResult(*container, preferencesStoreProvider));
     runUntilComplete(store->setString("syncMode", "server"));
     container->read(syncModeProvider.notifier())->setServerMode();

@@ -49,8 +49,9 @@ class FixedExpenseGeneratorClientTest : public RemoteShopFixture {
 };
 
 TEST_F(FixedExpenseGeneratorClientTest, TheServerBooksWhatIsDueOnceAndTheTerminalThatAskedAnnouncesIt) {
-  // Created two days ago with one booking a day at midnight: yesterday's and today's are due.
-  const DateTime created = DateTime::fromSeconds(DateTime::now().secondsSinceEpoch() - 2 * 86400);
+  // Created two days before the server's time with one booking a day at
+  // midnight: yesterday's and today's are due.
+  const DateTime created = DateTime::fromSeconds(serverNow().secondsSinceEpoch() - 2 * 86400);
   const FixedExpense daily{.id = "luz",
                            .category = "Luz",
                            .description = "Contador",

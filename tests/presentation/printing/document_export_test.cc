@@ -9,6 +9,7 @@
 #include "presentation/printing/export_helper.h"
 #include "presentation/printing/printing_fixture.h"
 #include "printing/document_readers.h"
+#include "support/file_contents.h"
 #include "support/local_time.h"
 
 namespace tarvex {
@@ -17,10 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::runUntilComplete;
 
-std::string exportFileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::readFile;
 
 class DocumentExportTest : public ::testing::Test {
  protected:
@@ -91,7 +89,7 @@ TEST_F(DataSetExportTest, CsvIsSavedAsTheLabelSaysThenHandedToTheDesktopAndRecor
 
   EXPECT_EQ(f.dialog->requests[0].title, "Guardar archivo CSV");
   EXPECT_EQ(f.dialog->requests[0].suggestedName, "productos_1700000000123.csv");
-  EXPECT_EQ(exportFileText(chosen), "Producto,Cantidad\r\nCafé,3\r\nTé,1.5");
+  EXPECT_EQ(readFile(chosen), "Producto,Cantidad\r\nCafé,3\r\nTé,1.5");
   EXPECT_EQ(f.sharer->shared, std::vector<fs::path>{chosen});
   const auto entries = f.auditEntries();
   ASSERT_EQ(entries.size(), 1u);
@@ -137,7 +135,7 @@ TEST_F(DataSetExportTest, ACancelledSaveRecordsNothingAndADesktopThatCannotShowT
   EXPECT_TRUE(unshown.written);
   EXPECT_EQ(unshown.folderNotShown, f.folder.path() / "export.csv") << "the user is told where the file is";
   EXPECT_TRUE(reported.empty()) << "the success stands: no error is shown after it";
-  EXPECT_EQ(exportFileText(f.folder.path() / "export.csv"), "Producto,Cantidad\r\nCafé,3\r\nTé,1.5");
+  EXPECT_EQ(readFile(f.folder.path() / "export.csv"), "Producto,Cantidad\r\nCafé,3\r\nTé,1.5");
   EXPECT_EQ(f.auditEntries().size(), 1u);
 }
 

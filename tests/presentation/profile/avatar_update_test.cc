@@ -15,6 +15,7 @@
 #include "presentation/auth/auth.h"
 #include "presentation/profile/avatar_files.h"
 #include "presentation/profile/profile_state.h"
+#include "support/file_contents.h"
 #include "support/main_loop_runner.h"
 #include "presentation/users/users_presentation_fixture.h"
 
@@ -41,14 +42,10 @@ class AvatarUpdateTest : public ::testing::Test {
     fs::create_directories(avatars);
   }
   fs::path write(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
+    testing::writeFile(path, bytes);
     return path;
   }
-  std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string read(const fs::path& path) { return testing::readFile(path); }
   std::set<std::string> avatarFiles() {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(avatars)) names.insert(entry.path().filename().string());

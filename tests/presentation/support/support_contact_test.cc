@@ -5,12 +5,13 @@
 
 #include <fstream>
 
+#include "support/file_contents.h"
 #include "support/temporary_folder.h"
 
 namespace tarvex {
 namespace {
 
-void writeFile(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
+using testing::writeFile;
 
 TEST(SupportContact, ChannelsComeFromTheDataFolderAndAnEmptyOneIsAbsent) {
   testing::TemporaryFolder folder;

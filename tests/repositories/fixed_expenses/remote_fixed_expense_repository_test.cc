@@ -86,13 +86,13 @@ TEST_F(RemoteFixedExpenseRepositoryTest, FixedExpensesRoundTripThroughTheServer)
 
 TEST_F(RemoteFixedExpenseRepositoryTest, TheAdministratorEditsAndPausesWithoutAReasonAndDeletesWithOne) {
   auto repo = fixedExpenses();
-  const DateTime created = DateTime::fromSeconds(DateTime::now().secondsSinceEpoch() - 86400);
+  const DateTime created = DateTime::fromSeconds(serverNow().secondsSinceEpoch() - 86400);
   ASSERT_TRUE(runUntilComplete(repo->create(fixedExpense("f1", "Renta", true, created))).success);
   runUntilComplete(repo->updateLastGeneratedDate("f1", DateTime::fromSeconds(created.secondsSinceEpoch() + 3600)));
 
   // The form's edit, opened before that booking: the server keeps the stored
   // creation time and last generated date.
-  FixedExpense edited = fixedExpense("f1", "Renta", true, DateTime::now());
+  FixedExpense edited = fixedExpense("f1", "Renta", true, serverNow());
   edited.amount = 350;
   ASSERT_TRUE(runUntilComplete(repo->update(edited)).success);
   runUntilComplete(repo->updateActive("f1", false));
@@ -112,12 +112,13 @@ TEST_F(RemoteFixedExpenseRepositoryTest, TheAdministratorEditsAndPausesWithoutAR
 // terminal that booked it, whoever comes first.
 TEST_F(RemoteFixedExpenseRepositoryTest, TerminalsAskTheServerWhichBooksEachDueDateOnce) {
   auto repo = fixedExpenses();
-  const DateTime created = DateTime::fromSeconds(DateTime::now().secondsSinceEpoch() - 75 * 86400);
+  const DateTime now = serverNow();
+  const DateTime created = DateTime::fromSeconds(now.secondsSinceEpoch() - 75 * 86400);
   ASSERT_TRUE(runUntilComplete(repo->create(fixedExpense("f1", "Renta", true, created))).success);
   ASSERT_TRUE(runUntilComplete(repo->create(fixedExpense("f2", "Internet", false, created))).success);
   const FixedExpense stored = *runUntilComplete(database->fixedExpensesDao().getFixedExpenseById("f1"));
   const ScheduleData schedule = *tryParseSchedule(stored.scheduleData);
-  const std::vector<DateTime> due = pendingDueDates(stored, schedule, DateTime::now());
+  const std::vector<DateTime> due = pendingDueDates(stored, schedule, now);
   ASSERT_GE(due.size(), 2u);
 
   testing::SyncClientTerminal second(folder.path() / "client2");
@@ -135,7 +136,7 @@ TEST_F(RemoteFixedExpenseRepositoryTest, TerminalsAskTheServerWhichBooksEachDueD
   // The server's own run, as its generator makes it, finds every date booked.
   const std::size_t ownBookings = runUntilComplete(database->run({"expenses", "fixed_expenses"}, [&](DatabaseSession& session) {
     std::size_t inserted = 0;
-    for (const FixedExpenseBooking& booking : FixedExpensesDao::dueBookings(stored, schedule, DateTime::now(), "x"))
+    for (const FixedExpenseBooking& booking : FixedExpensesDao::dueBookings(stored, schedule, now, "x"))
       inserted += FixedExpensesDao::bookOn(session, booking).booked.size();
     return inserted;
   }));

@@ -13,17 +13,13 @@
 #include <stdexcept>
 
 #include "ui/support/wait.h"
+#include "support/file_contents.h"
 
 extern char** environ;
 
 namespace tarvex::uitest {
 
 namespace {
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void copyFile(const std::string& from, const std::string& to, int mode) {
   gchar* contents = nullptr;
@@ -162,7 +158,7 @@ std::optional<int> LauncherProcess::waitForExit(std::chrono::milliseconds limit)
   return status_;
 }
 
-std::string LauncherProcess::errorOutput() const { return readFile(errorPath_); }
+std::string LauncherProcess::errorOutput() const { return testing::readFile(errorPath_); }
 
 void LauncherProcess::terminate() {
   if (pid_ <= 0 || status_) return;

@@ -61,8 +61,8 @@ class CustomCommandsTest : public testing::ServerDatabaseTest {
   };
   Outcome run(const std::string& entityType, const std::string& action, Json data,
               std::optional<std::string> entityId = std::nullopt, const ActorPrincipal* who = nullptr) {
-    auto [result, ops] = onWorker([=](DatabaseSession& session) {
-      return database_operations::executeCustomAndCollect(session, action, data, entityId, entityType, who);
+    auto [result, ops] = onWorker([=, now = serverNow](DatabaseSession& session) {
+      return database_operations::executeCustomAndCollect(session, action, data, entityId, entityType, who, now);
     });
     return {std::move(result), std::move(ops)};
   }
@@ -372,7 +372,7 @@ TEST_F(CustomCommandsTest, TheAuditLogNamesThePrincipal) {
 }
 
 TEST_F(CustomCommandsTest, PruningTheAuditLogReportsWhatItRemovedAndIsRecorded) {
-  const std::int64_t now = DateTime::now().secondsSinceEpoch();
+  const std::int64_t now = serverNow.secondsSinceEpoch();
   exec("INSERT INTO audit_logs (id, action, entity_type, created_at) VALUES ('old', 'sale', 'sale', ?), "
        "('recent', 'sale', 'sale', ?)",
        {now - 91 * 86400, now - 10 * 86400});
@@ -398,12 +398,14 @@ TEST_F(CustomCommandsTest, CartItemsRemovedAreReportedAsDeletes) {
     exec("INSERT INTO cart_items (id, cart_instance_id, product_id, quantity) VALUES (?, 'c1', 'p1', 1)",
          {std::string(id)});
   }
-  const Strings ops = onWorker([](DatabaseSession& session) {
+  const Strings ops = onWorker([now = serverNow](DatabaseSession& session) {
     const Json data = Json::object();
     const std::optional<std::string> cart = "c1";
-    const database_operations::PreAffected before = database_operations::capturePreAffected(session, "cart", "removeItem", cart, data);
+    const database_operations::PreAffected before =
+        database_operations::capturePreAffected(session, "cart", "removeItem", cart, data, now);
     session.execute("DELETE FROM cart_items WHERE id = 'ci2'");
-    return described(database_operations::collectCustomAffected(session, "cart", "removeItem", cart, data, {}, before));
+    return described(
+        database_operations::collectCustomAffected(session, "cart", "removeItem", cart, data, {}, before, now));
   });
   EXPECT_EQ(ops, (Strings{"update cartInstance c1", "delete cartItem ci2", "update cartItem ci1", "update cartItem ci3"}));
 }

@@ -101,7 +101,7 @@ class DatabaseOperationsTest : public testing::ServerDatabaseTest {
 
   std::vector<Operation> collect(const Operation& op, std::vector<std::string> statements) {
     return onWorker([&](DatabaseSession& session) {
-      return ops::collectAroundWrite(session, op, [&] {
+      return ops::collectAroundWrite(session, op, serverNow, [&] {
         for (const std::string& sql : statements) session.execute(sql);
       });
     });
@@ -270,7 +270,7 @@ TEST_F(DatabaseOperationsTest, CanonicalRowsOfTheSpecialKinds) {
   onWorker([](DatabaseSession& session) { writeSetting(session, "businessName", "Tarvex"); });
 
   const auto canonical = [&](EntityType type, std::string id) {
-    return onWorker([&](DatabaseSession& session) { return ops::canonicalOperation(session, type, id); });
+    return onWorker([&](DatabaseSession& session) { return ops::canonicalOperation(session, type, id, serverNow); });
   };
   const Operation line = canonical(EntityType::productIngredient, "coffee|milk");
   EXPECT_EQ(line.type, OperationType::update);
@@ -301,10 +301,10 @@ TEST_F(DatabaseOperationsTest, CanonicalRowsOfTheSpecialKinds) {
 TEST_F(DatabaseOperationsTest, ResolveOpsKeepsFirstPlacesAndLetsUpsertsWin) {
   addProduct("coffee");
   addSale("s1");
-  const auto list = onWorker([](DatabaseSession& session) {
+  const auto list = onWorker([now = serverNow](DatabaseSession& session) {
     return ops::resolveOps(session,
                            {{EntityType::saleItem, "i9"}, {EntityType::product, "coffee"}, {EntityType::sale, "s1"}},
-                           {{EntityType::product, "coffee"}, {EntityType::saleItem, "i9"}});
+                           {{EntityType::product, "coffee"}, {EntityType::saleItem, "i9"}}, now);
   });
   EXPECT_EQ(summary(list), (std::vector<std::string>{"update product coffee", "update sale s1", "delete saleItem i9"}));
   EXPECT_FALSE(list[0].data->contains("images"));
@@ -335,23 +335,23 @@ TEST_F(DatabaseOperationsTest, UnknownTypesAndMissingRoutinesAreRefused) {
     }
     return "no error";
   };
-  EXPECT_EQ(failure([](DatabaseSession& session) {
-              ops::executeAndCollect(session, plain(OperationType::create, "gizmo", "g1"), nullptr);
+  EXPECT_EQ(failure([now = serverNow](DatabaseSession& session) {
+              ops::executeAndCollect(session, plain(OperationType::create, "gizmo", "g1"), nullptr, now);
             }),
             "Unknown entity type: gizmo");
-  EXPECT_EQ(failure([](DatabaseSession& session) {
-              ops::execute(session, plain(OperationType::delete_, "cart", "c1"), nullptr);
+  EXPECT_EQ(failure([now = serverNow](DatabaseSession& session) {
+              ops::execute(session, plain(OperationType::delete_, "cart", "c1"), nullptr, now);
             }),
             "Unknown entity type: cart");
-  EXPECT_EQ(failure([](DatabaseSession& session) {
-              ops::executeCustomAndCollect(session, "doIt", std::nullopt, std::nullopt, "gizmo", nullptr);
+  EXPECT_EQ(failure([now = serverNow](DatabaseSession& session) {
+              ops::executeCustomAndCollect(session, "doIt", std::nullopt, std::nullopt, "gizmo", nullptr, now);
             }),
             "Unknown entity type for custom command: gizmo");
   for (const EntityType type : enumValues<EntityType>()) {
     if (entityRoutineFor(type)) continue;
     const std::string name(enumName(type));
     EXPECT_EQ(failure([&](DatabaseSession& session) {
-                ops::executeAndCollect(session, plain(OperationType::delete_, name, "x"), nullptr);
+                ops::executeAndCollect(session, plain(OperationType::delete_, name, "x"), nullptr, serverNow);
               }),
               "No routine for entity type: " + name);
     break;

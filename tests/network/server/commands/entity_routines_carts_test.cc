@@ -31,8 +31,8 @@ class CartRoutinesTest : public testing::ServerDatabaseTest {
   std::vector<Operation> apply(OperationType type, const std::string& entityType, const std::string& entityId,
                                std::optional<Json> data, std::optional<ActorPrincipal> principal = std::nullopt) {
     return onWorker([op = Operation::make(type, entityType, entityId, std::move(data)),
-                     principal](DatabaseSession& session) {
-      return database_operations::executeAndCollect(session, op, principal ? &*principal : nullptr);
+                     principal, now = serverNow](DatabaseSession& session) {
+      return database_operations::executeAndCollect(session, op, principal ? &*principal : nullptr, now);
     });
   }
   std::vector<Operation> line(const std::string& id, std::int64_t quantity, const std::string& product = "cafe") {

@@ -24,8 +24,9 @@ class CatalogRoutinesTest : public testing::ServerDatabaseTest {
  protected:
   std::vector<Operation> apply(OperationType type, const std::string& entityType, const std::string& entityId,
                                std::optional<Json> data) {
-    return onWorker([op = Operation::make(type, entityType, entityId, std::move(data))](DatabaseSession& session) {
-      return database_operations::executeAndCollect(session, op, nullptr);
+    return onWorker([op = Operation::make(type, entityType, entityId, std::move(data)),
+                     now = serverNow](DatabaseSession& session) {
+      return database_operations::executeAndCollect(session, op, nullptr, now);
     });
   }
 

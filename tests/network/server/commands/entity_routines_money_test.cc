@@ -39,8 +39,9 @@ class MoneyRoutinesTest : public testing::ServerDatabaseTest {
 
   std::vector<Operation> apply(OperationType type, const std::string& entityType, const std::string& entityId,
                                std::optional<Json> data) {
-    return onWorker([op = Operation::make(type, entityType, entityId, std::move(data))](DatabaseSession& session) {
-      return database_operations::executeAndCollect(session, op, nullptr);
+    return onWorker([op = Operation::make(type, entityType, entityId, std::move(data)),
+                     now = serverNow](DatabaseSession& session) {
+      return database_operations::executeAndCollect(session, op, nullptr, now);
     });
   }
 
@@ -76,7 +77,7 @@ TEST_F(MoneyRoutinesTest, ACurrencyHasSeparateCreateAndUpdatePaths) {
 
 TEST_F(MoneyRoutinesTest, AnExchangeRateFallsBackToTheEntityIdAndALenientDate) {
   apply(OperationType::create, "currency", "", Json{{"id", "usd"}, {"code", "USD"}, {"name", "Dólar"}});
-  const DateTime before = DateTime::now();
+  const DateTime before = serverNow;
   std::vector<Operation> ops =
       apply(OperationType::update, "exchangeRate", "r1", Json{{"currencyId", "usd"}, {"rate", 40}, {"createdAt", "ayer"}});
   ASSERT_EQ(ops.size(), 1u);

@@ -28,8 +28,8 @@ class PeopleRoutinesTest : public testing::ServerDatabaseTest {
 
   void apply(OperationType type, const std::string& entityType, const std::string& entityId,
              std::optional<Json> data) {
-    onWorker([op = Operation::make(type, entityType, entityId, std::move(data))](DatabaseSession& session) {
-      database_operations::execute(session, op, nullptr);
+    onWorker([op = Operation::make(type, entityType, entityId, std::move(data)), now = serverNow](DatabaseSession& session) {
+      database_operations::execute(session, op, nullptr, now);
     });
   }
 

@@ -26,8 +26,8 @@ class UserRoutinesTest : public testing::ServerDatabaseTest {
   std::vector<Operation> apply(OperationType type, const std::string& entityType, const std::string& entityId,
                                std::optional<Json> data, const ActorPrincipal* principal = nullptr) {
     return onWorker([op = Operation::make(type, entityType, entityId, std::move(data)),
-                     principal](DatabaseSession& session) {
-      return database_operations::executeAndCollect(session, op, principal);
+                     principal, now = serverNow](DatabaseSession& session) {
+      return database_operations::executeAndCollect(session, op, principal, now);
     });
   }
   std::vector<std::string> column(const std::string& sql) {

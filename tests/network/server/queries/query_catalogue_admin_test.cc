@@ -22,7 +22,9 @@ using testing::localTime;
 class QueryCatalogueAdminTest : public testing::ServerDatabaseTest {
  protected:
   Json query(const std::string& type, Json params = Json::object()) {
-    return onWorker([type, params](DatabaseSession& session) { return executeQueryDirect(session, type, params); });
+    return onWorker([type, params, now = serverNow](DatabaseSession& session) {
+      return executeQueryDirect(session, type, params, now);
+    });
   }
   std::string failure(const std::string& type, Json params) {
     return testing::failureOf([&] { query(type, params); });

@@ -27,7 +27,9 @@ class QueryCatalogueMoneyTest : public testing::ServerDatabaseTest {
   }
 
   Json query(const std::string& type, Json params = Json::object()) {
-    return onWorker([type, params](DatabaseSession& session) { return executeQueryDirect(session, type, params); });
+    return onWorker([type, params, now = serverNow](DatabaseSession& session) {
+      return executeQueryDirect(session, type, params, now);
+    });
   }
   std::string failure(const std::string& type, Json params) {
     return testing::failureOf([&] { query(type, params); });

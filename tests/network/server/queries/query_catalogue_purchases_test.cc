@@ -33,7 +33,9 @@ class PurchaseQueriesTest : public testing::ServerDatabaseTest {
   static std::int64_t at(const char* local) { return DateTime::parse(local).secondsSinceEpoch(); }
 
   Json query(const std::string& type, Json params = Json::object()) {
-    return onWorker([type, params](DatabaseSession& session) { return executeQueryDirect(session, type, params); });
+    return onWorker([type, params, now = serverNow](DatabaseSession& session) {
+      return executeQueryDirect(session, type, params, now);
+    });
   }
   static Json ids(const Json& rows) {
     Json out = Json::array();

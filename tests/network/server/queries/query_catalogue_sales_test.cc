@@ -67,7 +67,9 @@ class QueryCatalogueSalesTest : public testing::ServerDatabaseTest {
   }
 
   Json query(const std::string& type, Json params = Json::object()) {
-    return onWorker([type, params](DatabaseSession& session) { return executeQueryDirect(session, type, params); });
+    return onWorker([type, params, now = serverNow](DatabaseSession& session) {
+      return executeQueryDirect(session, type, params, now);
+    });
   }
   /// The value of `key` in each row (a key path through "sale" when given).
   static Json column(const Json& rows, const std::string& key, const std::string& inner = {}) {

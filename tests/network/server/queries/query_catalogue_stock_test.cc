@@ -24,7 +24,9 @@ class StockQueriesTest : public testing::ServerDatabaseTest {
   StockQueriesTest() { exec("INSERT INTO users (id, name, password) VALUES ('u1', 'Ana', 'h')"); }
 
   Json query(const std::string& type, Json params = Json::object()) {
-    return onWorker([type, params](DatabaseSession& session) { return executeQueryDirect(session, type, params); });
+    return onWorker([type, params, now = serverNow](DatabaseSession& session) {
+      return executeQueryDirect(session, type, params, now);
+    });
   }
   std::string failure(const std::string& type, Json params) {
     return testing::failureOf([&] { query(type, params); });

@@ -20,7 +20,9 @@ using testing::runUntilComplete;
 class QueryCatalogueTest : public testing::ServerDatabaseTest {
  protected:
   Json query(const std::string& type, Json params = Json::object()) {
-    return onWorker([type, params](DatabaseSession& session) { return executeQueryDirect(session, type, params); });
+    return onWorker([type, params, now = serverNow](DatabaseSession& session) {
+      return executeQueryDirect(session, type, params, now);
+    });
   }
   std::string failure(const std::string& type, Json params = Json::object()) {
     return testing::failureOf([&] { query(type, params); });

@@ -27,7 +27,9 @@ TEST_F(QueryCatalogueWholeTest, EveryQueryTypeHasItsDependenciesAndAnswersWithou
 
   for (const std::string& name : names) {
     EXPECT_EQ(queryDependencies(name), query_catalogue::find(name)->rerunOn) << name;
-    const Json rows = onWorker([name](DatabaseSession& session) { return executeQueryDirect(session, name, Json::object()); });
+    const Json rows = onWorker([name, now = serverNow](DatabaseSession& session) {
+      return executeQueryDirect(session, name, Json::object(), now);
+    });
     EXPECT_TRUE(rows.is_array()) << name;
   }
 }

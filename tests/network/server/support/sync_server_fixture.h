@@ -45,6 +45,9 @@ class SyncServerFixture : public ::testing::Test {
     runUntilComplete(server->start());
   }
 
+  /// The server's time now: what its command routines and reads see.
+  DateTime serverNow() const { return DateTime::fromMicroseconds(clock->nowMicroseconds()); }
+
   HttpAnswer http(const std::string& method, const std::string& path) {
     return httpRequest(server->port(), server->certificateFingerprint(), method, path);
   }

@@ -15,6 +15,7 @@
 #include "engine/plugins/printing_plugin.h"
 #include "ui/support/engine_harness.h"
 #include "ui/support/wait.h"
+#include "support/file_contents.h"
 
 namespace tarvex::uitest {
 namespace {
@@ -91,10 +92,7 @@ class PrivateScheduler {
   const std::string& socket() const { return socket_; }
 
  private:
-  std::string errorLog() const {
-    std::ifstream log(root_ / "log/error_log");
-    return std::string(std::istreambuf_iterator<char>(log), {});
-  }
+  std::string errorLog() const { return testing::readFile(root_ / "log/error_log"); }
 
   fs::path root_;
   std::string socket_;

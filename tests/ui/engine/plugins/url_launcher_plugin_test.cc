@@ -7,18 +7,14 @@
 
 #include "ui/support/launcher_process.h"
 #include "ui/support/wait.h"
+#include "support/file_contents.h"
 
 namespace tarvex::uitest {
 namespace {
 
 void write(const std::string& path, const std::string& text, int mode = 0644) {
-  std::ofstream(path) << text;
+  testing::writeFile(path, text);
   g_chmod(path.c_str(), mode);
-}
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 TEST(UrlLauncherPluginTest, AFileLinkOpensWithTheSystemHandlerAndAnUnknownSchemeIsAnError) {
@@ -45,8 +41,8 @@ TEST(UrlLauncherPluginTest, AFileLinkOpensWithTheSystemHandlerAndAnUnknownScheme
   auto first = process.waitForReport("reply 1 ");
   ASSERT_TRUE(first) << process.errorOutput();
   EXPECT_EQ(*first, "reply 1 ok true");
-  EXPECT_TRUE(pollUntil([&] { return readAll(opened).find("note.txt") != std::string::npos; }))
-      << readAll(opened);
+  EXPECT_TRUE(pollUntil([&] { return testing::readFile(opened).find("note.txt") != std::string::npos; }))
+      << testing::readFile(opened);
   auto second = process.waitForReport("reply 2 ");
   ASSERT_TRUE(second) << process.errorOutput();
   EXPECT_EQ(second->rfind("reply 2 error unavailable ", 0), 0u) << *second;
