@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: MIT
 // The sync server over TLS on loopback, with the network tests' client at the
 // other end of every session, in the same process and on the same main loop:
-// each time includes the client's own side (TLS, frames, JSON) too.
+// each time includes the client's own side (TLS, frames, and the JSON of the
+// messages it reads; the ones it skips unread are not parsed) too.
 // - BM_CommandRoundTrip: a signed-in session sends a customer update and
 //   waits for its commandResult. synced:1 runs with the program's
 //   "PRAGMA synchronous = FULL" (each commit syncs the WAL to the disk),
@@ -20,10 +21,11 @@
 // - BM_Checkout: the checkout of a 10-line cart (half the products with a
 //   two-ingredient recipe), in turns: the custom command "checkout" from a
 //   signed-in session until its commandResult (the change events before it
-//   included), and SalesDao::checkout on a database of the same shape in the
-//   same process. The counters give both medians (server_us, local_us), their
-//   ratio, the median of a ping's round trip on the same session (rtt_us) and
-//   the ratio once that is taken off the server's side (ratio_less_rtt).
+//   included, received but not parsed), and SalesDao::checkout on a database
+//   of the same shape in the same process. The counters give both medians
+//   (server_us, local_us), their ratio, the median of a ping's round trip on
+//   the same session (rtt_us) and the ratio once that is taken off the
+//   server's side (ratio_less_rtt).
 //   Both carts get their lines back and lose their paid pre-sales before each
 //   turn, outside the timing.
 // - BM_LiveQueryRefresh: 20 signed-in sessions watch 50 live queries in all

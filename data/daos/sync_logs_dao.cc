@@ -29,6 +29,28 @@ std::int64_t SyncLogsDao::appendOn(DatabaseSession& session, const std::string& 
   return sequence;
 }
 
+std::int64_t SyncLogsDao::appendAllOn(DatabaseSession& session, const std::string& commandType,
+                                      std::span<const JobEntry> entries,
+                                      const std::optional<std::string>& connectionId) {
+  if (entries.empty()) return 0;
+  std::vector<ColumnValues> rows;
+  rows.reserve(entries.size());
+  for (const JobEntry& entry : entries) {
+    const SyncLogsCompanion values{.commandType = commandType,
+                                   .opType = entry.opType,
+                                   .entityType = entry.entityType,
+                                   .entityId = entry.entityId,
+                                   .payload = entry.payload,
+                                   .userId = std::optional<std::string>(),
+                                   .connectionId = connectionId};
+    rows.push_back(values.toColumns());
+    checkIntegrity(syncLogsTableInfo(), rows.back(), /*inserting=*/true, [&values] { return values.toString(); });
+  }
+  const std::int64_t last = insertRows(session, syncLogsTableInfo(), rows);
+  session.noteWrites({"sync_logs"});
+  return last - static_cast<std::int64_t>(entries.size()) + 1;
+}
+
 Task<std::int64_t> SyncLogsDao::append(std::string commandType, std::optional<std::string> entityId,
                                        std::string entityType, std::string opType, std::string payload,
                                        std::optional<std::string> connectionId) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,20 @@ class SyncLogsDao : public Dao {
                                const std::optional<std::string>& entityId, const std::string& entityType,
                                const std::string& opType, const std::string& payload,
                                const std::optional<std::string>& connectionId = std::nullopt);
+
+  /// One change of a job's entries (appendAllOn).
+  struct JobEntry {
+    std::optional<std::string> entityId;
+    std::string entityType;
+    std::string opType;
+    std::string payload;
+  };
+  /// Appends a job's changes in their order, as appendOn would one by one,
+  /// with several to a statement; the first one's sequence number (the
+  /// others follow it one by one), 0 when there are none. Notes "sync_logs".
+  static std::int64_t appendAllOn(DatabaseSession& session, const std::string& commandType,
+                                  std::span<const JobEntry> entries,
+                                  const std::optional<std::string>& connectionId = std::nullopt);
 
   /// The first page (at most kPageSize entries) after the sequence number, ascending.
   Task<std::vector<SyncLog>> getEntriesSince(std::int64_t sequence);

@@ -61,16 +61,16 @@ class WriteTexts {
  public:
   template <class Build>
   const std::string& get(const TableInfo& table, WriteKind kind, const ColumnValues& values, std::string_view where,
-                         Build build) {
-    const std::size_t hash = shapeHash(table, kind, values, where);
+                         Build build, std::size_t rows = 1) {
+    const std::size_t hash = shapeHash(table, kind, values, where, rows);
     auto [first, last] = entries_.equal_range(hash);
     for (auto it = first; it != last; ++it) {
-      if (it->second.matches(table, kind, values, where)) return it->second.sql;
+      if (it->second.matches(table, kind, values, where, rows)) return it->second.sql;
     }
     // Shapes come from code, so they are few; a caller building endless
     // WHERE texts only makes this start over.
     if (entries_.size() >= kLimit) entries_.clear();
-    Entry entry{&table, kind, {}, {}, std::string(where), build()};
+    Entry entry{&table, kind, rows, {}, {}, std::string(where), build()};
     entry.columns.reserve(values.size());
     entry.expressions.reserve(values.size());
     for (const ColumnAssignment& assignment : values) {
@@ -86,13 +86,15 @@ class WriteTexts {
   struct Entry {
     const TableInfo* table;
     WriteKind kind;
+    std::size_t rows;  // the rows one INSERT writes
     std::vector<std::size_t> columns;
     std::vector<std::string> expressions;  // empty for a bound value
     std::string where;
     std::string sql;
 
-    bool matches(const TableInfo& t, WriteKind k, const ColumnValues& values, std::string_view w) const {
-      if (table != &t || kind != k || columns.size() != values.size() || where != w) return false;
+    bool matches(const TableInfo& t, WriteKind k, const ColumnValues& values, std::string_view w,
+                 std::size_t n) const {
+      if (table != &t || kind != k || rows != n || columns.size() != values.size() || where != w) return false;
       for (std::size_t i = 0; i < values.size(); ++i) {
         if (columns[i] != values[i].column || expressions[i] != values[i].expression) return false;
       }
@@ -101,9 +103,10 @@ class WriteTexts {
   };
 
   static std::size_t shapeHash(const TableInfo& table, WriteKind kind, const ColumnValues& values,
-                               std::string_view where) {
+                               std::string_view where, std::size_t rows) {
     std::size_t hash = std::hash<const void*>{}(&table) ^ (static_cast<std::size_t>(kind) << 1);
     const auto mix = [&hash](std::size_t value) { hash ^= value + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2); };
+    if (rows != 1) mix(rows);
     for (const ColumnAssignment& assignment : values) {
       mix(assignment.column);
       if (assignment.isExpression()) mix(std::hash<std::string_view>{}(assignment.expression));
@@ -229,6 +232,64 @@ std::int64_t insertRow(DatabaseSession& session, const TableInfo& table, const C
   bindGiven(statement, values);
   runWrite(statement, table, values);
   return session.connection().changes() > 0 ? session.connection().lastInsertRowid() : 0;
+}
+
+namespace {
+
+// The most rows one INSERT of insertRows writes. The counts it runs are
+// powers of two up to this, so a table's row shape has a handful of
+// statements in the cache whatever the number of rows.
+constexpr std::size_t kRowsPerInsert = 64;
+
+bool sameShape(const ColumnValues& a, const ColumnValues& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].column != b[i].column || a[i].expression != b[i].expression) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::int64_t insertRows(DatabaseSession& session, const TableInfo& table, std::span<const ColumnValues> rows) {
+  if (rows.empty()) return 0;
+  const ColumnValues& shape = rows.front();
+  const std::string name(table.sqlName);
+  if (shape.empty()) throw std::invalid_argument("insertRows: a row gives no column of " + name);
+  for (const ColumnValues& row : rows) {
+    if (!sameShape(row, shape)) throw std::invalid_argument("insertRows: rows of different columns for " + name);
+  }
+  std::int64_t last = 0;
+  for (std::size_t done = 0; done < rows.size();) {
+    std::size_t count = kRowsPerInsert;
+    while (count > rows.size() - done) count /= 2;
+    const std::string& sql = writeTexts.get(
+        table, WriteKind::insertPlain, shape, {},
+        [&] {
+          std::string names;
+          std::string placeholders;
+          for (const ColumnAssignment& assignment : shape) {
+            if (!names.empty()) {
+              names += ", ";
+              placeholders += ", ";
+            }
+            names += quoted(table.columns[assignment.column].sqlName);
+            placeholders += assignment.isExpression() ? assignment.expression : std::string("?");
+          }
+          std::string text = "INSERT INTO " + quoted(table.sqlName) + " (" + names + ") VALUES ";
+          for (std::size_t i = 0; i < count; ++i) text += (i == 0 ? "(" : ", (") + placeholders + ")";
+          return text;
+        },
+        count);
+    sqlite::Statement& statement = session.prepare(sql);
+    const sqlite::ResetOnExit reset(statement);
+    int index = 1;
+    for (std::size_t i = done; i < done + count; ++i) index = bindGiven(statement, rows[i], index);
+    runWrite(statement, table, shape);
+    last = session.connection().lastInsertRowid();
+    done += count;
+  }
+  return last;
 }
 
 bool replaceRow(DatabaseSession& session, const TableInfo& table, const ColumnValues& values) {

@@ -31,6 +31,12 @@ void addClientDefaults(const TableInfo& table, ColumnValues& values);
 std::int64_t insertRow(DatabaseSession& session, const TableInfo& table, const ColumnValues& values,
                        InsertMode mode = InsertMode::plain);
 
+/// The rows in order, several to an INSERT; every row gives the same columns
+/// (the same ones as expressions). Returns the last row's row id: the rows of
+/// a table with an auto-incremented key get consecutive ids ending there.
+/// @throw std::invalid_argument when the rows' columns differ or give none
+std::int64_t insertRows(DatabaseSession& session, const TableInfo& table, std::span<const ColumnValues> rows);
+
 /// Rewrites the row with the values' key: the given columns, and every absent
 /// column that has an SQL default set to that default; other absent columns
 /// keep their stored values. True when a row changed.

@@ -168,12 +168,7 @@ void AdminDebugPage::confirmGenerate() {
   showBinaryDialog(*this, BinaryDialogOptions{
                               .title = std::string(l10n->sGenerarMockData()),
                               .message = std::string(l10n->sAccionesParaGenerarDatosDePruebaYGestionar()),
-                              .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
-                              .onPositive =
-                                  [this](const DialogHandle<bool>& dialog) {
-                                    dialog.close();
-                                    spawn(generateDemo(container_, WidgetLiveness(*this)));
-                                  },
+                              .onConfirmed = [this] { spawn(generateDemo(container_, WidgetLiveness(*this))); },
                               .isDestructive = true,
                               .negativeButton = std::nullopt,
                               .positiveButton = std::string(l10n->sGenerarMockData()),
@@ -186,12 +181,7 @@ void AdminDebugPage::confirmDelete() {
   showBinaryDialog(*this, BinaryDialogOptions{
                               .title = std::string(l10n->sEliminarTodaLaData()),
                               .message = std::string(l10n->sEstasSeguroEstaAccionEliminaraTodosLosDatos()),
-                              .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
-                              .onPositive =
-                                  [this](const DialogHandle<bool>& dialog) {
-                                    dialog.close();
-                                    spawn(deleteAll(container_, WidgetLiveness(*this)));
-                                  },
+                              .onConfirmed = [this] { spawn(deleteAll(container_, WidgetLiveness(*this))); },
                               .isDestructive = true,
                               .negativeButton = std::nullopt,
                               .positiveButton = std::string(l10n->sEliminarTodo()),

@@ -10,10 +10,12 @@
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/kpi/kpi_tile.h"
 #include "features/common/kpi/responsive_kpi_grid.h"
 #include "features/common/layout/chips.h"
 #include "features/common/layout/placeholders.h"
+#include "features/common/table/record_list_page.h"
 #include "features/common/table/record_table_frame.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/filters/record_filter_bar.h"
@@ -54,39 +56,24 @@ AuditActionBadge::AuditActionBadge(AuditAction action) : Gtk::Box(Gtk::ORIENTATI
 Gtk::Widget* auditLogKpiRow(const std::vector<AuditLog>& entries) {
   const auto l10n = currentL10n();
   const AuditLogCounts counts = auditLogCounts(entries);
-  struct Tile {
-    std::string title;
-    int value;
-    int icon;
-    std::optional<std::string> colour;
+  const auto tile = [](std::string title, int value, int icon, std::optional<std::string> colour, int place) {
+    return KpiTile::Options{.title = std::move(title), .value = std::to_string(value), .icon = icon,
+                            .colour = std::move(colour), .name = "audit-log-kpi-" + std::to_string(place)};
   };
-  const std::vector<Tile> tiles = {
-      {std::string(l10n->sAcciones()), counts.all, IconCodes::history, std::nullopt},
-      {std::string(l10n->commonCreate()), counts.created, IconCodes::addCircleOutline, "tertiary"},
-      {std::string(l10n->sActualizar()), counts.updated, IconCodes::edit, "primary"},
-      {std::string(l10n->commonDelete()), counts.deleted, IconCodes::deleteOutline, "error"},
-      {std::string(l10n->sVentas()), counts.sales, IconCodes::pointOfSale, "secondary"},
-      {std::string(l10n->sDevoluciones()), counts.returns, IconCodes::undo, "tertiary"},
-  };
-  auto* grid = Gtk::make_managed<ResponsiveKpiGrid>();
-  grid->set_name("audit-log-kpis");
-  int index = 0;
-  for (const Tile& tile : tiles) {
-    grid->append(*Gtk::make_managed<KpiTile>(KpiTile::Options{.title = tile.title,
-                                                                .value = std::to_string(tile.value),
-                                                                .icon = tile.icon,
-                                                                .colour = tile.colour,
-                                                                .name = "audit-log-kpi-" + std::to_string(++index)}));
-  }
+  auto* grid = kpiTileGrid(
+      "audit-log-kpis",
+      {tile(std::string(l10n->sAcciones()), counts.all, IconCodes::history, std::nullopt, 1),
+       tile(std::string(l10n->commonCreate()), counts.created, IconCodes::addCircleOutline, "tertiary", 2),
+       tile(std::string(l10n->sActualizar()), counts.updated, IconCodes::edit, "primary", 3),
+       tile(std::string(l10n->commonDelete()), counts.deleted, IconCodes::deleteOutline, "error", 4),
+       tile(std::string(l10n->sVentas()), counts.sales, IconCodes::pointOfSale, "secondary", 5),
+       tile(std::string(l10n->sDevoluciones()), counts.returns, IconCodes::undo, "tertiary", 6)});
   grid->show_all();
   return grid;
 }
 
 AuditLogView::AuditLogView(ProviderContainer& container)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8), container_(container) {
-  set_name("audit-log");
-  get_style_context()->add_class("audit-log");
-  set_border_width(12);
   const auto l10n = currentL10n();
   ProviderContainer* owner = &container_;
   auto chooseAction = [owner](std::string name) {
@@ -96,7 +83,7 @@ AuditLogView::AuditLogView(ProviderContainer& container)
     owner->read(auditLogFilterProvider.notifier())->setAction(action);
   };
   auto chooseUser = [owner](std::string id) {
-    owner->read(auditLogFilterProvider.notifier())->setUser(id.empty() ? std::nullopt : std::optional(id));
+    owner->read(auditLogFilterProvider.notifier())->setUser(chosenFilterId(std::move(id)));
   };
   filters_ = Gtk::make_managed<RecordFilterBar>(
       RecordFilterBar::Options{.prefix = "audit-log",
@@ -113,24 +100,17 @@ AuditLogView::AuditLogView(ProviderContainer& container)
       std::vector<RecordFilterChoice>{auditActionChoice(chooseAction),
                                       userFilterChoice("audit-log-user", std::nullopt, false, chooseUser)},
       RecordFilterShown{});
-  pack_start(*filters_, Gtk::PACK_SHRINK);
-
-  auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-  kpis_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  auto* tableHolder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  body->pack_start(*kpis_, Gtk::PACK_SHRINK);
-  body->pack_start(*tableHolder, Gtk::PACK_EXPAND_WIDGET);
-  auto* empty = Gtk::make_managed<EmptyState>(
-      EmptyState::Options{.icon = IconCodes::factCheck,
-                          .title = std::string(l10n->sNoHayRegistrosDeAuditoria()),
-                          .message = std::string(l10n->sLasAccionesDeLosUsuariosSeRegistraranAqui())});
-  auto* content = Gtk::make_managed<AsyncContent>(
-      *body, AsyncContent::Options{.name = "audit-log-content",
-                                   .errorTitle = std::string(l10n->sErrorAlCargarAuditoria()),
-                                   .empty = empty});
-  frame_ = std::make_unique<RecordTableFrame<AuditLog>>(*content, *tableHolder);
-  pack_start(*content, Gtk::PACK_EXPAND_WIDGET);
-  show_all();
+  const RecordListPage parts = layOutRecordList(
+      *this, RecordListOptions{.name = "audit-log",
+                               .filters = filters_,
+                               .errorTitle = std::string(l10n->sErrorAlCargarAuditoria()),
+                               .empty = {.icon = IconCodes::factCheck,
+                                         .title = std::string(l10n->sNoHayRegistrosDeAuditoria()),
+                                         .message = std::string(l10n->sLasAccionesDeLosUsuariosSeRegistraranAqui())},
+                               .withKpis = true,
+                               .kpiInset = 0});
+  kpis_ = parts.kpis;
+  frame_ = std::make_unique<RecordTableFrame<AuditLog>>(*parts.faces, *parts.table);
   showFilter(container_.read(auditLogFilterProvider));
 
   subscriptions_ += container_.listen(auditLogFilterProvider, [this](const AuditLogSearch& next) { showFilter(next); });
@@ -143,13 +123,7 @@ AuditLogView::AuditLogView(ProviderContainer& container)
         if (table() != nullptr) render();
       },
       {}, true);
-  subscriptions_ += container_.listen(
-      filteredAuditLogProvider,
-      [this](const AsyncValue<std::vector<AuditLog>>& entries) {
-        entries_ = entries;
-        render();
-      },
-      {}, true);
+  subscriptions_ += followInto(container_, filteredAuditLogProvider, entries_, [this] { render(); });
 }
 
 AuditLogView::~AuditLogView() { WidgetLiveness(*this).end(); }

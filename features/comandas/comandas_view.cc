@@ -20,6 +20,7 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/layout/chips.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
@@ -90,20 +91,8 @@ ComandasView::ComandasView(ProviderContainer& container)
     rebuildFilterBar();
     queueRebuild();
   });
-  subscriptions_ += container_.listen(
-      getAreasProvider,
-      [this](const AsyncValue<std::vector<Area>>& areas) {
-        areas_ = areas;
-        rebuildFilterBar();
-      },
-      {}, true);
-  subscriptions_ += container_.listen(
-      watchComandasForUserProvider,
-      [this](const AsyncValue<std::vector<ComandaBoardRow>>& rows) {
-        rows_ = rows;
-        queueRebuild();
-      },
-      {}, true);
+  subscriptions_ += followInto(container_, getAreasProvider, areas_, [this] { rebuildFilterBar(); });
+  subscriptions_ += followInto(container_, watchComandasForUserProvider, rows_, [this] { queueRebuild(); });
   rebuildFilterBar();
   rebuildContent();
 }

@@ -71,17 +71,13 @@ ComandasHistoryFilterBar::~ComandasHistoryFilterBar() { WidgetLiveness(*this).en
 // A list while the areas are known; a progress bar while they load.
 RecordFilterChoice ComandasHistoryFilterBar::areaChoice(const AsyncValue<std::vector<Area>>& areas) {
   const auto l10n = currentL10n();
-  RecordFilterChoice choice{.name = "history-area",
-                            .label = std::string(l10n->productAreaLabel()),
-                            .loading = areas.isLoading()};
-  choice.entries.emplace_back("", std::string(l10n->sTodas()));
-  if (areas.hasValue())
-    for (const Area& area : areas.value()) choice.entries.emplace_back(area.id, area.name);
-  choice.onChosen = [this](const std::string& id) {
-    std::optional<std::string> chosen = id.empty() ? std::nullopt : std::optional<std::string>(id);
-    if (chosen != filter_.areaId) container_.read(comandasHistoryFilterProvider.notifier())->setArea(chosen);
-  };
-  return choice;
+  return listFilterChoice(
+      "history-area", std::string(l10n->productAreaLabel()), std::string(l10n->sTodas()), areas,
+      [](const Area& area) { return std::optional(std::pair(area.id, area.name)); },
+      [this](const std::string& id) {
+        const std::optional<std::string> chosen = chosenFilterId(id);
+        if (chosen != filter_.areaId) container_.read(comandasHistoryFilterProvider.notifier())->setArea(chosen);
+      });
 }
 
 }  // namespace tarvex

@@ -13,7 +13,9 @@
 #include "features/common/clipboard/copyable_id.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/layout/placeholders.h"
+#include "features/common/table/record_list_page.h"
 #include "features/common/table/sortable_data_table.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/icons/icon_codes.h"
@@ -47,31 +49,27 @@ Gtk::Widget* historyCell(const ComandaHistoryEntry& entry, std::size_t column,
 
 ComandasHistoryView::ComandasHistoryView(ProviderContainer& container)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8), container_(container) {
-  set_name("comandas-history");
-  get_style_context()->add_class("comandas-history");
-  set_border_width(12);
+  const auto l10n = currentL10n();
   // The filter first: it lives while the history is shown, so each opening starts afresh.
   filter_ = container_.read(comandasHistoryFilterProvider);
   subscriptions_ += container_.listen(comandasHistoryFilterProvider, [this](const ComandasHistoryFilterState& filter) {
     filter_ = filter;
-    if (table_ != nullptr)
-      table_->setExportSubtitle(comandaHistoryFilterDescription(*currentL10n(), filter_, areas_.valueOrNull()));
+    if (frame_) frame_->retitle(comandaHistoryFilterDescription(*currentL10n(), filter_, areas_.valueOrNull()));
   });
-  pack_start(*Gtk::make_managed<ComandasHistoryFilterBar>(container_), Gtk::PACK_SHRINK);
-  content_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  states_ = Gtk::make_managed<AsyncContent>(
-      *content_, AsyncContent::Options{.name = "history-board", .errorTitle = std::string(currentL10n()->sErrorAlCargarComandas())});
-  pack_start(*states_, Gtk::PACK_EXPAND_WIDGET);
-  show_all();
+  auto* empty = Gtk::make_managed<EmptyInfo>(
+      EmptyInfo::Options{.icon = IconCodes::receipt, .text = std::string(l10n->sNoSeEncontraronComandas())});
+  empty->set_name("history-empty");
+  empty->set_valign(Gtk::ALIGN_CENTER);
+  const RecordListPage parts =
+      layOutRecordList(*this, RecordListOptions{.name = "comandas-history",
+                                                .facesName = "history-board",
+                                                .filters = Gtk::make_managed<ComandasHistoryFilterBar>(container_),
+                                                .errorTitle = std::string(l10n->sErrorAlCargarComandas()),
+                                                .emptyFace = empty});
+  frame_ = std::make_unique<RecordTableFrame<ComandaHistoryEntry>>(*parts.faces, *parts.table, FilterLine::retitles);
   subscriptions_ += container_.listen(
       getAreasProvider, [this](const AsyncValue<std::vector<Area>>& areas) { areas_ = areas; }, {}, true);
-  subscriptions_ += container_.listen(
-      comandasHistoryProvider,
-      [this](const AsyncValue<std::vector<ComandaHistoryEntry>>& entries) {
-        entries_ = entries;
-        render();
-      },
-      {}, true);
+  subscriptions_ += followInto(container_, comandasHistoryProvider, entries_, [this] { render(); });
   render();
 }
 
@@ -79,44 +77,24 @@ ComandasHistoryView::~ComandasHistoryView() = default;
 
 void ComandasHistoryView::render() {
   const auto l10n = currentL10n();
-  const std::string description = comandaHistoryFilterDescription(*l10n, filter_, areas_.valueOrNull());
-  if (entries_.hasValue() && !entries_.value().empty()) {
-    auto columns = comandaHistoryColumns(*l10n);
-    if (table_ != nullptr) {
-      table_->setExportSubtitle(description);
-      table_->setData(entries_.value(), std::move(columns));
-      return;
-    }
-    clearChildren(*content_);
-    auto shared = std::make_shared<std::vector<SortableColumn<ComandaHistoryEntry>>>(columns);
-    table_ = Gtk::make_managed<SortableDataTable<ComandaHistoryEntry>>(
-        entries_.value(), std::move(columns),
-        SortableDataTableOptions<ComandaHistoryEntry>{
-            .cellBuilder = [shared](const ComandaHistoryEntry& entry,
-                                    std::size_t column) { return historyCell(entry, column, *shared); },
-            .onRowTap = [this](const ComandaHistoryEntry& entry) { showComandaHistoryDetailDialog(*this, entry); },
-            .initialSortColumn = 1,
-            .initialSortAscending = false,
-            .exportTarget = TableExportTarget{&container_, "comandas", description}});
-    table_->set_name("history-table");
-    content_->pack_start(*table_, Gtk::PACK_EXPAND_WIDGET);
-    content_->show_all();
-    states_->showContent();
-    return;
-  }
-  table_ = nullptr;
-  clearChildren(*content_);
-  if (entries_.isLoading()) {
-    states_->showLoading();
-  } else if (entries_.hasError()) {
-    states_->showError(entries_.error());
-  } else {
-    auto* empty = Gtk::make_managed<EmptyInfo>(
-        EmptyInfo::Options{.icon = IconCodes::receipt, .text = std::string(l10n->sNoSeEncontraronComandas())});
-    empty->set_name("history-empty");
-    empty->set_valign(Gtk::ALIGN_CENTER);
-    states_->showEmpty(*empty);
-  }
+  frame_->render(entries_, comandaHistoryColumns(*l10n),
+                 comandaHistoryFilterDescription(*l10n, filter_, areas_.valueOrNull()),
+                 [this](const std::vector<ComandaHistoryEntry>& rows, auto columns, const std::string& description) {
+                   auto shared = std::make_shared<std::vector<SortableColumn<ComandaHistoryEntry>>>(columns);
+                   auto* table = Gtk::make_managed<SortableDataTable<ComandaHistoryEntry>>(
+                       rows, std::move(columns),
+                       SortableDataTableOptions<ComandaHistoryEntry>{
+                           .cellBuilder = [shared](const ComandaHistoryEntry& entry,
+                                                   std::size_t column) { return historyCell(entry, column, *shared); },
+                           .onRowTap = [this](const ComandaHistoryEntry& entry) {
+                             showComandaHistoryDetailDialog(*this, entry);
+                           },
+                           .initialSortColumn = 1,
+                           .initialSortAscending = false,
+                           .exportTarget = TableExportTarget{&container_, "comandas", description}});
+                   table->set_name("history-table");
+                   return table;
+                 });
 }
 
 }  // namespace tarvex

@@ -8,6 +8,7 @@
 #include "core/providers/async_value.h"
 #include "core/streams/subscription.h"
 #include "data/models/comanda_history_entry.h"
+#include "features/common/table/record_table_frame.h"
 #include "features/common/table/table_fwd.h"
 #include "presentation/comandas/comandas_history.h"
 
@@ -28,7 +29,7 @@ class ComandasHistoryView : public Gtk::Box {
   ~ComandasHistoryView() override;
 
   /// The table, while entries are shown.
-  SortableDataTable<ComandaHistoryEntry>* table() const { return table_; }
+  SortableDataTable<ComandaHistoryEntry>* table() const { return frame_ ? frame_->table() : nullptr; }
 
  private:
   void render();
@@ -37,9 +38,7 @@ class ComandasHistoryView : public Gtk::Box {
   AsyncValue<std::vector<ComandaHistoryEntry>> entries_;
   ComandasHistoryFilterState filter_;
   AsyncValue<std::vector<Area>> areas_;
-  Gtk::Box* content_ = nullptr;
-  AsyncContent* states_ = nullptr;
-  SortableDataTable<ComandaHistoryEntry>* table_ = nullptr;
+  std::unique_ptr<RecordTableFrame<ComandaHistoryEntry>> frame_;
   SubscriptionBag subscriptions_;
 };
 

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "features/common/layout/placeholders.h"
+#include "features/common/kit/follow_into.h"
 #include "features/currencies/currencies_view.h"
 
 #include <gtkmm/button.h>
@@ -205,13 +207,7 @@ CurrenciesView::CurrenciesView(ProviderContainer& container)
   addPageHeader(*head);
   showBusy(false);
 
-  currenciesWatch_ = container_.listen(
-      currenciesStreamProvider,
-      [this](const AsyncValue<std::vector<CurrencyViewModel>>& currencies) {
-        currencies_ = currencies;
-        render();
-      },
-      {}, true);
+  currenciesWatch_ = followInto(container_, currenciesStreamProvider, currencies_, [this] { render(); });
   scope_.spawn(readStoredProvider());
 }
 
@@ -223,8 +219,7 @@ void CurrenciesView::showBusy(bool busy) {
   clearChildren(*refresh_);
   auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
   if (busy) {
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-    spinner->start();
+    auto* spinner = runningSpinner();
     line->pack_start(*spinner, Gtk::PACK_SHRINK);
   } else {
     line->pack_start(*Gtk::make_managed<IconGlyph>(IconCodes::sync, 18), Gtk::PACK_SHRINK);
@@ -333,7 +328,6 @@ void CurrenciesView::confirmDelete(const CurrencyViewModel& currency) {
       BinaryDialogOptions{
           .title = std::string(l10n->sEliminarMoneda()),
           .message = l10n->sEliminarArg0LasTransaccionesExistentesMantendranSuMoneda(currency.name),
-          .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
           .onPositive =
               [this, owner, id](const DialogHandle<bool>& dialog) {
                 scope_.spawn([](CurrenciesView* view, ProviderContainer* c, std::string currencyId,
@@ -367,12 +361,7 @@ void CurrenciesView::confirmSetBase(const CurrencyViewModel& currency) {
   showBinaryDialog(*this, BinaryDialogOptions{
                               .title = std::string(l10n->sEstablecerComoBase()),
                               .message = std::string(l10n->sCambiarBaseMonedaAviso()),
-                              .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
-                              .onPositive =
-                                  [this, id, code](const DialogHandle<bool>& dialog) {
-                                    dialog.close();
-                                    scope_.spawn(setAsBase(id, code));
-                                  }});
+                              .onConfirmed = [this, id, code] { scope_.spawn(setAsBase(id, code)); }});
 }
 
 Task<void> CurrenciesView::setAsBase(std::string id, std::string code) {

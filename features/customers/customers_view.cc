@@ -18,6 +18,7 @@
 #include "features/common/forms/form_dialog.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/accessible_name.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/kit/step_failure.h"
 #include "features/common/layout/card_list_parts.h"
 #include "features/common/theme/component_css.h"
@@ -225,14 +226,10 @@ CustomersView::CustomersView(ProviderContainer& container)
         if (customers_.hasValue()) renderSummary(customers_.value());
       },
       {}, true);
-  subscriptions_ += container_.listen(
-      customersSearchProvider,
-      [this](const AsyncValue<std::vector<Customer>>& customers) {
-        customers_ = customers;
-        render(customers_, [this](const Customer& customer) { return makeCard(customer); },
-               [this](const std::vector<Customer>& listed) { renderSummary(listed); });
-      },
-      {}, true);
+  subscriptions_ += followInto(container_, customersSearchProvider, customers_, [this] {
+    render(customers_, [this](const Customer& customer) { return makeCard(customer); },
+           [this](const std::vector<Customer>& listed) { renderSummary(listed); });
+  });
 }
 
 CustomersView::~CustomersView() { WidgetLiveness(*this).end(); }

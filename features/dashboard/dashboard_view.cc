@@ -44,13 +44,7 @@ label.dashboard-method-share { color: @primary; font-weight: 700; }
 label.dashboard-heading { font-family: "Poppins"; font-size: 15px; font-weight: 700; color: @on_surface; }
 )");
 
-Gtk::Widget* loadingIndicator() {
-  auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-  spinner->set_name("dashboard-loading");
-  spinner->set_size_request(48, 120);
-  spinner->start();
-  return spinner;
-}
+Gtk::Widget* loadingIndicator() { return runningSpinner("dashboard-loading", 48, 120); }
 
 }  // namespace
 

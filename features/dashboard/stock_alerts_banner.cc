@@ -10,6 +10,7 @@
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/theme/component_css.h"
 #include "features/dashboard/dashboard_detail_dialogs.h"
 #include "features/dashboard/dashboard_table.h"
@@ -43,13 +44,7 @@ StockAlertsBanner::StockAlertsBanner(ProviderContainer& container)
   set_name("dashboard-alerts");
   get_style_context()->add_class("dashboard-alerts");
   set_no_show_all(true);
-  watch_ = container_.listen(
-      dashboardStockAlertsProvider,
-      [this](const AsyncValue<std::vector<StockAlert>>& alerts) {
-        alerts_ = alerts;
-        render();
-      },
-      {}, true);
+  watch_ = followInto(container_, dashboardStockAlertsProvider, alerts_, [this] { render(); });
 }
 
 void StockAlertsBanner::on_size_allocate(Gtk::Allocation& allocation) {

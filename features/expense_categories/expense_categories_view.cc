@@ -198,7 +198,6 @@ void ExpenseCategoriesView::confirmDelete(const ExpenseCategory& category) {
   showBinaryDialog(*this, BinaryDialogOptions{
                               .title = std::string(l10n->sEliminarCategoria()),
                               .message = l10n->sEliminarCategoriaArg0LosGastos(category.name),
-                              .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
                               .onPositive =
                                   [this, owner, id](const DialogHandle<bool>& dialog) {
                                     // A failure keeps the confirmation open and takes the uncaught-error road.

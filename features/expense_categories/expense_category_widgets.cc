@@ -28,6 +28,7 @@
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/kit/step_failure.h"
 #include "features/common/layout/card_list_parts.h"
 #include "features/common/layout/placeholders.h"
@@ -261,13 +262,7 @@ Gtk::Widget* newExpenseCategoryButton(const std::string& name, Gtk::Widget& cont
 
 Subscription watchExpenseCategories(ProviderContainer& container, AsyncValue<std::vector<ExpenseCategory>>& categories,
                                     std::function<void()> changed) {
-  return container.listen(
-      expenseCategoriesStreamProvider,
-      [&categories, changed = std::move(changed)](const AsyncValue<std::vector<ExpenseCategory>>& listed) {
-        categories = listed;
-        changed();
-      },
-      {}, true);
+  return followInto(container, expenseCategoriesStreamProvider, categories, std::move(changed));
 }
 
 void showExpenseCategoryPicker(Gtk::Widget& context, ProviderContainer& container,

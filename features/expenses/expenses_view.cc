@@ -11,6 +11,7 @@
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/kpi/kpi_tile.h"
 #include "features/common/kpi/responsive_kpi_grid.h"
 #include "features/common/layout/placeholders.h"
@@ -41,16 +42,11 @@ std::string expensesMoney(double value) { return "$" + CurrencyFormatter::format
 RecordFilterChoice expenseCategoryChoice(const AsyncValue<std::vector<ExpenseCategory>>& categories,
                                          std::function<void(std::string)> onChosen) {
   const auto l10n = currentL10n();
-  RecordFilterChoice choice{.name = "expenses-category", .label = std::string(l10n->sCategoria()), .entries = {},
-                            .onChosen = std::move(onChosen)};
-  choice.entries.emplace_back("", std::string(l10n->sTodasLasCategorias()));
-  if (categories.hasError()) choice.error = std::string(l10n->commonError());
-  else if (categories.isLoading()) choice.loading = true;
-  else for (const ExpenseCategory& category : categories.value()) choice.entries.emplace_back(category.name, category.name);
-  return choice;
+  return listFilterChoice(
+      "expenses-category", std::string(l10n->sCategoria()), std::string(l10n->sTodasLasCategorias()), categories,
+      [](const ExpenseCategory& category) { return std::optional(std::pair(category.name, category.name)); },
+      std::move(onChosen));
 }
-
-std::optional<std::string> chosenOrNone(std::string id) { return id.empty() ? std::nullopt : std::optional(id); }
 
 }  // namespace
 
@@ -87,9 +83,8 @@ ExpensesView::ExpensesView(ProviderContainer& container) : Gtk::Box(Gtk::ORIENTA
                                .createLabel = std::string(l10n->sNuevoGasto()),
                                .createName = "expenses_create",
                                .onCreate = [this] { showExpenseDialog(*this, container_); }});
-  content_ = parts.faces;
   kpis_ = parts.kpis;
-  tableHolder_ = parts.table;
+  frame_ = std::make_unique<RecordTableFrame<Expense>>(*parts.faces, *parts.table, FilterLine::retitles);
 
   subscriptions_ += container_.listen(expensesFilterProvider, [this](const ExpensesFilterState&) { showFilter(); });
   subscriptions_ += container_.listen(
@@ -98,23 +93,17 @@ ExpensesView::ExpensesView(ProviderContainer& container) : Gtk::Box(Gtk::ORIENTA
         usersFailed_ = users.hasError();
         users_ = users.hasValue() ? std::optional(users.value()) : std::nullopt;
         renderChoices();
-        if (table_ != nullptr) render();
+        if (table() != nullptr) render();
       },
       {}, true);
   subscriptions_ += watchExpenseCategories(container_, categories_, [this] {
     renderChoices();
-    if (table_ != nullptr) {
-      table_ = nullptr;  // the badges follow the categories
+    if (table() != nullptr) {
+      frame_->renewTable();  // the badges follow the categories
       render();
     }
   });
-  subscriptions_ += container_.listen(
-      filteredExpensesProvider,
-      [this](const AsyncValue<std::vector<Expense>>& expenses) {
-        expenses_ = expenses;
-        render();
-      },
-      {}, true);
+  subscriptions_ += followInto(container_, filteredExpensesProvider, expenses_, [this] { render(); });
 }
 
 ExpensesView::~ExpensesView() { WidgetLiveness(*this).end(); }
@@ -122,10 +111,10 @@ ExpensesView::~ExpensesView() { WidgetLiveness(*this).end(); }
 void ExpensesView::renderChoices() {
   ProviderContainer* owner = &container_;
   filters_->setChoice(0, expenseCategoryChoice(categories_, [owner](std::string name) {
-                        owner->read(expensesFilterProvider.notifier())->setCategory(chosenOrNone(std::move(name)));
+                        owner->read(expensesFilterProvider.notifier())->setCategory(chosenFilterId(std::move(name)));
                       }));
   filters_->setChoice(1, userFilterChoice("expenses-user", users_, usersFailed_, [owner](std::string id) {
-                        owner->read(expensesFilterProvider.notifier())->setUser(chosenOrNone(std::move(id)));
+                        owner->read(expensesFilterProvider.notifier())->setUser(chosenFilterId(std::move(id)));
                       }));
 }
 
@@ -135,7 +124,7 @@ void ExpensesView::showFilter() {
                                    .searchQuery = filter.searchQuery,
                                    .chosenIds = {filter.category.value_or(""), filter.userId.value_or("")},
                                    .activeCount = activeExpenseFilters(filter)});
-  if (table_ != nullptr) render();
+  if (table() != nullptr) render();
 }
 
 bool ExpensesView::administrator() const {
@@ -155,23 +144,7 @@ void ExpensesView::openActions(const Expense& expense, bool sheet) {
 }
 
 void ExpensesView::render() {
-  if (expenses_.isLoading()) {
-    table_ = nullptr;
-    content_->showLoading();
-    return;
-  }
-  if (expenses_.hasError()) {
-    table_ = nullptr;
-    content_->showError(expenses_.error());
-    return;
-  }
-  if (expenses_.value().empty()) {
-    table_ = nullptr;
-    content_->showEmpty();
-    return;
-  }
   const auto l10n = currentL10n();
-  const std::vector<Expense>& rows = expenses_.value();
   std::optional<std::map<std::string, std::string>> names;
   if (users_) {
     names.emplace();
@@ -179,70 +152,55 @@ void ExpensesView::render() {
   }
   const std::string description = expensesFilterDescription(*l10n, container_.read(expensesFilterProvider), names);
 
-  clearChildren(*kpis_);
-  const ExpensesKpis kpis = expensesKpis(rows);
-  auto* grid = Gtk::make_managed<ResponsiveKpiGrid>();
-  grid->set_name("expenses-kpis");
-  const struct {
-    std::string title, value, name;
-    int icon;
-    std::optional<std::string> colour;
-  } tiles[] = {
-      {std::string(l10n->sTotalGastos()), expensesMoney(kpis.total), "expenses-kpi-total", IconCodes::moneyOff, "error"},
-      {std::string(l10n->sRegistros()), std::to_string(kpis.count), "expenses-kpi-count", IconCodes::receipt, {}},
-      {std::string(l10n->sPromedio()), expensesMoney(kpis.average), "expenses-kpi-average", 0xF462, {}},
-      {std::string(l10n->sTopCategoria()), kpis.topCategory, "expenses-kpi-top", IconCodes::category, {}},
-  };
-  for (const auto& tile : tiles) {
-    grid->append(*Gtk::make_managed<KpiTile>(KpiTile::Options{
-        .title = tile.title, .value = tile.value, .icon = tile.icon, .colour = tile.colour, .name = tile.name}));
-  }
-  kpis_->pack_start(*grid, Gtk::PACK_SHRINK);
-  kpis_->show_all();
-
-  auto columns = expensesColumns(*l10n);
-  if (table_ != nullptr) {
-    table_->setData(rows, std::move(columns), description);
-    content_->showContent();
-    return;
-  }
-  clearChildren(*tableHolder_);
-  auto shared = std::make_shared<std::vector<SortableColumn<Expense>>>(columns);
-  std::optional<std::vector<ExpenseCategory>> known;
-  if (categories_.hasValue()) known = categories_.value();
-  else if (categories_.hasError()) known = std::vector<ExpenseCategory>{};
-  table_ = Gtk::make_managed<SortableDataTable<Expense>>(
-      rows, std::move(columns),
-      SortableDataTableOptions<Expense>{
-          .cellBuilder = [this, shared, known](const Expense& expense, std::size_t column) -> Gtk::Widget* {
-            if (column == 1) return Gtk::make_managed<CopyableId>(expense.id);
-            if (column == 2) return Gtk::make_managed<ExpenseCategoryBadge>(known, expense.category);
-            if (column == 4) {
-              auto* amount = Gtk::make_managed<CurrencyText>(
-                  container_, expense.amount,
-                  CurrencyText::Options{.prefix = "-$", .textClass = std::string("label-large"), .xalign = 1});
-              amount->get_style_context()->add_class("expenses-amount");
-              amount->set_halign(Gtk::ALIGN_END);
-              return amount;
-            }
-            const SortableColumn<Expense>& shown = (*shared)[column];
-            auto* label = Gtk::make_managed<Gtk::Label>(
-                shown.displayValue ? shown.displayValue(expense) : std::get<std::string>(shown.sortValue(expense)));
-            label->get_style_context()->add_class("expenses-cell");
-            label->set_xalign(0);
-            label->set_ellipsize(Pango::ELLIPSIZE_END);
-            return label;
-          },
-          .onRowTap = [this](const Expense& expense) { showExpenseDetailDialog(*this, container_, expense); },
-          .onRowLongPress = [this](const Expense& expense) { openActions(expense, true); },
-          .onRowSecondaryTap = [this](const Expense& expense, TableScreenPoint) { openActions(expense, false); },
-          .initialSortColumn = 0,
-          .initialSortAscending = false,
-          .exportTarget = TableExportTarget{&container_, "gastos", description}});
-  table_->set_name("expenses-table");
-  tableHolder_->pack_start(*table_, Gtk::PACK_EXPAND_WIDGET);
-  tableHolder_->show_all();
-  content_->showContent();
+  frame_->render(
+      expenses_, expensesColumns(*l10n), description,
+      [this](const std::vector<Expense>& rows, auto columns, const std::string& description) {
+        auto shared = std::make_shared<std::vector<SortableColumn<Expense>>>(columns);
+        std::optional<std::vector<ExpenseCategory>> known;
+        if (categories_.hasValue()) known = categories_.value();
+        else if (categories_.hasError()) known = std::vector<ExpenseCategory>{};
+        auto* table = Gtk::make_managed<SortableDataTable<Expense>>(
+            rows, std::move(columns),
+            SortableDataTableOptions<Expense>{
+                .cellBuilder = [this, shared, known](const Expense& expense, std::size_t column) -> Gtk::Widget* {
+                  if (column == 1) return Gtk::make_managed<CopyableId>(expense.id);
+                  if (column == 2) return Gtk::make_managed<ExpenseCategoryBadge>(known, expense.category);
+                  if (column == 4) {
+                    auto* amount = Gtk::make_managed<CurrencyText>(
+                        container_, expense.amount,
+                        CurrencyText::Options{.prefix = "-$", .textClass = std::string("label-large"), .xalign = 1});
+                    amount->get_style_context()->add_class("expenses-amount");
+                    amount->set_halign(Gtk::ALIGN_END);
+                    return amount;
+                  }
+                  const SortableColumn<Expense>& shown = (*shared)[column];
+                  auto* label = Gtk::make_managed<Gtk::Label>(
+                      shown.displayValue ? shown.displayValue(expense) : std::get<std::string>(shown.sortValue(expense)));
+                  label->get_style_context()->add_class("expenses-cell");
+                  label->set_xalign(0);
+                  label->set_ellipsize(Pango::ELLIPSIZE_END);
+                  return label;
+                },
+                .onRowTap = [this](const Expense& expense) { showExpenseDetailDialog(*this, container_, expense); },
+                .onRowLongPress = [this](const Expense& expense) { openActions(expense, true); },
+                .onRowSecondaryTap = [this](const Expense& expense, TableScreenPoint) { openActions(expense, false); },
+                .initialSortColumn = 0,
+                .initialSortAscending = false,
+                .exportTarget = TableExportTarget{&container_, "gastos", description}});
+        table->set_name("expenses-table");
+        return table;
+      });
+  if (table() == nullptr) return;
+  const ExpensesKpis kpis = expensesKpis(expenses_.value());
+  showKpiTiles(*kpis_, "expenses-kpis",
+               {{.title = std::string(l10n->sTotalGastos()), .value = expensesMoney(kpis.total),
+                 .icon = IconCodes::moneyOff, .colour = "error", .name = "expenses-kpi-total"},
+                {.title = std::string(l10n->sRegistros()), .value = std::to_string(kpis.count),
+                 .icon = IconCodes::receipt, .name = "expenses-kpi-count"},
+                {.title = std::string(l10n->sPromedio()), .value = expensesMoney(kpis.average), .icon = 0xF462,
+                 .name = "expenses-kpi-average"},
+                {.title = std::string(l10n->sTopCategoria()), .value = kpis.topCategory, .icon = IconCodes::category,
+                 .name = "expenses-kpi-top"}});
 }
 
 }  // namespace tarvex

@@ -12,6 +12,7 @@
 #include "data/tables/expense_categories.h"
 #include "data/tables/expenses.h"
 #include "data/tables/users.h"
+#include "features/common/table/record_table_frame.h"
 #include "features/common/table/table_fwd.h"
 
 namespace tarvex {
@@ -32,7 +33,7 @@ class ExpensesView : public Gtk::Box {
   explicit ExpensesView(ProviderContainer& container);
   ~ExpensesView() override;
 
-  SortableDataTable<Expense>* table() const { return table_; }
+  SortableDataTable<Expense>* table() const { return frame_ ? frame_->table() : nullptr; }
 
  private:
   void render();
@@ -47,10 +48,8 @@ class ExpensesView : public Gtk::Box {
   bool usersFailed_ = false;
   AsyncValue<std::vector<ExpenseCategory>> categories_;
   RecordFilterBar* filters_ = nullptr;
-  AsyncContent* content_ = nullptr;
   Gtk::Box* kpis_ = nullptr;
-  Gtk::Box* tableHolder_ = nullptr;
-  SortableDataTable<Expense>* table_ = nullptr;
+  std::unique_ptr<RecordTableFrame<Expense>> frame_;
   std::string exportDescription_;
   SubscriptionBag subscriptions_;
   AsyncScope scope_;

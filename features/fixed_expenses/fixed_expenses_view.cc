@@ -12,6 +12,7 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/kpi/kpi_tile.h"
 #include "features/common/kpi/responsive_kpi_grid.h"
 #include "features/common/layout/chips.h"
@@ -116,26 +117,19 @@ FixedExpensesView::FixedExpensesView(ProviderContainer& container)
                                .createLabel = std::string(l10n->sNuevoGastoFijo()),
                                .createName = "fixed_expenses_create",
                                .onCreate = [this] { showFixedExpenseFormDialog(*this, container_); }});
-  content_ = parts.faces;
   kpis_ = parts.kpis;
-  tableHolder_ = parts.table;
+  frame_ = std::make_unique<RecordTableFrame<FixedExpense>>(*parts.faces, *parts.table, FilterLine::retitles);
 
   subscriptions_ += container_.listen(fixedExpensesFilterProvider,
                                       [this](const FixedExpensesFilterState&) { showFilter(); });
   subscriptions_ += watchExpenseCategories(container_, categories_, [this] {
     renderChoices();
-    if (table_ != nullptr) {
-      table_ = nullptr;
+    if (table() != nullptr) {
+      frame_->renewTable();
       render();
     }
   });
-  subscriptions_ += container_.listen(
-      filteredFixedExpensesProvider,
-      [this](const AsyncValue<std::vector<FixedExpense>>& rows) {
-        fixedExpenses_ = rows;
-        render();
-      },
-      {}, true);
+  subscriptions_ += followInto(container_, filteredFixedExpensesProvider, fixedExpenses_, [this] { render(); });
 }
 
 FixedExpensesView::~FixedExpensesView() { WidgetLiveness(*this).end(); }
@@ -155,7 +149,7 @@ void FixedExpensesView::showFilter() {
                                    .searchQuery = filter.searchQuery,
                                    .chosenIds = {filter.category.value_or(""), status},
                                    .activeCount = activeFixedExpenseFilters(filter)});
-  if (table_ != nullptr) render();
+  if (table() != nullptr) render();
 }
 
 bool FixedExpensesView::administrator() const {
@@ -194,107 +188,74 @@ void FixedExpensesView::confirmDelete(const FixedExpense& fixedExpense) {
 }
 
 void FixedExpensesView::render() {
-  if (fixedExpenses_.isLoading()) {
-    table_ = nullptr;
-    content_->showLoading();
-    return;
-  }
-  if (fixedExpenses_.hasError()) {
-    table_ = nullptr;
-    content_->showError(fixedExpenses_.error());
-    return;
-  }
-  if (fixedExpenses_.value().empty()) {
-    table_ = nullptr;
-    content_->showEmpty();
-    return;
-  }
   const auto l10n = currentL10n();
-  const std::vector<FixedExpense>& rows = fixedExpenses_.value();
   const std::string description = fixedExpensesFilterDescription(*l10n, container_.read(fixedExpensesFilterProvider));
 
-  clearChildren(*kpis_);
-  const FixedExpensesKpis kpis = fixedExpensesKpis(rows);
-  auto* grid = Gtk::make_managed<ResponsiveKpiGrid>();
-  grid->set_name("fixed-expenses-kpis");
-  const struct {
-    std::string title, value, name;
-    int icon;
-    std::optional<std::string> colour;
-    std::optional<std::string> caption{};
-  } tiles[] = {
-      {std::string(l10n->sTotalGastosFijos()), fixedExpensesMoney(kpis.total), "fixed-expenses-kpi-total",
-       IconCodes::repeat, "error", std::string(l10n->sEquivalenteMensual())},
-      {std::string(l10n->sRegistros()), std::to_string(kpis.count), "fixed-expenses-kpi-count", IconCodes::receipt, {}},
-      {std::string(l10n->sPromedio()), fixedExpensesMoney(kpis.average), "fixed-expenses-kpi-average", 0xF462, {}},
-      {std::string(l10n->sActivos()), std::to_string(kpis.active) + " / " + std::to_string(kpis.count),
-       "fixed-expenses-kpi-active", IconCodes::checkCircle, {}},
-  };
-  for (const auto& tile : tiles) {
-    grid->append(*Gtk::make_managed<KpiTile>(KpiTile::Options{
-        .title = tile.title, .value = tile.value, .icon = tile.icon, .colour = tile.colour, .name = tile.name,
-        .caption = tile.caption}));
-  }
-  kpis_->pack_start(*grid, Gtk::PACK_SHRINK);
-  kpis_->show_all();
-
-  auto columns = fixedExpensesColumns(*l10n);
-  if (table_ != nullptr) {
-    table_->setData(rows, std::move(columns), description);
-    content_->showContent();
-    return;
-  }
-  clearChildren(*tableHolder_);
-  auto shared = std::make_shared<std::vector<SortableColumn<FixedExpense>>>(columns);
-  std::optional<std::vector<ExpenseCategory>> known;
-  if (categories_.hasValue()) known = categories_.value();
-  else if (categories_.hasError()) known = std::vector<ExpenseCategory>{};
-  table_ = Gtk::make_managed<SortableDataTable<FixedExpense>>(
-      rows, std::move(columns),
-      SortableDataTableOptions<FixedExpense>{
-          .cellBuilder = [this, shared, known](const FixedExpense& row, std::size_t column) -> Gtk::Widget* {
-            if (column == 1) return Gtk::make_managed<ExpenseCategoryBadge>(known, row.category);
-            if (column == 3) {
-              const std::string colour = frequencyColourToken(row.frequency);
-              return Gtk::make_managed<TarvexChip>(TarvexChip::Options{.label = label(row.frequency),
-                                                                       .foreground = colour,
-                                                                       .background = colour,
-                                                                       .backgroundPercent = 15});
-            }
-            if (column == 4) {
-              auto* amount = Gtk::make_managed<CurrencyText>(
-                  container_, row.amount,
-                  CurrencyText::Options{.prefix = "-$", .textClass = std::string("label-large"), .xalign = 1});
-              amount->get_style_context()->add_class("fixed-expenses-amount");
-              amount->set_halign(Gtk::ALIGN_END);
-              return amount;
-            }
-            if (column == 5) {
-              auto* status = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
-              status->get_style_context()->add_class(row.active ? "fixed-expenses-active" : "fixed-expenses-paused");
-              status->pack_start(*Gtk::make_managed<IconGlyph>(row.active ? IconCodes::checkCircle : kPauseCircle, 18),
-                                 Gtk::PACK_SHRINK);
-              status->pack_start(*Gtk::make_managed<Gtk::Label>((*shared)[5].displayValue(row)), Gtk::PACK_SHRINK);
-              return status;
-            }
-            const SortableColumn<FixedExpense>& shown = (*shared)[column];
-            auto* text = Gtk::make_managed<Gtk::Label>(
-                shown.displayValue ? shown.displayValue(row) : std::get<std::string>(shown.sortValue(row)));
-            text->get_style_context()->add_class("fixed-expenses-cell");
-            text->set_xalign(0);
-            text->set_ellipsize(Pango::ELLIPSIZE_END);
-            return text;
-          },
-          .onRowTap = [this](const FixedExpense& row) { showFixedExpenseFormDialog(*this, container_, row); },
-          .onRowLongPress = [this](const FixedExpense& row) { openActions(row, true); },
-          .onRowSecondaryTap = [this](const FixedExpense& row, TableScreenPoint) { openActions(row, false); },
-          .initialSortColumn = 0,
-          .initialSortAscending = false,
-          .exportTarget = TableExportTarget{&container_, "gastos_fijos", description}});
-  table_->set_name("fixed-expenses-table");
-  tableHolder_->pack_start(*table_, Gtk::PACK_EXPAND_WIDGET);
-  tableHolder_->show_all();
-  content_->showContent();
+  frame_->render(
+      fixedExpenses_, fixedExpensesColumns(*l10n), description,
+      [this](const std::vector<FixedExpense>& rows, auto columns, const std::string& description) {
+        auto shared = std::make_shared<std::vector<SortableColumn<FixedExpense>>>(columns);
+        std::optional<std::vector<ExpenseCategory>> known;
+        if (categories_.hasValue()) known = categories_.value();
+        else if (categories_.hasError()) known = std::vector<ExpenseCategory>{};
+        auto* table = Gtk::make_managed<SortableDataTable<FixedExpense>>(
+            rows, std::move(columns),
+            SortableDataTableOptions<FixedExpense>{
+                .cellBuilder = [this, shared, known](const FixedExpense& row, std::size_t column) -> Gtk::Widget* {
+                  if (column == 1) return Gtk::make_managed<ExpenseCategoryBadge>(known, row.category);
+                  if (column == 3) {
+                    const std::string colour = frequencyColourToken(row.frequency);
+                    return Gtk::make_managed<TarvexChip>(TarvexChip::Options{.label = label(row.frequency),
+                                                                             .foreground = colour,
+                                                                             .background = colour,
+                                                                             .backgroundPercent = 15});
+                  }
+                  if (column == 4) {
+                    auto* amount = Gtk::make_managed<CurrencyText>(
+                        container_, row.amount,
+                        CurrencyText::Options{.prefix = "-$", .textClass = std::string("label-large"), .xalign = 1});
+                    amount->get_style_context()->add_class("fixed-expenses-amount");
+                    amount->set_halign(Gtk::ALIGN_END);
+                    return amount;
+                  }
+                  if (column == 5) {
+                    auto* status = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
+                    status->get_style_context()->add_class(row.active ? "fixed-expenses-active" : "fixed-expenses-paused");
+                    status->pack_start(*Gtk::make_managed<IconGlyph>(row.active ? IconCodes::checkCircle : kPauseCircle, 18),
+                                       Gtk::PACK_SHRINK);
+                    status->pack_start(*Gtk::make_managed<Gtk::Label>((*shared)[5].displayValue(row)), Gtk::PACK_SHRINK);
+                    return status;
+                  }
+                  const SortableColumn<FixedExpense>& shown = (*shared)[column];
+                  auto* text = Gtk::make_managed<Gtk::Label>(
+                      shown.displayValue ? shown.displayValue(row) : std::get<std::string>(shown.sortValue(row)));
+                  text->get_style_context()->add_class("fixed-expenses-cell");
+                  text->set_xalign(0);
+                  text->set_ellipsize(Pango::ELLIPSIZE_END);
+                  return text;
+                },
+                .onRowTap = [this](const FixedExpense& row) { showFixedExpenseFormDialog(*this, container_, row); },
+                .onRowLongPress = [this](const FixedExpense& row) { openActions(row, true); },
+                .onRowSecondaryTap = [this](const FixedExpense& row, TableScreenPoint) { openActions(row, false); },
+                .initialSortColumn = 0,
+                .initialSortAscending = false,
+                .exportTarget = TableExportTarget{&container_, "gastos_fijos", description}});
+        table->set_name("fixed-expenses-table");
+        return table;
+      });
+  if (table() == nullptr) return;
+  const FixedExpensesKpis kpis = fixedExpensesKpis(fixedExpenses_.value());
+  showKpiTiles(*kpis_, "fixed-expenses-kpis",
+               {{.title = std::string(l10n->sTotalGastosFijos()), .value = fixedExpensesMoney(kpis.total),
+                 .icon = IconCodes::repeat, .colour = "error", .name = "fixed-expenses-kpi-total",
+                 .caption = std::string(l10n->sEquivalenteMensual())},
+                {.title = std::string(l10n->sRegistros()), .value = std::to_string(kpis.count),
+                 .icon = IconCodes::receipt, .name = "fixed-expenses-kpi-count"},
+                {.title = std::string(l10n->sPromedio()), .value = fixedExpensesMoney(kpis.average), .icon = 0xF462,
+                 .name = "fixed-expenses-kpi-average"},
+                {.title = std::string(l10n->sActivos()),
+                 .value = std::to_string(kpis.active) + " / " + std::to_string(kpis.count),
+                 .icon = IconCodes::checkCircle, .name = "fixed-expenses-kpi-active"}});
 }
 
 }  // namespace tarvex

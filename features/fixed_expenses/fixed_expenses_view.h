@@ -11,6 +11,7 @@
 #include "core/streams/subscription.h"
 #include "data/tables/expense_categories.h"
 #include "data/tables/fixed_expenses.h"
+#include "features/common/table/record_table_frame.h"
 #include "features/common/table/table_fwd.h"
 
 namespace tarvex {
@@ -34,7 +35,7 @@ class FixedExpensesView : public Gtk::Box {
   explicit FixedExpensesView(ProviderContainer& container);
   ~FixedExpensesView() override;
 
-  SortableDataTable<FixedExpense>* table() const { return table_; }
+  SortableDataTable<FixedExpense>* table() const { return frame_ ? frame_->table() : nullptr; }
 
  private:
   void render();
@@ -48,10 +49,8 @@ class FixedExpensesView : public Gtk::Box {
   AsyncValue<std::vector<FixedExpense>> fixedExpenses_;
   AsyncValue<std::vector<ExpenseCategory>> categories_;
   RecordFilterBar* filters_ = nullptr;
-  AsyncContent* content_ = nullptr;
   Gtk::Box* kpis_ = nullptr;
-  Gtk::Box* tableHolder_ = nullptr;
-  SortableDataTable<FixedExpense>* table_ = nullptr;
+  std::unique_ptr<RecordTableFrame<FixedExpense>> frame_;
   SubscriptionBag subscriptions_;
   AsyncScope scope_;
 };

@@ -31,6 +31,7 @@
 #include "features/common/forms/form_dialog.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/layout/placeholders.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/dialogs/reasoned_delete_dialog.h"
@@ -101,8 +102,7 @@ void showItemSearch(Gtk::Widget& context, const std::string& kindLabel, std::opt
           if (failure) {
             list->pack_start(*Gtk::make_managed<Gtk::Label>(friendlyErrorMessage(*words, failure)), Gtk::PACK_SHRINK);
           } else if (!items) {
-            auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-            spinner->start();
+            auto* spinner = runningSpinner();
             list->pack_start(*spinner, Gtk::PACK_SHRINK);
           } else {
             const std::string needle = TextNormalizer::lowerCase(text);

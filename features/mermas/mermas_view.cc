@@ -13,6 +13,7 @@
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/kpi/detail_cells.h"
 #include "features/common/layout/chips.h"
 #include "features/common/layout/placeholders.h"
@@ -159,13 +160,7 @@ MermasView::MermasView(ProviderContainer& container) : Gtk::Box(Gtk::ORIENTATION
   frame_ = std::make_unique<RecordTableFrame<NamedMerma>>(*parts.faces, *parts.table);
 
   subscriptions_ += container_.listen(mermasFilterProvider, [this](const MermasFilterState& next) { showFilter(next); });
-  subscriptions_ += container_.listen(
-      filteredMermasWithNamesProvider,
-      [this](const AsyncValue<std::vector<NamedMerma>>& rows) {
-        rows_ = rows;
-        render();
-      },
-      {}, true);
+  subscriptions_ += followInto(container_, filteredMermasWithNamesProvider, rows_, [this] { render(); });
 }
 
 MermasView::~MermasView() { WidgetLiveness(*this).end(); }

@@ -23,6 +23,7 @@
 #include "features/common/icons/look_pickers.h"
 #include "features/common/icons/tarvex_icon_picker.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/kit/step_failure.h"
 #include "features/common/layout/card_list_parts.h"
 #include "features/common/layout/chips.h"
@@ -214,14 +215,10 @@ PaymentMethodsView::PaymentMethodsView(ProviderContainer& container)
   header->pack_start(*activeCount_, Gtk::PACK_SHRINK);
   header->pack_end(*cardListLabel(std::string(l10n->sArrastraParaReordenar()), kListMutedClass), Gtk::PACK_SHRINK);
   addPageHeader(*header);
-  methodsWatch_ = container_.listen(
-      watchPaymentMethodsProvider,
-      [this](const AsyncValue<std::vector<PaymentMethodModel>>& methods) {
-        methods_ = methods;
-        localOrder_.reset();
-        render();
-      },
-      {}, true);
+  methodsWatch_ = followInto(container_, watchPaymentMethodsProvider, methods_, [this] {
+    localOrder_.reset();
+    render();
+  });
 }
 
 PaymentMethodsView::~PaymentMethodsView() { WidgetLiveness(*this).end(); }

@@ -20,6 +20,7 @@
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/layout/buttons.h"
 #include "features/common/layout/wrap_row.h"
 #include "features/common/snackbar/show_snackbar.h"
@@ -76,13 +77,7 @@ class PayrollEmployeePage : public Gtk::Box {
     show_all();
 
     watchPayrollRunsAndItems(container_, watches_, runs_, items_, [this] { render(); });
-    watches_ += container_.listen(
-        payrollConfigProvider(user_.id),
-        [this](const AsyncValue<std::optional<EmployeePayrollConfigData>>& config) {
-          config_ = config;
-          render();
-        },
-        {}, true);
+    watches_ += followInto(container_, payrollConfigProvider(user_.id), config_, [this] { render(); });
   }
   ~PayrollEmployeePage() override { WidgetLiveness(*this).end(); }
 

@@ -21,6 +21,7 @@
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/popover/info_icon.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/payroll/payroll_pages.h"
@@ -89,13 +90,7 @@ class PayrollNewRunPage : public Gtk::Box {
     renderPreview();
     renderState();
 
-    watches_ += container_.listen(
-        usersStreamProvider,
-        [this](const AsyncValue<std::vector<User>>& users) {
-          users_ = users;
-          renderEmployees();
-        },
-        {}, true);
+    watches_ += followInto(container_, usersStreamProvider, users_, [this] { renderEmployees(); });
     watches_ += container_.listen(
         payrollRunsProvider,
         [this](const AsyncValue<std::vector<PayrollRun>>& runs) {

@@ -26,6 +26,7 @@
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/payroll/payroll_pages.h"
@@ -112,20 +113,8 @@ class PayrollRunPage : public Gtk::Box {
     for (Gtk::Widget* kept : keptFields()) kept->show();
     show_all();
 
-    watches_ += container_.listen(
-        payrollRunsProvider,
-        [this](const AsyncValue<std::vector<PayrollRun>>& runs) {
-          runs_ = runs;
-          render();
-        },
-        {}, true);
-    watches_ += container_.listen(
-        payrollItemsProvider(runId_),
-        [this](const AsyncValue<std::vector<PayrollItem>>& items) {
-          items_ = items;
-          render();
-        },
-        {}, true);
+    watches_ += followInto(container_, payrollRunsProvider, runs_, [this] { render(); });
+    watches_ += followInto(container_, payrollItemsProvider(runId_), items_, [this] { render(); });
     watches_ += container_.listen(authProvider, [this](const std::optional<UserViewModel>&) { render(); });
     watches_ += container_.listen(
         usersStreamProvider,

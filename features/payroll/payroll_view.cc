@@ -22,6 +22,7 @@
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/layout/buttons.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
@@ -216,13 +217,7 @@ PayrollOverviewPage::PayrollOverviewPage(ProviderContainer& container)
   show_all();
   faces_->showLoading();
 
-  watches_ += container_.listen(
-      usersStreamProvider,
-      [this](const AsyncValue<std::vector<User>>& users) {
-        users_ = users;
-        render();
-      },
-      {}, true);
+  watches_ += followInto(container_, usersStreamProvider, users_, [this] { render(); });
   watchPayrollRunsAndItems(container_, watches_, runs_, items_, [this] { render(); });
   watches_ += container_.listen(
       payrollAllConfigsProvider,

@@ -16,6 +16,8 @@
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
+#include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
 #include "features/pos/cart_header.h"
 #include "presentation/icons/icon_codes.h"
@@ -53,13 +55,7 @@ class CartCustomerPickerBody : public Gtk::Box {
     results_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
     results_->set_name("customer-results");
     pack_start(*results_, Gtk::PACK_SHRINK);
-    watch_ = container.listen(
-        customersStreamProvider,
-        [this](const AsyncValue<std::vector<Customer>>& customers) {
-          customers_ = customers;
-          render();
-        },
-        {}, true);
+    watch_ = followInto(container, customersStreamProvider, customers_, [this] { render(); });
   }
 
  private:
@@ -67,10 +63,7 @@ class CartCustomerPickerBody : public Gtk::Box {
     clearChildren(*results_);
     const auto l10n = currentL10n();
     if (customers_.isLoading()) {
-      auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-      spinner->set_name("customer-loading");
-      spinner->set_size_request(-1, 120);
-      spinner->start();
+      auto* spinner = runningSpinner("customer-loading", -1, 120);
       results_->pack_start(*spinner, Gtk::PACK_SHRINK);
     } else if (customers_.hasError()) {
       auto* error = Gtk::make_managed<Gtk::Label>(std::string(l10n->sErrorAlCargarClientes()));

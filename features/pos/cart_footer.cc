@@ -105,10 +105,7 @@ void CartFooter::render() {
   clearChildren(*this);
   const auto l10n = currentL10n();
   if (currencies_.isLoading()) {
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-    spinner->set_name("cart-footer-loading");
-    spinner->set_size_request(48, 80);
-    spinner->start();
+    auto* spinner = runningSpinner("cart-footer-loading", 48, 80);
     pack_start(*spinner, Gtk::PACK_SHRINK);
     show_all();
     return;
@@ -207,10 +204,8 @@ void CartFooter::askToEmpty() {
   showBinaryDialog(*this, BinaryDialogOptions{
                               .title = std::string(l10n->sVaciarCarrito()),
                               .message = std::string(l10n->sEstasSeguroDeVaciarElCarritoSeEliminaran()),
-                              .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
-                              .onPositive =
-                                  [clearCart](const DialogHandle<bool>& dialog) {
-                                    dialog.close();
+                              .onConfirmed =
+                                  [clearCart] {
                                     if (clearCart) spawn(clearCart(true, true));
                                   },
                               .isDestructive = true,

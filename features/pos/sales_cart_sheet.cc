@@ -309,7 +309,6 @@ class SalesCartSheet : public Gtk::Box {
     showBinaryDialog(*this, BinaryDialogOptions{
                                 .title = std::string(l10n->sVaciarCarrito()),
                                 .message = std::string(l10n->sEstasSeguroDeVaciarElCarritoSeEliminaran()),
-                                .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
                                 .onPositive =
                                     [this, alive](const DialogHandle<bool>& dialog) {
                                       dialog.close(true);

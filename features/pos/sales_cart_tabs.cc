@@ -111,7 +111,6 @@ void SalesCartTabs::confirmRemove(const CartInstanceViewModel& instance) {
   showBinaryDialog(*this, BinaryDialogOptions{
                               .title = std::string(l10n->sEliminarInstancia()),
                               .message = std::string(l10n->sEstasSeguroDeEliminarLaInstancia()),
-                              .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
                               .onPositive =
                                   [onRemove, instance](const DialogHandle<bool>& dialog) {
                                     dialog.close(true);

@@ -19,6 +19,7 @@
 #include "features/common/icons/look_pickers.h"
 #include "features/common/icons/tarvex_icon_picker.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/kit/step_failure.h"
 #include "features/common/layout/card_list_parts.h"
 #include "features/common/theme/component_css.h"
@@ -167,14 +168,10 @@ ProductCategoriesView::ProductCategoriesView(ProviderContainer& container)
           .createName = "product_categories_create",
           .onCreate = [this] { showProductCategoryFormDialog(*this, container_); }}),
       container_(container) {
-  categoriesWatch_ = container_.listen(
-      productCategoriesStreamProvider,
-      [this](const AsyncValue<std::vector<ProductCategory>>& categories) {
-        categories_ = categories;
-        render(categories_, [this](const ProductCategory& category) { return makeCard(category); },
-               [this](const std::vector<ProductCategory>&) { renderSummary(); });
-      },
-      {}, true);
+  categoriesWatch_ = followInto(container_, productCategoriesStreamProvider, categories_, [this] {
+    render(categories_, [this](const ProductCategory& category) { return makeCard(category); },
+           [this](const std::vector<ProductCategory>&) { renderSummary(); });
+  });
   productsWatch_ = container_.listen(
       categoriesScreenProductsProvider,
       [this](const AsyncValue<std::vector<Product>>& products) {
@@ -231,7 +228,6 @@ void ProductCategoriesView::confirmDelete(const ProductCategory& category) {
   showBinaryDialog(*this, BinaryDialogOptions{
                               .title = std::string(l10n->sEliminarCategoria()),
                               .message = l10n->sEliminarCategoriaArg0LosProductos(category.name),
-                              .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
                               .onPositive =
                                   [this, owner, id](const DialogHandle<bool>& dialog) {
                                     scope_.spawn([](ProviderContainer* c, std::string categoryId,

@@ -17,6 +17,7 @@
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/theme/own_colour_css.h"
 #include "presentation/icons/icon_codes.h"
@@ -132,25 +133,14 @@ ProductCategoryNavigator::ProductCategoryNavigator(ProviderContainer& container,
   }
   show_all();
 
-  selectionHeard_ = container_.listen(
-      productsSearchCategoryProvider(searchKey_),
-      [this](const ProductCategorySelection& selection) {
-        selection_ = selection;
-        refreshSelection();
-      },
-      {}, true);
+  selectionHeard_ = followInto(container_, productsSearchCategoryProvider(searchKey_), selection_,
+                               [this] { refreshSelection(); });
   if (!horizontal_) {
     collapsedHeard_ = container_.listen(
         productCategoryPanelCollapsedProvider(searchKey_),
         [this](const bool& collapsed) { applyCollapsed(collapsed, true); }, {}, true);
   }
-  categoriesHeard_ = container_.listen(
-      productCategoriesStreamProvider,
-      [this](const AsyncValue<std::vector<ProductCategory>>& categories) {
-        categories_ = categories;
-        renderEntries();
-      },
-      {}, true);
+  categoriesHeard_ = followInto(container_, productCategoriesStreamProvider, categories_, [this] { renderEntries(); });
 }
 
 ProductCategoryNavigator::~ProductCategoryNavigator() = default;

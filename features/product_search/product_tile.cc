@@ -119,12 +119,7 @@ ProductTile::ProductTile(ProductViewModel product, const ProductTileOptions& opt
                                                          .title = std::string(currentL10n()->commonDelete()),
                                                          .message = std::string(
                                                              currentL10n()->sEstaSeguroQueDeseaEliminarEsteProducto()),
-                                                         .onNegative = [](const DialogHandle<bool>& d) { d.close(); },
-                                                         .onPositive =
-                                                             [remove, product](const DialogHandle<bool>& d) {
-                                                               d.close();
-                                                               remove(product);
-                                                             },
+                                                         .onConfirmed = [remove, product] { remove(product); },
                                                          .isDestructive = true,
                                                          .positiveButton = std::string(currentL10n()->commonDelete()),
                                                          .positiveIcon = IconCodes::deleteOutline});

@@ -44,10 +44,7 @@ UpsertProductIngredientsForm::UpsertProductIngredientsForm(ProviderContainer& co
   pack_start(*Gtk::make_managed<SectionLabel>(IconCodes::coffee, std::string(l10n->productIngredients())),
              Gtk::PACK_SHRINK);
   searchHolder_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-  spinner->set_name("product-recipe-loading");
-  spinner->set_size_request(32, 32);
-  spinner->start();
+  auto* spinner = runningSpinner("product-recipe-loading", 32, 32);
   searchHolder_->pack_start(*spinner, Gtk::PACK_SHRINK);
   pack_start(*searchHolder_, Gtk::PACK_SHRINK);
   lines_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);

@@ -29,6 +29,7 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/layout/containers.h"
+#include "features/common/layout/placeholders.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/inventory/inventory_item_search_field.h"
@@ -96,10 +97,7 @@ class PurchaseDialogBody : public Gtk::Box {
     form_->add("price", price_);
 
     addArea_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-    spinner->set_name("purchase-candidates-loading");
-    spinner->set_size_request(48, 48);
-    spinner->start();
+    auto* spinner = runningSpinner("purchase-candidates-loading", 48, 48);
     addArea_->pack_start(*spinner, Gtk::PACK_SHRINK);
     pack_start(*Gtk::make_managed<TarvexContainer>(*addArea_), Gtk::PACK_SHRINK);
 

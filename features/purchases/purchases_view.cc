@@ -11,6 +11,7 @@
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/table/record_list_page.h"
 #include "features/common/table/record_table_frame.h"
@@ -81,13 +82,7 @@ PurchasesView::PurchasesView(ProviderContainer& container)
         renderUsers();
       },
       {}, true);
-  subscriptions_ += container_.listen(
-      filteredPurchasesProvider,
-      [this](const AsyncValue<std::vector<Purchase>>& purchases) {
-        purchases_ = purchases;
-        render();
-      },
-      {}, true);
+  subscriptions_ += followInto(container_, filteredPurchasesProvider, purchases_, [this] { render(); });
 }
 
 PurchasesView::~PurchasesView() { WidgetLiveness(*this).end(); }

@@ -17,6 +17,7 @@
 #include "features/common/filters/record_filter_bar.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/layout/chips.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/table/sortable_data_table.h"
@@ -237,13 +238,7 @@ InventoryStockTable::InventoryStockTable(ProviderContainer& container)
   showFilter(container_.read(inventoryStockFilterProvider));
   subscriptions_ += container_.listen(inventoryStockFilterProvider,
                                       [this](const InventoryStockFilterState& next) { showFilter(next); });
-  subscriptions_ += container_.listen(
-      filteredInventoryStockItemsProvider,
-      [this](const AsyncValue<std::vector<InventoryStockItem>>& items) {
-        items_ = items;
-        render();
-      },
-      {}, true);
+  subscriptions_ += followInto(container_, filteredInventoryStockItemsProvider, items_, [this] { render(); });
 }
 
 InventoryStockTable::~InventoryStockTable() {

@@ -10,6 +10,7 @@
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
 #include "features/reports/report_icons.h"
 #include "presentation/reports/recommendations_provider.h"
@@ -99,10 +100,7 @@ void RecommendationsView::render(const AsyncValue<std::vector<Recommendation>>& 
   const auto l10n = currentL10n();
   clearChildren(*column_);
   if (value.isLoading()) {
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-    spinner->set_name("recommendations-loading");
-    spinner->set_size_request(48, 240);
-    spinner->start();
+    auto* spinner = runningSpinner("recommendations-loading", 48, 240);
     column_->pack_start(*spinner, Gtk::PACK_EXPAND_WIDGET);
   } else if (value.hasError()) {
     column_->pack_start(*centred(reportIcon("error_outline"), std::string(l10n->sErrorAlCargarRecomendaciones()),

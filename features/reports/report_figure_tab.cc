@@ -59,10 +59,7 @@ void ReportFigureTab::draw() {
 bool ReportFigureTab::figuresReady(Gtk::Box& column, std::initializer_list<FigureStatus> figures) {
   for (const FigureStatus& figure : figures) {
     if (figure.loading) {
-      auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-      spinner->set_name(name_ + "-loading");
-      spinner->set_size_request(48, 240);
-      spinner->start();
+      auto* spinner = runningSpinner(name_ + "-loading", 48, 240);
       column.pack_start(*spinner, Gtk::PACK_EXPAND_WIDGET);
       return false;
     }

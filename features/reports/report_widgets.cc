@@ -8,6 +8,7 @@
 
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/layout/card_list_parts.h"
+#include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/theme/text_style.h"
 #include "features/reports/report_icons.h"
@@ -98,12 +99,7 @@ Gtk::Widget* reportChartMessage(const std::string& text, int height) {
   return label;
 }
 
-Gtk::Widget* reportChartLoading(int height) {
-  auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-  spinner->set_size_request(32, height);
-  spinner->start();
-  return spinner;
-}
+Gtk::Widget* reportChartLoading(int height) { return runningSpinner({}, 32, height); }
 
 Gtk::Box* reportListCard(const std::string& title, int icon, std::size_t count) {
   auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);

@@ -10,8 +10,10 @@
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/layout/chips.h"
 #include "features/common/layout/placeholders.h"
+#include "features/common/table/record_list_page.h"
 #include "features/common/table/record_table_frame.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/filters/record_filter_bar.h"
@@ -68,9 +70,6 @@ MovementTypeBadge::MovementTypeBadge(MovementType type) : Gtk::Box(Gtk::ORIENTAT
 
 StockMovementsView::StockMovementsView(ProviderContainer& container)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8), container_(container) {
-  set_name("stock-movements");
-  get_style_context()->add_class("stock-movements");
-  set_border_width(12);
   const auto l10n = currentL10n();
   ProviderContainer* owner = &container_;
   auto chooseType = [owner](std::string name) {
@@ -91,31 +90,19 @@ StockMovementsView::StockMovementsView(ProviderContainer& container)
           },
           .onClearAll = [owner] { owner->read(stockMovementsFilterProvider.notifier())->clearAll(); }},
       std::vector<RecordFilterChoice>{movementTypeChoice(chooseType)}, RecordFilterShown{});
-  pack_start(*filters_, Gtk::PACK_SHRINK);
-
-  auto* tableHolder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  auto* empty = Gtk::make_managed<EmptyState>(
-      EmptyState::Options{.icon = IconCodes::swapVert,
-                          .title = std::string(l10n->sNoHayMovimientosRegistrados()),
-                          .message = std::string(l10n->sLosAjustesYTransferenciasDeStockApareceranAqui())});
-  auto* content = Gtk::make_managed<AsyncContent>(
-      *tableHolder, AsyncContent::Options{.name = "stock-movements-content",
-                                          .errorTitle = std::string(l10n->sErrorAlCargarMovimientos()),
-                                          .empty = empty});
-  frame_ = std::make_unique<RecordTableFrame<EnrichedMovement>>(*content, *tableHolder);
-  pack_start(*content, Gtk::PACK_EXPAND_WIDGET);
-  show_all();
+  const RecordListPage parts = layOutRecordList(
+      *this, RecordListOptions{.name = "stock-movements",
+                               .filters = filters_,
+                               .errorTitle = std::string(l10n->sErrorAlCargarMovimientos()),
+                               .empty = {.icon = IconCodes::swapVert,
+                                         .title = std::string(l10n->sNoHayMovimientosRegistrados()),
+                                         .message = std::string(l10n->sLosAjustesYTransferenciasDeStockApareceranAqui())}});
+  frame_ = std::make_unique<RecordTableFrame<EnrichedMovement>>(*parts.faces, *parts.table);
   showFilter(container_.read(stockMovementsFilterProvider));
 
   subscriptions_ +=
       container_.listen(stockMovementsFilterProvider, [this](const StockMovementsFilterState& next) { showFilter(next); });
-  subscriptions_ += container_.listen(
-      filteredStockMovementsProvider,
-      [this](const AsyncValue<std::vector<EnrichedMovement>>& rows) {
-        rows_ = rows;
-        render();
-      },
-      {}, true);
+  subscriptions_ += followInto(container_, filteredStockMovementsProvider, rows_, [this] { render(); });
 }
 
 StockMovementsView::~StockMovementsView() { WidgetLiveness(*this).end(); }

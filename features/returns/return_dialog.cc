@@ -29,6 +29,7 @@
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/kpi/detail_cells.h"
+#include "features/common/layout/placeholders.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/common/theme/component_css.h"
 #include "features/returns/returns_view.h"
@@ -164,8 +165,7 @@ class ReturnBody : public Gtk::Box {
     searchSubscription_ = Subscription();
     clearChildren(*results_);
     if (text.empty()) return;
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-    spinner->start();
+    auto* spinner = runningSpinner();
     results_->pack_start(*spinner, Gtk::PACK_SHRINK);
     results_->show_all();
     TransactionFilter filter{.searchQuery = text, .limit = kSaleSearchLimit};
@@ -244,8 +244,7 @@ class ReturnBody : public Gtk::Box {
     card_->show_all();
     showPhase();
     clearChildren(*lines_);
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-    spinner->start();
+    auto* spinner = runningSpinner();
     lines_->pack_start(*spinner, Gtk::PACK_SHRINK);
     lines_->show_all();
     refreshTotal();

@@ -22,18 +22,18 @@
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/kpi/kpi_tile.h"
 #include "features/common/kpi/responsive_kpi_grid.h"
 #include "features/common/layout/buttons.h"
 #include "features/common/layout/chips.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/snackbar/show_snackbar.h"
+#include "features/common/table/record_list_page.h"
 #include "features/common/table/sortable_data_table.h"
 #include "features/common/theme/component_css.h"
 #include "features/returns/return_dialog.h"
-#include "features/transactions/extra_filters_bar.h"
 #include "features/transactions/transaction_detail_dialog.h"
-#include "features/transactions/transactions_filter_bar.h"
 #include "presentation/formatting/currency_formatter.h"
 #include "presentation/forms/reason_field.h"
 #include "presentation/icons/icon_codes.h"
@@ -79,12 +79,6 @@ Gtk::Widget* returnReasonBadge(ReturnReason reason) {
   const ReasonLook look = reasonLook(reason);
   return Gtk::make_managed<TarvexChip>(TarvexChip::Options{.label = label(reason), .foreground = look.colour,
                                                            .background = "surface_container_high", .icon = look.icon});
-}
-
-std::optional<std::string> returnsComboChoice(Gtk::ComboBoxText& combo) {
-  const std::string id = combo.get_active_id();
-  if (id.empty()) return std::nullopt;
-  return id;
 }
 
 // The question of a deletion, with its reason; Delete while a reason is typed.
@@ -218,124 +212,87 @@ Task<void> openReturnedSale(Gtk::Widget& context, ProviderContainer& container, 
 
 // ---- Filter bar ---------------------------------------------------------------------
 
+namespace {
+
+RecordFilterShown shownReturnsFilter(const ReturnsFilterState& filter) {
+  return RecordFilterShown{
+      .range = ReportDateRange{filter.startDate, filter.endDate},
+      .searchQuery = filter.searchQuery,
+      .chosenIds = {filter.reason ? std::string(enumName(*filter.reason)) : std::string(), filter.userId.value_or("")},
+      .activeCount = activeReturnsFilterCount(filter)};
+}
+
+RecordFilterChoice returnReasonChoice(ProviderContainer& container) {
+  RecordFilterChoice choice{.name = "returns-reason", .label = returnReasonCaption()};
+  choice.entries.emplace_back("", std::string(currentL10n()->sTodosLosMotivos()));
+  for (std::string_view name : EnumTraits<ReturnReason>::names) {
+    choice.entries.emplace_back(std::string(name), label(returnReasonFromDbValue(name)));
+  }
+  choice.onChosen = [owner = &container](const std::string& id) {
+    owner->read(returnsFilterProvider.notifier())
+        ->setReason(id.empty() ? std::nullopt : std::optional<ReturnReason>(returnReasonFromDbValue(id)));
+  };
+  return choice;
+}
+
+}  // namespace
+
 ReturnsFilterBar::ReturnsFilterBar(ProviderContainer& container)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), container_(container) {
-  const auto l10n = currentL10n();
-  filter_ = container_.read(returnsFilterProvider);
-  bar_ = Gtk::make_managed<ExtraFiltersBar>(ExtraFiltersBar::Options{
-      .prefix = "returns",
-      .range = {filter_.startDate, filter_.endDate},
-      .onRangeChanged = [this](ReportDateRange range) { filter().setRange(range.start, range.end); },
-      .searchHint = std::string(l10n->sVentaNotasOId()),
-      .onSearchChanged =
-          [this](const std::string& text) {
-            if (text != filter_.searchQuery) filter().setSearchQuery(text);
-          },
-      .onClearAll = [this] { filter().clearAll(); }});
-  pack_start(*bar_, Gtk::PACK_SHRINK);
-  reason_ = Gtk::make_managed<Gtk::ComboBoxText>();
-  reason_->set_name("returns-reason");
-  setAccessibleName(*reason_, returnReasonCaption());
-  user_ = Gtk::make_managed<Gtk::ComboBoxText>();
-  user_->set_name("returns-user");
-  setAccessibleName(*user_, std::string(l10n->sUsuario()));
-  bar_->choices().pack_start(*reason_, Gtk::PACK_EXPAND_WIDGET);
-  bar_->choices().pack_start(*user_, Gtk::PACK_EXPAND_WIDGET);
-  reason_->signal_changed().connect([this] {
-    if (filling_) return;
-    const std::optional<std::string> id = returnsComboChoice(*reason_);
-    const std::optional<ReturnReason> chosen =
-        id ? std::optional<ReturnReason>(returnReasonFromDbValue(*id)) : std::nullopt;
-    if (chosen == filter_.reason) return;
-    Glib::signal_idle().connect_once(whileAlive(*this, [this, chosen] { filter().setReason(chosen); }));
+    : RecordFilterBar(
+          Options{.prefix = "returns",
+                  .searchHint = std::string(currentL10n()->sVentaNotasOId()),
+                  .onRange = [this](ReportDateRange range) { filter().setRange(range.start, range.end); },
+                  .onSearch =
+                      [this](std::string text) {
+                        if (text != filter_.searchQuery) filter().setSearchQuery(std::move(text));
+                      },
+                  .onClearAll = [this] { filter().clearAll(); }},
+          {returnReasonChoice(container), RecordFilterChoice{.name = "returns-user", .loading = true}},
+          shownReturnsFilter(container.read(returnsFilterProvider))),
+      container_(container),
+      filter_(container.read(returnsFilterProvider)) {
+  subscriptions_ += container_.listen(returnsFilterProvider, [this](const ReturnsFilterState& next) {
+    filter_ = next;
+    show(shownReturnsFilter(next));
   });
-  user_->signal_changed().connect([this] {
-    if (filling_ || returnsComboChoice(*user_) == filter_.userId) return;
-    Glib::signal_idle().connect_once(whileAlive(*this, [this] { filter().setUser(returnsComboChoice(*user_)); }));
-  });
-  subscriptions_ +=
-      container_.listen(returnsFilterProvider, [this](const ReturnsFilterState& next) { onFilter(next); });
   subscriptions_ += container_.listen(
       usersStreamProvider,
       [this](const AsyncValue<std::vector<User>>& users) {
-        users_ = users;
-        fillUsers();
+        setChoice(1, userFilterChoice("returns-user", users.hasValue() ? std::optional(users.value()) : std::nullopt,
+                                      users.hasError(), [this](std::string id) {
+                                        filter().setUser(chosenFilterId(std::move(id)));
+                                      }));
       },
       {}, true);
-  onFilter(filter_);
-  show_all();
 }
 
-ReturnsFilterBar::~ReturnsFilterBar() = default;
+ReturnsFilterBar::~ReturnsFilterBar() { WidgetLiveness(*this).end(); }
 
 ReturnsFilter& ReturnsFilterBar::filter() const { return *container_.read(returnsFilterProvider.notifier()); }
-
-void ReturnsFilterBar::onFilter(const ReturnsFilterState& next) {
-  filter_ = next;
-  bar_->followSearch(filter_.searchQuery);
-  bar_->setRange({filter_.startDate, filter_.endDate});
-  bar_->setActiveCount(activeReturnsFilterCount(filter_));
-  std::vector<std::pair<std::string, std::string>> reasons;
-  for (std::string_view name : EnumTraits<ReturnReason>::names) {
-    reasons.emplace_back(std::string(name), label(returnReasonFromDbValue(name)));
-  }
-  filling_ = true;
-  fillFilterCombo(*reason_, std::string(currentL10n()->sTodosLosMotivos()), reasons,
-                  filter_.reason ? std::optional<std::string>(enumName(*filter_.reason)) : std::nullopt, false);
-  filling_ = false;
-  fillUsers();
-}
-
-void ReturnsFilterBar::fillUsers() {
-  filling_ = true;
-  fillUserFilterCombo(*user_, users_, filter_.userId);
-  filling_ = false;
-}
 
 // ---- The list -------------------------------------------------------------------------
 
 ReturnsView::ReturnsView(ProviderContainer& container) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8), container_(container) {
-  set_name("returns");
-  get_style_context()->add_class("returns");
-  set_border_width(12);
   const auto l10n = currentL10n();
-  pack_start(*Gtk::make_managed<ReturnsFilterBar>(container_), Gtk::PACK_SHRINK);
-  auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-  kpis_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  tableHost_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  body->pack_start(*kpis_, Gtk::PACK_SHRINK);
-  body->pack_start(*tableHost_, Gtk::PACK_EXPAND_WIDGET);
-  content_ = Gtk::make_managed<AsyncContent>(
-      *body, AsyncContent::Options{
-                 .name = "returns-content",
-                 .errorTitle = std::string(l10n->sErrorAlCargarDevoluciones()),
-                 .empty = Gtk::make_managed<EmptyState>(
-                     EmptyState::Options{.icon = IconCodes::undo,
+  const RecordListPage parts = layOutRecordList(
+      *this, RecordListOptions{.name = "returns",
+                               .filters = Gtk::make_managed<ReturnsFilterBar>(container_),
+                               .errorTitle = std::string(l10n->sErrorAlCargarDevoluciones()),
+                               .empty = {.icon = IconCodes::undo,
                                          .title = std::string(l10n->sNoHayDevolucionesRegistradas()),
-                                         .message = std::string(l10n->sLasDevolucionesDeVentasApareceranAqui())})});
-  auto* layers = Gtk::make_managed<Gtk::Overlay>();
-  layers->add(*content_);
-  addCornerButton(*layers, IconCodes::add, std::string(l10n->sNuevaDevolucion()), "returns-create",
-                  [this] { ReturnDialog::show(*this, container_); });
-  pack_start(*layers, Gtk::PACK_EXPAND_WIDGET);
-  show_all();
-  subscriptions_ += container_.listen(
-      filteredReturnsProvider,
-      [this](const AsyncValue<std::vector<SaleReturn>>& returns) {
-        returns_ = returns;
-        render();
-      },
-      {}, true);
-  subscriptions_ += container_.listen(
-      usersStreamProvider,
-      [this](const AsyncValue<std::vector<User>>& users) {
-        users_ = users;
-        if (table_ != nullptr) {
-          table_->setExportSubtitle(
-              returnsExportSubtitle(*currentL10n(), container_.read(returnsFilterProvider), users_));
-        }
-      },
-      {}, true);
+                                         .message = std::string(l10n->sLasDevolucionesDeVentasApareceranAqui())},
+                               .withKpis = true,
+                               .kpiInset = 0,
+                               .createIcon = IconCodes::add,
+                               .createLabel = std::string(l10n->sNuevaDevolucion()),
+                               .createName = "returns-create",
+                               .onCreate = [this] { ReturnDialog::show(*this, container_); }});
+  kpis_ = parts.kpis;
+  frame_ = std::make_unique<RecordTableFrame<SaleReturn>>(*parts.faces, *parts.table, FilterLine::retitles);
+  subscriptions_ += followInto(container_, filteredReturnsProvider, returns_, [this] { render(); });
+  subscriptions_ += followInto(container_, usersStreamProvider, users_, [this] {
+    frame_->retitle(returnsExportSubtitle(*currentL10n(), container_.read(returnsFilterProvider), users_));
+  });
   render();
 }
 
@@ -374,67 +331,41 @@ RecordRowActions ReturnsView::rowActions(const SaleReturn& entry) {
 }
 
 void ReturnsView::render() {
-  if (returns_.isLoading() && !returns_.hasValue()) {
-    content_->showLoading();
-    return;
-  }
-  if (returns_.hasError() || !returns_.hasValue() || returns_.value().empty()) {
-    table_ = nullptr;
-    clearChildren(*tableHost_);
-    clearChildren(*kpis_);
-    if (returns_.hasError()) {
-      content_->showError(returns_.error());
-    } else {
-      content_->showEmpty();
-    }
-    return;
-  }
   const auto l10n = currentL10n();
-  const std::vector<SaleReturn>& rows = returns_.value();
-  if (table_ != nullptr) {
-    table_->setData(rows, returnsColumns(*l10n));
-  } else {
-    table_ = Gtk::make_managed<SortableDataTable<SaleReturn>>(
-        rows, returnsColumns(*l10n),
-        SortableDataTableOptions<SaleReturn>{
-            .cellBuilder = [this](const SaleReturn& entry, std::size_t column) { return cell(entry, column); },
-            .onRowTap = [this](const SaleReturn& entry) { ReturnDetailDialog::show(*this, container_, entry); },
-            .onRowLongPress = [this](const SaleReturn& entry) { showRecordActionSheet(*this, rowActions(entry)); },
-            .onRowSecondaryTap =
-                [this](const SaleReturn& entry, TableScreenPoint) { showRecordActionMenu(*this, rowActions(entry)); },
-            .initialSortColumn = 0,
-            .initialSortAscending = false,
-            .exportTarget = TableExportTarget{&container_, "devoluciones", std::string()}});
-    table_->set_name("returns-table");
-    tableHost_->pack_start(*table_, Gtk::PACK_EXPAND_WIDGET);
-    tableHost_->show_all();
-  }
-  table_->setExportSubtitle(returnsExportSubtitle(*l10n, container_.read(returnsFilterProvider), users_));
-
-  clearChildren(*kpis_);
-  const ReturnsKpis kpis = returnsKpis(rows);
-  auto* grid = Gtk::make_managed<ResponsiveKpiGrid>();
-  grid->set_name("returns-kpis");
+  frame_->render(
+      returns_, returnsColumns(*l10n), returnsExportSubtitle(*l10n, container_.read(returnsFilterProvider), users_),
+      [this](const std::vector<SaleReturn>& rows, auto columns, const std::string& description) {
+        auto* table = Gtk::make_managed<SortableDataTable<SaleReturn>>(
+            rows, std::move(columns),
+            SortableDataTableOptions<SaleReturn>{
+                .cellBuilder = [this](const SaleReturn& entry, std::size_t column) { return cell(entry, column); },
+                .onRowTap = [this](const SaleReturn& entry) { ReturnDetailDialog::show(*this, container_, entry); },
+                .onRowLongPress = [this](const SaleReturn& entry) { showRecordActionSheet(*this, rowActions(entry)); },
+                .onRowSecondaryTap = [this](const SaleReturn& entry,
+                                            TableScreenPoint) { showRecordActionMenu(*this, rowActions(entry)); },
+                .initialSortColumn = 0,
+                .initialSortAscending = false,
+                .exportTarget = TableExportTarget{&container_, "devoluciones", description}});
+        table->set_name("returns-table");
+        return table;
+      });
+  if (frame_->table() == nullptr) return clearChildren(*kpis_);
+  const ReturnsKpis kpis = returnsKpis(returns_.value());
   const auto money = [](double value) { return "$" + CurrencyFormatter::formatPrice(value); };
-  const struct {
-    std::string title, value, name;
-    int icon;
-    std::optional<std::string> colour;
-  } tiles[] = {
-      {std::string(l10n->sTotalDevuelto()), money(kpis.totalReturned), "returns-kpi-total", IconCodes::undo, "error"},
-      {std::string(l10n->sDevoluciones()), std::to_string(kpis.count), "returns-kpi-count", IconCodes::receipt, {}},
-      {std::string(l10n->sPromedio()), money(kpis.average), "returns-kpi-average", IconCodes::trendingDown, {}},
-      {std::string(l10n->sDanado()), money(kpis.damaged), "returns-kpi-damaged", IconCodes::brokenImage, "error"},
-      {std::string(l10n->sCliente()), money(kpis.customerRequest), "returns-kpi-customer", IconCodes::person, "primary"},
-      {std::string(l10n->commonError()), money(kpis.error), "returns-kpi-error", IconCodes::errorOutline, "tertiary"},
-  };
-  for (const auto& tile : tiles) {
-    grid->append(*Gtk::make_managed<KpiTile>(KpiTile::Options{
-        .title = tile.title, .value = tile.value, .icon = tile.icon, .colour = tile.colour, .name = tile.name}));
-  }
-  kpis_->pack_start(*grid, Gtk::PACK_SHRINK);
-  kpis_->show_all();
-  content_->showContent();
+  showKpiTiles(
+      *kpis_, "returns-kpis",
+      {{.title = std::string(l10n->sTotalDevuelto()), .value = money(kpis.totalReturned), .icon = IconCodes::undo,
+        .colour = "error", .name = "returns-kpi-total"},
+       {.title = std::string(l10n->sDevoluciones()), .value = std::to_string(kpis.count), .icon = IconCodes::receipt,
+        .name = "returns-kpi-count"},
+       {.title = std::string(l10n->sPromedio()), .value = money(kpis.average), .icon = IconCodes::trendingDown,
+        .name = "returns-kpi-average"},
+       {.title = std::string(l10n->sDanado()), .value = money(kpis.damaged), .icon = IconCodes::brokenImage,
+        .colour = "error", .name = "returns-kpi-damaged"},
+       {.title = std::string(l10n->sCliente()), .value = money(kpis.customerRequest), .icon = IconCodes::person,
+        .colour = "primary", .name = "returns-kpi-customer"},
+       {.title = std::string(l10n->commonError()), .value = money(kpis.error), .icon = IconCodes::errorOutline,
+        .colour = "tertiary", .name = "returns-kpi-error"}});
 }
 
 }  // namespace tarvex

@@ -8,41 +8,31 @@
 #include "core/async/spawn.h"
 #include "core/providers/async_value.h"
 #include "core/streams/subscription.h"
+#include "features/common/filters/record_filter_bar.h"
 #include "features/common/table/record_row_actions.h"
+#include "features/common/table/record_table_frame.h"
 #include "features/common/table/table_fwd.h"
 #include "presentation/returns/returns.h"
 
-namespace Gtk {
-class ComboBoxText;
-}
-
 namespace tarvex {
 
-class ExtraFiltersBar;
 class ProviderContainer;
 
 /// @brief The returns' filters: the dates, and behind the toggle the search,
 /// the reason and the user.
 ///
-/// Widget names: "returns-reason", "returns-user", and ExtraFiltersBar's with
+/// Widget names: "returns-reason", "returns-user", and RecordFilterBar's with
 /// the prefix "returns".
-class ReturnsFilterBar : public Gtk::Box {
+class ReturnsFilterBar : public RecordFilterBar {
  public:
   explicit ReturnsFilterBar(ProviderContainer& container);
   ~ReturnsFilterBar() override;
 
  private:
-  void onFilter(const ReturnsFilterState& filter);
-  void fillUsers();
   ReturnsFilter& filter() const;
 
   ProviderContainer& container_;
   ReturnsFilterState filter_;
-  ExtraFiltersBar* bar_ = nullptr;
-  Gtk::ComboBoxText* reason_ = nullptr;
-  Gtk::ComboBoxText* user_ = nullptr;
-  AsyncValue<std::vector<User>> users_;
-  bool filling_ = false;
   SubscriptionBag subscriptions_;
 };
 
@@ -59,7 +49,7 @@ class ReturnsView : public Gtk::Box {
   explicit ReturnsView(ProviderContainer& container);
   ~ReturnsView() override;
 
-  SortableDataTable<SaleReturn>* table() const { return table_; }
+  SortableDataTable<SaleReturn>* table() const { return frame_ ? frame_->table() : nullptr; }
 
  private:
   void render();
@@ -71,10 +61,8 @@ class ReturnsView : public Gtk::Box {
   ProviderContainer& container_;
   AsyncValue<std::vector<SaleReturn>> returns_;
   AsyncValue<std::vector<User>> users_;
-  AsyncContent* content_ = nullptr;
   Gtk::Box* kpis_ = nullptr;
-  Gtk::Box* tableHost_ = nullptr;
-  SortableDataTable<SaleReturn>* table_ = nullptr;
+  std::unique_ptr<RecordTableFrame<SaleReturn>> frame_;
   AsyncScope scope_;
   SubscriptionBag subscriptions_;
 };

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "features/settings/database_tiles.h"
+#include "features/common/layout/placeholders.h"
 #include "features/settings/admin_password_prompt.h"
 
 #include <gtkmm/entry.h>
@@ -79,10 +80,7 @@ Gtk::Stack* makeTrailing(const std::string& namePrefix, int icon, const std::str
                             ? static_cast<Gtk::Widget*>(Gtk::make_managed<TarvexDeleteButton>(options, std::move(onPressed)))
                             : Gtk::make_managed<TarvexPrimaryButton>(options, std::move(onPressed));
   button->set_name(namePrefix + "-button");
-  auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-  spinner->set_name(namePrefix + "-busy");
-  spinner->set_size_request(20, 20);
-  spinner->start();
+  auto* spinner = runningSpinner(namePrefix + "-busy", 20, 20);
   stack->add(*button, "button");
   stack->add(*spinner, "busy");
   stack->set_hhomogeneous(false);
@@ -319,12 +317,7 @@ void DeleteDatabaseTile::confirm() {
   showBinaryDialog(*this, BinaryDialogOptions{
                               .title = std::string(l10n->sEliminarBaseDeDatos()),
                               .message = std::string(l10n->sEstasSeguroEstaAccionEliminaraTodosLosDatos()),
-                              .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
-                              .onPositive =
-                                  [this](const DialogHandle<bool>& dialog) {
-                                    dialog.close();
-                                    spawn(askPasswordAndDelete(container_, WidgetLiveness(*this)));
-                                  },
+                              .onConfirmed = [this] { spawn(askPasswordAndDelete(container_, WidgetLiveness(*this))); },
                               .isDestructive = true,
                               .negativeButton = std::nullopt,
                               .positiveButton = std::string(l10n->sEliminarTodo()),

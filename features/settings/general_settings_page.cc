@@ -362,9 +362,7 @@ void GeneralSettingsPage::updateLogo() {
 
   clearChildren(*logoActions_);
   if (logoBusy_) {
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-    spinner->set_name("general-settings-logo-busy");
-    spinner->start();
+    auto* spinner = runningSpinner("general-settings-logo-busy");
     logoActions_->pack_start(*spinner, Gtk::PACK_SHRINK);
   } else {
     auto* pick = Gtk::make_managed<Gtk::Button>(std::string(logo ? l10n->commonChange() : l10n->commonUpload()));

@@ -13,6 +13,7 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
 #include "features/settings/ticket_preview.h"
@@ -79,13 +80,7 @@ TicketSettingsPage::TicketSettingsPage(ProviderContainer& container)
   pack_start(*states_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
 
-  configChanges_ = container_.listen(
-      ticketConfigProvider,
-      [this](const TicketConfig& config) {
-        config_ = config;
-        render();
-      },
-      {}, true);
+  configChanges_ = followInto(container_, ticketConfigProvider, config_, [this] { render(); });
   settingsChanges_ = container_.listen(
       appSettingsStreamProvider,
       [this](const AsyncValue<SettingsMap>& settings) {
@@ -446,7 +441,6 @@ void TicketSettingsPage::askReset() {
   showBinaryDialog(*this, BinaryDialogOptions{
                               .title = std::string(l10n->sRestablecerConfiguracion()),
                               .message = std::string(l10n->sVolverALaConfiguracionPorDefectoDelTicket()),
-                              .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
                               .onPositive =
                                   [this](const DialogHandle<bool>& dialog) {
                                     container_.read(ticketConfigProvider.notifier())->reset();

@@ -87,12 +87,7 @@ UpdatesSection::UpdatesSection(ProviderContainer& container, std::function<void(
     showBinaryDialog(*this, BinaryDialogOptions{
                                 .title = std::string(texts->updateBackToPrevious()),
                                 .message = std::string(texts->updateBackToPreviousQuestion()),
-                                .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
-                                .onPositive =
-                                    [updates](const DialogHandle<bool>& dialog) {
-                                      dialog.close();
-                                      spawn(updates->rollBack());
-                                    },
+                                .onConfirmed = [updates] { spawn(updates->rollBack()); },
                                 .positiveButton = std::string(texts->updateBackToPrevious()),
                             });
   });

@@ -19,6 +19,7 @@
 #include "features/common/forms/form_dialog.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/layout/card_list_parts.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/common/theme/component_css.h"
@@ -210,14 +211,10 @@ SuppliersView::SuppliersView(ProviderContainer& container)
                                       owner->read(suppliersSearchQueryProvider.notifier())->set(text);
                                     })}),
       container_(container) {
-  subscriptions_ += container_.listen(
-      suppliersSearchProvider,
-      [this](const AsyncValue<std::vector<Supplier>>& suppliers) {
-        suppliers_ = suppliers;
-        render(suppliers_, [this](const Supplier& supplier) { return makeCard(supplier); },
-               [this](const std::vector<Supplier>&) { renderSummary(); });
-      },
-      {}, true);
+  subscriptions_ += followInto(container_, suppliersSearchProvider, suppliers_, [this] {
+    render(suppliers_, [this](const Supplier& supplier) { return makeCard(supplier); },
+           [this](const std::vector<Supplier>&) { renderSummary(); });
+  });
   subscriptions_ += container_.listen(
       purchasesStreamProvider,
       [this](const AsyncValue<std::vector<Purchase>>& purchases) {
@@ -305,7 +302,6 @@ void SuppliersView::confirmDelete(const Supplier& supplier) {
   showBinaryDialog(*this, BinaryDialogOptions{
                               .title = std::string(l10n->sEliminarProveedor()),
                               .message = l10n->sEliminarAName(supplier.name),
-                              .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
                               .onPositive =
                                   [this, owner, id](const DialogHandle<bool>& dialog) {
                                     scope_.spawn([](ProviderContainer* c, std::string supplierId,

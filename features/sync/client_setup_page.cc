@@ -12,6 +12,7 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/layout/kit_button.h"
+#include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/layout/centred_column.h"
 #include "features/sync/sync_card_parts.h"
@@ -303,8 +304,7 @@ ClientSetupPage::ClientSetupPage(ProviderContainer& container, std::function<voi
   searching_->get_style_context()->add_class("client-setup-searching");
   auto* searchingText = newSyncLabel("client-setup-searching-text", "client-setup-caption");
   searchingText->set_text(l10n->sBuscandoServidores().data());
-  auto* searchingSpinner = Gtk::make_managed<Gtk::Spinner>();
-  searchingSpinner->start();
+  auto* searchingSpinner = runningSpinner();
   searching_->pack_start(*Gtk::make_managed<IconGlyph>(IconCodes::wifiFind, 22), Gtk::PACK_SHRINK);
   searching_->pack_start(*searchingText, Gtk::PACK_EXPAND_WIDGET);
   searching_->pack_end(*searchingSpinner, Gtk::PACK_SHRINK);

@@ -16,6 +16,7 @@
 #include "features/common/kit/clear_children.h"
 #include "features/common/kit/step_failure.h"
 #include "features/common/layout/chips.h"
+#include "features/common/layout/placeholders.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/common/theme/component_css.h"
 #include "features/sync/hotspot_dialogs.h"
@@ -197,9 +198,7 @@ void HotspotCard::render(const HotspotUiState& state) {
     trailing_->pack_start(*toggle, Gtk::PACK_SHRINK);
   }
   if (state.busy) {
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-    spinner->set_name("hotspot-busy");
-    spinner->start();
+    auto* spinner = runningSpinner("hotspot-busy");
     spinner->show();
     trailing_->pack_start(*spinner, Gtk::PACK_SHRINK);
   } else {

@@ -12,10 +12,12 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/kpi/kpi_tile.h"
 #include "features/common/kpi/responsive_kpi_grid.h"
 #include "features/common/layout/chips.h"
 #include "features/common/layout/placeholders.h"
+#include "features/common/table/record_list_page.h"
 #include "features/common/table/sortable_data_table.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/theme/own_colour_css.h"
@@ -76,46 +78,24 @@ Gtk::Widget* transactionPaymentChip(const std::string& stored, const std::vector
 
 TransactionsView::TransactionsView(ProviderContainer& container)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8), container_(container) {
-  set_name("transactions");
-  get_style_context()->add_class("transactions");
-  set_border_width(12);
   const auto l10n = currentL10n();
-  pack_start(*Gtk::make_managed<TransactionsFilterBar>(container_), Gtk::PACK_SHRINK);
-  auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-  kpis_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  kpis_->set_name("transactions-kpis-host");
-  tableHost_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  body->pack_start(*kpis_, Gtk::PACK_SHRINK);
-  body->pack_start(*tableHost_, Gtk::PACK_EXPAND_WIDGET);
-  content_ = Gtk::make_managed<AsyncContent>(
-      *body, AsyncContent::Options{
-                 .name = "transactions-content",
-                 .errorTitle = std::string(l10n->sErrorAlCargarTransacciones()),
-                 .empty = Gtk::make_managed<EmptyState>(
-                     EmptyState::Options{.icon = IconCodes::history,
+  const RecordListPage parts = layOutRecordList(
+      *this, RecordListOptions{.name = "transactions",
+                               .filters = Gtk::make_managed<TransactionsFilterBar>(container_),
+                               .errorTitle = std::string(l10n->sErrorAlCargarTransacciones()),
+                               .empty = {.icon = IconCodes::history,
                                          .title = std::string(l10n->sNoHayTransacciones()),
-                                         .message = std::string(l10n->sLasVentasRegistradasApareceranAqui())})});
-  pack_start(*content_, Gtk::PACK_EXPAND_WIDGET);
-  show_all();
-  auto listenTo = [this](const auto& provider, auto& slot, bool table) {
-    using Value = std::decay_t<decltype(slot)>;
-    subscriptions_ += container_.listen(
-        provider,
-        [this, &slot, table](const Value& value) {
-          slot = value;
-          if (table) {
-            render();
-          } else {
-            renderKpis();
-          }
-        },
-        {}, true);
-  };
-  listenTo(filteredTransactionsProvider, sales_, true);
-  listenTo(filteredTransactionsSummaryProvider, summary_, false);
-  listenTo(watchPaymentMethodsProvider, methods_, true);
-  listenTo(currenciesStreamProvider, currencies_, false);
-  listenTo(usersStreamProvider, users_, false);
+                                         .message = std::string(l10n->sLasVentasRegistradasApareceranAqui())},
+                               .withKpis = true,
+                               .kpiInset = 0});
+  kpis_ = parts.kpis;
+  kpis_->set_name("transactions-kpis-host");
+  frame_ = std::make_unique<RecordTableFrame<TransactionItem>>(*parts.faces, *parts.table, FilterLine::retitles);
+  subscriptions_ += followInto(container_, filteredTransactionsProvider, sales_, [this] { render(); });
+  subscriptions_ += followInto(container_, filteredTransactionsSummaryProvider, summary_, [this] { renderKpis(); });
+  subscriptions_ += followInto(container_, watchPaymentMethodsProvider, methods_, [this] { render(); });
+  subscriptions_ += followInto(container_, currenciesStreamProvider, currencies_, [this] { renderKpis(); });
+  subscriptions_ += followInto(container_, usersStreamProvider, users_, [this] { renderKpis(); });
   subscriptions_ += container_.listen(transactionsFilterProvider, [this](const TransactionsFilterState&) { render(); });
   render();
 }
@@ -166,53 +146,32 @@ Gtk::Widget* TransactionsView::cell(const TransactionItem& item, std::size_t col
 }
 
 void TransactionsView::render() {
-  if (sales_.isLoading() && !sales_.hasValue()) {
-    content_->showLoading();
-    return;
-  }
-  if (sales_.hasError()) {
-    table_ = nullptr;
-    clearChildren(*tableHost_);
-    content_->showError(sales_.error());
-    return;
-  }
-  if (!sales_.hasValue() || sales_.value().empty()) {
-    table_ = nullptr;
-    clearChildren(*tableHost_);
-    content_->showEmpty();
-    return;
-  }
   const auto l10n = currentL10n();
-  exportSubtitle_ =
-      transactionsExportSubtitle(*l10n, container_.read(transactionsFilterProvider), currencies_, users_);
-  if (table_ != nullptr) {
-    table_->setData(sales_.value(), transactionsColumns(*l10n));
-  } else {
-    table_ = Gtk::make_managed<SortableDataTable<TransactionItem>>(
-        sales_.value(), transactionsColumns(*l10n),
-        SortableDataTableOptions<TransactionItem>{
-            .cellBuilder = [this](const TransactionItem& item, std::size_t column) { return cell(item, column); },
-            .onRowTap = [this](const TransactionItem& item) { TransactionDetailDialog::show(*this, container_, item); },
-            .initialSortColumn = 0,
-            .initialSortAscending = false,
-            .exportTarget = TableExportTarget{&container_, "transacciones", std::string()}});
-    table_->set_name("transactions-table");
-    tableHost_->pack_start(*table_, Gtk::PACK_EXPAND_WIDGET);
-    tableHost_->show_all();
-  }
-  table_->setExportSubtitle(exportSubtitle_);
-  renderKpis();
-  content_->showContent();
+  frame_->render(sales_, transactionsColumns(*l10n),
+                 transactionsExportSubtitle(*l10n, container_.read(transactionsFilterProvider), currencies_, users_),
+                 [this](const std::vector<TransactionItem>& rows, auto columns, const std::string& description) {
+                   auto* table = Gtk::make_managed<SortableDataTable<TransactionItem>>(
+                       rows, std::move(columns),
+                       SortableDataTableOptions<TransactionItem>{
+                           .cellBuilder = [this](const TransactionItem& item,
+                                                 std::size_t column) { return cell(item, column); },
+                           .onRowTap = [this](const TransactionItem& item) {
+                             TransactionDetailDialog::show(*this, container_, item);
+                           },
+                           .initialSortColumn = 0,
+                           .initialSortAscending = false,
+                           .exportTarget = TableExportTarget{&container_, "transacciones", description}});
+                   table->set_name("transactions-table");
+                   return table;
+                 });
+  if (frame_->table() != nullptr) renderKpis();
 }
 
 void TransactionsView::renderKpis() {
   clearChildren(*kpis_);
   if (summary_.hasError()) return;
   if (!summary_.hasValue()) {
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-    spinner->set_name("transactions-kpis-loading");
-    spinner->set_size_request(32, 80);
-    spinner->start();
+    auto* spinner = runningSpinner("transactions-kpis-loading", 32, 80);
     kpis_->pack_start(*spinner, Gtk::PACK_SHRINK);
     kpis_->show_all();
     return;
@@ -220,18 +179,15 @@ void TransactionsView::renderKpis() {
   static const std::vector<PaymentMethodModel> kNoMethods;
   const auto tiles = transactionsKpiTiles(*currentL10n(), summary_.value(),
                                           methods_.hasValue() ? methods_.value() : kNoMethods);
-  auto* grid = Gtk::make_managed<ResponsiveKpiGrid>();
-  grid->set_name("transactions-kpis");
+  std::vector<KpiTile::Options> shown;
   for (const TransactionKpiTile& tile : tiles) {
-    grid->append(*Gtk::make_managed<KpiTile>(KpiTile::Options{
-        .title = tile.title,
-        .value = tile.value,
-        .icon = static_cast<int>(tile.iconCode),
-        .colour = tile.unknownMethod ? std::optional<std::string>("outline") : std::nullopt,
-        .argb = tile.colorValue}));
+    shown.push_back(KpiTile::Options{.title = tile.title,
+                                     .value = tile.value,
+                                     .icon = static_cast<int>(tile.iconCode),
+                                     .colour = tile.unknownMethod ? std::optional<std::string>("outline") : std::nullopt,
+                                     .argb = tile.colorValue});
   }
-  kpis_->pack_start(*grid, Gtk::PACK_SHRINK);
-  kpis_->show_all();
+  showKpiTiles(*kpis_, "transactions-kpis", std::move(shown));
 }
 
 }  // namespace tarvex

@@ -6,6 +6,7 @@
 #include "core/async/spawn.h"
 #include "core/providers/async_value.h"
 #include "core/streams/subscription.h"
+#include "features/common/table/record_table_frame.h"
 #include "features/common/table/table_fwd.h"
 #include "presentation/transactions/transactions.h"
 
@@ -26,7 +27,7 @@ class TransactionsView : public Gtk::Box {
   explicit TransactionsView(ProviderContainer& container);
   ~TransactionsView() override;
 
-  SortableDataTable<TransactionItem>* table() const { return table_; }
+  SortableDataTable<TransactionItem>* table() const { return frame_ ? frame_->table() : nullptr; }
 
  private:
   void render();
@@ -39,11 +40,8 @@ class TransactionsView : public Gtk::Box {
   AsyncValue<std::vector<PaymentMethodModel>> methods_;
   AsyncValue<std::vector<CurrencyViewModel>> currencies_;
   AsyncValue<std::vector<User>> users_;
-  AsyncContent* content_ = nullptr;
   Gtk::Box* kpis_ = nullptr;
-  Gtk::Box* tableHost_ = nullptr;
-  SortableDataTable<TransactionItem>* table_ = nullptr;
-  std::string exportSubtitle_;
+  std::unique_ptr<RecordTableFrame<TransactionItem>> frame_;
   AsyncScope scope_;
   SubscriptionBag subscriptions_;
 };

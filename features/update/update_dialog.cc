@@ -109,9 +109,7 @@ void UpdateDialogBody::render(const UpdateState& state) {
     } else if (state.status == UpdateStatus::installing) {
       auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
       column->set_name("update-dialog-installing");
-      auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-      spinner->set_size_request(40, 40);
-      spinner->start();
+      auto* spinner = runningSpinner({}, 40, 40);
       column->pack_start(*spinner, Gtk::PACK_SHRINK);
       auto* text = updateText(std::string(l10n->sInstalandoActualizacion()));
       text->set_xalign(0.5);

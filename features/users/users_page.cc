@@ -296,12 +296,7 @@ void UsersPage::askDelete(const UserViewModel& user) {
   const auto l10n = currentL10n();
   showBinaryDialog(*this, BinaryDialogOptions{.title = std::string(l10n->sEliminarUsuario()),
                                               .message = l10n->sEstasSeguroDeEliminarAlUsuarioArg0(user.name),
-                                              .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
-                                              .onPositive =
-                                                  [this, user](const DialogHandle<bool>& dialog) {
-                                                    dialog.close();
-                                                    scope_.spawn(deleteUser(user));
-                                                  },
+                                              .onConfirmed = [this, user] { scope_.spawn(deleteUser(user)); },
                                               .isDestructive = true});
 }
 

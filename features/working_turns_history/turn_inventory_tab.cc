@@ -9,6 +9,7 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/layout/chips.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/table/sortable_data_table.h"
@@ -74,13 +75,7 @@ TurnInventoryTab::TurnInventoryTab(ProviderContainer& container, std::string tur
                                        .errorTitle = std::string(currentL10n()->sErrorCargandoInventario())});
   pack_start(*faces_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
-  subscriptions_ += container_.listen(
-      turnInventorySnapshotProvider(turnId_),
-      [this](const AsyncValue<TurnSheets>& sheets) {
-        sheets_ = sheets;
-        render();
-      },
-      {}, true);
+  subscriptions_ += followInto(container_, turnInventorySnapshotProvider(turnId_), sheets_, [this] { render(); });
   // A figure that fails or still loads counts as none: its column shows 0.
   const auto follow = [this](const auto& provider, auto TurnSheetFigures::*figure) {
     subscriptions_ += container_.listen(

@@ -6,10 +6,12 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
+#include "features/common/currency/currency_text.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/images/entity_images.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/layout/chips.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
@@ -85,41 +87,14 @@ TurnMovementsTab::TurnMovementsTab(ProviderContainer& container, std::string tur
   scroll->add(*column_);
   pack_start(*scroll, Gtk::PACK_EXPAND_WIDGET);
   const auto follow = [this](const auto& provider, auto& into) {
-    subscriptions_ += container_.listen(
-        provider,
-        [this, &into](const auto& value) {
-          into = value;
-          render();
-        },
-        {}, true);
+    subscriptions_ += followInto(container_, provider, into, [this] { render(); });
   };
   follow(turnStockMovementsWithEntityProvider(turnId), movements_);
   follow(turnMermaProvider(turnId), waste_);
   follow(turnReturnsProvider(turnId), returns_);
-  subscriptions_ += container_.listen(
-      turnInventoryEntityTypesProvider(turnId),
-      [this](const AsyncValue<std::map<std::string, StockEntityType>>& kinds) {
-        const auto* value = kinds.valueOrNull();
-        kinds_ = value != nullptr ? *value : std::map<std::string, StockEntityType>{};
-        render();
-      },
-      {}, true);
-  subscriptions_ += container_.listen(
-      turnInventorySnapshotProvider(turnId),
-      [this](const AsyncValue<TurnSheets>& sheets) {
-        const auto* value = sheets.valueOrNull();
-        sheets_ = value != nullptr ? *value : TurnSheets{};
-        render();
-      },
-      {}, true);
-  subscriptions_ += container_.listen(
-      baseCurrencyProvider,
-      [this](const AsyncValue<std::optional<CurrencyViewModel>>& base) {
-        const auto* value = base.valueOrNull();
-        symbol_ = value != nullptr && *value ? (*value)->symbol : "$";
-        render();
-      },
-      {}, true);
+  subscriptions_ += followValueInto(container_, turnInventoryEntityTypesProvider(turnId), kinds_, [this] { render(); });
+  subscriptions_ += followValueInto(container_, turnInventorySnapshotProvider(turnId), sheets_, [this] { render(); });
+  subscriptions_ += followBaseCurrencySymbol(container_, symbol_, [this] { render(); });
   render();
 }
 

@@ -10,6 +10,7 @@
 #include "features/common/currency/currency_text.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/icons/icon_codes.h"
@@ -108,23 +109,8 @@ TurnHeroBar::TurnHeroBar(ProviderContainer& container, const std::string& turnId
     : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 24), container_(container) {
   set_name("turn-hero");
   get_style_context()->add_class("turn-hero");
-  subscriptions_ += container_.listen(
-      closeTurnReportProvider(turnId),
-      [this](const AsyncValue<ZReport>& report) {
-        if (const auto* value = report.valueOrNull()) {
-          report_ = *value;
-          render();
-        }
-      },
-      {}, true);
-  subscriptions_ += container_.listen(
-      baseCurrencyProvider,
-      [this](const AsyncValue<std::optional<CurrencyViewModel>>& base) {
-        const auto* value = base.valueOrNull();
-        symbol_ = value != nullptr && *value ? (*value)->symbol : "$";
-        render();
-      },
-      {}, true);
+  subscriptions_ += followLastValue(container_, closeTurnReportProvider(turnId), report_, [this] { render(); });
+  subscriptions_ += followBaseCurrencySymbol(container_, symbol_, [this] { render(); });
 }
 
 TurnHeroBar::~TurnHeroBar() = default;
@@ -173,23 +159,8 @@ TurnSummaryTab::TurnSummaryTab(ProviderContainer& container, const std::string& 
   column_->set_border_width(12);
   scroll->add(*column_);
   pack_start(*scroll, Gtk::PACK_EXPAND_WIDGET);
-  subscriptions_ += container_.listen(
-      closeTurnReportProvider(turnId),
-      [this](const AsyncValue<ZReport>& report) {
-        if (const auto* value = report.valueOrNull()) {
-          report_ = *value;
-          render();
-        }
-      },
-      {}, true);
-  subscriptions_ += container_.listen(
-      turnSalesByMethodProvider(turnId),
-      [this](const AsyncValue<TurnCountsByMethod>& counts) {
-        const auto* value = counts.valueOrNull();
-        counts_ = value != nullptr ? *value : TurnCountsByMethod{};
-        render();
-      },
-      {}, true);
+  subscriptions_ += followLastValue(container_, closeTurnReportProvider(turnId), report_, [this] { render(); });
+  subscriptions_ += followValueInto(container_, turnSalesByMethodProvider(turnId), counts_, [this] { render(); });
   subscriptions_ += container_.listen(
       watchPaymentMethodsProvider,
       [this](const AsyncValue<std::vector<PaymentMethodModel>>& methods) {
@@ -200,14 +171,7 @@ TurnSummaryTab::TurnSummaryTab(ProviderContainer& container, const std::string& 
         render();
       },
       {}, true);
-  subscriptions_ += container_.listen(
-      baseCurrencyProvider,
-      [this](const AsyncValue<std::optional<CurrencyViewModel>>& base) {
-        const auto* value = base.valueOrNull();
-        symbol_ = value != nullptr && *value ? (*value)->symbol : "$";
-        render();
-      },
-      {}, true);
+  subscriptions_ += followBaseCurrencySymbol(container_, symbol_, [this] { render(); });
 }
 
 TurnSummaryTab::~TurnSummaryTab() = default;

@@ -8,7 +8,9 @@
 #include "features/common/currency/currency_text.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/layout/placeholders.h"
+#include "features/common/table/record_list_page.h"
 #include "features/common/table/sortable_data_table.h"
 #include "features/common/theme/component_css.h"
 #include "features/working_turn/working_turn_status_badge.h"
@@ -49,67 +51,46 @@ Gtk::Widget* turnsHistoryCell(ProviderContainer& container, const WorkingTurnWit
 
 WorkingTurnsHistoryView::WorkingTurnsHistoryView(ProviderContainer& container)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8), container_(container) {
-  set_name("turns-history");
-  get_style_context()->add_class("turns-history");
-  set_border_width(12);
-  pack_start(*Gtk::make_managed<WorkingTurnsHistoryFilterBar>(container_), Gtk::PACK_SHRINK);
-  content_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  states_ = Gtk::make_managed<AsyncContent>(
-      *content_, AsyncContent::Options{.name = "turns-history", .errorTitle = std::string(currentL10n()->sErrorAlCargarTurnos())});
-  pack_start(*states_, Gtk::PACK_EXPAND_WIDGET);
-  show_all();
-  subscriptions_ += container_.listen(
-      workingTurnsHistoryProvider,
-      [this](const AsyncValue<WorkingTurnsHistoryState>& turns) {
-        turns_ = turns;
-        render();
-      },
-      {}, true);
+  const auto l10n = currentL10n();
+  auto* empty = Gtk::make_managed<EmptyInfo>(
+      EmptyInfo::Options{.icon = IconCodes::history, .text = std::string(l10n->sNoSeEncontraronTurnos())});
+  empty->set_valign(Gtk::ALIGN_CENTER);
+  const RecordListPage parts =
+      layOutRecordList(*this, RecordListOptions{.name = "turns-history",
+                                                .facesName = "turns-history",
+                                                .filters = Gtk::make_managed<WorkingTurnsHistoryFilterBar>(container_),
+                                                .errorTitle = std::string(l10n->sErrorAlCargarTurnos()),
+                                                .emptyFace = empty});
+  frame_ = std::make_unique<RecordTableFrame<WorkingTurnWithUser>>(*parts.faces, *parts.table);
+  subscriptions_ += followInto(container_, workingTurnsHistoryProvider, turns_, [this] { render(); });
   render();
 }
 
 WorkingTurnsHistoryView::~WorkingTurnsHistoryView() = default;
 
 void WorkingTurnsHistoryView::render() {
-  const auto l10n = currentL10n();
-  if (turns_.hasValue() && !turns_.value().workingTurns.empty()) {
-    auto columns = workingTurnsHistoryColumns(*l10n);
-    states_->showContent();
-    if (table_ != nullptr) {
-      table_->setData(turns_.value().workingTurns, std::move(columns));
-      return;
-    }
-    clearChildren(*content_);
-    auto shared = std::make_shared<std::vector<SortableColumn<WorkingTurnWithUser>>>(columns);
-    table_ = Gtk::make_managed<SortableDataTable<WorkingTurnWithUser>>(
-        turns_.value().workingTurns, std::move(columns),
-        SortableDataTableOptions<WorkingTurnWithUser>{
-            .cellBuilder = [this, shared](const WorkingTurnWithUser& turn, std::size_t column) {
-              return turnsHistoryCell(container_, turn, column, *shared);
-            },
-            .onRowTap = [this](const WorkingTurnWithUser& turn) {
-              TurnDetailsDialog::show(*this, container_, turn.workingTurn.id);
-            },
-            .initialSortColumn = 1,
-            .initialSortAscending = false,
-            .exportTarget = TableExportTarget{&container_, "turnos", std::string()}});
-    table_->set_name("turns-history-table");
-    content_->pack_start(*table_, Gtk::PACK_EXPAND_WIDGET);
-    content_->show_all();
-    return;
-  }
-  table_ = nullptr;
-  clearChildren(*content_);
-  if (turns_.isLoading()) {
-    states_->showLoading();
-  } else if (turns_.hasError()) {
-    states_->showError(turns_.error());
-  } else {
-    auto* empty = Gtk::make_managed<EmptyInfo>(
-        EmptyInfo::Options{.icon = IconCodes::history, .text = std::string(l10n->sNoSeEncontraronTurnos())});
-    empty->set_valign(Gtk::ALIGN_CENTER);
-    states_->showEmpty(*empty);
-  }
+  using Turns = AsyncValue<std::vector<WorkingTurnWithUser>>;
+  const Turns rows = turns_.when([](const WorkingTurnsHistoryState& state) { return Turns::data(state.workingTurns); },
+                                 [](std::exception_ptr error) { return Turns::error(error); },
+                                 [] { return Turns::loading(); });
+  frame_->render(rows, workingTurnsHistoryColumns(*currentL10n()), std::string(),
+                 [this](const std::vector<WorkingTurnWithUser>& turns, auto columns, const std::string& description) {
+                   auto shared = std::make_shared<std::vector<SortableColumn<WorkingTurnWithUser>>>(columns);
+                   auto* table = Gtk::make_managed<SortableDataTable<WorkingTurnWithUser>>(
+                       turns, std::move(columns),
+                       SortableDataTableOptions<WorkingTurnWithUser>{
+                           .cellBuilder = [this, shared](const WorkingTurnWithUser& turn, std::size_t column) {
+                             return turnsHistoryCell(container_, turn, column, *shared);
+                           },
+                           .onRowTap = [this](const WorkingTurnWithUser& turn) {
+                             TurnDetailsDialog::show(*this, container_, turn.workingTurn.id);
+                           },
+                           .initialSortColumn = 1,
+                           .initialSortAscending = false,
+                           .exportTarget = TableExportTarget{&container_, "turnos", description}});
+                   table->set_name("turns-history-table");
+                   return table;
+                 });
 }
 
 }  // namespace tarvex

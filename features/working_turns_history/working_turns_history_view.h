@@ -5,6 +5,7 @@
 
 #include "core/providers/async_value.h"
 #include "core/streams/subscription.h"
+#include "features/common/table/record_table_frame.h"
 #include "presentation/working_turns_history/working_turns_history.h"
 
 namespace tarvex {
@@ -25,16 +26,14 @@ class WorkingTurnsHistoryView : public Gtk::Box {
   explicit WorkingTurnsHistoryView(ProviderContainer& container);
   ~WorkingTurnsHistoryView() override;
 
-  SortableDataTable<WorkingTurnWithUser>* table() const { return table_; }
+  SortableDataTable<WorkingTurnWithUser>* table() const { return frame_ ? frame_->table() : nullptr; }
 
  private:
   void render();
 
   ProviderContainer& container_;
   AsyncValue<WorkingTurnsHistoryState> turns_;
-  AsyncContent* states_ = nullptr;
-  Gtk::Box* content_ = nullptr;
-  SortableDataTable<WorkingTurnWithUser>* table_ = nullptr;
+  std::unique_ptr<RecordTableFrame<WorkingTurnWithUser>> frame_;
   SubscriptionBag subscriptions_;
 };
 

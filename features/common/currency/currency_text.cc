@@ -6,6 +6,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "features/common/currency/currency_popover.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/layout/shrink_to_fit_label.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/currency/currency_equivalence.h"
@@ -27,6 +28,18 @@ void useTabularFigures(Gtk::Label& label) {
 }
 
 }  // namespace
+
+Subscription followBaseCurrencySymbol(ProviderContainer& container, std::string& symbol,
+                                      std::function<void()> changed) {
+  return container.listen(
+      baseCurrencyProvider,
+      [&symbol, changed = std::move(changed)](const AsyncValue<std::optional<CurrencyViewModel>>& base) {
+        const auto* value = base.valueOrNull();
+        symbol = value != nullptr && *value ? (*value)->symbol : "$";
+        changed();
+      },
+      {}, true);
+}
 
 CurrencyText::CurrencyText(ProviderContainer& container, double amount, Options options)
     : amount_(amount), options_(std::move(options)), baseCode_(kFallbackBaseCode) {
@@ -56,14 +69,7 @@ CurrencyText::CurrencyText(ProviderContainer& container, double amount, Options 
         refresh();
       },
       {}, true);
-  subscriptions_ += container.listen(
-      currenciesStreamProvider,
-      [this](const AsyncValue<std::vector<CurrencyViewModel>>& all) {
-        const auto* value = all.valueOrNull();
-        currencies_ = value != nullptr ? *value : std::vector<CurrencyViewModel>{};
-        refresh();
-      },
-      {}, true);
+  subscriptions_ += followValueInto(container, currenciesStreamProvider, currencies_, [this] { refresh(); });
   refresh();
   show_all();
 }

@@ -3,6 +3,7 @@
 
 #include <gtkmm/eventbox.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,11 @@ namespace tarvex {
 
 class CurrencyPopoverEntry;
 class ProviderContainer;
+
+/// Keeps the base currency's symbol in `symbol` ("$" while none is known) and
+/// calls `changed` after each.
+Subscription followBaseCurrencySymbol(ProviderContainer& container, std::string& symbol,
+                                      std::function<void()> changed);
 
 /// @brief An amount in the base currency, in the price format, as every
 /// screen shows money. When a currency other than the base exists it shows a

@@ -32,7 +32,6 @@ void confirmDeletion(Gtk::Widget& asker, AsyncScope& scope, std::string title, s
   showBinaryDialog(asker, BinaryDialogOptions{
                               .title = std::move(title),
                               .message = std::move(message),
-                              .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
                               .onPositive =
                                   [owner, tasks, deletion = std::move(deletion)](const DialogHandle<bool>& dialog) {
                                     tasks->spawn(deleteThenClose(*owner, deletion, dialog));

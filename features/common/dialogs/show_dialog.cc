@@ -71,6 +71,8 @@ void showBinaryDialog(Gtk::Widget& context, BinaryDialogOptions options) {
                                     .name = "binary-negative"};
         if (options.onNegative)
           negative.onPressed = [callback = options.onNegative, dialog] { callback(dialog); };
+        else
+          negative.onPressed = [dialog] { dialog.close(); };
         TarvexDialogAction positive{.label = positiveLabel,
                                     .kind = options.isDestructive ? TarvexDialogActionKind::destructive
                                                                   : TarvexDialogActionKind::primary,
@@ -78,6 +80,11 @@ void showBinaryDialog(Gtk::Widget& context, BinaryDialogOptions options) {
                                     .name = "binary-positive"};
         if (options.onPositive)
           positive.onPressed = [callback = options.onPositive, dialog] { callback(dialog); };
+        else if (options.onConfirmed)
+          positive.onPressed = [callback = options.onConfirmed, dialog] {
+            dialog.close();
+            callback();
+          };
         return makeDialogFooter({negative, positive}, options.isDestructive);
       });
 }

@@ -119,9 +119,12 @@ void showAppDialog(Gtk::Widget& context, const std::string& title, const std::fu
 struct BinaryDialogOptions {
   std::string title{};
   std::string message{};
-  /// Both callbacks close the dialog themselves (dialog.close()).
+  /// Both callbacks close the dialog themselves (dialog.close()); without
+  /// onNegative the negative button just closes it.
   std::function<void(const DialogHandle<bool>&)> onNegative{};
   std::function<void(const DialogHandle<bool>&)> onPositive{};
+  /// In place of onPositive: the dialog closes, then this runs.
+  std::function<void()> onConfirmed{};
   bool isDestructive = false;
   /// commonCancel when none.
   std::optional<std::string> negativeButton{};

@@ -275,6 +275,8 @@ void RecordFilterBar::rebuildExtras() {
   clear_->set_visible(shown_.activeCount > 0);
 }
 
+std::string recordFilterErrorText() { return std::string(currentL10n()->commonError()); }
+
 Gtk::Grid* wideFilterGrid() {
   auto* parts = Gtk::make_managed<Gtk::Grid>();
   parts->set_column_homogeneous(true);
@@ -289,7 +291,7 @@ RecordFilterChoice userFilterChoice(std::string name, const std::optional<std::v
   RecordFilterChoice choice{.name = std::move(name), .label = std::string(l10n->sUsuario()), .entries = {},
                             .onChosen = std::move(onChosen)};
   choice.entries.emplace_back("", std::string(l10n->sTodosLosUsuarios()));
-  if (failed) choice.error = std::string(l10n->commonError());
+  if (failed) choice.error = recordFilterErrorText();
   else if (!users) choice.loading = true;
   else for (const User& user : *users) choice.entries.emplace_back(user.id, user.name);
   return choice;

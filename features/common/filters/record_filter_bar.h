@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/providers/async_value.h"
 #include "data/tables/users.h"
 #include "presentation/filters/report_date_range.h"
 
@@ -46,6 +47,37 @@ struct RecordFilterChoice {
 /// id; loading while there are no users yet, an error after they failed.
 RecordFilterChoice userFilterChoice(std::string name, const std::optional<std::vector<User>>& users, bool failed,
                                     std::function<void(std::string)> onChosen);
+
+/// The text a choice list shows when its entries failed ("Error").
+std::string recordFilterErrorText();
+
+/// The list named `name` of `items`: `allLabel` first (id ""), then the
+/// (id, text) that `entry` gives for each item, leaving out those it gives
+/// none for; loading while they load, the error text after they failed.
+template <class Item, class Entry>
+RecordFilterChoice listFilterChoice(std::string name, std::string label, std::string allLabel,
+                                    const AsyncValue<std::vector<Item>>& items, Entry entry,
+                                    std::function<void(std::string)> onChosen) {
+  RecordFilterChoice choice{.name = std::move(name), .label = std::move(label), .entries = {},
+                            .onChosen = std::move(onChosen)};
+  choice.entries.emplace_back("", std::move(allLabel));
+  if (items.hasError()) {
+    choice.error = recordFilterErrorText();
+  } else if (items.isLoading()) {
+    choice.loading = true;
+  } else {
+    for (const Item& item : items.value()) {
+      std::optional<std::pair<std::string, std::string>> shown = entry(item);
+      if (shown) choice.entries.push_back(std::move(*shown));
+    }
+  }
+  return choice;
+}
+
+/// An id chosen in a list: none for "" (the list's "All").
+inline std::optional<std::string> chosenFilterId(std::string id) {
+  return id.empty() ? std::nullopt : std::optional<std::string>(std::move(id));
+}
 
 /// The grid of a wide filter line: columns of one width, 8 apart, taking the
 /// line's width; each field spans its share of columns.

@@ -13,6 +13,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "features/common/currency/currency_popover.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/kit/clear_children.h"
 #include "presentation/currency/currency_equivalence.h"
 #include "repositories/currencies/currency_providers.h"
@@ -123,13 +124,7 @@ InventoryItemSearchField::InventoryItemSearchField(std::vector<InventoryItemView
         baseCode_ = baseCurrencyCode(value != nullptr ? *value : std::nullopt);
       },
       {}, true);
-  subscriptions_ += options_.container->listen(
-      currenciesStreamProvider,
-      [this](const AsyncValue<std::vector<CurrencyViewModel>>& all) {
-        const auto* value = all.valueOrNull();
-        currencies_ = value != nullptr ? *value : std::vector<CurrencyViewModel>{};
-      },
-      {}, true);
+  subscriptions_ += followValueInto(*options_.container, currenciesStreamProvider, currencies_, [] {});
 }
 
 InventoryItemSearchField::~InventoryItemSearchField() {

@@ -179,12 +179,7 @@ void InventoryItemCard::confirmDelete() {
                               .title = product ? "Eliminar producto" : "Eliminar ingrediente",
                               .message = std::string(product ? l10n->sEstaSeguroQueDeseaEliminarEsteProducto()
                                                              : l10n->sEstaSeguroQueDeseaEliminarEsteIngrediente()),
-                              .onNegative = [](const DialogHandle<bool>& dialog) { dialog.close(); },
-                              .onPositive =
-                                  [onDelete, item](const DialogHandle<bool>& dialog) {
-                                    dialog.close();
-                                    onDelete(item);
-                                  },
+                              .onConfirmed = [onDelete, item] { onDelete(item); },
                               .isDestructive = true});
 }
 

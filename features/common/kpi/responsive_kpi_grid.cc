@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "features/common/kpi/responsive_kpi_grid.h"
 
+#include <gtkmm/box.h>
+
 #include <algorithm>
 
 #include "features/common/drawing/children_clip.h"
+#include "features/common/kit/clear_children.h"
 #include "presentation/layout/kpi_grid_layout.h"
 
 namespace tarvex {
@@ -22,6 +25,19 @@ ResponsiveKpiGrid::~ResponsiveKpiGrid() {
   const std::vector<Gtk::Widget*> tiles = tiles_;
   tiles_.clear();
   for (Gtk::Widget* tile : tiles) tile->unparent();
+}
+
+ResponsiveKpiGrid* kpiTileGrid(const std::string& name, std::vector<KpiTile::Options> tiles) {
+  auto* grid = Gtk::make_managed<ResponsiveKpiGrid>();
+  grid->set_name(name);
+  for (KpiTile::Options& tile : tiles) grid->append(*Gtk::make_managed<KpiTile>(std::move(tile)));
+  return grid;
+}
+
+void showKpiTiles(Gtk::Box& host, const std::string& name, std::vector<KpiTile::Options> tiles) {
+  clearChildren(host);
+  host.pack_start(*kpiTileGrid(name, std::move(tiles)), Gtk::PACK_SHRINK);
+  host.show_all();
 }
 
 void ResponsiveKpiGrid::append(Gtk::Widget& tile) {

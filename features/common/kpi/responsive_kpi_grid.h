@@ -3,9 +3,15 @@
 
 #include <gtkmm/container.h>
 
+#include <string>
 #include <vector>
 
+#include "features/common/kpi/kpi_tile.h"
 #include "features/common/layout/height_for_width.h"
+
+namespace Gtk {
+class Box;
+}
 
 namespace tarvex {
 
@@ -39,5 +45,11 @@ class ResponsiveKpiGrid : public HeightForWidth<Gtk::Container> {
 
   std::vector<Gtk::Widget*> tiles_;
 };
+
+/// The key figures of a record list: a grid named `name` of a KpiTile each, in order.
+ResponsiveKpiGrid* kpiTileGrid(const std::string& name, std::vector<KpiTile::Options> tiles);
+
+/// Empties `host` and shows kpiTileGrid(name, tiles) in it.
+void showKpiTiles(Gtk::Box& host, const std::string& name, std::vector<KpiTile::Options> tiles);
 
 }  // namespace tarvex

@@ -4,6 +4,7 @@
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
+#include <gtkmm/spinner.h>
 
 #include <numbers>
 
@@ -17,6 +18,15 @@
 #include "presentation/icons/icon_codes.h"
 
 namespace tarvex {
+
+Gtk::Spinner* runningSpinner(const std::string& name, int width, int height) {
+  auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+  if (!name.empty()) spinner->set_name(name);
+  if (width != -1 || height != -1) spinner->set_size_request(width, height);
+  spinner->start();
+  return spinner;
+}
+
 namespace {
 
 const ComponentCss placeholdersCss("placeholders", R"(

@@ -10,7 +10,15 @@
 #include <optional>
 #include <string>
 
+namespace Gtk {
+class Spinner;
+}
+
 namespace tarvex {
+
+/// A spinner already turning, named `name` (left unnamed when empty), asking
+/// for `width` by `height` (-1: its own size); a managed widget.
+Gtk::Spinner* runningSpinner(const std::string& name = {}, int width = -1, int height = -1);
 
 /// @brief Nothing to show yet: the icon in a brand-gradient circle, a title,
 /// an optional message, and an add button only when both its label and its

@@ -20,18 +20,25 @@ RecordListPage layOutRecordList(Gtk::Box& page, RecordListOptions options) {
   if (options.withKpis) {
     holder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
     parts.kpis = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-    parts.kpis->set_margin_start(4);
-    parts.kpis->set_margin_end(4);
+    parts.kpis->set_margin_start(options.kpiInset);
+    parts.kpis->set_margin_end(options.kpiInset);
     holder->pack_start(*parts.kpis, Gtk::PACK_SHRINK);
     holder->pack_start(*parts.table, Gtk::PACK_EXPAND_WIDGET);
   }
-  auto* empty = Gtk::make_managed<EmptyState>(std::move(options.empty));
+  Gtk::Widget* empty = options.emptyFace;
+  if (empty == nullptr) empty = Gtk::make_managed<EmptyState>(std::move(options.empty));
   parts.faces = Gtk::make_managed<AsyncContent>(
-      *holder, AsyncContent::Options{.name = options.name + "-content", .errorTitle = options.errorTitle, .empty = empty});
-  auto* overlay = Gtk::make_managed<Gtk::Overlay>();
-  overlay->add(*parts.faces);
-  addCornerButton(*overlay, options.createIcon, options.createLabel, options.createName, std::move(options.onCreate));
-  page.pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
+      *holder, AsyncContent::Options{.name = options.facesName.empty() ? options.name + "-content" : options.facesName,
+                                     .errorTitle = options.errorTitle,
+                                     .empty = empty});
+  if (options.onCreate) {
+    auto* overlay = Gtk::make_managed<Gtk::Overlay>();
+    overlay->add(*parts.faces);
+    addCornerButton(*overlay, options.createIcon, options.createLabel, options.createName, std::move(options.onCreate));
+    page.pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
+  } else {
+    page.pack_start(*parts.faces, Gtk::PACK_EXPAND_WIDGET);
+  }
   page.show_all();
   return parts;
 }

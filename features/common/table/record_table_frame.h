@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The table part of a filtered list screen (waste, stock movements, the
-// audit log): the loading, error and empty faces of its rows, and one
-// sortable table that takes each new list in place. The table is built
-// again only when the filter line changes, because that line is the
-// subtitle of its export.
+// audit log, sales, returns, the kitchen order and shift histories): the
+// loading, error and empty faces of its rows, and one sortable table that
+// takes each new list in place. The filter line is the subtitle of its
+// export: a new line builds the table again (its sort starts afresh), or,
+// with FilterLine::retitles, is written into the table kept.
 //
 //   frame_.render(rows_, mermasColumns(*l10n), description,
 //                 [this](const auto& rows, auto columns, const std::string& description) {
@@ -24,6 +25,9 @@
 
 namespace tarvex {
 
+/// What a new filter line does to the table shown.
+enum class FilterLine { rebuilds, retitles };
+
 template <class Row>
 class RecordTableFrame {
  public:
@@ -33,15 +37,17 @@ class RecordTableFrame {
   using Build = std::function<Table*(const std::vector<Row>&, Columns, const std::string& description)>;
 
   /// `content` shows the faces; its content face holds `holder`, where the table goes.
-  RecordTableFrame(AsyncContent& content, Gtk::Box& holder) : content_(&content), holder_(&holder) {}
+  RecordTableFrame(AsyncContent& content, Gtk::Box& holder, FilterLine filterLine = FilterLine::rebuilds)
+      : content_(&content), holder_(&holder), filterLine_(filterLine) {}
 
   void render(const AsyncValue<std::vector<Row>>& rows, Columns columns, const std::string& description,
               const Build& build) {
     if (rows.isLoading() && !rows.hasValue()) return showFace([this] { content_->showLoading(); });
     if (rows.hasError()) return showFace([&] { content_->showError(rows.error()); });
     if (rows.value().empty()) return showFace([this] { content_->showEmpty(); });
-    if (table_ != nullptr && description == description_) {
-      table_->setData(rows.value(), std::move(columns));
+    if (table_ != nullptr && (description == description_ || filterLine_ == FilterLine::retitles)) {
+      description_ = description;
+      table_->setData(rows.value(), std::move(columns), description);
       content_->showContent();
       return;
     }
@@ -57,6 +63,15 @@ class RecordTableFrame {
   /// The table shown, or nullptr while a face is.
   Table* table() const { return table_; }
 
+  /// The next render builds the table anew (what its cells show changed).
+  void renewTable() { table_ = nullptr; }
+
+  /// A new filter line between two lists (the names it shows arrived).
+  void retitle(const std::string& description) {
+    description_ = description;
+    if (table_ != nullptr) table_->setExportSubtitle(description);
+  }
+
  private:
   template <class Show>
   void showFace(Show show) {
@@ -66,6 +81,7 @@ class RecordTableFrame {
 
   AsyncContent* content_;
   Gtk::Box* holder_;
+  FilterLine filterLine_;
   Table* table_ = nullptr;
   std::string description_;
 };

@@ -226,13 +226,19 @@ Outcome runCommand(DatabaseSession& session, const Command& command, const std::
   Outcome outcome;
   outcome.executed = true;
   const std::string commandType(nameOf(command.type));
+  // The changes go into the log together; their sequence numbers follow one another.
+  std::vector<SyncLogsDao::JobEntry> logged;
   for (Operation& op : ops) {
     if (!leavesTheServer(op)) continue;
     if (op.data && isUserEntity(op.entityType)) op.data = withoutSecrets(std::move(*op.data));
-    std::string payload = op.data ? compactJson(*op.data) : std::string("{}");
-    const std::int64_t seq = SyncLogsDao::appendOn(session, commandType, op.entityId, op.entityType,
-                                                   std::string(nameOf(op.type)), payload, connectionId);
-    outcome.changes.push_back({std::move(op), seq, std::move(payload)});
+    logged.push_back({op.entityId, op.entityType, std::string(nameOf(op.type)),
+                      op.data ? compactJson(*op.data) : std::string("{}")});
+    outcome.changes.push_back({std::move(op), 0, {}});
+  }
+  const std::int64_t firstSeq = SyncLogsDao::appendAllOn(session, commandType, logged, connectionId);
+  for (std::size_t i = 0; i < logged.size(); ++i) {
+    outcome.changes[i].seq = firstSeq + static_cast<std::int64_t>(i);
+    outcome.changes[i].payload = std::move(logged[i].payload);
   }
 
   std::optional<Json> resultData = custom.resultData ? custom.resultData : data;

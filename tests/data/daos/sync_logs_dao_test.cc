@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/daos/sync_logs_dao.h"
@@ -90,6 +91,41 @@ TEST_F(SyncLogsDaoTest, ARemovedLastNumberIsNeverHandedOutAgain) {
   EXPECT_EQ(runUntilComplete(logs().getLastSeq()), 2);
   EXPECT_EQ(append(), 4);
   EXPECT_EQ(runUntilComplete(logs().getLastSeq()), 4);
+}
+
+// 100 entries take statements of 64, 32 and 4 rows; a removed last number is
+// skipped by all of them.
+TEST_F(SyncLogsDaoTest, AJobsEntriesKeepTheirOrderAndTakeConsecutiveNumbers) {
+  fill(3);
+  runUntilComplete(db->customStatement("DELETE FROM sync_logs WHERE id = 3"));
+  std::vector<SyncLogsDao::JobEntry> entries;
+  for (int i = 0; i < 100; ++i) {
+    entries.push_back({i % 7 == 0 ? std::nullopt : std::optional<std::string>("p" + std::to_string(i)),
+                       i % 2 == 0 ? "product" : "saleItem", i % 3 == 0 ? "delete" : "update",
+                       R"({"n":)" + std::to_string(i) + "}"});
+  }
+  auto job = db->runInTransaction({}, [&entries](DatabaseSession& session) {
+    return std::make_pair(SyncLogsDao::appendAllOn(session, "custom", {}, "conn-1"),
+                          SyncLogsDao::appendAllOn(session, "custom", entries, "conn-1"));
+  });
+  const auto [none, first] = runUntilComplete(std::move(job));
+  EXPECT_EQ(none, 0);
+  EXPECT_EQ(first, 4);
+
+  std::vector<SyncLog> stored = runUntilComplete(logs().getEntriesSince(2));
+  ASSERT_EQ(stored.size(), entries.size());
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(stored[i].id, first + static_cast<std::int64_t>(i));
+    EXPECT_EQ(stored[i].entityId, entries[i].entityId);
+    EXPECT_EQ(stored[i].entityType, entries[i].entityType);
+    EXPECT_EQ(stored[i].opType, entries[i].opType);
+    EXPECT_EQ(stored[i].payload, entries[i].payload);
+    EXPECT_EQ(stored[i].commandType, "custom");
+    EXPECT_EQ(stored[i].connectionId, "conn-1");
+    EXPECT_EQ(stored[i].userId, std::nullopt);
+  }
+  EXPECT_EQ(append(), 104);
 }
 
 TEST_F(SyncLogsDaoTest, AnEntryOfARolledBackJobDisappearsAndItsNumberGoesToTheNextOne) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "data/session/database_session.h"
 #include "data/database/schema_hooks.h"
@@ -72,6 +74,24 @@ TEST_F(TableWritesTest, OnlyValuesMayDifferBetweenWritesThatShareAText) {
   EXPECT_EQ(deleteRows(session, table(), "label = ?", labelB), 1);
   EXPECT_EQ(deleteRows(session, table(), "id = ?", a), 1);
   EXPECT_EQ(cell("label", "a") + cell("label", "b"), "nonenone");
+}
+
+// Several rows to an INSERT: the text of n rows is not the text of one row
+// of the same columns, and rows of different columns write nothing.
+TEST_F(TableWritesTest, RowsOfOneShapeGoInTogetherAndOtherShapesAreRefused) {
+  std::vector<ColumnValues> rows;
+  for (const char* id : {"a", "b", "c"}) {
+    rows.push_back({value("id", id), value("label", std::string(id) + "!"), expression("sort_order", "7")});
+  }
+  insertRows(session, table(), rows);
+  insertRow(session, table(), {value("id", "d"), value("label", "d!"), expression("sort_order", "7")});
+  insertRows(session, table(), std::span(rows).first(0));
+  EXPECT_EQ(cell("label", "a") + cell("label", "b") + cell("label", "c") + cell("label", "d"), "a!b!c!d!");
+  EXPECT_EQ(cell("sort_order", "c"), "7");
+
+  const std::vector<ColumnValues> mixed = {{value("id", "e"), value("label", "E")}, {value("id", "f")}};
+  EXPECT_THROW(insertRows(session, table(), mixed), std::invalid_argument);
+  EXPECT_EQ(cell("label", "e"), "none");
 }
 
 }  // namespace

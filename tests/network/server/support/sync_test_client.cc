@@ -29,6 +29,61 @@ std::string urlOf(const char* scheme, int port, const std::string& path) {
   return std::string(scheme) + "://127.0.0.1:" + std::to_string(port) + path;
 }
 
+// Reads a message's text up to its top-level "type" string and stops there,
+// building nothing: the server writes "type" near the front.
+class TypeReader : public nlohmann::json_sax<Json> {
+ public:
+  std::optional<std::string> type;
+
+  bool null() override { return value(); }
+  bool boolean(bool) override { return value(); }
+  bool number_integer(number_integer_t) override { return value(); }
+  bool number_unsigned(number_unsigned_t) override { return value(); }
+  bool number_float(number_float_t, const string_t&) override { return value(); }
+  bool binary(binary_t&) override { return value(); }
+  bool string(string_t& text) override {
+    if (depth_ == 1 && atType_) {
+      type = std::move(text);
+      return false;
+    }
+    return value();
+  }
+  bool start_object(std::size_t) override { return open(); }
+  bool start_array(std::size_t) override { return open(); }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+  bool key(string_t& name) override {
+    atType_ = depth_ == 1 && name == "type";
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  // A top-level "type" that is not a string: the whole tree tells.
+  bool value() { return !(depth_ == 1 && atType_); }
+  bool open() {
+    if (depth_ == 1 && atType_) return false;
+    ++depth_;
+    return true;
+  }
+  bool close() {
+    --depth_;
+    return true;
+  }
+
+  int depth_ = 0;
+  bool atType_ = false;
+};
+
+// The message's first top-level "type" (what Json::parse(text).value("type", "")
+// reads from a message that has one), or nothing when only the whole tree can
+// tell (a "type" that is not a string, or none before the text ends or breaks).
+std::optional<std::string> typeAhead(const std::string& text) {
+  TypeReader reader;
+  Json::sax_parse(text, &reader, Json::input_format_t::json, /*strict=*/false);
+  return std::move(reader.type);
+}
+
 }  // namespace
 
 HttpAnswer httpRequest(int port, const std::string& fingerprint, const std::string& method, const std::string& path) {
@@ -148,13 +203,21 @@ void TestSyncSocket::onMessage(SoupWebsocketConnection*, int, GBytes* bytes, voi
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
   auto* socket = static_cast<TestSyncSocket*>(self);
-  Json message = Json::parse(std::string(data ? data : "", size));
-  if (message.value("type", "") == "snapshotChunk") {
+  Received message{std::string(data ? data : "", size), {}, std::nullopt};
+  if (std::optional<std::string> type = typeAhead(message.text)) {
+    message.type = std::move(*type);
+  } else {
+    message.tree = Json::parse(message.text);
+    message.type = message.tree->value("type", "");
+  }
+  if (message.type == "snapshotChunk") {
     ++socket->snapshotPages_;
     if (socket->acknowledgesSnapshotPages_) socket->acknowledgeSnapshotPages();
   }
   socket->received_.push_back(std::move(message));
 }
+
+Json TestSyncSocket::Received::take() { return tree ? std::move(*tree) : Json::parse(text); }
 
 void TestSyncSocket::acknowledgeSnapshotPages() {
   sendMessage("snapshotRequest",
@@ -181,19 +244,21 @@ void TestSyncSocket::sendText(const std::string& text) {
   soup_websocket_connection_send_text(socket_, text.c_str());
 }
 
-Json TestSyncSocket::next(std::chrono::milliseconds timeout) {
+TestSyncSocket::Received TestSyncSocket::pop(std::chrono::milliseconds timeout) {
   pumpUntilOrThrow([&] { return !received_.empty() || closed_; }, timeout, "a message from the server");
   if (received_.empty()) throw MainLoopTimeout("the session closed without a message");
-  Json message = std::move(received_.front());
+  Received message = std::move(received_.front());
   received_.pop_front();
   return message;
 }
 
+Json TestSyncSocket::next(std::chrono::milliseconds timeout) { return pop(timeout).take(); }
+
 Json TestSyncSocket::nextOfType(const std::string& type, std::vector<Json>* before) {
   for (;;) {
-    Json message = next();
-    if (message.value("type", "") == type) return message;
-    if (before) before->push_back(std::move(message));
+    Received message = pop(std::chrono::seconds(5));
+    if (message.type == type) return message.take();
+    if (before) before->push_back(message.take());
   }
 }
 

@@ -66,7 +66,9 @@ class TestSyncSocket {
   Json next(std::chrono::milliseconds timeout = std::chrono::seconds(5));
   /// Messages received and not yet taken.
   std::size_t pending() const { return received_.size(); }
-  /// Takes messages until one of the type comes; the ones before it are returned too.
+  /// Takes messages until one of the type comes; the ones before it are
+  /// returned too. Without `before` they are let go unread: a message is
+  /// parsed into its tree only once something takes it.
   Json nextOfType(const std::string& type, std::vector<Json>* before = nullptr);
   /// Sends a ping and takes everything up to its pong: what the server sent
   /// before answering it (the session's answers come in order).
@@ -96,11 +98,21 @@ class TestSyncSocket {
   static void onMessage(SoupWebsocketConnection*, int type, GBytes* bytes, void* self);
   static void onClosed(SoupWebsocketConnection*, void* self);
 
+  /// A message as it came: its text, its "type" read ahead, and its tree
+  /// once something needed more of it.
+  struct Received {
+    std::string text;
+    std::string type;
+    std::optional<Json> tree;
+    Json take();
+  };
+  Received pop(std::chrono::milliseconds timeout);
+
   SoupSession* session_ = nullptr;
   SoupWebsocketConnection* socket_ = nullptr;
   int upgradeStatus_ = 0;
   std::string connectError_;
-  std::deque<Json> received_;
+  std::deque<Received> received_;
   bool acknowledgesSnapshotPages_ = true;
   int snapshotPages_ = 0;
   std::string snapshotRequestId_;  // of the last snapshotRequest
