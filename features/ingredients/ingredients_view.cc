@@ -16,6 +16,7 @@
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/async_content.h"
+#include "features/common/kit/step_failure.h"
 #include "features/common/table/sortable_table_view.h"
 #include "features/common/table/table_export_action.h"
 #include "features/common/layout/buttons.h"
@@ -183,10 +184,8 @@ Task<void> IngredientsView::exportAs(TableExportFormat format) {
                                                  .auditEntity = "ingredient"},
                                 ingredientsExportTable(listed));
     co_await std::move(saving);
-  } catch (const OperationCancelled&) {
-    throw;
   } catch (...) {
-    if (Gtk::Widget* mounted = liveness.mounted()) showCaughtErrorSnackbar(*mounted, std::current_exception());
+    showStepFailure(liveness);
   }
   if (liveness.mounted() != nullptr) exporting_ = false;
 }

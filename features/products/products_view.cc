@@ -10,6 +10,7 @@
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
+#include "features/common/kit/step_failure.h"
 #include "features/common/layout/buttons.h"
 #include "features/product_search/products_search.h"
 #include "features/products/product_recipe_dialog.h"
@@ -95,10 +96,8 @@ Task<void> ProductsView::handleScannedCode(std::string code) {
     }
     auto opening = showUpsertProductViewFor(*mounted, container_, *id);
     co_await std::move(opening);
-  } catch (const OperationCancelled&) {
-    throw;
   } catch (...) {
-    if (Gtk::Widget* mounted = liveness.mounted()) showCaughtErrorSnackbar(*mounted, std::current_exception());
+    showStepFailure(liveness);
   }
 }
 

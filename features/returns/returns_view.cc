@@ -23,6 +23,7 @@
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/kit/follow_into.h"
+#include "features/common/kit/step_failure.h"
 #include "features/common/kpi/kpi_tile.h"
 #include "features/common/kpi/responsive_kpi_grid.h"
 #include "features/common/layout/buttons.h"
@@ -157,10 +158,8 @@ class ReturnDeleteBody : public Gtk::Box {
       if (shown != nullptr) {
         showErrorSnackbar(*shown, result.errorMessage.value_or(std::string(currentL10n()->errorUnexpected())));
       }
-    } catch (const OperationCancelled&) {
-      throw;
     } catch (...) {
-      if (Gtk::Widget* shown = liveness.mounted()) showCaughtErrorSnackbar(*shown, std::current_exception());
+      showStepFailure(liveness);
     }
     if (!liveness.alive()) co_return;
     busy_ = false;
@@ -203,10 +202,8 @@ Task<void> openReturnedSale(Gtk::Widget& context, ProviderContainer& container, 
     const std::optional<TransactionItem> found = co_await std::move(finding);
     Gtk::Widget* shown = liveness.mounted();
     if (found && shown != nullptr) TransactionDetailDialog::show(*shown, container, *found);
-  } catch (const OperationCancelled&) {
-    throw;
   } catch (...) {
-    if (Gtk::Widget* shown = liveness.mounted()) showCaughtErrorSnackbar(*shown, std::current_exception());
+    showStepFailure(liveness);
   }
 }
 

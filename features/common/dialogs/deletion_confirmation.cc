@@ -9,6 +9,7 @@
 #include "core/l10n/app_localizations.h"
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
+#include "features/common/kit/step_failure.h"
 
 namespace tarvex {
 
@@ -18,10 +19,8 @@ Task<void> deleteThenClose(Gtk::Widget& asker, std::function<Task<void>()> delet
     auto removing = deletion();
     co_await std::move(removing);
     if (liveness.mounted()) question.close();
-  } catch (const OperationCancelled&) {
-    throw;
   } catch (...) {
-    if (Gtk::Widget* shown = liveness.mounted()) showCaughtErrorSnackbar(*shown, std::current_exception());
+    showStepFailure(liveness);
   }
 }
 

@@ -31,11 +31,11 @@ namespace tarvex {
 class ReportFiltersBar;
 
 struct RecordFilterChoice {
-  std::string name;   ///< the list's widget name
-  std::string label;  ///< its tooltip and title
+  std::string name{};   ///< the list's widget name
+  std::string label{};  ///< its tooltip and title
   /// (id, text) in order; the first, with id "", means no choice.
-  std::vector<std::pair<std::string, std::string>> entries;
-  std::function<void(std::string id)> onChosen;
+  std::vector<std::pair<std::string, std::string>> entries{};
+  std::function<void(std::string id)> onChosen{};
   /// Shown in place of the list: a progress bar while loading, an error text.
   bool loading = false;
   std::optional<std::string> error{};
