@@ -37,7 +37,7 @@ KINDS = {
 COLUMN_KEYS = {"name", "kind", "nullable", "default", "defaultSql", "clientDefault", "constraint",
                "autoIncrement", "minLength", "maxLength", "enum", "hiddenInText"}
 TABLE_KEYS = {"table", "columns", "primaryKey", "row", "companion", "getter", "description",
-              "fromJson", "wholeRowWrites"}
+              "fromJson", "wholeRowWrites", "wire"}
 
 NOW_SQL = "(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))"
 
@@ -181,6 +181,7 @@ class Table:
         self.description = decl.get("description") or self.upper + "Table"
         self.from_json = bool(decl.get("fromJson", True))
         self.whole_row_writes = bool(decl.get("wholeRowWrites", False))
+        self.wire = self.wire_members(decl.get("wire", False))
         self.auto_key = any(c.auto_increment for c in self.columns)
         key = decl.get("primaryKey", ["id"])
         for k in key:
@@ -188,6 +189,37 @@ class Table:
                 raise DeclarationError(f"{self.name}: primary key column {k} is not declared")
         self.primary_key = [] if self.auto_key else [names.index(k) for k in key]
         self.has_rowid = not self.auto_key
+
+    def wire_members(self, wire):
+        """The wire form's members in order: ("column", Column) or ("given", name)."""
+        if wire is False:
+            return None
+        if wire is True:
+            return [("column", c) for c in self.columns]
+        if not isinstance(wire, list):
+            raise DeclarationError(f"{self.name}: wire is true or a list of members")
+        by_name = {c.name: c for c in self.columns}
+        members = []
+        for entry in wire:
+            if isinstance(entry, str):
+                if entry not in by_name:
+                    raise DeclarationError(f"{self.name}: wire member {entry} is not a column")
+                members.append(("column", by_name[entry]))
+            elif isinstance(entry, dict) and set(entry) == {"given"}:
+                members.append(("given", entry["given"]))
+            else:
+                raise DeclarationError(f"{self.name}: a wire member is a column name or {{\"given\": name}}")
+        keys = [m.field if kind == "column" else m for kind, m in members]
+        if len(set(keys)) != len(keys):
+            raise DeclarationError(f"{self.name}: duplicate wire members")
+        return members
+
+    def wire_params(self):
+        """The wire writer's parameters: the given members, then the images flag."""
+        params = [f"nlohmann::ordered_json {m}" for kind, m in self.wire if kind == "given"]
+        if any(kind == "column" and m.kind == "images" for kind, m in self.wire):
+            params.append("bool includeImages")
+        return params
 
     @property
     def info_fn(self):
@@ -239,6 +271,8 @@ def gen_companion_decl(t):
         out.append("  /// SQLite's row id: never given, never written.\n  ColumnValue<std::int64_t> rowid{};\n")
     req = [c for c in t.columns if c.required]
     params = "".join(f"{c.field_type} {c.member}, " for c in req)
+    out.append(f"\n  /// Every column given, from the row; leave out what the write keeps.\n"
+               f"  static {t.companion} of(const {t.row}& row);\n")
     out.append(f"\n  /// The insert form: the required columns as plain values, the rest from `rest`.\n"
                f"  static {t.companion} insert({params}{t.companion} rest);\n")
     if req:
@@ -318,6 +352,10 @@ def gen_header(tables, source):
         else:
             out.append(f"  /// Builds a row from its row JSON. @throw std::invalid_argument, std::out_of_range\n"
                        f"  static {t.row} fromJson(const nlohmann::ordered_json& json);\n")
+        if t.wire is not None:
+            out.append("  /// The wire form: the declared members in order, each present (null when\n"
+                       "  /// the row has none), date-times as local ISO 8601 text, enumerations by name.\n"
+                       f"  nlohmann::ordered_json toWire({', '.join(t.wire_params())}) const;\n")
         if t.whole_row_writes:
             out.append("  /// Every column, for writing the row whole; a null field is written as NULL\n"
                        "  /// unless `nullToAbsent` leaves it out.\n"
@@ -386,6 +424,24 @@ def read_call(c, reader_key):
     return call if c.nullable else f"r.required({call}, {cpp_string(reader_key)})"
 
 
+def gen_wire_writer(t):
+    params = t.wire_params()
+    out = [f"\nnlohmann::ordered_json {t.row}::toWire({', '.join(params)}) const {{\n"]
+    images = any(kind == "column" and m.kind == "images" for kind, m in t.wire)
+    # An images column is one or two members: its count, then the pictures when asked for.
+    count = f"{len(t.wire) + 1}" if images else f"{len(t.wire)}"
+    out.append(f"  WireObject w({count});\n")
+    for kind, m in t.wire:
+        if kind == "given":
+            out.append(f"  w.add({cpp_string(m)}, std::move({m}));\n")
+        elif m.kind == "images":
+            out.append(f"  w.addImages({m.member}, includeImages);\n")
+        else:
+            out.append(f"  w.add({cpp_string(m.field)}, wireValue({m.member}));\n")
+    out.append("  return w.done();\n}\n")
+    return "".join(out)
+
+
 def gen_row_functions(t):
     row, cols = t.row, t.columns
     out = []
@@ -411,6 +467,8 @@ def gen_row_functions(t):
     for c in cols:
         out.append(f"  json[{cpp_string(c.field)}] = jsonValue({c.member});\n")
     out.append("  return json;\n}\n")
+    if t.wire is not None:
+        out.append(gen_wire_writer(t))
     if t.from_json:
         out.append(f"\n{row} {row}::fromJson(const nlohmann::ordered_json& json) {{\n"
                    f"  const JsonReader r(json, {cpp_string(row)});\n  {row} out;\n")
@@ -439,6 +497,10 @@ def gen_row_functions(t):
         if req:
             out.append(f"\n{comp} {comp}::insert({params}) {{\n"
                        f"  return insert({', '.join('std::move(' + c.member + ')' for c in req)}, {comp}{{}});\n}}\n")
+        out.append(f"\n{comp} {comp}::of(const {row}& row) {{\n  {comp} values;\n")
+        for c in cols:
+            out.append(f"  values.{c.member} = row.{c.member};\n")
+        out.append("  return values;\n}\n")
         out.append(f"\nColumnValues {comp}::toColumns() const {{\n  ColumnValues values;\n")
         for i, c in enumerate(cols):
             out.append(f"  addGiven(values, {i}, {c.member});\n")

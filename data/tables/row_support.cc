@@ -7,6 +7,7 @@
 
 #include "core/values/format_real.h"
 #include "core/values/value_type.h"
+#include "data/utils/base64.h"
 
 namespace tarvex {
 
@@ -90,6 +91,18 @@ Json jsonValue(const Bytes& v) {
   Json array = Json::array();
   for (std::uint8_t byte : v) array.push_back(static_cast<int>(byte));
   return array;
+}
+
+void WireObject::addImages(const std::optional<ImageList>& images, bool includeImages) {
+  add("imageCount", static_cast<std::int64_t>(images ? images->size() : 0));
+  if (!includeImages) return;
+  if (!images) {
+    add("images", nullptr);
+    return;
+  }
+  Json encoded = Json::array();
+  for (const Bytes& image : images->toVector()) encoded.push_back(base64Encode(image));
+  add("images", std::move(encoded));
 }
 
 Json jsonValue(const ImageList& v) {

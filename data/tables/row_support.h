@@ -95,6 +95,43 @@ Json jsonValue(const std::optional<T>& v) {
   return v ? jsonValue(*v) : Json(nullptr);
 }
 
+// ---- Wire form ------------------------------------------------------------------
+
+// What a row looks like where it travels between terminals and the server
+// (`Row::toWire`): as the row JSON, but date-times as local ISO 8601 text.
+inline Json wireValue(const std::string& v) { return v; }
+inline Json wireValue(std::int64_t v) { return v; }
+inline Json wireValue(double v) { return v; }
+inline Json wireValue(bool v) { return v; }
+inline Json wireValue(const DateTime& v) { return v.toIso8601(); }
+inline Json wireValue(const SaleTaxBreakdown& v) { return v.toJson(); }
+template <Enumeration E>
+Json wireValue(E v) {
+  return std::string(enumName(v));
+}
+template <class T>
+Json wireValue(const std::optional<T>& v) {
+  return v ? wireValue(*v) : Json(nullptr);
+}
+
+/// @brief An object built member after member, in order.
+///
+/// Json's own insertion looks for the key first: here each member is appended
+/// as it is, in room for `count` taken once. Keys are unique.
+class WireObject {
+ public:
+  explicit WireObject(std::size_t count) { members().reserve(count); }
+  void add(const char* key, Json value) { members().emplace_back(key, std::move(value)); }
+  /// "imageCount" always; "images" (standard Base64 texts, or null without an
+  /// image list) after it only with `includeImages`.
+  void addImages(const std::optional<ImageList>& images, bool includeImages);
+  Json done() { return std::move(json_); }
+
+ private:
+  Json::object_t& members() { return json_.get_ref<Json::object_t&>(); }
+  Json json_ = Json::object();
+};
+
 /// @brief Reads the fields of a row JSON object, with the row JSON's type rules.
 ///
 /// Each read gives nullopt for a missing key or null and throws

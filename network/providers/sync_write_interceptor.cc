@@ -245,7 +245,7 @@ Command SyncWriteInterceptor::operationToCommand(const Operation& operation,
   return command;
 }
 
-Json SyncWriteInterceptor::auditLogData(const AuditLog& entry) { return auditLogToJson(entry); }
+Json SyncWriteInterceptor::auditLogData(const AuditLog& entry) { return entry.toWire(); }
 
 std::shared_ptr<AppDatabase> SyncWriteInterceptor::database() const { return container().read(databaseProvider); }
 

@@ -24,11 +24,11 @@ AuditAction upsertAction(bool isUpdate) { return isUpdate ? AuditAction::update 
 
 /// A product as it travels: every stored image in full, no creation or update time.
 Json productData(const Product& product) {
-  return without(productToJson(product, /*includeImages=*/true), {"imageCount", "createdAt", "updatedAt"});
+  return without(product.toWire(/*includeImages=*/true), {"imageCount", "createdAt", "updatedAt"});
 }
 
 Json ingredientData(const Ingredient& ingredient) {
-  return without(ingredientToJson(ingredient, /*includeImages=*/true), {"imageCount", "createdAt", "updatedAt"});
+  return without(ingredient.toWire(/*includeImages=*/true), {"imageCount", "createdAt", "updatedAt"});
 }
 
 /// A user as it travels: never a password, PIN or hash, nor its times.
@@ -72,7 +72,7 @@ Task<void> SyncWriteInterceptor::syncIngredientUpdate(Ingredient ingredient) {
 
 Task<void> SyncWriteInterceptor::syncProductCategory(ProductCategory category, bool isUpdate) {
   auto handing = handOver(upsertAction(isUpdate),
-                          upsertOperation(isUpdate, "productCategory", category.id, expenseCategoryToJson(category)),
+                          upsertOperation(isUpdate, "productCategory", category.id, category.toWire()),
                           AuditNote{.details = category.name});
   co_await std::move(handing);
 }
@@ -88,7 +88,7 @@ Task<void> SyncWriteInterceptor::syncProductCategoryDelete(std::string id) {
 Task<void> SyncWriteInterceptor::syncSupplier(Supplier supplier, bool isUpdate) {
   auto handing = handOver(upsertAction(isUpdate),
                           upsertOperation(isUpdate, "supplier", supplier.id,
-                                          without(supplierToJson(supplier), {"createdAt", "updatedAt"})),
+                                          without(supplier.toWire(), {"createdAt", "updatedAt"})),
                           AuditNote{.details = supplier.name});
   co_await std::move(handing);
 }
@@ -125,7 +125,7 @@ Task<void> SyncWriteInterceptor::syncUserAreas(std::string userId, std::vector<s
 
 Task<void> SyncWriteInterceptor::syncCurrency(Currency currency, bool isUpdate) {
   auto handing = handOver(upsertAction(isUpdate),
-                          upsertOperation(isUpdate, "currency", currency.id, currencyToJson(currency)),
+                          upsertOperation(isUpdate, "currency", currency.id, currency.toWire()),
                           AuditNote{.details = currency.code + " - " + currency.name});
   co_await std::move(handing);
 }
@@ -158,7 +158,7 @@ Task<void> SyncWriteInterceptor::syncTaxDelete(std::string id) {
 Task<void> SyncWriteInterceptor::syncCustomer(Customer customer, bool isUpdate) {
   auto handing = handOver(upsertAction(isUpdate),
                           upsertOperation(isUpdate, "customer", customer.id,
-                                          without(customerToJson(customer), {"createdAt", "updatedAt"})),
+                                          without(customer.toWire(), {"createdAt", "updatedAt"})),
                           AuditNote{.details = customer.name});
   co_await std::move(handing);
 }
@@ -171,7 +171,7 @@ Task<void> SyncWriteInterceptor::syncCustomerDelete(std::string id) {
 // ---- Expenses --------------------------------------------------------------------
 
 Task<void> SyncWriteInterceptor::syncExpense(Expense expense, bool isUpdate, std::optional<std::string> reason) {
-  auto handing = handOver(upsertAction(isUpdate), upsertOperation(isUpdate, "expense", expense.id, expenseToJson(expense)),
+  auto handing = handOver(upsertAction(isUpdate), upsertOperation(isUpdate, "expense", expense.id, expense.toWire()),
                           AuditNote{.details = expense.category + ": " + formatFixed(expense.amount, 2),
                                     .reason = std::move(reason)});
   co_await std::move(handing);
@@ -185,7 +185,7 @@ Task<void> SyncWriteInterceptor::syncExpenseDelete(std::string id, std::optional
 
 Task<void> SyncWriteInterceptor::syncExpenseCategory(ExpenseCategory category, bool isUpdate) {
   auto handing = handOver(upsertAction(isUpdate),
-                          upsertOperation(isUpdate, "expenseCategory", category.id, expenseCategoryToJson(category)),
+                          upsertOperation(isUpdate, "expenseCategory", category.id, category.toWire()),
                           AuditNote{.details = category.name});
   co_await std::move(handing);
 }
@@ -198,7 +198,7 @@ Task<void> SyncWriteInterceptor::syncExpenseCategoryDelete(std::string id) {
 
 Task<void> SyncWriteInterceptor::syncFixedExpense(FixedExpense fixedExpense, bool isUpdate) {
   auto handing = handOver(upsertAction(isUpdate),
-                          upsertOperation(isUpdate, "fixedExpense", fixedExpense.id, fixedExpenseToJson(fixedExpense)),
+                          upsertOperation(isUpdate, "fixedExpense", fixedExpense.id, fixedExpense.toWire()),
                           AuditNote{.details = fixedExpense.category + ": " + formatFixed(fixedExpense.amount, 2)});
   co_await std::move(handing);
 }
@@ -215,7 +215,7 @@ Task<void> SyncWriteInterceptor::syncPayrollRun(PayrollRun run, std::vector<Payr
                                                 std::optional<std::string> reason,
                                                 std::vector<std::string> removedItemIds) {
   const std::string runId = run.id;
-  auto handing = handOver(upsertAction(isUpdate), upsertOperation(isUpdate, "payrollRun", runId, payrollRunToJson(run)),
+  auto handing = handOver(upsertAction(isUpdate), upsertOperation(isUpdate, "payrollRun", runId, run.toWire()),
                           AuditNote{.details = "Payroll run " + runId, .reason = reason});
   co_await std::move(handing);
   // A line taken off the run goes as a delete: resending the remaining lines
@@ -225,7 +225,7 @@ Task<void> SyncWriteInterceptor::syncPayrollRun(PayrollRun run, std::vector<Payr
     co_await std::move(removing);
   }
   for (const PayrollItem& item : items) {
-    auto sending = route(Operation::make(OperationType::create, "payrollItem", item.id, payrollItemToJson(item)), reason);
+    auto sending = route(Operation::make(OperationType::create, "payrollItem", item.id, item.toWire()), reason);
     co_await std::move(sending);
   }
 }
@@ -233,7 +233,7 @@ Task<void> SyncWriteInterceptor::syncPayrollRun(PayrollRun run, std::vector<Payr
 Task<void> SyncWriteInterceptor::syncPayrollConfig(EmployeePayrollConfigData config) {
   // Always an update: every receiver writes a user's settings as an upsert.
   auto handing = handOver(AuditAction::update,
-                          Operation::make(OperationType::update, "payrollConfig", config.id, payrollConfigToJson(config)),
+                          Operation::make(OperationType::update, "payrollConfig", config.id, config.toWire()),
                           AuditNote{.details = "Payroll config " + config.userId});
   co_await std::move(handing);
 }

@@ -114,7 +114,7 @@ Task<void> SyncWriteInterceptor::syncComandaCreate(Comanda comanda, std::vector<
                                                std::string(enumName(comanda.status))});
   co_await std::move(handing);
   for (const ComandaItem& item : items) {
-    auto sending = route(Operation::make(OperationType::create, "comandaItem", item.id, comandaItemToJson(item)),
+    auto sending = route(Operation::make(OperationType::create, "comandaItem", item.id, item.toWire()),
                          std::nullopt);
     co_await std::move(sending);
   }
@@ -174,12 +174,12 @@ Operation SyncWriteInterceptor::purchaseItemStockDelta(const PurchaseItem& item,
 
 Task<void> SyncWriteInterceptor::syncPurchase(std::vector<PurchaseItem> items, Purchase purchase) {
   auto handing = handOver(AuditAction::purchase,
-                          Operation::make(OperationType::create, "purchase", purchase.id, purchaseToJson(purchase)),
+                          Operation::make(OperationType::create, "purchase", purchase.id, purchase.toWire()),
                           AuditNote{.details = "Total: " + formatFixed(purchase.total, 2) +
                                                " - Items: " + std::to_string(items.size())});
   co_await std::move(handing);
   for (const PurchaseItem& item : items) {
-    auto line = route(Operation::make(OperationType::create, "purchaseItem", item.id, purchaseItemToJson(item)),
+    auto line = route(Operation::make(OperationType::create, "purchaseItem", item.id, item.toWire()),
                       std::nullopt);
     co_await std::move(line);
     auto stock = route(purchaseItemStockDelta(item, item.quantity), std::nullopt);
@@ -191,7 +191,7 @@ Task<void> SyncWriteInterceptor::syncPurchaseUpdate(std::vector<PurchaseItem> ne
                                                     std::vector<PurchaseItem> oldItems, Purchase purchase,
                                                     std::optional<std::string> reason) {
   auto handing = handOver(AuditAction::update,
-                          Operation::make(OperationType::update, "purchase", purchase.id, purchaseToJson(purchase)),
+                          Operation::make(OperationType::update, "purchase", purchase.id, purchase.toWire()),
                           AuditNote{.details = "Total: " + formatFixed(purchase.total, 2) +
                                                " - Items: " + std::to_string(newItems.size()),
                                     .reason = reason});
@@ -203,7 +203,7 @@ Task<void> SyncWriteInterceptor::syncPurchaseUpdate(std::vector<PurchaseItem> ne
     co_await std::move(removing);
   }
   for (const PurchaseItem& item : newItems) {
-    auto line = route(Operation::make(OperationType::create, "purchaseItem", item.id, purchaseItemToJson(item)),
+    auto line = route(Operation::make(OperationType::create, "purchaseItem", item.id, item.toWire()),
                       std::nullopt);
     co_await std::move(line);
     auto stock = route(purchaseItemStockDelta(item, item.quantity), std::nullopt);
@@ -238,7 +238,7 @@ Task<void> SyncWriteInterceptor::syncMerma(Merma record, std::optional<StockMove
   // record (never by its reason text, which is in the device's language).
   if (movement) {
     auto ledger = route(Operation::make(OperationType::create, "stockMovement", movement->id,
-                                        stockMovementToJson(*movement)),
+                                        movement->toWire()),
                         std::nullopt);
     co_await std::move(ledger);
   }
@@ -262,7 +262,7 @@ Task<void> SyncWriteInterceptor::syncMermaUpdate(Merma oldRecord, std::optional<
   co_await std::move(takeOut);
   if (movement) {
     auto ledger = route(Operation::make(OperationType::create, "stockMovement", movement->id,
-                                        stockMovementToJson(*movement)),
+                                        movement->toWire()),
                         std::nullopt);
     co_await std::move(ledger);
   }

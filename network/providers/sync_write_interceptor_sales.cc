@@ -24,18 +24,12 @@ using hand_over::orNull;
 
 namespace {
 
-Json saleLineData(const std::string& id, const std::string& saleId, const Json& productId, std::int64_t quantity,
-                  double price, double total, const std::optional<std::string>& discountType, double discountValue,
-                  double discountAmount) {
-  return Json{{"id", id},
-              {"saleId", saleId},
-              {"productId", productId},
-              {"quantity", quantity},
-              {"price", price},
-              {"total", total},
-              {"discountType", orNull(discountType)},
-              {"discountValue", discountValue},
-              {"discountAmount", discountAmount}};
+// A new sale's line as its create has always been written: the line's wire
+// form without the returned quantity, which a new sale has none of.
+Json newSaleLineData(const SaleItem& line) {
+  Json data = line.toWire();
+  data.erase("returnedQuantity");
+  return data;
 }
 
 }  // namespace
@@ -82,22 +76,24 @@ Task<void> SyncWriteInterceptor::syncSale(std::string saleId, NewSale sale) {
   }
   if (!stored.empty()) {
     for (const SaleItem& line : stored) {
-      auto sending = route(Operation::make(OperationType::create, "saleItem", line.id,
-                                           saleLineData(line.id, saleId, orNull(line.productId), line.quantity,
-                                                        line.price, line.total, line.discountType, line.discountValue,
-                                                        line.discountAmount)),
-                           std::nullopt);
+      auto sending =
+          route(Operation::make(OperationType::create, "saleItem", line.id, newSaleLineData(line)), std::nullopt);
       co_await std::move(sending);
     }
     co_return;
   }
   for (const SaleLineInput& line : sale.items) {
-    const std::string id = saleId + "_" + line.productId;
-    auto sending = route(Operation::make(OperationType::create, "saleItem", id,
-                                         saleLineData(id, saleId, Json(line.productId), line.quantity, line.price,
-                                                      line.total, line.discountType, line.discountValue,
-                                                      line.discountAmount)),
-                         std::nullopt);
+    const SaleItem composed{.id = saleId + "_" + line.productId,
+                            .saleId = saleId,
+                            .productId = line.productId,
+                            .quantity = line.quantity,
+                            .price = line.price,
+                            .total = line.total,
+                            .discountType = line.discountType,
+                            .discountValue = line.discountValue,
+                            .discountAmount = line.discountAmount};
+    auto sending = route(
+        Operation::make(OperationType::create, "saleItem", composed.id, newSaleLineData(composed)), std::nullopt);
     co_await std::move(sending);
   }
 }
@@ -110,14 +106,14 @@ Task<void> SyncWriteInterceptor::syncSaleEdit(std::vector<SaleItem> lines, Sale 
   auto auditing = logAudit(AuditAction::update, sale.id, "sale",
                            AuditNote{.oldValues = std::move(oldValues), .newValues = std::move(newValues), .reason = reason});
   co_await std::move(auditing);
-  auto sending = route(Operation::make(OperationType::update, "sale", sale.id, saleToJson(sale)), reason);
+  auto sending = route(Operation::make(OperationType::update, "sale", sale.id, sale.toWire()), reason);
   co_await std::move(sending);
   for (const std::string& id : removedLineIds) {
     auto removing = route(Operation::make(OperationType::delete_, "saleItem", id), reason);
     co_await std::move(removing);
   }
   for (const SaleItem& line : lines) {
-    auto updating = route(Operation::make(OperationType::update, "saleItem", line.id, saleItemToJson(line)), reason);
+    auto updating = route(Operation::make(OperationType::update, "saleItem", line.id, line.toWire()), reason);
     co_await std::move(updating);
   }
   // Units sold more leave the stock; units taken off the sale come back.
@@ -157,12 +153,11 @@ Task<void> SyncWriteInterceptor::syncSaleReturn(std::vector<ReturnedLine> lines,
   HandOverJournal* journal = HandOverJournal::current();
   std::shared_ptr<AppDatabase> db = journal ? nullptr : database();
   for (const ReturnedLine& line : lines) {
-    const std::string itemId = returnId + "_" + line.saleItemId;
-    auto item = route(Operation::make(OperationType::create, "saleReturnItem", itemId,
-                                      Json{{"id", itemId},
-                                           {"returnId", returnId},
-                                           {"saleItemId", line.saleItemId},
-                                           {"quantity", line.quantity}}),
+    const SaleReturnItem returned{.id = returnId + "_" + line.saleItemId,
+                                  .returnId = returnId,
+                                  .saleItemId = line.saleItemId,
+                                  .quantity = line.quantity};
+    auto item = route(Operation::make(OperationType::create, "saleReturnItem", returned.id, returned.toWire()),
                       std::nullopt);
     co_await std::move(item);
     if (line.productId) {
@@ -213,11 +208,9 @@ Task<void> SyncWriteInterceptor::syncSaleReturnDelete(std::string returnId) {
 // ---- Pre-sales -------------------------------------------------------------------
 
 Task<void> SyncWriteInterceptor::syncPreSaleCreate(PreSale preSale) {
-  Json data{{"id", preSale.id},
-            {"cartInstanceId", orNull(preSale.cartInstanceId)},
-            {"saleId", orNull(preSale.saleId)},
-            {"status", std::string(enumName(preSale.status))},
-            {"createdAt", preSale.createdAt.toIso8601()}};
+  // The row's wire form; a new pre-sale has no update time to carry.
+  Json data = preSale.toWire();
+  data.erase("updatedAt");
   auto handing = handOver(AuditAction::preSaleCreate,
                           Operation::make(OperationType::create, "preSale", preSale.id, std::move(data)), AuditNote{});
   co_await std::move(handing);
@@ -253,7 +246,7 @@ Task<void> SyncWriteInterceptor::syncWorkingTurnClose(WorkingTurn turn, std::opt
   // and learn who closed it.
   const std::string details = "Efectivo declarado: " + formatFixed(turn.declaredCash.value_or(0), 2);
   auto handing = handOver(AuditAction::closeWorkingTurn,
-                          Operation::make(OperationType::update, "workingTurn", turn.id, workingTurnToJson(turn)),
+                          Operation::make(OperationType::update, "workingTurn", turn.id, turn.toWire()),
                           AuditNote{.details = details, .reason = std::move(reason)});
   co_await std::move(handing);
 }

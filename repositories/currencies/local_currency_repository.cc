@@ -7,14 +7,7 @@
 namespace tarvex {
 namespace {
 
-CurrenciesCompanion allFields(const Currency& currency) {
-  return {.id = currency.id,
-          .code = currency.code,
-          .name = currency.name,
-          .exchangeRate = currency.exchangeRate,
-          .symbol = currency.symbol,
-          .isBase = currency.isBase};
-}
+CurrenciesCompanion allFields(const Currency& currency) { return CurrenciesCompanion::of(currency); }
 
 // Each changed row in the order the write gave them; inside the write's own
 // transaction a failure rolls the whole change back.

@@ -8,14 +8,10 @@ namespace tarvex {
 namespace {
 
 CustomersCompanion contactAndDiscount(const Customer& customer) {
-  return {.id = customer.id,
-          .name = customer.name,
-          .phone = customer.phone,
-          .email = customer.email,
-          .address = customer.address,
-          .notes = customer.notes,
-          .defaultDiscountType = customer.defaultDiscountType,
-          .defaultDiscountValue = customer.defaultDiscountValue};
+  CustomersCompanion values = CustomersCompanion::of(customer);
+  values.createdAt = {};
+  values.updatedAt = {};
+  return values;
 }
 
 }  // namespace

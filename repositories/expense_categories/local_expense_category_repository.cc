@@ -9,7 +9,9 @@ namespace {
 
 // No creation time: the column's default on insert, the stored one on update.
 ExpenseCategoriesCompanion writtenFields(const ExpenseCategory& category) {
-  return {.id = category.id, .name = category.name, .iconCode = category.iconCode, .colorValue = category.colorValue};
+  ExpenseCategoriesCompanion values = ExpenseCategoriesCompanion::of(category);
+  values.createdAt = {};
+  return values;
 }
 
 }  // namespace

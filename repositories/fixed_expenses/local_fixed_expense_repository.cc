@@ -12,17 +12,9 @@ namespace {
 // Every field but the creation time: the column's default on insert, the
 // stored one on update.
 FixedExpensesCompanion writtenFields(const FixedExpense& fixedExpense) {
-  return {.id = fixedExpense.id,
-          .category = fixedExpense.category,
-          .description = fixedExpense.description,
-          .amount = fixedExpense.amount,
-          .userId = fixedExpense.userId,
-          .frequency = fixedExpense.frequency,
-          .frequencyInterval = fixedExpense.frequencyInterval,
-          .scheduleData = fixedExpense.scheduleData,
-          .lastGeneratedDate = fixedExpense.lastGeneratedDate,
-          .endDate = fixedExpense.endDate,
-          .active = fixedExpense.active};
+  FixedExpensesCompanion values = FixedExpensesCompanion::of(fixedExpense);
+  values.createdAt = {};
+  return values;
 }
 
 // The booked expenses, then the fixed expense: a free coroutine, so the hand-over owns its values.

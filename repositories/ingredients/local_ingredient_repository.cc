@@ -9,15 +9,10 @@ namespace {
 
 // Every field of the ingredient but its creation and update times.
 IngredientsCompanion valuesOf(const Ingredient& ingredient) {
-  return {.id = ingredient.id,
-          .name = ingredient.name,
-          .code = ingredient.code,
-          .unitaryPriceBuy = ingredient.unitaryPriceBuy,
-          .stock = ingredient.stock,
-          .stockMin = ingredient.stockMin,
-          .description = ingredient.description,
-          .images = ingredient.images,
-          .unit = ingredient.unit};
+  IngredientsCompanion values = IngredientsCompanion::of(ingredient);
+  values.createdAt = {};
+  values.updatedAt = {};
+  return values;
 }
 
 }  // namespace

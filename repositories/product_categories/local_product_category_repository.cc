@@ -6,7 +6,9 @@ namespace {
 
 // The category's own fields; the creation time stays the table's or the stored one.
 ProductCategoriesCompanion valuesOf(const ProductCategory& category) {
-  return {.id = category.id, .name = category.name, .iconCode = category.iconCode, .colorValue = category.colorValue};
+  ProductCategoriesCompanion values = ProductCategoriesCompanion::of(category);
+  values.createdAt = {};
+  return values;
 }
 
 }  // namespace

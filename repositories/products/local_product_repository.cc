@@ -18,19 +18,10 @@ namespace {
 
 // Every field of the product but its creation and update times.
 ProductsCompanion valuesOf(const Product& product) {
-  return {.id = product.id,
-          .name = product.name,
-          .code = product.code,
-          .unitaryPriceBuy = product.unitaryPriceBuy,
-          .unitaryPriceSell = product.unitaryPriceSell,
-          .stock = product.stock,
-          .stockMin = product.stockMin,
-          .description = product.description,
-          .images = product.images,
-          .areaId = product.areaId,
-          .taxId = product.taxId,
-          .categoryId = product.categoryId,
-          .active = product.active};
+  ProductsCompanion values = ProductsCompanion::of(product);
+  values.createdAt = {};
+  values.updatedAt = {};
+  return values;
 }
 
 Task<void> handOverProductWrite(std::shared_ptr<SyncInterceptor> interceptor, std::optional<Product> stored,

@@ -11,15 +11,8 @@ namespace {
 
 // Every field of the record; an empty id lets the table give a new one.
 SuppliersCompanion allFieldsOf(const Supplier& supplier) {
-  SuppliersCompanion values{.name = supplier.name,
-                            .contact = supplier.contact,
-                            .phone = supplier.phone,
-                            .email = supplier.email,
-                            .address = supplier.address,
-                            .notes = supplier.notes,
-                            .createdAt = supplier.createdAt,
-                            .updatedAt = supplier.updatedAt};
-  if (!supplier.id.empty()) values.id = supplier.id;
+  SuppliersCompanion values = SuppliersCompanion::of(supplier);
+  if (supplier.id.empty()) values.id = {};
   return values;
 }
 

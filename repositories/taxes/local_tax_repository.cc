@@ -18,16 +18,10 @@ constexpr std::chrono::milliseconds kLongestWait = std::chrono::minutes(10);
 // The written fields: no creation time (the column's default on insert, the
 // stored one on update), the update time now.
 TaxesCompanion writtenFields(const Tax& tax) {
-  return {.id = tax.id,
-          .name = tax.name,
-          .rate = tax.rate,
-          .isActive = tax.isActive,
-          .startDate = tax.startDate,
-          .endDate = tax.endDate,
-          .note = tax.note,
-          .iconCode = tax.iconCode,
-          .colorValue = tax.colorValue,
-          .updatedAt = std::optional<DateTime>(DateTime::now())};
+  TaxesCompanion values = TaxesCompanion::of(tax);
+  values.createdAt = {};
+  values.updatedAt = std::optional<DateTime>(DateTime::now());
+  return values;
 }
 
 // One listener's pipeline: the latest list of all taxes, filtered by the clock

@@ -11,17 +11,18 @@ namespace {
 // The clear password goes to the data-access object, which hashes it;
 // creation time by the column default, no update time.
 UsersCompanion creationValues(const User& user) {
-  return UsersCompanion{.id = user.id,
-                        .name = user.name,
-                        .password = user.password,
-                        .role = user.role,
-                        .avatarPath = user.avatarPath};
+  UsersCompanion values = UsersCompanion::of(user);
+  values.createdAt = {};
+  values.updatedAt = {};
+  return values;
 }
 
 // No password: it changes only through changePassword.
 UsersCompanion updateValues(const User& user) {
-  return UsersCompanion{
-      .id = user.id, .name = user.name, .role = user.role, .avatarPath = user.avatarPath, .updatedAt = user.updatedAt};
+  UsersCompanion values = UsersCompanion::of(user);
+  values.password = {};
+  values.createdAt = {};
+  return values;
 }
 
 std::vector<TarvexModules> modulesOf(const std::vector<Permission>& permissions) {

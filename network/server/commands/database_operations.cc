@@ -499,56 +499,57 @@ std::optional<Json> fetchEntityJson(DatabaseSession& session, EntityType type, c
   switch (type) {
     case EntityType::product:
       return jsonById<Product>(session, "products", id,
-                               [&](const Product& row) { return productToJson(row, includeImages); });
-    case EntityType::currency: return jsonById<Currency>(session, "currencies", id, currencyToJson);
+                               [&](const Product& row) { return row.toWire(includeImages); });
+    case EntityType::currency: return jsonById<Currency>(session, "currencies", id, wireOf<Currency>);
     case EntityType::ingredient:
       return jsonById<Ingredient>(session, "ingredients", id,
-                                  [&](const Ingredient& row) { return ingredientToJson(row, includeImages); });
+                                  [&](const Ingredient& row) { return row.toWire(includeImages); });
     case EntityType::user:
       return jsonById<User>(session, "users", id,
                             [&](const User& row) { return userToJson(row, modulesOf(session, row.id)); });
-    case EntityType::sale: return jsonById<Sale>(session, "sales", id, saleToJson);
-    case EntityType::saleItem: return jsonById<SaleItem>(session, "sale_items", id, saleItemToJson);
-    case EntityType::workingTurn: return jsonById<WorkingTurn>(session, "working_turns", id, workingTurnToJson);
-    case EntityType::customer: return jsonById<Customer>(session, "customers", id, customerToJson);
-    case EntityType::supplier: return jsonById<Supplier>(session, "suppliers", id, supplierToJson);
-    case EntityType::expense: return jsonById<Expense>(session, "expenses", id, expenseToJson);
-    case EntityType::purchase: return jsonById<Purchase>(session, "purchases", id, purchaseToJson);
-    case EntityType::purchaseItem: return jsonById<PurchaseItem>(session, "purchase_items", id, purchaseItemToJson);
-    case EntityType::saleReturn: return jsonById<SaleReturn>(session, "sale_returns", id, saleReturnToJson);
+    case EntityType::sale: return jsonById<Sale>(session, "sales", id, wireOf<Sale>);
+    case EntityType::saleItem: return jsonById<SaleItem>(session, "sale_items", id, wireOf<SaleItem>);
+    case EntityType::workingTurn: return jsonById<WorkingTurn>(session, "working_turns", id, wireOf<WorkingTurn>);
+    case EntityType::customer: return jsonById<Customer>(session, "customers", id, wireOf<Customer>);
+    case EntityType::supplier: return jsonById<Supplier>(session, "suppliers", id, wireOf<Supplier>);
+    case EntityType::expense: return jsonById<Expense>(session, "expenses", id, wireOf<Expense>);
+    case EntityType::purchase: return jsonById<Purchase>(session, "purchases", id, wireOf<Purchase>);
+    case EntityType::purchaseItem: return jsonById<PurchaseItem>(session, "purchase_items", id, wireOf<PurchaseItem>);
+    case EntityType::saleReturn: return jsonById<SaleReturn>(session, "sale_returns", id, wireOf<SaleReturn>);
     case EntityType::saleReturnItem:
-      return jsonById<SaleReturnItem>(session, "sale_return_items", id, saleReturnItemToJson);
+      return jsonById<SaleReturnItem>(session, "sale_return_items", id, wireOf<SaleReturnItem>);
     case EntityType::stockMovement:
-      return jsonById<StockMovement>(session, "stock_movements", id, stockMovementToJson);
+      return jsonById<StockMovement>(session, "stock_movements", id, wireOf<StockMovement>);
     case EntityType::appSetting: {
       const std::optional<std::string> value = readSetting(session, id);
       if (!value) return std::nullopt;
       return appSettingToJson(id, *value);
     }
-    case EntityType::area: return jsonById<Area>(session, "areas", id, areaToJson);
-    case EntityType::comanda: return jsonById<Comanda>(session, "comandas", id, comandaToJson);
-    case EntityType::comandaItem: return jsonById<ComandaItem>(session, "comanda_items", id, comandaItemToJson);
-    case EntityType::userArea: return jsonById<UserArea>(session, "user_areas", id, userAreaToJson);
-    case EntityType::preSale: return jsonById<PreSale>(session, "pre_sales", id, preSaleToJson);
-    case EntityType::merma: return jsonById<Merma>(session, "mermas", id, mermaToJson);
+    case EntityType::area: return jsonById<Area>(session, "areas", id, wireOf<Area>);
+    case EntityType::comanda: return jsonById<Comanda>(session, "comandas", id, wireOf<Comanda>);
+    case EntityType::comandaItem: return jsonById<ComandaItem>(session, "comanda_items", id, wireOf<ComandaItem>);
+    case EntityType::userArea: return jsonById<UserArea>(session, "user_areas", id, wireOf<UserArea>);
+    case EntityType::preSale: return jsonById<PreSale>(session, "pre_sales", id, wireOf<PreSale>);
+    case EntityType::merma: return jsonById<Merma>(session, "mermas", id, wireOf<Merma>);
     case EntityType::expenseCategory:
       return jsonById<ExpenseCategory>(session, "expense_categories", id,
-                                       [](const ExpenseCategory& row) { return expenseCategoryToJson(row); });
-    case EntityType::cartInstance: return jsonById<CartInstance>(session, "cart_instances", id, cartInstanceToJson);
-    case EntityType::cartItem: return jsonById<CartItem>(session, "cart_items", id, cartItemToJson);
-    case EntityType::fixedExpense: return jsonById<FixedExpense>(session, "fixed_expenses", id, fixedExpenseToJson);
+                                       [](const ExpenseCategory& row) { return row.toWire(); });
+    case EntityType::cartInstance: return jsonById<CartInstance>(session, "cart_instances", id, wireOf<CartInstance>);
+    case EntityType::cartItem: return jsonById<CartItem>(session, "cart_items", id, wireOf<CartItem>);
+    case EntityType::fixedExpense: return jsonById<FixedExpense>(session, "fixed_expenses", id, wireOf<FixedExpense>);
     case EntityType::payrollConfig:
-      return jsonById<EmployeePayrollConfigData>(session, "employee_payroll_config", id, payrollConfigToJson);
-    case EntityType::payrollRun: return jsonById<PayrollRun>(session, "payroll_runs", id, payrollRunToJson);
-    case EntityType::payrollItem: return jsonById<PayrollItem>(session, "payroll_items", id, payrollItemToJson);
+      return jsonById<EmployeePayrollConfigData>(session, "employee_payroll_config", id,
+                                                 wireOf<EmployeePayrollConfigData>);
+    case EntityType::payrollRun: return jsonById<PayrollRun>(session, "payroll_runs", id, wireOf<PayrollRun>);
+    case EntityType::payrollItem: return jsonById<PayrollItem>(session, "payroll_items", id, wireOf<PayrollItem>);
     case EntityType::paymentMethod:
-      return jsonById<PaymentMethod>(session, "payment_methods", id, paymentMethodToJson);
-    case EntityType::tax: return jsonById<Tax>(session, "taxes", id, taxToJson);
+      return jsonById<PaymentMethod>(session, "payment_methods", id, wireOf<PaymentMethod>);
+    case EntityType::tax: return jsonById<Tax>(session, "taxes", id, wireOf<Tax>);
     case EntityType::productCategory:
       return jsonById<ProductCategory>(session, "product_categories", id,
-                                       [](const ProductCategory& row) { return expenseCategoryToJson(row); });
-    case EntityType::exchangeRate: return jsonById<ExchangeRate>(session, "exchange_rates", id, exchangeRateToJson);
-    case EntityType::auditLog: return jsonById<AuditLog>(session, "audit_logs", id, auditLogToJson);
+                                       [](const ProductCategory& row) { return row.toWire(); });
+    case EntityType::exchangeRate: return jsonById<ExchangeRate>(session, "exchange_rates", id, wireOf<ExchangeRate>);
+    case EntityType::auditLog: return jsonById<AuditLog>(session, "audit_logs", id, wireOf<AuditLog>);
     case EntityType::productIngredient: {
       const auto parts = splitRecipeLineId(id);
       if (!parts) return std::nullopt;
@@ -556,7 +557,7 @@ std::optional<Json> fetchEntityJson(DatabaseSession& session, EntityType type, c
           session, "SELECT * FROM product_ingredients WHERE product_id = ? AND ingredient_id = ?",
           {parts->first, parts->second});
       if (!line) return std::nullopt;
-      return productIngredientToJson(*line);
+      return line->toWire();
     }
   }
   return std::nullopt;
@@ -591,7 +592,7 @@ Json getBackupSnapshot(DatabaseSession& session) {
   data[std::string(kInventorySnapshotsTableKey)] =
       arrayOf(rows<WorkingTurnInventorySnapshot>(
                   session, "SELECT * FROM working_turn_inventory_snapshots ORDER BY created_at, id"),
-              inventorySnapshotToJson);
+              wireOf<WorkingTurnInventorySnapshot>);
   return data;
 }
 

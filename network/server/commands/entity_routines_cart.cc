@@ -41,7 +41,7 @@ CustomCommandResult cartCustom(DatabaseSession& session, const CustomCommandInpu
   if (action == "ensureDefaultCartInstance") {
     const CartInstance instance =
         CartDao::ensureDefaultCartInstanceOn(session, requiredText(data, "userId"), textOr(data, "name", ""));
-    return {.resultEntityId = instance.id, .resultData = cartInstanceToJson(instance)};
+    return {.resultEntityId = instance.id, .resultData = instance.toWire()};
   }
   if (action == "addItem") {
     const std::string& cartInstanceId = requiredEntityId(input.entityId);

@@ -54,7 +54,7 @@ CustomCommandResult bookDueFixedExpenses(DatabaseSession& session, const Json& d
     bool changed = false;
     for (const FixedExpenseBooking& booking : FixedExpensesDao::dueBookings(fixedExpense, *schedule, now, description)) {
       const FixedExpenseBookingResult result = FixedExpensesDao::bookOn(session, booking);
-      for (const Expense& expense : result.booked) booked.push_back(expenseToJson(expense));
+      for (const Expense& expense : result.booked) booked.push_back(expense.toWire());
       changed = changed || result.fixedExpense.has_value();
     }
     if (changed) moved.push_back(fixedExpense.id);

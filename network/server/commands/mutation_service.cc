@@ -220,7 +220,7 @@ Outcome runCommand(DatabaseSession& session, const Command& command, const std::
       session, CommandAuditInput{command, action, data, resultEntityId ? resultEntityId : targetIdOrNone(command), ops},
       principal);
   if (audited) {
-    ops.insert(ops.begin(), Operation::make(OperationType::create, "auditLog", audited->id, auditLogToJson(*audited)));
+    ops.insert(ops.begin(), Operation::make(OperationType::create, "auditLog", audited->id, audited->toWire()));
   }
 
   Outcome outcome;

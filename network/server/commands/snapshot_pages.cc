@@ -24,17 +24,17 @@ struct Table {
   Json (*toJson)(const sqlite::QueryRow& row, const Options& options, const Modules& modules);
 };
 
-template <class Row, Json (*write)(const Row&)>
+template <class Row>
 Json plain(const sqlite::QueryRow& row, const Options&, const Modules&) {
-  return write(Row::fromRow(row));
+  return Row::fromRow(row).toWire();
 }
 
 Json product(const sqlite::QueryRow& row, const Options& options, const Modules&) {
-  return productToJson(Product::fromRow(row), options.includeImages);
+  return Product::fromRow(row).toWire(options.includeImages);
 }
 
 Json ingredient(const sqlite::QueryRow& row, const Options& options, const Modules&) {
-  return ingredientToJson(Ingredient::fromRow(row), options.includeImages);
+  return Ingredient::fromRow(row).toWire(options.includeImages);
 }
 
 Json user(const sqlite::QueryRow& row, const Options& options, const Modules& modules) {
@@ -53,11 +53,11 @@ Json setting(const sqlite::QueryRow& row, const Options& options, const Modules&
 }
 
 Json expenseCategory(const sqlite::QueryRow& row, const Options&, const Modules&) {
-  return expenseCategoryToJson(ExpenseCategory::fromRow(row));
+  return ExpenseCategory::fromRow(row).toWire();
 }
 
 Json productCategory(const sqlite::QueryRow& row, const Options&, const Modules&) {
-  return expenseCategoryToJson(ProductCategory::fromRow(row));
+  return ProductCategory::fromRow(row).toWire();
 }
 
 constexpr std::string_view kUsers = "users";
@@ -65,40 +65,40 @@ constexpr std::string_view kAuditLogs = "auditLogs";
 
 // Working turns are all there, also those whose opening user is gone.
 const Table kTables[] = {
-    {"areas", "SELECT * FROM areas ORDER BY created_at DESC", plain<Area, areaToJson>},
+    {"areas", "SELECT * FROM areas ORDER BY created_at DESC", plain<Area>},
     {"products", "SELECT * FROM products ORDER BY created_at DESC", product},
-    {"currencies", "SELECT * FROM currencies", plain<Currency, currencyToJson>},
+    {"currencies", "SELECT * FROM currencies", plain<Currency>},
     {"ingredients", "SELECT * FROM ingredients ORDER BY created_at DESC", ingredient},
     {kUsers, "SELECT * FROM users ORDER BY created_at DESC", user},
-    {"sales", "SELECT * FROM sales ORDER BY created_at DESC", plain<Sale, saleToJson>},
-    {"saleItems", "SELECT * FROM sale_items", plain<SaleItem, saleItemToJson>},
-    {"workingTurns", "SELECT * FROM working_turns ORDER BY start_time DESC", plain<WorkingTurn, workingTurnToJson>},
-    {"customers", "SELECT * FROM customers ORDER BY created_at DESC", plain<Customer, customerToJson>},
-    {"suppliers", "SELECT * FROM suppliers ORDER BY created_at DESC", plain<Supplier, supplierToJson>},
-    {"expenses", "SELECT * FROM expenses ORDER BY created_at DESC", plain<Expense, expenseToJson>},
-    {"purchases", "SELECT * FROM purchases ORDER BY created_at DESC", plain<Purchase, purchaseToJson>},
-    {"purchaseItems", "SELECT * FROM purchase_items", plain<PurchaseItem, purchaseItemToJson>},
-    {"saleReturns", "SELECT * FROM sale_returns ORDER BY created_at DESC", plain<SaleReturn, saleReturnToJson>},
-    {"saleReturnItems", "SELECT * FROM sale_return_items", plain<SaleReturnItem, saleReturnItemToJson>},
-    {"stockMovements", "SELECT * FROM stock_movements", plain<StockMovement, stockMovementToJson>},
-    {"mermas", "SELECT * FROM mermas ORDER BY created_at DESC, id DESC", plain<Merma, mermaToJson>},
+    {"sales", "SELECT * FROM sales ORDER BY created_at DESC", plain<Sale>},
+    {"saleItems", "SELECT * FROM sale_items", plain<SaleItem>},
+    {"workingTurns", "SELECT * FROM working_turns ORDER BY start_time DESC", plain<WorkingTurn>},
+    {"customers", "SELECT * FROM customers ORDER BY created_at DESC", plain<Customer>},
+    {"suppliers", "SELECT * FROM suppliers ORDER BY created_at DESC", plain<Supplier>},
+    {"expenses", "SELECT * FROM expenses ORDER BY created_at DESC", plain<Expense>},
+    {"purchases", "SELECT * FROM purchases ORDER BY created_at DESC", plain<Purchase>},
+    {"purchaseItems", "SELECT * FROM purchase_items", plain<PurchaseItem>},
+    {"saleReturns", "SELECT * FROM sale_returns ORDER BY created_at DESC", plain<SaleReturn>},
+    {"saleReturnItems", "SELECT * FROM sale_return_items", plain<SaleReturnItem>},
+    {"stockMovements", "SELECT * FROM stock_movements", plain<StockMovement>},
+    {"mermas", "SELECT * FROM mermas ORDER BY created_at DESC, id DESC", plain<Merma>},
     {"appSettings", "SELECT key, value FROM app_settings ORDER BY key", setting},
-    {"preSales", "SELECT * FROM pre_sales", plain<PreSale, preSaleToJson>},
-    {"cartInstances", "SELECT * FROM cart_instances", plain<CartInstance, cartInstanceToJson>},
-    {"comandas", "SELECT * FROM comandas", plain<Comanda, comandaToJson>},
-    {"comandaItems", "SELECT * FROM comanda_items", plain<ComandaItem, comandaItemToJson>},
-    {"cartItems", "SELECT * FROM cart_items", plain<CartItem, cartItemToJson>},
-    {"productIngredients", "SELECT * FROM product_ingredients", plain<ProductIngredient, productIngredientToJson>},
-    {"userAreas", "SELECT * FROM user_areas", plain<UserArea, userAreaToJson>},
+    {"preSales", "SELECT * FROM pre_sales", plain<PreSale>},
+    {"cartInstances", "SELECT * FROM cart_instances", plain<CartInstance>},
+    {"comandas", "SELECT * FROM comandas", plain<Comanda>},
+    {"comandaItems", "SELECT * FROM comanda_items", plain<ComandaItem>},
+    {"cartItems", "SELECT * FROM cart_items", plain<CartItem>},
+    {"productIngredients", "SELECT * FROM product_ingredients", plain<ProductIngredient>},
+    {"userAreas", "SELECT * FROM user_areas", plain<UserArea>},
     // The newest first; the limit is bound (-1: none).
-    {kAuditLogs, "SELECT * FROM audit_logs ORDER BY created_at DESC, id DESC LIMIT ?", plain<AuditLog, auditLogToJson>},
+    {kAuditLogs, "SELECT * FROM audit_logs ORDER BY created_at DESC, id DESC LIMIT ?", plain<AuditLog>},
     {"exchangeRates", "SELECT * FROM exchange_rates ORDER BY created_at DESC, rowid DESC",
-     plain<ExchangeRate, exchangeRateToJson>},
+     plain<ExchangeRate>},
     {"expenseCategories", "SELECT * FROM expense_categories ORDER BY name ASC", expenseCategory},
     {"productCategories", "SELECT * FROM product_categories ORDER BY name ASC", productCategory},
-    {"fixedExpenses", "SELECT * FROM fixed_expenses ORDER BY created_at DESC", plain<FixedExpense, fixedExpenseToJson>},
-    {"taxes", "SELECT * FROM taxes ORDER BY name ASC", plain<Tax, taxToJson>},
-    {"paymentMethods", "SELECT * FROM payment_methods ORDER BY sort_order", plain<PaymentMethod, paymentMethodToJson>},
+    {"fixedExpenses", "SELECT * FROM fixed_expenses ORDER BY created_at DESC", plain<FixedExpense>},
+    {"taxes", "SELECT * FROM taxes ORDER BY name ASC", plain<Tax>},
+    {"paymentMethods", "SELECT * FROM payment_methods ORDER BY sort_order", plain<PaymentMethod>},
 };
 constexpr std::size_t kTableCount = std::size(kTables);
 

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The one JSON shape of each entity, wherever a row travels: snapshot chunks,
-// change events, change-log payloads, command answers and live-query rows.
-//
-// Keys in a fixed order, every key present (null where the row has none),
-// ids as text, date-times as local ISO-8601 text, enumerations by their
-// stored name ("in_"), integers never as reals. Images only on request;
-// users never with their password (only the backup form adds it).
+// The wire form of each entity, wherever a row travels (snapshot chunks,
+// change events, change-log payloads, command answers, live-query rows), is
+// its row's generated `toWire()`: members as declared by the table's "wire"
+// list (data/tables/README.md), every one present (null where the row has
+// none), ids as text, date-times as local ISO 8601 text, enumerations by
+// their stored name ("in_"), integers never as reals, images only on request.
+// What the tables do not hold is written here: the users' modules (a user
+// never with its password, only the backup form adds it) and the settings.
 #include <optional>
 #include <vector>
 
@@ -51,55 +52,16 @@
 
 namespace tarvex {
 
-// Sales side.
-Json saleToJson(const Sale& sale);
-Json saleItemToJson(const SaleItem& item);
-/// "total" comes before "createdAt".
-Json saleReturnToJson(const SaleReturn& saleReturn);
-Json saleReturnItemToJson(const SaleReturnItem& item);
-Json preSaleToJson(const PreSale& preSale);
-Json cartInstanceToJson(const CartInstance& cart);
-Json cartItemToJson(const CartItem& item);
-Json comandaToJson(const Comanda& comanda);
-Json comandaItemToJson(const ComandaItem& item);
-Json workingTurnToJson(const WorkingTurn& turn);
-/// A turn's stock at its opening or closing; only a backup carries it.
-Json inventorySnapshotToJson(const WorkingTurnInventorySnapshot& snapshot);
-Json customerToJson(const Customer& customer);
-Json paymentMethodToJson(const PaymentMethod& method);
-Json purchaseToJson(const Purchase& purchase);
-Json purchaseItemToJson(const PurchaseItem& item);
-Json supplierToJson(const Supplier& supplier);
-Json stockMovementToJson(const StockMovement& movement);
-Json mermaToJson(const Merma& merma);
+/// A row's wire form as a function to hand on (`listOf(rows, wireOf<Sale>)`).
+template <class Row>
+Json wireOf(const Row& row) {
+  return row.toWire();
+}
 
-// Catalog, money, people, expenses and payroll.
-/// Always "imageCount"; "images" (standard Base64 texts, or null without an
-/// image list) right after it only with `includeImages`.
-Json productToJson(const Product& product, bool includeImages);
-Json ingredientToJson(const Ingredient& ingredient, bool includeImages);
-/// No "id": a recipe line is keyed by its product and ingredient.
-Json productIngredientToJson(const ProductIngredient& line);
-/// Expense and product categories share one shape.
-Json expenseCategoryToJson(const ExpenseCategory& category);
-Json expenseCategoryToJson(const ProductCategory& category);
-Json currencyToJson(const Currency& currency);
-Json exchangeRateToJson(const ExchangeRate& rate);
-Json taxToJson(const Tax& tax);
-Json areaToJson(const Area& area);
 /// The modules by name, in the order given; never the password.
 Json userToJson(const User& user, const std::vector<TarvexModules>& modules);
 /// The backup form: userToJson, then "password" with the stored hash.
 Json backupUserToJson(const User& user, const std::vector<TarvexModules>& modules);
-Json userAreaToJson(const UserArea& link);
-Json auditLogToJson(const AuditLog& entry);
-/// The paid-to user is not written.
-Json expenseToJson(const Expense& expense);
-Json fixedExpenseToJson(const FixedExpense& expense);
-Json payrollConfigToJson(const EmployeePayrollConfigData& config);
-/// The update time is not written.
-Json payrollRunToJson(const PayrollRun& run);
-Json payrollItemToJson(const PayrollItem& item);
 
 /// A setting: {"key", "value"}, both text.
 Json appSettingToJson(const std::string& key, const std::string& value);

@@ -42,11 +42,11 @@ Json yesNo(bool result) { return query_rows::single(Json{{"result", result}}); }
 
 Json turnsAll(DatabaseSession& session, const Json&) {
   return listOf(WorkingTurnsDao::getWorkingTurnsOn(session, {}),
-                [](const WorkingTurnWithUser& row) { return workingTurnToJson(row.workingTurn); });
+                [](const WorkingTurnWithUser& row) { return row.workingTurn.toWire(); });
 }
 
 Json openTurn(DatabaseSession& session, const Json&) {
-  return lookupOf(WorkingTurnsDao::getOpenWorkingTurnOn(session), workingTurnToJson);
+  return lookupOf(WorkingTurnsDao::getOpenWorkingTurnOn(session), wireOf<WorkingTurn>);
 }
 
 Json turnsWithUserName(DatabaseSession& session, const Json& params) {
@@ -54,7 +54,7 @@ Json turnsWithUserName(DatabaseSession& session, const Json& params) {
                                  .endDate = query_params::date(params, "endDate"),
                                  .isOpen = query_params::flag(params, "isOpen")};
   return listOf(WorkingTurnsDao::getWorkingTurnsOn(session, filter), [](const WorkingTurnWithUser& row) {
-    Json turn = workingTurnToJson(row.workingTurn);
+    Json turn = row.workingTurn.toWire();
     turn["userName"] = row.user.name;
     return turn;
   });
@@ -63,7 +63,7 @@ Json turnsWithUserName(DatabaseSession& session, const Json& params) {
 // Audit log
 
 Json logsAll(DatabaseSession& session, const Json& params) {
-  return listOf(AuditLogsDao::getLogsOn(session, {.limit = listLimitOf(params)}), auditLogToJson);
+  return listOf(AuditLogsDao::getLogsOn(session, {.limit = listLimitOf(params)}), wireOf<AuditLog>);
 }
 
 Json logsFiltered(DatabaseSession& session, const Json& params) {
@@ -74,12 +74,12 @@ Json logsFiltered(DatabaseSession& session, const Json& params) {
       .endDate = query_params::date(params, "endDate"),
       .searchQuery = query_params::optionalText(params, "searchQuery"),
       .limit = listLimitOf(params)};
-  return listOf(AuditLogsDao::getLogsOn(session, filter), auditLogToJson);
+  return listOf(AuditLogsDao::getLogsOn(session, filter), wireOf<AuditLog>);
 }
 
 Json logsByUser(DatabaseSession& session, const Json& params) {
   const AuditLogFilter filter{.userId = query_params::text(params, "userId"), .limit = listLimitOf(params)};
-  return listOf(AuditLogsDao::getLogsOn(session, filter), auditLogToJson);
+  return listOf(AuditLogsDao::getLogsOn(session, filter), wireOf<AuditLog>);
 }
 
 // A page of the whole log after the entry named by "afterCreatedAt" and
@@ -88,7 +88,7 @@ Json logsPage(DatabaseSession& session, const Json& params) {
   std::optional<AuditLogPageStart> after;
   if (const auto createdAt = query_params::date(params, "afterCreatedAt"))
     after = AuditLogPageStart{*createdAt, query_params::text(params, "afterId")};
-  return listOf(AuditLogsDao::getLogsPageOn(session, after, limitOf(params)), auditLogToJson);
+  return listOf(AuditLogsDao::getLogsPageOn(session, after, limitOf(params)), wireOf<AuditLog>);
 }
 
 // Settings: one device's own set-up never leaves it.

@@ -22,17 +22,17 @@ using query_rows::lookupOf;
 // ---- Customers ----------------------------------------------------------------
 
 Json customersAll(DatabaseSession& session, const Json&) {
-  return listOf(CustomersDao::getAllCustomersOn(session), customerToJson);
+  return listOf(CustomersDao::getAllCustomersOn(session), wireOf<Customer>);
 }
 
 Json customerById(DatabaseSession& session, const Json& params) {
-  return lookupOf(CustomersDao::getCustomerByIdOn(session, query_params::text(params, "id")), customerToJson);
+  return lookupOf(CustomersDao::getCustomerByIdOn(session, query_params::text(params, "id")), wireOf<Customer>);
 }
 
 // ---- Expenses and their categories --------------------------------------------
 
 Json expensesAll(DatabaseSession& session, const Json&) {
-  return listOf(ExpensesDao::getAllExpensesOn(session), expenseToJson);
+  return listOf(ExpensesDao::getAllExpensesOn(session), wireOf<Expense>);
 }
 
 Json expensesFiltered(DatabaseSession& session, const Json& params) {
@@ -41,7 +41,7 @@ Json expensesFiltered(DatabaseSession& session, const Json& params) {
                              .category = query_params::optionalText(params, "category"),
                              .userId = query_params::optionalText(params, "userId"),
                              .searchQuery = query_params::optionalText(params, "searchQuery")};
-  return listOf(ExpensesDao::filteredExpensesOn(session, filter), expenseToJson);
+  return listOf(ExpensesDao::filteredExpensesOn(session, filter), wireOf<Expense>);
 }
 
 // Both bounds or nothing: a range open on one side is no range here.
@@ -49,7 +49,7 @@ Json expensesByDateRange(DatabaseSession& session, const Json& params) {
   const std::optional<DateTime> start = query_params::date(params, "start");
   const std::optional<DateTime> end = query_params::date(params, "end");
   if (!start || !end) return Json::array();
-  return listOf(ExpensesDao::getExpensesByDateRangeOn(session, *start, *end), expenseToJson);
+  return listOf(ExpensesDao::getExpensesByDateRangeOn(session, *start, *end), wireOf<Expense>);
 }
 
 Json expensesByDay(DatabaseSession& session, const Json& params) {
@@ -70,67 +70,67 @@ Json expensesByCategory(DatabaseSession& session, const Json& params) {
 
 Json expenseCategoriesAll(DatabaseSession& session, const Json&) {
   return listOf(ExpenseCategoriesDao::getAllCategoriesOn(session),
-                [](const ExpenseCategory& category) { return expenseCategoryToJson(category); });
+                [](const ExpenseCategory& category) { return category.toWire(); });
 }
 
 // ---- Fixed expenses -------------------------------------------------------------
 
 Json fixedExpensesAll(DatabaseSession& session, const Json&) {
-  return listOf(FixedExpensesDao::getAllFixedExpensesOn(session), fixedExpenseToJson);
+  return listOf(FixedExpensesDao::getAllFixedExpensesOn(session), wireOf<FixedExpense>);
 }
 
 Json fixedExpensesFiltered(DatabaseSession& session, const Json& params) {
   const FixedExpenseFilter filter{.active = query_params::flag(params, "active"),
                                   .category = query_params::optionalText(params, "category"),
                                   .searchQuery = query_params::optionalText(params, "searchQuery")};
-  return listOf(FixedExpensesDao::filteredFixedExpensesOn(session, filter), fixedExpenseToJson);
+  return listOf(FixedExpensesDao::filteredFixedExpensesOn(session, filter), wireOf<FixedExpense>);
 }
 
 // ---- Taxes --------------------------------------------------------------------
 
-Json taxesAll(DatabaseSession& session, const Json&) { return listOf(TaxesDao::getAllTaxesOn(session), taxToJson); }
+Json taxesAll(DatabaseSession& session, const Json&) { return listOf(TaxesDao::getAllTaxesOn(session), wireOf<Tax>); }
 
 // In force at the moment of this read: a re-run after a change looks again.
 Json taxesInForce(DatabaseSession& session, const Json&, DateTime now) {
-  return listOf(TaxesDao::getActiveTaxesOn(session, now), taxToJson);
+  return listOf(TaxesDao::getActiveTaxesOn(session, now), wireOf<Tax>);
 }
 
 Json taxById(DatabaseSession& session, const Json& params) {
-  return lookupOf(TaxesDao::getTaxByIdOn(session, query_params::text(params, "id")), taxToJson);
+  return lookupOf(TaxesDao::getTaxByIdOn(session, query_params::text(params, "id")), wireOf<Tax>);
 }
 
 // ---- Payroll ------------------------------------------------------------------
 
 Json payrollConfigsAll(DatabaseSession& session, const Json&) {
-  return listOf(PayrollDao::allConfigsOn(session), payrollConfigToJson);
+  return listOf(PayrollDao::allConfigsOn(session), wireOf<EmployeePayrollConfigData>);
 }
 
 Json payrollRunsAll(DatabaseSession& session, const Json&) {
-  return listOf(PayrollDao::runsOn(session), payrollRunToJson);
+  return listOf(PayrollDao::runsOn(session), wireOf<PayrollRun>);
 }
 
 Json payrollItemsAll(DatabaseSession& session, const Json&) {
-  return listOf(PayrollDao::allItemsOn(session), payrollItemToJson);
+  return listOf(PayrollDao::allItemsOn(session), wireOf<PayrollItem>);
 }
 
 // ---- Currencies and exchange rates --------------------------------------------
 
 Json currenciesAll(DatabaseSession& session, const Json&) {
-  return listOf(CurrenciesDao::getAllCurrenciesOn(session), currencyToJson);
+  return listOf(CurrenciesDao::getAllCurrenciesOn(session), wireOf<Currency>);
 }
 
 Json exchangeRatesAll(DatabaseSession& session, const Json&) {
-  return listOf(ExchangeRatesDao::getAllExchangeRatesOn(session), exchangeRateToJson);
+  return listOf(ExchangeRatesDao::getAllExchangeRatesOn(session), wireOf<ExchangeRate>);
 }
 
 Json exchangeRatesOfCurrency(DatabaseSession& session, const Json& params) {
   return listOf(ExchangeRatesDao::ratesOfCurrencyOn(session, query_params::text(params, "currencyId")),
-                exchangeRateToJson);
+                wireOf<ExchangeRate>);
 }
 
 Json latestExchangeRate(DatabaseSession& session, const Json& params) {
   return lookupOf(ExchangeRatesDao::getLatestRateForCurrencyOn(session, query_params::text(params, "currencyId")),
-                  exchangeRateToJson);
+                  wireOf<ExchangeRate>);
 }
 
 }  // namespace

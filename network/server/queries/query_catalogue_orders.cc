@@ -22,21 +22,21 @@ namespace {
 using query_rows::listOf;
 using query_rows::lookupOf;
 
-Json comandaRows(const std::vector<Comanda>& comandas) { return listOf(comandas, comandaToJson); }
+Json comandaRows(const std::vector<Comanda>& comandas) { return listOf(comandas, wireOf<Comanda>); }
 
-Json productRow(const Product& product) { return productToJson(product, false); }
+Json productRow(const Product& product) { return product.toWire(false); }
 
 Json itemWithProductRow(const ComandaItemWithProduct& line) {
-  return Json{{"item", comandaItemToJson(line.first)}, {"product", productRow(line.second)}};
+  return Json{{"item", line.first.toWire()}, {"product", productRow(line.second)}};
 }
 
 Json withItemsRow(const ComandaWithItems& entry) {
-  return Json{{"comanda", comandaToJson(entry.comanda)}, {"items", listOf(entry.items, itemWithProductRow)}};
+  return Json{{"comanda", entry.comanda.toWire()}, {"items", listOf(entry.items, itemWithProductRow)}};
 }
 
 // The item's own columns: the full item JSON without its cart line.
 Json shortItemRow(const ComandaItem& item) {
-  Json row = comandaItemToJson(item);
+  Json row = item.toWire();
   row.erase("cartItemId");
   return row;
 }
@@ -47,18 +47,18 @@ Json orNull(const std::optional<T>& value, ToJson toJson) {
 }
 
 Json historyRow(const ComandaHistoryEntry& entry) {
-  return Json{{"comanda", comandaToJson(entry.comanda)},
-              {"area", orNull(entry.area, areaToJson)},
+  return Json{{"comanda", entry.comanda.toWire()},
+              {"area", orNull(entry.area, wireOf<Area>)},
               {"items", listOf(entry.items, itemWithProductRow)},
-              {"cartInstance", orNull(entry.cartInstance, cartInstanceToJson)},
+              {"cartInstance", orNull(entry.cartInstance, wireOf<CartInstance>)},
               {"user", orNull(entry.user, [](const User& user) { return userToJson(user, {}); })},
-              {"workingTurn", orNull(entry.workingTurn, workingTurnToJson)}};
+              {"workingTurn", orNull(entry.workingTurn, wireOf<WorkingTurn>)}};
 }
 
 Json cartRow(const CartInstanceWithItems& cart) {
-  return Json{{"instance", cartInstanceToJson(cart.instance)},
+  return Json{{"instance", cart.instance.toWire()},
               {"items", listOf(cart.items, [](const CartItemWithProduct& line) {
-                 return Json{{"item", cartItemToJson(line.item)}, {"product", productRow(line.product)}};
+                 return Json{{"item", line.item.toWire()}, {"product", productRow(line.product)}};
                })}};
 }
 
@@ -79,7 +79,7 @@ Json activeComandasByAreas(DatabaseSession& session, const Json& params) {
 
 Json comandasByAreas(DatabaseSession& session, const Json& params) {
   return listOf(ComandasDao::getComandasWithItemsByAreasOn(session, query_params::textList(params, "areaIds")),
-                [](const ComandaWithItems& entry) { return comandaToJson(entry.comanda); });
+                [](const ComandaWithItems& entry) { return entry.comanda.toWire(); });
 }
 
 Json comandasWithItemsByAreas(DatabaseSession& session, const Json& params) {
@@ -116,7 +116,7 @@ Json pendingComandasCount(DatabaseSession& session, const Json& params) {
 }
 
 Json comandaById(DatabaseSession& session, const Json& params) {
-  return lookupOf(ComandasDao::getComandaByIdOn(session, query_params::text(params, "id")), comandaToJson);
+  return lookupOf(ComandasDao::getComandaByIdOn(session, query_params::text(params, "id")), wireOf<Comanda>);
 }
 
 Json comandaItems(DatabaseSession& session, const Json& params) {
@@ -143,10 +143,10 @@ Json allComandas(DatabaseSession& session, const Json&) {
 
 // ---- Preparation areas ------------------------------------------------------
 
-Json allAreas(DatabaseSession& session, const Json&) { return listOf(AreasDao::getAllAreasOn(session), areaToJson); }
+Json allAreas(DatabaseSession& session, const Json&) { return listOf(AreasDao::getAllAreasOn(session), wireOf<Area>); }
 
 Json activeAreas(DatabaseSession& session, const Json&) {
-  return listOf(AreasDao::getActiveAreasOn(session), areaToJson);
+  return listOf(AreasDao::getActiveAreasOn(session), wireOf<Area>);
 }
 
 // ---- Carts and pre-sales ----------------------------------------------------
@@ -156,23 +156,23 @@ Json cartsOfUser(DatabaseSession& session, const Json& params) {
 }
 
 Json cartById(DatabaseSession& session, const Json& params) {
-  return lookupOf(CartDao::getCartInstanceByIdOn(session, query_params::text(params, "id")), cartInstanceToJson);
+  return lookupOf(CartDao::getCartInstanceByIdOn(session, query_params::text(params, "id")), wireOf<CartInstance>);
 }
 
 Json mutableCartItem(DatabaseSession& session, const Json& params) {
   return lookupOf(CartDao::findMutableItemForProductOn(session, query_params::text(params, "cartInstanceId"),
                                                        query_params::text(params, "productId")),
-                  cartItemToJson);
+                  wireOf<CartItem>);
 }
 
 // The whole table as stored, with no order of its own.
 Json allPreSales(DatabaseSession& session, const Json&) {
-  return listOf(rowsAs<PreSale>(session.select("SELECT * FROM pre_sales")), preSaleToJson);
+  return listOf(rowsAs<PreSale>(session.select("SELECT * FROM pre_sales")), wireOf<PreSale>);
 }
 
 Json preSaleOfCart(DatabaseSession& session, const Json& params) {
   return lookupOf(PreSalesDao::getPreSaleByCartInstanceIdOn(session, query_params::text(params, "cartInstanceId")),
-                  preSaleToJson);
+                  wireOf<PreSale>);
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 namespace tarvex::query_catalogue {
 namespace {
 
-Json productJson(const Product& product) { return productToJson(product, false); }
-Json ingredientJson(const Ingredient& ingredient) { return ingredientToJson(ingredient, false); }
+Json productJson(const Product& product) { return product.toWire(false); }
+Json ingredientJson(const Ingredient& ingredient) { return ingredient.toWire(false); }
 
 Json productsAll(DatabaseSession& session, const Json&) {
   return query_rows::listOf(ProductsDao::getAllProductsOn(session), productJson);
@@ -46,7 +46,7 @@ Json productsWithRecipes(DatabaseSession& session, const Json&) {
 Json recipeLines(DatabaseSession& session, const Json& params) {
   return query_rows::listOf(
       ProductsDao::getIngredientsForProductOn(session, query_params::text(params, "productId")),
-      productIngredientToJson);
+      wireOf<ProductIngredient>);
 }
 
 Json ingredientsAll(DatabaseSession& session, const Json&) {
@@ -59,7 +59,7 @@ Json ingredientStock(DatabaseSession& session, const Json& params) {
 
 Json productCategoriesAll(DatabaseSession& session, const Json&) {
   return query_rows::listOf(ProductCategoriesDao::getAllCategoriesOn(session),
-                            [](const ProductCategory& category) { return expenseCategoryToJson(category); });
+                            [](const ProductCategory& category) { return category.toWire(); });
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace tarvex::query_catalogue {
 namespace {
 
 Json purchasesAll(DatabaseSession& session, const Json&) {
-  return query_rows::listOf(PurchasesDao::getAllPurchasesOn(session), purchaseToJson);
+  return query_rows::listOf(PurchasesDao::getAllPurchasesOn(session), wireOf<Purchase>);
 }
 
 Json purchasesFiltered(DatabaseSession& session, const Json& params) {
@@ -21,25 +21,25 @@ Json purchasesFiltered(DatabaseSession& session, const Json& params) {
                               .endDate = query_params::date(params, "endDate"),
                               .userId = query_params::optionalText(params, "userId"),
                               .searchQuery = query_params::optionalText(params, "searchQuery").value_or(std::string())};
-  return query_rows::listOf(PurchasesDao::watchAllPurchasesOn(session, filter), purchaseToJson);
+  return query_rows::listOf(PurchasesDao::watchAllPurchasesOn(session, filter), wireOf<Purchase>);
 }
 
 Json purchaseLines(DatabaseSession& session, const Json& params) {
   return query_rows::listOf(PurchasesDao::getPurchaseItemsOn(session, query_params::text(params, "purchaseId")),
-                            purchaseItemToJson);
+                            wireOf<PurchaseItem>);
 }
 
 Json purchaseWithLines(DatabaseSession& session, const Json& params) {
   return query_rows::lookupOf(PurchasesDao::getPurchaseWithItemsOn(session, query_params::text(params, "id")),
                               [](const PurchaseWithItems& found) {
-                                Json row = purchaseToJson(found.purchase);
-                                row["items"] = query_rows::listOf(found.items, purchaseItemToJson);
+                                Json row = found.purchase.toWire();
+                                row["items"] = query_rows::listOf(found.items, wireOf<PurchaseItem>);
                                 return row;
                               });
 }
 
 Json suppliersAll(DatabaseSession& session, const Json&) {
-  return query_rows::listOf(SuppliersDao::getAllSuppliersOn(session), supplierToJson);
+  return query_rows::listOf(SuppliersDao::getAllSuppliersOn(session), wireOf<Supplier>);
 }
 
 }  // namespace

@@ -56,9 +56,9 @@ Json byMethodOf(const std::map<std::string, double>& totals) {
 }
 
 Json transactionRow(const TransactionItem& item) {
-  return Json{{"sale", saleToJson(item.sale)},
+  return Json{{"sale", item.sale.toWire()},
               {"user", item.user ? userToJson(*item.user, {}) : Json(nullptr)},
-              {"currency", item.currency ? currencyToJson(*item.currency) : Json(nullptr)},
+              {"currency", item.currency ? item.currency->toWire() : Json(nullptr)},
               {"itemCount", item.itemCount}};
 }
 
@@ -93,7 +93,7 @@ Json transactions(DatabaseSession& session, const Json& params) {
 
 Json allSales(DatabaseSession& session, const Json&) {
   return listOf(SalesDao::getTransactionsOn(session, {}),
-                [](const TransactionItem& item) { return saleToJson(item.sale); });
+                [](const TransactionItem& item) { return item.sale.toWire(); });
 }
 
 Json watchedTransactions(DatabaseSession& session, const Json& params) {
@@ -115,11 +115,11 @@ Json zReport(DatabaseSession& session, const Json& params) {
 }
 
 Json saleById(DatabaseSession& session, const Json& params) {
-  return query_rows::lookupOf(SalesDao::getSaleByIdOn(session, query_params::text(params, "id")), saleToJson);
+  return query_rows::lookupOf(SalesDao::getSaleByIdOn(session, query_params::text(params, "id")), wireOf<Sale>);
 }
 
 Json saleItems(DatabaseSession& session, const Json& params) {
-  return listOf(SalesDao::getSaleItemsOn(session, query_params::text(params, "saleId")), saleItemToJson);
+  return listOf(SalesDao::getSaleItemsOn(session, query_params::text(params, "saleId")), wireOf<SaleItem>);
 }
 
 Json saleLinesLocked(DatabaseSession& session, const Json& params) {
@@ -127,7 +127,7 @@ Json saleLinesLocked(DatabaseSession& session, const Json& params) {
 }
 
 Json allSaleItems(DatabaseSession& session, const Json&) {
-  return listOf(SalesDao::getAllSaleItemsOn(session), saleItemToJson);
+  return listOf(SalesDao::getAllSaleItemsOn(session), wireOf<SaleItem>);
 }
 
 // ---- Report series and report records -----------------------------------------
@@ -229,7 +229,7 @@ Json customerStats(DatabaseSession& session, const Json& params) {
 // ---- Returns ------------------------------------------------------------------
 
 Json allReturns(DatabaseSession& session, const Json&) {
-  return listOf(ReturnsDao::getAllReturnsOn(session), saleReturnToJson);
+  return listOf(ReturnsDao::getAllReturnsOn(session), wireOf<SaleReturn>);
 }
 
 Json filteredReturns(DatabaseSession& session, const Json& params) {
@@ -239,11 +239,11 @@ Json filteredReturns(DatabaseSession& session, const Json& params) {
       .reason = query_params::enumeration<ReturnReason>(params, "reason", returnReasonFromDbValue),
       .userId = query_params::optionalText(params, "userId"),
       .searchQuery = query_params::optionalText(params, "searchQuery")};
-  return listOf(ReturnsDao::returnsMatchingOn(session, filter), saleReturnToJson);
+  return listOf(ReturnsDao::returnsMatchingOn(session, filter), wireOf<SaleReturn>);
 }
 
 Json returnItems(DatabaseSession& session, const Json& params) {
-  return listOf(ReturnsDao::getReturnItemsOn(session, query_params::text(params, "returnId")), saleReturnItemToJson);
+  return listOf(ReturnsDao::getReturnItemsOn(session, query_params::text(params, "returnId")), wireOf<SaleReturnItem>);
 }
 
 Json returnsSummary(DatabaseSession& session, const Json& params) {

@@ -14,7 +14,7 @@ namespace tarvex::query_catalogue {
 namespace {
 
 Json movementsAll(DatabaseSession& session, const Json&) {
-  return query_rows::listOf(StockMovementsDao::getAllMovementsOn(session), stockMovementToJson);
+  return query_rows::listOf(StockMovementsDao::getAllMovementsOn(session), wireOf<StockMovement>);
 }
 
 Json movementsFiltered(DatabaseSession& session, const Json& params) {
@@ -22,11 +22,11 @@ Json movementsFiltered(DatabaseSession& session, const Json& params) {
       .startDate = query_params::date(params, "startDate"),
       .endDate = query_params::date(params, "endDate"),
       .movementType = query_params::enumeration<MovementType>(params, "movementType", movementTypeFromDbValue)};
-  return query_rows::listOf(StockMovementsDao::watchAllMovementsOn(session, filter), stockMovementToJson);
+  return query_rows::listOf(StockMovementsDao::watchAllMovementsOn(session, filter), wireOf<StockMovement>);
 }
 
 Json mermasAll(DatabaseSession& session, const Json&) {
-  return query_rows::listOf(MermasDao::getAllMermasOn(session), mermaToJson);
+  return query_rows::listOf(MermasDao::getAllMermasOn(session), wireOf<Merma>);
 }
 
 Json mermasFiltered(DatabaseSession& session, const Json& params) {
@@ -36,7 +36,7 @@ Json mermasFiltered(DatabaseSession& session, const Json& params) {
       .reason = query_params::enumeration<MermaReason>(params, "reason", mermaReasonFromDbValue),
       .entityType = query_params::enumeration<StockEntityType>(params, "entityType", stockEntityTypeFromDbValue),
       .searchQuery = query_params::optionalText(params, "searchQuery").value_or(std::string())};
-  return query_rows::listOf(MermasDao::watchAllMermasOn(session, filter), mermaToJson);
+  return query_rows::listOf(MermasDao::watchAllMermasOn(session, filter), wireOf<Merma>);
 }
 
 Json mermasByDay(DatabaseSession& session, const Json& params) {

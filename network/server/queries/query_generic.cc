@@ -66,15 +66,15 @@ std::optional<Json> byCode(DatabaseSession& session, std::string_view entityName
   };
   if (entityName == "product") {
     auto found = row("products");
-    return oneOrNone(found ? std::optional(productToJson(Product::fromRow(*found), false)) : std::nullopt);
+    return oneOrNone(found ? std::optional(Product::fromRow(*found).toWire(false)) : std::nullopt);
   }
   if (entityName == "ingredient") {
     auto found = row("ingredients");
-    return oneOrNone(found ? std::optional(ingredientToJson(Ingredient::fromRow(*found), false)) : std::nullopt);
+    return oneOrNone(found ? std::optional(Ingredient::fromRow(*found).toWire(false)) : std::nullopt);
   }
   if (entityName == "currency") {
     auto found = row("currencies");
-    return oneOrNone(found ? std::optional(currencyToJson(Currency::fromRow(*found))) : std::nullopt);
+    return oneOrNone(found ? std::optional(Currency::fromRow(*found).toWire()) : std::nullopt);
   }
   return std::nullopt;
 }
@@ -98,12 +98,12 @@ std::optional<Json> byName(DatabaseSession& session, std::string_view entityName
   if (entityName == "ingredient") {
     const Rows rows = session.select("SELECT * FROM ingredients" + std::string(kWhere),
                                      limited(containsPattern(TextNormalizer::normalize(query))));
-    return written<Ingredient>(rows, [](const Ingredient& row) { return ingredientToJson(row, false); });
+    return written<Ingredient>(rows, [](const Ingredient& row) { return row.toWire(false); });
   }
   if (entityName == "customer") {
     const Rows rows = session.select("SELECT * FROM customers" + std::string(kWhere),
                                      limited(containsPattern(TextNormalizer::lowerCase(query))));
-    return written<Customer>(rows, customerToJson);
+    return written<Customer>(rows, wireOf<Customer>);
   }
   if (entityName == "supplier") {
     // Compared here, so that names lower-case as a whole, accents included.
@@ -111,7 +111,7 @@ std::optional<Json> byName(DatabaseSession& session, std::string_view entityName
     Json out = Json::array();
     for (const Supplier& row : SuppliersDao::getAllSuppliersOn(session)) {
       if (TextNormalizer::lowerCase(row.name).find(wanted) == std::string::npos) continue;
-      out.push_back(supplierToJson(row));
+      out.push_back(row.toWire());
       if (out.size() >= static_cast<std::size_t>(kNameFilterLimit)) break;
     }
     return out;
