@@ -63,7 +63,13 @@ AppException AppException::entityInUse(std::string text) {
 }
 
 AppException AppException::fromRefusal(const Refusal& refusal) {
-  if (refusal.kind() == RefusalKind::noStock) return noStock();
+  switch (refusal.kind()) {
+    case RefusalKind::noStock: return noStock();
+    case RefusalKind::noOpenWorkingTurn: return noOpenWorkingTurn();
+    case RefusalKind::unauthorized: return unauthorized();
+    case RefusalKind::invalidCredentials: return invalidCredentials();
+    default: break;
+  }
   AppException e = refusal.isEntityInUse() ? entityInUse(refusal.message(*currentL10n()))
                                            : custom(refusal.message(*currentL10n()));
   e.refusal_ = std::make_shared<const Refusal>(refusal);

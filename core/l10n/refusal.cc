@@ -144,6 +144,14 @@ const std::vector<KindInfo>& kinds() {
       {K::wrongCredentials, "wrongCredentials", {}, TARVEX_PLAIN(sUsuarioOContrasenaIncorrectos)},
       {K::wrongPassword, "wrongPassword", {}, TARVEX_PLAIN(sContrasenaIncorrecta)},
       {K::wrongCurrentPassword, "wrongCurrentPassword", {}, TARVEX_PLAIN(errWrongCurrentPassword)},
+      {K::noOpenWorkingTurn, "noOpenWorkingTurn", {}, TARVEX_PLAIN(errNoOpenWorkingTurn)},
+      {K::unauthorized, "unauthorized", {}, TARVEX_PLAIN(errUnauthorized)},
+      {K::invalidCredentials, "invalidCredentials", {}, TARVEX_PLAIN(errInvalidCredentials)},
+      {K::ownUserDeletion, "ownUserDeletion", {}, TARVEX_PLAIN(sNoPuedeEliminarSuPropioUsuario)},
+      {K::ownAdministratorDemotion, "ownAdministratorDemotion", {}, TARVEX_PLAIN(sNoPuedeDemoverseASiMismoDeAdministrador)},
+      {K::productDeleted, "productDeleted", {}, TARVEX_PLAIN(sProductoEliminado)},
+      {K::ingredientDeleted, "ingredientDeleted", {}, TARVEX_PLAIN(sItemEliminado)},
+      {K::backupMergeConflict, "backupMergeConflict", {}, TARVEX_PLAIN(sBackupNoSePudoMezclar)},
   });
   return table;
 }

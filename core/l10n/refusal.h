@@ -151,9 +151,23 @@ enum class RefusalKind {
   wrongCredentials,
   wrongPassword,
   wrongCurrentPassword,
+  // A sale, or a screen that needs one, without an open working turn.
+  noOpenWorkingTurn,
+  // User administration: an operation for administrators only; one's own
+  // current password that does not verify; deleting oneself; taking one's
+  // own administrator role away.
+  unauthorized,
+  invalidCredentials,
+  ownUserDeletion,
+  ownAdministratorDemotion,
+  // A product or ingredient deleted while its form was open.
+  productDeleted,
+  ingredientDeleted,
+  // A backup merged into data it clashes with (duplicate records).
+  backupMergeConflict,
 };
 /// The last kind: a new kind goes after it and becomes the last.
-inline constexpr RefusalKind kLastRefusalKind = RefusalKind::wrongCurrentPassword;
+inline constexpr RefusalKind kLastRefusalKind = RefusalKind::backupMergeConflict;
 
 /// One argument: a text (an id, a name, a status's member name) or a whole number.
 using RefusalArgument = std::variant<std::string, std::int64_t>;

@@ -5,7 +5,6 @@
 #include <memory>
 #include <system_error>
 
-#include "core/l10n/app_exception.h"
 #include "core/l10n/best_effort.h"
 #include "core/utils/app_logger.h"
 #include "core/platform/user_folders.h"
@@ -49,7 +48,7 @@ Task<void> deleteAllData(ProviderContainer& container) {
     failure = std::current_exception();
   }
   throwIfClosed(open);
-  if (failure) throw AppException::unknown(failure);
+  if (failure) std::rethrow_exception(failure);
 
   if (const auto folder = container.read(userFoldersProvider).applicationSupport) deletePersistedFiles(*folder);
   try {

@@ -15,7 +15,7 @@ class ProviderContainer;
 /// removes the "avatars" and "image_cache" folders of the application-support
 /// folder and every preference. Only the database step can fail; the others
 /// log at debug level and go on.
-/// @throw AppException unknown, wrapping the database's error (nothing deleted)
+/// @throw the database's error (nothing deleted)
 Task<void> deleteAllData(ProviderContainer& container);
 
 /// "avatars", then "image_cache", inside `supportFolder`; the first that

@@ -24,7 +24,7 @@
 #include "presentation/expenses/expenses_state.h"
 #include "presentation/formatting/currency_formatter.h"
 #include "presentation/icons/icon_codes.h"
-#include "presentation/stocks/stock_write_refusal.h"
+#include "network/sync/command_result.h"
 #include "repositories/expense_categories/expense_category_repository_provider.h"
 
 namespace tarvex {
@@ -41,7 +41,7 @@ std::string expenseCategoriesMoney(double value) { return "$" + CurrencyFormatte
 
 Task<void> deleteExpenseCategoryAndClose(ProviderContainer* container, std::string id, DialogHandle<bool> dialog) {
   auto removing = container->read(expenseCategoryRepositoryProvider)->deleteById(std::move(id));
-  throwIfRefused(co_await std::move(removing));
+  throwIfFailed(co_await std::move(removing));
   dialog.close();
 }
 

@@ -38,7 +38,7 @@
 #include "presentation/forms/form_group.h"
 #include "presentation/forms/form_validators.h"
 #include "presentation/icons/icon_codes.h"
-#include "presentation/stocks/stock_write_refusal.h"
+#include "network/sync/command_result.h"
 #include "presentation/theme/argb_colour.h"
 #include "repositories/expense_categories/expense_category_repository_provider.h"
 
@@ -105,7 +105,7 @@ class ExpenseCategoryForm : public Gtk::Box, public FormDialogParts {
       category.iconCode = iconCode_;
       category.colorValue = static_cast<std::int64_t>(colour_);
       auto writing = existing_ ? repository->update(category) : repository->create(category);
-      throwIfRefused(co_await std::move(writing));
+      throwIfFailed(co_await std::move(writing));
       if (liveness.mounted() != nullptr) {
         tracker_->reset();
         auto created = onCreated_;

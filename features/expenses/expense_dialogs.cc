@@ -37,7 +37,7 @@
 #include "presentation/forms/form_group.h"
 #include "presentation/forms/form_validators.h"
 #include "presentation/icons/icon_codes.h"
-#include "presentation/stocks/stock_write_refusal.h"
+#include "network/sync/command_result.h"
 #include "presentation/working_turns_history/turn_details_format.h"
 #include "repositories/expenses/expense_repository_provider.h"
 
@@ -226,14 +226,14 @@ class ExpenseDialogBody : public Gtk::Box {
     try {
       auto repository = container_.read(expenseRepositoryProvider);
       auto writing = existing_ ? repository->update(expense, reason) : repository->create(expense);
-      throwIfRefused(co_await std::move(writing));
+      throwIfFailed(co_await std::move(writing));
       if (liveness.mounted() != nullptr) {
         tracker_->reset();
         categoryChosen_ = false;
         dialog_.close(true);
       }
     } catch (...) {
-      showStockWriteFailure(liveness);
+      showStepFailure(liveness);
     }
     if (liveness.alive()) saving_ = false;
   }
@@ -258,7 +258,7 @@ class ExpenseDialogBody : public Gtk::Box {
 
 Task<void> deleteExpenseChecked(ProviderContainer* container, std::string id, std::string reason) {
   auto deleting = container->read(expenseRepositoryProvider)->deleteById(std::move(id), std::move(reason));
-  throwIfRefused(co_await std::move(deleting));
+  throwIfFailed(co_await std::move(deleting));
 }
 
 bool signedInAdministrator(ProviderContainer& container) {

@@ -46,7 +46,7 @@
 #include "presentation/forms/form_validators.h"
 #include "presentation/forms/number_input_rules.h"
 #include "presentation/icons/icon_codes.h"
-#include "presentation/stocks/stock_write_refusal.h"
+#include "network/sync/command_result.h"
 #include "repositories/currencies/currency_providers.h"
 #include "repositories/fixed_expenses/fixed_expense_repository_provider.h"
 
@@ -570,13 +570,13 @@ class FixedExpenseFormBody : public Gtk::Box {
     try {
       auto repository = container_.read(fixedExpenseRepositoryProvider);
       auto writing = existing_ ? repository->update(row) : repository->create(row);
-      throwIfRefused(co_await std::move(writing));
+      throwIfFailed(co_await std::move(writing));
       if (liveness.mounted() != nullptr) {
         form_.commit();
         dialog_.close(true);
       }
     } catch (...) {
-      showStockWriteFailure(liveness);
+      showStepFailure(liveness);
     }
     if (liveness.alive()) saving_ = false;
   }

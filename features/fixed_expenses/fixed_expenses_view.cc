@@ -29,7 +29,7 @@
 #include "presentation/fixed_expenses/fixed_expenses_state.h"
 #include "presentation/formatting/currency_formatter.h"
 #include "presentation/icons/icon_codes.h"
-#include "presentation/stocks/stock_write_refusal.h"
+#include "network/sync/command_result.h"
 #include "repositories/fixed_expenses/fixed_expense_repository_provider.h"
 
 namespace tarvex {
@@ -71,7 +71,7 @@ RecordFilterChoice fixedExpenseStatusChoice(std::function<void(std::string)> onC
 
 Task<void> deleteFixedExpenseChecked(ProviderContainer* container, std::string id, std::string reason) {
   auto deleting = container->read(fixedExpenseRepositoryProvider)->deleteById(std::move(id), std::move(reason));
-  throwIfRefused(co_await std::move(deleting));
+  throwIfFailed(co_await std::move(deleting));
 }
 
 // The switch reports nothing here: a failure takes the uncaught-error road.

@@ -42,7 +42,7 @@
 #include "presentation/formatting/unit_symbol.h"
 #include "presentation/icons/icon_codes.h"
 #include "presentation/mermas/mermas_filter.h"
-#include "presentation/stocks/stock_write_refusal.h"
+#include "network/sync/command_result.h"
 #include "presentation/stocks/stocks_providers.h"
 #include "presentation/stocks/open_turn_id.h"
 #include "repositories/ingredients/ingredient_repository_provider.h"
@@ -398,7 +398,7 @@ class MermaFormBody : public Gtk::Box {
         changed.quantity = quantity;
         changed.description = std::move(description);
         auto writing = repository->update(std::move(changed), std::move(correction));
-        throwIfRefused(co_await std::move(writing));
+        throwIfFailed(co_await std::move(writing));
       } else {
         auto turnReading = openWorkingTurnId(container_);
         std::optional<std::string> turnId = co_await std::move(turnReading);
@@ -417,7 +417,7 @@ class MermaFormBody : public Gtk::Box {
         co_return;
       }
     } catch (...) {
-      showStockWriteFailure(liveness);
+      showStepFailure(liveness);
     }
     if (liveness.alive()) setSaving(false);
   }
@@ -458,7 +458,7 @@ class MermaFormBody : public Gtk::Box {
 
 Task<void> deleteMermaChecked(std::shared_ptr<MermaRepository> mermas, std::string id, std::string reason) {
   auto deleting = mermas->deleteById(std::move(id), std::move(reason));
-  throwIfRefused(co_await std::move(deleting));
+  throwIfFailed(co_await std::move(deleting));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/purchases/purchase_dialog.h"
 #include "features/common/dialogs/reasoned_delete_dialog.h"
-#include "presentation/stocks/stock_write_refusal.h"
+#include "network/sync/command_result.h"
 #include "repositories/ingredients/ingredient_repository_provider.h"
 #include "repositories/products/product_repository_provider.h"
 #include "repositories/purchases/purchase_repository_provider.h"
@@ -19,7 +19,7 @@ namespace {
 
 Task<void> deletePurchaseChecked(std::shared_ptr<PurchaseRepository> purchases, std::string id, std::string reason) {
   auto deleting = purchases->deleteById(std::move(id), std::move(reason));
-  throwIfRefused(co_await std::move(deleting));
+  throwIfFailed(co_await std::move(deleting));
 }
 
 }  // namespace

@@ -39,7 +39,6 @@
 #include "presentation/formatting/unit_symbol.h"
 #include "presentation/icons/icon_codes.h"
 #include "presentation/purchases/purchase_draft.h"
-#include "presentation/stocks/stock_write_refusal.h"
 #include "presentation/stocks/open_turn_id.h"
 #include "repositories/ingredients/ingredient_repository_provider.h"
 #include "repositories/products/product_repository_provider.h"
@@ -405,7 +404,7 @@ class PurchaseDialogBody : public Gtk::Box {
       }
       co_return;
     } catch (...) {
-      showStockWriteFailure(liveness);
+      showStepFailure(liveness);
     }
     if (liveness.alive()) {
       saving_ = false;

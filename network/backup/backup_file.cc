@@ -6,6 +6,7 @@
 #include <istream>
 #include <optional>
 
+#include "core/l10n/app_localizations.h"
 #include "core/security/password_hasher.h"
 #include "core/settings/setting_keys.h"
 #include "data/database/app_database.h"
@@ -18,6 +19,14 @@
 #include "network/sync/backup_table_keys.h"
 #include "network/sync/entity_data_reading.h"
 #include "network/sync/row_reading.h"
+
+namespace tarvex {
+
+std::string BackupFileRefused::message(const AppLocalizations& l10n) const {
+  return std::string(kind_ == Kind::newerVersion ? l10n.sBackupVersionMasNueva() : l10n.sArchivoBackupInvalido());
+}
+
+}  // namespace tarvex
 
 namespace tarvex::backup_file {
 namespace {

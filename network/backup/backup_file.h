@@ -19,6 +19,8 @@
 
 namespace tarvex {
 
+class AppLocalizations;
+
 inline constexpr int kBackupFormatVersion = 1;
 inline constexpr const char* kBackupFileExtension = "tarvexbackup";
 /// The most text a backup may decompress to.
@@ -33,6 +35,9 @@ class BackupFileRefused : public std::runtime_error {
   };
   BackupFileRefused(Kind kind, const std::string& reason) : std::runtime_error(reason), kind_(kind) {}
   Kind kind() const noexcept { return kind_; }
+  /// What the user is told, in the catalogue's language: an invalid file or
+  /// one of a newer version.
+  std::string message(const AppLocalizations& l10n) const;
 
  private:
   Kind kind_;

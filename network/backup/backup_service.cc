@@ -8,8 +8,7 @@
 #include <utility>
 
 #include "core/async/cancellation.h"
-#include "core/l10n/app_exception.h"
-#include "core/l10n/app_localizations.h"
+#include "core/l10n/refusal.h"
 #include "core/l10n/best_effort.h"
 #include "core/platform/package_info.h"
 #include "core/utils/app_logger.h"
@@ -27,14 +26,6 @@ namespace tarvex {
 namespace {
 
 std::string twoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
-
-AppException refusedFileException(const BackupFileRefused& refused) {
-  AppLogger::warning(std::string("Backup: archivo rechazado: ") + refused.what());
-  const auto l10n = currentL10n();
-  return AppException::custom(std::string(refused.kind() == BackupFileRefused::Kind::newerVersion
-                                              ? l10n->sBackupVersionMasNueva()
-                                              : l10n->sArchivoBackupInvalido()));
-}
 
 }  // namespace
 
@@ -83,13 +74,12 @@ Task<void> BackupService::importBackup(Bytes bytes, BackupImportMode mode) {
     return backup;
   });
   Json backup;
-  std::optional<AppException> refused;
   try {
     backup = co_await std::move(decoding);
   } catch (const BackupFileRefused& e) {
-    refused = refusedFileException(e);
+    AppLogger::warning(std::string("Backup: archivo rechazado: ") + e.what());
+    throw;
   }
-  if (refused) throw *refused;
 
   Json tables = std::move(backup["tables"]);
   ClientDatabaseOperations operations(database_, options_.clock);
@@ -102,7 +92,7 @@ Task<void> BackupService::importBackup(Bytes bytes, BackupImportMode mode) {
       AppLogger::warning(std::string("Backup: merge abortado por conflicto con datos locales: ") + e.what());
       conflict = true;
     }
-    if (conflict) throw AppException::custom(std::string(currentL10n()->sBackupNoSePudoMezclar()));
+    if (conflict) throw Refusal(RefusalKind::backupMergeConflict);
   } else {
     auto replacing = operations.applyBackup(std::move(tables));
     co_await std::move(replacing);

@@ -47,9 +47,8 @@ class BackupService {
   /// Decodes and checks the whole file off the main thread, then applies its
   /// tables in one transaction, then restores the pictures and clears the
   /// image cache (their failures are logged, never undo the import).
-  /// @throw AppException custom with sArchivoBackupInvalido or
-  ///        sBackupVersionMasNueva for a refused file (nothing written), with
-  ///        sBackupNoSePudoMezclar for a database error while merging (rolled
+  /// @throw BackupFileRefused for a refused file (nothing written), Refusal
+  ///        backupMergeConflict for a database error while merging (rolled
   ///        back); any other failure passes unchanged (rolled back).
   Task<void> importBackup(Bytes bytes, BackupImportMode mode);
 

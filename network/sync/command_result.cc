@@ -13,8 +13,9 @@ namespace {
 constexpr std::string_view kCommandResultTypeName = "CommandResult";
 constexpr std::string_view kEarlierStockShortageText = "Bad state: Stock insuficiente";
 
-// The refusal a failed result carries as {"refusal": …}, when this build knows its kind.
-std::optional<Refusal> refusalOf(const CommandResult& result) {
+}  // namespace
+
+std::optional<Refusal> commandRefusal(const CommandResult& result) {
   if (result.success || !result.resultData || !result.resultData->is_object()) return std::nullopt;
   const auto frame = result.resultData->find("refusal");
   if (frame == result.resultData->end()) return std::nullopt;
@@ -24,8 +25,6 @@ std::optional<Refusal> refusalOf(const CommandResult& result) {
     return std::nullopt;  // not one this build knows: the server's text stands
   }
 }
-
-}  // namespace
 
 CommandResult CommandResult::localSuccess(std::optional<std::string> resultEntityId) {
   CommandResult result;
@@ -104,14 +103,14 @@ std::size_t CommandResult::hash() const {
 void throwIfFailed(const CommandResult& result) {
   if (result.success) return;
   // A server's refusal comes with its frame: raised again as that refusal.
-  if (std::optional<Refusal> refusal = refusalOf(result)) throw *refusal;
+  if (std::optional<Refusal> refusal = commandRefusal(result)) throw *refusal;
   // Any other refusal is the server's own text, shown to the user as it came.
   throw StateError(result.errorMessage.value_or("El servidor rechazó el comando"));
 }
 
 bool isStockShortage(const CommandResult& result) {
   if (result.success) return false;
-  if (const std::optional<Refusal> refusal = refusalOf(result)) {
+  if (const std::optional<Refusal> refusal = commandRefusal(result)) {
     switch (refusal->kind()) {
       case RefusalKind::noStock:
       case RefusalKind::insufficientProductStock:

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/l10n/refusal.h"
 #include "core/values/value_type.h"
 #include "data/types/date_time.h"
 
@@ -47,6 +48,10 @@ struct CommandResult {
 /// "El servidor rechazó el comando" when it has none.
 /// For steps that must not go on after a refused write.
 void throwIfFailed(const CommandResult& result);
+
+/// The refusal a failed result carries as {"refusal": …}, when this build
+/// knows its kind; none for a success or a result without one.
+std::optional<Refusal> commandRefusal(const CommandResult& result);
 
 /// Whether a failed result is the server's refusal of a stock change: its
 /// stock refusal, or the text a server of an earlier version answers with

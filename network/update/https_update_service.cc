@@ -182,7 +182,7 @@ void HttpsUpdateService::preparePrivateFolder() const {
 
 Task<fs::path> HttpsUpdateService::downloadInstaller(const UpdateManifest& manifest,
                                                      std::function<void(double)> onProgress) {
-  const std::string url = manifest.downloadUrlForCurrentPlatform();  // its StateError passes on
+  const std::string url = manifest.downloadUrlForCurrentPlatform();  // its ManifestDownloadMissing passes on
   const fs::path path = options_.downloadFolder / updateArchiveFileName(manifest.latestVersion());
   const std::string expected = cleanedSha256(manifest.sha256ForCurrentPlatform());
   if (activeDownload_) throw UpdateDownloadError(std::string(currentL10n()->updateDownloadFailedReason("busy")));

@@ -4,7 +4,6 @@
 #include <functional>
 #include <utility>
 
-#include "core/errors/state_error.h"
 #include "core/l10n/app_localizations.h"
 #include "network/update/version_order.h"
 
@@ -123,7 +122,7 @@ bool UpdateManifest::isNewerThan(std::string_view version) const {
 const std::string& UpdateManifest::downloadUrlFor(std::string_view platform) const {
   const auto found = downloadUrls_.find(std::string(platform));
   if (found == downloadUrls_.end() || found->second.empty()) {
-    throw StateError("No hay URL de descarga para la plataforma " + std::string(platform));
+    throw ManifestDownloadMissing("No hay URL de descarga para la plataforma " + std::string(platform));
   }
   return found->second;
 }

@@ -24,6 +24,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/errors/state_error.h"
+
 namespace tarvex {
 
 /// The manifest text is no JSON, or JSON that is not an object. The update
@@ -37,6 +39,15 @@ class ManifestFormatError : public std::runtime_error {
 class ManifestTypeError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+/// The manifest, read from the update server, names no download (or an empty
+/// one) for the platform asked: bad input from outside, found when the
+/// download is asked of it. A StateError, as the manifest's state does not
+/// allow the download.
+class ManifestDownloadMissing : public StateError {
+ public:
+  using StateError::StateError;
 };
 
 class UpdateManifest {
@@ -68,7 +79,7 @@ class UpdateManifest {
   /// True when the published version sorts after `version`.
   bool isNewerThan(std::string_view version) const;
 
-  /// The archive's address for that platform. @throw StateError when there is
+  /// The archive's address for that platform. @throw ManifestDownloadMissing when there is
   /// none or it is empty.
   const std::string& downloadUrlFor(std::string_view platform) const;
   const std::string& downloadUrlForCurrentPlatform() const { return downloadUrlFor(kCurrentPlatform); }

@@ -11,8 +11,24 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/refusal.h"
 #include "data/validation/invalid_data_exception.h"
+#include "network/backup/backup_file.h"
 
 namespace tarvex {
+
+std::optional<AppException> shownAppException(std::exception_ptr error) {
+  if (!error) return std::nullopt;
+  try {
+    std::rethrow_exception(error);
+  } catch (const AppException& exception) {
+    return exception;
+  } catch (const Refusal& refusal) {
+    return AppException::fromRefusal(refusal);
+  } catch (const BackupFileRefused& refused) {
+    return AppException::custom(refused.message(*currentL10n()));
+  } catch (...) {
+    return std::nullopt;
+  }
+}
 
 std::string friendlyErrorMessage(const AppLocalizations& messages, std::exception_ptr error) {
   if (!error) return std::string(messages.errorUnexpected());
@@ -22,6 +38,8 @@ std::string friendlyErrorMessage(const AppLocalizations& messages, std::exceptio
     return exception.message(messages);
   } catch (const Refusal& refusal) {
     return refusal.message(messages);
+  } catch (const BackupFileRefused& refused) {
+    return refused.message(messages);
   } catch (const InvalidDataException& invalid) {
     // A value the database's column rules refused: the field's own text.
     const std::vector<ColumnFailure>& failures = invalid.failures();

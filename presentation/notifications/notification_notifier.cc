@@ -4,6 +4,7 @@
 #include <glib.h>
 
 #include "core/async/main_context.h"
+#include "presentation/errors/friendly_error_message.h"
 
 namespace tarvex {
 
@@ -31,11 +32,9 @@ void NotificationNotifier::notifyError(std::exception_ptr error, StackTrace stac
 }
 
 void NotificationNotifier::notifyCaught(std::exception_ptr error, StackTrace stackTrace) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const AppException& exception) {
-    notify(exception);
-  } catch (...) {
+  if (const std::optional<AppException> shown = shownAppException(error)) {
+    notify(*shown);
+  } else {
     notifyError(error, std::move(stackTrace));
   }
 }

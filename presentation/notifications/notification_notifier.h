@@ -30,8 +30,8 @@ class NotificationNotifier : public Notifier<std::optional<AppNotification>> {
 
   void notify(const AppException& exception);
   void notifyError(std::exception_ptr error, StackTrace stackTrace);
-  /// An AppException goes to notify (its stack trace dropped), anything else
-  /// to notifyError.
+  /// An AppException or a Refusal goes to notify as the user is shown it
+  /// (shownAppException; its stack trace dropped), anything else to notifyError.
   void notifyCaught(std::exception_ptr error, StackTrace stackTrace);
 
  private:

@@ -296,17 +296,7 @@ void CartNotifier::publishLines(const std::string& instanceId, std::vector<CartI
   replaceInstance(*instance);
 }
 
-void CartNotifier::publishFailure(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const Refusal& refusal) {
-    refuse(refusal);
-  } catch (const AppException& exception) {
-    notify(exception);
-  } catch (...) {
-    notifyCaught(error);
-  }
-}
+void CartNotifier::publishFailure(std::exception_ptr error) { notifyCaught(std::move(error)); }
 
 Task<void> CartNotifier::logCartAction(std::string details) {
   try {

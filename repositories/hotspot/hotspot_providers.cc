@@ -4,7 +4,7 @@
 #include <exception>
 #include <utility>
 
-#include "core/l10n/app_exception.h"
+#include "core/errors/state_error.h"
 #include "core/l10n/app_localizations.h"
 #include "core/platform/process_runner.h"
 #include "core/services/hotspot/linux_hotspot_service.h"
@@ -17,7 +17,7 @@ std::string hotspotEnableErrorMessage() { return std::string(currentL10n()->sHot
 
 std::shared_ptr<HotspotService> createHotspotService() {
   return std::make_shared<LinuxHotspotService>(std::make_shared<SystemProcessRunner>(), [] {
-    return std::make_exception_ptr(AppException::custom(hotspotEnableErrorMessage()));
+    return std::make_exception_ptr(StateError(hotspotEnableErrorMessage()));
   });
 }
 

@@ -18,7 +18,7 @@ namespace tarvex {
 std::string hotspotEnableErrorMessage();
 
 /// A new LinuxHotspotService over a SystemProcessRunner; a failed switch-on
-/// raises AppException::custom(hotspotEnableErrorMessage()).
+/// (no Wi-Fi device that can serve) raises StateError(hotspotEnableErrorMessage()).
 std::shared_ptr<HotspotService> createHotspotService();
 
 /// The stored configuration of a settings map: its "hotspotConfig" entry

@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/l10n/app_exception.h"
 #include "core/l10n/refusal.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/whole_table_reads.h"
@@ -122,33 +121,22 @@ LocalSalesRepository::LocalSalesRepository(std::shared_ptr<SalesDao> sales,
     : sales_(std::move(sales)), interceptor_(std::move(interceptor)), signedInUser_(std::move(signedInUser)) {}
 
 Task<CheckoutResult> LocalSalesRepository::checkout(Checkout checkout) {
-  try {
-    std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-    auto handed = interceptor->commitWithHandOver<CheckedOut>(
-        sales_->attachedDatabase(), {}, [checkout](DatabaseSession& session) { return checkOut(session, checkout); },
-        [interceptor, checkout](const CheckedOut& done) { return handOverCheckout(interceptor, checkout, done); });
-    const CheckedOut done = co_await std::move(handed);
-    co_return done.result;
-  } catch (const Refusal& refusal) {
-    if (refusal.kind() == RefusalKind::noStock) throw AppException::noStock();
-    throw;
-  }
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  auto handed = interceptor->commitWithHandOver<CheckedOut>(
+      sales_->attachedDatabase(), {}, [checkout](DatabaseSession& session) { return checkOut(session, checkout); },
+      [interceptor, checkout](const CheckedOut& done) { return handOverCheckout(interceptor, checkout, done); });
+  const CheckedOut done = co_await std::move(handed);
+  co_return done.result;
 }
 
 Task<CartSaleResult> LocalSalesRepository::sellCart(CartSale sale) {
-  CartSaleResult result;
-  try {
-    std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-    const Checkout checkout = sale.checkout;
-    auto handed = interceptor->commitWithHandOver<SoldCart>(
-        sales_->attachedDatabase(), cartSaleWrites(), [sale](DatabaseSession& session) { return sellOn(session, sale); },
-        [interceptor, checkout](const SoldCart& done) { return handOverSoldCart(interceptor, checkout, done); });
-    result = (co_await std::move(handed)).result;
-  } catch (const Refusal& refusal) {
-    if (refusal.kind() == RefusalKind::noStock) throw AppException::noStock();
-    throw;
-  }
-  if (result.workingTurnId.empty()) throw AppException::noOpenWorkingTurn();
+  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
+  const Checkout checkout = sale.checkout;
+  auto handed = interceptor->commitWithHandOver<SoldCart>(
+      sales_->attachedDatabase(), cartSaleWrites(), [sale](DatabaseSession& session) { return sellOn(session, sale); },
+      [interceptor, checkout](const SoldCart& done) { return handOverSoldCart(interceptor, checkout, done); });
+  CartSaleResult result = (co_await std::move(handed)).result;
+  if (result.workingTurnId.empty()) throw Refusal(RefusalKind::noOpenWorkingTurn);
   co_return result;
 }
 

@@ -6,13 +6,21 @@
 #include <string>
 #include <utility>
 
-#include "core/l10n/app_exception.h"
+#include "core/l10n/refusal.h"
 #include "repositories/sales/remote_sales_wire.h"
 
 namespace tarvex {
 namespace {
 
 using namespace remote_sales;
+
+// The server's stock refusal as the checkout's own: of the product or
+// ingredient it names, of none when an earlier server answered a text.
+Refusal checkoutShortage(const CommandResult& answer) {
+  const std::optional<Refusal> refusal = commandRefusal(answer);
+  if (!refusal || refusal->arguments().empty()) return Refusal(RefusalKind::noStock, {std::string()});
+  return Refusal(RefusalKind::noStock, {refusal->arguments().front()});
+}
 
 // Coroutines over what they hold: the repository may go while a query is out.
 
@@ -32,15 +40,13 @@ Task<CartSaleResult> cartSoldRemotely(std::shared_ptr<RemoteQueryManager> querie
   if (checkout.sale.workingTurnId.empty()) {
     auto open = queries->queryOnce("getOpenTurn:workingTurn", Json::object());
     const QueryRows rows = co_await std::move(open);
-    if (rows.empty()) throw AppException::noOpenWorkingTurn();
+    if (rows.empty()) throw Refusal(RefusalKind::noOpenWorkingTurn);
     checkout.sale.workingTurnId = WorkingTurn::fromJson(rows.front()).id;
   }
   CartSaleResult result{.workingTurnId = checkout.sale.workingTurnId};
   auto sent = sendHoldingGateway(std::move(gateway), Command::custom("checkout", "sale", checkoutData(checkout)));
   const CommandResult answer = co_await std::move(sent);
-  if (isStockShortage(answer)) {
-    throw AppException::noStock();
-  }
+  if (isStockShortage(answer)) throw checkoutShortage(answer);
   result.checkout = checkoutAnswer(answer);
   for (CartSaleKitchenLine& line : sale.kitchenLines) {
     result.kitchen.push_back(CartSaleKitchenOutcome{.line = std::move(line), .fate = KitchenLineFate::left});

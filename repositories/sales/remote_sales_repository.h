@@ -22,7 +22,7 @@ class RemoteSalesRepository final : public SalesRepository, private BaseRemoteRe
 
   Task<CheckoutResult> checkout(Checkout checkout) override;
   /// The "checkout" command, after the open turn's query when the sale names
-  /// none; the server's stock refusal comes back as AppException::noStock.
+  /// none; the server's stock refusal comes back as the Refusal noStock.
   /// The kitchen lines are all `left`, and no row comes back.
   Task<CartSaleResult> sellCart(CartSale sale) override;
   Task<void> editSale(SaleEditRequest edit) override;

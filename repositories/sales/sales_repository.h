@@ -48,7 +48,7 @@ class SalesRepository {
   virtual ~SalesRepository() = default;
 
   /// The cart becomes a stored sale, all of it or nothing.
-  /// @throw AppException::noStock when a line's product or one of its recipe
+  /// @throw Refusal noStock when a line's product or one of its recipe
   ///   ingredients is missing or below zero; the pre-sale's refusals.
   virtual Task<CheckoutResult> checkout(Checkout checkout) = 0;
   /// The paid cart as one operation: one worker job on this device's
@@ -56,9 +56,9 @@ class SalesRepository {
   /// the customer forgotten and the rows of the result), one command on a
   /// client (whose kitchen lines come back `left`, and whose turn, when not
   /// given, is asked for first).
-  /// @throw AppException::noOpenWorkingTurn without an open turn;
+  /// @throw Refusal noOpenWorkingTurn without an open turn;
   ///   Refusal preSaleNotFound or preSaleNotPayable when the cart's pre-sale
-  ///   is missing or not active; AppException::noStock as checkout. Nothing
+  ///   is missing or not active; noStock as checkout. Nothing
   ///   is stored then.
   virtual Task<CartSaleResult> sellCart(CartSale sale) = 0;
   /// Rewrites a completed sale of an open turn; administrators only, with a reason.

@@ -20,7 +20,7 @@ class RemoteWorkingTurnRepository final : public WorkingTurnRepository, private 
   /// A failed result when the server refuses (a turn already open); the
   /// successful one carries the new turn's id.
   Task<CommandResult> create(WorkingTurn turn) override;
-  /// @throw AppException with the server's text when the server refuses.
+  /// @throw the server's refusal (throwIfFailed) when the server refuses.
   Task<void> closeTurn(std::string turnId, std::string closedByUserId, std::optional<std::string> notes,
                        double declaredCash) override;
   Task<void> updateWorkingTurnSales(std::string turnId, double amount) override;

@@ -15,7 +15,6 @@
 #include "features/common/forms/tarvex_text_input.h"
 #include "presentation/forms/form_control.h"
 #include "presentation/icons/icon_codes.h"
-#include "presentation/stocks/stock_write_refusal.h"
 #include "presentation/forms/reason_field.h"
 
 namespace tarvex {
@@ -59,7 +58,7 @@ class ReasonedDeleteBody : public Gtk::Box {
       if (onDeleted) onDeleted();
       co_return;
     } catch (...) {
-      showStockWriteFailure(liveness);
+      showStepFailure(liveness);
     }
     if (liveness.alive()) deleting_ = false;
   }

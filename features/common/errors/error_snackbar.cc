@@ -36,17 +36,6 @@ Task<void> emailReportFrom(WidgetLiveness context, std::exception_ptr error, Sta
   co_await std::move(launching);
 }
 
-std::optional<AppException> asAppException(std::exception_ptr error) {
-  if (!error) return std::nullopt;
-  try {
-    std::rethrow_exception(error);
-  } catch (const AppException& exception) {
-    return exception;
-  } catch (...) {
-    return std::nullopt;
-  }
-}
-
 }  // namespace
 
 void showErrorSnackbar(Gtk::Widget& context, std::optional<std::string> message, std::exception_ptr error,
@@ -73,7 +62,7 @@ void showErrorSnackbar(Gtk::Widget& context, std::optional<std::string> message,
 }
 
 void showCaughtErrorSnackbar(Gtk::Widget& context, std::exception_ptr error, StackTrace stackTrace) {
-  if (auto exception = asAppException(error)) {
+  if (auto exception = shownAppException(error)) {
     showErrorSnackbar(context, exception->message(), exception->wrappedError(), std::move(stackTrace));
     return;
   }
@@ -82,7 +71,7 @@ void showCaughtErrorSnackbar(Gtk::Widget& context, std::exception_ptr error, Sta
 
 void showPrintErrorSnackbar(Gtk::Widget& context, std::exception_ptr error, const std::string& fallbackMessage,
                             StackTrace stackTrace) {
-  if (asAppException(error)) {
+  if (shownAppException(error)) {
     showCaughtErrorSnackbar(context, error, std::move(stackTrace));
     return;
   }

@@ -19,11 +19,12 @@ namespace tarvex {
 /// message it says errorUnexpected.
 void showErrorSnackbar(Gtk::Widget& context, std::optional<std::string> message = std::nullopt,
                        std::exception_ptr error = nullptr, StackTrace stackTrace = std::nullopt);
-/// A caught failure: an AppException shows its own message (report actions
-/// only for its technical detail), anything else its friendly message.
+/// A caught failure: an AppException or a Refusal shows its own message
+/// (shownAppException; report actions only for a technical detail), anything
+/// else its friendly message.
 void showCaughtErrorSnackbar(Gtk::Widget& context, std::exception_ptr error, StackTrace stackTrace = std::nullopt);
 /// The printing paths' form: like showCaughtErrorSnackbar for an
-/// AppException, else `fallbackMessage` with the error.
+/// AppException or a Refusal, else `fallbackMessage` with the error.
 void showPrintErrorSnackbar(Gtk::Widget& context, std::exception_ptr error, const std::string& fallbackMessage,
                             StackTrace stackTrace = std::nullopt);
 

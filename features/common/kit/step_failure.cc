@@ -6,7 +6,6 @@
 #include "core/async/cancellation.h"
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
-#include "presentation/stocks/stock_write_refusal.h"
 
 namespace tarvex {
 
@@ -35,11 +34,6 @@ void showStepFailure(const WidgetLiveness& widget, std::optional<std::string> me
   } else {
     showCaughtErrorSnackbar(*mounted, error);
   }
-}
-
-void showStockWriteFailure(const WidgetLiveness& widget) {
-  const std::exception_ptr error = caughtUnlessCancelled();
-  if (Gtk::Widget* mounted = widget.mounted()) showCaughtErrorSnackbar(*mounted, shownStockWriteError(error));
 }
 
 }  // namespace tarvex

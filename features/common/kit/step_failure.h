@@ -17,8 +17,4 @@ class WidgetLiveness;
 ///   try { … } catch (...) { showStepFailure(liveness); }
 void showStepFailure(const WidgetLiveness& widget, std::optional<std::string> message = std::nullopt);
 
-/// The same for a write that moves stock or money: a refusal, a rights
-/// refusal or a server's answer shows as its text (shownStockWriteError).
-void showStockWriteFailure(const WidgetLiveness& widget);
-
 }  // namespace tarvex

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "core/async/cancellation.h"
-#include "core/errors/state_error.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/best_effort.h"
 #include "core/l10n/refusal.h"
@@ -160,10 +159,11 @@ Outcome runCommand(DatabaseSession& session, const Command& command, const std::
   const bool protectedAction =
       customAction && MutationPolicy::isProtectedCustomAction(command.entityType, *command.customAction) &&
       !(actor && isEverydayChange(session, command, *actor));
-  // Protected custom actions are refused as errors of the action ("Bad state: …"),
-  // the text the clients of every version raise as it is and show.
+  // Protected custom actions are refused with the text of an error of the
+  // action ("Bad state: …") and no frame: the clients of every version raise
+  // that text as it is and show it. Nothing is written before a denial.
   const auto deny = [&](std::string_view message, std::optional<RefusalKind> refusal = std::nullopt) -> Outcome {
-    if (protectedAction) throw StateError(std::string(message));
+    if (protectedAction) return refused(command, "Bad state: " + std::string(message));
     return refused(command, message, refusal);
   };
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/l10n/app_exception.h"
+#include "core/l10n/refusal.h"
 #include "data/daos/sync_logs_dao.h"
 #include "data/tables/all_tables.h"
 #include "data/utils/base64.h"
@@ -57,8 +57,10 @@ class BackupServiceTest : public ::testing::Test {
     try {
       runUntilComplete(into.importBackup(std::move(bytes), mode));
       return "";
-    } catch (const AppException& e) {
-      return e.message();
+    } catch (const BackupFileRefused& e) {
+      return e.message(*currentL10n());
+    } catch (const Refusal& refusal) {
+      return refusal.message(*currentL10n());
     }
   }
   std::shared_ptr<AppDatabase>& otherDevice() {

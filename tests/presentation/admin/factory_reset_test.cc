@@ -21,6 +21,7 @@
 #include "data/providers/database_providers.h"
 #include "data/providers/delete_all_data.h"
 #include "data/providers/preferences_provider.h"
+#include "data/sqlite/exception.h"
 #include "network/backup/backup_fixture.h"
 #include "network/providers/sync_client_session.h"
 #include "network/providers/sync_client_terminal.h"
@@ -212,7 +213,7 @@ TEST_F(FactoryResetTest, ASeedThatFailsAfterTheWipeLeavesEveryRowAsItWas) {
   const std::vector<std::string> before = fullDump(*database);
   ASSERT_GT(before.size(), 50u);
 
-  EXPECT_THROW(runUntilComplete(deleteAllData(*container)), AppException);
+  EXPECT_THROW(runUntilComplete(deleteAllData(*container)), sqlite::Exception);
   EXPECT_EQ(fullDump(*database), before);
   EXPECT_TRUE(fs::exists(support / "avatars" / "u1.png"));
 }

@@ -122,5 +122,25 @@ TEST(FriendlyErrorMessage, RefusalsAreWordedInTheReadersLanguageWhenShownNotWhen
   EXPECT_EQ(converted.message(), turnOpen.what());
 }
 
+// A refused write of a stock or money screen: the server's refusal shown in
+// this terminal's own words, any other answer as its text.
+TEST(FriendlyErrorMessage, AServersRefusalIsShownInItsOwnWordsAndAnyOtherAnswerAsItsText) {
+  EXPECT_NO_THROW(throwIfFailed(CommandResult::ok("cmd_1")));
+
+  const Refusal shortage(RefusalKind::insufficientProductStock, {std::string("p1")});
+  CommandResult refusedWith = CommandResult::error("cmd_1", "Exception: texto del servidor");
+  refusedWith.resultData = Json{{"refusal", shortage.toJson()}};
+  const std::optional<AppException> refused = shownAppException(thrownBy([&] { throwIfFailed(refusedWith); }));
+  ASSERT_TRUE(refused.has_value());
+  ASSERT_NE(refused->refusal(), nullptr);
+  EXPECT_EQ(*refused->refusal(), shortage);
+  EXPECT_EQ(refused->message(), shortage.message(*currentL10n()));
+
+  const std::exception_ptr answered =
+      thrownBy([] { throwIfFailed(CommandResult::error("cmd_1", "Bad state: Motivo obligatorio")); });
+  ASSERT_NE(answered, nullptr);
+  EXPECT_EQ(friendlyErrorMessage(*currentL10n(), answered), "Bad state: Motivo obligatorio");
+}
+
 }  // namespace
 }  // namespace tarvex

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/l10n/app_exception.h"
+#include "core/errors/state_error.h"
 #include "core/l10n/app_localizations.h"
 #include "repositories/settings/app_setting_repository_provider.h"
 #include "repositories/support/repository_fixture.h"
@@ -51,10 +51,9 @@ TEST_F(HotspotProvidersTest, TheServiceIsMadeOnceAndAFailedSwitchOnIsTheAppsOwnM
   try {
     runUntilComplete(service->enable(HotspotConfig("Tienda", "abc12345")));
     ADD_FAILURE() << "no error";
-  } catch (const AppException& e) {
-    EXPECT_EQ(e.kind(), AppExceptionKind::custom);
-    EXPECT_EQ(e.message(), "No se pudo activar el punto de acceso. Revisa que el Wi-Fi esté disponible.");
-    EXPECT_EQ(e.message(), hotspotEnableErrorMessage());
+  } catch (const StateError& e) {  // shown with its own text
+    EXPECT_STREQ(e.what(), "No se pudo activar el punto de acceso. Revisa que el Wi-Fi esté disponible.");
+    EXPECT_EQ(e.what(), hotspotEnableErrorMessage());
   }
 }
 

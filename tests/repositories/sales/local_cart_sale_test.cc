@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/async/worker.h"
-#include "core/l10n/app_exception.h"
 #include "core/l10n/refusal.h"
 #include "data/daos/cart_dao.h"
 #include "data/daos/comandas_dao.h"
@@ -113,12 +112,10 @@ TEST_F(CartSaleTest, RefusalsComeInOrderAndStoreNothing) {
   auto refusalOf = [&](CartSale sale) -> std::string {
     try {
       runUntilComplete(sales->sellCart(std::move(sale)));
-    } catch (const AppException& e) {
-      return e.kind() == AppExceptionKind::noOpenWorkingTurn ? "no open turn"
-             : e.kind() == AppExceptionKind::noStock         ? "no stock"
-                                                             : "other application error";
     } catch (const Refusal& refusal) {
-      return std::string(refusalKindName(refusal.kind()));
+      return refusal.kind() == RefusalKind::noOpenWorkingTurn ? "no open turn"
+             : refusal.kind() == RefusalKind::noStock         ? "no stock"
+                                                              : std::string(refusalKindName(refusal.kind()));
     }
     return "sold";
   };

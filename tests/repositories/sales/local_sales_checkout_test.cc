@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "core/l10n/app_exception.h"
+#include "core/l10n/refusal.h"
 #include "data/daos/cart_dao.h"
 #include "data/daos/pre_sales_dao.h"
 #include "data/daos/working_turns_dao.h"
@@ -54,8 +54,8 @@ TEST_F(SalesRepositoryTest, MissingStockOfARecipeIngredientIsNoStockAndChangesNo
   try {
     runUntilComplete(sales->checkout(cartCheckout()));
     FAIL() << "the checkout went through";
-  } catch (const AppException& e) {
-    EXPECT_EQ(e.kind(), AppExceptionKind::noStock);
+  } catch (const Refusal& refusal) {
+    EXPECT_EQ(refusal.kind(), RefusalKind::noStock);
   }
   EXPECT_EQ(snapshot(), before);
   EXPECT_TRUE(f.interceptor->calls.empty());

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/l10n/app_exception.h"
+#include "core/l10n/refusal.h"
 #include "repositories/sales/remote_sales_repository.h"
 #include "repositories/sales/sales_repository_provider.h"
 #include "repositories/support/remote_shop_fixture.h"
@@ -131,8 +131,8 @@ TEST_F(RemoteSalesRepositoryTest, SellingACartIsOneCheckoutCommandInTheOpenTurn)
   try {
     runUntilComplete(sales->sellCart(paid));
     ADD_FAILURE() << "sold without stock";
-  } catch (const AppException& e) {
-    EXPECT_EQ(e.kind(), AppExceptionKind::noStock);
+  } catch (const Refusal& refusal) {
+    EXPECT_EQ(refusal.kind(), RefusalKind::noStock);
   }
   EXPECT_EQ(count("sales"), 0);
   exec("UPDATE products SET stock = 10 WHERE id = 'p1'");
