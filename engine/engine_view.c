@@ -1,8 +1,14 @@
 // SPDX-License-Identifier: MIT
+#ifndef _GNU_SOURCE
+#define _GNU_SOURCE  // dlinfo
+#endif
 #include "engine/engine_view.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <stdlib.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "engine/engine_private.h"
 
@@ -179,6 +185,28 @@ static void fail(EngineView* self, EngineError code, const gchar* format, ...) {
 
 static void schedule_first_frame(EngineView* self);
 
+// The image's relocation records (megabytes for a C++ image) are read once,
+// while it is loaded with every symbol bound, and never again: their pages
+// leave the process's resident memory. They are read-only pages of the file,
+// so a read that came after all the same would only fault them back in.
+static void release_relocation_records(void* handle) {
+  struct link_map* map = NULL;
+  if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == NULL || map->l_ld == NULL) return;
+  ElfW(Addr) start = 0;
+  size_t size = 0;
+  for (const ElfW(Dyn)* entry = map->l_ld; entry->d_tag != DT_NULL; ++entry) {
+    if (entry->d_tag == DT_RELA) start = entry->d_un.d_ptr;
+    if (entry->d_tag == DT_RELASZ) size = entry->d_un.d_val;
+  }
+  if (start == 0 || size == 0) return;
+  // The loader makes the addresses of its own copy absolute on most systems.
+  if (start < map->l_addr) start += map->l_addr;
+  const uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
+  const uintptr_t first = ((uintptr_t)start + page - 1) & ~(page - 1);
+  const uintptr_t end = ((uintptr_t)start + size) & ~(page - 1);
+  if (end > first) madvise((void*)first, end - first, MADV_DONTNEED);
+}
+
 static void start_image(EngineView* self) {
   const gchar* path = engine_project_get_image_path(self->project);
   if (!g_file_test(path, G_FILE_TEST_IS_REGULAR)) {
@@ -198,6 +226,7 @@ static void start_image(EngineView* self) {
          TARVEX_APP_ENTRY_POINT);
     return;
   }
+  release_relocation_records(handle);
   // The image stays loaded for the life of the process: its code may be on
   // any callback the toolkit holds.
   gchar** argv = engine_project_get_entry_point_arguments(self->project);

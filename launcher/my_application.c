@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "launcher/my_application.h"
 
+#include <malloc.h>
+
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif
@@ -15,10 +17,20 @@ struct _MyApplication {
 
 G_DEFINE_TYPE(MyApplication, my_application, GTK_TYPE_APPLICATION)
 
+// Building the first screen frees most of what it allocated (the style
+// sheets' selector trees are built in large temporary lists), but the heap
+// keeps those pages. Once the start-up's own idle work has run, they go back.
+static gboolean return_start_up_memory(gpointer data) {
+  (void)data;
+  malloc_trim(0);
+  return G_SOURCE_REMOVE;
+}
+
 // The window stays hidden until the engine has something to show in it.
 static void first_frame_cb(MyApplication* self, EngineView* view) {
   (void)self;
   gtk_widget_show(gtk_widget_get_toplevel(GTK_WIDGET(view)));
+  g_idle_add_full(G_PRIORITY_LOW, return_start_up_memory, NULL, NULL);
 }
 
 // GNOME Shell (and anything that is not X11, e.g. Wayland) gets a header bar;

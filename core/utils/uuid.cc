@@ -4,9 +4,11 @@
 #include <pthread.h>
 #include <sys/random.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +17,8 @@
 #include <string>
 
 #include <openssl/evp.h>
+
+#include "core/async/clock.h"
 
 namespace tarvex {
 namespace {
@@ -70,12 +74,14 @@ class RandomBlock {
 
 thread_local RandomBlock randomBlock;
 
-}  // namespace
-
-std::string generateUuid() {
+std::string uuidMadeAt(Clock::TimePoint made) {
   std::array<std::uint8_t, kUuidBytes> bytes{};
-  randomBlock.take(bytes.data(), bytes.size());
-  bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
+  randomBlock.take(bytes.data() + 6, bytes.size() - 6);
+  // A time before the epoch (a clock set far back) counts as the epoch itself.
+  const auto milliseconds =
+      std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(made.time_since_epoch()).count());
+  for (std::size_t i = 0; i < 6; ++i) bytes[i] = static_cast<std::uint8_t>(milliseconds >> (40 - 8 * i));
+  bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x70);
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
   static constexpr char kHex[] = "0123456789abcdef";
   std::string text(36, '-');
@@ -86,6 +92,32 @@ std::string generateUuid() {
     text[at++] = kHex[bytes[i] & 0x0F];
   }
   return text;
+}
+
+}  // namespace
+
+std::string generateUuid() { return uuidMadeAt(std::chrono::system_clock::now()); }
+
+std::string generateUuid(const Clock& clock) { return uuidMadeAt(clock.now()); }
+
+namespace {
+
+bool isTimeOrderedUuid(const std::string& id) {
+  if (id.size() != 36 || id[14] != '7') return false;
+  for (std::size_t i = 0; i < id.size(); ++i) {
+    const char c = id[i];
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string shortIdText(const std::string& id, std::size_t characters) {
+  if (!isTimeOrderedUuid(id)) return id.substr(0, characters);
+  // The last group is twelve random digits: a short form never reaches the dash before it.
+  return id.substr(id.size() - std::min<std::size_t>(characters, 12));
 }
 
 }  // namespace tarvex

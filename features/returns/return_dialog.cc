@@ -15,6 +15,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "core/streams/subscription.h"
+#include "core/utils/uuid.h"
 #include "data/enums/enum_support.h"
 #include "data/providers/auth_provider.h"
 #include "features/common/clipboard/copyable_id.h"
@@ -222,7 +223,7 @@ class ReturnBody : public Gtk::Box {
     card->get_style_context()->add_class("return-card");
     card->pack_start(*Gtk::make_managed<IconGlyph>(IconCodes::checkCircle, 20), Gtk::PACK_SHRINK);
     auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-    texts->pack_start(*returnText(l10n->sVentaShortid(item.sale.id.substr(0, 8)), "return-card-title"), Gtk::PACK_SHRINK);
+    texts->pack_start(*returnText(l10n->sVentaShortid(shortIdText(item.sale.id)), "return-card-title"), Gtk::PACK_SHRINK);
     texts->pack_start(*returnText(l10n->sDatestrUsername(formatTurnDateTime(item.sale.createdAt), servedBy(item)),
                                   "return-muted"),
                       Gtk::PACK_SHRINK);
@@ -413,7 +414,7 @@ void ReturnDialog::show(Gtk::Widget& context, ProviderContainer& container,
                         std::optional<TransactionItem> preselectedSale) {
   const auto l10n = currentL10n();
   const std::string subtitle = preselectedSale
-                                   ? l10n->returnSelectItemsFromSale(preselectedSale->sale.id.substr(0, 8))
+                                   ? l10n->returnSelectItemsFromSale(shortIdText(preselectedSale->sale.id))
                                    : std::string(l10n->returnSearchSaleHint());
   const std::string title(l10n->sNuevaDevolucion2());
   auto ignored = showTarvexDialog<bool>(context, [&](const DialogHandle<bool>& dialog) -> Gtk::Widget* {

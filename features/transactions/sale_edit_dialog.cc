@@ -16,6 +16,7 @@
 #include "core/l10n/refusal.h"
 #include "core/providers/provider_container.h"
 #include "core/streams/subscription.h"
+#include "core/utils/uuid.h"
 #include "data/enums/enum_support.h"
 #include "data/providers/auth_provider.h"
 #include "features/common/dialogs/dialog_footer.h"
@@ -430,7 +431,7 @@ class SaleEditBody : public Gtk::Box {
 }  // namespace
 
 void SaleEditDialog::show(Gtk::Widget& context, ProviderContainer& container, TransactionItem item) {
-  const std::string subtitle(currentL10n()->sInformacionDeLaVentaArg0(item.sale.id.substr(0, 8)));
+  const std::string subtitle(currentL10n()->sInformacionDeLaVentaArg0(shortIdText(item.sale.id)));
   auto ignored = showTarvexDialog<bool>(context, [&](const DialogHandle<bool>& dialog) -> Gtk::Widget* {
     auto* body = Gtk::make_managed<SaleEditBody>(container, item, dialog);
     auto* guard = Gtk::make_managed<UnsavedChangesGuard>([body] { return !body->saved() && body->isDirty(); }, *body);

@@ -7,6 +7,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "core/streams/subscription.h"
+#include "core/utils/uuid.h"
 #include "data/providers/auth_provider.h"
 #include "features/common/clipboard/copyable_id.h"
 #include "features/common/dialogs/dialog_footer.h"
@@ -125,7 +126,7 @@ class TransactionDetailBody : public Gtk::Box {
 void TransactionDetailDialog::show(Gtk::Widget& context, ProviderContainer& container, TransactionItem item) {
   const auto l10n = currentL10n();
   const std::string title(l10n->sDetalleDeTransaccion());
-  const std::string subtitle(l10n->sInformacionDeLaVentaArg0(item.sale.id.substr(0, 8)));
+  const std::string subtitle(l10n->sInformacionDeLaVentaArg0(shortIdText(item.sale.id)));
   const std::optional<UserViewModel> user = container.read(authProvider);
   const bool admin = user && user->role == UserRole::admin;
   auto ignored = showTarvexDialog<bool>(context, [&](const DialogHandle<bool>& dialog) -> Gtk::Widget* {

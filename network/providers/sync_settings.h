@@ -95,7 +95,7 @@ class SyncSettingsNotifier : public Notifier<AsyncValue<SyncSettings>>,
   /// The server recorded by the last setClientMode, while it is kept; none
   /// without an address or a fingerprint.
   Task<std::optional<ChosenSyncServer>> lastServer();
-  /// The device identifier, created (a version-4 UUID) and stored on first use.
+  /// The device identifier, created (a new UUID) and stored on first use.
   Task<std::string> getOrCreateDeviceId();
 
  private:

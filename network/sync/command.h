@@ -26,7 +26,7 @@ CommandType commandTypeFromWire(const Json& value);
 /// A write that a client asks the server to run; results and repeated
 /// deliveries are matched by its id.
 struct Command {
-  std::string id;  // "cmd_" + a random v4 UUID
+  std::string id;  // "cmd_" + a new UUID (generateUuid)
   CommandType type = CommandType::create;
   std::string entityType;  // as sent: "product", "sale", "cart", "return", ...
   std::optional<std::string> entityId;
@@ -51,7 +51,7 @@ struct Command {
   bool operator==(const Command&) const = default;
 };
 
-/// "cmd_" and a version-4 UUID from a secure random source.
+/// "cmd_" and a new time-ordered UUID (generateUuid).
 std::string generateCommandId();
 
 }  // namespace tarvex

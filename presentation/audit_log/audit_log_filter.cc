@@ -124,30 +124,33 @@ std::vector<SortableColumn<AuditLog>> auditLogColumns(const AppLocalizations& l1
   auto userName = [users](const Row& row) { return auditLogUserName(row, users); };
   auto roleLabel = [](const Row& row) { return row.userRole ? label(*row.userRole) : std::string(); };
   std::vector<SortableColumn<Row>> columns;
+  // Beside both menus a 1280-pixel window leaves the log about 800 pixels:
+  // the id is measured like the other lists' ids, and the user, the role and
+  // the details give way (ellipsized, whole in their tooltips) before the
+  // log scrolls sideways.
   columns.push_back({.label = std::string(l10n.sFecha()),
                      .sortValue = [](const Row& r) -> TableSortValue { return r.createdAt; },
-                     .displayValue = [](const Row& r) { return formatAuditMoment(r.createdAt); },
-                     .minWidth = 120});
+                     .displayValue = [](const Row& r) { return formatAuditMoment(r.createdAt); }});
   columns.push_back({.label = "ID",
                      .sortValue = [](const Row& r) -> TableSortValue { return r.id; },
-                     .displayValue = [](const Row& r) { return copyableIdWidthText(r.id); },
-                     .minWidth = 200});
+                     .displayValue = [](const Row& r) { return copyableIdWidthText(r.id); }});
   columns.push_back({.label = std::string(l10n.sAccion()),
-                     .sortValue = [](const Row& r) -> TableSortValue { return label(r.action); },
-                     .minWidth = 120});
+                     .sortValue = [](const Row& r) -> TableSortValue { return label(r.action); }});
   columns.push_back({.label = std::string(l10n.sUsuario()),
                      .sortValue = [userName](const Row& r) -> TableSortValue { return userName(r); },
-                     .minWidth = 120});
+                     .minWidth = 88,
+                     .squeezeTo = 88});
   columns.push_back({.label = std::string(l10n.sRol()),
                      .sortValue = [roleLabel](const Row& r) -> TableSortValue { return roleLabel(r); },
                      .displayValue = [roleLabel](const Row& r) {
                        const std::string role = roleLabel(r);
                        return role.empty() ? std::string("-") : role;
                      },
-                     .minWidth = 120});
+                     .minWidth = 70,
+                     .squeezeTo = 70});
   columns.push_back({.label = std::string(l10n.sDetalles()),
                      .sortValue = [](const Row& r) -> TableSortValue { return auditLogSummary(r); },
-                     .minWidth = 120});
+                     .squeezeTo = 100});
   return columns;
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/utils/trim.h"
+#include "core/utils/uuid.h"
 #include "core/values/format_real.h"
 #include "presentation/filters/report_date_range.h"
 #include "presentation/formatting/currency_formatter.h"
@@ -253,7 +254,7 @@ PayrollEmployeeHistory payrollEmployeeHistory(const std::string& userId, const s
 
 std::string payrollNumberText(double value) { return formatReal(value); }
 
-std::string payrollRunShortId(const std::string& runId) { return runId.substr(0, std::min<std::size_t>(8, runId.size())); }
+std::string payrollRunShortId(const std::string& runId) { return shortIdText(runId); }
 
 bool isPayrollAmountInput(const std::string& text) {
   bool point = false;

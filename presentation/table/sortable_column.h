@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "presentation/table/table_sort_value.h"
@@ -31,6 +32,10 @@ struct SortableColumn {
   bool numeric = false;
   /// The least width automatic sizing gives the column.
   double minWidth = TableMetrics::defaultMinWidth;
+  /// When the columns are wider than the table, the least width this column
+  /// gives up to (its cells ellipsize) before the table scrolls; none: it
+  /// keeps its width. A column the user dragged keeps its width too.
+  std::optional<double> squeezeTo{};
   bool sortable = true;
 };
 

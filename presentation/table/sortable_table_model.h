@@ -58,6 +58,7 @@ class SortableTableModel {
     if (baseWidths_.size() != columns_.size() || !widthsMeasured_) {
       baseWidths_.clear();
       for (const auto& column : columns_) baseWidths_.push_back(column.minWidth);
+      dragged_.assign(columns_.size(), false);
     }
     if (countsChanged && widthsMeasured_) autoWidthsDue_ = true;
   }
@@ -117,16 +118,23 @@ class SortableTableModel {
       baseWidths_.push_back(autoColumnWidth(
           columns_[c].label, items_.size(), [&](std::size_t i) { return cellText(items_[i], c); },
           columns_[c].minWidth, measure));
+    dragged_.assign(columns_.size(), false);
     widthsMeasured_ = true;
     autoWidthsDue_ = false;
   }
   const std::vector<double>& baseWidths() const noexcept { return baseWidths_; }
   /// A drag on the handle after `column`.
   void dragColumn(std::size_t column, double dx) {
-    if (column < baseWidths_.size()) baseWidths_[column] = draggedColumnWidth(baseWidths_[column], dx);
+    if (column >= baseWidths_.size()) return;
+    baseWidths_[column] = draggedColumnWidth(baseWidths_[column], dx);
+    if (column < dragged_.size()) dragged_[column] = true;
   }
   TableDisplayedWidths displayedWidths(double maxWidth, bool reservesExport) const {
-    return displayedColumnWidths(baseWidths_, maxWidth, reservesExport);
+    std::vector<double> floors = baseWidths_;
+    for (std::size_t c = 0; c < floors.size() && c < columns_.size(); ++c)
+      if (columns_[c].squeezeTo && !(c < dragged_.size() && dragged_[c]))
+        floors[c] = std::min(floors[c], *columns_[c].squeezeTo);
+    return displayedColumnWidths(baseWidths_, maxWidth, reservesExport, floors);
   }
 
  private:
@@ -145,6 +153,7 @@ class SortableTableModel {
   TableSortState sort_;
   std::size_t fingerprint_ = 0;
   std::vector<double> baseWidths_;
+  std::vector<bool> dragged_;
   bool configured_ = false;
   bool widthsMeasured_ = false;
   bool autoWidthsDue_ = false;

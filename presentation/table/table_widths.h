@@ -55,11 +55,14 @@ struct TableDisplayedWidths {
 };
 
 /// The widths shown in `maxWidth`: base widths that fit are scaled up to fill
-/// it exactly (after the gaps and the export reserve), wider ones stay as they
-/// are and the table scrolls; each clamped to 60…5000. An unbounded or unknown
-/// width (infinite, NaN) keeps the base widths.
+/// it exactly (after the gaps and the export reserve). Wider ones first give
+/// up what lies above their `floors` (the least width each column may be
+/// squeezed to, its cells ellipsized; none, or a floor at the base width:
+/// the column keeps its width), each in proportion to what it can give; what
+/// still does not fit scrolls. Each clamped to 60…5000. An unbounded or
+/// unknown width (infinite, NaN) keeps the base widths.
 TableDisplayedWidths displayedColumnWidths(const std::vector<double>& baseWidths, double maxWidth,
-                                           bool reservesExport);
+                                           bool reservesExport, const std::vector<double>& floors = {});
 
 /// A base width after a horizontal drag of `dx` on its handle: 60…500.
 double draggedColumnWidth(double baseWidth, double dx);

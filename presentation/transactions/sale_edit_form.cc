@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/l10n/refusal.h"
+#include "core/utils/uuid.h"
 #include "data/enums/enum_support.h"
 #include "presentation/transactions/transactions.h"
 #include "repositories/frame/required_reason.h"
@@ -26,9 +27,9 @@ std::string lineName(const SaleItem& line, const std::map<std::string, std::stri
   if (line.productId) {
     const auto found = names.find(*line.productId);
     if (found != names.end()) return found->second;
-    return "#" + line.productId->substr(0, 8);
+    return "#" + shortIdText(*line.productId);
   }
-  return "#" + line.id.substr(0, 8);
+  return "#" + shortIdText(line.id);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/l10n/app_localizations.h"
+#include "core/utils/uuid.h"
 #include "presentation/filters/filter_description.h"
 #include "presentation/formatting/currency_formatter.h"
 #include "presentation/icons/icon_codes.h"
@@ -78,7 +79,7 @@ int activeTransactionsFilterCount(const TransactionsFilterState& filter) {
          (filter.searchQuery.empty() ? 0 : 1);
 }
 
-std::string shortSaleId(const std::string& saleId) { return "#" + saleId.substr(0, 8); }
+std::string shortSaleId(const std::string& saleId) { return "#" + shortIdText(saleId); }
 
 std::string transactionCurrencyCode(const TransactionItem& item) {
   return item.currency ? item.currency->code : std::string("CUP");

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "features/common/icons/brand_picture.h"
 
+#include <dlfcn.h>
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
@@ -12,6 +13,34 @@
 
 namespace tarvex {
 namespace {
+
+// librsvg (a large library with start-up work of its own) is opened when the
+// first brand picture is read, not with the application: no first screen
+// shows one. Null when the library cannot be opened (nothing is drawn).
+struct Rsvg {
+  RsvgHandle* (*newFromFile)(const char*, GError**);
+  gboolean (*renderDocument)(RsvgHandle*, cairo_t*, const RsvgRectangle*, GError**);
+};
+
+const Rsvg* rsvg() {
+  static const Rsvg* opened = [] () -> const Rsvg* {
+    void* library = dlopen("librsvg-2.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      const char* why = dlerror();
+      AppLogger::warning(std::string("librsvg cannot be opened: ") + (why ? why : "?"));
+      return nullptr;
+    }
+    static Rsvg functions{
+        reinterpret_cast<decltype(Rsvg::newFromFile)>(dlsym(library, "rsvg_handle_new_from_file")),
+        reinterpret_cast<decltype(Rsvg::renderDocument)>(dlsym(library, "rsvg_handle_render_document"))};
+    if (functions.newFromFile == nullptr || functions.renderDocument == nullptr) {
+      AppLogger::warning("librsvg lacks the functions the brand pictures need");
+      return nullptr;
+    }
+    return &functions;
+  }();
+  return opened;
+}
 
 struct RsvgHandleRelease {
   void operator()(RsvgHandle* handle) const { g_object_unref(handle); }
@@ -26,8 +55,8 @@ RsvgHandle* brandSvg(const std::string& assetPath) {
   auto found = parsed.find(file);
   if (found == parsed.end()) {
     GError* error = nullptr;
-    BrandSvg handle(rsvg_handle_new_from_file(file.c_str(), &error));
-    if (!handle) {
+    BrandSvg handle(rsvg() ? rsvg()->newFromFile(file.c_str(), &error) : nullptr);
+    if (!handle && rsvg()) {
       AppLogger::warning("The picture " + file + " cannot be read: " + std::string(error ? error->message : "?"));
       g_clear_error(&error);
     }
@@ -66,7 +95,7 @@ bool BrandPicture::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const bool tinted = !tint_.empty() && get_style_context()->lookup_color(tint_, colour);
   if (tinted) cr->push_group();
   GError* error = nullptr;
-  if (!rsvg_handle_render_document(svg, cr->cobj(), &viewport, &error)) g_clear_error(&error);
+  if (!rsvg()->renderDocument(svg, cr->cobj(), &viewport, &error)) g_clear_error(&error);
   if (tinted) {
     // The picture's coverage becomes the mask of one flat colour.
     Cairo::RefPtr<Cairo::Pattern> shape = cr->pop_group();

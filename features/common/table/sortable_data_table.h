@@ -80,6 +80,9 @@ class SortableDataTable : public SortableTableView {
   void measureAutoWidths(const TableTextMeasure& measure) override { model_.measureAutoWidths(measure); }
   std::vector<double> baseWidths() const override { return model_.baseWidths(); }
   void dragColumn(std::size_t column, double dx) override { model_.dragColumn(column, dx); }
+  TableDisplayedWidths fittedWidths(double maxWidth, bool reservesExport) const override {
+    return model_.displayedWidths(maxWidth, reservesExport);
+  }
   bool reactsToTap() const override { return static_cast<bool>(options_.onRowTap); }
   bool reactsToLongPress() const override { return static_cast<bool>(options_.onRowLongPress); }
   bool reactsToSecondaryTap() const override { return static_cast<bool>(options_.onRowSecondaryTap); }

@@ -383,7 +383,7 @@ void SortableTableView::relayout() {
                        [&](const std::string& text) { return cell.width(text); }});
   }
   const double offered = offeredWidth_ > 0 ? offeredWidth_ : std::numeric_limits<double>::infinity();
-  shown_ = displayedColumnWidths(baseWidths(), offered, offersExport_);
+  shown_ = fittedWidths(offered, offersExport_);
   applyWidths();
 }
 

@@ -91,6 +91,7 @@ class SortableTableView : public Gtk::Box {
   virtual void measureAutoWidths(const TableTextMeasure& measure) = 0;
   virtual std::vector<double> baseWidths() const = 0;
   virtual void dragColumn(std::size_t column, double dx) = 0;
+  virtual TableDisplayedWidths fittedWidths(double maxWidth, bool reservesExport) const = 0;
   virtual bool reactsToTap() const = 0;
   virtual bool reactsToLongPress() const = 0;
   virtual bool reactsToSecondaryTap() const = 0;

@@ -5,6 +5,9 @@
 #include <gdkmm/pixbuf.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <tuple>
 
 #include "core/utils/app_logger.h"
 #include "features/common/theme/bundled_assets.h"
@@ -12,21 +15,39 @@
 namespace tarvex {
 namespace {
 
-// Read once for every logo of the process (again if the data folder changes).
-Glib::RefPtr<Gdk::Pixbuf> logoPicture() {
-  static Glib::RefPtr<Gdk::Pixbuf> picture;
-  static std::string readFrom;
+// The logo scaled to one box, shared by every logo of that box in the process
+// (read again when the data folder changes). The 512-pixel picture is read
+// only to make a size not made before and is not kept: a megabyte that the
+// logos of the first screen and of the bars do not need once drawn. A
+// picture that cannot be read gives a null surface, reported once.
+Cairo::RefPtr<Cairo::ImageSurface> scaledLogo(int width, int height, int factor, ImageFit fit) {
+  using Key = std::tuple<std::string, int, int, int, ImageFit>;
+  static std::map<Key, Cairo::RefPtr<Cairo::ImageSurface>> made;
   const std::string path = bundledAssetPath("icons/tarvex_logo.png").string();
-  if (path != readFrom) {
-    readFrom = path;
-    picture.reset();
-    try {
-      picture = Gdk::Pixbuf::create_from_file(path);
-    } catch (const Glib::Error& error) {
-      AppLogger::warning("The logo cannot be read from " + path + ": " + std::string(error.what()));
-    }
+  const Key key{path, width, height, factor, fit};
+  if (auto found = made.find(key); found != made.end()) return found->second;
+  Cairo::RefPtr<Cairo::ImageSurface> scaled;
+  Glib::RefPtr<Gdk::Pixbuf> picture;
+  try {
+    picture = Gdk::Pixbuf::create_from_file(path);
+  } catch (const Glib::Error& error) {
+    AppLogger::warning("The logo cannot be read from " + path + ": " + std::string(error.what()));
   }
-  return picture;
+  if (picture) {
+    scaled = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width * factor, height * factor);
+    auto paint = Cairo::Context::create(scaled);
+    const double scaleX = static_cast<double>(width * factor) / picture->get_width();
+    const double scaleY = static_cast<double>(height * factor) / picture->get_height();
+    const double scale = fit == ImageFit::cover ? std::max(scaleX, scaleY) : std::min(scaleX, scaleY);
+    paint->translate((width * factor - picture->get_width() * scale) / 2,
+                     (height * factor - picture->get_height() * scale) / 2);
+    paint->scale(scale, scale);
+    Gdk::Cairo::set_source_pixbuf(paint, picture, 0, 0);
+    paint->paint();
+    cairo_surface_set_device_scale(scaled->cobj(), factor, factor);
+  }
+  made.emplace(key, scaled);
+  return scaled;
 }
 
 }  // namespace
@@ -36,32 +57,20 @@ AppLogo::AppLogo(int width, int height, ImageFit fit) : fit_(fit) {
   set_name("app-logo");
 }
 
-bool AppLogo::hasPicture() const { return static_cast<bool>(logoPicture()); }
+bool AppLogo::hasPicture() const {
+  int width = 0;
+  int height = 0;
+  const std::string path = bundledAssetPath("icons/tarvex_logo.png").string();
+  return gdk_pixbuf_get_file_info(path.c_str(), &width, &height) != nullptr && width > 0 && height > 0;
+}
 
 bool AppLogo::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
-  const Glib::RefPtr<Gdk::Pixbuf> picture = logoPicture();
-  if (!picture) return true;
   const int width = get_allocated_width();
   const int height = get_allocated_height();
-  const int factor = std::max(1, get_scale_factor());
   if (width <= 0 || height <= 0) return true;
-  if (!scaled_ || width != scaledWidth_ || height != scaledHeight_ || factor != scaledFactor_) {
-    scaled_ = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width * factor, height * factor);
-    auto paint = Cairo::Context::create(scaled_);
-    const double scaleX = static_cast<double>(width * factor) / picture->get_width();
-    const double scaleY = static_cast<double>(height * factor) / picture->get_height();
-    const double scale = fit_ == ImageFit::cover ? std::max(scaleX, scaleY) : std::min(scaleX, scaleY);
-    paint->translate((width * factor - picture->get_width() * scale) / 2,
-                     (height * factor - picture->get_height() * scale) / 2);
-    paint->scale(scale, scale);
-    Gdk::Cairo::set_source_pixbuf(paint, picture, 0, 0);
-    paint->paint();
-    cairo_surface_set_device_scale(scaled_->cobj(), factor, factor);
-    scaledWidth_ = width;
-    scaledHeight_ = height;
-    scaledFactor_ = factor;
-  }
-  cr->set_source(scaled_, 0, 0);
+  const Cairo::RefPtr<Cairo::ImageSurface> scaled = scaledLogo(width, height, std::max(1, get_scale_factor()), fit_);
+  if (!scaled) return true;
+  cr->set_source(scaled, 0, 0);
   cr->paint();
   return true;
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <cairomm/surface.h>
 #include <gtkmm/drawingarea.h>
 
 namespace tarvex {
@@ -23,12 +22,6 @@ class AppLogo : public Gtk::DrawingArea {
 
  private:
   ImageFit fit_;
-  // The picture scaled to the widget once: a 512-pixel picture scaled down
-  // by cairo on every draw costs milliseconds of each frame it is in.
-  Cairo::RefPtr<Cairo::ImageSurface> scaled_;
-  int scaledWidth_ = 0;
-  int scaledHeight_ = 0;
-  int scaledFactor_ = 0;
 };
 
 }  // namespace tarvex

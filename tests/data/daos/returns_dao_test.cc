@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/l10n/app_localizations.h"
+#include "core/utils/uuid.h"
 #include "data/daos/returns_dao.h"
 #include "data/daos/sales_dao.h"
 #include "data/database/app_database.h"
@@ -290,7 +291,7 @@ TEST_F(StoredReturnsTest, TheWatchedListFiltersAndSearchesNotesSaleAndReturnIds)
   using Ids = std::vector<std::string>;
   EXPECT_EQ(listed({}), (Ids{"ret-c", "ret-b", "ret-a"}));
   EXPECT_EQ(listed({.searchQuery = "rota"}), (Ids{"ret-a"}));
-  EXPECT_EQ(listed({.searchQuery = otherSale.substr(0, 8)}), (Ids{"ret-b"}));
+  EXPECT_EQ(listed({.searchQuery = shortIdText(otherSale)}), (Ids{"ret-b"}));  // as the screens show it
   EXPECT_EQ(listed({.searchQuery = "et-c"}), (Ids{"ret-c"}));
   EXPECT_EQ(listed({.searchQuery = ""}).size(), 3u);
   EXPECT_EQ(listed({.reason = R::damaged, .userId = "ana"}), (Ids{"ret-c", "ret-a"}));

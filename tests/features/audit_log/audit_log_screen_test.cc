@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <filesystem>
 
@@ -175,6 +176,43 @@ TEST_F(AuditLogScreenTest, TheOwnerSearchesChoosesAUserAndExportsWhatIsShown) {
   entry("later", "create", "customer", "Eva", "ana", DateTime::now().secondsSinceEpoch() + 1);
   ASSERT_TRUE(runUntil([&] { return rows(*view) == 7; }));
   EXPECT_EQ(view->table()->model().items().front().id, "later");
+}
+
+TEST_F(AuditLogScreenTest, TheDetailsStayInViewWhereAWindowOf1280LeavesTheLog) {
+  // Real ids (36 characters) and the longest words: an administrator's
+  // entries with a long summary.
+  const std::int64_t t = DateTime::now().secondsSinceEpoch() - 60;
+  entry("3f2b9c1e-7a4d-4e8b-9c2f-1d5e6a7b8c9d", "update", "customer", "Luisa Fernanda de la Concepción", "ana", t);
+  entry("a1b2c3d4-e5f6-4a7b-8c9d-0e1f2a3b4c5d", "sale", "sale", "Total: 1234.50 - Método: Transferencia", "bruno",
+        t + 1, "cashier");
+  entry("0f9e8d7c-6b5a-4c3d-2e1f-0a9b8c7d6e5f", "delete", "product", "Hamburguesa doble con queso", "ana", t + 2);
+
+  // 1280 less the main menu (224) and the reports menu (257): the log's room.
+  widgettest::TestWindow window(800, 700);
+  auto view = std::make_unique<AuditLogView>(*container);
+  window.show(*view);
+  Gtk::Window& w = window.window();
+  ASSERT_TRUE(runUntil([&] { return rows(*view) == 3; }));
+  waitUntilShown(w, "table-row-0");
+  widgettest::waitForLayout(w);
+  const std::vector<double>& widths = view->table()->displayedWidths();
+  ASSERT_EQ(widths.size(), 6u);
+  EXPECT_EQ(widgettest::labelTextOf(*view->table(), "table-header-label-5"), "Details");
+  auto* sideways = dynamic_cast<Gtk::ScrolledWindow*>(findByName(*view->table(), "table-hscroll"));
+  ASSERT_NE(sideways, nullptr);
+  const Glib::RefPtr<Gtk::Adjustment> across = sideways->get_hadjustment();
+  EXPECT_LE(across->get_upper(), across->get_page_size()) << "the log scrolls sideways";
+  Gtk::Widget& details = waitUntilShown(*view->table(), "table-header-label-5");
+  int right = 0;
+  int top = 0;
+  ASSERT_TRUE(details.translate_coordinates(*sideways, details.get_allocated_width(), 0, right, top));
+  EXPECT_LE(right, sideways->get_allocated_width()) << "\"Details\" is cut";
+  double columnsEnd = TableMetrics::exportReserve;
+  for (double width : widths) columnsEnd += width + TableMetrics::columnGap;
+  EXPECT_LE(columnsEnd - TableMetrics::columnGap, view->table()->get_allocated_width())
+      << "the export button lies over the details";
+  EXPECT_LE(widths[1], 200) << "the id column";
+  widgettest::saveScreenshot(w, "audit_log_beside_menus.png");
 }
 
 TEST_F(AuditLogScreenTest, AnEmptyLogShowsItsPlaceholder) {

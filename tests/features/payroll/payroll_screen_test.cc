@@ -18,6 +18,7 @@
 #include "core/platform/file_chooser.h"
 #include "core/platform/process_runner.h"
 #include "core/providers/provider_container.h"
+#include "core/utils/uuid.h"
 #include "data/daos/users_dao.h"
 #include "data/database/app_database.h"
 #include "data/demo/demo_generator.h"
@@ -206,7 +207,7 @@ TEST_F(PayrollScreenTest, TheOwnerPaysARunFromTheSuggestionsAndAManagerCannotRev
   press(win, "payroll-run-pdf");
   ASSERT_TRUE(runUntil([&] { return std::filesystem::exists(folder.path() / "nomina.pdf"); }));
   ASSERT_EQ(saver->requests.size(), 1u);
-  EXPECT_EQ(saver->requests[0].suggestedName.rfind("nomina_" + runId.substr(0, 8) + "_", 0), 0u);
+  EXPECT_EQ(saver->requests[0].suggestedName.rfind("nomina_" + shortIdText(runId) + "_", 0), 0u);
   testing::DocumentReader reader;
   const std::string pdf = reader.pdfText(testing::readFileBytes(folder.path() / "nomina.pdf"));
   EXPECT_NE(pdf.find("Nómina - " + employeeName), std::string::npos) << pdf;

@@ -11,6 +11,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "core/security/password_hasher.h"
+#include "core/utils/uuid.h"
 #include "data/daos/payroll_dao.h"
 #include "data/database/app_database.h"
 #include "data/providers/auth_provider.h"
@@ -95,7 +96,7 @@ TEST_F(PayrollOperationsTest, PayingBooksTheLinesTotalAndLocksTheLines) {
   const PayrollRun paid = run(id);
   ASSERT_TRUE(paid.generatedExpenseId.has_value());
   // Advances and deductions are entered positive and add up like any line.
-  EXPECT_EQ(text("SELECT amount || ' ' || description FROM expenses"), "1150.0 Nómina " + id.substr(0, 8));
+  EXPECT_EQ(text("SELECT amount || ' ' || description FROM expenses"), "1150.0 Nómina " + shortIdText(id));
   EXPECT_EQ(text("SELECT details FROM audit_logs WHERE entity_type = 'payrollRun' AND details LIKE 'paid%'"),
             "paid, expense=" + *paid.generatedExpenseId + ", total=1150.0");
   const std::string line = text("SELECT id FROM payroll_items WHERE concept = 'deduction'");

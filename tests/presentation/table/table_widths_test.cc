@@ -44,7 +44,7 @@ TEST(TableWidths, AutomaticWidthsFitTheWidestTextWithinTheirLimits) {
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(autoWidthOf(c.label, c.cells, c.minWidth), c.width) << c.name;
 }
 
-TEST(TableWidths, ColumnsThatFitFillTheWidthExactlyAndWiderOnesScroll) {
+TEST(TableWidths, ColumnsThatFitFillTheWidthExactlyWiderOnesGiveWayAndThenScroll) {
   struct Case {
     const char* name;
     std::vector<double> base;
@@ -52,6 +52,7 @@ TEST(TableWidths, ColumnsThatFitFillTheWidthExactlyAndWiderOnesScroll) {
     bool exportReserve;
     std::vector<double> shown;
     double total;
+    std::vector<double> floors = {};
   };
   const double unbounded = std::numeric_limits<double>::infinity();
   const Case cases[] = {
@@ -64,9 +65,15 @@ TEST(TableWidths, ColumnsThatFitFillTheWidthExactlyAndWiderOnesScroll) {
       {"unknown", {100}, std::numeric_limits<double>::quiet_NaN(), true, {100}, 152},
       {"a huge stretch is clamped", {10}, 9000, false, {5000}, 5000},
       {"a dragged-down column keeps the floor", {40}, 30, false, {60}, 60},
+      // 600 - 2 gaps of 4 = 592 for 700: the 108 too many come from the two
+      // columns that can give (200 and 100 above their floors), two to one.
+      {"squeezed to fit", {200, 300, 200}, 600, false, {200, 228, 164}, 600, {200, 100, 100}},
+      {"squeezed to the floors, then scrolls", {200, 300, 200}, 400, false, {200, 100, 100}, 408, {200, 100, 100}},
+      {"floors at the base: it scrolls", {300, 400, 500}, 800, true, {300, 400, 500}, 1260, {300, 400, 500}},
+      {"floors do not matter when it fits", {100, 150, 220}, 1000, true, {200, 300, 440}, 1000, {60, 60, 60}},
   };
   for (const Case& c : cases) {
-    const TableDisplayedWidths got = displayedColumnWidths(c.base, c.maxWidth, c.exportReserve);
+    const TableDisplayedWidths got = displayedColumnWidths(c.base, c.maxWidth, c.exportReserve, c.floors);
     ASSERT_EQ(got.columns.size(), c.shown.size()) << c.name;
     for (std::size_t i = 0; i < c.shown.size(); ++i) EXPECT_NEAR(got.columns[i], c.shown[i], 1e-9) << c.name;
     EXPECT_NEAR(got.total, c.total, 1e-9) << c.name;
@@ -120,6 +127,22 @@ TEST(TableWidths, ModelMeasuresOnceAndAgainOnlyWhenTheCountsChange) {
   ASSERT_TRUE(model.autoWidthsDue());
   model.measureAutoWidths(kFixedTableMeasure);
   EXPECT_DOUBLE_EQ(model.baseWidths()[0], 5 * 10 + 18 + 32);
+}
+
+TEST(TableWidths, ASqueezableColumnGivesWayUnlessTheUserDraggedIt) {
+  std::vector<SortableColumn<WidthRow>> columns = widthColumns();
+  columns[0].squeezeTo = 150;
+  SortableTableModel<WidthRow> model(0, true);
+  model.setData({{std::string(60, 'x')}}, columns);
+  model.measureAutoWidths(kFixedTableMeasure);
+  ASSERT_EQ(model.baseWidths(), (std::vector<double>{400, 120}));
+  // 400 + 4 + 120 in 300: the text column gives 224 of its 250 above 150.
+  EXPECT_EQ(model.displayedWidths(300, false).columns, (std::vector<double>{176, 120}));
+  model.dragColumn(0, -50);
+  EXPECT_EQ(model.displayedWidths(300, false).columns, (std::vector<double>{350, 120})) << "it scrolls";
+  model.setData({{std::string(60, 'x')}, {"uno"}}, columns);  // measured again: it gives way again
+  model.measureAutoWidths(kFixedTableMeasure);
+  EXPECT_EQ(model.displayedWidths(300, false).columns, (std::vector<double>{176, 120}));
 }
 
 }  // namespace
