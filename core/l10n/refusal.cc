@@ -146,7 +146,6 @@ const std::vector<KindInfo>& kinds() {
       {K::wrongCurrentPassword, "wrongCurrentPassword", {}, TARVEX_PLAIN(errWrongCurrentPassword)},
       {K::noOpenWorkingTurn, "noOpenWorkingTurn", {}, TARVEX_PLAIN(errNoOpenWorkingTurn)},
       {K::unauthorized, "unauthorized", {}, TARVEX_PLAIN(errUnauthorized)},
-      {K::invalidCredentials, "invalidCredentials", {}, TARVEX_PLAIN(errInvalidCredentials)},
       {K::ownUserDeletion, "ownUserDeletion", {}, TARVEX_PLAIN(sNoPuedeEliminarSuPropioUsuario)},
       {K::ownAdministratorDemotion, "ownAdministratorDemotion", {}, TARVEX_PLAIN(sNoPuedeDemoverseASiMismoDeAdministrador)},
       {K::productDeleted, "productDeleted", {}, TARVEX_PLAIN(sProductoEliminado)},

@@ -153,11 +153,9 @@ enum class RefusalKind {
   wrongCurrentPassword,
   // A sale, or a screen that needs one, without an open working turn.
   noOpenWorkingTurn,
-  // User administration: an operation for administrators only; one's own
-  // current password that does not verify; deleting oneself; taking one's
-  // own administrator role away.
+  // User administration: an operation for administrators only; deleting
+  // oneself; taking one's own administrator role away.
   unauthorized,
-  invalidCredentials,
   ownUserDeletion,
   ownAdministratorDemotion,
   // A product or ingredient deleted while its form was open.

@@ -2,6 +2,7 @@
 #include "repositories/ingredients/ingredient_mutations.h"
 
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/refusal.h"
 #include "core/utils/uuid.h"
 #include "core/values/value_type.h"
 #include "data/daos/ingredients_dao.h"
@@ -42,7 +43,7 @@ Task<void> updateIngredient(Ref ref, std::shared_ptr<const UpdateIngredientArgs>
   std::shared_ptr<IngredientRepository> ingredients = ref.read(ingredientRepositoryProvider);
   std::optional<Ingredient> stored = co_await ingredients->getById(args.id);
   // Deleted on another terminal meanwhile: an error, not a save that wrote nothing.
-  if (!stored) throw AppException::custom(std::string(currentL10n()->sItemEliminado()));
+  if (!stored) throw Refusal(RefusalKind::ingredientDeleted);
   const IngredientFormValues& values = args.values;
   Ingredient ingredient = std::move(*stored);
   ingredient.code = normalizeOptionalCode(values.code);

@@ -40,7 +40,8 @@ struct UpdateIngredientArgs {
 };
 
 extern const Family<FutureProvider<MutationDone>, IngredientFormValues> createIngredientProvider;
-/// An ingredient deleted meanwhile is refused (AppException::custom).
+/// An ingredient deleted meanwhile is refused (Refusal ingredientDeleted,
+/// raised as AppException::custom).
 extern const Family<FutureProvider<MutationDone>, UpdateIngredientArgs> updateIngredientProvider;
 /// Refuses, published and raised as AppException::entityInUse, while a
 /// recipe uses the ingredient (asked of this device's database).

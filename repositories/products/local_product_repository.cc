@@ -3,11 +3,10 @@
 
 #include <exception>
 
-#include "core/l10n/app_localizations.h"
 #include "core/l10n/best_effort.h"
 #include "data/session/database_session.h"
 #include "core/utils/app_logger.h"
-#include "core/l10n/app_exception.h"
+#include "core/l10n/refusal.h"
 #include "core/utils/uuid.h"
 #include "data/daos/steps/product_stock.h"
 #include "repositories/frame/local_writes.h"
@@ -66,7 +65,7 @@ Task<CommandResult> LocalProductRepository::updateWithRecipe(Product product, st
       [interceptor](const std::optional<Product>& stored) { return handOverProductWrite(interceptor, stored, true); });
   const std::optional<Product> stored = co_await std::move(writing);
   // Deleted on another terminal meanwhile: an error, not a save that wrote nothing.
-  if (!stored) throw AppException::custom(std::string(currentL10n()->sProductoEliminado()));
+  if (!stored) throw Refusal(RefusalKind::productDeleted);
   co_return CommandResult::localSuccess();
 }
 

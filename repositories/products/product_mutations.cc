@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/refusal.h"
 #include "core/l10n/best_effort.h"
 #include "core/utils/uuid.h"
 #include "core/values/value_type.h"
@@ -74,7 +75,7 @@ Task<void> updateProduct(Ref ref, std::shared_ptr<const UpdateProductArgs> form,
   std::shared_ptr<ProductRepository> products = ref.read(productRepositoryProvider);
   std::optional<Product> stored = co_await products->getById(args.id);
   // Deleted on another terminal meanwhile: an error, not a save that wrote nothing.
-  if (!stored) throw AppException::custom(std::string(currentL10n()->sProductoEliminado()));
+  if (!stored) throw Refusal(RefusalKind::productDeleted);
   const ProductFormValues& values = args.values;
   Product product = std::move(*stored);
   product.active = values.active;

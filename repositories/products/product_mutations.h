@@ -57,7 +57,7 @@ struct UpdateProductArgs {
 /// Creates a product under a new id, then its recipe lines.
 extern const Family<FutureProvider<MutationDone>, ProductFormValues> createProductProvider;
 /// Updates the product and brings its recipe in step; a product deleted
-/// meanwhile is refused (AppException::custom, "Product deleted").
+/// meanwhile is refused (Refusal productDeleted, raised as AppException::custom).
 extern const Family<FutureProvider<MutationDone>, UpdateProductArgs> updateProductProvider;
 
 /// The product list's delete: refuses, published and raised as

@@ -39,8 +39,8 @@ class ProductRepository {
   /// stored or neither is.
   virtual Task<CommandResult> createWithRecipe(Product product, std::vector<ProductIngredient> recipe) = 0;
   /// Writes the product and makes its recipe exactly `recipe`, all or
-  /// nothing. A product deleted meanwhile is refused (AppException::custom,
-  /// "Product deleted") and nothing is written.
+  /// nothing. A product deleted meanwhile is refused (Refusal
+  /// productDeleted) and nothing is written.
   virtual Task<CommandResult> updateWithRecipe(Product product, std::vector<ProductIngredient> recipe) = 0;
   /// Whether the product may go is the caller's decision (its in-use check).
   virtual Task<CommandResult> deleteById(std::string id) = 0;

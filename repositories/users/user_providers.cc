@@ -26,16 +26,6 @@ namespace {
 
 bool isAdministrator(const std::optional<UserViewModel>& user) { return user && user->role == UserRole::admin; }
 
-AppException customMessage(std::string (*text)(const AppLocalizations&)) { return AppException::custom(text(*currentL10n())); }
-
-std::string ownDeletionText(const AppLocalizations& l) { return std::string(l.sNoPuedeEliminarSuPropioUsuario()); }
-std::string selfDemotionText(const AppLocalizations& l) {
-  return std::string(l.sNoPuedeDemoverseASiMismoDeAdministrador());
-}
-std::string lastAdministratorText(const AppLocalizations& l) {
-  return std::string(l.sDebeExistirAlMenosUnAdministrador());
-}
-
 // Refusals of the user rules pass as their own text; an administrator found
 // by the first administrator's set-up is a plain lack of right. The device's
 // administrator rule is met before any write by the rules above, so its
@@ -101,15 +91,15 @@ Task<MutationDone> updateUser(Ref ref, UpdateUserArgs args) {
   Subscription hold = ref.keepAlive();
   try {
     const std::optional<UserViewModel> signedIn = ref.read(authProvider);
-    if (!isAdministrator(signedIn)) throw AppException::unauthorized();
+    if (!isAdministrator(signedIn)) throw Refusal(RefusalKind::unauthorized);
     std::shared_ptr<UsersRepository> users = ref.read(usersRepositoryProvider);
     auto read = users->getById(args.userId);
     std::optional<User> stored = co_await std::move(read);
     if (stored && stored->role != args.role && args.role != UserRole::admin) {
-      if (args.userId == signedIn->id) throw customMessage(selfDemotionText);
+      if (args.userId == signedIn->id) throw Refusal(RefusalKind::ownAdministratorDemotion);
       if (stored->role == UserRole::admin) {
         auto others = anotherAdministratorExists(*users, args.userId);
-        if (!co_await std::move(others)) throw customMessage(lastAdministratorText);
+        if (!co_await std::move(others)) throw Refusal(RefusalKind::lastAdministrator);
       }
     }
     if (!stored) throw std::runtime_error("updateUser: no user has the id " + args.userId);
@@ -132,13 +122,13 @@ Task<MutationDone> deleteUser(Ref ref, DeleteUserArgs args) {
   try {
     const std::string& userId = args.userId;
     const std::optional<UserViewModel> signedIn = ref.read(authProvider);
-    if (signedIn && signedIn->id == userId) throw customMessage(ownDeletionText);
+    if (signedIn && signedIn->id == userId) throw Refusal(RefusalKind::ownUserDeletion);
     std::shared_ptr<UsersRepository> users = ref.read(usersRepositoryProvider);
     auto read = users->getById(userId);
     const std::optional<User> stored = co_await std::move(read);
     if (stored && stored->role == UserRole::admin) {
       auto others = anotherAdministratorExists(*users, userId);
-      if (!co_await std::move(others)) throw customMessage(lastAdministratorText);
+      if (!co_await std::move(others)) throw Refusal(RefusalKind::lastAdministrator);
     }
     auto remove = users->deleteById(userId, args.reason);
     throwIfRefused(co_await std::move(remove));
@@ -151,7 +141,7 @@ Task<MutationDone> deleteUser(Ref ref, DeleteUserArgs args) {
 
 Task<MutationDone> changePassword(Ref ref, ChangePasswordArgs args) {
   try {
-    if (!isAdministrator(ref.read(authProvider))) throw AppException::unauthorized();
+    if (!isAdministrator(ref.read(authProvider))) throw Refusal(RefusalKind::unauthorized);
     std::shared_ptr<UsersRepository> users = ref.read(usersRepositoryProvider);
     auto change = users->changePassword(args.userId, args.newPassword);
     co_await std::move(change);
