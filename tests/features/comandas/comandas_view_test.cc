@@ -16,6 +16,7 @@
 #include "features/support/widget_harness.h"
 #include "presentation/comandas/comanda_elapsed.h"
 #include "data/daos/audit_logs_dao.h"
+#include "data/sqlite/connection.h"
 #include "presentation/comandas/kitchen_order_service.h"
 #include "presentation/comandas/comandas_fixture.h"
 #include "presentation/notifications/notification_notifier.h"
@@ -239,8 +240,13 @@ TEST_F(ComandasBoardTest, ARefusedActionIsShownThroughTheNotifications) {
   fixture.signIn("ana", UserRole::cashier);
   open();
   ASSERT_TRUE(runUntil([&] { return shows(order); }));
-  // Another terminal started it meanwhile: the card still offers to start it.
-  fixture.setStatus(order, ComandaStatus::listo);
+  // Another terminal moved it on meanwhile: written on a connection of its
+  // own, so this board is not told and its card still offers to start it.
+  {
+    sqlite::Connection other((fixture.folder.path() / "my_database.sqlite").string(), sqlite::OpenMode::readWrite);
+    other.exec("PRAGMA busy_timeout = 60000");
+    other.exec("UPDATE comandas SET status = 'listo' WHERE id = '" + order + "'");
+  }
   clickCentre(*findByName(*view, "comanda-card-action-" + order));
   ASSERT_TRUE(runUntil([&] { return !messages.empty(); }));
 }
