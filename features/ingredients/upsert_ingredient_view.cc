@@ -15,12 +15,12 @@
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
+#include "features/common/images/picture_form_guard.h"
 #include "features/common/popover/field_with_info.h"
 #include "features/common/kit/step_failure.h"
 #include "features/common/forms/form_dialog.h"
 #include "features/common/forms/tarvex_number_input.h"
 #include "features/common/forms/tarvex_text_input.h"
-#include "features/common/forms/unsaved_changes_guard.h"
 #include "features/common/images/entity_images.h"
 #include "features/common/images/image_picker.h"
 #include "features/common/kit/clear_children.h"
@@ -240,28 +240,7 @@ void showUpsertIngredientView(Gtk::Widget& context, ProviderContainer& container
                                      : l10n->sCompletaLosDatosDelNuevoIngrediente());
   auto ignored = showTarvexDialog<bool>(context, [&](const DialogHandle<bool>& handle) -> Gtk::Widget* {
     auto* body = Gtk::make_managed<UpsertIngredientBody>(container, std::move(param), std::move(prefillCode), handle);
-    std::weak_ptr<IngredientFormNotifier> form = body->form();
-    auto* guard = Gtk::make_managed<UnsavedChangesGuard>(
-        [form] {
-          auto held = form.lock();
-          return held && held->tracker()->isDirty();
-        },
-        *body);
-    Gtk::Widget* content = guard;
-    if (id) {
-      content = Gtk::make_managed<EntityImagesPrefill>(
-          container, EntityType::ingredient, *id,
-          [form] {
-            auto held = form.lock();
-            if (!held) return true;
-            const auto& images = held->control<std::vector<PlatformImage>>(IngredientFormNotifier::kImages)->value();
-            return images && !images->empty();
-          },
-          [form](std::vector<PlatformImage> images) {
-            if (auto held = form.lock()) held->prefillImages(std::move(images));
-          },
-          *guard);
-    }
+    Gtk::Widget* content = guardPictureForm(container, EntityType::ingredient, id, body->form(), *body);
     return makeResponsiveDialog(title, subtitle, *content, &body->footerHolder(), DialogSize::large, true);
   });
 }

@@ -27,6 +27,7 @@
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/kit/follow_into.h"
+#include "features/common/layout/margins.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/payroll/payroll_pages.h"
@@ -80,10 +81,7 @@ class PayrollRunPage : public Gtk::Box {
     set_name("payroll-run-page");
     const auto l10n = currentL10n();
     body_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-    body_->set_margin_start(16);
-    body_->set_margin_end(16);
-    body_->set_margin_top(16);
-    body_->set_margin_bottom(16);
+    setMargins(*body_, 16);
     auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
     scroller->add(*Gtk::make_managed<PayrollContent>(*body_));
@@ -116,13 +114,7 @@ class PayrollRunPage : public Gtk::Box {
     watches_ += followInto(container_, payrollRunsProvider, runs_, [this] { render(); });
     watches_ += followInto(container_, payrollItemsProvider(runId_), items_, [this] { render(); });
     watches_ += container_.listen(authProvider, [this](const std::optional<UserViewModel>&) { render(); });
-    watches_ += container_.listen(
-        usersStreamProvider,
-        [this](const AsyncValue<std::vector<User>>& users) {
-          if (users.hasValue()) users_ = users.value();
-          render();
-        },
-        {}, true);
+    watches_ += followKeepingValue(container_, usersStreamProvider, users_, [this] { render(); });
   }
 
   ~PayrollRunPage() override {

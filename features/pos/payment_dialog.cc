@@ -35,6 +35,7 @@
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/kit/step_failure.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/theme/css_class.h"
@@ -111,27 +112,9 @@ class PaymentDialogBody : public Gtk::Box {
     pack_start(*states_, Gtk::PACK_EXPAND_WIDGET);
     states_->show();
     footerHolder_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-    subscriptions_.add(container_.listen(
-        currenciesStreamProvider,
-        [this](const AsyncValue<std::vector<CurrencyViewModel>>& value) {
-          currencies_ = value;
-          refresh();
-        },
-        {}, true));
-    subscriptions_.add(container_.listen(
-        baseCurrencyProvider,
-        [this](const AsyncValue<std::optional<CurrencyViewModel>>& value) {
-          base_ = value;
-          refresh();
-        },
-        {}, true));
-    subscriptions_.add(container_.listen(
-        watchPaymentMethodsProvider,
-        [this](const AsyncValue<std::vector<PaymentMethodModel>>& value) {
-          methods_ = value;
-          refresh();
-        },
-        {}, true));
+    subscriptions_ += followInto(container_, currenciesStreamProvider, currencies_, [this] { refresh(); });
+    subscriptions_ += followInto(container_, baseCurrencyProvider, base_, [this] { refresh(); });
+    subscriptions_ += followInto(container_, watchPaymentMethodsProvider, methods_, [this] { refresh(); });
     refresh();
   }
 

@@ -11,6 +11,7 @@
 #include "core/streams/subscription.h"
 #include "core/utils/trim.h"
 #include "features/common/color/tarvex_color_picker.h"
+#include "features/common/dialogs/deletion_confirmation.h"
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/forms/tarvex_text_input.h"
@@ -225,20 +226,9 @@ void ProductCategoriesView::confirmDelete(const ProductCategory& category) {
   const auto l10n = currentL10n();
   ProviderContainer* owner = &container_;
   const std::string id = category.id;
-  showBinaryDialog(*this, BinaryDialogOptions{
-                              .title = std::string(l10n->sEliminarCategoria()),
-                              .message = l10n->sEliminarCategoriaArg0LosProductos(category.name),
-                              .onPositive =
-                                  [this, owner, id](const DialogHandle<bool>& dialog) {
-                                    scope_.spawn([](ProviderContainer* c, std::string categoryId,
-                                                    DialogHandle<bool> handle) -> Task<void> {
-                                      auto removing = deleteProductCategory(*c, std::move(categoryId));
-                                      co_await std::move(removing);
-                                      handle.close();
-                                    }(owner, id, dialog));
-                                  },
-                              .isDestructive = true,
-                              .positiveButton = std::string(l10n->commonDelete())});
+  confirmDeletion(*this, scope_, std::string(l10n->sEliminarCategoria()),
+                  l10n->sEliminarCategoriaArg0LosProductos(category.name),
+                  [owner, id] { return deleteProductCategory(*owner, id); });
 }
 
 }  // namespace tarvex
