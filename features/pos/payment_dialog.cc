@@ -312,21 +312,27 @@ class PaymentDialogBody : public Gtk::Box {
     populating_ = false;
   }
 
-  void onMethodChosen() {
-    if (populating_) return;
-    const std::string id = methodCombo_->get_active_id();
-    if (id.empty()) return;
+  // The id the user chose in `combo`, marked as a change; none while the
+  // dialog fills the lists itself.
+  std::optional<std::string> chosenByUser(Gtk::ComboBox& combo) {
+    if (populating_) return std::nullopt;
+    std::string id = combo.get_active_id();
+    if (id.empty()) return std::nullopt;
     tracker_->mark();
-    form_.selectMethod(id);
+    return id;
+  }
+
+  void onMethodChosen() {
+    const std::optional<std::string> id = chosenByUser(*methodCombo_);
+    if (!id) return;
+    form_.selectMethod(*id);
     refreshFigures();
   }
 
   void onCurrencyChosen() {
-    if (populating_) return;
-    const std::string id = currencyCombo_->get_active_id();
-    if (id.empty()) return;
-    tracker_->mark();
-    form_.selectCurrency(id);
+    const std::optional<std::string> id = chosenByUser(*currencyCombo_);
+    if (!id) return;
+    form_.selectCurrency(*id);
     if (form_.rateInvalid()) return refresh();
     refreshFigures();
   }
