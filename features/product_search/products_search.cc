@@ -23,6 +23,7 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/layout/buttons.h"
 #include "features/common/table/export_menu_button.h"
 #include "features/common/table/sortable_table_view.h"
 #include "features/common/table/table_export_action.h"
@@ -51,16 +52,8 @@ const ComponentCss productsSearchCss("products-search", R"(
 )");
 
 Gtk::Button* productSearchFieldButton(int icon, const std::string& name, const std::string& tooltip) {
-  auto* button = Gtk::make_managed<Gtk::Button>();
-  button->add(*Gtk::make_managed<IconGlyph>(icon, 20));
-  button->set_relief(Gtk::RELIEF_NONE);
-  button->set_focus_on_click(false);
-  button->set_name(name);
-  button->set_tooltip_text(tooltip);
-  setAccessibleName(*button, tooltip);
-  button->set_valign(Gtk::ALIGN_CENTER);
-  button->get_style_context()->add_class("products-search-field-button");
-  return button;
+  return flatIconButton(icon, name, tooltip,
+                        {.size = 20, .classes = {"products-search-field-button"}, .focusOnClick = false});
 }
 
 Task<void> scanIntoSearchField(WidgetLiveness alive, Gtk::Widget* context, Gtk::Entry* field) {

@@ -184,6 +184,11 @@ void showSupplierDetails(Gtk::Widget& context, ProviderContainer& container, con
       DialogSize::small);
 }
 
+Task<void> deleteSupplier(ProviderContainer& container, std::string id) {
+  auto removing = container.read(supplierRepositoryProvider)->deleteById(std::move(id));
+  co_await std::move(removing);
+}
+
 }  // namespace
 
 void showSupplierDialog(Gtk::Widget& context, ProviderContainer& container, std::optional<Supplier> supplier) {
@@ -302,7 +307,7 @@ void SuppliersView::confirmDelete(const Supplier& supplier) {
   const std::string id = supplier.id;
   confirmDeletion(
       *this, scope_, std::string(l10n->sEliminarProveedor()), l10n->sEliminarAName(supplier.name),
-      [owner, id] { return owner->read(supplierRepositoryProvider)->deleteById(id); }, IconCodes::deleteOutline);
+      [owner, id] { return deleteSupplier(*owner, id); }, IconCodes::deleteOutline);
 }
 
 }  // namespace tarvex

@@ -72,15 +72,7 @@ Gtk::Label* styledLabel(const std::string& text, const char* cssClass, const std
 }
 
 Gtk::Button* iconButton(int icon, const std::string& name, const char* cssClass, const std::string& tooltip) {
-  auto* button = Gtk::make_managed<Gtk::Button>();
-  button->add(*Gtk::make_managed<IconGlyph>(icon, 20));
-  button->set_relief(Gtk::RELIEF_NONE);
-  button->set_name(name);
-  button->set_tooltip_text(tooltip);
-  setAccessibleName(*button, tooltip);
-  button->get_style_context()->add_class(cssClass);
-  button->set_valign(Gtk::ALIGN_CENTER);
-  return button;
+  return flatIconButton(icon, name, tooltip, {.size = 20, .classes = {cssClass}});
 }
 
 }  // namespace
