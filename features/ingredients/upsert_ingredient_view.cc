@@ -15,6 +15,7 @@
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
+#include "features/common/forms/enum_combo_box.h"
 #include "features/common/images/picture_form_guard.h"
 #include "features/common/popover/field_with_info.h"
 #include "features/common/kit/step_failure.h"
@@ -113,13 +114,8 @@ class UpsertIngredientBody : public Gtk::Box {
     priceBox->pack_start(*price_, Gtk::PACK_SHRINK);
     auto* unitBox = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     unitBox->pack_start(*ingredientCaption(std::string(l10n->sUnidad()), "ingredient-form-caption"), Gtk::PACK_SHRINK);
-    units_ = Gtk::make_managed<Gtk::ComboBoxText>();
-    units_->set_name("ingredient-form-unit");
-    for (const UnitType unit : kUnits) units_->append(std::string(enumName(unit)), label(unit));
-    if (const auto unit = form_->unit()) units_->set_active_id(std::string(enumName(*unit)));
-    units_->signal_changed().connect([this] {
-      if (const auto unit = enumByName<UnitType>(std::string(units_->get_active_id()))) form_->chooseUnit(*unit);
-    });
+    units_ = enumComboBox<UnitType>("ingredient-form-unit", kUnits, form_->unit(),
+                                    [this](UnitType unit) { form_->chooseUnit(unit); });
     unitBox->pack_start(*units_, Gtk::PACK_SHRINK);
     unitError_ = ingredientCaption(std::string(l10n->sSeleccionaUnaUnidad()), "ingredient-form-error",
                                    "ingredient-form-unit-error");
