@@ -171,7 +171,8 @@ void applyArea(DatabaseSession& session, const Operation& op, const ReplicaApply
 void upsertCurrency(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  upsertGivenColumnsByIdOn(session, currenciesTableInfo(), currencyValues(row, *id, serverRowReading(apply.now)), "upsertCurrency");
+  upsertGivenColumnsByIdOn(session, currenciesTableInfo(), currencyValues(row, *id, serverRowReading(apply.now)),
+                           "upsertCurrency");
 }
 
 void applyCurrency(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {

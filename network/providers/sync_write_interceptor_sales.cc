@@ -46,8 +46,9 @@ Task<void> SyncWriteInterceptor::syncSale(std::string saleId, NewSale sale) {
   }
   Json data = storedSale ? storedSale->toWire()
                          : sale_wire::newSaleRow(sale, saleId, sale.createdAt.value_or(DateTime::now())).toWire();
+  const std::string details = "Total: " + formatFixed(sale.total, 2) + " - Método: " + sale.paymentMethod;
   auto handing = handOver(AuditAction::sale, Operation::make(OperationType::create, "sale", saleId, std::move(data)),
-                          AuditNote{.details = "Total: " + formatFixed(sale.total, 2) + " - Método: " + sale.paymentMethod});
+                          AuditNote{.details = details});
   co_await std::move(handing);
 
   // Stock was handed over as each unit entered the cart.

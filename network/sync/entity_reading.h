@@ -75,7 +75,8 @@ std::optional<SaleTaxBreakdown> optionalTaxBreakdown(const Json& data, std::stri
 /// the server's text goes through the enumeration's own parse, `fallback`
 /// for what it does not read. Missing or null: `fallback`.
 template <class E>
-E enumOf(const Json& data, std::string_view key, E fallback, const EntityReading& reading, E (*parse)(std::string_view)) {
+E enumOf(const Json& data, std::string_view key, E fallback, const EntityReading& reading,
+         E (*parse)(std::string_view)) {
   return reading.fromServer() ? enumParsedOr(data, key, fallback, parse) : enumNameOr(data, key, fallback);
 }
 

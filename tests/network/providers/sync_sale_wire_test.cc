@@ -60,7 +60,8 @@ const Json& payloadOf(const std::vector<testing::LoggedChange>& changes, const s
 const std::string kSaleColumns =
     "SELECT id || '|' || subtotal || '|' || discount || '|' || total || '|' || payment_method || '|' || amount_paid "
     "|| '|' || change || '|' || created_at || '|' || working_turn_id || '|' || exchange_rate || '|' || "
-    "IFNULL(served_by_user_id, '-') || '|' || returned_total || '|' || IFNULL(tax_breakdown, '-') FROM sales WHERE id = ";
+    "IFNULL(served_by_user_id, '-') || '|' || returned_total || '|' || IFNULL(tax_breakdown, '-') "
+    "FROM sales WHERE id = ";
 
 class SyncSaleWireTest : public testing::InterceptorTest {
  protected:

@@ -60,7 +60,10 @@ std::vector<ReaderCase> cases() {
       fails("a turn's start of null", [] { workingTurnValues(Json{{"startTime", nullptr}}, "t1", kCommand); },
             "\"startTime\" must be a date, not null"),
       reads<SalesCompanion>("a command's sale: defaults, and no server columns",
-                            [] { return saleValues(Json{{"workingTurnId", "t1"}, {"discountType", "fixed"}}, "s1", kCommand); },
+                            [] {
+                              return saleValues(Json{{"workingTurnId", "t1"}, {"discountType", "fixed"}}, "s1",
+                                                kCommand);
+                            },
                             {.id = "s1",
                              .subtotal = 0.0,
                              .discount = 0.0,
@@ -106,9 +109,11 @@ std::vector<ReaderCase> cases() {
            .servedByUserId = std::nullopt,
            .returnedTotal = 2.0,
            .taxBreakdown = std::optional<SaleTaxBreakdown>()}),
-      fails("a sale's returned total of null", [] { saleValues(Json{{"workingTurnId", "t1"}, {"returnedTotal", nullptr}}, "s1", kServer); },
+      fails("a sale's returned total of null",
+            [] { saleValues(Json{{"workingTurnId", "t1"}, {"returnedTotal", nullptr}}, "s1", kServer); },
             "\"returnedTotal\" must be a number, not null"),
-      fails("a sale without its turn", [] { saleValues(Json::object(), "s1", kCommand); }, "\"workingTurnId\" is required"),
+      fails("a sale without its turn", [] { saleValues(Json::object(), "s1", kCommand); },
+            "\"workingTurnId\" is required"),
       reads<PaymentMethodsCompanion>("a payment method's declared defaults",
                                      [] { return paymentMethodValues(Json{{"iconCode", nullptr}}, "pm", kCommand); },
                                      {.id = "pm",
@@ -125,15 +130,27 @@ std::vector<ReaderCase> cases() {
             "\"iconCode\" must be an integer, not number"),
       reads<SaleReturnItemsCompanion>(
           "a returned quantity with a fraction is cut",
-          [] { return saleReturnItemValues(Json{{"returnId", "r1"}, {"saleItemId", "si1"}, {"quantity", 2.9}}, "ri", kServer); },
+          [] {
+            return saleReturnItemValues(Json{{"returnId", "r1"}, {"saleItemId", "si1"}, {"quantity", 2.9}}, "ri",
+                                        kServer);
+          },
           {.id = "ri", .returnId = "r1", .saleItemId = "si1", .quantity = std::int64_t{2}}),
-      reads<CurrenciesCompanion>("a currency's defaults",
-                                 [] { return currencyValues(Json{{"code", "USD"}, {"name", "Dólar"}}, "usd", kCommand); },
-                                 {.id = "usd", .code = "USD", .name = "Dólar", .exchangeRate = 1.0, .symbol = "$", .isBase = false}),
+      reads<CurrenciesCompanion>(
+          "a currency's defaults",
+          [] { return currencyValues(Json{{"code", "USD"}, {"name", "Dólar"}}, "usd", kCommand); },
+          {.id = "usd", .code = "USD", .name = "Dólar", .exchangeRate = 1.0, .symbol = "$", .isBase = false}),
       reads<ExpensesCompanion>(
           "an expense's category by default",
-          [] { return expenseValues(Json{{"description", "Luz"}, {"userId", "u1"}, {"category", nullptr}}, "e1", kCommand); },
-          {.id = "e1", .category = "Otro", .description = "Luz", .amount = 0.0, .userId = "u1", .createdAt = kWriteTime}),
+          [] {
+            return expenseValues(Json{{"description", "Luz"}, {"userId", "u1"}, {"category", nullptr}}, "e1",
+                                 kCommand);
+          },
+          {.id = "e1",
+           .category = "Otro",
+           .description = "Luz",
+           .amount = 0.0,
+           .userId = "u1",
+           .createdAt = kWriteTime}),
       reads<ExchangeRatesCompanion>(
           "a rate and an unreadable date, from either end",
           [] { return exchangeRateValues(Json{{"currencyId", "usd"}, {"createdAt", "someday"}}, "x1", kCommand); },
@@ -142,14 +159,17 @@ std::vector<ReaderCase> cases() {
             [] { productCategoryValues(Json{{"name", "Bebidas"}, {"createdAt", "someday"}}, "c1", kServer); },
             "\"createdAt\" must be a date, not string"),
       fails("a command's stock movement names its member exactly",
-            [] { stockMovementValues(Json{{"entityId", "p1"}, {"userId", "u1"}, {"movementType", "Sale"}}, "m1", kCommand); },
+            [] {
+              stockMovementValues(Json{{"entityId", "p1"}, {"userId", "u1"}, {"movementType", "Sale"}}, "m1",
+                                  kCommand);
+            },
             "\"movementType\": no member is named \"Sale\""),
       reads<StockMovementsCompanion>(
           "the server's unknown member falls back",
           [] {
-            return stockMovementValues(
-                Json{{"entityId", "p1"}, {"userId", "u1"}, {"movementType", "nonsense"}, {"createdAt", "someday"}}, "m1",
-                kServer);
+            const Json row{
+                {"entityId", "p1"}, {"userId", "u1"}, {"movementType", "nonsense"}, {"createdAt", "someday"}};
+            return stockMovementValues(row, "m1", kServer);
           },
           {.id = "m1",
            .entityType = StockEntityType::product,
@@ -174,7 +194,10 @@ std::vector<ReaderCase> cases() {
                                 .categoryId = std::nullopt,
                                 .active = true}),
       reads<CustomersCompanion>("a command's customer: the write's time, never its own creation",
-                                [] { return customerValues(Json{{"name", "Eva"}, {"createdAt", "2020-01-01T00:00:00"}}, "cu", kCommand); },
+                                [] {
+                                  return customerValues(
+                                      Json{{"name", "Eva"}, {"createdAt", "2020-01-01T00:00:00"}}, "cu", kCommand);
+                                },
                                 {.id = "cu",
                                  .name = "Eva",
                                  .phone = std::nullopt,
@@ -184,7 +207,8 @@ std::vector<ReaderCase> cases() {
                                  .defaultDiscountType = std::nullopt,
                                  .defaultDiscountValue = 0.0,
                                  .updatedAt = std::optional<DateTime>(kWriteTime)}),
-      fails("a text where a number belongs", [] { purchaseItemValues(Json{{"purchaseId", "pu"}, {"total", "9"}}, "pi", kCommand); },
+      fails("a text where a number belongs",
+            [] { purchaseItemValues(Json{{"purchaseId", "pu"}, {"total", "9"}}, "pi", kCommand); },
             "\"total\" must be a number, not string"),
   };
 }
