@@ -147,30 +147,25 @@ class PaymentMethodForm : public RecordForm<PaymentMethodModel> {
     }
     name_->markAsTouched();
     if (!name_->valid()) co_return;  // the field says how long the name may be
-    saving_ = true;
-    WidgetLiveness liveness(*this);
-    try {
-      PaymentMethodFields fields{.label = label, .iconCode = iconCode_, .colorValue = colour_,
-                                 .requiresEvidence = evidence_, .active = active_};
-      if (existing_) {
-        fields.sortOrder = existing_->sortOrder;
-        auto writing = updatePaymentMethod(container_, existing_->id, std::move(fields));
-        co_await std::move(writing);
-      } else {
-        auto reading = container_.read(paymentMethodRepositoryProvider)->getAll();
-        const std::vector<PaymentMethodModel> stored = co_await std::move(reading);
-        fields.sortOrder = static_cast<std::int64_t>(stored.size());
-        auto writing = createPaymentMethod(container_, std::move(fields));
-        co_await std::move(writing);
-      }
-      if (liveness.mounted() != nullptr) {
-        tracker_->reset();
-        dialog_.close(true);
-      }
-    } catch (...) {
-      showStepFailure(liveness);
+    PaymentMethodFields fields{.label = label, .iconCode = iconCode_, .colorValue = colour_,
+                               .requiresEvidence = evidence_, .active = active_};
+    auto saving = saveThenClose(*this, [this, fields] { return write(fields); }, tracker_, dialog_, saving_);
+    co_await std::move(saving);
+  }
+
+  // An edited method keeps its place; a new one goes last.
+  Task<void> write(PaymentMethodFields fields) {
+    if (existing_) {
+      fields.sortOrder = existing_->sortOrder;
+      auto writing = updatePaymentMethod(container_, existing_->id, std::move(fields));
+      co_await std::move(writing);
+      co_return;
     }
-    if (liveness.mounted() != nullptr) saving_ = false;
+    auto reading = container_.read(paymentMethodRepositoryProvider)->getAll();
+    const std::vector<PaymentMethodModel> stored = co_await std::move(reading);
+    fields.sortOrder = static_cast<std::int64_t>(stored.size());
+    auto writing = createPaymentMethod(container_, std::move(fields));
+    co_await std::move(writing);
   }
 
   std::shared_ptr<FormControl<std::string>> name_;

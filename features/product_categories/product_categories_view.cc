@@ -85,24 +85,14 @@ class ProductCategoryForm : public RecordForm<ProductCategory> {
     if (!name_->valid() || saving_) co_return;
     saving_ = true;
     renderFooter();
+    const ProductCategoryDraft draft{.name = name_->value().value_or(""), .iconCode = iconCode_, .colorValue = colour_};
     WidgetLiveness liveness(*this);
-    try {
-      auto saving = saveProductCategory(container_, existing_,
-                                        ProductCategoryDraft{.name = name_->value().value_or(""),
-                                                             .iconCode = iconCode_,
-                                                             .colorValue = colour_});
-      co_await std::move(saving);
-      if (liveness.mounted() != nullptr) {
-        tracker_->reset();
-        dialog_.close(true);
-      }
-    } catch (...) {
-      showStepFailure(liveness);
-    }
-    if (liveness.mounted() != nullptr) {
-      saving_ = false;
-      renderFooter();
-    }
+    auto saving =
+        saveThenClose(*this, [this, draft] { return saveProductCategory(container_, existing_, draft); }, tracker_, dialog_);
+    co_await std::move(saving);
+    if (liveness.mounted() == nullptr) co_return;
+    saving_ = false;
+    renderFooter();
   }
 
   // Busy while saving; built again when that changes.

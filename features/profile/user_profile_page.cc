@@ -24,6 +24,7 @@
 #include "features/common/images/user_avatar.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/layout/card_list_parts.h"
 #include "features/common/layout/chips.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/platform/native_file_chooser.h"
@@ -60,14 +61,6 @@ const ComponentCss profileCss("user-profile", R"(
 .profile-audit-row { border-bottom: 1px solid @outline_variant; padding: 6px 0; }
 .profile-audit-when { color: @text_secondary; font-size: 12px; }
 )");
-
-Gtk::Label* label(const std::string& text, const char* cssClass, const std::string& name = {}) {
-  auto* l = Gtk::make_managed<Gtk::Label>(text);
-  l->set_xalign(0);
-  if (cssClass != nullptr) l->get_style_context()->add_class(cssClass);
-  if (!name.empty()) l->set_name(name);
-  return l;
-}
 
 }  // namespace
 
@@ -176,7 +169,7 @@ Gtk::Widget* UserProfileContent::section(const std::string& name, const std::str
   auto* glyph = Gtk::make_managed<IconGlyph>(icon, 20);
   glyph->get_style_context()->add_class("profile-section-icon");
   heading->pack_start(*glyph, Gtk::PACK_SHRINK);
-  auto* text = label(title, "profile-section-title");
+  auto* text = cardListLabel(title, "profile-section-title");
   text->set_ellipsize(Pango::ELLIPSIZE_END);
   heading->pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
   heading->set_margin_bottom(8);
@@ -209,7 +202,7 @@ Gtk::Widget* UserProfileContent::infoSection(const UserViewModel& user) {
   content->pack_start(*button, Gtk::PACK_SHRINK);
 
   auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  auto* name = label(user.name, "profile-name", "profile-name");
+  auto* name = cardListLabel(user.name, "profile-name", "profile-name");
   if (layout_.compact) name->get_style_context()->add_class("compact");
   name->set_xalign(0.5);
   header->pack_start(*name, Gtk::PACK_SHRINK);
@@ -217,7 +210,7 @@ Gtk::Widget* UserProfileContent::infoSection(const UserViewModel& user) {
   pill->get_style_context()->add_class("profile-pill");
   pill->set_halign(Gtk::ALIGN_CENTER);
   pill->pack_start(*Gtk::make_managed<IconGlyph>(IconCodes::tiles, 14), Gtk::PACK_SHRINK);
-  pill->pack_start(*label(l10n->sArg0Modulos(static_cast<int>(user.modules.size())), nullptr, "profile-module-count"),
+  pill->pack_start(*cardListLabel(l10n->sArg0Modulos(static_cast<int>(user.modules.size())), nullptr, "profile-module-count"),
                    Gtk::PACK_SHRINK);
   header->pack_start(*pill, Gtk::PACK_SHRINK);
   content->pack_start(*header, Gtk::PACK_SHRINK);
@@ -225,8 +218,8 @@ Gtk::Widget* UserProfileContent::infoSection(const UserViewModel& user) {
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 16);
   row->pack_start(*Gtk::make_managed<IconGlyph>(IconCodes::person, 20), Gtk::PACK_SHRINK);
   auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  texts->pack_start(*label(std::string(l10n->sUsuario()), "profile-caption"), Gtk::PACK_SHRINK);
-  texts->pack_start(*label(user.name, "profile-value"), Gtk::PACK_SHRINK);
+  texts->pack_start(*cardListLabel(std::string(l10n->sUsuario()), "profile-caption"), Gtk::PACK_SHRINK);
+  texts->pack_start(*cardListLabel(user.name, "profile-value"), Gtk::PACK_SHRINK);
   row->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
   content->pack_start(*row, Gtk::PACK_SHRINK);
   auto* divider = Gtk::make_managed<Gtk::Separator>();
@@ -239,7 +232,7 @@ Gtk::Widget* UserProfileContent::modulesSection(const UserViewModel& user) {
   const auto l10n = currentL10n();
   Gtk::Widget* content = nullptr;
   if (user.modules.empty()) {
-    content = label(std::string(l10n->sSinModulosAsignados()), "profile-caption", "profile-no-modules");
+    content = cardListLabel(std::string(l10n->sSinModulosAsignados()), "profile-caption", "profile-no-modules");
   } else {
     auto* chips = Gtk::make_managed<Gtk::FlowBox>();
     chips->set_selection_mode(Gtk::SELECTION_NONE);
@@ -273,8 +266,8 @@ Gtk::Widget* UserProfileContent::securitySection(const UserViewModel& user) {
   icon->get_style_context()->add_class("profile-tile-icon");
   row->pack_start(*icon, Gtk::PACK_SHRINK);
   auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  texts->pack_start(*label(std::string(l10n->sCambiarContrasena()), "profile-tile-title"), Gtk::PACK_SHRINK);
-  auto* subtitle = label(std::string(l10n->sVerificaTuContrasenaActualEIngresaLaNueva()), "profile-caption");
+  texts->pack_start(*cardListLabel(std::string(l10n->sCambiarContrasena()), "profile-tile-title"), Gtk::PACK_SHRINK);
+  auto* subtitle = cardListLabel(std::string(l10n->sVerificaTuContrasenaActualEIngresaLaNueva()), "profile-caption");
   subtitle->set_line_wrap(true);
   texts->pack_start(*subtitle, Gtk::PACK_SHRINK);
   row->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
@@ -296,7 +289,7 @@ void UserProfileContent::renderAudit() {
   clearChildren(*auditRows_);
   const auto l10n = currentL10n();
   if (audit_.empty()) {
-    auditRows_->pack_start(*label(std::string(l10n->sNoHayRegistrosDeAuditoria()), "profile-caption", "profile-audit-empty"),
+    auditRows_->pack_start(*cardListLabel(std::string(l10n->sNoHayRegistrosDeAuditoria()), "profile-caption", "profile-audit-empty"),
                            Gtk::PACK_SHRINK);
   }
   for (const AuditLog& entry : audit_) {
@@ -305,10 +298,10 @@ void UserProfileContent::renderAudit() {
     row->get_style_context()->add_class("profile-audit-row");
     std::string what = tarvex::label(entry.action) + " · " + entry.entityType;
     if (entry.details && !entry.details->empty()) what += " · " + *entry.details;
-    auto* text = label(what, nullptr);
+    auto* text = cardListLabel(what, nullptr);
     text->set_line_wrap(true);
     row->pack_start(*text, Gtk::PACK_SHRINK);
-    row->pack_start(*label(entry.createdAt.toLocal().toString().substr(0, 16), "profile-audit-when"), Gtk::PACK_SHRINK);
+    row->pack_start(*cardListLabel(entry.createdAt.toLocal().toString().substr(0, 16), "profile-audit-when"), Gtk::PACK_SHRINK);
     auditRows_->pack_start(*row, Gtk::PACK_SHRINK);
   }
   auditRows_->show_all();

@@ -24,6 +24,7 @@
 #include "features/common/kit/clear_children.h"
 #include "features/common/kit/step_failure.h"
 #include "features/common/layout/buttons.h"
+#include "features/common/layout/card_list_parts.h"
 #include "features/common/layout/chips.h"
 #include "features/common/layout/margins.h"
 #include "features/common/layout/placeholders.h"
@@ -61,14 +62,6 @@ std::string initialOf(const std::string& name) {
   if (name.empty()) return "?";
   const Glib::ustring text(name);
   return text.substr(0, 1).uppercase();
-}
-
-Gtk::Label* styledLabel(const std::string& text, const char* cssClass, const std::string& name = {}) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  if (cssClass != nullptr) label->get_style_context()->add_class(cssClass);
-  if (!name.empty()) label->set_name(name);
-  return label;
 }
 
 Gtk::Button* iconButton(int icon, const std::string& name, const char* cssClass, const std::string& tooltip) {
@@ -123,11 +116,11 @@ UsersPage::UsersPage(ProviderContainer& container)
   summary_->set_margin_bottom(96);
   auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
   card->get_style_context()->add_class("users-summary-card");
-  card->pack_start(*styledLabel(std::string(l10n->sResumen()), "users-summary-title"), Gtk::PACK_SHRINK);
+  card->pack_start(*cardListLabel(std::string(l10n->sResumen()), "users-summary-title"), Gtk::PACK_SHRINK);
   auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   line->pack_start(*Gtk::make_managed<IconGlyph>(IconCodes::people, 20), Gtk::PACK_SHRINK);
-  line->pack_start(*styledLabel(std::string(l10n->sUsuario()), "user-detail-label"), Gtk::PACK_EXPAND_WIDGET);
-  count_ = styledLabel("0", "users-summary-title", "users-summary-count");
+  line->pack_start(*cardListLabel(std::string(l10n->sUsuario()), "user-detail-label"), Gtk::PACK_EXPAND_WIDGET);
+  count_ = cardListLabel("0", "users-summary-title", "users-summary-count");
   line->pack_start(*count_, Gtk::PACK_SHRINK);
   card->pack_start(*line, Gtk::PACK_SHRINK);
   summary_->pack_start(*card, Gtk::PACK_SHRINK);
@@ -169,7 +162,7 @@ void UsersPage::render(const AsyncValue<std::vector<UserViewModel>>& users) {
     return;
   }
   if (users.hasError()) {
-    auto* error = styledLabel(std::string(l10n->sErrorAlCargarLosUsuarios()), "users-error", "users-error");
+    auto* error = cardListLabel(std::string(l10n->sErrorAlCargarLosUsuarios()), "users-error", "users-error");
     error->set_xalign(0.5);
     results_->showErrorView(*error);
     count_->set_text("0");
@@ -201,10 +194,10 @@ Gtk::Widget* UsersPage::makeRow(const UserViewModel& user) {
   initial->set_valign(Gtk::ALIGN_CENTER);
   summary->pack_start(*initial, Gtk::PACK_SHRINK);
   auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  auto* name = styledLabel(user.name, "user-row-name");
+  auto* name = cardListLabel(user.name, "user-row-name");
   name->set_ellipsize(Pango::ELLIPSIZE_END);
   texts->pack_start(*name, Gtk::PACK_SHRINK);
-  texts->pack_start(*styledLabel(l10n->sModulosConAccesoArg0(static_cast<int>(user.modules.size())), "user-row-modules"),
+  texts->pack_start(*cardListLabel(l10n->sModulosConAccesoArg0(static_cast<int>(user.modules.size())), "user-row-modules"),
                     Gtk::PACK_SHRINK);
   texts->set_valign(Gtk::ALIGN_CENTER);
   summary->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
@@ -237,12 +230,12 @@ void UsersPage::openDetails(const UserViewModel& user) {
         auto* band = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
         band->get_style_context()->add_class("user-detail-band");
         band->pack_start(*Gtk::make_managed<IconGlyph>(IconCodes::person, 24), Gtk::PACK_SHRINK);
-        band->pack_start(*styledLabel(user.name, "user-row-name"), Gtk::PACK_EXPAND_WIDGET);
+        band->pack_start(*cardListLabel(user.name, "user-row-name"), Gtk::PACK_EXPAND_WIDGET);
         body->pack_start(*band, Gtk::PACK_SHRINK);
         auto* detail = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
         detail->pack_start(*Gtk::make_managed<IconGlyph>(IconCodes::person, 20), Gtk::PACK_SHRINK);
-        detail->pack_start(*styledLabel(std::string(texts->sUsuario()), "user-detail-label"), Gtk::PACK_EXPAND_WIDGET);
-        auto* value = styledLabel(user.name, nullptr);
+        detail->pack_start(*cardListLabel(std::string(texts->sUsuario()), "user-detail-label"), Gtk::PACK_EXPAND_WIDGET);
+        auto* value = cardListLabel(user.name, nullptr);
         value->set_xalign(1);
         value->set_line_wrap(true);
         detail->pack_start(*value, Gtk::PACK_SHRINK);
@@ -250,7 +243,7 @@ void UsersPage::openDetails(const UserViewModel& user) {
         body->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
         auto* modulesLine = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
         modulesLine->pack_start(*Gtk::make_managed<IconGlyph>(IconCodes::tiles, 20), Gtk::PACK_SHRINK);
-        modulesLine->pack_start(*styledLabel(std::string(texts->sModulosConAcceso()), "user-detail-label"),
+        modulesLine->pack_start(*cardListLabel(std::string(texts->sModulosConAcceso()), "user-detail-label"),
                                 Gtk::PACK_EXPAND_WIDGET);
         body->pack_start(*modulesLine, Gtk::PACK_SHRINK);
         auto* chips = Gtk::make_managed<Gtk::FlowBox>();
