@@ -156,11 +156,7 @@ void SalesCartTabs::askNewCart() {
       std::nullopt,
       [create](const DialogHandle<bool>& dialog) -> Gtk::Widget* {
         const auto messages = currentL10n();
-        return makeDialogFooter({TarvexDialogAction{.label = std::string(messages->commonCancel()),
-                                                    .onPressed = [dialog] { dialog.close(); },
-                                                    .kind = TarvexDialogActionKind::secondary,
-                                                    .icon = IconCodes::close,
-                                                    .name = "sales-new-tab-cancel"},
+        return makeDialogFooter({cancelDialogAction([dialog] { dialog.close(); }, "sales-new-tab-cancel"),
                                  TarvexDialogAction{.label = std::string(messages->commonCreate()),
                                                     .onPressed = [create, dialog] { create(dialog); },
                                                     .kind = TarvexDialogActionKind::primary,

@@ -127,11 +127,7 @@ void showPasswordDialog(Gtk::Widget& context, ProviderContainer& container, std:
     auto* guard = Gtk::make_managed<UnsavedChangesGuard>([body] { return body->isDirty(); }, *body);
     const auto texts = currentL10n();
     auto* footer = makeDialogFooter(
-        {TarvexDialogAction{.label = std::string(texts->commonCancel()),
-                            .onPressed = [handle] { handle.close(); },
-                            .kind = TarvexDialogActionKind::secondary,
-                            .icon = IconCodes::close,
-                            .name = "password-cancel"},
+        {cancelDialogAction([handle] { handle.close(); }, "password-cancel"),
          TarvexDialogAction{.label = std::string(texts->commonSave()),
                             .onPressed = [body] {
                               Glib::signal_idle().connect_once(sigc::mem_fun(*body, &PasswordBody::startSave));

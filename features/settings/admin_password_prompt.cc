@@ -47,11 +47,7 @@ Task<std::optional<std::string>> askAdministratorPassword(Gtk::Widget& context, 
       [entry, prefix](const DialogHandle<std::string>& dialog) -> Gtk::Widget* {
         const auto l10n = currentL10n();
         return makeDialogFooter({
-            {.label = std::string(l10n->commonCancel()),
-             .onPressed = [dialog] { dialog.close(); },
-             .kind = TarvexDialogActionKind::secondary,
-             .icon = IconCodes::close,
-             .name = prefix + "-cancel"},
+            cancelDialogAction([dialog] { dialog.close(); }, prefix + "-cancel"),
             {.label = std::string(l10n->commonConfirm()),
              .onPressed = [dialog, entry] { dialog.close(*entry ? (*entry)->get_text() : Glib::ustring()); },
              .kind = TarvexDialogActionKind::primary,

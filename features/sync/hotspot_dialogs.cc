@@ -167,11 +167,7 @@ Task<void> showHotspotConfigDialog(Gtk::Widget& context, ProviderContainer& cont
       std::nullopt,
       [form](const DialogHandle<bool>& dialog) -> Gtk::Widget* {
         const auto texts = currentL10n();
-        return makeDialogFooter({{.label = std::string(texts->commonCancel()),
-                                  .onPressed = [dialog] { dialog.close(); },
-                                  .kind = TarvexDialogActionKind::secondary,
-                                  .icon = IconCodes::close,
-                                  .name = "hotspot-config-cancel"},
+        return makeDialogFooter({cancelDialogAction([dialog] { dialog.close(); }, "hotspot-config-cancel"),
                                  {.label = std::string(texts->commonSave()),
                                   .onPressed = [form] {
                                     if (*form) (*form)->save();

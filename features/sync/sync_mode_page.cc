@@ -332,11 +332,7 @@ void SyncModePage::editServerName() {
       std::nullopt,
       [this, entry](const DialogHandle<bool>& dialog) -> Gtk::Widget* {
         const auto texts = currentL10n();
-        return makeDialogFooter({{.label = std::string(texts->commonCancel()),
-                                  .onPressed = [dialog] { dialog.close(); },
-                                  .kind = TarvexDialogActionKind::secondary,
-                                  .icon = IconCodes::close,
-                                  .name = "sync-name-cancel"},
+        return makeDialogFooter({cancelDialogAction([dialog] { dialog.close(); }, "sync-name-cancel"),
                                  {.label = std::string(texts->commonSave()),
                                   .onPressed =
                                       [this, entry, dialog] {

@@ -156,11 +156,12 @@ void UpdateDialogBody::render(const UpdateState& state) {
                          .name = "update-dialog-minimize"});
       // Files being replaced cannot be cancelled: no cancel while installing.
       if (state.status == UpdateStatus::downloading)
-        actions.push_back({.label = std::string(l10n->commonCancel()),
-                           .onPressed = [updates, close] { spawn(updates->cancelDownload()); if (close) close(); },
-                           .kind = TarvexDialogActionKind::secondary,
-                           .icon = IconCodes::close,
-                           .name = "update-dialog-cancel"});
+        actions.push_back(cancelDialogAction(
+            [updates, close] {
+              spawn(updates->cancelDownload());
+              if (close) close();
+            },
+            "update-dialog-cancel"));
       break;
     case UpdateStatus::ready:
       later();

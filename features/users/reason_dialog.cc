@@ -39,11 +39,7 @@ Task<std::optional<std::string>> askChangeReason(Gtk::Widget& context) {
       std::nullopt,
       [accept](const DialogHandle<std::string>& dialog) -> Gtk::Widget* {
         const auto texts = currentL10n();
-        return makeDialogFooter({TarvexDialogAction{.label = std::string(texts->commonCancel()),
-                                                    .onPressed = [dialog] { dialog.close(); },
-                                                    .kind = TarvexDialogActionKind::secondary,
-                                                    .icon = IconCodes::close,
-                                                    .name = "reason-cancel"},
+        return makeDialogFooter({cancelDialogAction([dialog] { dialog.close(); }, "reason-cancel"),
                                  TarvexDialogAction{.label = std::string(texts->commonAccept()),
                                                     .onPressed = [dialog, accept] { accept(dialog); },
                                                     .kind = TarvexDialogActionKind::primary,
