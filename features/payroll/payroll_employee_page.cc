@@ -257,13 +257,8 @@ class PayrollEmployeePage : public Gtk::Box {
     }
     right->set_valign(Gtk::ALIGN_CENTER);
     row->pack_start(*right, Gtk::PACK_SHRINK);
-    auto* pdf = Gtk::make_managed<Gtk::Button>();
-    pdf->set_name("payroll-run-pdf-" + run.id);
-    pdf->set_relief(Gtk::RELIEF_NONE);
-    pdf->add(*Gtk::make_managed<IconGlyph>(IconCodes::pictureAsPdf, 20));
-    pdf->set_tooltip_text(std::string(l10n->sDescargarPdf()));
-    setAccessibleName(*pdf, std::string(l10n->sDescargarPdf()));
-    pdf->set_valign(Gtk::ALIGN_CENTER);
+    auto* pdf = flatIconButton(IconCodes::pictureAsPdf, "payroll-run-pdf-" + run.id, std::string(l10n->sDescargarPdf()),
+                               {.size = 20});
     pdf->signal_clicked().connect([this, run] { scope_.spawn(downloadPdf(run)); });
     row->pack_start(*pdf, Gtk::PACK_SHRINK);
     row->pack_start(*Gtk::make_managed<IconGlyph>(IconCodes::arrowForward, 18), Gtk::PACK_SHRINK);

@@ -22,6 +22,7 @@
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/layout/buttons.h"
 #include "features/common/layout/kit_button.h"
 #include "features/common/layout/margins.h"
 #include "features/common/overlay/root_overlay.h"
@@ -87,11 +88,8 @@ class SalesCartSheet : public Gtk::Box {
     auto* title = salesSheetLabel(std::string(l10n->sCarrito()), "sales-sheet-title");
     title->get_style_context()->add_class("title-large");
     header->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
-    auto* close = Gtk::make_managed<Gtk::Button>();
-    close->set_name("sales-sheet-close");
-    close->set_relief(Gtk::RELIEF_NONE);
-    close->add(*Gtk::make_managed<IconGlyph>(IconCodes::close, 24));
-    close->set_tooltip_text(std::string(l10n->commonClose()));
+    auto* close = flatIconButton(IconCodes::close, "sales-sheet-close", std::string(l10n->commonClose()),
+                                 {.size = 24, .centred = false});
     close->signal_clicked().connect([this] { closeSheet(); });
     header->pack_end(*close, Gtk::PACK_SHRINK);
     pack_start(*header, Gtk::PACK_SHRINK);

@@ -19,6 +19,7 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/layout/buttons.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
 #include "features/pos/cart_panel.h"
@@ -313,11 +314,8 @@ void SalesScreen::refreshCartButtons() {
   bottomBar_->set_visible(narrow);
   if (!narrow) return;
   clearChildren(*bottomBar_);
-  auto* scan = Gtk::make_managed<Gtk::Button>();
-  scan->set_name("sales-scan");
-  scan->set_relief(Gtk::RELIEF_NONE);
-  scan->add(*Gtk::make_managed<IconGlyph>(IconCodes::qrCode, 24));
-  scan->set_tooltip_text(std::string(l10n->sEscanearCodigoDeBarras()));
+  auto* scan = flatIconButton(IconCodes::qrCode, "sales-scan", std::string(l10n->sEscanearCodigoDeBarras()),
+                              {.size = 24, .centred = false});
   scan->signal_clicked().connect([this] { scanAndAddToCart(); });
   bottomBar_->pack_start(*scan, Gtk::PACK_SHRINK);
   auto* totals = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);

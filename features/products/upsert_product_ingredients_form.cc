@@ -14,6 +14,7 @@
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/forms/tarvex_number_input.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/layout/buttons.h"
 #include "features/common/layout/containers.h"
 #include "features/common/layout/margins.h"
 #include "features/common/layout/placeholders.h"
@@ -128,13 +129,9 @@ void UpsertProductIngredientsForm::rebuildLines() {
         line.quantity, TarvexNumberInputOptions{.name = "product-recipe-quantity-" + id,
                                                 .label = std::string(l10n->sCantidad()),
                                                 .leading = unit});
-    auto* remove = Gtk::make_managed<Gtk::Button>();
-    remove->add(*Gtk::make_managed<IconGlyph>(IconCodes::deleteOutline, 20));
-    remove->set_relief(Gtk::RELIEF_NONE);
-    remove->set_name("product-recipe-remove-" + id);
-    remove->set_tooltip_text(std::string(l10n->commonDelete()));
-    remove->get_style_context()->add_class("product-recipe-remove");
-    remove->set_valign(Gtk::ALIGN_CENTER);
+    auto* remove =
+        flatIconButton(IconCodes::deleteOutline, "product-recipe-remove-" + id, std::string(l10n->commonDelete()),
+                       {.size = 20, .classes = {"product-recipe-remove"}});
     std::weak_ptr<ProductFormNotifier> form = form_;
     // After the click: removing rebuilds the rows, this button among them.
     remove->signal_clicked().connect([form, index] {

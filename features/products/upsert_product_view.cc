@@ -21,6 +21,7 @@
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/images/picture_form_guard.h"
+#include "features/common/layout/buttons.h"
 #include "features/common/popover/field_with_info.h"
 #include "features/common/kit/step_failure.h"
 #include "features/common/forms/form_dialog.h"
@@ -124,11 +125,9 @@ class UpsertProductBody : public Gtk::Box {
     pack_start(*entryWithInfo(*name, std::string(l10n->productNameLabel()),
                               std::string(l10n->sElNombreConElQueSeIdentificaElProducto())),
                Gtk::PACK_SHRINK);
-    auto* scan = Gtk::make_managed<Gtk::Button>();
-    scan->set_name("product-form-scan");
-    scan->set_relief(Gtk::RELIEF_NONE);
-    scan->set_tooltip_text(std::string(l10n->sEscanearCodigoDeBarras()));
-    scan->add(*Gtk::make_managed<IconGlyph>(IconCodes::qrCodeScanner, 20));
+    auto* scan =
+        flatIconButton(IconCodes::qrCodeScanner, "product-form-scan", std::string(l10n->sEscanearCodigoDeBarras()),
+                       {.size = 20, .centred = false});
     scan->signal_clicked().connect([this] { scope_.spawn(scanCode()); });
     auto* code = Gtk::make_managed<TarvexTextInput>(
         form_->control<std::string>(F::kCode),

@@ -28,6 +28,7 @@
 #include "features/common/forms/unsaved_changes_guard.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/layout/buttons.h"
 #include "features/common/layout/containers.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/snackbar/show_snackbar.h"
@@ -305,13 +306,8 @@ class PurchaseDialogBody : public Gtk::Box {
       lineTotal->set_name(name + "-total");
       lineTotal->set_valign(Gtk::ALIGN_CENTER);
       row->pack_start(*lineTotal, Gtk::PACK_SHRINK);
-      auto* remove = Gtk::make_managed<Gtk::Button>();
-      remove->add(*Gtk::make_managed<IconGlyph>(IconCodes::deleteOutline, 20));
-      remove->set_relief(Gtk::RELIEF_NONE);
-      remove->set_name(name + "-remove");
-      remove->set_tooltip_text(std::string(l10n->sQuitarArticulo()));
-      remove->get_style_context()->add_class("purchase-line-remove");
-      remove->set_valign(Gtk::ALIGN_CENTER);
+      auto* remove = flatIconButton(IconCodes::deleteOutline, name + "-remove", std::string(l10n->sQuitarArticulo()),
+                                    {.size = 20, .classes = {"purchase-line-remove"}});
       remove->signal_clicked().connect([this, i] { removeItem(i); });
       row->pack_start(*remove, Gtk::PACK_SHRINK);
       list->pack_start(*row, Gtk::PACK_SHRINK);

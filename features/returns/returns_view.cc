@@ -301,11 +301,9 @@ Gtk::Widget* ReturnsView::cell(const SaleReturn& entry, std::size_t column) {
     case 2: {
       auto* sale = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 2);
       sale->pack_start(*Gtk::make_managed<CopyableId>(entry.saleId), Gtk::PACK_SHRINK);
-      auto* open = Gtk::make_managed<Gtk::Button>();
-      open->add(*Gtk::make_managed<IconGlyph>(IconCodes::arrowForward, 16));
-      open->set_relief(Gtk::RELIEF_NONE);
-      open->set_name("returns-view-sale");
-      open->set_tooltip_text(std::string(currentL10n()->sVerTransaccion()));
+      auto* open =
+          flatIconButton(IconCodes::arrowForward, "returns-view-sale", std::string(currentL10n()->sVerTransaccion()),
+                         {.size = 16, .centred = false});
       open->signal_clicked().connect(
           [this, saleId = entry.saleId] { scope_.spawn(openReturnedSale(*this, container_, saleId)); });
       sale->pack_start(*open, Gtk::PACK_SHRINK);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "features/settings/general_settings_page.h"
+#include "features/common/layout/buttons.h"
 #include "features/settings/rate_access_section.h"
 #include "features/settings/updates_section.h"
 
@@ -370,12 +371,9 @@ void GeneralSettingsPage::updateLogo() {
     pick->signal_clicked().connect([this] { scope_.spawn(pickLogo()); });
     logoActions_->pack_start(*pick, Gtk::PACK_SHRINK);
     if (logo) {
-      auto* removeButton = Gtk::make_managed<Gtk::Button>();
-      removeButton->set_name("general-settings-logo-remove");
-      removeButton->set_relief(Gtk::RELIEF_NONE);
-      removeButton->set_tooltip_text(std::string(l10n->sQuitarImagen()));
-      removeButton->get_style_context()->add_class("general-settings-logo-remove");
-      removeButton->add(*Gtk::make_managed<IconGlyph>(IconCodes::deleteOutline, 20));
+      auto* removeButton =
+          flatIconButton(IconCodes::deleteOutline, "general-settings-logo-remove", std::string(l10n->sQuitarImagen()),
+                         {.size = 20, .classes = {"general-settings-logo-remove"}, .centred = false});
       removeButton->signal_clicked().connect([this] { scope_.spawn(removeLogo()); });
       logoActions_->pack_start(*removeButton, Gtk::PACK_SHRINK);
     }

@@ -10,6 +10,7 @@
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/forms/field_look.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/layout/buttons.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/icons/icon_codes.h"
 
@@ -42,12 +43,8 @@ Gtk::Box* fieldColumn(const std::string& name, const std::string& label, int ico
 }  // namespace
 
 Gtk::Widget* makeSettingsInfoButton(const std::string& name, const std::string& helpText) {
-  auto* button = Gtk::make_managed<Gtk::Button>();
-  button->set_name(name + "-info");
-  button->set_relief(Gtk::RELIEF_NONE);
-  button->set_tooltip_text(std::string(currentL10n()->commonInfo()));
-  button->get_style_context()->add_class("settings-row-info");
-  button->add(*Gtk::make_managed<IconGlyph>(IconCodes::infoOutline, 18));
+  auto* button = flatIconButton(IconCodes::infoOutline, name + "-info", std::string(currentL10n()->commonInfo()),
+                                {.classes = {"settings-row-info"}, .centred = false});
   button->signal_clicked().connect([button, helpText] {
     const auto l10n = currentL10n();
     auto shown = showResponsiveDialog<bool>(

@@ -21,6 +21,7 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/kit/follow_into.h"
+#include "features/common/layout/buttons.h"
 #include "features/common/layout/card_list_parts.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/common/theme/component_css.h"
@@ -267,12 +268,8 @@ Gtk::Widget* SuppliersView::makeCard(const Supplier& supplier) {
   auto* name = cardListLabel(supplier.name, kListTitleClass);
   name->set_ellipsize(Pango::ELLIPSIZE_END);
   card->pack_start(*name, Gtk::PACK_EXPAND_WIDGET);
-  auto* menu = Gtk::make_managed<Gtk::Button>();
-  menu->add(*Gtk::make_managed<IconGlyph>(IconCodes::apps, 20));
-  menu->set_relief(Gtk::RELIEF_NONE);
-  menu->set_name("supplier-" + supplier.id + "-menu");
-  menu->set_tooltip_text(std::string(l10n->sAcciones()));
-  menu->set_valign(Gtk::ALIGN_CENTER);
+  auto* menu = flatIconButton(IconCodes::apps, "supplier-" + supplier.id + "-menu", std::string(l10n->sAcciones()),
+                              {.size = 20});
   menu->signal_clicked().connect([this, supplier, menu] {
     // Owned here and freed once it closes.
     auto* popup = new Gtk::Menu();

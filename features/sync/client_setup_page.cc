@@ -11,6 +11,7 @@
 #include "features/common/kit/accessible_name.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/layout/buttons.h"
 #include "features/common/layout/kit_button.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
@@ -134,12 +135,8 @@ ClientSetupPage::ClientSetupPage(ProviderContainer& container, std::function<voi
 
   // Header: the back arrow and the title.
   auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  auto* back = Gtk::make_managed<Gtk::Button>();
-  back->set_name("client-setup-back");
-  back->set_relief(Gtk::RELIEF_NONE);
-  back->set_tooltip_text(l10n->commonBack().data());
-  setAccessibleName(*back, std::string(l10n->commonBack()));
-  back->add(*Gtk::make_managed<IconGlyph>(IconCodes::arrowBack, 22));
+  auto* back = flatIconButton(IconCodes::arrowBack, "client-setup-back", std::string(l10n->commonBack()),
+                              {.size = 22, .centred = false});
   back->signal_clicked().connect([this] {
     scope_.spawn(notifier_->back([this] {
       if (onClose_) onClose_();

@@ -292,13 +292,8 @@ void SyncModePage::renderDevices(const ServerDashboardState& state) {
     subtitles_.push_back(subtitle);
     texts->pack_start(*title, Gtk::PACK_SHRINK);
     texts->pack_start(*subtitle, Gtk::PACK_SHRINK);
-    auto* disconnect = Gtk::make_managed<Gtk::Button>();
-    disconnect->set_name(name + "-disconnect");
-    disconnect->set_relief(Gtk::RELIEF_NONE);
-    disconnect->set_tooltip_text(l10n->sDesconectar().data());
-    disconnect->get_style_context()->add_class("sync-device-disconnect");
-    disconnect->add(*Gtk::make_managed<IconGlyph>(IconCodes::close, 20));
-    disconnect->set_valign(Gtk::ALIGN_CENTER);
+    auto* disconnect = flatIconButton(IconCodes::close, name + "-disconnect", std::string(l10n->sDesconectar()),
+                                      {.size = 20, .classes = {"sync-device-disconnect"}});
     const std::string id = client.connectionId;
     disconnect->signal_clicked().connect([this, id] { scope_.spawn(disconnectWithReport(this, notifier_, id)); });
     row->pack_start(*icon, Gtk::PACK_SHRINK);

@@ -132,24 +132,25 @@ void TransactionDetailDialog::show(Gtk::Widget& context, ProviderContainer& cont
   auto ignored = showTarvexDialog<bool>(context, [&](const DialogHandle<bool>& dialog) -> Gtk::Widget* {
     auto* body = Gtk::make_managed<TransactionDetailBody>(container, item);
     const WidgetLiveness opener(context);
+    // Closes the detail, then shows `next` over the screen that opened it.
+    const auto closeThen = [dialog, opener](std::function<void(Gtk::Widget&)> next) {
+      return [dialog, opener, next] {
+        dialog.close();
+        if (Gtk::Widget* shown = opener.mounted()) next(*shown);
+      };
+    };
     std::vector<TarvexDialogAction> actions;
     if (admin) {
       actions.push_back({.label = std::string(l10n->commonEdit()),
-                         .onPressed =
-                             [dialog, opener, &container, item] {
-                               dialog.close();
-                               if (Gtk::Widget* shown = opener.mounted()) SaleEditDialog::show(*shown, container, item);
-                             },
+                         .onPressed = closeThen(
+                             [&container, item](Gtk::Widget& at) { SaleEditDialog::show(at, container, item); }),
                          .kind = TarvexDialogActionKind::primary,
                          .icon = IconCodes::edit,
                          .name = "transaction-detail-edit"});
     }
     actions.push_back({.label = std::string(l10n->sDevolucion()),
                        .onPressed =
-                           [dialog, opener, &container, item] {
-                             dialog.close();
-                             if (Gtk::Widget* shown = opener.mounted()) ReturnDialog::show(*shown, container, item);
-                           },
+                           closeThen([&container, item](Gtk::Widget& at) { ReturnDialog::show(at, container, item); }),
                        .kind = TarvexDialogActionKind::secondary,
                        .icon = IconCodes::undo,
                        .name = "transaction-detail-return"});

@@ -7,6 +7,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "features/common/errors/widget_liveness.h"
+#include "features/common/layout/buttons.h"
 #include "features/update/update_watch.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/accessible_name.h"
@@ -62,13 +63,7 @@ void UpdateDownloadBanner::render(const UpdateState& state) {
     bar->pulse();
   column->pack_start(*bar, Gtk::PACK_SHRINK);
   strip->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
-  auto* close = Gtk::make_managed<Gtk::Button>();
-  close->set_name("update-banner-close");
-  close->set_relief(Gtk::RELIEF_NONE);
-  close->add(*Gtk::make_managed<IconGlyph>(IconCodes::close, 18));
-  close->set_tooltip_text(std::string(l10n->commonCloseBanner()));
-  setAccessibleName(*close, std::string(l10n->commonCloseBanner()));
-  close->set_valign(Gtk::ALIGN_CENTER);
+  auto* close = flatIconButton(IconCodes::close, "update-banner-close", std::string(l10n->commonCloseBanner()));
   close->signal_clicked().connect([updates] { updates->dismissBanner(); });
   strip->pack_start(*close, Gtk::PACK_SHRINK);
   auto* cancel = Gtk::make_managed<Gtk::Button>(std::string(l10n->commonCancel()));

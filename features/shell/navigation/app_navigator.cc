@@ -7,6 +7,7 @@
 #include "core/l10n/app_localizations.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/accessible_name.h"
+#include "features/common/layout/buttons.h"
 #include "presentation/icons/icon_codes.h"
 
 namespace tarvex {
@@ -28,12 +29,8 @@ void AppNavigator::setOn(Gtk::Widget& widget, AppNavigator* navigator) {
 }
 
 Gtk::Widget* navigatorBackButton(const std::string& name) {
-  auto* back = Gtk::make_managed<Gtk::Button>();
-  back->set_name(name);
-  back->set_relief(Gtk::RELIEF_NONE);
-  back->set_tooltip_text(std::string(currentL10n()->commonBack()));
-  setAccessibleName(*back, std::string(currentL10n()->commonBack()));
-  back->add(*Gtk::make_managed<IconGlyph>(IconCodes::arrowBack, 22));
+  auto* back = flatIconButton(IconCodes::arrowBack, name, std::string(currentL10n()->commonBack()),
+                              {.size = 22, .centred = false});
   back->signal_clicked().connect([back] {
     if (auto* navigator = AppNavigator::of(*back)) navigator->pop();
   });
