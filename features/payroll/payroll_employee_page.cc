@@ -140,9 +140,7 @@ class PayrollEmployeePage : public Gtk::Box {
     if (config_.isLoading()) {
       settingsFaces->showLoading();
     } else if (config_.hasError()) {
-      auto* failed = payrollLabel(std::string(l10n->errorUnexpected()), "payroll-muted");
-      failed->set_halign(Gtk::ALIGN_START);
-      settingsFaces->showErrorView(*failed);
+      showPayrollFailure(*settingsFaces);
     } else if (!hasSettings) {
       settings->get_style_context()->add_class("payroll-card");
       settings->pack_start(*payrollLabel(std::string(l10n->sSinConfigurar()), "payroll-title"), Gtk::PACK_SHRINK);

@@ -108,9 +108,7 @@ class PayrollNewRunPage : public Gtk::Box {
     if (users_.isLoading()) {
       employeeFaces_->showLoading();
     } else if (users_.hasError()) {
-      auto* failed = payrollLabel(std::string(l10n->errorUnexpected()), "payroll-muted");
-      failed->set_halign(Gtk::ALIGN_START);
-      employeeFaces_->showErrorView(*failed);
+      showPayrollFailure(*employeeFaces_);
     } else {
       auto* choice = Gtk::make_managed<Gtk::ComboBoxText>();
       choice->set_name("payroll-new-run-employee");

@@ -13,6 +13,7 @@
 #include "core/streams/subscription.h"
 #include "features/common/currency/currency_text.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/async_content.h"
 #include "features/common/kit/follow_into.h"
 #include "features/common/popover/info_icon.h"
 #include "features/common/theme/component_css.h"
@@ -72,6 +73,12 @@ Gtk::Label* payrollLabel(const std::string& text, const char* cssClass, const st
   if (cssClass != nullptr) label->get_style_context()->add_class(cssClass);
   if (!name.empty()) label->set_name(name);
   return label;
+}
+
+void showPayrollFailure(AsyncContent& faces) {
+  auto* failed = payrollLabel(std::string(currentL10n()->errorUnexpected()), "payroll-muted");
+  failed->set_halign(Gtk::ALIGN_START);
+  faces.showErrorView(*failed);
 }
 
 Gtk::Widget* payrollSectionHeader(int icon, const std::string& title, const std::optional<std::string>& info,

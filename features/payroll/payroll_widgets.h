@@ -24,6 +24,7 @@ class Widget;
 
 namespace tarvex {
 
+class AsyncContent;
 class ProviderContainer;
 class SubscriptionBag;
 
@@ -62,6 +63,8 @@ Gtk::Widget* payrollMoney(ProviderContainer& container, double amount, const std
                           const std::string& name = {});
 
 Gtk::Label* payrollLabel(const std::string& text, const char* cssClass = nullptr, const std::string& name = {});
+/// A section's failed read: the unexpected-error line, muted, at the start.
+void showPayrollFailure(AsyncContent& faces);
 
 /// An outlined button with an icon and the text that opens a calendar of the
 /// days from 2020 to 2100 at `day`; a chosen day is handed to `onChosen`.
