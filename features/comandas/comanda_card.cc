@@ -19,6 +19,7 @@
 #include "features/common/forms/unsaved_changes_guard.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/accessible_name.h"
+#include "features/common/layout/card_list_parts.h"
 #include "features/common/layout/kit_button.h"
 #include "features/common/theme/component_css.h"
 #include "features/products/product_recipe_dialog.h"
@@ -56,13 +57,6 @@ box.comanda-card-quantity label { font-family: "Poppins"; font-size: 12px; font-
 button.comanda-card-cancel label, button.comanda-card-cancel .tarvex-icon { color: @error; }
 )");
 
-Gtk::Label* comandaCardLabel(const std::string& text, const char* cssClass) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->get_style_context()->add_class(cssClass);
-  label->set_xalign(0);
-  return label;
-}
-
 }  // namespace
 
 ComandaCard::ComandaCard(ProviderContainer& container, ComandaBoardRow row, ComandaBoardRights rights, bool reorderable,
@@ -83,14 +77,14 @@ ComandaCard::ComandaCard(ProviderContainer& container, ComandaBoardRow row, Coma
   addItems(*body);
   const auto l10n = currentL10n();
   if (row_.comanda.status == ComandaStatus::cancelado && row_.comanda.cancellationReason) {
-    auto* reason = comandaCardLabel(l10n->sMotivoDeCancelacionArg0(*row_.comanda.cancellationReason),
+    auto* reason = cardListLabel(l10n->sMotivoDeCancelacionArg0(*row_.comanda.cancellationReason),
                                     "comanda-card-reason");
     reason->set_name("comanda-card-reason-" + id);
     reason->set_line_wrap(true);
     body->pack_start(*reason, Gtk::PACK_SHRINK);
   }
   if (row_.comanda.status == ComandaStatus::bloqueado) {
-    auto* waiting = comandaCardLabel(std::string(l10n->sEsperandoAQueElProductoDelQueDepende()), "comanda-card-muted");
+    auto* waiting = cardListLabel(std::string(l10n->sEsperandoAQueElProductoDelQueDepende()), "comanda-card-muted");
     waiting->set_name("comanda-card-waiting-" + id);
     waiting->set_line_wrap(true);
     body->pack_start(*waiting, Gtk::PACK_SHRINK);
@@ -123,7 +117,7 @@ void ComandaCard::addHeader(Gtk::Box& body) {
     header->pack_start(*grip, Gtk::PACK_SHRINK);
     handle_ = grip;
   }
-  auto* displayId = comandaCardLabel(formatComandaDisplayId(id, row_.comanda.turnNumber), "comanda-card-id");
+  auto* displayId = cardListLabel(formatComandaDisplayId(id, row_.comanda.turnNumber), "comanda-card-id");
   displayId->set_name("comanda-card-id-" + id);
   displayId->set_ellipsize(Pango::ELLIPSIZE_END);
   header->pack_start(*displayId, Gtk::PACK_EXPAND_WIDGET);
@@ -137,21 +131,21 @@ void ComandaCard::addAreaLine(Gtk::Box& body) {
   auto* pin = Gtk::make_managed<IconGlyph>(IconCodes::place, 16);
   pin->get_style_context()->add_class("comanda-card-muted-icon");
   line->pack_start(*pin, Gtk::PACK_SHRINK);
-  auto* area = comandaCardLabel(row_.area.name, "comanda-card-muted");
+  auto* area = cardListLabel(row_.area.name, "comanda-card-muted");
   area->set_name("comanda-card-area-" + id);
   area->set_ellipsize(Pango::ELLIPSIZE_END);
   line->pack_start(*area, Gtk::PACK_SHRINK);
   if (!row_.items.empty()) {
     auto* count = Gtk::make_managed<Gtk::Box>();
     count->get_style_context()->add_class("comanda-card-count");
-    auto* text = comandaCardLabel(currentL10n()->sArg0Items(static_cast<std::int64_t>(row_.items.size())),
+    auto* text = cardListLabel(currentL10n()->sArg0Items(static_cast<std::int64_t>(row_.items.size())),
                                   "comanda-card-muted");
     text->set_name("comanda-card-count-" + id);
     count->pack_start(*text, Gtk::PACK_SHRINK);
     count->set_valign(Gtk::ALIGN_CENTER);
     line->pack_start(*count, Gtk::PACK_SHRINK);
   }
-  elapsedText_ = comandaCardLabel("", "comanda-card-muted");
+  elapsedText_ = cardListLabel("", "comanda-card-muted");
   elapsedText_->set_name("comanda-card-elapsed-" + id);
   elapsedIcon_ = Gtk::make_managed<IconGlyph>(IconCodes::schedule, 14);
   line->pack_end(*elapsedText_, Gtk::PACK_SHRINK);
@@ -162,7 +156,7 @@ void ComandaCard::addAreaLine(Gtk::Box& body) {
 void ComandaCard::addItems(Gtk::Box& body) {
   const auto l10n = currentL10n();
   if (row_.items.empty()) {
-    body.pack_start(*comandaCardLabel(std::string(l10n->sSinArticulos()), "comanda-card-muted"), Gtk::PACK_SHRINK);
+    body.pack_start(*cardListLabel(std::string(l10n->sSinArticulos()), "comanda-card-muted"), Gtk::PACK_SHRINK);
     return;
   }
   for (const auto& [item, product] : row_.items) {
@@ -184,7 +178,7 @@ void ComandaCard::addItems(Gtk::Box& body) {
     quantity->set_center_widget(*quantityText);
     quantity->set_valign(Gtk::ALIGN_CENTER);
     line->pack_start(*quantity, Gtk::PACK_SHRINK);
-    auto* name = comandaCardLabel(product.name, "comanda-card-text");
+    auto* name = cardListLabel(product.name, "comanda-card-text");
     name->set_ellipsize(Pango::ELLIPSIZE_END);
     line->pack_start(*name, Gtk::PACK_EXPAND_WIDGET);
     const bool hasNotes = item.notes && !item.notes->empty();
@@ -198,7 +192,7 @@ void ComandaCard::addItems(Gtk::Box& body) {
     line->pack_start(*recipe, Gtk::PACK_SHRINK);
     row->pack_start(*line, Gtk::PACK_SHRINK);
     if (hasNotes) {
-      auto* notes = comandaCardLabel(*item.notes, "comanda-card-notes");
+      auto* notes = cardListLabel(*item.notes, "comanda-card-notes");
       notes->set_line_wrap(true);
       notes->set_margin_start(36);
       row->pack_start(*notes, Gtk::PACK_SHRINK);

@@ -10,6 +10,7 @@
 #include "features/common/clipboard/copyable_id.h"
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/kpi/detail_cells.h"
+#include "features/common/layout/card_list_parts.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/comandas/comanda_elapsed.h"
 #include "presentation/icons/icon_codes.h"
@@ -25,13 +26,6 @@ const ComponentCss comandaHistoryDetailCss("comanda_history_detail", R"(
 box.history-detail-quantity { min-width: 28px; min-height: 22px; border-radius: 6px; background-color: @primary_container; }
 box.history-detail-quantity label { font-family: "Poppins"; font-size: 12px; font-weight: 700; color: @on_primary_container; }
 )");
-
-Gtk::Label* historyDetailLabel(const std::string& text, const char* cssClass) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->get_style_context()->add_class(cssClass);
-  label->set_xalign(0);
-  return label;
-}
 
 Gtk::Widget* historyDetailBody(const ComandaHistoryEntry& entry) {
   const auto l10n = currentL10n();
@@ -60,11 +54,11 @@ Gtk::Widget* historyDetailBody(const ComandaHistoryEntry& entry) {
     cell(IconCodes::cancel, std::string(l10n->sMotivoDeCancelacion()), *comanda.cancellationReason);
   }
   body->pack_start(*grid, Gtk::PACK_SHRINK);
-  auto* heading = historyDetailLabel(l10n->sItemsArg0(std::to_string(entry.items.size())), "history-detail-heading");
+  auto* heading = cardListLabel(l10n->sItemsArg0(std::to_string(entry.items.size())), "history-detail-heading");
   heading->set_name("history-detail-items");
   body->pack_start(*heading, Gtk::PACK_SHRINK);
   if (entry.items.empty()) {
-    body->pack_start(*historyDetailLabel(std::string(l10n->sSinArticulos()), "history-detail-muted"), Gtk::PACK_SHRINK);
+    body->pack_start(*cardListLabel(std::string(l10n->sSinArticulos()), "history-detail-muted"), Gtk::PACK_SHRINK);
   }
   for (const auto& [item, product] : entry.items) {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
@@ -76,11 +70,11 @@ Gtk::Widget* historyDetailBody(const ComandaHistoryEntry& entry) {
     quantity->set_valign(Gtk::ALIGN_START);
     row->pack_start(*quantity, Gtk::PACK_SHRINK);
     auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-    auto* name = historyDetailLabel(product.name, "history-detail-name");
+    auto* name = cardListLabel(product.name, "history-detail-name");
     name->set_ellipsize(Pango::ELLIPSIZE_END);
     texts->pack_start(*name, Gtk::PACK_SHRINK);
     if (item.notes && !item.notes->empty()) {
-      auto* notes = historyDetailLabel(*item.notes, "history-detail-notes");
+      auto* notes = cardListLabel(*item.notes, "history-detail-notes");
       notes->set_line_wrap(true);
       texts->pack_start(*notes, Gtk::PACK_SHRINK);
     }

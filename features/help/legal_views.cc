@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "features/help/legal_views.h"
 
-#include <glibmm/main.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
@@ -84,20 +83,12 @@ Gtk::Widget* legalCard(const char* name, const char* accent, int icon, std::stri
 
 }  // namespace
 
-LegalView::LegalView() : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0) {
+LegalView::LegalView() : SelfRenderingBox(Gtk::ORIENTATION_VERTICAL, 0, &Breakpoints::isWide) {
   set_name("legal-view");
   render();
 }
 
 LegalView::~LegalView() { WidgetLiveness(*this).end(); }
-
-void LegalView::on_size_allocate(Gtk::Allocation& allocation) {
-  Gtk::Box::on_size_allocate(allocation);
-  const bool wide = Breakpoints::isWide(allocation.get_width());
-  if (wide_ == wide) return;
-  wide_ = wide;
-  Glib::signal_idle().connect_once(whileAlive(*this, [this] { render(); }));
-}
 
 void LegalView::render() {
   clearChildren(*this);
@@ -122,7 +113,7 @@ void LegalView::render() {
                                  if (auto* navigator = AppNavigator::of(*this)) navigator->push("PrivacyRoute");
                                }),
                     Gtk::PACK_SHRINK);
-  Gtk::Widget* column = legalColumn(*cards, wide_.value_or(false), 600);
+  Gtk::Widget* column = legalColumn(*cards, wide(), 600);
   column->set_valign(Gtk::ALIGN_CENTER);
   column->set_vexpand(true);
   scroller->add(*column);
@@ -131,7 +122,7 @@ void LegalView::render() {
 }
 
 LegalDocumentView::LegalDocumentView(ProviderContainer& container, LegalDocumentKind kind)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), kind_(kind) {
+    : SelfRenderingBox(Gtk::ORIENTATION_VERTICAL, 0, &Breakpoints::isWide), kind_(kind) {
   set_name("legal-document");
   const auto follow = [this](const AsyncValue<AppLanguage>& language) {
     const AppLanguage* chosen = language.valueOrNull();
@@ -143,14 +134,6 @@ LegalDocumentView::LegalDocumentView(ProviderContainer& container, LegalDocument
 }
 
 LegalDocumentView::~LegalDocumentView() { WidgetLiveness(*this).end(); }
-
-void LegalDocumentView::on_size_allocate(Gtk::Allocation& allocation) {
-  Gtk::Box::on_size_allocate(allocation);
-  const bool wide = Breakpoints::isWide(allocation.get_width());
-  if (wide_ == wide) return;
-  wide_ = wide;
-  Glib::signal_idle().connect_once(whileAlive(*this, [this] { render(); }));
-}
 
 void LegalDocumentView::render() {
   clearChildren(*this);
@@ -200,7 +183,7 @@ void LegalDocumentView::render() {
     failed->set_name("legal-load-error");
     text->pack_start(*failed, Gtk::PACK_EXPAND_WIDGET);
   }
-  scroller->add(*legalColumn(*text, wide_.value_or(false), 720));
+  scroller->add(*legalColumn(*text, wide(), 720));
   pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
   show_all();
 }
