@@ -113,7 +113,7 @@ void applyProductIngredient(DatabaseSession& session, const Operation& op, const
 void upsertProductCategory(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  insertCheckedOn(session, productCategoriesTableInfo(), productCategoryValues(row, *id, apply.now),
+  insertCheckedOn(session, productCategoriesTableInfo(), productCategoryValues(row, *id, serverRowReading(apply.now)),
                   InsertMode::updateOnConflict);
 }
 
@@ -127,7 +127,7 @@ void applyProductCategory(DatabaseSession& session, const Operation& op, const R
 void upsertExpenseCategory(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  insertCheckedOn(session, expenseCategoriesTableInfo(), expenseCategoryValues(row, *id, apply.now),
+  insertCheckedOn(session, expenseCategoriesTableInfo(), expenseCategoryValues(row, *id, serverRowReading(apply.now)),
                   InsertMode::updateOnConflict);
 }
 
@@ -154,7 +154,7 @@ void applyTax(DatabaseSession& session, const Operation& op, const ReplicaApply&
 void upsertArea(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  upsertGivenColumnsByIdOn(session, areasTableInfo(), areaValues(row, *id, apply.now), "upsertArea");
+  upsertGivenColumnsByIdOn(session, areasTableInfo(), areaValues(row, *id, serverRowReading(apply.now)), "upsertArea");
 }
 
 // Refused while kitchen orders name the area.
@@ -168,10 +168,11 @@ void applyArea(DatabaseSession& session, const Operation& op, const ReplicaApply
       upsertArea);
 }
 
-void upsertCurrency(DatabaseSession& session, const Json& row, const ReplicaApply&) {
+void upsertCurrency(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  upsertGivenColumnsByIdOn(session, currenciesTableInfo(), currencyValues(row, *id), "upsertCurrency");
+  upsertGivenColumnsByIdOn(session, currenciesTableInfo(), currencyValues(row, *id, serverRowReading(apply.now)),
+                           "upsertCurrency");
 }
 
 void applyCurrency(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
@@ -183,7 +184,7 @@ void applyCurrency(DatabaseSession& session, const Operation& op, const ReplicaA
 void upsertExchangeRate(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  insertCheckedOn(session, exchangeRatesTableInfo(), exchangeRateValues(row, *id, apply.now),
+  insertCheckedOn(session, exchangeRatesTableInfo(), exchangeRateValues(row, *id, serverRowReading(apply.now)),
                   InsertMode::updateOnConflict);
 }
 

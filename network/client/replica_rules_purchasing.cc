@@ -34,10 +34,11 @@ void applyPurchase(DatabaseSession& session, const Operation& op, const ReplicaA
       upsertPurchase);
 }
 
-void upsertPurchaseItem(DatabaseSession& session, const Json& row, const ReplicaApply&) {
+void upsertPurchaseItem(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  upsertByIdOn(session, purchaseItemsTableInfo(), purchaseItemValues(row, *id), "upsertPurchaseItem");
+  upsertByIdOn(session, purchaseItemsTableInfo(), purchaseItemValues(row, *id, serverRowReading(apply.now)),
+               "upsertPurchaseItem");
 }
 
 void applyPurchaseItem(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {

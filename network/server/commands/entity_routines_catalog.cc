@@ -161,7 +161,7 @@ void productCategory(DatabaseSession& session, const Operation& op, const ActorP
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  ProductCategoriesCompanion values = productCategoryValues(data, *id, now);
+  ProductCategoriesCompanion values = productCategoryValues(data, *id, commandReadingAt(now));
   if (selectByIdOn<ProductCategory>(session, productCategoriesTableInfo(), *id)) {
     values.createdAt = ColumnValue<DateTime>::absent();  // an edit keeps the stored creation time
   }

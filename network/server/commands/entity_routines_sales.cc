@@ -75,7 +75,8 @@ void saleReturnItem(DatabaseSession& session, const Operation& op, const ActorPr
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  upsertByIdOn(session, saleReturnItemsTableInfo(), saleReturnItemValues(data, *id), "saleReturnItem");
+  upsertByIdOn(session, saleReturnItemsTableInfo(), saleReturnItemValues(data, *id, commandReading()),
+               "saleReturnItem");
 }
 
 }  // namespace tarvex::entity_routines

@@ -92,7 +92,7 @@ void purchaseItem(DatabaseSession& session, const Operation& op, const ActorPrin
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  const PurchaseItemsCompanion values = purchaseItemValues(data, *id);
+  const PurchaseItemsCompanion values = purchaseItemValues(data, *id, commandReading());
   PurchasesDao::checkLineValues(values);
   upsertByIdOn(session, purchaseItemsTableInfo(), values, "purchaseItem");
 }

@@ -55,7 +55,7 @@ void workingTurn(DatabaseSession& session, const Operation& op, const ActorPrinc
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  WorkingTurnsCompanion values = workingTurnValues(data, *id, DataOrigin::command);
+  WorkingTurnsCompanion values = workingTurnValues(data, *id, commandReading());
   // The turn's sales are the server's, added at each checkout: no client's data rewrites them.
   if (principal != nullptr) {
     values.accumulatedSales = ColumnValue<double>::absent();

@@ -122,7 +122,7 @@ void userArea(DatabaseSession& session, const Operation& op, const ActorPrincipa
   }
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  upsertGivenColumnsByIdOn(session, userAreasTableInfo(), userAreaValues(data, *id), "userArea");
+  upsertGivenColumnsByIdOn(session, userAreasTableInfo(), userAreaValues(data, *id, commandReading()), "userArea");
 }
 
 void area(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime now) {
@@ -135,7 +135,7 @@ void area(DatabaseSession& session, const Operation& op, const ActorPrincipal*, 
   const Json& data = *op.data;
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  upsertByIdOn(session, areasTableInfo(), areaValues(data, *id, now), "area");
+  upsertByIdOn(session, areasTableInfo(), areaValues(data, *id, commandReadingAt(now)), "area");
 }
 
 void appSetting(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime) {
