@@ -52,8 +52,6 @@ const ComponentCss comandaCardCss("comanda_card", R"(
 label.comanda-card-overdue { font-weight: 600; }
 box.comanda-card-count { min-height: 20px; padding: 0 6px; border-radius: 10px;
   background-color: @surface_container_high; }
-box.comanda-card-quantity { min-width: 28px; min-height: 22px; border-radius: 6px; background-color: @primary_container; }
-box.comanda-card-quantity label { font-family: "Poppins"; font-size: 12px; font-weight: 700; color: @on_primary_container; }
 button.comanda-card-cancel label, button.comanda-card-cancel .tarvex-icon { color: @error; }
 )");
 
@@ -172,10 +170,7 @@ void ComandaCard::addItems(Gtk::Box& body) {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     opener->add(*row);
     auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    auto* quantity = Gtk::make_managed<Gtk::Box>();
-    quantity->get_style_context()->add_class("comanda-card-quantity");
-    auto* quantityText = Gtk::make_managed<Gtk::Label>(l10n->sArg0X(item.quantity));
-    quantity->set_center_widget(*quantityText);
+    auto* quantity = Gtk::make_managed<ComandaQuantityBadge>(item.quantity);
     quantity->set_valign(Gtk::ALIGN_CENTER);
     line->pack_start(*quantity, Gtk::PACK_SHRINK);
     auto* name = cardListLabel(product.name, "comanda-card-text");
@@ -206,32 +201,28 @@ void ComandaCard::addButtons(Gtk::Box& body) {
   const auto l10n = currentL10n();
   const ComandaCardButtons buttons =
       comandaCardButtons(row_.comanda.status, rights_.mayManageStatus, rights_.mayDeliver);
+  // Each fills the card's width, named "comanda-card-<kind>-<id>".
+  const auto add = [&](KitButtonVariant variant, std::string label, const std::string& kind,
+                       std::function<void()> onPressed) {
+    auto* button = Gtk::make_managed<KitButton>(
+        KitButtonOptions{.variant = variant, .width = KitButtonWidth::expand, .label = std::move(label)},
+        std::move(onPressed));
+    button->set_name("comanda-card-" + kind + "-" + id);
+    body.pack_start(*button, Gtk::PACK_SHRINK);
+    return button;
+  };
   if (buttons.action) {
     const ComandaStatus next = *buttons.action;
-    auto* action = Gtk::make_managed<KitButton>(
-        KitButtonOptions{.variant = KitButtonVariant::primary, .width = KitButtonWidth::expand,
-                         .label = actionLabel(row_.comanda.status)},
+    add(KitButtonVariant::primary, actionLabel(row_.comanda.status), "action",
         [this, next] { runGuarded(updateComandaStatus(container_, row_.comanda.id, next)); });
-    action->set_name("comanda-card-action-" + id);
-    body.pack_start(*action, Gtk::PACK_SHRINK);
   }
-  if (buttons.deliver) {
-    auto* deliver = Gtk::make_managed<KitButton>(
-        KitButtonOptions{.variant = KitButtonVariant::primary, .width = KitButtonWidth::expand,
-                         .label = std::string(l10n->sMarcarComoEntregado())},
+  if (buttons.deliver)
+    add(KitButtonVariant::primary, std::string(l10n->sMarcarComoEntregado()), "deliver",
         [this] { runGuarded(deliverComanda(container_, row_.comanda.id)); });
-    deliver->set_name("comanda-card-deliver-" + id);
-    body.pack_start(*deliver, Gtk::PACK_SHRINK);
-  }
-  if (buttons.cancel) {
-    auto* cancel = Gtk::make_managed<KitButton>(
-        KitButtonOptions{.variant = KitButtonVariant::ghost, .width = KitButtonWidth::expand,
-                         .label = std::string(l10n->commonCancel())},
-        [this] { confirmCancel(); });
-    cancel->set_name("comanda-card-cancel-" + id);
-    cancel->get_style_context()->add_class("comanda-card-cancel");
-    body.pack_start(*cancel, Gtk::PACK_SHRINK);
-  }
+  if (buttons.cancel)
+    add(KitButtonVariant::ghost, std::string(l10n->commonCancel()), "cancel", [this] { confirmCancel(); })
+        ->get_style_context()
+        ->add_class("comanda-card-cancel");
 }
 
 void ComandaCard::refreshElapsed() {

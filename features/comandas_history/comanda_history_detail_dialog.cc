@@ -23,8 +23,6 @@ const ComponentCss comandaHistoryDetailCss("comanda_history_detail", R"(
 .history-detail-name { font-family: "Poppins"; font-size: 13px; color: @on_surface; }
 .history-detail-notes { font-family: "Poppins"; font-size: 12px; font-style: italic; color: @on_surface_variant; }
 .history-detail-muted { font-family: "Poppins"; font-size: 13px; color: @on_surface_variant; }
-box.history-detail-quantity { min-width: 28px; min-height: 22px; border-radius: 6px; background-color: @primary_container; }
-box.history-detail-quantity label { font-family: "Poppins"; font-size: 12px; font-weight: 700; color: @on_primary_container; }
 )");
 
 Gtk::Widget* historyDetailBody(const ComandaHistoryEntry& entry) {
@@ -63,10 +61,7 @@ Gtk::Widget* historyDetailBody(const ComandaHistoryEntry& entry) {
   for (const auto& [item, product] : entry.items) {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     row->set_name("history-detail-item");
-    auto* quantity = Gtk::make_managed<Gtk::Box>();
-    quantity->get_style_context()->add_class("history-detail-quantity");
-    auto* quantityText = Gtk::make_managed<Gtk::Label>(l10n->sArg0X(item.quantity));
-    quantity->set_center_widget(*quantityText);
+    auto* quantity = Gtk::make_managed<ComandaQuantityBadge>(item.quantity);
     quantity->set_valign(Gtk::ALIGN_START);
     row->pack_start(*quantity, Gtk::PACK_SHRINK);
     auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);

@@ -50,8 +50,9 @@ Gtk::Widget* legalColumn(Gtk::Widget& child, bool wide, int cap) {
   return column;
 }
 
-Gtk::Widget* legalCard(const char* name, const char* accent, int icon, std::string title, std::string subtitle,
-                       std::function<void()> onPress) {
+/// A card that pushes `route` over the shell around `page`.
+Gtk::Widget* legalCard(Gtk::Widget& page, const char* name, const char* accent, int icon, std::string title,
+                       std::string subtitle, const char* route) {
   auto* iconBox = Gtk::make_managed<Gtk::Box>();
   iconBox->get_style_context()->add_class(std::string("legal-card-icon-") + accent);
   iconBox->set_valign(Gtk::ALIGN_CENTER);
@@ -78,7 +79,9 @@ Gtk::Widget* legalCard(const char* name, const char* accent, int icon, std::stri
                         .icon = iconBox,
                         .texts = texts,
                         .chevronClass = std::string("legal-chevron-") + accent,
-                        .onPress = std::move(onPress)});
+                        .onPress = [&page, route] {
+                          if (auto* navigator = AppNavigator::of(page)) navigator->push(route);
+                        }});
 }
 
 }  // namespace
@@ -99,19 +102,15 @@ void LegalView::render() {
   cards->set_name("legal-cards");
   cards->set_border_width(16);
   cards->set_valign(Gtk::ALIGN_CENTER);
-  cards->pack_start(*legalCard("legal-terms-card", "terms", AppIcons::byName("documento").value_or(IconCodes::description),
+  cards->pack_start(*legalCard(*this, "legal-terms-card", "terms",
+                               AppIcons::byName("documento").value_or(IconCodes::description),
                                std::string(l10n->sTerminosYCondiciones()),
-                               std::string(l10n->sReglasDeUsoDeLaAplicacionYResponsabilidades()),
-                               [this] {
-                                 if (auto* navigator = AppNavigator::of(*this)) navigator->push("TermsRoute");
-                               }),
+                               std::string(l10n->sReglasDeUsoDeLaAplicacionYResponsabilidades()), "TermsRoute"),
                     Gtk::PACK_SHRINK);
-  cards->pack_start(*legalCard("legal-privacy-card", "privacy", AppIcons::byName("escudo").value_or(IconCodes::info),
+  cards->pack_start(*legalCard(*this, "legal-privacy-card", "privacy",
+                               AppIcons::byName("escudo").value_or(IconCodes::info),
                                std::string(l10n->sPoliticaDePrivacidad()),
-                               std::string(l10n->sComoSeAlmacenanSincronizanYProtegenLosDatos()),
-                               [this] {
-                                 if (auto* navigator = AppNavigator::of(*this)) navigator->push("PrivacyRoute");
-                               }),
+                               std::string(l10n->sComoSeAlmacenanSincronizanYProtegenLosDatos()), "PrivacyRoute"),
                     Gtk::PACK_SHRINK);
   Gtk::Widget* column = legalColumn(*cards, wide(), 600);
   column->set_valign(Gtk::ALIGN_CENTER);
