@@ -20,12 +20,10 @@ pkg_check_modules(GTKMM REQUIRED IMPORTED_TARGET gtkmm-3.0)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig pangoft2)
 find_package(nlohmann_json 3.10 REQUIRED)
 
-find_library(CUPS_LIBRARY cups REQUIRED)
+# CUPS's headers only: the printing plug-in opens libcups when it first prints.
 find_path(CUPS_INCLUDE_DIR cups/cups.h REQUIRED)
-add_library(Cups::cups UNKNOWN IMPORTED)
-set_target_properties(Cups::cups PROPERTIES
-  IMPORTED_LOCATION ${CUPS_LIBRARY}
-  INTERFACE_INCLUDE_DIRECTORIES ${CUPS_INCLUDE_DIR})
+add_library(Cups::headers INTERFACE IMPORTED)
+set_target_properties(Cups::headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${CUPS_INCLUDE_DIR})
 
 if(TARVEX_BUILD_TESTS)
   find_package(GTest REQUIRED)

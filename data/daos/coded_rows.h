@@ -32,7 +32,8 @@ void insertCodedRowOn(DatabaseSession& session, const TableInfo& info, Companion
     insertOn(session, info, values);
   } catch (...) {
     if (clash == CodeClash::keepSqliteError) throw;
-    rethrowTakenCode(std::current_exception(), info.sqlName, values.code.present() ? values.code.value() : std::nullopt);
+    rethrowTakenCode(std::current_exception(), info.sqlName,
+                     values.code.present() ? values.code.value() : std::nullopt);
   }
 }
 
@@ -53,7 +54,8 @@ bool updateCodedRowOn(DatabaseSession& session, const TableInfo& info, Companion
     changed = updateRows(session, info, columns, "id = ?", key) > 0;
   } catch (...) {
     if (clash == CodeClash::keepSqliteError) throw;
-    rethrowTakenCode(std::current_exception(), info.sqlName, values.code.present() ? values.code.value() : std::nullopt);
+    rethrowTakenCode(std::current_exception(), info.sqlName,
+                     values.code.present() ? values.code.value() : std::nullopt);
   }
   session.noteWrites({std::string(info.sqlName)});
   return changed;

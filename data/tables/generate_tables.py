@@ -6,6 +6,9 @@
       writes DIR/<file>.h and DIR/<file>.cc for the tables of one file
   generate_tables.py registry --out DIR --order create_order.txt FILE.json...
       writes DIR/all_tables.h and DIR/all_tables.cc (the tables in create order)
+  generate_tables.py readers --out DIR FILE.json...
+      writes DIR/entity_readers.h and DIR/entity_readers.cc: the entity
+      readers of the tables that name one ("reader")
 
 The format is described in data/tables/README.md. Files are only rewritten
 when their content changes, so an edit to one table recompiles that table.
@@ -35,9 +38,11 @@ KINDS = {
 }
 
 COLUMN_KEYS = {"name", "kind", "nullable", "default", "defaultSql", "clientDefault", "constraint",
-               "autoIncrement", "minLength", "maxLength", "enum", "hiddenInText"}
+               "autoIncrement", "minLength", "maxLength", "enum", "hiddenInText", "read"}
 TABLE_KEYS = {"table", "columns", "primaryKey", "row", "companion", "getter", "description",
-              "fromJson", "wholeRowWrites", "wire"}
+              "fromJson", "wholeRowWrites", "wire", "reader"}
+READ_KEYS = {"default", "keys", "as", "from", "given"}
+READ_AS = {"whole", "required", "now", "strict", "lenient"}
 
 NOW_SQL = "(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))"
 
@@ -133,6 +138,14 @@ class Column:
         if (self.min_length is not None or self.max_length is not None) and self.kind != "text":
             raise DeclarationError(f"{where}: length bounds are for text columns")
         self.hidden_in_text = bool(decl.get("hiddenInText", False))
+        self.read = decl.get("read", {})
+        if not isinstance(self.read, dict) or set(self.read) - READ_KEYS:
+            raise DeclarationError(f"{where}: read is an object of {sorted(READ_KEYS)}")
+        if self.read.get("as") is not None and self.read["as"] not in READ_AS:
+            raise DeclarationError(f"{where}: read.as is one of {sorted(READ_AS)}")
+        if self.read.get("from", "server") != "server":
+            raise DeclarationError(f"{where}: read.from is \"server\"")
+        self.read_default = self.read["default"] if "default" in self.read else decl.get("default")
         self.required = (not self.nullable and not self.sql_default and not self.client_uuid
                          and not self.auto_increment)
 
@@ -182,6 +195,9 @@ class Table:
         self.from_json = bool(decl.get("fromJson", True))
         self.whole_row_writes = bool(decl.get("wholeRowWrites", False))
         self.wire = self.wire_members(decl.get("wire", False))
+        self.reader = decl.get("reader")
+        if self.reader is not None and (self.wire is None or self.companion == ""):
+            raise DeclarationError(f"{self.name}: a reader reads the wire form into the value set")
         self.auto_key = any(c.auto_increment for c in self.columns)
         key = decl.get("primaryKey", ["id"])
         for k in key:
@@ -592,9 +608,141 @@ def gen_registry(tables_by_file, order):
     return "".join(h), "".join(c), "".join(fwd), "".join(inc), "".join(gc)
 
 
+
+# ---- Entity readers (network/sync/entity_readers.h) -----------------------------
+
+def enum_member(name):
+    return name + "_" if name in CPP_KEYWORDS else name
+
+
+def literal(c, value, where):
+    """The C++ literal of a read default of the column's kind."""
+    if c.kind == "text":
+        if not isinstance(value, str):
+            raise DeclarationError(f"{where}: a text read default is a string")
+        return cpp_string(value)
+    if c.kind in ("real", "integer"):
+        if isinstance(value, bool) or not isinstance(value, (int, float)):
+            raise DeclarationError(f"{where}: a number read default is a number")
+        return repr(float(value)) if c.kind == "real" else str(int(value))
+    if c.kind == "boolean":
+        if not isinstance(value, bool):
+            raise DeclarationError(f"{where}: a boolean read default is true or false")
+        return "true" if value else "false"
+    if c.kind == "enum":
+        if not isinstance(value, str):
+            raise DeclarationError(f"{where}: an enumeration read default names its member")
+        return f"{c.enum}::{enum_member(value)}"
+    raise DeclarationError(f"{where}: kind {c.kind} takes no read default")
+
+
+def read_expression(t, c, key):
+    """How the reader reads the column from the data under `key` (a C++ expression)."""
+    where = f"{t.name}.{c.name}"
+    how = c.read.get("as")
+    default = c.read_default
+    if c.kind == "text":
+        if c.nullable:
+            return f"optionalText(data, {key})"
+        if default is not None:
+            return f"textOr(data, {key}, {literal(c, default, where)})"
+        return f"requiredText(data, {key})"
+    if c.kind == "real":
+        if c.nullable:
+            return f"optionalNumber(data, {key})"
+        if how == "required":
+            return f"presentNumber(data, {key})"
+        return f"numberOr(data, {key}, {literal(c, default if default is not None else 0, where)})"
+    if c.kind == "integer":
+        whole = how == "whole"
+        if c.nullable:
+            return f"{'optionalWholeNumber' if whole else 'optionalInteger'}(data, {key})"
+        fallback = literal(c, default if default is not None else 0, where)
+        return f"{'wholeNumberOr' if whole else 'integerOr'}(data, {key}, {fallback})"
+    if c.kind == "boolean":
+        if default is None:
+            raise DeclarationError(f"{where}: a boolean reads with a default")
+        return f"flagOr(data, {key}, {literal(c, default, where)})"
+    if c.kind == "dateTime":
+        if how == "now":
+            return "std::optional<DateTime>(reading.now)" if c.nullable else "reading.now"
+        if c.nullable:
+            return f"optionalStrictDate(data, {key})"
+        if how == "strict":
+            return f"optionalStrictDate(data, {key}).value_or(reading.now)"
+        if how == "lenient":
+            return f"syncDateOr(data, {key}, reading.now)"
+        if how == "required" or not c.sql_default:
+            return f"requiredDateOf(data, {key}, reading)"
+        return f"statedDateOf(data, {key}, reading)"
+    if c.kind == "enum":
+        if default is None:
+            raise DeclarationError(f"{where}: an enumeration reads with a default member")
+        parse = c.enum[:1].lower() + c.enum[1:] + "FromDbValue"
+        return f"enumOf(data, {key}, {literal(c, default, where)}, reading, {parse})"
+    if c.kind == "taxBreakdown" and c.nullable:
+        return f"optionalTaxBreakdown(data, {key})"
+    if c.kind == "images":
+        return "imagesFromUpsert(data)"
+    raise DeclarationError(f"{where}: no reader reads a {c.kind} column")
+
+
+def reader_signature(t):
+    return f"{t.companion} {t.reader}(const Json& data, std::string id, const EntityReading& reading)"
+
+
+def gen_reader(t):
+    out = [f"\n{reader_signature(t)} {{\n  {t.companion} values;\n  values.id = std::move(id);\n"]
+    on_wire = {c.name for kind, c in t.wire if kind == "column"}
+    for c in t.columns:  # in column order, as the value set's fields
+        if c.name not in on_wire or c.name == "id":
+            continue
+        names = [c.field] + list(c.read.get("keys", []))
+        key = cpp_string(names[0]) if len(names) == 1 else \
+            "heldKeyOf(data, {" + ", ".join(cpp_string(n) for n in names) + "})"
+        conditions = []
+        if c.read.get("from") == "server":
+            conditions.append("reading.fromServer()")
+        if c.read.get("given"):
+            given = " || ".join(f"hasKey(data, {cpp_string(n)})" for n in names)
+            conditions.append(f"({given})" if len(names) > 1 and conditions else given)
+        line = f"values.{c.member} = {read_expression(t, c, key)};"
+        if conditions:
+            out.append(f"  if ({' && '.join(conditions)}) {line}\n")
+        else:
+            out.append(f"  {line}\n")
+    out.append("  return values;\n}\n")
+    text = "".join(out)
+    if "reading" not in text[text.index("{"):]:  # a reader whose every column reads alike from both ends
+        text = text.replace("const EntityReading& reading)", "const EntityReading&)", 1)
+    return text
+
+
+def gen_readers(tables):
+    readers = [(header, t) for header, t in tables if t.reader]
+    top = HEADER_TOP.format(source="data/tables/*.json")
+    headers = sorted({f'"data/tables/{header}.h"' for header, t in readers})
+    h = [top, "#pragma once\n", "// The entity readers declared by the tables (\"reader\"): each reads the\n",
+         "// value set that the entity's wire form states, key by key (README.md of data/tables).\n\n",
+         "#include <string>\n\n", '#include "core/values/value_type.h"\n']
+    h += [f"#include {i}\n" for i in headers]
+    h.append('#include "network/sync/entity_reading.h"\n\nnamespace tarvex::entity_data {\n\n')
+    for _, t in readers:
+        h.append(reader_signature(t) + ";\n")
+    h.append("\n}  // namespace tarvex::entity_data\n")
+    enums = sorted({c.enum for _, t in readers for c in t.columns if c.kind == "enum"})
+    c = [top, '#include "network/sync/entity_readers.h"\n\n#include <optional>\n#include <utility>\n\n']
+    c += [f'#include "data/enums/{snake_of(e)}.h"\n' for e in enums]
+    c.append("\nnamespace tarvex::entity_data {\n\nusing namespace entity_reading;\n")
+    for _, t in readers:
+        c.append(gen_reader(t))
+    c.append("\n}  // namespace tarvex::entity_data\n")
+    return "".join(h), "".join(c)
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("mode", choices=["table", "registry", "print-create"])
+    parser.add_argument("mode", choices=["table", "registry", "readers", "print-create"])
     parser.add_argument("--out")
     parser.add_argument("--order")
     parser.add_argument("--database-out", help="registry: where the database's table getters go")
@@ -607,7 +755,12 @@ def main():
                     print(t.create_statement())
             return 0
         os.makedirs(args.out, exist_ok=True)
-        if args.mode == "table":
+        if args.mode == "readers":
+            by_file = [(os.path.splitext(os.path.basename(p))[0], t) for p in args.files for t in load_file(p)]
+            h, c = gen_readers(by_file)
+            write_if_changed(os.path.join(args.out, "entity_readers.h"), h)
+            write_if_changed(os.path.join(args.out, "entity_readers.cc"), c)
+        elif args.mode == "table":
             for path in args.files:
                 base = os.path.splitext(os.path.basename(path))[0]
                 tables = load_file(path)

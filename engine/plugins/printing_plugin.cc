@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "engine/plugins/printing_plugin.h"
 
-#include <cups/cups.h>
 #include <glib/gstdio.h>
 #include <gtk/gtkunixprint.h>
 
@@ -9,10 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "engine/plugins/cups_library.h"
 #include "engine/plugins/plugin_call.h"
 
 namespace {
 
+using engine_plugins::CupsLibrary;
 using Json = nlohmann::ordered_json;
 
 // CUPS calls block; they run on a worker thread with their own connection,
@@ -24,35 +25,44 @@ constexpr guint kListWatchdogS = 30;
 
 int stopOnTimeout(http_t*, void*) { return 0; }
 
-http_t* connectToServer() {
-  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                              kConnectTimeoutMs, nullptr);
-  if (http != nullptr) httpSetTimeout(http, kRequestTimeoutS, stopOnTimeout, nullptr);
+http_t* connectToServer(const CupsLibrary& cups) {
+  http_t* http = cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC, cups.cupsEncryption(),
+                                   1, kConnectTimeoutMs, nullptr);
+  if (http != nullptr) cups.httpSetTimeout(http, kRequestTimeoutS, stopOnTimeout, nullptr);
   return http;
 }
 
-std::string unreachableMessage() {
-  return std::string("no print server (CUPS) answers at ") + cupsServer();
+std::string unreachableMessage(const CupsLibrary& cups) {
+  return std::string("no print server (CUPS) answers at ") + cups.cupsServer();
 }
 
-Json optionOrNull(const cups_dest_t& dest, const char* name) {
-  const char* value = cupsGetOption(name, dest.num_options, dest.options);
+// The CUPS library for a worker job; without one the task is answered
+// "unavailable", as when no print server answers.
+const CupsLibrary* cupsOrUnavailable(GTask* task) {
+  std::string why;
+  const CupsLibrary* cups = engine_plugins::cupsLibrary(why);
+  if (cups == nullptr) g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED, "%s", why.c_str());
+  return cups;
+}
+
+Json optionOrNull(const CupsLibrary& cups, const cups_dest_t& dest, const char* name) {
+  const char* value = cups.cupsGetOption(name, dest.num_options, dest.options);
   if (value == nullptr || *value == '\0') return nullptr;
   return value;
 }
 
-Json printerJson(const cups_dest_t& dest) {
+Json printerJson(const CupsLibrary& cups, const cups_dest_t& dest) {
   std::string url = dest.name;
   if (dest.instance != nullptr) url += std::string("/") + dest.instance;
-  Json name = optionOrNull(dest, "printer-info");
-  const char* state = cupsGetOption("printer-state", dest.num_options, dest.options);
-  const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest.num_options, dest.options);
+  Json name = optionOrNull(cups, dest, "printer-info");
+  const char* state = cups.cupsGetOption("printer-state", dest.num_options, dest.options);
+  const char* accepting = cups.cupsGetOption("printer-is-accepting-jobs", dest.num_options, dest.options);
   bool stopped = state != nullptr && std::strcmp(state, "5") == 0;
   bool refusing = accepting != nullptr && std::strcmp(accepting, "false") == 0;
   return Json{{"url", url},
               {"name", name.is_null() ? Json(url) : name},
-              {"model", optionOrNull(dest, "printer-make-and-model")},
-              {"location", optionOrNull(dest, "printer-location")},
+              {"model", optionOrNull(cups, dest, "printer-make-and-model")},
+              {"location", optionOrNull(cups, dest, "printer-location")},
               {"comment", nullptr},
               {"isDefault", dest.is_default != 0},
               {"available", !stopped && !refusing}};
@@ -89,20 +99,22 @@ void returnFailures(GTask* task, F&& body) noexcept {
 
 void listPrintersThread(GTask* task, gpointer, gpointer, GCancellable*) {
   returnFailures(task, [&] {
+    const CupsLibrary* cups = cupsOrUnavailable(task);
+    if (cups == nullptr) return;
     Json printers = Json::array();
-    http_t* http = connectToServer();
+    http_t* http = connectToServer(*cups);
     if (http != nullptr) {
       cups_dest_t* dests = nullptr;
-      int count = cupsGetDests2(http, &dests);
+      int count = cups->cupsGetDests2(http, &dests);
       try {
-        for (int i = 0; i < count; ++i) printers.push_back(printerJson(dests[i]));
+        for (int i = 0; i < count; ++i) printers.push_back(printerJson(*cups, dests[i]));
       } catch (...) {
-        cupsFreeDests(count, dests);
-        httpClose(http);
+        cups->cupsFreeDests(count, dests);
+        cups->httpClose(http);
         throw;
       }
-      cupsFreeDests(count, dests);
-      httpClose(http);
+      cups->cupsFreeDests(count, dests);
+      cups->httpClose(http);
     }
     std::string text = engine_plugins::jsonText(printers);
     g_task_return_pointer(task, g_strdup(text.c_str()), g_free);
@@ -110,35 +122,36 @@ void listPrintersThread(GTask* task, gpointer, gpointer, GCancellable*) {
 }
 
 void printPdfOnWorker(GTask* task, PrintJob* job) {
-  http_t* http = connectToServer();
+  const CupsLibrary* cups = cupsOrUnavailable(task);
+  if (cups == nullptr) return;
+  http_t* http = connectToServer(*cups);
   if (http == nullptr) {
     g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_NOT_CONNECTED, "%s",
-                            unreachableMessage().c_str());
+                            unreachableMessage(*cups).c_str());
     return;
   }
   Json answer;
-  cups_dest_t* dest = cupsGetNamedDest(http, job->printer.c_str(),
-                                       job->instance.empty() ? nullptr : job->instance.c_str());
+  cups_dest_t* dest = cups->cupsGetNamedDest(http, job->printer.c_str(),
+                                             job->instance.empty() ? nullptr : job->instance.c_str());
   if (dest == nullptr) {
     answer = Json{{"accepted", false}, {"message", "no printer named \"" + job->printer + "\""}};
   } else {
     cups_option_t* options = nullptr;
     int count = 0;
     for (int i = 0; i < dest->num_options; ++i)
-      count = cupsAddOption(dest->options[i].name, dest->options[i].value, count, &options);
-    if (!job->media.empty()) count = cupsAddOption("media", job->media.c_str(), count, &options);
+      count = cups->cupsAddOption(dest->options[i].name, dest->options[i].value, count, &options);
+    if (!job->media.empty()) count = cups->cupsAddOption("media", job->media.c_str(), count, &options);
     // A fixed page: the printer gets the document as laid out.
-    count = cupsAddOption("print-scaling", "none", count, &options);
-    int id = cupsPrintFile2(http, dest->name, job->path.c_str(), job->jobName.c_str(), count,
-                            options);
+    count = cups->cupsAddOption("print-scaling", "none", count, &options);
+    int id = cups->cupsPrintFile2(http, dest->name, job->path.c_str(), job->jobName.c_str(), count, options);
     if (id > 0)
       answer = Json{{"accepted", true}, {"jobId", id}};
     else
-      answer = Json{{"accepted", false}, {"message", cupsLastErrorString()}};
-    cupsFreeOptions(count, options);
-    cupsFreeDests(1, dest);
+      answer = Json{{"accepted", false}, {"message", cups->cupsLastErrorString()}};
+    cups->cupsFreeOptions(count, options);
+    cups->cupsFreeDests(1, dest);
   }
-  httpClose(http);
+  cups->httpClose(http);
   std::string text = engine_plugins::jsonText(answer);
   g_task_return_pointer(task, g_strdup(text.c_str()), g_free);
 }

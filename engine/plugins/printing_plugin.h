@@ -3,10 +3,12 @@
 // The system's printers (CUPS) and its print dialog. Plug-in "printing":
 //   "capabilities" {} -> {"directPrint", "canListPrinters"}
 //   "listPrinters" {} -> [{"url", "name", "model", "location", "comment",
-//       "isDefault", "available"}]; [] when no print server answers
+//       "isDefault", "available"}]; [] when no print server answers, error
+//       "unavailable" when the system has no CUPS library
 //   "printPdf" {"printer": url, "jobName", "pdf": base64, "pageFormat"?}
 //       -> {"accepted": true, "jobId"} or {"accepted": false, "message"};
-//       error "unavailable" when no print server answers
+//       error "unavailable" when no print server answers or the system has
+//       no CUPS library
 //   "printDialog" {"jobName", "pdf": base64, "pageFormat"?}
 //       -> {"accepted"} (false when the dialog is cancelled) and "message"
 //       when the job was refused

@@ -164,9 +164,7 @@ SortableDataTable<AuditLog>* AuditLogView::buildTable(const std::vector<AuditLog
           .cellBuilder = [shared](const AuditLog& entry, std::size_t column) -> Gtk::Widget* {
             if (column == 1) return Gtk::make_managed<CopyableId>(entry.id);
             if (column == 2) return Gtk::make_managed<AuditActionBadge>(entry.action);
-            const SortableColumn<AuditLog>& shown = (*shared)[column];
-            const std::string text =
-                shown.displayValue ? shown.displayValue(entry) : tableSortValueText(shown.sortValue(entry));
+            const std::string text = (*shared)[column].shownText(entry);
             auto* label = Gtk::make_managed<Gtk::Label>(text);
             label->get_style_context()->add_class("audit-log-cell");
             label->set_xalign(0);

@@ -173,9 +173,7 @@ void ExpensesView::render() {
                     amount->set_halign(Gtk::ALIGN_END);
                     return amount;
                   }
-                  const SortableColumn<Expense>& shown = (*shared)[column];
-                  auto* label = Gtk::make_managed<Gtk::Label>(
-                      shown.displayValue ? shown.displayValue(expense) : std::get<std::string>(shown.sortValue(expense)));
+                  auto* label = Gtk::make_managed<Gtk::Label>((*shared)[column].shownText(expense));
                   label->get_style_context()->add_class("expenses-cell");
                   label->set_xalign(0);
                   label->set_ellipsize(Pango::ELLIPSIZE_END);

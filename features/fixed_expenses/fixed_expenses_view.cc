@@ -226,9 +226,7 @@ void FixedExpensesView::render() {
                     status->pack_start(*Gtk::make_managed<Gtk::Label>((*shared)[5].displayValue(row)), Gtk::PACK_SHRINK);
                     return status;
                   }
-                  const SortableColumn<FixedExpense>& shown = (*shared)[column];
-                  auto* text = Gtk::make_managed<Gtk::Label>(
-                      shown.displayValue ? shown.displayValue(row) : std::get<std::string>(shown.sortValue(row)));
+                  auto* text = Gtk::make_managed<Gtk::Label>((*shared)[column].shownText(row));
                   text->get_style_context()->add_class("fixed-expenses-cell");
                   text->set_xalign(0);
                   text->set_ellipsize(Pango::ELLIPSIZE_END);

@@ -206,9 +206,7 @@ SortableDataTable<NamedMerma>* MermasView::buildTable(const std::vector<NamedMer
           .cellBuilder = [shared](const NamedMerma& row, std::size_t column) -> Gtk::Widget* {
             if (column == 1) return Gtk::make_managed<CopyableId>(row.merma.id);
             if (column == 2) return mermaReasonBadge(row.merma.reason);
-            const SortableColumn<NamedMerma>& shown = (*shared)[column];
-            const std::string text = shown.displayValue ? shown.displayValue(row)
-                                                        : std::get<std::string>(shown.sortValue(row));
+            const std::string text = (*shared)[column].shownText(row);
             auto* label = Gtk::make_managed<Gtk::Label>(column == 4 && text.empty() ? std::string("-") : text);
             label->get_style_context()->add_class(column == 5 ? "mermas-quantity" : "mermas-cell");
             label->set_xalign(column == 5 ? 1 : 0);

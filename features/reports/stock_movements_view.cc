@@ -137,9 +137,7 @@ SortableDataTable<EnrichedMovement>* StockMovementsView::buildTable(
           .cellBuilder = [shared](const EnrichedMovement& row, std::size_t column) -> Gtk::Widget* {
             if (column == 1) return Gtk::make_managed<CopyableId>(row.movement.id);
             if (column == 2) return Gtk::make_managed<MovementTypeBadge>(row.movement.movementType);
-            const SortableColumn<EnrichedMovement>& shown = (*shared)[column];
-            Gtk::Label* label =
-                cellLabel(shown.displayValue ? shown.displayValue(row) : tableSortValueText(shown.sortValue(row)));
+            Gtk::Label* label = cellLabel((*shared)[column].shownText(row));
             if (column == 4) {
               label->set_xalign(1);
               label->get_style_context()->add_class("stock-movements-quantity");

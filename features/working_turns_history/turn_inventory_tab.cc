@@ -29,7 +29,7 @@ const ComponentCss turnInventoryTabCss("turn_inventory_tab", R"(
 Gtk::Widget* turnSheetCell(const TurnSheetRow& row, std::size_t column,
                            const std::vector<SortableColumn<TurnSheetRow>>& columns) {
   const SortableColumn<TurnSheetRow>& shown = columns[column];
-  const std::string text = shown.displayValue ? shown.displayValue(row) : std::get<std::string>(shown.sortValue(row));
+  const std::string text = shown.shownText(row);
   auto* label = Gtk::make_managed<Gtk::Label>(text);
   label->get_style_context()->add_class(column == 0 ? "turn-sheet-name" : "turn-sheet-cell");
   label->set_xalign(shown.numeric ? 1 : 0);

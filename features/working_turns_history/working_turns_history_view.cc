@@ -37,9 +37,7 @@ Gtk::Widget* turnsHistoryCell(ProviderContainer& container, const WorkingTurnWit
     sales->set_halign(Gtk::ALIGN_END);
     return sales;
   }
-  const SortableColumn<WorkingTurnWithUser>& shown = columns[column];
-  const std::string text =
-      shown.displayValue ? shown.displayValue(turn) : std::get<std::string>(shown.sortValue(turn));
+  const std::string text = columns[column].shownText(turn);
   auto* label = Gtk::make_managed<Gtk::Label>(text);
   label->get_style_context()->add_class("turns-history-cell");
   label->set_xalign(0);

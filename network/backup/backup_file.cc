@@ -84,10 +84,12 @@ struct TableCheck {
 
 // The keys of the database snapshot in its order, then the backup's own.
 const TableCheck kTableChecks[] = {
-    {"areas", "areas", [](const Json& r, const std::string& id, const DateTime& now) { areaValues(r, id, now); }},
+    {"areas", "areas",
+     [](const Json& r, const std::string& id, const DateTime& now) { areaValues(r, id, serverRowReading(now)); }},
     {"products", "products",
      [](const Json& r, const std::string& id, const DateTime& now) { productValues(r, id, serverRowReading(now)); }},
-    {"currencies", "currencies", [](const Json& r, const std::string& id, const DateTime&) { currencyValues(r, id); }},
+    {"currencies", "currencies",
+     [](const Json& r, const std::string& id, const DateTime& now) { currencyValues(r, id, serverRowReading(now)); }},
     {"ingredients", "ingredients",
      [](const Json& r, const std::string& id, const DateTime& now) { ingredientValues(r, id, serverRowReading(now)); }},
     {"users", "users", checkUser},
@@ -96,7 +98,9 @@ const TableCheck kTableChecks[] = {
     {"saleItems", "sale_items",
      [](const Json& r, const std::string& id, const DateTime&) { saleItemValues(r, id, DataOrigin::server); }},
     {"workingTurns", "working_turns",
-     [](const Json& r, const std::string& id, const DateTime&) { workingTurnValues(r, id, DataOrigin::server); }},
+     [](const Json& r, const std::string& id, const DateTime& now) {
+       workingTurnValues(r, id, serverRowReading(now));
+     }},
     {"customers", "customers",
      [](const Json& r, const std::string& id, const DateTime& now) { customerValues(r, id, serverRowReading(now)); }},
     {"suppliers", "suppliers",
@@ -106,11 +110,15 @@ const TableCheck kTableChecks[] = {
     {"purchases", "purchases",
      [](const Json& r, const std::string& id, const DateTime& now) { purchaseValues(r, id, serverRowReading(now)); }},
     {"purchaseItems", "purchase_items",
-     [](const Json& r, const std::string& id, const DateTime&) { purchaseItemValues(r, id); }},
+     [](const Json& r, const std::string& id, const DateTime& now) {
+       purchaseItemValues(r, id, serverRowReading(now));
+     }},
     {"saleReturns", "sale_returns",
      [](const Json& r, const std::string& id, const DateTime& now) { saleReturnValues(r, id, serverRowReading(now)); }},
     {"saleReturnItems", "sale_return_items",
-     [](const Json& r, const std::string& id, const DateTime&) { saleReturnItemValues(r, id); }},
+     [](const Json& r, const std::string& id, const DateTime& now) {
+       saleReturnItemValues(r, id, serverRowReading(now));
+     }},
     {"stockMovements", "stock_movements",
      [](const Json& r, const std::string& id, const DateTime& now) {
        stockMovementValues(r, id, serverRowReading(now));
@@ -123,15 +131,24 @@ const TableCheck kTableChecks[] = {
     {"comandaItems", "comanda_items", noFurtherCheck},
     {"cartItems", "cart_items", noFurtherCheck},
     {"productIngredients", "product_ingredients", noFurtherCheck},
-    {"userAreas", "user_areas", [](const Json& r, const std::string& id, const DateTime&) { userAreaValues(r, id); }},
+    {"userAreas", "user_areas",
+     [](const Json& r, const std::string& id, const DateTime& now) {
+       userAreaValues(r, id, serverRowReading(now));
+     }},
     {"auditLogs", "audit_logs",
      [](const Json& r, const std::string& id, const DateTime& now) { auditLogValues(r, id, serverRowReading(now)); }},
     {"exchangeRates", "exchange_rates",
-     [](const Json& r, const std::string& id, const DateTime& now) { exchangeRateValues(r, id, now); }},
+     [](const Json& r, const std::string& id, const DateTime& now) {
+       exchangeRateValues(r, id, serverRowReading(now));
+     }},
     {"expenseCategories", "expense_categories",
-     [](const Json& r, const std::string& id, const DateTime& now) { expenseCategoryValues(r, id, now); }},
+     [](const Json& r, const std::string& id, const DateTime& now) {
+       expenseCategoryValues(r, id, serverRowReading(now));
+     }},
     {"productCategories", "product_categories",
-     [](const Json& r, const std::string& id, const DateTime& now) { productCategoryValues(r, id, now); }},
+     [](const Json& r, const std::string& id, const DateTime& now) {
+       productCategoryValues(r, id, serverRowReading(now));
+     }},
     {"fixedExpenses", "fixed_expenses",
      [](const Json& r, const std::string& id, const DateTime& now) {
        fixedExpenseValues(r, id, serverRowReading(now));

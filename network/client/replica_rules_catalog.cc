@@ -104,14 +104,14 @@ void deleteProductIngredient(DatabaseSession& session, const std::string& entity
 void upsertProductCategory(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  insertCheckedOn(session, productCategoriesTableInfo(), productCategoryValues(row, *id, apply.now),
+  insertCheckedOn(session, productCategoriesTableInfo(), productCategoryValues(row, *id, serverRowReading(apply.now)),
                   InsertMode::updateOnConflict);
 }
 
 void upsertExpenseCategory(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  insertCheckedOn(session, expenseCategoriesTableInfo(), expenseCategoryValues(row, *id, apply.now),
+  insertCheckedOn(session, expenseCategoriesTableInfo(), expenseCategoryValues(row, *id, serverRowReading(apply.now)),
                   InsertMode::updateOnConflict);
 }
 
@@ -124,7 +124,7 @@ void upsertTax(DatabaseSession& session, const Json& row, const ReplicaApply& ap
 void upsertArea(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  upsertGivenColumnsByIdOn(session, areasTableInfo(), areaValues(row, *id, apply.now), "upsertArea");
+  upsertGivenColumnsByIdOn(session, areasTableInfo(), areaValues(row, *id, serverRowReading(apply.now)), "upsertArea");
 }
 
 // Refused while kitchen orders name the area.
@@ -133,16 +133,17 @@ void deleteArea(DatabaseSession& session, const std::string& id) {
   session.noteWrites({"areas", "user_areas", "products"});
 }
 
-void upsertCurrency(DatabaseSession& session, const Json& row, const ReplicaApply&) {
+void upsertCurrency(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  upsertGivenColumnsByIdOn(session, currenciesTableInfo(), currencyValues(row, *id), "upsertCurrency");
+  upsertGivenColumnsByIdOn(session, currenciesTableInfo(), currencyValues(row, *id, serverRowReading(apply.now)),
+                           "upsertCurrency");
 }
 
 void upsertExchangeRate(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  insertCheckedOn(session, exchangeRatesTableInfo(), exchangeRateValues(row, *id, apply.now),
+  insertCheckedOn(session, exchangeRatesTableInfo(), exchangeRateValues(row, *id, serverRowReading(apply.now)),
                   InsertMode::updateOnConflict);
 }
 

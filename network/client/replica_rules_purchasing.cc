@@ -28,10 +28,11 @@ void upsertPurchase(DatabaseSession& session, const Json& row, const ReplicaAppl
   upsertByIdOn(session, purchasesTableInfo(), purchaseValues(row, *id, serverRowReading(apply.now)), "upsertPurchase");
 }
 
-void upsertPurchaseItem(DatabaseSession& session, const Json& row, const ReplicaApply&) {
+void upsertPurchaseItem(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  upsertByIdOn(session, purchaseItemsTableInfo(), purchaseItemValues(row, *id), "upsertPurchaseItem");
+  upsertByIdOn(session, purchaseItemsTableInfo(), purchaseItemValues(row, *id, serverRowReading(apply.now)),
+               "upsertPurchaseItem");
 }
 
 void upsertSupplier(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {

@@ -48,10 +48,10 @@ void upsertSaleReturn(DatabaseSession& session, const Json& row, const ReplicaAp
   ReturnsDao::upsertSaleReturnOn(session, saleReturnValues(row, *id, serverRowReading(apply.now)));
 }
 
-void upsertSaleReturnItem(DatabaseSession& session, const Json& row, const ReplicaApply&) {
+void upsertSaleReturnItem(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  ReturnsDao::upsertSaleReturnItemOn(session, saleReturnItemValues(row, *id));
+  ReturnsDao::upsertSaleReturnItemOn(session, saleReturnItemValues(row, *id, serverRowReading(apply.now)));
 }
 
 }  // namespace

@@ -23,10 +23,10 @@ using namespace replica_reading;
 
 // A stored turn takes exactly the given columns; a new one is inserted and
 // then needs its opening user, start time and initial cash.
-void upsertWorkingTurn(DatabaseSession& session, const Json& row, const ReplicaApply&) {
+void upsertWorkingTurn(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  upsertGivenColumnsByIdOn(session, workingTurnsTableInfo(), workingTurnValues(row, *id, DataOrigin::server),
+  upsertGivenColumnsByIdOn(session, workingTurnsTableInfo(), workingTurnValues(row, *id, serverRowReading(apply.now)),
                            "upsertWorkingTurn");
 }
 

@@ -76,10 +76,11 @@ void deleteUser(DatabaseSession& session, const std::string& id) {
   session.noteWrites({"permissions", "user_areas"});
 }
 
-void upsertUserAreaRow(DatabaseSession& session, const Json& row, const ReplicaApply&) {
+void upsertUserAreaRow(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  insertCheckedOn(session, userAreasTableInfo(), userAreaValues(row, *id), InsertMode::updateOnConflict);
+  insertCheckedOn(session, userAreasTableInfo(), userAreaValues(row, *id, serverRowReading(apply.now)),
+                  InsertMode::updateOnConflict);
 }
 
 // An id "<user id>:<area id>" names the user's row of that area.

@@ -17,83 +17,49 @@
 #include "network/providers/sync_hand_over_data.h"
 #include "network/providers/sync_write_interceptor.h"
 #include "network/server/queries/entity_serializers.h"
+#include "network/sync/sale_wire.h"
 
 namespace tarvex {
 
 using hand_over::orNull;
 
-namespace {
-
-// A new sale's line as its create has always been written: the line's wire
-// form without the returned quantity, which a new sale has none of.
-Json newSaleLineData(const SaleItem& line) {
-  Json data = line.toWire();
-  data.erase("returnedQuantity");
-  return data;
-}
-
-}  // namespace
-
 // ---- Sales -----------------------------------------------------------------------
 
+// The sale and its lines as stored, each in its wire form: the server's
+// change log holds a sale alike whichever device sold it. What cannot be read
+// goes as it was passed: the cart's lines under composed ids.
 Task<void> SyncWriteInterceptor::syncSale(std::string saleId, NewSale sale) {
-  const DateTime createdAt = sale.createdAt.value_or(DateTime::now());
-  Json data{{"id", saleId},
-            {"total", sale.total},
-            {"paymentMethod", sale.paymentMethod},
-            {"amountPaid", sale.amountPaid},
-            {"change", sale.change},
-            {"evidence", orNull(sale.evidence)},
-            {"workingTurnId", sale.workingTurnId},
-            {"servedByUserId", orNull(sale.servedByUserId)},
-            {"createdAt", createdAt.toIso8601()},
-            {"currencyId", orNull(sale.currencyId)},
-            {"exchangeRate", sale.exchangeRate},
-            {"subtotal", sale.subtotal},
-            {"discount", sale.discount},
-            {"discountType", orNull(sale.discountType)},
-            {"discountValue", sale.discountValue},
-            {"taxRate", sale.taxRate},
-            {"taxAmount", sale.taxAmount},
-            {"taxBreakdown", sale.taxBreakdown ? sale.taxBreakdown->toJson() : Json(nullptr)},
-            {"customerId", orNull(sale.customerId)}};
-  auto handing = handOver(AuditAction::sale, Operation::make(OperationType::create, "sale", saleId, std::move(data)),
-                          AuditNote{.details = "Total: " + formatFixed(sale.total, 2) + " - Método: " + sale.paymentMethod});
-  co_await std::move(handing);
-
-  // The stored lines under their own ids; the cart's lines only when none
-  // can be read. Stock was handed over as each unit entered the cart.
+  std::optional<Sale> storedSale;
   std::vector<SaleItem> stored;
   if (HandOverJournal* journal = HandOverJournal::current()) {
+    storedSale = SalesDao::getSaleByIdOn(journal->session(), saleId);
     stored = SalesDao::getSaleItemsOn(journal->session(), saleId);
   } else {
     try {
+      auto readingSale = database()->salesDao().getSaleById(saleId);
+      storedSale = co_await std::move(readingSale);
       auto reading = database()->salesDao().getSaleItems(saleId);
       stored = co_await std::move(reading);
     } catch (const std::exception&) {
       stored.clear();
     }
   }
-  if (!stored.empty()) {
-    for (const SaleItem& line : stored) {
-      auto sending =
-          route(Operation::make(OperationType::create, "saleItem", line.id, newSaleLineData(line)), std::nullopt);
-      co_await std::move(sending);
+  Json data = storedSale ? storedSale->toWire()
+                         : sale_wire::newSaleRow(sale, saleId, sale.createdAt.value_or(DateTime::now())).toWire();
+  const std::string details = "Total: " + formatFixed(sale.total, 2) + " - Método: " + sale.paymentMethod;
+  auto handing = handOver(AuditAction::sale, Operation::make(OperationType::create, "sale", saleId, std::move(data)),
+                          AuditNote{.details = details});
+  co_await std::move(handing);
+
+  // Stock was handed over as each unit entered the cart.
+  if (stored.empty()) {
+    for (const SaleLineInput& line : sale.items) {
+      stored.push_back(sale_wire::newLineRow(line, saleId + "_" + line.productId, saleId));
     }
-    co_return;
   }
-  for (const SaleLineInput& line : sale.items) {
-    const SaleItem composed{.id = saleId + "_" + line.productId,
-                            .saleId = saleId,
-                            .productId = line.productId,
-                            .quantity = line.quantity,
-                            .price = line.price,
-                            .total = line.total,
-                            .discountType = line.discountType,
-                            .discountValue = line.discountValue,
-                            .discountAmount = line.discountAmount};
+  for (const SaleItem& line : stored) {
     auto sending = route(
-        Operation::make(OperationType::create, "saleItem", composed.id, newSaleLineData(composed)), std::nullopt);
+        Operation::make(OperationType::create, "saleItem", line.id, sale_wire::newLineWire(line)), std::nullopt);
     co_await std::move(sending);
   }
 }

@@ -38,6 +38,11 @@ struct SortableColumn {
   /// keeps its width. A column the user dragged keeps its width too.
   std::optional<double> squeezeTo{};
   bool sortable = true;
+
+  /// The text a cell shows and is measured by.
+  std::string shownText(const T& item) const {
+    return displayValue ? displayValue(item) : tableSortValueText(sortValue(item));
+  }
 };
 
 /// A record list's date column: sorted by the record's moment, shown as

@@ -87,8 +87,7 @@ class SortableTableModel {
 
   /// The text measured for a cell.
   std::string cellText(const T& item, std::size_t column) const {
-    const auto& c = columns_[column];
-    return c.displayValue ? c.displayValue(item) : tableSortValueText(c.sortValue(item));
+    return columns_[column].shownText(item);
   }
 
   /// The columns' labels: the exports' headers.

@@ -22,7 +22,8 @@ namespace tarvex::remote_sales {
 
 // ---- Commands -----------------------------------------------------------------
 
-/// The data of the "checkout" action; optional keys only when given.
+/// The data of the "checkout" action: the sale in its wire form, not stored
+/// yet, then "preSaleId", "cartInstanceId" and its lines under "items".
 Json checkoutData(const Checkout& checkout);
 /// The checkout's answer: the sale is the result's entity id, the cart's next
 /// pre-sale its data's "newPreSaleId".

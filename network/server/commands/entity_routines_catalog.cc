@@ -157,7 +157,7 @@ void productCategory(DatabaseSession& session, const Operation& op, const ActorP
       op,
       [&](const std::string& entityId) { ProductCategoriesDao::deleteCategoryOn(session, entityId); },
       [&](const Json& data, const std::string& id) {
-        ProductCategoriesCompanion values = productCategoryValues(data, id, now);
+        ProductCategoriesCompanion values = productCategoryValues(data, id, commandReadingAt(now));
         if (selectByIdOn<ProductCategory>(session, productCategoriesTableInfo(), id)) {
           values.createdAt = ColumnValue<DateTime>::absent();  // an edit keeps the stored creation time
         }

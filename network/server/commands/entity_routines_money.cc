@@ -42,9 +42,9 @@ void currency(DatabaseSession& session, const Operation& op, const ActorPrincipa
   const Json& data = *op.data;
   // Nothing here keeps a single base currency: isBase is written as sent.
   if (op.type == OperationType::create) {
-    insertOn(session, currenciesTableInfo(), currencyValues(data, requiredText(data, "id")));
+    insertOn(session, currenciesTableInfo(), currencyValues(data, requiredText(data, "id"), commandReading()));
   } else {
-    updateByIdOn(session, currenciesTableInfo(), currencyValues(data, op.entityId), "updateCurrency");
+    updateByIdOn(session, currenciesTableInfo(), currencyValues(data, op.entityId, commandReading()), "updateCurrency");
   }
 }
 
@@ -58,7 +58,7 @@ void exchangeRate(DatabaseSession& session, const Operation& op, const ActorPrin
   const Json& data = *op.data;
   const std::string id = optionalText(data, "id").value_or(op.entityId);
   if (id.empty()) return;
-  const ExchangeRatesCompanion values = exchangeRateValues(data, id, now);
+  const ExchangeRatesCompanion values = exchangeRateValues(data, id, commandReadingAt(now));
   const ColumnValues columns = values.toColumns();
   checkIntegrity(table, columns, /*inserting=*/true, [&] { return values.toString(); });
   insertRow(session, table, columns, InsertMode::updateOnConflict);
@@ -86,7 +86,7 @@ void paymentMethod(DatabaseSession& session, const Operation& op, const ActorPri
 
 void expenseCategory(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime now) {
   writeByDataId(session, op, expenseCategoriesTableInfo(), [&](const Json& data, const std::string& id) {
-    ExpenseCategoriesCompanion values = expenseCategoryValues(data, id, now);
+    ExpenseCategoriesCompanion values = expenseCategoryValues(data, id, commandReadingAt(now));
     if (selectByIdOn<ExpenseCategory>(session, expenseCategoriesTableInfo(), id)) {
       values.createdAt = ColumnValue<DateTime>::absent();  // an edit keeps the stored creation time
     }

@@ -68,7 +68,8 @@ void saleReturnItem(DatabaseSession& session, const Operation& op, const ActorPr
       op,
       [&](const std::string& entityId) { deleteLine(session, saleReturnItemsTableInfo(), entityId); },
       [&](const Json& data, const std::string& id) {
-        upsertByIdOn(session, saleReturnItemsTableInfo(), saleReturnItemValues(data, id), "saleReturnItem");
+        upsertByIdOn(session, saleReturnItemsTableInfo(), saleReturnItemValues(data, id, commandReading()),
+                     "saleReturnItem");
       });
 }
 

@@ -85,7 +85,7 @@ void purchaseItem(DatabaseSession& session, const Operation& op, const ActorPrin
       op,
       [&](const std::string& entityId) { PurchasesDao::deletePurchaseItemOn(session, entityId); },
       [&](const Json& data, const std::string& id) {
-        const PurchaseItemsCompanion values = purchaseItemValues(data, id);
+        const PurchaseItemsCompanion values = purchaseItemValues(data, id, commandReading());
         PurchasesDao::checkLineValues(values);
         upsertByIdOn(session, purchaseItemsTableInfo(), values, "purchaseItem");
       });

@@ -53,7 +53,7 @@ void workingTurn(DatabaseSession& session, const Operation& op, const ActorPrinc
         session.noteWrites({"working_turns", "working_turn_inventory_snapshots", "comandas", "comanda_items"});
       },
       [&](const Json& data, const std::string& id) {
-        WorkingTurnsCompanion values = workingTurnValues(data, id, DataOrigin::command);
+        WorkingTurnsCompanion values = workingTurnValues(data, id, commandReading());
         // The turn's sales are the server's, added at each checkout: no client's data rewrites them.
         if (principal != nullptr) {
           values.accumulatedSales = ColumnValue<double>::absent();

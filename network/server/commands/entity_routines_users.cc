@@ -123,7 +123,7 @@ void userArea(DatabaseSession& session, const Operation& op, const ActorPrincipa
   }
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  upsertGivenColumnsByIdOn(session, userAreasTableInfo(), userAreaValues(data, *id), "userArea");
+  upsertGivenColumnsByIdOn(session, userAreasTableInfo(), userAreaValues(data, *id, commandReading()), "userArea");
 }
 
 void area(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime now) {
@@ -134,7 +134,7 @@ void area(DatabaseSession& session, const Operation& op, const ActorPrincipal*, 
         session.noteWrites({"areas", "user_areas", "products"});
       },
       [&](const Json& data, const std::string& id) {
-        upsertByIdOn(session, areasTableInfo(), areaValues(data, id, now), "area");
+        upsertByIdOn(session, areasTableInfo(), areaValues(data, id, commandReadingAt(now)), "area");
       });
 }
 

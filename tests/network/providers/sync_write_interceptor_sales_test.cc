@@ -27,8 +27,8 @@ const std::vector<std::string> kSaleShop{
     "INSERT INTO ingredients (id, name, unitary_price_buy, stock, stock_min, unit) VALUES "
     "('i2', 'Manteca', 1, 10, 0, 'kg')",
     "INSERT INTO product_ingredients (product_id, ingredient_id, quantity) VALUES ('p2', 'i2', 0.5)",
-    "INSERT INTO sales (id, total, payment_method, amount_paid, change, working_turn_id, returned_total) VALUES "
-    "('s1', 8, 'cash', 10, 2, 't1', 4)",
+    "INSERT INTO sales (id, total, payment_method, amount_paid, change, working_turn_id, served_by_user_id, "
+    "returned_total) VALUES ('s1', 8, 'cash', 10, 2, 't1', 'u-ana', 4)",
     "INSERT INTO sale_items (id, sale_id, product_id, quantity, price, total, returned_quantity) VALUES "
     "('si1', 's1', 'p2', 2, 4, 8, 1), ('si2', 's1', NULL, 1, 0, 0, 0)",
 };
@@ -56,10 +56,12 @@ NewSale checkedOut(std::vector<SaleLineInput> lines) {
 }
 
 std::vector<Case> cases() {
-  const std::vector<std::string> saleKeys{"id",          "total",         "paymentMethod", "amountPaid", "change",
-                                          "evidence",    "workingTurnId", "servedByUserId", "createdAt", "currencyId",
-                                          "exchangeRate", "subtotal",     "discount",      "discountType",
-                                          "discountValue", "taxRate",     "taxAmount",     "taxBreakdown", "customerId"};
+  // The sale's wire form, as the stored row gives it.
+  const std::vector<std::string> saleKeys{"id",           "subtotal",      "discount",      "discountType",
+                                          "discountValue", "taxRate",      "taxAmount",     "taxBreakdown",
+                                          "total",        "paymentMethod", "amountPaid",    "change",
+                                          "evidence",     "createdAt",     "workingTurnId", "currencyId",
+                                          "exchangeRate", "customerId",    "servedByUserId", "returnedTotal"};
   return {
       {"a sale with stored lines hands them over under their ids",
        [](SyncWriteInterceptor& i) {

@@ -19,20 +19,27 @@ std::vector<std::string> keysOf(const Json& object) {
   return keys;
 }
 
-TEST(RemoteSalesWireTest, CheckoutDataHasItsOptionalKeysOnlyWhenGiven) {
+TEST(RemoteSalesWireTest, CheckoutDataIsTheSalesWireFormWithTheCheckoutsArguments) {
   Checkout checkout;
   checkout.sale.items = {CheckoutLine{.productId = "p1", .quantity = 1},
                          CheckoutLine{.discountAmount = 0.5, .discountType = "fixed", .discountValue = 0.5,
                                       .productId = "p2", .quantity = 1}};
   checkout.sale.servedByUserId = "u-ana";
   const Json bare = checkoutData(checkout);
-  EXPECT_EQ(keysOf(bare), (std::vector<std::string>{"total", "paymentMethod", "amountPaid", "change", "workingTurnId",
-                                                     "servedByUserId", "preSaleId", "cartInstanceId", "exchangeRate",
-                                                     "subtotal", "discount", "discountValue", "taxRate", "taxAmount",
-                                                     "taxBreakdown", "items"}));
-  EXPECT_EQ(bare["taxBreakdown"], (Json{{"items", Json::array()}}));
-  EXPECT_EQ(keysOf(bare["items"][0]),
-            (std::vector<std::string>{"productId", "quantity", "price", "total", "discountValue", "discountAmount"}));
+  EXPECT_EQ(keysOf(bare), (std::vector<std::string>{"id", "subtotal", "discount", "discountType", "discountValue",
+                                                     "taxRate", "taxAmount", "taxBreakdown", "total", "paymentMethod",
+                                                     "amountPaid", "change", "evidence", "createdAt", "workingTurnId",
+                                                     "currencyId", "exchangeRate", "customerId", "servedByUserId",
+                                                     "returnedTotal", "preSaleId", "cartInstanceId", "items"}));
+  // Not stored yet: the server gives the id and the time.
+  EXPECT_EQ(bare["id"], nullptr);
+  EXPECT_EQ(bare["createdAt"], nullptr);
+  EXPECT_EQ(bare["taxBreakdown"], nullptr);
+  EXPECT_EQ(bare["evidence"], nullptr);
+  EXPECT_EQ(keysOf(bare["items"][0]), (std::vector<std::string>{"id", "saleId", "productId", "quantity", "price",
+                                                                "total", "discountType", "discountValue",
+                                                                "discountAmount"}));
+  EXPECT_EQ(bare["items"][0]["discountType"], nullptr);
   EXPECT_EQ(bare["items"][1]["discountType"], "fixed");
 
   checkout.sale.evidence = "ref-9";

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The built program, started as a user starts it.
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "support/file_contents.h"
 #include "ui/support/launcher_process.h"
 #include "ui/support/wait.h"
 #include "ui/support/x_display.h"
@@ -30,6 +33,44 @@ TEST(LauncherProcessTest, ExtraArgumentsReachTheImageAndTheProgramNameDoesNot) {
   LauncherProcess bare(bundle, {});
   ASSERT_TRUE(bare.waitForReport("args-end")) << bare.errorOutput();
   EXPECT_TRUE(argumentsReported(bare).empty());
+}
+
+// The style sheets' selector lists that the first screen builds and frees
+// return to the system only when GLib's slices come from malloc. A G_SLICE
+// the user set is left to GLib.
+TEST(LauncherProcessTest, GlibSlicesComeFromMallocUnlessTheUserSetsGSlice) {
+  g_unsetenv("G_SLICE");  // the started program inherits the test's environment
+  TestBundle bundle(BundleImage::testImage);
+  const std::pair<std::map<std::string, std::string>, const char*> cases[] = {
+      {{}, "slices malloc"}, {{{"G_SLICE", "debug-blocks"}}, "slices magazines"}};
+  for (const auto& [env, expected] : cases) {
+    LauncherProcess process(bundle, {}, env);
+    auto slices = process.waitForReport("slices ");
+    ASSERT_TRUE(slices) << process.errorOutput();
+    EXPECT_EQ(*slices, expected);
+  }
+}
+
+bool mapsLibrary(const LauncherProcess& process, const std::string& name) {
+  return testing::readFile("/proc/" + std::to_string(process.pid()) + "/maps").find(name) != std::string::npos;
+}
+
+// libcups, with the TLS and Kerberos libraries it brings, is opened by the
+// first printing call, not with the program.
+TEST(LauncherProcessTest, CupsIsOpenedByTheFirstPrintingCallNotAtStart) {
+  TestBundle bundle(BundleImage::testImage);
+  LauncherProcess started(bundle, {});
+  ASSERT_TRUE(started.waitForReport("mapped")) << started.errorOutput();
+  EXPECT_FALSE(mapsLibrary(started, "/libcups.so"));
+
+  // No scheduler at that socket: the list comes back empty at once.
+  LauncherProcess printing(bundle, {},
+                           {{"TARVEX_TEST_CALLS", "printing listPrinters {}"},
+                            {"CUPS_SERVER", bundle.dir() + "/no-scheduler.sock"}});
+  auto reply = printing.waitForReport("reply 1 ");
+  ASSERT_TRUE(reply) << printing.errorOutput();
+  EXPECT_EQ(*reply, "reply 1 ok []");
+  EXPECT_TRUE(mapsLibrary(printing, "/libcups.so"));
 }
 
 TEST(LauncherProcessTest, TwoStartsGiveTwoProcessesWithAWindowEach) {

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string_view>
 #include <stdexcept>
@@ -61,6 +63,23 @@ void collect(Display* display, Window window, Atom pidAtom, pid_t pid, std::vect
   if (!XQueryTree(display, window, &root, &parent, &children, &count)) return;
   for (unsigned int i = 0; i < count; ++i) collect(display, children[i], pidAtom, pid, out);
   if (children != nullptr) XFree(children);
+}
+
+// True while a thread of the process is running or waiting for the disk: a
+// program starved of the processor can show one look for a long while in the
+// middle of changing screens.
+bool processIsBusy(pid_t pid) {
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream stat(task.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const auto nameEnd = line.rfind(") ");
+    if (nameEnd == std::string::npos || nameEnd + 2 >= line.size()) continue;
+    const char state = line[nameEnd + 2];
+    if (state == 'R' || state == 'D') return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -125,11 +144,12 @@ std::optional<std::size_t> XDisplay::waitForNewLook(Window window, std::optional
   std::optional<std::size_t> settled;
   std::optional<std::size_t> last;
   auto lastChange = std::chrono::steady_clock::now();
+  const auto owner = cardinal(display_, window, atom("_NET_WM_PID"), XA_CARDINAL);
   pollUntil(
       [&] {
         const auto now = lookDigest(window);
         const auto at = std::chrono::steady_clock::now();
-        if (now != last) {
+        if (now != last || (owner && processIsBusy(static_cast<pid_t>(*owner)))) {
           last = now;
           lastChange = at;
           return false;

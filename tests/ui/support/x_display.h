@@ -55,7 +55,8 @@ class XDisplay {
   // A digest of what the window shows now; none when it cannot be read.
   std::optional<std::size_t> lookDigest(XWindow window);
   // Waits until the window shows something other than `previous` and keeps
-  // showing it for a moment (the screen has settled); gives its digest.
+  // showing it for a moment while its program sleeps (the screen has
+  // settled); gives its digest.
   std::optional<std::size_t> waitForNewLook(XWindow window, std::optional<std::size_t> previous,
                                             std::chrono::milliseconds limit = testing::kHangGuard);
   // Gives the window the keyboard focus (there is no window manager to ask).

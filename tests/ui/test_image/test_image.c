@@ -2,6 +2,7 @@
 // An application image for tests. It draws one area and reports, one line
 // each, to the file named by TARVEX_TEST_REPORT (when set):
 //   "pid <pid>", "arg <argument>" for each entry-point argument, "args-end",
+//   "slices malloc" or "slices magazines" (where GLib's slices come from),
 //   "drawn" (first draw), "mapped" (its window appeared),
 //   "event <plugin> <event> <payload>" for every plug-in event,
 //   "reply <n> ok <json>" / "reply <n> error <code> <message>" for the n-th
@@ -82,6 +83,9 @@ TARVEX_APP_EXPORT int tarvex_app_main(TarvexAppHost* host) {
   report("pid %d", (int)getpid());
   for (int i = 0; i < host->argc; i++) report("arg %s", host->argv[i]);
   report("args-end");
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  report("slices %s", g_slice_get_config(G_SLICE_CONFIG_ALWAYS_MALLOC) ? "malloc" : "magazines");
+  G_GNUC_END_IGNORE_DEPRECATIONS
   static const char* plugins[] = {"file_drop", "printing", "url_launcher"};
   for (guint i = 0; i < G_N_ELEMENTS(plugins); i++)
     host->subscribe(host, plugins[i], on_event, (void*)plugins[i]);
