@@ -67,6 +67,7 @@ AppException AppException::fromRefusal(const Refusal& refusal) {
     case RefusalKind::noStock: return noStock();
     case RefusalKind::noOpenWorkingTurn: return noOpenWorkingTurn();
     case RefusalKind::unauthorized: return unauthorized();
+    case RefusalKind::invalidCredentials: return invalidCredentials();
     default: break;
   }
   AppException e = refusal.isEntityInUse() ? entityInUse(refusal.message(*currentL10n()))

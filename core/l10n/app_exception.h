@@ -50,9 +50,10 @@ class AppException : public std::exception {
   static AppException invalidCredentials() { return AppException(AppExceptionKind::invalidCredentials); }
   static AppException noStock() { return AppException(AppExceptionKind::noStock); }
   /// A refusal as the user is shown it: the checkout's missing stock, no
-  /// open turn and a missing right as their fixed cases, an entity still in use as entityInUse, any other rule as custom. The refusal is kept, so that message() words it in the
-  /// language in force when it is shown; text() is its text in the language
-  /// in force now.
+  /// open turn, a missing right and wrong credentials as their fixed cases,
+  /// an entity still in use as entityInUse, any other rule as custom. The
+  /// refusal is kept, so that message() words it in the language in force
+  /// when it is shown; text() is its text in the language in force now.
   static AppException fromRefusal(const Refusal& refusal);
 
   AppExceptionKind kind() const noexcept { return kind_; }

@@ -151,6 +151,7 @@ const std::vector<KindInfo>& kinds() {
       {K::productDeleted, "productDeleted", {}, TARVEX_PLAIN(sProductoEliminado)},
       {K::ingredientDeleted, "ingredientDeleted", {}, TARVEX_PLAIN(sItemEliminado)},
       {K::backupMergeConflict, "backupMergeConflict", {}, TARVEX_PLAIN(sBackupNoSePudoMezclar)},
+      {K::invalidCredentials, "invalidCredentials", {}, TARVEX_PLAIN(errInvalidCredentials)},
   });
   return table;
 }

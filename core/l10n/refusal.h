@@ -163,9 +163,11 @@ enum class RefusalKind {
   ingredientDeleted,
   // A backup merged into data it clashes with (duplicate records).
   backupMergeConflict,
+  // One's own password change whose current password does not verify.
+  invalidCredentials,
 };
 /// The last kind: a new kind goes after it and becomes the last.
-inline constexpr RefusalKind kLastRefusalKind = RefusalKind::backupMergeConflict;
+inline constexpr RefusalKind kLastRefusalKind = RefusalKind::invalidCredentials;
 
 /// One argument: a text (an id, a name, a status's member name) or a whole number.
 using RefusalArgument = std::variant<std::string, std::int64_t>;

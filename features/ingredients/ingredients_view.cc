@@ -17,6 +17,7 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/step_failure.h"
+#include "features/common/table/export_menu_button.h"
 #include "features/common/table/sortable_table_view.h"
 #include "features/common/table/table_export_action.h"
 #include "features/common/layout/buttons.h"
@@ -61,43 +62,11 @@ IngredientsView::IngredientsView(ProviderContainer& container, std::shared_ptr<C
   });
   auto* fieldRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
   fieldRow->pack_start(*search_, Gtk::PACK_EXPAND_WIDGET);
-  auto* exportButton = Gtk::make_managed<Gtk::MenuButton>();
-  exportButton->set_name("ingredients-export");
-  exportButton->set_tooltip_text(std::string(l10n->commonExport()));
-  exportButton->set_relief(Gtk::RELIEF_NONE);
+  auto* exportButton = makeExportMenuButton("ingredients-export", 20, [this](TableExportFormat format) {
+    scope_.spawn(exportAs(format));
+  });
   exportButton->set_valign(Gtk::ALIGN_END);
   exportButton->set_margin_end(16);
-  exportButton->add(*Gtk::make_managed<IconGlyph>(IconCodes::download, 20));
-  auto* popover = Gtk::make_managed<Gtk::Popover>(*exportButton);
-  auto* items = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  struct ExportItem {
-    TableExportFormat format;
-    const char* name;
-    int icon;
-    std::string label;
-  };
-  const ExportItem list[] = {
-      {TableExportFormat::xls, "ingredients-export-xls", IconCodes::tableChart, "Excel (.xlsx)"},
-      {TableExportFormat::pdf, "ingredients-export-pdf", IconCodes::pictureAsPdf, "PDF (.pdf)"},
-      {TableExportFormat::printPdf, "ingredients-export-print", IconCodes::print, std::string(l10n->sImprimir())}};
-  for (const ExportItem& item : list) {
-    auto* button = Gtk::make_managed<Gtk::Button>();
-    button->set_name(item.name);
-    button->set_relief(Gtk::RELIEF_NONE);
-    auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    line->pack_start(*Gtk::make_managed<IconGlyph>(item.icon, 18), Gtk::PACK_SHRINK);
-    line->pack_start(*Gtk::make_managed<Gtk::Label>(item.label), Gtk::PACK_SHRINK);
-    button->add(*line);
-    const TableExportFormat format = item.format;
-    button->signal_clicked().connect([this, popover, format] {
-      popover->popdown();
-      scope_.spawn(exportAs(format));
-    });
-    items->pack_start(*button, Gtk::PACK_SHRINK);
-  }
-  items->show_all();
-  popover->add(*items);
-  exportButton->set_popover(*popover);
   fieldRow->pack_start(*exportButton, Gtk::PACK_SHRINK);
   column->pack_start(*fieldRow, Gtk::PACK_SHRINK);
 

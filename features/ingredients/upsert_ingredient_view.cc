@@ -15,12 +15,13 @@
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
+#include "features/common/forms/enum_combo_box.h"
+#include "features/common/images/picture_form_guard.h"
 #include "features/common/popover/field_with_info.h"
 #include "features/common/kit/step_failure.h"
 #include "features/common/forms/form_dialog.h"
 #include "features/common/forms/tarvex_number_input.h"
 #include "features/common/forms/tarvex_text_input.h"
-#include "features/common/forms/unsaved_changes_guard.h"
 #include "features/common/images/entity_images.h"
 #include "features/common/images/image_picker.h"
 #include "features/common/kit/clear_children.h"
@@ -113,13 +114,8 @@ class UpsertIngredientBody : public Gtk::Box {
     priceBox->pack_start(*price_, Gtk::PACK_SHRINK);
     auto* unitBox = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     unitBox->pack_start(*ingredientCaption(std::string(l10n->sUnidad()), "ingredient-form-caption"), Gtk::PACK_SHRINK);
-    units_ = Gtk::make_managed<Gtk::ComboBoxText>();
-    units_->set_name("ingredient-form-unit");
-    for (const UnitType unit : kUnits) units_->append(std::string(enumName(unit)), label(unit));
-    if (const auto unit = form_->unit()) units_->set_active_id(std::string(enumName(*unit)));
-    units_->signal_changed().connect([this] {
-      if (const auto unit = enumByName<UnitType>(std::string(units_->get_active_id()))) form_->chooseUnit(*unit);
-    });
+    units_ = enumComboBox<UnitType>("ingredient-form-unit", kUnits, form_->unit(),
+                                    [this](UnitType unit) { form_->chooseUnit(unit); });
     unitBox->pack_start(*units_, Gtk::PACK_SHRINK);
     unitError_ = ingredientCaption(std::string(l10n->sSeleccionaUnaUnidad()), "ingredient-form-error",
                                    "ingredient-form-unit-error");
@@ -240,28 +236,7 @@ void showUpsertIngredientView(Gtk::Widget& context, ProviderContainer& container
                                      : l10n->sCompletaLosDatosDelNuevoIngrediente());
   auto ignored = showTarvexDialog<bool>(context, [&](const DialogHandle<bool>& handle) -> Gtk::Widget* {
     auto* body = Gtk::make_managed<UpsertIngredientBody>(container, std::move(param), std::move(prefillCode), handle);
-    std::weak_ptr<IngredientFormNotifier> form = body->form();
-    auto* guard = Gtk::make_managed<UnsavedChangesGuard>(
-        [form] {
-          auto held = form.lock();
-          return held && held->tracker()->isDirty();
-        },
-        *body);
-    Gtk::Widget* content = guard;
-    if (id) {
-      content = Gtk::make_managed<EntityImagesPrefill>(
-          container, EntityType::ingredient, *id,
-          [form] {
-            auto held = form.lock();
-            if (!held) return true;
-            const auto& images = held->control<std::vector<PlatformImage>>(IngredientFormNotifier::kImages)->value();
-            return images && !images->empty();
-          },
-          [form](std::vector<PlatformImage> images) {
-            if (auto held = form.lock()) held->prefillImages(std::move(images));
-          },
-          *guard);
-    }
+    Gtk::Widget* content = guardPictureForm(container, EntityType::ingredient, id, body->form(), *body);
     return makeResponsiveDialog(title, subtitle, *content, &body->footerHolder(), DialogSize::large, true);
   });
 }

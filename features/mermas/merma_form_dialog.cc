@@ -25,6 +25,7 @@
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
+#include "features/common/forms/enum_combo_box.h"
 #include "features/common/kit/step_failure.h"
 #include "features/common/forms/tarvex_number_input.h"
 #include "features/common/forms/tarvex_text_input.h"
@@ -177,15 +178,9 @@ class MermaFormBody : public Gtk::Box {
     selectorHost_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
     pack_start(*selectorHost_, Gtk::PACK_SHRINK);
 
-    reasons_ = Gtk::make_managed<Gtk::ComboBoxText>();
-    reasons_->set_name("merma-form-reason");
-    for (const MermaReason reason : kMermaReasons) reasons_->append(std::string(enumName(reason)), label(reason));
-    reasons_->set_active_id(std::string(enumName(reason_)));
-    reasons_->signal_changed().connect([this] {
-      if (const auto reason = enumByName<MermaReason>(std::string(reasons_->get_active_id()))) {
-        reason_ = *reason;
-        tracker_->mark();
-      }
+    reasons_ = enumComboBox<MermaReason>("merma-form-reason", kMermaReasons, reason_, [this](MermaReason reason) {
+      reason_ = reason;
+      tracker_->mark();
     });
     pack_start(*mermaFieldLabel(std::string(l10n->sRazon2())), Gtk::PACK_SHRINK);
     pack_start(*reasons_, Gtk::PACK_SHRINK);

@@ -13,6 +13,7 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/layout/margins.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/theme/text_style.h"
 #include "features/update/update_dialog.h"
@@ -124,10 +125,7 @@ class NotificationsPopupCard : public Gtk::Box {
     clearChildren(*this);
     const auto l10n = currentL10n();
     auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    header->set_margin_start(16);
-    header->set_margin_end(8);
-    header->set_margin_top(8);
-    header->set_margin_bottom(8);
+    setMargins(*header, {.start = 16, .end = 8, .top = 8, .bottom = 8});
     auto* icon = Gtk::make_managed<IconGlyph>(kBellIcon, 22);
     icon->get_style_context()->add_class("tarvex-notifications-icon");
     header->pack_start(*icon, Gtk::PACK_SHRINK);

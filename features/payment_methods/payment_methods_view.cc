@@ -19,6 +19,7 @@
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/forms/tarvex_text_input.h"
 #include "features/common/forms/form_dialog.h"
+#include "features/common/forms/record_form.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/icons/look_pickers.h"
 #include "features/common/icons/tarvex_icon_picker.h"
@@ -62,14 +63,10 @@ Gtk::Widget* statusChip(bool active, const std::string& name = {}) {
   return activeStatusChip(active, std::string(l10n->sActivo()), std::string(l10n->sInactivo()), name);
 }
 
-class PaymentMethodForm : public Gtk::Box, public FormDialogParts {
+class PaymentMethodForm : public RecordForm<PaymentMethodModel> {
  public:
   PaymentMethodForm(ProviderContainer& container, std::optional<PaymentMethodModel> existing, DialogHandle<bool> dialog)
-      : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16),
-        container_(container),
-        existing_(std::move(existing)),
-        dialog_(std::move(dialog)) {
-    set_name("payment-method-form");
+      : RecordForm(container, std::move(existing), std::move(dialog), "payment-method-form") {
     const auto l10n = currentL10n();
     iconCode_ = existing_ ? static_cast<int>(existing_->iconCode) : IconCodes::attachMoney;
     colour_ = existing_ ? static_cast<Argb>(existing_->colorValue) : 0xFF1976D2u;
@@ -176,9 +173,6 @@ class PaymentMethodForm : public Gtk::Box, public FormDialogParts {
     if (liveness.mounted() != nullptr) saving_ = false;
   }
 
-  ProviderContainer& container_;
-  std::optional<PaymentMethodModel> existing_;
-  DialogHandle<bool> dialog_;
   std::shared_ptr<FormControl<std::string>> name_;
   std::shared_ptr<FormGroup> form_;
   Gtk::Box* activeLineHolder_ = nullptr;

@@ -22,6 +22,7 @@
 #include "features/common/kit/clear_children.h"
 #include "features/common/kit/follow_into.h"
 #include "features/common/layout/buttons.h"
+#include "features/common/layout/margins.h"
 #include "features/common/layout/wrap_row.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/payroll/payroll_pages.h"
@@ -59,10 +60,7 @@ class PayrollEmployeePage : public Gtk::Box {
     end_ = DateTime::now();
     start_ = DateTime::fromSeconds(end_.secondsSinceEpoch() - kPayrollHistorySeconds);
     body_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-    body_->set_margin_start(16);
-    body_->set_margin_end(16);
-    body_->set_margin_top(16);
-    body_->set_margin_bottom(96);
+    setMargins(*body_, {.start = 16, .end = 16, .top = 16, .bottom = 96});
     auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
     scroller->add(*Gtk::make_managed<PayrollContent>(*body_));

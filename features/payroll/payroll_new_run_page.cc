@@ -22,6 +22,7 @@
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/kit/follow_into.h"
+#include "features/common/layout/margins.h"
 #include "features/common/popover/info_icon.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/payroll/payroll_pages.h"
@@ -44,10 +45,7 @@ class PayrollNewRunPage : public Gtk::Box {
     const auto l10n = currentL10n();
     period_ = defaultPayrollPeriod(std::nullopt, std::nullopt, DateTime::now());
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-    column->set_margin_start(16);
-    column->set_margin_end(16);
-    column->set_margin_top(16);
-    column->set_margin_bottom(16);
+    setMargins(*column, 16);
     auto* employee = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
     employee->pack_start(*payrollLabel(std::string(l10n->sEmpleado()), "payroll-muted"), Gtk::PACK_SHRINK);
     employee_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
@@ -91,13 +89,7 @@ class PayrollNewRunPage : public Gtk::Box {
     renderState();
 
     watches_ += followInto(container_, usersStreamProvider, users_, [this] { renderEmployees(); });
-    watches_ += container_.listen(
-        payrollRunsProvider,
-        [this](const AsyncValue<std::vector<PayrollRun>>& runs) {
-          if (runs.hasValue()) runs_ = runs.value();
-          renderState();
-        },
-        {}, true);
+    watches_ += followKeepingValue(container_, payrollRunsProvider, runs_, [this] { renderState(); });
     if (userId_) scope_.spawn(loadFor(*userId_));
   }
   ~PayrollNewRunPage() override { WidgetLiveness(*this).end(); }

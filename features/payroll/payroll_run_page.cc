@@ -27,6 +27,7 @@
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/kit/follow_into.h"
+#include "features/common/layout/margins.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/payroll/payroll_pages.h"
@@ -80,10 +81,7 @@ class PayrollRunPage : public Gtk::Box {
     set_name("payroll-run-page");
     const auto l10n = currentL10n();
     body_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-    body_->set_margin_start(16);
-    body_->set_margin_end(16);
-    body_->set_margin_top(16);
-    body_->set_margin_bottom(16);
+    setMargins(*body_, 16);
     auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
     scroller->add(*Gtk::make_managed<PayrollContent>(*body_));
@@ -116,13 +114,7 @@ class PayrollRunPage : public Gtk::Box {
     watches_ += followInto(container_, payrollRunsProvider, runs_, [this] { render(); });
     watches_ += followInto(container_, payrollItemsProvider(runId_), items_, [this] { render(); });
     watches_ += container_.listen(authProvider, [this](const std::optional<UserViewModel>&) { render(); });
-    watches_ += container_.listen(
-        usersStreamProvider,
-        [this](const AsyncValue<std::vector<User>>& users) {
-          if (users.hasValue()) users_ = users.value();
-          render();
-        },
-        {}, true);
+    watches_ += followKeepingValue(container_, usersStreamProvider, users_, [this] { render(); });
   }
 
   ~PayrollRunPage() override {
@@ -382,21 +374,9 @@ class PayrollRunPage : public Gtk::Box {
     form->pack_start(*concept_, Gtk::PACK_SHRINK);
     form->pack_start(*addAmount_, Gtk::PACK_SHRINK);
     form->pack_start(*addDescription_, Gtk::PACK_SHRINK);
-    auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    auto* cancel = Gtk::make_managed<Gtk::Button>(std::string(l10n->commonCancel()));
-    cancel->set_name("payroll-line-cancel");
-    cancel->set_relief(Gtk::RELIEF_NONE);
-    cancel->set_sensitive(!busy_);
-    cancel->signal_clicked().connect([this] {
-      formOpen_ = false;
-      renderSoon();
-    });
     auto* add = payrollButton("payroll-line-add", IconCodes::add, std::string(l10n->commonAdd()), "suggested-action");
-    add->set_sensitive(!busy_);
     add->signal_clicked().connect([this] { scope_.spawn(addLine()); });
-    buttons->pack_end(*add, Gtk::PACK_SHRINK);
-    buttons->pack_end(*cancel, Gtk::PACK_SHRINK);
-    form->pack_start(*buttons, Gtk::PACK_SHRINK);
+    form->pack_start(*cancelThen("payroll-line-cancel", formOpen_, *add), Gtk::PACK_SHRINK);
     return form;
   }
 
@@ -436,22 +416,10 @@ class PayrollRunPage : public Gtk::Box {
       confirmBar->pack_start(*payrollLabel(l10n->sPagoRegistradoComoGasto(payrollMoneyText(sum)), "payroll-strong"),
                              Gtk::PACK_SHRINK);
       confirmBar->pack_start(*payrollLabel(std::string(l10n->sPagoBloqueaNomina()), "payroll-muted"), Gtk::PACK_SHRINK);
-      auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-      auto* cancel = Gtk::make_managed<Gtk::Button>(std::string(l10n->commonCancel()));
-      cancel->set_name("payroll-run-pay-cancel");
-      cancel->set_relief(Gtk::RELIEF_NONE);
-      cancel->set_sensitive(!busy_);
-      cancel->signal_clicked().connect([this] {
-        payBar_ = false;
-        renderSoon();
-      });
       auto* pay = payrollButton("payroll-run-pay-confirm", IconCodes::attachMoney, std::string(l10n->sConfirmarPago()),
                                 "suggested-action");
-      pay->set_sensitive(!busy_);
       pay->signal_clicked().connect([this] { scope_.spawn(payRun()); });
-      buttons->pack_end(*pay, Gtk::PACK_SHRINK);
-      buttons->pack_end(*cancel, Gtk::PACK_SHRINK);
-      confirmBar->pack_start(*buttons, Gtk::PACK_SHRINK);
+      confirmBar->pack_start(*cancelThen("payroll-run-pay-cancel", payBar_, *pay), Gtk::PACK_SHRINK);
       bar_->pack_start(*confirmBar, Gtk::PACK_EXPAND_WIDGET);
       bar_->show_all();
       return;
@@ -488,6 +456,24 @@ class PayrollRunPage : public Gtk::Box {
 
   // After the handler that asks for it: a re-render replaces its widget.
   void renderSoon() { Glib::signal_idle().connect_once(whileAlive(*this, [this] { render(); })); }
+
+  // A bar's "Cancel", which closes what `open` keeps shown, then `action`;
+  // both wait while a write runs.
+  Gtk::Box* cancelThen(const std::string& cancelName, bool& open, Gtk::Button& action) {
+    auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    auto* cancel = Gtk::make_managed<Gtk::Button>(std::string(currentL10n()->commonCancel()));
+    cancel->set_name(cancelName);
+    cancel->set_relief(Gtk::RELIEF_NONE);
+    cancel->set_sensitive(!busy_);
+    cancel->signal_clicked().connect([this, &open] {
+      open = false;
+      renderSoon();
+    });
+    action.set_sensitive(!busy_);
+    buttons->pack_end(action, Gtk::PACK_SHRINK);
+    buttons->pack_end(*cancel, Gtk::PACK_SHRINK);
+    return buttons;
+  }
 
   // A step of the page: busy while it writes, its message shown after.
   Task<PayrollStepOutcome> step(Task<PayrollStepOutcome> writing, bool blocks = true) {

@@ -24,6 +24,7 @@
 #include "features/common/kit/clear_children.h"
 #include "features/common/kit/follow_into.h"
 #include "features/common/layout/buttons.h"
+#include "features/common/layout/margins.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
 #include "features/payroll/payroll_pages.h"
@@ -187,10 +188,7 @@ PayrollOverviewPage::PayrollOverviewPage(ProviderContainer& container)
   set_name("payroll-overview");
   const auto l10n = currentL10n();
   content_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-  content_->set_margin_start(16);
-  content_->set_margin_end(16);
-  content_->set_margin_top(16);
-  content_->set_margin_bottom(96);
+  setMargins(*content_, {.start = 16, .end = 16, .top = 16, .bottom = 96});
   cards_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
   cards_->set_hexpand(true);
   cards_->set_valign(Gtk::ALIGN_START);
@@ -219,13 +217,7 @@ PayrollOverviewPage::PayrollOverviewPage(ProviderContainer& container)
 
   watches_ += followInto(container_, usersStreamProvider, users_, [this] { render(); });
   watchPayrollRunsAndItems(container_, watches_, runs_, items_, [this] { render(); });
-  watches_ += container_.listen(
-      payrollAllConfigsProvider,
-      [this](const AsyncValue<std::vector<EmployeePayrollConfigData>>& configs) {
-        if (configs.hasValue()) configs_ = configs.value();
-        render();
-      },
-      {}, true);
+  watches_ += followKeepingValue(container_, payrollAllConfigsProvider, configs_, [this] { render(); });
 }
 
 PayrollOverviewPage::~PayrollOverviewPage() { WidgetLiveness(*this).end(); }

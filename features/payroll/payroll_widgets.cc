@@ -13,6 +13,7 @@
 #include "core/streams/subscription.h"
 #include "features/common/currency/currency_text.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/popover/info_icon.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/icons/icon_codes.h"
@@ -168,20 +169,8 @@ Gtk::Widget* payrollAvatar(const std::string& name, int radius) {
 
 void watchPayrollRunsAndItems(ProviderContainer& container, SubscriptionBag& watches, std::vector<PayrollRun>& runs,
                               std::vector<PayrollItem>& items, const std::function<void()>& changed) {
-  watches += container.listen(
-      payrollRunsProvider,
-      [&runs, changed](const AsyncValue<std::vector<PayrollRun>>& listed) {
-        if (listed.hasValue()) runs = listed.value();
-        changed();
-      },
-      {}, true);
-  watches += container.listen(
-      payrollAllItemsProvider,
-      [&items, changed](const AsyncValue<std::vector<PayrollItem>>& listed) {
-        if (listed.hasValue()) items = listed.value();
-        changed();
-      },
-      {}, true);
+  watches += followKeepingValue(container, payrollRunsProvider, runs, changed);
+  watches += followKeepingValue(container, payrollAllItemsProvider, items, changed);
 }
 
 }  // namespace tarvex

@@ -17,6 +17,7 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
 #include "features/pos/cart_amount_text.h"
@@ -87,13 +88,7 @@ CartFooter::CartFooter(ProviderContainer& container, CartPanelActions actions, s
     user_ = user;
     render();
   }));
-  watches_.add(container_.listen(
-      currenciesStreamProvider,
-      [this](const AsyncValue<std::vector<CurrencyViewModel>>& currencies) {
-        currencies_ = currencies;
-        render();
-      },
-      {}, true));
+  watches_ += followInto(container_, currenciesStreamProvider, currencies_, [this] { render(); });
 }
 
 void CartFooter::setCart(const CartInstanceViewModel& cart) {

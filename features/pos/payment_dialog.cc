@@ -35,6 +35,7 @@
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/follow_into.h"
 #include "features/common/kit/step_failure.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/theme/css_class.h"
@@ -111,27 +112,9 @@ class PaymentDialogBody : public Gtk::Box {
     pack_start(*states_, Gtk::PACK_EXPAND_WIDGET);
     states_->show();
     footerHolder_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-    subscriptions_.add(container_.listen(
-        currenciesStreamProvider,
-        [this](const AsyncValue<std::vector<CurrencyViewModel>>& value) {
-          currencies_ = value;
-          refresh();
-        },
-        {}, true));
-    subscriptions_.add(container_.listen(
-        baseCurrencyProvider,
-        [this](const AsyncValue<std::optional<CurrencyViewModel>>& value) {
-          base_ = value;
-          refresh();
-        },
-        {}, true));
-    subscriptions_.add(container_.listen(
-        watchPaymentMethodsProvider,
-        [this](const AsyncValue<std::vector<PaymentMethodModel>>& value) {
-          methods_ = value;
-          refresh();
-        },
-        {}, true));
+    subscriptions_ += followInto(container_, currenciesStreamProvider, currencies_, [this] { refresh(); });
+    subscriptions_ += followInto(container_, baseCurrencyProvider, base_, [this] { refresh(); });
+    subscriptions_ += followInto(container_, watchPaymentMethodsProvider, methods_, [this] { refresh(); });
     refresh();
   }
 
@@ -329,21 +312,27 @@ class PaymentDialogBody : public Gtk::Box {
     populating_ = false;
   }
 
-  void onMethodChosen() {
-    if (populating_) return;
-    const std::string id = methodCombo_->get_active_id();
-    if (id.empty()) return;
+  // The id the user chose in `combo`, marked as a change; none while the
+  // dialog fills the lists itself.
+  std::optional<std::string> chosenByUser(Gtk::ComboBox& combo) {
+    if (populating_) return std::nullopt;
+    std::string id = combo.get_active_id();
+    if (id.empty()) return std::nullopt;
     tracker_->mark();
-    form_.selectMethod(id);
+    return id;
+  }
+
+  void onMethodChosen() {
+    const std::optional<std::string> id = chosenByUser(*methodCombo_);
+    if (!id) return;
+    form_.selectMethod(*id);
     refreshFigures();
   }
 
   void onCurrencyChosen() {
-    if (populating_) return;
-    const std::string id = currencyCombo_->get_active_id();
-    if (id.empty()) return;
-    tracker_->mark();
-    form_.selectCurrency(id);
+    const std::optional<std::string> id = chosenByUser(*currencyCombo_);
+    if (!id) return;
+    form_.selectCurrency(*id);
     if (form_.rateInvalid()) return refresh();
     refreshFigures();
   }

@@ -23,6 +23,7 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/layout/kit_button.h"
+#include "features/common/layout/margins.h"
 #include "features/common/overlay/root_overlay.h"
 #include "features/common/theme/component_css.h"
 #include "features/pos/cart_header.h"
@@ -82,10 +83,7 @@ class SalesCartSheet : public Gtk::Box {
     handle->set_margin_top(8);
     pack_start(*handle, Gtk::PACK_SHRINK);
     auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    header->set_margin_start(16);
-    header->set_margin_end(8);
-    header->set_margin_top(4);
-    header->set_margin_bottom(4);
+    setMargins(*header, {.start = 16, .end = 8, .top = 4, .bottom = 4});
     auto* title = salesSheetLabel(std::string(l10n->sCarrito()), "sales-sheet-title");
     title->get_style_context()->add_class("title-large");
     header->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);

@@ -15,6 +15,7 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/layout/margins.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/forms/dirty_tracker.h"
@@ -44,10 +45,7 @@ SalesCartTabs::SalesCartTabs(SalesCartTabActions actions) : actions_(std::move(a
   set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_NEVER);
   set_propagate_natural_height(true);
   row_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  row_->set_margin_start(12);
-  row_->set_margin_end(12);
-  row_->set_margin_top(8);
-  row_->set_margin_bottom(8);
+  setMargins(*row_, {.start = 12, .end = 12, .top = 8, .bottom = 8});
   add(*row_);
 }
 

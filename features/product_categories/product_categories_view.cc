@@ -11,10 +11,12 @@
 #include "core/streams/subscription.h"
 #include "core/utils/trim.h"
 #include "features/common/color/tarvex_color_picker.h"
+#include "features/common/dialogs/deletion_confirmation.h"
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/forms/tarvex_text_input.h"
 #include "features/common/forms/form_dialog.h"
+#include "features/common/forms/record_form.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/icons/look_pickers.h"
 #include "features/common/icons/tarvex_icon_picker.h"
@@ -39,14 +41,10 @@ const ComponentCss categoriesCss("product-categories", R"(
 .product-categories-summary-heading { color: @text_primary; font-weight: 700; font-size: 12px; }
 )");
 
-class ProductCategoryForm : public Gtk::Box {
+class ProductCategoryForm : public RecordForm<ProductCategory> {
  public:
   ProductCategoryForm(ProviderContainer& container, std::optional<ProductCategory> existing, DialogHandle<bool> dialog)
-      : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16),
-        container_(container),
-        existing_(std::move(existing)),
-        dialog_(std::move(dialog)) {
-    set_name("category-form");
+      : RecordForm(container, std::move(existing), std::move(dialog), "category-form") {
     const auto l10n = currentL10n();
     const std::string startName = existing_ ? existing_->name : std::string();
     iconCode_ = existing_ && existing_->iconCode ? static_cast<int>(*existing_->iconCode)
@@ -70,12 +68,10 @@ class ProductCategoryForm : public Gtk::Box {
     pack_start(*look.icons, Gtk::PACK_SHRINK);
     look.colours->set_name("category-form-colours");
     pack_start(*look.colours, Gtk::PACK_SHRINK);
-    footer_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    footerHolder_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    footer_ = footerHolder_;
     renderFooter();
   }
-
-  Gtk::Widget* footer() { return footer_; }
-  std::shared_ptr<DirtyTracker> tracker() const { return tracker_; }
 
  private:
   Task<void> save() {
@@ -112,7 +108,7 @@ class ProductCategoryForm : public Gtk::Box {
   // Busy while saving; built again when that changes.
   void renderFooter() {
     const auto l10n = currentL10n();
-    clearChildren(*footer_);
+    clearChildren(*footerHolder_);
     auto* footer = makeDialogFooter(
         {cancelDialogAction([dialog = dialog_] { dialog.close(); }, "category-form-cancel"),
          TarvexDialogAction{.label = std::string(existing_ ? l10n->commonSave() : l10n->commonCreate()),
@@ -127,17 +123,13 @@ class ProductCategoryForm : public Gtk::Box {
                             .loading = saving_,
                             .disabled = saving_,
                             .name = "category-form-save"}});
-    footer_->pack_start(*footer, Gtk::PACK_EXPAND_WIDGET);
-    footer_->show_all();
+    footerHolder_->pack_start(*footer, Gtk::PACK_EXPAND_WIDGET);
+    footerHolder_->show_all();
   }
 
-  ProviderContainer& container_;
-  std::optional<ProductCategory> existing_;
-  DialogHandle<bool> dialog_;
   std::shared_ptr<FormControl<std::string>> name_;
   std::shared_ptr<FormGroup> form_;
-  std::shared_ptr<DirtyTracker> tracker_;
-  Gtk::Box* footer_ = nullptr;
+  Gtk::Box* footerHolder_ = nullptr;
   int iconCode_ = 0;
   Argb colour_ = 0;
   bool saving_ = false;
@@ -150,10 +142,7 @@ void showProductCategoryFormDialog(Gtk::Widget& context, ProviderContainer& cont
                                    std::optional<ProductCategory> existing) {
   const auto l10n = currentL10n();
   const std::string title(existing ? l10n->sEditarCategoria() : l10n->sNuevaCategoria());
-  auto ignored = showTarvexDialog<bool>(context, [&](const DialogHandle<bool>& handle) -> Gtk::Widget* {
-    auto* body = Gtk::make_managed<ProductCategoryForm>(container, std::move(existing), handle);
-    return makeGuardedFormDialog(*body, body->tracker(), body->footer(), title, std::nullopt);
-  });
+  showFormDialog<ProductCategoryForm>(context, title, std::nullopt, container, existing);
 }
 
 ProductCategoriesView::ProductCategoriesView(ProviderContainer& container)
@@ -225,20 +214,9 @@ void ProductCategoriesView::confirmDelete(const ProductCategory& category) {
   const auto l10n = currentL10n();
   ProviderContainer* owner = &container_;
   const std::string id = category.id;
-  showBinaryDialog(*this, BinaryDialogOptions{
-                              .title = std::string(l10n->sEliminarCategoria()),
-                              .message = l10n->sEliminarCategoriaArg0LosProductos(category.name),
-                              .onPositive =
-                                  [this, owner, id](const DialogHandle<bool>& dialog) {
-                                    scope_.spawn([](ProviderContainer* c, std::string categoryId,
-                                                    DialogHandle<bool> handle) -> Task<void> {
-                                      auto removing = deleteProductCategory(*c, std::move(categoryId));
-                                      co_await std::move(removing);
-                                      handle.close();
-                                    }(owner, id, dialog));
-                                  },
-                              .isDestructive = true,
-                              .positiveButton = std::string(l10n->commonDelete())});
+  confirmDeletion(*this, scope_, std::string(l10n->sEliminarCategoria()),
+                  l10n->sEliminarCategoriaArg0LosProductos(category.name),
+                  [owner, id] { return deleteProductCategory(*owner, id); });
 }
 
 }  // namespace tarvex

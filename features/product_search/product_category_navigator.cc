@@ -18,6 +18,7 @@
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/kit/follow_into.h"
+#include "features/common/layout/margins.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/theme/own_colour_css.h"
 #include "presentation/icons/icon_codes.h"
@@ -159,10 +160,7 @@ int ProductCategoryNavigator::panelWidth() const {
 Gtk::Widget* ProductCategoryNavigator::makeHeader() {
   const auto l10n = currentL10n();
   header_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  header_->set_margin_start(12);
-  header_->set_margin_end(8);
-  header_->set_margin_top(8);
-  header_->set_margin_bottom(8);
+  setMargins(*header_, {.start = 12, .end = 8, .top = 8, .bottom = 8});
   headerTitle_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   auto* icon = Gtk::make_managed<IconGlyph>(IconCodes::category, 32);
   addCategoryClass(*icon, "category-panel-title-icon");

@@ -11,6 +11,7 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/images/entity_images.h"
 #include "features/common/kit/accessible_name.h"
+#include "features/common/layout/buttons.h"
 #include "features/common/layout/chips.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/formatting/currency_formatter.h"
@@ -49,15 +50,8 @@ Gtk::Label* productTileLabel(const std::string& text, const char* cssClass, cons
 
 Gtk::Button* productTileAction(int icon, const char* cssClass, const std::string& name, const std::string& tooltip,
                                std::function<void()> onPressed) {
-  auto* button = Gtk::make_managed<Gtk::Button>();
-  button->add(*Gtk::make_managed<IconGlyph>(icon, 18));
-  button->set_relief(Gtk::RELIEF_NONE);
-  button->set_focus_on_click(false);
-  button->set_name(name);
-  button->set_tooltip_text(tooltip);
-  setAccessibleName(*button, tooltip);
-  button->get_style_context()->add_class("product-tile-action");
-  button->get_style_context()->add_class(cssClass);
+  auto* button = flatIconButton(icon, name, tooltip,
+                                {.classes = {"product-tile-action", cssClass}, .centred = false, .focusOnClick = false});
   button->signal_clicked().connect(std::move(onPressed));
   return button;
 }

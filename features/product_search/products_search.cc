@@ -23,6 +23,8 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/layout/buttons.h"
+#include "features/common/table/export_menu_button.h"
 #include "features/common/table/sortable_table_view.h"
 #include "features/common/table/table_export_action.h"
 #include "features/common/theme/component_css.h"
@@ -50,16 +52,8 @@ const ComponentCss productsSearchCss("products-search", R"(
 )");
 
 Gtk::Button* productSearchFieldButton(int icon, const std::string& name, const std::string& tooltip) {
-  auto* button = Gtk::make_managed<Gtk::Button>();
-  button->add(*Gtk::make_managed<IconGlyph>(icon, 20));
-  button->set_relief(Gtk::RELIEF_NONE);
-  button->set_focus_on_click(false);
-  button->set_name(name);
-  button->set_tooltip_text(tooltip);
-  setAccessibleName(*button, tooltip);
-  button->set_valign(Gtk::ALIGN_CENTER);
-  button->get_style_context()->add_class("products-search-field-button");
-  return button;
+  return flatIconButton(icon, name, tooltip,
+                        {.size = 20, .classes = {"products-search-field-button"}, .focusOnClick = false});
 }
 
 Task<void> scanIntoSearchField(WidgetLiveness alive, Gtk::Widget* context, Gtk::Entry* field) {
@@ -118,46 +112,10 @@ ProductsSearch::ProductsSearch(ProviderContainer& container, std::string searchK
   fieldRow->pack_start(*field_, Gtk::PACK_EXPAND_WIDGET);
 
   if (options_.showExportMenu) {
-    exportButton_ = Gtk::make_managed<Gtk::MenuButton>();
-    exportButton_->set_name("product-search-export");
-    exportButton_->set_tooltip_text(std::string(l10n->commonExport()));
-    exportButton_->set_relief(Gtk::RELIEF_NONE);
+    exportButton_ =
+        makeExportMenuButton("product-search-export", 20, [this](TableExportFormat format) { exportAs(format); });
     exportButton_->set_valign(Gtk::ALIGN_CENTER);
     exportButton_->get_style_context()->add_class("products-search-field-button");
-    exportButton_->add(*Gtk::make_managed<IconGlyph>(IconCodes::download, 20));
-    auto* popover = Gtk::make_managed<Gtk::Popover>(*exportButton_);
-    popover->set_name("product-search-export-menu");
-    auto* items = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-    struct Item {
-      TableExportFormat format;
-      const char* name;
-      int icon;
-      std::string label;
-    };
-    const Item list[] = {
-        {TableExportFormat::xls, "product-search-export-xls", IconCodes::tableChart, "Excel (.xlsx)"},
-        {TableExportFormat::pdf, "product-search-export-pdf", IconCodes::pictureAsPdf, "PDF (.pdf)"},
-        {TableExportFormat::printPdf, "product-search-export-print", IconCodes::print, std::string(l10n->sImprimir())}};
-    for (const Item& item : list) {
-      auto* button = Gtk::make_managed<Gtk::Button>();
-      button->set_name(item.name);
-      button->set_relief(Gtk::RELIEF_NONE);
-      auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-      line->pack_start(*Gtk::make_managed<IconGlyph>(item.icon, 18), Gtk::PACK_SHRINK);
-      auto* label = Gtk::make_managed<Gtk::Label>(item.label);
-      label->set_xalign(0);
-      line->pack_start(*label, Gtk::PACK_SHRINK);
-      button->add(*line);
-      const TableExportFormat format = item.format;
-      button->signal_clicked().connect([this, popover, format] {
-        popover->popdown();
-        exportAs(format);
-      });
-      items->pack_start(*button, Gtk::PACK_SHRINK);
-    }
-    items->show_all();
-    popover->add(*items);
-    exportButton_->set_popover(*popover);
     fieldRow->pack_start(*exportButton_, Gtk::PACK_SHRINK);
   }
 

@@ -15,6 +15,7 @@
 #include "features/common/forms/tarvex_number_input.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/layout/containers.h"
+#include "features/common/layout/margins.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/inventory/inventory_item_search_field.h"
@@ -48,10 +49,7 @@ UpsertProductIngredientsForm::UpsertProductIngredientsForm(ProviderContainer& co
   searchHolder_->pack_start(*spinner, Gtk::PACK_SHRINK);
   pack_start(*searchHolder_, Gtk::PACK_SHRINK);
   lines_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  lines_->set_margin_start(8);
-  lines_->set_margin_end(8);
-  lines_->set_margin_top(8);
-  lines_->set_margin_bottom(8);
+  setMargins(*lines_, 8);
   pack_start(*Gtk::make_managed<TarvexOutlinerContainer>(*lines_), Gtk::PACK_SHRINK);
   states_ = form_->stream().listen([this](const ProductFormState& state) {
     if (state.recipeVersion != shownVersion_) rebuildLines();

@@ -20,12 +20,12 @@
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
+#include "features/common/images/picture_form_guard.h"
 #include "features/common/popover/field_with_info.h"
 #include "features/common/kit/step_failure.h"
 #include "features/common/forms/form_dialog.h"
 #include "features/common/forms/tarvex_number_input.h"
 #include "features/common/forms/tarvex_text_input.h"
-#include "features/common/forms/unsaved_changes_guard.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/images/entity_images.h"
 #include "features/common/images/image_picker.h"
@@ -421,29 +421,7 @@ void showUpsertProductView(Gtk::Widget& context, ProviderContainer& container, U
   const std::string subtitle(editing ? l10n->sModificaLosDatosDelProducto() : l10n->sCompletaLosDatosDelNuevoProducto());
   auto ignored = showTarvexDialog<bool>(context, [&](const DialogHandle<bool>& handle) -> Gtk::Widget* {
     auto* body = Gtk::make_managed<UpsertProductBody>(container, std::move(args), handle);
-    std::weak_ptr<ProductFormNotifier> form = body->form();
-    auto* guard = Gtk::make_managed<UnsavedChangesGuard>(
-        [form] {
-          auto held = form.lock();
-          return held && held->tracker()->isDirty();
-        },
-        *body);
-    Gtk::Widget* content = guard;
-    if (productId) {
-      // The stored pictures, once: they fill an empty list without counting as an edit.
-      content = Gtk::make_managed<EntityImagesPrefill>(
-          container, EntityType::product, *productId,
-          [form] {
-            auto held = form.lock();
-            if (!held) return true;
-            const auto& images = held->control<std::vector<PlatformImage>>(ProductFormNotifier::kImages)->value();
-            return images && !images->empty();
-          },
-          [form](std::vector<PlatformImage> images) {
-            if (auto held = form.lock()) held->prefillImages(std::move(images));
-          },
-          *guard);
-    }
+    Gtk::Widget* content = guardPictureForm(container, EntityType::product, productId, body->form(), *body);
     return makeResponsiveDialog(title, subtitle, *content, &body->footerHolder(), DialogSize::large, true);
   });
 }

@@ -4,7 +4,9 @@
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
 
+#include <exception>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/async/spawn.h"
@@ -18,6 +20,7 @@
 #include "features/common/forms/unsaved_changes_guard.h"
 #include "features/common/overlay/root_overlay.h"
 #include "features/common/snackbar/show_snackbar.h"
+#include "presentation/errors/friendly_error_message.h"
 #include "presentation/forms/dirty_tracker.h"
 #include "presentation/forms/form_group.h"
 #include "presentation/icons/icon_codes.h"
@@ -85,16 +88,15 @@ class PasswordBody : public Gtk::Box {
       co_await std::move(change);
     } catch (const OperationCancelled&) {
       throw;
-    } catch (const AppException& refused) {
-      // One's own wrong password goes to the app-wide notice.
-      if (own_) {
-        container_.read(notificationProvider.notifier())->notify(refused);
-      } else if (Gtk::Widget* mounted = liveness.mounted()) {
-        showErrorSnackbar(*mounted, std::nullopt, std::current_exception());
-      }
-      co_return;
     } catch (...) {
-      if (Gtk::Widget* mounted = liveness.mounted()) showErrorSnackbar(*mounted, std::nullopt, std::current_exception());
+      const std::exception_ptr error = std::current_exception();
+      // One's own wrong password, or another refusal, goes to the app-wide notice.
+      const std::optional<AppException> refused = own_ ? shownAppException(error) : std::nullopt;
+      if (refused) {
+        container_.read(notificationProvider.notifier())->notify(*refused);
+      } else if (Gtk::Widget* mounted = liveness.mounted()) {
+        showErrorSnackbar(*mounted, std::nullopt, error);
+      }
       co_return;
     }
     Gtk::Widget* mounted = liveness.mounted();

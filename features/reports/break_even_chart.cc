@@ -6,7 +6,6 @@
 #include "core/l10n/app_localizations.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/theme/component_css.h"
-#include "features/reports/report_chart_legends.h"
 #include "features/reports/report_charts.h"
 #include "features/reports/report_icons.h"
 #include "features/reports/report_tab_parts.h"
@@ -41,26 +40,13 @@ Gtk::Widget* breakEvenStrip(const BreakEvenStatus& status, const ReportChartColo
 BreakEvenChart::BreakEvenChart(const AsyncValue<std::vector<BreakEvenRow>>& rows)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0) {
   set_name("break-even-chart");
-  const auto l10n = currentL10n();
-  pack_start(*figureOr(rows, std::string(l10n->sErrorAlCargarDatos()), 280,
-                       [&l10n](const std::vector<BreakEvenRow>& data) -> Gtk::Widget* {
-                         if (auto empty = breakEvenEmptyMessage(data, *l10n)) return reportChartMessage(*empty, 280);
-                         auto shared = std::make_shared<const std::vector<BreakEvenRow>>(data);
-                         const ReportChartColours colours = themeChartColours();
-                         std::shared_ptr<const AppLocalizations> names = currentL10n();
-                         auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-                         body->pack_start(*reportLineChart(
-                                              static_cast<int>(data.size()),
-                                              [shared, colours, names](double minX, double maxX) {
-                                                return breakEvenChartData(*shared, minX, maxX, colours, *names);
-                                              },
-                                              std::nullopt, 200),
-                                          Gtk::PACK_SHRINK);
-                         body->pack_start(*Gtk::make_managed<ReportChartLegend>(breakEvenLegend(colours, *l10n)),
-                                          Gtk::PACK_SHRINK);
-                         body->pack_start(*breakEvenStrip(breakEvenStatus(data, *l10n), colours), Gtk::PACK_SHRINK);
-                         return body;
-                       }),
+  pack_start(*dailyLineFigure(rows, 280, 200, breakEvenEmptyMessage, breakEvenChartData,
+                              [](Gtk::Widget& chart, const std::vector<BreakEvenRow>& data,
+                                 const ReportChartColours& colours) {
+                                const auto l10n = currentL10n();
+                                return chartOverLegend(chart, breakEvenLegend(colours, *l10n), 8,
+                                                       breakEvenStrip(breakEvenStatus(data, *l10n), colours));
+                              }),
              Gtk::PACK_SHRINK);
 }
 

@@ -11,6 +11,7 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/layout/placeholders.h"
+#include "features/common/layout/scrolled_column.h"
 #include "features/common/theme/component_css.h"
 #include "features/reports/report_icons.h"
 #include "presentation/reports/recommendations_provider.h"
@@ -83,12 +84,7 @@ Gtk::Widget* card(const Recommendation& r) {
 
 RecommendationsView::RecommendationsView(ProviderContainer& container) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0) {
   set_name("recommendations");
-  auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
-  scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  column_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  column_->set_border_width(16);
-  scroll->add(*column_);
-  pack_start(*scroll, Gtk::PACK_EXPAND_WIDGET);
+  column_ = packScrolledColumn(*this, 0, 16);
   subscription_ = container.listen(
       recommendationsProvider, [this](const AsyncValue<std::vector<Recommendation>>& list) { render(list); }, {}, true);
   show_all();

@@ -9,6 +9,7 @@
 #include "features/common/filters/report_filters_bar.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/layout/placeholders.h"
+#include "features/common/layout/scrolled_column.h"
 #include "presentation/reports/reports_date_range.h"
 
 namespace tarvex {
@@ -24,13 +25,8 @@ ReportFigureTab::ReportFigureTab(ProviderContainer& container, std::string name)
         owner->read(reportsDateRangeProvider.notifier())->set(std::move(range));
       }});
   pack_start(*bar_, Gtk::PACK_SHRINK);
-  auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
-  scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  column_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
+  column_ = packScrolledColumn(*this, 16, 4);
   column_->set_name(name_ + "-body");
-  column_->set_border_width(4);
-  scroll->add(*column_);
-  pack_start(*scroll, Gtk::PACK_EXPAND_WIDGET);
   subscriptions_ += container_.listen(reportsDateRangeProvider, [this](const ReportDateRange& range) {
     bar_->setRange(range);
   });

@@ -7,7 +7,6 @@
 #include "core/l10n/app_localizations.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/theme/component_css.h"
-#include "features/reports/report_chart_legends.h"
 #include "features/reports/report_charts.h"
 #include "features/reports/report_icons.h"
 #include "features/reports/report_tab_parts.h"
@@ -49,44 +48,22 @@ Gtk::Widget* projectionTrendStrip(ProviderContainer& container, const Projection
 ReportSalesTrendChart::ReportSalesTrendChart(const AsyncValue<std::vector<SalesDayTotal>>& trend)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0) {
   set_name("sales-trend-chart");
-  const auto l10n = currentL10n();
-  pack_start(*figureOr(trend, std::string(l10n->sErrorAlCargarDatos()), 200,
-                       [&l10n](const std::vector<SalesDayTotal>& rows) -> Gtk::Widget* {
-                         if (auto empty = salesTrendEmptyMessage(rows, *l10n)) return reportChartMessage(*empty, 200);
-                         auto shared = std::make_shared<const std::vector<SalesDayTotal>>(rows);
-                         const ReportChartColours colours = themeChartColours();
-                         return reportLineChart(
-                             static_cast<int>(rows.size()),
-                             [shared, colours](double minX, double maxX) {
-                               return salesTrendChart(*shared, minX, maxX, colours);
-                             },
-                             std::nullopt, 220);
-                       }),
+  pack_start(*dailyLineFigure(
+                 trend, 200, 220, salesTrendEmptyMessage,
+                 [](const std::vector<SalesDayTotal>& rows, double minX, double maxX, const ReportChartColours& colours,
+                    const AppLocalizations&) { return salesTrendChart(rows, minX, maxX, colours); },
+                 [](Gtk::Widget& chart, const auto&, const auto&) -> Gtk::Widget* { return &chart; }),
              Gtk::PACK_SHRINK);
 }
 
 ProfitTrendChart::ProfitTrendChart(const AsyncValue<std::vector<ProfitDayTotal>>& trend)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0) {
   set_name("profit-trend-chart");
-  const auto l10n = currentL10n();
-  pack_start(*figureOr(trend, std::string(l10n->sErrorAlCargarDatos()), 260,
-                       [&l10n](const std::vector<ProfitDayTotal>& rows) -> Gtk::Widget* {
-                         if (auto empty = profitTrendEmptyMessage(rows, *l10n)) return reportChartMessage(*empty, 260);
-                         auto shared = std::make_shared<const std::vector<ProfitDayTotal>>(rows);
-                         const ReportChartColours colours = themeChartColours();
-                         std::shared_ptr<const AppLocalizations> names = currentL10n();
-                         auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-                         body->pack_start(*reportLineChart(
-                                              static_cast<int>(rows.size()),
-                                              [shared, colours, names](double minX, double maxX) {
-                                                return profitTrendChart(*shared, minX, maxX, colours, *names);
-                                              },
-                                              std::nullopt, 220),
-                                          Gtk::PACK_SHRINK);
-                         body->pack_start(*Gtk::make_managed<ReportChartLegend>(profitTrendLegend(colours, *l10n)),
-                                          Gtk::PACK_SHRINK);
-                         return body;
-                       }),
+  pack_start(*dailyLineFigure(trend, 260, 220, profitTrendEmptyMessage, profitTrendChart,
+                              [](Gtk::Widget& chart, const std::vector<ProfitDayTotal>&,
+                                 const ReportChartColours& colours) {
+                                return chartOverLegend(chart, profitTrendLegend(colours, *currentL10n()), 8);
+                              }),
              Gtk::PACK_SHRINK);
 }
 
@@ -105,19 +82,15 @@ ProjectionChart::ProjectionChart(ProviderContainer& container, const AsyncValue<
                   if (auto empty = projectionBodyEmptyMessage(*points, *l10n)) return reportChartMessage(*empty, 280);
                   const ReportChartColours colours = themeChartColours();
                   std::shared_ptr<const AppLocalizations> names = currentL10n();
-                  auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
-                  body->pack_start(*reportLineChart(
-                                       static_cast<int>(points->size()),
-                                       [points, colours, names](double minX, double maxX) {
-                                         return projectionChart(*points, minX, maxX, colours, *names);
-                                       },
-                                       std::nullopt, 200),
-                                   Gtk::PACK_SHRINK);
-                  body->pack_start(*Gtk::make_managed<ReportChartLegend>(projectionLegend(colours, *l10n)),
-                                   Gtk::PACK_SHRINK);
-                  body->pack_start(*projectionTrendStrip(container, projectionTrend(p, *points, colours, *l10n), colours),
-                                   Gtk::PACK_SHRINK);
-                  return body;
+                  Gtk::Widget* chart = reportLineChart(
+                      static_cast<int>(points->size()),
+                      [points, colours, names](double minX, double maxX) {
+                        return projectionChart(*points, minX, maxX, colours, *names);
+                      },
+                      std::nullopt, 200);
+                  return chartOverLegend(
+                      *chart, projectionLegend(colours, *l10n), 6,
+                      projectionTrendStrip(container, projectionTrend(p, *points, colours, *l10n), colours));
                 }),
       Gtk::PACK_SHRINK);
 }

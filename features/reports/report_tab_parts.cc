@@ -11,6 +11,7 @@
 #include "features/common/kpi/responsive_kpi_grid.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/theme/own_colour_css.h"
+#include "features/reports/report_chart_legends.h"
 #include "presentation/formatting/currency_formatter.h"
 #include "presentation/theme/theme_tokens.h"
 
@@ -28,6 +29,15 @@ Gtk::Widget* reportLineChart(int count, std::function<LineChartData(double, doub
   auto* chart = Gtk::make_managed<ZoomableLineChart>(count, std::move(build), count, ChartInsets{0, 16, 8, 0});
   chart->set_size_request(-1, height);
   return chart;
+}
+
+Gtk::Widget* chartOverLegend(Gtk::Widget& chart, const std::vector<ChartLegendEntry>& legend, int spacing,
+                             Gtk::Widget* below) {
+  auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, spacing);
+  body->pack_start(chart, Gtk::PACK_SHRINK);
+  body->pack_start(*Gtk::make_managed<ReportChartLegend>(legend), Gtk::PACK_SHRINK);
+  if (below != nullptr) body->pack_start(*below, Gtk::PACK_SHRINK);
+  return body;
 }
 
 ReportChartColours themeChartColours() {

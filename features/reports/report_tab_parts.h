@@ -3,10 +3,12 @@
 // Pieces the figure tabs share: a row of figure tiles, the line charts over
 // a figure and the ranked bar lists.
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/l10n/app_localizations.h"
 #include "core/providers/async_value.h"
 #include "features/common/kpi/kpi_card.h"
 #include "features/reports/report_widgets.h"
@@ -46,6 +48,33 @@ Gtk::Widget* figureOr(const AsyncValue<T>& figure, const std::string& errorText,
   if (figure.isLoading()) return reportChartLoading(height);
   if (figure.hasError()) return reportChartMessage(errorText, height);
   return body(figure.value());
+}
+
+/// `chart` over its legend, spaced by `spacing`, and `below` under them when given.
+Gtk::Widget* chartOverLegend(Gtk::Widget& chart, const std::vector<ChartLegendEntry>& legend, int spacing,
+                             Gtk::Widget* below = nullptr);
+
+/// The figure of a day-by-day line chart in a box of `frameHeight`: loading,
+/// the error, `emptyMessage(rows, l10n)` when it gives a text, or the chart of
+/// `chartHeight` drawn by `chart(rows, minX, maxX, colours, l10n)`, which
+/// `frame(chart, rows, colours)` places (with its legend) and returns.
+template <class Row, class Empty, class Chart, class Frame>
+Gtk::Widget* dailyLineFigure(const AsyncValue<std::vector<Row>>& rows, int frameHeight, int chartHeight,
+                             Empty emptyMessage, Chart chart, Frame frame) {
+  std::shared_ptr<const AppLocalizations> l10n = currentL10n();
+  return figureOr(rows, std::string(l10n->sErrorAlCargarDatos()), frameHeight,
+                  [&](const std::vector<Row>& data) -> Gtk::Widget* {
+                    if (auto empty = emptyMessage(data, *l10n)) return reportChartMessage(*empty, frameHeight);
+                    auto shared = std::make_shared<const std::vector<Row>>(data);
+                    const ReportChartColours colours = themeChartColours();
+                    Gtk::Widget* line = reportLineChart(
+                        static_cast<int>(data.size()),
+                        [shared, colours, l10n, chart](double minX, double maxX) {
+                          return chart(*shared, minX, maxX, colours, *l10n);
+                        },
+                        std::nullopt, chartHeight);
+                    return frame(*line, data, colours);
+                  });
 }
 
 }  // namespace tarvex

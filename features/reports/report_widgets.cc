@@ -30,6 +30,19 @@ box.report-chart-description { background-color: alpha(@primary_container, 0.15)
 .report-count-pill { background-color: alpha(@primary, 0.1); border-radius: 10px; padding: 2px 8px; font-weight: 700; color: @primary; }
 )");
 
+// A chart card's icon and title; an ellipsized title gives up its width.
+Gtk::Box* reportCardHead(const std::string& title, int icon, bool ellipsize) {
+  auto* head = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  auto* glyph = Gtk::make_managed<IconGlyph>(icon, 20);
+  glyph->get_style_context()->add_class("report-chart-card-icon");
+  head->pack_start(*glyph, Gtk::PACK_SHRINK);
+  auto* titleLabel = cardListLabel(title, "report-chart-title");
+  applyTextStyle(*titleLabel, TextStyle::titleMedium);
+  if (ellipsize) titleLabel->set_ellipsize(Pango::ELLIPSIZE_END);
+  head->pack_start(*titleLabel, Gtk::PACK_EXPAND_WIDGET);
+  return head;
+}
+
 }  // namespace
 
 ReportSectionHeader::ReportSectionHeader(int icon, const std::string& title, const std::string& subtitle)
@@ -52,15 +65,7 @@ ReportChartCard::ReportChartCard(const std::string& title, int icon, const std::
                                  Gtk::Widget& child)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 10) {
   get_style_context()->add_class("report-chart-card");
-  auto* head = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  auto* glyph = Gtk::make_managed<IconGlyph>(icon, 20);
-  glyph->get_style_context()->add_class("report-chart-card-icon");
-  head->pack_start(*glyph, Gtk::PACK_SHRINK);
-  auto* titleLabel = cardListLabel(title, "report-chart-title");
-  applyTextStyle(*titleLabel, TextStyle::titleMedium);
-  titleLabel->set_ellipsize(Pango::ELLIPSIZE_END);
-  head->pack_start(*titleLabel, Gtk::PACK_EXPAND_WIDGET);
-  pack_start(*head, Gtk::PACK_SHRINK);
+  pack_start(*reportCardHead(title, icon, true), Gtk::PACK_SHRINK);
   auto* about = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
   about->get_style_context()->add_class("report-chart-description");
   about->pack_start(*Gtk::make_managed<IconGlyph>(reportIcon("info_outline"), 14), Gtk::PACK_SHRINK);
@@ -104,13 +109,7 @@ Gtk::Widget* reportChartLoading(int height) { return runningSpinner({}, 32, heig
 Gtk::Box* reportListCard(const std::string& title, int icon, std::size_t count) {
   auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
   card->get_style_context()->add_class("report-chart-card");
-  auto* head = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  auto* glyph = Gtk::make_managed<IconGlyph>(icon, 20);
-  glyph->get_style_context()->add_class("report-chart-card-icon");
-  head->pack_start(*glyph, Gtk::PACK_SHRINK);
-  auto* titleLabel = cardListLabel(title, "report-chart-title");
-  applyTextStyle(*titleLabel, TextStyle::titleMedium);
-  head->pack_start(*titleLabel, Gtk::PACK_EXPAND_WIDGET);
+  Gtk::Box* head = reportCardHead(title, icon, false);
   if (count > 0) head->pack_end(*cardListLabel(std::to_string(count), "report-count-pill"), Gtk::PACK_SHRINK);
   card->pack_start(*head, Gtk::PACK_SHRINK);
   return card;

@@ -15,6 +15,7 @@
 #include "features/common/images/user_avatar.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/layout/brand_gradient.h"
+#include "features/common/layout/margins.h"
 #include "features/common/theme/component_css.h"
 #include "features/root/logout_confirm.h"
 #include "features/root/shell_bar_parts.h"
@@ -184,10 +185,7 @@ Gtk::Button* MobileMenuDrawer::tile(const char* name, const char* icon, const ch
   auto* button = Gtk::make_managed<Gtk::Button>();
   button->set_name(name);
   button->get_style_context()->add_class("tarvex-drawer-tile");
-  button->set_margin_start(12);
-  button->set_margin_end(12);
-  button->set_margin_top(3);
-  button->set_margin_bottom(3);
+  setMargins(*button, {.start = 12, .end = 12, .top = 3, .bottom = 3});
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   auto* image = Gtk::make_managed<Gtk::Image>();
   image->set_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);

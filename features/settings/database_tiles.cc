@@ -91,6 +91,14 @@ void showBusy(Gtk::Stack& trailing, bool busy) {
   trailing.set_visible_child(busy ? "busy" : "button");
 }
 
+// The row shows its indicator while the backup runs `operation`.
+Subscription showBusyDuring(ProviderContainer& container, Gtk::Stack& trailing, BackupOperationState operation) {
+  return container.listen(
+      backupOperationProvider,
+      [&trailing, operation](const BackupOperationState& state) { showBusy(trailing, state == operation); }, {},
+      /*fireImmediately=*/true);
+}
+
 struct RowOutcome {
   std::string failureText;
   std::string successText;
@@ -272,10 +280,7 @@ BackupExportTile::BackupExportTile(ProviderContainer& container) : container_(co
   buildActionRow(*this, IconCodes::save, std::string(l10n->sCrearBackup()),
                  std::string(l10n->sExportaLaBaseDeDatosCompleta()), *trailing_);
   show_all();
-  state_ = container_.listen(
-      backupOperationProvider,
-      [this](const BackupOperationState& state) { showBusy(*trailing_, state == BackupOperationState::exporting); },
-      {}, /*fireImmediately=*/true);
+  state_ = showBusyDuring(container_, *trailing_, BackupOperationState::exporting);
 }
 
 BackupImportTile::BackupImportTile(ProviderContainer& container) : container_(container) {
@@ -286,10 +291,7 @@ BackupImportTile::BackupImportTile(ProviderContainer& container) : container_(co
   buildActionRow(*this, IconCodes::backupRestore, std::string(l10n->sImportarBackup()),
                  std::string(l10n->sRestauraLaBaseDeDatosCompleta()), *trailing_);
   show_all();
-  state_ = container_.listen(
-      backupOperationProvider,
-      [this](const BackupOperationState& state) { showBusy(*trailing_, state == BackupOperationState::importing); },
-      {}, /*fireImmediately=*/true);
+  state_ = showBusyDuring(container_, *trailing_, BackupOperationState::importing);
   clientMode_ = container_.listen(
       backupIsClientModeProvider, [this](const bool& isClient) { isClient_ = isClient; }, {},
       /*fireImmediately=*/true);

@@ -1,17 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "features/stocks/stocks_view.h"
 
-#include "core/l10n/app_localizations.h"
-#include "presentation/stocks/stocks_tabs.h"
+#include "features/common/layout/section_hubs.h"
 
 namespace tarvex {
 
 StocksView::StocksView(ProviderContainer& container, RoutePageFactory pageFactory, ShellHooks hooks)
-    : SectionHubPage(container,
-                     SectionHubOptions{.name = "stocks-page",
-                                       .title = std::string(currentL10n()->sInventario()),
-                                       .icon = stocksSectionIcon,
-                                       .tabs = stocksTabs()},
-                     std::move(pageFactory), std::move(hooks)) {}
+    : SectionHubPage(container, sectionHubOptions(SectionHub::stocks), std::move(pageFactory), std::move(hooks)) {}
 
 }  // namespace tarvex

@@ -12,6 +12,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "core/utils/uuid.h"
+#include "features/common/dialogs/deletion_confirmation.h"
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/forms/entry_text_source.h"
@@ -183,6 +184,11 @@ void showSupplierDetails(Gtk::Widget& context, ProviderContainer& container, con
       DialogSize::small);
 }
 
+Task<void> deleteSupplier(ProviderContainer& container, std::string id) {
+  auto removing = container.read(supplierRepositoryProvider)->deleteById(std::move(id));
+  co_await std::move(removing);
+}
+
 }  // namespace
 
 void showSupplierDialog(Gtk::Widget& context, ProviderContainer& container, std::optional<Supplier> supplier) {
@@ -299,21 +305,9 @@ void SuppliersView::confirmDelete(const Supplier& supplier) {
   const auto l10n = currentL10n();
   ProviderContainer* owner = &container_;
   const std::string id = supplier.id;
-  showBinaryDialog(*this, BinaryDialogOptions{
-                              .title = std::string(l10n->sEliminarProveedor()),
-                              .message = l10n->sEliminarAName(supplier.name),
-                              .onPositive =
-                                  [this, owner, id](const DialogHandle<bool>& dialog) {
-                                    scope_.spawn([](ProviderContainer* c, std::string supplierId,
-                                                    DialogHandle<bool> handle) -> Task<void> {
-                                      auto removing = c->read(supplierRepositoryProvider)->deleteById(std::move(supplierId));
-                                      co_await std::move(removing);
-                                      handle.close();
-                                    }(owner, id, dialog));
-                                  },
-                              .isDestructive = true,
-                              .positiveButton = std::string(l10n->commonDelete()),
-                              .positiveIcon = IconCodes::deleteOutline});
+  confirmDeletion(
+      *this, scope_, std::string(l10n->sEliminarProveedor()), l10n->sEliminarAName(supplier.name),
+      [owner, id] { return deleteSupplier(*owner, id); }, IconCodes::deleteOutline);
 }
 
 }  // namespace tarvex

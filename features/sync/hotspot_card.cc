@@ -15,6 +15,7 @@
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/kit/step_failure.h"
+#include "features/common/layout/buttons.h"
 #include "features/common/layout/chips.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/snackbar/show_snackbar.h"
@@ -33,15 +34,8 @@ const ComponentCss hotspotCardCss("hotspot-card", R"(
 )");
 
 Gtk::Button* newIconButton(const std::string& name, int icon, const std::string& tooltip, const char* kind = nullptr) {
-  auto* button = Gtk::make_managed<Gtk::Button>();
-  button->set_name(name);
-  button->set_relief(Gtk::RELIEF_NONE);
-  button->set_tooltip_text(tooltip);
-  setAccessibleName(*button, tooltip);
-  button->get_style_context()->add_class("hotspot-icon-button");
-  if (kind) button->get_style_context()->add_class(kind);
-  auto* glyph = Gtk::make_managed<IconGlyph>(icon, 20);
-  button->add(*glyph);
+  auto* button =
+      flatIconButton(icon, name, tooltip, {.size = 20, .classes = {"hotspot-icon-button", kind}, .centred = false});
   button->show_all();
   return button;
 }

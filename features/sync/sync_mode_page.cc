@@ -15,6 +15,7 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/layout/buttons.h"
 #include "features/common/layout/chips.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/common/theme/component_css.h"
@@ -41,14 +42,8 @@ const ComponentCss syncModeCss("sync-mode", R"(
 )");
 
 Gtk::Button* newCardButton(const std::string& name, int icon, const std::string& tooltip, const char* kind) {
-  auto* button = Gtk::make_managed<Gtk::Button>();
-  button->set_name(name);
-  button->set_relief(Gtk::RELIEF_NONE);
-  button->set_tooltip_text(tooltip);
-  setAccessibleName(*button, tooltip);
-  button->get_style_context()->add_class("sync-mode-button");
-  button->get_style_context()->add_class(kind);
-  button->add(*Gtk::make_managed<IconGlyph>(icon, 20));
+  auto* button =
+      flatIconButton(icon, name, tooltip, {.size = 20, .classes = {"sync-mode-button", kind}, .centred = false});
   button->show_all();
   return button;
 }

@@ -20,6 +20,7 @@
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/forms/tarvex_text_input.h"
 #include "features/common/forms/form_dialog.h"
+#include "features/common/forms/record_form.h"
 #include "features/common/forms/active_switch_row.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/icons/look_pickers.h"
@@ -127,14 +128,10 @@ class TaxDateField : public Gtk::Button {
   Gtk::Calendar* calendar_ = nullptr;
 };
 
-class TaxForm : public Gtk::Box, public FormDialogParts {
+class TaxForm : public RecordForm<Tax> {
  public:
   TaxForm(ProviderContainer& container, std::optional<Tax> existing, DialogHandle<bool> dialog)
-      : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16),
-        container_(container),
-        existing_(std::move(existing)),
-        dialog_(std::move(dialog)) {
-    set_name("tax-form");
+      : RecordForm(container, std::move(existing), std::move(dialog), "tax-form") {
     const auto l10n = currentL10n();
     draft_.isActive = existing_ ? existing_->isActive : true;
     draft_.startDate = existing_ ? existing_->startDate : std::nullopt;
@@ -243,9 +240,6 @@ class TaxForm : public Gtk::Box, public FormDialogParts {
     co_await std::move(saving);
   }
 
-  ProviderContainer& container_;
-  std::optional<Tax> existing_;
-  DialogHandle<bool> dialog_;
   TaxDraft draft_;
   std::shared_ptr<FormControl<std::string>> name_;
   std::shared_ptr<FormControl<std::string>> rate_;

@@ -15,6 +15,7 @@
 #include "features/common/kit/follow_into.h"
 #include "features/common/kpi/kpi_tile.h"
 #include "features/common/kpi/responsive_kpi_grid.h"
+#include "features/common/layout/buttons.h"
 #include "features/common/layout/chips.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/table/record_list_page.h"
@@ -52,12 +53,7 @@ Gtk::Label* transactionsText(const std::string& text, float xalign = 0) {
 }
 
 Gtk::Button* transactionsAction(int icon, const std::string& name, const std::string& tooltip) {
-  auto* button = Gtk::make_managed<Gtk::Button>();
-  button->add(*Gtk::make_managed<IconGlyph>(icon, 18));
-  button->set_relief(Gtk::RELIEF_NONE);
-  button->set_name(name);
-  button->set_tooltip_text(tooltip);
-  return button;
+  return flatIconButton(icon, name, tooltip, {.centred = false});
 }
 
 Gtk::Widget* transactionPaymentChip(const std::string& stored, const std::vector<PaymentMethodModel>& methods) {

@@ -21,6 +21,7 @@
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
+#include "features/common/forms/enum_combo_box.h"
 #include "features/common/forms/tarvex_text_input.h"
 #include "features/common/forms/unsaved_changes_guard.h"
 #include "features/common/kit/clear_children.h"
@@ -73,13 +74,8 @@ class UserFormBody : public Gtk::Box {
     auto* roleLabel = Gtk::make_managed<Gtk::Label>(std::string(l10n->sRol()));
     roleLabel->set_xalign(0);
     roleLabel->get_style_context()->add_class("user-form-field-label");
-    roles_ = Gtk::make_managed<Gtk::ComboBoxText>();
-    roles_->set_name("user-form-role");
-    for (const UserRole role : kRoles) roles_->append(std::string(enumName(role)), label(role));
-    if (const auto role = model_->role()) roles_->set_active_id(std::string(enumName(*role)));
-    roles_->signal_changed().connect([this] {
-      if (const auto role = enumByName<UserRole>(std::string(roles_->get_active_id()))) model_->chooseRole(*role);
-    });
+    roles_ = enumComboBox<UserRole>("user-form-role", kRoles, model_->role(),
+                                    [this](UserRole role) { model_->chooseRole(role); });
     roleBox->pack_start(*roleLabel, Gtk::PACK_SHRINK);
     roleBox->pack_start(*roles_, Gtk::PACK_SHRINK);
     pack_start(*roleBox, Gtk::PACK_SHRINK);

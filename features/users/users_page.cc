@@ -25,6 +25,7 @@
 #include "features/common/kit/step_failure.h"
 #include "features/common/layout/buttons.h"
 #include "features/common/layout/chips.h"
+#include "features/common/layout/margins.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
 #include "features/profile/password_dialogs.h"
@@ -71,15 +72,7 @@ Gtk::Label* styledLabel(const std::string& text, const char* cssClass, const std
 }
 
 Gtk::Button* iconButton(int icon, const std::string& name, const char* cssClass, const std::string& tooltip) {
-  auto* button = Gtk::make_managed<Gtk::Button>();
-  button->add(*Gtk::make_managed<IconGlyph>(icon, 20));
-  button->set_relief(Gtk::RELIEF_NONE);
-  button->set_name(name);
-  button->set_tooltip_text(tooltip);
-  setAccessibleName(*button, tooltip);
-  button->get_style_context()->add_class(cssClass);
-  button->set_valign(Gtk::ALIGN_CENTER);
-  return button;
+  return flatIconButton(icon, name, tooltip, {.size = 20, .classes = {cssClass}});
 }
 
 }  // namespace
@@ -95,10 +88,7 @@ UsersPage::UsersPage(ProviderContainer& container)
   search_->set_placeholder_text(std::string(l10n->sBuscarUsuarios()));
   search_->set_icon_from_icon_name("edit-find-symbolic", Gtk::ENTRY_ICON_PRIMARY);
   search_->set_icon_from_icon_name("edit-clear-symbolic", Gtk::ENTRY_ICON_SECONDARY);
-  search_->set_margin_start(8);
-  search_->set_margin_end(8);
-  search_->set_margin_top(8);
-  search_->set_margin_bottom(8);
+  setMargins(*search_, 8);
   search_->signal_changed().connect(
       [this] { container_.read(usersSearchQueryProvider.notifier())->set(std::string(search_->get_text())); });
   search_->signal_icon_release().connect([this](Gtk::EntryIconPosition position, const GdkEventButton*) {

@@ -14,6 +14,7 @@
 #include "features/common/kit/follow_into.h"
 #include "features/common/layout/chips.h"
 #include "features/common/layout/placeholders.h"
+#include "features/common/layout/scrolled_column.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/icons/icon_codes.h"
 #include "presentation/working_turns_history/turn_summary.h"
@@ -80,12 +81,7 @@ Gtk::Widget* turnMovementRow(Gtk::Widget& leading, const TurnRowTexts& texts, co
 TurnMovementsTab::TurnMovementsTab(ProviderContainer& container, std::string turnId)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), container_(container) {
   set_name("turn-movements");
-  auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
-  scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  column_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
-  column_->set_border_width(12);
-  scroll->add(*column_);
-  pack_start(*scroll, Gtk::PACK_EXPAND_WIDGET);
+  column_ = packScrolledColumn(*this, 6, 12);
   const auto follow = [this](const auto& provider, auto& into) {
     subscriptions_ += followInto(container_, provider, into, [this] { render(); });
   };

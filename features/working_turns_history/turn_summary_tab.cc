@@ -12,6 +12,7 @@
 #include "features/common/kit/clear_children.h"
 #include "features/common/kit/follow_into.h"
 #include "features/common/layout/placeholders.h"
+#include "features/common/layout/scrolled_column.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/icons/icon_codes.h"
 #include "presentation/working_turn/close_turn_report.h"
@@ -153,12 +154,7 @@ void TurnHeroBar::render() {
 TurnSummaryTab::TurnSummaryTab(ProviderContainer& container, const std::string& turnId)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), container_(container) {
   set_name("turn-summary");
-  auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
-  scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  column_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  column_->set_border_width(12);
-  scroll->add(*column_);
-  pack_start(*scroll, Gtk::PACK_EXPAND_WIDGET);
+  column_ = packScrolledColumn(*this, 8, 12);
   subscriptions_ += followLastValue(container_, closeTurnReportProvider(turnId), report_, [this] { render(); });
   subscriptions_ += followValueInto(container_, turnSalesByMethodProvider(turnId), counts_, [this] { render(); });
   subscriptions_ += container_.listen(

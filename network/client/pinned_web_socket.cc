@@ -10,6 +10,7 @@
 #include "core/errors/timeout_error.h"
 #include "network/client/call_cancellable.h"
 #include "network/client/tcp_no_delay.h"
+#include "network/sync/soup_debug_messages.h"
 
 namespace tarvex {
 namespace {
@@ -58,6 +59,7 @@ Task<std::shared_ptr<PinnedWebSocket>> PinnedWebSocket::open(std::string url, st
   auto opening = std::make_shared<Opening>();
   CertificatePinCheck pinCheck(message.get(), pin);
   sendWithoutDelay(message.get());
+  dropUnwantedSoupDebugMessages();
 
   CallCancellable cancellable(outer, *clock, options.connectTimeout);
   cancellable.cancelOnStop(co_await currentStopToken());

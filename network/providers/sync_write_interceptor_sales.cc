@@ -142,11 +142,8 @@ Task<void> SyncWriteInterceptor::syncSaleReturn(std::vector<ReturnedLine> lines,
       stored = co_await std::move(reading);
     }
     if (stored) {
-      Json lineData{{"id", stored->id},         {"saleId", stored->saleId}, {"productId", orNull(stored->productId)},
-                    {"quantity", stored->quantity}, {"price", stored->price},   {"total", stored->total},
-                    {"returnedQuantity", stored->returnedQuantity}};
-      auto updating = route(Operation::make(OperationType::update, "saleItem", stored->id, std::move(lineData)),
-                            std::nullopt);
+      auto updating =
+          route(Operation::make(OperationType::update, "saleItem", stored->id, stored->toWire()), std::nullopt);
       co_await std::move(updating);
     }
   }
@@ -157,10 +154,10 @@ Task<void> SyncWriteInterceptor::syncSaleReturn(std::vector<ReturnedLine> lines,
     auto readingSale = db->salesDao().getSaleById(saleId);
     storedSale = co_await std::move(readingSale);
   }
+  // The line and the sale as stored: the replicas read a whole row, as from
+  // a terminal's return.
   if (const std::optional<Sale>& stored = storedSale) {
-    auto updating = route(Operation::make(OperationType::update, "sale", saleId,
-                                          Json{{"id", saleId}, {"returnedTotal", stored->returnedTotal}}),
-                          std::nullopt);
+    auto updating = route(Operation::make(OperationType::update, "sale", saleId, stored->toWire()), std::nullopt);
     co_await std::move(updating);
   }
 }

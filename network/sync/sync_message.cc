@@ -90,9 +90,9 @@ void appendOrNull(std::string& out, const std::optional<Integer>& value) {
 // written by `writePayload`: the payload's tree is never copied into a
 // message tree only to be dumped.
 template <class WritePayload>
-std::string encodeAround(const SyncMessageV2& message, WritePayload writePayload) {
+std::string encodeAround(const SyncMessageV2& message, WritePayload writePayload, std::size_t payloadSize = 0) {
   std::string out;
-  out.reserve(320);
+  out.reserve(320 + payloadSize);
   out += "{\"id\":";
   appendText(out, message.id);
   out += ",\"type\":";
@@ -338,7 +338,7 @@ std::string SyncMessageV2::encodeChangeEvent(std::string_view commandType, std::
     out += ",\"data\":";
     out += dataText;
     out += '}';
-  });
+  }, dataText.size() + entityId.size() + 48);
 }
 
 SyncMessageV2 SyncMessageV2::fromJson(const Json& json) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/pos/cart_hooks.h"
 
+#include "core/l10n/refusal.h"
 #include "core/providers/provider_container.h"
 #include "presentation/notifications/notification_notifier.h"
 #include "presentation/pos/cart_providers.h"
@@ -18,7 +19,10 @@ Override applicationInventoryHooks() {
             [container](std::exception_ptr error) {
               container->read(notificationProvider.notifier())->notifyCaught(error, StackTrace{});
             },
-        .notify = [container](const AppException& e) { container->read(notificationProvider.notifier())->notify(e); },
+        .notifyRefusal =
+            [container](const Refusal& refusal) {
+              container->read(notificationProvider.notifier())->notifyCaught(std::make_exception_ptr(refusal), StackTrace{});
+            },
         .refreshProductInCart =
             [container](const ProductViewModel& product) {
               if (container->isBuilt(cartProvider)) container->read(cartProvider.notifier())->refreshProductInCart(product);

@@ -31,11 +31,11 @@ OtherPasswordInput checkOtherPasswordInput(const std::string& next, const std::s
 /// empty" in another user's.
 std::optional<std::string> passwordInputProblemText(PasswordInputProblem problem, bool ownPassword);
 
-/// AppException::invalidCredentials when the current password does not
-/// verify; nothing is then changed.
+/// Refusal invalidCredentials when the current password does not verify;
+/// nothing is then changed.
 Task<void> changeOwnPassword(ProviderContainer& container, std::string userId, std::string current,
                              std::string next);
-/// Needs a signed-in administrator (AppException::unauthorized otherwise).
+/// Needs a signed-in administrator (Refusal unauthorized otherwise).
 Task<void> changeOtherUsersPassword(ProviderContainer& container, std::string userId, std::string password);
 
 }  // namespace tarvex

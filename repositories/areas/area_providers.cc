@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "core/l10n/app_exception.h"
 #include "core/utils/uuid.h"
 #include "data/types/date_time.h"
 #include "network/sync/command_result.h"
@@ -14,31 +13,21 @@
 namespace tarvex {
 namespace {
 
-AppException wrapped() { return toAppException(std::current_exception(), AppExceptionWrap::wrapAll); }
-
 void invalidateLists(ProviderContainer& container) {
   container.invalidate(getActiveAreasProvider);
   container.invalidate(getAreasProvider);
 }
 
 Task<std::vector<Area>> allAreas(Ref ref) {
-  try {
-    std::shared_ptr<AreasRepository> areas = ref.watch(areasRepositoryProvider);
-    auto read = areas->getAll();
-    co_return co_await std::move(read);
-  } catch (...) {
-    throw wrapped();
-  }
+  std::shared_ptr<AreasRepository> areas = ref.watch(areasRepositoryProvider);
+  auto read = areas->getAll();
+  co_return co_await std::move(read);
 }
 
 Task<std::vector<Area>> activeAreas(Ref ref) {
-  try {
-    std::shared_ptr<AreasRepository> areas = ref.watch(areasRepositoryProvider);
-    auto read = areas->getActiveAreas();
-    co_return co_await std::move(read);
-  } catch (...) {
-    throw wrapped();
-  }
+  std::shared_ptr<AreasRepository> areas = ref.watch(areasRepositoryProvider);
+  auto read = areas->getActiveAreas();
+  co_return co_await std::move(read);
 }
 
 }  // namespace
@@ -49,56 +38,44 @@ const StreamProvider<std::vector<Area>> watchAreasProvider(
     [](Ref& ref) { return ref.watch(areasRepositoryProvider)->watchAll(); }, {.name = "watchAreasProvider"});
 
 Task<void> createArea(ProviderContainer& container, AreaFields fields) {
-  try {
-    std::shared_ptr<AreasRepository> areas = container.read(areasRepositoryProvider);
-    const DateTime now = DateTime::now();
-    Area area{.id = generateUuid(),
-              .name = std::move(fields.name),
-              .description = std::move(fields.description),
-              .iconCode = fields.iconCode,
-              .colorValue = fields.colorValue,
-              .active = fields.active,
-              .createdAt = now,
-              .updatedAt = now};
-    auto create = areas->create(std::move(area));
-    throwIfFailed(co_await std::move(create));
-    invalidateLists(container);
-  } catch (...) {
-    throw wrapped();
-  }
+  std::shared_ptr<AreasRepository> areas = container.read(areasRepositoryProvider);
+  const DateTime now = DateTime::now();
+  Area area{.id = generateUuid(),
+            .name = std::move(fields.name),
+            .description = std::move(fields.description),
+            .iconCode = fields.iconCode,
+            .colorValue = fields.colorValue,
+            .active = fields.active,
+            .createdAt = now,
+            .updatedAt = now};
+  auto create = areas->create(std::move(area));
+  throwIfFailed(co_await std::move(create));
+  invalidateLists(container);
 }
 
 Task<void> updateArea(ProviderContainer& container, std::string areaId, AreaFields fields) {
-  try {
-    std::shared_ptr<AreasRepository> areas = container.read(areasRepositoryProvider);
-    auto read = areas->getById(std::move(areaId));
-    std::optional<Area> area = co_await std::move(read);
-    if (!area) co_return;
-    area->name = std::move(fields.name);
-    area->description = std::move(fields.description);
-    area->iconCode = fields.iconCode;
-    area->colorValue = fields.colorValue;
-    area->active = fields.active;
-    area->updatedAt = DateTime::now();
-    auto update = areas->update(std::move(*area));
-    throwIfFailed(co_await std::move(update));
-    invalidateLists(container);
-  } catch (...) {
-    throw wrapped();
-  }
+  std::shared_ptr<AreasRepository> areas = container.read(areasRepositoryProvider);
+  auto read = areas->getById(std::move(areaId));
+  std::optional<Area> area = co_await std::move(read);
+  if (!area) co_return;
+  area->name = std::move(fields.name);
+  area->description = std::move(fields.description);
+  area->iconCode = fields.iconCode;
+  area->colorValue = fields.colorValue;
+  area->active = fields.active;
+  area->updatedAt = DateTime::now();
+  auto update = areas->update(std::move(*area));
+  throwIfFailed(co_await std::move(update));
+  invalidateLists(container);
 }
 
 Task<void> deleteArea(ProviderContainer& container, std::string areaId,
                       std::function<void(const std::string& areaId)> clearFromCarts) {
-  try {
-    std::shared_ptr<AreasRepository> areas = container.read(areasRepositoryProvider);
-    auto remove = areas->deleteById(areaId);
-    throwIfFailed(co_await std::move(remove));
-    invalidateLists(container);
-    if (clearFromCarts) clearFromCarts(areaId);
-  } catch (...) {
-    throw wrapped();
-  }
+  std::shared_ptr<AreasRepository> areas = container.read(areasRepositoryProvider);
+  auto remove = areas->deleteById(areaId);
+  throwIfFailed(co_await std::move(remove));
+  invalidateLists(container);
+  if (clearFromCarts) clearFromCarts(areaId);
 }
 
 }  // namespace tarvex

@@ -3,9 +3,9 @@
 
 // The areas that screens list and edit. The lists and the stream follow the
 // areas repository (a change of mode rebuilds them); the two lists are
-// computed once and kept until an operation below invalidates them. Every
-// failure of the lists and the operations becomes AppException::unknown
-// holding the error, and nothing after the failing step runs.
+// computed once and kept until an operation below invalidates them. A
+// failure of the lists and the operations is raised as it came (a refused
+// write as its Refusal), and nothing after the failing step runs.
 
 #include <cstdint>
 #include <functional>

@@ -6,8 +6,6 @@
 #include <optional>
 #include <utility>
 
-#include "core/async/cancellation.h"
-#include "core/l10n/app_exception.h"
 #include "repositories/comandas/comanda_service.h"
 #include "repositories/comandas/comandas_repository_provider.h"
 
@@ -15,20 +13,14 @@ namespace tarvex {
 namespace {
 
 Task<void> advance(ProviderContainer& container, std::string comandaId, std::optional<ComandaStatus> status) {
-  try {
-    std::shared_ptr<ComandasRepository> repository = container.read(comandasRepositoryProvider);
-    std::optional<Comanda> comanda = co_await repository->getById(comandaId);
-    if (!comanda) co_return;
-    std::shared_ptr<ComandaService> service = container.read(comandaServiceProvider);
-    if (status) {
-      co_await service->advanceStatus(std::move(*comanda), *status);
-    } else {
-      co_await service->deliverComanda(std::move(*comanda));
-    }
-  } catch (const OperationCancelled&) {
-    throw;
-  } catch (...) {
-    throw toAppException(std::current_exception(), AppExceptionWrap::wrapAll);
+  std::shared_ptr<ComandasRepository> repository = container.read(comandasRepositoryProvider);
+  std::optional<Comanda> comanda = co_await repository->getById(comandaId);
+  if (!comanda) co_return;
+  std::shared_ptr<ComandaService> service = container.read(comandaServiceProvider);
+  if (status) {
+    co_await service->advanceStatus(std::move(*comanda), *status);
+  } else {
+    co_await service->deliverComanda(std::move(*comanda));
   }
 }
 

@@ -3,8 +3,7 @@
 
 // What a kitchen-order card runs to advance its order: each finds the order
 // through the kitchen-order repository and asks the kitchen-order service to
-// move it. Every failure, an AppException included, comes back wrapped as
-// AppException::unknown.
+// move it. A failure is raised as it came: a refused move as its Refusal.
 
 #include <string>
 
@@ -15,11 +14,9 @@
 namespace tarvex {
 
 /// Delivers the order; an order that no longer exists is no error.
-/// @throw AppException (unknown) wrapping whatever failed
 Task<void> deliverComanda(ProviderContainer& container, std::string comandaId);
 
 /// Moves the order to `status`; an order that no longer exists is no error.
-/// @throw AppException (unknown) wrapping whatever failed
 Task<void> updateComandaStatus(ProviderContainer& container, std::string comandaId, ComandaStatus status);
 
 }  // namespace tarvex

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "repositories/ingredients/ingredient_mutations.h"
 
-#include "core/l10n/app_localizations.h"
 #include "core/l10n/refusal.h"
 #include "core/utils/uuid.h"
 #include "core/values/value_type.h"
@@ -63,15 +62,14 @@ Task<void> updateIngredient(Ref ref, std::shared_ptr<const UpdateIngredientArgs>
 }
 
 Task<void> deleteIngredient(Ref ref, std::shared_ptr<const std::string> ingredientId,
-                            std::function<void(const AppException&)> notify) {
+                            std::function<void(const Refusal&)> notifyRefusal) {
   const std::string id = *ingredientId;
   std::shared_ptr<IngredientsDao> localIngredients = ref.read(ingredientsDaoProvider);
   std::shared_ptr<IngredientRepository> ingredients = ref.read(ingredientRepositoryProvider);
   const std::optional<Refusal> reason = co_await localIngredients->getIngredientInUseReason(id);
   if (reason) {
-    AppException inUse = AppException::entityInUse(reason->message(*currentL10n()));
-    if (notify) notify(inUse);
-    throw inUse;
+    if (notifyRefusal) notifyRefusal(*reason);
+    throw *reason;
   }
   const CommandResult result = co_await ingredients->deleteById(id);
   throwIfFailed(result);
@@ -116,7 +114,7 @@ const Family<FutureProvider<MutationDone>, std::string> deleteIngredientProvider
     [](Ref ref, std::string id) -> Task<MutationDone> {
       Subscription hold = ref.keepAlive();
       InventoryMutationHooks hooks = ref.read(inventoryMutationHooksProvider);
-      Task<void> work = deleteIngredient(ref, std::make_shared<const std::string>(std::move(id)), hooks.notify);
+      Task<void> work = deleteIngredient(ref, std::make_shared<const std::string>(std::move(id)), hooks.notifyRefusal);
       co_return co_await detail::guardInventoryMutation(std::move(work), std::move(hooks));
     },
     {.autoDispose = true, .name = "deleteIngredientProvider"});

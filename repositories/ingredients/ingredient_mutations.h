@@ -2,8 +2,8 @@
 #pragma once
 
 // The saves and deletes of the ingredient editor, through the repository of
-// the current mode; they raise only AppException (see
-// InventoryMutationHooks for what they publish).
+// the current mode; they raise what failed as it came, a Refusal for a rule
+// (see InventoryMutationHooks for what they publish).
 
 #include <cstddef>
 #include <functional>
@@ -40,11 +40,10 @@ struct UpdateIngredientArgs {
 };
 
 extern const Family<FutureProvider<MutationDone>, IngredientFormValues> createIngredientProvider;
-/// An ingredient deleted meanwhile is refused (Refusal ingredientDeleted,
-/// raised as AppException::custom).
+/// An ingredient deleted meanwhile is refused (Refusal ingredientDeleted).
 extern const Family<FutureProvider<MutationDone>, UpdateIngredientArgs> updateIngredientProvider;
-/// Refuses, published and raised as AppException::entityInUse, while a
-/// recipe uses the ingredient (asked of this device's database).
+/// Refuses, published and raised as its in-use Refusal, while a recipe uses
+/// the ingredient (asked of this device's database).
 extern const Family<FutureProvider<MutationDone>, std::string> deleteIngredientProvider;
 
 }  // namespace tarvex

@@ -2,6 +2,7 @@
 #include "repositories/inventory/inventory_mutation_hooks.h"
 
 #include "core/async/cancellation.h"
+#include "core/l10n/refusal.h"
 
 namespace tarvex {
 
@@ -11,15 +12,16 @@ const Provider<InventoryMutationHooks> inventoryMutationHooksProvider([](Ref&) {
 namespace detail {
 
 Task<MutationDone> guardInventoryMutation(Task<void> work, InventoryMutationHooks hooks) {
-  std::exception_ptr failure;
   try {
     co_await std::move(work);
   } catch (const OperationCancelled&) {
     throw;
+  } catch (const Refusal&) {
+    throw;
   } catch (...) {
-    failure = std::current_exception();
+    if (hooks.notifyCaught) hooks.notifyCaught(std::current_exception());
+    throw;
   }
-  if (failure) throw toAppException(failure, AppExceptionWrap::passAndPublish, {.publish = hooks.notifyCaught});
   co_return MutationDone{};
 }
 

@@ -3,7 +3,6 @@
 
 #include <map>
 
-#include "core/l10n/app_localizations.h"
 #include "core/l10n/refusal.h"
 #include "core/l10n/best_effort.h"
 #include "core/utils/uuid.h"
@@ -103,15 +102,14 @@ Task<void> updateProduct(Ref ref, std::shared_ptr<const UpdateProductArgs> form,
 }
 
 Task<void> deleteProduct(ProviderContainer* container, std::shared_ptr<const std::string> id,
-                         std::function<void(const AppException&)> notify) {
+                         std::function<void(const Refusal&)> notifyRefusal) {
   const std::string productId = *id;
   std::shared_ptr<ProductsDao> localProducts = container->read(productsDaoProvider);
   std::shared_ptr<ProductRepository> products = container->read(productRepositoryProvider);
   const std::optional<Refusal> reason = co_await localProducts->getProductInUseReason(productId);
   if (reason) {
-    AppException inUse = AppException::entityInUse(reason->message(*currentL10n()));
-    if (notify) notify(inUse);
-    throw inUse;
+    if (notifyRefusal) notifyRefusal(*reason);
+    throw *reason;
   }
   const CommandResult result = co_await products->deleteById(productId);
   throwIfFailed(result);
@@ -162,7 +160,7 @@ const Family<FutureProvider<MutationDone>, UpdateProductArgs> updateProductProvi
 
 Task<void> deleteProductItem(ProviderContainer& container, std::string productId) {
   InventoryMutationHooks hooks = container.read(inventoryMutationHooksProvider);
-  Task<void> work = deleteProduct(&container, std::make_shared<const std::string>(std::move(productId)), hooks.notify);
+  Task<void> work = deleteProduct(&container, std::make_shared<const std::string>(std::move(productId)), hooks.notifyRefusal);
   co_await detail::guardInventoryMutation(std::move(work), std::move(hooks));
 }
 

@@ -3,8 +3,8 @@
 
 // The saves and deletes of the product editor: each builds the row from the
 // form's values, writes it through the repository of the current mode, keeps
-// the recipe in step with the form and raises only AppException (see
-// InventoryMutationHooks for what they publish). The product and its recipe
+// the recipe in step with the form and raises what failed as it came, a
+// Refusal for a rule (see InventoryMutationHooks for what they publish). The product and its recipe
 // are one write (createWithRecipe, updateWithRecipe): a failure stores
 // neither, so a retry stores no duplicate.
 
@@ -57,12 +57,12 @@ struct UpdateProductArgs {
 /// Creates a product under a new id, then its recipe lines.
 extern const Family<FutureProvider<MutationDone>, ProductFormValues> createProductProvider;
 /// Updates the product and brings its recipe in step; a product deleted
-/// meanwhile is refused (Refusal productDeleted, raised as AppException::custom).
+/// meanwhile is refused (Refusal productDeleted).
 extern const Family<FutureProvider<MutationDone>, UpdateProductArgs> updateProductProvider;
 
-/// The product list's delete: refuses, published and raised as
-/// AppException::entityInUse, while a cart or kitchen-order line holds the
-/// product (asked of this device's database).
+/// The product list's delete: refuses, published and raised as its in-use
+/// Refusal, while a cart or kitchen-order line holds the product (asked of
+/// this device's database).
 Task<void> deleteProductItem(ProviderContainer& container, std::string productId);
 
 }  // namespace tarvex

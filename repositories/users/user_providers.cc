@@ -9,8 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/l10n/app_exception.h"
-#include "core/l10n/app_localizations.h"
+#include "core/async/cancellation.h"
 #include "core/l10n/refusal.h"
 #include "core/utils/app_logger.h"
 #include "core/utils/uuid.h"
@@ -26,22 +25,18 @@ namespace {
 
 bool isAdministrator(const std::optional<UserViewModel>& user) { return user && user->role == UserRole::admin; }
 
-// Refusals of the user rules pass as their own text; an administrator found
-// by the first administrator's set-up is a plain lack of right. The device's
-// administrator rule is met before any write by the rules above, so its
-// refusal here is unexpected, as any other error: logged, the unknown case.
-AppException userFailure(std::exception_ptr error, std::string_view operation) {
+// Called inside a catch: a refusal of the user rules is the user's to read;
+// any other error is unexpected and logged before it travels on.
+void logUnexpected(std::string_view operation) {
   try {
-    std::rethrow_exception(error);
-  } catch (const Refusal& refusal) {
-    if (refusal.kind() == RefusalKind::administratorExists) return AppException::unauthorized();
-    if (refusal.kind() == RefusalKind::protectedRecordsAdminOnly) {
-      AppLogger::error(std::string(operation) + " failed: " + refusal.what());
-      return AppException::unknown();
-    }
+    throw;
+  } catch (const Refusal&) {
+  } catch (const OperationCancelled&) {
+  } catch (const std::exception& error) {
+    AppLogger::error(std::string(operation) + " failed: " + error.what());
   } catch (...) {
+    AppLogger::error(std::string(operation) + " failed: Unknown error");
   }
-  return toAppException(error, AppExceptionWrap::passAndLog, {.operation = operation});
 }
 
 Task<bool> anotherAdministratorExists(UsersRepository& users, const std::string& userId) {
@@ -50,12 +45,6 @@ Task<bool> anotherAdministratorExists(UsersRepository& users, const std::string&
     if (user.role == UserRole::admin && user.id != userId) co_return true;
   }
   co_return false;
-}
-
-// A refused command says why in the server's own words.
-void throwIfRefused(const CommandResult& result) {
-  if (result.success) return;
-  throw AppException::custom(result.errorMessage.value_or("El servidor rechazó el comando"));
 }
 
 void invalidateUsers(Ref& ref) {
@@ -81,7 +70,8 @@ Task<MutationDone> createUser(Ref ref, CreateUserArgs args) {
     throwIfFailed(co_await std::move(create));
     invalidateUsers(ref);
   } catch (...) {
-    throw userFailure(std::current_exception(), "createUser");
+    logUnexpected("createUser");
+    throw;
   }
   co_return MutationDone{};
 }
@@ -89,6 +79,7 @@ Task<MutationDone> createUser(Ref ref, CreateUserArgs args) {
 Task<MutationDone> updateUser(Ref ref, UpdateUserArgs args) {
   // Held until the work ends, failures included.
   Subscription hold = ref.keepAlive();
+  CommandResult result;
   try {
     const std::optional<UserViewModel> signedIn = ref.read(authProvider);
     if (!isAdministrator(signedIn)) throw Refusal(RefusalKind::unauthorized);
@@ -108,17 +99,21 @@ Task<MutationDone> updateUser(Ref ref, UpdateUserArgs args) {
     changed.role = args.role;
     changed.updatedAt = DateTime::now();
     auto update = users->updateWithAccess(std::move(changed), args.modules, args.areaIds, args.reason);
-    throwIfRefused(co_await std::move(update));
-    invalidateUsers(ref);
+    result = co_await std::move(update);
   } catch (...) {
-    throw userFailure(std::current_exception(), "updateUser");
+    logUnexpected("updateUser");
+    throw;
   }
+  // A command the server refused says why in its own words.
+  throwIfFailed(result);
+  invalidateUsers(ref);
   co_return MutationDone{};
 }
 
 Task<MutationDone> deleteUser(Ref ref, DeleteUserArgs args) {
   // Held until the work ends, failures included.
   Subscription hold = ref.keepAlive();
+  CommandResult result;
   try {
     const std::string& userId = args.userId;
     const std::optional<UserViewModel> signedIn = ref.read(authProvider);
@@ -131,11 +126,13 @@ Task<MutationDone> deleteUser(Ref ref, DeleteUserArgs args) {
       if (!co_await std::move(others)) throw Refusal(RefusalKind::lastAdministrator);
     }
     auto remove = users->deleteById(userId, args.reason);
-    throwIfRefused(co_await std::move(remove));
-    invalidateUsers(ref);
+    result = co_await std::move(remove);
   } catch (...) {
-    throw userFailure(std::current_exception(), "deleteUser");
+    logUnexpected("deleteUser");
+    throw;
   }
+  throwIfFailed(result);
+  invalidateUsers(ref);
   co_return MutationDone{};
 }
 
@@ -146,7 +143,8 @@ Task<MutationDone> changePassword(Ref ref, ChangePasswordArgs args) {
     auto change = users->changePassword(args.userId, args.newPassword);
     co_await std::move(change);
   } catch (...) {
-    throw userFailure(std::current_exception(), "changePassword");
+    logUnexpected("changePassword");
+    throw;
   }
   co_return MutationDone{};
 }
@@ -154,27 +152,23 @@ Task<MutationDone> changePassword(Ref ref, ChangePasswordArgs args) {
 Task<MutationDone> changeOwnPassword(Ref ref, ChangeOwnPasswordArgs args) {
   std::shared_ptr<UsersRepository> users = ref.read(usersRepositoryProvider);
   auto change = users->changeOwnPassword(args.userId, args.currentPassword, args.newPassword);
-  if (!co_await std::move(change)) throw AppException::invalidCredentials();
+  if (!co_await std::move(change)) throw Refusal(RefusalKind::invalidCredentials);
   co_return MutationDone{};
 }
 
 Task<std::vector<UserViewModel>> getUsers(Ref ref) {
-  try {
-    std::shared_ptr<UsersRepository> users = ref.watch(usersRepositoryProvider);
-    auto list = users->getUsersWithModules();
-    std::vector<UserViewModel> models;
-    for (UserWithModules& entry : co_await std::move(list)) {
-      auto areas = users->getAreasForUser(entry.user.id);
-      std::vector<std::string> areaIds;
-      for (const Area& area : co_await std::move(areas)) areaIds.push_back(area.id);
-      // The list shows no pictures.
-      entry.user.avatarPath = std::nullopt;
-      models.push_back(UserViewModel::fromUser(entry.user, std::move(entry.modules), std::move(areaIds)));
-    }
-    co_return models;
-  } catch (...) {
-    throw toAppException(std::current_exception(), AppExceptionWrap::wrapAll);
+  std::shared_ptr<UsersRepository> users = ref.watch(usersRepositoryProvider);
+  auto list = users->getUsersWithModules();
+  std::vector<UserViewModel> models;
+  for (UserWithModules& entry : co_await std::move(list)) {
+    auto areas = users->getAreasForUser(entry.user.id);
+    std::vector<std::string> areaIds;
+    for (const Area& area : co_await std::move(areas)) areaIds.push_back(area.id);
+    // The list shows no pictures.
+    entry.user.avatarPath = std::nullopt;
+    models.push_back(UserViewModel::fromUser(entry.user, std::move(entry.modules), std::move(areaIds)));
   }
+  co_return models;
 }
 
 const ProviderOptions kOperation{.autoDispose = true};

@@ -6,9 +6,10 @@
 //
 // A screen runs an operation by awaiting its future for one argument set:
 //   co_await firstResult(container, deleteUserProvider(id));
-// Failures arrive as AppException. Create, update, delete and the
-// administrator's password change let an AppException pass and log any other
-// error as "<operation> failed: ...", raising the unknown case in its place.
+// Failures arrive as they came: a rule's as its Refusal, a server's refused
+// command as throwIfFailed raises it. Create, update, delete and the
+// administrator's password change log any other error as
+// "<operation> failed: ..." before it travels on.
 
 #include <optional>
 #include <string>
@@ -93,26 +94,25 @@ struct ChangeOwnPasswordArgs {
 
 /// Creates a user with its modules and areas. An administrator may always;
 /// anyone else only while no administrator exists (the first administrator's
-/// set-up), checked in the creating transaction: AppException::unauthorized.
+/// set-up), checked in the creating transaction: Refusal administratorExists.
 extern const Family<FutureProvider<MutationDone>, CreateUserArgs> createUserProvider;
 /// An administrator's edit of a user's name, role, modules and areas, written
 /// as one. Nobody demotes himself; one administrator always remains. A
-/// command the server refuses fails with the server's message as
-/// AppException::custom, before anything else is sent.
+/// command the server refuses fails with the server's refusal, before
+/// anything else is sent.
 extern const Family<FutureProvider<MutationDone>, UpdateUserArgs> updateUserProvider;
 /// Nobody deletes himself; the last administrator stays. A command the
-/// server refuses fails with the server's message as AppException::custom.
+/// server refuses fails with the server's refusal.
 extern const Family<FutureProvider<MutationDone>, DeleteUserArgs> deleteUserProvider;
 /// An administrator sets another user's password.
 extern const Family<FutureProvider<MutationDone>, ChangePasswordArgs> changePasswordProvider;
 /// One's own password, the current one checked in the same operation:
-/// AppException::invalidCredentials when it does not verify; other errors
-/// pass unchanged.
+/// Refusal invalidCredentials when it does not verify; other errors pass
+/// unchanged.
 extern const Family<FutureProvider<MutationDone>, ChangeOwnPasswordArgs> changeOwnPasswordProvider;
 
 /// Every user with its modules and area ids, without avatars, newest first;
-/// computed once until a create, update or delete invalidates it. Any error
-/// becomes AppException::unknown holding it.
+/// computed once until a create, update or delete invalidates it.
 extern const FutureProvider<std::vector<UserViewModel>> getUsersProvider;
 /// Every user row of this device's database, newest first, after every change.
 extern const StreamProvider<std::vector<User>> usersStreamProvider;

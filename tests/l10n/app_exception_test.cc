@@ -61,6 +61,7 @@ TEST(AppExceptionTest, WrapStyles) {
 TEST(AppExceptionTest, RefusalsBecomeTheCasesTheUserIsShown) {
   setDefaultLocaleName("es");
   EXPECT_EQ(AppException::fromRefusal(Refusal(RefusalKind::noStock, {std::string("milk")})), AppException::noStock());
+  EXPECT_EQ(AppException::fromRefusal(Refusal(RefusalKind::invalidCredentials)), AppException::invalidCredentials());
   AppException inUse = AppException::fromRefusal(Refusal(RefusalKind::ingredientInRecipe));
   EXPECT_EQ(inUse.kind(), AppExceptionKind::entityInUse);
   EXPECT_EQ(inUse.message(), Refusal(RefusalKind::ingredientInRecipe).what());

@@ -55,4 +55,18 @@ Subscription followLastValue(ProviderContainer& container, const P& provider, st
       {}, true);
 }
 
+/// For an asynchronous value whose screen keeps what it last showed yet
+/// redraws on every change: `into` takes each value; loading and failures
+/// leave it as it was; `changed` runs each time.
+template <class P, class V, class Changed>
+Subscription followKeepingValue(ProviderContainer& container, const P& provider, V& into, Changed changed) {
+  return container.listen(
+      provider,
+      [&into, changed = std::move(changed)](const AsyncValue<V>& value) {
+        if (const V* shown = value.valueOrNull()) into = *shown;
+        changed();
+      },
+      {}, true);
+}
+
 }  // namespace tarvex

@@ -91,13 +91,18 @@ void ResponsiveFloatingButton::on_clicked() {
   if (onPressed_) onPressed_();
 }
 
-Gtk::Button* flatIconButton(int icon, const std::string& name, const std::string& tooltip) {
+Gtk::Button* flatIconButton(int icon, const std::string& name, const std::string& tooltip, FlatIconLook look) {
   auto* button = Gtk::make_managed<Gtk::Button>();
-  button->add(*Gtk::make_managed<IconGlyph>(icon, 18));
+  button->add(*Gtk::make_managed<IconGlyph>(icon, look.size));
   button->set_relief(Gtk::RELIEF_NONE);
+  button->set_focus_on_click(look.focusOnClick);
   button->set_name(name);
   button->set_tooltip_text(tooltip);
-  button->set_valign(Gtk::ALIGN_CENTER);
+  setAccessibleName(*button, tooltip);
+  for (const char* cssClass : look.classes) {
+    if (cssClass != nullptr) button->get_style_context()->add_class(cssClass);
+  }
+  if (look.centred) button->set_valign(Gtk::ALIGN_CENTER);
   return button;
 }
 

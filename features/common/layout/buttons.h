@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtkmm/button.h>
 
@@ -62,9 +63,18 @@ class ResponsiveFloatingButton : public Gtk::Button {
   bool extended_ = false;
 };
 
-/// A flat button named `name` showing `icon` at 18, its tooltip `tooltip`,
-/// centred upright in its line.
-Gtk::Button* flatIconButton(int icon, const std::string& name, const std::string& tooltip);
+struct FlatIconLook {
+  int size = 18;
+  /// The button's own CSS classes; null ones are passed over.
+  std::vector<const char*> classes{};
+  /// Centred upright in its line, else filling its height.
+  bool centred = true;
+  bool focusOnClick = true;
+};
+
+/// A flat button named `name` showing `icon`, its tooltip and accessible name
+/// `tooltip`.
+Gtk::Button* flatIconButton(int icon, const std::string& name, const std::string& tooltip, FlatIconLook look = {});
 
 /// A ResponsiveFloatingButton named `name` laid on `overlay` in its bottom
 /// end corner, 16 from both edges.

@@ -23,6 +23,7 @@
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/table/export_menu_button.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/theme/css_class.h"
 #include "presentation/icons/icon_codes.h"
@@ -269,49 +270,12 @@ void SortableTableView::buildExportButton() {
   exportSlot_->set_size_request(static_cast<int>(TableMetrics::exportButtonWidth),
                                 TableMetrics::resizeHandleHeight);
 
-  exportButton_ = Gtk::make_managed<Gtk::MenuButton>();
-  exportButton_->set_name("table-export");
+  exportButton_ = makeExportMenuButton("table-export", 18, [this](TableExportFormat format) {
+    if (!exporting_) startExport(format);
+  });
   exportButton_->get_style_context()->add_class("tarvex-table-export");
-  exportButton_->set_tooltip_text(std::string(l10n->commonExport()));
+  exportButton_->get_popover()->get_style_context()->add_class("tarvex-table-export-menu");
   exportButton_->set_valign(Gtk::ALIGN_CENTER);
-  exportButton_->set_relief(Gtk::RELIEF_NONE);
-  auto* icon = Gtk::make_managed<IconGlyph>(IconCodes::download, 18);
-  exportButton_->add(*icon);
-
-  auto* popover = Gtk::make_managed<Gtk::Popover>(*exportButton_);
-  popover->set_name("table-export-menu");
-  popover->get_style_context()->add_class("tarvex-table-export-menu");
-  auto* entries = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  struct Entry {
-    TableExportFormat format;
-    const char* name;
-    int icon;
-    std::string label;
-  };
-  const Entry list[] = {{TableExportFormat::xls, "table-export-xls", IconCodes::tableChart, "Excel (.xlsx)"},
-                        {TableExportFormat::pdf, "table-export-pdf", IconCodes::pictureAsPdf, "PDF (.pdf)"},
-                        {TableExportFormat::printPdf, "table-export-print", IconCodes::print,
-                         std::string(l10n->sImprimir())}};
-  for (const Entry& entry : list) {
-    auto* button = Gtk::make_managed<Gtk::Button>();
-    button->set_name(entry.name);
-    button->set_relief(Gtk::RELIEF_NONE);
-    auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    line->pack_start(*Gtk::make_managed<IconGlyph>(entry.icon, 18), Gtk::PACK_SHRINK);
-    auto* label = Gtk::make_managed<Gtk::Label>(entry.label);
-    label->set_xalign(0);
-    line->pack_start(*label, Gtk::PACK_SHRINK);
-    button->add(*line);
-    const TableExportFormat format = entry.format;
-    button->signal_clicked().connect([this, popover, format] {
-      popover->popdown();
-      if (!exporting_) startExport(format);
-    });
-    entries->pack_start(*button, Gtk::PACK_SHRINK);
-  }
-  entries->show_all();
-  popover->add(*entries);
-  exportButton_->set_popover(*popover);
   exportSlot_->pack_start(*exportButton_, Gtk::PACK_SHRINK);
 
   exportProgress_ = Gtk::make_managed<Gtk::Spinner>();

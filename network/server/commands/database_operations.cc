@@ -347,10 +347,16 @@ std::vector<Operation> resolveOps(DatabaseSession& session, const std::vector<En
 }
 
 std::vector<Operation> sortOpsForApply(std::vector<Operation> ops) {
-  std::stable_sort(ops.begin(), ops.end(), [](const Operation& a, const Operation& b) {
-    return applyRank(a.entityType) < applyRank(b.entityType);
-  });
-  return ops;
+  // Each operation's rank is looked up once, not at every comparison.
+  std::vector<std::pair<int, std::size_t>> order;
+  order.reserve(ops.size());
+  for (std::size_t i = 0; i < ops.size(); ++i) order.emplace_back(applyRank(ops[i].entityType), i);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Operation> sorted;
+  sorted.reserve(ops.size());
+  for (const auto& [rank, index] : order) sorted.push_back(std::move(ops[index]));
+  return sorted;
 }
 
 int applyRank(std::string_view entityType) {

@@ -23,6 +23,7 @@
 #include "network/server/transport/shared_listening_socket.h"
 #include "network/server/transport/tls_acceptor.h"
 #include "network/server/transport/websocket_connection.h"
+#include "network/sync/soup_debug_messages.h"
 
 namespace tarvex {
 namespace {
@@ -125,6 +126,7 @@ Task<void> WebSocketServer::start() {
   // The TLS handshakes are ours (tls_acceptor.h): HTTP gets each client only
   // once its handshake has ended, so no close of the server waits for one.
   SoupServer* server = soup_server_new("server-header", "TarvexPOS", nullptr);
+  dropUnwantedSoupDebugMessages();
   try {
     acceptor_ = std::make_unique<TlsAcceptor>(
         socket, certificate_->tlsCertificate(), clock_,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/daos/returns_dao.h"
 #include "network/providers/interceptor_device.h"
 #include "network/providers/sync_client_terminal.h"
 #include "network/sync/sale_wire.h"
@@ -119,6 +120,32 @@ TEST_F(SyncSaleWireTest, ASaleIsLoggedAsItsStoredRowWhicheverDeviceSoldItAndRepl
     EXPECT_EQ(till.text("SELECT group_concat(id || 'x' || quantity) FROM sale_items WHERE sale_id = '" + id + "'"),
               serverText("SELECT group_concat(id || 'x' || quantity) FROM sale_items WHERE sale_id = '" + id + "'"));
   }
+}
+
+TEST_F(SyncSaleWireTest, AReturnOnTheServersTillReachesAReplicaAsWholeRows) {
+  testing::SyncClientTerminal till(folder.path() / "till");
+  till.signInAndLoad({"ws://127.0.0.1:" + std::to_string(*server.holder->port()) + "/ws", "Caja",
+                      *server.holder->certificateFingerprint()},
+                     "ana", "secret");
+  const NewSale coffees = twoCoffees("cash");
+  const std::string saleId = runUntilComplete(server.device.database->salesDao().createSale(coffees));
+  runUntilComplete(server.interceptor()->syncSale(saleId, coffees));
+  const std::string lineId = serverText("SELECT id FROM sale_items WHERE sale_id = '" + saleId + "'");
+
+  const std::string returnId = runUntilComplete(server.device.database->returnsDao().createReturn(
+      saleId, {ReturnItemInput{.saleItemId = lineId, .quantity = 1}}, ReturnReason::other, std::nullopt, "u-ana"));
+  runUntilComplete(server.interceptor()->syncSaleReturn({ReturnedLine{lineId, 1, "p1"}}, std::nullopt,
+                                                         ReturnReason::other, returnId, saleId, 2, "u-ana"));
+  const std::vector<testing::LoggedChange> changes = server.takeChanges();
+  EXPECT_EQ(payloadOf(changes, "update sale " + saleId), storedSale(saleId).toWire());
+
+  const std::int64_t lastSeq = std::stoll(serverText("SELECT MAX(id) FROM sync_logs"));
+  runUntil([&] { return till.settled() && till.holder()->lastAppliedSequence() == lastSeq; }, 5s,
+           "the terminal to catch up");
+  const std::string returned = "SELECT returned_total || '/' || (SELECT returned_quantity FROM sale_items WHERE id = '" +
+                               lineId + "') FROM sales WHERE id = '" + saleId + "'";
+  EXPECT_NE(serverText(returned), "0.0/0");
+  EXPECT_EQ(till.text(returned), serverText(returned));
 }
 
 }  // namespace

@@ -200,7 +200,8 @@ TEST_F(SyncWriteInterceptorSalesTest, ReturnAndEditStockDeltasFollowTheRecipe) {
   EXPECT_EQ(changes[4].data, (Json{{"id", "i1"}, {"stockDelta", 2.0}}));
   EXPECT_EQ(changes[5].data, (Json{{"id", "i2"}, {"stockDelta", 1.0}}));
   EXPECT_EQ(changes[6].data["returnedQuantity"], 1);  // the line as stored
-  EXPECT_EQ(changes[7].data, (Json{{"id", "s1"}, {"returnedTotal", 4.0}}));
+  EXPECT_EQ(changes[7].data["returnedTotal"], 4.0);  // the sale as stored, whole
+  EXPECT_EQ(changes[7].data["workingTurnId"], "t1");
 
   Sale sale{.id = "s1", .total = 4, .paymentMethod = "cash", .workingTurnId = "t1"};
   std::map<std::string, int> change{{"p2", -2}};

@@ -15,6 +15,7 @@
 #include "network/server/support/shop_server_fixture.h"
 #include "network/sync/sync_operation_mode.h"
 #include "presentation/auth/admin_setup_state.h"
+#include "presentation/errors/friendly_error_message.h"
 #include "repositories/users/user_providers.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
@@ -164,11 +165,9 @@ TEST_F(AuthTest, TheFirstAdministratorIsCreatedOnlyWhileNoneExists) {
   // creating transaction itself, with nothing written.
   runUntilComplete(setup.createAdmin("Otro", "clave"));
   EXPECT_EQ(setup.state().kind, AdminSetupState::Kind::error);
-  try {
-    std::rethrow_exception(setup.state().error);
-  } catch (const AppException& e) {
-    EXPECT_EQ(e.kind(), AppExceptionKind::unauthorized);
-  }
+  const std::optional<AppException> shown = shownAppException(setup.state().error);
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(shown->message(), AppException::unauthorized().message());
   EXPECT_EQ(joinedRows(runUntilComplete(database->customSelect("SELECT COUNT(*) FROM users"))), "1\n");
 
   // The new administrator signs in with the name and password as typed.

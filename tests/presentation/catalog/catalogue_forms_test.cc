@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "core/async/spawn.h"
-#include "core/l10n/app_exception.h"
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "data/daos/ingredients_dao.h"
@@ -24,6 +23,7 @@
 #include "data/tables/ingredients.h"
 #include "data/tables/product_categories.h"
 #include "data/tables/products.h"
+#include "presentation/errors/friendly_error_message.h"
 #include "presentation/formatting/stock_quantity_format.h"
 #include "presentation/forms/form_validators.h"
 #include "presentation/ingredients/ingredient_form_model.h"
@@ -271,8 +271,8 @@ TEST_F(CatalogueFormsTest, ADuplicateCodeIsRefusedAndAnEditOfADeletedProductIsAn
   try {
     runUntilComplete(second.save());
     ADD_FAILURE() << "a second product with the code A-1 was saved";
-  } catch (const AppException& e) {
-    EXPECT_EQ(e.message(), "The code A-1 is already in use") << "the trimmed code, named";
+  } catch (...) {
+    EXPECT_EQ(friendlyErrorMessage(*currentL10n(), std::current_exception()), "The code A-1 is already in use") << "the trimmed code, named";
   }
   EXPECT_FALSE(second.state().saving) << "the form stays usable";
   EXPECT_EQ(products().size(), 1u);
@@ -292,8 +292,8 @@ TEST_F(CatalogueFormsTest, ADuplicateCodeIsRefusedAndAnEditOfADeletedProductIsAn
     try {
       runUntilComplete(ingredient.save());
       ADD_FAILURE() << "a second ingredient with the code A-1 was saved";
-    } catch (const AppException& e) {
-      EXPECT_EQ(e.message(), "The code A-1 is already in use");
+    } catch (...) {
+      EXPECT_EQ(friendlyErrorMessage(*currentL10n(), std::current_exception()), "The code A-1 is already in use");
     }
   }
   EXPECT_EQ(runUntilComplete(database->ingredientsDao().getAll()).size(), 1u);
@@ -304,8 +304,8 @@ TEST_F(CatalogueFormsTest, ADuplicateCodeIsRefusedAndAnEditOfADeletedProductIsAn
   try {
     runUntilComplete(editing.save());
     ADD_FAILURE() << "the save of a deleted product succeeded";
-  } catch (const AppException& e) {
-    EXPECT_EQ(e.message(), std::string(currentL10n()->sProductoEliminado()));
+  } catch (...) {
+    EXPECT_EQ(friendlyErrorMessage(*currentL10n(), std::current_exception()), std::string(currentL10n()->sProductoEliminado()));
   }
   EXPECT_TRUE(products().empty());
 }
@@ -347,8 +347,8 @@ TEST_F(CatalogueFormsTest, TheIngredientFormsRulesUnitAndSave) {
   try {
     runUntilComplete(editing.save());
     ADD_FAILURE() << "the save of a deleted ingredient succeeded";
-  } catch (const AppException& e) {
-    EXPECT_EQ(e.message(), std::string(currentL10n()->sItemEliminado()));
+  } catch (...) {
+    EXPECT_EQ(friendlyErrorMessage(*currentL10n(), std::current_exception()), std::string(currentL10n()->sItemEliminado()));
   }
 }
 

@@ -272,7 +272,7 @@ TEST_F(KitchenOrderServiceTest, TheCardsProvidersReachTheServiceThroughTheOverri
     runUntilComplete(deliverComanda(*container, cooking));
     ADD_FAILURE() << "an area worker delivered";
   } catch (const AppException& error) {
-    EXPECT_EQ(error.kind(), AppExceptionKind::unknown);
+    EXPECT_EQ(error.message(), currentL10n()->sNoTienePermisosParaEntregarComandas()) << "the refusal reaches the card";
   }
   EXPECT_EQ(read(cooking).status, ComandaStatus::listo);
 }

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "core/async/spawn.h"
-#include "core/l10n/app_exception.h"
+#include "core/l10n/app_localizations.h"
 #include "data/daos/users_dao.h"
+#include "presentation/errors/friendly_error_message.h"
 #include "presentation/profile/password_change.h"
 #include "presentation/users/user_form_model.h"
 #include "presentation/users/users_search.h"
@@ -48,12 +49,12 @@ Task<void> recordInto(Task<bool> task, std::optional<bool>& result) { result = c
 
 class UserAdministrationTest : public ::testing::Test {
  protected:
-  // The message of the AppException `run` ends with; none on success.
+  // The message a screen shows for the failure `run` ends with; none on success.
   std::optional<std::string> refusalOf(const std::function<Task<void>()>& run) {
     try {
       runUntilComplete(run());
-    } catch (const AppException& e) {
-      return e.message();
+    } catch (...) {
+      return friendlyErrorMessage(*currentL10n(), std::current_exception());
     }
     return std::nullopt;
   }
@@ -205,8 +206,8 @@ TEST_F(UserAdministrationTest, TheRefusalsOfTheUserOperations) {
   f.addUser("a1", UserRole::admin);
   f.addUser("m1", UserRole::manager);
   f.addUser("c1", UserRole::cashier);
-  const std::string unexpected = "Ocurrió un error inesperado";
   const std::string unauthorized = "No autorizado";
+  const std::string protectedRecords = "Solo administrador puede modificar registros protegidos";
   struct Case {
     const char* what;
     std::string actor;
@@ -224,11 +225,11 @@ TEST_F(UserAdministrationTest, TheRefusalsOfTheUserOperations) {
       {"self-demote", "a1", UserRole::admin, update("a1", UserRole::cashier),
        {"No puede demoverse a sí mismo de administrador"}},
       {"last administrator deleted", "m1", UserRole::manager, remove("a1"), {"Debe existir al menos un administrador"}},
-      {"non-admin deletes", "m1", UserRole::manager, remove("c1"), {unexpected, unauthorized}},
-      {"non-admin edits", "m1", UserRole::manager, update("c1", UserRole::waiter), {unexpected, unauthorized}},
-      {"non-admin creates", "m1", UserRole::manager, create, {unexpected, unauthorized}},
+      {"non-admin deletes", "m1", UserRole::manager, remove("c1"), {protectedRecords}},
+      {"non-admin edits", "m1", UserRole::manager, update("c1", UserRole::waiter), {unauthorized}},
+      {"non-admin creates", "m1", UserRole::manager, create, {unauthorized}},
       {"another's password without admin", "m1", UserRole::manager,
-       [](ProviderContainer& c) { return changeOtherUsersPassword(c, "c1", "nueva"); }, {unexpected, unauthorized}},
+       [](ProviderContainer& c) { return changeOtherUsersPassword(c, "c1", "nueva"); }, {unauthorized}},
       {"own password, wrong current one", "c1", UserRole::cashier,
        [](ProviderContainer& c) { return changeOwnPassword(c, "c1", "secret ", "nueva"); }, {"Credenciales inválidas"}},
   };

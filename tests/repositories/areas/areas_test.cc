@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/l10n/app_exception.h"
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/refusal.h"
 #include "network/sync/sync_operation_mode.h"
 #include "repositories/areas/area_providers.h"
 #include "repositories/areas/areas_repository_provider.h"
@@ -54,10 +54,10 @@ class AreasTest : public ::testing::Test {
     return runUntilComplete(firstResult(*f.container, provider));
   }
   template <class F>
-  std::optional<AppException> appFailure(F&& call) {
+  std::optional<Refusal> refusalOf(F&& call) {
     try {
       call();
-    } catch (const AppException& e) {
+    } catch (const Refusal& e) {
       return e;
     }
     return std::nullopt;
@@ -142,12 +142,9 @@ TEST_F(AreasTest, ARefusedDeleteLeavesTheAreaTheListsAndTheCarts) {
   std::vector<std::string> cleared;
   auto clearFromCarts = [&](const std::string& id) { cleared.push_back(id); };
 
-  const std::optional<AppException> refused =
-      appFailure([&] { runUntilComplete(deleteArea(*f.container, "a", clearFromCarts)); });
-  ASSERT_TRUE(refused.has_value());
-  EXPECT_EQ(refused->kind(), AppExceptionKind::unknown);
-  EXPECT_EQ(refused->technicalDetail(),
-            "No se puede eliminar el área porque tiene comandas asociadas. Considere desactivarla en su lugar.");
+  const std::optional<Refusal> refused =
+      refusalOf([&] { runUntilComplete(deleteArea(*f.container, "a", clearFromCarts)); });
+  EXPECT_EQ(refused, Refusal(RefusalKind::areaInUse));
   EXPECT_TRUE(cleared.empty());
   EXPECT_EQ(f.container->buildCount(getAreasProvider), builds);
   EXPECT_TRUE(runUntilComplete(areas()->getById("a")).has_value());
@@ -176,10 +173,8 @@ TEST_F(AreasTest, TheListsAndTheStreamFollowAChangeOfMode) {
 
   f.read(syncModeProvider.notifier())->setClientMode();
   EXPECT_EQ(failureOf([&] { areas(); }), "RemoteQueryManager not available: not connected to server");
-  const std::optional<AppException> inClient =
-      appFailure([&] { runUntilComplete(firstResult(*f.container, getAreasProvider)); });
-  ASSERT_TRUE(inClient.has_value());
-  EXPECT_EQ(inClient->technicalDetail(), "RemoteQueryManager not available: not connected to server");
+  EXPECT_EQ(failureOf([&] { runUntilComplete(firstResult(*f.container, getAreasProvider)); }),
+            "RemoteQueryManager not available: not connected to server");
   f.read(syncModeProvider.notifier())->setLocalMode();
   EXPECT_EQ(listOf(getActiveAreasProvider).size(), 1u);
 }

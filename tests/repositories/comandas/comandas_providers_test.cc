@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The kitchen-order card's operations: the order found through the
-// repository goes to the service; a missing order is no error; every failure
-// comes back as AppException::unknown wrapping it.
+// repository goes to the service; a missing order is no error; a failure
+// comes back as it came.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "core/l10n/app_exception.h"
+#include "core/l10n/refusal.h"
 #include "data/daos/comandas_dao.h"
 #include "data/enums/enum_support.h"
 #include "data/providers/database_providers.h"
@@ -18,6 +18,7 @@
 #include "repositories/comandas/comanda_service.h"
 #include "repositories/comandas/comandas_providers.h"
 #include "repositories/support/repository_fixture.h"
+#include "support/failure_of.h"
 #include "support/main_loop_runner.h"
 
 namespace tarvex::testing {
@@ -45,7 +46,7 @@ class RecordingComandaService final : public ComandaService {
   }
 
   std::vector<std::string> calls;
-  std::optional<AppException> failure;
+  std::optional<Refusal> failure;
 };
 
 class ComandasProvidersTest : public ::testing::Test {
@@ -80,26 +81,22 @@ TEST_F(ComandasProvidersTest, TheFoundOrderGoesToTheServiceAndAMissingOneIsNoErr
   EXPECT_EQ(service->calls, (std::vector<std::string>{"deliver " + orderId, "advance " + orderId + " entregado"}));
 }
 
-TEST_F(ComandasProvidersTest, EveryFailureComesBackWrappedAsUnknown) {
+TEST_F(ComandasProvidersTest, TheServicesRefusalComesBackAsItCame) {
   useService();
-  service->failure = AppException::custom("Solo se pueden entregar comandas listas");
+  const Refusal refused(RefusalKind::invalidStatusTransition, {std::string("pendiente"), std::string("entregado")});
+  service->failure = refused;
+  std::optional<Refusal> caught;
   try {
     runUntilComplete(deliverComanda(*f.container, orderId));
-    FAIL() << "no failure";
-  } catch (const AppException& e) {
-    EXPECT_EQ(e.kind(), AppExceptionKind::unknown);
-    EXPECT_EQ(e.technicalDetail(), "Solo se pueden entregar comandas listas");
+  } catch (const Refusal& e) {
+    caught = e;
   }
+  EXPECT_EQ(caught, refused);
 }
 
-TEST_F(ComandasProvidersTest, WithoutTheServiceTheFailureIsWrappedToo) {
-  try {
-    runUntilComplete(updateComandaStatus(*f.container, orderId, ComandaStatus::entregado));
-    FAIL() << "no failure";
-  } catch (const AppException& e) {
-    EXPECT_EQ(e.kind(), AppExceptionKind::unknown);
-    EXPECT_EQ(e.technicalDetail(), "ComandaService not available");
-  }
+TEST_F(ComandasProvidersTest, WithoutTheServiceItsAbsenceComesBack) {
+  EXPECT_EQ(failureOf([&] { runUntilComplete(updateComandaStatus(*f.container, orderId, ComandaStatus::entregado)); }),
+            "ComandaService not available");
 }
 
 }  // namespace

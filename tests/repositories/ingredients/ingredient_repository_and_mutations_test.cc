@@ -3,6 +3,7 @@
 // and the editor's mutations with their in-use refusal.
 #include <gtest/gtest.h>
 
+#include "core/l10n/app_exception.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/refusal.h"
 #include "repositories/ingredients/ingredient_mutations.h"
@@ -24,7 +25,7 @@ class IngredientsTest : public ::testing::Test {
         syncInterceptorProvider.overrideWithValue(fx.interceptor),
         inventoryMutationHooksProvider.overrideWithValue(InventoryMutationHooks{
             .notifyCaught = [this](std::exception_ptr e) { caught.push_back(e); },
-            .notify = [this](const AppException& e) { notified.push_back(e); }}),
+            .notifyRefusal = [this](const Refusal& r) { notified.push_back(r); }}),
     });
     repo = fx.read(ingredientRepositoryProvider);
   }
@@ -33,21 +34,24 @@ class IngredientsTest : public ::testing::Test {
             .unit = UnitType::l};
   }
   std::optional<Ingredient> stored(const std::string& id) { return runUntilComplete(repo->getById(id)); }
+  // The refusal a mutation raised, or none when it raised another error.
   template <class P>
-  AppException failureOf(const P& provider) {
+  std::optional<Refusal> refusalOf(const P& provider) {
     try {
       runUntilComplete(firstResult(*fx.container, provider));
-    } catch (const AppException& e) {
-      return e;
+    } catch (const Refusal& refusal) {
+      return refusal;
+    } catch (...) {
+      return std::nullopt;
     }
     ADD_FAILURE() << "the mutation did not fail";
-    return AppException::unknown();
+    return std::nullopt;
   }
 
   testing::RepositoryFixture fx;
   std::shared_ptr<IngredientRepository> repo;
   std::vector<std::exception_ptr> caught;
-  std::vector<AppException> notified;
+  std::vector<Refusal> notified;
 };
 
 TEST_F(IngredientsTest, WritesAreHandedOverInTheirJobAndACreateWhoseHandOverFailsIsNotStored) {
@@ -106,25 +110,22 @@ TEST_F(IngredientsTest, TheMutationsBuildUpdateAndKeepWhatTheFormDoesNotGive) {
   EXPECT_EQ(updated.images->size(), 1u);
 
   // Deleted on another terminal meanwhile: refused, nothing written.
-  EXPECT_EQ(failureOf(updateIngredientProvider({"nobody", values})).message(),
-            std::string(currentL10n()->sItemEliminado()));
+  EXPECT_EQ(refusalOf(updateIngredientProvider({"nobody", values})), Refusal(RefusalKind::ingredientDeleted));
   EXPECT_EQ(runUntilComplete(repo->getAll()).size(), 1u);
 
   // A code another ingredient has is refused by name, and nothing is published.
   IngredientFormValues clash = values;
   clash.name = "Otro";
-  const AppException taken = failureOf(createIngredientProvider(clash));
-  EXPECT_EQ(taken.kind(), AppExceptionKind::custom);
-  EXPECT_EQ(taken.message(), Refusal(RefusalKind::codeTaken, {std::string("AZ")}).message(*currentL10n()));
+  EXPECT_EQ(refusalOf(createIngredientProvider(clash)), Refusal(RefusalKind::codeTaken, {std::string("AZ")}));
   EXPECT_TRUE(caught.empty());
 
-  // Any other database error is published once and becomes unknown.
+  // Any other database error is published once and raised as it came.
   runUntilComplete(fx.db().customStatement(
       "CREATE TRIGGER refuse_ingredients BEFORE INSERT ON ingredients BEGIN SELECT RAISE(ABORT, 'full'); END"));
   clash.code = "";
-  const AppException error = failureOf(createIngredientProvider(clash));
-  EXPECT_EQ(error.kind(), AppExceptionKind::unknown);
-  EXPECT_EQ(caught.size(), 1u);
+  EXPECT_EQ(refusalOf(createIngredientProvider(clash)), std::nullopt);
+  ASSERT_EQ(caught.size(), 1u);
+  EXPECT_NE(errorText(caught[0]).find("full"), std::string::npos);
   EXPECT_TRUE(notified.empty());
   EXPECT_EQ(runUntilComplete(repo->getAll()).size(), 1u);
 }
@@ -136,10 +137,10 @@ TEST_F(IngredientsTest, AnIngredientThatARecipeUsesIsRefusedWithTheRecipeReason)
   fx.interceptor->clear();
 
   setDefaultLocaleName("es");
-  const AppException refusal = failureOf(deleteIngredientProvider("milk"));
-  EXPECT_EQ(refusal.kind(), AppExceptionKind::entityInUse);
-  EXPECT_EQ(refusal.text(), AppLocalizationsEs().sNoSePuedeEliminarElIngredientePorqueEsta());
-  EXPECT_EQ(notified, std::vector<AppException>{refusal});
+  const std::optional<Refusal> refusal = refusalOf(deleteIngredientProvider("milk"));
+  ASSERT_EQ(refusal, Refusal(RefusalKind::ingredientInRecipe));
+  EXPECT_EQ(refusal->message(AppLocalizationsEs()), AppLocalizationsEs().sNoSePuedeEliminarElIngredientePorqueEsta());
+  EXPECT_EQ(notified, std::vector<Refusal>{*refusal});
   EXPECT_TRUE(caught.empty());
   EXPECT_TRUE(stored("milk").has_value());
   EXPECT_TRUE(fx.interceptor->calls.empty());

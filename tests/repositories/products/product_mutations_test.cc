@@ -8,7 +8,8 @@
 
 #include <map>
 
-#include "core/l10n/app_localizations.h"
+#include "core/l10n/app_exception.h"
+#include "core/l10n/refusal.h"
 #include "data/tables/ingredients.h"
 #include "repositories/products/cart_line.h"
 #include "repositories/products/local_product_repository.h"
@@ -71,7 +72,7 @@ class ProductMutationsTest : public ::testing::Test {
         productRepositoryProvider.overrideWithValue(steered),
         inventoryMutationHooksProvider.overrideWithValue(InventoryMutationHooks{
             .notifyCaught = [this](std::exception_ptr e) { caught.push_back(e); },
-            .notify = [this](const AppException& e) { notified.push_back(e); },
+            .notifyRefusal = [this](const Refusal& r) { notified.push_back(r); },
             .refreshProductInCart = [this](const ProductViewModel& p) { refreshed.push_back(p); }}),
     });
     for (const char* id : {"A", "B", "C"}) {
@@ -88,15 +89,25 @@ class ProductMutationsTest : public ::testing::Test {
   void run(const P& provider) {
     runUntilComplete(firstResult(*fx.container, provider));
   }
+  // What the mutation raised, as it came.
   template <class P>
-  AppException failureOf(const P& provider) {
+  std::exception_ptr failureOf(const P& provider) {
     try {
       run(provider);
-    } catch (const AppException& e) {
-      return e;
+    } catch (...) {
+      return std::current_exception();
     }
     ADD_FAILURE() << "the mutation did not fail";
-    return AppException::unknown();
+    return nullptr;
+  }
+  static std::optional<Refusal> refusalIn(std::exception_ptr error) {
+    try {
+      if (error) std::rethrow_exception(error);
+    } catch (const Refusal& refusal) {
+      return refusal;
+    } catch (...) {
+    }
+    return std::nullopt;
   }
   std::vector<Product> products() { return runUntilComplete(steered->getAll()); }
   std::map<std::string, double> recipe(const std::string& id) {
@@ -116,7 +127,7 @@ class ProductMutationsTest : public ::testing::Test {
       std::make_shared<LocalProductRepository>(std::shared_ptr<ProductsDao>(fx.database, &fx.database->productsDao()),
                                                fx.interceptor));
   std::vector<std::exception_ptr> caught;
-  std::vector<AppException> notified;
+  std::vector<Refusal> notified;
   std::vector<ProductViewModel> refreshed;
 };
 
@@ -137,12 +148,12 @@ TEST_F(ProductMutationsTest, CreateBuildsTheRowThenItsRecipeWhichIsNotHandedOver
   EXPECT_TRUE(caught.empty());
 }
 
-TEST_F(ProductMutationsTest, AFailedHandOverUndoesTheNewProductAndIsPublishedOnceAsUnknown) {
+TEST_F(ProductMutationsTest, AFailedHandOverUndoesTheNewProductAndIsPublishedOnceAsItCame) {
   fx.interceptor->failNext = true;
-  const AppException error = failureOf(createProductProvider(form("Latte", {{"A", 1}})));
-  EXPECT_EQ(error.kind(), AppExceptionKind::unknown);
-  EXPECT_EQ(error.technicalDetail(), "hand-over failed");
-  EXPECT_EQ(caught.size(), 1u);
+  const std::exception_ptr error = failureOf(createProductProvider(form("Latte", {{"A", 1}})));
+  EXPECT_EQ(errorText(error), "hand-over failed");
+  ASSERT_EQ(caught.size(), 1u);
+  EXPECT_EQ(caught[0], error);
   EXPECT_TRUE(products().empty());
   EXPECT_EQ(runUntilComplete(fx.db().customSelect("SELECT * FROM product_ingredients")).size(), 0u);
 }
@@ -184,9 +195,8 @@ TEST_F(ProductMutationsTest, ImagesAreKeptWhenNotGivenAndRemovedByAnEmptyList) {
 TEST_F(ProductMutationsTest, ARefusedUpdateStopsBeforeTheRecipe) {
   const std::string id = createOne({{"A", 2}});
   steered->onUpdate = [](Product) { return readyTask(CommandResult::failure("Producto bloqueado")); };
-  const AppException error = failureOf(updateProductProvider({id, form("Otro", {{"B", 1}})}));
-  EXPECT_EQ(error.kind(), AppExceptionKind::unknown);
-  EXPECT_EQ(error.technicalDetail(), "Producto bloqueado");
+  const std::exception_ptr error = failureOf(updateProductProvider({id, form("Otro", {{"B", 1}})}));
+  EXPECT_EQ(errorText(error), "Producto bloqueado");
   EXPECT_EQ(caught.size(), 1u);
   EXPECT_EQ(recipe(id), (std::map<std::string, double>{{"A", 2}}));
   EXPECT_TRUE(refreshed.empty());
@@ -195,14 +205,13 @@ TEST_F(ProductMutationsTest, ARefusedUpdateStopsBeforeTheRecipe) {
   CommandResult silent = CommandResult::failure("");
   silent.errorMessage = std::nullopt;
   steered->onCreate = [silent](Product) { return readyTask(silent); };
-  EXPECT_EQ(failureOf(createProductProvider(form("Nuevo", {{"A", 1}}))).technicalDetail(),
-            "El servidor rechazó el comando");
+  EXPECT_EQ(errorText(failureOf(createProductProvider(form("Nuevo", {{"A", 1}})))), "El servidor rechazó el comando");
   EXPECT_EQ(runUntilComplete(fx.db().customSelect("SELECT * FROM product_ingredients")).size(), 1u);
 }
 
 TEST_F(ProductMutationsTest, ANewProductWhoseRecipeFailsIsTakenBackSoARetryMakesNoDuplicate) {
-  const AppException failure = failureOf(createProductProvider(form("Latte", {{"A", 1}, {"missing", 2}})));
-  EXPECT_EQ(failure.kind(), AppExceptionKind::unknown);
+  EXPECT_EQ(refusalIn(failureOf(createProductProvider(form("Latte", {{"A", 1}, {"missing", 2}})))), std::nullopt);
+  EXPECT_EQ(caught.size(), 1u);
   EXPECT_TRUE(products().empty()) << "no product without its recipe";
   EXPECT_TRUE(runUntilComplete(fx.db().productsDao().getAllProducts()).empty());
 
@@ -214,8 +223,8 @@ TEST_F(ProductMutationsTest, ANewProductWhoseRecipeFailsIsTakenBackSoARetryMakes
 TEST_F(ProductMutationsTest, AnUpdateWhoseRecipeFailsLeavesTheProductAsItWas) {
   const std::string id = createOne({{"A", 2}, {"B", 1}});
   fx.interceptor->clear();
-  const AppException failure = failureOf(updateProductProvider({id, form("Latte grande", {{"C", 1}, {"missing", 2}})}));
-  EXPECT_EQ(failure.kind(), AppExceptionKind::unknown);
+  EXPECT_EQ(refusalIn(failureOf(updateProductProvider({id, form("Latte grande", {{"C", 1}, {"missing", 2}})}))),
+            std::nullopt);
   EXPECT_EQ(products().at(0).name, "Latte") << "the product row was rolled back with its recipe";
   EXPECT_EQ(recipe(id), (std::map<std::string, double>{{"A", 2}, {"B", 1}}));
   EXPECT_TRUE(fx.interceptor->calls.empty()) << "nothing handed over";
@@ -223,35 +232,35 @@ TEST_F(ProductMutationsTest, AnUpdateWhoseRecipeFailsLeavesTheProductAsItWas) {
 }
 
 TEST_F(ProductMutationsTest, AnUpdateOfAProductDeletedMeanwhileIsRefusedAndChangesNothing) {
-  const AppException refusal = failureOf(updateProductProvider({"nobody", form("Fantasma", {{"A", 1}})}));
-  EXPECT_EQ(refusal.kind(), AppExceptionKind::custom);
-  EXPECT_EQ(refusal.message(), std::string(currentL10n()->sProductoEliminado()));
+  EXPECT_EQ(refusalIn(failureOf(updateProductProvider({"nobody", form("Fantasma", {{"A", 1}})}))),
+            Refusal(RefusalKind::productDeleted));
+  EXPECT_TRUE(caught.empty());
   EXPECT_TRUE(products().empty());
   EXPECT_TRUE(fx.interceptor->calls.empty());
   EXPECT_TRUE(refreshed.empty());
 }
 
-TEST_F(ProductMutationsTest, AnAppExceptionPassesUnchangedAndUnpublished) {
-  steered->onCreate = [](Product) { return failedTask<CommandResult>(std::make_exception_ptr(AppException::noStock())); };
-  EXPECT_EQ(failureOf(createProductProvider(form("Latte"))), AppException::noStock());
+TEST_F(ProductMutationsTest, ARefusalFromBelowPassesUnchangedAndUnpublished) {
+  const Refusal noStock(RefusalKind::noStock, {std::string("Latte")});
+  steered->onCreate = [noStock](Product) { return failedTask<CommandResult>(std::make_exception_ptr(noStock)); };
+  EXPECT_EQ(refusalIn(failureOf(createProductProvider(form("Latte")))), noStock);
   EXPECT_TRUE(caught.empty());
   EXPECT_TRUE(notified.empty());
 }
 
-TEST_F(ProductMutationsTest, DeletingAProductInACartIsRefusedInTheCurrentLanguage) {
+TEST_F(ProductMutationsTest, DeletingAProductInACartIsRefusedAndToldOnce) {
   const std::string id = createOne();
   testing::putInCart(fx.db(), id);
   fx.interceptor->clear();
-  setDefaultLocaleName("en");
-  AppException refusal = AppException::unknown();
+  std::optional<Refusal> refusal;
   try {
     runUntilComplete(deleteProductItem(*fx.container, id));
-  } catch (const AppException& e) {
+  } catch (const Refusal& e) {
     refusal = e;
   }
-  setDefaultLocaleName("es");
-  EXPECT_EQ(refusal, AppException::entityInUse(std::string(AppLocalizationsEn().sNoSePuedeEliminarElProductoPorqueEsta())));
-  EXPECT_EQ(notified, std::vector<AppException>{refusal});
+  EXPECT_EQ(refusal, Refusal(RefusalKind::productInCart));
+  EXPECT_TRUE(refusal && refusal->isEntityInUse());
+  EXPECT_EQ(notified, std::vector<Refusal>{Refusal(RefusalKind::productInCart)});
   EXPECT_TRUE(caught.empty());
   EXPECT_EQ(products().size(), 1u);
   EXPECT_TRUE(fx.interceptor->calls.empty());

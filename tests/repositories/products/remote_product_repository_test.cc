@@ -123,7 +123,7 @@ TEST_F(RemoteProductRepositoryTest, ANewProductAndItsRecipeAreOneCommandStoredWh
                                                                                    .quantity = 1}},
                            .name = "Tostada doble",
                            .unitaryPriceSell = 5};
-  EXPECT_THROW(runUntilComplete(firstResult(*terminal->container, createProductProvider(values))), AppException);
+  EXPECT_THROW(runUntilComplete(firstResult(*terminal->container, createProductProvider(values))), std::runtime_error);
   EXPECT_EQ(text("SELECT COUNT(*) FROM products WHERE name = 'Tostada doble'"), "0")
       << "the line the server could not store took the product back with it";
 

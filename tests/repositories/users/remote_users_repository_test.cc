@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "core/l10n/app_exception.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/refusal.h"
 #include "data/providers/auth_provider.h"
@@ -295,12 +294,14 @@ class RemoteUserProvidersTest : public RemoteUsersRepositoryTest {
     terminal->container->read(authProvider.notifier())
         ->setSignedInUser(UserViewModel::fromUser(person("u-ana", "ana", "", role), {}));
   }
+  // How an operation ends: none when it succeeds, else the error's text (a
+  // refusal's in Spanish).
   template <class P>
-  std::optional<AppException> run(const P& operation) {
+  std::optional<std::string> run(const P& operation) {
     try {
       runUntilComplete(firstResult(*terminal->container, operation));
-    } catch (const AppException& e) {
-      return e;
+    } catch (const std::exception& e) {
+      return e.what();
     }
     return std::nullopt;
   }
@@ -310,7 +311,7 @@ TEST_F(RemoteUserProvidersTest, AnAdministratorCreatesUsersFromAClientAndNobodyE
   const CreateUserArgs bea{.name = "bea", .password = "clave", .role = UserRole::cashier,
                            .modules = {TarvexModules::pos}, .areaIds = {"barra"}};
   signIn(UserRole::manager);
-  EXPECT_EQ(run(createUserProvider(bea)), AppException::unauthorized());
+  EXPECT_EQ(run(createUserProvider(bea)), Refusal(RefusalKind::administratorExists).what());
   EXPECT_EQ(count("users WHERE name = 'bea'"), 0);
 
   signIn(UserRole::admin);
@@ -323,7 +324,7 @@ TEST_F(RemoteUserProvidersTest, AnAdministratorCreatesUsersFromAClientAndNobodyE
   // One's own password: a wrong current one is refused by the server.
   const std::string id = text("SELECT id FROM users WHERE name = 'bea'");
   EXPECT_EQ(run(changeOwnPasswordProvider({.userId = id, .currentPassword = "otra", .newPassword = "nueva"})),
-            AppException::invalidCredentials());
+            Refusal(RefusalKind::invalidCredentials).what());
   EXPECT_EQ(run(changeOwnPasswordProvider({.userId = id, .currentPassword = "clave", .newPassword = "nueva"})),
             std::nullopt);
   EXPECT_TRUE(runUntilComplete(users()->login("bea", "nueva")).has_value());
@@ -347,7 +348,7 @@ TEST_F(RemoteUserProvidersTest, EditsAndDeletionsFromAClientNeedAReasonAndARefus
   UpdateUserArgs edit{.userId = id, .name = "bea", .role = UserRole::cashier,
                       .modules = {TarvexModules::dashboard, TarvexModules::pos, TarvexModules::comandas}};
 
-  EXPECT_EQ(run(updateUserProvider(edit)), AppException::custom("Motivo obligatorio"));
+  EXPECT_EQ(run(updateUserProvider(edit)), "Motivo obligatorio");
   EXPECT_EQ(text("SELECT role FROM users WHERE id = '" + id + "'"), "areaWorker");
   EXPECT_EQ(text("SELECT group_concat(area_id) FROM user_areas WHERE user_id = '" + id + "'"), "barra")
       << "nothing after the refused command was sent";
@@ -357,7 +358,7 @@ TEST_F(RemoteUserProvidersTest, EditsAndDeletionsFromAClientNeedAReasonAndARefus
   EXPECT_EQ(text("SELECT role FROM users WHERE id = '" + id + "'"), "cashier");
   EXPECT_EQ(count("user_areas WHERE user_id = '" + id + "'"), 0);
 
-  EXPECT_EQ(run(deleteUserProvider(DeleteUserArgs{.userId = id})), AppException::custom("Motivo obligatorio"));
+  EXPECT_EQ(run(deleteUserProvider(DeleteUserArgs{.userId = id})), "Motivo obligatorio");
   EXPECT_EQ(count("users WHERE id = '" + id + "'"), 1);
   EXPECT_EQ(run(deleteUserProvider(DeleteUserArgs{.userId = id, .reason = "Ya no trabaja aquí"})), std::nullopt);
   EXPECT_EQ(count("users WHERE id = '" + id + "'"), 0);

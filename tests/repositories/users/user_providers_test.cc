@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/l10n/app_exception.h"
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/refusal.h"
 #include "repositories/support/repository_fixture.h"
+#include "support/log_capture.h"
 #include "repositories/users/user_providers.h"
 #include "repositories/users/users_repository_provider.h"
 #include "support/main_loop_runner.h"
@@ -26,13 +27,16 @@ class UserProvidersTest : public ::testing::Test {
  protected:
   UserProvidersTest() { setDefaultLocaleName("es"); }
 
-  // The AppException an operation ends with, or none when it succeeds.
+  // How an operation ends: none when it succeeds, a refusal's text, or
+  // "error: " and the text of any other error.
   template <class P>
-  std::optional<AppException> run(const P& operation) {
+  std::optional<std::string> run(const P& operation) {
     try {
       runUntilComplete(firstResult(*f.container, operation));
-    } catch (const AppException& e) {
-      return e;
+    } catch (const Refusal& refusal) {
+      return refusal.what();
+    } catch (const std::exception& e) {
+      return std::string("error: ") + e.what();
     }
     return std::nullopt;
   }
@@ -60,7 +64,8 @@ class UserProvidersTest : public ::testing::Test {
     runUntilComplete(f.db().areas().insert(AreasCompanion::insert("Área " + id, {.id = id})));
   }
 
-  static AppException custom(const char* text) { return AppException::custom(text); }
+  static std::optional<std::string> refused(RefusalKind kind) { return Refusal(kind).what(); }
+  static std::optional<std::string> says(const char* text) { return text; }
 
   testing::RepositoryFixture f;
 };
@@ -76,9 +81,9 @@ TEST_F(UserProvidersTest, TheFirstAdministratorNeedsNoSignInAndThenOnlyAdministr
 
   f.interceptor->clear();
   const CreateUserArgs second{.name = "Otro", .password = "clave", .role = UserRole::admin};
-  EXPECT_EQ(run(createUserProvider(second)), AppException::unauthorized()) << "nobody signed in";
+  EXPECT_EQ(run(createUserProvider(second)), refused(RefusalKind::administratorExists)) << "nobody signed in";
   f.signIn(UserRole::manager, "m1", "Gerente");
-  EXPECT_EQ(run(createUserProvider(second)), AppException::unauthorized());
+  EXPECT_EQ(run(createUserProvider(second)), refused(RefusalKind::administratorExists));
   EXPECT_FALSE(userNamed("Otro").has_value());
   EXPECT_TRUE(f.interceptor->calls.empty());
 
@@ -90,7 +95,7 @@ TEST_F(UserProvidersTest, TheFirstAdministratorNeedsNoSignInAndThenOnlyAdministr
 
 TEST_F(UserProvidersTest, PasswordsAreNeverEmptyAndAlwaysHashed) {
   f.signIn(UserRole::admin, f.addUser("boss", UserRole::admin));
-  EXPECT_EQ(run(createUserProvider({.name = "Vacía", .password = ""})), custom("La contraseña no puede estar vacía"));
+  EXPECT_EQ(run(createUserProvider({.name = "Vacía", .password = ""})), says("La contraseña no puede estar vacía"));
   EXPECT_FALSE(userNamed("Vacía").has_value());
 
   const std::string looksStored = "pbkdf2:1:salt:120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b";
@@ -102,7 +107,7 @@ TEST_F(UserProvidersTest, PasswordsAreNeverEmptyAndAlwaysHashed) {
   EXPECT_TRUE(runUntilComplete(users->login("Ana", looksStored)).has_value());
 
   EXPECT_EQ(run(changePasswordProvider({.userId = ana.id, .newPassword = ""})),
-            custom("La contraseña no puede estar vacía"));
+            says("La contraseña no puede estar vacía"));
   EXPECT_EQ(user(ana.id)->password, ana.password);
 }
 
@@ -112,10 +117,10 @@ TEST_F(UserProvidersTest, AnotherUsersPasswordNeedsAnAdministrator) {
   const std::string before = user("ana")->password;
   for (UserRole role : {UserRole::manager, UserRole::cashier}) {
     f.signIn(role, "m1");
-    EXPECT_EQ(run(changePasswordProvider({.userId = "ana", .newPassword = "nueva"})), AppException::unauthorized());
+    EXPECT_EQ(run(changePasswordProvider({.userId = "ana", .newPassword = "nueva"})), refused(RefusalKind::unauthorized));
   }
   f.signOut();
-  EXPECT_EQ(run(changePasswordProvider({.userId = "ana", .newPassword = "nueva"})), AppException::unauthorized());
+  EXPECT_EQ(run(changePasswordProvider({.userId = "ana", .newPassword = "nueva"})), refused(RefusalKind::unauthorized));
   EXPECT_EQ(user("ana")->password, before);
 
   f.signIn(UserRole::admin, "boss");
@@ -128,7 +133,7 @@ TEST_F(UserProvidersTest, OwnPasswordNeedsTheCurrentOne) {
   runUntilComplete(f.db().usersDao().changePassword("ana", "actual"));
   f.signIn(UserRole::cashier, "ana", "ana");
   EXPECT_EQ(run(changeOwnPasswordProvider({.userId = "ana", .currentPassword = "mal", .newPassword = "nueva"})),
-            AppException::invalidCredentials());
+            refused(RefusalKind::invalidCredentials));
   auto users = f.read(usersRepositoryProvider);
   EXPECT_TRUE(runUntilComplete(users->verifyPassword("ana", "actual")));
   EXPECT_EQ(run(changeOwnPasswordProvider({.userId = "ana", .currentPassword = "actual", .newPassword = "nueva"})),
@@ -140,12 +145,12 @@ TEST_F(UserProvidersTest, OwnPasswordNeedsTheCurrentOne) {
 TEST_F(UserProvidersTest, NobodyDeletesHimselfOrTheLastAdministrator) {
   f.addUser("a1", UserRole::admin);
   f.signIn(UserRole::admin, "a1");
-  EXPECT_EQ(run(deleteUserProvider(DeleteUserArgs{"a1"})), custom("No puede eliminar su propio usuario"));
+  EXPECT_EQ(run(deleteUserProvider(DeleteUserArgs{"a1"})), says("No puede eliminar su propio usuario"));
   EXPECT_TRUE(user("a1").has_value());
 
   // A manager is stopped by the rule before the repository is reached.
   f.signIn(UserRole::manager, "m1");
-  EXPECT_EQ(run(deleteUserProvider(DeleteUserArgs{"a1"})), custom("Debe existir al menos un administrador"));
+  EXPECT_EQ(run(deleteUserProvider(DeleteUserArgs{"a1"})), says("Debe existir al menos un administrador"));
   EXPECT_TRUE(user("a1").has_value());
   EXPECT_TRUE(f.interceptor->calls.empty());
 
@@ -155,12 +160,10 @@ TEST_F(UserProvidersTest, NobodyDeletesHimselfOrTheLastAdministrator) {
   EXPECT_FALSE(user("a2").has_value());
   EXPECT_EQ(f.interceptor->methods(), (std::vector<std::string>{"syncUserDelete"}));
 
-  // A deletion the interceptor refuses is an unexpected error, nothing deleted.
+  // A manager's deletion is refused by the device's rule for protected records, nothing deleted.
   f.addUser("c1", UserRole::cashier);
   f.signIn(UserRole::manager, "m1");
-  const std::optional<AppException> refused = run(deleteUserProvider(DeleteUserArgs{"c1"}));
-  ASSERT_TRUE(refused.has_value());
-  EXPECT_EQ(*refused, AppException::unknown());
+  EXPECT_EQ(run(deleteUserProvider(DeleteUserArgs{"c1"})), refused(RefusalKind::protectedRecordsAdminOnly));
   EXPECT_TRUE(user("c1").has_value());
 }
 
@@ -172,12 +175,12 @@ TEST_F(UserProvidersTest, NobodyDemotesHimselfOrTheLastAdministrator) {
 
   f.signIn(UserRole::cashier, "c1");
   EXPECT_EQ(run(updateUserProvider({.userId = "a1", .name = "X", .role = UserRole::admin})),
-            AppException::unauthorized());
+            refused(RefusalKind::unauthorized));
 
   f.signIn(UserRole::admin, "a1");
   const UpdateUserArgs demoteSelf{.userId = "a1", .name = "a1", .role = UserRole::manager, .modules = {M::pos},
                                   .areaIds = {"bar"}};
-  EXPECT_EQ(run(updateUserProvider(demoteSelf)), custom("No puede demoverse a sí mismo de administrador"));
+  EXPECT_EQ(run(updateUserProvider(demoteSelf)), says("No puede demoverse a sí mismo de administrador"));
   // The refused role leaves the modules and areas as they were.
   EXPECT_EQ(user("a1")->role, UserRole::admin);
   EXPECT_EQ(modulesOf("a1"), (std::vector<M>{M::settings}));
@@ -187,7 +190,7 @@ TEST_F(UserProvidersTest, NobodyDemotesHimselfOrTheLastAdministrator) {
   // Another administrator whose row is not stored as one demotes the only one.
   f.signIn(UserRole::admin, "outsider");
   EXPECT_EQ(run(updateUserProvider({.userId = "a1", .name = "a1", .role = UserRole::manager})),
-            custom("Debe existir al menos un administrador"));
+            says("Debe existir al menos un administrador"));
   EXPECT_EQ(user("a1")->role, UserRole::admin);
 
   f.signIn(UserRole::admin, "a1");
@@ -205,8 +208,13 @@ TEST_F(UserProvidersTest, NobodyDemotesHimselfOrTheLastAdministrator) {
             std::nullopt);
   EXPECT_EQ(areaCount("a1"), 0u);
 
+  // An unexpected error is logged as it travels on; a refusal is not.
+  testing::LogCapture log;
   EXPECT_EQ(run(updateUserProvider({.userId = "nobody", .name = "X", .role = UserRole::cashier})),
-            AppException::unknown());
+            says("error: updateUser: no user has the id nobody"));
+  EXPECT_TRUE(log.contains("updateUser failed: updateUser: no user has the id nobody"));
+  EXPECT_EQ(run(updateUserProvider(demoteSelf)), says("No puede demoverse a sí mismo de administrador"));
+  EXPECT_FALSE(log.contains("updateUser failed: No puede"));
 }
 
 TEST_F(UserProvidersTest, TheUsersListHasModulesAndAreasButNoPicturesAndFollowsWrites) {
