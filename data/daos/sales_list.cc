@@ -34,14 +34,20 @@ constexpr std::string_view kSaleColumns =
     "s.exchange_rate, s.customer_id, s.served_by_user_id, s.returned_total, s.tax_breakdown";
 constexpr int kItemCountColumn = 20;
 
-// The sales of the list with their number of lines, in one statement: the
-// users are joined only for the search by name, and each distinct user and
-// currency is read once (a handful per list) rather than with every sale.
-BoundStatement transactionListQuery(const SqlConditions& conditions, std::optional<std::int64_t> limit = std::nullopt) {
+// The sales of the list with their number of lines, in one statement; each
+// distinct user and currency is read once (a handful per list) rather than
+// with every sale; sales of the same second list the last written first. A
+// search without a limit reads every sale of the range anyway: it reads them
+// in the table's order and sorts the matches ("+" keeps the time index from
+// giving the order), which costs less than a look-up of each row from the
+// index.
+BoundStatement transactionListQuery(const SqlConditions& conditions, std::optional<std::int64_t> limit = std::nullopt,
+                                    bool searching = false) {
   const std::string head = "SELECT " + std::string(kSaleColumns) +
-                           ", (SELECT COUNT(*) FROM sale_items si WHERE si.sale_id = s.id) AS item_count"
-                           " FROM sales s LEFT JOIN users u ON u.id = s.served_by_user_id";
-  BoundStatement query = conditions.bound(head, " ORDER BY s.created_at DESC");
+                           ", (SELECT COUNT(*) FROM sale_items si WHERE si.sale_id = s.id) AS item_count FROM sales s";
+  BoundStatement query =
+      conditions.bound(head, searching && !limit ? " ORDER BY +s.created_at DESC, s.rowid DESC"
+                                          : " ORDER BY s.created_at DESC, s.rowid DESC");
   if (limit) {
     query.sql += " LIMIT ?";
     query.args.emplace_back(std::max<std::int64_t>(*limit, 0));
@@ -279,8 +285,8 @@ SqlConditions listConditions(const TransactionFilter& filter, const std::optiona
 std::vector<TransactionItem> SalesDao::getTransactionsOn(DatabaseSession& session, const TransactionFilter& filter,
                                                          const std::optional<std::string>& workingTurnId,
                                                          const std::optional<std::string>& customerId) {
-  return readTransactions(session,
-                          transactionListQuery(listConditions(filter, workingTurnId, customerId), filter.limit));
+  return readTransactions(session, transactionListQuery(listConditions(filter, workingTurnId, customerId), filter.limit,
+                                                        isGivenText(filter.searchQuery)));
 }
 
 Task<std::vector<TransactionItem>> SalesDao::getTransactions(TransactionFilter filter,
@@ -322,7 +328,7 @@ SalesSummary SalesDao::transactionsSummaryOn(DatabaseSession& session, const Tra
   SalesSummary summary;
   for (const auto& row : session.select(
            conditions.statement("SELECT s.payment_method AS pm, COALESCE(SUM(s.total), 0) AS t, COUNT(*) AS cnt "
-                                "FROM sales s LEFT JOIN users u ON u.id = s.served_by_user_id",
+                                "FROM sales s",
                                 " GROUP BY s.payment_method"),
            conditions.args)) {
     const double total = realOrZero(row.at("t"));

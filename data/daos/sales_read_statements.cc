@@ -10,14 +10,18 @@ SqlConditions transactionConditions(const TransactionFilter& filter) {
   if (filter.paymentMethod) conditions.add("s.payment_method = ?", {*filter.paymentMethod});
   if (isGivenText(filter.searchQuery)) {
     const std::string pattern = containsPattern(*filter.searchQuery);
-    conditions.add("(s.evidence LIKE ? ESCAPE '\\' OR u.name LIKE ? ESCAPE '\\' OR s.id LIKE ? ESCAPE '\\')", {pattern, pattern, pattern});
+    // The users matching the name are found once, not joined to every sale.
+    conditions.add(
+        "(s.evidence LIKE ? ESCAPE '\\' OR s.served_by_user_id IN (SELECT id FROM users WHERE name LIKE ? ESCAPE '\\') "
+        "OR s.id LIKE ? ESCAPE '\\')",
+        {pattern, pattern, pattern});
   }
   return conditions;
 }
 
 std::map<std::string, double> totalsByPaymentMethod(DatabaseSession& session, const SqlConditions& conditions) {
   const std::string sql = conditions.statement(
-      "SELECT s.payment_method AS pm, SUM(s.total) AS t FROM sales s LEFT JOIN users u ON u.id = s.served_by_user_id",
+      "SELECT s.payment_method AS pm, SUM(s.total) AS t FROM sales s",
       " GROUP BY s.payment_method");
   std::map<std::string, double> totals;
   for (const auto& row : session.select(sql, conditions.args)) {

@@ -18,12 +18,12 @@
 
 namespace tarvex::sales_statements {
 
-/// The list's conditions over `sales s` left-joined with `users u`, in the
-/// order dates, currency, user, payment method, search.
+/// The list's conditions over `sales s`, in the order dates, currency, user,
+/// payment method, search.
 SqlConditions transactionConditions(const TransactionFilter& filter);
 
 /// Payment method id to the summed `total` of the sales matching `conditions`
-/// (conditions over `sales s` left-joined with `users u`).
+/// (conditions over `sales s`).
 std::map<std::string, double> totalsByPaymentMethod(DatabaseSession& session, const SqlConditions& conditions);
 
 /// The day text SQLite's DATE() gives ("2024-05-01") as that day's local midnight.

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The report reads of the sales: summaries, profit, growth, rankings, daily,
 // per-user and per-weekday totals, dead stock, customers and the inventory value.
+#include <algorithm>
 #include <cstdint>
+#include <cstddef>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -47,19 +52,55 @@ Stream<T> watchRange(AppDatabase& database, TableSet reads, std::optional<DateTi
 
 // What a line kept after its returns: the returned units leave its revenue
 // at the line's own unit price and leave its cost at the purchase price, so
-// profit stays beside the sales net of returns.
+// profit stays beside the sales net of returns. A line without returns (most
+// of them) keeps its total as it is, without the division.
 constexpr std::string_view kKeptLineRevenue =
-    "COALESCE(SUM(CASE WHEN si.quantity > 0 "
-    "THEN si.total * (si.quantity - si.returned_quantity) / si.quantity ELSE si.total END), 0) AS revenue, ";
-constexpr std::string_view kKeptLineCost =
-    "COALESCE(SUM((si.quantity - si.returned_quantity) * p.unitary_price_buy), 0) AS cost ";
+    "CASE WHEN si.returned_quantity = 0 OR si.quantity <= 0 THEN si.total "
+    "ELSE si.total * (si.quantity - si.returned_quantity) / si.quantity END";
+constexpr std::string_view kKeptLineQuantity = "si.quantity - si.returned_quantity";
 
-ReportQuery profitQuery(const std::optional<DateTime>& startDate, const std::optional<DateTime>& endDate) {
-  return reportQuery(createdAtRange(startDate, endDate, "s."),
-                     std::string("SELECT ") + std::string(kKeptLineRevenue) + std::string(kKeptLineCost) +
-                         "FROM sales s LEFT JOIN sale_items si ON si.sale_id = s.id "
-                         "LEFT JOIN products p ON p.id = si.product_id");
+// The lines of the sales in `range` with the columns given. The sales lead
+// (CROSS JOIN keeps that order): a short range reads its own sales through
+// the time index, all of time reads each sale's lines side by side off the
+// covering index, and neither pays a look-up of the sale for every line.
+sqlite::Statement& rangeLines(DatabaseSession& session, const SqlConditions& range, std::string_view columns) {
+  sqlite::Statement& lines = session.prepare(range.statement(
+      "SELECT " + std::string(columns) + " FROM sales s CROSS JOIN sale_items si ON si.sale_id = s.id"));
+  lines.bindAll(range.args);
+  return lines;
 }
+
+// Each product's purchase price, read once per report: looked up with every
+// line, the products cost a report over months of sales more than the lines.
+class PurchasePrices {
+ public:
+  explicit PurchasePrices(DatabaseSession& session) : session_(session) {}
+
+  /// The price of the product in `column` of the line; none for a line
+  /// without product or one whose product is gone.
+  std::optional<double> of(const sqlite::Statement& line, int column) {
+    if (line.isNull(column)) return std::nullopt;
+    std::string id = line.columnText(column);
+    auto found = prices_.find(id);
+    if (found == prices_.end()) {
+      std::optional<double> price = read(id);
+      found = prices_.emplace(std::move(id), price).first;
+    }
+    return found->second;
+  }
+
+ private:
+  std::optional<double> read(const std::string& id) {
+    sqlite::Statement& price = session_.prepare("SELECT unitary_price_buy FROM products WHERE id = ?");
+    const sqlite::ResetOnExit done(price);
+    price.bind(1, id);
+    if (!price.step()) return std::nullopt;
+    return price.columnDouble(0);
+  }
+
+  DatabaseSession& session_;
+  std::unordered_map<std::string, std::optional<double>> prices_;
+};
 
 double sumOfTotals(DatabaseSession& session, const SqlConditions& range) {
   const auto rows = reportQuery(range, "SELECT COALESCE(SUM(total), 0) AS t FROM sales").run(session);
@@ -129,15 +170,23 @@ Task<SalesSummary> SalesDao::getSalesSummary(DateTime startDate, DateTime endDat
 
 ProfitReport SalesDao::getProfitReportOn(DatabaseSession& session, std::optional<DateTime> startDate,
                                          std::optional<DateTime> endDate) {
-  const auto rows = profitQuery(startDate, endDate).run(session);
+  const SqlConditions range = createdAtRange(startDate, endDate, "s.");
   ProfitReport report;
-  if (rows.empty()) return report;
-  report.revenue = realOrZero(rows.front().at("revenue"));
-  report.cost = realOrZero(rows.front().at("cost"));
+  {
+    sqlite::Statement& lines =
+        rangeLines(session, range, "si.product_id, " + std::string(kKeptLineRevenue) + ", " + std::string(kKeptLineQuantity));
+    const sqlite::ResetOnExit done(lines);
+    PurchasePrices prices(session);
+    while (lines.step()) {
+      report.revenue += lines.columnDouble(1);
+      if (const std::optional<double> price = prices.of(lines, 0)) {
+        report.cost += static_cast<double>(lines.columnInt64(2)) * *price;
+      }
+    }
+  }
   // Counted on the sales alone: a distinct count over the joined lines costs
   // a temporary tree of every line of the period.
-  const auto counted =
-      reportQuery(createdAtRange(startDate, endDate, "s."), "SELECT COUNT(*) AS count FROM sales s").run(session);
+  const auto counted = reportQuery(range, "SELECT COUNT(*) AS count FROM sales s").run(session);
   report.count = counted.empty() ? 0 : integerOrZero(counted.front().at("count"));
   report.profit = report.revenue - report.cost;
   return report;
@@ -169,24 +218,50 @@ Stream<SalesGrowth> SalesDao::watchSalesGrowth(std::optional<DateTime> startDate
 
 std::vector<TopProduct> SalesDao::topProductsOn(DatabaseSession& session, std::optional<DateTime> startDate,
                                                 std::optional<DateTime> endDate, int limit) {
-  // The lines are summed per product first and only the sums meet the
-  // products: a product's name and code are read once, not with each line.
-  ReportQuery query = reportQuery(createdAtRange(startDate, endDate, "s."),
-                                  "SELECT x.pid AS pid, p.name AS pn, p.code AS pc, x.q AS q, x.r AS r FROM "
-                                  "(SELECT si.product_id AS pid, SUM(si.quantity) AS q, SUM(si.total) AS r "
-                                  "FROM sale_items si INNER JOIN sales s ON s.id = si.sale_id",
-                                  " GROUP BY si.product_id) x LEFT JOIN products p ON p.id = x.pid ORDER BY q DESC LIMIT ?");
-  query.args.emplace_back(static_cast<std::int64_t>(limit));
+  // The lines are summed per product here (a GROUP BY sorts every line of
+  // the period first), and only the products ranked are read.
+  struct Sold {
+    std::optional<std::string> productId;  // none: the lines of deleted products, together
+    std::int64_t quantity = 0;
+    double revenue = 0.0;
+  };
+  std::vector<Sold> sold;
+  {
+    std::unordered_map<std::optional<std::string>, std::size_t> byProduct;
+    sqlite::Statement& lines = rangeLines(session, createdAtRange(startDate, endDate, "s."),
+                                          "si.product_id, si.quantity, si.total");
+    const sqlite::ResetOnExit done(lines);
+    while (lines.step()) {
+      std::optional<std::string> productId;
+      if (!lines.isNull(0)) productId = lines.columnText(0);
+      auto [found, added] = byProduct.try_emplace(productId, sold.size());
+      if (added) sold.push_back({.productId = std::move(productId)});
+      Sold& product = sold[found->second];
+      product.quantity += lines.columnInt64(1);
+      product.revenue += lines.columnDouble(2);
+    }
+  }
+  // Most sold first; equal quantities in the order first sold.
+  std::stable_sort(sold.begin(), sold.end(), [](const Sold& a, const Sold& b) { return a.quantity > b.quantity; });
+  if (limit >= 0 && sold.size() > static_cast<std::size_t>(limit)) sold.resize(static_cast<std::size_t>(limit));
+
   std::vector<TopProduct> products;
-  for (const auto& row : query.run(session)) {
-    TopProduct product{.quantity = integerOrZero(row.at("q")), .revenue = realOrZero(row.at("r"))};
-    if (sqlite::isNull(row.at("pn"))) {
+  products.reserve(sold.size());
+  for (Sold& entry : sold) {
+    TopProduct product{.quantity = entry.quantity, .revenue = entry.revenue};
+    std::optional<sqlite::QueryRow> row;
+    if (entry.productId) {
+      const sqlite::SqlValue id[] = {*entry.productId};
+      auto rows = session.select("SELECT name AS pn, code AS pc FROM products WHERE id = ?", id);
+      if (!rows.empty()) row = std::move(rows.front());
+    }
+    if (!row) {
       product.name = kDeletedProductName;
       product.code = kNoCode;
     } else {
-      product.productId = textOrEmpty(row.at("pid"));
-      product.name = textOrEmpty(row.at("pn"));
-      product.code = sqlite::isNull(row.at("pc")) ? std::string(kNoCode) : textOrEmpty(row.at("pc"));
+      product.productId = std::move(*entry.productId);
+      product.name = textOrEmpty(row->at("pn"));
+      product.code = sqlite::isNull(row->at("pc")) ? std::string(kNoCode) : textOrEmpty(row->at("pc"));
     }
     products.push_back(std::move(product));
   }
@@ -203,19 +278,18 @@ Stream<std::vector<TopProduct>> SalesDao::watchTopProducts(std::optional<DateTim
 std::vector<ProfitDayTotal> SalesDao::profitByDayOn(DatabaseSession& session, std::optional<DateTime> startDate,
                                                     std::optional<DateTime> endDate) {
   // Summed here rather than by a GROUP BY on the local date, which sorts
-  // every line of the period and works out a date for each: the lines come
-  // off the two covering indexes in time order, and a day's bounds are
-  // worked out once for all of its lines.
+  // every line of the period and works out a date for each: the sales come
+  // in time order with their lines off the covering index, and a day's
+  // bounds are worked out once for all of its lines. A sale without lines
+  // still has its day, so the lines are left-joined.
   const SqlConditions range = createdAtRange(startDate, endDate, "s.");
   sqlite::Statement& lines = session.prepare(range.statement(
-      "SELECT s.created_at, "
-      // What a line kept after its returns: its share of the total and of the cost.
-      "CASE WHEN si.quantity > 0 THEN si.total * (si.quantity - si.returned_quantity) / si.quantity "
-      "ELSE si.total END, (si.quantity - si.returned_quantity) * p.unitary_price_buy FROM sales s "
-      "LEFT JOIN sale_items si ON si.sale_id = s.id LEFT JOIN products p ON p.id = si.product_id",
+      "SELECT s.created_at, si.product_id, " + std::string(kKeptLineRevenue) + ", " + std::string(kKeptLineQuantity) +
+          " FROM sales s LEFT JOIN sale_items si ON si.sale_id = s.id",
       " ORDER BY s.created_at"));
   const sqlite::ResetOnExit done(lines);
   lines.bindAll(range.args);
+  PurchasePrices prices(session);
   std::map<std::string, ProfitDayTotal> byDay;  // by "YYYY-MM-DD", oldest first
   std::int64_t dayStart = 1;
   std::int64_t dayEnd = 0;
@@ -230,8 +304,10 @@ std::vector<ProfitDayTotal> SalesDao::profitByDayOn(DatabaseSession& session, st
       std::snprintf(text, sizeof text, "%04d-%02d-%02d", local.year, local.month, local.day);
       day = &byDay[text];
     }
-    if (!lines.isNull(1)) day->revenue += lines.columnDouble(1);
-    if (!lines.isNull(2)) day->cost += lines.columnDouble(2);
+    if (!lines.isNull(2)) day->revenue += lines.columnDouble(2);
+    if (const std::optional<double> price = prices.of(lines, 1)) {
+      day->cost += static_cast<double>(lines.columnInt64(3)) * *price;
+    }
   }
   std::vector<ProfitDayTotal> days;
   days.reserve(byDay.size());
@@ -337,30 +413,41 @@ Stream<std::vector<SalesWeekdayTotal>> SalesDao::watchSalesByWeekday(std::option
 
 std::vector<DeadStockProduct> SalesDao::deadStockOn(DatabaseSession& session, std::optional<DateTime> startDate,
                                                     std::optional<DateTime> endDate) {
-  // Lines of deleted products carry no product id; a NULL in the NOT IN list
-  // would exclude every product, so they are left out of it.
-  SqlConditions sold;
-  sold.add("si.product_id IS NOT NULL");
-  const SqlConditions range = createdAtRange(startDate, endDate, "s.");
-  for (std::size_t i = 0; i < range.parts.size(); ++i) sold.add(range.parts[i], {range.args[i]});
-  const ReportQuery query{
-      sold.statement("SELECT p.id AS pid, p.name AS pn, p.code AS pc, p.stock AS ps FROM products p "
-                     "WHERE p.id NOT IN (SELECT DISTINCT si.product_id FROM sale_items si "
-                     "INNER JOIN sales s ON s.id = si.sale_id",
-                     ") ORDER BY p.name ASC"),
-      sold.args};
-  // Read off the statement: a catalogue of thousands of products is most of
-  // the answer, and a row object per product cost more than the query.
-  sqlite::Statement& rows = session.prepare(query.sql);
+  // The products sold in the range: each product ever sold is found once
+  // from the lines by product (a skip from one product to the next, not a
+  // pass over every line), then kept if one of its lines is of a sale in the
+  // range. Lines of deleted products carry no product id and exclude nothing.
+  std::unordered_set<std::string> sold;
+  {
+    SqlConditions inRange;
+    inRange.add("si.product_id = ever.id");
+    const SqlConditions range = createdAtRange(startDate, endDate, "s.");
+    for (std::size_t i = 0; i < range.parts.size(); ++i) inRange.add(range.parts[i], {range.args[i]});
+    sqlite::Statement& soldIds = session.prepare(inRange.statement(
+        "WITH RECURSIVE ever(id) AS (SELECT MIN(product_id) FROM sale_items UNION ALL "
+        "SELECT (SELECT MIN(product_id) FROM sale_items WHERE product_id > ever.id) FROM ever WHERE ever.id IS NOT NULL) "
+        "SELECT ever.id FROM ever WHERE ever.id IS NOT NULL AND EXISTS (SELECT 1 FROM sale_items si "
+        "CROSS JOIN sales s ON s.id = si.sale_id",
+        ")"));
+    const sqlite::ResetOnExit done(soldIds);
+    soldIds.bindAll(inRange.args);
+    while (soldIds.step()) sold.insert(soldIds.columnText(0));
+  }
+  // Read off the statement and put in name order here: a catalogue of
+  // thousands of products is most of the answer, and both a row object per
+  // product and SQLite's sort of the whole catalogue cost more than the query.
+  sqlite::Statement& rows = session.prepare("SELECT id, name, code, stock FROM products");
   const sqlite::ResetOnExit done(rows);
-  rows.bindAll(query.args);
   std::vector<DeadStockProduct> products;
   while (rows.step()) {
-    products.push_back({.code = rows.columnText(2),
-                        .name = rows.columnText(1),
-                        .productId = rows.columnText(0),
-                        .stock = rows.columnDouble(3)});
+    std::string id = rows.columnText(0);
+    if (sold.contains(id)) continue;
+    products.push_back(
+        {.code = rows.columnText(2), .name = rows.columnText(1), .productId = std::move(id), .stock = rows.columnDouble(3)});
   }
+  // By name as SQLite compares texts (byte by byte), equal names in the table's order.
+  std::stable_sort(products.begin(), products.end(),
+                   [](const DeadStockProduct& a, const DeadStockProduct& b) { return a.name < b.name; });
   return products;
 }
 

@@ -199,9 +199,7 @@ void saleRows(AffectedKeys& keys, const std::string& action, const std::string& 
     if (!resultId.empty()) {
       for (const std::string& id : idsOf(session, kSaleItemsOf, resultId)) keys.upsert(EntityType::saleItem, id);
     }
-    // The lines' products are not sent again: a sale takes no stock of its
-    // own (each line reserved its units as it entered the cart), so their
-    // rows are as every terminal already holds them.
+    for (const Json& item : listAt(data, "items")) keys.upsert(EntityType::product, textAt(item, "productId"));
     keys.upsert(EntityType::workingTurn, textAt(data, "workingTurnId"));
     keys.upsert(EntityType::preSale, textAt(data, "preSaleId"));
     const std::string cartId = textAt(data, "cartInstanceId");

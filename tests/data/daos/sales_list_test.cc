@@ -128,6 +128,19 @@ TEST_F(SalesListTest, FiltersNarrowTheListAndTheSummaryAgreesWithIt) {
   }
 }
 
+TEST_F(SalesListTest, ASearchListsSalesOfTheSameMomentInTheOrderOfTheWholeList) {
+  for (const char* id : {"mesa-1", "mesa-2", "mesa-3"}) sale({.id = id, .total = 1.0, .createdAt = at(9)});
+  sale({.id = "mesa-later", .total = 1.0, .createdAt = at(10)});
+  sale({.id = "other", .total = 1.0, .createdAt = at(9)});
+  const Ids whole = idsOf(runUntilComplete(sales().getTransactions({})));
+  Ids matching;
+  for (const std::string& id : whole) {
+    if (id != "other") matching.push_back(id);
+  }
+  EXPECT_EQ(matching.front(), "mesa-later");
+  EXPECT_EQ(idsOf(runUntilComplete(sales().getTransactions({.searchQuery = "mesa"}))), matching);
+}
+
 TEST_F(SalesListTest, ALimitKeepsTheNewestMatchesInTheQueryAndLeavesTheSummaryWhole) {
   for (int i = 0; i < 5; ++i) {
     sale({.id = "sale-" + std::to_string(i), .total = 1.0, .createdAt = at(9 + i), .evidence = "mesa"});

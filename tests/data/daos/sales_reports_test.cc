@@ -260,6 +260,38 @@ TEST_F(SalesReportQueriesTest, DeadStockListsEveryProductWithoutASaleLineInTheRa
   EXPECT_EQ(waitForEmission(sales().watchDeadStock(std::nullopt, std::nullopt)), (std::vector{agua, zumo}));
 }
 
+TEST_F(SalesReportQueriesTest, DeadStockIsInTheByteOrderOfNamesAndAnEmptyRangeSellsNothing) {
+  product("agua", "agua", std::nullopt, 0.5, 1.0);  // lower case sorts after every upper case
+  product("agave", "Ágave", std::nullopt, 0.5, 1.0);  // and a letter with an accent after both
+  sale({.id = "s1", .total = 10.0, .createdAt = day(6)});
+  line("s1", "cafe", 2, 10.0);
+
+  std::vector<std::string> names;
+  for (const DeadStockProduct& product : waitForEmission(sales().watchDeadStock(day(20, 0), day(21, 0)))) {
+    names.push_back(product.name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Café", "Té", "Zumo", "agua", "Ágave"}));
+
+  EXPECT_EQ(runUntilComplete(sales().getProfitReport(day(20, 0), day(21, 0))), ProfitReport{});
+  EXPECT_EQ(waitForEmission(sales().watchTopProducts(day(20, 0), day(21, 0), 10)), std::vector<TopProduct>{});
+  EXPECT_EQ(waitForEmission(sales().watchProfitByDay(day(20, 0), day(21, 0))), std::vector<ProfitDayTotal>{});
+}
+
+TEST_F(SalesReportQueriesTest, ProfitByDayKeepsTheDayOfASaleWithoutLinesAndPricesEachLineOfAProduct) {
+  sale({.id = "empty", .total = 5.0, .createdAt = day(6)});
+  sale({.id = "s1", .total = 30.0, .createdAt = day(7)});
+  line("s1", "cafe", 2, 10.0);
+  line("s1", "te", 1, 5.0);
+  sale({.id = "s2", .total = 15.0, .createdAt = day(7, 18)});
+  line("s2", "cafe", 3, 15.0);
+
+  EXPECT_EQ(waitForEmission(sales().watchProfitByDay(std::nullopt, std::nullopt)),
+            (std::vector<ProfitDayTotal>{{.cost = 0.0, .date = day(6, 0), .profit = 0.0, .revenue = 0.0},
+                                         {.cost = 11.0, .date = day(7, 0), .profit = 19.0, .revenue = 30.0}}));
+  EXPECT_EQ(runUntilComplete(sales().getProfitReport(std::nullopt, std::nullopt)),
+            (ProfitReport{.cost = 11.0, .count = 3, .profit = 19.0, .revenue = 30.0}));
+}
+
 TEST_F(SalesReportQueriesTest, CustomersRankedByMoneyAndTheirShareOfSales) {
   EXPECT_EQ(waitForEmission(sales().watchCustomerStats(std::nullopt, std::nullopt)), CustomerStats{});
   runUntilComplete(db->customers().insert(

@@ -112,7 +112,7 @@ TEST_F(SyncEndToEndTest, ACheckoutFromOneTerminalIsStoredOnceAndReachesTheOthers
   EXPECT_EQ(replicaView(*a, checkout), serverView(checkout));
   EXPECT_EQ(count("sales"), 1);
   EXPECT_EQ(count("sale_items"), 1);
-  EXPECT_EQ(count("sync_logs"), 10);  // the reservation and the checkout's seven, each command's audit entry first
+  EXPECT_EQ(count("sync_logs"), 11);  // the reservation and the checkout's eight, each command's audit entry first
   EXPECT_EQ(b->text("SELECT COUNT(*) FROM sales"), "1");
   EXPECT_EQ(b->snapshots + b->deltaPages, 0);  // by change events alone
   EXPECT_GT(cartRefreshesAtB, 0);  // its sales screen rebuilds the carts

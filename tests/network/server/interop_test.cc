@@ -63,14 +63,14 @@ TEST_F(InteropTest, AForeignWebSocketClientSpeaksTheProtocol) {
 
   const Json& checkout = seen["checkout"];
   EXPECT_EQ(checkout["result"]["success"], true) << checkout["result"].dump();
-  ASSERT_EQ(checkout["events"].size(), 8u);
+  ASSERT_EQ(checkout["events"].size(), 9u);
   EXPECT_EQ(checkout["order"].back(), "commandResult");
   EXPECT_EQ(checkout["events"][0]["entityType"], "auditLog");
-  EXPECT_EQ(checkout["events"][2]["entityType"], "sale");
-  EXPECT_EQ(checkout["events"][2]["payload"]["entityId"], checkout["result"]["resultEntityId"]);
-  EXPECT_EQ(checkout["events"][5]["payload"]["entityId"], checkout["result"]["resultData"]["newPreSaleId"]);
+  EXPECT_EQ(checkout["events"][3]["entityType"], "sale");
+  EXPECT_EQ(checkout["events"][3]["payload"]["entityId"], checkout["result"]["resultEntityId"]);
+  EXPECT_EQ(checkout["events"][6]["payload"]["entityId"], checkout["result"]["resultData"]["newPreSaleId"]);
   EXPECT_EQ(checkout["events"][0]["seq"], event["seq"].get<std::int64_t>() + 1);
-  EXPECT_EQ(checkout["result"]["seq"], event["seq"].get<std::int64_t>() + 8);
+  EXPECT_EQ(checkout["result"]["seq"], event["seq"].get<std::int64_t>() + 9);
   EXPECT_EQ(text("SELECT status FROM pre_sales WHERE id = 'ps1'"), "paid");
 
   const Json& watch = seen["watch"];

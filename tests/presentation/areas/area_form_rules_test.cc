@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The area dialog's start and what it stores, the switch and the summary.
+// The area dialog's start and what it stores, the switch and the summary;
+// a deletion refused because kitchen orders name the area, shown with why.
 #include "presentation/areas/area_form_rules.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "core/providers/provider_container.h"
 #include "data/database/app_database.h"
 #include "data/providers/database_providers.h"
+#include "presentation/errors/friendly_error_message.h"
 #include "support/failure_of.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
@@ -69,6 +71,34 @@ TEST(AreaFormRulesTest, ANewAreaWithOnlyANameAndARefusedOne) {
                    testing::runUntilComplete(saveArea(container, std::nullopt, {.name = std::string(101, 'x')}));
                  }).empty())
         << "the table refuses a name over 100 characters";
+  }
+  testing::runUntilComplete(database->close());
+  clearDefaultLocaleName();
+}
+
+TEST(AreaFormRulesTest, AnAreaKitchenOrdersNameStaysAndTheUserReadsWhy) {
+  setDefaultLocaleName("en");
+  testing::TemporaryFolder folder;
+  auto database = std::make_shared<AppDatabase>(AppDatabase::Options{(folder.path() / "db.sqlite").string(), nullptr, false});
+  {
+    ProviderContainer container({databaseProvider.overrideWithValue(database)});
+    testing::runUntilComplete(saveArea(container, std::nullopt, {.name = "Cocina"}));
+    const auto ids = testing::runUntilComplete(database->customSelect("SELECT id FROM areas"));
+    const std::string id = std::get<std::string>(ids.at(0).at("id"));
+    testing::runUntilComplete(database->customStatement("PRAGMA foreign_keys = OFF"));
+    testing::runUntilComplete(database->customStatement(
+        "INSERT INTO comandas (id, area_id, pre_sale_id, working_turn_id, status, created_at) VALUES "
+        "('c1', '" + id + "', 'p1', 't1', 'pendiente', 1700000000)"));
+    testing::runUntilComplete(database->customStatement("PRAGMA foreign_keys = ON"));
+
+    std::string shown;
+    try {
+      testing::runUntilComplete(deleteAreaEverywhere(container, id));
+    } catch (...) {
+      shown = friendlyErrorMessage(*currentL10n(), std::current_exception());
+    }
+    EXPECT_EQ(shown, std::string(currentL10n()->sNoSePuedeEliminarElAreaPorqueTiene()));
+    EXPECT_EQ(testing::runUntilComplete(database->customSelect("SELECT id FROM areas")).size(), 1u);
   }
   testing::runUntilComplete(database->close());
   clearDefaultLocaleName();

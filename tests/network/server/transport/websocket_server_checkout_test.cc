@@ -18,7 +18,7 @@ using Strings = std::vector<std::string>;
 
 class WebSocketServerCheckoutTest : public testing::ShopServerFixture {};
 
-TEST_F(WebSocketServerCheckoutTest, ACheckoutBroadcastsItsAuditEntryAndSevenChangesBeforeTheResultAndCannotBeRepeated) {
+TEST_F(WebSocketServerCheckoutTest, ACheckoutBroadcastsItsAuditEntryAndEightChangesBeforeTheResultAndCannotBeRepeated) {
   startShop();
   testing::TestSyncSocket& till = anaSession();
   testing::TestSyncSocket& other = anaSession();
@@ -30,32 +30,32 @@ TEST_F(WebSocketServerCheckoutTest, ACheckoutBroadcastsItsAuditEntryAndSevenChan
   const std::string nextPreSale = done.result["resultData"]["newPreSaleId"].get<std::string>();
 
   // What the checkout wrote, after its audit entry, master rows first: the
-  // turn, the sale and the cart, the paid and the next pre-sale, the cleared
-  // cart line and the sale's line. The coffee is not among them: its stock
-  // was reserved in the cart and the checkout leaves its row as it was.
+  // coffee and the turn, the sale and the cart, the paid and the next
+  // pre-sale, the cleared cart line and the sale's line.
   ASSERT_EQ(testing::eventKinds(done.events),
-            (Strings{"create auditLog", "update workingTurn", "update sale", "update cartInstance", "update preSale",
-                     "update preSale", "delete cartItem", "update saleItem"}));
+            (Strings{"create auditLog", "update product", "update workingTurn", "update sale", "update cartInstance",
+                     "update preSale", "update preSale", "delete cartItem", "update saleItem"}));
   const auto entityId = [&](std::size_t i) { return done.events[i]["payload"]["entityId"].get<std::string>(); };
   EXPECT_EQ(done.events[0]["payload"]["data"]["action"], "sale");
   EXPECT_EQ(done.events[0]["payload"]["data"]["entityId"], saleId);
-  EXPECT_EQ(entityId(1), "t1");
-  EXPECT_EQ(entityId(2), saleId);
-  EXPECT_EQ(entityId(3), "c1");
-  EXPECT_EQ(entityId(4), "ps1");
-  EXPECT_EQ(entityId(5), nextPreSale);
-  EXPECT_EQ(entityId(6), "ci1");
-  EXPECT_EQ(done.events[7]["payload"]["data"]["saleId"], saleId);
-  EXPECT_EQ(done.events[4]["payload"]["data"]["status"], "paid");
-  EXPECT_EQ(done.events[5]["payload"]["data"]["status"], "active");
-  EXPECT_EQ(done.events[5]["payload"]["data"]["cartInstanceId"], "c1");
+  EXPECT_EQ(entityId(1), "p1");
+  EXPECT_EQ(entityId(2), "t1");
+  EXPECT_EQ(entityId(3), saleId);
+  EXPECT_EQ(entityId(4), "c1");
+  EXPECT_EQ(entityId(5), "ps1");
+  EXPECT_EQ(entityId(6), nextPreSale);
+  EXPECT_EQ(entityId(7), "ci1");
+  EXPECT_EQ(done.events[8]["payload"]["data"]["saleId"], saleId);
+  EXPECT_EQ(done.events[5]["payload"]["data"]["status"], "paid");
+  EXPECT_EQ(done.events[6]["payload"]["data"]["status"], "active");
+  EXPECT_EQ(done.events[6]["payload"]["data"]["cartInstanceId"], "c1");
   const std::int64_t firstSeq = done.events.front()["seq"].get<std::int64_t>();
   for (std::size_t i = 0; i < done.events.size(); ++i) EXPECT_EQ(done.events[i]["seq"], firstSeq + i) << i;
   EXPECT_EQ(done.result["seq"], done.events.back()["seq"]);
-  EXPECT_EQ(count("sync_logs"), 8);
+  EXPECT_EQ(count("sync_logs"), 9);
 
   const std::vector<Json> atOther = other.takeUntilPong();
-  ASSERT_EQ(atOther.size(), 8u);
+  ASSERT_EQ(atOther.size(), 9u);
   for (std::size_t i = 0; i < atOther.size(); ++i) EXPECT_EQ(atOther[i], done.events[i]) << i;
   EXPECT_TRUE(notSignedIn.takeUntilPong().empty());
 
@@ -68,7 +68,7 @@ TEST_F(WebSocketServerCheckoutTest, ACheckoutBroadcastsItsAuditEntryAndSevenChan
   EXPECT_EQ(again.result["errorMessage"], "Exception: No se puede marcar como pagada una pre-venta en estado paid");
   EXPECT_TRUE(again.events.empty());
   EXPECT_TRUE(other.takeUntilPong().empty());
-  EXPECT_EQ(count("sync_logs"), 8);
+  EXPECT_EQ(count("sync_logs"), 9);
   EXPECT_EQ(count("sales"), 1);
   EXPECT_EQ(count("sale_items"), 1);
   EXPECT_EQ(stocks(), stockBefore);
