@@ -4,6 +4,7 @@
 #include <gtkmm/label.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,53 +82,57 @@ void showDemoPassword(Gtk::Widget& context, std::string password) {
   }(std::move(dialog), shown));
 }
 
-Task<void> generateDemo(ProviderContainer& container, WidgetLiveness liveness) {
+/// Asks the administrator's password over the page, then runs `step` with it.
+/// Gives the page when it is still shown after the step succeeded; a failed
+/// step is shown there with `failureText` and gives nullptr, as do a cancelled
+/// question and a page that went.
+Task<Gtk::Widget*> runAsAdministrator(WidgetLiveness liveness, const char* prompt,
+                                      std::function<Task<void>(std::string)> step,
+                                      std::string (*failureText)(const AppLocalizations&)) {
   Gtk::Widget* mounted = liveness.mounted();
-  if (mounted == nullptr) co_return;
-  auto asking = askAdministratorPassword(*mounted, "demo-admin", std::nullopt);
+  if (mounted == nullptr) co_return nullptr;
+  auto asking = askAdministratorPassword(*mounted, prompt, std::nullopt);
   std::optional<std::string> adminPassword = co_await std::move(asking);
-  if (!adminPassword || liveness.mounted() == nullptr) co_return;
-  std::optional<std::string> password;
+  if (!adminPassword || liveness.mounted() == nullptr) co_return nullptr;
   std::exception_ptr failure;
   try {
-    auto running = container.read(demoDataRunProvider.notifier())->run(std::move(*adminPassword));
-    password = co_await std::move(running);
+    co_await step(std::move(*adminPassword));
   } catch (...) {
     failure = std::current_exception();
   }
   mounted = liveness.mounted();
-  if (mounted == nullptr) co_return;
-  const auto l10n = currentL10n();
+  if (mounted == nullptr) co_return nullptr;
   if (failure) {
-    showErrorSnackbar(*mounted, std::string(l10n->sErrorGenerandoMockData()), failure);
-    co_return;
+    showErrorSnackbar(*mounted, failureText(*currentL10n()), failure);
+    co_return nullptr;
   }
-  if (!password) co_return;  // a run was already going
-  showTarvexSnackbar(*mounted, std::string(l10n->sMockDataGeneradaExitosamente()), SnackbarVariant::success);
+  co_return mounted;
+}
+
+Task<void> generateDemo(ProviderContainer& container, WidgetLiveness liveness) {
+  std::optional<std::string> password;
+  Gtk::Widget* mounted = co_await runAsAdministrator(
+      std::move(liveness), "demo-admin",
+      [&container, &password](std::string adminPassword) -> Task<void> {
+        auto running = container.read(demoDataRunProvider.notifier())->run(std::move(adminPassword));
+        password = co_await std::move(running);
+      },
+      [](const AppLocalizations& l10n) { return std::string(l10n.sErrorGenerandoMockData()); });
+  if (mounted == nullptr || !password) co_return;  // no password: a run was already going
+  showTarvexSnackbar(*mounted, std::string(currentL10n()->sMockDataGeneradaExitosamente()), SnackbarVariant::success);
   showDemoPassword(*mounted, std::move(*password));
 }
 
 Task<void> deleteAll(ProviderContainer& container, WidgetLiveness liveness) {
-  Gtk::Widget* mounted = liveness.mounted();
-  if (mounted == nullptr) co_return;
-  auto asking = askAdministratorPassword(*mounted, "delete-all-admin", std::nullopt);
-  std::optional<std::string> adminPassword = co_await std::move(asking);
-  if (!adminPassword || liveness.mounted() == nullptr) co_return;
-  std::exception_ptr failure;
-  try {
-    auto resetting = container.read(factoryResetProvider.notifier())->run(std::move(*adminPassword));
-    co_await std::move(resetting);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  mounted = liveness.mounted();
-  if (mounted == nullptr) co_return;
-  const auto l10n = currentL10n();
-  if (failure) {
-    showErrorSnackbar(*mounted, std::string(l10n->sErrorEliminandoData()), failure);
-  } else {
-    showTarvexSnackbar(*mounted, std::string(l10n->sDataEliminadaExitosamente()), SnackbarVariant::success);
-  }
+  Gtk::Widget* mounted = co_await runAsAdministrator(
+      std::move(liveness), "delete-all-admin",
+      [&container](std::string adminPassword) -> Task<void> {
+        auto resetting = container.read(factoryResetProvider.notifier())->run(std::move(adminPassword));
+        co_await std::move(resetting);
+      },
+      [](const AppLocalizations& l10n) { return std::string(l10n.sErrorEliminandoData()); });
+  if (mounted != nullptr)
+    showTarvexSnackbar(*mounted, std::string(currentL10n()->sDataEliminadaExitosamente()), SnackbarVariant::success);
 }
 
 }  // namespace
@@ -149,11 +154,21 @@ AdminDebugPage::AdminDebugPage(ProviderContainer& container)
   buttons->set_halign(Gtk::ALIGN_START);
   auto* generate = Gtk::make_managed<TarvexPrimaryButton>(
       TarvexButtonOptions{.icon = IconCodes::coffee, .label = std::string(l10n->sGenerarMockData())},
-      [this] { confirmGenerate(); });
+      [this] {
+        const auto l10n = currentL10n();
+        confirmThen(std::string(l10n->sGenerarMockData()),
+                    std::string(l10n->sAccionesParaGenerarDatosDePruebaYGestionar()),
+                    std::string(l10n->sGenerarMockData()), IconCodes::coffee, &generateDemo);
+      });
   generate->set_name("generate-demo-data");
   auto* remove = Gtk::make_managed<TarvexDeleteButton>(
       TarvexButtonOptions{.icon = IconCodes::deleteForever, .label = std::string(l10n->sEliminarTodaLaData())},
-      [this] { confirmDelete(); });
+      [this] {
+        const auto l10n = currentL10n();
+        confirmThen(std::string(l10n->sEliminarTodaLaData()),
+                    std::string(l10n->sEstasSeguroEstaAccionEliminaraTodosLosDatos()),
+                    std::string(l10n->sEliminarTodo()), IconCodes::deleteForever, &deleteAll);
+      });
   remove->set_name("delete-all-data");
   buttons->pack_start(*generate, Gtk::PACK_SHRINK);
   buttons->pack_start(*remove, Gtk::PACK_SHRINK);
@@ -163,29 +178,16 @@ AdminDebugPage::AdminDebugPage(ProviderContainer& container)
   show_all();
 }
 
-void AdminDebugPage::confirmGenerate() {
-  const auto l10n = currentL10n();
+void AdminDebugPage::confirmThen(std::string title, std::string message, std::string confirm, int icon,
+                                 AdminRun run) {
   showBinaryDialog(*this, BinaryDialogOptions{
-                              .title = std::string(l10n->sGenerarMockData()),
-                              .message = std::string(l10n->sAccionesParaGenerarDatosDePruebaYGestionar()),
-                              .onConfirmed = [this] { spawn(generateDemo(container_, WidgetLiveness(*this))); },
+                              .title = std::move(title),
+                              .message = std::move(message),
+                              .onConfirmed = [this, run] { spawn(run(container_, WidgetLiveness(*this))); },
                               .isDestructive = true,
                               .negativeButton = std::nullopt,
-                              .positiveButton = std::string(l10n->sGenerarMockData()),
-                              .positiveIcon = IconCodes::coffee,
-                          });
-}
-
-void AdminDebugPage::confirmDelete() {
-  const auto l10n = currentL10n();
-  showBinaryDialog(*this, BinaryDialogOptions{
-                              .title = std::string(l10n->sEliminarTodaLaData()),
-                              .message = std::string(l10n->sEstasSeguroEstaAccionEliminaraTodosLosDatos()),
-                              .onConfirmed = [this] { spawn(deleteAll(container_, WidgetLiveness(*this))); },
-                              .isDestructive = true,
-                              .negativeButton = std::nullopt,
-                              .positiveButton = std::string(l10n->sEliminarTodo()),
-                              .positiveIcon = IconCodes::deleteForever,
+                              .positiveButton = std::move(confirm),
+                              .positiveIcon = icon,
                           });
 }
 

@@ -4,17 +4,23 @@
 // all data, each after a confirmation and the administrator's password.
 #include <gtkmm/box.h>
 
+#include <string>
+
+#include "core/async/task.h"
+
 namespace tarvex {
 
 class ProviderContainer;
+class WidgetLiveness;
 
 class AdminDebugPage : public Gtk::Box {
  public:
   explicit AdminDebugPage(ProviderContainer& container);
 
  private:
-  void confirmGenerate();
-  void confirmDelete();
+  using AdminRun = Task<void> (*)(ProviderContainer&, WidgetLiveness);
+  /// Asks before `run`, which asks the administrator's password itself.
+  void confirmThen(std::string title, std::string message, std::string confirm, int icon, AdminRun run);
 
   ProviderContainer& container_;
 };

@@ -19,6 +19,7 @@
 #include "features/common/forms/unsaved_changes_guard.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/accessible_name.h"
+#include "features/common/layout/card_list_parts.h"
 #include "features/common/layout/kit_button.h"
 #include "features/common/theme/component_css.h"
 #include "features/products/product_recipe_dialog.h"
@@ -51,17 +52,8 @@ const ComponentCss comandaCardCss("comanda_card", R"(
 label.comanda-card-overdue { font-weight: 600; }
 box.comanda-card-count { min-height: 20px; padding: 0 6px; border-radius: 10px;
   background-color: @surface_container_high; }
-box.comanda-card-quantity { min-width: 28px; min-height: 22px; border-radius: 6px; background-color: @primary_container; }
-box.comanda-card-quantity label { font-family: "Poppins"; font-size: 12px; font-weight: 700; color: @on_primary_container; }
 button.comanda-card-cancel label, button.comanda-card-cancel .tarvex-icon { color: @error; }
 )");
-
-Gtk::Label* comandaCardLabel(const std::string& text, const char* cssClass) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->get_style_context()->add_class(cssClass);
-  label->set_xalign(0);
-  return label;
-}
 
 }  // namespace
 
@@ -83,14 +75,14 @@ ComandaCard::ComandaCard(ProviderContainer& container, ComandaBoardRow row, Coma
   addItems(*body);
   const auto l10n = currentL10n();
   if (row_.comanda.status == ComandaStatus::cancelado && row_.comanda.cancellationReason) {
-    auto* reason = comandaCardLabel(l10n->sMotivoDeCancelacionArg0(*row_.comanda.cancellationReason),
+    auto* reason = cardListLabel(l10n->sMotivoDeCancelacionArg0(*row_.comanda.cancellationReason),
                                     "comanda-card-reason");
     reason->set_name("comanda-card-reason-" + id);
     reason->set_line_wrap(true);
     body->pack_start(*reason, Gtk::PACK_SHRINK);
   }
   if (row_.comanda.status == ComandaStatus::bloqueado) {
-    auto* waiting = comandaCardLabel(std::string(l10n->sEsperandoAQueElProductoDelQueDepende()), "comanda-card-muted");
+    auto* waiting = cardListLabel(std::string(l10n->sEsperandoAQueElProductoDelQueDepende()), "comanda-card-muted");
     waiting->set_name("comanda-card-waiting-" + id);
     waiting->set_line_wrap(true);
     body->pack_start(*waiting, Gtk::PACK_SHRINK);
@@ -123,7 +115,7 @@ void ComandaCard::addHeader(Gtk::Box& body) {
     header->pack_start(*grip, Gtk::PACK_SHRINK);
     handle_ = grip;
   }
-  auto* displayId = comandaCardLabel(formatComandaDisplayId(id, row_.comanda.turnNumber), "comanda-card-id");
+  auto* displayId = cardListLabel(formatComandaDisplayId(id, row_.comanda.turnNumber), "comanda-card-id");
   displayId->set_name("comanda-card-id-" + id);
   displayId->set_ellipsize(Pango::ELLIPSIZE_END);
   header->pack_start(*displayId, Gtk::PACK_EXPAND_WIDGET);
@@ -137,21 +129,21 @@ void ComandaCard::addAreaLine(Gtk::Box& body) {
   auto* pin = Gtk::make_managed<IconGlyph>(IconCodes::place, 16);
   pin->get_style_context()->add_class("comanda-card-muted-icon");
   line->pack_start(*pin, Gtk::PACK_SHRINK);
-  auto* area = comandaCardLabel(row_.area.name, "comanda-card-muted");
+  auto* area = cardListLabel(row_.area.name, "comanda-card-muted");
   area->set_name("comanda-card-area-" + id);
   area->set_ellipsize(Pango::ELLIPSIZE_END);
   line->pack_start(*area, Gtk::PACK_SHRINK);
   if (!row_.items.empty()) {
     auto* count = Gtk::make_managed<Gtk::Box>();
     count->get_style_context()->add_class("comanda-card-count");
-    auto* text = comandaCardLabel(currentL10n()->sArg0Items(static_cast<std::int64_t>(row_.items.size())),
+    auto* text = cardListLabel(currentL10n()->sArg0Items(static_cast<std::int64_t>(row_.items.size())),
                                   "comanda-card-muted");
     text->set_name("comanda-card-count-" + id);
     count->pack_start(*text, Gtk::PACK_SHRINK);
     count->set_valign(Gtk::ALIGN_CENTER);
     line->pack_start(*count, Gtk::PACK_SHRINK);
   }
-  elapsedText_ = comandaCardLabel("", "comanda-card-muted");
+  elapsedText_ = cardListLabel("", "comanda-card-muted");
   elapsedText_->set_name("comanda-card-elapsed-" + id);
   elapsedIcon_ = Gtk::make_managed<IconGlyph>(IconCodes::schedule, 14);
   line->pack_end(*elapsedText_, Gtk::PACK_SHRINK);
@@ -162,7 +154,7 @@ void ComandaCard::addAreaLine(Gtk::Box& body) {
 void ComandaCard::addItems(Gtk::Box& body) {
   const auto l10n = currentL10n();
   if (row_.items.empty()) {
-    body.pack_start(*comandaCardLabel(std::string(l10n->sSinArticulos()), "comanda-card-muted"), Gtk::PACK_SHRINK);
+    body.pack_start(*cardListLabel(std::string(l10n->sSinArticulos()), "comanda-card-muted"), Gtk::PACK_SHRINK);
     return;
   }
   for (const auto& [item, product] : row_.items) {
@@ -178,13 +170,10 @@ void ComandaCard::addItems(Gtk::Box& body) {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     opener->add(*row);
     auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    auto* quantity = Gtk::make_managed<Gtk::Box>();
-    quantity->get_style_context()->add_class("comanda-card-quantity");
-    auto* quantityText = Gtk::make_managed<Gtk::Label>(l10n->sArg0X(item.quantity));
-    quantity->set_center_widget(*quantityText);
+    auto* quantity = Gtk::make_managed<ComandaQuantityBadge>(item.quantity);
     quantity->set_valign(Gtk::ALIGN_CENTER);
     line->pack_start(*quantity, Gtk::PACK_SHRINK);
-    auto* name = comandaCardLabel(product.name, "comanda-card-text");
+    auto* name = cardListLabel(product.name, "comanda-card-text");
     name->set_ellipsize(Pango::ELLIPSIZE_END);
     line->pack_start(*name, Gtk::PACK_EXPAND_WIDGET);
     const bool hasNotes = item.notes && !item.notes->empty();
@@ -198,7 +187,7 @@ void ComandaCard::addItems(Gtk::Box& body) {
     line->pack_start(*recipe, Gtk::PACK_SHRINK);
     row->pack_start(*line, Gtk::PACK_SHRINK);
     if (hasNotes) {
-      auto* notes = comandaCardLabel(*item.notes, "comanda-card-notes");
+      auto* notes = cardListLabel(*item.notes, "comanda-card-notes");
       notes->set_line_wrap(true);
       notes->set_margin_start(36);
       row->pack_start(*notes, Gtk::PACK_SHRINK);
@@ -212,32 +201,28 @@ void ComandaCard::addButtons(Gtk::Box& body) {
   const auto l10n = currentL10n();
   const ComandaCardButtons buttons =
       comandaCardButtons(row_.comanda.status, rights_.mayManageStatus, rights_.mayDeliver);
+  // Each fills the card's width, named "comanda-card-<kind>-<id>".
+  const auto add = [&](KitButtonVariant variant, std::string label, const std::string& kind,
+                       std::function<void()> onPressed) {
+    auto* button = Gtk::make_managed<KitButton>(
+        KitButtonOptions{.variant = variant, .width = KitButtonWidth::expand, .label = std::move(label)},
+        std::move(onPressed));
+    button->set_name("comanda-card-" + kind + "-" + id);
+    body.pack_start(*button, Gtk::PACK_SHRINK);
+    return button;
+  };
   if (buttons.action) {
     const ComandaStatus next = *buttons.action;
-    auto* action = Gtk::make_managed<KitButton>(
-        KitButtonOptions{.variant = KitButtonVariant::primary, .width = KitButtonWidth::expand,
-                         .label = actionLabel(row_.comanda.status)},
+    add(KitButtonVariant::primary, actionLabel(row_.comanda.status), "action",
         [this, next] { runGuarded(updateComandaStatus(container_, row_.comanda.id, next)); });
-    action->set_name("comanda-card-action-" + id);
-    body.pack_start(*action, Gtk::PACK_SHRINK);
   }
-  if (buttons.deliver) {
-    auto* deliver = Gtk::make_managed<KitButton>(
-        KitButtonOptions{.variant = KitButtonVariant::primary, .width = KitButtonWidth::expand,
-                         .label = std::string(l10n->sMarcarComoEntregado())},
+  if (buttons.deliver)
+    add(KitButtonVariant::primary, std::string(l10n->sMarcarComoEntregado()), "deliver",
         [this] { runGuarded(deliverComanda(container_, row_.comanda.id)); });
-    deliver->set_name("comanda-card-deliver-" + id);
-    body.pack_start(*deliver, Gtk::PACK_SHRINK);
-  }
-  if (buttons.cancel) {
-    auto* cancel = Gtk::make_managed<KitButton>(
-        KitButtonOptions{.variant = KitButtonVariant::ghost, .width = KitButtonWidth::expand,
-                         .label = std::string(l10n->commonCancel())},
-        [this] { confirmCancel(); });
-    cancel->set_name("comanda-card-cancel-" + id);
-    cancel->get_style_context()->add_class("comanda-card-cancel");
-    body.pack_start(*cancel, Gtk::PACK_SHRINK);
-  }
+  if (buttons.cancel)
+    add(KitButtonVariant::ghost, std::string(l10n->commonCancel()), "cancel", [this] { confirmCancel(); })
+        ->get_style_context()
+        ->add_class("comanda-card-cancel");
 }
 
 void ComandaCard::refreshElapsed() {

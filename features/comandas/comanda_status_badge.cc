@@ -3,6 +3,7 @@
 
 #include <gtkmm/label.h>
 
+#include "core/l10n/app_localizations.h"
 #include "data/enums/enum_support.h"
 #include "features/common/theme/component_css.h"
 
@@ -22,6 +23,8 @@ box.comanda-status-listo { background-color: alpha(@secondary, 0.15); }
 box.comanda-status-listo label { color: @secondary; }
 box.comanda-status-cancelado { background-color: alpha(@error, 0.15); }
 box.comanda-status-cancelado label { color: @error; }
+box.comanda-quantity { min-width: 28px; min-height: 22px; border-radius: 6px; background-color: @primary_container; }
+box.comanda-quantity label { font-family: "Poppins"; font-size: 12px; font-weight: 700; color: @on_primary_container; }
 )");
 
 }  // namespace
@@ -35,6 +38,11 @@ ComandaStatusBadge::ComandaStatusBadge(ComandaStatus status) : Gtk::Box(Gtk::ORI
   text->set_name("comanda-status-badge-text");
   pack_start(*text, Gtk::PACK_SHRINK);
   show_all();
+}
+
+ComandaQuantityBadge::ComandaQuantityBadge(std::int64_t quantity) {
+  get_style_context()->add_class("comanda-quantity");
+  set_center_widget(*Gtk::make_managed<Gtk::Label>(currentL10n()->sArg0X(quantity)));
 }
 
 }  // namespace tarvex

@@ -3,6 +3,8 @@
 
 #include <gtkmm/box.h>
 
+#include <cstdint>
+
 #include "data/enums/comanda_status.h"
 
 namespace tarvex {
@@ -12,6 +14,13 @@ namespace tarvex {
 class ComandaStatusBadge : public Gtk::Box {
  public:
   explicit ComandaStatusBadge(ComandaStatus status);
+};
+
+/// @brief An order line's quantity ("2x") on a small chip of the primary
+/// container colour.
+class ComandaQuantityBadge : public Gtk::Box {
+ public:
+  explicit ComandaQuantityBadge(std::int64_t quantity);
 };
 
 }  // namespace tarvex

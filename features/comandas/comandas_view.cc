@@ -84,15 +84,15 @@ ComandasView::ComandasView(ProviderContainer& container)
   subscriptions_ += container_.listen(authProvider, [this](const std::optional<UserViewModel>& user) {
     user_ = user;
     rebuildFilterBar();
-    queueRebuild();
+    rebuild_.queue();
   });
   subscriptions_ += container_.listen(comandasFilterProvider, [this](const ComandasFilter& filter) {
     filter_ = filter;
     rebuildFilterBar();
-    queueRebuild();
+    rebuild_.queue();
   });
   subscriptions_ += followInto(container_, getAreasProvider, areas_, [this] { rebuildFilterBar(); });
-  subscriptions_ += followInto(container_, watchComandasForUserProvider, rows_, [this] { queueRebuild(); });
+  subscriptions_ += followInto(container_, watchComandasForUserProvider, rows_, [this] { rebuild_.queue(); });
   rebuildFilterBar();
   rebuildContent();
 }
@@ -110,23 +110,15 @@ void ComandasView::on_size_allocate(Gtk::Allocation& allocation) {
   const bool reorderable = useReorderableComandaBoard(comandaBoardRights(user_ ? std::optional(user_->role) : std::nullopt), filter_);
   const ComandasLayoutKey now = comandasLayoutFor(reorderable, width_);
   const ComandasLayoutKey built = comandasLayoutFor(reorderable, laidOutFor_);
-  if (laidOutFor_ < 0 || !(now == built)) queueRebuild();
+  if (laidOutFor_ < 0 || !(now == built)) rebuild_.queue();
 }
 
-void ComandasView::queueRebuild() {
-  if (rebuildQueued_) return;
-  rebuildQueued_ = true;
-  // Never inside a size allocation or a signal of a widget about to go.
-  Glib::signal_idle().connect_once(whileAlive(*this,
-      [this] {
-        rebuildQueued_ = false;
-        // Not under a card being dragged: its handle must see the release.
-        if (drag_) {
-          rebuildAfterDrag_ = true;
-          return;
-        }
-        rebuildContent();
-      }));
+void ComandasView::rebuildUnlessDragging() {
+  if (drag_) {
+    rebuildAfterDrag_ = true;
+    return;
+  }
+  rebuildContent();
 }
 
 void ComandasView::rebuildFilterBar() {
@@ -312,7 +304,7 @@ void ComandasView::attachDrag(Gtk::Widget& handle, Gtk::Box& section, const std:
     if (event->button != 1 || !drag_) return false;
     const Drag drag = *drag_;
     drag_.reset();
-    if (std::exchange(rebuildAfterDrag_, false)) queueRebuild();
+    if (std::exchange(rebuildAfterDrag_, false)) rebuild_.queue();
     if (!drag.moved) return true;
     int x = 0, y = 0;
     handle.translate_coordinates(section, static_cast<int>(event->x), static_cast<int>(event->y), x, y);

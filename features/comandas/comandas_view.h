@@ -10,6 +10,7 @@
 #include "core/async/spawn.h"
 #include "core/providers/async_value.h"
 #include "core/streams/subscription.h"
+#include "features/common/kit/idle_once.h"
 #include "data/models/user_view_model.h"
 #include "presentation/comandas/comanda_board.h"
 
@@ -50,7 +51,8 @@ class ComandasView : public Gtk::Box {
   std::size_t dropSlot(Gtk::Box& section, double x, double y) const;
   void reorder(const std::string& areaId, std::size_t from, std::size_t to);
   bool showsComanda(const std::string& comandaId) const;
-  void queueRebuild();
+  /// Not under a card being dragged: its handle must see the release.
+  void rebuildUnlessDragging();
 
   ProviderContainer& container_;
   std::optional<UserViewModel> user_;
@@ -63,7 +65,8 @@ class ComandasView : public Gtk::Box {
   AsyncContent* states_ = nullptr;
   int width_ = 0;
   int laidOutFor_ = -1;
-  bool rebuildQueued_ = false;
+  // Never inside a size allocation or a signal of a widget about to go.
+  IdleOnce rebuild_{*this, [this] { rebuildUnlessDragging(); }};
   bool rebuildAfterDrag_ = false;
   struct Drag {
     std::string areaId;

@@ -10,6 +10,7 @@
 #include "features/common/clipboard/copyable_id.h"
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/kpi/detail_cells.h"
+#include "features/common/layout/card_list_parts.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/comandas/comanda_elapsed.h"
 #include "presentation/icons/icon_codes.h"
@@ -22,16 +23,7 @@ const ComponentCss comandaHistoryDetailCss("comanda_history_detail", R"(
 .history-detail-name { font-family: "Poppins"; font-size: 13px; color: @on_surface; }
 .history-detail-notes { font-family: "Poppins"; font-size: 12px; font-style: italic; color: @on_surface_variant; }
 .history-detail-muted { font-family: "Poppins"; font-size: 13px; color: @on_surface_variant; }
-box.history-detail-quantity { min-width: 28px; min-height: 22px; border-radius: 6px; background-color: @primary_container; }
-box.history-detail-quantity label { font-family: "Poppins"; font-size: 12px; font-weight: 700; color: @on_primary_container; }
 )");
-
-Gtk::Label* historyDetailLabel(const std::string& text, const char* cssClass) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->get_style_context()->add_class(cssClass);
-  label->set_xalign(0);
-  return label;
-}
 
 Gtk::Widget* historyDetailBody(const ComandaHistoryEntry& entry) {
   const auto l10n = currentL10n();
@@ -60,27 +52,24 @@ Gtk::Widget* historyDetailBody(const ComandaHistoryEntry& entry) {
     cell(IconCodes::cancel, std::string(l10n->sMotivoDeCancelacion()), *comanda.cancellationReason);
   }
   body->pack_start(*grid, Gtk::PACK_SHRINK);
-  auto* heading = historyDetailLabel(l10n->sItemsArg0(std::to_string(entry.items.size())), "history-detail-heading");
+  auto* heading = cardListLabel(l10n->sItemsArg0(std::to_string(entry.items.size())), "history-detail-heading");
   heading->set_name("history-detail-items");
   body->pack_start(*heading, Gtk::PACK_SHRINK);
   if (entry.items.empty()) {
-    body->pack_start(*historyDetailLabel(std::string(l10n->sSinArticulos()), "history-detail-muted"), Gtk::PACK_SHRINK);
+    body->pack_start(*cardListLabel(std::string(l10n->sSinArticulos()), "history-detail-muted"), Gtk::PACK_SHRINK);
   }
   for (const auto& [item, product] : entry.items) {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     row->set_name("history-detail-item");
-    auto* quantity = Gtk::make_managed<Gtk::Box>();
-    quantity->get_style_context()->add_class("history-detail-quantity");
-    auto* quantityText = Gtk::make_managed<Gtk::Label>(l10n->sArg0X(item.quantity));
-    quantity->set_center_widget(*quantityText);
+    auto* quantity = Gtk::make_managed<ComandaQuantityBadge>(item.quantity);
     quantity->set_valign(Gtk::ALIGN_START);
     row->pack_start(*quantity, Gtk::PACK_SHRINK);
     auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-    auto* name = historyDetailLabel(product.name, "history-detail-name");
+    auto* name = cardListLabel(product.name, "history-detail-name");
     name->set_ellipsize(Pango::ELLIPSIZE_END);
     texts->pack_start(*name, Gtk::PACK_SHRINK);
     if (item.notes && !item.notes->empty()) {
-      auto* notes = historyDetailLabel(*item.notes, "history-detail-notes");
+      auto* notes = cardListLabel(*item.notes, "history-detail-notes");
       notes->set_line_wrap(true);
       texts->pack_start(*notes, Gtk::PACK_SHRINK);
     }

@@ -104,17 +104,8 @@ Gtk::Widget* activeBadge(bool active) {
 }
 
 Gtk::Widget* hero(ProviderContainer& container, EntityType entity, const std::string& id, const std::string& name) {
-  const bool ingredient = entity == EntityType::ingredient;
   auto* avatar = Gtk::make_managed<EntityImage>(
-      container, entity, id,
-      [ingredient] {
-        auto* placeholder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-        placeholder->get_style_context()->add_class("dashboard-detail-avatar-placeholder");
-        auto* glyph = Gtk::make_managed<IconGlyph>(ingredient ? IconCodes::restaurant : IconCodes::inventory, 26);
-        glyph->set_vexpand(true);
-        placeholder->pack_start(*glyph, Gtk::PACK_EXPAND_WIDGET);
-        return placeholder;
-      },
+      container, entity, id, entityGlyphPlaceholder(entity, "dashboard-detail-avatar-placeholder", 26),
       EntityImageOptions{.width = kAvatarSize, .height = kAvatarSize, .cornerRadius = kAvatarSize / 2.0});
   avatar->set_vexpand(false);  // the picture's own expansion stays inside the hero
   avatar->set_hexpand(false);
@@ -127,24 +118,29 @@ Gtk::Widget* hero(ProviderContainer& container, EntityType entity, const std::st
   return Gtk::make_managed<DetailHero>(*avatar, *title);
 }
 
-/// The stock rule's text, in the error colour at or below the minimum.
-DetailCell* stockCells(std::vector<Gtk::Widget*>& cells, double stock, double minimum) {
+/// The body of either dialog: the hero over the grid of the item's ID and
+/// name, the `own` cells, then its stock (in the error colour at or below the
+/// minimum) and minimum.
+Gtk::Widget* stockItemBody(ProviderContainer& container, EntityType entity, const std::string& id,
+                           const std::string& name, const std::vector<Gtk::Widget*>& own, double stock,
+                           double minimum) {
   const auto l10n = currentL10n();
-  auto* current = cell("stock", IconCodes::inventory, l10n->productCurrentStock(), formatStockQuantity(stock),
-                       stockIsLow(stock, minimum) ? std::optional<std::string>("error") : std::nullopt);
-  cells.push_back(current);
+  auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
+  body->pack_start(*hero(container, entity, id, name), Gtk::PACK_SHRINK);
+  std::vector<Gtk::Widget*> cells{widgetCell("id", IconCodes::localOffer, "ID", *Gtk::make_managed<CopyableId>(id)),
+                                  cell("name", IconCodes::labelTag, l10n->sNombre2(), name)};
+  cells.insert(cells.end(), own.begin(), own.end());
+  cells.push_back(cell("stock", IconCodes::inventory, l10n->productCurrentStock(), formatStockQuantity(stock),
+                       stockIsLow(stock, minimum) ? std::optional<std::string>("error") : std::nullopt));
   cells.push_back(cell("min-stock", IconCodes::trendingDown, l10n->productMinStock(), formatStockQuantity(minimum)));
-  return current;
+  body->pack_start(*Gtk::make_managed<DetailGrid>(cells), Gtk::PACK_SHRINK);
+  return body;
 }
 
 Gtk::Widget* productBody(ProviderContainer& container, const Product& product) {
   const auto l10n = currentL10n();
-  auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
-  body->pack_start(*hero(container, EntityType::product, product.id, product.name), Gtk::PACK_SHRINK);
-  std::vector<Gtk::Widget*> cells;
-  cells.push_back(widgetCell("id", IconCodes::localOffer, "ID", *Gtk::make_managed<CopyableId>(product.id)));
-  cells.push_back(cell("name", IconCodes::labelTag, l10n->sNombre2(), product.name));
-  cells.push_back(widgetCell("status", IconCodes::taskAlt, l10n->productStatus(), *activeBadge(product.active)));
+  std::vector<Gtk::Widget*> cells{
+      widgetCell("status", IconCodes::taskAlt, l10n->productStatus(), *activeBadge(product.active))};
   if (product.code && !product.code->empty())
     cells.push_back(cell("code", IconCodes::qrCode, l10n->productCodeLabel(), *product.code));
   if (product.description && !product.description->empty())
@@ -162,25 +158,19 @@ Gtk::Widget* productBody(ProviderContainer& container, const Product& product) {
                                                               IconCodes::percent, l10n->sImpuesto(), taxDetailText));
   cells.push_back(cell("buy", IconCodes::shoppingCart, l10n->sPrecioCompra(), money(product.unitaryPriceBuy)));
   cells.push_back(cell("sell", IconCodes::sell, l10n->sPrecioVenta(), money(product.unitaryPriceSell)));
-  stockCells(cells, product.stock, static_cast<double>(product.stockMin));
-  body->pack_start(*Gtk::make_managed<DetailGrid>(cells), Gtk::PACK_SHRINK);
-  return body;
+  return stockItemBody(container, EntityType::product, product.id, product.name, cells, product.stock,
+                       static_cast<double>(product.stockMin));
 }
 
 Gtk::Widget* ingredientBody(ProviderContainer& container, const Ingredient& ingredient) {
   const auto l10n = currentL10n();
-  auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
-  body->pack_start(*hero(container, EntityType::ingredient, ingredient.id, ingredient.name), Gtk::PACK_SHRINK);
   std::vector<Gtk::Widget*> cells;
-  cells.push_back(widgetCell("id", IconCodes::localOffer, "ID", *Gtk::make_managed<CopyableId>(ingredient.id)));
-  cells.push_back(cell("name", IconCodes::labelTag, l10n->sNombre2(), ingredient.name));
   if (ingredient.code && !ingredient.code->empty())
     cells.push_back(cell("code", IconCodes::qrCode, l10n->productCodeLabel(), *ingredient.code));
   cells.push_back(cell("unit", IconCodes::tune, l10n->sUnidad(), std::string(enumName(ingredient.unit))));
   cells.push_back(cell("buy", IconCodes::shoppingCart, l10n->sPrecioCompra(), money(ingredient.unitaryPriceBuy)));
-  stockCells(cells, ingredient.stock, ingredient.stockMin);
-  body->pack_start(*Gtk::make_managed<DetailGrid>(cells), Gtk::PACK_SHRINK);
-  return body;
+  return stockItemBody(container, EntityType::ingredient, ingredient.id, ingredient.name, cells, ingredient.stock,
+                       ingredient.stockMin);
 }
 
 /// The body of either dialog: the faces of the one read, then the record's details.

@@ -95,17 +95,8 @@ Gtk::Widget* dashboardItemCell(ProviderContainer& container, DashboardItemCellOp
   });
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
   row->set_margin_end(8);
-  const bool ingredient = options.entity == EntityType::ingredient;
   auto* thumb = Gtk::make_managed<EntityImage>(
-      container, options.entity, options.id,
-      [ingredient] {
-        auto* placeholder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-        placeholder->get_style_context()->add_class("dashboard-thumb-placeholder");
-        auto* glyph = Gtk::make_managed<IconGlyph>(ingredient ? IconCodes::restaurant : IconCodes::inventory, 18);
-        glyph->set_vexpand(true);
-        placeholder->pack_start(*glyph, Gtk::PACK_EXPAND_WIDGET);
-        return placeholder;
-      },
+      container, options.entity, options.id, entityGlyphPlaceholder(options.entity, "dashboard-thumb-placeholder", 18),
       EntityImageOptions{.width = kThumbSize, .height = kThumbSize, .cornerRadius = 8.0});
   thumb->set_valign(Gtk::ALIGN_CENTER);
   row->pack_start(*thumb, Gtk::PACK_SHRINK);

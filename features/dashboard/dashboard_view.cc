@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "features/dashboard/dashboard_view.h"
 
-#include <glibmm/main.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/spinner.h>
@@ -49,7 +48,9 @@ Gtk::Widget* loadingIndicator() { return runningSpinner("dashboard-loading", 48,
 }  // namespace
 
 DashboardView::DashboardView(ProviderContainer& container, std::function<void(const std::string&)> navigate)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), container_(container), navigate_(std::move(navigate)) {
+    : SelfRenderingBox(Gtk::ORIENTATION_VERTICAL, 0, [](int width) { return width >= kDashboardWideFrom; }, true),
+      container_(container),
+      navigate_(std::move(navigate)) {
   set_name("dashboard");
   auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
   // Horizontally automatic: the wide layout's minimum must not hold the
@@ -85,24 +86,6 @@ DashboardView::DashboardView(ProviderContainer& container, std::function<void(co
 
 DashboardView::~DashboardView() { WidgetLiveness(*this).end(); }
 
-void DashboardView::on_size_allocate(Gtk::Allocation& allocation) {
-  Gtk::Box::on_size_allocate(allocation);
-  const bool wide = allocation.get_width() >= kDashboardWideFrom;
-  if (wide != wide_) {
-    wide_ = wide;
-    queueRender();
-  }
-}
-
-void DashboardView::queueRender() {
-  if (renderQueued_) return;
-  renderQueued_ = true;
-  Glib::signal_idle().connect_once(whileAlive(*this, [this] {
-    renderQueued_ = false;
-    render();
-  }));
-}
-
 void DashboardView::navigate(const std::string& route) {
   if (navigate_) return navigate_(route);
   // In the shell: its tab for the route (the products tab of the inventory hub).
@@ -128,9 +111,9 @@ void DashboardView::render() {
   clearChildren(*todaySlot_);
   todaySlot_->pack_start(*todaySection(), Gtk::PACK_SHRINK);
   todaySlot_->show_all();
-  if (!tablesRendered_ || tablesWide_ != wide_) {
+  if (!tablesRendered_ || tablesWide_ != wide()) {
     tablesRendered_ = true;
-    tablesWide_ = wide_;
+    tablesWide_ = wide();
     clearChildren(*tablesSlot_);
     tablesSlot_->pack_start(*tables(), Gtk::PACK_SHRINK);
     tablesSlot_->show_all();
@@ -210,7 +193,7 @@ Gtk::Widget* DashboardView::paymentMethodChip(const PaymentMethodModel& method, 
 }
 
 Gtk::Widget* DashboardView::tables() {
-  if (wide_) return Gtk::make_managed<DesktopTablesPanel>(container_);
+  if (wide()) return Gtk::make_managed<DesktopTablesPanel>(container_);
   auto* stacked = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
   stacked->set_name("dashboard-narrow-tables");
   stacked->pack_start(*Gtk::make_managed<CurrencyRatesCard>(container_), Gtk::PACK_SHRINK);

@@ -4,8 +4,6 @@
 // the share of each payment method and the trend of the daily sales, the
 // stock alerts, the exchange rates and today's best sellers. Nothing on it
 // writes data.
-#include <gtkmm/box.h>
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "core/providers/async_value.h"
 #include "core/streams/subscription.h"
 #include "data/models/payment_method_model.h"
+#include "features/common/layout/self_rendering_box.h"
 #include "presentation/dashboard/dashboard_view_model.h"
 
 namespace tarvex {
@@ -25,7 +24,7 @@ class ProviderContainer;
 /// "dashboard-method-<id>-amount" and "dashboard-method-<id>-share",
 /// "dashboard-alerts", then, wide, "dashboard-tables" or, narrow,
 /// "dashboard-narrow-tables" (the rates card over the best sellers).
-class DashboardView : public Gtk::Box {
+class DashboardView : public SelfRenderingBox {
  public:
   /// `navigate` opens a route of the shell by its name (the welcome card's
   /// buttons); without one, the shell's navigator of the screen.
@@ -33,14 +32,10 @@ class DashboardView : public Gtk::Box {
   ~DashboardView() override;
 
   /// Wide from 1024 px of available width.
-  bool isWide() const { return wide_; }
-
- protected:
-  void on_size_allocate(Gtk::Allocation& allocation) override;
+  bool isWide() const { return wide(); }
 
  private:
-  void queueRender();
-  void render();
+  void render() override;
   Gtk::Widget* todaySection();
   Gtk::Widget* paymentMethodChip(const PaymentMethodModel& method, const DashboardKpis& today);
   Gtk::Widget* tables();
@@ -51,8 +46,6 @@ class DashboardView : public Gtk::Box {
   Gtk::Box* welcomeSlot_ = nullptr;
   Gtk::Box* todaySlot_ = nullptr;
   Gtk::Box* tablesSlot_ = nullptr;
-  bool wide_ = true;
-  bool renderQueued_ = false;
   bool welcomeShown_ = false;
   bool tablesWide_ = false;
   bool tablesRendered_ = false;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "features/dashboard/welcome_hero_card.h"
 
-#include <glibmm/main.h>
 #include <gtkmm/label.h>
 #include <gtkmm/levelbar.h>
 
@@ -93,7 +92,9 @@ bool isOpen(const std::optional<WorkingTurnViewModel>& turn) { return turn && !t
 }  // namespace
 
 WelcomeHeroCard::WelcomeHeroCard(ProviderContainer& container, std::function<void(const std::string&)> navigate)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16), container_(container), navigate_(std::move(navigate)) {
+    : SelfRenderingBox(Gtk::ORIENTATION_VERTICAL, 16, [](int width) { return width >= kWelcomeWideFrom; }, true),
+      container_(container),
+      navigate_(std::move(navigate)) {
   set_name("dashboard-welcome");
   get_style_context()->add_class("tarvex-card");
   set_border_width(0);
@@ -104,23 +105,6 @@ WelcomeHeroCard::WelcomeHeroCard(ProviderContainer& container, std::function<voi
 }
 
 WelcomeHeroCard::~WelcomeHeroCard() { WidgetLiveness(*this).end(); }
-
-void WelcomeHeroCard::on_size_allocate(Gtk::Allocation& allocation) {
-  Gtk::Box::on_size_allocate(allocation);
-  const bool wide = allocation.get_width() >= kWelcomeWideFrom;
-  if (wide == wide_) return;
-  wide_ = wide;
-  queueRender();
-}
-
-void WelcomeHeroCard::queueRender() {
-  if (renderQueued_) return;
-  renderQueued_ = true;
-  Glib::signal_idle().connect_once(whileAlive(*this, [this] {
-    renderQueued_ = false;
-    render();
-  }));
-}
 
 Gtk::Widget* WelcomeHeroCard::header(int completed, int steps) {
   const auto l10n = currentL10n();
@@ -133,7 +117,7 @@ Gtk::Widget* WelcomeHeroCard::header(int completed, int steps) {
     setOwnColourCss(*label, ink);
     return label;
   };
-  auto* box = Gtk::make_managed<Gtk::Box>(wide_ ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL, 16);
+  auto* box = Gtk::make_managed<Gtk::Box>(wide() ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL, 16);
   box->get_style_context()->add_class("dashboard-welcome-header");
   auto* identity = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 14);
   auto* wave = Gtk::make_managed<Gtk::Box>();
@@ -160,7 +144,7 @@ Gtk::Widget* WelcomeHeroCard::header(int completed, int steps) {
 
   auto* progress = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
   progress->set_valign(Gtk::ALIGN_CENTER);
-  progress->set_halign(wide_ ? Gtk::ALIGN_END : Gtk::ALIGN_START);
+  progress->set_halign(wide() ? Gtk::ALIGN_END : Gtk::ALIGN_START);
   auto* count = inked(dashboardLabel(std::to_string(completed) + "/" + std::to_string(steps), "dashboard-welcome-count"));
   count->set_name("dashboard-welcome-progress");
   count->set_ellipsize(Pango::ELLIPSIZE_NONE);
@@ -187,9 +171,9 @@ void WelcomeHeroCard::render() {
   const auto l10n = currentL10n();
   const auto steps = stepsData();
   pack_start(*header(progress.completed, kStepCount), Gtk::PACK_SHRINK);
-  auto* row = Gtk::make_managed<Gtk::Box>(wide_ ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL, 12);
+  auto* row = Gtk::make_managed<Gtk::Box>(wide() ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL, 12);
   row->set_name("dashboard-welcome-steps");
-  row->set_homogeneous(wide_);
+  row->set_homogeneous(wide());
   row->set_margin_start(16);
   row->set_margin_end(16);
   row->set_margin_bottom(16);

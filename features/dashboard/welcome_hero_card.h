@@ -4,13 +4,12 @@
 // greeting, the set-up progress and one tile per step (create the products,
 // configure currencies and payment methods, make the first sale), each with
 // a button to the screen where the step is done.
-#include <gtkmm/box.h>
-
 #include <functional>
 #include <string>
 
 #include "core/async/spawn.h"
 #include "core/streams/subscription.h"
+#include "features/common/layout/self_rendering_box.h"
 
 namespace tarvex {
 
@@ -20,7 +19,7 @@ class ProviderContainer;
 /// "dashboard-welcome-progress" (the count "1/3"), "dashboard-welcome-bar",
 /// "dashboard-welcome-steps", each tile "dashboard-step-<n>" (n from 1) with
 /// "dashboard-step-badge-<n>" and "dashboard-step-button-<n>".
-class WelcomeHeroCard : public Gtk::Box {
+class WelcomeHeroCard : public SelfRenderingBox {
  public:
   /// `navigate` opens a route of the shell by its name ("ProductsRoute",
   /// "ManagementRoute", "PosRoute").
@@ -28,21 +27,15 @@ class WelcomeHeroCard : public Gtk::Box {
   ~WelcomeHeroCard() override;
 
   /// The layout of 800 px of width and more: progress beside the greeting, steps side by side.
-  bool isWide() const { return wide_; }
-
- protected:
-  void on_size_allocate(Gtk::Allocation& allocation) override;
+  bool isWide() const { return wide(); }
 
  private:
-  void queueRender();
-  void render();
+  void render() override;
   Gtk::Widget* header(int completed, int steps);
   Task<void> startFirstSale();
 
   ProviderContainer& container_;
   std::function<void(const std::string&)> navigate_;
-  bool wide_ = true;
-  bool renderQueued_ = false;
   SubscriptionBag subscriptions_;
   AsyncScope scope_;
 };

@@ -172,18 +172,18 @@ Gtk::Widget* DataManagementPage::makeTile(const ExportTileData& tile) {
   controls->progress->set_size_request(16, 16);
   controls->progress->set_no_show_all(true);
   const auto l10n = currentL10n();
-  controls->csv = Gtk::make_managed<KitButton>(KitButtonOptions{.variant = KitButtonVariant::outline,
-                                                                .size = KitButtonSize::small,
-                                                                .icon = IconCodes::description,
-                                                                .label = std::string(l10n->sCsv())},
-                                               [this, tile] { startExport(tile, DataExportFormat::csv); });
-  controls->csv->set_name("data-export-" + tile.key + "-csv");
-  controls->xlsx = Gtk::make_managed<KitButton>(KitButtonOptions{.variant = KitButtonVariant::primary,
-                                                                 .size = KitButtonSize::small,
-                                                                 .icon = IconCodes::tableChart,
-                                                                 .label = std::string(l10n->sExcelXlsx())},
-                                                [this, tile] { startExport(tile, DataExportFormat::xls); });
-  controls->xlsx->set_name("data-export-" + tile.key + "-xlsx");
+  const auto exportButton = [&](KitButtonVariant variant, int icon, std::string label, DataExportFormat format,
+                                const char* suffix) {
+    auto* button = Gtk::make_managed<KitButton>(
+        KitButtonOptions{.variant = variant, .size = KitButtonSize::small, .icon = icon, .label = std::move(label)},
+        [this, tile, format] { startExport(tile, format); });
+    button->set_name("data-export-" + tile.key + suffix);
+    return button;
+  };
+  controls->csv = exportButton(KitButtonVariant::outline, IconCodes::description, std::string(l10n->sCsv()),
+                               DataExportFormat::csv, "-csv");
+  controls->xlsx = exportButton(KitButtonVariant::primary, IconCodes::tableChart, std::string(l10n->sExcelXlsx()),
+                                DataExportFormat::xls, "-xlsx");
   for (Gtk::Widget* control : {static_cast<Gtk::Widget*>(controls->progress), static_cast<Gtk::Widget*>(controls->csv),
                                static_cast<Gtk::Widget*>(controls->xlsx)}) {
     control->set_valign(Gtk::ALIGN_CENTER);

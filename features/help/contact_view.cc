@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "features/help/contact_view.h"
 
-#include <glibmm/main.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
@@ -94,20 +93,12 @@ std::string telegramHandle(const std::string& link) {
   return "@" + link.substr(slash + 1);
 }
 
-ContactView::ContactView() : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0) {
+ContactView::ContactView() : SelfRenderingBox(Gtk::ORIENTATION_VERTICAL, 0, &Breakpoints::isWide) {
   set_name("contact-view");
   render();
 }
 
 ContactView::~ContactView() { WidgetLiveness(*this).end(); }
-
-void ContactView::on_size_allocate(Gtk::Allocation& allocation) {
-  Gtk::Box::on_size_allocate(allocation);
-  const bool wide = Breakpoints::isWide(allocation.get_width());
-  if (wide_ == wide) return;
-  wide_ = wide;
-  Glib::signal_idle().connect_once(whileAlive(*this, [this] { render(); }));
-}
 
 void ContactView::render() {
   clearChildren(*this);
@@ -176,7 +167,7 @@ void ContactView::render() {
   applyTextStyle(*version, TextStyle::labelMedium);
   cards->pack_start(*version, Gtk::PACK_SHRINK);
 
-  if (wide_.value_or(false)) {
+  if (wide()) {
     auto* column = Gtk::make_managed<CentredColumn>(500);
     column->add(*cards);
     scroller->add(*column);

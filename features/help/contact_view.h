@@ -7,26 +7,21 @@
 //
 // Widget names: "contact-view", "contact-header", "contact-email",
 // "contact-telegram", "contact-whatsapp", "contact-no-channels", "contact-version".
-#include <gtkmm/box.h>
-
 #include <memory>
 #include <optional>
 
 #include "core/async/spawn.h"
+#include "features/common/layout/self_rendering_box.h"
 
 namespace tarvex {
 
-class ContactView : public Gtk::Box {
+class ContactView : public SelfRenderingBox {
  public:
   ContactView();
   ~ContactView() override;
 
- protected:
-  void on_size_allocate(Gtk::Allocation& allocation) override;
-
  private:
-  void render();
-  std::optional<bool> wide_;
+  void render() override;
   AsyncScope scope_;
 };
 

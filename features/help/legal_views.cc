@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "features/help/legal_views.h"
 
-#include <glibmm/main.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
@@ -51,8 +50,9 @@ Gtk::Widget* legalColumn(Gtk::Widget& child, bool wide, int cap) {
   return column;
 }
 
-Gtk::Widget* legalCard(const char* name, const char* accent, int icon, std::string title, std::string subtitle,
-                       std::function<void()> onPress) {
+/// A card that pushes `route` over the shell around `page`.
+Gtk::Widget* legalCard(Gtk::Widget& page, const char* name, const char* accent, int icon, std::string title,
+                       std::string subtitle, const char* route) {
   auto* iconBox = Gtk::make_managed<Gtk::Box>();
   iconBox->get_style_context()->add_class(std::string("legal-card-icon-") + accent);
   iconBox->set_valign(Gtk::ALIGN_CENTER);
@@ -79,25 +79,19 @@ Gtk::Widget* legalCard(const char* name, const char* accent, int icon, std::stri
                         .icon = iconBox,
                         .texts = texts,
                         .chevronClass = std::string("legal-chevron-") + accent,
-                        .onPress = std::move(onPress)});
+                        .onPress = [&page, route] {
+                          if (auto* navigator = AppNavigator::of(page)) navigator->push(route);
+                        }});
 }
 
 }  // namespace
 
-LegalView::LegalView() : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0) {
+LegalView::LegalView() : SelfRenderingBox(Gtk::ORIENTATION_VERTICAL, 0, &Breakpoints::isWide) {
   set_name("legal-view");
   render();
 }
 
 LegalView::~LegalView() { WidgetLiveness(*this).end(); }
-
-void LegalView::on_size_allocate(Gtk::Allocation& allocation) {
-  Gtk::Box::on_size_allocate(allocation);
-  const bool wide = Breakpoints::isWide(allocation.get_width());
-  if (wide_ == wide) return;
-  wide_ = wide;
-  Glib::signal_idle().connect_once(whileAlive(*this, [this] { render(); }));
-}
 
 void LegalView::render() {
   clearChildren(*this);
@@ -108,21 +102,17 @@ void LegalView::render() {
   cards->set_name("legal-cards");
   cards->set_border_width(16);
   cards->set_valign(Gtk::ALIGN_CENTER);
-  cards->pack_start(*legalCard("legal-terms-card", "terms", AppIcons::byName("documento").value_or(IconCodes::description),
+  cards->pack_start(*legalCard(*this, "legal-terms-card", "terms",
+                               AppIcons::byName("documento").value_or(IconCodes::description),
                                std::string(l10n->sTerminosYCondiciones()),
-                               std::string(l10n->sReglasDeUsoDeLaAplicacionYResponsabilidades()),
-                               [this] {
-                                 if (auto* navigator = AppNavigator::of(*this)) navigator->push("TermsRoute");
-                               }),
+                               std::string(l10n->sReglasDeUsoDeLaAplicacionYResponsabilidades()), "TermsRoute"),
                     Gtk::PACK_SHRINK);
-  cards->pack_start(*legalCard("legal-privacy-card", "privacy", AppIcons::byName("escudo").value_or(IconCodes::info),
+  cards->pack_start(*legalCard(*this, "legal-privacy-card", "privacy",
+                               AppIcons::byName("escudo").value_or(IconCodes::info),
                                std::string(l10n->sPoliticaDePrivacidad()),
-                               std::string(l10n->sComoSeAlmacenanSincronizanYProtegenLosDatos()),
-                               [this] {
-                                 if (auto* navigator = AppNavigator::of(*this)) navigator->push("PrivacyRoute");
-                               }),
+                               std::string(l10n->sComoSeAlmacenanSincronizanYProtegenLosDatos()), "PrivacyRoute"),
                     Gtk::PACK_SHRINK);
-  Gtk::Widget* column = legalColumn(*cards, wide_.value_or(false), 600);
+  Gtk::Widget* column = legalColumn(*cards, wide(), 600);
   column->set_valign(Gtk::ALIGN_CENTER);
   column->set_vexpand(true);
   scroller->add(*column);
@@ -131,7 +121,7 @@ void LegalView::render() {
 }
 
 LegalDocumentView::LegalDocumentView(ProviderContainer& container, LegalDocumentKind kind)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), kind_(kind) {
+    : SelfRenderingBox(Gtk::ORIENTATION_VERTICAL, 0, &Breakpoints::isWide), kind_(kind) {
   set_name("legal-document");
   const auto follow = [this](const AsyncValue<AppLanguage>& language) {
     const AppLanguage* chosen = language.valueOrNull();
@@ -143,14 +133,6 @@ LegalDocumentView::LegalDocumentView(ProviderContainer& container, LegalDocument
 }
 
 LegalDocumentView::~LegalDocumentView() { WidgetLiveness(*this).end(); }
-
-void LegalDocumentView::on_size_allocate(Gtk::Allocation& allocation) {
-  Gtk::Box::on_size_allocate(allocation);
-  const bool wide = Breakpoints::isWide(allocation.get_width());
-  if (wide_ == wide) return;
-  wide_ = wide;
-  Glib::signal_idle().connect_once(whileAlive(*this, [this] { render(); }));
-}
 
 void LegalDocumentView::render() {
   clearChildren(*this);
@@ -200,7 +182,7 @@ void LegalDocumentView::render() {
     failed->set_name("legal-load-error");
     text->pack_start(*failed, Gtk::PACK_EXPAND_WIDGET);
   }
-  scroller->add(*legalColumn(*text, wide_.value_or(false), 720));
+  scroller->add(*legalColumn(*text, wide(), 720));
   pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
   show_all();
 }

@@ -7,47 +7,38 @@
 // Widget names: "legal-view", "legal-terms-card", "legal-privacy-card";
 // "terms-page" / "privacy-page" with "legal-document", "legal-last-updated",
 // "legal-section-<n>" (from 1) holding "legal-paragraph"s.
-#include <gtkmm/box.h>
-
 #include <memory>
 #include <optional>
 
 #include "core/providers/async_value.h"
 #include "core/streams/subscription.h"
+#include "features/common/layout/self_rendering_box.h"
 #include "presentation/help/legal_documents.h"
 
 namespace tarvex {
 
 class ProviderContainer;
 
-class LegalView : public Gtk::Box {
+class LegalView : public SelfRenderingBox {
  public:
   LegalView();
   ~LegalView() override;
 
- protected:
-  void on_size_allocate(Gtk::Allocation& allocation) override;
-
  private:
-  void render();
-  std::optional<bool> wide_;
+  void render() override;
 };
 
 enum class LegalDocumentKind { terms, privacy };
 
-class LegalDocumentView : public Gtk::Box {
+class LegalDocumentView : public SelfRenderingBox {
  public:
   LegalDocumentView(ProviderContainer& container, LegalDocumentKind kind);
   ~LegalDocumentView() override;
 
- protected:
-  void on_size_allocate(Gtk::Allocation& allocation) override;
-
  private:
-  void render();
+  void render() override;
   LegalDocumentKind kind_;
   AppLanguage language_ = AppLanguage::system;
-  std::optional<bool> wide_;
   Subscription languageWatch_;
 };
 

@@ -44,7 +44,9 @@ Gtk::Label* manualLabel(const std::string& text, TextStyle style, const char* cs
 }  // namespace
 
 UserManualView::UserManualView(ProviderContainer& container, bool showAppBar)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0) {
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0),
+      wide_([](int width) { return manualIsWide(std::min(width, kManualMaxWidth) - 2 * kManualMargin); },
+            chooserRender_) {
   set_name("user-manual-view");
   (void)showAppBar;  // the bar is the page frame's (makeUserManualPage)
   const auto l10n = currentL10n();
@@ -119,11 +121,7 @@ void UserManualView::followLanguage(const AsyncValue<AppLanguage>& language) {
 
 void UserManualView::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::Box::on_size_allocate(allocation);
-  const int area = std::min(allocation.get_width(), kManualMaxWidth) - 2 * kManualMargin;
-  const bool wide = manualIsWide(area);
-  if (wide_ == wide) return;
-  wide_ = wide;
-  Glib::signal_idle().connect_once(whileAlive(*this, [this] { renderChooser(); }));
+  wide_.allocated(allocation.get_width());
 }
 
 const ManualSection* UserManualView::selectedSection() const {

@@ -18,6 +18,7 @@
 
 #include "core/providers/async_value.h"
 #include "core/streams/subscription.h"
+#include "features/common/layout/wide_layout_switch.h"
 #include "presentation/help/user_manual.h"
 
 namespace Gtk {
@@ -36,7 +37,7 @@ class UserManualView : public Gtk::Box {
   ~UserManualView() override;
 
   /// Whether the side list is shown (the content area is 800 or wider).
-  bool wideLayout() const { return wide_.value_or(false); }
+  bool wideLayout() const { return wide_.wide(); }
 
  protected:
   void on_size_allocate(Gtk::Allocation& allocation) override;
@@ -51,7 +52,8 @@ class UserManualView : public Gtk::Box {
   std::shared_ptr<const ManualSections> sections_;
   std::exception_ptr loadError_;
   ManualSectionId selected_ = ManualSectionId::gettingStarted;
-  std::optional<bool> wide_;
+  IdleOnce chooserRender_{*this, [this] { renderChooser(); }};
+  WideLayoutSwitch wide_;
   std::string shownList_;
   Gtk::Entry* search_ = nullptr;
   Gtk::Box* body_ = nullptr;

@@ -23,6 +23,7 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/icons/look_pickers.h"
 #include "features/common/icons/tarvex_icon_picker.h"
+#include "features/common/kit/accessible_name.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/kit/follow_into.h"
 #include "features/common/kit/step_failure.h"

@@ -13,6 +13,7 @@
 #include "data/daos/dao_rows.h"
 #include "data/daos/sales_dao.h"
 #include "data/database/app_database.h"
+#include "data/tables/returns.h"
 #include "data/tables/sale_items.h"
 #include "network/providers/sync_hand_over_data.h"
 #include "network/providers/sync_write_interceptor.h"
@@ -104,20 +105,28 @@ Task<void> SyncWriteInterceptor::syncSaleDelete(std::string saleId) {
 Task<void> SyncWriteInterceptor::syncSaleReturn(std::vector<ReturnedLine> lines, std::optional<std::string> notes,
                                                 ReturnReason reason, std::string returnId, std::string saleId,
                                                 double total, std::string userId) {
-  Json data{{"id", returnId},
-            {"saleId", saleId},
-            {"reason", std::string(enumName(reason))},
-            {"userId", userId},
-            {"total", total},
-            {"notes", orNull(notes)},
-            {"createdAt", DateTime::now().toIso8601()}};
-  auto handing =
-      handOver(AuditAction::return_, Operation::make(OperationType::create, "saleReturn", returnId, std::move(data)),
-               AuditNote{.details = "Venta: " + saleId + " - Total: " + formatFixed(total, 2)});
-  co_await std::move(handing);
-
+  // The return as stored; as passed when it cannot be read.
   HandOverJournal* journal = HandOverJournal::current();
   std::shared_ptr<AppDatabase> db = journal ? nullptr : database();
+  std::optional<SaleReturn> storedReturn;
+  if (journal) {
+    storedReturn = selectByIdOn<SaleReturn>(journal->session(), saleReturnsTableInfo(), returnId);
+  } else {
+    auto reading = selectById(db->saleReturns(), returnId);
+    storedReturn = co_await std::move(reading);
+  }
+  const SaleReturn saleReturn = storedReturn.value_or(SaleReturn{.id = returnId,
+                                                                 .saleId = saleId,
+                                                                 .reason = reason,
+                                                                 .notes = notes,
+                                                                 .userId = userId,
+                                                                 .createdAt = DateTime::now(),
+                                                                 .total = total});
+  auto handing = handOver(AuditAction::return_,
+                          Operation::make(OperationType::create, "saleReturn", returnId, saleReturn.toWire()),
+                          AuditNote{.details = "Venta: " + saleId + " - Total: " + formatFixed(total, 2)});
+  co_await std::move(handing);
+
   for (const ReturnedLine& line : lines) {
     const SaleReturnItem returned{.id = returnId + "_" + line.saleItemId,
                                   .returnId = returnId,

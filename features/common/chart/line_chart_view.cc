@@ -276,50 +276,44 @@ void LineChartView::drawLabels(const Cairo::RefPtr<Cairo::Context>& cr, const Ch
   font.set_absolute_size(10 * PANGO_SCALE);
   layout->set_font_description(font);
   setSource(cr, colour);
-  // Labels at the bounds go in only where they clear the labels already placed.
-  const auto withBounds = [](std::vector<double> ticks, const ChartAxisLabels& axis, double from, double to) {
-    std::vector<std::pair<double, bool>> values;
-    for (double tick : ticks) values.emplace_back(tick, false);
+  // An axis's labels at its ticks, then at its bounds where these clear the
+  // labels already placed by `clearance` along the axis. `origin` gives a
+  // label's top left from its value and size.
+  const auto drawAxis = [&](const ChartAxisLabels& axis, double from, double to, bool vertical, double clearance,
+                            const auto& origin) {
+    if (!axis.text) return;
+    std::vector<double> values = chartAxisTicks(from, to, axis.interval);
+    const std::size_t ticks = values.size();
     if (axis.atBounds) {
-      values.emplace_back(from, true);
-      values.emplace_back(to, true);
+      values.push_back(from);
+      values.push_back(to);
     }
-    return values;
+    std::vector<std::pair<double, double>> placed;  // start and end pixels along the axis
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      layout->set_text(axis.text(values[i]));
+      int w = 0;
+      int h = 0;
+      layout->get_pixel_size(w, h);
+      const auto [x, y] = origin(values[i], w, h);
+      const double start = vertical ? y : x;
+      const double end = start + (vertical ? h : w);
+      if (i >= ticks && std::any_of(placed.begin(), placed.end(), [&](const auto& p) {
+            return start < p.second + clearance && end + clearance > p.first;
+          }))
+        continue;
+      placed.emplace_back(start, end);
+      cr->move_to(x, y);
+      layout->show_in_cairo_context(cr);
+    }
   };
-  if (data_.leftLabels.text) {
-    std::vector<std::pair<double, double>> placed;  // top and bottom pixels
-    for (const auto& [value, bound] : withBounds(chartAxisTicks(data_.minY, data_.maxY, data_.leftLabels.interval),
-                                                 data_.leftLabels, data_.minY, data_.maxY)) {
-      layout->set_text(data_.leftLabels.text(value));
-      int w = 0;
-      int h = 0;
-      layout->get_pixel_size(w, h);
-      const double y = mapping.pixelY(value) - h / 2.0;
-      if (bound && std::any_of(placed.begin(), placed.end(),
-                               [&](const auto& p) { return y < p.second && y + h > p.first; }))
-        continue;
-      placed.emplace_back(y, y + h);
-      cr->move_to(mapping.plotLeft() - kLabelGap - w, y);
-      layout->show_in_cairo_context(cr);
-    }
-  }
-  if (data_.bottomLabels.text) {
-    std::vector<std::pair<double, double>> placed;  // left and right pixels
-    for (const auto& [value, bound] : withBounds(chartAxisTicks(data_.minX, data_.maxX, data_.bottomLabels.interval),
-                                                 data_.bottomLabels, data_.minX, data_.maxX)) {
-      layout->set_text(data_.bottomLabels.text(value));
-      int w = 0;
-      int h = 0;
-      layout->get_pixel_size(w, h);
-      const double x = std::clamp(mapping.pixelX(value) - w / 2.0, 0.0, std::max(0.0, get_allocated_width() - w * 1.0));
-      if (bound && std::any_of(placed.begin(), placed.end(),
-                               [&](const auto& p) { return x < p.second + 4 && x + w + 4 > p.first; }))
-        continue;
-      placed.emplace_back(x, x + w);
-      cr->move_to(x, mapping.plotTop() + mapping.plotHeight() + kLabelGap / 2);
-      layout->show_in_cairo_context(cr);
-    }
-  }
+  drawAxis(data_.leftLabels, data_.minY, data_.maxY, true, 0, [&](double value, int w, int h) {
+    return std::pair<double, double>(mapping.plotLeft() - kLabelGap - w, mapping.pixelY(value) - h / 2.0);
+  });
+  drawAxis(data_.bottomLabels, data_.minX, data_.maxX, false, 4, [&](double value, int w, int) {
+    return std::pair<double, double>(
+        std::clamp(mapping.pixelX(value) - w / 2.0, 0.0, std::max(0.0, get_allocated_width() - w * 1.0)),
+        mapping.plotTop() + mapping.plotHeight() + kLabelGap / 2);
+  });
 }
 
 }  // namespace tarvex

@@ -19,10 +19,6 @@ const ComponentCss currencyPopoverCss("currency-popover", R"(
 .tarvex-currency-barrier { background-color: @popover_barrier; }
 )");
 
-constexpr auto kPopoverFrame = std::chrono::milliseconds(16);
-constexpr double kPopoverOpenMs = 180;
-constexpr double kPopoverCloseMs = 120;
-
 }  // namespace
 
 void CurrencyPopoverEntry::remove() {
@@ -32,7 +28,16 @@ void CurrencyPopoverEntry::remove() {
 CurrencyPopover::CurrencyPopover(Gtk::Widget& anchor, RootOverlay& overlay, double amount,
                                  std::vector<CurrencyViewModel> currencies, std::string baseCode, bool showBackdrop,
                                  std::shared_ptr<Clock> clock, std::shared_ptr<CurrencyPopoverEntry> entry)
-    : anchor_(&anchor), overlay_(&overlay), clock_(std::move(clock)), entry_(std::move(entry)) {
+    : anchor_(&anchor),
+      overlay_(&overlay),
+      entry_(std::move(entry)),
+      progress_(
+          std::move(clock),
+          [this](double progress) {
+            set_opacity(infoFadeCurve(progress));
+            grow_->setLook(infoScaleCurve(progress), 0, 1);
+          },
+          [this] { removeNow(); }) {
   set_name("currency-popover");
   entry_->popover_ = this;
   anchor_->add_destroy_notify_callback(this, &CurrencyPopover::anchorGone);
@@ -86,20 +91,20 @@ CurrencyPopover::CurrencyPopover(Gtk::Widget& anchor, RootOverlay& overlay, doub
   // Without the backdrop the window below still takes the pointer.
   if (!showBackdrop) gtk_overlay_set_overlay_pass_through(overlay.gobj(), GTK_WIDGET(gobj()), TRUE);
   grab_focus();
-  startAnimation(true);
+  progress_.open();
 }
 
 CurrencyPopover::~CurrencyPopover() {
   if (destroyHandler_ != 0 && gobj() != nullptr && g_signal_handler_is_connected(gobj(), destroyHandler_))
     g_signal_handler_disconnect(gobj(), destroyHandler_);
-  ticks_.cancel();
+  progress_.stop();
   if (anchor_ != nullptr) anchor_->remove_destroy_notify_callback(this);
   if (entry_) entry_->popover_ = nullptr;
 }
 
 void CurrencyPopover::widgetDestroyed(GtkWidget*, gpointer self) {
   auto* popover = static_cast<CurrencyPopover*>(self);
-  popover->ticks_.cancel();
+  popover->progress_.stop();
   popover->removed_ = true;
   if (popover->entry_) popover->entry_->popover_ = nullptr;
 }
@@ -143,34 +148,13 @@ double CurrencyPopover::scale() const { return grow_->scale(); }
 void CurrencyPopover::dismiss() {
   if (dismissing_ || removed_) return;
   dismissing_ = true;
-  startAnimation(false);
-}
-
-void CurrencyPopover::startAnimation(bool forward) {
-  forward_ = forward;
-  startProgress_ = progress_;
-  started_ = clock_->now();
-  ticks_ = clock_->schedule(kPopoverFrame, [this] { onFrame(); }, true);
-}
-
-void CurrencyPopover::onFrame() {
-  const double elapsed = std::chrono::duration<double, std::milli>(clock_->now() - started_).count();
-  progress_ = forward_ ? std::min(1.0, startProgress_ + elapsed / kPopoverOpenMs)
-                       : std::max(0.0, startProgress_ - elapsed / kPopoverCloseMs);
-  set_opacity(infoFadeCurve(progress_));
-  grow_->setLook(infoScaleCurve(progress_), 0, 1);
-  if (forward_ && progress_ >= 1.0) {
-    ticks_.cancel();
-  } else if (!forward_ && progress_ <= 0.0) {
-    ticks_.cancel();
-    removeNow();
-  }
+  progress_.close();
 }
 
 void CurrencyPopover::removeNow() {
   if (removed_) return;
   removed_ = true;
-  ticks_.cancel();
+  progress_.stop();
   if (entry_) entry_->popover_ = nullptr;
   // Freed after the current event, which may be one of the layer's own.
   overlay_->removeLayer(*this);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/async/clock.h"
-#include "core/streams/subscription.h"
+#include "features/common/popover/popup_progress.h"
 #include "presentation/currency/currency_equivalence.h"
 #include "repositories/currencies/currency_view_model.h"
 
@@ -54,7 +54,7 @@ class CurrencyPopover : public Gtk::Overlay {
   bool isDismissing() const { return dismissing_; }
   const CurrencyPopoverPlacement& placement() const { return placement_; }
   /// 0 closed … 1 open.
-  double progress() const { return progress_; }
+  double progress() const { return progress_.value(); }
   /// The card is drawn at this scale about its corner at the anchor.
   double scale() const;
 
@@ -62,15 +62,12 @@ class CurrencyPopover : public Gtk::Overlay {
   friend class CurrencyPopoverEntry;
   bool placeCard(Gtk::Widget* widget, Gdk::Rectangle& rect);
   bool anchorOrigin(int& x, int& y);
-  void startAnimation(bool forward);
-  void onFrame();
   void removeNow();
   static void* anchorGone(void* data);
   static void widgetDestroyed(GtkWidget* widget, gpointer self);
 
   Gtk::Widget* anchor_;
   RootOverlay* overlay_;
-  std::shared_ptr<Clock> clock_;
   std::shared_ptr<CurrencyPopoverEntry> entry_;
   Gtk::Widget* card_ = nullptr;
   TransformBin* grow_ = nullptr;
@@ -79,11 +76,7 @@ class CurrencyPopover : public Gtk::Overlay {
   bool dismissing_ = false;
   bool removed_ = false;
   gulong destroyHandler_ = 0;
-  bool forward_ = true;
-  double progress_ = 0;
-  double startProgress_ = 0;
-  Clock::TimePoint started_;
-  Subscription ticks_;
+  PopupProgress progress_;
 };
 
 namespace CurrencyPopup {

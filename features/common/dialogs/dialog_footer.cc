@@ -158,16 +158,8 @@ int TarvexDialogFooter::windowWidth() {
 void TarvexDialogFooter::onAllocated(Gtk::Allocation&) {
   const int width = windowWidth();
   const bool iconOnly = ordered_.size() > 1 && Breakpoints::isNarrow(width);
-  if (iconOnly == iconOnlyApplied_ || updateQueued_)
-    return;
-  // Not while the window is being laid out: the next idle re-lays it out.
-  updateQueued_ = true;
-  Glib::signal_idle().connect_once(sigc::mem_fun(*this, &TarvexDialogFooter::applyWindowWidth));
-}
-
-void TarvexDialogFooter::applyWindowWidth() {
-  updateQueued_ = false;
-  rebuild();
+  if (iconOnly == iconOnlyApplied_ || relayout_.queued()) return;
+  relayout_.queue();
 }
 
 }  // namespace tarvex

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "features/common/kit/idle_once.h"
 #include "presentation/dialogs/dialog_types.h"
 
 namespace tarvex {
@@ -31,14 +32,14 @@ class TarvexDialogFooter : public Gtk::Box {
  private:
   void rebuild();
   void onAllocated(Gtk::Allocation& allocation);
-  /// Shows the buttons again for the window's width class.
-  void applyWindowWidth();
   int windowWidth();
 
   std::vector<TarvexDialogAction> ordered_;
   bool isDestructive_;
   bool iconOnlyApplied_ = false;
-  bool updateQueued_ = false;
+  // Not while the window is being laid out: the next idle shows the buttons
+  // again for the window's width class.
+  IdleOnce relayout_{*this, [this] { rebuild(); }};
 };
 
 /// Enter in a dialog's field: runs the default action of the footer of the

@@ -194,16 +194,9 @@ void ReportFiltersBar::setRange(ReportDateRange range) {
 void ReportFiltersBar::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::Box::on_size_allocate(allocation);
   const bool compact = Breakpoints::isNarrow(offered_.settle(allocation.get_width()));
-  if (compact == compact_ || rebuildQueued_) return;
-  // Not while the window is being laid out: the next idle builds the other layout.
-  rebuildQueued_ = true;
-  const WidgetLiveness alive(*this);
-  Glib::signal_idle().connect_once([this, alive, compact] {
-    if (!alive.alive()) return;
-    rebuildQueued_ = false;
-    compact_ = compact;
-    rebuild();
-  });
+  if (compact == compact_ || relayout_.queued()) return;
+  compactPending_ = compact;
+  relayout_.queue();
 }
 
 void ReportFiltersBar::rebuild() {

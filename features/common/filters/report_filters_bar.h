@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "features/common/kit/idle_once.h"
 #include "presentation/filters/report_date_range.h"
 #include "presentation/layout/settled_width.h"
 
@@ -70,7 +71,12 @@ class ReportFiltersBar : public Gtk::Box {
   SettledWidth offered_;
   bool compact_ = false;
   bool built_ = false;
-  bool rebuildQueued_ = false;
+  bool compactPending_ = false;
+  // Not while the window is being laid out: the next idle builds the other layout.
+  IdleOnce relayout_{*this, [this] {
+    compact_ = compactPending_;
+    rebuild();
+  }};
   Gtk::Widget* layout_ = nullptr;
   std::unique_ptr<AsyncScope> dialogs_;
 };

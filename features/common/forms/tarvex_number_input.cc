@@ -14,6 +14,7 @@
 #include "features/common/forms/field_look.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/accessible_name.h"
+#include "features/common/theme/css_class.h"
 #include "presentation/forms/number_input_rules.h"
 #include "presentation/icons/icon_codes.h"
 
@@ -232,10 +233,7 @@ void TarvexNumberInput::refreshState() {
   increment_->set_sensitive(stepsEnabled);
   const auto text = fieldErrorText(messages_, control.firstError(), control.touched());
   showFieldError(*error_, text);
-  if (text)
-    entry_->get_style_context()->add_class("error");
-  else
-    entry_->get_style_context()->remove_class("error");
+  setCssClass(*entry_, "error", text.has_value());
 }
 
 }  // namespace tarvex

@@ -12,6 +12,7 @@
 #include "features/common/forms/field_look.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/accessible_name.h"
+#include "features/common/theme/css_class.h"
 #include "presentation/icons/icon_codes.h"
 
 namespace tarvex {
@@ -188,10 +189,7 @@ void TarvexTextInput::refreshError() {
   const auto text = fieldErrorText(messages_, control_->firstError(), control_->touched());
   showFieldError(*error_, text);
   Gtk::Widget* field = entry_ != nullptr ? static_cast<Gtk::Widget*>(entry_) : textView_;
-  if (text)
-    field->get_style_context()->add_class("error");
-  else
-    field->get_style_context()->remove_class("error");
+  setCssClass(*field, "error", text.has_value());
 }
 
 }  // namespace tarvex

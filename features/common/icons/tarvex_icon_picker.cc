@@ -14,6 +14,7 @@
 #include "features/common/icons/brand_picture.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/theme/component_css.h"
+#include "features/common/theme/css_class.h"
 #include "features/common/theme/own_colour_css.h"
 #include "presentation/icons/icon_codes.h"
 #include "presentation/icons/icon_picker_cells.h"
@@ -138,11 +139,7 @@ void TarvexIconPicker::markSelected(int code, bool selected) {
   auto found = cells_.find(code);
   if (found == cells_.end()) return;
   auto* button = static_cast<Gtk::Button*>(found->second);
-  auto style = button->get_style_context();
-  if (selected)
-    style->add_class("selected");
-  else
-    style->remove_class("selected");
+  setCssClass(*button, "selected", selected);
   setOwnColourCss(*button, selected ? selectedCellCss(colour_) : std::string());
   if (auto* glyph = dynamic_cast<IconGlyph*>(button->get_child()))
     setOwnColourCss(*glyph, selected ? "label { color: " + cssColour(colour_) + "; }" : std::string());

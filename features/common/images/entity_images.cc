@@ -4,9 +4,11 @@
 #include <gtkmm/flowbox.h>
 
 #include "core/providers/provider_container.h"
+#include "features/common/icons/icon_glyph.h"
 #include "features/common/images/cover_picture.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/theme/component_css.h"
+#include "presentation/icons/icon_codes.h"
 #include "repositories/images/entity_images_providers.h"
 
 namespace tarvex {
@@ -17,6 +19,18 @@ flowbox.entity-gallery-tiles > flowboxchild { padding: 0; }
 )");
 
 }  // namespace
+
+PlaceholderFactory entityGlyphPlaceholder(EntityType entityType, std::string cssClass, int glyphSize) {
+  const int glyph = entityType == EntityType::ingredient ? IconCodes::restaurant : IconCodes::inventory;
+  return [glyph, cssClass = std::move(cssClass), glyphSize]() -> Gtk::Widget* {
+    auto* placeholder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    placeholder->get_style_context()->add_class(cssClass);
+    auto* icon = Gtk::make_managed<IconGlyph>(glyph, glyphSize);
+    icon->set_vexpand(true);
+    placeholder->pack_start(*icon, Gtk::PACK_EXPAND_WIDGET);
+    return placeholder;
+  };
+}
 
 EntityImage::EntityImage(ProviderContainer& container, EntityType entityType, std::string entityId,
                          PlaceholderFactory placeholder, EntityImageOptions options)

@@ -26,6 +26,11 @@ class ProviderContainer;
 /// Makes a new placeholder widget (managed) each time it is called.
 using PlaceholderFactory = std::function<Gtk::Widget*()>;
 
+/// The usual placeholder of an entity without a picture: its kind's glyph
+/// (a box for a product, a dish for an ingredient) of `glyphSize`, centred in
+/// a box of class `cssClass`.
+PlaceholderFactory entityGlyphPlaceholder(EntityType entityType, std::string cssClass, int glyphSize);
+
 struct EntityImageOptions {
   int index = 0;
   int width = 48;

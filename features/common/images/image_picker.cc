@@ -136,16 +136,7 @@ ImagePicker::ImagePicker(ProviderContainer& container, std::shared_ptr<PicturesC
   hint->get_style_context()->add_class("image-drop-hint");
   emptyContent->pack_start(*hint, Gtk::PACK_SHRINK);
   empty->add(*emptyContent);
-  empty->signal_clicked().connect([this] { pickImages(); });
-  empty->signal_enter_notify_event().connect([this, empty](GdkEventCrossing*) {
-    hoverTarget_ = empty;
-    setHovering(true);
-    return false;
-  });
-  empty->signal_leave_notify_event().connect([this](GdkEventCrossing*) {
-    setHovering(false);
-    return false;
-  });
+  pickOnPress(*empty);
   empty_ = empty;
   content->pack_start(*empty, Gtk::PACK_EXPAND_WIDGET);
 
@@ -322,17 +313,21 @@ Gtk::Widget* ImagePicker::addCard() {
   content->pack_start(*icon, Gtk::PACK_SHRINK);
   content->pack_start(*Gtk::make_managed<Gtk::Label>(std::string(currentL10n()->commonAdd())), Gtk::PACK_SHRINK);
   card->add(*content);
-  card->signal_clicked().connect([this] { pickImages(); });
-  card->signal_enter_notify_event().connect([this, card](GdkEventCrossing*) {
-    hoverTarget_ = card;
+  pickOnPress(*card);
+  return card;
+}
+
+void ImagePicker::pickOnPress(Gtk::Button& button) {
+  button.signal_clicked().connect([this] { pickImages(); });
+  button.signal_enter_notify_event().connect([this, &button](GdkEventCrossing*) {
+    hoverTarget_ = &button;
     setHovering(true);
     return false;
   });
-  card->signal_leave_notify_event().connect([this](GdkEventCrossing*) {
+  button.signal_leave_notify_event().connect([this](GdkEventCrossing*) {
     setHovering(false);
     return false;
   });
-  return card;
 }
 
 void ImagePicker::setHovering(bool hovering) {

@@ -61,6 +61,8 @@ class ImagePicker : public Gtk::Box {
   void rebuild();
   Gtk::Widget* tileFor(const PlatformImage& image, std::size_t index);
   Gtk::Widget* addCard();
+  /// `button` (the empty field, the add card) opens the picker and shows the hover look.
+  void pickOnPress(Gtk::Button& button);
   void setHovering(bool hovering);
   void setDraggingOver(bool over);
   void followDrop(const FileDropEvent& event);

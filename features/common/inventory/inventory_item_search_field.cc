@@ -15,6 +15,7 @@
 #include "features/common/currency/currency_popover.h"
 #include "features/common/kit/follow_into.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/layout/card_list_parts.h"
 #include "presentation/currency/currency_equivalence.h"
 #include "repositories/currencies/currency_providers.h"
 #include "features/common/icons/icon_glyph.h"
@@ -38,20 +39,13 @@ const ComponentCss inventorySearchCss("inventory-item-search", R"(
 
 constexpr int kInventorySearchListHeight = 220;
 
-Gtk::Label* searchLabel(const std::string& text, const char* cssClass) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->get_style_context()->add_class(cssClass);
-  return label;
-}
-
 }  // namespace
 
 InventoryItemSearchField::InventoryItemSearchField(std::vector<InventoryItemViewModel> items,
                                                    InventoryItemSearchFieldOptions options)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4), items_(std::move(items)), options_(std::move(options)) {
   const auto l10n = currentL10n();
-  pack_start(*searchLabel(options_.label.value_or(std::string(l10n->sBuscarProductoOIngrediente())),
+  pack_start(*cardListLabel(options_.label.value_or(std::string(l10n->sBuscarProductoOIngrediente())),
                           "inventory-search-label"),
              Gtk::PACK_SHRINK);
   entry_ = Gtk::make_managed<Gtk::Entry>();
@@ -133,7 +127,7 @@ InventoryItemSearchField::~InventoryItemSearchField() {
 }
 
 Gtk::Widget* InventoryItemSearchField::makePrice(const std::string& text, double amount) {
-  auto* label = searchLabel(text, "inventory-search-muted");
+  auto* label = cardListLabel(text, "inventory-search-muted");
   label->set_ellipsize(Pango::ELLIPSIZE_END);
   if (options_.container == nullptr) return label;
   auto* hover = Gtk::make_managed<Gtk::EventBox>();
@@ -197,7 +191,7 @@ Gtk::Widget* InventoryItemSearchField::makeEntryRow(const InventoryItemViewModel
   lines->set_margin_end(12);
   lines->set_margin_top(6);
   lines->set_margin_bottom(6);
-  lines->pack_start(*searchLabel(itemName(item), "inventory-search-name"), Gtk::PACK_SHRINK);
+  lines->pack_start(*cardListLabel(itemName(item), "inventory-search-name"), Gtk::PACK_SHRINK);
   auto* subtitle = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
   if (options_.showTypeBadge) {
     const bool ingredient = std::holds_alternative<IngredientViewModel>(item);
@@ -212,12 +206,12 @@ Gtk::Widget* InventoryItemSearchField::makeEntryRow(const InventoryItemViewModel
     subtitle->pack_start(*badge, Gtk::PACK_SHRINK);
   }
   const InventoryItemSubtitle texts = inventoryItemSubtitle(item);
-  subtitle->pack_start(*searchLabel(texts.priceLabel, "inventory-search-muted"), Gtk::PACK_SHRINK);
+  subtitle->pack_start(*cardListLabel(texts.priceLabel, "inventory-search-muted"), Gtk::PACK_SHRINK);
   Gtk::Widget* price =
       makePrice(texts.price, std::visit([](const auto& value) { return value.unitaryPriceBuy; }, item));
   price->set_name(options_.name + "-price-" + itemId(item));
   subtitle->pack_start(*price, Gtk::PACK_SHRINK);
-  auto* stock = searchLabel(texts.stock, texts.lowStock ? "inventory-search-low" : "inventory-search-muted");
+  auto* stock = cardListLabel(texts.stock, texts.lowStock ? "inventory-search-low" : "inventory-search-muted");
   stock->set_name(options_.name + "-stock-" + itemId(item));
   subtitle->pack_start(*stock, Gtk::PACK_SHRINK);
   lines->pack_start(*subtitle, Gtk::PACK_SHRINK);

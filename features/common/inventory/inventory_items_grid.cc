@@ -75,17 +75,9 @@ InventoryItemCard::InventoryItemCard(ProviderContainer& container, InventoryItem
 
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   auto* overlay = Gtk::make_managed<Gtk::Overlay>();
-  const bool isProduct = product != nullptr;
+  const EntityType entity = product != nullptr ? EntityType::product : EntityType::ingredient;
   auto* image = Gtk::make_managed<EntityImage>(
-      container, isProduct ? EntityType::product : EntityType::ingredient, id,
-      [isProduct] {
-        auto* placeholder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-        placeholder->get_style_context()->add_class("inventory-card-placeholder");
-        auto* glyph = Gtk::make_managed<IconGlyph>(isProduct ? IconCodes::inventory : IconCodes::restaurant, 48);
-        glyph->set_vexpand(true);
-        placeholder->pack_start(*glyph, Gtk::PACK_EXPAND_WIDGET);
-        return placeholder;
-      },
+      container, entity, id, entityGlyphPlaceholder(entity, "inventory-card-placeholder", 48),
       EntityImageOptions{.width = kInventoryCardImageSize, .height = kInventoryCardImageSize, .cornerRadius = std::nullopt});
   image->set_hexpand(true);
   image->set_vexpand(true);

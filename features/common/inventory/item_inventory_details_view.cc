@@ -14,6 +14,7 @@
 #include "features/common/currency/currency_text.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/images/entity_images.h"
+#include "features/common/layout/card_list_parts.h"
 #include "features/common/layout/containers.h"
 #include "features/common/layout/placeholders.h"
 #include "features/common/theme/component_css.h"
@@ -35,23 +36,15 @@ const ComponentCss itemDetailsCss("item-details", R"(
 .item-details-muted { color: @text_secondary; }
 )");
 
-Gtk::Label* detailsLabel(const std::string& text, const char* cssClass, const std::string& name = {}) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->get_style_context()->add_class(cssClass);
-  if (!name.empty()) label->set_name(name);
-  return label;
-}
-
 // A label over its value (or a widget in its place).
 Gtk::Box* infoField(const std::string& label, const std::string& value, int maxLines, const std::string& name = {},
                     Gtk::Widget* child = nullptr, Gtk::Label** valueOut = nullptr) {
   auto* field = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
-  field->pack_start(*detailsLabel(label, "item-details-label"), Gtk::PACK_SHRINK);
+  field->pack_start(*cardListLabel(label, "item-details-label"), Gtk::PACK_SHRINK);
   if (child != nullptr) {
     field->pack_start(*child, Gtk::PACK_SHRINK);
   } else {
-    auto* text = detailsLabel(value, "item-details-value", name);
+    auto* text = cardListLabel(value, "item-details-value", name);
     text->set_ellipsize(Pango::ELLIPSIZE_END);
     text->set_lines(maxLines);
     text->set_line_wrap(maxLines > 1);
@@ -130,7 +123,7 @@ Gtk::Widget* ItemInventoryDetailsView::pricesSection() {
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 16);
   row->set_homogeneous(true);
   auto* prices = panel();
-  prices->pack_start(*detailsLabel(std::string(l10n->sPrecios()), "item-details-title"), Gtk::PACK_SHRINK);
+  prices->pack_start(*cardListLabel(std::string(l10n->sPrecios()), "item-details-title"), Gtk::PACK_SHRINK);
   const double buy = std::visit([](const auto& value) { return value.unitaryPriceBuy; }, item_);
   const CurrencyText::Options money{.showCode = true, .showHint = true};
   auto* buyField = infoField(std::string(hasRecipe ? l10n->sCostoDeProduccion() : l10n->sPrecioDeCompra()), "", 1, {},
@@ -144,7 +137,7 @@ Gtk::Widget* ItemInventoryDetailsView::pricesSection() {
                      Gtk::PACK_SHRINK);
   row->pack_start(*prices, Gtk::PACK_EXPAND_WIDGET);
   auto* stock = panel();
-  stock->pack_start(*detailsLabel(std::string(l10n->sInventario()), "item-details-title"), Gtk::PACK_SHRINK);
+  stock->pack_start(*cardListLabel(std::string(l10n->sInventario()), "item-details-title"), Gtk::PACK_SHRINK);
   const double onHand = std::visit([](const auto& value) { return value.stock; }, item_);
   const double minimum = std::visit([](const auto& value) { return static_cast<double>(value.stockMin); }, item_);
   stock->pack_start(*infoField(std::string(l10n->productCurrentStock()), formatStockQuantity(onHand), 1,
@@ -163,17 +156,17 @@ Gtk::Widget* ItemInventoryDetailsView::statusSection(const ProductViewModel& pro
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   row->pack_start(*Gtk::make_managed<IconGlyph>(IconCodes::checkCircle, 24), Gtk::PACK_SHRINK);
   auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  texts->pack_start(*detailsLabel(std::string(product.active ? l10n->sProductoActivoEstado() : l10n->sProductoInactivoEstado()),
+  texts->pack_start(*cardListLabel(std::string(product.active ? l10n->sProductoActivoEstado() : l10n->sProductoInactivoEstado()),
                                   "item-details-title", "item-details-status"),
                     Gtk::PACK_SHRINK);
-  auto* line = detailsLabel(std::string(product.active ? l10n->sElProductoEstaVisibleYDisponible()
+  auto* line = cardListLabel(std::string(product.active ? l10n->sElProductoEstaVisibleYDisponible()
                                                        : l10n->sElProductoEstaOcultoYNoDisponible()),
                             "item-details-muted");
   line->set_line_wrap(true);
   line->set_lines(2);
   texts->pack_start(*line, Gtk::PACK_SHRINK);
   row->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
-  auto* pill = detailsLabel(product.activeText(), "item-details-pill");
+  auto* pill = cardListLabel(product.activeText(), "item-details-pill");
   pill->set_valign(Gtk::ALIGN_CENTER);
   row->pack_start(*pill, Gtk::PACK_SHRINK);
   content->pack_start(*row, Gtk::PACK_SHRINK);
@@ -212,14 +205,14 @@ Gtk::Widget* ItemInventoryDetailsView::ingredientsSection(const ProductViewModel
     table->set_column_homogeneous(false);
     table->set_row_spacing(8);
     table->set_column_spacing(16);
-    auto* nameHead = detailsLabel(std::string(l10n->sIngrediente()), "item-details-label");
+    auto* nameHead = cardListLabel(std::string(l10n->sIngrediente()), "item-details-label");
     nameHead->set_hexpand(true);
     table->attach(*nameHead, 0, 0);
-    table->attach(*detailsLabel(std::string(l10n->sCantidad()), "item-details-label"), 1, 0);
+    table->attach(*cardListLabel(std::string(l10n->sCantidad()), "item-details-label"), 1, 0);
     int rowIndex = 1;
     for (const ProductIngredientsModel& line : *recipe) {
-      table->attach(*detailsLabel(line.ingredient.name, "item-details-value"), 0, rowIndex);
-      table->attach(*detailsLabel(recipeQuantityText(line.quantity) + " " + std::string(enumName(line.ingredient.unit)),
+      table->attach(*cardListLabel(line.ingredient.name, "item-details-value"), 0, rowIndex);
+      table->attach(*cardListLabel(recipeQuantityText(line.quantity) + " " + std::string(enumName(line.ingredient.unit)),
                                   "item-details-title", "item-details-recipe-" + line.ingredient.id),
                     1, rowIndex);
       ++rowIndex;

@@ -5,26 +5,15 @@
 
 #include <algorithm>
 
-#include "features/common/drawing/children_clip.h"
 #include "features/common/kit/clear_children.h"
 #include "presentation/layout/kpi_grid_layout.h"
 
 namespace tarvex {
 
-ResponsiveKpiGrid::ResponsiveKpiGrid() {
-  set_has_window(false);
-  set_redraw_on_allocate(false);
-  set_name("kpi-grid");
-}
+ResponsiveKpiGrid::ResponsiveKpiGrid() { set_name("kpi-grid"); }
 
 ResponsiveKpiGrid::ResponsiveKpiGrid(const std::vector<Gtk::Widget*>& tiles) : ResponsiveKpiGrid() {
   for (Gtk::Widget* tile : tiles) append(*tile);
-}
-
-ResponsiveKpiGrid::~ResponsiveKpiGrid() {
-  const std::vector<Gtk::Widget*> tiles = tiles_;
-  tiles_.clear();
-  for (Gtk::Widget* tile : tiles) tile->unparent();
 }
 
 ResponsiveKpiGrid* kpiTileGrid(const std::string& name, std::vector<KpiTile::Options> tiles) {
@@ -40,14 +29,9 @@ void showKpiTiles(Gtk::Box& host, const std::string& name, std::vector<KpiTile::
   host.show_all();
 }
 
-void ResponsiveKpiGrid::append(Gtk::Widget& tile) {
-  Gtk::manage(&tile);
-  add(tile);
-}
-
 std::vector<Gtk::Widget*> ResponsiveKpiGrid::visibleTiles() const {
   std::vector<Gtk::Widget*> shown;
-  for (Gtk::Widget* tile : tiles_)
+  for (Gtk::Widget* tile : items())
     if (tile->get_visible()) shown.push_back(tile);
   return shown;
 }
@@ -92,41 +76,16 @@ void ResponsiveKpiGrid::get_preferred_height_for_width_vfunc(int width, int& min
   natural = total(rowHeights(width, true));
 }
 
-void ResponsiveKpiGrid::on_size_allocate(Gtk::Allocation& allocation) {
-  set_allocation(allocation);
+int ResponsiveKpiGrid::place(int width, std::vector<Placement>& placements) const {
   const auto tiles = visibleTiles();
-  const auto slots = kpiGridSlots(static_cast<int>(tiles.size()), allocation.get_width());
-  const auto heights = rowHeights(allocation.get_width(), true);
+  const auto slots = kpiGridSlots(static_cast<int>(tiles.size()), width);
+  const auto heights = rowHeights(width, true);
   std::vector<int> rowTop(heights.size(), 0);
   for (std::size_t row = 1; row < heights.size(); ++row) rowTop[row] = rowTop[row - 1] + heights[row - 1] + kKpiGridGap;
-  for (std::size_t i = 0; i < tiles.size(); ++i) {
-    Gtk::Allocation child(allocation.get_x() + slots[i].x, allocation.get_y() + rowTop[slots[i].row],
-                          std::max(1, slots[i].width), std::max(1, heights[slots[i].row]));
-    tiles[i]->size_allocate(child);
-  }
-  clipAroundChildren(*this, allocation);
+  for (std::size_t i = 0; i < tiles.size(); ++i)
+    placements.push_back({.child = tiles[i], .x = slots[i].x, .y = rowTop[slots[i].row], .width = slots[i].width,
+                          .height = heights[slots[i].row]});
+  return heights.empty() ? 0 : rowTop.back() + heights.back();
 }
-
-void ResponsiveKpiGrid::forall_vfunc(gboolean, GtkCallback callback, gpointer data) {
-  const std::vector<Gtk::Widget*> tiles = tiles_;  // the callback may remove one
-  for (Gtk::Widget* tile : tiles) callback(tile->gobj(), data);
-}
-
-void ResponsiveKpiGrid::on_add(Gtk::Widget* child) {
-  tiles_.push_back(child);
-  child->set_parent(*this);
-  if (get_visible()) queue_resize();
-}
-
-void ResponsiveKpiGrid::on_remove(Gtk::Widget* child) {
-  auto found = std::find(tiles_.begin(), tiles_.end(), child);
-  if (found == tiles_.end()) return;
-  tiles_.erase(found);
-  const bool wasVisible = child->get_visible();
-  child->unparent();
-  if (wasVisible && get_visible()) queue_resize();
-}
-
-GType ResponsiveKpiGrid::child_type_vfunc() const { return Gtk::Widget::get_type(); }
 
 }  // namespace tarvex

@@ -8,6 +8,7 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/kit/accessible_name.h"
 #include "features/common/theme/component_css.h"
+#include "features/common/theme/css_class.h"
 #include "presentation/layout/breakpoints.h"
 
 namespace tarvex {
@@ -80,10 +81,7 @@ void ResponsiveFloatingButton::setExtended(bool extended) {
   if (extended == extended_ && label_->get_visible() == extended) return;
   extended_ = extended;
   label_->set_visible(extended);
-  if (extended)
-    get_style_context()->add_class("extended");
-  else
-    get_style_context()->remove_class("extended");
+  setCssClass(*this, "extended", extended);
 }
 
 void ResponsiveFloatingButton::on_clicked() {

@@ -81,10 +81,7 @@ TarvexFilterChip::TarvexFilterChip(std::string label, bool selected, std::functi
 
 void TarvexFilterChip::setSelected(bool selected) {
   selected_ = selected;
-  if (selected)
-    get_style_context()->add_class("selected");
-  else
-    get_style_context()->remove_class("selected");
+  setCssClass(*this, "selected", selected);
 }
 
 void TarvexFilterChip::on_clicked() {

@@ -10,7 +10,6 @@
 
 #include "features/common/kit/accessible_name.h"
 #include "features/common/kit/clear_children.h"
-#include "features/common/layout/clock_tween.h"
 #include "features/common/layout/transform_bin.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/overlay/root_overlay.h"
@@ -33,9 +32,6 @@ const ComponentCss infoIconCss("info-icon", R"(
 .tarvex-info-card-title { font-size: 14px; font-weight: 600; color: @on_surface; }
 .tarvex-info-card-message { font-size: 12px; color: @on_surface_variant; }
 )");
-
-constexpr double kOpenMs = 180;
-constexpr double kCloseMs = 120;
 
 Gtk::Label* wrappingLabel(const std::string& name, const std::string& text, const char* cssClass) {
   auto* label = Gtk::make_managed<Gtk::Label>(text);
@@ -127,7 +123,16 @@ class InfoIcon::Layer : public Gtk::Overlay {
 };
 
 InfoIcon::InfoIcon(std::string title, std::string message, std::shared_ptr<Clock> clock)
-    : title_(std::move(title)), message_(std::move(message)), clock_(std::move(clock)) {
+    : title_(std::move(title)),
+      message_(std::move(message)),
+      progress_(
+          std::move(clock),
+          [this](double progress) {
+            if (layer_ == nullptr) return;
+            layer_->set_opacity(infoFadeCurve(progress));
+            layer_->grow().setLook(infoScaleCurve(progress), 0, 1);
+          },
+          [this] { removeLayer(); }) {
   set_name("info-icon");
   set_relief(Gtk::RELIEF_NONE);
   // Tab goes from field to field: the help is for the pointer.
@@ -167,51 +172,24 @@ void InfoIcon::openCard() {
   layer_ = Gtk::make_managed<Layer>(*this, title_, message_);
   layer_->set_opacity(0);
   overlay->pushLayer(*layer_);
-  progress_ = 0;
-  startAnimation(true);
+  progress_.reset();
+  progress_.open();
 }
 
 void InfoIcon::closeCard() {
   if (layer_ == nullptr || closing_)
     return;
   closing_ = true;
-  startAnimation(false);
+  progress_.close();
 }
 
-double InfoIcon::opacity() const { return layer_ != nullptr ? infoFadeCurve(progress_) : 0.0; }
+double InfoIcon::opacity() const { return layer_ != nullptr ? infoFadeCurve(progress_.value()) : 0.0; }
 
 double InfoIcon::scale() const { return layer_ != nullptr ? layer_->grow().scale() : 0.0; }
 
-void InfoIcon::startAnimation(bool forward) {
-  forward_ = forward;
-  startProgress_ = progress_;
-  started_ = clock_->now();
-  ticks_ = clock_->schedule(kAnimationFrame, [this] { onFrame(); }, true);
-}
-
-void InfoIcon::onFrame() {
-  const double elapsed =
-      std::chrono::duration<double, std::milli>(clock_->now() - started_).count();
-  if (forward_)
-    progress_ = std::min(1.0, startProgress_ + elapsed / kOpenMs);
-  else
-    progress_ = std::max(0.0, startProgress_ - elapsed / kCloseMs);
-  if (layer_ != nullptr) {
-    layer_->set_opacity(infoFadeCurve(progress_));
-    layer_->grow().setLook(infoScaleCurve(progress_), 0, 1);
-  }
-  if (forward_ && progress_ >= 1.0) {
-    ticks_.cancel();
-  } else if (!forward_ && progress_ <= 0.0) {
-    ticks_.cancel();
-    removeLayer();
-  }
-}
-
 void InfoIcon::removeLayer() {
-  ticks_.cancel();
+  progress_.reset();
   closing_ = false;
-  progress_ = 0;
   Layer* layer = layer_;
   layer_ = nullptr;
   if (layer == nullptr)
@@ -225,11 +203,10 @@ void InfoIcon::removeLayer() {
 }
 
 void InfoIcon::layerDestroyed() {
-  ticks_.cancel();
+  progress_.reset();
   layer_ = nullptr;
   overlay_ = nullptr;
   closing_ = false;
-  progress_ = 0;
 }
 
 }  // namespace tarvex

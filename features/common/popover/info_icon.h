@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/async/clock.h"
-#include "core/streams/subscription.h"
+#include "features/common/popover/popup_progress.h"
 #include "presentation/popover/info_placement.h"
 
 namespace tarvex {
@@ -48,23 +48,16 @@ class InfoIcon : public Gtk::Button {
 
  private:
   friend class Layer;
-  void startAnimation(bool forward);
-  void onFrame();
   void removeLayer();
   void layerDestroyed();
 
   std::string title_;
   std::string message_;
-  std::shared_ptr<Clock> clock_;
   Layer* layer_ = nullptr;
   RootOverlay* overlay_ = nullptr;
   InfoPlacement placement_;
   bool closing_ = false;
-  bool forward_ = true;
-  double progress_ = 0;
-  double startProgress_ = 0;
-  Clock::TimePoint started_;
-  Subscription ticks_;
+  PopupProgress progress_;
 };
 
 }  // namespace tarvex

@@ -155,7 +155,7 @@ SortableTableView::SortableTableView(std::optional<TableExportTarget> exportTarg
   rows_->set_halign(Gtk::ALIGN_START);
   vscroll_.add(*rows_);
   vscroll_.get_vadjustment()->signal_value_changed().connect([this] { updateVisibleRows(); });
-  rows_->signal_size_allocate().connect([this](Gtk::Allocation&) { scheduleRowsUpdate(); });
+  rows_->signal_size_allocate().connect([this](Gtk::Allocation&) { rowsUpdate_.queue(); });
   show_all();
 }
 
@@ -317,26 +317,14 @@ void SortableTableView::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::Box::on_size_allocate(allocation);
   if (allocation.get_width() == offeredWidth_) return;
   offeredWidth_ = allocation.get_width();
-  queueRelayout();
+  relayout_.queue();
 }
 
 void SortableTableView::on_realize() {
   Gtk::Box::on_realize();
   // Laid out before it could measure its texts (a tab behind another is
   // given its width unrealized): the widths come from the texts now.
-  if (autoWidthsDue()) queueRelayout();
-}
-
-void SortableTableView::queueRelayout() {
-  // Not while the window is being laid out: widths change size requests.
-  if (relayoutQueued_) return;
-  relayoutQueued_ = true;
-  const WidgetLiveness alive(*this);
-  Glib::signal_idle().connect_once([this, alive] {
-    if (!alive.alive()) return;
-    relayoutQueued_ = false;
-    relayout();
-  });
+  if (autoWidthsDue()) relayout_.queue();
 }
 
 void SortableTableView::relayout() {
@@ -382,17 +370,6 @@ void SortableTableView::applyWidths() {
   rows_->set_size(total, static_cast<unsigned>(rowCount() * rowHeight_));
   for (auto& [index, row] : built_) placeRowCells(*row);
   updateVisibleRows();
-}
-
-void SortableTableView::scheduleRowsUpdate() {
-  if (rowsUpdateQueued_) return;
-  rowsUpdateQueued_ = true;
-  const WidgetLiveness alive(*this);
-  Glib::signal_idle().connect_once([this, alive] {
-    if (!alive.alive()) return;
-    rowsUpdateQueued_ = false;
-    updateVisibleRows();
-  });
 }
 
 void SortableTableView::updateVisibleRows() {

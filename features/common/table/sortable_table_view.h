@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "features/common/kit/idle_once.h"
 #include "presentation/table/table_sort_value.h"
 #include "presentation/table/table_widths.h"
 
@@ -128,10 +129,7 @@ class SortableTableView : public Gtk::Box {
   /// Runs the chosen export with the progress circle shown until it ends.
   void startExport(TableExportFormat format);
   void relayout();
-  /// The layout again once the window's layout is over.
-  void queueRelayout();
   void applyWidths();
-  void scheduleRowsUpdate();
   void updateVisibleRows();
   void dropAllRows();
   std::unique_ptr<Row> makeRow(std::size_t row);
@@ -144,6 +142,9 @@ class SortableTableView : public Gtk::Box {
   TableExportTarget exportTarget_;
   std::unique_ptr<AsyncScope> exports_;
   int rowHeight_;
+  // Not while the window is being laid out: widths change size requests.
+  IdleOnce relayout_{*this, [this] { relayout(); }};
+  IdleOnce rowsUpdate_{*this, [this] { updateVisibleRows(); }};
   Gtk::ScrolledWindow hscroll_;
   Gtk::Box content_{Gtk::ORIENTATION_VERTICAL};
   Gtk::EventBox headerBox_;  // draws the header's background
@@ -158,8 +159,6 @@ class SortableTableView : public Gtk::Box {
   TableDisplayedWidths shown_;
   int offeredWidth_ = -1;
   bool exporting_ = false;
-  bool rowsUpdateQueued_ = false;
-  bool relayoutQueued_ = false;
   // A handle drag: the pointer's last horizontal position on the screen.
   std::optional<double> dragRootX_;
 };

@@ -3,12 +3,13 @@
 // it: the server's own till hands over its stored row, a terminal's checkout
 // (sent in the sale's wire form, not stored yet) is logged from the row the
 // server stored. Both are the stored row's wire form, and a terminal's replica
-// stores each as the server holds it.
+// stores each as the server holds it; so do a return's rows.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "data/daos/dao_rows.h"
 #include "data/daos/returns_dao.h"
 #include "network/providers/interceptor_device.h"
 #include "network/providers/sync_client_terminal.h"
@@ -138,6 +139,10 @@ TEST_F(SyncSaleWireTest, AReturnOnTheServersTillReachesAReplicaAsWholeRows) {
                                                          ReturnReason::other, returnId, saleId, 2, "u-ana"));
   const std::vector<testing::LoggedChange> changes = server.takeChanges();
   EXPECT_EQ(payloadOf(changes, "update sale " + saleId), storedSale(saleId).toWire());
+  const std::optional<SaleReturn> stored =
+      runUntilComplete(selectById(server.device.database->saleReturns(), returnId));
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(payloadOf(changes, "create saleReturn " + returnId), stored->toWire());
 
   const std::int64_t lastSeq = std::stoll(serverText("SELECT MAX(id) FROM sync_logs"));
   runUntil([&] { return till.settled() && till.holder()->lastAppliedSequence() == lastSeq; }, 5s,

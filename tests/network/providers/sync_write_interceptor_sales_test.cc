@@ -94,7 +94,7 @@ std::vector<Case> cases() {
         "update ingredient i1", "update ingredient i2", "update saleItem si1", "create saleReturnItem r1_si2",
         "update saleItem si2", "update sale s1"},
        "Venta: s1 - Total: 4.00",
-       {"id", "saleId", "reason", "userId", "total", "notes", "createdAt"},
+       {"id", "saleId", "reason", "notes", "userId", "total", "createdAt"},  // the return's wire form
        Json{{"reason", "damaged"}, {"notes", "roto"}, {"total", 4.0}}},
       {"a return delete",
        [](SyncWriteInterceptor& i) { return i.syncSaleReturnDelete("r1"); },
