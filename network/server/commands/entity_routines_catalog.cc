@@ -153,19 +153,16 @@ void productIngredient(DatabaseSession& session, const Operation& op, const Acto
 }
 
 void productCategory(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime now) {
-  if (op.type == OperationType::delete_) {
-    ProductCategoriesDao::deleteCategoryOn(session, op.entityId);
-    return;
-  }
-  if (!op.data) return;
-  const Json& data = *op.data;
-  const std::optional<std::string> id = optionalText(data, "id");
-  if (!id) return;
-  ProductCategoriesCompanion values = productCategoryValues(data, *id, commandReadingAt(now));
-  if (selectByIdOn<ProductCategory>(session, productCategoriesTableInfo(), *id)) {
-    values.createdAt = ColumnValue<DateTime>::absent();  // an edit keeps the stored creation time
-  }
-  upsertByIdOn(session, productCategoriesTableInfo(), values, "upsertCategory");
+  writeByDataId(
+      op,
+      [&](const std::string& entityId) { ProductCategoriesDao::deleteCategoryOn(session, entityId); },
+      [&](const Json& data, const std::string& id) {
+        ProductCategoriesCompanion values = productCategoryValues(data, id, commandReadingAt(now));
+        if (selectByIdOn<ProductCategory>(session, productCategoriesTableInfo(), id)) {
+          values.createdAt = ColumnValue<DateTime>::absent();  // an edit keeps the stored creation time
+        }
+        upsertByIdOn(session, productCategoriesTableInfo(), values, "upsertCategory");
+      });
 }
 
 }  // namespace entity_routines
