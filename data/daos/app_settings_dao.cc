@@ -9,8 +9,7 @@
 namespace tarvex {
 
 Task<std::optional<std::string>> AppSettingsDao::get(std::string key) {
-  auto read = db().run({}, [key = std::move(key)](DatabaseSession& session) { return readSetting(session, key); });
-  co_return co_await std::move(read);
+  return runForKey(std::move(key), readSetting);
 }
 
 Task<SettingsMap> AppSettingsDao::getAll() {
@@ -35,8 +34,7 @@ Task<void> AppSettingsDao::remove(std::string key) {
 }
 
 Task<std::optional<bool>> AppSettingsDao::getBool(std::string key) {
-  auto read = db().run({}, [key = std::move(key)](DatabaseSession& session) { return readBoolSetting(session, key); });
-  co_return co_await std::move(read);
+  return runForKey(std::move(key), readBoolSetting);
 }
 
 Task<void> AppSettingsDao::setBool(std::string key, bool value) {

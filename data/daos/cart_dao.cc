@@ -160,8 +160,7 @@ CartInstance CartDao::ensureDefaultCartInstanceOn(DatabaseSession& session, cons
 }
 
 Task<std::optional<CartInstance>> CartDao::getCartInstanceById(std::string id) {
-  auto read = db().run({}, [id = std::move(id)](DatabaseSession& session) { return getCartInstanceByIdOn(session, id); });
-  co_return co_await std::move(read);
+  return runForKey(std::move(id), getCartInstanceByIdOn);
 }
 
 std::optional<CartInstance> CartDao::getCartInstanceByIdOn(DatabaseSession& session, const std::string& id) {
@@ -509,10 +508,7 @@ std::optional<CartItem> CartDao::findMutableItemForProductOn(DatabaseSession& se
 }
 
 Task<std::vector<CartItemWithProduct>> CartDao::getCartItemsWithProduct(std::string cartInstanceId) {
-  auto read = db().run({}, [cartInstanceId = std::move(cartInstanceId)](DatabaseSession& session) {
-    return readLinesWithProducts(session, cartInstanceId);
-  });
-  co_return co_await std::move(read);
+  return runForKey(std::move(cartInstanceId), readLinesWithProducts);
 }
 
 std::vector<CartItemWithProduct> CartDao::getCartItemsWithProductOn(DatabaseSession& session,
@@ -521,10 +517,7 @@ std::vector<CartItemWithProduct> CartDao::getCartItemsWithProductOn(DatabaseSess
 }
 
 Task<std::vector<CartInstanceWithItems>> CartDao::getCartInstancesForUser(std::string userId) {
-  auto read = db().run({}, [userId = std::move(userId)](DatabaseSession& session) {
-    return getCartInstancesForUserOn(session, userId);
-  });
-  co_return co_await std::move(read);
+  return runForKey(std::move(userId), getCartInstancesForUserOn);
 }
 
 std::vector<CartInstanceWithItems> CartDao::getCartInstancesForUserOn(DatabaseSession& session,

@@ -113,8 +113,7 @@ std::string ComandasDao::createComandaOn(DatabaseSession& session, const std::st
 }
 
 Task<std::optional<Comanda>> ComandasDao::getComandaById(std::string id) {
-  auto read = db().run({}, [id = std::move(id)](DatabaseSession& session) { return getComandaByIdOn(session, id); });
-  co_return co_await std::move(read);
+  return runForKey(std::move(id), getComandaByIdOn);
 }
 
 std::optional<Comanda> ComandasDao::getComandaByIdOn(DatabaseSession& session, const std::string& id) {

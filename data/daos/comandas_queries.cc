@@ -204,10 +204,7 @@ std::vector<Comanda> ComandasDao::getComandasByAreaOn(DatabaseSession& session, 
 }
 
 Task<std::vector<Comanda>> ComandasDao::getComandasByArea(std::string areaId) {
-  auto read = db().run({}, [areaId = std::move(areaId)](DatabaseSession& session) {
-    return getComandasByAreaOn(session, areaId);
-  });
-  co_return co_await std::move(read);
+  return runForKey(std::move(areaId), getComandasByAreaOn);
 }
 
 Stream<std::vector<Comanda>> ComandasDao::watchComandasByArea(std::string areaId) {
@@ -234,10 +231,7 @@ std::vector<Comanda> ComandasDao::getComandasByPreSaleIdOn(DatabaseSession& sess
 }
 
 Task<std::vector<Comanda>> ComandasDao::getComandasByPreSaleId(std::string preSaleId) {
-  auto read = db().run({}, [preSaleId = std::move(preSaleId)](DatabaseSession& session) {
-    return getComandasByPreSaleIdOn(session, preSaleId);
-  });
-  co_return co_await std::move(read);
+  return runForKey(std::move(preSaleId), getComandasByPreSaleIdOn);
 }
 
 std::vector<Comanda> ComandasDao::getComandasByPreSaleAndCartItemOn(DatabaseSession& session,
@@ -266,10 +260,7 @@ Task<std::vector<Comanda>> ComandasDao::getComandasByPreSaleAndCartItem(std::str
 // ---- Lines of one order ---------------------------------------------------
 
 Task<std::vector<ComandaItem>> ComandasDao::getComandaItems(std::string comandaId) {
-  auto read = db().run({}, [comandaId = std::move(comandaId)](DatabaseSession& session) {
-    return getComandaItemsOn(session, comandaId);
-  });
-  co_return co_await std::move(read);
+  return runForKey(std::move(comandaId), getComandaItemsOn);
 }
 
 std::vector<ComandaItem> ComandasDao::getComandaItemsOn(DatabaseSession& session, const std::string& comandaId) {
@@ -296,10 +287,7 @@ std::vector<ComandaItemWithProduct> ComandasDao::getComandaItemsWithProductOn(Da
 }
 
 Task<std::vector<ComandaItemWithProduct>> ComandasDao::getComandaItemsWithProduct(std::string comandaId) {
-  auto read = db().run({}, [comandaId = std::move(comandaId)](DatabaseSession& session) {
-    return getComandaItemsWithProductOn(session, comandaId);
-  });
-  co_return co_await std::move(read);
+  return runForKey(std::move(comandaId), getComandaItemsWithProductOn);
 }
 
 // ---- Orders with their lines ----------------------------------------------
@@ -310,10 +298,7 @@ std::vector<ComandaWithItems> ComandasDao::getComandasWithItemsByPreSaleOn(Datab
 }
 
 Task<std::vector<ComandaWithItems>> ComandasDao::getComandasWithItemsByPreSale(std::string preSaleId) {
-  auto read = db().run({}, [preSaleId = std::move(preSaleId)](DatabaseSession& session) {
-    return getComandasWithItemsByPreSaleOn(session, preSaleId);
-  });
-  co_return co_await std::move(read);
+  return runForKey(std::move(preSaleId), getComandasWithItemsByPreSaleOn);
 }
 
 Stream<std::vector<ComandaWithItems>> ComandasDao::watchComandasWithItemsByPreSale(std::string preSaleId) {
@@ -360,10 +345,7 @@ int ComandasDao::getPendingComandasCountByWorkingTurnOn(DatabaseSession& session
 }
 
 Task<int> ComandasDao::getPendingComandasCountByWorkingTurn(std::string workingTurnId) {
-  auto read = db().run({}, [workingTurnId = std::move(workingTurnId)](DatabaseSession& session) {
-    return getPendingComandasCountByWorkingTurnOn(session, workingTurnId);
-  });
-  co_return co_await std::move(read);
+  return runForKey(std::move(workingTurnId), getPendingComandasCountByWorkingTurnOn);
 }
 
 // ---- History --------------------------------------------------------------

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/l10n/refusal.h"
@@ -37,6 +39,15 @@ class Dao {
 
  protected:
   AppDatabase& db() const noexcept { return *database_; }
+
+  /// The worker-side step `step(session, key)` as a job of its own that
+  /// announces no tables up front (a writing step notes its own): the
+  /// asynchronous form of a DAO's `…On` step of one key.
+  template <class Step>
+  Task<std::invoke_result_t<Step&, DatabaseSession&, const std::string&>> runForKey(std::string key, Step step) const {
+    auto job = db().run({}, [key = std::move(key), step](DatabaseSession& session) { return step(session, key); });
+    co_return co_await std::move(job);
+  }
 
  private:
   AppDatabase* database_;

@@ -26,10 +26,7 @@ Task<std::optional<ExchangeRate>> ExchangeRatesDao::getExchangeRateById(std::str
 }
 
 Task<std::optional<ExchangeRate>> ExchangeRatesDao::getLatestRateForCurrency(std::string currencyId) {
-  auto read = db().run({}, [currencyId = std::move(currencyId)](DatabaseSession& session) {
-    return getLatestRateForCurrencyOn(session, currencyId);
-  });
-  co_return co_await std::move(read);
+  return runForKey(std::move(currencyId), getLatestRateForCurrencyOn);
 }
 
 Stream<std::vector<ExchangeRate>> ExchangeRatesDao::watchByCurrency(std::string currencyId) {

@@ -5,22 +5,17 @@
 #include <utility>
 
 #include "core/utils/text_normalizer.h"
+#include "data/daos/coded_rows.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/steps/entity_stock.h"
 #include "data/daos/steps/sql_conditions.h"
 #include "data/database/query_watcher.h"
 #include "data/session/database_session.h"
-#include "data/sqlite/taken_code.h"
-#include "data/utils/optional_code.h"
 
 namespace tarvex {
 namespace {
 
 constexpr const char* kIngredientsNewestFirst = "created_at DESC";
-
-void normalizeCode(IngredientsCompanion& values) {
-  if (values.code.present()) values.code = normalizeOptionalCode(values.code.value());
-}
 
 }  // namespace
 
@@ -43,10 +38,7 @@ Task<std::vector<Ingredient>> IngredientsDao::filterByName(std::string text) {
   co_return rowsAs<Ingredient>(co_await std::move(read));
 }
 
-Task<std::optional<Ingredient>> IngredientsDao::getById(std::string id) {
-  auto read = db().run({}, [id = std::move(id)](DatabaseSession& session) { return getByIdOn(session, id); });
-  co_return co_await std::move(read);
-}
+Task<std::optional<Ingredient>> IngredientsDao::getById(std::string id) { return runForKey(std::move(id), getByIdOn); }
 
 std::optional<Ingredient> IngredientsDao::getByIdOn(DatabaseSession& session, const std::string& id) {
   const sqlite::SqlValue key[] = {id};
@@ -71,32 +63,11 @@ Task<bool> IngredientsDao::updateIngredient(IngredientsCompanion values) {
 }
 
 void IngredientsDao::insertIngredientOn(DatabaseSession& session, IngredientsCompanion values, CodeClash clash) {
-  if (!values.id.present()) throw std::invalid_argument("insertIngredientOn needs the ingredient's id");
-  normalizeCode(values);
-  try {
-    insertOn(session, ingredientsTableInfo(), values);
-  } catch (...) {
-    if (clash == CodeClash::keepSqliteError) throw;
-    rethrowTakenCode(std::current_exception(), "ingredients", values.code.present() ? values.code.value() : std::nullopt);
-  }
+  insertCodedRowOn(session, ingredientsTableInfo(), std::move(values), clash, "insertIngredientOn");
 }
 
 bool IngredientsDao::updateIngredientOn(DatabaseSession& session, IngredientsCompanion values, CodeClash clash) {
-  if (!values.id.present()) throw std::invalid_argument("updateIngredient needs the ingredient's id");
-  const sqlite::SqlValue key[] = {values.id.value()};
-  values.id = ColumnValue<std::string>::absent();
-  normalizeCode(values);
-  const ColumnValues columns = values.toColumns();
-  checkIntegrity(ingredientsTableInfo(), columns, /*inserting=*/false, [&] { return values.toString(); });
-  bool changed = false;
-  try {
-    changed = updateRows(session, ingredientsTableInfo(), columns, "id = ?", key) > 0;
-  } catch (...) {
-    if (clash == CodeClash::keepSqliteError) throw;
-    rethrowTakenCode(std::current_exception(), "ingredients", values.code.present() ? values.code.value() : std::nullopt);
-  }
-  session.noteWrites({"ingredients"});
-  return changed;
+  return updateCodedRowOn(session, ingredientsTableInfo(), std::move(values), clash, "updateIngredientOn");
 }
 
 Task<int> IngredientsDao::deleteById(std::string id) {

@@ -189,8 +189,7 @@ Task<std::optional<Merma>> MermasDao::getMermaById(std::string id) {
 }
 
 Task<std::optional<MermaWithMovement>> MermasDao::getMermaWithMovement(std::string id) {
-  auto read = db().run({}, [id = std::move(id)](DatabaseSession& session) { return getMermaWithMovementOn(session, id); });
-  co_return co_await std::move(read);
+  return runForKey(std::move(id), getMermaWithMovementOn);
 }
 
 std::optional<MermaWithMovement> MermasDao::getMermaWithMovementOn(DatabaseSession& session, const std::string& id) {

@@ -42,8 +42,7 @@ Task<std::optional<PayrollItem>> PayrollDao::getItemById(std::string id) {
 }
 
 Task<std::vector<PayrollItem>> PayrollDao::getItemsForRun(std::string runId) {
-  auto read = db().run({}, [runId = std::move(runId)](DatabaseSession& session) { return itemsOfRun(session, runId); });
-  co_return co_await std::move(read);
+  return runForKey(std::move(runId), itemsOfRun);
 }
 
 std::vector<PayrollItem> PayrollDao::getItemsForRunOn(DatabaseSession& session, const std::string& runId) {

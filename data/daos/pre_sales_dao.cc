@@ -67,10 +67,7 @@ Task<std::string> PreSalesDao::createPreSale(std::optional<std::string> cartInst
 }
 
 Task<std::optional<PreSale>> PreSalesDao::getPreSaleByCartInstanceId(std::string cartInstanceId) {
-  auto read = db().run({}, [cartInstanceId = std::move(cartInstanceId)](DatabaseSession& session) {
-    return getPreSaleByCartInstanceIdOn(session, cartInstanceId);
-  });
-  co_return co_await std::move(read);
+  return runForKey(std::move(cartInstanceId), getPreSaleByCartInstanceIdOn);
 }
 
 std::optional<PreSale> PreSalesDao::getPreSaleByCartInstanceIdOn(DatabaseSession& session,
@@ -83,8 +80,7 @@ std::optional<PreSale> PreSalesDao::selectPreSaleOn(DatabaseSession& session, co
 }
 
 Task<std::optional<PreSale>> PreSalesDao::getPreSaleById(std::string id) {
-  auto read = db().run({}, [id = std::move(id)](DatabaseSession& session) { return preSaleById(session, id); });
-  co_return co_await std::move(read);
+  return runForKey(std::move(id), preSaleById);
 }
 
 void PreSalesDao::markAsPaidOn(DatabaseSession& session, const std::string& id, const std::string& saleId,

@@ -10,21 +10,16 @@
 
 #include "core/utils/text_normalizer.h"
 #include "core/utils/uuid.h"
+#include "data/daos/coded_rows.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/steps/entity_stock.h"
 #include "data/daos/steps/product_stock.h"
 #include "data/daos/steps/sql_conditions.h"
 #include "data/database/query_watcher.h"
 #include "data/session/database_session.h"
-#include "data/sqlite/taken_code.h"
-#include "data/utils/optional_code.h"
 
 namespace tarvex {
 namespace {
-
-void normalizeCode(ProductsCompanion& values) {
-  if (values.code.present()) values.code = normalizeOptionalCode(values.code.value());
-}
 
 // What the change stream of one listener knows of the rows it has emitted,
 // to tell whose product a deleted row was. Lives on the worker: each run of
@@ -175,8 +170,7 @@ std::vector<Product> ProductsDao::getAllProductsOn(DatabaseSession& session) {
 }
 
 Task<std::vector<Product>> ProductsDao::filterByName(std::string text) {
-  auto read = db().run({}, [text = std::move(text)](DatabaseSession& session) { return filterByNameOn(session, text); });
-  co_return co_await std::move(read);
+  return runForKey(std::move(text), filterByNameOn);
 }
 
 std::vector<Product> ProductsDao::filterByNameOn(DatabaseSession& session, const std::string& text) {
@@ -186,8 +180,7 @@ std::vector<Product> ProductsDao::filterByNameOn(DatabaseSession& session, const
 }
 
 Task<std::optional<Product>> ProductsDao::getProductById(std::string id) {
-  auto read = db().run({}, [id = std::move(id)](DatabaseSession& session) { return getProductByIdOn(session, id); });
-  co_return co_await std::move(read);
+  return runForKey(std::move(id), getProductByIdOn);
 }
 
 std::optional<Product> ProductsDao::getProductByIdOn(DatabaseSession& session, const std::string& id) {
@@ -219,32 +212,11 @@ Task<bool> ProductsDao::updateProduct(ProductsCompanion values) {
 }
 
 void ProductsDao::insertProductOn(DatabaseSession& session, ProductsCompanion values, CodeClash clash) {
-  if (!values.id.present()) throw std::invalid_argument("insertProductOn needs the product's id");
-  normalizeCode(values);
-  try {
-    insertOn(session, productsTableInfo(), values);
-  } catch (...) {
-    if (clash == CodeClash::keepSqliteError) throw;
-    rethrowTakenCode(std::current_exception(), "products", values.code.present() ? values.code.value() : std::nullopt);
-  }
+  insertCodedRowOn(session, productsTableInfo(), std::move(values), clash, "insertProductOn");
 }
 
 bool ProductsDao::updateProductOn(DatabaseSession& session, ProductsCompanion values, CodeClash clash) {
-  if (!values.id.present()) throw std::invalid_argument("updateProduct needs the product's id");
-  const sqlite::SqlValue key[] = {values.id.value()};
-  values.id = ColumnValue<std::string>::absent();
-  normalizeCode(values);
-  const ColumnValues columns = values.toColumns();
-  checkIntegrity(productsTableInfo(), columns, /*inserting=*/false, [&] { return values.toString(); });
-  bool changed = false;
-  try {
-    changed = updateRows(session, productsTableInfo(), columns, "id = ?", key) > 0;
-  } catch (...) {
-    if (clash == CodeClash::keepSqliteError) throw;
-    rethrowTakenCode(std::current_exception(), "products", values.code.present() ? values.code.value() : std::nullopt);
-  }
-  session.noteWrites({"products"});
-  return changed;
+  return updateCodedRowOn(session, productsTableInfo(), std::move(values), clash, "updateProductOn");
 }
 
 Task<int> ProductsDao::deleteProduct(std::string id) {
@@ -269,10 +241,7 @@ Task<std::optional<Refusal>> ProductsDao::getProductInUseReason(std::string id) 
 }
 
 Task<std::vector<ProductIngredient>> ProductsDao::getIngredientsForProduct(std::string productId) {
-  auto read = db().run({}, [productId = std::move(productId)](DatabaseSession& session) {
-    return getIngredientsForProductOn(session, productId);
-  });
-  co_return co_await std::move(read);
+  return runForKey(std::move(productId), getIngredientsForProductOn);
 }
 
 std::vector<ProductIngredient> ProductsDao::getIngredientsForProductOn(DatabaseSession& session,

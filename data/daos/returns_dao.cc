@@ -228,10 +228,7 @@ std::vector<SaleReturnItem> ReturnsDao::getReturnItemsOn(DatabaseSession& sessio
 }
 
 Task<std::vector<SaleReturnItem>> ReturnsDao::getReturnItems(std::string returnId) {
-  auto read = db().run({}, [returnId = std::move(returnId)](DatabaseSession& session) {
-    return getReturnItemsOn(session, returnId);
-  });
-  co_return co_await std::move(read);
+  return runForKey(std::move(returnId), getReturnItemsOn);
 }
 
 Task<std::vector<SaleReturnItem>> ReturnsDao::getAllReturnItems() {
@@ -305,11 +302,6 @@ Task<void> ReturnsDao::upsertSaleReturnItem(SaleReturnItemsCompanion values) {
   co_await std::move(upsert);
 }
 
-Task<int> ReturnsDao::deleteSaleReturnItem(std::string id) {
-  auto remove = db().run({}, [id = std::move(id)](DatabaseSession& session) {
-    return deleteSaleReturnItemOn(session, id);
-  });
-  co_return co_await std::move(remove);
-}
+Task<int> ReturnsDao::deleteSaleReturnItem(std::string id) { return runForKey(std::move(id), deleteSaleReturnItemOn); }
 
 }  // namespace tarvex

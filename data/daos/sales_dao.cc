@@ -129,10 +129,7 @@ std::optional<Sale> SalesDao::getSaleByIdOn(DatabaseSession& session, const std:
   return singleRowAs<Sale>(session.select("SELECT * FROM sales WHERE id = ?", key));
 }
 
-Task<std::optional<Sale>> SalesDao::getSaleById(std::string id) {
-  auto read = db().run({}, [id = std::move(id)](DatabaseSession& session) { return getSaleByIdOn(session, id); });
-  co_return co_await std::move(read);
-}
+Task<std::optional<Sale>> SalesDao::getSaleById(std::string id) { return runForKey(std::move(id), getSaleByIdOn); }
 
 std::vector<SaleItem> SalesDao::getSaleItemsOn(DatabaseSession& session, const std::string& saleId) {
   const sqlite::SqlValue key[] = {saleId};
@@ -140,10 +137,7 @@ std::vector<SaleItem> SalesDao::getSaleItemsOn(DatabaseSession& session, const s
 }
 
 Task<std::vector<SaleItem>> SalesDao::getSaleItems(std::string saleId) {
-  auto read = db().run({}, [saleId = std::move(saleId)](DatabaseSession& session) {
-    return getSaleItemsOn(session, saleId);
-  });
-  co_return co_await std::move(read);
+  return runForKey(std::move(saleId), getSaleItemsOn);
 }
 
 std::vector<SaleItem> SalesDao::getAllSaleItemsOn(DatabaseSession& session) {
@@ -198,9 +192,6 @@ int SalesDao::deleteSaleItemOn(DatabaseSession& session, const std::string& id) 
   return deleteByIdOn(session, saleItemsTableInfo(), id);
 }
 
-Task<int> SalesDao::deleteSaleItem(std::string id) {
-  auto remove = db().run({}, [id = std::move(id)](DatabaseSession& session) { return deleteSaleItemOn(session, id); });
-  co_return co_await std::move(remove);
-}
+Task<int> SalesDao::deleteSaleItem(std::string id) { return runForKey(std::move(id), deleteSaleItemOn); }
 
 }  // namespace tarvex

@@ -163,10 +163,7 @@ std::optional<User> UsersDao::getUserByIdOn(DatabaseSession& session, const std:
   return userById(session, id);
 }
 
-Task<std::optional<User>> UsersDao::getUserById(std::string id) {
-  auto read = db().run({}, [id = std::move(id)](DatabaseSession& session) { return userById(session, id); });
-  co_return co_await std::move(read);
-}
+Task<std::optional<User>> UsersDao::getUserById(std::string id) { return runForKey(std::move(id), userById); }
 
 Task<std::vector<User>> UsersDao::getUsers() {
   auto read = db().users().selectWhere({}, {}, kUsersNewestFirst);
@@ -185,10 +182,7 @@ std::vector<User> UsersDao::searchByNameOn(DatabaseSession& session, const std::
       session.select("SELECT * FROM users WHERE lower(name) LIKE ? ESCAPE '\\' ORDER BY created_at DESC", args));
 }
 
-Task<std::vector<User>> UsersDao::searchByName(std::string text) {
-  auto read = db().run({}, [text = std::move(text)](DatabaseSession& session) { return searchByNameOn(session, text); });
-  co_return co_await std::move(read);
-}
+Task<std::vector<User>> UsersDao::searchByName(std::string text) { return runForKey(std::move(text), searchByNameOn); }
 
 bool UsersDao::hasAdminOn(DatabaseSession& session) { return hasAdministrator(session); }
 
@@ -209,10 +203,7 @@ std::vector<Permission> UsersDao::getModulesForUserOn(DatabaseSession& session, 
 }
 
 Task<std::vector<Permission>> UsersDao::getModulesForUser(std::string userId) {
-  auto read = db().run({}, [userId = std::move(userId)](DatabaseSession& session) {
-    return getModulesForUserOn(session, userId);
-  });
-  co_return co_await std::move(read);
+  return runForKey(std::move(userId), getModulesForUserOn);
 }
 
 std::vector<Area> UsersDao::getAreasForUserOn(DatabaseSession& session, const std::string& userId) {
@@ -222,10 +213,7 @@ std::vector<Area> UsersDao::getAreasForUserOn(DatabaseSession& session, const st
 }
 
 Task<std::vector<Area>> UsersDao::getAreasForUser(std::string userId) {
-  auto read = db().run({}, [userId = std::move(userId)](DatabaseSession& session) {
-    return getAreasForUserOn(session, userId);
-  });
-  co_return co_await std::move(read);
+  return runForKey(std::move(userId), getAreasForUserOn);
 }
 
 std::vector<UserWithModules> UsersDao::getUsersWithModulesOn(DatabaseSession& session) {
@@ -250,10 +238,7 @@ std::optional<UserWithModules> UsersDao::selectUserWithModules(DatabaseSession& 
 }
 
 Task<std::optional<UserWithModules>> UsersDao::getUserWithModules(std::string userId) {
-  auto read = db().run({}, [userId = std::move(userId)](DatabaseSession& session) {
-    return selectUserWithModules(session, userId);
-  });
-  co_return co_await std::move(read);
+  return runForKey(std::move(userId), selectUserWithModules);
 }
 
 std::optional<User> UsersDao::loginOn(DatabaseSession& session, const std::string& name, const std::string& password) {

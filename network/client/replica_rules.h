@@ -24,7 +24,8 @@
 //   milliseconds or ISO-8601 text. A row whose "id" is missing is skipped.
 //   `updated_at`, where a table has it, is the apply time (ReplicaApply::now).
 // - applyChange follows applyCommonChange unless the type needs steps of its
-//   own; upsertRow is null for a type whose rows never come in a tables map.
+//   own (commonRule and tableRowRule build such a row); upsertRow is null for
+//   a type whose rows never come in a tables map.
 // - Every tables-map key's type has a row rule (an apply without one fails
 //   at once); a change of a type without a rule fails with "No replica rule
 //   for entity type: x".
@@ -33,6 +34,7 @@
 #include <vector>
 
 #include "core/values/value_type.h"
+#include "data/daos/dao_rows.h"
 #include "data/enums/entity_type.h"
 #include "data/types/date_time.h"
 #include "network/sync/operation.h"
@@ -65,6 +67,30 @@ struct ReplicaRule {
 /// data does nothing, with data runs `row` over it.
 void applyCommonChange(DatabaseSession& session, const Operation& op, const ReplicaApply& apply,
                        const std::function<void(DatabaseSession&, const std::string&)>& remove, ReplicaRowRule row);
+
+/// The rule of a type whose change is the common form, deleting with
+/// `Remove(session, entity id)` and writing a row with `Row`.
+template <auto Remove, ReplicaRowRule Row>
+ReplicaRule commonRule(EntityType type) {
+  return {type,
+          [](DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
+            applyCommonChange(
+                session, op, apply, [](DatabaseSession& s, const std::string& id) { Remove(s, id); }, Row);
+          },
+          Row};
+}
+
+/// The plain delete of the row of `Table` whose id is the entity id.
+template <const TableInfo& (*Table)()>
+void deleteTableRow(DatabaseSession& session, const std::string& id) {
+  deleteByIdOn(session, Table(), id);
+}
+
+/// commonRule for a type whose delete is deleteTableRow.
+template <const TableInfo& (*Table)(), ReplicaRowRule Row>
+ReplicaRule tableRowRule(EntityType type) {
+  return commonRule<deleteTableRow<Table>, Row>(type);
+}
 
 namespace replica_rules {
 

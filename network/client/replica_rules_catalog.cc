@@ -64,9 +64,7 @@ void upsertProduct(DatabaseSession& session, const Json& row, const ReplicaApply
 
 void applyProduct(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
   if (appliedAsStockDelta(session, op, StockEntityType::product)) return;
-  applyCommonChange(
-      session, op, apply,
-      [](DatabaseSession& s, const std::string& id) { deleteByIdOn(s, productsTableInfo(), id); }, upsertProduct);
+  applyCommonChange(session, op, apply, deleteTableRow<productsTableInfo>, upsertProduct);
 }
 
 void upsertIngredient(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
@@ -82,10 +80,7 @@ void upsertIngredient(DatabaseSession& session, const Json& row, const ReplicaAp
 
 void applyIngredient(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
   if (appliedAsStockDelta(session, op, StockEntityType::ingredient)) return;
-  applyCommonChange(
-      session, op, apply,
-      [](DatabaseSession& s, const std::string& id) { deleteByIdOn(s, ingredientsTableInfo(), id); },
-      upsertIngredient);
+  applyCommonChange(session, op, apply, deleteTableRow<ingredientsTableInfo>, upsertIngredient);
 }
 
 // A recipe line has no id of its own: it is the product and ingredient pair.
@@ -106,22 +101,11 @@ void deleteProductIngredient(DatabaseSession& session, const std::string& entity
   ProductsDao::removeIngredientFromProductOn(session, entityId.substr(0, bar), entityId.substr(bar + 1));
 }
 
-void applyProductIngredient(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
-  applyCommonChange(session, op, apply, deleteProductIngredient, upsertProductIngredient);
-}
-
 void upsertProductCategory(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
   insertCheckedOn(session, productCategoriesTableInfo(), productCategoryValues(row, *id, serverRowReading(apply.now)),
                   InsertMode::updateOnConflict);
-}
-
-void applyProductCategory(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
-  applyCommonChange(
-      session, op, apply,
-      [](DatabaseSession& s, const std::string& id) { ProductCategoriesDao::deleteCategoryOn(s, id); },
-      upsertProductCategory);
 }
 
 void upsertExpenseCategory(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
@@ -131,24 +115,10 @@ void upsertExpenseCategory(DatabaseSession& session, const Json& row, const Repl
                   InsertMode::updateOnConflict);
 }
 
-// Expenses keep the category's name, so nothing else changes.
-void applyExpenseCategory(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
-  applyCommonChange(
-      session, op, apply,
-      [](DatabaseSession& s, const std::string& id) { deleteByIdOn(s, expenseCategoriesTableInfo(), id); },
-      upsertExpenseCategory);
-}
-
 void upsertTax(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
   upsertGivenColumnsByIdOn(session, taxesTableInfo(), taxValues(row, *id, serverRowReading(apply.now)), "upsertTax");
-}
-
-void applyTax(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
-  applyCommonChange(
-      session, op, apply, [](DatabaseSession& s, const std::string& id) { deleteByIdOn(s, taxesTableInfo(), id); },
-      upsertTax);
 }
 
 void upsertArea(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
@@ -158,14 +128,9 @@ void upsertArea(DatabaseSession& session, const Json& row, const ReplicaApply& a
 }
 
 // Refused while kitchen orders name the area.
-void applyArea(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
-  applyCommonChange(
-      session, op, apply,
-      [](DatabaseSession& s, const std::string& id) {
-        AreasDao::deleteAreaOn(s, id);
-        s.noteWrites({"areas", "user_areas", "products"});
-      },
-      upsertArea);
+void deleteArea(DatabaseSession& session, const std::string& id) {
+  AreasDao::deleteAreaOn(session, id);
+  session.noteWrites({"areas", "user_areas", "products"});
 }
 
 void upsertCurrency(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
@@ -175,12 +140,6 @@ void upsertCurrency(DatabaseSession& session, const Json& row, const ReplicaAppl
                            "upsertCurrency");
 }
 
-void applyCurrency(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
-  applyCommonChange(
-      session, op, apply,
-      [](DatabaseSession& s, const std::string& id) { deleteByIdOn(s, currenciesTableInfo(), id); }, upsertCurrency);
-}
-
 void upsertExchangeRate(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
@@ -188,24 +147,10 @@ void upsertExchangeRate(DatabaseSession& session, const Json& row, const Replica
                   InsertMode::updateOnConflict);
 }
 
-void applyExchangeRate(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
-  applyCommonChange(
-      session, op, apply,
-      [](DatabaseSession& s, const std::string& id) { deleteByIdOn(s, exchangeRatesTableInfo(), id); },
-      upsertExchangeRate);
-}
-
 void upsertPaymentMethod(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
   PaymentMethodsDao::upsertPaymentMethodOn(session, paymentMethodValues(row, *id, serverRowReading(apply.now)));
-}
-
-void applyPaymentMethod(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
-  applyCommonChange(
-      session, op, apply,
-      [](DatabaseSession& s, const std::string& id) { deleteByIdOn(s, paymentMethodsTableInfo(), id); },
-      upsertPaymentMethod);
 }
 
 }  // namespace
@@ -216,14 +161,15 @@ const std::vector<ReplicaRule>& catalogRules() {
   static const std::vector<ReplicaRule> rules = {
       {EntityType::product, applyProduct, upsertProduct},
       {EntityType::ingredient, applyIngredient, upsertIngredient},
-      {EntityType::productIngredient, applyProductIngredient, upsertProductIngredient},
-      {EntityType::productCategory, applyProductCategory, upsertProductCategory},
-      {EntityType::expenseCategory, applyExpenseCategory, upsertExpenseCategory},
-      {EntityType::tax, applyTax, upsertTax},
-      {EntityType::area, applyArea, upsertArea},
-      {EntityType::currency, applyCurrency, upsertCurrency},
-      {EntityType::exchangeRate, applyExchangeRate, upsertExchangeRate},
-      {EntityType::paymentMethod, applyPaymentMethod, upsertPaymentMethod},
+      commonRule<deleteProductIngredient, upsertProductIngredient>(EntityType::productIngredient),
+      commonRule<ProductCategoriesDao::deleteCategoryOn, upsertProductCategory>(EntityType::productCategory),
+      // Expenses keep the category's name, so a delete changes nothing else.
+      tableRowRule<expenseCategoriesTableInfo, upsertExpenseCategory>(EntityType::expenseCategory),
+      tableRowRule<taxesTableInfo, upsertTax>(EntityType::tax),
+      commonRule<deleteArea, upsertArea>(EntityType::area),
+      tableRowRule<currenciesTableInfo, upsertCurrency>(EntityType::currency),
+      tableRowRule<exchangeRatesTableInfo, upsertExchangeRate>(EntityType::exchangeRate),
+      tableRowRule<paymentMethodsTableInfo, upsertPaymentMethod>(EntityType::paymentMethod),
   };
   return rules;
 }

@@ -29,24 +29,11 @@ void upsertExpense(DatabaseSession& session, const Json& row, const ReplicaApply
   upsertByIdOn(session, expensesTableInfo(), expenseValues(row, *id, serverRowReading(apply.now)), "upsertExpense");
 }
 
-void applyExpense(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
-  applyCommonChange(
-      session, op, apply, [](DatabaseSession& s, const std::string& id) { deleteByIdOn(s, expensesTableInfo(), id); },
-      upsertExpense);
-}
-
 void upsertFixedExpense(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
   upsertByIdOn(session, fixedExpensesTableInfo(), fixedExpenseValues(row, *id, serverRowReading(apply.now)),
                "upsertFixedExpense");
-}
-
-void applyFixedExpense(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
-  applyCommonChange(
-      session, op, apply,
-      [](DatabaseSession& s, const std::string& id) { deleteByIdOn(s, fixedExpensesTableInfo(), id); },
-      upsertFixedExpense);
 }
 
 // updated_at is not given: a replaced run keeps its own.
@@ -56,22 +43,10 @@ void upsertPayrollRun(DatabaseSession& session, const Json& row, const ReplicaAp
   upsertGivenColumnsByIdOn(session, payrollRunsTableInfo(), payrollRunValues(row, *id), "upsertRun");
 }
 
-void applyPayrollRun(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
-  applyCommonChange(
-      session, op, apply, [](DatabaseSession& s, const std::string& id) { PayrollDao::deleteRunOn(s, id); },
-      upsertPayrollRun);
-}
-
 void upsertPayrollItem(DatabaseSession& session, const Json& row, const ReplicaApply&) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
   upsertGivenColumnsByIdOn(session, payrollItemsTableInfo(), payrollItemValues(row, *id), "upsertItem");
-}
-
-void applyPayrollItem(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
-  applyCommonChange(
-      session, op, apply, [](DatabaseSession& s, const std::string& id) { deleteByIdOn(s, payrollItemsTableInfo(), id); },
-      upsertPayrollItem);
 }
 
 // One row per user: the user's stored row takes the change's id and columns.
@@ -98,10 +73,10 @@ namespace replica_rules {
 
 const std::vector<ReplicaRule>& financeRules() {
   static const std::vector<ReplicaRule> rules = {
-      {EntityType::expense, applyExpense, upsertExpense},
-      {EntityType::fixedExpense, applyFixedExpense, upsertFixedExpense},
-      {EntityType::payrollRun, applyPayrollRun, upsertPayrollRun},
-      {EntityType::payrollItem, applyPayrollItem, upsertPayrollItem},
+      tableRowRule<expensesTableInfo, upsertExpense>(EntityType::expense),
+      tableRowRule<fixedExpensesTableInfo, upsertFixedExpense>(EntityType::fixedExpense),
+      commonRule<PayrollDao::deleteRunOn, upsertPayrollRun>(EntityType::payrollRun),
+      tableRowRule<payrollItemsTableInfo, upsertPayrollItem>(EntityType::payrollItem),
       {EntityType::payrollConfig, applyPayrollConfig, upsertPayrollConfig},
   };
   return rules;

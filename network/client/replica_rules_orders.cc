@@ -254,12 +254,6 @@ void upsertComandaRow(DatabaseSession& session, const Json& row, const ReplicaAp
   upsertByKeyOn(session, comandasTableInfo(), values);
 }
 
-void applyComanda(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
-  applyCommonChange(
-      session, op, apply, [](DatabaseSession& s, const std::string& id) { ComandasDao::deleteComandaOn(s, id); },
-      upsertComandaRow);
-}
-
 void upsertComandaItemRow(DatabaseSession& session, const Json& row, const ReplicaApply&) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
@@ -299,7 +293,7 @@ const std::vector<ReplicaRule>& orderRules() {
       {EntityType::cartInstance, applyCartInstance, upsertCartInstanceRow},
       {EntityType::cartItem, applyCartItem, upsertCartItemRow},
       {EntityType::preSale, applyPreSale, upsertPreSaleRow},
-      {EntityType::comanda, applyComanda, upsertComandaRow},
+      commonRule<ComandasDao::deleteComandaOn, upsertComandaRow>(EntityType::comanda),
       {EntityType::comandaItem, applyComandaItem, upsertComandaItemRow},
   };
   return rules;

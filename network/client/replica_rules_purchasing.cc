@@ -28,12 +28,6 @@ void upsertPurchase(DatabaseSession& session, const Json& row, const ReplicaAppl
   upsertByIdOn(session, purchasesTableInfo(), purchaseValues(row, *id, serverRowReading(apply.now)), "upsertPurchase");
 }
 
-void applyPurchase(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
-  applyCommonChange(
-      session, op, apply, [](DatabaseSession& s, const std::string& id) { PurchasesDao::deletePurchaseOn(s, id); },
-      upsertPurchase);
-}
-
 void upsertPurchaseItem(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
@@ -41,23 +35,10 @@ void upsertPurchaseItem(DatabaseSession& session, const Json& row, const Replica
                "upsertPurchaseItem");
 }
 
-void applyPurchaseItem(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
-  applyCommonChange(
-      session, op, apply,
-      [](DatabaseSession& s, const std::string& id) { PurchasesDao::deletePurchaseItemOn(s, id); },
-      upsertPurchaseItem);
-}
-
 void upsertSupplier(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
   upsertGivenColumnsByIdOn(session, suppliersTableInfo(), supplierValues(row, *id, serverRowReading(apply.now)), "upsertSupplier");
-}
-
-void applySupplier(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
-  applyCommonChange(
-      session, op, apply,
-      [](DatabaseSession& s, const std::string& id) { deleteByIdOn(s, suppliersTableInfo(), id); }, upsertSupplier);
 }
 
 void upsertCustomer(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
@@ -67,22 +48,16 @@ void upsertCustomer(DatabaseSession& session, const Json& row, const ReplicaAppl
                            "upsertCustomer");
 }
 
-void applyCustomer(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
-  applyCommonChange(
-      session, op, apply,
-      [](DatabaseSession& s, const std::string& id) { deleteByIdOn(s, customersTableInfo(), id); }, upsertCustomer);
-}
-
 }  // namespace
 
 namespace replica_rules {
 
 const std::vector<ReplicaRule>& purchasingRules() {
   static const std::vector<ReplicaRule> rules = {
-      {EntityType::purchase, applyPurchase, upsertPurchase},
-      {EntityType::purchaseItem, applyPurchaseItem, upsertPurchaseItem},
-      {EntityType::supplier, applySupplier, upsertSupplier},
-      {EntityType::customer, applyCustomer, upsertCustomer},
+      commonRule<PurchasesDao::deletePurchaseOn, upsertPurchase>(EntityType::purchase),
+      commonRule<PurchasesDao::deletePurchaseItemOn, upsertPurchaseItem>(EntityType::purchaseItem),
+      tableRowRule<suppliersTableInfo, upsertSupplier>(EntityType::supplier),
+      tableRowRule<customersTableInfo, upsertCustomer>(EntityType::customer),
   };
   return rules;
 }

@@ -54,41 +54,16 @@ void upsertSaleReturnItem(DatabaseSession& session, const Json& row, const Repli
   ReturnsDao::upsertSaleReturnItemOn(session, saleReturnItemValues(row, *id, serverRowReading(apply.now)));
 }
 
-void applySale(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
-  applyCommonChange(
-      session, op, apply, [](DatabaseSession& s, const std::string& id) { SalesDao::deleteSaleOn(s, id); },
-      upsertSale);
-}
-
-void applySaleItem(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
-  applyCommonChange(
-      session, op, apply, [](DatabaseSession& s, const std::string& id) { SalesDao::deleteSaleItemOn(s, id); },
-      upsertSaleItem);
-}
-
-void applySaleReturn(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
-  applyCommonChange(
-      session, op, apply, [](DatabaseSession& s, const std::string& id) { ReturnsDao::deleteSaleReturnOn(s, id); },
-      upsertSaleReturn);
-}
-
-void applySaleReturnItem(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
-  applyCommonChange(
-      session, op, apply,
-      [](DatabaseSession& s, const std::string& id) { ReturnsDao::deleteSaleReturnItemOn(s, id); },
-      upsertSaleReturnItem);
-}
-
 }  // namespace
 
 namespace replica_rules {
 
 const std::vector<ReplicaRule>& saleRules() {
   static const std::vector<ReplicaRule> rules = {
-      {EntityType::sale, applySale, upsertSale},
-      {EntityType::saleItem, applySaleItem, upsertSaleItem},
-      {EntityType::saleReturn, applySaleReturn, upsertSaleReturn},
-      {EntityType::saleReturnItem, applySaleReturnItem, upsertSaleReturnItem},
+      commonRule<SalesDao::deleteSaleOn, upsertSale>(EntityType::sale),
+      commonRule<SalesDao::deleteSaleItemOn, upsertSaleItem>(EntityType::saleItem),
+      commonRule<ReturnsDao::deleteSaleReturnOn, upsertSaleReturn>(EntityType::saleReturn),
+      commonRule<ReturnsDao::deleteSaleReturnItemOn, upsertSaleReturnItem>(EntityType::saleReturnItem),
   };
   return rules;
 }

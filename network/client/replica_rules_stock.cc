@@ -30,13 +30,6 @@ void upsertStockMovement(DatabaseSession& session, const Json& row, const Replic
                "upsertMovement");
 }
 
-void applyStockMovement(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
-  applyCommonChange(
-      session, op, apply,
-      [](DatabaseSession& s, const std::string& id) { StockMovementsDao::deleteMovementOn(s, id); },
-      upsertStockMovement);
-}
-
 // A create and a snapshot row: the record only, no stock and no movement.
 void upsertMerma(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
@@ -93,7 +86,7 @@ namespace replica_rules {
 
 const std::vector<ReplicaRule>& stockRules() {
   static const std::vector<ReplicaRule> rules = {
-      {EntityType::stockMovement, applyStockMovement, upsertStockMovement},
+      commonRule<StockMovementsDao::deleteMovementOn, upsertStockMovement>(EntityType::stockMovement),
       {EntityType::merma, applyMerma, upsertMerma},
   };
   return rules;

@@ -30,13 +30,6 @@ void upsertWorkingTurn(DatabaseSession& session, const Json& row, const ReplicaA
                            "upsertWorkingTurn");
 }
 
-void applyWorkingTurn(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
-  applyCommonChange(
-      session, op, apply,
-      [](DatabaseSession& s, const std::string& id) { deleteByIdOn(s, workingTurnsTableInfo(), id); },
-      upsertWorkingTurn);
-}
-
 // A change's data and a snapshot row alike: key and value as optional text;
 // a device-local key, or a row without key or value, is skipped.
 void upsertSetting(DatabaseSession& session, const Json& row, const ReplicaApply&) {
@@ -48,15 +41,10 @@ void upsertSetting(DatabaseSession& session, const Json& row, const ReplicaApply
 }
 
 // A delete's entity id is the key.
-void applySetting(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
-  applyCommonChange(
-      session, op, apply,
-      [](DatabaseSession& s, const std::string& key) {
-        if (isDeviceLocalSettingKey(key)) return;
-        removeSetting(s, key);
-        s.noteWrites({"app_settings"});
-      },
-      upsertSetting);
+void deleteSetting(DatabaseSession& session, const std::string& key) {
+  if (isDeviceLocalSettingKey(key)) return;
+  removeSetting(session, key);
+  session.noteWrites({"app_settings"});
 }
 
 void upsertAuditLog(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
@@ -66,21 +54,15 @@ void upsertAuditLog(DatabaseSession& session, const Json& row, const ReplicaAppl
                   InsertMode::updateOnConflict);
 }
 
-void applyAuditLog(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
-  applyCommonChange(
-      session, op, apply, [](DatabaseSession& s, const std::string& id) { deleteByIdOn(s, auditLogsTableInfo(), id); },
-      upsertAuditLog);
-}
-
 }  // namespace
 
 namespace replica_rules {
 
 const std::vector<ReplicaRule>& turnRules() {
   static const std::vector<ReplicaRule> rules = {
-      {EntityType::workingTurn, applyWorkingTurn, upsertWorkingTurn},
-      {EntityType::appSetting, applySetting, upsertSetting},
-      {EntityType::auditLog, applyAuditLog, upsertAuditLog},
+      tableRowRule<workingTurnsTableInfo, upsertWorkingTurn>(EntityType::workingTurn),
+      commonRule<deleteSetting, upsertSetting>(EntityType::appSetting),
+      tableRowRule<auditLogsTableInfo, upsertAuditLog>(EntityType::auditLog),
   };
   return rules;
 }

@@ -71,14 +71,9 @@ void upsertUser(DatabaseSession& session, const Json& row, const ReplicaApply& a
   }
 }
 
-void applyUser(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
-  applyCommonChange(
-      session, op, apply,
-      [](DatabaseSession& s, const std::string& id) {
-        deleteByIdOn(s, usersTableInfo(), id);
-        s.noteWrites({"permissions", "user_areas"});
-      },
-      upsertUser);
+void deleteUser(DatabaseSession& session, const std::string& id) {
+  deleteByIdOn(session, usersTableInfo(), id);
+  session.noteWrites({"permissions", "user_areas"});
 }
 
 void upsertUserAreaRow(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
@@ -118,7 +113,7 @@ namespace replica_rules {
 
 const std::vector<ReplicaRule>& userRules() {
   static const std::vector<ReplicaRule> rules = {
-      {EntityType::user, applyUser, upsertUser},
+      commonRule<deleteUser, upsertUser>(EntityType::user),
       {EntityType::userArea, applyUserArea, upsertUserAreaRow},
   };
   return rules;

@@ -27,22 +27,6 @@ ComandaCardButtons comandaCardButtons(ComandaStatus status, bool mayManageStatus
   return buttons;
 }
 
-std::string comandaStatusColourToken(ComandaStatus status) {
-  switch (colorRoleFor(status)) {
-    case ThemeColorRole::primary:
-      return "primary";
-    case ThemeColorRole::secondary:
-      return "secondary";
-    case ThemeColorRole::tertiary:
-      return "tertiary";
-    case ThemeColorRole::error:
-      return "error";
-    case ThemeColorRole::onSurface:
-      return "on_surface";
-    case ThemeColorRole::onSurfaceVariant:
-      return "on_surface_variant";
-  }
-  return "on_surface_variant";
-}
+std::string comandaStatusColourToken(ComandaStatus status) { return themeRoleToken(colorRoleFor(status)); }
 
 }  // namespace tarvex

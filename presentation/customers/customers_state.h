@@ -12,18 +12,15 @@
 #include "data/tables/customers.h"
 #include "data/tables/sales.h"
 #include "presentation/customers/customer_discount_rules.h"
+#include "presentation/filters/search_text.h"
 
 namespace tarvex {
 
 class AppLocalizations;
 class ProviderContainer;
 
-/// @brief The text typed in the customers' search field, as typed.
-class CustomersSearchQuery : public Notifier<std::string> {
- public:
-  CustomersSearchQuery() : Notifier(std::string()) {}
-  void set(std::string text) { setState(std::move(text)); }
-};
+/// The search field's text.
+using CustomersSearchQuery = SearchText;
 
 /// Kept for the life of the process: a screen opened later starts from the
 /// empty text again (the screen clears it when it opens).

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/utils/text_normalizer.h"
+#include "presentation/filters/search_text.h"
 #include "presentation/icons/app_icons.h"
 #include "presentation/icons/icon_codes.h"
 #include "repositories/expense_categories/expense_category_repository_provider.h"
@@ -66,10 +67,7 @@ ExpenseCategoryLook expenseCategoryLookOfName(const std::vector<ExpenseCategory>
 
 std::vector<ExpenseCategory> searchExpenseCategories(const std::vector<ExpenseCategory>& categories,
                                                      const std::string& query) {
-  std::vector<ExpenseCategory> found;
-  for (const ExpenseCategory& category : categories)
-    if (query.empty() || TextNormalizer::fuzzyContains(category.name, query)) found.push_back(category);
-  return found;
+  return namesMatching(categories, query);
 }
 
 const StreamProvider<std::vector<ExpenseCategory>> expenseCategoriesStreamProvider(

@@ -74,14 +74,9 @@ ExpensesKpis expensesKpis(const std::vector<Expense>& expenses) {
 std::vector<SortableColumn<Expense>> expensesColumns(const AppLocalizations& l10n) {
   using Row = Expense;
   std::vector<SortableColumn<Row>> columns;
-  columns.push_back({.label = std::string(l10n.sFecha()),
-                     .sortValue = [](const Row& r) -> TableSortValue { return r.createdAt; },
-                     .displayValue = [](const Row& r) { return formatShortDate(r.createdAt); },
-                     .minWidth = 120});
-  columns.push_back({.label = "ID",
-                     .sortValue = [](const Row& r) -> TableSortValue { return r.id; },
-                     .displayValue = [](const Row& r) { return copyableIdWidthText(r.id); },
-                     .minWidth = 200});
+  columns.push_back(
+      dateColumn<Row>(std::string(l10n.sFecha()), [](const Row& r) { return r.createdAt; }, formatShortDate));
+  columns.push_back(idColumn<Row>([](const Row& r) { return r.id; }));
   addCategoryAndDescriptionColumns(columns, l10n);
   columns.push_back({.label = std::string(l10n.sMonto()),
                      .sortValue = [](const Row& r) -> TableSortValue { return r.amount; },

@@ -78,7 +78,7 @@ std::string ingredientPriceLabel(std::optional<UnitType> unit) {
 
 IngredientFormNotifier::IngredientFormNotifier(ProviderContainer& container, std::optional<UpsertIngredientParam> param,
                                                std::optional<std::string> prefillCode)
-    : Notifier(IngredientFormState{}), container_(container), param_(std::move(param)) {
+    : SavingNotifier(IngredientFormState{}), container_(container), param_(std::move(param)) {
   const std::optional<IngredientFormModel> start = param_ ? std::optional(param_->ingredient) : std::nullopt;
   std::optional<std::string> unitName;
   if (start && start->unit) unitName = std::string(enumName(*start->unit));
@@ -151,17 +151,7 @@ Task<bool> IngredientFormNotifier::save() {
     form_->markAllAsTouched();
     co_return false;
   }
-  IngredientFormState busy = state();
-  busy.saving = true;
-  setState(busy);
-  struct EndSaving {
-    IngredientFormNotifier* self;
-    ~EndSaving() {
-      IngredientFormState next = self->state();
-      next.saving = false;
-      self->setState(next);
-    }
-  } endSaving{this};
+  const SavingGuard saving(*this);
 
   const IngredientFormModel values = model();
   IngredientFormValues form{.code = values.code,

@@ -13,6 +13,7 @@
 #include "data/enums/unit_type.h"
 #include "presentation/forms/dirty_tracker.h"
 #include "presentation/forms/form_group.h"
+#include "presentation/forms/saving_notifier.h"
 #include "repositories/images/platform_image.h"
 #include "repositories/inventory/inventory_item_view_model.h"
 
@@ -54,7 +55,7 @@ struct IngredientFormState {
 /// "Precio por " and the chosen unit's label (the piece's while none).
 std::string ingredientPriceLabel(std::optional<UnitType> unit);
 
-class IngredientFormNotifier : public Notifier<IngredientFormState> {
+class IngredientFormNotifier : public SavingNotifier<IngredientFormState> {
  public:
   static constexpr const char* kName = "name";
   static constexpr const char* kCode = "code";

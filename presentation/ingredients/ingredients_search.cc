@@ -3,7 +3,6 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/streams/combinators.h"
-#include "core/utils/text_normalizer.h"
 #include "repositories/ingredients/ingredient_repository.h"
 #include "repositories/ingredients/ingredient_repository_provider.h"
 
@@ -27,12 +26,7 @@ const StreamProvider<std::shared_ptr<const std::vector<IngredientViewModel>>> in
 
 std::vector<IngredientViewModel> ingredientsMatching(const std::vector<IngredientViewModel>& ingredients,
                                                      const std::string& query) {
-  if (query.empty()) return ingredients;
-  std::vector<IngredientViewModel> found;
-  for (const IngredientViewModel& ingredient : ingredients) {
-    if (TextNormalizer::fuzzyContains(ingredient.name, query)) found.push_back(ingredient);
-  }
-  return found;
+  return namesMatching(ingredients, query);
 }
 
 const Family<StreamProvider<std::vector<IngredientViewModel>>, std::string> ingredientsSearchProvider(

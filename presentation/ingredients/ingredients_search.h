@@ -11,19 +11,12 @@
 #include "core/printing/export_table.h"
 #include "core/providers/notifier.h"
 #include "core/providers/provider.h"
+#include "presentation/filters/search_text.h"
 #include "repositories/inventory/inventory_item_view_model.h"
 
 namespace tarvex {
 
-class IngredientsSearchQuery : public Notifier<std::string> {
- public:
-  IngredientsSearchQuery() : Notifier(std::string()) {}
-  void set(std::string query) { setState(std::move(query)); }
-  std::string clear() {
-    setState(std::string());
-    return state();
-  }
-};
+using IngredientsSearchQuery = SearchText;
 
 /// By panel instance id; dropped with the last panel that listens.
 extern const Family<NotifierProvider<IngredientsSearchQuery>, std::string> ingredientsSearchQueryProvider;

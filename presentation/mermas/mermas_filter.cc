@@ -215,14 +215,9 @@ std::vector<SortableColumn<NamedMerma>> mermasColumns(const AppLocalizations& l1
   auto reasonLabels = std::make_shared<std::array<std::string, EnumTraits<MermaReason>::names.size()>>();
   for (std::size_t i = 0; i < reasonLabels->size(); ++i) (*reasonLabels)[i] = label(static_cast<MermaReason>(i));
   std::vector<SortableColumn<Row>> columns;
-  columns.push_back({.label = std::string(l10n.sFecha()),
-                     .sortValue = [](const Row& r) -> TableSortValue { return r.merma.createdAt; },
-                     .displayValue = [](const Row& r) { return formatShortDate(r.merma.createdAt); },
-                     .minWidth = 120});
-  columns.push_back({.label = "ID",
-                     .sortValue = [](const Row& r) -> TableSortValue { return r.merma.id; },
-                     .displayValue = [](const Row& r) { return copyableIdWidthText(r.merma.id); },
-                     .minWidth = 200});
+  columns.push_back(
+      dateColumn<Row>(std::string(l10n.sFecha()), [](const Row& r) { return r.merma.createdAt; }, formatShortDate));
+  columns.push_back(idColumn<Row>([](const Row& r) { return r.merma.id; }));
   columns.push_back({.label = std::string(l10n.sRazon()),
                      .sortValue = [reasonLabels](const Row& r) -> TableSortValue {
                        return (*reasonLabels)[static_cast<std::size_t>(r.merma.reason)];

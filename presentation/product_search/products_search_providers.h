@@ -12,17 +12,13 @@
 
 #include "core/providers/notifier.h"
 #include "core/providers/provider.h"
+#include "presentation/filters/search_text.h"
 #include "presentation/product_search/product_search_matching.h"
 
 namespace tarvex {
 
-/// The search field's text, as typed.
-class ProductsSearchQuery : public Notifier<std::string> {
- public:
-  ProductsSearchQuery() : Notifier(std::string()) {}
-  void set(std::string query) { setState(std::move(query)); }
-  void clear() { setState(std::string()); }
-};
+/// The search field's text.
+using ProductsSearchQuery = SearchText;
 
 /// The category choice; choosing the chosen one again keeps it.
 class ProductsSearchCategory : public Notifier<ProductCategorySelection> {

@@ -99,7 +99,7 @@ Task<std::optional<std::string>> findProductIdByCode(ProviderContainer& containe
 ProductFormNotifier::ProductFormNotifier(ProviderContainer& container, std::optional<UpsertProductParam> param,
                                          std::optional<std::string> prefillCode,
                                          std::optional<std::string> initialCategoryId)
-    : Notifier(ProductFormState{}), container_(container), param_(std::move(param)) {
+    : SavingNotifier(ProductFormState{}), container_(container), param_(std::move(param)) {
   const std::optional<ProductFormModel> start = param_ ? std::optional(param_->product) : std::nullopt;
   form_ = std::make_shared<FormGroup>();
   form_->add(kName, productControl<std::string>(start ? std::optional(start->name) : std::nullopt,
@@ -254,17 +254,7 @@ Task<bool> ProductFormNotifier::save() {
     for (const RecipeLine& line : lines_) line.quantity->markAsTouched();
     co_return false;
   }
-  ProductFormState busy = state();
-  busy.saving = true;
-  setState(busy);
-  struct EndSaving {
-    ProductFormNotifier* self;
-    ~EndSaving() {
-      ProductFormState next = self->state();
-      next.saving = false;
-      self->setState(next);
-    }
-  } endSaving{this};
+  const SavingGuard saving(*this);
 
   const ProductFormModel values = model();
   ProductFormValues form{.active = values.active.value_or(true),

@@ -15,6 +15,7 @@
 #include "core/streams/subscription.h"
 #include "presentation/forms/dirty_tracker.h"
 #include "presentation/forms/form_group.h"
+#include "presentation/forms/saving_notifier.h"
 #include "presentation/products/product_pricing.h"
 #include "repositories/images/platform_image.h"
 #include "repositories/inventory/inventory_item_view_model.h"
@@ -84,7 +85,7 @@ struct RecipeLine {
   std::shared_ptr<FormControl<double>> quantity;
 };
 
-class ProductFormNotifier : public Notifier<ProductFormState> {
+class ProductFormNotifier : public SavingNotifier<ProductFormState> {
  public:
   static constexpr const char* kName = "name";
   static constexpr const char* kCode = "code";

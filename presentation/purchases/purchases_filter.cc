@@ -62,14 +62,9 @@ std::vector<SortableColumn<Purchase>> purchasesColumns(const AppLocalizations& l
     return found == users.end() ? std::string() : found->second;
   };
   std::vector<SortableColumn<Row>> columns;
-  columns.push_back({.label = std::string(l10n.sFecha()),
-                     .sortValue = [](const Row& r) -> TableSortValue { return r.createdAt; },
-                     .displayValue = [](const Row& r) { return formatListMoment(r.createdAt); },
-                     .minWidth = 120});
-  columns.push_back({.label = "ID",
-                     .sortValue = [](const Row& r) -> TableSortValue { return r.id; },
-                     .displayValue = [](const Row& r) { return copyableIdWidthText(r.id); },
-                     .minWidth = 200});
+  columns.push_back(
+      dateColumn<Row>(std::string(l10n.sFecha()), [](const Row& r) { return r.createdAt; }, formatListMoment));
+  columns.push_back(idColumn<Row>([](const Row& r) { return r.id; }));
   columns.push_back({.label = std::string(l10n.sUsuario()),
                      .sortValue = [userName](const Row& r) -> TableSortValue { return userName(r); },
                      .displayValue = [userName](const Row& r) {

@@ -144,14 +144,9 @@ std::string stockMovementsFilterDescription(const AppLocalizations& l10n, const 
 std::vector<SortableColumn<EnrichedMovement>> stockMovementsColumns(const AppLocalizations& l10n) {
   using Row = EnrichedMovement;
   std::vector<SortableColumn<Row>> columns;
-  columns.push_back({.label = std::string(l10n.sFecha()),
-                     .sortValue = [](const Row& r) -> TableSortValue { return r.movement.createdAt; },
-                     .displayValue = [](const Row& r) { return formatListMoment(r.movement.createdAt); },
-                     .minWidth = 120});
-  columns.push_back({.label = "ID",
-                     .sortValue = [](const Row& r) -> TableSortValue { return r.movement.id; },
-                     .displayValue = [](const Row& r) { return copyableIdWidthText(r.movement.id); },
-                     .minWidth = 200});
+  columns.push_back(
+      dateColumn<Row>(std::string(l10n.sFecha()), [](const Row& r) { return r.movement.createdAt; }, formatListMoment));
+  columns.push_back(idColumn<Row>([](const Row& r) { return r.movement.id; }));
   columns.push_back({.label = std::string(l10n.sTipo()),
                      .sortValue = [](const Row& r) -> TableSortValue { return label(r.movement.movementType); },
                      .minWidth = 120});

@@ -8,15 +8,12 @@
 
 #include "core/providers/notifier.h"
 #include "core/providers/provider.h"
+#include "presentation/filters/search_text.h"
 #include "repositories/inventory/inventory_item_view_model.h"
 
 namespace tarvex {
 
-class StocksSearch : public Notifier<std::string> {
- public:
-  StocksSearch() : Notifier(std::string()) {}
-  void set(std::string text) { setState(std::move(text)); }
-};
+using StocksSearch = SearchText;
 
 /// Dropped when no one watches it.
 extern const NotifierProvider<StocksSearch> stocksSearchProvider;

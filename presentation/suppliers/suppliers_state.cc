@@ -23,12 +23,7 @@ const NotifierProvider<SuppliersSearchQuery> suppliersSearchQueryProvider(
     {.autoDispose = false, .name = "suppliersSearchQueryProvider"});
 
 std::vector<Supplier> suppliersMatching(const std::vector<Supplier>& suppliers, const std::string& search) {
-  if (search.empty()) return suppliers;
-  std::vector<Supplier> found;
-  for (const Supplier& supplier : suppliers) {
-    if (TextNormalizer::fuzzyContains(supplier.name, search)) found.push_back(supplier);
-  }
-  return found;
+  return namesMatching(suppliers, search);
 }
 
 const StreamProvider<std::vector<Supplier>> suppliersSearchProvider(

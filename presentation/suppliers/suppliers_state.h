@@ -11,16 +11,13 @@
 #include "core/providers/provider.h"
 #include "data/tables/purchases.h"
 #include "data/tables/suppliers.h"
+#include "presentation/filters/search_text.h"
 
 namespace tarvex {
 
 class AppLocalizations;
 
-class SuppliersSearchQuery : public Notifier<std::string> {
- public:
-  SuppliersSearchQuery() : Notifier(std::string()) {}
-  void set(std::string text) { setState(std::move(text)); }
-};
+using SuppliersSearchQuery = SearchText;
 
 /// Kept for the life of the application.
 extern const NotifierProvider<SuppliersSearchQuery> suppliersSearchQueryProvider;

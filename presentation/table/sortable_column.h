@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "presentation/table/table_sort_value.h"
 #include "presentation/table/table_widths.h"
@@ -43,5 +44,24 @@ struct SortableColumn {
     return displayValue ? displayValue(item) : tableSortValueText(sortValue(item));
   }
 };
+
+/// A record list's date column: sorted by the record's moment, shown as
+/// `text` writes it.
+template <class T>
+SortableColumn<T> dateColumn(std::string label, DateTime (*momentOf)(const T&), std::string (*text)(DateTime)) {
+  return {.label = std::move(label),
+          .sortValue = [momentOf](const T& row) -> TableSortValue { return momentOf(row); },
+          .displayValue = [momentOf, text](const T& row) { return text(momentOf(row)); },
+          .minWidth = 120};
+}
+
+/// A record list's "ID" column: sorted by the id, measured as its copyable id.
+template <class T>
+SortableColumn<T> idColumn(std::string (*idOf)(const T&)) {
+  return {.label = "ID",
+          .sortValue = [idOf](const T& row) -> TableSortValue { return idOf(row); },
+          .displayValue = [idOf](const T& row) { return copyableIdWidthText(idOf(row)); },
+          .minWidth = 200};
+}
 
 }  // namespace tarvex

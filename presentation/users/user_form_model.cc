@@ -61,7 +61,7 @@ bool userWritesNeedReason(ProviderContainer& container) {
 }
 
 UserFormNotifier::UserFormNotifier(ProviderContainer& container, std::optional<UpsertUserParam> param)
-    : Notifier(UserFormState{}), container_(container), param_(std::move(param)) {
+    : SavingNotifier(UserFormState{}), container_(container), param_(std::move(param)) {
   const UserFormModel initial = param_ ? param_->user : UserFormModel{};
   std::optional<std::string> roleName;
   if (initial.role) roleName = std::string(enumName(*initial.role));
@@ -134,17 +134,7 @@ Task<bool> UserFormNotifier::save(std::optional<std::string> reason) {
   if (state().saving || !form_->valid()) co_return false;
   const std::optional<UserRole> chosen = role();
   if (!chosen) co_return false;
-  UserFormState busy = state();
-  busy.saving = true;
-  setState(busy);
-  struct EndSaving {
-    UserFormNotifier* self;
-    ~EndSaving() {
-      UserFormState next = self->state();
-      next.saving = false;
-      self->setState(next);
-    }
-  } endSaving{this};
+  const SavingGuard saving(*this);
 
   // The modules are always the role's defaults; only an area worker keeps areas.
   const std::vector<TarvexModules> modules = defaultModulesOf(*chosen);

@@ -19,6 +19,7 @@
 #include "presentation/forms/dirty_tracker.h"
 #include "presentation/forms/form_group.h"
 #include "presentation/forms/reason_field.h"
+#include "presentation/forms/saving_notifier.h"
 
 namespace tarvex {
 
@@ -60,7 +61,7 @@ struct UserFormState {
 /// edit or a deletion of a user.
 bool userWritesNeedReason(ProviderContainer& container);
 
-class UserFormNotifier : public Notifier<UserFormState> {
+class UserFormNotifier : public SavingNotifier<UserFormState> {
  public:
   /// Control names of the form group.
   static constexpr const char* kName = "name";

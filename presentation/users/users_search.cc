@@ -47,12 +47,7 @@ const NotifierProvider<UsersSearchQuery> usersSearchQueryProvider(
     {.autoDispose = true, .name = "usersSearchQueryProvider"});
 
 std::vector<UserViewModel> usersMatching(const std::vector<UserViewModel>& users, const std::string& query) {
-  if (query.empty()) return users;
-  std::vector<UserViewModel> found;
-  for (const UserViewModel& user : users) {
-    if (TextNormalizer::fuzzyContains(user.name, query)) found.push_back(user);
-  }
-  return found;
+  return namesMatching(users, query);
 }
 
 const StreamProvider<std::vector<UserViewModel>> usersSearchProvider(buildUsersSearch,

@@ -8,20 +8,12 @@
 #include "core/providers/notifier.h"
 #include "core/providers/provider.h"
 #include "data/models/user_view_model.h"
+#include "presentation/filters/search_text.h"
 
 namespace tarvex {
 
-/// The search field's text, as typed (not trimmed).
-class UsersSearchQuery : public Notifier<std::string> {
- public:
-  UsersSearchQuery() : Notifier(std::string()) {}
-  void set(std::string query) { setState(std::move(query)); }
-  /// Empties the query; gives the empty text.
-  std::string clear() {
-    setState(std::string());
-    return state();
-  }
-};
+/// The search field's text.
+using UsersSearchQuery = SearchText;
 
 /// Discarded with the last screen that listens: a new screen starts empty.
 extern const NotifierProvider<UsersSearchQuery> usersSearchQueryProvider;

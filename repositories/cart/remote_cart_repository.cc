@@ -10,6 +10,7 @@
 #include "core/streams/combinators.h"
 #include "core/utils/uuid.h"
 #include "data/enums/enum_support.h"
+#include "repositories/frame/remote_query_rows.h"
 
 namespace tarvex {
 namespace {
@@ -26,12 +27,7 @@ CartInstanceWithItems cartFromRow(const Json& row) {
   return cart;
 }
 
-std::vector<CartInstanceWithItems> cartsFromRows(const QueryRows& rows) {
-  std::vector<CartInstanceWithItems> carts;
-  carts.reserve(rows.size());
-  for (const Json& row : rows) carts.push_back(cartFromRow(row));
-  return carts;
-}
+std::vector<CartInstanceWithItems> cartsFromRows(const QueryRows& rows) { return rowsReadWith(rows, cartFromRow); }
 
 // The coroutines below hold what they use: the repository may be replaced
 // while a command or query is out.

@@ -23,12 +23,7 @@ ComandaWithItems withItemsFromRow(const Json& row) {
   return entry;
 }
 
-std::vector<ComandaWithItems> withItemsFromRows(const QueryRows& rows) {
-  std::vector<ComandaWithItems> entries;
-  entries.reserve(rows.size());
-  for (const Json& row : rows) entries.push_back(withItemsFromRow(row));
-  return entries;
-}
+std::vector<ComandaWithItems> withItemsFromRows(const QueryRows& rows) { return rowsReadWith(rows, withItemsFromRow); }
 
 // The entry's user is read as the server sends users: without a password.
 std::vector<ComandaHistoryEntry> historyFromRows(const QueryRows& rows) {
@@ -89,14 +84,6 @@ Task<std::vector<Comanda>> inQueueOrder(Task<std::vector<Comanda>> listing) {
   co_return comandas;
 }
 
-Task<std::vector<ComandaItem>> itemsOf(std::shared_ptr<RemoteQueryManager> queries, std::string comandaId) {
-  auto pending = queries->queryOnce("getComandaItems:comanda", Json{{"comandaId", std::move(comandaId)}});
-  const QueryRows rows = co_await std::move(pending);
-  std::vector<ComandaItem> items;
-  items.reserve(rows.size());
-  for (const Json& row : rows) items.push_back(ComandaItem::fromJson(row));
-  co_return items;
-}
 
 Task<int> countOf(std::shared_ptr<RemoteQueryManager> queries, std::string workingTurnId) {
   auto pending = queries->queryOnce("getPendingComandasCountByWorkingTurn:comanda",
@@ -174,7 +161,8 @@ Task<std::vector<ComandaPriorityChange>> RemoteComandasRepository::reorderComand
 Task<std::vector<Comanda>> RemoteComandasRepository::getAll() { return inQueueOrder(BaseRemoteRepository::getAll()); }
 
 Task<std::vector<ComandaItem>> RemoteComandasRepository::getComandaItems(std::string comandaId) {
-  return itemsOf(queries(), std::move(comandaId));
+  return queryRemoteRows<ComandaItem>(queries(), "getComandaItems:comanda",
+                                      Json{{"comandaId", std::move(comandaId)}});
 }
 
 Task<std::vector<Comanda>> RemoteComandasRepository::getComandasByPreSaleId(std::string preSaleId) {

@@ -5,25 +5,15 @@
 
 
 namespace tarvex {
-namespace {
-
-CustomersCompanion contactAndDiscount(const Customer& customer) {
-  CustomersCompanion values = CustomersCompanion::of(customer);
-  values.createdAt = {};
-  values.updatedAt = {};
-  return values;
-}
-
-}  // namespace
 
 Task<CommandResult> LocalCustomerRepository::create(Customer customer) {
-  CustomersCompanion values = contactAndDiscount(customer);
+  CustomersCompanion values = fieldsBesideTimes<CustomersCompanion>(customer);
   values.createdAt = customer.createdAt;
   return localSuccessAfter(writes_.create(std::move(values)));
 }
 
 Task<CommandResult> LocalCustomerRepository::update(Customer customer) {
-  CustomersCompanion values = contactAndDiscount(customer);
+  CustomersCompanion values = fieldsBesideTimes<CustomersCompanion>(customer);
   values.updatedAt = customer.updatedAt;
   return localSuccessAfter(writes_.update(std::move(values), "updateCustomer"));
 }

@@ -5,23 +5,14 @@
 
 
 namespace tarvex {
-namespace {
-
-// No creation time: the column's default on insert, the stored one on update.
-ExpenseCategoriesCompanion writtenFields(const ExpenseCategory& category) {
-  ExpenseCategoriesCompanion values = ExpenseCategoriesCompanion::of(category);
-  values.createdAt = {};
-  return values;
-}
-
-}  // namespace
 
 Task<CommandResult> LocalExpenseCategoryRepository::create(ExpenseCategory category) {
-  return localSuccessWithId(writes_.create(writtenFields(category)));
+  return localSuccessWithId(writes_.create(fieldsBesideCreation<ExpenseCategoriesCompanion>(category)));
 }
 
 Task<CommandResult> LocalExpenseCategoryRepository::update(ExpenseCategory category) {
-  return localSuccessAfter(writes_.upsert(writtenFields(category), "upsertCategory"));
+  return localSuccessAfter(
+      writes_.upsert(fieldsBesideCreation<ExpenseCategoriesCompanion>(category), "upsertCategory"));
 }
 
 Task<CommandResult> LocalExpenseCategoryRepository::deleteById(std::string id) {

@@ -40,14 +40,6 @@ ExpenseDayTotal dayTotalOf(const Json& row) {
   return ExpenseDayTotal{.date = DateTime::parse(date->get<std::string>()), .total = numberOr(row, "total", 0)};
 }
 
-template <class Total>
-std::vector<Total> totalsOf(const QueryRows& rows, Total (*read)(const Json&)) {
-  std::vector<Total> totals;
-  totals.reserve(rows.size());
-  for (const Json& row : rows) totals.push_back(read(row));
-  return totals;
-}
-
 }  // namespace
 
 Stream<std::vector<Expense>> RemoteExpenseRepository::watchAllExpenses(ExpenseFilter filter) {
@@ -61,13 +53,13 @@ Stream<std::vector<Expense>> RemoteExpenseRepository::watchAllExpenses(ExpenseFi
 Stream<std::vector<ExpenseCategoryTotal>> RemoteExpenseRepository::watchExpensesByCategory(
     std::optional<DateTime> startDate, std::optional<DateTime> endDate) {
   return map(queries()->watchQuery("watchExpensesByCategory:expense", rangeParams(startDate, endDate)),
-             [](const QueryRows& rows) { return totalsOf(rows, categoryTotalOf); });
+             [](const QueryRows& rows) { return rowsReadWith(rows, categoryTotalOf); });
 }
 
 Stream<std::vector<ExpenseDayTotal>> RemoteExpenseRepository::watchExpensesByDay(std::optional<DateTime> startDate,
                                                                                   std::optional<DateTime> endDate) {
   return map(queries()->watchQuery("watchExpensesByDay:expense", rangeParams(startDate, endDate)),
-             [](const QueryRows& rows) { return totalsOf(rows, dayTotalOf); });
+             [](const QueryRows& rows) { return rowsReadWith(rows, dayTotalOf); });
 }
 
 }  // namespace tarvex

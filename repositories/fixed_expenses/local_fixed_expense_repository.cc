@@ -9,14 +9,6 @@
 namespace tarvex {
 namespace {
 
-// Every field but the creation time: the column's default on insert, the
-// stored one on update.
-FixedExpensesCompanion writtenFields(const FixedExpense& fixedExpense) {
-  FixedExpensesCompanion values = FixedExpensesCompanion::of(fixedExpense);
-  values.createdAt = {};
-  return values;
-}
-
 // The booked expenses, then the fixed expense: a free coroutine, so the hand-over owns its values.
 Task<void> handOverFixedExpenseBooking(std::shared_ptr<SyncInterceptor> interceptor, FixedExpenseBookingResult result) {
   for (const Expense& expense : result.booked) {
@@ -33,7 +25,7 @@ Task<void> handOverFixedExpenseBooking(std::shared_ptr<SyncInterceptor> intercep
 
 Task<CommandResult> LocalFixedExpenseRepository::create(FixedExpense fixedExpense) {
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-  FixedExpensesCompanion values = writtenFields(fixedExpense);
+  FixedExpensesCompanion values = fieldsBesideCreation<FixedExpensesCompanion>(fixedExpense);
   FixedExpensesDao::checkFixedExpenseAmount(values);
   auto writing = writes_.create(std::move(values), [interceptor](const FixedExpense& stored) {
     return interceptor->syncFixedExpense(stored, false);
@@ -44,7 +36,7 @@ Task<CommandResult> LocalFixedExpenseRepository::create(FixedExpense fixedExpens
 Task<CommandResult> LocalFixedExpenseRepository::update(FixedExpense fixedExpense) {
   interceptor_->requireAdmin();
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-  FixedExpensesCompanion values = writtenFields(fixedExpense);
+  FixedExpensesCompanion values = fieldsBesideCreation<FixedExpensesCompanion>(fixedExpense);
   // The stored last generated date stays: the generator may have booked
   // since the form was opened. (A row deleted meanwhile comes back without
   // one and created now, so its schedule starts again from now.)

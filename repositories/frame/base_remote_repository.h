@@ -32,6 +32,7 @@
 #include "network/providers/command_gateway.h"
 #include "network/sync/command.h"
 #include "network/sync/command_result.h"
+#include "repositories/frame/remote_query_rows.h"
 
 namespace tarvex {
 
@@ -136,10 +137,7 @@ class BaseRemoteRepository {
       return codec.fromJson(row);
     }
     std::vector<Row> readAll(const QueryRows& rows) const {
-      std::vector<Row> objects;
-      objects.reserve(rows.size());
-      for (const Json& row : rows) objects.push_back(read(row));
-      return objects;
+      return rowsReadWith(rows, [this](const Json& row) { return read(row); });
     }
     void registerImageHint(const Json& row) const {
       if (!images || !row.is_object()) return;

@@ -27,6 +27,23 @@
 
 namespace tarvex {
 
+/// The values of every field of `row` but its creation time, which is the
+/// column's default on insert and the stored one on update.
+template <class Companion, class Row>
+Companion fieldsBesideCreation(const Row& row) {
+  Companion values = Companion::of(row);
+  values.createdAt = {};
+  return values;
+}
+
+/// fieldsBesideCreation without the update time either.
+template <class Companion, class Row>
+Companion fieldsBesideTimes(const Row& row) {
+  Companion values = fieldsBesideCreation<Companion>(row);
+  values.updatedAt = {};
+  return values;
+}
+
 /// The hand-over of a write that has nothing to hand over.
 inline Task<void> nothingToHandOver() { co_return; }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -19,12 +20,18 @@
 
 namespace tarvex {
 
+/// Each row of a result read with `read`, in order.
+template <class Read>
+std::vector<std::invoke_result_t<Read&, const Json&>> rowsReadWith(const QueryRows& rows, Read read) {
+  std::vector<std::invoke_result_t<Read&, const Json&>> objects;
+  objects.reserve(rows.size());
+  for (const Json& row : rows) objects.push_back(read(row));
+  return objects;
+}
+
 template <class Row>
 std::vector<Row> rowsFromQuery(const QueryRows& rows) {
-  std::vector<Row> objects;
-  objects.reserve(rows.size());
-  for (const Json& row : rows) objects.push_back(Row::fromJson(row));
-  return objects;
+  return rowsReadWith(rows, [](const Json& row) { return Row::fromJson(row); });
 }
 
 /// A live query registered now; its last listener's cancel withdraws it.

@@ -5,17 +5,6 @@
 #include "repositories/frame/local_writes.h"
 
 namespace tarvex {
-namespace {
-
-// Every field of the ingredient but its creation and update times.
-IngredientsCompanion valuesOf(const Ingredient& ingredient) {
-  IngredientsCompanion values = IngredientsCompanion::of(ingredient);
-  values.createdAt = {};
-  values.updatedAt = {};
-  return values;
-}
-
-}  // namespace
 
 Task<std::vector<Ingredient>> LocalIngredientRepository::getAll() { return dao_->getAll(); }
 
@@ -26,7 +15,7 @@ Task<std::optional<Ingredient>> LocalIngredientRepository::getById(std::string i
 Stream<std::vector<Ingredient>> LocalIngredientRepository::watchAll() { return dao_->watchAll(); }
 
 Task<CommandResult> LocalIngredientRepository::create(Ingredient ingredient) {
-  IngredientsCompanion values = valuesOf(ingredient);
+  IngredientsCompanion values = fieldsBesideTimes<IngredientsCompanion>(ingredient);
   if (!values.id.present()) values.id = generateUuid();
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
   auto writing = commitLocalWrite<std::optional<Ingredient>>(
@@ -44,7 +33,7 @@ Task<CommandResult> LocalIngredientRepository::create(Ingredient ingredient) {
 }
 
 Task<CommandResult> LocalIngredientRepository::update(Ingredient ingredient) {
-  IngredientsCompanion values = valuesOf(ingredient);
+  IngredientsCompanion values = fieldsBesideTimes<IngredientsCompanion>(ingredient);
   values.updatedAt = std::optional<DateTime>(DateTime::now());
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
   auto writing = commitLocalWrite<bool>(

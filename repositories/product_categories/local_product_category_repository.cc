@@ -2,16 +2,6 @@
 #include "repositories/product_categories/local_product_category_repository.h"
 
 namespace tarvex {
-namespace {
-
-// The category's own fields; the creation time stays the table's or the stored one.
-ProductCategoriesCompanion valuesOf(const ProductCategory& category) {
-  ProductCategoriesCompanion values = ProductCategoriesCompanion::of(category);
-  values.createdAt = {};
-  return values;
-}
-
-}  // namespace
 
 Task<std::vector<ProductCategory>> LocalProductCategoryRepository::getAll() { return dao_->getAllCategories(); }
 
@@ -22,11 +12,12 @@ Task<std::optional<ProductCategory>> LocalProductCategoryRepository::getById(std
 Stream<std::vector<ProductCategory>> LocalProductCategoryRepository::watchAll() { return dao_->watchAllCategories(); }
 
 Task<CommandResult> LocalProductCategoryRepository::create(ProductCategory category) {
-  return localSuccessWithId(writes_.create(valuesOf(category)));
+  return localSuccessWithId(writes_.create(fieldsBesideCreation<ProductCategoriesCompanion>(category)));
 }
 
 Task<CommandResult> LocalProductCategoryRepository::update(ProductCategory category) {
-  return localSuccessAfter(writes_.upsert(valuesOf(category), "upsertCategory"));
+  return localSuccessAfter(
+      writes_.upsert(fieldsBesideCreation<ProductCategoriesCompanion>(category), "upsertCategory"));
 }
 
 Task<CommandResult> LocalProductCategoryRepository::deleteById(std::string id) {

@@ -15,14 +15,6 @@
 namespace tarvex {
 namespace {
 
-// Every field of the product but its creation and update times.
-ProductsCompanion valuesOf(const Product& product) {
-  ProductsCompanion values = ProductsCompanion::of(product);
-  values.createdAt = {};
-  values.updatedAt = {};
-  return values;
-}
-
 Task<void> handOverProductWrite(std::shared_ptr<SyncInterceptor> interceptor, std::optional<Product> stored,
                                 bool isUpdate) {
   if (!stored) co_return;
@@ -36,7 +28,7 @@ Task<void> handOverProductWrite(std::shared_ptr<SyncInterceptor> interceptor, st
 }  // namespace
 
 Task<CommandResult> LocalProductRepository::createWithRecipe(Product product, std::vector<ProductIngredient> recipe) {
-  const ProductsCompanion values = valuesOf(product);
+  const ProductsCompanion values = fieldsBesideTimes<ProductsCompanion>(product);
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
   auto writing = interceptor->commitWithHandOver<std::optional<Product>>(
       dao_->attachedDatabase(), {},
@@ -51,7 +43,7 @@ Task<CommandResult> LocalProductRepository::createWithRecipe(Product product, st
 }
 
 Task<CommandResult> LocalProductRepository::updateWithRecipe(Product product, std::vector<ProductIngredient> recipe) {
-  ProductsCompanion values = valuesOf(product);
+  ProductsCompanion values = fieldsBesideTimes<ProductsCompanion>(product);
   values.updatedAt = std::optional<DateTime>(DateTime::now());
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
   auto writing = interceptor->commitWithHandOver<std::optional<Product>>(
@@ -81,7 +73,7 @@ Stream<std::vector<ProductWithRecipe>> LocalProductRepository::watchProducts() {
 Stream<ProductChanges> LocalProductRepository::watchProductChanges() { return dao_->watchProductChanges(); }
 
 Task<CommandResult> LocalProductRepository::create(Product product) {
-  ProductsCompanion values = valuesOf(product);
+  ProductsCompanion values = fieldsBesideTimes<ProductsCompanion>(product);
   if (!values.id.present()) values.id = generateUuid();
   const std::string id = values.id.value();
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
@@ -100,7 +92,7 @@ Task<CommandResult> LocalProductRepository::create(Product product) {
 }
 
 Task<CommandResult> LocalProductRepository::update(Product product) {
-  ProductsCompanion values = valuesOf(product);
+  ProductsCompanion values = fieldsBesideTimes<ProductsCompanion>(product);
   values.updatedAt = std::optional<DateTime>(DateTime::now());
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
   auto writing = commitLocalWrite<bool>(

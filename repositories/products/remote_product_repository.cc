@@ -30,16 +30,6 @@ ProductWithRecipe productWithRecipeOf(const Json& row) {
   return entry;
 }
 
-Task<std::vector<ProductIngredient>> recipeLinesOf(std::shared_ptr<RemoteQueryManager> queries,
-                                                   std::string productId) {
-  auto pending = queries->queryOnce("getIngredientsForProduct:product", Json{{"productId", std::move(productId)}});
-  const QueryRows rows = co_await std::move(pending);
-  std::vector<ProductIngredient> lines;
-  lines.reserve(rows.size());
-  for (const Json& row : rows) lines.push_back(ProductIngredient::fromJson(row));
-  co_return lines;
-}
-
 Task<bool> stockNonNegative(Task<std::vector<Product>> pending) {
   const std::vector<Product> rows = co_await std::move(pending);
   co_return rows.empty() || rows.front().stock >= 0;
@@ -83,7 +73,8 @@ Stream<std::vector<ProductWithRecipe>> RemoteProductRepository::watchProducts() 
 }
 
 Task<std::vector<ProductIngredient>> RemoteProductRepository::getIngredientsForProduct(std::string productId) {
-  return recipeLinesOf(queries(), std::move(productId));
+  return queryRemoteRows<ProductIngredient>(queries(), "getIngredientsForProduct:product",
+                                            Json{{"productId", std::move(productId)}});
 }
 
 Task<CommandResult> RemoteProductRepository::sendCustom(std::string action, std::string productId, Json data) {

@@ -67,13 +67,6 @@ std::optional<Sale> firstSale(const QueryRows& rows) {
   return Sale::fromJson(rows.front());
 }
 
-std::vector<SaleItem> saleItemsOf(const QueryRows& rows) {
-  std::vector<SaleItem> items;
-  items.reserve(rows.size());
-  for (const Json& row : rows) items.push_back(SaleItem::fromJson(row));
-  return items;
-}
-
 Task<std::optional<TransactionItem>> transactionById(std::shared_ptr<RemoteQueryManager> queries, std::string id) {
   auto findSale = queryDecoded(queries, "getSaleById:sale", Json{{"id", id}}, &firstSale);
   std::optional<Sale> sale = co_await std::move(findSale);
@@ -102,7 +95,7 @@ Task<std::optional<Sale>> RemoteSalesRepository::getSaleById(std::string id) {
 }
 
 Task<std::vector<SaleItem>> RemoteSalesRepository::getSaleItems(std::string saleId) {
-  return queryDecoded(queries(), "getSaleItems:sale", Json{{"saleId", std::move(saleId)}}, &saleItemsOf);
+  return queryDecoded(queries(), "getSaleItems:sale", Json{{"saleId", std::move(saleId)}}, &rowsFromQuery<SaleItem>);
 }
 
 Task<bool> RemoteSalesRepository::saleLinesLocked(std::string saleId) {

@@ -15,11 +15,9 @@ namespace {
 // at most.
 constexpr std::chrono::milliseconds kLongestWait = std::chrono::minutes(10);
 
-// The written fields: no creation time (the column's default on insert, the
-// stored one on update), the update time now.
+// The written fields: the update time now.
 TaxesCompanion writtenFields(const Tax& tax) {
-  TaxesCompanion values = TaxesCompanion::of(tax);
-  values.createdAt = {};
+  TaxesCompanion values = fieldsBesideCreation<TaxesCompanion>(tax);
   values.updatedAt = std::optional<DateTime>(DateTime::now());
   return values;
 }

@@ -8,20 +8,10 @@
 namespace tarvex {
 namespace {
 
-// The clear password goes to the data-access object, which hashes it;
-// creation time by the column default, no update time.
-UsersCompanion creationValues(const User& user) {
-  UsersCompanion values = UsersCompanion::of(user);
-  values.createdAt = {};
-  values.updatedAt = {};
-  return values;
-}
-
 // No password: it changes only through changePassword.
 UsersCompanion updateValues(const User& user) {
-  UsersCompanion values = UsersCompanion::of(user);
+  UsersCompanion values = fieldsBesideCreation<UsersCompanion>(user);
   values.password = {};
-  values.createdAt = {};
   return values;
 }
 
@@ -70,7 +60,8 @@ Task<CommandResult> LocalUsersRepository::createWithAccess(User user, std::vecto
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
   auto writing = commitLocalWrite<std::optional<User>>(
       interceptor, dao_->attachedDatabase(),
-      [values = creationValues(user), modules, areaIds, creation](DatabaseSession& session) {
+      // The clear password goes to the data-access object, which hashes it.
+      [values = fieldsBesideTimes<UsersCompanion>(user), modules, areaIds, creation](DatabaseSession& session) {
         const std::string id = UsersDao::createUserOn(session, values, modules, areaIds, creation);
         return selectByIdOn<User>(session, usersTableInfo(), id);
       },

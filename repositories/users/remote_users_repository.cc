@@ -45,10 +45,7 @@ UserWithModules withModulesOf(const Json& row) {
 }
 
 std::vector<UserWithModules> withModulesOf(const QueryRows& rows) {
-  std::vector<UserWithModules> users;
-  users.reserve(rows.size());
-  for (const Json& row : rows) users.push_back(withModulesOf(row));
-  return users;
+  return rowsReadWith(rows, [](const Json& row) { return withModulesOf(row); });
 }
 
 Json creationData(const User& user) {

@@ -3,7 +3,29 @@
 
 #include <utility>
 
+#include "data/daos/dao_rows.h"
+#include "network/sync/command_data.h"
+
 namespace tarvex {
+
+namespace entity_routines {
+
+void writeByDataId(const Operation& op, const RemoveStep& remove, const WriteStep& write) {
+  if (op.type == OperationType::delete_) {
+    remove(op.entityId);
+    return;
+  }
+  if (!op.data) return;
+  const std::optional<std::string> id = command_data::optionalText(*op.data, "id");
+  if (!id) return;
+  write(*op.data, *id);
+}
+
+void writeByDataId(DatabaseSession& session, const Operation& op, const TableInfo& table, const WriteStep& write) {
+  writeByDataId(op, [&](const std::string& entityId) { deleteByIdOn(session, table, entityId); }, write);
+}
+
+}  // namespace entity_routines
 
 // The routines, each in the file of its area.
 namespace entity_routines {

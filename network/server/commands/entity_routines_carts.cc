@@ -86,28 +86,30 @@ void deleteCartInstance(DatabaseSession& session, const std::string& id) {
 }  // namespace
 
 void cartInstance(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
-  if (op.type == OperationType::delete_) return deleteCartInstance(session, op.entityId);
-  if (!op.data) return;
-  const Json& data = *op.data;
-  const std::optional<std::string> id = optionalText(data, "id");
-  if (!id) return;
-  CartInstancesCompanion values{.id = *id};
-  if (hasKey(data, "userId")) values.userId = requiredText(data, "userId");
-  if (hasKey(data, "name")) values.name = requiredText(data, "name");
-  if (hasKey(data, "isActive")) values.isActive = flagOr(data, "isActive", false);
-  if (hasKey(data, "discountType")) values.discountType = optionalText(data, "discountType");
-  if (hasKey(data, "discountValue")) values.discountValue = numberOr(data, "discountValue", 0);
-  if (hasKey(data, "selectedCustomerId")) values.selectedCustomerId = optionalText(data, "selectedCustomerId");
-  if (hasKey(data, "selectedCustomerName")) values.selectedCustomerName = optionalText(data, "selectedCustomerName");
+  writeByDataId(
+      op,
+      [&](const std::string& entityId) { deleteCartInstance(session, entityId); },
+      [&](const Json& data, const std::string& id) {
+        CartInstancesCompanion values{.id = id};
+        if (hasKey(data, "userId")) values.userId = requiredText(data, "userId");
+        if (hasKey(data, "name")) values.name = requiredText(data, "name");
+        if (hasKey(data, "isActive")) values.isActive = flagOr(data, "isActive", false);
+        if (hasKey(data, "discountType")) values.discountType = optionalText(data, "discountType");
+        if (hasKey(data, "discountValue")) values.discountValue = numberOr(data, "discountValue", 0);
+        if (hasKey(data, "selectedCustomerId")) values.selectedCustomerId = optionalText(data, "selectedCustomerId");
+        if (hasKey(data, "selectedCustomerName")) {
+          values.selectedCustomerName = optionalText(data, "selectedCustomerName");
+        }
 
-  if (!cartExists(session, *id) && (!hasKey(data, "userId") || !hasKey(data, "name"))) return;
-  upsertGivenColumnsByIdOn(session, cartInstancesTableInfo(), values, "cartInstance");
+        if (!cartExists(session, id) && (!hasKey(data, "userId") || !hasKey(data, "name"))) return;
+        upsertGivenColumnsByIdOn(session, cartInstancesTableInfo(), values, "cartInstance");
 
-  const auto createPreSale = data.find("createPreSale");
-  if (createPreSale != data.end() && *createPreSale == Json(true)) {
-    PreSalesDao::createPreSaleOn(session, *id);
-    session.noteWrites({"pre_sales"});
-  }
+        const auto createPreSale = data.find("createPreSale");
+        if (createPreSale != data.end() && *createPreSale == Json(true)) {
+          PreSalesDao::createPreSaleOn(session, id);
+          session.noteWrites({"pre_sales"});
+        }
+      });
 }
 
 void cartItem(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
@@ -150,34 +152,33 @@ void cartItem(DatabaseSession& session, const Operation& op, const ActorPrincipa
 }
 
 void preSale(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
-  if (op.type == OperationType::delete_) {
-    const sqlite::SqlValue key[] = {op.entityId};
-    deleteRows(session, preSalesTableInfo(), "id = ?", key);
-    session.noteWrites({"pre_sales", "comandas", "comanda_items"});
-    return;
-  }
-  if (!op.data) return;
-  const Json& data = *op.data;
-  const std::optional<std::string> id = optionalText(data, "id");
-  if (!id) return;
-  const PreSaleStatus status = memberOr(data, "status", PreSaleStatus::active);
-  const std::optional<std::string> cartInstanceId = optionalText(data, "cartInstanceId");
-  const std::optional<std::string> saleId = optionalText(data, "saleId");
-  session.noteWrites({"pre_sales"});
+  writeByDataId(
+      op,
+      [&](const std::string& entityId) {
+        const sqlite::SqlValue key[] = {entityId};
+        deleteRows(session, preSalesTableInfo(), "id = ?", key);
+        session.noteWrites({"pre_sales", "comandas", "comanda_items"});
+      },
+      [&](const Json& data, const std::string& id) {
+        const PreSaleStatus status = memberOr(data, "status", PreSaleStatus::active);
+        const std::optional<std::string> cartInstanceId = optionalText(data, "cartInstanceId");
+        const std::optional<std::string> saleId = optionalText(data, "saleId");
+        session.noteWrites({"pre_sales"});
 
-  if (!PreSalesDao::selectPreSaleOn(session, *id)) {
-    PreSalesDao::createPreSaleOn(session, cartInstanceId, {.id = *id, .saleId = saleId, .status = status});
-    return;
-  }
-  if (saleId) {
-    PreSalesDao::markAsPaidOn(session, *id, *saleId, /*force=*/true);
-    if (cartInstanceId) {
-      CartDao::clearCartOn(session, *cartInstanceId);
-      session.noteWrites({"cart_items"});
-    }
-    return;
-  }
-  if (status == PreSaleStatus::cancelled) PreSalesDao::markAsCancelledOn(session, *id, /*force=*/true);
+        if (!PreSalesDao::selectPreSaleOn(session, id)) {
+          PreSalesDao::createPreSaleOn(session, cartInstanceId, {.id = id, .saleId = saleId, .status = status});
+          return;
+        }
+        if (saleId) {
+          PreSalesDao::markAsPaidOn(session, id, *saleId, /*force=*/true);
+          if (cartInstanceId) {
+            CartDao::clearCartOn(session, *cartInstanceId);
+            session.noteWrites({"cart_items"});
+          }
+          return;
+        }
+        if (status == PreSaleStatus::cancelled) PreSalesDao::markAsCancelledOn(session, id, /*force=*/true);
+      });
 }
 
 }  // namespace tarvex::entity_routines

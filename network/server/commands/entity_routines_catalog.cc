@@ -84,54 +84,56 @@ void applyStockDelta(DatabaseSession& session, StockEntityType type, const std::
   }
 }
 
+// What the plain writes of a product and of an ingredient differ in.
+template <class Companion>
+struct StockedRowWrites {
+  StockEntityType type;
+  const TableInfo& (*table)();
+  Companion (*valuesOf)(const Json& data, std::string id, const EntityReading& reading);
+  void (*insert)(DatabaseSession& session, Companion values, CodeClash clash);
+  bool (*update)(DatabaseSession& session, Companion values, CodeClash clash);
+};
+
+// The plain write of a product or an ingredient (see the top of the file);
+// a delete takes the row's recipe lines with it.
+template <class Companion>
+void writeStockedRow(DatabaseSession& session, const Operation& op, DateTime now,
+                     const StockedRowWrites<Companion>& writes) {
+  if (op.type == OperationType::delete_) {
+    deleteByIdOn(session, writes.table(), op.entityId);
+    session.noteWrites({"product_ingredients"});
+    return;
+  }
+  if (!op.data) return;
+  const Json& data = *op.data;
+  if (op.type == OperationType::create) {
+    Companion values = writes.valuesOf(data, requiredText(data, "id"), commandReading());
+    values.stock = numberOr(data, "stock", 0);
+    values.images = parseImages(data);
+    writes.insert(session, std::move(values), CodeClash::refuse);
+    return;
+  }
+  if (const std::optional<double> delta = stockDeltaOf(data)) {
+    return applyStockDelta(session, writes.type, op.entityId, *delta);
+  }
+  Companion values = writes.valuesOf(data, op.entityId, commandReading());
+  values.images = imagesFromUpdate(data);
+  values.updatedAt = std::optional<DateTime>(now);
+  writes.update(session, std::move(values), CodeClash::refuse);
+}
+
 }  // namespace
 
 void product(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime now) {
-  if (op.type == OperationType::delete_) {
-    deleteByIdOn(session, productsTableInfo(), op.entityId);
-    session.noteWrites({"product_ingredients"});
-    return;
-  }
-  if (!op.data) return;
-  const Json& data = *op.data;
-  if (op.type == OperationType::create) {
-    ProductsCompanion values = productValues(data, requiredText(data, "id"), commandReading());
-    values.stock = numberOr(data, "stock", 0);
-    values.images = parseImages(data);
-    ProductsDao::insertProductOn(session, std::move(values));
-    return;
-  }
-  if (const std::optional<double> delta = stockDeltaOf(data)) {
-    return applyStockDelta(session, StockEntityType::product, op.entityId, *delta);
-  }
-  ProductsCompanion values = productValues(data, op.entityId, commandReading());
-  values.images = imagesFromUpdate(data);
-  values.updatedAt = std::optional<DateTime>(now);
-  ProductsDao::updateProductOn(session, std::move(values));
+  writeStockedRow<ProductsCompanion>(session, op, now,
+                                     {StockEntityType::product, productsTableInfo, productValues,
+                                      ProductsDao::insertProductOn, ProductsDao::updateProductOn});
 }
 
 void ingredient(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime now) {
-  if (op.type == OperationType::delete_) {
-    deleteByIdOn(session, ingredientsTableInfo(), op.entityId);
-    session.noteWrites({"product_ingredients"});
-    return;
-  }
-  if (!op.data) return;
-  const Json& data = *op.data;
-  if (op.type == OperationType::create) {
-    IngredientsCompanion values = ingredientValues(data, requiredText(data, "id"), commandReading());
-    values.stock = numberOr(data, "stock", 0);
-    values.images = parseImages(data);
-    IngredientsDao::insertIngredientOn(session, std::move(values));
-    return;
-  }
-  if (const std::optional<double> delta = stockDeltaOf(data)) {
-    return applyStockDelta(session, StockEntityType::ingredient, op.entityId, *delta);
-  }
-  IngredientsCompanion values = ingredientValues(data, op.entityId, commandReading());
-  values.images = imagesFromUpdate(data);
-  values.updatedAt = std::optional<DateTime>(now);
-  IngredientsDao::updateIngredientOn(session, std::move(values));
+  writeStockedRow<IngredientsCompanion>(session, op, now,
+                                        {StockEntityType::ingredient, ingredientsTableInfo, ingredientValues,
+                                         IngredientsDao::insertIngredientOn, IngredientsDao::updateIngredientOn});
 }
 
 void productIngredient(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
@@ -153,19 +155,16 @@ void productIngredient(DatabaseSession& session, const Operation& op, const Acto
 }
 
 void productCategory(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime now) {
-  if (op.type == OperationType::delete_) {
-    ProductCategoriesDao::deleteCategoryOn(session, op.entityId);
-    return;
-  }
-  if (!op.data) return;
-  const Json& data = *op.data;
-  const std::optional<std::string> id = optionalText(data, "id");
-  if (!id) return;
-  ProductCategoriesCompanion values = productCategoryValues(data, *id, commandReadingAt(now));
-  if (selectByIdOn<ProductCategory>(session, productCategoriesTableInfo(), *id)) {
-    values.createdAt = ColumnValue<DateTime>::absent();  // an edit keeps the stored creation time
-  }
-  upsertByIdOn(session, productCategoriesTableInfo(), values, "upsertCategory");
+  writeByDataId(
+      op,
+      [&](const std::string& entityId) { ProductCategoriesDao::deleteCategoryOn(session, entityId); },
+      [&](const Json& data, const std::string& id) {
+        ProductCategoriesCompanion values = productCategoryValues(data, id, commandReadingAt(now));
+        if (selectByIdOn<ProductCategory>(session, productCategoriesTableInfo(), id)) {
+          values.createdAt = ColumnValue<DateTime>::absent();  // an edit keeps the stored creation time
+        }
+        upsertByIdOn(session, productCategoriesTableInfo(), values, "upsertCategory");
+      });
 }
 
 }  // namespace entity_routines

@@ -19,20 +19,19 @@ using namespace command_data;
 using namespace entity_data;
 
 void expense(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
-  if (op.type == OperationType::delete_) {
-    ExpensesDao::removeExpense(session, op.entityId);
-    session.noteWrites({"expenses"});
-    return;
-  }
-  if (!op.data) return;
-  const Json& data = *op.data;
-  const std::optional<std::string> id = optionalText(data, "id");
-  if (!id) return;
-  ExpensesCompanion values = expenseValues(data, *id, commandReading());
-  // An expense's creation time is its date: an edit never moves it.
-  if (ExpensesDao::selectExpense(session, *id)) values.createdAt = ColumnValue<DateTime>::absent();
-  ExpensesDao::checkExpenseAmount(values);
-  upsertByIdOn(session, expensesTableInfo(), values, "expense");
+  writeByDataId(
+      op,
+      [&](const std::string& entityId) {
+        ExpensesDao::removeExpense(session, entityId);
+        session.noteWrites({"expenses"});
+      },
+      [&](const Json& data, const std::string& id) {
+        ExpensesCompanion values = expenseValues(data, id, commandReading());
+        // An expense's creation time is its date: an edit never moves it.
+        if (ExpensesDao::selectExpense(session, id)) values.createdAt = ColumnValue<DateTime>::absent();
+        ExpensesDao::checkExpenseAmount(values);
+        upsertByIdOn(session, expensesTableInfo(), values, "expense");
+      });
 }
 
 }  // namespace tarvex::entity_routines

@@ -66,109 +66,80 @@ void exchangeRate(DatabaseSession& session, const Operation& op, const ActorPrin
 }
 
 void tax(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
-  if (op.type == OperationType::delete_) {
-    // The products that name it lose it by the reference's own SET NULL.
-    deleteByIdOn(session, taxesTableInfo(), op.entityId);
-    session.noteWrites({"products"});
-    return;
-  }
-  if (!op.data) return;
-  const Json& data = *op.data;
-  const std::optional<std::string> id = optionalText(data, "id");
-  if (!id) return;
-  upsertByIdOn(session, taxesTableInfo(), taxValues(data, *id, commandReading()), "tax");
+  writeByDataId(
+      op,
+      [&](const std::string& entityId) {
+        // The products that name it lose it by the reference's own SET NULL.
+        deleteByIdOn(session, taxesTableInfo(), entityId);
+        session.noteWrites({"products"});
+      },
+      [&](const Json& data, const std::string& id) {
+        upsertByIdOn(session, taxesTableInfo(), taxValues(data, id, commandReading()), "tax");
+      });
 }
 
 void paymentMethod(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
-  if (op.type == OperationType::delete_) {
-    deleteByIdOn(session, paymentMethodsTableInfo(), op.entityId);
-    return;
-  }
-  if (!op.data) return;
-  const Json& data = *op.data;
-  const std::optional<std::string> id = optionalText(data, "id");
-  if (!id) return;
-  PaymentMethodsDao::upsertPaymentMethodOn(session, paymentMethodValues(data, *id, commandReading()));
+  writeByDataId(session, op, paymentMethodsTableInfo(), [&](const Json& data, const std::string& id) {
+    PaymentMethodsDao::upsertPaymentMethodOn(session, paymentMethodValues(data, id, commandReading()));
+  });
 }
 
 void expenseCategory(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime now) {
-  if (op.type == OperationType::delete_) {
-    deleteByIdOn(session, expenseCategoriesTableInfo(), op.entityId);
-    return;
-  }
-  if (!op.data) return;
-  const Json& data = *op.data;
-  const std::optional<std::string> id = optionalText(data, "id");
-  if (!id) return;
-  ExpenseCategoriesCompanion values = expenseCategoryValues(data, *id, commandReadingAt(now));
-  if (selectByIdOn<ExpenseCategory>(session, expenseCategoriesTableInfo(), *id)) {
-    values.createdAt = ColumnValue<DateTime>::absent();  // an edit keeps the stored creation time
-  }
-  upsertByIdOn(session, expenseCategoriesTableInfo(), values, "upsertCategory");
+  writeByDataId(session, op, expenseCategoriesTableInfo(), [&](const Json& data, const std::string& id) {
+    ExpenseCategoriesCompanion values = expenseCategoryValues(data, id, commandReadingAt(now));
+    if (selectByIdOn<ExpenseCategory>(session, expenseCategoriesTableInfo(), id)) {
+      values.createdAt = ColumnValue<DateTime>::absent();  // an edit keeps the stored creation time
+    }
+    upsertByIdOn(session, expenseCategoriesTableInfo(), values, "upsertCategory");
+  });
 }
 
 void fixedExpense(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
-  if (op.type == OperationType::delete_) {
-    deleteByIdOn(session, fixedExpensesTableInfo(), op.entityId);
-    return;
-  }
-  if (!op.data) return;
-  const Json& data = *op.data;
-  const std::optional<std::string> id = optionalText(data, "id");
-  if (!id) return;
-  FixedExpensesCompanion values = fixedExpenseValues(data, *id, commandReading());
-  FixedExpensesDao::checkFixedExpenseAmount(values);
-  if (selectByIdOn<FixedExpense>(session, fixedExpensesTableInfo(), *id)) {
-    // An edit keeps the stored creation time and last generated date: the
-    // schedule starts there, and the generator may have booked since the
-    // client's form was opened.
-    values.createdAt = ColumnValue<DateTime>::absent();
-    values.lastGeneratedDate = ColumnValue<std::optional<DateTime>>::absent();
-  }
-  FixedExpensesDao::upsertEditedOn(session, std::move(values));
+  writeByDataId(session, op, fixedExpensesTableInfo(), [&](const Json& data, const std::string& id) {
+    FixedExpensesCompanion values = fixedExpenseValues(data, id, commandReading());
+    FixedExpensesDao::checkFixedExpenseAmount(values);
+    if (selectByIdOn<FixedExpense>(session, fixedExpensesTableInfo(), id)) {
+      // An edit keeps the stored creation time and last generated date: the
+      // schedule starts there, and the generator may have booked since the
+      // client's form was opened.
+      values.createdAt = ColumnValue<DateTime>::absent();
+      values.lastGeneratedDate = ColumnValue<std::optional<DateTime>>::absent();
+    }
+    FixedExpensesDao::upsertEditedOn(session, std::move(values));
+  });
 }
 
 void payrollItem(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
-  if (op.type == OperationType::delete_) {
-    deleteByIdOn(session, payrollItemsTableInfo(), op.entityId);
-    return;
-  }
-  if (!op.data) return;
-  const Json& data = *op.data;
-  const std::optional<std::string> id = optionalText(data, "id");
-  if (!id) return;
-  const PayrollItemsCompanion values = payrollItemValues(data, *id);
-  PayrollDao::checkItem(values);
-  upsertByIdOn(session, payrollItemsTableInfo(), values, "upsertItem");
+  writeByDataId(session, op, payrollItemsTableInfo(), [&](const Json& data, const std::string& id) {
+    const PayrollItemsCompanion values = payrollItemValues(data, id);
+    PayrollDao::checkItem(values);
+    upsertByIdOn(session, payrollItemsTableInfo(), values, "upsertItem");
+  });
 }
 
 void payrollRun(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
-  if (op.type == OperationType::delete_) {
-    PayrollDao::deleteRunOn(session, op.entityId);
-    return;
-  }
-  if (!op.data) return;
-  const Json& data = *op.data;
-  const std::optional<std::string> id = optionalText(data, "id");
-  if (!id) return;
-  const PayrollRunsCompanion values = payrollRunValues(data, *id);
-  PayrollDao::checkRunOn(session, values);
-  upsertByIdOn(session, payrollRunsTableInfo(), values, "upsertRun");
+  writeByDataId(
+      op,
+      [&](const std::string& entityId) { PayrollDao::deleteRunOn(session, entityId); },
+      [&](const Json& data, const std::string& id) {
+        const PayrollRunsCompanion values = payrollRunValues(data, id);
+        PayrollDao::checkRunOn(session, values);
+        upsertByIdOn(session, payrollRunsTableInfo(), values, "upsertRun");
+      });
 }
 
 void payrollConfig(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   // Keyed by user: the configuration removed or overwritten is the one of the
   // data's "userId"; the operation's entity id is not used.
-  if (op.type == OperationType::delete_) {
-    const std::optional<std::string> userId = op.data ? optionalText(*op.data, "userId") : std::nullopt;
-    PayrollDao::deleteConfigOn(session, userId.value_or(std::string()));
-    return;
-  }
-  if (!op.data) return;
-  const Json& data = *op.data;
-  const std::optional<std::string> id = optionalText(data, "id");
-  if (!id) return;
-  PayrollDao::upsertConfigOn(session, payrollConfigValues(data, *id));
+  writeByDataId(
+      op,
+      [&](const std::string&) {
+        const std::optional<std::string> userId = op.data ? optionalText(*op.data, "userId") : std::nullopt;
+        PayrollDao::deleteConfigOn(session, userId.value_or(std::string()));
+      },
+      [&](const Json& data, const std::string& id) {
+        PayrollDao::upsertConfigOn(session, payrollConfigValues(data, id));
+      });
 }
 
 }  // namespace tarvex::entity_routines

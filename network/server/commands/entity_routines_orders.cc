@@ -24,42 +24,41 @@ const TableSet kOrdersAndLines{"comandas", "comanda_items"};
 }  // namespace
 
 void comanda(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
-  if (op.type == OperationType::delete_) {
-    ComandasDao::deleteComandaOn(session, op.entityId);
-    session.noteWrites(kOrdersAndLines);
-    return;
-  }
-  if (!op.data) return;
-  const Json& data = *op.data;
-  const std::optional<std::string> id = optionalText(data, "id");
-  if (!id) return;
-  const ComandaStatus status = memberOr(data, "status", ComandaStatus::pendiente);
-  session.noteWrites(kOrdersAndLines);
+  writeByDataId(
+      op,
+      [&](const std::string& entityId) {
+        ComandasDao::deleteComandaOn(session, entityId);
+        session.noteWrites(kOrdersAndLines);
+      },
+      [&](const Json& data, const std::string& id) {
+        const ComandaStatus status = memberOr(data, "status", ComandaStatus::pendiente);
+        session.noteWrites(kOrdersAndLines);
 
-  if (!ComandasDao::getComandaByIdOn(session, *id)) {
-    const std::optional<std::string> preSaleId = optionalText(data, "preSaleId");
-    if (!preSaleId) return;
-    const std::string areaId = requiredText(data, "areaId");
-    const std::string workingTurnId = requiredText(data, "workingTurnId");
-    const CreateComandaOptions options{.dependsOnProductId = optionalText(data, "dependsOnProductId"),
-                                       .id = *id,
-                                       .priority = optionalInteger(data, "priority"),
-                                       .saleId = optionalText(data, "saleId"),
-                                       .turnNumber = optionalInteger(data, "turnNumber")};
-    ComandasDao::createComandaOn(session, areaId, {}, *preSaleId, status, workingTurnId, options);
-    return;
-  }
-  constexpr bool force = true;
-  if (holdsValue(data, "status")) {
-    if (status == ComandaStatus::cancelado && holdsValue(data, "cancellationReason")) {
-      ComandasDao::cancelComandaOn(session, *id, requiredText(data, "cancellationReason"), force);
-    } else {
-      ComandasDao::updateComandaStatusOn(session, *id, status, force);
-    }
-  }
-  if (const std::optional<std::int64_t> priority = optionalInteger(data, "priority")) {
-    ComandasDao::updateComandaPriorityOn(session, *id, *priority);
-  }
+        if (!ComandasDao::getComandaByIdOn(session, id)) {
+          const std::optional<std::string> preSaleId = optionalText(data, "preSaleId");
+          if (!preSaleId) return;
+          const std::string areaId = requiredText(data, "areaId");
+          const std::string workingTurnId = requiredText(data, "workingTurnId");
+          const CreateComandaOptions options{.dependsOnProductId = optionalText(data, "dependsOnProductId"),
+                                             .id = id,
+                                             .priority = optionalInteger(data, "priority"),
+                                             .saleId = optionalText(data, "saleId"),
+                                             .turnNumber = optionalInteger(data, "turnNumber")};
+          ComandasDao::createComandaOn(session, areaId, {}, *preSaleId, status, workingTurnId, options);
+          return;
+        }
+        constexpr bool force = true;
+        if (holdsValue(data, "status")) {
+          if (status == ComandaStatus::cancelado && holdsValue(data, "cancellationReason")) {
+            ComandasDao::cancelComandaOn(session, id, requiredText(data, "cancellationReason"), force);
+          } else {
+            ComandasDao::updateComandaStatusOn(session, id, status, force);
+          }
+        }
+        if (const std::optional<std::int64_t> priority = optionalInteger(data, "priority")) {
+          ComandasDao::updateComandaPriorityOn(session, id, *priority);
+        }
+      });
 }
 
 void comandaItem(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {

@@ -20,27 +20,15 @@ using namespace command_data;
 using namespace entity_data;
 
 void customer(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
-  if (op.type == OperationType::delete_) {
-    deleteByIdOn(session, customersTableInfo(), op.entityId);
-    return;
-  }
-  if (!op.data) return;
-  const Json& data = *op.data;
-  const std::optional<std::string> id = optionalText(data, "id");
-  if (!id) return;
-  upsertByIdOn(session, customersTableInfo(), customerValues(data, *id, commandReading()), "customer");
+  writeByDataId(session, op, customersTableInfo(), [&](const Json& data, const std::string& id) {
+    upsertByIdOn(session, customersTableInfo(), customerValues(data, id, commandReading()), "customer");
+  });
 }
 
 void supplier(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
-  if (op.type == OperationType::delete_) {
-    deleteByIdOn(session, suppliersTableInfo(), op.entityId);
-    return;
-  }
-  if (!op.data) return;
-  const Json& data = *op.data;
-  const std::optional<std::string> id = optionalText(data, "id");
-  if (!id) return;
-  upsertByIdOn(session, suppliersTableInfo(), supplierValues(data, *id, commandReading()), "supplier");
+  writeByDataId(session, op, suppliersTableInfo(), [&](const Json& data, const std::string& id) {
+    upsertByIdOn(session, suppliersTableInfo(), supplierValues(data, id, commandReading()), "supplier");
+  });
 }
 
 }  // namespace tarvex::entity_routines

@@ -35,48 +35,42 @@ void deleteLine(DatabaseSession& session, const TableInfo& table, const std::str
 // The discount type and value and the creation time are never written here: a
 // new sale takes the table's defaults, a stored one keeps its own.
 void sale(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
-  if (op.type == OperationType::delete_) {
-    SalesDao::deleteSaleOn(session, op.entityId);
-    return;
-  }
-  if (!op.data) return;
-  const Json& data = *op.data;
-  const std::optional<std::string> id = optionalText(data, "id");
-  if (!id) return;
-  upsertByIdOn(session, salesTableInfo(), saleValues(data, *id, commandReading()), "sale");
+  writeByDataId(
+      op,
+      [&](const std::string& entityId) { SalesDao::deleteSaleOn(session, entityId); },
+      [&](const Json& data, const std::string& id) {
+        upsertByIdOn(session, salesTableInfo(), saleValues(data, id, commandReading()), "sale");
+      });
 }
 
 // The discount columns are never written here, nor the returned quantity
 // when the sender leaves it out.
 void saleItem(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
-  if (op.type == OperationType::delete_) return deleteLine(session, saleItemsTableInfo(), op.entityId);
-  if (!op.data) return;
-  const Json& data = *op.data;
-  const std::optional<std::string> id = optionalText(data, "id");
-  if (!id) return;
-  upsertByIdOn(session, saleItemsTableInfo(), saleItemValues(data, *id, DataOrigin::command), "saleItem");
+  writeByDataId(
+      op,
+      [&](const std::string& entityId) { deleteLine(session, saleItemsTableInfo(), entityId); },
+      [&](const Json& data, const std::string& id) {
+        upsertByIdOn(session, saleItemsTableInfo(), saleItemValues(data, id, DataOrigin::command), "saleItem");
+      });
 }
 
 void saleReturn(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
-  if (op.type == OperationType::delete_) {
-    ReturnsDao::deleteSaleReturnOn(session, op.entityId);
-    return;
-  }
-  if (!op.data) return;
-  const Json& data = *op.data;
-  const std::optional<std::string> id = optionalText(data, "id");
-  if (!id) return;
-  upsertByIdOn(session, saleReturnsTableInfo(), saleReturnValues(data, *id, commandReading()), "saleReturn");
+  writeByDataId(
+      op,
+      [&](const std::string& entityId) { ReturnsDao::deleteSaleReturnOn(session, entityId); },
+      [&](const Json& data, const std::string& id) {
+        upsertByIdOn(session, saleReturnsTableInfo(), saleReturnValues(data, id, commandReading()), "saleReturn");
+      });
 }
 
 void saleReturnItem(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
-  if (op.type == OperationType::delete_) return deleteLine(session, saleReturnItemsTableInfo(), op.entityId);
-  if (!op.data) return;
-  const Json& data = *op.data;
-  const std::optional<std::string> id = optionalText(data, "id");
-  if (!id) return;
-  upsertByIdOn(session, saleReturnItemsTableInfo(), saleReturnItemValues(data, *id, commandReading()),
-               "saleReturnItem");
+  writeByDataId(
+      op,
+      [&](const std::string& entityId) { deleteLine(session, saleReturnItemsTableInfo(), entityId); },
+      [&](const Json& data, const std::string& id) {
+        upsertByIdOn(session, saleReturnItemsTableInfo(), saleReturnItemValues(data, id, commandReading()),
+                     "saleReturnItem");
+      });
 }
 
 }  // namespace tarvex::entity_routines

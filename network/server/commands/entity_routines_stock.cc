@@ -72,41 +72,33 @@ Merma wasteRecordAsUpdated(const Merma& stored, const Json& data) {
 }  // namespace
 
 void purchase(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
-  if (op.type == OperationType::delete_) {
-    PurchasesDao::deletePurchaseOn(session, op.entityId);
-    return;
-  }
-  if (!op.data) return;
-  const Json& data = *op.data;
-  const std::optional<std::string> id = optionalText(data, "id");
-  if (!id) return;
-  upsertByIdOn(session, purchasesTableInfo(), purchaseValues(data, *id, commandReading()), "purchase");
+  writeByDataId(
+      op,
+      [&](const std::string& entityId) { PurchasesDao::deletePurchaseOn(session, entityId); },
+      [&](const Json& data, const std::string& id) {
+        upsertByIdOn(session, purchasesTableInfo(), purchaseValues(data, id, commandReading()), "purchase");
+      });
 }
 
 void purchaseItem(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
-  if (op.type == OperationType::delete_) {
-    PurchasesDao::deletePurchaseItemOn(session, op.entityId);
-    return;
-  }
-  if (!op.data) return;
-  const Json& data = *op.data;
-  const std::optional<std::string> id = optionalText(data, "id");
-  if (!id) return;
-  const PurchaseItemsCompanion values = purchaseItemValues(data, *id, commandReading());
-  PurchasesDao::checkLineValues(values);
-  upsertByIdOn(session, purchaseItemsTableInfo(), values, "purchaseItem");
+  writeByDataId(
+      op,
+      [&](const std::string& entityId) { PurchasesDao::deletePurchaseItemOn(session, entityId); },
+      [&](const Json& data, const std::string& id) {
+        const PurchaseItemsCompanion values = purchaseItemValues(data, id, commandReading());
+        PurchasesDao::checkLineValues(values);
+        upsertByIdOn(session, purchaseItemsTableInfo(), values, "purchaseItem");
+      });
 }
 
 void stockMovement(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
-  if (op.type == OperationType::delete_) {
-    StockMovementsDao::deleteMovementOn(session, op.entityId);
-    return;
-  }
-  if (!op.data) return;
-  const Json& data = *op.data;
-  const std::optional<std::string> id = optionalText(data, "id");
-  if (!id) return;
-  upsertByIdOn(session, stockMovementsTableInfo(), stockMovementValues(data, *id, commandReading()), "stockMovement");
+  writeByDataId(
+      op,
+      [&](const std::string& entityId) { StockMovementsDao::deleteMovementOn(session, entityId); },
+      [&](const Json& data, const std::string& id) {
+        upsertByIdOn(session, stockMovementsTableInfo(), stockMovementValues(data, id, commandReading()),
+                     "stockMovement");
+      });
 }
 
 // A create and an update both end with the record, the stock and the
@@ -116,32 +108,29 @@ void stockMovement(DatabaseSession& session, const Operation& op, const ActorPri
 // rewritten under the record's id. An update reads the data over the stored
 // record; a create (or an update of an unknown id) reads it whole.
 void merma(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
-  if (op.type == OperationType::delete_) {
-    MermasDao::deleteMermaOn(session, op.entityId);
-    return;
-  }
-  if (!op.data) return;
-  const Json& data = *op.data;
-  const std::optional<std::string> id = optionalText(data, "id");
-  if (!id) return;
-  const std::optional<Merma> stored = MermasDao::selectMerma(session, *id);
-  const bool updating = stored && op.type == OperationType::update;
-  const Merma record = updating ? wasteRecordAsUpdated(*stored, data) : wasteRecordAsCreated(*id, data);
-  MermasDao::checkWasteOn(session, record.entityType, record.entityId, record.quantity);
+  writeByDataId(
+      op,
+      [&](const std::string& entityId) { MermasDao::deleteMermaOn(session, entityId); },
+      [&](const Json& data, const std::string& id) {
+        const std::optional<Merma> stored = MermasDao::selectMerma(session, id);
+        const bool updating = stored && op.type == OperationType::update;
+        const Merma record = updating ? wasteRecordAsUpdated(*stored, data) : wasteRecordAsCreated(id, data);
+        MermasDao::checkWasteOn(session, record.entityType, record.entityId, record.quantity);
 
-  if (stored) adjustWasteStock(session, stored->entityType, stored->entityId, stored->quantity);
-  adjustWasteStock(session, record.entityType, record.entityId, -record.quantity);
-  MermasCompanion values{.id = record.id,
-                         .entityType = record.entityType,
-                         .entityId = record.entityId,
-                         .reason = record.reason,
-                         .quantity = record.quantity,
-                         .description = record.description,
-                         .userId = record.userId,
-                         .workingTurnId = record.workingTurnId};
-  if (!updating) values.createdAt = record.createdAt;
-  upsertByIdOn(session, mermasTableInfo(), values, "merma");
-  MermasDao::writeMovementOn(session, record);
+        if (stored) adjustWasteStock(session, stored->entityType, stored->entityId, stored->quantity);
+        adjustWasteStock(session, record.entityType, record.entityId, -record.quantity);
+        MermasCompanion values{.id = record.id,
+                               .entityType = record.entityType,
+                               .entityId = record.entityId,
+                               .reason = record.reason,
+                               .quantity = record.quantity,
+                               .description = record.description,
+                               .userId = record.userId,
+                               .workingTurnId = record.workingTurnId};
+        if (!updating) values.createdAt = record.createdAt;
+        upsertByIdOn(session, mermasTableInfo(), values, "merma");
+        MermasDao::writeMovementOn(session, record);
+      });
 }
 
 }  // namespace tarvex::entity_routines

@@ -45,23 +45,22 @@ bool auditEntryExists(DatabaseSession& session, const std::string& id) {
 }  // namespace
 
 void workingTurn(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime) {
-  if (op.type == OperationType::delete_) {
-    const sqlite::SqlValue key[] = {op.entityId};
-    deleteRows(session, workingTurnsTableInfo(), "id = ?", key);
-    session.noteWrites({"working_turns", "working_turn_inventory_snapshots", "comandas", "comanda_items"});
-    return;
-  }
-  if (!op.data) return;
-  const Json& data = *op.data;
-  const std::optional<std::string> id = optionalText(data, "id");
-  if (!id) return;
-  WorkingTurnsCompanion values = workingTurnValues(data, *id, commandReading());
-  // The turn's sales are the server's, added at each checkout: no client's data rewrites them.
-  if (principal != nullptr) {
-    values.accumulatedSales = ColumnValue<double>::absent();
-    checkTurnCreatedByPeer(session, values, *principal);
-  }
-  upsertGivenColumnsByIdOn(session, workingTurnsTableInfo(), values, "workingTurn");
+  writeByDataId(
+      op,
+      [&](const std::string& entityId) {
+        const sqlite::SqlValue key[] = {entityId};
+        deleteRows(session, workingTurnsTableInfo(), "id = ?", key);
+        session.noteWrites({"working_turns", "working_turn_inventory_snapshots", "comandas", "comanda_items"});
+      },
+      [&](const Json& data, const std::string& id) {
+        WorkingTurnsCompanion values = workingTurnValues(data, id, commandReading());
+        // The turn's sales are the server's, added at each checkout: no client's data rewrites them.
+        if (principal != nullptr) {
+          values.accumulatedSales = ColumnValue<double>::absent();
+          checkTurnCreatedByPeer(session, values, *principal);
+        }
+        upsertGivenColumnsByIdOn(session, workingTurnsTableInfo(), values, "workingTurn");
+      });
 }
 
 void auditLog(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime) {

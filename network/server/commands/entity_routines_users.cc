@@ -64,38 +64,39 @@ std::vector<std::string> textList(const Json& data, std::string_view key) {
 }  // namespace
 
 void user(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime now) {
-  if (op.type == OperationType::delete_) {
-    UsersDao::deleteUserOn(session, op.entityId);
-    session.noteWrites(kUserTables);
-    return;
-  }
-  if (!op.data) return;
-  const Json& data = *op.data;
-  const std::optional<std::string> id = optionalText(data, "id");
-  if (!id) return;
-  UsersCompanion values{.id = *id,
-                        .name = requiredText(data, "name"),
-                        .updatedAt = std::optional<DateTime>(now)};
-  if (const std::optional<std::string> password = optionalText(data, "password")) values.password = *password;
-  if (const std::optional<UserRole> role = optionalMember<UserRole>(data, "role")) values.role = *role;
-  if (hasKey(data, "avatarPath")) values.avatarPath = optionalText(data, "avatarPath");
+  writeByDataId(
+      op,
+      [&](const std::string& entityId) {
+        UsersDao::deleteUserOn(session, entityId);
+        session.noteWrites(kUserTables);
+      },
+      [&](const Json& data, const std::string& id) {
+        UsersCompanion values{.id = id,
+                              .name = requiredText(data, "name"),
+                              .updatedAt = std::optional<DateTime>(now)};
+        if (const std::optional<std::string> password = optionalText(data, "password")) values.password = *password;
+        if (const std::optional<UserRole> role = optionalMember<UserRole>(data, "role")) values.role = *role;
+        if (hasKey(data, "avatarPath")) values.avatarPath = optionalText(data, "avatarPath");
 
-  const std::optional<UserWithModules> stored = UsersDao::selectUserWithModules(session, *id);
-  std::vector<TarvexModules> modules;
-  if (hasKey(data, "modules")) {
-    modules = modulesOf(data.at("modules"));
-  } else if (stored) {
-    modules = stored->modules;
-  }
-  if (stored) {
-    UsersDao::updateUserFromSyncOn(session, std::move(values), std::move(modules));
-  } else {
-    UsersDao::createUserFromSyncOn(session, std::move(values), std::move(modules));
-  }
-  // The areas sent with the user replace its own in the same transaction;
-  // without them the stored ones stay.
-  if (holdsValue(data, kUserAreaIdsKey)) UsersDao::replaceUserAreasOn(session, *id, textList(data, kUserAreaIdsKey));
-  session.noteWrites(kUserTables);
+        const std::optional<UserWithModules> stored = UsersDao::selectUserWithModules(session, id);
+        std::vector<TarvexModules> modules;
+        if (hasKey(data, "modules")) {
+          modules = modulesOf(data.at("modules"));
+        } else if (stored) {
+          modules = stored->modules;
+        }
+        if (stored) {
+          UsersDao::updateUserFromSyncOn(session, std::move(values), std::move(modules));
+        } else {
+          UsersDao::createUserFromSyncOn(session, std::move(values), std::move(modules));
+        }
+        // The areas sent with the user replace its own in the same transaction;
+        // without them the stored ones stay.
+        if (holdsValue(data, kUserAreaIdsKey)) {
+          UsersDao::replaceUserAreasOn(session, id, textList(data, kUserAreaIdsKey));
+        }
+        session.noteWrites(kUserTables);
+      });
 }
 
 void userArea(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
@@ -126,16 +127,15 @@ void userArea(DatabaseSession& session, const Operation& op, const ActorPrincipa
 }
 
 void area(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime now) {
-  if (op.type == OperationType::delete_) {
-    AreasDao::deleteAreaOn(session, op.entityId);
-    session.noteWrites({"areas", "user_areas", "products"});
-    return;
-  }
-  if (!op.data) return;
-  const Json& data = *op.data;
-  const std::optional<std::string> id = optionalText(data, "id");
-  if (!id) return;
-  upsertByIdOn(session, areasTableInfo(), areaValues(data, *id, commandReadingAt(now)), "area");
+  writeByDataId(
+      op,
+      [&](const std::string& entityId) {
+        AreasDao::deleteAreaOn(session, entityId);
+        session.noteWrites({"areas", "user_areas", "products"});
+      },
+      [&](const Json& data, const std::string& id) {
+        upsertByIdOn(session, areasTableInfo(), areaValues(data, id, commandReadingAt(now)), "area");
+      });
 }
 
 void appSetting(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime) {
