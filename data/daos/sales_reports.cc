@@ -413,25 +413,16 @@ Stream<std::vector<SalesWeekdayTotal>> SalesDao::watchSalesByWeekday(std::option
 
 std::vector<DeadStockProduct> SalesDao::deadStockOn(DatabaseSession& session, std::optional<DateTime> startDate,
                                                     std::optional<DateTime> endDate) {
-  // The products sold in the range: each product ever sold is found once
-  // from the lines by product (a skip from one product to the next, not a
-  // pass over every line), then kept if one of its lines is of a sale in the
-  // range. Lines of deleted products carry no product id and exclude nothing.
+  // The products sold in the range, gathered here: as a NOT IN list SQLite
+  // writes every line of the period into a temporary index. Lines of
+  // deleted products carry no product id and exclude nothing.
   std::unordered_set<std::string> sold;
   {
-    SqlConditions inRange;
-    inRange.add("si.product_id = ever.id");
-    const SqlConditions range = createdAtRange(startDate, endDate, "s.");
-    for (std::size_t i = 0; i < range.parts.size(); ++i) inRange.add(range.parts[i], {range.args[i]});
-    sqlite::Statement& soldIds = session.prepare(inRange.statement(
-        "WITH RECURSIVE ever(id) AS (SELECT MIN(product_id) FROM sale_items UNION ALL "
-        "SELECT (SELECT MIN(product_id) FROM sale_items WHERE product_id > ever.id) FROM ever WHERE ever.id IS NOT NULL) "
-        "SELECT ever.id FROM ever WHERE ever.id IS NOT NULL AND EXISTS (SELECT 1 FROM sale_items si "
-        "CROSS JOIN sales s ON s.id = si.sale_id",
-        ")"));
-    const sqlite::ResetOnExit done(soldIds);
-    soldIds.bindAll(inRange.args);
-    while (soldIds.step()) sold.insert(soldIds.columnText(0));
+    SqlConditions range = createdAtRange(startDate, endDate, "s.");
+    range.add("si.product_id IS NOT NULL");
+    sqlite::Statement& lines = rangeLines(session, range, "si.product_id");
+    const sqlite::ResetOnExit done(lines);
+    while (lines.step()) sold.insert(lines.columnText(0));
   }
   // Read off the statement and put in name order here: a catalogue of
   // thousands of products is most of the answer, and both a row object per

@@ -45,14 +45,12 @@ constexpr std::array<IndexSpec, 14> kIndexes{{
 // the checkout slows down with every sale the shop has made. The reports
 // read the sales of a period and their lines from two covering indexes
 // (the sales by time with their ids, the lines by sale with what the
-// reports sum), never from the wide rows themselves; the lines by product
-// give the products ever sold one after the other (dead stock).
-constexpr std::array<IndexSpec, 5> kServingIndexes{{
+// reports sum), never from the wide rows themselves.
+constexpr std::array<IndexSpec, 4> kServingIndexes{{
     {"tarvex_pre_sales_cart_status", "pre_sales", "cart_instance_id, status"},
     {"tarvex_audit_logs_user_created", "audit_logs", "user_id, created_at"},
     {"tarvex_sales_created_id", "sales", "created_at, id"},
     {"tarvex_sale_items_sale_lines", "sale_items", "sale_id, product_id, quantity, returned_quantity, total"},
-    {"tarvex_sale_items_product_sale", "sale_items", "product_id, sale_id"},
 }};
 
 void createIndex(sqlite::Connection& db, const IndexSpec& index) {
@@ -92,6 +90,8 @@ void runBeforeOpen(sqlite::Connection& db, std::optional<int> previousVersion, b
     db.exec("CREATE INDEX IF NOT EXISTS idx_products_category_id ON products (category_id)");
   }
   db.exec("DROP INDEX IF EXISTS idx_cart_items_instance_product");
+  // The lines by product slowed every checkout (a page written per line).
+  db.exec("DROP INDEX IF EXISTS tarvex_sale_items_product_sale");
   createComandaItemsUniqueIndex(db);
   db.exec(
       "CREATE TABLE IF NOT EXISTS protected_mutation_receipts (id TEXT NOT NULL PRIMARY KEY, "
