@@ -5,6 +5,7 @@
 #include <gtkmm/label.h>
 
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/layout/card_list_parts.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/theme/css_class.h"
 
@@ -43,10 +44,7 @@ DetailCell::DetailCell(Options options) : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 
   pack_start(*tile, Gtk::PACK_SHRINK);
 
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  auto* label = Gtk::make_managed<Gtk::Label>(options.label);
-  label->set_name("detail-cell-label");
-  label->get_style_context()->add_class("tarvex-detail-label");
-  label->set_xalign(0);
+  auto* label = cardListLabel(options.label, "tarvex-detail-label", "detail-cell-label");
   label->set_ellipsize(Pango::ELLIPSIZE_END);
   label->set_single_line_mode(true);
   column->pack_start(*label, Gtk::PACK_SHRINK);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/layout/card_list_parts.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/theme/own_colour_css.h"
 
@@ -46,26 +47,15 @@ KpiTile::KpiTile(Options options) : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 12) {
   iconBox->set_valign(Gtk::ALIGN_CENTER);
   pack_start(*iconBox, Gtk::PACK_SHRINK);
   auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  auto* title = Gtk::make_managed<Gtk::Label>(options.title);
-  title->set_name("kpi-tile-title");
-  title->get_style_context()->add_class("kpi-tile-title");
-  title->set_xalign(0);
-  title->set_ellipsize(Pango::ELLIPSIZE_END);
-  auto* value = Gtk::make_managed<Gtk::Label>(options.value);
-  value->set_name("kpi-tile-value");
-  value->get_style_context()->add_class("kpi-tile-value");
-  value->set_xalign(0);
-  value->set_ellipsize(Pango::ELLIPSIZE_END);
-  texts->pack_start(*title, Gtk::PACK_SHRINK);
-  texts->pack_start(*value, Gtk::PACK_SHRINK);
-  if (options.caption) {
-    auto* caption = Gtk::make_managed<Gtk::Label>(*options.caption);
-    caption->set_name("kpi-tile-caption");
-    caption->get_style_context()->add_class("kpi-tile-caption");
-    caption->set_xalign(0);
-    caption->set_ellipsize(Pango::ELLIPSIZE_END);
-    texts->pack_start(*caption, Gtk::PACK_SHRINK);
-  }
+  // Each line is named after its class and cut with an ellipsis.
+  const auto line = [texts](const std::string& text, const char* name) {
+    auto* label = cardListLabel(text, name, name);
+    label->set_ellipsize(Pango::ELLIPSIZE_END);
+    texts->pack_start(*label, Gtk::PACK_SHRINK);
+  };
+  line(options.title, "kpi-tile-title");
+  line(options.value, "kpi-tile-value");
+  if (options.caption) line(*options.caption, "kpi-tile-caption");
   pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
   show_all();
 }
