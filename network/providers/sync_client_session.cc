@@ -50,6 +50,19 @@ bool isTimeout(const std::exception_ptr& error) {
   }
 }
 
+// Closes a connection on the way out of a session: a failure to close is only
+// logged, a cancellation goes on.
+Task<void> closeQuietly(std::shared_ptr<SyncClient> connection, const char* failureText) {
+  try {
+    auto closing = connection->disconnect();
+    co_await std::move(closing);
+  } catch (const OperationCancelled&) {
+    throw;
+  } catch (...) {
+    logBestEffortFailure(failureText);
+  }
+}
+
 // Overwritten before it goes, so that the text does not linger in freed memory.
 void wipe(std::optional<std::string>& secret) {
   if (secret) std::fill(secret->begin(), secret->end(), '\0');
@@ -428,14 +441,8 @@ Task<void> SyncClientNotifier::handleAutoReconnected(std::uint64_t generation) {
 
 Task<void> SyncClientNotifier::closeAfterRefusedSignIn(std::shared_ptr<SyncClient> connection) {
   auto self = shared_from_this();
-  try {
-    auto closing = connection->disconnect();
-    co_await std::move(closing);
-  } catch (const OperationCancelled&) {
-    throw;
-  } catch (...) {
-    logBestEffortFailure("Error disconnecting after the failed re-sign-in");
-  }
+  auto closing = closeQuietly(connection, "Error disconnecting after the failed re-sign-in");
+  co_await std::move(closing);
   if (connection_ != connection) co_return;
   publish(SyncClientSession{
       .connectedServer = state().connectedServer, .state = SyncClientState::error, .signInAgainRequired = true});
@@ -484,14 +491,8 @@ Task<void> SyncClientNotifier::disconnect() {
   reconnectedDuringSnapshot_ = false;
   std::shared_ptr<SyncClient> connection = connection_;
   if (connection) {
-    try {
-      auto closing = connection->disconnect();
-      co_await std::move(closing);
-    } catch (const OperationCancelled&) {
-      throw;
-    } catch (...) {
-      logBestEffortFailure("Error disconnecting");
-    }
+    auto closing = closeQuietly(connection, "Error disconnecting");
+    co_await std::move(closing);
   }
   if (connection_ == connection) {
     connection_.reset();

@@ -92,22 +92,21 @@ Task<void> SyncSettingsNotifier::audit(std::string details) {
   co_await std::move(logging);
 }
 
-Task<void> SyncSettingsNotifier::setClientName(std::string name) {
+Task<void> SyncSettingsNotifier::storeText(const char* key, std::string value) {
   auto self = shared_from_this();
   auto obtaining = obtainStore();
   std::shared_ptr<PreferencesStore> store = co_await std::move(obtaining);
-  auto write = store->setString(SyncPreferenceKeys::clientName, std::move(name));
+  auto write = store->setString(key, std::move(value));
   co_await std::move(write);
   refresh();
 }
 
+Task<void> SyncSettingsNotifier::setClientName(std::string name) {
+  return storeText(SyncPreferenceKeys::clientName, std::move(name));
+}
+
 Task<void> SyncSettingsNotifier::setLocalServerName(std::string name) {
-  auto self = shared_from_this();
-  auto obtaining = obtainStore();
-  std::shared_ptr<PreferencesStore> store = co_await std::move(obtaining);
-  auto write = store->setString(SyncPreferenceKeys::localServerName, std::move(name));
-  co_await std::move(write);
-  refresh();
+  return storeText(SyncPreferenceKeys::localServerName, std::move(name));
 }
 
 Task<void> SyncSettingsNotifier::writeMode(SyncMode mode) {

@@ -101,6 +101,8 @@ class SyncSettingsNotifier : public Notifier<AsyncValue<SyncSettings>>,
  private:
   Task<void> load();
   Task<std::shared_ptr<PreferencesStore>> obtainStore();
+  /// One text setting written, then the state read again.
+  Task<void> storeText(const char* key, std::string value);
   Task<void> writeMode(SyncMode mode);
   Task<void> audit(std::string details);
   void refresh();

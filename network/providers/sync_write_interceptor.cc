@@ -225,6 +225,11 @@ Task<void> SyncWriteInterceptor::handOver(AuditAction action, Operation operatio
   co_await std::move(routing);
 }
 
+Task<void> SyncWriteInterceptor::handOverDelete(std::string entityType, std::string id) {
+  return handOver(AuditAction::delete_, Operation::make(OperationType::delete_, std::move(entityType), std::move(id)),
+                  AuditNote{});
+}
+
 Command SyncWriteInterceptor::operationToCommand(const Operation& operation,
                                                  const std::optional<std::string>& auditReason) {
   Command command;

@@ -174,13 +174,19 @@ class SyncWriteInterceptor : public SyncInterceptor {
   Task<void> logAndBroadcast(Operation operation);
   /// The pattern of a hand-over with one operation: the audit entry, then the operation.
   Task<void> handOver(AuditAction action, Operation operation, AuditNote note);
+  /// A plain delete's hand-over: its audit entry names no details.
+  Task<void> handOverDelete(std::string entityType, std::string id);
   /// The stock change of one product or ingredient, as a derived-effect update.
   static Operation stockDeltaOperation(StockEntityType type, const std::string& id, double delta);
   /// The stock deltas of a product's recipe ingredients, each `factor` × its recipe quantity (zeros skipped).
   Task<void> routeRecipeDeltas(std::string productId, double factor);
+  /// The ledger movement a waste record writes under its own id, when it wrote one.
+  Task<void> routeLedgerMovement(std::optional<StockMovement> movement);
   /// The stock delta a purchase line brings in: of its ingredient, else of its product.
   /// @throw std::invalid_argument for a line that names neither.
   static Operation purchaseItemStockDelta(const PurchaseItem& item, double quantity);
+  /// Each new purchase line, then the stock it brings in.
+  Task<void> routePurchaseLines(std::vector<PurchaseItem> items);
   std::shared_ptr<AppDatabase> database() const;
   /// A cart line's audit entry, which its operation does not wait for.
   Task<void> logAuditBeside(std::string lineId, std::string details);

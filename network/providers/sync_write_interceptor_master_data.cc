@@ -77,11 +77,7 @@ Task<void> SyncWriteInterceptor::syncProductCategory(ProductCategory category, b
   co_await std::move(handing);
 }
 
-Task<void> SyncWriteInterceptor::syncProductCategoryDelete(std::string id) {
-  auto handing =
-      handOver(AuditAction::delete_, Operation::make(OperationType::delete_, "productCategory", id), AuditNote{});
-  co_await std::move(handing);
-}
+Task<void> SyncWriteInterceptor::syncProductCategoryDelete(std::string id) { return handOverDelete("productCategory", std::move(id)); }
 
 // ---- Suppliers -----------------------------------------------------------------
 
@@ -93,10 +89,7 @@ Task<void> SyncWriteInterceptor::syncSupplier(Supplier supplier, bool isUpdate) 
   co_await std::move(handing);
 }
 
-Task<void> SyncWriteInterceptor::syncSupplierDelete(std::string id) {
-  auto handing = handOver(AuditAction::delete_, Operation::make(OperationType::delete_, "supplier", id), AuditNote{});
-  co_await std::move(handing);
-}
+Task<void> SyncWriteInterceptor::syncSupplierDelete(std::string id) { return handOverDelete("supplier", std::move(id)); }
 
 // ---- Users ---------------------------------------------------------------------
 
@@ -130,10 +123,7 @@ Task<void> SyncWriteInterceptor::syncCurrency(Currency currency, bool isUpdate) 
   co_await std::move(handing);
 }
 
-Task<void> SyncWriteInterceptor::syncCurrencyDelete(std::string id) {
-  auto handing = handOver(AuditAction::delete_, Operation::make(OperationType::delete_, "currency", id), AuditNote{});
-  co_await std::move(handing);
-}
+Task<void> SyncWriteInterceptor::syncCurrencyDelete(std::string id) { return handOverDelete("currency", std::move(id)); }
 
 Task<void> SyncWriteInterceptor::syncTax(Tax tax, bool isUpdate) {
   Json data{{"id", tax.id},
@@ -150,10 +140,7 @@ Task<void> SyncWriteInterceptor::syncTax(Tax tax, bool isUpdate) {
   co_await std::move(handing);
 }
 
-Task<void> SyncWriteInterceptor::syncTaxDelete(std::string id) {
-  auto handing = handOver(AuditAction::delete_, Operation::make(OperationType::delete_, "tax", id), AuditNote{});
-  co_await std::move(handing);
-}
+Task<void> SyncWriteInterceptor::syncTaxDelete(std::string id) { return handOverDelete("tax", std::move(id)); }
 
 Task<void> SyncWriteInterceptor::syncCustomer(Customer customer, bool isUpdate) {
   auto handing = handOver(upsertAction(isUpdate),
@@ -163,10 +150,7 @@ Task<void> SyncWriteInterceptor::syncCustomer(Customer customer, bool isUpdate) 
   co_await std::move(handing);
 }
 
-Task<void> SyncWriteInterceptor::syncCustomerDelete(std::string id) {
-  auto handing = handOver(AuditAction::delete_, Operation::make(OperationType::delete_, "customer", id), AuditNote{});
-  co_await std::move(handing);
-}
+Task<void> SyncWriteInterceptor::syncCustomerDelete(std::string id) { return handOverDelete("customer", std::move(id)); }
 
 // ---- Expenses --------------------------------------------------------------------
 
@@ -190,11 +174,7 @@ Task<void> SyncWriteInterceptor::syncExpenseCategory(ExpenseCategory category, b
   co_await std::move(handing);
 }
 
-Task<void> SyncWriteInterceptor::syncExpenseCategoryDelete(std::string id) {
-  auto handing =
-      handOver(AuditAction::delete_, Operation::make(OperationType::delete_, "expenseCategory", id), AuditNote{});
-  co_await std::move(handing);
-}
+Task<void> SyncWriteInterceptor::syncExpenseCategoryDelete(std::string id) { return handOverDelete("expenseCategory", std::move(id)); }
 
 Task<void> SyncWriteInterceptor::syncFixedExpense(FixedExpense fixedExpense, bool isUpdate) {
   auto handing = handOver(upsertAction(isUpdate),

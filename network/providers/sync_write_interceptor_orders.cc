@@ -172,12 +172,7 @@ Operation SyncWriteInterceptor::purchaseItemStockDelta(const PurchaseItem& item,
   throw std::invalid_argument("Purchase line " + item.id + " names neither an ingredient nor a product");
 }
 
-Task<void> SyncWriteInterceptor::syncPurchase(std::vector<PurchaseItem> items, Purchase purchase) {
-  auto handing = handOver(AuditAction::purchase,
-                          Operation::make(OperationType::create, "purchase", purchase.id, purchase.toWire()),
-                          AuditNote{.details = "Total: " + formatFixed(purchase.total, 2) +
-                                               " - Items: " + std::to_string(items.size())});
-  co_await std::move(handing);
+Task<void> SyncWriteInterceptor::routePurchaseLines(std::vector<PurchaseItem> items) {
   for (const PurchaseItem& item : items) {
     auto line = route(Operation::make(OperationType::create, "purchaseItem", item.id, item.toWire()),
                       std::nullopt);
@@ -185,6 +180,16 @@ Task<void> SyncWriteInterceptor::syncPurchase(std::vector<PurchaseItem> items, P
     auto stock = route(purchaseItemStockDelta(item, item.quantity), std::nullopt);
     co_await std::move(stock);
   }
+}
+
+Task<void> SyncWriteInterceptor::syncPurchase(std::vector<PurchaseItem> items, Purchase purchase) {
+  auto handing = handOver(AuditAction::purchase,
+                          Operation::make(OperationType::create, "purchase", purchase.id, purchase.toWire()),
+                          AuditNote{.details = "Total: " + formatFixed(purchase.total, 2) +
+                                               " - Items: " + std::to_string(items.size())});
+  co_await std::move(handing);
+  auto lines = routePurchaseLines(std::move(items));
+  co_await std::move(lines);
 }
 
 Task<void> SyncWriteInterceptor::syncPurchaseUpdate(std::vector<PurchaseItem> newItems,
@@ -202,13 +207,8 @@ Task<void> SyncWriteInterceptor::syncPurchaseUpdate(std::vector<PurchaseItem> ne
     auto removing = route(Operation::make(OperationType::delete_, "purchaseItem", old.id), reason);
     co_await std::move(removing);
   }
-  for (const PurchaseItem& item : newItems) {
-    auto line = route(Operation::make(OperationType::create, "purchaseItem", item.id, item.toWire()),
-                      std::nullopt);
-    co_await std::move(line);
-    auto stock = route(purchaseItemStockDelta(item, item.quantity), std::nullopt);
-    co_await std::move(stock);
-  }
+  auto lines = routePurchaseLines(std::move(newItems));
+  co_await std::move(lines);
 }
 
 Task<void> SyncWriteInterceptor::syncPurchaseDelete(std::string id, std::optional<std::string> reason) {
@@ -218,6 +218,13 @@ Task<void> SyncWriteInterceptor::syncPurchaseDelete(std::string id, std::optiona
 }
 
 // ---- Waste ---------------------------------------------------------------------------
+
+Task<void> SyncWriteInterceptor::routeLedgerMovement(std::optional<StockMovement> movement) {
+  if (!movement) co_return;
+  auto ledger = route(Operation::make(OperationType::create, "stockMovement", movement->id, movement->toWire()),
+                      std::nullopt);
+  co_await std::move(ledger);
+}
 
 Task<void> SyncWriteInterceptor::syncMerma(Merma record, std::optional<StockMovement> movement) {
   Json data{{"id", record.id},
@@ -236,12 +243,8 @@ Task<void> SyncWriteInterceptor::syncMerma(Merma record, std::optional<StockMove
   co_await std::move(stock);
   // The record's own ledger movement, found by the id it shares with the
   // record (never by its reason text, which is in the device's language).
-  if (movement) {
-    auto ledger = route(Operation::make(OperationType::create, "stockMovement", movement->id,
-                                        movement->toWire()),
-                        std::nullopt);
-    co_await std::move(ledger);
-  }
+  auto ledger = routeLedgerMovement(std::move(movement));
+  co_await std::move(ledger);
 }
 
 Task<void> SyncWriteInterceptor::syncMermaUpdate(Merma oldRecord, std::optional<std::string> reason, Merma newRecord,
@@ -260,12 +263,8 @@ Task<void> SyncWriteInterceptor::syncMermaUpdate(Merma oldRecord, std::optional<
   co_await std::move(giveBack);
   auto takeOut = route(stockDeltaOperation(newRecord.entityType, newRecord.entityId, -newRecord.quantity), std::nullopt);
   co_await std::move(takeOut);
-  if (movement) {
-    auto ledger = route(Operation::make(OperationType::create, "stockMovement", movement->id,
-                                        movement->toWire()),
-                        std::nullopt);
-    co_await std::move(ledger);
-  }
+  auto ledger = routeLedgerMovement(std::move(movement));
+  co_await std::move(ledger);
 }
 
 Task<void> SyncWriteInterceptor::syncMermaDelete(Merma record, std::string reason) {

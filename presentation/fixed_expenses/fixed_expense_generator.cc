@@ -7,6 +7,7 @@
 
 #include "core/async/cancellation.h"
 #include "core/async/clock.h"
+#include "core/l10n/app_exception.h"
 #include "core/platform/desktop_notifications.h"
 #include "core/providers/provider_container.h"
 #include "core/utils/app_logger.h"
@@ -20,16 +21,6 @@ namespace tarvex {
 namespace {
 
 constexpr std::string_view kGeneratorTag = "fixed_expenses";
-
-std::string generatorErrorText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
 
 }  // namespace
 
@@ -119,7 +110,7 @@ Task<int> FixedExpenseGenerator::bookDue() {
   } catch (...) {
     // A failure ends the run where it happened: the bookings before it stay,
     // unannounced, and the next run goes on from the last date they stored.
-    AppLogger::error("FixedExpenseGenerator error: " + generatorErrorText(std::current_exception()) + "\n" +
+    AppLogger::error("FixedExpenseGenerator error: " + errorText(std::current_exception()) + "\n" +
                          captureStackTrace(),
                      kGeneratorTag);
     co_return 0;
@@ -170,7 +161,7 @@ Task<void> FixedExpenseGenerator::notify(std::vector<std::string> lines) {
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {
-    AppLogger::warning("Could not show notification: " + generatorErrorText(std::current_exception()), kGeneratorTag);
+    AppLogger::warning("Could not show notification: " + errorText(std::current_exception()), kGeneratorTag);
   }
 }
 
