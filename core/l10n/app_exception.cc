@@ -132,27 +132,14 @@ std::size_t AppException::hash() const {
   return h;
 }
 
-AppException toAppException(std::exception_ptr error, AppExceptionWrap style, const AppExceptionWrapOptions& options) {
-  if (style != AppExceptionWrap::wrapAll) {
-    try {
-      if (error) std::rethrow_exception(error);
-    } catch (const AppException& e) {
-      return e;
-    } catch (const Refusal& refusal) {
-      return AppException::fromRefusal(refusal);
-    } catch (...) {
-    }
-  }
-  switch (style) {
-    case AppExceptionWrap::passAndPublish:
-      if (options.publish) options.publish(error);
-      return AppException::unknown(error);
-    case AppExceptionWrap::passAndLog:
-      AppLogger::error(std::string(options.operation) + " failed: " + errorText(error));
-      return AppException::unknown();
-    case AppExceptionWrap::pass:
-    case AppExceptionWrap::wrapAll:
-      break;
+AppException toAppException(std::exception_ptr error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const AppException& e) {
+    return e;
+  } catch (const Refusal& refusal) {
+    return AppException::fromRefusal(refusal);
+  } catch (...) {
   }
   return AppException::unknown(error);
 }

@@ -7,7 +7,7 @@
 // user's language.
 //
 //   try { ... } catch (...) {
-//     throw toAppException(std::current_exception(), AppExceptionWrap::pass);
+//     throw toAppException(std::current_exception());
 //   }
 //   ...
 //   } catch (const AppException& e) { label.set_text(e.message()); }
@@ -97,26 +97,10 @@ class AppException : public std::exception {
 /// AppException), "Unknown error" for anything else, "null" for none.
 std::string errorText(std::exception_ptr error);
 
-/// How a mutation provider or a state holder turns a failure into an
-/// AppException. In the first three a Refusal, being a rule the user can act
-/// on, passes as AppException::fromRefusal, neither published nor logged.
-enum class AppExceptionWrap {
-  passAndPublish,  // an AppException as it is; any other error is published, then unknown(it)
-  passAndLog,      // an AppException as it is; any other error is logged, then unknown()
-  pass,            // an AppException as it is; any other error becomes unknown(it)
-  wrapAll,         // whatever it is, unknown(it)
-};
-
-struct AppExceptionWrapOptions {
-  /// passAndLog: the operation's name, logged as "<name> failed: <error>".
-  std::string_view operation = {};
-  /// passAndPublish: reports the error to the app-wide notifications.
-  std::function<void(std::exception_ptr)> publish = {};
-};
-
-/// The AppException that replaces `error` under the given style.
-AppException toAppException(std::exception_ptr error, AppExceptionWrap style,
-                            const AppExceptionWrapOptions& options = {});
+/// The AppException a screen shows for `error`: an AppException as it is, a
+/// Refusal (a rule the user can act on) as AppException::fromRefusal, any
+/// other error unknown(it).
+AppException toAppException(std::exception_ptr error);
 
 }  // namespace tarvex
 

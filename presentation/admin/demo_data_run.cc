@@ -74,7 +74,7 @@ Task<std::optional<std::string>> DemoDataRun::run(std::string adminPassword) {
     setState(DemoDataRunState{});
     co_return password;
   }
-  AppException error = toAppException(failure, AppExceptionWrap::pass);
+  AppException error = toAppException(failure);
   setState(DemoDataRunState{.running = false, .error = error});
   throw error;
 }

@@ -69,7 +69,7 @@ Task<void> FactoryReset::run(std::string adminPassword) {
     setState(FactoryResetState{});
     co_return;
   }
-  AppException error = toAppException(failure, AppExceptionWrap::pass);
+  AppException error = toAppException(failure);
   setState(FactoryResetState{.phase = FactoryResetState::Phase::failed, .error = error});
   throw error;
 }

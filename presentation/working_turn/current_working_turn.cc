@@ -73,7 +73,7 @@ Task<void> CurrentWorkingTurn::loadOnce() {
 }
 
 void CurrentWorkingTurn::publishAndRaise(std::exception_ptr error) {
-  const AppException shown = toAppException(error, AppExceptionWrap::pass);
+  const AppException shown = toAppException(error);
   container_.read(notificationProvider.notifier())->notifyCaught(std::make_exception_ptr(shown), std::nullopt);
   throw shown;
 }

@@ -35,27 +35,13 @@ TEST(AppExceptionTest, TechnicalDetailAndEquality) {
   EXPECT_EQ(AppException::custom("").message(), "");
 }
 
-TEST(AppExceptionTest, WrapStyles) {
+TEST(AppExceptionTest, AnAppExceptionPassesAndAnyOtherErrorBecomesUnknown) {
   auto unauthorized = std::make_exception_ptr(AppException::unauthorized());
   auto other = std::make_exception_ptr(std::runtime_error("boom"));
-  int published = 0;
-  AppExceptionWrapOptions publish{.publish = [&](std::exception_ptr) { ++published; }};
-
-  EXPECT_EQ(toAppException(unauthorized, AppExceptionWrap::passAndPublish, publish), AppException::unauthorized());
-  EXPECT_EQ(published, 0);
-  AppException wrapped = toAppException(other, AppExceptionWrap::passAndPublish, publish);
-  EXPECT_EQ(published, 1);
+  EXPECT_EQ(toAppException(unauthorized), AppException::unauthorized());
+  AppException wrapped = toAppException(other);
   EXPECT_EQ(wrapped.kind(), AppExceptionKind::unknown);
   EXPECT_EQ(wrapped.technicalDetail(), "boom");
-
-  EXPECT_EQ(toAppException(other, AppExceptionWrap::passAndLog, {.operation = "createUser"}), AppException::unknown());
-  EXPECT_EQ(toAppException(other, AppExceptionWrap::pass).technicalDetail(), "boom");
-
-  setDefaultLocaleName("es");
-  AppException all = toAppException(unauthorized, AppExceptionWrap::wrapAll);
-  EXPECT_EQ(all.kind(), AppExceptionKind::unknown);
-  EXPECT_EQ(all.message(), "Ocurrió un error inesperado");
-  EXPECT_EQ(all.technicalDetail(), "No autorizado");
 }
 
 TEST(AppExceptionTest, RefusalsBecomeTheCasesTheUserIsShown) {
@@ -65,14 +51,8 @@ TEST(AppExceptionTest, RefusalsBecomeTheCasesTheUserIsShown) {
   AppException inUse = AppException::fromRefusal(Refusal(RefusalKind::ingredientInRecipe));
   EXPECT_EQ(inUse.kind(), AppExceptionKind::entityInUse);
   EXPECT_EQ(inUse.message(), Refusal(RefusalKind::ingredientInRecipe).what());
-  int published = 0;
-  AppException rule = toAppException(std::make_exception_ptr(Refusal(RefusalKind::turnAlreadyOpen)),
-                                     AppExceptionWrap::passAndPublish, {.publish = [&](std::exception_ptr) { ++published; }});
-  EXPECT_EQ(rule, AppException::custom(Refusal(RefusalKind::turnAlreadyOpen).what()));
-  EXPECT_EQ(published, 0);
-  EXPECT_EQ(toAppException(std::make_exception_ptr(Refusal(RefusalKind::turnAlreadyOpen)), AppExceptionWrap::wrapAll)
-                .kind(),
-            AppExceptionKind::unknown);
+  EXPECT_EQ(toAppException(std::make_exception_ptr(Refusal(RefusalKind::turnAlreadyOpen))),
+            AppException::custom(Refusal(RefusalKind::turnAlreadyOpen).what()));
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST(FriendlyErrorMessage, RefusalsAreWordedInTheReadersLanguageWhenShownNotWhen
   const Refusal turnOpen(RefusalKind::turnAlreadyOpen);
   const Refusal missingTurn(RefusalKind::turnNotFound, {std::string("t9")});
   const AppException converted =
-      toAppException(std::make_exception_ptr(turnOpen), AppExceptionWrap::pass);
+      toAppException(std::make_exception_ptr(turnOpen));
   const AppException inUse = AppException::fromRefusal(Refusal(RefusalKind::areaInUse));
   struct Case {
     const char* what;
