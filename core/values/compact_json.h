@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// JSON text without blanks, byte for byte as
+// dump(-1, ' ', false, error_handler_t::replace) writes it, made faster for
+// the texts the server writes for every changed row: plain texts (valid UTF-8
+// without a quote, a backslash or a control character) are copied as they
+// are and nothing passes through the library's output adapter.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace tarvex {
+
+/// Appends `value` as compact JSON text.
+void appendCompactJson(std::string& out, const nlohmann::ordered_json& value);
+
+/// `value` as compact JSON text.
+std::string compactJson(const nlohmann::ordered_json& value);
+
+}  // namespace tarvex
