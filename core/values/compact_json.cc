@@ -88,7 +88,7 @@ void appendCompactJson(std::string& out, const Json& value) {
     case Json::value_t::object: {
       out += '{';
       bool first = true;
-      for (const auto& [key, member] : value.items()) {
+      for (const auto& [key, member] : value.get_ref<const Json::object_t&>()) {
         if (!first) out += ',';
         first = false;
         appendText(out, key);
@@ -101,7 +101,7 @@ void appendCompactJson(std::string& out, const Json& value) {
     case Json::value_t::array: {
       out += '[';
       bool first = true;
-      for (const Json& element : value) {
+      for (const Json& element : value.get_ref<const Json::array_t&>()) {
         if (!first) out += ',';
         first = false;
         appendCompactJson(out, element);
@@ -121,6 +121,7 @@ void appendCompactJson(std::string& out, const Json& value) {
 
 std::string compactJson(const Json& value) {
   std::string out;
+  out.reserve(256);
   appendCompactJson(out, value);
   return out;
 }
