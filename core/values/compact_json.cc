@@ -7,13 +7,10 @@
 #include <string_view>
 
 namespace tarvex {
-namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Well-formed UTF-8 (no overlong forms, no surrogates, nothing above
-// U+10FFFF) without a byte the writer escapes: such a text is written as it is.
-bool isPlainText(std::string_view text) {
+bool isPlainJsonText(std::string_view text) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
   for (std::size_t i = 0; i < size;) {
@@ -49,6 +46,8 @@ bool isPlainText(std::string_view text) {
   return true;
 }
 
+namespace {
+
 // Whatever the fast paths leave (texts to escape or to mend, binary values)
 // goes through the library's own writer.
 void appendByLibrary(std::string& out, const Json& value) {
@@ -58,7 +57,7 @@ void appendByLibrary(std::string& out, const Json& value) {
 }
 
 void appendText(std::string& out, const std::string& text) {
-  if (!isPlainText(text)) return appendByLibrary(out, Json(text));
+  if (!isPlainJsonText(text)) return appendByLibrary(out, Json(text));
   out += '"';
   out += text;
   out += '"';

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/values/compact_json.h"
+#include "core/values/json_parse.h"
 #include "network/sync/wire_reading.h"
 
 namespace tarvex {
@@ -364,7 +365,7 @@ SyncMessageV2 SyncMessageV2::decode(std::string_view text) {
   }
   Json json;
   try {
-    json = Json::parse(text);
+    json = parseJson(text);
   } catch (const Json::parse_error& failure) {
     throw std::invalid_argument(std::string("The message is not valid JSON: ") + failure.what());
   }
