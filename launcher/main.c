@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <fontconfig/fontconfig.h>
 #include <string.h>
 
 #include "launcher/my_application.h"
@@ -24,12 +25,25 @@ static void use_malloc_for_glib_slices(int argc, char** argv, char** envp) {
 __attribute__((section(".preinit_array"), used)) static void (*const preinit_slices)(int, char**, char**) =
     use_malloc_for_glib_slices;
 
+// Fontconfig reads its configuration and the system's font caches when the
+// first text is measured, some 5 ms of the first screen. Nothing of GTK's
+// start needs fonts, so a thread reads them meanwhile; fontconfig is safe
+// from any thread, and a use that comes first only does the reading itself.
+static gpointer load_font_configuration(gpointer data) {
+  (void)data;
+  FcInit();
+  return NULL;
+}
+
 int main(int argc, char** argv) {
+  GThread* fonts = g_thread_new("fonts", load_font_configuration, NULL);
   // Everything is drawn with cairo: without this GDK opens OpenGL to pick a
   // visual, and on a machine without a GPU driver that maps Mesa's software
   // renderer (some 45 MB) into the process for nothing. A value the user
   // set is kept.
   g_setenv("GDK_GL", "disable", FALSE);
   g_autoptr(MyApplication) app = my_application_new();
-  return g_application_run(G_APPLICATION(app), argc, argv);
+  const int status = g_application_run(G_APPLICATION(app), argc, argv);
+  g_thread_join(fonts);
+  return status;
 }
