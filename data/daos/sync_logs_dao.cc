@@ -3,6 +3,8 @@
 
 #include "data/daos/steps/change_log_restart.h"
 
+#include <array>
+#include <bit>
 #include <utility>
 
 #include "data/daos/dao_rows.h"
@@ -29,24 +31,54 @@ std::int64_t SyncLogsDao::appendOn(DatabaseSession& session, const std::string& 
   return sequence;
 }
 
+namespace {
+
+// The most entries one INSERT of appendAllOn writes. The counts it runs are
+// powers of two up to this, so a handful of statements stay in the cache.
+constexpr std::size_t kEntriesPerInsert = 32;
+
+// The INSERT of `count` entries; created_at and id take their defaults.
+const std::string& appendSql(std::size_t count) {
+  static const std::array<std::string, 6> texts = [] {
+    std::array<std::string, 6> made;
+    for (std::size_t power = 0; power < made.size(); ++power) {
+      std::string& text = made[power];
+      text = "INSERT INTO \"sync_logs\" (\"command_type\", \"op_type\", \"entity_type\", \"entity_id\", "
+             "\"payload\", \"user_id\", \"connection_id\") VALUES ";
+      for (std::size_t i = 0; i < (std::size_t{1} << power); ++i) text += i == 0 ? "(?, ?, ?, ?, ?, NULL, ?)" : ", (?, ?, ?, ?, ?, NULL, ?)";
+    }
+    return made;
+  }();
+  return texts[static_cast<std::size_t>(std::countr_zero(count))];
+}
+
+}  // namespace
+
 std::int64_t SyncLogsDao::appendAllOn(DatabaseSession& session, const std::string& commandType,
                                       std::span<const JobEntry> entries,
                                       const std::optional<std::string>& connectionId) {
   if (entries.empty()) return 0;
-  std::vector<ColumnValues> rows;
-  rows.reserve(entries.size());
-  for (const JobEntry& entry : entries) {
-    const SyncLogsCompanion values{.commandType = commandType,
-                                   .opType = entry.opType,
-                                   .entityType = entry.entityType,
-                                   .entityId = entry.entityId,
-                                   .payload = entry.payload,
-                                   .userId = std::optional<std::string>(),
-                                   .connectionId = connectionId};
-    rows.push_back(values.toColumns());
-    checkIntegrity(syncLogsTableInfo(), rows.back(), /*inserting=*/true, [&values] { return values.toString(); });
+  // Every column the entries give is text the server made, bound as it is:
+  // no value set per entry is built (and copied) only to be bound.
+  std::int64_t last = 0;
+  for (std::size_t done = 0; done < entries.size();) {
+    std::size_t count = kEntriesPerInsert;
+    while (count > entries.size() - done) count /= 2;
+    sqlite::Statement& statement = session.prepare(appendSql(count));
+    const sqlite::ResetOnExit reset(statement);
+    int index = 1;
+    for (const JobEntry& entry : entries.subspan(done, count)) {
+      statement.bind(index++, commandType);
+      statement.bind(index++, entry.opType);
+      statement.bind(index++, entry.entityType);
+      statement.bind(index++, entry.entityId);
+      statement.bind(index++, entry.payload);
+      statement.bind(index++, connectionId);
+    }
+    statement.run();
+    last = session.connection().lastInsertRowid();
+    done += count;
   }
-  const std::int64_t last = insertRows(session, syncLogsTableInfo(), rows);
   session.noteWrites({"sync_logs"});
   return last - static_cast<std::int64_t>(entries.size()) + 1;
 }

@@ -7,6 +7,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "core/values/compact_json.h"
+#include "core/values/json_parse.h"
 #include "network/sync/wire_reading.h"
 
 namespace tarvex {
@@ -54,14 +56,6 @@ bool nestsTooDeep(std::string_view text) {
   return false;
 }
 
-// Appends `value` as compact JSON text, as dump() with replacement of text
-// that is not valid UTF-8 writes it, without a string of its own.
-void appendJson(std::string& out, const Json& value) {
-  nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
-                                            Json::error_handler_t::replace);
-  writer.dump(value, /*pretty_print=*/false, /*ensure_ascii=*/false, /*indent_step=*/0);
-}
-
 // Text that needs no escaping (printable ASCII without a quote or a
 // backslash: ids, names of kinds, timestamps) is copied as it is.
 void appendText(std::string& out, std::string_view text) {
@@ -69,7 +63,7 @@ void appendText(std::string& out, std::string_view text) {
     const auto byte = static_cast<unsigned char>(c);
     return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
   });
-  if (!plain) return appendJson(out, Json(text));
+  if (!plain) return appendCompactJson(out, Json(text));
   out += '"';
   out += text;
   out += '"';
@@ -108,10 +102,10 @@ std::string encodeAround(const SyncMessageV2& message, WritePayload writePayload
   out += ",\"errorMessage\":";
   appendOrNull(out, message.errorMessage);
   out += ",\"command\":";
-  if (message.command) appendJson(out, message.command->toJson());
+  if (message.command) appendCompactJson(out, message.command->toJson());
   else out += "null";
   out += ",\"commandResult\":";
-  if (message.commandResult) appendJson(out, message.commandResult->toJson());
+  if (message.commandResult) appendCompactJson(out, message.commandResult->toJson());
   else out += "null";
   out += ",\"seq\":";
   appendOrNull(out, message.seq);
@@ -320,7 +314,7 @@ std::string SyncMessageV2::encode() const {
   // Text that is not valid UTF-8 (a damaged row) is sent with U+FFFD in its
   // place rather than making the whole frame unsendable.
   return encodeAround(*this, [this](std::string& out) {
-    if (payload) appendJson(out, *payload);
+    if (payload) appendCompactJson(out, *payload);
     else out += "null";
   });
 }
@@ -371,7 +365,7 @@ SyncMessageV2 SyncMessageV2::decode(std::string_view text) {
   }
   Json json;
   try {
-    json = Json::parse(text);
+    json = parseJson(text);
   } catch (const Json::parse_error& failure) {
     throw std::invalid_argument(std::string("The message is not valid JSON: ") + failure.what());
   }

@@ -12,6 +12,7 @@
 #include "core/l10n/refusal.h"
 #include "core/security/sha256.h"
 #include "core/utils/app_logger.h"
+#include "core/values/compact_json.h"
 #include "data/daos/sync_logs_dao.h"
 #include "data/database/app_database.h"
 #include "data/enums/entity_type.h"
@@ -55,8 +56,6 @@ std::string memoKey(const std::optional<ActorPrincipal>& actor, const std::strin
   // A user id never holds a line break; the key stays unambiguous.
   return (actor ? actor->userId : std::string()) + "\n" + commandId;
 }
-
-std::string compactJson(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 bool isUserEntity(std::string_view entityType) { return entityTypeFromNameOrNull(entityType) == EntityType::user; }
 

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// JSON text without blanks, byte for byte as
+// dump(-1, ' ', false, error_handler_t::replace) writes it, made faster for
+// the texts the server writes for every changed row: plain texts (valid UTF-8
+// without a quote, a backslash or a control character) are copied as they
+// are and nothing passes through the library's output adapter.
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace tarvex {
+
+/// Appends `value` as compact JSON text.
+void appendCompactJson(std::string& out, const nlohmann::ordered_json& value);
+
+/// `value` as compact JSON text.
+std::string compactJson(const nlohmann::ordered_json& value);
+
+/// True for a text the writer copies as it is: well-formed UTF-8 (no overlong
+/// form, no surrogate, nothing above U+10FFFF) without a quote, a backslash
+/// or a control character.
+bool isPlainJsonText(std::string_view text);
+
+}  // namespace tarvex

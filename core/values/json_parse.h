@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// JSON text read into the same tree, value kinds and all, that
+// nlohmann::ordered_json::parse makes, made faster for the messages a
+// session reads (a checkout's lines, numbers and plain texts): a text with
+// nothing unusual (no escape, no duplicate key, no number out of range, no
+// byte-order mark) is read in one pass; anything else, errors included, is
+// left to the library, so what it answers or throws is the library's.
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace tarvex {
+
+/// @throw nlohmann::ordered_json::exception (a parse or range error) as the library's parse does.
+nlohmann::ordered_json parseJson(std::string_view text);
+
+}  // namespace tarvex
