@@ -1,35 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "data/daos/sync_logs_dao.h"
 
-#include "data/daos/steps/change_log_restart.h"
-
 #include <array>
 #include <bit>
 #include <utility>
 
 #include "data/daos/dao_rows.h"
+#include "data/daos/steps/change_log_restart.h"
 #include "data/session/database_session.h"
-#include "data/tables/table_writes.h"
 
 namespace tarvex {
-
-std::int64_t SyncLogsDao::appendOn(DatabaseSession& session, const std::string& commandType,
-                                   const std::optional<std::string>& entityId, const std::string& entityType,
-                                   const std::string& opType, const std::string& payload,
-                                   const std::optional<std::string>& connectionId) {
-  const SyncLogsCompanion values{.commandType = commandType,
-                                 .opType = opType,
-                                 .entityType = entityType,
-                                 .entityId = entityId,
-                                 .payload = payload,
-                                 .userId = std::optional<std::string>(),
-                                 .connectionId = connectionId};
-  const ColumnValues columns = values.toColumns();
-  checkIntegrity(syncLogsTableInfo(), columns, /*inserting=*/true, [&values] { return values.toString(); });
-  const std::int64_t sequence = insertRow(session, syncLogsTableInfo(), columns);
-  session.noteWrites({"sync_logs"});
-  return sequence;
-}
 
 namespace {
 
@@ -45,7 +25,9 @@ const std::string& appendSql(std::size_t count) {
       std::string& text = made[power];
       text = "INSERT INTO \"sync_logs\" (\"command_type\", \"op_type\", \"entity_type\", \"entity_id\", "
              "\"payload\", \"user_id\", \"connection_id\") VALUES ";
-      for (std::size_t i = 0; i < (std::size_t{1} << power); ++i) text += i == 0 ? "(?, ?, ?, ?, ?, NULL, ?)" : ", (?, ?, ?, ?, ?, NULL, ?)";
+      for (std::size_t i = 0; i < (std::size_t{1} << power); ++i) {
+        text += i == 0 ? "(?, ?, ?, ?, ?, NULL, ?)" : ", (?, ?, ?, ?, ?, NULL, ?)";
+      }
     }
     return made;
   }();
@@ -53,6 +35,14 @@ const std::string& appendSql(std::size_t count) {
 }
 
 }  // namespace
+
+std::int64_t SyncLogsDao::appendOn(DatabaseSession& session, const std::string& commandType,
+                                   const std::optional<std::string>& entityId, const std::string& entityType,
+                                   const std::string& opType, const std::string& payload,
+                                   const std::optional<std::string>& connectionId) {
+  const JobEntry entry{entityId, entityType, opType, payload};
+  return appendAllOn(session, commandType, std::span<const JobEntry>(&entry, 1), connectionId);
+}
 
 std::int64_t SyncLogsDao::appendAllOn(DatabaseSession& session, const std::string& commandType,
                                       std::span<const JobEntry> entries,

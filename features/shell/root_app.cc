@@ -65,6 +65,7 @@ struct RootApp::Impl {
   // Settings
   void applyLocale(const std::optional<Locale>& chosen);
   void applyTheme(ThemeMode mode);
+  void installTheme(ThemeBrightness brightness);
   void retitle();
 
   // Window
@@ -103,6 +104,10 @@ struct RootApp::Impl {
   AppLifecycleObserver lifecycle;
 
   std::optional<ThemeBrightness> appliedBrightness;
+  std::optional<ThemeSheet> appliedSheet;
+  // The first screen's sheet until that screen has been painted, then the
+  // whole one; never less than a sheet already installed (another window's).
+  bool wholeSheetDue = false;
   SubscriptionBag subscriptions;
 };
 
@@ -301,11 +306,15 @@ void RootApp::Impl::applyLocale(const std::optional<Locale>& chosen) {
   retitle();
 }
 
-void RootApp::Impl::applyTheme(ThemeMode mode) {
-  const ThemeBrightness brightness = resolveBrightness(mode, desktopPrefersDark());
-  if (appliedBrightness == brightness) return;
+void RootApp::Impl::applyTheme(ThemeMode mode) { installTheme(resolveBrightness(mode, desktopPrefersDark())); }
+
+void RootApp::Impl::installTheme(ThemeBrightness brightness) {
+  const ThemeSheet sheet = wholeSheetDue || installedThemeSheet() == ThemeSheet::whole ? ThemeSheet::whole
+                                                                                      : ThemeSheet::firstScreen;
+  if (appliedBrightness == brightness && appliedSheet == sheet) return;
   appliedBrightness = brightness;
-  installAppTheme(brightness);
+  appliedSheet = sheet;
+  installAppTheme(brightness, sheet);
 }
 
 void RootApp::Impl::retitle() {
@@ -346,6 +355,12 @@ void RootApp::Impl::windowLifecycleChanged() {
 void RootApp::Impl::startBackgroundServices() {
   if (servicesStarted) return;
   servicesStarted = true;
+  // The rest of the style sheet once the first screen is on screen: parsing
+  // it before would hold the window back, and that screen looks the same.
+  afterFrame([this] {
+    wholeSheetDue = true;
+    if (appliedBrightness) installTheme(*appliedBrightness);
+  });
   // The update checker, the fixed-expense generator and the kitchen-order
   // watcher start here, each without waiting for the others, once they exist.
   ensureNotificationHost();

@@ -36,7 +36,7 @@ const ComponentCss startupCss("startup-mode", R"(
 .startup-mode-title { font-weight: 700; font-size: 16px; }
 .startup-mode-description { color: @text_secondary; }
 .startup-mode-arrow { color: @on_surface_variant; }
-)");
+)", ThemeSheet::firstScreen);
 
 Gtk::Label* newLabel(const char* name, const char* cssClass) {
   auto* label = Gtk::make_managed<Gtk::Label>();

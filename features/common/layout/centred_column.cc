@@ -14,7 +14,7 @@ namespace {
 const ComponentCss centredCardCss("centred-card", R"(
 .tarvex-card-page { background-color: @surface; }
 .tarvex-centred-card { background-color: @card_surface; border: 1px solid @outline_variant; border-radius: 16px; padding: 32px; }
-)");
+)", ThemeSheet::firstScreen);
 
 }  // namespace
 

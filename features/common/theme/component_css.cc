@@ -11,8 +11,14 @@
 namespace tarvex {
 namespace {
 
-std::vector<std::pair<std::string, std::string>>& fragments() {
-  static std::vector<std::pair<std::string, std::string>> all;
+struct Fragment {
+  std::string name;
+  std::string css;
+  ThemeSheet sheet;
+};
+
+std::vector<Fragment>& fragments() {
+  static std::vector<Fragment> all;
   return all;
 }
 
@@ -21,22 +27,30 @@ ThemeBrightness& brightness() {
   return current;
 }
 
+std::optional<ThemeSheet>& installedSheet() {
+  static std::optional<ThemeSheet> current;
+  return current;
+}
+
 }  // namespace
 
-ComponentCss::ComponentCss(const char* name, const char* css) { fragments().emplace_back(name, css); }
+ComponentCss::ComponentCss(const char* name, const char* css, ThemeSheet sheet) {
+  fragments().push_back({name, css, sheet});
+}
 
 std::vector<std::string> registeredComponentCss() {
   std::vector<std::string> css;
-  for (const auto& [name, text] : fragments())
-    css.push_back(text);
+  for (const Fragment& fragment : fragments())
+    css.push_back(fragment.css);
   return css;
 }
 
-void installAppTheme(ThemeBrightness wanted) {
+void installAppTheme(ThemeBrightness wanted, ThemeSheet sheet) {
   static Glib::RefPtr<Gtk::CssProvider> installed;
   std::string css = themeCss(wanted);
-  for (const auto& [name, text] : fragments())
-    css += "\n/* " + name + " */\n" + text;
+  for (const Fragment& fragment : fragments())
+    if (sheet == ThemeSheet::whole || fragment.sheet == ThemeSheet::firstScreen)
+      css += "\n/* " + fragment.name + " */\n" + fragment.css;
   auto provider = Gtk::CssProvider::create();
   // GTK 3 reports most faults of a sheet through this signal and loads the rest.
   provider->signal_parsing_error().connect(
@@ -56,8 +70,11 @@ void installAppTheme(ThemeBrightness wanted) {
   Gtk::StyleContext::add_provider_for_screen(screen, provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   installed = provider;
   brightness() = wanted;
+  installedSheet() = sheet;
 }
 
 ThemeBrightness installedBrightness() { return brightness(); }
+
+std::optional<ThemeSheet> installedThemeSheet() { return installedSheet(); }
 
 }  // namespace tarvex

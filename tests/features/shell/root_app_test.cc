@@ -100,6 +100,30 @@ TEST_F(RootAppTest, TheStartUpScreenShowsItsTwoModeCardsInACentredCard) {
   installAppTheme(ThemeBrightness::light);
 }
 
+int differingPixels(const widgettest::WindowPicture& a, const widgettest::WindowPicture& b) {
+  if (a.width() != b.width() || a.height() != b.height()) return a.width() * a.height();
+  int differing = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) differing += a.at(x, y) != b.at(x, y) ? 1 : 0;
+  return differing;
+}
+
+// The start draws its first frame under the first screen's sheet alone: that
+// screen must not change by a pixel when the whole sheet follows.
+TEST_F(RootAppTest, TheFirstScreenLooksTheSameUnderItsOwnSheetAndTheWholeOne) {
+  EXPECT_TRUE(runUntil([] { return installedThemeSheet() == ThemeSheet::whole; }));
+  for (ThemeBrightness brightness : {ThemeBrightness::light, ThemeBrightness::dark}) {
+    installAppTheme(brightness, ThemeSheet::firstScreen);
+    waitForFrames(window.window(), 2);
+    const widgettest::WindowPicture own(window.window());
+    installAppTheme(brightness, ThemeSheet::whole);
+    waitForFrames(window.window(), 2);
+    const widgettest::WindowPicture whole(window.window());
+    EXPECT_EQ(differingPixels(own, whole), 0) << (brightness == ThemeBrightness::dark ? "dark" : "light");
+  }
+  installAppTheme(ThemeBrightness::light);
+}
+
 TEST_F(RootAppTest, AnUncaughtErrorIsLoggedEachTimeAndShownOnceWithinFiveSeconds) {
   auto l10n = currentL10n();
   const std::string message = AppException::unknown(std::make_exception_ptr(std::runtime_error("x"))).message();
@@ -151,6 +175,15 @@ TEST_F(RootAppTest, TheLanguageAndThemeSettingsRetitleAndRestyleTheScreen) {
   testing::runUntilComplete(settings->remove("themeMode"));
   EXPECT_TRUE(runUntil([] { return installedBrightness() == ThemeBrightness::light; }));
   EXPECT_TRUE(runUntil([&] { return defaultLocaleName() != "fr"; }));
+}
+
+// A second window (another device in one process) never takes the sheet
+// back to the first screen's while the whole one is in use.
+TEST(RootAppWithoutWindow, AWholeSheetAlreadyInstalledStaysWhole) {
+  installAppTheme(ThemeBrightness::light);
+  RootApp app;
+  widgettest::pump();
+  EXPECT_EQ(installedThemeSheet(), ThemeSheet::whole);
 }
 
 TEST(RootAppWithoutWindow, ANotificationWithoutAHostIsDroppedAfterTwoTries) {

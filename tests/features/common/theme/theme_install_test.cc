@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/csssection.h>
+#include <gtkmm/box.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/label.h>
 #include <gtkmm/stylecontext.h>
 
 #include "features/common/theme/component_css.h"
@@ -18,6 +20,39 @@ using namespace std::chrono_literals;
 Argb argbOfRgba(const Gdk::RGBA& colour) {
   return argbOf(static_cast<int>(std::lround(colour.get_alpha() * 255)), static_cast<int>(std::lround(colour.get_red() * 255)),
                 static_cast<int>(std::lround(colour.get_green() * 255)), static_cast<int>(std::lround(colour.get_blue() * 255)));
+}
+
+const ComponentCss firstScreenTestCss("theme-install-first", ".theme-install-first { color: #123456; }",
+                                      ThemeSheet::firstScreen);
+const ComponentCss laterTestCss("theme-install-later", ".theme-install-later { color: #654321; }");
+
+TEST(ThemeInstall, TheFirstScreensSheetHoldsOnlyItsFragmentsAndTheWholeOneAll) {
+  widgettest::TestWindow window(320, 120);
+  Gtk::Box box;
+  Gtk::Label first("first");
+  Gtk::Label later("later");
+  first.get_style_context()->add_class("theme-install-first");
+  later.get_style_context()->add_class("theme-install-later");
+  box.add(first);
+  box.add(later);
+  window.show(box);
+  const Argb plainText = themeColour("on_surface", ThemeBrightness::light);
+  struct Case {
+    ThemeSheet sheet;
+    Argb first;
+    Argb later;
+  };
+  for (const Case& c : {Case{ThemeSheet::firstScreen, argbOf(255, 0x12, 0x34, 0x56), plainText},
+                        Case{ThemeSheet::whole, argbOf(255, 0x12, 0x34, 0x56), argbOf(255, 0x65, 0x43, 0x21)},
+                        Case{ThemeSheet::firstScreen, argbOf(255, 0x12, 0x34, 0x56), plainText}}) {
+    installAppTheme(ThemeBrightness::light, c.sheet);
+    EXPECT_EQ(installedThemeSheet(), c.sheet);
+    EXPECT_TRUE(widgettest::runUntil([&] {
+      return argbOfRgba(first.get_style_context()->get_color()) == c.first &&
+             argbOfRgba(later.get_style_context()->get_color()) == c.later;
+    })) << std::hex << argbOfRgba(later.get_style_context()->get_color());
+  }
+  installAppTheme(ThemeBrightness::light);
 }
 
 TEST(ThemeInstall, GtkReadsTheWholeThemeWithoutAFaultInEitherBrightness) {
