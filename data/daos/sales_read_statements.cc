@@ -30,6 +30,13 @@ std::map<std::string, double> totalsByPaymentMethod(DatabaseSession& session, co
   return totals;
 }
 
+sqlite::Statement& rangeLines(DatabaseSession& session, const SqlConditions& range, std::string_view columns) {
+  sqlite::Statement& lines = session.prepare(range.statement(
+      "SELECT " + std::string(columns) + " FROM sales s CROSS JOIN sale_items si ON si.sale_id = s.id"));
+  lines.bindAll(range.args);
+  return lines;
+}
+
 DateTime localDay(const sqlite::SqlValue& dayText) { return DateTime::parse(std::get<std::string>(dayText)); }
 
 }  // namespace tarvex::sales_statements

@@ -14,6 +14,7 @@
 #include "data/daos/steps/sql_conditions.h"
 #include "data/models/transaction_filter.h"
 #include "data/session/database_session.h"
+#include "data/sqlite/statement.h"
 #include "data/types/date_time.h"
 
 namespace tarvex::sales_statements {
@@ -25,6 +26,14 @@ SqlConditions transactionConditions(const TransactionFilter& filter);
 /// Payment method id to the summed `total` of the sales matching `conditions`
 /// (conditions over `sales s`).
 std::map<std::string, double> totalsByPaymentMethod(DatabaseSession& session, const SqlConditions& conditions);
+
+/// The lines of the sales in `range` (conditions over `sales s`) with the
+/// columns given (over `sale_items si`), bound and ready to step. The sales
+/// lead (CROSS JOIN keeps that order): a short range reads its own sales
+/// through the time index, all of time reads each sale's lines side by side
+/// off the covering index, and neither pays a look-up of the sale for every
+/// line.
+sqlite::Statement& rangeLines(DatabaseSession& session, const SqlConditions& range, std::string_view columns);
 
 /// The day text SQLite's DATE() gives ("2024-05-01") as that day's local midnight.
 DateTime localDay(const sqlite::SqlValue& dayText);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The report reads of the sales: summaries, profit, growth, rankings, daily,
-// per-user and per-weekday totals, dead stock, customers and the inventory value.
+// per-user and per-weekday totals, customers and the inventory value (dead
+// stock is read in sales_dead_stock.cc).
 #include <algorithm>
 #include <cstdint>
 #include <cstddef>
@@ -10,7 +11,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -58,17 +58,6 @@ constexpr std::string_view kKeptLineRevenue =
     "CASE WHEN si.returned_quantity = 0 OR si.quantity <= 0 THEN si.total "
     "ELSE si.total * (si.quantity - si.returned_quantity) / si.quantity END";
 constexpr std::string_view kKeptLineQuantity = "si.quantity - si.returned_quantity";
-
-// The lines of the sales in `range` with the columns given. The sales lead
-// (CROSS JOIN keeps that order): a short range reads its own sales through
-// the time index, all of time reads each sale's lines side by side off the
-// covering index, and neither pays a look-up of the sale for every line.
-sqlite::Statement& rangeLines(DatabaseSession& session, const SqlConditions& range, std::string_view columns) {
-  sqlite::Statement& lines = session.prepare(range.statement(
-      "SELECT " + std::string(columns) + " FROM sales s CROSS JOIN sale_items si ON si.sale_id = s.id"));
-  lines.bindAll(range.args);
-  return lines;
-}
 
 // Each product's purchase price, read once per report: looked up with every
 // line, the products cost a report over months of sales more than the lines.
@@ -409,37 +398,6 @@ std::vector<SalesWeekdayTotal> SalesDao::salesByWeekdayOn(DatabaseSession& sessi
 Stream<std::vector<SalesWeekdayTotal>> SalesDao::watchSalesByWeekday(std::optional<DateTime> startDate,
                                                                      std::optional<DateTime> endDate) {
   return watchRange<std::vector<SalesWeekdayTotal>>(db(), {"sales"}, startDate, endDate, salesByWeekdayOn);
-}
-
-std::vector<DeadStockProduct> SalesDao::deadStockOn(DatabaseSession& session, std::optional<DateTime> startDate,
-                                                    std::optional<DateTime> endDate) {
-  // The products sold in the range, gathered here: as a NOT IN list SQLite
-  // writes every line of the period into a temporary index. Lines of
-  // deleted products carry no product id and exclude nothing.
-  std::unordered_set<std::string> sold;
-  {
-    SqlConditions range = createdAtRange(startDate, endDate, "s.");
-    range.add("si.product_id IS NOT NULL");
-    sqlite::Statement& lines = rangeLines(session, range, "si.product_id");
-    const sqlite::ResetOnExit done(lines);
-    while (lines.step()) sold.insert(lines.columnText(0));
-  }
-  // Read off the statement and put in name order here: a catalogue of
-  // thousands of products is most of the answer, and both a row object per
-  // product and SQLite's sort of the whole catalogue cost more than the query.
-  sqlite::Statement& rows = session.prepare("SELECT id, name, code, stock FROM products");
-  const sqlite::ResetOnExit done(rows);
-  std::vector<DeadStockProduct> products;
-  while (rows.step()) {
-    std::string id = rows.columnText(0);
-    if (sold.contains(id)) continue;
-    products.push_back(
-        {.code = rows.columnText(2), .name = rows.columnText(1), .productId = std::move(id), .stock = rows.columnDouble(3)});
-  }
-  // By name as SQLite compares texts (byte by byte), equal names in the table's order.
-  std::stable_sort(products.begin(), products.end(),
-                   [](const DeadStockProduct& a, const DeadStockProduct& b) { return a.name < b.name; });
-  return products;
 }
 
 Stream<std::vector<DeadStockProduct>> SalesDao::watchDeadStock(std::optional<DateTime> startDate,

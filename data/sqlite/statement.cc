@@ -114,6 +114,12 @@ std::string Statement::columnText(int index) const {
   return text != nullptr ? std::string(text, static_cast<std::size_t>(size)) : std::string();
 }
 
+std::string_view Statement::columnTextView(int index) const {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), index));
+  const int size = sqlite3_column_bytes(statement_.get(), index);
+  return text != nullptr ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view();
+}
+
 Bytes Statement::columnBlob(int index) const {
   const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement_.get(), index));
   const int size = sqlite3_column_bytes(statement_.get(), index);

@@ -87,6 +87,9 @@ class Statement {
   std::int64_t columnInt64(int index) const noexcept;
   double columnDouble(int index) const noexcept;
   std::string columnText(int index) const;
+  /// The cell's text without a copy: valid until the next step, reset or
+  /// read of the same cell in another type.
+  std::string_view columnTextView(int index) const;
   Bytes columnBlob(int index) const;
   /// The cell with its storage class.
   SqlValue columnValue(int index) const;

@@ -277,6 +277,52 @@ TEST_F(SalesReportQueriesTest, DeadStockIsInTheByteOrderOfNamesAndAnEmptyRangeSe
   EXPECT_EQ(waitForEmission(sales().watchProfitByDay(day(20, 0), day(21, 0))), std::vector<ProfitDayTotal>{});
 }
 
+// Ranges that hold most of the sales and ranges that hold few are read in
+// different ways; each gives the same answer at the edges of the range, for
+// a fully returned line (still a sale line), a deleted product's line, a
+// line whose sale is gone and names shared by two products.
+TEST_F(SalesReportQueriesTest, DeadStockIsTheSameForWideAndNarrowRanges) {
+  product("agua", "Agua", std::nullopt, 0.5, 1.0);
+  product("pan-b", "Pan", "P2", 0.5, 1.0);
+  product("pan-a", "Pan", "P1", 0.5, 1.0);
+  sale({.id = "first", .total = 0.0, .createdAt = day(1, 8)});
+  line("first", "te", 1, 1.0);
+  sale({.id = "mid", .total = 0.0, .createdAt = day(5)});
+  line("mid", "cafe", 1, 2.0);
+  line("mid", "zumo", 2, 6.0);
+  runUntilComplete(db->customStatement("UPDATE sale_items SET returned_quantity = quantity WHERE product_id = 'zumo'"));
+  sale({.id = "last", .total = 0.0, .createdAt = day(10, 20)});
+  line("last", std::nullopt, 1, 1.0);
+  line("last", "agua", 1, 1.0);
+  runUntilComplete(db->customStatement("PRAGMA foreign_keys = OFF"));
+  line("gone", "pan-a", 1, 1.0);
+  runUntilComplete(db->customStatement("PRAGMA foreign_keys = ON"));
+
+  const auto second = [](DateTime at, int seconds) { return DateTime::fromSeconds(at.secondsSinceEpoch() + seconds); };
+  const struct {
+    std::optional<DateTime> start, end;
+    std::string dead;  // product ids in the report's order
+  } cases[] = {
+      {std::nullopt, std::nullopt, "pan-b pan-a"},
+      {day(1, 8), day(10, 20), "pan-b pan-a"},
+      {second(day(1, 8), 1), day(10, 20), "pan-b pan-a te"},
+      {day(1, 8), second(day(10, 20), -1), "agua pan-b pan-a"},
+      {day(2), std::nullopt, "pan-b pan-a te"},
+      {std::nullopt, day(1, 8), "agua cafe pan-b pan-a zumo"},
+      {day(5, 0), day(5, 23), "agua pan-b pan-a te"},
+      {day(9, 0), day(10, 20), "cafe pan-b pan-a te zumo"},
+      {second(day(10, 20), 1), std::nullopt, "agua cafe pan-b pan-a te zumo"},
+  };
+  for (const auto& c : cases) {
+    std::string dead;
+    for (const DeadStockProduct& product : waitForEmission(sales().watchDeadStock(c.start, c.end))) {
+      dead += (dead.empty() ? "" : " ") + product.productId;
+    }
+    EXPECT_EQ(dead, c.dead) << (c.start ? c.start->toIso8601() : "open") << " to "
+                            << (c.end ? c.end->toIso8601() : "open");
+  }
+}
+
 TEST_F(SalesReportQueriesTest, ProfitByDayKeepsTheDayOfASaleWithoutLinesAndPricesEachLineOfAProduct) {
   sale({.id = "empty", .total = 5.0, .createdAt = day(6)});
   sale({.id = "s1", .total = 30.0, .createdAt = day(7)});
