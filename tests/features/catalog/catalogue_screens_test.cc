@@ -390,6 +390,11 @@ TEST_F(CatalogueScreensTest, TheEditorsPricesFollowTheBaseCurrencyAndOfferTheirE
   clickCentre(*findByName(*top(window), "product-form-price-sell-currency"));
   ASSERT_TRUE(runUntil([&] { return findByName(window.window(), "currency-row-XXH") != nullptr; }));
   EXPECT_EQ(widgettest::labelTextOf(*findByName(window.window(), "currency-row-XXH"), "currency-row-amount"), "5.00");
+  // The card fades and grows in on the real clock: the picture waits for it to be whole.
+  EXPECT_TRUE(runUntil([&] {
+    Gtk::Widget* popover = findByName(window.window(), "currency-popover");
+    return popover != nullptr && popover->get_opacity() >= 1.0;
+  }));
   widgettest::waitForLayout(window.window());
   widgettest::saveScreenshot(window.window(), "catalogue_product_price_equivalents.png");
 }

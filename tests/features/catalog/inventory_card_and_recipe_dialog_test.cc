@@ -270,14 +270,18 @@ TEST_F(InventoryCardAndRecipeDialogTest, TheRecipeDialogScalesEachLineByTheOrder
     EXPECT_EQ(labelTextOf(w, "dialog-title"), "Recipe of " + c.product.name);
     Gtk::Widget* subtitle = findByName(w, "dialog-subtitle");
     EXPECT_EQ(subtitle != nullptr && widgettest::isShown(*subtitle), c.subtitle.has_value());
-    if (c.subtitle) EXPECT_EQ(labelTextOf(w, "dialog-subtitle"), *c.subtitle);
+    if (c.subtitle) {
+      EXPECT_EQ(labelTextOf(w, "dialog-subtitle"), *c.subtitle);
+    }
     for (const auto& [id, text] : c.rows) EXPECT_EQ(labelTextOf(w, "product-recipe-dialog-row-" + id), text) << id;
     for (const auto& [id, text] : c.totals) EXPECT_EQ(labelTextOf(w, "product-recipe-dialog-total-" + id), text) << id;
     if (c.totals.empty()) {
       EXPECT_EQ(findByName(w, "product-recipe-dialog-total-coffee"), nullptr);
       EXPECT_EQ(findByName(w, "product-recipe-dialog-total-milk"), nullptr);
     }
-    if (c.rows.empty()) EXPECT_EQ(widgettest::countVisibleLabels(w, "No ingredients"), 1);
+    if (c.rows.empty()) {
+      EXPECT_EQ(widgettest::countVisibleLabels(w, "No ingredients"), 1);
+    }
     if (c.quantity == 3) {
       widgettest::waitForLayout(w);
       widgettest::saveScreenshot(w, "catalogue_recipe_dialog_order.png");

@@ -6,6 +6,7 @@
 #include <gtkmm/button.h>
 
 #include <cmath>
+#include <utility>
 
 #include "features/common/chart/line_chart_view.h"
 #include "features/common/theme/component_css.h"
@@ -180,7 +181,9 @@ LineChartData twoPointChart(double first, double second, double maxY) {
   LineChartData data;
   data.maxX = 1;
   data.maxY = maxY;
-  data.lines.push_back(ChartLine{.points = {{0, first}, {1, second}}});
+  ChartLine line;
+  line.points = {{0, first}, {1, second}};
+  data.lines.push_back(std::move(line));
   return data;
 }
 
