@@ -23,7 +23,8 @@ std::string payrollDayMonth(DateTime moment) {
   const std::time_t seconds = static_cast<std::time_t>(moment.secondsSinceEpoch());
   std::tm parts{};
   localtime_r(&seconds, &parts);
-  char text[8];
+  // Room for any two ints, so the compiler can see nothing is cut.
+  char text[24];
   std::snprintf(text, sizeof text, "%02d/%02d", parts.tm_mday, parts.tm_mon + 1);
   return text;
 }

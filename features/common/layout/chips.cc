@@ -40,7 +40,7 @@ TarvexChip::TarvexChip(Options options) : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 
   const std::string& bg = checkedColourToken(options.background);
   colours_ = Gtk::CssProvider::create();
   const int percent = std::clamp(options.backgroundPercent, 0, 100);
-  char opacity[8];
+  char opacity[16];
   std::snprintf(opacity, sizeof opacity, "%d.%02d", percent / 100, percent % 100);
   const std::string background = percent == 100 ? "@" + bg : "alpha(@" + bg + ", " + opacity + ")";
   colours_->load_from_data("box.tarvex-chip { color: @" + fg + "; background-color: " + background +
