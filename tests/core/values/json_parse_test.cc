@@ -56,7 +56,7 @@ TEST(JsonParseTest, RefusesAsTheLibraryDoes) {
   for (const std::string& text : texts) {
     std::string expected;
     try {
-      (void)Json::parse(text);
+      [[maybe_unused]] const Json read = Json::parse(text);
       ADD_FAILURE() << "the library read " << text;
     } catch (const Json::exception& error) {
       expected = error.what();

@@ -147,7 +147,7 @@ TEST(SyncMessageV2Test, FrameIsTheDumpOfTheMessageTree) {
   const SyncMessageV2 messages[] = {
       SyncMessageV2::ping(),
       everything,
-      SyncMessageV2::queryUpdate("q\xff1", Json::array({Json{{"name", "Caf\xe9 \xf0\x9f\x8d\xb0"}}})),
+      SyncMessageV2::queryUpdate("q\xff" "1", Json::array({Json{{"name", "Caf\xe9 \xf0\x9f\x8d\xb0"}}})),
       SyncMessageV2::authResponse(true, std::nullopt, "t", Json::object()),
   };
   for (const SyncMessageV2& message : messages) {
