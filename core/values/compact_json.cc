@@ -56,13 +56,6 @@ void appendByLibrary(std::string& out, const Json& value) {
   writer.dump(value, /*pretty_print=*/false, /*ensure_ascii=*/false, /*indent_step=*/0);
 }
 
-void appendText(std::string& out, const std::string& text) {
-  if (!isPlainJsonText(text)) return appendByLibrary(out, Json(text));
-  out += '"';
-  out += text;
-  out += '"';
-}
-
 template <class Integer>
 void appendInteger(std::string& out, Integer value) {
   char digits[24];
@@ -82,6 +75,13 @@ void appendReal(std::string& out, double value) {
 
 }  // namespace
 
+void appendJsonText(std::string& out, std::string_view text) {
+  if (!isPlainJsonText(text)) return appendByLibrary(out, Json(text));
+  out += '"';
+  out += text;
+  out += '"';
+}
+
 void appendCompactJson(std::string& out, const Json& value) {
   switch (value.type()) {
     case Json::value_t::object: {
@@ -90,7 +90,7 @@ void appendCompactJson(std::string& out, const Json& value) {
       for (const auto& [key, member] : value.get_ref<const Json::object_t&>()) {
         if (!first) out += ',';
         first = false;
-        appendText(out, key);
+        appendJsonText(out, key);
         out += ':';
         appendCompactJson(out, member);
       }
@@ -108,7 +108,7 @@ void appendCompactJson(std::string& out, const Json& value) {
       out += ']';
       return;
     }
-    case Json::value_t::string: return appendText(out, value.get_ref<const std::string&>());
+    case Json::value_t::string: return appendJsonText(out, value.get_ref<const std::string&>());
     case Json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; return;
     case Json::value_t::number_integer: return appendInteger(out, value.get<std::int64_t>());
     case Json::value_t::number_unsigned: return appendInteger(out, value.get<std::uint64_t>());

@@ -18,6 +18,9 @@ void appendCompactJson(std::string& out, const nlohmann::ordered_json& value);
 /// `value` as compact JSON text.
 std::string compactJson(const nlohmann::ordered_json& value);
 
+/// Appends `text` as a JSON string, as the compact writer writes one.
+void appendJsonText(std::string& out, std::string_view text);
+
 /// True for a text the writer copies as it is: well-formed UTF-8 (no overlong
 /// form, no surrogate, nothing above U+10FFFF) without a quote, a backslash
 /// or a control character.

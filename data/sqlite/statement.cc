@@ -108,11 +108,7 @@ std::int64_t Statement::columnInt64(int index) const noexcept { return sqlite3_c
 
 double Statement::columnDouble(int index) const noexcept { return sqlite3_column_double(statement_.get(), index); }
 
-std::string Statement::columnText(int index) const {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), index));
-  const int size = sqlite3_column_bytes(statement_.get(), index);
-  return text != nullptr ? std::string(text, static_cast<std::size_t>(size)) : std::string();
-}
+std::string Statement::columnText(int index) const { return std::string(columnTextView(index)); }
 
 std::string_view Statement::columnTextView(int index) const {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), index));

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "network/sync/sync_message.h"
 
-#include <algorithm>
 #include <array>
 #include <mutex>
 #include <random>
@@ -56,21 +55,8 @@ bool nestsTooDeep(std::string_view text) {
   return false;
 }
 
-// Text that needs no escaping (printable ASCII without a quote or a
-// backslash: ids, names of kinds, timestamps) is copied as it is.
-void appendText(std::string& out, std::string_view text) {
-  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
-  });
-  if (!plain) return appendCompactJson(out, Json(text));
-  out += '"';
-  out += text;
-  out += '"';
-}
-
 void appendOrNull(std::string& out, const std::optional<std::string>& value) {
-  if (value) appendText(out, *value);
+  if (value) appendJsonText(out, *value);
   else out += "null";
 }
 
@@ -88,15 +74,15 @@ std::string encodeAround(const SyncMessageV2& message, WritePayload writePayload
   std::string out;
   out.reserve(320 + payloadSize);
   out += "{\"id\":";
-  appendText(out, message.id);
+  appendJsonText(out, message.id);
   out += ",\"type\":";
-  appendText(out, nameOf(message.type));
+  appendJsonText(out, nameOf(message.type));
   out += ",\"protocolVersion\":";
   out += std::to_string(message.protocolVersion);
   out += ",\"connectionId\":";
   appendOrNull(out, message.connectionId);
   out += ",\"timestamp\":";
-  appendText(out, message.timestamp.toIso8601());
+  appendJsonText(out, message.timestamp.toIso8601());
   out += ",\"payload\":";
   writePayload(out);
   out += ",\"errorMessage\":";
@@ -326,9 +312,9 @@ std::string SyncMessageV2::encodeChangeEvent(std::string_view commandType, std::
   message.entityType = std::move(entityType);
   return encodeAround(message, [&](std::string& out) {
     out += "{\"commandType\":";
-    appendText(out, commandType);
+    appendJsonText(out, commandType);
     out += ",\"entityId\":";
-    appendText(out, entityId);
+    appendJsonText(out, entityId);
     out += ",\"data\":";
     out += dataText;
     out += '}';

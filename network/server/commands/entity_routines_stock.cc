@@ -119,15 +119,8 @@ void merma(DatabaseSession& session, const Operation& op, const ActorPrincipal*,
 
         if (stored) adjustWasteStock(session, stored->entityType, stored->entityId, stored->quantity);
         adjustWasteStock(session, record.entityType, record.entityId, -record.quantity);
-        MermasCompanion values{.id = record.id,
-                               .entityType = record.entityType,
-                               .entityId = record.entityId,
-                               .reason = record.reason,
-                               .quantity = record.quantity,
-                               .description = record.description,
-                               .userId = record.userId,
-                               .workingTurnId = record.workingTurnId};
-        if (!updating) values.createdAt = record.createdAt;
+        MermasCompanion values = MermasCompanion::of(record);
+        if (updating) values.createdAt = {};  // an update keeps the stored creation time
         upsertByIdOn(session, mermasTableInfo(), values, "merma");
         MermasDao::writeMovementOn(session, record);
       });
