@@ -227,6 +227,8 @@ Outcome runCommand(DatabaseSession& session, const Command& command, const std::
   const std::string commandType(nameOf(command.type));
   // The changes go into the log together; their sequence numbers follow one another.
   std::vector<SyncLogsDao::JobEntry> logged;
+  logged.reserve(ops.size());
+  outcome.changes.reserve(ops.size());
   for (Operation& op : ops) {
     if (!leavesTheServer(op)) continue;
     if (op.data && isUserEntity(op.entityType)) op.data = withoutSecrets(std::move(*op.data));
@@ -259,17 +261,30 @@ MutationService::MutationService(std::shared_ptr<AppDatabase> database, std::sha
     : database_(std::move(database)), clock_(clock ? std::move(clock) : systemClock()) {}
 
 std::string MutationService::fingerprint(const Command& command, const std::optional<ActorPrincipal>& actor) {
-  Json text = Json::object();
-  text["type"] = std::string(nameOf(command.type));
-  text["entityType"] = command.entityType;
-  text["entityId"] = command.entityId ? Json(*command.entityId) : Json();
-  text["customAction"] = command.customAction ? Json(*command.customAction) : Json();
-  // A user's secrets stay out: an unsalted hash of a password kept in the
-  // receipts would be a password store anyone could search.
-  text["data"] = command.data ? (isUserEntity(command.entityType) ? withoutSecrets(*command.data) : *command.data)
-                              : Json();
-  text["userId"] = actor ? Json(actor->userId) : Json();
-  return sha256Hex(compactJson(text));
+  // The compact text of {"type", "entityType", "entityId", "customAction",
+  // "data", "userId"}, written in place: stored receipts hold its hash, so
+  // the bytes never change. A user's secrets stay out: an unsalted hash of a
+  // password kept in the receipts would be a password store anyone could search.
+  const auto textOrNull = [](std::string& out, const std::optional<std::string>& text) {
+    if (text) appendJsonText(out, *text);
+    else out += "null";
+  };
+  std::string text = "{\"type\":";
+  appendJsonText(text, nameOf(command.type));
+  text += ",\"entityType\":";
+  appendJsonText(text, command.entityType);
+  text += ",\"entityId\":";
+  textOrNull(text, command.entityId);
+  text += ",\"customAction\":";
+  textOrNull(text, command.customAction);
+  text += ",\"data\":";
+  if (!command.data) text += "null";
+  else if (isUserEntity(command.entityType)) appendCompactJson(text, withoutSecrets(*command.data));
+  else appendCompactJson(text, *command.data);
+  text += ",\"userId\":";
+  textOrNull(text, actor ? std::optional<std::string>(actor->userId) : std::nullopt);
+  text += '}';
+  return sha256Hex(text);
 }
 
 const MutationService::Remembered* MutationService::recall(const std::string& key) {

@@ -7,12 +7,12 @@
 
 namespace tarvex {
 
-/// While it lives, the TCP sockets under the given WebSocket connections hold
-/// back partial segments (TCP_CORK), so that a burst of small frames (a
-/// command's change events) goes out as a few full segments instead of one
-/// each; whatever is held leaves when it ends. The bytes are the same. Only
-/// for writes made without waiting in between. A connection whose socket
-/// cannot be found is left as it is.
+/// While it lives, the writes to the given WebSocket connections are
+/// gathered (gathering_stream.h), so that a burst of small frames (a
+/// command's change events) leaves each session as a few TLS records in one
+/// write instead of a record and a system call each; what was gathered
+/// leaves when it ends. The bytes are the same. A connection that does not
+/// stand on a gathering stream is written as before.
 class SocketCork {
  public:
   SocketCork() = default;
@@ -23,7 +23,7 @@ class SocketCork {
   void add(SoupWebsocketConnection* connection);
 
  private:
-  std::vector<GSocket*> sockets_;  // references of our own
+  std::vector<GIOStream*> streams_;  // references of our own
 };
 
 }  // namespace tarvex

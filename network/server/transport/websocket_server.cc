@@ -21,6 +21,7 @@
 #include "data/database/database_location.h"
 #include "network/server/transport/image_content_type.h"
 #include "network/server/transport/shared_listening_socket.h"
+#include "network/server/transport/gathering_stream.h"
 #include "network/server/transport/tls_acceptor.h"
 #include "network/server/transport/websocket_connection.h"
 #include "network/sync/soup_debug_messages.h"
@@ -135,9 +136,12 @@ Task<void> WebSocketServer::start() {
                              .maxConnectionsPerPeer = options_.maxConnectionsPerPeer},
         [this](GIOStream* tls, GSocketAddress* local, GSocketAddress* remote) {
           GError* error = nullptr;
-          if (soupServer_ && !soup_server_accept_iostream(soupServer_, tls, local, remote, &error))
+          // Every session's writes can be gathered into bursts (SocketCork).
+          GIOStream* stream = newGatheringStream(tls);
+          if (soupServer_ && !soup_server_accept_iostream(soupServer_, stream, local, remote, &error))
             AppLogger::debug(std::string("Could not serve a client: ") + (error ? error->message : "unknown error"));
           g_clear_error(&error);
+          g_object_unref(stream);
         });
   } catch (...) {
     g_object_unref(socket);

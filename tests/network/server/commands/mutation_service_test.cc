@@ -9,6 +9,7 @@
 
 #include "core/async/spawn.h"
 #include "core/l10n/refusal.h"
+#include "core/security/sha256.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/expenses_dao.h"
 #include "data/tables/customers.h"
@@ -288,6 +289,30 @@ TEST(MutationServiceFingerprintTest, AUsersSecretsNeverReachTheReceiptsFingerpri
   Command renamed = userCommand("clave-1");
   (*renamed.data)["name"] = "bea2";
   EXPECT_NE(MutationService::fingerprint(renamed, admin), MutationService::fingerprint(userCommand("clave-1"), admin));
+}
+
+// The receipts of earlier versions hold these hashes: a replayed command
+// must match them, so the text hashed never changes, byte for byte.
+TEST(MutationServiceFingerprintTest, HashesTheSameTextAsStoredReceipts) {
+  const std::optional<ActorPrincipal> ana = ActorPrincipal{.userId = "u-ana", .userName = "ana", .role = UserRole::admin};
+  Command checkout = Command::custom("checkout", "sale", Json{{"items", Json::array({Json{{"productId", "p1"}, {"quantity", 2}, {"price", 2.5}}})},
+                                                              {"note", "Café \"ñ\"\n"}});
+  Command update = Command::update(Json{{"id", "c1"}, {"name", "Luz"}, {"active", true}}, "c1", "customer");
+  Command user = Command::custom("createUser", "user", Json{{"name", "bea"}, {"pin", "1234"}});
+  Command bare = Command::custom("ensureDefaultCartInstance", "cartInstance", std::nullopt);
+  const std::vector<std::tuple<Command, std::optional<ActorPrincipal>, std::string>> cases = {
+      {checkout, ana,
+       R"({"type":"custom","entityType":"sale","entityId":null,"customAction":"checkout","data":{"items":[{"productId":"p1","quantity":2,"price":2.5}],"note":"Café \"ñ\"\n"},"userId":"u-ana"})"},
+      {update, std::nullopt,
+       R"({"type":"update","entityType":"customer","entityId":"c1","customAction":null,"data":{"id":"c1","name":"Luz","active":true},"userId":null})"},
+      {user, ana,
+       R"({"type":"custom","entityType":"user","entityId":null,"customAction":"createUser","data":{"name":"bea"},"userId":"u-ana"})"},
+      {bare, ana,
+       R"({"type":"custom","entityType":"cartInstance","entityId":null,"customAction":"ensureDefaultCartInstance","data":null,"userId":"u-ana"})"},
+  };
+  for (const auto& [command, who, text] : cases) {
+    EXPECT_EQ(MutationService::fingerprint(command, who), sha256Hex(text)) << text;
+  }
 }
 
 TEST_F(MutationServiceTest, TheActingUserIsReadAgainForEveryCommand) {

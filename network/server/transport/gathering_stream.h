@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// A session's TLS stream whose writes can be gathered: a burst of frames (a
+// command's change events) leaves as a few TLS records in one write instead
+// of one record and one system call per frame.
+#include <gio/gio.h>
+
+namespace tarvex {
+
+/// A stream over `base` (a TLS connection, referenced): it reads from base's
+/// input and writes through to base's output, unchanged, until it is held.
+/// While held, writes are taken at once and kept in order; releasing the last
+/// hold writes them out, as far as the socket takes them then and the rest as
+/// it becomes writable. A write after a release that has not all left yet
+/// would block until it has. Closing writes what is kept first. Its
+/// "base-io-stream" property gives `base`.
+GIOStream* newGatheringStream(GIOStream* base);
+
+/// The gathering stream that `stream` is or stands on (through libsoup's
+/// and TLS's wrappers), or null.
+GIOStream* gatheringStreamUnder(GIOStream* stream);
+
+/// Holds the stream's writes; holds nest.
+void holdWrites(GIOStream* gathering);
+/// Ends one hold; the last one sends what was gathered.
+void releaseWrites(GIOStream* gathering);
+
+}  // namespace tarvex
