@@ -139,9 +139,14 @@ class SalesDao : public Dao {
   ///        una pre-venta en estado <status>"); nothing is stored then.
   Task<CheckoutResult> checkout(Checkout checkout);
   /// The checkout's worker-side form, for a job that sells inside a larger
-  /// one (the server's checkout command); in a savepoint of its own. It notes
-  /// the tables it writes on the session.
+  /// one that goes on after a failure of its own parts (the till's cart
+  /// sale); in a savepoint of its own. It notes the tables it writes on the
+  /// session.
   static CheckoutResult checkoutOn(DatabaseSession& session, Checkout checkout);
+  /// checkoutOn's writes without a savepoint, for a job whose every failure
+  /// rolls its whole transaction back (the server's checkout command): a
+  /// savepoint there would only copy each page the sale touches once more.
+  static CheckoutResult sellOn(DatabaseSession& session, Checkout checkout);
   /// The checkout's one stock-check statement for a cart of `lines` lines:
   /// bound with (position, product id) per line, it returns only the failures.
   static std::string checkoutStockCheckSql(std::size_t lines);
@@ -339,8 +344,6 @@ class SalesDao : public Dao {
   /// createSaleOn's writes, inside the caller's savepoint, for a payment
   /// method already known to be the house account or not.
   static std::string storeSaleOn(DatabaseSession& session, NewSale sale, bool houseAccount);
-  /// checkoutOn's writes, inside the caller's savepoint or transaction.
-  static CheckoutResult sellOn(DatabaseSession& session, Checkout checkout);
 };
 
 }  // namespace tarvex

@@ -48,22 +48,27 @@ std::int64_t SyncLogsDao::appendAllOn(DatabaseSession& session, const std::strin
                                       std::span<const JobEntry> entries,
                                       const std::optional<std::string>& connectionId) {
   if (entries.empty()) return 0;
-  // Every column the entries give is text the server made, bound as it is:
-  // no value set per entry is built (and copied) only to be bound.
+  // Every column the entries give is text the server made, bound where it
+  // is (the entries outlive the insert): no value set per entry is built, and
+  // no payload copied, only to be bound.
+  const auto bindOptionalText = [](sqlite::Statement& statement, int index, const std::optional<std::string>& text) {
+    if (text) statement.bindTextInPlace(index, *text);
+    else statement.bind(index, nullptr);
+  };
   std::int64_t last = 0;
   for (std::size_t done = 0; done < entries.size();) {
     std::size_t count = kEntriesPerInsert;
     while (count > entries.size() - done) count /= 2;
     sqlite::Statement& statement = session.prepare(appendSql(count));
-    const sqlite::ResetOnExit reset(statement);
+    const sqlite::UnbindOnExit unbind(statement);
     int index = 1;
     for (const JobEntry& entry : entries.subspan(done, count)) {
-      statement.bind(index++, commandType);
-      statement.bind(index++, entry.opType);
-      statement.bind(index++, entry.entityType);
-      statement.bind(index++, entry.entityId);
-      statement.bind(index++, entry.payload);
-      statement.bind(index++, connectionId);
+      statement.bindTextInPlace(index++, commandType);
+      statement.bindTextInPlace(index++, entry.opType);
+      statement.bindTextInPlace(index++, entry.entityType);
+      bindOptionalText(statement, index++, entry.entityId);
+      statement.bindTextInPlace(index++, entry.payload);
+      bindOptionalText(statement, index++, connectionId);
     }
     statement.run();
     last = session.connection().lastInsertRowid();

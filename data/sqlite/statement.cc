@@ -32,6 +32,10 @@ void Statement::bindText(int index, std::string_view value) {
   check(sqlite3_bind_text64(statement_.get(), index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
+void Statement::bindTextInPlace(int index, std::string_view value) {
+  check(sqlite3_bind_text64(statement_.get(), index, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8));
+}
+
 void Statement::bindBlob(int index, const Bytes& value) {
   // An empty byte array is an empty BLOB, not NULL.
   check(value.empty() ? sqlite3_bind_zeroblob(statement_.get(), index, 0)

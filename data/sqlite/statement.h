@@ -61,6 +61,9 @@ class Statement {
   }
   /// Binds `values` to the parameters 1..n.
   void bindAll(std::span<const SqlValue> values);
+  /// Binds a text without copying it, for a caller that runs the statement
+  /// while `value` lives and unbinds it before letting go of it (UnbindOnExit).
+  void bindTextInPlace(int index, std::string_view value);
 
   /// Steps once: true when a row is ready, false when done. A step that
   /// fails leaves the statement reset (bindings kept), ready to run again.
@@ -126,6 +129,22 @@ class ResetOnExit {
   ResetOnExit(const ResetOnExit&) = delete;
   ResetOnExit& operator=(const ResetOnExit&) = delete;
   ~ResetOnExit() { statement_.tryReset(); }
+
+ private:
+  Statement& statement_;
+};
+
+/// Resets a statement and clears its bindings when it goes out of scope:
+/// no text bound in place outlives the scope that holds it.
+class UnbindOnExit {
+ public:
+  explicit UnbindOnExit(Statement& statement) noexcept : statement_(statement) {}
+  UnbindOnExit(const UnbindOnExit&) = delete;
+  UnbindOnExit& operator=(const UnbindOnExit&) = delete;
+  ~UnbindOnExit() {
+    statement_.tryReset();
+    statement_.clearBindings();
+  }
 
  private:
   Statement& statement_;

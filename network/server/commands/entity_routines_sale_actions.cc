@@ -7,7 +7,7 @@
 // subtotal and the sale's total are computed again from the lines (in cents,
 // halves away from zero) and a sale whose sent figures disagree beyond a cent
 // is refused. What the sale stores for the house account, the stock check and
-// every write of the checkout are the data layer's (SalesDao::checkoutOn).
+// every write of the checkout are the data layer's (SalesDao::sellOn).
 #include <cmath>
 #include <optional>
 #include <sstream>
@@ -130,7 +130,8 @@ CustomCommandResult checkout(DatabaseSession& session, const Json& data) {
                    .preSaleId = requiredText(data, "preSaleId"),
                    .raisesTurnTax = false};
   WorkingTurnsDao::requireOpenTurnOn(session, request.sale.workingTurnId);
-  CheckoutResult done = SalesDao::checkoutOn(session, std::move(request));
+  // The command's transaction is the checkout's all-or-nothing.
+  CheckoutResult done = SalesDao::sellOn(session, std::move(request));
   return {.resultEntityId = std::move(done.saleId), .resultData = Json{{"newPreSaleId", done.preSaleId}}};
 }
 
