@@ -82,6 +82,11 @@ void appendJsonText(std::string& out, std::string_view text) {
   out += '"';
 }
 
+void appendJsonTextOrNull(std::string& out, const std::optional<std::string>& text) {
+  if (text) appendJsonText(out, *text);
+  else out += "null";
+}
+
 void appendCompactJson(std::string& out, const Json& value) {
   switch (value.type()) {
     case Json::value_t::object: {

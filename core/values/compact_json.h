@@ -5,6 +5,7 @@
 // the texts the server writes for every changed row: plain texts (valid UTF-8
 // without a quote, a backslash or a control character) are copied as they
 // are and nothing passes through the library's output adapter.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@ std::string compactJson(const nlohmann::ordered_json& value);
 
 /// Appends `text` as a JSON string, as the compact writer writes one.
 void appendJsonText(std::string& out, std::string_view text);
+
+/// Appends `text` as appendJsonText does, or null when there is none.
+void appendJsonTextOrNull(std::string& out, const std::optional<std::string>& text);
 
 /// True for a text the writer copies as it is: well-formed UTF-8 (no overlong
 /// form, no surrogate, nothing above U+10FFFF) without a quote, a backslash

@@ -55,10 +55,7 @@ bool nestsTooDeep(std::string_view text) {
   return false;
 }
 
-void appendOrNull(std::string& out, const std::optional<std::string>& value) {
-  if (value) appendJsonText(out, *value);
-  else out += "null";
-}
+void appendOrNull(std::string& out, const std::optional<std::string>& value) { appendJsonTextOrNull(out, value); }
 
 template <class Integer>
 void appendOrNull(std::string& out, const std::optional<Integer>& value) {

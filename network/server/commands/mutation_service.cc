@@ -265,24 +265,20 @@ std::string MutationService::fingerprint(const Command& command, const std::opti
   // "data", "userId"}, written in place: stored receipts hold its hash, so
   // the bytes never change. A user's secrets stay out: an unsalted hash of a
   // password kept in the receipts would be a password store anyone could search.
-  const auto textOrNull = [](std::string& out, const std::optional<std::string>& text) {
-    if (text) appendJsonText(out, *text);
-    else out += "null";
-  };
   std::string text = "{\"type\":";
   appendJsonText(text, nameOf(command.type));
   text += ",\"entityType\":";
   appendJsonText(text, command.entityType);
   text += ",\"entityId\":";
-  textOrNull(text, command.entityId);
+  appendJsonTextOrNull(text, command.entityId);
   text += ",\"customAction\":";
-  textOrNull(text, command.customAction);
+  appendJsonTextOrNull(text, command.customAction);
   text += ",\"data\":";
   if (!command.data) text += "null";
   else if (isUserEntity(command.entityType)) appendCompactJson(text, withoutSecrets(*command.data));
   else appendCompactJson(text, *command.data);
   text += ",\"userId\":";
-  textOrNull(text, actor ? std::optional<std::string>(actor->userId) : std::nullopt);
+  appendJsonTextOrNull(text, actor ? std::optional<std::string>(actor->userId) : std::nullopt);
   text += '}';
   return sha256Hex(text);
 }

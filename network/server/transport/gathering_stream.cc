@@ -121,6 +121,19 @@ bool failedEarlier(TarvexGatheringOutput* self, GError** error) {
   return true;
 }
 
+// An asynchronous call that has done its work already: its result, at once.
+void answerAtOnce(gpointer source, GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data,
+                  GError* error) {
+  GTask* task = g_task_new(source, cancellable, callback, data);
+  if (error) g_task_return_error(task, error);
+  else g_task_return_boolean(task, TRUE);
+  g_object_unref(task);
+}
+
+gboolean answeredAtOnce(GAsyncResult* result, GError** error) {
+  return g_task_propagate_boolean(G_TASK(result), error);
+}
+
 // ---- TarvexGatheringOutput ------------------------------------------------------------
 
 gssize gatheringWriteNonblocking(GPollableOutputStream* stream, const void* buffer, gsize count, GError** error) {
@@ -184,14 +197,11 @@ void gatheringFlushAsync(GOutputStream* stream, int, GCancellable* cancellable, 
   auto* self = TARVEX_GATHERING_OUTPUT(stream);
   GError* error = nullptr;
   if (!failedEarlier(self, &error) && drainNow(self, &error)) drainLater(self);
-  GTask* task = g_task_new(stream, cancellable, callback, data);
-  if (error) g_task_return_error(task, error);
-  else g_task_return_boolean(task, TRUE);
-  g_object_unref(task);
+  answerAtOnce(stream, cancellable, callback, data, error);
 }
 
 gboolean gatheringFlushFinish(GOutputStream*, GAsyncResult* result, GError** error) {
-  return g_task_propagate_boolean(G_TASK(result), error);
+  return answeredAtOnce(result, error);
 }
 
 gboolean gatheringCloseOutput(GOutputStream* stream, GCancellable* cancellable, GError** error) {
@@ -214,14 +224,11 @@ void gatheringCloseOutputAsync(GOutputStream* stream, int, GCancellable*, GAsync
   GError* error = nullptr;
   if (!self->baseClosed) drainNow(self, &error);
   forgetKept(self);
-  GTask* task = g_task_new(stream, nullptr, callback, data);
-  if (error) g_task_return_error(task, error);
-  else g_task_return_boolean(task, TRUE);
-  g_object_unref(task);
+  answerAtOnce(stream, nullptr, callback, data, error);
 }
 
 gboolean gatheringCloseOutputFinish(GOutputStream*, GAsyncResult* result, GError** error) {
-  return g_task_propagate_boolean(G_TASK(result), error);
+  return answeredAtOnce(result, error);
 }
 
 void tarvex_gathering_output_finalize(GObject* object) {
@@ -313,7 +320,7 @@ void gatheringCloseAsync(GIOStream* stream, int priority, GCancellable* cancella
 }
 
 gboolean gatheringCloseFinish(GIOStream*, GAsyncResult* result, GError** error) {
-  return g_task_propagate_boolean(G_TASK(result), error);
+  return answeredAtOnce(result, error);
 }
 
 void tarvex_gathering_stream_get_property(GObject* object, guint id, GValue* value, GParamSpec* spec) {
