@@ -48,8 +48,17 @@ GPollableOutputStream* pollableBase(TarvexGatheringOutput* self) { return G_POLL
 
 bool keepsSomething(const TarvexGatheringOutput* self) { return self->sent < self->pending->len; }
 
+// A burst this large (a long purchase's rows) gives its memory back once it
+// has left; the usual ones keep theirs for the next.
+constexpr guint kKeptCapacity = 1u << 20;
+
 void forgetKept(TarvexGatheringOutput* self) {
-  g_byte_array_set_size(self->pending, 0);
+  if (self->pending->len > kKeptCapacity) {
+    g_byte_array_unref(self->pending);
+    self->pending = g_byte_array_new();
+  } else {
+    g_byte_array_set_size(self->pending, 0);
+  }
   self->sent = 0;
 }
 
