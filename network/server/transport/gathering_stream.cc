@@ -62,8 +62,12 @@ void forgetKept(TarvexGatheringOutput* self) {
   self->sent = 0;
 }
 
-void keep(TarvexGatheringOutput* self, const void* buffer, gsize count) {
-  g_byte_array_append(self->pending, static_cast<const guint8*>(buffer), static_cast<guint>(count));
+// Takes the write into what is kept: all of it, or as much as one array holds
+// (a partial write, which every writer repeats for the rest).
+gssize keep(TarvexGatheringOutput* self, const void* buffer, gsize count) {
+  const guint taken = static_cast<guint>(MIN(count, static_cast<gsize>(G_MAXUINT - self->pending->len)));
+  g_byte_array_append(self->pending, static_cast<const guint8*>(buffer), taken);
+  return static_cast<gssize>(taken);
 }
 
 // Writes what is kept as far as the socket takes it now; false on a failure
@@ -97,6 +101,14 @@ bool drainBlocking(TarvexGatheringOutput* self, GCancellable* cancellable, GErro
   return done;
 }
 
+// drainNow for a caller with nobody to tell: a failure is kept for the next write.
+void drainNowOrRemember(TarvexGatheringOutput* self) {
+  GError* error = nullptr;
+  if (drainNow(self, &error)) return;
+  if (!self->failure) self->failure = error;
+  else g_error_free(error);
+}
+
 void stopDraining(TarvexGatheringOutput* self) {
   if (!self->drain) return;
   g_source_destroy(self->drain);
@@ -106,11 +118,7 @@ void stopDraining(TarvexGatheringOutput* self) {
 
 gboolean drainWhenWritable(GObject*, gpointer data) {
   auto* self = static_cast<TarvexGatheringOutput*>(data);
-  GError* error = nullptr;
-  if (!drainNow(self, &error)) {
-    if (!self->failure) self->failure = error;
-    else g_error_free(error);
-  }
+  drainNowOrRemember(self);
   if (keepsSomething(self)) return G_SOURCE_CONTINUE;
   g_source_unref(self->drain);
   self->drain = nullptr;
@@ -122,6 +130,14 @@ void drainLater(TarvexGatheringOutput* self) {
   self->drain = g_pollable_output_stream_create_source(pollableBase(self), nullptr);
   g_source_set_callback(self->drain, G_SOURCE_FUNC(drainWhenWritable), self, nullptr);
   g_source_attach(self->drain, g_main_context_get_thread_default());
+}
+
+// Before a close that does not wait: what is kept leaves as far as the socket
+// takes it at once, the rest is dropped.
+void letKeptGo(TarvexGatheringOutput* self, GError** error) {
+  stopDraining(self);
+  if (!self->baseClosed) drainNow(self, error);
+  forgetKept(self);
 }
 
 bool failedEarlier(TarvexGatheringOutput* self, GError** error) {
@@ -148,10 +164,7 @@ gboolean answeredAtOnce(GAsyncResult* result, GError** error) {
 gssize gatheringWriteNonblocking(GPollableOutputStream* stream, const void* buffer, gsize count, GError** error) {
   auto* self = TARVEX_GATHERING_OUTPUT(stream);
   if (failedEarlier(self, error)) return -1;
-  if (self->holds > 0) {
-    keep(self, buffer, count);
-    return static_cast<gssize>(count);
-  }
+  if (self->holds > 0) return keep(self, buffer, count);
   if (!drainNow(self, error)) return -1;
   if (keepsSomething(self)) {
     // What was gathered goes first: this write waits for it.
@@ -184,10 +197,7 @@ gssize gatheringWrite(GOutputStream* stream, const void* buffer, gsize count, GC
                       GError** error) {
   auto* self = TARVEX_GATHERING_OUTPUT(stream);
   if (failedEarlier(self, error)) return -1;
-  if (self->holds > 0) {
-    keep(self, buffer, count);
-    return static_cast<gssize>(count);
-  }
+  if (self->holds > 0) return keep(self, buffer, count);
   if (!drainBlocking(self, cancellable, error)) return -1;
   return g_output_stream_write(self->base, buffer, count, cancellable, error);
 }
@@ -228,11 +238,8 @@ gboolean gatheringCloseOutput(GOutputStream* stream, GCancellable* cancellable, 
 // written as far as the socket takes it, and base closes with the pair.
 void gatheringCloseOutputAsync(GOutputStream* stream, int, GCancellable*, GAsyncReadyCallback callback,
                                gpointer data) {
-  auto* self = TARVEX_GATHERING_OUTPUT(stream);
-  stopDraining(self);
   GError* error = nullptr;
-  if (!self->baseClosed) drainNow(self, &error);
-  forgetKept(self);
+  letKeptGo(TARVEX_GATHERING_OUTPUT(stream), &error);
   answerAtOnce(stream, nullptr, callback, data, error);
 }
 
@@ -318,11 +325,7 @@ void baseClosed(GObject* base, GAsyncResult* result, gpointer data) {
 void gatheringCloseAsync(GIOStream* stream, int priority, GCancellable* cancellable, GAsyncReadyCallback callback,
                          gpointer data) {
   auto* self = TARVEX_GATHERING_STREAM(stream);
-  stopDraining(self->output);
-  GError* ignored = nullptr;
-  drainNow(self->output, &ignored);
-  g_clear_error(&ignored);
-  forgetKept(self->output);
+  letKeptGo(self->output, nullptr);
   self->output->baseClosed = TRUE;
   GTask* task = g_task_new(stream, cancellable, callback, data);
   g_io_stream_close_async(self->base, priority, cancellable, baseClosed, task);
@@ -418,12 +421,7 @@ void releaseWrites(GIOStream* gathering) {
   if (!self || self->output->holds == 0) return;
   TarvexGatheringOutput* output = self->output;
   if (--output->holds > 0 || output->baseClosed) return;
-  GError* error = nullptr;
-  if (!drainNow(output, &error)) {
-    if (!output->failure) output->failure = error;
-    else g_error_free(error);
-    return;
-  }
+  drainNowOrRemember(output);
   drainLater(output);
 }
 

@@ -7,11 +7,10 @@
 
 namespace tarvex {
 
-void SocketCork::add(SoupWebsocketConnection* connection) {
-  GIOStream* stream = gatheringStreamUnder(soup_websocket_connection_get_io_stream(connection));
-  if (!stream || std::find(streams_.begin(), streams_.end(), stream) != streams_.end()) return;
-  holdWrites(stream);
-  streams_.push_back(G_IO_STREAM(g_object_ref(stream)));
+void SocketCork::add(GIOStream* gathering) {
+  if (!gathering || std::find(streams_.begin(), streams_.end(), gathering) != streams_.end()) return;
+  holdWrites(gathering);
+  streams_.push_back(G_IO_STREAM(g_object_ref(gathering)));
 }
 
 SocketCork::~SocketCork() {

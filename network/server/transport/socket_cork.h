@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Frames written in one burst leave a session's socket together.
-#include <libsoup/soup.h>
+#include <gio/gio.h>
 
 #include <vector>
 
 namespace tarvex {
 
-/// While it lives, the writes to the given WebSocket connections are
-/// gathered (gathering_stream.h), so that a burst of small frames (a
+/// While it lives, the writes to the given sessions' gathering streams
+/// (gathering_stream.h) are gathered, so that a burst of small frames (a
 /// command's change events) leaves each session as a few TLS records in one
 /// write instead of a record and a system call each; what was gathered
-/// leaves when it ends. The bytes are the same. A connection that does not
-/// stand on a gathering stream is written as before.
+/// leaves when it ends. The bytes are the same. A session without one (null)
+/// is written as before.
 class SocketCork {
  public:
   SocketCork() = default;
@@ -20,7 +20,7 @@ class SocketCork {
   SocketCork(const SocketCork&) = delete;
   SocketCork& operator=(const SocketCork&) = delete;
 
-  void add(SoupWebsocketConnection* connection);
+  void add(GIOStream* gathering);
 
  private:
   std::vector<GIOStream*> streams_;  // references of our own

@@ -37,6 +37,9 @@ struct WebSocketServer::Connection {
 
   WebSocketServer* server;
   SoupWebsocketConnection* socket;  // a reference of our own
+  /// The gathering stream the socket writes through (socket_cork.h), found
+  /// once; null for a socket that stands on none. The socket holds it.
+  GIOStream* writes;
   std::string id;
   std::string remoteAddress;
   std::vector<gulong> handlers;

@@ -196,7 +196,7 @@ void WebSocketServer::broadcastCommittedChanges(const std::vector<CommittedChang
     // The command's events leave each session's socket together.
     SocketCork cork;
     for (const auto& connection : sessions_) {
-      if (connection->signedIn && !connection->removed && connection->socketOpen()) cork.add(connection->socket);
+      if (connection->signedIn && !connection->removed && connection->socketOpen()) cork.add(connection->writes);
     }
     for (const CommittedChange& change : changes) {
       const Operation& op = change.operation;

@@ -18,6 +18,7 @@
 #include "core/utils/utf16_length.h"
 #include "network/server/commands/command_error.h"
 #include "network/server/transport/payroll_visibility.h"
+#include "network/server/transport/gathering_stream.h"
 #include "network/server/transport/tls_acceptor.h"
 #include "network/server/transport/websocket_connection.h"
 #include "network/server/transport/websocket_server.h"
@@ -40,6 +41,7 @@ WebSocketServer::Connection::Connection(WebSocketServer* owner, SoupWebsocketCon
                                         std::string address)
     : server(owner),
       socket(SOUP_WEBSOCKET_CONNECTION(g_object_ref(s))),
+      writes(gatheringStreamUnder(soup_websocket_connection_get_io_stream(socket))),
       id(std::move(connectionId)),
       remoteAddress(std::move(address)) {
   handlers.push_back(g_signal_connect(socket, "message", G_CALLBACK(&Connection::onMessageSignal), this));
