@@ -2,6 +2,7 @@
 #include "network/sync/command.h"
 
 #include <array>
+#include <utility>
 
 #include "core/utils/uuid.h"
 #include "network/sync/wire_reading.h"
@@ -82,6 +83,19 @@ Command Command::fromJson(const Json& json) {
   command.data = wire::optionalObject(json, kCommandTypeName, "data");
   command.customAction = wire::optionalText(json, kCommandTypeName, "customAction");
   command.timestamp = wire::requireTimestamp(json, kCommandTypeName, "timestamp");
+  return command;
+}
+
+Command Command::fromJson(Json&& json) {
+  // An object under "data" is taken out first; anything else stays for the
+  // reading above to judge.
+  Json data;
+  if (json.is_object()) {
+    const auto found = json.find("data");
+    if (found != json.end() && found->is_object()) data.swap(*found);
+  }
+  Command command = fromJson(std::as_const(json));
+  if (data.is_object()) command.data = std::move(data);
   return command;
 }
 

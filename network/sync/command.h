@@ -44,6 +44,8 @@ struct Command {
   Json toJson() const;
   /// @throw std::invalid_argument on a missing or ill-typed key.
   static Command fromJson(const Json& json);
+  /// As above, taking the data's tree instead of copying it.
+  static Command fromJson(Json&& json);
   /// "Command(id: …, type: CommandType.create, …)".
   std::string toString() const;
   std::size_t hash() const;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <random>
 #include <stdexcept>
+#include <utility>
 
 #include "core/values/compact_json.h"
 #include "core/values/json_parse.h"
@@ -303,19 +304,35 @@ std::string SyncMessageV2::encode() const {
 }
 
 std::string SyncMessageV2::encodeChangeEvent(std::string_view commandType, std::string_view dataText,
-                                             std::string_view entityId, std::string entityType, std::int64_t seq) {
-  SyncMessageV2 message = made(SyncMessageV2Type::changeEvent);
-  message.seq = seq;
-  message.entityType = std::move(entityType);
-  return encodeAround(message, [&](std::string& out) {
-    out += "{\"commandType\":";
-    appendJsonText(out, commandType);
-    out += ",\"entityId\":";
-    appendJsonText(out, entityId);
-    out += ",\"data\":";
-    out += dataText;
-    out += '}';
-  }, dataText.size() + entityId.size() + 48);
+                                             std::string_view entityId, std::string_view entityType, std::int64_t seq) {
+  return encodeChangeEvent(commandType, dataText, entityId, entityType, seq, DateTime::now().toIso8601());
+}
+
+std::string SyncMessageV2::encodeChangeEvent(std::string_view commandType, std::string_view dataText,
+                                             std::string_view entityId, std::string_view entityType, std::int64_t seq,
+                                             std::string_view timestamp) {
+  // encodeAround's text of a change event, its constant runs written whole:
+  // a command's burst writes one per changed row.
+  std::string out;
+  out.reserve(dataText.size() + entityId.size() + entityType.size() + commandType.size() + timestamp.size() + 300);
+  out += "{\"id\":";
+  appendJsonText(out, generateMessageId());
+  out += ",\"type\":\"changeEvent\",\"protocolVersion\":";
+  out += std::to_string(kProtocolVersion);
+  out += ",\"connectionId\":null,\"timestamp\":";
+  appendJsonText(out, timestamp);
+  out += ",\"payload\":{\"commandType\":";
+  appendJsonText(out, commandType);
+  out += ",\"entityId\":";
+  appendJsonText(out, entityId);
+  out += ",\"data\":";
+  out += dataText;
+  out += "},\"errorMessage\":null,\"command\":null,\"commandResult\":null,\"seq\":";
+  out += std::to_string(seq);
+  out += ",\"entityType\":";
+  appendJsonText(out, entityType);
+  out += ",\"chunkIndex\":null,\"totalChunks\":null,\"isLastChunk\":false}";
+  return out;
 }
 
 SyncMessageV2 SyncMessageV2::fromJson(const Json& json) {
@@ -342,6 +359,18 @@ SyncMessageV2 SyncMessageV2::fromJson(const Json& json) {
   return message;
 }
 
+SyncMessageV2 SyncMessageV2::fromJson(Json&& json) {
+  // The command is read from its own tree, taken out; the rest as always.
+  Json command;
+  if (json.is_object()) {
+    const auto found = json.find("command");
+    if (found != json.end() && !found->is_null()) command.swap(*found);
+  }
+  SyncMessageV2 message = fromJson(std::as_const(json));
+  if (!command.is_null()) message.command = Command::fromJson(std::move(command));
+  return message;
+}
+
 SyncMessageV2 SyncMessageV2::decode(std::string_view text) {
   if (nestsTooDeep(text)) {
     throw std::invalid_argument("The message nests deeper than " + std::to_string(kMaxNesting) + " levels");
@@ -353,7 +382,7 @@ SyncMessageV2 SyncMessageV2::decode(std::string_view text) {
     throw std::invalid_argument(std::string("The message is not valid JSON: ") + failure.what());
   }
   if (!json.is_object()) throw std::invalid_argument("The message is not a JSON object");
-  return fromJson(json);
+  return fromJson(std::move(json));
 }
 
 // ---- Text form and hash ---------------------------------------------------------

@@ -101,9 +101,16 @@ struct SyncMessageV2 {
   /// the data already as compact JSON text (`dataText`, one JSON value, as the
   /// change log holds it): the same frame, without the data's tree.
   static std::string encodeChangeEvent(std::string_view commandType, std::string_view dataText,
-                                       std::string_view entityId, std::string entityType, std::int64_t seq);
+                                       std::string_view entityId, std::string_view entityType, std::int64_t seq);
+  /// As above, stamped with `timestamp` (a date-time's toIso8601() text): the
+  /// events of one commit share the instant they leave at.
+  static std::string encodeChangeEvent(std::string_view commandType, std::string_view dataText,
+                                       std::string_view entityId, std::string_view entityType, std::int64_t seq,
+                                       std::string_view timestamp);
   /// @throw std::invalid_argument with the reading failure's text.
   static SyncMessageV2 fromJson(const Json& json);
+  /// As above, taking the command's data instead of copying it.
+  static SyncMessageV2 fromJson(Json&& json);
   /// Parses a frame's text; @throw std::invalid_argument when it is not a JSON
   /// object or does not read as a message.
   static SyncMessageV2 decode(std::string_view text);

@@ -13,6 +13,7 @@
 #include "core/async/clock.h"
 #include "core/async/completion.h"
 #include "core/streams/subscription.h"
+#include "network/server/transport/socket_cork.h"
 #include "network/server/transport/websocket_server.h"
 #include "network/sync/actor_principal.h"
 #include "network/sync/sync_message.h"
@@ -66,6 +67,10 @@ struct WebSocketServer::Connection {
   std::optional<std::string> userName;
   std::optional<std::string> deviceId;
   int signInFailures = 0;
+  /// While one of its commands runs: what keeps that command's change events
+  /// back until its result joins them, so that they reach the client in one
+  /// write (set and cleared by handleCommand; messages run one at a time).
+  SocketCork* untilResult = nullptr;
   /// The snapshot being sent to this session, if any.
   std::shared_ptr<SnapshotTransfer> snapshot;
 };

@@ -155,7 +155,9 @@ Task<void> WebSocketServer::start() {
   // Only a listening server holds its services and start time: a start that
   // failed above leaves the object as stopped as it was.
   mutation_ = std::make_shared<MutationService>(database_, clock_);
-  mutation_->setOnCommitted([this](const std::vector<CommittedChange>& changes, const std::optional<std::string>&) {
+  mutation_->setOnCommitted([this](const std::vector<CommittedChange>& changes,
+                                   const std::optional<std::string>& connectionId) {
+    holdUntilResult(connectionId);
     broadcastCommittedChanges(changes);
   });
   QueryService::SendToClient sendToClient = [this](const std::string& connectionId, const std::string& text) {

@@ -209,14 +209,18 @@ class WebSocketServer {
   Task<void> handleAuthRequest(SyncMessageV2 message, std::shared_ptr<Connection> connection);
   void answerAuthFailure(Connection& connection, const std::string& text);
   Task<void> handleCommand(SyncMessageV2 message, std::shared_ptr<Connection> connection);
+  /// The sender's own change events wait for its result, if the session is
+  /// in handleCommand (the server's own commands have no sender).
+  void holdUntilResult(const std::optional<std::string>& connectionId);
   /// A new snapshot for the session, or the client's acknowledgement of its pages.
   void handleSnapshotRequest(const SyncMessageV2& message, const std::shared_ptr<Connection>& connection);
   Task<void> sendSnapshot(std::shared_ptr<Connection> connection, std::shared_ptr<SnapshotTransfer> transfer);
   Task<void> handleDeltaRequest(SyncMessageV2 message, std::shared_ptr<Connection> connection);
   /// One committed change, its data as compact JSON text, to every signed-in
-  /// session that may see its rows. The caller tells the live queries.
+  /// session that may see its rows, stamped `sentAt` (ISO 8601 text). The
+  /// caller tells the live queries.
   void broadcastChangeEvent(std::string_view commandType, std::string_view dataText, const std::string& entityId,
-                            const std::string& entityType, std::int64_t seq);
+                            const std::string& entityType, std::int64_t seq, std::string_view sentAt);
   /// The kind of a changed row whose live queries re-run; none (logged) for a name of no kind.
   static std::optional<EntityType> invalidatedType(const std::string& entityType);
   /// A user's committed role change reaches the principals of that user's

@@ -15,6 +15,7 @@
 #include "data/daos/users_dao.h"
 #include "data/database/app_database.h"
 #include "data/tables/areas.h"
+#include "data/types/date_time.h"
 #include "data/tables/permissions.h"
 #include "data/tables/users.h"
 #include "network/server/transport/change_broadcast_rules.h"
@@ -139,6 +140,13 @@ Task<void> WebSocketServer::handleCommand(SyncMessageV2 message, std::shared_ptr
   }
   const std::string commandId = command.id;
   const std::string description = std::string(nameOf(command.type)) + " " + command.entityType;
+  // Declared first, so it lets go last: after the result below is written.
+  SocketCork untilResult;
+  connection->untilResult = &untilResult;
+  struct EndOfCommand {
+    Connection& c;
+    ~EndOfCommand() { c.untilResult = nullptr; }
+  } endOfCommand{*connection};
   CommandResult result;
   try {
     std::shared_ptr<MutationService> mutation = mutation_;
@@ -159,9 +167,9 @@ Task<void> WebSocketServer::handleCommand(SyncMessageV2 message, std::shared_ptr
 
 void WebSocketServer::broadcastChangeEvent(std::string_view commandType, std::string_view dataText,
                                            const std::string& entityId, const std::string& entityType,
-                                           std::int64_t seq) {
+                                           std::int64_t seq, std::string_view sentAt) {
   // One text for every session.
-  const std::string text = SyncMessageV2::encodeChangeEvent(commandType, dataText, entityId, entityType, seq);
+  const std::string text = SyncMessageV2::encodeChangeEvent(commandType, dataText, entityId, entityType, seq, sentAt);
   const std::int64_t length = static_cast<std::int64_t>(utf16Length(text));
   for (const auto& connection : std::vector<std::shared_ptr<Connection>>(sessions_)) {
     if (!connection->signedIn || !maySeeEntity(entityType, connection->principal)) continue;
@@ -189,12 +197,22 @@ void WebSocketServer::refreshSignedInRoles(const std::string& entityType, const 
   }
 }
 
+void WebSocketServer::holdUntilResult(const std::optional<std::string>& connectionId) {
+  if (!connectionId) return;
+  const auto found = connections_.find(*connectionId);
+  if (found == connections_.end()) return;
+  Connection& connection = *found->second;
+  if (connection.untilResult && connection.signedIn && !connection.removed && connection.socketOpen())
+    connection.untilResult->add(connection.writes);
+}
+
 void WebSocketServer::broadcastCommittedChanges(const std::vector<CommittedChange>& changes) {
   const Json noData = Json::object();
   std::vector<std::optional<EntityType>> changedTypes;
   {
     // The command's events leave each session's socket together.
     SocketCork cork;
+    const std::string sentAt = DateTime::now().toIso8601();
     for (const auto& connection : sessions_) {
       if (connection->signedIn && !connection->removed && connection->socketOpen()) cork.add(connection->writes);
     }
@@ -205,7 +223,7 @@ void WebSocketServer::broadcastCommittedChanges(const std::vector<CommittedChang
       // The change log's text is the event's data as it is (its secrets already out).
       const std::string dumped = change.payload.empty() ? changeDataText(op.entityType, data) : std::string();
       broadcastChangeEvent(nameOf(op.type), change.payload.empty() ? dumped : change.payload, op.entityId,
-                           op.entityType, change.seq);
+                           op.entityType, change.seq, sentAt);
       const std::optional<EntityType> type = invalidatedType(op.entityType);
       if (std::find(changedTypes.begin(), changedTypes.end(), type) == changedTypes.end())
         changedTypes.push_back(type);
@@ -220,7 +238,8 @@ void WebSocketServer::broadcastChange(const std::string& commandType, const Json
                                       const std::string& entityType, std::int64_t seq) {
   if (!isRunning() || sessions_.empty()) return;
   refreshSignedInRoles(entityType, entityId, data);
-  broadcastChangeEvent(commandType, changeDataText(entityType, data), entityId, entityType, seq);
+  broadcastChangeEvent(commandType, changeDataText(entityType, data), entityId, entityType, seq,
+                       DateTime::now().toIso8601());
   notifyChangeWithSideEffects(invalidatedType(entityType));
 }
 

@@ -166,7 +166,31 @@ TEST(SyncMessageV2Test, ChangeEventFromDataTextIsTheChangeEventsFrame) {
     expected.id = read.id;
     expected.timestamp = read.timestamp;
     EXPECT_EQ(frame, expected.encode());
+
+    // Stamped by the caller: the same frame, at that instant.
+    const DateTime sentAt = DateTime::parse("2024-05-01T10:00:00.250");
+    const std::string stamped =
+        SyncMessageV2::encodeChangeEvent("custom", dataText, "id \"\xe9", "sale", 41, sentAt.toIso8601());
+    expected.id = SyncMessageV2::decode(stamped).id;
+    expected.timestamp = sentAt;
+    EXPECT_EQ(stamped, expected.encode());
   }
+}
+
+TEST(SyncMessageV2Test, ReadingTakesTheCommandAsTheCopyingReadingDoes) {
+  const Command command =
+      Command::custom("checkout", "sale", Json::parse(R"({"items":[{"productId":"p1","quantity":2}],"total":4.5})"));
+  const Json message = SyncMessageV2::commandMessage(command).toJson();
+  Json taken = message;
+  EXPECT_EQ(SyncMessageV2::fromJson(std::move(taken)), SyncMessageV2::fromJson(message));
+  // A command's data that is not an object fails in both the same way.
+  Json broken = message;
+  broken["command"]["data"] = Json::array({1});
+  std::string copied, moved;
+  try { SyncMessageV2::fromJson(broken); } catch (const std::invalid_argument& e) { copied = e.what(); }
+  try { SyncMessageV2::fromJson(Json(broken)); } catch (const std::invalid_argument& e) { moved = e.what(); }
+  EXPECT_FALSE(copied.empty());
+  EXPECT_EQ(moved, copied);
 }
 
 TEST(SyncMessageV2Test, TextThatIsNotUtf8IsSentReplaced) {
