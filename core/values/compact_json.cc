@@ -82,6 +82,10 @@ void appendJsonText(std::string& out, std::string_view text) {
   out += '"';
 }
 
+void appendJsonNumber(std::string& out, std::int64_t value) { appendInteger(out, value); }
+
+void appendJsonNumber(std::string& out, double value) { appendReal(out, value); }
+
 void appendJsonTextOrNull(std::string& out, const std::optional<std::string>& text) {
   if (text) appendJsonText(out, *text);
   else out += "null";

@@ -195,6 +195,8 @@ class Table:
         self.from_json = bool(decl.get("fromJson", True))
         self.whole_row_writes = bool(decl.get("wholeRowWrites", False))
         self.wire = self.wire_members(decl.get("wire", False))
+        # A wire form without members given by the caller is also written as text.
+        self.wire_as_text = self.wire is not None and all(kind == "column" for kind, _ in self.wire)
         self.reader = decl.get("reader")
         if self.reader is not None and (self.wire is None or self.companion == ""):
             raise DeclarationError(f"{self.name}: a reader reads the wire form into the value set")
@@ -372,6 +374,10 @@ def gen_header(tables, source):
             out.append("  /// The wire form: the declared members in order, each present (null when\n"
                        "  /// the row has none), date-times as local ISO 8601 text, enumerations by name.\n"
                        f"  nlohmann::ordered_json toWire({', '.join(t.wire_params())}) const;\n")
+            if t.wire_as_text:
+                out.append("  /// The wire form as compact JSON text, appended to `out`: what\n"
+                           "  /// compactJson(toWire()) writes, without building the tree.\n"
+                           f"  void appendWire({', '.join(['std::string& out'] + t.wire_params())}) const;\n")
         if t.whole_row_writes:
             out.append("  /// Every column, for writing the row whole; a null field is written as NULL\n"
                        "  /// unless `nullToAbsent` leaves it out.\n"
@@ -440,6 +446,29 @@ def read_call(c, reader_key):
     return call if c.nullable else f"r.required({call}, {cpp_string(reader_key)})"
 
 
+def json_key(text, first):
+    """The C++ literal that opens a member of a compact JSON object."""
+    if any(c in text for c in '"\\') or any(ord(c) < 0x20 or ord(c) > 0x7e for c in text):
+        raise DeclarationError(f"wire key {text!r}: only plain ASCII keys are written as text")
+    return cpp_string(("{" if first else ",") + '"' + text + '":')
+
+
+def gen_wire_text_writer(t):
+    params = ["std::string& out"] + t.wire_params()
+    out = [f"\nvoid {t.row}::appendWire({', '.join(params)}) const {{\n"]
+    if not t.wire:
+        out.append('  out += "{}";\n}\n')
+        return "".join(out)
+    for i, (kind, m) in enumerate(t.wire):
+        if m.kind == "images":
+            out.append(f"  appendWireImages(out, {json_key('imageCount', i == 0)}, {m.member}, includeImages);\n")
+        else:
+            out.append(f"  out += {json_key(m.field, i == 0)};\n")
+            out.append(f"  appendWireValue(out, {m.member});\n")
+    out.append("  out += '}';\n}\n")
+    return "".join(out)
+
+
 def gen_wire_writer(t):
     params = t.wire_params()
     out = [f"\nnlohmann::ordered_json {t.row}::toWire({', '.join(params)}) const {{\n"]
@@ -485,6 +514,8 @@ def gen_row_functions(t):
     out.append("  return json;\n}\n")
     if t.wire is not None:
         out.append(gen_wire_writer(t))
+        if t.wire_as_text:
+            out.append(gen_wire_text_writer(t))
     if t.from_json:
         out.append(f"\n{row} {row}::fromJson(const nlohmann::ordered_json& json) {{\n"
                    f"  const JsonReader r(json, {cpp_string(row)});\n  {row} out;\n")

@@ -105,6 +105,26 @@ void WireObject::addImages(const std::optional<ImageList>& images, bool includeI
   add("images", std::move(encoded));
 }
 
+void appendWireImages(std::string& out, std::string_view key, const std::optional<ImageList>& images,
+                      bool includeImages) {
+  out += key;
+  appendJsonNumber(out, static_cast<std::int64_t>(images ? images->size() : 0));
+  if (!includeImages) return;
+  out += ",\"images\":";
+  if (!images) {
+    out += "null";
+    return;
+  }
+  out += '[';
+  bool first = true;
+  for (const Bytes& image : images->toVector()) {
+    if (!first) out += ',';
+    first = false;
+    appendJsonText(out, base64Encode(image));
+  }
+  out += ']';
+}
+
 Json jsonValue(const ImageList& v) {
   Json array = Json::array();
   for (const Bytes& image : v.toVector()) array.push_back(jsonValue(image));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/values/column_value.h"
+#include "core/values/compact_json.h"
 #include "data/converters/images_list_converter.h"
 #include "data/enums/enum_support.h"
 #include "data/sqlite/query_row.h"
@@ -113,6 +114,28 @@ template <class T>
 Json wireValue(const std::optional<T>& v) {
   return v ? wireValue(*v) : Json(nullptr);
 }
+
+// The wire form as compact JSON text (`Row::appendWire`), byte for byte as
+// compactJson(toWire()) writes it, without building the tree.
+inline void appendWireValue(std::string& out, const std::string& v) { appendJsonText(out, v); }
+inline void appendWireValue(std::string& out, std::int64_t v) { appendJsonNumber(out, v); }
+inline void appendWireValue(std::string& out, double v) { appendJsonNumber(out, v); }
+inline void appendWireValue(std::string& out, bool v) { out += v ? "true" : "false"; }
+inline void appendWireValue(std::string& out, const DateTime& v) { appendJsonText(out, v.toIso8601()); }
+inline void appendWireValue(std::string& out, const SaleTaxBreakdown& v) { appendCompactJson(out, v.toJson()); }
+template <Enumeration E>
+void appendWireValue(std::string& out, E v) {
+  appendJsonText(out, enumName(v));
+}
+template <class T>
+void appendWireValue(std::string& out, const std::optional<T>& v) {
+  if (v) appendWireValue(out, *v);
+  else out += "null";
+}
+/// WireObject::addImages as text: `key` opens the first member (its comma
+/// included where one is due).
+void appendWireImages(std::string& out, std::string_view key, const std::optional<ImageList>& images,
+                      bool includeImages);
 
 /// @brief An object built member after member, in order.
 ///

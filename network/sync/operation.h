@@ -19,6 +19,10 @@ struct Operation {
   std::string entityType;  // "product", "paymentMethod", ...
   std::string entityId;
   std::optional<Json> data;  // an object, or none
+  /// The data as compact JSON text, in place of `data`: how the server reads a
+  /// changed row back for its change log and events (database_operations.h).
+  /// Never on the wire.
+  std::optional<std::string> dataText;
   int version = 1;
   DateTime timestamp;
   std::optional<std::string> originClientId;  // never set

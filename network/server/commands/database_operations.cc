@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/errors/unsupported_operation.h"
+#include "core/values/compact_json.h"
 #include "data/daos/audit_logs_dao.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/steps/settings.h"
@@ -39,6 +40,18 @@ template <class Row>
 std::optional<Row> rowById(DatabaseSession& session, std::string_view table, const std::string& id) {
   const std::string sql = "SELECT * FROM " + std::string(table) + " WHERE id = ?";
   return rowWhere<Row>(session, sql, {id});
+}
+
+/// The row with that id as its wire text (Row::appendWire), if there is one.
+template <class Row, class... Images>
+std::optional<std::string> textById(DatabaseSession& session, std::string_view table, const std::string& id,
+                                    Images... includeImages) {
+  std::optional<Row> row = rowById<Row>(session, table, id);
+  if (!row) return std::nullopt;
+  std::string text;
+  text.reserve(512);
+  row->appendWire(text, includeImages...);
+  return text;
 }
 
 /// Runs `write` on the row with that id, if there is one.
@@ -317,12 +330,16 @@ std::pair<CustomCommandResult, std::vector<Operation>> executeCustomAndCollect(
 Operation canonicalOperation(DatabaseSession& session, EntityType type, const std::string& id, DateTime now,
                              bool deleted, bool includeImages) {
   std::optional<Json> json;
-  if (!deleted) json = fetchEntityJson(session, type, id, includeImages);
+  std::optional<std::string> text;
+  if (!deleted && type == EntityType::user) json = fetchEntityJson(session, type, id, includeImages);
+  else if (!deleted) text = fetchEntityText(session, type, id, includeImages);
+  const bool exists = json || text;
   return Operation{.id = "srv_" + std::to_string(nextOperationMicros(now)),
-                   .type = json ? OperationType::update : OperationType::delete_,
+                   .type = exists ? OperationType::update : OperationType::delete_,
                    .entityType = std::string(enumName(type)),
                    .entityId = id,
                    .data = std::move(json),
+                   .dataText = std::move(text),
                    .version = 1,
                    .timestamp = now,
                    .originClientId = std::nullopt,
@@ -567,6 +584,50 @@ std::optional<Json> fetchEntityJson(DatabaseSession& session, EntityType type, c
     }
   }
   return std::nullopt;
+}
+
+std::optional<std::string> fetchEntityText(DatabaseSession& session, EntityType type, const std::string& id,
+                                           bool includeImages) {
+  switch (type) {
+    case EntityType::product: return textById<Product>(session, "products", id, includeImages);
+    case EntityType::ingredient: return textById<Ingredient>(session, "ingredients", id, includeImages);
+    case EntityType::currency: return textById<Currency>(session, "currencies", id);
+    case EntityType::sale: return textById<Sale>(session, "sales", id);
+    case EntityType::saleItem: return textById<SaleItem>(session, "sale_items", id);
+    case EntityType::workingTurn: return textById<WorkingTurn>(session, "working_turns", id);
+    case EntityType::customer: return textById<Customer>(session, "customers", id);
+    case EntityType::supplier: return textById<Supplier>(session, "suppliers", id);
+    case EntityType::expense: return textById<Expense>(session, "expenses", id);
+    case EntityType::purchase: return textById<Purchase>(session, "purchases", id);
+    case EntityType::purchaseItem: return textById<PurchaseItem>(session, "purchase_items", id);
+    case EntityType::saleReturn: return textById<SaleReturn>(session, "sale_returns", id);
+    case EntityType::saleReturnItem: return textById<SaleReturnItem>(session, "sale_return_items", id);
+    case EntityType::stockMovement: return textById<StockMovement>(session, "stock_movements", id);
+    case EntityType::area: return textById<Area>(session, "areas", id);
+    case EntityType::comanda: return textById<Comanda>(session, "comandas", id);
+    case EntityType::comandaItem: return textById<ComandaItem>(session, "comanda_items", id);
+    case EntityType::userArea: return textById<UserArea>(session, "user_areas", id);
+    case EntityType::preSale: return textById<PreSale>(session, "pre_sales", id);
+    case EntityType::merma: return textById<Merma>(session, "mermas", id);
+    case EntityType::expenseCategory: return textById<ExpenseCategory>(session, "expense_categories", id);
+    case EntityType::cartInstance: return textById<CartInstance>(session, "cart_instances", id);
+    case EntityType::cartItem: return textById<CartItem>(session, "cart_items", id);
+    case EntityType::fixedExpense: return textById<FixedExpense>(session, "fixed_expenses", id);
+    case EntityType::payrollConfig:
+      return textById<EmployeePayrollConfigData>(session, "employee_payroll_config", id);
+    case EntityType::payrollRun: return textById<PayrollRun>(session, "payroll_runs", id);
+    case EntityType::payrollItem: return textById<PayrollItem>(session, "payroll_items", id);
+    case EntityType::paymentMethod: return textById<PaymentMethod>(session, "payment_methods", id);
+    case EntityType::tax: return textById<Tax>(session, "taxes", id);
+    case EntityType::productCategory: return textById<ProductCategory>(session, "product_categories", id);
+    case EntityType::exchangeRate: return textById<ExchangeRate>(session, "exchange_rates", id);
+    case EntityType::auditLog: return textById<AuditLog>(session, "audit_logs", id);
+    default: break;
+  }
+  // Users, settings and recipe lines are shaped by hand.
+  const std::optional<Json> json = fetchEntityJson(session, type, id, includeImages);
+  if (!json) return std::nullopt;
+  return compactJson(*json);
 }
 
 namespace {

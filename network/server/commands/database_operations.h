@@ -108,7 +108,8 @@ std::vector<Operation> collectCustomAffected(DatabaseSession& session, const std
 /// Update with the row's entity JSON when it exists (and !deleted), else a
 /// delete without data, stamped `now`; id "srv_" + the epoch microseconds of
 /// `now` (strictly increasing within the process, so two operations never
-/// share an id).
+/// share an id). The JSON comes as the operation's dataText (fetchEntityText);
+/// a user's as its data, the tree the broadcast reads the user's role from.
 Operation canonicalOperation(DatabaseSession& session, EntityType type, const std::string& id, DateTime now,
                              bool deleted = false, bool includeImages = true);
 /// Deletes first, then upserts (without images); a key met again keeps its
@@ -131,6 +132,9 @@ bool isReplicated(const EntityKey& entity);
 /// their password.
 std::optional<Json> fetchEntityJson(DatabaseSession& session, EntityType type, const std::string& id,
                                     bool includeImages);
+/// compactJson(fetchEntityJson(...)), written from the row without the tree.
+std::optional<std::string> fetchEntityText(DatabaseSession& session, EntityType type, const std::string& id,
+                                           bool includeImages);
 
 /// The most audit entries a network snapshot carries (the newest).
 inline constexpr int kAuditLogLimit = 100000;

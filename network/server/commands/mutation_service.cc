@@ -219,7 +219,10 @@ Outcome runCommand(DatabaseSession& session, const Command& command, const std::
       session, CommandAuditInput{command, action, data, resultEntityId ? resultEntityId : targetIdOrNone(command), ops},
       principal);
   if (audited) {
-    ops.insert(ops.begin(), Operation::make(OperationType::create, "auditLog", audited->id, audited->toWire()));
+    Operation entry = Operation::make(OperationType::create, "auditLog", audited->id);
+    entry.dataText.emplace();
+    audited->appendWire(*entry.dataText);
+    ops.insert(ops.begin(), std::move(entry));
   }
 
   Outcome outcome;
@@ -232,8 +235,9 @@ Outcome runCommand(DatabaseSession& session, const Command& command, const std::
   for (Operation& op : ops) {
     if (!leavesTheServer(op)) continue;
     if (op.data && isUserEntity(op.entityType)) op.data = withoutSecrets(std::move(*op.data));
-    logged.push_back({op.entityId, op.entityType, std::string(nameOf(op.type)),
-                      op.data ? compactJson(*op.data) : std::string("{}")});
+    std::string payload = op.dataText ? std::move(*op.dataText) : op.data ? compactJson(*op.data) : "{}";
+    op.dataText.reset();  // the change carries it as its payload
+    logged.push_back({op.entityId, op.entityType, std::string(nameOf(op.type)), std::move(payload)});
     outcome.changes.push_back({std::move(op), 0, {}});
   }
   const std::int64_t firstSeq = SyncLogsDao::appendAllOn(session, commandType, logged, connectionId);

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "core/values/compact_json.h"
 #include "data/tables/comandas.h"
 #include "data/tables/expense_categories.h"
 #include "data/tables/expenses.h"
@@ -137,6 +140,55 @@ TEST(RowWireForm, ImagesOnlyWhenAskedForAndTheirCountAlways) {
                                                           "updatedAt"}));
   EXPECT_TRUE(ingredient["stockMin"].is_number_float());
   EXPECT_EQ(ingredient["unit"], "ml");
+}
+
+// The text form is the tree written compactly, whatever the values: texts to
+// escape or to mend, reals of every shape, nulls, enumerations, breakdowns, pictures.
+template <class Row, class... Images>
+void expectTextIsTheTree(const Row& row, Images... includeImages) {
+  std::string text = "[";  // appended, not assigned
+  row.appendWire(text, includeImages...);
+  EXPECT_EQ(text, "[" + compactJson(row.toWire(includeImages...)));
+}
+
+TEST(RowWireForm, TextFormIsTheTreeWrittenCompactly) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  Product product{.id = "p\"1\\",
+                  .name = "Caf\xe9 \xf0\x9f\x8d\xb0\n\x01",
+                  .unitaryPriceBuy = 0.1 + 0.2,
+                  .unitaryPriceSell = 1e21,
+                  .stock = -0.0,
+                  .stockMin = -7,
+                  .active = false,
+                  .createdAt = kWireMay1};
+  for (const bool includeImages : {false, true}) expectTextIsTheTree(product, includeImages);
+  product.images = ImageList(std::vector<Bytes>{{'a'}, {0xff, 0x00, 0x10}});
+  product.code = "", product.description = "línea", product.stock = nan, product.updatedAt = kWireMay1;
+  for (const bool includeImages : {false, true}) expectTextIsTheTree(product, includeImages);
+
+  Sale sale{.id = "s1", .total = 12.0, .paymentMethod = "cash", .createdAt = kWireMay1, .workingTurnId = "t1"};
+  expectTextIsTheTree(sale);
+  sale.taxBreakdown = SaleTaxBreakdown{{SaleTaxBreakdownItem{"iva", "I\"VA", 0.16, 1.6}}};
+  sale.discountType = "percent", sale.exchangeRate = 36.5, sale.returnedTotal = 1234567.891;
+  expectTextIsTheTree(sale);
+
+  expectTextIsTheTree(SaleItem{.id = "i", .saleId = "s", .quantity = 3, .price = 2, .total = 6});
+  expectTextIsTheTree(
+      Ingredient{.id = "i1", .name = "Leche", .stockMin = 1, .unit = UnitType::ml, .createdAt = kWireMay1}, true);
+  expectTextIsTheTree(StockMovement{.id = "m1",
+                                    .entityType = StockEntityType::ingredient,
+                                    .entityId = "i1",
+                                    .movementType = MovementType::in_,
+                                    .quantity = 2,
+                                    .userId = "u",
+                                    .createdAt = kWireMay1});
+  expectTextIsTheTree(
+      Comanda{.id = "c1", .status = ComandaStatus::enPreparacion, .turnNumber = 7, .priority = 2, .createdAt = kWireMay1});
+  expectTextIsTheTree(SaleReturn{.id = "r1", .saleId = "s1", .reason = ReturnReason::customerRequest, .total = 3});
+  expectTextIsTheTree(Expense{.id = "e", .paidToUserId = "u2"});
+  expectTextIsTheTree(PayrollItem{.id = "pi", .concept_ = PayrollConcept::fixedSalary});
+  expectTextIsTheTree(ProductIngredient{"p", "i", 0.5});
+  expectTextIsTheTree(PreSale{.id = "p1", .status = PreSaleStatus::active, .createdAt = kWireMay1});
 }
 
 }  // namespace

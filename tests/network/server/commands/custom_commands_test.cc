@@ -20,9 +20,13 @@
 #include "network/server/commands/database_operations.h"
 #include "network/server/commands/mutation_service.h"
 #include "network/server/server_database_fixture.h"
+#include "network/server/support/operation_data.h"
 
 namespace tarvex {
 namespace {
+
+using testing::dataOf;
+using testing::hasData;
 
 using testing::runUntilComplete;
 
@@ -116,7 +120,7 @@ TEST_F(CustomCommandsTest, ProductStockAndRecipe) {
   Outcome reserved = run("product", "reserveStock", Json{{"quantity", 1.9}}, "p1");  // cut to 1
   EXPECT_EQ(reserved.result.resultEntityId, "p1");
   EXPECT_EQ(described(reserved.ops), (Strings{"update product p1", "update ingredient i1"}));
-  EXPECT_DOUBLE_EQ(reserved.ops[0].data->at("stock").get<double>(), 4);
+  EXPECT_DOUBLE_EQ(dataOf(reserved.ops[0]).at("stock").get<double>(), 4);
   EXPECT_DOUBLE_EQ(number("SELECT stock FROM ingredients WHERE id = 'i1'"), 2);
 
   EXPECT_EQ(described(run("product", "deductStock", Json{{"quantity", 1}}, "p1").ops), (Strings{"update product p1"}));
@@ -219,7 +223,7 @@ TEST_F(CustomCommandsTest, SettingsCurrenciesExpensesAndFixedExpenses) {
   Outcome created = run("currency", "createIfNotExists", Json{{"code", "EUR"}, {"name", "Euro"}});
   ASSERT_FALSE(created.result.resultEntityId.value().empty());
   EXPECT_EQ(described(created.ops), (Strings{"update currency " + *created.result.resultEntityId}));
-  EXPECT_EQ(created.ops[0].data->at("symbol"), "$");
+  EXPECT_EQ(dataOf(created.ops[0]).at("symbol"), "$");
   Outcome again = run("currency", "createIfNotExists", Json{{"code", "EUR"}, {"name", "Otro"}});
   EXPECT_EQ(again.result.resultEntityId, "");
   EXPECT_TRUE(again.ops.empty());
@@ -288,8 +292,8 @@ TEST_F(CustomCommandsTest, CreatingUsersAndTheirModulesAndAreas) {
   Outcome created = run("user", "createUser", newUser, std::nullopt, &boss);
   EXPECT_EQ(created.result.resultEntityId, "ana");
   EXPECT_EQ(described(created.ops), (Strings{"update user ana"}));
-  EXPECT_EQ(created.ops[0].data->at("modules"), Json::array({"pos"}));
-  EXPECT_FALSE(created.ops[0].data->contains("password"));
+  EXPECT_EQ(dataOf(created.ops[0]).at("modules"), Json::array({"pos"}));
+  EXPECT_FALSE(dataOf(created.ops[0]).contains("password"));
 
   EXPECT_ANY_THROW(run("user", "replaceModules", Json{{"modules", Json::array({"pos", "nada"})}}, "ana", &boss));
   EXPECT_EQ(errorOf([&] { run("user", "replaceModules", Json{{"modules", Json::array()}}, "ana", &mgr); }),
@@ -365,9 +369,9 @@ TEST_F(CustomCommandsTest, TheAuditLogNamesThePrincipal) {
                        std::nullopt, &cash);
   const std::string id = logged.result.resultEntityId.value();
   EXPECT_EQ(described(logged.ops), (Strings{"update auditLog " + id}));
-  EXPECT_EQ(logged.ops[0].data->at("userId"), "cash");
-  EXPECT_EQ(logged.ops[0].data->at("userName"), "Nombre de cash");
-  EXPECT_EQ(logged.ops[0].data->at("action"), "return_");
+  EXPECT_EQ(dataOf(logged.ops[0]).at("userId"), "cash");
+  EXPECT_EQ(dataOf(logged.ops[0]).at("userName"), "Nombre de cash");
+  EXPECT_EQ(dataOf(logged.ops[0]).at("action"), "return_");
   EXPECT_ANY_THROW(run("auditLog", "createLog", Json{{"action", "return"}, {"entityType", "sale"}}, std::nullopt, &cash));
 }
 
@@ -382,8 +386,8 @@ TEST_F(CustomCommandsTest, PruningTheAuditLogReportsWhatItRemovedAndIsRecorded) 
   Outcome pruned = run("auditLog", "deleteOldLogs", Json::object(), std::nullopt, &boss);
   const std::string entry = pruned.result.resultEntityId.value();
   EXPECT_EQ(described(pruned.ops), (Strings{"delete auditLog old", "update auditLog " + entry}));
-  EXPECT_EQ(pruned.ops[1].data->at("action"), "delete");
-  EXPECT_EQ(pruned.ops[1].data->at("userId"), "boss");
+  EXPECT_EQ(dataOf(pruned.ops[1]).at("action"), "delete");
+  EXPECT_EQ(dataOf(pruned.ops[1]).at("userId"), "boss");
   EXPECT_EQ(count("SELECT COUNT(*) FROM audit_logs WHERE id = 'recent'"), 1);
 
   Outcome all = run("auditLog", "deleteOldLogs", Json{{"daysToKeep", 0}}, std::nullopt, &boss);

@@ -33,9 +33,13 @@
 #include "network/server/commands/entity_routines.h"
 #include "network/server/server_database_fixture.h"
 #include "network/server/stock_documents_fixture.h"
+#include "network/server/support/operation_data.h"
 
 namespace tarvex {
 namespace {
+
+using testing::dataOf;
+using testing::hasData;
 
 namespace ops = database_operations;
 using testing::runUntilComplete;
@@ -128,9 +132,9 @@ TEST_F(DatabaseOperationsTest, DeletingASaleGivesStockRowsThenTheSaleThenItsItem
                                "update product tea", "update ingredient milk", "delete sale s1",
                                "delete saleItem i1", "delete saleItem i2", "delete saleItem i3"}));
   // Touched rows are read without their images; deletes carry no data.
-  EXPECT_EQ(list[0].data->at("imageCount"), 1);
-  EXPECT_FALSE(list[0].data->contains("images"));
-  EXPECT_FALSE(list[5].data.has_value());
+  EXPECT_EQ(dataOf(list[0]).at("imageCount"), 1);
+  EXPECT_FALSE(dataOf(list[0]).contains("images"));
+  EXPECT_FALSE(hasData(list[5]));
 }
 
 TEST_F(DatabaseOperationsTest, AKitchenOrderWriteRefreshesItsPreSaleAndCart) {
@@ -144,7 +148,7 @@ TEST_F(DatabaseOperationsTest, AKitchenOrderWriteRefreshesItsPreSaleAndCart) {
                             {"UPDATE comandas SET status = 'enPreparacion' WHERE id = 'c1'"});
   EXPECT_EQ(summary(list), (std::vector<std::string>{"update cartInstance cart1", "update preSale ps",
                                                      "update comanda c1"}));
-  EXPECT_EQ(list[2].data->at("status"), "enPreparacion");
+  EXPECT_EQ(dataOf(list[2]).at("status"), "enPreparacion");
 
   // A pre-sale without a cart gives the pre-sale alone.
   addPreSale("ps2", std::nullopt);
@@ -158,12 +162,12 @@ TEST_F(DatabaseOperationsTest, TheOperationsOwnRowByItsIdOrItsDataId) {
   // An update the routine did not apply to any row: one delete.
   const auto missing = collect(plain(OperationType::update, "product", "ghost", Json{{"id", "ghost"}}), {});
   EXPECT_EQ(summary(missing), (std::vector<std::string>{"delete product ghost"}));
-  EXPECT_FALSE(missing[0].data.has_value());
+  EXPECT_FALSE(hasData(missing[0]));
 
   // A create without entity id names its row by the data's "id"; its own row carries the images.
   const auto created = collect(plain(OperationType::create, "product", "", Json{{"id", "coffee"}}), {});
   ASSERT_EQ(summary(created), (std::vector<std::string>{"update product coffee"}));
-  EXPECT_EQ(created[0].data->at("images"), (Json{"AQID"}));
+  EXPECT_EQ(dataOf(created[0]).at("images"), (Json{"AQID"}));
   EXPECT_EQ(created[0].version, 1);
   EXPECT_EQ(created[0].priority, 0);
   EXPECT_EQ(created[0].id.rfind("srv_", 0), 0u);
@@ -186,7 +190,7 @@ TEST_F(DatabaseOperationsTest, AWasteRecordsMovementIsFoundByTheRecordsIdOnly) {
   EXPECT_EQ(summary(list), (std::vector<std::string>{"update merma m1", "delete stockMovement m1",
                                                      "update product coffee", "update product coffee",
                                                      "update stockMovement m1"}));
-  EXPECT_EQ(list[4].data->at("quantity"), 2.0);
+  EXPECT_EQ(dataOf(list[4]).at("quantity"), 2.0);
 }
 
 TEST_F(DatabaseOperationsTest, DeletesCaptureTheirChildrenAndTouchedRows) {
@@ -274,22 +278,22 @@ TEST_F(DatabaseOperationsTest, CanonicalRowsOfTheSpecialKinds) {
   };
   const Operation line = canonical(EntityType::productIngredient, "coffee|milk");
   EXPECT_EQ(line.type, OperationType::update);
-  EXPECT_EQ(line.data->dump(), R"({"productId":"coffee","ingredientId":"milk","quantity":2.0})");
+  EXPECT_EQ(dataOf(line).dump(), R"({"productId":"coffee","ingredientId":"milk","quantity":2.0})");
   for (const std::string bad : {"coffeemilk", "coffee|milk|x", "coffee|"}) {
     EXPECT_EQ(canonical(EntityType::productIngredient, bad).type, OperationType::delete_) << bad;
   }
   // Payroll rows are read back like any other.
   const Operation run = canonical(EntityType::payrollRun, "run1");
   EXPECT_EQ(run.type, OperationType::update);
-  EXPECT_EQ(run.data->at("userId"), "ana");
+  EXPECT_EQ(dataOf(run).at("userId"), "ana");
   EXPECT_EQ(canonical(EntityType::payrollItem, "gone").type, OperationType::delete_);
 
   const Operation setting = canonical(EntityType::appSetting, "businessName");
-  EXPECT_EQ(setting.data->dump(), R"({"key":"businessName","value":"Tarvex"})");
+  EXPECT_EQ(dataOf(setting).dump(), R"({"key":"businessName","value":"Tarvex"})");
 
   const Operation user = canonical(EntityType::user, "ana");
-  EXPECT_EQ(user.data->at("modules"), (Json{"pos"}));
-  EXPECT_FALSE(user.data->contains("password"));
+  EXPECT_EQ(dataOf(user).at("modules"), (Json{"pos"}));
+  EXPECT_FALSE(dataOf(user).contains("password"));
 
   // The member name, never an alias; ids never repeat.
   const Operation first = canonical(EntityType::saleReturn, "x");
@@ -307,7 +311,7 @@ TEST_F(DatabaseOperationsTest, ResolveOpsKeepsFirstPlacesAndLetsUpsertsWin) {
                            {{EntityType::product, "coffee"}, {EntityType::saleItem, "i9"}}, now);
   });
   EXPECT_EQ(summary(list), (std::vector<std::string>{"update product coffee", "update sale s1", "delete saleItem i9"}));
-  EXPECT_FALSE(list[0].data->contains("images"));
+  EXPECT_FALSE(dataOf(list[0]).contains("images"));
 }
 
 TEST(DatabaseOperationsRank, ApplyRanks) {

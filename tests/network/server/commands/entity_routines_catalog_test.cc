@@ -16,9 +16,13 @@
 #include "data/tables/products.h"
 #include "network/server/commands/database_operations.h"
 #include "network/server/server_database_fixture.h"
+#include "network/server/support/operation_data.h"
 
 namespace tarvex {
 namespace {
+
+using testing::dataOf;
+using testing::hasData;
 
 class CatalogRoutinesTest : public testing::ServerDatabaseTest {
  protected:
@@ -59,7 +63,7 @@ TEST_F(CatalogRoutinesTest, AProductUpdateIsAWholeRowButKeepsStockAndImages) {
   ASSERT_EQ(created.size(), 1u);
   EXPECT_EQ(created[0].type, OperationType::update);
   EXPECT_EQ(created[0].entityId, "p1");
-  EXPECT_EQ(created[0].data->at("name"), "Café");
+  EXPECT_EQ(dataOf(created[0]).at("name"), "Café");
   std::optional<Product> stored = product("p1");
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->code, std::nullopt);  // blanks are no code
@@ -75,7 +79,7 @@ TEST_F(CatalogRoutinesTest, AProductUpdateIsAWholeRowButKeepsStockAndImages) {
   // written from a client's copy and the images stay.
   const std::vector<Operation> updated = apply(OperationType::update, "product", "p1", Json{{"name", "Té"}, {"stock", 0}});
   ASSERT_EQ(updated.size(), 1u);
-  EXPECT_EQ(updated[0].data->at("name"), "Té");
+  EXPECT_EQ(dataOf(updated[0]).at("name"), "Té");
   stored = product("p1");
   EXPECT_DOUBLE_EQ(stored->stock, 7);
   EXPECT_DOUBLE_EQ(stored->unitaryPriceSell, 0);
@@ -102,7 +106,7 @@ TEST_F(CatalogRoutinesTest, AStockDeltaIsTheOnlyThingAnUpdateWithOneWrites) {
   std::vector<Operation> ops = apply(OperationType::update, "product", "p1", Json{{"stockDelta", -3}, {"name", "X"}});
   EXPECT_DOUBLE_EQ(product("p1")->stock, 4);
   EXPECT_EQ(product("p1")->name, "Café");
-  EXPECT_DOUBLE_EQ(ops.at(0).data->at("stock").get<double>(), 4);
+  EXPECT_DOUBLE_EQ(dataOf(ops.at(0)).at("stock").get<double>(), 4);
 
   try {
     apply(OperationType::update, "product", "p1", Json{{"stockDelta", -10}});
@@ -212,7 +216,7 @@ TEST_F(CatalogRoutinesTest, ACategoryTakesItsIdFromTheDataAndItsDeleteFreesItsPr
   ASSERT_EQ(ops.size(), 2u);
   EXPECT_EQ(ops[0].type, OperationType::delete_);
   EXPECT_EQ(ops[1].entityType, "product");
-  EXPECT_TRUE(ops[1].data->at("categoryId").is_null());
+  EXPECT_TRUE(dataOf(ops[1]).at("categoryId").is_null());
 }
 
 TEST_F(CatalogRoutinesTest, AProductCategorysEditKeepsItsCreationTime) {

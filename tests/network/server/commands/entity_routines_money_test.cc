@@ -23,9 +23,13 @@
 #include "data/tables/users.h"
 #include "network/server/commands/database_operations.h"
 #include "network/server/server_database_fixture.h"
+#include "network/server/support/operation_data.h"
 
 namespace tarvex {
 namespace {
+
+using testing::dataOf;
+using testing::hasData;
 
 using testing::runUntilComplete;
 
@@ -109,7 +113,7 @@ TEST_F(MoneyRoutinesTest, ATaxAndAPaymentMethodTakeTheirDefaults) {
   const std::vector<Operation> ops = apply(OperationType::delete_, "tax", "t1", std::nullopt);
   ASSERT_EQ(ops.size(), 2u);
   EXPECT_EQ(ops[0].type, OperationType::delete_);
-  EXPECT_TRUE(ops[1].data->at("taxId").is_null());
+  EXPECT_TRUE(dataOf(ops[1]).at("taxId").is_null());
 
   apply(OperationType::create, "paymentMethod", "", Json{{"id", "pm1"}, {"label", "Vale"}});
   std::optional<PaymentMethod> method = byId<PaymentMethod>("payment_methods", "pm1");
@@ -178,7 +182,7 @@ TEST_F(MoneyRoutinesTest, PayrollRowsAreReportedAsTheyAre) {
                                      Json{{"id", "run1"}, {"userId", "ana"}, {"status", "bogus"}, {"periodStart", 1714557600000}});
   ASSERT_EQ(ops.size(), 1u);
   EXPECT_EQ(ops[0].type, OperationType::update);
-  EXPECT_EQ(ops[0].data->at("status"), "draft");
+  EXPECT_EQ(dataOf(ops[0]).at("status"), "draft");
   ops = apply(OperationType::create, "payrollItem", "",
               Json{{"id", "it1"}, {"runId", "run1"}, {"concept", "nothing"}, {"amount", 100}});
   EXPECT_EQ(ops.at(0).type, OperationType::update);
@@ -205,8 +209,8 @@ TEST_F(MoneyRoutinesTest, APayrollConfigurationIsKeyedByItsUser) {
   EXPECT_EQ(ops[0].type, OperationType::delete_);
   EXPECT_EQ(ops[1].entityId, "cfg2");
   EXPECT_EQ(ops[1].type, OperationType::update);
-  EXPECT_EQ(ops[1].data->at("payPeriod"), "weekly");
-  EXPECT_TRUE(ops[1].data->at("fixedAmount").is_null());
+  EXPECT_EQ(dataOf(ops[1]).at("payPeriod"), "weekly");
+  EXPECT_TRUE(dataOf(ops[1]).at("fixedAmount").is_null());
   EXPECT_TRUE(byId<EmployeePayrollConfigData>("employee_payroll_config", "cfg2")->updatedAt);
 
   // A delete without a user removes nothing, and reports the row as it is.

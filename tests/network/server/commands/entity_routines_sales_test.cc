@@ -10,9 +10,13 @@
 #include "data/tables/sale_items.h"
 #include "data/tables/sales.h"
 #include "network/server/stock_documents_fixture.h"
+#include "network/server/support/operation_data.h"
 
 namespace tarvex {
 namespace {
+
+using testing::dataOf;
+using testing::hasData;
 
 using testing::summary;
 
@@ -59,7 +63,7 @@ TEST_F(SalesRoutinesTest, ASaleIsStoredAsSentWithoutTouchingStockOrItsDiscount) 
   data["createdAt"] = "2020-01-01T00:00:00.000";
   const auto ops = update("sale", data);
   ASSERT_EQ(summary(ops), (std::vector<std::string>{"update sale s1"}));
-  EXPECT_EQ(ops[0].data->at("total"), 20.0);
+  EXPECT_EQ(dataOf(ops[0]).at("total"), 20.0);
   std::optional<Sale> stored = sale("s1");
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->discountType, std::nullopt);
@@ -176,7 +180,7 @@ TEST_F(SalesRoutinesTest, DeletingASaleGivesBackWhatWasNotReturned) {
   EXPECT_EQ(summary(ops), (std::vector<std::string>{"update product coffee", "update ingredient milk",
                                                     "update product tea", "delete sale s1", "delete saleItem i1",
                                                     "delete saleItem i2"}));
-  EXPECT_EQ(ops[0].data->at("stock"), 12.0);
+  EXPECT_EQ(dataOf(ops[0]).at("stock"), 12.0);
   EXPECT_DOUBLE_EQ(productStock("coffee"), 12);
   EXPECT_DOUBLE_EQ(milk(), 104);
   EXPECT_DOUBLE_EQ(productStock("tea"), 7);

@@ -13,9 +13,13 @@
 #include "data/tables/mermas.h"
 #include "data/tables/stock_movements.h"
 #include "network/server/stock_documents_fixture.h"
+#include "network/server/support/operation_data.h"
 
 namespace tarvex {
 namespace {
+
+using testing::dataOf;
+using testing::hasData;
 
 using testing::summary;
 
@@ -115,7 +119,7 @@ TEST_F(StockRoutinesTest, AWasteCreateTakesItsStockAndWritesItsMovement) {
   const auto ops = create("merma", wasteData("m1", 2));
   EXPECT_EQ(summary(ops), (std::vector<std::string>{"update merma m1", "update product tea",
                                                     "update stockMovement m1"}));
-  EXPECT_EQ(ops[1].data->at("stock"), 3.0);
+  EXPECT_EQ(dataOf(ops[1]).at("stock"), 3.0);
   EXPECT_DOUBLE_EQ(productStock("tea"), 3);
   const std::optional<Merma> record = merma("m1");
   ASSERT_TRUE(record);
