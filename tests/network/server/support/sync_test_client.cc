@@ -79,6 +79,26 @@ class TypeReader : public nlohmann::json_sax<Json> {
 // reads from a message that has one), or nothing when only the whole tree can
 // tell (a "type" that is not a string, or none before the text ends or breaks).
 std::optional<std::string> typeAhead(const std::string& text) {
+  // The server's own frames open with {"id":"…","type":"…": read by sight
+  // when both texts are plain printable ASCII; anything else goes to the reader.
+  constexpr std::string_view kOpening = "{\"id\":\"";
+  constexpr std::string_view kTypeKey = "\",\"type\":\"";
+  const auto plain = [](std::string_view part) {
+    return std::all_of(part.begin(), part.end(), [](char c) { return c >= 0x20 && c <= 0x7e && c != '\\'; });
+  };
+  const std::string_view frame(text);
+  if (frame.starts_with(kOpening)) {
+    const std::size_t idEnd = frame.find('"', kOpening.size());
+    if (idEnd != std::string_view::npos && frame.substr(idEnd, kTypeKey.size()) == kTypeKey &&
+        plain(frame.substr(kOpening.size(), idEnd - kOpening.size()))) {
+      const std::size_t typeStart = idEnd + kTypeKey.size();
+      const std::size_t typeEnd = frame.find('"', typeStart);
+      if (typeEnd != std::string_view::npos) {
+        const std::string_view type = frame.substr(typeStart, typeEnd - typeStart);
+        if (plain(type)) return std::string(type);
+      }
+    }
+  }
   TypeReader reader;
   Json::sax_parse(text, &reader, Json::input_format_t::json, /*strict=*/false);
   return std::move(reader.type);
