@@ -16,12 +16,14 @@
 namespace tarvex {
 namespace {
 
-TEST(SoupDebugMessagesTest, OnlyLibsoupsDebugLinesAreDropped) {
+bool libsoupDebugWanted() {
   const char* wanted = g_getenv("G_MESSAGES_DEBUG");
-  if (wanted && (std::string_view(wanted).find("all") != std::string_view::npos ||
-                 std::string_view(wanted).find("libsoup") != std::string_view::npos)) {
-    GTEST_SKIP() << "G_MESSAGES_DEBUG asks for libsoup's debug lines";
-  }
+  return wanted && (std::string_view(wanted).find("all") != std::string_view::npos ||
+                    std::string_view(wanted).find("libsoup") != std::string_view::npos);
+}
+
+TEST(SoupDebugMessagesTest, OnlyLibsoupsDebugLinesAreDropped) {
+  if (libsoupDebugWanted()) GTEST_SKIP() << "G_MESSAGES_DEBUG asks for libsoup's debug lines";
   dropUnwantedSoupDebugMessages();
   dropUnwantedSoupDebugMessages();  // a second call changes nothing
 
@@ -38,11 +40,7 @@ TEST(SoupDebugMessagesTest, OnlyLibsoupsDebugLinesAreDropped) {
 // libsoup's own calls never reach GLib's formatting and handlers: a handler
 // that counts libsoup's debug lines hears none while a frame is sent.
 TEST(SoupDebugMessagesTest, LibsoupsOwnDebugLinesStopBeforeGlib) {
-  const char* wanted = g_getenv("G_MESSAGES_DEBUG");
-  if (wanted && (std::string_view(wanted).find("all") != std::string_view::npos ||
-                 std::string_view(wanted).find("libsoup") != std::string_view::npos)) {
-    GTEST_SKIP() << "G_MESSAGES_DEBUG asks for libsoup's debug lines";
-  }
+  if (libsoupDebugWanted()) GTEST_SKIP() << "G_MESSAGES_DEBUG asks for libsoup's debug lines";
   dropUnwantedSoupDebugMessages();
   int heard = 0;
   const guint counting = g_log_set_handler(
