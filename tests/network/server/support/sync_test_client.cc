@@ -265,7 +265,9 @@ void TestSyncSocket::sendText(const std::string& text) {
 }
 
 TestSyncSocket::Received TestSyncSocket::pop(std::chrono::milliseconds timeout) {
-  pumpUntilOrThrow([&] { return !received_.empty() || closed_; }, timeout, "a message from the server");
+  // A burst's frames arrive together: those already here are taken without pumping.
+  if (received_.empty())
+    pumpUntilOrThrow([&] { return !received_.empty() || closed_; }, timeout, "a message from the server");
   if (received_.empty()) throw MainLoopTimeout("the session closed without a message");
   Received message = std::move(received_.front());
   received_.pop_front();
