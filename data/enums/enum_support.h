@@ -72,6 +72,9 @@ constexpr bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 /// ASCII case, or nullopt.
 template <class E>
 constexpr std::optional<E> enumByNameIgnoringAsciiCase(std::string_view name) {
+  // No two names differ in case alone (the generator refuses them): a name
+  // written as declared is that member, found without folding every name.
+  if (std::optional<E> exact = enumByName<E>(name)) return exact;
   const auto& names = EnumTraits<E>::names;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (equalsIgnoringAsciiCase(names[i], name)) return static_cast<E>(i);

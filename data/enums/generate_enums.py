@@ -167,8 +167,10 @@ class Enumeration:
         for name in self.names:
             if not isinstance(name, str) or not IDENTIFIER.match(name):
                 raise DeclarationError(f"{self.name}: member name {name!r} is not an identifier")
-        if len(set(self.names)) != len(self.names):
-            raise DeclarationError(f"{self.name}: duplicate member names")
+        # Names are read ignoring their case too (enumByNameIgnoringAsciiCase),
+        # so two may not differ in case alone.
+        if len({name.lower() for name in self.names}) != len(self.names):
+            raise DeclarationError(f"{self.name}: duplicate member names (ignoring case)")
 
         extra_labels = decl.get("labels", {})
         self.lists = decl.get("lists", {})
