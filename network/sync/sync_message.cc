@@ -304,11 +304,6 @@ std::string SyncMessageV2::encode() const {
 }
 
 std::string SyncMessageV2::encodeChangeEvent(std::string_view commandType, std::string_view dataText,
-                                             std::string_view entityId, std::string_view entityType, std::int64_t seq) {
-  return encodeChangeEvent(commandType, dataText, entityId, entityType, seq, DateTime::now().toIso8601());
-}
-
-std::string SyncMessageV2::encodeChangeEvent(std::string_view commandType, std::string_view dataText,
                                              std::string_view entityId, std::string_view entityType, std::int64_t seq,
                                              std::string_view timestamp) {
   // encodeAround's text of a change event, its constant runs written whole:

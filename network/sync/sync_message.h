@@ -99,11 +99,9 @@ struct SyncMessageV2 {
   std::string encode() const;
   /// changeEvent(commandType, data, entityId, entityType, seq).encode() from
   /// the data already as compact JSON text (`dataText`, one JSON value, as the
-  /// change log holds it): the same frame, without the data's tree.
-  static std::string encodeChangeEvent(std::string_view commandType, std::string_view dataText,
-                                       std::string_view entityId, std::string_view entityType, std::int64_t seq);
-  /// As above, stamped with `timestamp` (a date-time's toIso8601() text): the
-  /// events of one commit share the instant they leave at.
+  /// change log holds it): the same frame, without the data's tree, stamped
+  /// `timestamp` (a date-time's toIso8601() text; the events of one commit
+  /// share the instant they leave at).
   static std::string encodeChangeEvent(std::string_view commandType, std::string_view dataText,
                                        std::string_view entityId, std::string_view entityType, std::int64_t seq,
                                        std::string_view timestamp);

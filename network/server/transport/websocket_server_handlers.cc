@@ -15,9 +15,9 @@
 #include "data/daos/users_dao.h"
 #include "data/database/app_database.h"
 #include "data/tables/areas.h"
-#include "data/types/date_time.h"
 #include "data/tables/permissions.h"
 #include "data/tables/users.h"
+#include "data/types/date_time.h"
 #include "network/server/transport/change_broadcast_rules.h"
 #include "network/server/commands/command_error.h"
 #include "network/server/commands/database_operations.h"
@@ -140,7 +140,7 @@ Task<void> WebSocketServer::handleCommand(SyncMessageV2 message, std::shared_ptr
   }
   const std::string commandId = command.id;
   const std::string description = std::string(nameOf(command.type)) + " " + command.entityType;
-  // Declared first, so it lets go last: after the result below is written.
+  // Lets go when the command ends, after its result is written.
   SocketCork untilResult;
   connection->untilResult = &untilResult;
   struct EndOfCommand {

@@ -160,20 +160,13 @@ TEST(SyncMessageV2Test, ChangeEventFromDataTextIsTheChangeEventsFrame) {
                        Json{{"name", "Caf\xe9"}}};
   for (const Json& value : data) {
     const std::string dataText = value.dump(-1, ' ', false, Json::error_handler_t::replace);
-    const std::string frame = SyncMessageV2::encodeChangeEvent("custom", dataText, "id \"\xe9", "sale", 41);
-    SyncMessageV2 expected = SyncMessageV2::changeEvent("custom", value, "id \"\xe9", "sale", 41);
-    const SyncMessageV2 read = SyncMessageV2::decode(frame);
-    expected.id = read.id;
-    expected.timestamp = read.timestamp;
-    EXPECT_EQ(frame, expected.encode());
-
-    // Stamped by the caller: the same frame, at that instant.
     const DateTime sentAt = DateTime::parse("2024-05-01T10:00:00.250");
-    const std::string stamped =
+    const std::string frame =
         SyncMessageV2::encodeChangeEvent("custom", dataText, "id \"\xe9", "sale", 41, sentAt.toIso8601());
-    expected.id = SyncMessageV2::decode(stamped).id;
+    SyncMessageV2 expected = SyncMessageV2::changeEvent("custom", value, "id \"\xe9", "sale", 41);
+    expected.id = SyncMessageV2::decode(frame).id;
     expected.timestamp = sentAt;
-    EXPECT_EQ(stamped, expected.encode());
+    EXPECT_EQ(frame, expected.encode());
   }
 }
 
