@@ -42,24 +42,65 @@ std::optional<Row> rowById(DatabaseSession& session, std::string_view table, con
   return rowWhere<Row>(session, sql, {id});
 }
 
-/// The row with that id as its wire text (Row::appendWire), if there is one.
-template <class Row, class... Images>
-std::optional<std::string> textById(DatabaseSession& session, std::string_view table, const std::string& id,
-                                    Images... includeImages) {
-  std::optional<Row> row = rowById<Row>(session, table, id);
-  if (!row) return std::nullopt;
-  std::string text;
-  text.reserve(512);
-  row->appendWire(text, includeImages...);
-  return text;
+/// Calls `visit.template operator()<Row>(table)` with the row type and table
+/// of a kind whose entity JSON is its row's wire form; false for the kinds
+/// shaped by hand (users, settings, recipe lines).
+template <class Visit>
+bool visitWireRowKind(EntityType type, Visit&& visit) {
+  switch (type) {
+    case EntityType::product: visit.template operator()<Product>("products"); return true;
+    case EntityType::currency: visit.template operator()<Currency>("currencies"); return true;
+    case EntityType::ingredient: visit.template operator()<Ingredient>("ingredients"); return true;
+    case EntityType::sale: visit.template operator()<Sale>("sales"); return true;
+    case EntityType::saleItem: visit.template operator()<SaleItem>("sale_items"); return true;
+    case EntityType::workingTurn: visit.template operator()<WorkingTurn>("working_turns"); return true;
+    case EntityType::customer: visit.template operator()<Customer>("customers"); return true;
+    case EntityType::supplier: visit.template operator()<Supplier>("suppliers"); return true;
+    case EntityType::expense: visit.template operator()<Expense>("expenses"); return true;
+    case EntityType::purchase: visit.template operator()<Purchase>("purchases"); return true;
+    case EntityType::purchaseItem: visit.template operator()<PurchaseItem>("purchase_items"); return true;
+    case EntityType::saleReturn: visit.template operator()<SaleReturn>("sale_returns"); return true;
+    case EntityType::saleReturnItem: visit.template operator()<SaleReturnItem>("sale_return_items"); return true;
+    case EntityType::stockMovement: visit.template operator()<StockMovement>("stock_movements"); return true;
+    case EntityType::area: visit.template operator()<Area>("areas"); return true;
+    case EntityType::comanda: visit.template operator()<Comanda>("comandas"); return true;
+    case EntityType::comandaItem: visit.template operator()<ComandaItem>("comanda_items"); return true;
+    case EntityType::userArea: visit.template operator()<UserArea>("user_areas"); return true;
+    case EntityType::preSale: visit.template operator()<PreSale>("pre_sales"); return true;
+    case EntityType::merma: visit.template operator()<Merma>("mermas"); return true;
+    case EntityType::expenseCategory: visit.template operator()<ExpenseCategory>("expense_categories"); return true;
+    case EntityType::cartInstance: visit.template operator()<CartInstance>("cart_instances"); return true;
+    case EntityType::cartItem: visit.template operator()<CartItem>("cart_items"); return true;
+    case EntityType::fixedExpense: visit.template operator()<FixedExpense>("fixed_expenses"); return true;
+    case EntityType::payrollConfig:
+      visit.template operator()<EmployeePayrollConfigData>("employee_payroll_config");
+      return true;
+    case EntityType::payrollRun: visit.template operator()<PayrollRun>("payroll_runs"); return true;
+    case EntityType::payrollItem: visit.template operator()<PayrollItem>("payroll_items"); return true;
+    case EntityType::paymentMethod: visit.template operator()<PaymentMethod>("payment_methods"); return true;
+    case EntityType::tax: visit.template operator()<Tax>("taxes"); return true;
+    case EntityType::productCategory: visit.template operator()<ProductCategory>("product_categories"); return true;
+    case EntityType::exchangeRate: visit.template operator()<ExchangeRate>("exchange_rates"); return true;
+    case EntityType::auditLog: visit.template operator()<AuditLog>("audit_logs"); return true;
+    default: return false;
+  }
 }
 
-/// Runs `write` on the row with that id, if there is one.
-template <class Row, class Write>
-std::optional<Json> jsonById(DatabaseSession& session, std::string_view table, const std::string& id, Write write) {
-  std::optional<Row> row = rowById<Row>(session, table, id);
-  if (!row) return std::nullopt;
-  return write(*row);
+/// A row's wire form, its pictures only when asked for (for the kinds that have them).
+template <class Row>
+Json wireJsonOf(const Row& row, bool includeImages) {
+  if constexpr (requires { row.toWire(includeImages); }) return row.toWire(includeImages);
+  else return row.toWire();
+}
+
+/// The same as compact JSON text (Row::appendWire).
+template <class Row>
+std::string wireTextOf(const Row& row, bool includeImages) {
+  std::string text;
+  text.reserve(512);
+  if constexpr (requires { row.appendWire(text, includeImages); }) row.appendWire(text, includeImages);
+  else row.appendWire(text);
+  return text;
 }
 
 std::vector<TarvexModules> modulesOf(DatabaseSession& session, const std::string& userId) {
@@ -519,60 +560,23 @@ CrudAffected captureCrudAffected(DatabaseSession& session, EntityType type, cons
 
 std::optional<Json> fetchEntityJson(DatabaseSession& session, EntityType type, const std::string& id,
                                     bool includeImages) {
+  std::optional<Json> json;
+  if (visitWireRowKind(type, [&]<class Row>(std::string_view table) {
+        if (const std::optional<Row> row = rowById<Row>(session, table, id)) json = wireJsonOf(*row, includeImages);
+      })) {
+    return json;
+  }
   switch (type) {
-    case EntityType::product:
-      return jsonById<Product>(session, "products", id,
-                               [&](const Product& row) { return row.toWire(includeImages); });
-    case EntityType::currency: return jsonById<Currency>(session, "currencies", id, wireOf<Currency>);
-    case EntityType::ingredient:
-      return jsonById<Ingredient>(session, "ingredients", id,
-                                  [&](const Ingredient& row) { return row.toWire(includeImages); });
-    case EntityType::user:
-      return jsonById<User>(session, "users", id,
-                            [&](const User& row) { return userToJson(row, modulesOf(session, row.id)); });
-    case EntityType::sale: return jsonById<Sale>(session, "sales", id, wireOf<Sale>);
-    case EntityType::saleItem: return jsonById<SaleItem>(session, "sale_items", id, wireOf<SaleItem>);
-    case EntityType::workingTurn: return jsonById<WorkingTurn>(session, "working_turns", id, wireOf<WorkingTurn>);
-    case EntityType::customer: return jsonById<Customer>(session, "customers", id, wireOf<Customer>);
-    case EntityType::supplier: return jsonById<Supplier>(session, "suppliers", id, wireOf<Supplier>);
-    case EntityType::expense: return jsonById<Expense>(session, "expenses", id, wireOf<Expense>);
-    case EntityType::purchase: return jsonById<Purchase>(session, "purchases", id, wireOf<Purchase>);
-    case EntityType::purchaseItem: return jsonById<PurchaseItem>(session, "purchase_items", id, wireOf<PurchaseItem>);
-    case EntityType::saleReturn: return jsonById<SaleReturn>(session, "sale_returns", id, wireOf<SaleReturn>);
-    case EntityType::saleReturnItem:
-      return jsonById<SaleReturnItem>(session, "sale_return_items", id, wireOf<SaleReturnItem>);
-    case EntityType::stockMovement:
-      return jsonById<StockMovement>(session, "stock_movements", id, wireOf<StockMovement>);
+    case EntityType::user: {
+      const std::optional<User> user = rowById<User>(session, "users", id);
+      if (!user) return std::nullopt;
+      return userToJson(*user, modulesOf(session, user->id));
+    }
     case EntityType::appSetting: {
       const std::optional<std::string> value = readSetting(session, id);
       if (!value) return std::nullopt;
       return appSettingToJson(id, *value);
     }
-    case EntityType::area: return jsonById<Area>(session, "areas", id, wireOf<Area>);
-    case EntityType::comanda: return jsonById<Comanda>(session, "comandas", id, wireOf<Comanda>);
-    case EntityType::comandaItem: return jsonById<ComandaItem>(session, "comanda_items", id, wireOf<ComandaItem>);
-    case EntityType::userArea: return jsonById<UserArea>(session, "user_areas", id, wireOf<UserArea>);
-    case EntityType::preSale: return jsonById<PreSale>(session, "pre_sales", id, wireOf<PreSale>);
-    case EntityType::merma: return jsonById<Merma>(session, "mermas", id, wireOf<Merma>);
-    case EntityType::expenseCategory:
-      return jsonById<ExpenseCategory>(session, "expense_categories", id,
-                                       [](const ExpenseCategory& row) { return row.toWire(); });
-    case EntityType::cartInstance: return jsonById<CartInstance>(session, "cart_instances", id, wireOf<CartInstance>);
-    case EntityType::cartItem: return jsonById<CartItem>(session, "cart_items", id, wireOf<CartItem>);
-    case EntityType::fixedExpense: return jsonById<FixedExpense>(session, "fixed_expenses", id, wireOf<FixedExpense>);
-    case EntityType::payrollConfig:
-      return jsonById<EmployeePayrollConfigData>(session, "employee_payroll_config", id,
-                                                 wireOf<EmployeePayrollConfigData>);
-    case EntityType::payrollRun: return jsonById<PayrollRun>(session, "payroll_runs", id, wireOf<PayrollRun>);
-    case EntityType::payrollItem: return jsonById<PayrollItem>(session, "payroll_items", id, wireOf<PayrollItem>);
-    case EntityType::paymentMethod:
-      return jsonById<PaymentMethod>(session, "payment_methods", id, wireOf<PaymentMethod>);
-    case EntityType::tax: return jsonById<Tax>(session, "taxes", id, wireOf<Tax>);
-    case EntityType::productCategory:
-      return jsonById<ProductCategory>(session, "product_categories", id,
-                                       [](const ProductCategory& row) { return row.toWire(); });
-    case EntityType::exchangeRate: return jsonById<ExchangeRate>(session, "exchange_rates", id, wireOf<ExchangeRate>);
-    case EntityType::auditLog: return jsonById<AuditLog>(session, "audit_logs", id, wireOf<AuditLog>);
     case EntityType::productIngredient: {
       const auto parts = splitRecipeLineId(id);
       if (!parts) return std::nullopt;
@@ -582,47 +586,17 @@ std::optional<Json> fetchEntityJson(DatabaseSession& session, EntityType type, c
       if (!line) return std::nullopt;
       return line->toWire();
     }
+    default: return std::nullopt;
   }
-  return std::nullopt;
 }
 
 std::optional<std::string> fetchEntityText(DatabaseSession& session, EntityType type, const std::string& id,
                                            bool includeImages) {
-  switch (type) {
-    case EntityType::product: return textById<Product>(session, "products", id, includeImages);
-    case EntityType::ingredient: return textById<Ingredient>(session, "ingredients", id, includeImages);
-    case EntityType::currency: return textById<Currency>(session, "currencies", id);
-    case EntityType::sale: return textById<Sale>(session, "sales", id);
-    case EntityType::saleItem: return textById<SaleItem>(session, "sale_items", id);
-    case EntityType::workingTurn: return textById<WorkingTurn>(session, "working_turns", id);
-    case EntityType::customer: return textById<Customer>(session, "customers", id);
-    case EntityType::supplier: return textById<Supplier>(session, "suppliers", id);
-    case EntityType::expense: return textById<Expense>(session, "expenses", id);
-    case EntityType::purchase: return textById<Purchase>(session, "purchases", id);
-    case EntityType::purchaseItem: return textById<PurchaseItem>(session, "purchase_items", id);
-    case EntityType::saleReturn: return textById<SaleReturn>(session, "sale_returns", id);
-    case EntityType::saleReturnItem: return textById<SaleReturnItem>(session, "sale_return_items", id);
-    case EntityType::stockMovement: return textById<StockMovement>(session, "stock_movements", id);
-    case EntityType::area: return textById<Area>(session, "areas", id);
-    case EntityType::comanda: return textById<Comanda>(session, "comandas", id);
-    case EntityType::comandaItem: return textById<ComandaItem>(session, "comanda_items", id);
-    case EntityType::userArea: return textById<UserArea>(session, "user_areas", id);
-    case EntityType::preSale: return textById<PreSale>(session, "pre_sales", id);
-    case EntityType::merma: return textById<Merma>(session, "mermas", id);
-    case EntityType::expenseCategory: return textById<ExpenseCategory>(session, "expense_categories", id);
-    case EntityType::cartInstance: return textById<CartInstance>(session, "cart_instances", id);
-    case EntityType::cartItem: return textById<CartItem>(session, "cart_items", id);
-    case EntityType::fixedExpense: return textById<FixedExpense>(session, "fixed_expenses", id);
-    case EntityType::payrollConfig:
-      return textById<EmployeePayrollConfigData>(session, "employee_payroll_config", id);
-    case EntityType::payrollRun: return textById<PayrollRun>(session, "payroll_runs", id);
-    case EntityType::payrollItem: return textById<PayrollItem>(session, "payroll_items", id);
-    case EntityType::paymentMethod: return textById<PaymentMethod>(session, "payment_methods", id);
-    case EntityType::tax: return textById<Tax>(session, "taxes", id);
-    case EntityType::productCategory: return textById<ProductCategory>(session, "product_categories", id);
-    case EntityType::exchangeRate: return textById<ExchangeRate>(session, "exchange_rates", id);
-    case EntityType::auditLog: return textById<AuditLog>(session, "audit_logs", id);
-    default: break;
+  std::optional<std::string> text;
+  if (visitWireRowKind(type, [&]<class Row>(std::string_view table) {
+        if (const std::optional<Row> row = rowById<Row>(session, table, id)) text = wireTextOf(*row, includeImages);
+      })) {
+    return text;
   }
   // Users, settings and recipe lines are shaped by hand.
   const std::optional<Json> json = fetchEntityJson(session, type, id, includeImages);

@@ -30,6 +30,8 @@ struct WebSocketServer::Connection {
   void detach();
   bool socketOpen() const { return soup_websocket_connection_get_state(socket) == SOUP_WEBSOCKET_STATE_OPEN; }
   bool socketClosed() const { return soup_websocket_connection_get_state(socket) == SOUP_WEBSOCKET_STATE_CLOSED; }
+  /// Signed in, not removed and open: a session that change events go to.
+  bool takesBroadcasts() const { return signedIn && !removed && socketOpen(); }
 
   /// Inside libsoup's C frames: what escapes the server goes to the uncaught-error handler.
   static void onMessageSignal(SoupWebsocketConnection*, gint type, GBytes* bytes, gpointer self) noexcept;

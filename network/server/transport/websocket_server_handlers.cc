@@ -202,8 +202,7 @@ void WebSocketServer::holdUntilResult(const std::optional<std::string>& connecti
   const auto found = connections_.find(*connectionId);
   if (found == connections_.end()) return;
   Connection& connection = *found->second;
-  if (connection.untilResult && connection.signedIn && !connection.removed && connection.socketOpen())
-    connection.untilResult->add(connection.writes);
+  if (connection.untilResult && connection.takesBroadcasts()) connection.untilResult->add(connection.writes);
 }
 
 void WebSocketServer::broadcastCommittedChanges(const std::vector<CommittedChange>& changes) {
@@ -214,7 +213,7 @@ void WebSocketServer::broadcastCommittedChanges(const std::vector<CommittedChang
     SocketCork cork;
     const std::string sentAt = DateTime::now().toIso8601();
     for (const auto& connection : sessions_) {
-      if (connection->signedIn && !connection->removed && connection->socketOpen()) cork.add(connection->writes);
+      if (connection->takesBroadcasts()) cork.add(connection->writes);
     }
     for (const CommittedChange& change : changes) {
       const Operation& op = change.operation;
