@@ -8,6 +8,7 @@
 #include "data/daos/dao_rows.h"
 #include "data/daos/steps/change_log_restart.h"
 #include "data/session/database_session.h"
+#include "data/types/date_time.h"
 
 namespace tarvex {
 
@@ -17,16 +18,25 @@ namespace {
 // powers of two up to this, so a handful of statements stay in the cache.
 constexpr std::size_t kEntriesPerInsert = 32;
 
-// The INSERT of `count` entries; created_at and id take their defaults.
+// The INSERT of `count` entries. What they share is bound once: ?1 the
+// command type, ?2 the connection, ?3 the time of logging; then four
+// parameters per entry. The time is bound rather than left to the column's
+// default, which SQLite would work out again for every row.
+constexpr int kSharedParameters = 3;
+constexpr int kParametersPerEntry = 4;
+
 const std::string& appendSql(std::size_t count) {
   static const std::array<std::string, 6> texts = [] {
     std::array<std::string, 6> made;
     for (std::size_t power = 0; power < made.size(); ++power) {
       std::string& text = made[power];
       text = "INSERT INTO \"sync_logs\" (\"command_type\", \"op_type\", \"entity_type\", \"entity_id\", "
-             "\"payload\", \"user_id\", \"connection_id\") VALUES ";
+             "\"payload\", \"user_id\", \"connection_id\", \"created_at\") VALUES ";
       for (std::size_t i = 0; i < (std::size_t{1} << power); ++i) {
-        text += i == 0 ? "(?, ?, ?, ?, ?, NULL, ?)" : ", (?, ?, ?, ?, ?, NULL, ?)";
+        const std::size_t first = kSharedParameters + 1 + i * kParametersPerEntry;
+        if (i > 0) text += ", ";
+        text += "(?1, ?" + std::to_string(first) + ", ?" + std::to_string(first + 1) + ", ?" +
+                std::to_string(first + 2) + ", ?" + std::to_string(first + 3) + ", NULL, ?2, ?3)";
       }
     }
     return made;
@@ -55,20 +65,22 @@ std::int64_t SyncLogsDao::appendAllOn(DatabaseSession& session, const std::strin
     if (text) statement.bindTextInPlace(index, *text);
     else statement.bind(index, nullptr);
   };
+  const std::int64_t loggedAt = DateTime::now().secondsSinceEpoch();
   std::int64_t last = 0;
   for (std::size_t done = 0; done < entries.size();) {
     std::size_t count = kEntriesPerInsert;
     while (count > entries.size() - done) count /= 2;
     sqlite::Statement& statement = session.prepare(appendSql(count));
     const sqlite::UnbindOnExit unbind(statement);
-    int index = 1;
+    statement.bindTextInPlace(1, commandType);
+    bindOptionalText(statement, 2, connectionId);
+    statement.bind(3, loggedAt);
+    int index = kSharedParameters + 1;
     for (const JobEntry& entry : entries.subspan(done, count)) {
-      statement.bindTextInPlace(index++, commandType);
       statement.bindTextInPlace(index++, entry.opType);
       statement.bindTextInPlace(index++, entry.entityType);
       bindOptionalText(statement, index++, entry.entityId);
       statement.bindTextInPlace(index++, entry.payload);
-      bindOptionalText(statement, index++, connectionId);
     }
     statement.run();
     last = session.connection().lastInsertRowid();

@@ -28,7 +28,7 @@ class SyncLogsDao : public Dao {
 
   using Dao::Dao;
 
-  /// Appends one entry (user id null; id and created_at from the database); its sequence number.
+  /// Appends one entry (user id null, id from the database, created_at the time of appending); its sequence number.
   Task<std::int64_t> append(std::string commandType, std::optional<std::string> entityId, std::string entityType,
                             std::string opType, std::string payload,
                             std::optional<std::string> connectionId = std::nullopt);

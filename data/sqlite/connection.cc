@@ -16,7 +16,23 @@ void Connection::Closer::operator()(sqlite3* db) const noexcept {
   sqlite3_close_v2(db);
 }
 
+namespace {
+
+// SQLite counts every allocation under a global mutex unless told not to
+// before its first use. Nothing here reads those counts; a library that
+// started SQLite before us keeps it as it was (the call then refuses).
+void configureLibraryOnce() {
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)configured;
+}
+
+}  // namespace
+
 Connection::Connection(const std::string& path, OpenMode mode) : path_(path) {
+  configureLibraryOnce();
   int flags = SQLITE_OPEN_NOMUTEX;  // one thread per connection, by design
   switch (mode) {
     case OpenMode::readOnly: flags |= SQLITE_OPEN_READONLY; break;

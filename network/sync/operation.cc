@@ -27,6 +27,7 @@ Operation Operation::make(OperationType type, std::string entityType, std::strin
                    .entityType = std::move(entityType),
                    .entityId = std::move(entityId),
                    .data = std::move(data),
+                   .dataText = std::nullopt,
                    .timestamp = DateTime::now(),
                    .originClientId = std::nullopt};
 }
