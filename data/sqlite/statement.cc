@@ -108,6 +108,16 @@ std::string Statement::columnName(int index) const {
 
 bool Statement::isNull(int index) const noexcept { return sqlite3_column_type(statement_.get(), index) == SQLITE_NULL; }
 
+StorageClass Statement::storageClass(int index) const noexcept {
+  switch (sqlite3_column_type(statement_.get(), index)) {
+    case SQLITE_INTEGER: return StorageClass::integer;
+    case SQLITE_FLOAT: return StorageClass::real;
+    case SQLITE_TEXT: return StorageClass::text;
+    case SQLITE_BLOB: return StorageClass::blob;
+    default: return StorageClass::null;
+  }
+}
+
 std::int64_t Statement::columnInt64(int index) const noexcept { return sqlite3_column_int64(statement_.get(), index); }
 
 double Statement::columnDouble(int index) const noexcept { return sqlite3_column_double(statement_.get(), index); }
@@ -127,13 +137,14 @@ Bytes Statement::columnBlob(int index) const {
 }
 
 SqlValue Statement::columnValue(int index) const {
-  switch (sqlite3_column_type(statement_.get(), index)) {
-    case SQLITE_INTEGER: return columnInt64(index);
-    case SQLITE_FLOAT: return columnDouble(index);
-    case SQLITE_TEXT: return columnText(index);
-    case SQLITE_BLOB: return columnBlob(index);
-    default: return nullptr;
+  switch (storageClass(index)) {
+    case StorageClass::integer: return columnInt64(index);
+    case StorageClass::real: return columnDouble(index);
+    case StorageClass::text: return columnText(index);
+    case StorageClass::blob: return columnBlob(index);
+    case StorageClass::null: break;
   }
+  return nullptr;
 }
 
 std::string Statement::expandedSql() const {

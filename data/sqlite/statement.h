@@ -87,6 +87,7 @@ class Statement {
   /// statement while they stay the same (a schema change re-prepares it).
   std::shared_ptr<const ResultColumns> columns() const;
   bool isNull(int index) const noexcept;
+  StorageClass storageClass(int index) const noexcept;
   std::int64_t columnInt64(int index) const noexcept;
   double columnDouble(int index) const noexcept;
   std::string columnText(int index) const;

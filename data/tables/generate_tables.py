@@ -197,6 +197,8 @@ class Table:
         self.wire = self.wire_members(decl.get("wire", False))
         # A wire form without members given by the caller is also written as text.
         self.wire_as_text = self.wire is not None and all(kind == "column" for kind, _ in self.wire)
+        # Rows read back by id for the change log are written straight from the result.
+        self.wire_from_result = self.wire_as_text and bool(self.wire) and "id" in names
         self.reader = decl.get("reader")
         if self.reader is not None and (self.wire is None or self.companion == ""):
             raise DeclarationError(f"{self.name}: a reader reads the wire form into the value set")
@@ -378,6 +380,13 @@ def gen_header(tables, source):
                 out.append("  /// The wire form as compact JSON text, appended to `out`: what\n"
                            "  /// compactJson(toWire()) writes, without building the tree.\n"
                            f"  void appendWire({', '.join(['std::string& out'] + t.wire_params())}) const;\n")
+            if t.wire_from_result:
+                out.append("  /// The row of the bound id, its wire members' columns in their order.\n"
+                           f"  static constexpr std::string_view kWireSelectById =\n"
+                           f"      {cpp_string(wire_select_by_id(t))};\n"
+                           "  /// The wire text of the current row of a kWireSelectById result: what\n"
+                           "  /// appendWire writes of the row fromRow reads there, without the row.\n"
+                           f"  static void appendWireOfResult({', '.join(['std::string& out', 'const sqlite::Statement& result'] + t.wire_params())});\n")
         if t.whole_row_writes:
             out.append("  /// Every column, for writing the row whole; a null field is written as NULL\n"
                        "  /// unless `nullToAbsent` leaves it out.\n"
@@ -469,6 +478,36 @@ def gen_wire_text_writer(t):
     return "".join(out)
 
 
+WIRE_CELL_METHOD = {"text": "text", "integer": "integer", "real": "real", "boolean": "boolean",
+                    "dateTime": "dateTime", "taxBreakdown": "taxBreakdown"}
+
+
+def wire_select_by_id(t):
+    columns = ", ".join(f'"{m.name}"' for _, m in t.wire)
+    return f'SELECT {columns} FROM "{t.name}" WHERE "id" = ?'
+
+
+def gen_wire_result_writer(t):
+    params = ["std::string& out", "const sqlite::Statement& result"] + t.wire_params()
+    out = [f"\nvoid {t.row}::appendWireOfResult({', '.join(params)}) {{\n",
+           f"  const WireCellWriter w(result, {cpp_string(t.name)}, out);\n"]
+    for i, (_, m) in enumerate(t.wire):
+        nullable = str(m.nullable).lower()
+        if m.kind == "images":
+            key = json_key('imageCount', i == 0)
+            out.append(f"  w.images({i}, {cpp_string(m.name)}, {nullable}, {key}, includeImages);\n")
+            continue
+        out.append(f"  out += {json_key(m.field, i == 0)};\n")
+        if m.kind == "enum":
+            out.append(f"  w.enumeration<{m.enum}>({i}, {cpp_string(m.name)}, {nullable});\n")
+        elif m.kind in WIRE_CELL_METHOD:
+            out.append(f"  w.{WIRE_CELL_METHOD[m.kind]}({i}, {cpp_string(m.name)}, {nullable});\n")
+        else:
+            raise DeclarationError(f"{t.name}.{m.name}: a {m.kind} column has no wire text")
+    out.append("  out += '}';\n}\n")
+    return "".join(out)
+
+
 def gen_wire_writer(t):
     params = t.wire_params()
     out = [f"\nnlohmann::ordered_json {t.row}::toWire({', '.join(params)}) const {{\n"]
@@ -516,6 +555,8 @@ def gen_row_functions(t):
         out.append(gen_wire_writer(t))
         if t.wire_as_text:
             out.append(gen_wire_text_writer(t))
+        if t.wire_from_result:
+            out.append(gen_wire_result_writer(t))
     if t.from_json:
         out.append(f"\n{row} {row}::fromJson(const nlohmann::ordered_json& json) {{\n"
                    f"  const JsonReader r(json, {cpp_string(row)});\n  {row} out;\n")

@@ -7,11 +7,52 @@
 
 #include "core/values/format_real.h"
 #include "core/values/value_type.h"
+#include "data/sqlite/statement.h"
 #include "data/utils/base64.h"
 
 namespace tarvex {
 
 // ---- Reading a result row --------------------------------------------------
+
+namespace {
+
+std::string columnName(std::string_view table, std::string_view column) {
+  return std::string(table) + "." + std::string(column);
+}
+
+[[noreturn]] void failNullIn(std::string_view table, std::string_view column) {
+  throw std::invalid_argument("Null in the non-nullable column " + columnName(table, column));
+}
+
+// The conversions of a cell that is not NULL, shared by ColumnReader and
+// WireCellWriter so that both read a stored value alike.
+std::string textOfCell(const sqlite::SqlValue& v) {
+  if (auto* s = std::get_if<std::string>(&v)) return *s;
+  if (auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
+  if (auto* d = std::get_if<double>(&v)) return formatReal(*d);
+  const Bytes& b = std::get<Bytes>(v);
+  return std::string(b.begin(), b.end());
+}
+
+std::int64_t integerOfCell(const sqlite::SqlValue& v, std::string_view table, std::string_view column) {
+  if (auto* i = std::get_if<std::int64_t>(&v)) return *i;
+  if (auto* d = std::get_if<double>(&v)) return static_cast<std::int64_t>(std::trunc(*d));
+  throw std::invalid_argument("Not an integer in " + columnName(table, column));
+}
+
+double realOfCell(const sqlite::SqlValue& v, std::string_view table, std::string_view column) {
+  if (auto* d = std::get_if<double>(&v)) return *d;
+  if (auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
+  throw std::invalid_argument("Not a real in " + columnName(table, column));
+}
+
+Bytes blobOfCell(const sqlite::SqlValue& v, std::string_view table, std::string_view column) {
+  if (auto* b = std::get_if<Bytes>(&v)) return *b;
+  if (auto* s = std::get_if<std::string>(&v)) return Bytes(s->begin(), s->end());
+  throw std::invalid_argument("Not a blob in " + columnName(table, column));
+}
+
+}  // namespace
 
 const sqlite::SqlValue& ColumnReader::cell(std::string_view column) const {
   // The columns are read in declaration order, the order of SELECT * and of
@@ -23,34 +64,24 @@ const sqlite::SqlValue& ColumnReader::cell(std::string_view column) const {
   return *value;
 }
 
-void ColumnReader::failNull(std::string_view column) const {
-  throw std::invalid_argument("Null in the non-nullable column " + std::string(table_) + "." + std::string(column));
-}
+void ColumnReader::failNull(std::string_view column) const { failNullIn(table_, column); }
 
 std::optional<std::string> ColumnReader::text(std::string_view column) const {
   const sqlite::SqlValue& v = cell(column);
   if (sqlite::isNull(v)) return std::nullopt;
-  if (auto* s = std::get_if<std::string>(&v)) return *s;
-  if (auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
-  if (auto* d = std::get_if<double>(&v)) return formatReal(*d);
-  const Bytes& b = std::get<Bytes>(v);
-  return std::string(b.begin(), b.end());
+  return textOfCell(v);
 }
 
 std::optional<std::int64_t> ColumnReader::integer(std::string_view column) const {
   const sqlite::SqlValue& v = cell(column);
   if (sqlite::isNull(v)) return std::nullopt;
-  if (auto* i = std::get_if<std::int64_t>(&v)) return *i;
-  if (auto* d = std::get_if<double>(&v)) return static_cast<std::int64_t>(std::trunc(*d));
-  throw std::invalid_argument("Not an integer in " + std::string(table_) + "." + std::string(column));
+  return integerOfCell(v, table_, column);
 }
 
 std::optional<double> ColumnReader::real(std::string_view column) const {
   const sqlite::SqlValue& v = cell(column);
   if (sqlite::isNull(v)) return std::nullopt;
-  if (auto* d = std::get_if<double>(&v)) return *d;
-  if (auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
-  throw std::invalid_argument("Not a real in " + std::string(table_) + "." + std::string(column));
+  return realOfCell(v, table_, column);
 }
 
 std::optional<bool> ColumnReader::boolean(std::string_view column) const {
@@ -68,9 +99,7 @@ std::optional<DateTime> ColumnReader::dateTime(std::string_view column) const {
 std::optional<Bytes> ColumnReader::blob(std::string_view column) const {
   const sqlite::SqlValue& v = cell(column);
   if (sqlite::isNull(v)) return std::nullopt;
-  if (auto* b = std::get_if<Bytes>(&v)) return *b;
-  if (auto* s = std::get_if<std::string>(&v)) return Bytes(s->begin(), s->end());
-  throw std::invalid_argument("Not a blob in " + std::string(table_) + "." + std::string(column));
+  return blobOfCell(v, table_, column);
 }
 
 std::optional<SaleTaxBreakdown> ColumnReader::taxBreakdown(std::string_view column) const {
@@ -83,6 +112,70 @@ std::optional<ImageList> ColumnReader::images(std::string_view column) const {
   auto stored = blob(column);
   if (!stored) return std::nullopt;
   return ImagesListConverter::fromSql(std::move(*stored));
+}
+
+// ---- Wire form straight from a result ----------------------------------------
+
+bool WireCellWriter::writesNull(int index, std::string_view column, bool nullable) const {
+  if (result_.storageClass(index) != sqlite::StorageClass::null) return false;
+  if (!nullable) failNullIn(table_, column);
+  out_ += "null";
+  return true;
+}
+
+std::optional<std::string> WireCellWriter::textOrNull(int index, std::string_view column, bool nullable) const {
+  if (writesNull(index, column, nullable)) return std::nullopt;
+  return textOfCell(result_.columnValue(index));
+}
+
+std::int64_t WireCellWriter::integerAt(int index, std::string_view column) const {
+  if (result_.storageClass(index) == sqlite::StorageClass::integer) return result_.columnInt64(index);
+  return integerOfCell(result_.columnValue(index), table_, column);
+}
+
+void WireCellWriter::text(int index, std::string_view column, bool nullable) const {
+  if (result_.storageClass(index) == sqlite::StorageClass::text) return appendJsonText(out_, result_.columnTextView(index));
+  if (const std::optional<std::string> text = textOrNull(index, column, nullable)) appendJsonText(out_, *text);
+}
+
+void WireCellWriter::integer(int index, std::string_view column, bool nullable) const {
+  if (writesNull(index, column, nullable)) return;
+  appendJsonNumber(out_, integerAt(index, column));
+}
+
+void WireCellWriter::real(int index, std::string_view column, bool nullable) const {
+  if (writesNull(index, column, nullable)) return;
+  const double value = result_.storageClass(index) == sqlite::StorageClass::real
+                           ? result_.columnDouble(index)
+                           : realOfCell(result_.columnValue(index), table_, column);
+  appendJsonNumber(out_, value);
+}
+
+void WireCellWriter::boolean(int index, std::string_view column, bool nullable) const {
+  if (writesNull(index, column, nullable)) return;
+  out_ += integerAt(index, column) != 0 ? "true" : "false";
+}
+
+void WireCellWriter::dateTime(int index, std::string_view column, bool nullable) const {
+  if (writesNull(index, column, nullable)) return;
+  appendWireValue(out_, DateTime::fromSeconds(integerAt(index, column), false));
+}
+
+void WireCellWriter::taxBreakdown(int index, std::string_view column, bool nullable) const {
+  if (const std::optional<std::string> stored = textOrNull(index, column, nullable)) {
+    appendWireValue(out_, SaleTaxBreakdown::fromColumnText(*stored));
+  }
+}
+
+void WireCellWriter::images(int index, std::string_view column, bool nullable, std::string_view key,
+                            bool includeImages) const {
+  std::optional<ImageList> images;
+  if (result_.storageClass(index) != sqlite::StorageClass::null) {
+    images = ImagesListConverter::fromSql(blobOfCell(result_.columnValue(index), table_, column));
+  } else if (!nullable) {
+    failNullIn(table_, column);
+  }
+  appendWireImages(out_, key, images, includeImages);
 }
 
 // ---- Row JSON ---------------------------------------------------------------

@@ -27,6 +27,10 @@
 
 namespace tarvex {
 
+namespace sqlite {
+class Statement;
+}
+
 template <class E>
 concept Enumeration = requires { EnumTraits<E>::names; };
 
@@ -136,6 +140,45 @@ void appendWireValue(std::string& out, const std::optional<T>& v) {
 /// included where one is due).
 void appendWireImages(std::string& out, std::string_view key, const std::optional<ImageList>& images,
                       bool includeImages);
+
+/// @brief Writes the wire form of a result's current row cell by cell, as
+/// appendWire writes the row that fromRow reads from that result (`Row::appendWireOfResult`).
+///
+/// Each cell is converted as ColumnReader converts it and written as
+/// appendWireValue writes the field, with the same errors; the cells of the
+/// common storage class are written as they lie in the result, without a copy.
+class WireCellWriter {
+ public:
+  WireCellWriter(const sqlite::Statement& result, std::string_view table, std::string& out)
+      : result_(result), table_(table), out_(out) {}
+
+  void text(int index, std::string_view column, bool nullable) const;
+  void integer(int index, std::string_view column, bool nullable) const;
+  void real(int index, std::string_view column, bool nullable) const;
+  void boolean(int index, std::string_view column, bool nullable) const;
+  void dateTime(int index, std::string_view column, bool nullable) const;
+  void taxBreakdown(int index, std::string_view column, bool nullable) const;
+  template <Enumeration E>
+  void enumeration(int index, std::string_view column, bool nullable) const {
+    if (const std::optional<std::string> name = textOrNull(index, column, nullable)) {
+      appendJsonText(out_, enumName(enumFromName<E>(*name)));
+    }
+  }
+  /// appendWireImages of the column's image list, `key` opening its first member.
+  void images(int index, std::string_view column, bool nullable, std::string_view key, bool includeImages) const;
+
+ private:
+  /// True when the cell is NULL, "null" then written; a NULL in a
+  /// non-nullable column throws as ColumnReader::required does.
+  bool writesNull(int index, std::string_view column, bool nullable) const;
+  /// The cell as ColumnReader::text reads it; none ("null" written) for NULL.
+  std::optional<std::string> textOrNull(int index, std::string_view column, bool nullable) const;
+  std::int64_t integerAt(int index, std::string_view column) const;
+
+  const sqlite::Statement& result_;
+  std::string_view table_;
+  std::string& out_;
+};
 
 /// @brief An object built member after member, in order.
 ///

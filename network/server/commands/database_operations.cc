@@ -14,6 +14,7 @@
 #include "data/daos/steps/settings.h"
 #include "data/enums/enum_support.h"
 #include "data/session/database_session.h"
+#include "data/sqlite/statement.h"
 #include "data/tables/permissions.h"
 #include "network/server/commands/entity_routines.h"
 #include "network/server/commands/snapshot_pages.h"
@@ -94,12 +95,20 @@ Json wireJsonOf(const Row& row, bool includeImages) {
 }
 
 /// The same as compact JSON text (Row::appendWire).
+// The wire text of the row with that id, written from the result as it is read.
 template <class Row>
-std::string wireTextOf(const Row& row, bool includeImages) {
+std::optional<std::string> wireTextById(DatabaseSession& session, const std::string& id, bool includeImages) {
+  sqlite::Statement& result = session.prepare(Row::kWireSelectById);
+  const sqlite::UnbindOnExit unbind(result);
+  result.bindTextInPlace(1, id);
+  if (!result.step()) return std::nullopt;
   std::string text;
   text.reserve(512);
-  if constexpr (requires { row.appendWire(text, includeImages); }) row.appendWire(text, includeImages);
-  else row.appendWire(text);
+  if constexpr (requires { Row::appendWireOfResult(text, result, includeImages); }) {
+    Row::appendWireOfResult(text, result, includeImages);
+  } else {
+    Row::appendWireOfResult(text, result);
+  }
   return text;
 }
 
@@ -593,9 +602,7 @@ std::optional<Json> fetchEntityJson(DatabaseSession& session, EntityType type, c
 std::optional<std::string> fetchEntityText(DatabaseSession& session, EntityType type, const std::string& id,
                                            bool includeImages) {
   std::optional<std::string> text;
-  if (visitWireRowKind(type, [&]<class Row>(std::string_view table) {
-        if (const std::optional<Row> row = rowById<Row>(session, table, id)) text = wireTextOf(*row, includeImages);
-      })) {
+  if (visitWireRowKind(type, [&]<class Row>(std::string_view) { text = wireTextById<Row>(session, id, includeImages); })) {
     return text;
   }
   // Users, settings and recipe lines are shaped by hand.

@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "core/values/compact_json.h"
+#include "data/database/schema_hooks.h"
+#include "data/sqlite/connection.h"
+#include "data/sqlite/query_row.h"
+#include "data/sqlite/statement.h"
 #include "data/tables/comandas.h"
 #include "data/tables/expense_categories.h"
 #include "data/tables/expenses.h"
@@ -189,6 +193,111 @@ TEST(RowWireForm, TextFormIsTheTreeWrittenCompactly) {
   expectTextIsTheTree(PayrollItem{.id = "pi", .concept_ = PayrollConcept::fixedSalary});
   expectTextIsTheTree(ProductIngredient{"p", "i", 0.5});
   expectTextIsTheTree(PreSale{.id = "p1", .status = PreSaleStatus::active, .createdAt = kWireMay1});
+}
+
+// A stored row's wire text, written straight from its result, is what
+// appendWire writes of the row fromRow reads from the whole row: also for
+// cells stored in another class than their column's, and with the same error.
+class StoredRowWireText : public ::testing::Test {
+ protected:
+  StoredRowWireText() { createAllTables(db_); }
+
+  void insert(const std::string& sql, const std::vector<sqlite::SqlValue>& values = {}) {
+    sqlite::Statement statement(db_, sql);
+    statement.bindAll(values);
+    statement.run();
+  }
+
+  // What fromRow and appendWire make of the row, or the error on the way.
+  template <class Row>
+  std::string throughTheRow(std::string_view table, const std::string& id, bool includeImages) {
+    sqlite::Statement statement(db_, "SELECT * FROM " + std::string(table) + " WHERE id = ?");
+    statement.bind(1, id);
+    const std::vector<sqlite::QueryRow> rows = sqlite::QueryRow::readAll(statement);
+    if (rows.size() != 1) return "no row";
+    try {
+      std::string text;
+      const Row row = Row::fromRow(rows.front());
+      if constexpr (requires { row.appendWire(text, includeImages); }) row.appendWire(text, includeImages);
+      else row.appendWire(text);
+      return text;
+    } catch (const std::exception& error) {
+      return std::string("error: ") + error.what();
+    }
+  }
+
+  template <class Row>
+  std::string fromTheResult(const std::string& id, bool includeImages) {
+    sqlite::Statement statement(db_, Row::kWireSelectById);
+    statement.bind(1, id);
+    if (!statement.step()) return "no row";
+    try {
+      std::string text;
+      if constexpr (requires { Row::appendWireOfResult(text, statement, includeImages); }) {
+        Row::appendWireOfResult(text, statement, includeImages);
+      } else {
+        Row::appendWireOfResult(text, statement);
+      }
+      return text;
+    } catch (const std::exception& error) {
+      return std::string("error: ") + error.what();
+    }
+  }
+
+  template <class Row>
+  void expectAlike(std::string_view table, const std::string& id) {
+    for (const bool includeImages : {false, true}) {
+      const std::string expected = throughTheRow<Row>(table, id, includeImages);
+      EXPECT_NE(expected, "no row") << table << " " << id;
+      EXPECT_EQ(fromTheResult<Row>(id, includeImages), expected) << table << " " << id;
+    }
+  }
+
+  sqlite::Connection db_ = sqlite::Connection::openInMemory();
+};
+
+TEST_F(StoredRowWireText, IsTheTextOfTheRowReadBack) {
+  const Bytes pictures = ImagesListConverter::toSql(ImageList(std::vector<Bytes>{{'a'}, {0xff, 0x00, 0x10}}));
+  insert("INSERT INTO products (id, name, code, unitary_price_buy, unitary_price_sell, stock, stock_min, description, "
+         "active, images, created_at, updated_at) VALUES (?, ?, NULL, 0.30000000000000004, 1e21, -0.0, -7, ?, 0, ?, "
+         "1714557600, 1714557601)",
+         {"p\"1\\", "Caf\xe9 \xf0\x9f\x8d\xb0\n\x01", "l\xc3\xadnea", pictures});
+  // Cells of another class than their column's: a real stock minimum and
+  // creation time, a number as a name; a real quantity below.
+  insert("INSERT INTO products (id, name, unitary_price_sell, stock, stock_min, active, created_at) "
+         "VALUES ('p2', 42, 3, 5, 2.75, 1, 1714557600.9)");
+  insert("INSERT INTO sales (id, subtotal, tax_rate, tax_amount, total, payment_method, amount_paid, change, "
+         "tax_breakdown, created_at, working_turn_id) VALUES ('s1', 10, 16, 1.6, 11.6, 'cash', 20, 8.4, "
+         "'{\"items\":[{\"taxId\":\"iva\",\"name\":\"I\\\"VA\",\"rate\":16.0,\"amount\":1.6}]}', 1714557600, 't')");
+  insert("INSERT INTO sales (id, subtotal, tax_rate, tax_amount, total, payment_method, amount_paid, change, "
+         "created_at, working_turn_id) VALUES ('s2', 1, 0, 0, 1, 'card', 1, 0, 0, 't')");
+  insert("INSERT INTO sale_items (id, sale_id, product_id, quantity, price, total) VALUES ('i1', 's1', NULL, 2.5, 2, "
+         "5.0)");
+  insert("INSERT INTO pre_sales (id, cart_instance_id, status, created_at) VALUES ('ps1', NULL, 'paid', 1714557600)");
+  insert("INSERT INTO stock_movements (id, entity_type, entity_id, movement_type, quantity, user_id, created_at) "
+         "VALUES ('m1', 'ingredient', 'i1', 'in_', 2, 'u', 1714557600)");
+
+  expectAlike<Product>("products", "p\"1\\");
+  expectAlike<Product>("products", "p2");
+  expectAlike<Sale>("sales", "s1");
+  expectAlike<Sale>("sales", "s2");
+  expectAlike<SaleItem>("sale_items", "i1");
+  expectAlike<PreSale>("pre_sales", "ps1");
+  expectAlike<StockMovement>("stock_movements", "m1");
+  EXPECT_EQ(fromTheResult<SaleItem>("none", false), "no row");
+}
+
+TEST_F(StoredRowWireText, FailsAsTheRowReadBackFails) {
+  // Text where a number belongs, an enumeration no one knows.
+  insert("INSERT INTO sale_items (id, sale_id, quantity, price, total) VALUES ('i1', 's', 'two', 2, 4)");
+  insert("INSERT INTO pre_sales (id, status, created_at) VALUES ('ps1', 'lost', 0)");
+
+  const std::string quantity = throughTheRow<SaleItem>("sale_items", "i1", false);
+  EXPECT_EQ(quantity, "error: Not an integer in sale_items.quantity");
+  EXPECT_EQ(fromTheResult<SaleItem>("i1", false), quantity);
+  const std::string status = throughTheRow<PreSale>("pre_sales", "ps1", false);
+  EXPECT_TRUE(status.starts_with("error: ")) << status;
+  EXPECT_EQ(fromTheResult<PreSale>("ps1", false), status);
 }
 
 }  // namespace
