@@ -4,16 +4,39 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace tarvex {
 
 using Json = nlohmann::ordered_json;
 
+namespace {
+
+// Whether any of the eight bytes is a control character, a quote, a
+// backslash or not ASCII: each test sets a byte's high bit where it holds.
+bool holdsSpecialByte(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  const auto zeroByteIn = [](std::uint64_t w) { return (w - kOnes) & ~w & kHighBits; };
+  const std::uint64_t below0x20 = (word - kOnes * 0x20) & ~word & kHighBits;
+  return ((below0x20 | zeroByteIn(word ^ (kOnes * '"')) | zeroByteIn(word ^ (kOnes * '\\')) | word) & kHighBits) != 0;
+}
+
+}  // namespace
+
 bool isPlainJsonText(std::string_view text) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
-  for (std::size_t i = 0; i < size;) {
+  // Most texts (ids, names, dates) are plain ASCII: eight bytes at a time
+  // until the first that needs a closer look.
+  std::size_t start = 0;
+  for (; start + 8 <= size; start += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + start, sizeof word);
+    if (holdsSpecialByte(word)) break;
+  }
+  for (std::size_t i = start; i < size;) {
     const unsigned char c = bytes[i];
     if (c < 0x80) {
       if (c < 0x20 || c == '"' || c == '\\') return false;

@@ -57,6 +57,19 @@ TEST(CompactJsonTest, WritesTheLibrarysBytes) {
   }
 }
 
+// Long texts are looked at eight bytes at a time: a byte to escape or to
+// mend is found in every place of a word, and after it.
+TEST(CompactJsonTest, FindsWhatToEscapeAnywhereInALongText) {
+  const std::vector<std::string> specials = {"\"", "\\", "\x01", "\x1F", "\x7F", " ", "\xC3\xA9", "\xC3", "\xFF"};
+  for (const std::string& special : specials) {
+    for (std::size_t at = 0; at <= 17; ++at) {
+      std::string text = "abcdefghijklmnopq";
+      text.insert(at, special);
+      EXPECT_EQ(compactJson(Json(text)), libraryText(Json(text))) << "at " << at;
+    }
+  }
+}
+
 TEST(CompactJsonTest, AppendsAfterWhatIsThere) {
   std::string out = "x=";
   appendCompactJson(out, Json{{"a", 1}, {"b", "\xFF"}});
