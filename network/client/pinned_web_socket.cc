@@ -11,6 +11,7 @@
 #include "network/client/call_cancellable.h"
 #include "network/client/tcp_no_delay.h"
 #include "network/sync/soup_debug_messages.h"
+#include "network/sync/websocket_message_signal.h"
 
 namespace tarvex {
 namespace {
@@ -89,7 +90,7 @@ Task<std::shared_ptr<PinnedWebSocket>> PinnedWebSocket::open(std::string url, st
 
 PinnedWebSocket::PinnedWebSocket(SoupWebsocketConnection* socket, SoupSession* session)
     : socket_(socket), session_(session) {
-  signalHandlers_.push_back(g_signal_connect(socket_, "message", G_CALLBACK(&PinnedWebSocket::onMessageSignal), this));
+  signalHandlers_.push_back(connectWebSocketMessage(socket_, &PinnedWebSocket::onMessageSignal, this));
   signalHandlers_.push_back(g_signal_connect(socket_, "error", G_CALLBACK(&PinnedWebSocket::onErrorSignal), this));
   signalHandlers_.push_back(g_signal_connect(socket_, "closed", G_CALLBACK(&PinnedWebSocket::onClosedSignal), this));
 }

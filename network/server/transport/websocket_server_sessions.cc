@@ -22,6 +22,7 @@
 #include "network/server/transport/tls_acceptor.h"
 #include "network/server/transport/websocket_connection.h"
 #include "network/server/transport/websocket_server.h"
+#include "network/sync/websocket_message_signal.h"
 
 namespace tarvex {
 namespace {
@@ -44,7 +45,7 @@ WebSocketServer::Connection::Connection(WebSocketServer* owner, SoupWebsocketCon
       writes(gatheringStreamUnder(soup_websocket_connection_get_io_stream(socket))),
       id(std::move(connectionId)),
       remoteAddress(std::move(address)) {
-  handlers.push_back(g_signal_connect(socket, "message", G_CALLBACK(&Connection::onMessageSignal), this));
+  handlers.push_back(connectWebSocketMessage(socket, &Connection::onMessageSignal, this));
   handlers.push_back(g_signal_connect(socket, "error", G_CALLBACK(&Connection::onErrorSignal), this));
   handlers.push_back(g_signal_connect(socket, "closed", G_CALLBACK(&Connection::onClosedSignal), this));
 }

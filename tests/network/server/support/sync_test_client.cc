@@ -11,6 +11,7 @@
 #include "network/client/tcp_no_delay.h"
 #include "network/sync/certificate_fingerprint.h"
 #include "network/sync/sync_message.h"
+#include "network/sync/websocket_message_signal.h"
 #include "support/main_loop_pump.h"
 
 namespace tarvex::testing {
@@ -203,7 +204,7 @@ std::unique_ptr<TestSyncSocket> TestSyncSocket::connect(int port, const std::str
     socket->socket_ = outcome.connection;
     soup_websocket_connection_set_max_incoming_payload_size(socket->socket_, 0);  // snapshots can be large
     soup_websocket_connection_set_keepalive_interval(socket->socket_, 0);
-    g_signal_connect(socket->socket_, "message", G_CALLBACK(&TestSyncSocket::onMessage), socket.get());
+    connectWebSocketMessage(socket->socket_, &TestSyncSocket::onMessage, socket.get());
     g_signal_connect(socket->socket_, "closed", G_CALLBACK(&TestSyncSocket::onClosed), socket.get());
   }
   return socket;
