@@ -4,8 +4,10 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <regex>
 #include <stdexcept>
+#include <string_view>
 
 namespace tarvex {
 namespace {
@@ -95,7 +97,69 @@ std::string DateTime::toIso8601() const {
   return text;
 }
 
-DateTime DateTime::parse(const std::string& text) {
+namespace {
+
+// The parts of a date text, as the pattern of DateTime::parse captures them.
+struct DateParts {
+  std::int64_t year = 0;
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  std::int64_t fraction = 0;  // microseconds
+  bool zoned = false;
+  std::int64_t offset = 0;  // seconds east of UTC
+};
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int twoDigitsAt(std::string_view text, std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); }
+
+// The first six digits of a fraction of a second, as microseconds.
+std::int64_t microsecondsOf(std::string_view digits) {
+  std::int64_t micros = 0;
+  for (std::size_t i = 0; i < 6; ++i) micros = micros * 10 + (i < digits.size() ? digits[i] - '0' : 0);
+  return micros;
+}
+
+// The form every terminal writes, "2024-05-01T10:00:00" with an optional
+// ".fraction" and an optional "Z" or "+hh:mm", read by position: its parts
+// are the ones the pattern captures from it. None for any other form.
+std::optional<DateParts> everydayParts(std::string_view text) {
+  if (text.size() < 19) return std::nullopt;
+  for (const std::size_t at : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) {
+    if (!isDigit(text[at])) return std::nullopt;
+  }
+  if (text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':') return std::nullopt;
+  DateParts parts;
+  parts.year = twoDigitsAt(text, 0) * 100 + twoDigitsAt(text, 2);
+  parts.month = twoDigitsAt(text, 5);
+  parts.day = twoDigitsAt(text, 8);
+  parts.hour = twoDigitsAt(text, 11);
+  parts.minute = twoDigitsAt(text, 14);
+  parts.second = twoDigitsAt(text, 17);
+  std::size_t at = 19;
+  if (at < text.size() && text[at] == '.') {
+    std::size_t end = at + 1;
+    while (end < text.size() && isDigit(text[end])) ++end;
+    if (end == at + 1) return std::nullopt;
+    parts.fraction = microsecondsOf(text.substr(at + 1, end - at - 1));
+    at = end;
+  }
+  if (at == text.size()) return parts;
+  parts.zoned = true;
+  if ((text[at] == 'Z' || text[at] == 'z') && at + 1 == text.size()) return parts;
+  if ((text[at] == '+' || text[at] == '-') && at + 6 == text.size() && isDigit(text[at + 1]) &&
+      isDigit(text[at + 2]) && text[at + 3] == ':' && isDigit(text[at + 4]) && isDigit(text[at + 5])) {
+    parts.offset = twoDigitsAt(text, at + 1) * 3600 + twoDigitsAt(text, at + 4) * 60;
+    if (text[at] == '-') parts.offset = -parts.offset;
+    return parts;
+  }
+  return std::nullopt;
+}
+
+DateParts patternParts(const std::string& text) {
   // Date: signed 4-6 digit year, month, day, with or without "-".
   // Time after "T" or a space: hour, optional minutes and seconds (with or
   // without ":"), optional fraction after "." or ","; then an optional zone.
@@ -105,39 +169,40 @@ DateTime DateTime::parse(const std::string& text) {
   if (!std::regex_match(text, m, pattern)) {
     throw std::invalid_argument("Invalid date format: " + text);
   }
-  const std::int64_t year = std::stoll(m[1].str());
-  const int month = std::stoi(m[2].str());
-  const int day = std::stoi(m[3].str());
-  const int hour = m[4].matched ? std::stoi(m[4].str()) : 0;
-  const int minute = m[5].matched ? std::stoi(m[5].str()) : 0;
-  const int second = m[6].matched ? std::stoi(m[6].str()) : 0;
-  std::int64_t fraction = 0;
-  if (m[7].matched) {
-    std::string digits = m[7].str().substr(0, 6);
-    digits.append(6 - digits.size(), '0');
-    fraction = std::stoll(digits);
+  DateParts parts;
+  parts.year = std::stoll(m[1].str());
+  parts.month = std::stoi(m[2].str());
+  parts.day = std::stoi(m[3].str());
+  parts.hour = m[4].matched ? std::stoi(m[4].str()) : 0;
+  parts.minute = m[5].matched ? std::stoi(m[5].str()) : 0;
+  parts.second = m[6].matched ? std::stoi(m[6].str()) : 0;
+  if (m[7].matched) parts.fraction = microsecondsOf(m[7].str());
+  parts.zoned = m[8].matched;
+  if (m[9].matched) {
+    parts.offset = std::stoll(m[10].str()) * 3600 + (m[11].matched ? std::stoll(m[11].str()) * 60 : 0);
+    if (m[9].str() == "-") parts.offset = -parts.offset;
   }
-  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 24 || minute > 59 || second > 59) {
+  return parts;
+}
+
+}  // namespace
+
+DateTime DateTime::parse(const std::string& text) {
+  const std::optional<DateParts> everyday = everydayParts(text);
+  const DateParts p = everyday ? *everyday : patternParts(text);
+  if (p.month < 1 || p.month > 12 || p.day < 1 || p.day > 31 || p.hour > 24 || p.minute > 59 || p.second > 59) {
     throw std::invalid_argument("Invalid date format: " + text);
   }
   // Out-of-range fields roll over as in the usual calendar arithmetic.
-  const std::int64_t wallSeconds = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
-                                   hour * 3600 + minute * 60 + second;
-  if (m[8].matched) {
-    std::int64_t offset = 0;
-    if (m[9].matched) {
-      offset = std::stoll(m[10].str()) * 3600 + (m[11].matched ? std::stoll(m[11].str()) * 60 : 0);
-      if (m[9].str() == "-") {
-        offset = -offset;
-      }
-    }
-    return fromMicroseconds((wallSeconds - offset) * 1000000 + fraction, true);
-  }
+  const std::int64_t wallSeconds =
+      daysFromCivil(p.year, static_cast<unsigned>(p.month), static_cast<unsigned>(p.day)) * 86400 + p.hour * 3600 +
+      p.minute * 60 + p.second;
+  if (p.zoned) return fromMicroseconds((wallSeconds - p.offset) * 1000000 + p.fraction, true);
   // Local wall time: find the instant whose local offset matches (two passes
   // settle the offset across a daylight-saving change).
   std::int64_t guess = wallSeconds - localOffsetAt(wallSeconds);
   guess = wallSeconds - localOffsetAt(guess);
-  return fromMicroseconds(guess * 1000000 + fraction, false);
+  return fromMicroseconds(guess * 1000000 + p.fraction, false);
 }
 
 }  // namespace tarvex

@@ -40,5 +40,34 @@ TEST(DateTimeTextTest, LocalInstantsReadBackWithoutAZone) {
   }
 }
 
+// The form terminals write ("T" between date and time) is read by position;
+// its twin with a blank goes through the general pattern: both give the same
+// instant and holding, or the same refusal.
+TEST(DateTimeTextTest, TheEverydayFormReadsAsTheGeneralPatternReadsIt) {
+  const char* texts[] = {
+      "2024-05-01T10:00:00",        "2024-05-01T10:00:00.5",       "2024-05-01T10:00:00.123",
+      "2024-05-01T10:00:00.123456", "2024-05-01T10:00:00.1234567", "2024-05-01T10:00:00Z",
+      "2024-05-01T10:00:00.25z",    "2024-05-01T10:00:00+02:00",   "2024-05-01T10:00:00.5-01:30",
+      "2024-02-31T24:59:59",        "0001-01-01T00:00:00Z",        "2024-05-01T10:00:00+0200",
+      "2024-13-01T10:00:00",        "2024-05-01T10:60:00",         "2024-05-01T10:00:00.",
+      "2024-05-01T10:00:00Zx",      "2024-05-01T10:00:00+02:0",
+  };
+  const auto read = [](const std::string& text) -> std::string {
+    try {
+      const DateTime instant = DateTime::parse(text);
+      return std::to_string(instant.microsecondsSinceEpoch()) + (instant.isUtc() ? " utc" : " local");
+    } catch (const std::invalid_argument&) {
+      return "refused";
+    }
+  };
+  for (const std::string text : texts) {
+    std::string twin = text;
+    twin[10] = ' ';
+    EXPECT_EQ(read(text), read(twin)) << text;
+  }
+  EXPECT_EQ(read("2024-05-01T10:00:00.5+02:00"), "1714550400500000 utc");
+  EXPECT_EQ(read("2024-05-01T10:00:00."), "refused");
+}
+
 }  // namespace
 }  // namespace tarvex
