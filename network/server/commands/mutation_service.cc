@@ -138,8 +138,7 @@ void stampAuditIdentity(std::optional<Json>& data, const ActorPrincipal& princip
   (*data)["userRole"] = std::string(enumName(principal.role));
 }
 
-bool leavesTheServer(const Operation& op) {
-  const std::optional<EntityType> type = entityTypeFromNameOrNull(op.entityType);
+bool leavesTheServer(const Operation& op, std::optional<EntityType> type) {
   return !type || database_operations::isReplicated(EntityKey{*type, op.entityId});
 }
 
@@ -233,8 +232,9 @@ Outcome runCommand(DatabaseSession& session, const Command& command, const std::
   logged.reserve(ops.size());
   outcome.changes.reserve(ops.size());
   for (Operation& op : ops) {
-    if (!leavesTheServer(op)) continue;
-    if (op.data && isUserEntity(op.entityType)) op.data = withoutSecrets(std::move(*op.data));
+    const std::optional<EntityType> changed = entityTypeFromNameOrNull(op.entityType);
+    if (!leavesTheServer(op, changed)) continue;
+    if (op.data && changed == EntityType::user) op.data = withoutSecrets(std::move(*op.data));
     std::string payload = op.dataText ? std::move(*op.dataText) : op.data ? compactJson(*op.data) : "{}";
     op.dataText.reset();  // the change carries it as its payload
     logged.push_back({op.entityId, op.entityType, std::string(nameOf(op.type)), std::move(payload)});
