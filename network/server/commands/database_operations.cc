@@ -94,7 +94,6 @@ Json wireJsonOf(const Row& row, bool includeImages) {
   else return row.toWire();
 }
 
-/// The same as compact JSON text (Row::appendWire).
 // The wire text of the row with that id, written from the result as it is read.
 template <class Row>
 std::optional<std::string> wireTextById(DatabaseSession& session, const std::string& id, bool includeImages) {

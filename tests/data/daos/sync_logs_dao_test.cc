@@ -59,6 +59,7 @@ TEST_F(SyncLogsDaoTest, AppendStoresTheFieldsWithoutAUserAndAnswersTheSequenceNu
   EXPECT_EQ(entries[0].connectionId, std::nullopt);
   EXPECT_EQ(entries[0].userId, std::nullopt);
   EXPECT_GE(entries[0].createdAt.secondsSinceEpoch(), before);
+  EXPECT_LE(entries[1].createdAt.secondsSinceEpoch(), DateTime::now().secondsSinceEpoch());
   EXPECT_EQ(entries[1].entityId, "s1");
   EXPECT_EQ(entries[1].connectionId, "conn-7");
   EXPECT_EQ(entries[1].userId, std::nullopt);
