@@ -116,49 +116,54 @@ std::optional<ImageList> ColumnReader::images(std::string_view column) const {
 
 // ---- Wire form straight from a result ----------------------------------------
 
-bool WireCellWriter::writesNull(int index, std::string_view column, bool nullable) const {
-  if (result_.storageClass(index) != sqlite::StorageClass::null) return false;
+bool WireCellWriter::writesNull(sqlite::StorageClass stored, std::string_view column, bool nullable) const {
+  if (stored != sqlite::StorageClass::null) return false;
   if (!nullable) failNullIn(table_, column);
   out_ += "null";
   return true;
 }
 
 std::optional<std::string> WireCellWriter::textOrNull(int index, std::string_view column, bool nullable) const {
-  if (writesNull(index, column, nullable)) return std::nullopt;
+  if (writesNull(result_.storageClass(index), column, nullable)) return std::nullopt;
   return textOfCell(result_.columnValue(index));
 }
 
-std::int64_t WireCellWriter::integerAt(int index, std::string_view column) const {
-  if (result_.storageClass(index) == sqlite::StorageClass::integer) return result_.columnInt64(index);
+std::int64_t WireCellWriter::integerAt(int index, sqlite::StorageClass stored, std::string_view column) const {
+  if (stored == sqlite::StorageClass::integer) return result_.columnInt64(index);
   return integerOfCell(result_.columnValue(index), table_, column);
 }
 
 void WireCellWriter::text(int index, std::string_view column, bool nullable) const {
-  if (result_.storageClass(index) == sqlite::StorageClass::text) return appendJsonText(out_, result_.columnTextView(index));
-  if (const std::optional<std::string> text = textOrNull(index, column, nullable)) appendJsonText(out_, *text);
+  const sqlite::StorageClass stored = result_.storageClass(index);
+  if (stored == sqlite::StorageClass::text) return appendJsonText(out_, result_.columnTextView(index));
+  if (writesNull(stored, column, nullable)) return;
+  appendJsonText(out_, textOfCell(result_.columnValue(index)));
 }
 
 void WireCellWriter::integer(int index, std::string_view column, bool nullable) const {
-  if (writesNull(index, column, nullable)) return;
-  appendJsonNumber(out_, integerAt(index, column));
+  const sqlite::StorageClass stored = result_.storageClass(index);
+  if (writesNull(stored, column, nullable)) return;
+  appendJsonNumber(out_, integerAt(index, stored, column));
 }
 
 void WireCellWriter::real(int index, std::string_view column, bool nullable) const {
-  if (writesNull(index, column, nullable)) return;
-  const double value = result_.storageClass(index) == sqlite::StorageClass::real
-                           ? result_.columnDouble(index)
-                           : realOfCell(result_.columnValue(index), table_, column);
+  const sqlite::StorageClass stored = result_.storageClass(index);
+  if (writesNull(stored, column, nullable)) return;
+  const double value = stored == sqlite::StorageClass::real ? result_.columnDouble(index)
+                                                            : realOfCell(result_.columnValue(index), table_, column);
   appendJsonNumber(out_, value);
 }
 
 void WireCellWriter::boolean(int index, std::string_view column, bool nullable) const {
-  if (writesNull(index, column, nullable)) return;
-  out_ += integerAt(index, column) != 0 ? "true" : "false";
+  const sqlite::StorageClass stored = result_.storageClass(index);
+  if (writesNull(stored, column, nullable)) return;
+  out_ += integerAt(index, stored, column) != 0 ? "true" : "false";
 }
 
 void WireCellWriter::dateTime(int index, std::string_view column, bool nullable) const {
-  if (writesNull(index, column, nullable)) return;
-  appendWireValue(out_, DateTime::fromSeconds(integerAt(index, column), false));
+  const sqlite::StorageClass stored = result_.storageClass(index);
+  if (writesNull(stored, column, nullable)) return;
+  appendWireValue(out_, DateTime::fromSeconds(integerAt(index, stored, column), false));
 }
 
 void WireCellWriter::taxBreakdown(int index, std::string_view column, bool nullable) const {

@@ -168,12 +168,13 @@ class WireCellWriter {
   void images(int index, std::string_view column, bool nullable, std::string_view key, bool includeImages) const;
 
  private:
-  /// True when the cell is NULL, "null" then written; a NULL in a
-  /// non-nullable column throws as ColumnReader::required does.
-  bool writesNull(int index, std::string_view column, bool nullable) const;
+  /// True for a NULL cell (of that storage class), "null" then written; a
+  /// NULL in a non-nullable column throws as ColumnReader::required does.
+  bool writesNull(sqlite::StorageClass stored, std::string_view column, bool nullable) const;
   /// The cell as ColumnReader::text reads it; none ("null" written) for NULL.
   std::optional<std::string> textOrNull(int index, std::string_view column, bool nullable) const;
-  std::int64_t integerAt(int index, std::string_view column) const;
+  /// A cell that is not NULL, of that storage class, as ColumnReader::integer reads it.
+  std::int64_t integerAt(int index, sqlite::StorageClass stored, std::string_view column) const;
 
   const sqlite::Statement& result_;
   std::string_view table_;
