@@ -75,7 +75,9 @@ Task<SettingsMap> printingSettings(ProviderContainer& container) {
 std::unique_ptr<AppLocalizations> printingL10n(ProviderContainer& container) {
   AppLanguage language = AppLanguage::system;
   try {
-    if (const AppLanguage* chosen = container.read(appLanguageProvider).valueOrNull()) language = *chosen;
+    // The value is held here: a pointer into the temporary would dangle.
+    const auto chosen = container.read(appLanguageProvider);
+    if (const AppLanguage* value = chosen.valueOrNull()) language = *value;
   } catch (...) {
   }
   return l10nForLanguage(language);
