@@ -32,7 +32,7 @@ namespace {
 class ExitOnFirstChange final : public QueryService {
  public:
   using QueryService::QueryService;
-  void notifyChange(EntityType) override {
+  void notifyChanges(std::span<const EntityType>) override {
     std::fflush(stdout);
     std::_Exit(3);
   }

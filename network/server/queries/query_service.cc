@@ -68,15 +68,18 @@ void QueryService::handleClientDisconnect(const std::string& connectionId) {
   std::erase_if(initializedQueryIds_, [&](const SubscriptionKey& key) { return key.first == connectionId; });
 }
 
-void QueryService::notifyChange(EntityType type) {
-  cache_.invalidate(type);
-  for (const auto& entry : registry_.entries()) {
-    const std::vector<EntityType>& dependencies = queryDependencies(entry->queryType);
-    if (std::find(dependencies.begin(), dependencies.end(), type) != dependencies.end()) entry->awaitsRefresh = true;
+void QueryService::notifyChanges(std::span<const EntityType> types) {
+  if (types.empty()) return;
+  for (const EntityType type : types) {
+    cache_.invalidate(type);
+    for (const auto& entry : registry_.entries()) {
+      const std::vector<EntityType>& dependencies = queryDependencies(entry->queryType);
+      if (std::find(dependencies.begin(), dependencies.end(), type) != dependencies.end()) entry->awaitsRefresh = true;
+    }
+    ++changeCount_;
+    if (std::find(pendingEntityTypes_.begin(), pendingEntityTypes_.end(), type) == pendingEntityTypes_.end())
+      pendingEntityTypes_.push_back(type);
   }
-  ++changeCount_;
-  if (std::find(pendingEntityTypes_.begin(), pendingEntityTypes_.end(), type) == pendingEntityTypes_.end())
-    pendingEntityTypes_.push_back(type);
   const Clock::TimePoint now = clock_->now();
   if (!firstPendingAt_) firstPendingAt_ = now;
   debounceTimer_.cancel();

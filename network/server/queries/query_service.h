@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,9 +54,10 @@ class QueryService : public std::enable_shared_from_this<QueryService> {
   /// Ends that session's first subscription under the query id.
   virtual void handleUnwatchRequest(const std::string& connectionId, const std::string& queryId);
   virtual void handleClientDisconnect(const std::string& connectionId);
-  /// Drops cached results of the type and schedules the re-run of the
-  /// queries that depend on it.
-  virtual void notifyChange(EntityType type);
+  /// Drops cached results of the types and schedules the re-run of the
+  /// queries that depend on any of them: one debounce for all of them.
+  virtual void notifyChanges(std::span<const EntityType> types);
+  void notifyChange(EntityType type) { notifyChanges(std::span<const EntityType>(&type, 1)); }
   /// Cancels the pending re-evaluation.
   virtual void dispose();
 

@@ -226,7 +226,9 @@ class WebSocketServer {
   /// A user's committed role change reaches the principals of that user's
   /// sessions, so what they may see follows it at once.
   void refreshSignedInRoles(const std::string& entityType, const std::string& entityId, const Json& data);
-  void notifyChangeWithSideEffects(std::optional<EntityType> type);
+  /// Tells the live queries of the kinds (those of no kind left out) and of
+  /// what each change implies for other kinds, all at once.
+  void notifyChangesWithSideEffects(const std::vector<std::optional<EntityType>>& types);
 
   std::int64_t nowMilliseconds() const;
   DateTime nowLocal() const;

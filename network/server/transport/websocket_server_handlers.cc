@@ -228,9 +228,9 @@ void WebSocketServer::broadcastCommittedChanges(const std::vector<CommittedChang
         changedTypes.push_back(type);
     }
   }
-  // The live queries hear once of each kind of row the changes touched: they
+  // The live queries hear once of the kinds of row the changes touched: they
   // re-run after the same debounce however often they are told.
-  for (const std::optional<EntityType> type : changedTypes) notifyChangeWithSideEffects(type);
+  notifyChangesWithSideEffects(changedTypes);
 }
 
 void WebSocketServer::broadcastChange(const std::string& commandType, const Json& data, const std::string& entityId,
@@ -239,13 +239,18 @@ void WebSocketServer::broadcastChange(const std::string& commandType, const Json
   refreshSignedInRoles(entityType, entityId, data);
   broadcastChangeEvent(commandType, changeDataText(entityType, data), entityId, entityType, seq,
                        DateTime::now().toIso8601());
-  notifyChangeWithSideEffects(invalidatedType(entityType));
+  notifyChangesWithSideEffects({invalidatedType(entityType)});
 }
 
-void WebSocketServer::notifyChangeWithSideEffects(std::optional<EntityType> type) {
-  if (!type || !queryService_) return;
-  queryService_->notifyChange(*type);
-  for (EntityType other : changeSideEffects(*type)) queryService_->notifyChange(other);
+void WebSocketServer::notifyChangesWithSideEffects(const std::vector<std::optional<EntityType>>& types) {
+  if (!queryService_) return;
+  std::vector<EntityType> changed;
+  for (const std::optional<EntityType> type : types) {
+    if (!type) continue;
+    changed.push_back(*type);
+    for (EntityType other : changeSideEffects(*type)) changed.push_back(other);
+  }
+  queryService_->notifyChanges(changed);
 }
 
 // ---- Snapshot and delta ---------------------------------------------------------------

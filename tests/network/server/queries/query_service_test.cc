@@ -4,6 +4,7 @@
 // cache, and subscriptions keyed by session and query id.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,26 @@ TEST_F(QueryServiceTest, OnlyQueriesThatDependOnTheChangedTypeRunAgain) {
   service->notifyChange(EntityType::customer);
   clock->advance(150ms);
   EXPECT_TRUE(take().empty());
+}
+
+TEST_F(QueryServiceTest, KindsToldOfTogetherShareOneDebounce) {
+  addProduct("p1", "Cola");
+  watch("a", "products", "products.all");
+  watch("a", "byName", "products.byName", Json{{"query", "co"}});
+  watch("a", "ingredients", "ingredients.all");
+  frames.clear();
+  exec("UPDATE products SET unitary_price_sell = 5");
+  exec("INSERT INTO ingredients (id, name, unitary_price_buy, stock, stock_min, unit) VALUES ('i1', 'Leche', 1, 9, 0, 'l')");
+  const std::vector<EntityType> kinds{EntityType::area, EntityType::ingredient};
+  service->notifyChanges(kinds);
+  EXPECT_EQ(clock->pendingTimers(), 1u);
+  clock->advance(149ms);
+  EXPECT_TRUE(take().empty());
+  clock->advance(1ms);
+  std::vector<std::string> refreshed;
+  for (const Frame& frame : take()) refreshed.push_back(frame.message["payload"]["queryId"].get<std::string>());
+  std::sort(refreshed.begin(), refreshed.end());
+  EXPECT_EQ(refreshed, (std::vector<std::string>{"ingredients", "products"}));  // byName lists no areas
 }
 
 TEST_F(QueryServiceTest, AnUnwatchEndsOnlyThatSessionsSubscription) {

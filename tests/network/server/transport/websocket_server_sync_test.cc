@@ -22,7 +22,9 @@ using testing::runUntilComplete;
 class RecordingQueryService final : public QueryService {
  public:
   using QueryService::QueryService;
-  void notifyChange(EntityType type) override { changes->push_back(std::string(enumName(type))); }
+  void notifyChanges(std::span<const EntityType> types) override {
+    for (const EntityType type : types) changes->push_back(std::string(enumName(type)));
+  }
   std::shared_ptr<std::vector<std::string>> changes = std::make_shared<std::vector<std::string>>();
 };
 
