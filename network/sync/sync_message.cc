@@ -2,7 +2,7 @@
 #include "network/sync/sync_message.h"
 
 #include <array>
-#include <mutex>
+#include <cstdint>
 #include <random>
 #include <stdexcept>
 #include <utility>
@@ -111,15 +111,23 @@ std::string_view nameOf(SyncMessageV2Type type) { return kTypeNames[static_cast<
 
 std::string generateMessageId() {
   static constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
-  static std::mutex mutex;
-  static std::mt19937_64 random{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
-  std::string suffix(8, ' ');
-  {
-    std::lock_guard lock(mutex);
-    for (char& c : suffix) c = kAlphabet[pick(random)];
+  static constexpr std::uint64_t kSuffixes = 2821109907456ULL;  // 36^8
+  // A generator per thread takes no lock. One draw gives all eight
+  // characters: 2^64 is so far above 36^8 that no suffix is likelier than
+  // another by more than one part in ten million.
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  std::uint64_t draw = random() % kSuffixes;
+  std::array<char, 8> suffix{};
+  for (char& c : suffix) {
+    c = kAlphabet[draw % kAlphabet.size()];
+    draw /= kAlphabet.size();
   }
-  return "msg_" + std::to_string(DateTime::now().millisecondsSinceEpoch()) + "_" + suffix;
+  std::string id = "msg_";
+  id.reserve(4 + 20 + 1 + suffix.size());
+  id += std::to_string(DateTime::now().millisecondsSinceEpoch());
+  id += '_';
+  id.append(suffix.data(), suffix.size());
+  return id;
 }
 
 // ---- Factories ------------------------------------------------------------------
