@@ -15,6 +15,7 @@
 
 #include "data/daos/dao_rows.h"
 #include "data/session/database_session.h"
+#include "data/sqlite/statement.h"
 #include "data/tables/cart_items.h"
 #include "data/tables/comandas.h"
 #include "data/tables/product_ingredients.h"
@@ -52,6 +53,17 @@ const Json& listAt(const Json& data, std::string_view key) {
   return *found;
 }
 
+// The ids a query of one column answers for the parent, read straight from
+// the statement: a command reads them for every line it touches.
+std::vector<std::string> idsOf(DatabaseSession& session, std::string_view sql, const std::string& parentId) {
+  sqlite::Statement& statement = session.prepare(sql);
+  const sqlite::UnbindOnExit unbind(statement);
+  statement.bindTextInPlace(1, parentId);
+  std::vector<std::string> ids;
+  while (statement.step()) ids.emplace_back(statement.columnTextView(0));
+  return ids;
+}
+
 // The upserts and deletes of one action, keys without an id left out.
 class AffectedKeys {
  public:
@@ -76,10 +88,7 @@ class AffectedKeys {
   /// Every present child as an upsert; every child captured before and gone
   /// as a delete. The present ids, in the query's order.
   std::vector<std::string> children(EntityType childType, std::string_view sql, const std::string& parentId) {
-    std::vector<std::string> present;
-    for (const auto& row : session_.select(sql, Args{parentId})) {
-      present.push_back(std::get<std::string>(row.at("id")));
-    }
+    std::vector<std::string> present = idsOf(session_, sql, parentId);
     for (const std::string& id : present) upsert(childType, id);
     const std::set<std::string> now(present.begin(), present.end());
     for (const std::string& id : before_.beforeChildIds) {
@@ -117,12 +126,6 @@ class AffectedKeys {
   std::vector<EntityKey> upserts_;
   std::vector<EntityKey> deletes_;
 };
-
-std::vector<std::string> idsOf(DatabaseSession& session, std::string_view sql, const std::string& parentId) {
-  std::vector<std::string> ids;
-  for (const auto& row : session.select(sql, Args{parentId})) ids.push_back(std::get<std::string>(row.at("id")));
-  return ids;
-}
 
 void addUnique(std::vector<EntityKey>& keys, EntityType type, const std::string& id) {
   if (id.empty()) return;

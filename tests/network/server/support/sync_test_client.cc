@@ -7,6 +7,7 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "core/values/compact_json.h"
 #include "data/types/date_time.h"
 #include "network/client/tcp_no_delay.h"
 #include "network/sync/certificate_fingerprint.h"
@@ -251,7 +252,7 @@ void TestSyncSocket::send(const Json& message) {
     snapshotPages_ = 0;
     snapshotRequestId_ = message.value("id", "");
   }
-  sendText(message.dump());
+  sendText(compactJson(message));  // as the sync client writes its messages
 }
 
 void TestSyncSocket::onClosed(SoupWebsocketConnection* connection, void* self) {
