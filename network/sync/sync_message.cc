@@ -113,8 +113,8 @@ std::string generateMessageId() {
   static constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
   static constexpr std::uint64_t kSuffixes = 2821109907456ULL;  // 36^8
   // A generator per thread takes no lock. One draw gives all eight
-  // characters: 2^64 is so far above 36^8 that no suffix is likelier than
-  // another by more than one part in ten million.
+  // characters: 2^64 is over six million times 36^8, so no suffix is
+  // likelier than another by more than one part in six million.
   thread_local std::mt19937_64 random{std::random_device{}()};
   std::uint64_t draw = random() % kSuffixes;
   std::array<char, 8> suffix{};

@@ -5,6 +5,7 @@
 
 #include "core/l10n/app_exception.h"
 #include "presentation/printing/printing_fixture.h"
+#include "repositories/language/language_providers.h"
 #include "repositories/settings/app_setting_repository_provider.h"
 
 namespace tarvex {
@@ -143,6 +144,28 @@ TEST_F(PrintingServiceTest, ADocumentGoesToTheDocumentPrinterOnA4AndIsRecordedOn
   EXPECT_THROW(runUntilComplete(printDocument(*f.container, "document", table, "Inventario", std::nullopt, std::nullopt)),
                std::logic_error);
   EXPECT_EQ(f.auditEntries().size(), 1u);
+}
+
+TEST_F(PrintingServiceTest, ASaleTicketIsRecordedInTheChosenLanguage) {
+  directService(Json::parse(R"([{"url": "Office", "isDefault": true}])"));
+  runUntilComplete(f.container->read(appSettingRepositoryProvider)->set("locale", "en"));
+  // Watched, as the window watches it: the language is known when printing.
+  const Subscription watching = f.container->listen(appLanguageProvider, [](const AsyncValue<AppLanguage>&) {});
+  testing::runUntil(
+      [&] {
+        const AsyncValue<AppLanguage> language = f.container->read(appLanguageProvider);
+        return language.valueOrNull() && *language.valueOrNull() == AppLanguage::en;
+      },
+      testing::kDefaultTimeout, "the chosen language");
+  Sale sale;
+  sale.id = "s1";
+  runUntilComplete(printSaleTicket(*f.container, {}, {}, sale));
+
+  EXPECT_EQ(f.printingPlugin.calls().back().args["jobName"], "ticket_s1");
+  const auto entries = f.auditEntries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].action, AuditAction::printTicket);
+  EXPECT_EQ(entries[0].details, "Print sale ticket");
 }
 
 TEST_F(PrintingServiceTest, PrinterSettingsFollowTheSettingsAndTheSystemsPrintersAreListedAgainOnRequest) {
