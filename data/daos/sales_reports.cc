@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -69,17 +70,24 @@ class PurchasePrices {
   /// without product or one whose product is gone.
   std::optional<double> of(const sqlite::Statement& line, int column) {
     if (line.isNull(column)) return std::nullopt;
-    std::string id = line.columnText(column);
+    // Looked up by the cell's own text: no string is made for a known product.
+    const std::string_view id = line.columnTextView(column);
     auto found = prices_.find(id);
     if (found == prices_.end()) {
       std::optional<double> price = read(id);
-      found = prices_.emplace(std::move(id), price).first;
+      found = prices_.emplace(std::string(id), price).first;
     }
     return found->second;
   }
 
  private:
-  std::optional<double> read(const std::string& id) {
+  // Hashes either kind of text, so the map is searched with a cell's text.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+  };
+
+  std::optional<double> read(std::string_view id) {
     sqlite::Statement& price = session_.prepare("SELECT unitary_price_buy FROM products WHERE id = ?");
     const sqlite::ResetOnExit done(price);
     price.bind(1, id);
@@ -88,7 +96,7 @@ class PurchasePrices {
   }
 
   DatabaseSession& session_;
-  std::unordered_map<std::string, std::optional<double>> prices_;
+  std::unordered_map<std::string, std::optional<double>, TextHash, std::equal_to<>> prices_;
 };
 
 double sumOfTotals(DatabaseSession& session, const SqlConditions& range) {
