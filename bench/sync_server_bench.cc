@@ -226,8 +226,10 @@ void BM_Snapshot(benchmark::State& state) {
       session->sendMessage("snapshotRequest");
       bytes = 0;
       saleLines = 0;
-      for (Json message = session->next(); message.value("type", "") != "snapshotEnd"; message = session->next()) {
-        bytes += message.dump().size();
+      std::size_t textBytes = 0;
+      for (Json message = session->next(textBytes); message.value("type", "") != "snapshotEnd";
+           message = session->next(textBytes)) {
+        bytes += textBytes;  // as it came: writing the tree again would be the benchmark's own work
         if (message.value("entityType", "") == "saleItems") saleLines += message["payload"]["rows"].size();
       }
       const double seconds = secondsSince(start);

@@ -278,6 +278,12 @@ TestSyncSocket::Received TestSyncSocket::pop(std::chrono::milliseconds timeout) 
 
 Json TestSyncSocket::next(std::chrono::milliseconds timeout) { return pop(timeout).take(); }
 
+Json TestSyncSocket::next(std::size_t& textBytes, std::chrono::milliseconds timeout) {
+  Received message = pop(timeout);
+  textBytes = message.text.size();
+  return message.take();
+}
+
 Json TestSyncSocket::nextOfType(const std::string& type, std::vector<Json>* before) {
   for (;;) {
     Received message = pop(std::chrono::seconds(5));

@@ -7,6 +7,7 @@
 // timeout or a failed request throws (MainLoopTimeout, std::runtime_error).
 // Free of GoogleTest: the sync server's benchmark uses it too.
 #include <chrono>
+#include <cstddef>
 #include <deque>
 #include <map>
 #include <memory>
@@ -64,6 +65,8 @@ class TestSyncSocket {
 
   /// The next message received (waits for it).
   Json next(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  /// As next(), with the size of the message's text as it came.
+  Json next(std::size_t& textBytes, std::chrono::milliseconds timeout = std::chrono::seconds(5));
   /// Messages received and not yet taken.
   std::size_t pending() const { return received_.size(); }
   /// Takes messages until one of the type comes; the ones before it are
