@@ -19,11 +19,7 @@
 namespace tarvex {
 namespace {
 
-// Product ids, looked up by a cell's text without copying it.
-struct ProductIdHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view id) const noexcept { return std::hash<std::string_view>{}(id); }
-};
+using sales_statements::ProductIdHash;
 using ProductIds = std::unordered_set<std::string, ProductIdHash, std::equal_to<>>;
 
 // Whether the range spans at least half the time from the first sale to the

@@ -3,7 +3,9 @@
 // The worker-side pieces that the sales list and the sales reports share.
 // Internal to SalesDao.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,6 +20,13 @@
 #include "data/types/date_time.h"
 
 namespace tarvex::sales_statements {
+
+/// Hashes a text of either kind, so a set or map keyed by product ids is
+/// searched with a cell's text as it is, without copying it.
+struct ProductIdHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view id) const noexcept { return std::hash<std::string_view>{}(id); }
+};
 
 /// The list's conditions over `sales s`, in the order dates, currency, user,
 /// payment method, search.

@@ -81,12 +81,6 @@ class PurchasePrices {
   }
 
  private:
-  // Hashes either kind of text, so the map is searched with a cell's text.
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
-  };
-
   std::optional<double> read(std::string_view id) {
     sqlite::Statement& price = session_.prepare("SELECT unitary_price_buy FROM products WHERE id = ?");
     const sqlite::ResetOnExit done(price);
@@ -96,7 +90,7 @@ class PurchasePrices {
   }
 
   DatabaseSession& session_;
-  std::unordered_map<std::string, std::optional<double>, TextHash, std::equal_to<>> prices_;
+  std::unordered_map<std::string, std::optional<double>, ProductIdHash, std::equal_to<>> prices_;
 };
 
 double sumOfTotals(DatabaseSession& session, const SqlConditions& range) {
