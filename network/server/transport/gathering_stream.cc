@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "network/server/transport/gathering_stream.h"
 
+#include "network/server/transport/message_budget_input.h"
+
 // Two GObject types: the output stream that gathers, and the stream pair that
 // hands it out beside base's input. Everything runs on the thread whose main
 // context the session lives on; the close paths are ours so that no default
@@ -26,6 +28,7 @@ struct TarvexGatheringOutputClass {
 struct TarvexGatheringStream {
   GIOStream parent;
   GIOStream* base;
+  GInputStream* input;  // base's input under a message budget (message_budget_input.h)
   TarvexGatheringOutput* output;
 };
 
@@ -289,9 +292,7 @@ void tarvex_gathering_output_init(TarvexGatheringOutput* self) {
 
 enum { kPropBaseIoStream = 1 };
 
-GInputStream* gatheringInput(GIOStream* stream) {
-  return g_io_stream_get_input_stream(TARVEX_GATHERING_STREAM(stream)->base);
-}
+GInputStream* gatheringInput(GIOStream* stream) { return TARVEX_GATHERING_STREAM(stream)->input; }
 
 GOutputStream* gatheringOutput(GIOStream* stream) {
   return G_OUTPUT_STREAM(TARVEX_GATHERING_STREAM(stream)->output);
@@ -350,12 +351,14 @@ void tarvex_gathering_stream_set_property(GObject* object, guint id, const GValu
   }
   auto* self = TARVEX_GATHERING_STREAM(object);
   self->base = G_IO_STREAM(g_value_dup_object(value));
+  self->input = tarvex::newMessageBudgetInput(g_io_stream_get_input_stream(self->base));
   self->output->base = G_OUTPUT_STREAM(g_object_ref(g_io_stream_get_output_stream(self->base)));
 }
 
 void tarvex_gathering_stream_finalize(GObject* object) {
   auto* self = TARVEX_GATHERING_STREAM(object);
   g_clear_object(&self->output);
+  g_clear_object(&self->input);
   g_clear_object(&self->base);
   G_OBJECT_CLASS(tarvex_gathering_stream_parent_class)->finalize(object);
 }
@@ -379,6 +382,7 @@ void tarvex_gathering_stream_class_init(TarvexGatheringStreamClass* klass) {
 
 void tarvex_gathering_stream_init(TarvexGatheringStream* self) {
   self->base = nullptr;
+  self->input = nullptr;
   self->output = TARVEX_GATHERING_OUTPUT(g_object_new(tarvex_gathering_output_get_type(), nullptr));
 }
 

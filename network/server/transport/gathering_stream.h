@@ -8,7 +8,8 @@
 namespace tarvex {
 
 /// A stream over `base` (a TLS connection, referenced): it reads from base's
-/// input and writes through to base's output, unchanged, until it is held.
+/// input (through a message budget, message_budget_input.h, off until one is
+/// set) and writes through to base's output, unchanged, until it is held.
 /// While held, writes are taken at once and kept in order; releasing the last
 /// hold writes them out, as far as the socket takes them then and the rest as
 /// it becomes writable. A write after a release that has not all left yet

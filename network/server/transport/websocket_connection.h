@@ -43,6 +43,9 @@ struct WebSocketServer::Connection {
   /// The gathering stream the socket writes through (socket_cork.h), found
   /// once; null for a socket that stands on none. The socket holds it.
   GIOStream* writes;
+  /// Its read side, with the bound on one message (message_budget_input.h);
+  /// null with `writes`.
+  GInputStream* reads;
   std::string id;
   std::string remoteAddress;
   std::vector<gulong> handlers;

@@ -127,6 +127,10 @@ Task<void> WebSocketServer::start() {
   // The TLS handshakes are ours (tls_acceptor.h): HTTP gets each client only
   // once its handshake has ended, so no close of the server waits for one.
   SoupServer* server = soup_server_new("server-header", "TarvexPOS", nullptr);
+  // No compressed frames: libsoup holds a frame to its size limit as it came,
+  // so a compressed one inflates far past the limit before anything of ours
+  // sees it. Our terminals never ask for it.
+  soup_server_remove_websocket_extension(server, SOUP_TYPE_WEBSOCKET_EXTENSION_DEFLATE);
   dropUnwantedSoupDebugMessages();
   try {
     acceptor_ = std::make_unique<TlsAcceptor>(

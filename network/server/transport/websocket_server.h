@@ -59,8 +59,8 @@ struct WebSocketServerOptions {
   /// that such frames reach us instead of ending the connection.
   std::size_t maxFrameBytes = 16 * 1024 * 1024;
 
-  /// Before its sign-in a session's frames are this small at the most: a
-  /// larger one ends the connection before it is read.
+  /// Before its sign-in a session's messages are this small at the most: a
+  /// larger one, whole or in fragments, ends the connection unread.
   std::size_t maxFrameBytesBeforeSignIn = 64 * 1024;
 
   /// Sessions that said hello. A hello beyond them takes the place of the
@@ -181,6 +181,8 @@ class WebSocketServer {
   std::shared_ptr<Connection> oldestWaitingForSignIn() const;
   /// A session's sign-in succeeded: no deadline of its own any more, frames up to the full size.
   void sessionSignedIn(Connection& connection);
+  /// The largest message the connection may send from now on.
+  void limitIncomingMessages(Connection& connection, std::size_t maxBytes);
   void processQueue(const std::shared_ptr<Connection>& connection);
   Task<void> drain(std::shared_ptr<Connection> connection);
   Task<void> handleMessage(SyncMessageV2 message, std::shared_ptr<Connection> connection);

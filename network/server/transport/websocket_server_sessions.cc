@@ -19,6 +19,7 @@
 #include "network/server/commands/command_error.h"
 #include "network/server/transport/payroll_visibility.h"
 #include "network/server/transport/gathering_stream.h"
+#include "network/server/transport/message_budget_input.h"
 #include "network/server/transport/tls_acceptor.h"
 #include "network/server/transport/websocket_connection.h"
 #include "network/server/transport/websocket_server.h"
@@ -43,6 +44,7 @@ WebSocketServer::Connection::Connection(WebSocketServer* owner, SoupWebsocketCon
     : server(owner),
       socket(SOUP_WEBSOCKET_CONNECTION(g_object_ref(s))),
       writes(gatheringStreamUnder(soup_websocket_connection_get_io_stream(socket))),
+      reads(writes ? g_io_stream_get_input_stream(writes) : nullptr),
       id(std::move(connectionId)),
       remoteAddress(std::move(address)) {
   handlers.push_back(connectWebSocketMessage(socket, &Connection::onMessageSignal, this));
@@ -55,10 +57,11 @@ WebSocketServer::Connection::Connection(WebSocketServer* owner, SoupWebsocketCon
 void WebSocketServer::Connection::onMessageSignal(SoupWebsocketConnection*, gint type, GBytes* bytes,
                                                   gpointer data) noexcept try {
   auto* self = static_cast<Connection*>(data);
-  auto found = self->server->connections_.find(self->id);
-  if (found == self->server->connections_.end()) return;
   gsize size = 0;
   const auto* raw = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  if (self->reads) messageArrived(self->reads, size);
+  auto found = self->server->connections_.find(self->id);
+  if (found == self->server->connections_.end()) return;
   std::shared_ptr<Connection> keep = found->second;
   self->server->onFrame(keep, type, std::string(raw ? raw : "", size));
 } catch (...) {
@@ -115,12 +118,11 @@ void WebSocketServer::onWebSocket(SoupServer*, SoupServerMessage* message, const
 void WebSocketServer::handleWebSocket(SoupWebsocketConnection* socket, std::string remoteAddress) {
   ++connectionCounter_;
   const std::string id = "conn_" + std::to_string(nowMilliseconds()) + "_" + std::to_string(connectionCounter_);
-  // Until the sign-in a stranger's frame is small; a larger one ends the
-  // connection before it is read (sessionSignedIn raises the limit).
-  soup_websocket_connection_set_max_incoming_payload_size(
-      socket, std::min(options_.maxFrameBytesBeforeSignIn, options_.maxFrameBytes * 4));
   soup_websocket_connection_set_keepalive_interval(socket, 0);
   auto connection = std::make_shared<Connection>(this, socket, id, std::move(remoteAddress));
+  // Until the sign-in a stranger's message is small; a larger one ends the
+  // connection before it is read (sessionSignedIn raises the limit).
+  limitIncomingMessages(*connection, std::min(options_.maxFrameBytesBeforeSignIn, options_.maxFrameBytes * 4));
   connection->order = connectionCounter_;
   std::weak_ptr<Connection> weak = connection;
   connection->admissionDeadline = clock_->schedule(
@@ -161,11 +163,27 @@ void WebSocketServer::sessionSignedIn(Connection& connection) {
   connection.admissionDeadline.cancel();
   // Well above our own limit, so an oversized frame reaches us and is refused
   // with an error frame rather than ending the connection.
-  soup_websocket_connection_set_max_incoming_payload_size(connection.socket, options_.maxFrameBytes * 4);
+  limitIncomingMessages(connection, options_.maxFrameBytes * 4);
+}
+
+void WebSocketServer::limitIncomingMessages(Connection& connection, std::size_t maxBytes) {
+  // libsoup refuses a frame from this size on; the budget bounds a message
+  // sent in fragments, which libsoup would gather whole.
+  soup_websocket_connection_set_max_incoming_payload_size(connection.socket, maxBytes + 1);
+  if (connection.reads) setMessageBudget(connection.reads, maxBytes);
 }
 
 void WebSocketServer::onFrame(const std::shared_ptr<Connection>& connection, int dataType, const std::string& text) {
   if (connection->removed) return;  // a removed session's later frames are dropped
+  if (!connection->signedIn && text.size() > options_.maxFrameBytesBeforeSignIn) {
+    // A stranger's message gathered from fragments up to its budget ends the
+    // connection as a frame that large would have, unread.
+    AppLogger::debug("Client " + connection->id + " sent a message too large before its sign-in; closing");
+    removeClient(connection->id);
+    connection->removed = true;
+    scope_.spawn(closeSocket(connection, SOUP_WEBSOCKET_CLOSE_TOO_BIG, "Message too large"));
+    return;
+  }
   if (dataType != SOUP_WEBSOCKET_DATA_TEXT) {
     send(*connection, SyncMessageV2::error("Unsupported frame: only text frames are accepted"));
     return;

@@ -4,6 +4,9 @@
 // ways a session ends.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "network/server/support/child_process.h"
 #include "network/server/support/sync_server_fixture.h"
 
 namespace tarvex {
@@ -147,6 +150,35 @@ TEST_F(WebSocketServerSessionsTest, ABigFrameBeforeSignInEndsTheConnectionAndIsS
   testing::TestSyncSocket& terminal = signedInSession();
   terminal.send(bigPing);
   EXPECT_EQ(terminal.next()["type"], "pong");
+}
+
+// The same bound against a client of another make: one that offers
+// compressed frames (a megabyte of one letter fits in a kilobyte) and one
+// that sends a message in small fragments (each under the bound, which
+// libsoup alone would gather up to any size).
+TEST_F(WebSocketServerSessionsTest, NeitherCompressionNorFragmentsCarryALargeMessagePastTheBoundBeforeSignIn) {
+  if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
+  addUser("u-ana", "ana", "secret");
+  startServer();
+  testing::ChildProcess client({"/usr/bin/python3", TARVEX_OVERSIZED_MESSAGES, std::to_string(server->port()), "ana",
+                                "secret"});
+  const std::optional<std::string> line = client.readLine(std::chrono::seconds(120));
+  ASSERT_EQ(client.waitExit(), 0) << line.value_or("(no output)");
+  ASSERT_TRUE(line);
+  const Json seen = Json::parse(*line);
+  EXPECT_TRUE(seen["extensions"].is_null()) << "compressed frames agreed to: " << seen["extensions"];
+  for (const Json& one : seen["cases"]) {
+    const std::string stage = one["stage"];
+    const bool overTheBound = one["bytes"].get<std::size_t>() > WebSocketServerOptions{}.maxFrameBytesBeforeSignIn;
+    const std::string expected = stage == "signedIn"   ? "pong"
+                                 : overTheBound        ? "closed"
+                                 : stage == "beforeHello" ? "error"  // "Hello required": read and answered
+                                                          : "pong";
+    EXPECT_EQ(one["outcome"], expected) << one.dump();
+    // Far more than any buffer between the two holds: the server stopped reading it.
+    if (one["bytes"].get<std::size_t>() > 100'000'000) EXPECT_EQ(one["sentWhole"], false) << one.dump();
+  }
+  EXPECT_EQ(server->clientCount(), 0u);
 }
 
 TEST_F(WebSocketServerSessionsTest, AnUpgradeFromABrowserPageIsRefused) {
