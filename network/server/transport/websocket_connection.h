@@ -72,6 +72,8 @@ struct WebSocketServer::Connection {
   std::optional<std::string> userName;
   std::optional<std::string> deviceId;
   int signInFailures = 0;
+  /// Its authRequests queued or being checked: a session signing in keeps its place.
+  int signInsUnderWay = 0;
   /// While one of its commands runs: what keeps that command's change events
   /// back until its result joins them, so that they reach the client in one
   /// write (set and cleared by handleCommand; messages run one at a time).

@@ -64,8 +64,9 @@ struct WebSocketServerOptions {
   std::size_t maxFrameBytesBeforeSignIn = 64 * 1024;
 
   /// Sessions that said hello. A hello beyond them takes the place of the
-  /// oldest session that has not signed in; with every place signed in it
-  /// is refused.
+  /// oldest session that has not signed in and is not signing in (none of
+  /// its authRequests queued or being checked); with no such place it is
+  /// refused.
   std::size_t maxSessions = 20;
   /// Connections that have not said hello yet; a further upgrade takes the
   /// place of the oldest of them.

@@ -155,7 +155,7 @@ std::shared_ptr<WebSocketServer::Connection> WebSocketServer::oldestWaitingForHe
 
 std::shared_ptr<WebSocketServer::Connection> WebSocketServer::oldestWaitingForSignIn() const {
   for (const auto& connection : sessions_)
-    if (!connection->signedIn && connection->socketOpen()) return connection;
+    if (!connection->signedIn && connection->signInsUnderWay == 0 && connection->socketOpen()) return connection;
   return nullptr;
 }
 
@@ -214,6 +214,7 @@ void WebSocketServer::onFrame(const std::shared_ptr<Connection>& connection, int
     return;
   }
   connection->lastActivity = clock_->now();
+  if (message.type == SyncMessageV2Type::authRequest) ++connection->signInsUnderWay;
   connection->queue.push_back(std::move(message));
   processQueue(connection);
 }
@@ -321,6 +322,13 @@ Task<void> WebSocketServer::drain(std::shared_ptr<Connection> connection) {
     }
     connection->lastActivity = clock_->now();
     const std::string type(nameOf(message.type));
+    struct SignInEnds {
+      Connection& c;
+      bool signingIn;
+      ~SignInEnds() {
+        if (signingIn) --c.signInsUnderWay;
+      }
+    } signInEnds{*connection, message.type == SyncMessageV2Type::authRequest};
     try {
       auto handling = handleMessage(std::move(message), connection);
       co_await std::move(handling);

@@ -133,6 +133,47 @@ TEST_F(WebSocketServerSessionsTest, HelloOnlyStrangersNeitherKeepATerminalOutNor
   EXPECT_TRUE(terminal.takeUntilPong().empty()) << "the terminal signed in: no deadline of its own";
 }
 
+// A terminal's session between its hello and its sign-in's answer holds its
+// place: a hello beyond the places takes the oldest session that is not
+// signing in, and with every unsigned place signing in it is refused.
+TEST_F(WebSocketServerSessionsTest, AHelloBeyondThePlacesNeverTakesTheSessionOfASignInUnderWay) {
+  WebSocketServerOptions options;
+  options.maxSessions = 3;
+  options.signInThrottle.freeFailures = 0;  // every sign-in waits a second of the clock: one stays under way
+  options.pingInterval = std::chrono::hours(1);
+  addUser("u-ana", "ana", "secret");
+  startServer(std::nullopt, options);
+  const Json credentials{{"payload", Json{{"username", "ana"}, {"password", "secret"}}}};
+  auto signInUnderWay = [&](testing::TestSyncSocket& socket) {
+    const std::size_t timers = clock->pendingTimers();
+    socket.sendMessage("authRequest", credentials);
+    runUntil([&] { return clock->pendingTimers() > timers; }, 5s, "the sign-in's check to wait");
+  };
+  testing::TestSyncSocket& terminal = session();  // the oldest of all
+  testing::TestSyncSocket& first = session();
+  testing::TestSyncSocket& second = session();
+  signInUnderWay(terminal);
+
+  testing::TestSyncSocket& newcomer = session();
+  EXPECT_EQ(errorOf(first.next()), "Authentication required");
+  first.waitClosed();
+  session();
+  EXPECT_EQ(errorOf(second.next()), "Authentication required");
+  second.waitClosed();
+
+  signInUnderWay(newcomer);
+  signInUnderWay(*sockets.back());
+  testing::TestSyncSocket& late = connect();
+  late.sendMessage("hello", Json{{"payload", Json::object()}});
+  EXPECT_EQ(errorOf(late.next()), "Server full: max 3 clients reached");
+  late.waitClosed();
+
+  clock->advance(1s);
+  for (testing::TestSyncSocket* signingIn : {&terminal, &newcomer, sockets[4].get()})
+    EXPECT_EQ(signingIn->nextOfType("authResponse")["payload"]["success"], true);
+  EXPECT_EQ(server->clientCount(), 3u);
+}
+
 // Before its sign-in a session's frame is small at the most: a larger one
 // ends the connection unread. Signed in, the same frame is served.
 TEST_F(WebSocketServerSessionsTest, ABigFrameBeforeSignInEndsTheConnectionAndIsServedAfter) {
