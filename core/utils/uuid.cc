@@ -8,7 +8,6 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,8 +16,6 @@
 #include <string>
 
 #include <openssl/evp.h>
-
-#include "core/async/clock.h"
 
 namespace tarvex {
 namespace {
@@ -74,14 +71,12 @@ class RandomBlock {
 
 thread_local RandomBlock randomBlock;
 
-std::string uuidMadeAt(Clock::TimePoint made) {
+}  // namespace
+
+std::string generateUuid() {
   std::array<std::uint8_t, kUuidBytes> bytes{};
-  randomBlock.take(bytes.data() + 6, bytes.size() - 6);
-  // A time before the epoch (a clock set far back) counts as the epoch itself.
-  const auto milliseconds =
-      std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(made.time_since_epoch()).count());
-  for (std::size_t i = 0; i < 6; ++i) bytes[i] = static_cast<std::uint8_t>(milliseconds >> (40 - 8 * i));
-  bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x70);
+  randomBlock.take(bytes.data(), bytes.size());
+  bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
   static constexpr char kHex[] = "0123456789abcdef";
   std::string text(36, '-');
@@ -93,12 +88,6 @@ std::string uuidMadeAt(Clock::TimePoint made) {
   }
   return text;
 }
-
-}  // namespace
-
-std::string generateUuid() { return uuidMadeAt(std::chrono::system_clock::now()); }
-
-std::string generateUuid(const Clock& clock) { return uuidMadeAt(clock.now()); }
 
 namespace {
 

@@ -6,26 +6,16 @@
 
 namespace tarvex {
 
-class Clock;
-
-/// A new time-ordered version-7 UUID, 36 lower-case characters in groups of
-/// 8-4-4-4-12: the first 48 bits are the milliseconds since the epoch of
-/// `clock`'s now() (the system clock's without one), the other 74 free bits
-/// come from the kernel's cryptographically secure source (drawn a block at a
-/// time per thread; a forked child draws afresh). Ids made in a later
-/// millisecond sort after earlier ones, so new rows go in at the right edge
-/// of the id indexes. Random ids split pages anywhere in them, between
-/// neighbours of scattered page numbers that SQLite renumbers through a
-/// temporary one past the file's end; each commit after such a split walks
-/// the whole page cache, so a checkout slowed down with the shop's history.
-/// Never fails.
+/// A new random version-4 UUID, 36 lower-case characters in groups of
+/// 8-4-4-4-12: 122 bits from the kernel's cryptographically secure source
+/// (drawn a block at a time per thread; a forked child draws afresh), the
+/// version nibble 4 and the variant bits 10. Never fails.
 std::string generateUuid();
-std::string generateUuid(const Clock& clock);
 
-/// What a person tells an id apart by, at most `characters` of it: the end of
-/// a time-ordered (version-7) UUID, whose start is the time it was made and
-/// the same for every id of a minute; the start of any other id, so that ids
-/// made before keep the short form they were shown with.
+/// What a person tells an id apart by, at most `characters` of it: its start.
+/// Ids stored by the builds that made time-ordered (version-7) UUIDs start
+/// with the time they were made, alike for every id of a minute: of those,
+/// the random end.
 std::string shortIdText(const std::string& id, std::size_t characters = 8);
 
 /// The name-based version-5 UUID (SHA-1, RFC 4122 section 4.3) of `name` in

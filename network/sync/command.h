@@ -53,7 +53,7 @@ struct Command {
   bool operator==(const Command&) const = default;
 };
 
-/// "cmd_" and a new time-ordered UUID (generateUuid).
+/// "cmd_" and a new random UUID (generateUuid).
 std::string generateCommandId();
 
 }  // namespace tarvex

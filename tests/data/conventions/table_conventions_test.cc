@@ -39,7 +39,7 @@ TEST_F(TableConventionsTest, AnInsertFillsTheDefaults) {
   runUntilComplete(db->paymentMethods().insert(insert));
   const auto rows = methods();
   ASSERT_EQ(rows.size(), 2u);
-  static const std::regex uuid("[0-9a-f]{8}-[0-9a-f]{4}-7[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+  static const std::regex uuid("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
   EXPECT_TRUE(std::regex_match(rows[0].id, uuid)) << rows[0].id;
   EXPECT_NE(rows[0].id, rows[1].id);  // a new id per insert of the same value set
 

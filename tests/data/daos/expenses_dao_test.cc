@@ -60,7 +60,7 @@ class ExpensesDaoTest : public ::testing::Test {
 TEST_F(ExpensesDaoTest, CreateKeepsAGivenIdOrDrawsANewOneAndRefusesATakenOne) {
   const std::string drawn =
       runUntilComplete(expenses().createExpense(ExpensesCompanion::insert("Luz", "Factura", 80.0, "ana")));
-  EXPECT_TRUE(std::regex_match(drawn, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-7[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+  EXPECT_TRUE(std::regex_match(drawn, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
       << drawn;
   EXPECT_EQ(stored(drawn).amount, 80.0);
   const std::int64_t now = DateTime::now().secondsSinceEpoch();

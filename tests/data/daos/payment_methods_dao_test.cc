@@ -82,7 +82,7 @@ TEST_F(PaymentMethodsDaoTest, SeedingAnEmptyTableCreatesTheFourBuiltInMethodsOnc
     EXPECT_TRUE(method.isBuiltIn);
     EXPECT_TRUE(method.active);
     EXPECT_EQ(method.id.size(), 36u);
-    EXPECT_EQ(method.id[14], '7');
+    EXPECT_EQ(method.id[14], '4');
     EXPECT_GE(method.createdAt.secondsSinceEpoch(), before);
     EXPECT_EQ(method.createdAt, seeded[0].createdAt);
     EXPECT_FALSE(method.updatedAt.has_value());

@@ -222,7 +222,7 @@ TEST_F(UsersDaoTest, CreationKeepsTheGivenIdOrDrawsOneAndStoresEachModuleOnceInO
 
   const std::string drawn = runUntilComplete(users().createUserAsStored(UsersCompanion::insert("Nueva", ""), {}));
   EXPECT_EQ(drawn.size(), 36u);
-  EXPECT_EQ(drawn[14], '7');
+  EXPECT_EQ(drawn[14], '4');
   const User stored = user(drawn);
   EXPECT_EQ(stored.role, UserRole::cashier);
   EXPECT_LE(stored.createdAt.secondsSinceEpoch(), DateTime::now().secondsSinceEpoch());

@@ -62,7 +62,7 @@ TEST_F(SyncSettingsTest, AFreshInstallationHasNothingAndItsDeviceIdSurvivesARest
   EXPECT_EQ(loaded(), SyncSettings{});
 
   const std::string id = runUntilComplete(settings()->getOrCreateDeviceId());
-  EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-7[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+  EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
       << id;
   EXPECT_EQ(runUntilComplete(settings()->getOrCreateDeviceId()), id);
   EXPECT_EQ(settings()->state().value().deviceId, id);

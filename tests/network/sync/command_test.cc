@@ -39,7 +39,7 @@ TEST(CommandTest, FactoriesWriteEveryKeyInOrder) {
       {Command::custom("close", "workingTurn", std::nullopt, "t1"),
        R"({"type":"custom","entityType":"workingTurn","entityId":"t1","data":null,"customAction":"close"})"},
   };
-  const std::regex idForm("cmd_[0-9a-f]{8}-[0-9a-f]{4}-7[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+  const std::regex idForm("cmd_[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
   for (const Case& c : cases) {
     const Json json = c.command.toJson();
     EXPECT_EQ(withoutStamp(json), c.expected);

@@ -78,7 +78,7 @@ TEST(TransactionsTest, ColumnsExportStoredValuesAndShortIdsCut) {
   EXPECT_FALSE(columns[9].sortable);
   EXPECT_EQ(shortSaleId("0123456789abcdef"), "#01234567");
   EXPECT_EQ(shortSaleId("abc"), "#abc");
-  EXPECT_EQ(shortSaleId("019b796d-d67b-7c1e-9a2b-3c4d5e6f7a8b"), "#5e6f7a8b") << "a time-ordered id by its random end";
+  EXPECT_EQ(shortSaleId("019b796d-d67b-7c1e-9a2b-3c4d5e6f7a8b"), "#5e6f7a8b") << "a stored time-ordered id by its random end";
 }
 
 }  // namespace
