@@ -46,18 +46,4 @@ Json newLineWire(const SaleItem& line) {
   return data;
 }
 
-Json unstoredSaleWire(const NewSale& sale) {
-  Json data = newSaleRow(sale, {}, DateTime::fromSeconds(0)).toWire();
-  data["id"] = nullptr;
-  data["createdAt"] = nullptr;
-  return data;
-}
-
-Json unstoredLineWire(const SaleLineInput& line) {
-  Json data = newLineWire(newLineRow(line, {}, {}));
-  data["id"] = nullptr;
-  data["saleId"] = nullptr;
-  return data;
-}
-
 }  // namespace tarvex::sale_wire

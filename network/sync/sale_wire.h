@@ -3,8 +3,7 @@
 // The one wire form of a sale and its lines, whoever sends them: the rows'
 // generated `toWire()`. The server's change log holds it for every sale,
 // read from the stored row, whether a terminal's checkout or the server's own
-// till made it. A sale that is not stored yet (a terminal's checkout) travels
-// in the same form, null where it has no value yet.
+// till made it.
 #include <string>
 
 #include "core/values/value_type.h"
@@ -23,11 +22,5 @@ SaleItem newLineRow(const SaleLineInput& line, std::string id, std::string saleI
 /// A new sale's line as handed over: its wire form without "returnedQuantity",
 /// which a new line has none of.
 Json newLineWire(const SaleItem& line);
-
-/// A sale that is not stored yet, in the sale's wire form: "id" and
-/// "createdAt" null, as the server gives them.
-Json unstoredSaleWire(const NewSale& sale);
-/// A line of such a sale: the new line's form with "id" and "saleId" null.
-Json unstoredLineWire(const SaleLineInput& line);
 
 }  // namespace tarvex::sale_wire

@@ -9,7 +9,6 @@
 #include "network/sync/command_data.h"
 #include "network/sync/command.h"
 #include "network/sync/command_result.h"
-#include "network/sync/sale_wire.h"
 #include "repositories/frame/remote_query_rows.h"
 #include "repositories/users/user_sync_json.h"
 
@@ -69,6 +68,14 @@ std::vector<Entry> eachRow(const QueryRows& rows, Read read) {
   return entries;
 }
 
+Json lineData(const CheckoutLine& line) {
+  Json data{{"productId", line.productId}, {"quantity", line.quantity}, {"price", line.price}, {"total", line.total}};
+  putWhenGiven(data, "discountType", line.discountType);
+  data["discountValue"] = line.discountValue;
+  data["discountAmount"] = line.discountAmount;
+  return data;
+}
+
 Json draftData(const SaleEditItemDraft& draft) {
   Json data = Json::object();
   putWhenGiven(data, "saleItemId", draft.saleItemId);
@@ -85,11 +92,28 @@ Json draftData(const SaleEditItemDraft& draft) {
 // ---- Commands -----------------------------------------------------------------
 
 Json checkoutData(const Checkout& checkout) {
-  Json data = sale_wire::unstoredSaleWire(checkout.sale);
+  const NewSale& sale = checkout.sale;
+  Json data{{"total", sale.total},
+            {"paymentMethod", sale.paymentMethod},
+            {"amountPaid", sale.amountPaid},
+            {"change", sale.change}};
+  putWhenGiven(data, "evidence", sale.evidence);
+  data["workingTurnId"] = sale.workingTurnId;
+  data["servedByUserId"] = sale.servedByUserId ? Json(*sale.servedByUserId) : Json(nullptr);
   data["preSaleId"] = checkout.preSaleId;
   data["cartInstanceId"] = checkout.cartInstanceId;
+  putWhenGiven(data, "currencyId", sale.currencyId);
+  data["exchangeRate"] = sale.exchangeRate;
+  putWhenGiven(data, "customerId", sale.customerId);
+  data["subtotal"] = sale.subtotal;
+  data["discount"] = sale.discount;
+  putWhenGiven(data, "discountType", sale.discountType);
+  data["discountValue"] = sale.discountValue;
+  data["taxRate"] = sale.taxRate;
+  data["taxAmount"] = sale.taxAmount;
+  data["taxBreakdown"] = sale.taxBreakdown.value_or(SaleTaxBreakdown{}).toJson();
   Json items = Json::array();
-  for (const CheckoutLine& line : checkout.sale.items) items.push_back(sale_wire::unstoredLineWire(line));
+  for (const CheckoutLine& line : sale.items) items.push_back(lineData(line));
   data["items"] = std::move(items);
   return data;
 }

@@ -22,8 +22,11 @@ namespace tarvex::remote_sales {
 
 // ---- Commands -----------------------------------------------------------------
 
-/// The data of the "checkout" action: the sale in its wire form, not stored
-/// yet, then "preSaleId", "cartInstanceId" and its lines under "items".
+/// The data of the "checkout" action: the checkout's arguments, each under
+/// its own name in a fixed order, optional ones only when given; the lines
+/// under "items" with their product, quantity, price, total and discount
+/// (its type only when the line has one). Nothing the server makes (an id, a
+/// time) travels.
 Json checkoutData(const Checkout& checkout);
 /// The checkout's answer: the sale is the result's entity id, the cart's next
 /// pre-sale its data's "newPreSaleId".

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // A sale reaches the server's change log in one form whichever device sold
 // it: the server's own till hands over its stored row, a terminal's checkout
-// (sent in the sale's wire form, not stored yet) is logged from the row the
-// server stored. Both are the stored row's wire form, and a terminal's replica
-// stores each as the server holds it; so do a return's rows.
+// is logged from the row the server stored. Both are the stored row's wire
+// form, and a terminal's replica stores each as the server holds it; so do a
+// return's rows.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,13 +38,22 @@ NewSale twoCoffees(std::string paymentMethod) {
   return sale;
 }
 
-// The checkout of "Mesa 1" as a terminal sends it.
-Json checkoutOf(const NewSale& sale) {
-  Json data = sale_wire::unstoredSaleWire(sale);
+// The checkout of "Mesa 1" as terminals of an earlier build sent it: the
+// sale's wire form, "id" and "createdAt" null, each line with a null "id" and
+// "saleId". The server still reads it.
+Json checkoutInTheSalesWireForm(const NewSale& sale) {
+  Json data = sale_wire::newSaleRow(sale, {}, DateTime::fromSeconds(0)).toWire();
+  data["id"] = nullptr;
+  data["createdAt"] = nullptr;
   data["preSaleId"] = "ps1";
   data["cartInstanceId"] = "c1";
   Json items = Json::array();
-  for (const SaleLineInput& line : sale.items) items.push_back(sale_wire::unstoredLineWire(line));
+  for (const SaleLineInput& line : sale.items) {
+    Json wire = sale_wire::newLineWire(sale_wire::newLineRow(line, {}, {}));
+    wire["id"] = nullptr;
+    wire["saleId"] = nullptr;
+    items.push_back(std::move(wire));
+  }
   data["items"] = std::move(items);
   return data;
 }
@@ -99,9 +108,8 @@ TEST_F(SyncSaleWireTest, ASaleIsLoggedAsItsStoredRowWhicheverDeviceSoldItAndRepl
   EXPECT_EQ(own, storedSale(ownId).toWire());
   EXPECT_EQ(own["total"], 0.0);
 
-  // A terminal's checkout in the sale's wire form.
   const CommandResult sold = runUntilComplete(till.holder()->commandGateway()->sendCommand(
-      Command::custom("checkout", "sale", checkoutOf(twoCoffees("cash")))));
+      Command::custom("checkout", "sale", checkoutInTheSalesWireForm(twoCoffees("cash")))));
   ASSERT_TRUE(sold.success) << sold.errorMessage.value_or("");
   const std::string soldId = sold.resultEntityId.value_or("");
   const Json checkedOut = payloadOf(server.takeChanges(), "update sale " + soldId);

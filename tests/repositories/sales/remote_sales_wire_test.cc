@@ -19,38 +19,45 @@ std::vector<std::string> keysOf(const Json& object) {
   return keys;
 }
 
-TEST(RemoteSalesWireTest, CheckoutDataIsTheSalesWireFormWithTheCheckoutsArguments) {
-  Checkout checkout;
-  checkout.sale.items = {CheckoutLine{.productId = "p1", .quantity = 1},
-                         CheckoutLine{.discountAmount = 0.5, .discountType = "fixed", .discountValue = 0.5,
-                                      .productId = "p2", .quantity = 1}};
-  checkout.sale.servedByUserId = "u-ana";
-  const Json bare = checkoutData(checkout);
-  EXPECT_EQ(keysOf(bare), (std::vector<std::string>{"id", "subtotal", "discount", "discountType", "discountValue",
-                                                     "taxRate", "taxAmount", "taxBreakdown", "total", "paymentMethod",
-                                                     "amountPaid", "change", "evidence", "createdAt", "workingTurnId",
-                                                     "currencyId", "exchangeRate", "customerId", "servedByUserId",
-                                                     "returnedTotal", "preSaleId", "cartInstanceId", "items"}));
-  // Not stored yet: the server gives the id and the time.
-  EXPECT_EQ(bare["id"], nullptr);
-  EXPECT_EQ(bare["createdAt"], nullptr);
-  EXPECT_EQ(bare["taxBreakdown"], nullptr);
-  EXPECT_EQ(bare["evidence"], nullptr);
-  EXPECT_EQ(keysOf(bare["items"][0]), (std::vector<std::string>{"id", "saleId", "productId", "quantity", "price",
-                                                                "total", "discountType", "discountValue",
-                                                                "discountAmount"}));
-  EXPECT_EQ(bare["items"][0]["discountType"], nullptr);
-  EXPECT_EQ(bare["items"][1]["discountType"], "fixed");
+// The checkout command's data, key by key in the protocol's order: the
+// optional arguments only when given, a line's discount type only when it
+// has one, and nothing the server makes (no id, no time, no returned total).
+TEST(RemoteSalesWireTest, CheckoutDataIsTheCheckoutsArgumentsInTheProtocolsOrder) {
+  Checkout bare;
+  bare.sale = NewSale{.workingTurnId = "t1", .paymentMethod = "cash", .total = 4.0, .amountPaid = 5.0,
+                      .change = 1.0, .subtotal = 5.0, .discount = 1.0, .servedByUserId = "u-ana"};
+  bare.sale.items = {CheckoutLine{.price = 2.5, .productId = "p1", .quantity = 2, .total = 5.0}};
+  bare.preSaleId = "ps1";
+  bare.cartInstanceId = "c1";
+  EXPECT_EQ(checkoutData(bare).dump(),
+            R"({"total":4.0,"paymentMethod":"cash","amountPaid":5.0,"change":1.0,"workingTurnId":"t1",)"
+            R"("servedByUserId":"u-ana","preSaleId":"ps1","cartInstanceId":"c1","exchangeRate":1.0,)"
+            R"("subtotal":5.0,"discount":1.0,"discountValue":0.0,"taxRate":0.0,"taxAmount":0.0,)"
+            R"("taxBreakdown":{"items":[]},)"
+            R"("items":[{"productId":"p1","quantity":2,"price":2.5,"total":5.0,"discountValue":0.0,"discountAmount":0.0}]})");
 
-  checkout.sale.evidence = "ref-9";
-  checkout.sale.currencyId = "usd";
-  checkout.sale.customerId = "cu-1";
-  checkout.sale.discountType = "percentage";
-  const Json full = checkoutData(checkout);
-  EXPECT_EQ(full["evidence"], "ref-9");
-  EXPECT_EQ(full["currencyId"], "usd");
-  EXPECT_EQ(full["customerId"], "cu-1");
-  EXPECT_EQ(full["discountType"], "percentage");
+  Checkout full = bare;
+  full.sale.evidence = "ref-9";
+  full.sale.currencyId = "usd";
+  full.sale.exchangeRate = 320.0;
+  full.sale.customerId = "cu-1";
+  full.sale.discountType = "percentage";
+  full.sale.discountValue = 20.0;
+  full.sale.taxRate = 16.0;
+  full.sale.taxAmount = 0.64;
+  full.sale.total = 4.64;
+  full.sale.taxBreakdown = SaleTaxBreakdown{{{.taxId = "iva", .name = "IVA", .rate = 16.0, .amount = 0.64}}};
+  full.sale.items.push_back(CheckoutLine{.discountAmount = 0.5, .discountType = "fixed", .discountValue = 0.5,
+                                         .price = 1.0, .productId = "p2", .quantity = 1, .total = 0.5});
+  EXPECT_EQ(checkoutData(full).dump(),
+            R"({"total":4.64,"paymentMethod":"cash","amountPaid":5.0,"change":1.0,"evidence":"ref-9",)"
+            R"("workingTurnId":"t1","servedByUserId":"u-ana","preSaleId":"ps1","cartInstanceId":"c1",)"
+            R"("currencyId":"usd","exchangeRate":320.0,"customerId":"cu-1","subtotal":5.0,"discount":1.0,)"
+            R"("discountType":"percentage","discountValue":20.0,"taxRate":16.0,"taxAmount":0.64,)"
+            R"("taxBreakdown":{"items":[{"taxId":"iva","name":"IVA","rate":16.0,"amount":0.64}]},)"
+            R"("items":[{"productId":"p1","quantity":2,"price":2.5,"total":5.0,"discountValue":0.0,"discountAmount":0.0},)"
+            R"({"productId":"p2","quantity":1,"price":1.0,"total":0.5,"discountType":"fixed","discountValue":0.5,)"
+            R"("discountAmount":0.5}]})");
 }
 
 TEST(RemoteSalesWireTest, TheCheckoutAnswerNeedsTheSaleAndTheNextPreSale) {
