@@ -218,7 +218,7 @@ Outcome runCommand(DatabaseSession& session, const Command& command, const std::
       session, CommandAuditInput{command, action, data, resultEntityId ? resultEntityId : targetIdOrNone(command), ops},
       principal);
   if (audited) {
-    Operation entry = Operation::make(OperationType::create, "auditLog", audited->id);
+    Operation entry = Operation::make(OperationType::update, "auditLog", audited->id);
     entry.dataText.emplace();
     audited->appendWire(*entry.dataText);
     ops.insert(ops.begin(), std::move(entry));

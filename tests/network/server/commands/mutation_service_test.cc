@@ -138,16 +138,20 @@ TEST_F(MutationServiceTest, CommitsRowsLogAndReceiptAndHandsThemOverBeforeAnswer
   EXPECT_EQ(log[0].connectionId, "conn-7");
   EXPECT_EQ(log[0].userId, std::nullopt);
   EXPECT_EQ(Json::parse(log[0].payload).at("name"), "Marta");
-  // Its audit entry, under the principal, went first.
+  // Its audit entry, under the principal, went first: a row that exists
+  // after the commit, logged as an update like every other.
   const std::vector<SyncLog> audit = auditRows();
   ASSERT_EQ(audit.size(), 1u);
   EXPECT_EQ(audit[0].id + 1, log[0].id);
+  EXPECT_EQ(audit[0].commandType, "create");
+  EXPECT_EQ(audit[0].opType, "update");
   EXPECT_EQ(Json::parse(audit[0].payload).at("userId"), "cash");
   EXPECT_EQ(Json::parse(audit[0].payload).at("entityId"), "c1");
 
   EXPECT_EQ(order, (std::vector<std::string>{"committed", "answered"}));
   ASSERT_EQ(committed.size(), 1u);
   ASSERT_EQ(committed[0].changes.size(), 2u);
+  EXPECT_EQ(committed[0].changes[0].operation.type, OperationType::update);
   EXPECT_EQ(committed[0].changes[1].seq, log[0].id);
   EXPECT_EQ(committed[0].changes[1].operation.entityId, "c1");
   EXPECT_EQ(committed[0].connectionId, "conn-7");
