@@ -11,8 +11,9 @@ namespace {
 
 // The refusals a server of an earlier version answered as state errors keep
 // that text, so that such a client still shows them and still knows a wrong
-// current password by it: the change policy's fixed Spanish texts, the
-// sign-in's and the password check's in the server's language.
+// current password by it: the change policy's and the checkout's stock
+// check's fixed Spanish texts, the sign-in's and the password check's in the
+// server's language.
 std::optional<std::string> earlierStateErrorText(const Refusal& refusal) {
   switch (refusal.kind()) {
     case RefusalKind::noAuthenticatedActor:
@@ -20,6 +21,7 @@ std::optional<std::string> earlierStateErrorText(const Refusal& refusal) {
     case RefusalKind::reasonRequired:
     case RefusalKind::reasonTooLong:
     case RefusalKind::wrongCurrentPassword:
+    case RefusalKind::noStock:
       return std::string(refusal.what());
     case RefusalKind::wrongCredentials:
     case RefusalKind::wrongPassword:
@@ -38,6 +40,8 @@ std::string commandErrorText(const std::exception_ptr& error) {
     return std::string("Bad state: ") + e.what();
   } catch (const UnsupportedOperation& e) {
     return std::string("Unsupported operation: ") + e.what();
+  } catch (const AnsweredRefusal& refusal) {
+    return refusal.answer();
   } catch (const Refusal& refusal) {
     if (const std::optional<std::string> earlier = earlierStateErrorText(refusal)) return "Bad state: " + *earlier;
     // Worded in the server's language, as its own screens word it.

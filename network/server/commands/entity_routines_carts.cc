@@ -24,6 +24,7 @@
 #include "network/sync/command_data.h"
 #include "network/sync/entity_data_reading.h"
 #include "network/server/commands/entity_routines.h"
+#include "network/server/commands/stock_refusals.h"
 
 namespace tarvex::entity_routines {
 namespace {
@@ -52,9 +53,7 @@ std::optional<CartItem> storedLine(DatabaseSession& session, const std::optional
 }
 
 void reserveOrFail(DatabaseSession& session, const std::string& productId, std::int64_t quantity) {
-  if (!reserveProductStock(session, productId, quantity)) {
-    throw insufficientStockError(StockEntityType::product, productId);
-  }
+  if (!reserveProductStock(session, productId, quantity)) throw refusedReservation(productId, quantity);
 }
 
 // Moves stock from what the stored line holds to what the written line will

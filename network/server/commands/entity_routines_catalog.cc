@@ -22,6 +22,7 @@
 #include "network/sync/command_data.h"
 #include "network/sync/entity_data_reading.h"
 #include "network/server/commands/entity_routines.h"
+#include "network/server/commands/stock_refusals.h"
 
 namespace tarvex {
 
@@ -79,9 +80,7 @@ std::optional<double> stockDeltaOf(const Json& data) { return optionalNumber(dat
 void applyStockDelta(DatabaseSession& session, StockEntityType type, const std::string& id, double delta) {
   const bool applied = applyEntityStockDelta(session, type, id, delta);
   session.noteWrites({std::string(stockTableName(type))});
-  if (!applied) {
-    throw insufficientStockError(type, id);
-  }
+  if (!applied) throw refusedStockDelta(type, id, delta);
 }
 
 // What the plain writes of a product and of an ingredient differ in.

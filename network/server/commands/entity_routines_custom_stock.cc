@@ -21,6 +21,7 @@
 #include "network/sync/command_data.h"
 #include "network/server/commands/custom_routine_support.h"
 #include "network/server/commands/entity_routines.h"
+#include "network/server/commands/stock_refusals.h"
 
 namespace tarvex::entity_routines {
 namespace {
@@ -28,7 +29,7 @@ namespace {
 using namespace command_data;
 
 [[noreturn]] void insufficientStock(StockEntityType type, const std::string& id) {
-  throw insufficientStockError(type, id);
+  throw refusedStockAction(type, id);
 }
 
 template <class E>

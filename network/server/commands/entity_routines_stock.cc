@@ -22,6 +22,7 @@
 #include "network/sync/command_data.h"
 #include "network/sync/entity_data_reading.h"
 #include "network/server/commands/entity_routines.h"
+#include "network/server/commands/stock_refusals.h"
 
 namespace tarvex::entity_routines {
 namespace {
@@ -33,9 +34,7 @@ using namespace entity_data;
 // recipe): a decrease that would leave it below zero, or a row that does not
 // exist, fails the command.
 void adjustWasteStock(DatabaseSession& session, StockEntityType type, const std::string& id, double delta) {
-  if (!applyEntityStockDelta(session, type, id, delta)) {
-    throw insufficientStockError(type, id);
-  }
+  if (!applyEntityStockDelta(session, type, id, delta)) throw refusedStockDelta(type, id, delta);
   session.noteWrites({std::string(stockTableName(type))});
 }
 

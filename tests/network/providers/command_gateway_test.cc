@@ -138,7 +138,7 @@ TEST_F(CommandGatewayTest, AnswersTheServersResultAndARefusalAsAFailedResult) {
   };
   const Case cases[] = {
       {"too little stock", Command::custom("reserveStock", "product", Json{{"quantity", 1}}, "nope"),
-       "Exception: Stock insuficiente para el producto nope",
+       "Bad state: Stock insuficiente para nope",
        Refusal(RefusalKind::insufficientProductStock, {std::string("nope")})},
       {"a wrong sign-in", Command::custom("login", "user", Json{{"name", "ana"}, {"password", "otra"}}),
        "Bad state: " + std::string(currentL10n()->sUsuarioOContrasenaIncorrectos()),

@@ -136,7 +136,7 @@ TEST_F(StockRoutinesTest, AWasteCreateTakesItsStockAndWritesItsMovement) {
 
   // More than the stock holds: nothing of it stays.
   EXPECT_EQ(failure(OperationType::create, "merma", "", wasteData("m2", 6)),
-            "Exception: Stock insuficiente para el producto tea");
+            "Bad state: Stock insuficiente para producto tea con delta -6.0");
   Json ingredient = wasteData("m2", 0.5);
   ingredient["entityType"] = "ingredient";
   ingredient["entityId"] = "cream";
@@ -145,7 +145,7 @@ TEST_F(StockRoutinesTest, AWasteCreateTakesItsStockAndWritesItsMovement) {
   ingredient["entityId"] = "milk";
   ingredient["quantity"] = 500;
   EXPECT_EQ(failure(OperationType::create, "merma", "", ingredient),
-            "Exception: Stock insuficiente para el ingrediente milk");
+            "Bad state: Stock insuficiente para ingrediente milk con delta -500.0");
   EXPECT_FALSE(merma("m2"));
   EXPECT_EQ(count("SELECT id FROM stock_movements"), 1u);
 
@@ -214,7 +214,7 @@ TEST_F(StockRoutinesTest, AWasteUpdateRewritesOnlyItsOwnMovement) {
 
   // Taking more than the stock holds fails, leaving the stored record and its stock.
   EXPECT_EQ(failure(OperationType::update, "merma", "", Json{{"id", "m1"}, {"quantity", 500}}),
-            "Exception: Stock insuficiente para el ingrediente milk");
+            "Bad state: Stock insuficiente para ingrediente milk con delta -500.0");
   EXPECT_DOUBLE_EQ(merma("m1")->quantity, 1);
   EXPECT_DOUBLE_EQ(milk(), 99);
 }

@@ -33,7 +33,7 @@ TEST_F(WebSocketServerCheckoutTest, ACheckoutBroadcastsItsAuditEntryAndEightChan
   // coffee and the turn, the sale and the cart, the paid and the next
   // pre-sale, the cleared cart line and the sale's line.
   ASSERT_EQ(testing::eventKinds(done.events),
-            (Strings{"create auditLog", "update product", "update workingTurn", "update sale", "update cartInstance",
+            (Strings{"update auditLog", "update product", "update workingTurn", "update sale", "update cartInstance",
                      "update preSale", "update preSale", "delete cartItem", "update saleItem"}));
   const auto entityId = [&](std::size_t i) { return done.events[i]["payload"]["entityId"].get<std::string>(); };
   EXPECT_EQ(done.events[0]["payload"]["data"]["action"], "sale");
@@ -89,22 +89,45 @@ TEST_F(WebSocketServerCheckoutTest, StockGuardsRefuseWithTheirTextsAndLeaveStock
                          {"quantity", 11},          {"userId", "u-ana"}};
   const Json breadWaste{{"entityType", "ingredient"}, {"entityId", "i1"}, {"reason", "expired"},
                         {"quantity", 21},             {"userId", "u-ana"}};
+  const auto plainCommand = [](const char* id, const char* type, const char* entityType, const char* entityId,
+                                 Json data) {
+    return Json{{"id", id},          {"type", type},        {"entityType", entityType},
+                {"entityId", entityId}, {"data", std::move(data)}, {"customAction", nullptr},
+                {"timestamp", DateTime::now().toIso8601()}};
+  };
+  // Each refusal answers the text its path has always answered: the
+  // checkout's stock check, a stock action, a guarded delta of a plain write,
+  // a cart line's reservation, and a movement's or waste record's own.
   const std::vector<Case> cases = {
       // A line whose stock went below zero since it entered the cart.
       {"UPDATE products SET stock = -1 WHERE id = 'p1'", "UPDATE products SET stock = 10 WHERE id = 'p1'",
-       customCommand("cmd_g1", "sale", "checkout", testing::checkoutData()), "Exception: Stock insuficiente: p1"},
+       customCommand("cmd_g1", "sale", "checkout", testing::checkoutData()), "Bad state: Stock insuficiente: p1"},
       {nullptr, nullptr, customCommand("cmd_g2", "product", "reserveStock", Json{{"quantity", 6}}, "p2"),
-       "Exception: Stock insuficiente para el producto p2"},
+       "Bad state: Stock insuficiente para p2"},
       // The toast itself is there; its bread is not: the toast's decrement goes back too.
       {"UPDATE ingredients SET stock = 2 WHERE id = 'i1'", "UPDATE ingredients SET stock = 20 WHERE id = 'i1'",
        customCommand("cmd_g3", "product", "reserveStock", Json{{"quantity", 3}}, "p2"),
-       "Exception: Stock insuficiente para el producto p2"},
+       "Bad state: Stock insuficiente para p2"},
       {nullptr, nullptr, customCommand("cmd_g4", "product", "deductStock", Json{{"quantity", 11}}, "p1"),
-       "Exception: Stock insuficiente para el producto p1"},
+       "Bad state: Stock insuficiente para p1"},
       {nullptr, nullptr, customCommand("cmd_g5", "product", "applyStockDelta", Json{{"delta", -10.5}}, "p1"),
-       "Exception: Stock insuficiente para el producto p1"},
+       "Bad state: Stock insuficiente para p1"},
       {nullptr, nullptr, customCommand("cmd_g6", "ingredient", "applyStockDelta", Json{{"delta", -21}}, "i1"),
-       "Exception: Stock insuficiente para el ingrediente i1"},
+       "Bad state: Stock insuficiente para i1"},
+      {nullptr, nullptr, plainCommand("cmd_g9", "update", "product", "p1", Json{{"stockDelta", -11}}),
+       "Bad state: Stock insuficiente para producto p1 con delta -11.0"},
+      {nullptr, nullptr, plainCommand("cmd_g10", "update", "ingredient", "i1", Json{{"stockDelta", -20.5}}),
+       "Bad state: Stock insuficiente para ingrediente i1 con delta -20.5"},
+      {nullptr, nullptr,
+       plainCommand("cmd_g11", "create", "merma", "m9",
+                    Json{{"id", "m9"}, {"entityType", "ingredient"}, {"entityId", "i1"}, {"reason", "expired"},
+                         {"quantity", 21}, {"userId", "u-ana"}}),
+       "Bad state: Stock insuficiente para ingrediente i1 con delta -21.0"},
+      // The cart's line of two coffees raised to thirteen: eleven more than it holds.
+      {nullptr, nullptr,
+       plainCommand("cmd_g12", "update", "cartItem", "ci1",
+                    Json{{"cartItemId", "ci1"}, {"cartInstanceId", "c1"}, {"productId", "p1"}, {"quantity", 13}}),
+       "Bad state: Stock insuficiente para reservar 11 de p1"},
       {nullptr, nullptr, customCommand("cmd_g7", "stockMovement", "registerMovement", movementOut),
        "Exception: Stock insuficiente para el producto p1"},
       {nullptr, nullptr, customCommand("cmd_g8", "merma", "createMerma", breadWaste),
@@ -154,7 +177,7 @@ TEST_F(WebSocketServerCheckoutTest, ANewUserLeavesTheServerWithoutPasswordPinOrT
   const Json answer = admin.nextOfType("commandResult", &events);
   ASSERT_EQ(answer["commandResult"]["success"], true) << answer.dump();
   EXPECT_EQ(answer["commandResult"]["resultEntityId"], "u-bea");
-  EXPECT_EQ(testing::eventKinds(events), (Strings{"create auditLog", "update user"}));
+  EXPECT_EQ(testing::eventKinds(events), (Strings{"update auditLog", "update user"}));
   EXPECT_EQ(events[1]["payload"]["data"]["name"], "bea");
   EXPECT_EQ(events[1]["payload"]["data"]["modules"], Json::array({"pos"}));
   const std::vector<Json> atOther = other.takeUntilPong();

@@ -54,12 +54,12 @@ std::vector<Row> rows() {
        {"update productIngredient"}, ""},
       {nullptr, "product", "removeIngredientFromProduct", "p1", {{"ingredientId", "i1"}}, {"delete productIngredient"},
        ""},
-      {nullptr, "product", "reserveStock", "p1", {{"quantity", 99}}, none, "Exception: Stock insuficiente para el producto p1"},
+      {nullptr, "product", "reserveStock", "p1", {{"quantity", 99}}, none, "Bad state: Stock insuficiente para p1"},
       // Stock of an ingredient.
       {nullptr, "ingredient", "increaseStock", "i1", {{"quantity", 2}}, {"update ingredient"}, ""},
       {nullptr, "ingredient", "decreaseStock", "i1", {{"amount", 2}}, {"update ingredient"}, ""},
       {nullptr, "ingredient", "applyStockDelta", "i1", {{"delta", -1}}, {"update ingredient"}, ""},
-      {nullptr, "ingredient", "applyStockDelta", "i1", {{"delta", -99}}, none, "Exception: Stock insuficiente para el ingrediente i1"},
+      {nullptr, "ingredient", "applyStockDelta", "i1", {{"delta", -99}}, none, "Bad state: Stock insuficiente para i1"},
       // Carts.
       {nullptr, "cart", "createCartInstance", std::nullopt, {{"userId", "u-ana"}, {"name", "Barra"}},
        {"update cartInstance"}, ""},
@@ -246,7 +246,7 @@ TEST_F(WebSocketServerCustomActionsTest, EachActionAnswersOverTheWireWithItsChan
     const bool auditsItself = std::any_of(expected.begin(), expected.end(), [](const std::string& kind) {
       return kind.find(" auditLog") != std::string::npos;
     });
-    if (!expected.empty() && !auditsItself) expected.insert(expected.begin(), "create auditLog");
+    if (!expected.empty() && !auditsItself) expected.insert(expected.begin(), "update auditLog");
     EXPECT_EQ(testing::eventKinds(outcome.events), expected);
     EXPECT_EQ(other.takeUntilPong().size(), outcome.events.size());
     events += static_cast<std::int64_t>(outcome.events.size());
