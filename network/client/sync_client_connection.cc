@@ -496,7 +496,7 @@ std::string SyncClient::requestSnapshot() {
     AppLogger::debug("requestSnapshot called but not connected (state: " + toString(state_) + ")");
     throw StateError(kNotConnected);
   }
-  const SyncMessageV2 request = SyncMessageV2::snapshotRequest();
+  const SyncMessageV2 request = SyncMessageV2::acknowledgedSnapshotRequest();
   send(request);
   AppLogger::debug("Client sent snapshotRequest");
   return request.id;

@@ -169,6 +169,10 @@ SyncMessageV2 SyncMessageV2::authResponse(bool success, std::optional<std::strin
 
 SyncMessageV2 SyncMessageV2::snapshotRequest() { return made(SyncMessageV2Type::snapshotRequest); }
 
+SyncMessageV2 SyncMessageV2::acknowledgedSnapshotRequest() {
+  return made(SyncMessageV2Type::snapshotRequest, Json{{"acknowledgesPages", true}});
+}
+
 SyncMessageV2 SyncMessageV2::snapshotPagesApplied(std::string requestId, int pagesApplied) {
   return made(SyncMessageV2Type::snapshotRequest,
               Json{{"requestId", std::move(requestId)}, {"pagesApplied", pagesApplied}});

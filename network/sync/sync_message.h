@@ -66,7 +66,13 @@ struct SyncMessageV2 {
   static SyncMessageV2 authResponse(bool success, std::optional<std::string> errorMessage = std::nullopt,
                                     std::optional<std::string> token = std::nullopt,
                                     std::optional<Json> user = std::nullopt);
+  /// A plain request: the server sends every page and the end, as the
+  /// socket takes them.
   static SyncMessageV2 snapshotRequest();
+  /// The request this build's terminals send: its payload
+  /// {"acknowledgesPages": true} asks the server to wait for the
+  /// acknowledgement of the pages (snapshotPagesApplied) as they are applied.
+  static SyncMessageV2 acknowledgedSnapshotRequest();
   /// The client's acknowledgement of a snapshot's pages: a `snapshotRequest`
   /// whose payload is {"requestId", "pagesApplied"}, the pages applied so far
   /// of the transfer that the request of that message id started; the server

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "network/server/transport/gathering_stream.h"
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "network/server/transport/message_budget_input.h"
 
 // Two GObject types: the output stream that gathers, and the stream pair that
@@ -19,6 +23,11 @@ struct TarvexGatheringOutput {
   GSource* drain;  // while what is kept waits for the socket
   GError* failure;  // a write that failed in the background, for the next write
   gboolean baseClosed;
+  // Writers waiting for the stream to take more (libsoup's frames queued
+  // behind a write that did not end): the sources they made, alive.
+  int waitingWriters;
+  std::vector<std::function<void()>>* leftWaiters;  // told once all has left
+  GSource* tellWaiters;  // pending: calls what leftWaiters holds
 };
 
 struct TarvexGatheringOutputClass {
@@ -50,6 +59,30 @@ G_DEFINE_TYPE(TarvexGatheringStream, tarvex_gathering_stream, G_TYPE_IO_STREAM)
 GPollableOutputStream* pollableBase(TarvexGatheringOutput* self) { return G_POLLABLE_OUTPUT_STREAM(self->base); }
 
 bool keepsSomething(const TarvexGatheringOutput* self) { return self->sent < self->pending->len; }
+
+bool allHasLeft(const TarvexGatheringOutput* self) { return !keepsSomething(self) && self->waitingWriters == 0; }
+
+gboolean callLeftWaiters(gpointer data) {
+  auto* self = static_cast<TarvexGatheringOutput*>(data);
+  g_source_unref(self->tellWaiters);
+  self->tellWaiters = nullptr;
+  std::vector<std::function<void()>> waiters;
+  waiters.swap(*self->leftWaiters);
+  g_object_ref(self);  // a waiter may let go of the last reference
+  for (const std::function<void()>& waiter : waiters) waiter();
+  g_object_unref(self);
+  return G_SOURCE_REMOVE;
+}
+
+// The waiters hear, from the main loop (never inside a write), once nothing
+// is kept and no writer waits, or once the stream can take nothing more.
+void tellWaitersIfLeft(TarvexGatheringOutput* self) {
+  if (self->leftWaiters->empty() || self->tellWaiters) return;
+  if (!allHasLeft(self) && !self->failure && !self->baseClosed) return;
+  self->tellWaiters = g_idle_source_new();
+  g_source_set_callback(self->tellWaiters, callLeftWaiters, self, nullptr);
+  g_source_attach(self->tellWaiters, g_main_context_get_thread_default());
+}
 
 // A burst this large (a long purchase's rows) gives its memory back once it
 // has left; the usual ones keep theirs for the next.
@@ -110,6 +143,7 @@ void drainNowOrRemember(TarvexGatheringOutput* self) {
   if (drainNow(self, &error)) return;
   if (!self->failure) self->failure = error;
   else g_error_free(error);
+  tellWaitersIfLeft(self);
 }
 
 void stopDraining(TarvexGatheringOutput* self) {
@@ -125,6 +159,7 @@ gboolean drainWhenWritable(GObject*, gpointer data) {
   if (keepsSomething(self)) return G_SOURCE_CONTINUE;
   g_source_unref(self->drain);
   self->drain = nullptr;
+  tellWaitersIfLeft(self);
   return G_SOURCE_REMOVE;
 }
 
@@ -141,6 +176,7 @@ void letKeptGo(TarvexGatheringOutput* self, GError** error) {
   stopDraining(self);
   if (!self->baseClosed) drainNow(self, error);
   forgetKept(self);
+  tellWaitersIfLeft(self);
 }
 
 bool failedEarlier(TarvexGatheringOutput* self, GError** error) {
@@ -188,11 +224,42 @@ gboolean gatheringCanPoll(GPollableOutputStream* stream) {
   return g_pollable_output_stream_can_poll(pollableBase(TARVEX_GATHERING_OUTPUT(stream)));
 }
 
+// A writer's source: it fires when base can take more, and while it lives
+// its writer waits with something queued (a writer asks for one only then).
+struct WriterSource {
+  GSource source;
+  TarvexGatheringOutput* output;  // referenced
+};
+
+gboolean writerSourceDispatch(GSource* source, GSourceFunc callback, gpointer data) {
+  if (!callback) return G_SOURCE_REMOVE;
+  auto* self = reinterpret_cast<WriterSource*>(source);
+  return reinterpret_cast<GPollableSourceFunc>(callback)(G_OBJECT(self->output), data);
+}
+
+void writerSourceFinalize(GSource* source) {
+  auto* self = reinterpret_cast<WriterSource*>(source);
+  --self->output->waitingWriters;
+  tellWaitersIfLeft(self->output);
+  g_object_unref(self->output);
+}
+
+GSourceFuncs writerSourceFuncs = {nullptr, nullptr, writerSourceDispatch, writerSourceFinalize, nullptr, nullptr};
+
+void addChild(GSource* parent, GSource* child) {
+  g_source_set_dummy_callback(child);
+  g_source_add_child_source(parent, child);
+  g_source_unref(child);
+}
+
 GSource* gatheringCreateSource(GPollableOutputStream* stream, GCancellable* cancellable) {
   auto* self = TARVEX_GATHERING_OUTPUT(stream);
-  GSource* writable = g_pollable_output_stream_create_source(pollableBase(self), cancellable);
-  GSource* source = g_pollable_source_new_full(stream, writable, cancellable);
-  g_source_unref(writable);
+  GSource* source = g_source_new(&writerSourceFuncs, sizeof(WriterSource));
+  g_source_set_static_name(source, "TarvexGatheringWriter");
+  reinterpret_cast<WriterSource*>(source)->output = TARVEX_GATHERING_OUTPUT(g_object_ref(self));
+  ++self->waitingWriters;
+  addChild(source, g_pollable_output_stream_create_source(pollableBase(self), nullptr));
+  if (cancellable) addChild(source, g_cancellable_source_new(cancellable));
   return source;
 }
 
@@ -253,6 +320,11 @@ gboolean gatheringCloseOutputFinish(GOutputStream*, GAsyncResult* result, GError
 void tarvex_gathering_output_finalize(GObject* object) {
   auto* self = TARVEX_GATHERING_OUTPUT(object);
   stopDraining(self);
+  if (self->tellWaiters) {
+    g_source_destroy(self->tellWaiters);
+    g_source_unref(self->tellWaiters);
+  }
+  delete self->leftWaiters;
   g_byte_array_unref(self->pending);
   g_clear_error(&self->failure);
   g_clear_object(&self->base);
@@ -286,6 +358,9 @@ void tarvex_gathering_output_init(TarvexGatheringOutput* self) {
   self->drain = nullptr;
   self->failure = nullptr;
   self->baseClosed = FALSE;
+  self->waitingWriters = 0;
+  self->leftWaiters = new std::vector<std::function<void()>>();
+  self->tellWaiters = nullptr;
 }
 
 // ---- TarvexGatheringStream ------------------------------------------------------------
@@ -304,6 +379,7 @@ gboolean gatheringClose(GIOStream* stream, GCancellable* cancellable, GError** e
   GError* drained = nullptr;
   drainBlocking(self->output, cancellable, &drained);
   self->output->baseClosed = TRUE;
+  tellWaitersIfLeft(self->output);
   const gboolean closed = g_io_stream_close(self->base, cancellable, error);
   if (drained) {
     if (closed) g_propagate_error(error, drained);
@@ -328,6 +404,7 @@ void gatheringCloseAsync(GIOStream* stream, int priority, GCancellable* cancella
   auto* self = TARVEX_GATHERING_STREAM(stream);
   letKeptGo(self->output, nullptr);
   self->output->baseClosed = TRUE;
+  tellWaitersIfLeft(self->output);
   GTask* task = g_task_new(stream, cancellable, callback, data);
   g_io_stream_close_async(self->base, priority, cancellable, baseClosed, task);
 }
@@ -427,6 +504,19 @@ void releaseWrites(GIOStream* gathering) {
   if (--output->holds > 0 || output->baseClosed) return;
   drainNowOrRemember(output);
   drainLater(output);
+  tellWaitersIfLeft(output);
+}
+
+bool writesHaveLeft(GIOStream* gathering) {
+  TarvexGatheringStream* self = asGathering(gathering);
+  return !self || allHasLeft(self->output);
+}
+
+void whenWritesHaveLeft(GIOStream* gathering, std::function<void()> done) {
+  TarvexGatheringStream* self = asGathering(gathering);
+  if (!self) return;
+  self->output->leftWaiters->push_back(std::move(done));
+  tellWaitersIfLeft(self->output);
 }
 
 }  // namespace tarvex

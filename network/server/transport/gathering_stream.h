@@ -5,6 +5,8 @@
 // of one record and one system call per frame.
 #include <gio/gio.h>
 
+#include <functional>
+
 namespace tarvex {
 
 /// A stream over `base` (a TLS connection, referenced): it reads from base's
@@ -14,7 +16,8 @@ namespace tarvex {
 /// hold writes them out, as far as the socket takes them then and the rest as
 /// it becomes writable. A write after a release that has not all left yet
 /// would block until it has. Closing writes what is kept first. Its
-/// "base-io-stream" property gives `base`.
+/// "base-io-stream" property gives `base`. What is kept and what its writers
+/// queue behind it is the connection's outgoing queue (writesHaveLeft).
 GIOStream* newGatheringStream(GIOStream* base);
 
 /// The gathering stream that `stream` is or stands on (through libsoup's
@@ -25,5 +28,14 @@ GIOStream* gatheringStreamUnder(GIOStream* stream);
 void holdWrites(GIOStream* gathering);
 /// Ends one hold; the last one sends what was gathered.
 void releaseWrites(GIOStream* gathering);
+
+/// Whether everything written has left for the socket: nothing is kept and
+/// no writer waits with something queued of its own (libsoup's frames behind
+/// a write that did not end). True for a stream that is not a gathering one.
+bool writesHaveLeft(GIOStream* gathering);
+/// Calls `done` from the main loop once everything written has left for the
+/// socket (at once when it has), or once the stream failed or closed; a
+/// stream that goes first drops it.
+void whenWritesHaveLeft(GIOStream* gathering, std::function<void()> done);
 
 }  // namespace tarvex

@@ -82,15 +82,20 @@ struct WebSocketServer::Connection {
   std::shared_ptr<SnapshotTransfer> snapshot;
 };
 
-/// One snapshot on its way to a session, a page at a time. The client
-/// acknowledges the pages it has applied (a `snapshotRequest` whose payload
-/// holds "pagesApplied"); the sender waits while the window is full.
+/// One snapshot on its way to a session, a page at a time. A terminal that
+/// asks for it in its request ({"acknowledgesPages": true}) acknowledges the
+/// pages it has applied (a `snapshotRequest` whose payload holds
+/// "pagesApplied") and the sender waits while the window is full; for a
+/// plain request the sender waits for each page to leave for the socket
+/// before it reads the next.
 struct WebSocketServer::SnapshotTransfer {
   std::string requestId;  // the request's message id, echoed in every page and the end
+  bool acknowledged = false;  // the terminal acknowledges its pages
   int pagesSent = 0;
   int pagesApplied = 0;
   bool expired = false;  // its time limit passed
   bool ended = false;    // replaced by a newer request, or its session went
+  bool waitsForSocket = false;  // a plain transfer's page has not all left yet
   Subscription deadline;
   std::optional<Completer<void>> waiting;
 

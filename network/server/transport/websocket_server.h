@@ -86,9 +86,10 @@ struct WebSocketServerOptions {
   std::size_t maxConnectionsPerPeer = 32;
   Clock::Duration pingInterval = std::chrono::seconds(30);
   /// A snapshot goes out in pages of at most this many rows of one table;
-  /// at most `snapshotWindow` of them wait for the client's acknowledgement
-  /// at once, and a transfer not finished within `snapshotTimeLimit` ends
-  /// with an error.
+  /// to a terminal that acknowledges them at most `snapshotWindow` wait for
+  /// its acknowledgement at once, to any other the next page goes once the
+  /// last has left for the socket; a transfer not finished within
+  /// `snapshotTimeLimit` ends with an error.
   int snapshotPageRows = 2000;
   int snapshotWindow = 4;
   Clock::Duration snapshotTimeLimit = std::chrono::seconds(30);
@@ -142,6 +143,8 @@ class WebSocketServer {
   std::int64_t bytesReceived() const noexcept { return bytesReceived_; }
   /// Snapshots on their way to sessions (each holds a read of the database open).
   std::size_t snapshotsInProgress() const noexcept { return *snapshotsInProgress_; }
+  /// Snapshots of plain requests whose last page waits for its socket.
+  std::size_t snapshotsWaitingForTheSocket() const noexcept;
   /// The TLS certificate's SHA-256 fingerprint ("3F:A0:…", see
   /// ServerCertificate::fingerprint); empty before the first start.
   std::string certificateFingerprint() const { return certificate_ ? certificate_->fingerprint() : std::string(); }

@@ -23,6 +23,7 @@
 #include "network/server/commands/database_operations.h"
 #include "network/server/commands/mutation_policy.h"
 #include "network/server/commands/snapshot_pages.h"
+#include "network/server/transport/gathering_stream.h"
 #include "network/server/transport/payroll_visibility.h"
 #include "network/server/transport/socket_cork.h"
 #include "network/server/transport/websocket_connection.h"
@@ -258,15 +259,18 @@ void WebSocketServer::notifyChangesWithSideEffects(const std::vector<std::option
 void WebSocketServer::handleSnapshotRequest(const SyncMessageV2& message,
                                             const std::shared_ptr<Connection>& connection) {
   const Json* applied = nullptr;
+  bool acknowledgesPages = false;
   if (message.payload && message.payload->is_object()) {
     auto found = message.payload->find("pagesApplied");
     if (found != message.payload->end() && !found->is_null()) applied = &*found;
+    auto asked = message.payload->find("acknowledgesPages");
+    acknowledgesPages = asked != message.payload->end() && asked->is_boolean() && asked->get<bool>();
   }
   if (applied) {
     // The client's acknowledgement: the window moves on.
     if (!applied->is_number_integer()) throw std::invalid_argument("\"pagesApplied\" is not an integer");
     SnapshotTransfer* transfer = connection->snapshot.get();
-    if (!transfer) return;
+    if (!transfer || !transfer->acknowledged) return;
     // An acknowledgement of an earlier transfer moves nothing.
     if (auto id = message.payload->find("requestId");
         id != message.payload->end() && id->is_string() && !id->get_ref<const std::string&>().empty() &&
@@ -284,6 +288,7 @@ void WebSocketServer::handleSnapshotRequest(const SyncMessageV2& message,
   }
   auto transfer = std::make_shared<SnapshotTransfer>();
   transfer->requestId = message.id;
+  transfer->acknowledged = acknowledgesPages;
   connection->snapshot = transfer;
   transfer->deadline = clock_->schedule(
       options_.snapshotTimeLimit,
@@ -297,9 +302,18 @@ void WebSocketServer::handleSnapshotRequest(const SyncMessageV2& message,
   scope_.spawn(sendSnapshot(connection, std::move(transfer)));
 }
 
+std::size_t WebSocketServer::snapshotsWaitingForTheSocket() const noexcept {
+  return static_cast<std::size_t>(std::count_if(sessions_.begin(), sessions_.end(), [](const auto& connection) {
+    return connection->snapshot && connection->snapshot->waitsForSocket;
+  }));
+}
+
 // The pages are read from one read of the database held open for the whole
 // transfer (so that they match the last sequence number read first), each
-// page as the window lets it go: the server never holds more than the window.
+// page as the transfer lets it go: a terminal that acknowledges lets the
+// window go, any other takes the next page once the last has left for its
+// socket. The server never holds more than the window, or one page beside
+// what the socket holds.
 Task<void> WebSocketServer::sendSnapshot(std::shared_ptr<Connection> connection,
                                          std::shared_ptr<SnapshotTransfer> transfer) {
   ++*snapshotsInProgress_;
@@ -312,9 +326,11 @@ Task<void> WebSocketServer::sendSnapshot(std::shared_ptr<Connection> connection,
     ~Finished() {
       --*inProgress;
       transfer.deadline.cancel();
+      transfer.waitsForSocket = false;
       if (connection.snapshot.get() == &transfer) connection.snapshot.reset();
     }
   } finished{snapshotsInProgress_, *connection, *transfer};
+  const auto mayGoOn = [&] { return !transfer->ended && !transfer->expired && isOpen(*connection); };
   try {
     std::shared_ptr<AppDatabase> database = database_;
     auto opening = database->openReadSnapshot();
@@ -331,11 +347,25 @@ Task<void> WebSocketServer::sendSnapshot(std::shared_ptr<Connection> connection,
     const int pageRows = std::max(1, options_.snapshotPageRows);
     const int window = std::max(1, options_.snapshotWindow);
     while (true) {
-      while (!transfer->ended && !transfer->expired && transfer->pagesSent - transfer->pagesApplied >= window) {
-        auto waking = transfer->woken();
-        co_await std::move(waking);
+      if (transfer->acknowledged) {
+        while (mayGoOn() && transfer->pagesSent - transfer->pagesApplied >= window) {
+          auto waking = transfer->woken();
+          co_await std::move(waking);
+        }
+      } else {
+        while (mayGoOn() && !writesHaveLeft(connection->writes)) {
+          transfer->waitsForSocket = true;
+          whenWritesHaveLeft(connection->writes, [weak = std::weak_ptr<SnapshotTransfer>(transfer)] {
+            if (auto held = weak.lock()) held->wake();
+          });
+          auto waking = transfer->woken();
+          co_await std::move(waking);
+        }
+        transfer->waitsForSocket = false;
       }
-      if (transfer->expired) throw TimeoutError("snapshot not acknowledged in time");
+      if (transfer->expired) {
+        throw TimeoutError(transfer->acknowledged ? "snapshot not acknowledged in time" : "snapshot not taken in time");
+      }
       if (transfer->ended || !isOpen(*connection)) co_return;
       auto reading = database->readSnapshot(snapshot, [reader = reader, pageRows](ReadSnapshot& read) {
         return reader->next(read.session(), pageRows);

@@ -17,7 +17,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
   for (const std::string& arg : argv) args.push_back(arg.c_str());
   args.push_back(nullptr);
   GError* error = nullptr;
-  process_ = g_subprocess_newv(args.data(), G_SUBPROCESS_FLAGS_STDOUT_PIPE, &error);
+  process_ = g_subprocess_newv(args.data(),
+                               static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDIN_PIPE),
+                               &error);
   if (!process_) {
     std::string message = error->message;
     g_error_free(error);
@@ -55,6 +57,18 @@ std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds time
       keep);
   pumpUntil([&] { return read->done; }, timeout);
   return read->line;
+}
+
+void ChildProcess::writeLine(const std::string& line) {
+  const std::string text = line + "\n";
+  GError* error = nullptr;
+  GOutputStream* input = g_subprocess_get_stdin_pipe(process_);
+  if (!g_output_stream_write_all(input, text.data(), text.size(), nullptr, nullptr, &error) ||
+      !g_output_stream_flush(input, nullptr, &error)) {
+    std::string message = error ? error->message : "unknown error";
+    g_clear_error(&error);
+    throw std::runtime_error("cannot write to the child: " + message);
+  }
 }
 
 int ChildProcess::waitExit(std::chrono::milliseconds timeout) {

@@ -2,13 +2,16 @@
 // The gathering stream over one end of a socket pair: held writes reach the
 // peer only when released, in order and unchanged; a burst larger than the
 // socket takes leaves as the socket drains, and a later write waits behind
-// it; closing writes what was kept; the stream is found under a wrapper.
+// it; the stream tells when all that was written, its writers' queues
+// included, has left; closing writes what was kept; the stream is found
+// under a wrapper.
 #include <gtest/gtest.h>
 
 #include <gio/gio.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include "network/server/transport/gathering_stream.h"
@@ -115,6 +118,48 @@ TEST_F(GatheringStreamTest, ABurstBeyondTheSocketLeavesAsItDrainsAndALaterWriteW
   EXPECT_EQ(write("after"), 5);
   runUntil([&] { readAvailable(); return received.size() >= burst.size() + 5; }, 5s, "the later write");
   EXPECT_EQ(received.size(), burst.size() + 5);
+  EXPECT_TRUE(received == burst + "after") << "the bytes changed or their order did";
+}
+
+// What is kept and what a writer waits to write (the source it asked for
+// lives) is the outgoing queue: only once both are gone has it all left.
+TEST_F(GatheringStreamTest, ItTellsWhenWhatWasKeptAndWhatAWriterWaitsWithHaveLeft) {
+  bool left = false;
+  whenWritesHaveLeft(stream_, [&] { left = true; });
+  EXPECT_FALSE(left) << "told from the main loop, not inside the call";
+  runUntil([&] { return left; }, 5s, "an empty stream to tell at once");
+
+  g_socket_set_option(near_, SOL_SOCKET, SO_SNDBUF, 4096, nullptr);
+  std::string burst;
+  for (int i = 0; burst.size() < 1'000'000; ++i) burst += "line " + std::to_string(i) + "\n";
+  holdWrites(stream_);
+  ASSERT_EQ(write(burst), static_cast<gssize>(burst.size()));
+  releaseWrites(stream_);
+  EXPECT_FALSE(writesHaveLeft(stream_));
+  ASSERT_EQ(write("after"), -2);
+  struct Writer {
+    std::function<gssize(const std::string&)> write;
+    bool wrote = false;
+  } writer{[this](const std::string& text) { return write(text); }};
+  GSource* waiting = g_pollable_output_stream_create_source(output_, nullptr);
+  g_source_set_callback(
+      waiting, G_SOURCE_FUNC(+[](GObject*, gpointer data) -> gboolean {
+        auto* self = static_cast<Writer*>(data);
+        if (self->write("after") == -2) return G_SOURCE_CONTINUE;
+        self->wrote = true;
+        return G_SOURCE_REMOVE;
+      }),
+      &writer, nullptr);
+  g_source_attach(waiting, nullptr);
+  g_source_unref(waiting);
+  left = false;
+  whenWritesHaveLeft(stream_, [&] { left = true; });
+
+  runUntil([&] { readAvailable(); return received.size() >= burst.size() || writer.wrote; }, 20s, "the burst at the peer");
+  runUntil([&] { readAvailable(); return left; }, 20s, "the writer's write to leave too");
+  EXPECT_TRUE(writer.wrote) << "told while the writer still waited";
+  EXPECT_TRUE(writesHaveLeft(stream_));
+  runUntil([&] { readAvailable(); return received.size() >= burst.size() + 5; }, 5s, "the writer's bytes");
   EXPECT_TRUE(received == burst + "after") << "the bytes changed or their order did";
 }
 

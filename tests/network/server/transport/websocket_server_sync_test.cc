@@ -157,6 +157,11 @@ class WebSocketServerPagedSnapshotTest : public WebSocketServerSyncTest {
     startServer(std::nullopt, options);
   }
 
+  /// The request of a terminal that acknowledges the pages it applies.
+  static void requestAcknowledgedSnapshot(testing::TestSyncSocket& socket) {
+    socket.sendMessage("snapshotRequest", Json{{"payload", Json{{"acknowledgesPages", true}}}});
+  }
+
   /// What the server sends before answering a request that takes a trip
   /// through the database: a page it was free to send would come first.
   static std::vector<Json> takeUntilDelta(testing::TestSyncSocket& socket) {
@@ -170,7 +175,7 @@ class WebSocketServerPagedSnapshotTest : public WebSocketServerSyncTest {
 TEST_F(WebSocketServerPagedSnapshotTest, ATableLargerThanAPageComesInPagesAndTheServerWaitsAtItsWindow) {
   testing::TestSyncSocket& socket = signedInSession();
   socket.setAcknowledgesSnapshotPages(false);
-  socket.sendMessage("snapshotRequest");
+  requestAcknowledgedSnapshot(socket);
   std::vector<Json> chunks;
   while (chunks.size() < 3) chunks.push_back(socket.nextOfType("snapshotChunk"));
   EXPECT_TRUE(takeUntilDelta(socket).empty()) << "a page beyond the window of 3";
@@ -212,12 +217,12 @@ TEST_F(WebSocketServerPagedSnapshotTest, ATableLargerThanAPageComesInPagesAndThe
 TEST_F(WebSocketServerPagedSnapshotTest, ANewRequestReplacesTheTransferUnderWayAndOldAcknowledgementsMoveNothing) {
   testing::TestSyncSocket& socket = signedInSession();
   socket.setAcknowledgesSnapshotPages(false);
-  socket.sendMessage("snapshotRequest");
+  requestAcknowledgedSnapshot(socket);
   std::string first;
   for (int i = 0; i < 3; ++i) first = socket.nextOfType("snapshotChunk")["payload"]["requestId"].get<std::string>();
   ASSERT_FALSE(first.empty());
 
-  socket.sendMessage("snapshotRequest");
+  requestAcknowledgedSnapshot(socket);
   for (int i = 0; i < 3; ++i) {
     const Json chunk = socket.nextOfType("snapshotChunk");
     EXPECT_NE(chunk["payload"]["requestId"], first);
@@ -233,7 +238,7 @@ TEST_F(WebSocketServerPagedSnapshotTest, ANewRequestReplacesTheTransferUnderWayA
 TEST_F(WebSocketServerPagedSnapshotTest, ATransferNotAcknowledgedInTimeEndsWithAnErrorAndLetsItsReadGo) {
   testing::TestSyncSocket& socket = signedInSession();
   socket.setAcknowledgesSnapshotPages(false);
-  socket.sendMessage("snapshotRequest");
+  requestAcknowledgedSnapshot(socket);
   for (int i = 0; i < 3; ++i) socket.nextOfType("snapshotChunk");
   EXPECT_TRUE(takeUntilDelta(socket).empty());
   EXPECT_EQ(server->snapshotsInProgress(), 1u);
@@ -247,11 +252,38 @@ TEST_F(WebSocketServerPagedSnapshotTest, ATransferNotAcknowledgedInTimeEndsWithA
 
   // The session goes on, and a new request starts a whole snapshot again.
   socket.setAcknowledgesSnapshotPages(true);
-  socket.sendMessage("snapshotRequest");
+  requestAcknowledgedSnapshot(socket);
   std::vector<Json> chunks;
   socket.nextOfType("snapshotEnd", &chunks);
   EXPECT_EQ(std::count_if(chunks.begin(), chunks.end(), [](const Json& c) { return c["entityType"] == "customers"; }),
             4);
+}
+
+// A plain request, as any terminal of the protocol sends it, asks for no
+// window: every page and the end come without an acknowledgement, each page
+// read once the one before has left for the socket.
+TEST_F(WebSocketServerPagedSnapshotTest, APlainRequestGetsEveryPageWithoutAcknowledgingAny) {
+  testing::TestSyncSocket& socket = signedInSession();
+  socket.setAcknowledgesSnapshotPages(false);
+  socket.sendMessage("snapshotRequest");
+  std::vector<Json> chunks;
+  const Json end = socket.nextOfType("snapshotEnd", &chunks);
+  EXPECT_EQ(end["seq"], 2);
+  std::vector<std::string> customers;
+  std::set<int> tables;
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    ASSERT_EQ(chunks[i]["type"], "snapshotChunk");
+    EXPECT_EQ(chunks[i]["isLastChunk"], i + 1 == chunks.size());
+    tables.insert(chunks[i]["chunkIndex"].get<int>());
+    if (chunks[i]["entityType"] != "customers") continue;
+    for (const Json& row : chunks[i]["payload"]["rows"]) customers.push_back(row["id"].get<std::string>());
+  }
+  EXPECT_EQ(tables.size(), 32u);
+  EXPECT_EQ(customers.size(), 7u);
+  // Acknowledgements of a plain transfer move nothing and break nothing.
+  socket.acknowledgeSnapshotPages();
+  EXPECT_TRUE(takeUntilDelta(socket).empty());
+  testing::pumpUntilOrThrow([&] { return server->snapshotsInProgress() == 0; }, 5s, "the transfer's end");
 }
 
 TEST_F(WebSocketServerSyncTest, TheServersOwnChangesReachSignedInSessionsOnlyAndInvalidateWithSideEffects) {
