@@ -152,6 +152,12 @@ const std::vector<KindInfo>& kinds() {
       {K::ingredientDeleted, "ingredientDeleted", {}, TARVEX_PLAIN(sItemEliminado)},
       {K::backupMergeConflict, "backupMergeConflict", {}, TARVEX_PLAIN(sBackupNoSePudoMezclar)},
       {K::invalidCredentials, "invalidCredentials", {}, TARVEX_PLAIN(errInvalidCredentials)},
+      {K::discountNotValid, "discountNotValid", {}, TARVEX_PLAIN(sElDescuentoDebeSerUnNumeroIgualO)},
+      {K::totalNotValid, "totalNotValid", {}, TARVEX_PLAIN(sElTotalDebeSerUnNumeroIgualO)},
+      {K::taxNotValid, "taxNotValid", {}, TARVEX_PLAIN(sElImpuestoDebeSerUnNumeroIgualO)},
+      {K::amountPaidNotValid, "amountPaidNotValid", {}, TARVEX_PLAIN(sElMontoPagadoDebeSerUnNumeroIgual)},
+      {K::changeNotValid, "changeNotValid", {}, TARVEX_PLAIN(sElCambioDebeSerUnNumeroIgualO)},
+      {K::exchangeRateNotValid, "exchangeRateNotValid", {}, TARVEX_PLAIN(sLaTasaDeCambioDebeSerUnNumero)},
   });
   return table;
 }

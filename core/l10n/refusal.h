@@ -165,9 +165,18 @@ enum class RefusalKind {
   backupMergeConflict,
   // One's own password change whose current password does not verify.
   invalidCredentials,
+  // Money fields of a sale (its lines, discounts, taxes, payment and totals)
+  // and a customer's default discount: not a finite number, or out of the
+  // field's range (number_rules).
+  discountNotValid,
+  totalNotValid,
+  taxNotValid,
+  amountPaidNotValid,
+  changeNotValid,
+  exchangeRateNotValid,
 };
 /// The last kind: a new kind goes after it and becomes the last.
-inline constexpr RefusalKind kLastRefusalKind = RefusalKind::invalidCredentials;
+inline constexpr RefusalKind kLastRefusalKind = RefusalKind::exchangeRateNotValid;
 
 /// One argument: a text (an id, a name, a status's member name) or a whole number.
 using RefusalArgument = std::variant<std::string, std::int64_t>;

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "core/values/compact_json.h"
 
@@ -201,6 +203,26 @@ class QuickReader {
 Json parseJson(std::string_view text) {
   if (std::optional<Json> quick = QuickReader(text).document()) return std::move(*quick);
   return Json::parse(text);
+}
+
+Json parseJsonWithUniqueKeys(std::string_view text) {
+  // The quick reader leaves every repeated key to the library: what it reads has none.
+  if (std::optional<Json> quick = QuickReader(text).document()) return std::move(*quick);
+  std::vector<std::unordered_set<std::string>> openObjects;  // the keys of each object being read, innermost last
+  const Json::parser_callback_t refuseRepeats = [&](int, Json::parse_event_t event, Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start: openObjects.emplace_back(); break;
+      case Json::parse_event_t::key: {
+        const std::string& key = parsed.get_ref<const std::string&>();
+        if (!openObjects.back().insert(key).second) throw DuplicateJsonKey(key);
+        break;
+      }
+      case Json::parse_event_t::object_end: openObjects.pop_back(); break;
+      default: break;
+    }
+    return true;
+  };
+  return Json::parse(text, refuseRepeats);
 }
 
 }  // namespace tarvex

@@ -7,6 +7,7 @@
 #include "data/daos/catalog_dao_steps.h"
 #include "data/daos/steps/sql_conditions.h"
 #include "data/daos/whole_table_reads.h"
+#include "data/validation/number_rules.h"
 
 namespace tarvex {
 
@@ -18,6 +19,12 @@ std::vector<Customer> CustomersDao::getAllCustomersOn(DatabaseSession& session) 
 
 std::optional<Customer> CustomersDao::getCustomerByIdOn(DatabaseSession& session, const std::string& id) {
   return rowByIdOn<Customer>(session, customersTableInfo(), id);
+}
+
+void CustomersDao::requireSoundDiscount(const CustomersCompanion& values) {
+  if (!values.defaultDiscountValue.present()) return;
+  const bool percentage = values.defaultDiscountType.present() && values.defaultDiscountType.value() == "percentage";
+  requireDiscountValue(values.defaultDiscountValue.value(), percentage);
 }
 
 Task<std::vector<Customer>> CustomersDao::filterByName(std::string text) {

@@ -48,6 +48,11 @@ class CustomersDao : public CatalogDao<CustomersTable> {
   Task<bool> updateCustomer(CustomersCompanion values) { return updateRow(std::move(values), "updateCustomer"); }
   /// Deletes the customer; the rows deleted.
   Task<int> deleteCustomer(std::string id) { return deleteRowById(std::move(id)); }
+
+  /// The default discount a write gives, which the till applies to the
+  /// customer's carts: finite and not below 0, a percentage at most 100
+  /// (number_rules). @throw Refusal discountNotValid or discountAboveHundredPercent.
+  static void requireSoundDiscount(const CustomersCompanion& values);
 };
 
 }  // namespace tarvex

@@ -75,6 +75,7 @@ std::string SalesDao::createSaleOn(DatabaseSession& session, NewSale sale) {
 }
 
 std::string SalesDao::storeSaleOn(DatabaseSession& session, NewSale sale, bool houseAccount) {
+  requireSoundAmounts(sale);
   std::string id = generateUuid();
   const SalesCompanion saleRow = saleValues(id, sale);
   ColumnValues saleColumns = checkedInsert(salesTableInfo(), saleRow.toColumns(), [&] { return saleRow.toString(); });

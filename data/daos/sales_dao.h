@@ -121,6 +121,21 @@ class SalesDao : public Dao {
   /// writes; in a savepoint of its own. Callers announce "sales" and "sale_items".
   static std::string createSaleOn(DatabaseSession& session, NewSale sale);
 
+  // ---- The sale's numbers (sales_amounts.cc) ---------------------------------
+
+  /// The money and quantity fields of a sale and its lines, by the number
+  /// rules (data/validation/number_rules.h), which every sale stored here
+  /// passes before anything is written: units above 0; prices, discounts,
+  /// taxes, payment, change and totals finite and not below 0 (money goes
+  /// back only by a return); a percentage discount at most 100; an exchange
+  /// rate above 0. @throw Refusal of the first field that fails, in the
+  /// lines' order, then the sale's.
+  static void requireSoundAmounts(const NewSale& sale);
+  /// The same rules for the columns a value set gives (a terminal's plain
+  /// write of a sale row or a line); absent columns are not judged.
+  static void requireSoundAmounts(const SalesCompanion& values);
+  static void requireSoundAmounts(const SaleItemsCompanion& values);
+
   // ==== Checkout (sales_checkout.cc) ========================================
 
   /// Turns the cart into a stored sale, as one worker job: all of it or none.

@@ -384,8 +384,11 @@ SyncMessageV2 SyncMessageV2::decode(std::string_view text) {
   }
   Json json;
   try {
-    json = parseJson(text);
-  } catch (const Json::parse_error& failure) {
+    json = parseJsonWithUniqueKeys(text);
+  } catch (const DuplicateJsonKey& failure) {
+    throw std::invalid_argument(std::string("The message is refused: ") + failure.what());
+  } catch (const Json::exception& failure) {
+    // A syntax fault, or a number out of range (1e999).
     throw std::invalid_argument(std::string("The message is not valid JSON: ") + failure.what());
   }
   if (!json.is_object()) throw std::invalid_argument("The message is not a JSON object");

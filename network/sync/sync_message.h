@@ -116,7 +116,8 @@ struct SyncMessageV2 {
   /// As above, taking the command's data instead of copying it.
   static SyncMessageV2 fromJson(Json&& json);
   /// Parses a frame's text; @throw std::invalid_argument when it is not a JSON
-  /// object or does not read as a message.
+  /// object (a key given twice in one object included) or does not read as a
+  /// message.
   static SyncMessageV2 decode(std::string_view text);
 
   std::string toString() const;

@@ -6,16 +6,21 @@
 
 namespace tarvex {
 
+// The default discount is judged before the write, as the server judges a terminal's.
 Task<CommandResult> LocalCustomerRepository::create(Customer customer) {
   CustomersCompanion values = fieldsBesideTimes<CustomersCompanion>(customer);
   values.createdAt = customer.createdAt;
-  return localSuccessAfter(writes_.create(std::move(values)));
+  CustomersDao::requireSoundDiscount(values);
+  auto writing = localSuccessAfter(writes_.create(std::move(values)));
+  co_return co_await std::move(writing);
 }
 
 Task<CommandResult> LocalCustomerRepository::update(Customer customer) {
   CustomersCompanion values = fieldsBesideTimes<CustomersCompanion>(customer);
   values.updatedAt = customer.updatedAt;
-  return localSuccessAfter(writes_.update(std::move(values), "updateCustomer"));
+  CustomersDao::requireSoundDiscount(values);
+  auto writing = localSuccessAfter(writes_.update(std::move(values), "updateCustomer"));
+  co_return co_await std::move(writing);
 }
 
 Task<CommandResult> LocalCustomerRepository::deleteById(std::string id) {

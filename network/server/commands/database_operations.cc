@@ -290,6 +290,29 @@ Json arrayOf(const std::vector<Row>& list, Write write) {
 
 }  // namespace
 
+std::optional<std::string> rowNamedByData(EntityType type, const Json& data) {
+  if (!data.is_object()) return std::nullopt;
+  const auto text = [&](const char* key) -> std::optional<std::string> {
+    const auto found = data.find(key);
+    if (found == data.end() || !found->is_string()) return std::nullopt;
+    return found->get<std::string>();
+  };
+  switch (type) {
+    case EntityType::productIngredient: {
+      const std::optional<std::string> product = text("productId");
+      const std::optional<std::string> ingredient = text("ingredientId");
+      if (!product || !ingredient) return std::nullopt;
+      return *product + "|" + *ingredient;
+    }
+    case EntityType::appSetting: return text("key");
+    case EntityType::userArea: {
+      const auto area = data.find("areaId");
+      return area == data.end() || area->is_null() ? text("userId") : text("id");
+    }
+    default: return text("id");
+  }
+}
+
 void execute(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime now) {
   const EntityType type = entityTypeFromName(op.entityType);
   const EntityRoutine routine = entityRoutineFor(type);
@@ -612,12 +635,16 @@ std::optional<std::string> fetchEntityText(DatabaseSession& session, EntityType 
 
 namespace {
 
-// The snapshot's tables; `auditLogLimit` none: the whole log.
+// The snapshot's tables; `auditLogLimit` none: the whole log. The backup
+// (with the users' credentials) keeps the audit entries about pay too.
 Json collectAllData(DatabaseSession& session, bool includeImages, bool includeUserCredentials,
                     std::optional<int> auditLogLimit) {
   constexpr int kPageRows = 2000;
   Json data = Json::object();
-  SnapshotPageReader reader({includeImages, includeUserCredentials, auditLogLimit});
+  SnapshotPageReader reader({.includeImages = includeImages,
+                             .includeUserCredentials = includeUserCredentials,
+                             .auditLogLimit = auditLogLimit,
+                             .payrollAuditEntries = includeUserCredentials});
   while (std::optional<SnapshotPage> page = reader.next(session, kPageRows)) {
     Json& rows = data[page->key];
     if (rows.is_null()) rows = Json::array();

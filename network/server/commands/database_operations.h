@@ -70,6 +70,11 @@ std::vector<Operation> executeAndCollect(DatabaseSession& session, const Operati
 /// there): the capture before it, the read-back after it. The type must resolve.
 std::vector<Operation> collectAroundWrite(DatabaseSession& session, const Operation& op, DateTime now,
                                           const std::function<void()>& write);
+/// The row a plain create or update writes, as its data names it (the
+/// routines take it from there): a recipe line's "productId|ingredientId", a
+/// setting's "key", a user's area list its "userId", any other row its "id".
+/// None when the data names none as a text.
+std::optional<std::string> rowNamedByData(EntityType type, const Json& data);
 /// The routine alone. @throw UnsupportedOperation "Unknown entity type: x", or
 /// "No routine for entity type: x" for a type whose routine is not built.
 void execute(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime now);

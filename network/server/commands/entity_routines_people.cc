@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "data/daos/customers_dao.h"
 #include "data/daos/dao_rows.h"
 #include "data/session/database_session.h"
 #include "data/tables/customers.h"
@@ -21,7 +22,9 @@ using namespace entity_data;
 
 void customer(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   writeByDataId(session, op, customersTableInfo(), [&](const Json& data, const std::string& id) {
-    upsertByIdOn(session, customersTableInfo(), customerValues(data, id, commandReading()), "customer");
+    const CustomersCompanion values = customerValues(data, id, commandReading());
+    CustomersDao::requireSoundDiscount(values);
+    upsertByIdOn(session, customersTableInfo(), values, "customer");
   });
 }
 

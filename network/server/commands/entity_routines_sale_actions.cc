@@ -59,8 +59,9 @@ std::string number(double value) {
 }
 
 // The sale as sent, its figures computed again from the lines.
-// @throw Refusal invalidTotals when a sent line total, subtotal or total is
-// more than a cent away from the computed one.
+// @throw Refusal of the sale's number rules for a sent figure out of its
+// range (SalesDao::requireSoundAmounts); invalidTotals when a sent line total,
+// subtotal or total is more than a cent away from the computed one.
 NewSale readSale(const Json& data) {
   NewSale sale;
   for (const Json& line : requiredList(data, "items")) sale.items.push_back(readLine(line));
@@ -86,6 +87,14 @@ NewSale readSale(const Json& data) {
   sale.discountType = optionalText(data, "discountType");
   sale.discountValue = numberOr(data, "discountValue", 0);
   sale.taxRate = numberOr(data, "taxRate", 0);
+  {
+    // The figures as sent pass the sale's number rules before any sum is made of them.
+    NewSale sent = sale;
+    sent.subtotal = sentSubtotal.value_or(0);
+    sent.discount = sentDiscount;
+    sent.total = sentTotal;
+    SalesDao::requireSoundAmounts(sent);
+  }
 
   bool adjusted = !sentSubtotal.has_value();
   double linesSubtotal = 0;

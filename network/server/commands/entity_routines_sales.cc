@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The plain writes of sales, sale lines, returns and return lines. A create
 // and an update store the row as the sender states it (inserted when its id is
-// new, written over the stored row otherwise) and move no stock; a delete goes
+// new, written over the stored row otherwise) and move no stock; a sale's and
+// a line's money and units pass the sale's number rules first. A delete goes
 // through the DAO's worker-side delete, which undoes the document's effect on
 // stock, returned quantities and totals.
 #include <optional>
@@ -39,7 +40,9 @@ void sale(DatabaseSession& session, const Operation& op, const ActorPrincipal*, 
       op,
       [&](const std::string& entityId) { SalesDao::deleteSaleOn(session, entityId); },
       [&](const Json& data, const std::string& id) {
-        upsertByIdOn(session, salesTableInfo(), saleValues(data, id, commandReading()), "sale");
+        const SalesCompanion values = saleValues(data, id, commandReading());
+        SalesDao::requireSoundAmounts(values);
+        upsertByIdOn(session, salesTableInfo(), values, "sale");
       });
 }
 
@@ -50,7 +53,9 @@ void saleItem(DatabaseSession& session, const Operation& op, const ActorPrincipa
       op,
       [&](const std::string& entityId) { deleteLine(session, saleItemsTableInfo(), entityId); },
       [&](const Json& data, const std::string& id) {
-        upsertByIdOn(session, saleItemsTableInfo(), saleItemValues(data, id, DataOrigin::command), "saleItem");
+        const SaleItemsCompanion values = saleItemValues(data, id, DataOrigin::command);
+        SalesDao::requireSoundAmounts(values);
+        upsertByIdOn(session, saleItemsTableInfo(), values, "saleItem");
       });
 }
 

@@ -99,14 +99,31 @@ std::optional<PlainAction> plainActionOf(const Command& command) {
   return std::nullopt;
 }
 
-/// The row a plain command names: its entity id, else the data's "id".
-std::string targetIdOf(const Command& command) {
-  if (command.entityId && !command.entityId->empty()) return *command.entityId;
-  if (command.data && command.data->is_object()) {
-    const auto id = command.data->find("id");
-    if (id != command.data->end() && id->is_string()) return id->get<std::string>();
+/// The row a plain create or update names in its data (the routine writes
+/// that one), none for a delete, a custom action or data naming none.
+std::optional<std::string> rowNamedByDataOf(const Command& command, std::optional<EntityType> type) {
+  if (!type || !command.data || command.type == CommandType::delete_ ||
+      (command.type == CommandType::custom && command.customAction)) {
+    return std::nullopt;
   }
-  return {};
+  return database_operations::rowNamedByData(*type, *command.data);
+}
+
+/// The row a plain command writes: the one its data names, else its entity id.
+std::string targetIdOf(const Command& command) {
+  if (std::optional<std::string> named = rowNamedByDataOf(command, entityTypeFromNameOrNull(command.entityType)))
+    return *named;
+  return command.entityId.value_or(std::string());
+}
+
+/// A command that names one row and writes another would be judged (and
+/// audited) by the first: refused, so that one id decides both.
+std::optional<std::string> rowMismatchOf(const Command& command) {
+  if (!command.entityId || command.entityId->empty()) return std::nullopt;
+  const std::optional<std::string> named = rowNamedByDataOf(command, entityTypeFromNameOrNull(command.entityType));
+  if (!named || *named == *command.entityId) return std::nullopt;
+  return "The command's entityId \"" + *command.entityId + "\" and the row its data names, \"" + *named +
+         "\", differ";
 }
 
 std::optional<std::string> targetIdOrNone(const Command& command) {
@@ -146,6 +163,7 @@ bool leavesTheServer(const Operation& op, std::optional<EntityType> type) {
 // is written; an error thrown here rolls everything back.
 Outcome runCommand(DatabaseSession& session, const Command& command, const std::optional<ActorPrincipal>& actor,
                    const std::optional<std::string>& connectionId, const std::string& fingerprint, DateTime now) {
+  if (std::optional<std::string> mismatch = rowMismatchOf(command)) return refused(command, *mismatch);
   if (std::optional<ProtectedMutationReceipt> receipt = findCommandReceipt(session, command.id)) {
     if (receipt->requestFingerprint != fingerprint) return refused(command, MutationService::kReusedIdMessage);
     return answered(CommandResult::ok(command.id, decodedObject(receipt->resultData), receipt->resultEntityId));

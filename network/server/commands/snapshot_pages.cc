@@ -10,6 +10,7 @@
 #include "data/sqlite/statement.h"
 #include "data/tables/permissions.h"
 #include "network/server/queries/entity_serializers.h"
+#include "network/server/transport/payroll_visibility.h"
 
 namespace tarvex {
 namespace {
@@ -52,6 +53,12 @@ Json setting(const sqlite::QueryRow& row, const Options& options, const Modules&
   return appSettingToJson(key, std::get<std::string>(row.at("value")));
 }
 
+Json auditEntry(const sqlite::QueryRow& row, const Options& options, const Modules&) {
+  const AuditLog entry = AuditLog::fromRow(row);
+  if (!options.payrollAuditEntries && isPayrollEntity(entry.entityType)) return nullptr;
+  return entry.toWire();
+}
+
 Json expenseCategory(const sqlite::QueryRow& row, const Options&, const Modules&) {
   return ExpenseCategory::fromRow(row).toWire();
 }
@@ -91,7 +98,7 @@ const Table kTables[] = {
     {"productIngredients", "SELECT * FROM product_ingredients", plain<ProductIngredient>},
     {"userAreas", "SELECT * FROM user_areas", plain<UserArea>},
     // The newest first; the limit is bound (-1: none).
-    {kAuditLogs, "SELECT * FROM audit_logs ORDER BY created_at DESC, id DESC LIMIT ?", plain<AuditLog>},
+    {kAuditLogs, "SELECT * FROM audit_logs ORDER BY created_at DESC, id DESC LIMIT ?", auditEntry},
     {"exchangeRates", "SELECT * FROM exchange_rates ORDER BY created_at DESC, rowid DESC",
      plain<ExchangeRate>},
     {"expenseCategories", "SELECT * FROM expense_categories ORDER BY name ASC", expenseCategory},

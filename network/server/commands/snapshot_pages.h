@@ -37,6 +37,9 @@ class SnapshotPageReader {
     bool includeUserCredentials = false;
     /// The newest audit entries at the most; none: the whole log.
     std::optional<int> auditLogLimit;
+    /// The audit entries about pay (the backup); the network snapshot leaves
+    /// them out, as it leaves out pay itself.
+    bool payrollAuditEntries = false;
   };
 
   /// The snapshot's tables, in key order (32).

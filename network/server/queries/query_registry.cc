@@ -47,12 +47,21 @@ std::string QueryEntry::computeKey(const std::string& queryType, const Json& par
   return key;
 }
 
+std::string QueryEntry::computeKey(const std::string& queryType, const Json& params, bool withoutPayroll) {
+  // No JSON text ends in the mark, and no query type that holds a "#" is
+  // watched (QueryService): the two keys never meet.
+  return withoutPayroll ? computeKey(queryType, params) + "#withoutPayroll" : computeKey(queryType, params);
+}
+
 std::shared_ptr<QueryEntry> QueryRegistry::subscribe(const std::string& connectionId, const Json& params,
-                                                     const std::string& queryId, const std::string& queryType) {
-  const std::string key = QueryEntry::computeKey(queryType, params);
+                                                     const std::string& queryId, const std::string& queryType,
+                                                     bool withoutPayroll) {
+  const std::string key = QueryEntry::computeKey(queryType, params, withoutPayroll);
   auto& entry = byKey_[key];
   if (!entry) {
-    entry = std::make_shared<QueryEntry>(QueryEntry{queryType, params.is_object() ? params : Json::object(), {}, {}});
+    entry = std::make_shared<QueryEntry>(QueryEntry{.queryType = queryType,
+                                                    .params = params.is_object() ? params : Json::object(),
+                                                    .withoutPayroll = withoutPayroll});
     order_.push_back(key);
   }
   entry->subscriptions.push_back(QuerySubscription{connectionId, queryId});

@@ -26,19 +26,25 @@ struct QueryEntry {
   std::vector<QuerySubscription> subscriptions;  // in order of subscription
   std::optional<Json> lastRows;                  // the result last sent; none before the first evaluation
   bool awaitsRefresh = false;                    // a change it depends on came after lastRows; its re-run is due
+  /// Its rows leave out the audit entries about pay: the result of the
+  /// sessions that may not see pay, apart from an administrator's.
+  bool withoutPayroll = false;
 
   /// The query type alone without parameters; else the type, "?" and the
   /// parameters as name=JSON text joined by "&", names in ascending UTF-16
   /// order: parameter objects that are JSON-equal in any key order share a key.
   static std::string computeKey(const std::string& queryType, const Json& params);
-  std::string key() const { return computeKey(queryType, params); }
+  /// As above, marked for a result without pay.
+  static std::string computeKey(const std::string& queryType, const Json& params, bool withoutPayroll);
+  std::string key() const { return computeKey(queryType, params, withoutPayroll); }
 };
 
 class QueryRegistry {
  public:
   /// The entry under the request's key (made when new), with the subscription appended.
   std::shared_ptr<QueryEntry> subscribe(const std::string& connectionId, const Json& params,
-                                        const std::string& queryId, const std::string& queryType);
+                                        const std::string& queryId, const std::string& queryType,
+                                        bool withoutPayroll = false);
   /// Removes the first subscription of that connection with that query id, in
   /// registry order; an entry left without subscribers goes. Gives the entry
   /// while it still has subscribers, else none.

@@ -6,10 +6,12 @@
 #include "core/async/cancellation.h"
 #include "core/l10n/app_exception.h"
 #include "core/l10n/best_effort.h"
+#include "core/l10n/refusal.h"
 #include "core/utils/app_logger.h"
 #include "data/database/app_database.h"
 #include "network/server/queries/query_catalogue.h"
 #include "network/server/queries/query_delta.h"
+#include "network/server/transport/payroll_visibility.h"
 #include "network/sync/sync_message.h"
 
 namespace tarvex {
@@ -22,10 +24,15 @@ QueryService::QueryService(std::shared_ptr<AppDatabase> database, SendToClient s
       cache_(clock_) {}
 
 Task<void> QueryService::handleWatchRequest(std::string connectionId, Json params, std::string queryId,
-                                            std::string queryType) {
+                                            std::string queryType, bool seesPayroll) {
   const auto keepAlive = weak_from_this().lock();  // the server may drop us while the query runs
   if (!params.is_object()) params = Json::object();
-  std::shared_ptr<QueryEntry> entry = registry_.subscribe(connectionId, params, queryId, queryType);
+  // No query of the catalogue holds a "#": such a type would only share its
+  // key with another's result without pay.
+  if (queryType.find('#') != std::string::npos) throw std::invalid_argument("Unknown query type: " + queryType);
+  if (!seesPayroll && queryReadsPayroll(queryType)) throw Refusal(RefusalKind::notPermitted);
+  const bool withoutPayroll = !seesPayroll && queryReadsAuditLog(queryType);
+  std::shared_ptr<QueryEntry> entry = registry_.subscribe(connectionId, params, queryId, queryType, withoutPayroll);
   Json rows;
   // Rows last sent before a change that is still to be re-run are out of
   // date: a newcomer gets them read afresh.
@@ -35,7 +42,7 @@ Task<void> QueryService::handleWatchRequest(std::string connectionId, Json param
     cache_.put(entry->key(), queryType, rows);
   } else {
     try {
-      auto evaluating = executeQuery(queryType, params);
+      auto evaluating = executeQuery(queryType, params, withoutPayroll);
       rows = co_await std::move(evaluating);
     } catch (const OperationCancelled&) {
       throw;
@@ -56,6 +63,44 @@ Task<void> QueryService::handleWatchRequest(std::string connectionId, Json param
   }
   entry->lastRows = rows;
   sendFull(subscription, rows);
+}
+
+void QueryService::changeAudience(const std::string& connectionId, bool seesPayroll,
+                                  const std::function<void(const std::string& queryId)>& ended) {
+  struct Renewed {
+    std::string queryId;
+    std::string queryType;
+    Json params;
+  };
+  std::vector<Renewed> renewed;
+  for (const std::shared_ptr<QueryEntry>& entry : registry_.entries()) {
+    for (const QuerySubscription& subscription : std::vector(entry->subscriptions)) {
+      if (subscription.connectionId != connectionId) continue;
+      if (!seesPayroll && queryReadsPayroll(entry->queryType)) {
+        handleUnwatchRequest(connectionId, subscription.queryId);
+        ended(subscription.queryId);
+      } else if (entry->withoutPayroll != (!seesPayroll && queryReadsAuditLog(entry->queryType))) {
+        handleUnwatchRequest(connectionId, subscription.queryId);
+        renewed.push_back({subscription.queryId, entry->queryType, entry->params});
+      }
+    }
+  }
+  for (Renewed& again : renewed) {
+    scope_.spawn(watchAgain(connectionId, std::move(again.params), std::move(again.queryId),
+                            std::move(again.queryType), seesPayroll));
+  }
+}
+
+Task<void> QueryService::watchAgain(std::string connectionId, Json params, std::string queryId, std::string queryType,
+                                    bool seesPayroll) {
+  try {
+    auto watching = handleWatchRequest(connectionId, std::move(params), queryId, queryType, seesPayroll);
+    co_await std::move(watching);
+  } catch (const OperationCancelled&) {
+    throw;
+  } catch (...) {
+    logBestEffortFailure("Error renewing query " + queryType + " of " + connectionId);
+  }
 }
 
 void QueryService::handleUnwatchRequest(const std::string& connectionId, const std::string& queryId) {
@@ -96,13 +141,15 @@ void QueryService::dispose() { debounceTimer_.cancel(); }
 
 void QueryService::startProcessing() { scope_.spawn(processPendingInvalidations()); }
 
-Task<Json> QueryService::executeQuery(std::string queryType, Json params) {
-  const std::string key = QueryEntry::computeKey(queryType, params);
+Task<Json> QueryService::executeQuery(std::string queryType, Json params, bool withoutPayroll) {
+  const std::string key = QueryEntry::computeKey(queryType, params, withoutPayroll);
   if (std::optional<Json> cached = cache_.get(key)) co_return std::move(*cached);
   const std::uint64_t changesBefore = changeCount_;
   const DateTime now = DateTime::fromMicroseconds(clock_->nowMicroseconds());
-  auto reading = database_->run({}, [queryType, params, now](DatabaseSession& session) {
-    return executeQueryDirect(session, queryType, params, now);
+  auto reading = database_->run({}, [queryType, params, now, withoutPayroll](DatabaseSession& session) {
+    Json rows = executeQueryDirect(session, queryType, params, now);
+    if (withoutPayroll) rows = withoutPayrollAuditEntries(std::move(rows));
+    return rows;
   });
   Json rows = co_await std::move(reading);
   if (changeCount_ == changesBefore) cache_.put(key, queryType, rows);
@@ -147,7 +194,7 @@ Task<void> QueryService::processPendingInvalidations() {
 
 Task<void> QueryService::refreshEntry(std::shared_ptr<QueryEntry> entry) {
   entry->awaitsRefresh = false;  // a change during the read marks it again
-  auto evaluating = executeQuery(entry->queryType, entry->params);
+  auto evaluating = executeQuery(entry->queryType, entry->params, entry->withoutPayroll);
   Json newRows = co_await std::move(evaluating);
   const Json oldRows = entry->lastRows.value_or(Json::array());
   entry->lastRows = newRows;

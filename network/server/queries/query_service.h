@@ -46,11 +46,20 @@ class QueryService : public std::enable_shared_from_this<QueryService> {
   virtual ~QueryService() = default;
 
   /// Subscribes and sends the first result (the rows last sent when the
-  /// query is already live). @throw on an unknown query type or bad
-  /// parameters, with the subscription removed again (the caller answers
-  /// "Query error: …").
+  /// query is already live). A session that may not see pay (`seesPayroll`
+  /// false) may not watch a payroll query, and gets the audit log without
+  /// the entries about pay. @throw Refusal notPermitted for such a payroll
+  /// query (nothing subscribed); on an unknown query type or bad parameters,
+  /// with the subscription removed again (the caller answers "Query error: …").
   virtual Task<void> handleWatchRequest(std::string connectionId, Json params, std::string queryId,
-                                        std::string queryType);
+                                        std::string queryType, bool seesPayroll = true);
+  /// The session's user may now see pay, or no longer: its live queries are
+  /// judged again at once. Each payroll query it may no longer watch ends
+  /// here, so that not one more row of it is sent, and `ended` is told its
+  /// query id (the caller tells the session). Then each query of the audit
+  /// log is subscribed again for the new audience, which sends its whole result.
+  void changeAudience(const std::string& connectionId, bool seesPayroll,
+                      const std::function<void(const std::string& queryId)>& ended);
   /// Ends that session's first subscription under the query id.
   virtual void handleUnwatchRequest(const std::string& connectionId, const std::string& queryId);
   virtual void handleClientDisconnect(const std::string& connectionId);
@@ -69,7 +78,10 @@ class QueryService : public std::enable_shared_from_this<QueryService> {
   using SubscriptionKey = std::pair<std::string, std::string>;  // connection id, query id
 
   /// The cached result, else one evaluation on the worker (then cached).
-  Task<Json> executeQuery(std::string queryType, Json params);
+  Task<Json> executeQuery(std::string queryType, Json params, bool withoutPayroll);
+  /// handleWatchRequest whose failure is only logged, for a subscription the server renews.
+  Task<void> watchAgain(std::string connectionId, Json params, std::string queryId, std::string queryType,
+                        bool seesPayroll);
   Task<void> processPendingInvalidations();
   Task<void> refreshEntry(std::shared_ptr<QueryEntry> entry);
   void startProcessing();

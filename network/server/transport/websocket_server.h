@@ -223,15 +223,23 @@ class WebSocketServer {
   Task<void> sendSnapshot(std::shared_ptr<Connection> connection, std::shared_ptr<SnapshotTransfer> transfer);
   Task<void> handleDeltaRequest(SyncMessageV2 message, std::shared_ptr<Connection> connection);
   /// One committed change, its data as compact JSON text, to every signed-in
-  /// session that may see its rows, stamped `sentAt` (ISO 8601 text). The
-  /// caller tells the live queries.
+  /// session that may see its row (one `aboutPayroll` only an
+  /// administrator's), stamped `sentAt` (ISO 8601 text). The caller tells the
+  /// live queries.
   void broadcastChangeEvent(std::string_view commandType, std::string_view dataText, const std::string& entityId,
-                            const std::string& entityType, std::int64_t seq, std::string_view sentAt);
+                            const std::string& entityType, std::int64_t seq, std::string_view sentAt,
+                            bool aboutPayroll);
   /// The kind of a changed row whose live queries re-run; none (logged) for a name of no kind.
   static std::optional<EntityType> invalidatedType(const std::string& entityType);
-  /// A user's committed role change reaches the principals of that user's
-  /// sessions, so what they may see follows it at once.
-  void refreshSignedInRoles(const std::string& entityType, const std::string& entityId, const Json& data);
+  /// A user's committed change (its role, its modules, its deletion) reaches
+  /// the principals of that user's sessions and re-judges their live queries
+  /// at once, so that what they receive follows it from the commit on: a
+  /// deleted user's sessions keep no principal.
+  void refreshSignedInRights(const std::string& entityType, const std::string& entityId, bool deleted,
+                             const Json& data);
+  /// The session's live queries judged by its principal as it is now; each
+  /// one it may no longer watch ends with the refusal, as a new watch would.
+  void rejudgeLiveQueries(Connection& connection);
   /// Tells the live queries of the kinds (those of no kind left out) and of
   /// what each change implies for other kinds, all at once.
   void notifyChangesWithSideEffects(const std::vector<std::optional<EntityType>>& types);

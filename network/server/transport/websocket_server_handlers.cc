@@ -9,6 +9,7 @@
 #include "core/errors/state_error.h"
 #include "core/errors/timeout_error.h"
 #include "core/l10n/app_exception.h"
+#include "core/l10n/refusal.h"
 #include "core/utils/app_logger.h"
 #include "core/utils/utf16_length.h"
 #include "data/daos/sync_logs_dao.h"
@@ -168,12 +169,12 @@ Task<void> WebSocketServer::handleCommand(SyncMessageV2 message, std::shared_ptr
 
 void WebSocketServer::broadcastChangeEvent(std::string_view commandType, std::string_view dataText,
                                            const std::string& entityId, const std::string& entityType,
-                                           std::int64_t seq, std::string_view sentAt) {
+                                           std::int64_t seq, std::string_view sentAt, bool aboutPayroll) {
   // One text for every session.
   const std::string text = SyncMessageV2::encodeChangeEvent(commandType, dataText, entityId, entityType, seq, sentAt);
   const std::int64_t length = static_cast<std::int64_t>(utf16Length(text));
   for (const auto& connection : std::vector<std::shared_ptr<Connection>>(sessions_)) {
-    if (!connection->signedIn || !maySeeEntity(entityType, connection->principal)) continue;
+    if (!connection->signedIn || (aboutPayroll && !maySeePayroll(connection->principal))) continue;
     bytesSent_ += length;
     if (!writeFrame(*connection, text))
       AppLogger::debug("Error broadcasting changeEvent to " + connection->id + ": socket not open");
@@ -186,16 +187,33 @@ std::optional<EntityType> WebSocketServer::invalidatedType(const std::string& en
   return type;
 }
 
-void WebSocketServer::refreshSignedInRoles(const std::string& entityType, const std::string& entityId,
-                                           const Json& data) {
-  if (entityTypeFromNameOrNull(entityType) != EntityType::user || !data.is_object()) return;
-  const auto role = data.find("role");
-  if (role == data.end() || !role->is_string()) return;
-  const std::optional<UserRole> changed = enumByName<UserRole>(role->get_ref<const std::string&>());
-  if (!changed) return;
-  for (const auto& connection : sessions_) {
-    if (connection->principal && connection->principal->userId == entityId) connection->principal->role = *changed;
+void WebSocketServer::refreshSignedInRights(const std::string& entityType, const std::string& entityId, bool deleted,
+                                            const Json& data) {
+  if (entityTypeFromNameOrNull(entityType) != EntityType::user) return;
+  std::optional<UserRole> role;
+  if (!deleted) {
+    if (!data.is_object()) return;
+    const auto found = data.find("role");
+    if (found == data.end() || !found->is_string()) return;
+    role = enumByName<UserRole>(found->get_ref<const std::string&>());
+    if (!role) return;
   }
+  for (const auto& connection : std::vector<std::shared_ptr<Connection>>(sessions_)) {
+    if (!connection->principal || connection->principal->userId != entityId) continue;
+    if (deleted) connection->principal.reset();
+    else connection->principal->role = *role;
+    rejudgeLiveQueries(*connection);
+  }
+}
+
+void WebSocketServer::rejudgeLiveQueries(Connection& connection) {
+  if (!queryService_) return;
+  queryService_->changeAudience(connection.id, maySeePayroll(connection.principal), [&](const std::string& queryId) {
+    // As a new watch of that query would be answered now.
+    const std::string refusal =
+        "Query error: " + commandErrorText(std::make_exception_ptr(Refusal(RefusalKind::notPermitted)));
+    send(connection, SyncMessageV2::error(refusal, queryId));
+  });
 }
 
 void WebSocketServer::holdUntilResult(const std::optional<std::string>& connectionId) {
@@ -216,14 +234,19 @@ void WebSocketServer::broadcastCommittedChanges(const std::vector<CommittedChang
     for (const auto& connection : sessions_) {
       if (connection->takesBroadcasts()) cork.add(connection->writes);
     }
+    // Rights first: nothing of the commit reaches a session its changes took them from.
+    for (const CommittedChange& change : changes) {
+      const Operation& op = change.operation;
+      refreshSignedInRights(op.entityType, op.entityId, op.type == OperationType::delete_, op.data ? *op.data : noData);
+    }
     for (const CommittedChange& change : changes) {
       const Operation& op = change.operation;
       const Json& data = op.data ? *op.data : noData;
-      refreshSignedInRoles(op.entityType, op.entityId, data);
       // The change log's text is the event's data as it is (its secrets already out).
       const std::string dumped = change.payload.empty() ? changeDataText(op.entityType, data) : std::string();
-      broadcastChangeEvent(nameOf(op.type), change.payload.empty() ? dumped : change.payload, op.entityId,
-                           op.entityType, change.seq, sentAt);
+      const std::string_view dataText = change.payload.empty() ? dumped : change.payload;
+      broadcastChangeEvent(nameOf(op.type), dataText, op.entityId, op.entityType, change.seq, sentAt,
+                           isAboutPayroll(op.entityType, dataText));
       const std::optional<EntityType> type = invalidatedType(op.entityType);
       if (std::find(changedTypes.begin(), changedTypes.end(), type) == changedTypes.end())
         changedTypes.push_back(type);
@@ -237,9 +260,9 @@ void WebSocketServer::broadcastCommittedChanges(const std::vector<CommittedChang
 void WebSocketServer::broadcastChange(const std::string& commandType, const Json& data, const std::string& entityId,
                                       const std::string& entityType, std::int64_t seq) {
   if (!isRunning() || sessions_.empty()) return;
-  refreshSignedInRoles(entityType, entityId, data);
+  refreshSignedInRights(entityType, entityId, commandType == "delete", data);
   broadcastChangeEvent(commandType, changeDataText(entityType, data), entityId, entityType, seq,
-                       DateTime::now().toIso8601());
+                       DateTime::now().toIso8601(), isAboutPayroll(entityType, data));
   notifyChangesWithSideEffects({invalidatedType(entityType)});
 }
 
@@ -416,15 +439,19 @@ Task<void> WebSocketServer::handleDeltaRequest(SyncMessageV2 message, std::share
       co_return;
     }
     Json entries = Json::array();
+    const bool seesPayroll = maySeePayroll(connection->principal);
     for (const SyncLog& row : rows) {
-      if (!maySeeEntity(row.entityType, connection->principal)) continue;  // the page still ends at toSeq
+      // What is about pay is left out; the page still ends at toSeq.
+      if (!seesPayroll && isPayrollEntity(row.entityType)) continue;
+      Json payload = deltaPayload(row.entityType, row.payload);
+      if (!seesPayroll && isAboutPayroll(row.entityType, payload)) continue;
       Json entry = Json::object();
       entry["id"] = row.id;
       entry["commandType"] = row.commandType;
       entry["opType"] = row.opType;
       entry["entityType"] = row.entityType;
       entry["entityId"] = row.entityId ? Json(*row.entityId) : Json(nullptr);
-      entry["payload"] = deltaPayload(row.entityType, row.payload);
+      entry["payload"] = std::move(payload);
       entry["createdAt"] = row.createdAt.toIso8601();
       entries.push_back(std::move(entry));
     }

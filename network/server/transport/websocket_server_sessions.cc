@@ -23,6 +23,7 @@
 #include "network/server/transport/tls_acceptor.h"
 #include "network/server/transport/websocket_connection.h"
 #include "network/server/transport/websocket_server.h"
+#include "network/sync/readable_command_id.h"
 #include "network/sync/websocket_message_signal.h"
 
 namespace tarvex {
@@ -198,7 +199,10 @@ void WebSocketServer::onFrame(const std::shared_ptr<Connection>& connection, int
   try {
     message = SyncMessageV2::decode(text);
   } catch (const std::exception& e) {
-    send(*connection, SyncMessageV2::error(e.what()));
+    // A signed-in terminal waits for its command's result: it gets it, failed.
+    const std::optional<std::string> commandId = connection->signedIn ? readableCommandId(text) : std::nullopt;
+    if (commandId) send(*connection, SyncMessageV2::commandResultMessage(CommandResult::error(*commandId, e.what())));
+    else send(*connection, SyncMessageV2::error(e.what()));
     return;
   }
   if (message.type == SyncMessageV2Type::hello) {
@@ -416,8 +420,8 @@ Task<void> WebSocketServer::handleWatchQueryRequest(SyncMessageV2 message, std::
   }
   try {
     if (!queryService_) throw StateError("Live queries are not available");
-    if (queryReadsPayroll(*queryType) && !maySeePayroll(connection->principal)) throw Refusal(RefusalKind::notPermitted);
-    auto watching = queryService_->handleWatchRequest(connection->id, std::move(params), *queryId, *queryType);
+    auto watching = queryService_->handleWatchRequest(connection->id, std::move(params), *queryId, *queryType,
+                                                      maySeePayroll(connection->principal));
     co_await std::move(watching);
   } catch (const OperationCancelled&) {
     throw;

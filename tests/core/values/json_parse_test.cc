@@ -70,5 +70,42 @@ TEST(JsonParseTest, RefusesAsTheLibraryDoes) {
   }
 }
 
+// A key given twice in one object is refused, in the quick path's texts and
+// in those it leaves to the library alike; the same key in two objects is not.
+TEST(JsonParseTest, UniqueKeysRefuseAKeyGivenTwiceInOneObject) {
+  struct Case {
+    std::string text;
+    std::string key;  // empty: read as the library reads it
+  };
+  const std::vector<Case> cases = {
+      {R"({"name":"Primero","name":"Segundo"})", "name"},
+      {R"({"type":"command","id":"m","type":"ping"})", "type"},
+      {R"({"command":{"data":{"id":"c1","name":"Ana","id":"c2"}}})", "id"},
+      {R"([{"a":1},{"b":2,"b":3}])", "b"},
+      {R"({"escaped\u0041":1,"escapedA":2})", "escapedA"},
+      {R"({"k":"line\nbreak","k":1})", "k"},
+      {R"({"a":{"id":1},"b":{"id":2},"id":3})", ""},
+      {R"([{"id":1},{"id":2}])", ""},
+      {R"({"a":{"a":{"a":1}}})", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    if (c.key.empty()) {
+      EXPECT_EQ(parseJsonWithUniqueKeys(c.text), Json::parse(c.text));
+      continue;
+    }
+    try {
+      (void)parseJsonWithUniqueKeys(c.text);
+      ADD_FAILURE() << "read";
+    } catch (const DuplicateJsonKey& refused) {
+      EXPECT_EQ(refused.key(), c.key);
+      EXPECT_EQ(std::string(refused.what()), "The key \"" + c.key + "\" is given twice");
+    }
+  }
+  // Everything else is the library's, errors included.
+  EXPECT_THROW((void)parseJsonWithUniqueKeys("[1e400]"), Json::out_of_range);
+  EXPECT_THROW((void)parseJsonWithUniqueKeys(R"({"a":1,})"), Json::parse_error);
+}
+
 }  // namespace
 }  // namespace tarvex

@@ -155,6 +155,7 @@ TEST_F(BadNumbersTest, APurchaseRefusesItsBadLines) {
       {"negative price", [&] { purchase(1, -1.0); }, price},
       {"price not a number", [&] { purchase(1, kNaN); }, price},
       {"infinite price", [&] { purchase(1, kInf); }, price},
+      {"a price whose sums would overflow", [&] { purchase(1, 1e308); }, price},
       {"unknown product", [&] { purchase(1, 1.0, std::string("nope")); },
        refused(RefusalKind::productNotFound, {std::string("nope")})},
       {"unknown ingredient", [&] { purchase(1, 1.0, std::nullopt, std::string("nope")); },

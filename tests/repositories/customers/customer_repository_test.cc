@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "repositories/customers/customer_repository_provider.h"
 #include "repositories/customers/local_customer_repository.h"
 #include "repositories/support/repository_fixture.h"
@@ -72,6 +77,34 @@ TEST_F(CustomerRepositoryTest, ARefusedNameHandsNothingOver) {
               }),
               "no failure");
   }
+  EXPECT_TRUE(fixture.interceptor->calls.empty());
+}
+
+TEST_F(CustomerRepositoryTest, ADefaultDiscountOutOfRangeIsRefusedAndHandsNothingOver) {
+  runUntilComplete(customers->create({.id = "c1", .name = "Ana"}));
+  fixture.interceptor->clear();
+  struct Case {
+    std::optional<std::string> type;
+    double value;
+    std::string refused;
+  };
+  const std::string notValid = "El descuento debe ser un número igual o mayor que 0";
+  const std::vector<Case> cases{
+      {std::string("fixed"), 1e300, notValid},
+      {std::string("fixed"), -5, notValid},
+      {std::string("percentage"), std::numeric_limits<double>::quiet_NaN(), notValid},
+      {std::string("percentage"), 150, "El descuento no puede exceder 100%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const Customer customer{.id = "c1", .name = "Ana", .defaultDiscountType = c.type, .defaultDiscountValue = c.value};
+    EXPECT_EQ(failureOf([&] { runUntilComplete(customers->update(customer)); }), c.refused);
+    Customer fresh = customer;
+    fresh.id = "c2";
+    EXPECT_EQ(failureOf([&] { runUntilComplete(customers->create(fresh)); }), c.refused);
+  }
+  EXPECT_EQ(runUntilComplete(customers->getCustomerById("c1"))->defaultDiscountValue, 0);
+  EXPECT_EQ(runUntilComplete(customers->getCustomerById("c2")), std::nullopt);
   EXPECT_TRUE(fixture.interceptor->calls.empty());
 }
 

@@ -141,12 +141,15 @@ TEST_F(SaleActionsTest, TheServersFiguresAreStoredAndFarOffOnesRefused) {
   lineOff["preSaleId"] = "ps2";
   lineOff["items"][1]["total"] = 3.5;
   EXPECT_EQ(failure("sale", "checkout", lineOff), "Totales inválidos");
-  // A discount above the subtotal is clamped, so its total no longer adds up.
+  // A discount above the subtotal is clamped, so its total no longer adds up;
+  // a total below zero is no total at all.
   Json discount = checkoutData();
   discount["preSaleId"] = "ps2";
   discount["discount"] = 12;
-  discount["total"] = -2.5;
+  discount["total"] = 0.0;
   EXPECT_EQ(failure("sale", "checkout", discount), "Totales inválidos");
+  discount["total"] = -2.5;
+  EXPECT_EQ(failure("sale", "checkout", discount), "El total debe ser un número igual o mayor que 0");
   EXPECT_EQ(count("sales"), 2);
   EXPECT_EQ(text("SELECT status FROM pre_sales WHERE id = 'ps2'"), "active");
 }

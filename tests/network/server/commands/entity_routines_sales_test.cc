@@ -3,6 +3,7 @@
 // sent without stock effects; deletes undo the document's effect on stock.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "data/daos/dao_rows.h"
@@ -149,9 +150,9 @@ TEST_F(SalesRoutinesTest, ASaleLineKeepsWhatTheSenderLeavesOut) {
   EXPECT_DOUBLE_EQ(productStock("coffee"), 10);
 
   exec("UPDATE sale_items SET returned_quantity = 1, discount_type = 'fixed', discount_amount = 1 WHERE id = 'i1'");
-  update("saleItem", lineData("i1", "s1", "coffee", -3.7));
+  update("saleItem", lineData("i1", "s1", "coffee", 3.7));
   std::optional<SaleItem> stored = line("i1");
-  EXPECT_EQ(stored->quantity, -3);
+  EXPECT_EQ(stored->quantity, 3);
   EXPECT_EQ(stored->returnedQuantity, 1);
   EXPECT_EQ(stored->discountType, "fixed");
   EXPECT_DOUBLE_EQ(stored->discountAmount, 1);
@@ -165,6 +166,32 @@ TEST_F(SalesRoutinesTest, ASaleLineKeepsWhatTheSenderLeavesOut) {
   EXPECT_FALSE(line("i1"));
   EXPECT_TRUE(sale("s1"));
   EXPECT_DOUBLE_EQ(productStock("coffee"), 10);
+}
+
+// A terminal's plain write of a sale or a line passes the sale's number
+// rules: money goes back only by a return, and no figure is infinite.
+TEST_F(SalesRoutinesTest, ASaleOrLineOutsideTheNumberRulesIsRefusedAndWritesNothing) {
+  create("sale", saleData("s1"));
+  create("saleItem", lineData("i1", "s1", "coffee", 2));
+  const auto sale = [this](const char* key, double value) {
+    Json data = saleData("s1");
+    data[key] = value;
+    return failure(OperationType::update, "sale", "", data);
+  };
+  const auto saleLine = [this](const char* key, double value) {
+    Json data = lineData("i1", "s1", "coffee", 2);
+    data[key] = value;
+    return failure(OperationType::update, "saleItem", "", data);
+  };
+  EXPECT_EQ(sale("total", -10), "Exception: El total debe ser un número igual o mayor que 0");
+  EXPECT_EQ(sale("amountPaid", std::numeric_limits<double>::infinity()),
+            "Exception: El monto pagado debe ser un número igual o mayor que 0");
+  EXPECT_EQ(sale("returnedTotal", 1e308), "Exception: El total debe ser un número igual o mayor que 0");
+  EXPECT_EQ(saleLine("quantity", -5), "Exception: La cantidad debe ser un número mayor que 0");
+  EXPECT_EQ(saleLine("price", std::numeric_limits<double>::quiet_NaN()),
+            "Exception: El precio debe ser un número igual o mayor que 0");
+  EXPECT_DOUBLE_EQ(this->sale("s1")->total, 20);
+  EXPECT_EQ(line("i1")->quantity, 2);
 }
 
 TEST_F(SalesRoutinesTest, DeletingASaleGivesBackWhatWasNotReturned) {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Pay is an administrator's, over the wire: a session of any other role,
 // the management module's included, gets no payroll row of anybody from a
-// live query, a change event, a delta or a snapshot; an administrator's
-// session gets them all, until the administrator is made a cashier.
+// live query, a change event, a delta or a snapshot, nor an audit entry about
+// them; an administrator's session gets them all, until the administrator's
+// role changes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -169,28 +170,154 @@ TEST_F(WebSocketServerPayrollRightsTest, PayrollChangesDeltasAndSnapshotsLeaveOu
             3);
 }
 
-TEST_F(WebSocketServerPayrollRightsTest, AnAdministratorMadeCashierGetsNoMorePayFromThenOn) {
-  addUser("u-bea", "bea", "secret");
-  TestSyncSocket& admin = signedIn("ana");
-  TestSyncSocket& demoted = signedIn("bea");
-  const Json run = plainCommand("cmd_run", "create", "payrollRun", "pr3",
-                                Json{{"id", "pr3"}, {"userId", "u-caja"}, {"periodStart", "2026-01-01T00:00:00"},
-                                     {"periodEnd", "2026-01-31T00:00:00"}, {"status", "draft"}});
-  adminWrite(admin, run);
-  std::vector<std::string> types = changedTypes(demoted.takeUntilPong());
-  EXPECT_NE(std::find(types.begin(), types.end(), "payrollRun"), types.end()) << "an administrator sees pay";
+std::string payrollTestQueryIdOf(const Json& message) {
+  const auto payload = message.find("payload");
+  if (payload == message.end() || !payload->is_object()) return {};
+  return payload->value("queryId", "");
+}
 
-  adminWrite(admin, plainCommand("cmd_role", "update", "user", "u-bea",
-                                 Json{{"id", "u-bea"}, {"name", "bea"}, {"role", "cashier"}, {"auditReason", "cambio"}}));
-  demoted.takeUntilPong();
-  Json again = run;
-  again["id"] = "cmd_run2";
-  again["data"]["status"] = "confirmed";
-  adminWrite(admin, again);
-  types = changedTypes(demoted.takeUntilPong());
-  EXPECT_FALSE(types.empty());
-  EXPECT_TRUE(std::none_of(types.begin(), types.end(), [](const std::string& t) { return isPayroll(t); }));
-  EXPECT_EQ(watch(demoted, "watchAll:payrollRun")["type"], "error");
+/// Takes messages until a result of the live query `queryId` (whole or a
+/// difference) comes; every message taken goes to `seen`.
+Json nextPayrollTestResultOf(TestSyncSocket& socket, const std::string& queryId, std::vector<Json>& seen) {
+  for (;;) {
+    Json message = socket.next();
+    seen.push_back(message);
+    if ((message["type"] == "queryUpdate" || message["type"] == "queryDeltaUpdate") && payrollTestQueryIdOf(message) == queryId)
+      return message;
+  }
+}
+
+/// Whether the message carries anything about pay: a payroll row or audit
+/// entry as a change event, or a live-query result holding one.
+bool carriesPay(const Json& message) {
+  if (message["type"] == "changeEvent") {
+    const Json& data = message["payload"]["data"];
+    return isPayroll(message["entityType"]) || (data.is_object() && isPayroll(data.value("entityType", "")));
+  }
+  return payrollTestQueryIdOf(message) == "watchAll:payrollRun" || message.dump().find("payroll") != std::string::npos;
+}
+
+// An administrator watching pay and the audit log is made each of the five
+// roles while the session is open. From the commit on, a role that may not
+// see pay gets its payroll query ended with the refusal and not one more
+// row, event or audit entry about pay, and its audit log again without them.
+TEST_F(WebSocketServerPayrollRightsTest, ARoleChangeReJudgesTheLiveQueriesOfTheUsersSessionsAtOnce) {
+  TestSyncSocket& admin = signedIn("ana");
+  ASSERT_EQ(watch(admin, "watchAll:payrollRun")["type"], "queryUpdate");
+  const std::vector<UserRole> roles{UserRole::admin, UserRole::manager, UserRole::cashier, UserRole::waiter,
+                                    UserRole::areaWorker};
+  for (std::size_t i = 0; i < roles.size(); ++i) {
+    const std::string role(enumName(roles[i]));
+    SCOPED_TRACE(role);
+    const bool seesPay = roles[i] == UserRole::admin;
+    const std::string name = "jefe" + std::to_string(i);
+    const std::string n = std::to_string(i);
+    addUser("u-" + name, name, "secret");
+    TestSyncSocket& watcher = signedIn(name);
+    ASSERT_EQ(watch(watcher, "watchAll:payrollRun")["type"], "queryUpdate");
+    watcher.sendMessage("watchQueryRequest",
+                        Json{{"payload", Json{{"queryId", "log"}, {"queryType", "watchAll:auditLog"}}}});
+    std::vector<Json> seen;
+    nextPayrollTestResultOf(watcher, "log", seen);
+
+    adminWrite(admin, plainCommand("cmd_role" + n, "update", "user", "u-" + name,
+                                   Json{{"id", "u-" + name}, {"name", name}, {"role", role}, {"auditReason", "cambio"}}));
+    seen.clear();
+    if (seesPay) {
+      seen = watcher.takeUntilPong();
+      EXPECT_TRUE(std::none_of(seen.begin(), seen.end(), [](const Json& m) { return m["type"] == "error"; }));
+    } else {
+      // The refusal comes with the commit's events; the audit log, whole, after it.
+      Json ended;
+      while (ended.is_null()) {
+        Json message = watcher.next();
+        if (message["type"] == "error" && payrollTestQueryIdOf(message) == "watchAll:payrollRun") ended = message;
+        EXPECT_FALSE(payrollTestQueryIdOf(message) == "watchAll:payrollRun" && message["type"] != "error")
+            << message.dump();
+      }
+      EXPECT_EQ(ended["errorMessage"], "Query error: Exception: Sin permiso para esta operación");
+      Json renewed;
+      do renewed = nextPayrollTestResultOf(watcher, "log", seen);
+      while (renewed["type"] != "queryUpdate");
+      seen.clear();
+    }
+
+    // A new run, and a tax that everyone's audit log shows.
+    adminWrite(admin, plainCommand("cmd_run" + n, "create", "payrollRun", "pr-" + name,
+                                   Json{{"id", "pr-" + name}, {"userId", "u-caja"},
+                                        {"periodStart", "2026-02-01T00:00:00"}, {"periodEnd", "2026-02-28T00:00:00"}}));
+    adminWrite(admin, plainCommand("cmd_tax" + n, "create", "tax", "tx" + n,
+                                   Json{{"id", "tx" + n}, {"name", "IVA " + n}, {"rate", 16.0}}));
+    clock->advance(std::chrono::milliseconds(150));  // the live queries' re-run
+    std::vector<Json> adminSeen;
+    nextPayrollTestResultOf(admin, "watchAll:payrollRun", adminSeen);  // the pay's re-run has been sent to its watchers
+    nextPayrollTestResultOf(watcher, "log", seen);
+    for (Json& message : watcher.takeUntilPong()) seen.push_back(std::move(message));
+    if (seesPay) {
+      EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const Json& m) {
+        return payrollTestQueryIdOf(m) == "watchAll:payrollRun" && m.dump().find("pr-jefe0") != std::string::npos;
+      }));
+    } else {
+      for (const Json& message : seen) EXPECT_FALSE(carriesPay(message)) << message.dump();
+      EXPECT_EQ(watch(watcher, "watchAll:payrollRun")["type"], "error");
+    }
+  }
+}
+
+// The audit entry of a payroll write follows pay: its change event, its
+// change-log row and its place in the audit log's live queries reach only an
+// administrator, and the network snapshot carries it to nobody.
+TEST_F(WebSocketServerPayrollRightsTest, TheAuditEntryOfAPayrollWriteGoesOnlyWherePayGoes) {
+  TestSyncSocket& admin = signedIn("ana");
+  // Another session of the administrator looks on.
+  std::vector<std::pair<std::string, TestSyncSocket*>> sessions{{"ana", &signedIn("ana")}};
+  for (const Staff& member : staff) sessions.emplace_back(member.name, &signedIn(member.name));
+  for (auto& [name, socket] : sessions) {
+    socket->sendMessage("watchQueryRequest",
+                        Json{{"payload", Json{{"queryId", "log"}, {"queryType", "watchAll:auditLog"}}}});
+    std::vector<Json> first;
+    nextPayrollTestResultOf(*socket, "log", first);
+  }
+  adminWrite(admin, plainCommand("cmd_run", "create", "payrollRun", "pr3",
+                                 Json{{"id", "pr3"}, {"userId", "u-caja"}, {"periodStart", "2026-01-01T00:00:00"},
+                                      {"periodEnd", "2026-01-31T00:00:00"}}));
+  // Something every audit log shows, after it.
+  adminWrite(admin, plainCommand("cmd_tax", "create", "tax", "tx1", Json{{"id", "tx1"}, {"name", "IVA"}, {"rate", 16.0}}));
+  clock->advance(std::chrono::milliseconds(150));
+  const auto payrollEntry = [](const Json& entry) { return entry.is_object() && isPayroll(entry.value("entityType", "")); };
+
+  for (auto& [name, socket] : sessions) {
+    SCOPED_TRACE(name);
+    const bool seesPay = name == "ana";
+    std::vector<Json> seen;
+    nextPayrollTestResultOf(*socket, "log", seen);
+    for (Json& message : socket->takeUntilPong()) seen.push_back(std::move(message));
+    int auditEvents = 0;
+    int auditRows = 0;
+    for (const Json& message : seen) {
+      if (message["type"] == "changeEvent" && message["entityType"] == "auditLog" &&
+          payrollEntry(message["payload"]["data"]))
+        ++auditEvents;
+      if (payrollTestQueryIdOf(message) != "log") continue;
+      for (const char* list : {"rows", "added", "updated"}) {
+        if (!message["payload"].contains(list)) continue;
+        const Json& rows = message["payload"][list];
+        auditRows += static_cast<int>(std::count_if(rows.begin(), rows.end(), payrollEntry));
+      }
+    }
+    EXPECT_EQ(auditEvents, seesPay ? 1 : 0);
+    EXPECT_EQ(auditRows, seesPay ? 1 : 0);
+
+    const std::vector<Json> entries = deltaEntries(*socket);
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                            [&](const Json& e) { return e["entityType"] == "auditLog" && payrollEntry(e["payload"]); }),
+              seesPay ? 1 : 0);
+    for (const Json& chunk : snapshotChunks(*socket)) {
+      if (chunk["entityType"] != "auditLogs") continue;
+      EXPECT_FALSE(chunk["payload"]["rows"].empty());
+      for (const Json& row : chunk["payload"]["rows"]) EXPECT_FALSE(payrollEntry(row)) << row.dump();
+    }
+  }
 }
 
 }  // namespace
