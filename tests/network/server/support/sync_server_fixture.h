@@ -73,6 +73,14 @@ class SyncServerFixture : public ::testing::Test {
     return id;
   }
 
+  /// A session signed in as that user (added before).
+  TestSyncSocket& signedIn(const std::string& name, const std::string& password = "secret") {
+    TestSyncSocket& socket = session();
+    const Json answer = socket.signIn(name, password);
+    EXPECT_EQ(answer["payload"]["success"], true) << answer.dump();
+    return socket;
+  }
+
   /// A session signed in as a new administrator "ana" (password "secret").
   TestSyncSocket& signedInSession() {
     if (!hasAna_) addUser("u-ana", "ana", "secret");

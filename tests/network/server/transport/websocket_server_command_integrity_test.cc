@@ -71,12 +71,6 @@ class CommandIntegrityTest : public testing::ShopServerFixture {
     exec("INSERT INTO customers (id, name) VALUES ('cu1', 'Marta')");
   }
 
-  TestSyncSocket& signedIn(const std::string& name) {
-    TestSyncSocket& socket = session();
-    const Json answer = socket.signIn(name, "secret");
-    EXPECT_EQ(answer["payload"]["success"], true) << answer.dump();
-    return socket;
-  }
 
   /// Sends the text and takes the answer: the command's result, or the error frame.
   static Json answerTo(TestSyncSocket& socket, const std::string& frame) {

@@ -67,12 +67,6 @@ class WebSocketServerPayrollRightsTest : public testing::SyncServerFixture {
 
   void exec(const std::string& sql) { testing::runUntilComplete(database->customStatement(sql)); }
 
-  TestSyncSocket& signedIn(const std::string& name) {
-    TestSyncSocket& socket = session();
-    const Json answer = socket.signIn(name, "secret");
-    EXPECT_EQ(answer["payload"]["success"], true) << answer.dump();
-    return socket;
-  }
 
   static Json watch(TestSyncSocket& socket, const std::string& queryType) {
     socket.sendMessage("watchQueryRequest",
