@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 
 #include <string>
@@ -57,8 +59,10 @@ class CartCheckoutTest : public ::testing::Test {
     for (int i = 0; i < units; ++i) runUntilComplete(cart->addToCart(f.product(productId)));
   }
   CartNotifier::Payment paying(std::string method, double amountPaid = 100) {
+    // As the payment dialog gives it: no change below zero.
     return CartNotifier::Payment{.method = std::move(method), .amountPaid = amountPaid,
-                                 .change = amountPaid - active().grandTotal(), .total = active().grandTotal()};
+                                 .change = std::max(0.0, amountPaid - active().grandTotal()),
+                                 .total = active().grandTotal()};
   }
   WorkingTurn turn() { return *runUntilComplete(f.database->workingTurnsDao().getWorkingTurnById("turn")); }
   std::int64_t salesStored() {
