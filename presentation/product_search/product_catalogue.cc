@@ -26,6 +26,8 @@ ProductSearchTexts searchTextsOf(const std::vector<ProductCatalogue::Entry>& ent
   const std::size_t count = entries.size();
   texts.nameStarts.reserve(count + 1);
   texts.codeStarts.reserve(count + 1);
+  texts.nameMasks.reserve(count);
+  texts.codeMasks.reserve(count);
   texts.active.reserve(count);
   texts.category.reserve(count);
   for (const ProductCatalogue::Entry& entry : entries) {
@@ -35,6 +37,8 @@ ProductSearchTexts searchTextsOf(const std::vector<ProductCatalogue::Entry>& ent
     texts.codes += '\n';
     texts.codeStarts.push_back(static_cast<std::uint32_t>(texts.codes.size()));
     texts.codes += entry->normalizedCode;
+    texts.nameMasks.push_back(searchTextMask(entry->normalizedName));
+    texts.codeMasks.push_back(searchTextMask(entry->normalizedCode));
     texts.active.push_back(entry->product.active ? 1 : 0);
     std::uint32_t category = 0;
     if (entry->product.categoryId) {
@@ -51,6 +55,26 @@ ProductSearchTexts searchTextsOf(const std::vector<ProductCatalogue::Entry>& ent
 }
 
 }  // namespace
+
+namespace {
+
+// Bits 0-25 the letters, 26-35 the digits, 36 the space, 37-63 the other bytes.
+int searchMaskBit(unsigned char byte) {
+  if (byte >= 'a' && byte <= 'z') return byte - 'a';
+  if (byte >= '0' && byte <= '9') return 26 + (byte - '0');
+  if (byte == ' ') return 36;
+  return 37 + byte % 27;
+}
+
+}  // namespace
+
+std::uint64_t searchTextMask(std::string_view text) {
+  std::uint64_t mask = 0;
+  for (const char byte : text) mask |= std::uint64_t{1} << searchMaskBit(static_cast<unsigned char>(byte));
+  return mask;
+}
+
+bool searchMaskBitIsExact(char byte) { return searchMaskBit(static_cast<unsigned char>(byte)) <= 36; }
 
 ProductCatalogue::ProductCatalogue(std::vector<Entry> entries) : entries_(std::move(entries)) {
   indexById_.reserve(entries_.size());

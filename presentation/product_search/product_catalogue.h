@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -24,16 +25,25 @@ struct ProductCatalogueEntry {
   std::string normalizedCode;
 };
 
+/// The bytes a text holds, one bit each for the letters, the digits and the
+/// space, the other bytes sharing the rest: a text whose mask lacks a bit of
+/// a query's cannot hold the query.
+std::uint64_t searchTextMask(std::string_view text);
+/// Whether a mask's bit for `byte` is that byte's alone.
+bool searchMaskBitIsExact(char byte);
+
 /// What a keystroke scans, rebuilt only when the list's order or what a
 /// filter looks at changes: every normalized name, and every code, each
-/// after a '\n', in the catalogue's order; where each product's text starts;
-/// each product's active flag and category (a number per category id, 0 for
-/// none).
+/// after a '\n', in the catalogue's order; where each product's text starts
+/// and the mask of each (searchTextMask); each product's active flag and
+/// category (a number per category id, 0 for none).
 struct ProductSearchTexts {
   std::string names;
   std::string codes;
   std::vector<std::uint32_t> nameStarts;  // one past the last: names.size()
   std::vector<std::uint32_t> codeStarts;
+  std::vector<std::uint64_t> nameMasks;
+  std::vector<std::uint64_t> codeMasks;
   std::vector<std::uint8_t> active;
   std::vector<std::uint32_t> category;
   std::unordered_map<std::string, std::uint32_t> categoryNumbers;
@@ -65,9 +75,11 @@ class ProductCatalogue {
   /// changes what a filter looks at.
   bool replaceInPlace(Entry entry);
 
-  /// Remembered search results of this catalogue (see productsMatching).
+  /// Remembered search results of this catalogue (see productsMatching):
+  /// the normalized query and the rest of the filter as text.
   struct Remembered {
-    std::string key;
+    std::string needle;
+    std::string filter;
     std::shared_ptr<const std::vector<std::uint32_t>> rows;
   };
   mutable std::vector<Remembered> remembered;

@@ -12,37 +12,54 @@
 namespace tarvex {
 namespace {
 
-constexpr std::size_t kRememberedResults = 4;
+// Enough for a word typed and deleted again letter by letter.
+constexpr std::size_t kRememberedResults = 12;
 
 const std::shared_ptr<const ProductCatalogue>& emptyCatalogue() {
   static const auto empty = std::make_shared<const ProductCatalogue>();
   return empty;
 }
 
-std::string filterKey(const std::string& needle, const ProductSearchFilter& filter) {
-  std::string key = needle;
-  key += '\n';
+std::string filterKey(const ProductSearchFilter& filter) {
+  std::string key;
   key += filter.showInactive ? '1' : '0';
   key += static_cast<char>('0' + filter.category.index());
   if (const auto* chosen = std::get_if<ProductsByCategory>(&filter.category)) key += chosen->categoryId;
   return key;
 }
 
-// Marks each product whose text (between two starts, after its '\n') holds
-// the needle, which holds no '\n' and so never spans two products.
-void markHolders(const std::string& texts, const std::vector<std::uint32_t>& starts, std::string_view needle,
-                 std::vector<std::uint8_t>& held) {
-  const std::string_view all(texts);
-  const std::size_t count = held.size();
-  std::size_t product = 0;
-  std::size_t at = 0;
-  while ((at = all.find(needle, at)) != std::string_view::npos) {
-    while (starts[product + 1] <= at) ++product;
-    held[product] = 1;
-    if (++product >= count) break;
-    at = starts[product];
+// The needle against one product's name and code, its masks first: most
+// products lack one of its bytes, and a one-byte needle of a letter, digit
+// or space is answered by the masks alone.
+class NeedleTest {
+ public:
+  NeedleTest(const ProductSearchTexts& texts, std::string_view needle)
+      : texts_(texts),
+        needle_(needle),
+        mask_(searchTextMask(needle)),
+        maskAnswers_(needle.size() == 1 && searchMaskBitIsExact(needle[0])) {}
+
+  bool holds(std::size_t product) const {
+    return holdsIn(texts_.names, texts_.nameStarts, texts_.nameMasks[product], product) ||
+           holdsIn(texts_.codes, texts_.codeStarts, texts_.codeMasks[product], product);
   }
-}
+
+ private:
+  bool holdsIn(const std::string& all, const std::vector<std::uint32_t>& starts, std::uint64_t mask,
+               std::size_t product) const {
+    if ((mask & mask_) != mask_) return false;
+    if (maskAnswers_) return true;
+    // A product's text runs from its start to the '\n' before the next one.
+    const std::size_t from = starts[product];
+    const std::string_view text(all.data() + from, starts[product + 1] - 1 - from);
+    return text.find(needle_) != std::string_view::npos;
+  }
+
+  const ProductSearchTexts& texts_;
+  std::string_view needle_;
+  std::uint64_t mask_;
+  bool maskAnswers_;
+};
 
 }  // namespace
 
@@ -55,47 +72,47 @@ std::vector<ProductViewModel> ProductMatches::toVector() const { return {begin()
 
 ProductMatches productsMatching(std::shared_ptr<const ProductCatalogue> catalogue, const ProductSearchFilter& filter) {
   const std::string needle = TextNormalizer::normalize(filter.query);
-  const std::string key = filterKey(needle, filter);
+  const std::string key = filterKey(filter);
   auto& remembered = catalogue->remembered;
   for (auto it = remembered.begin(); it != remembered.end(); ++it) {
-    if (it->key != key) continue;
+    if (it->needle != needle || it->filter != key) continue;
     std::rotate(remembered.begin(), it, it + 1);
     return ProductMatches(catalogue, remembered.front().rows);
   }
 
+  // A remembered result of the same filter whose query lies inside this one
+  // holds every product this one keeps: only its rows are looked at again.
+  const ProductCatalogue::Remembered* wider = nullptr;
+  for (const ProductCatalogue::Remembered& earlier : remembered) {
+    if (earlier.filter != key || needle.find(earlier.needle) == std::string::npos) continue;
+    if (wider == nullptr || earlier.rows->size() < wider->rows->size()) wider = &earlier;
+  }
+
   const ProductSearchTexts& texts = catalogue->texts();
-  const std::size_t count = catalogue->size();
-  std::vector<std::uint8_t> held;
+  const NeedleTest test(texts, needle);
   const bool byText = !needle.empty();
-  if (byText) {
-    held.assign(count, 0);
-    if (needle.find('\n') == std::string::npos) {
-      markHolders(texts.names, texts.nameStarts, needle, held);
-      markHolders(texts.codes, texts.codeStarts, needle, held);
-    } else {
-      for (std::size_t i = 0; i < count; ++i) {
-        const ProductCatalogueEntry& entry = (*catalogue)[i];
-        held[i] = entry.normalizedName.find(needle) != std::string::npos ||
-                  entry.normalizedCode.find(needle) != std::string::npos;
-      }
+  auto rows = std::make_shared<ProductMatches::Rows>();
+  if (wider != nullptr) {
+    for (const std::uint32_t row : *wider->rows)
+      if (test.holds(row)) rows->push_back(row);
+  } else {
+    // The category as the number the texts give it; none listed keeps nothing.
+    std::optional<std::uint32_t> category;
+    if (std::holds_alternative<UncategorizedProducts>(filter.category)) category = 0;
+    if (const auto* chosen = std::get_if<ProductsByCategory>(&filter.category)) {
+      const auto number = texts.categoryNumbers.find(chosen->categoryId);
+      category = number == texts.categoryNumbers.end() ? std::uint32_t{0xffffffff} : number->second;
+    }
+    const std::size_t count = catalogue->size();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!filter.showInactive && texts.active[i] == 0) continue;
+      if (category && texts.category[i] != *category) continue;
+      if (byText && !test.holds(i)) continue;
+      rows->push_back(static_cast<std::uint32_t>(i));
     }
   }
-  // The category as the number the texts give it; none listed keeps nothing.
-  std::optional<std::uint32_t> category;
-  if (std::holds_alternative<UncategorizedProducts>(filter.category)) category = 0;
-  if (const auto* chosen = std::get_if<ProductsByCategory>(&filter.category)) {
-    const auto number = texts.categoryNumbers.find(chosen->categoryId);
-    category = number == texts.categoryNumbers.end() ? std::uint32_t{0xffffffff} : number->second;
-  }
-  auto rows = std::make_shared<ProductMatches::Rows>();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (!filter.showInactive && texts.active[i] == 0) continue;
-    if (category && texts.category[i] != *category) continue;
-    if (byText && held[i] == 0) continue;
-    rows->push_back(static_cast<std::uint32_t>(i));
-  }
   rows->shrink_to_fit();
-  remembered.insert(remembered.begin(), ProductCatalogue::Remembered{key, rows});
+  remembered.insert(remembered.begin(), ProductCatalogue::Remembered{needle, key, rows});
   if (remembered.size() > kRememberedResults) remembered.pop_back();
   return ProductMatches(std::move(catalogue), std::move(rows));
 }
