@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "features/product_search/product_search_result.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/adjustment.h>
 #include <gtkmm/flowbox.h>
 #include <gtkmm/flowboxchild.h>
@@ -8,6 +9,7 @@
 #include <gtkmm/stack.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "core/async/spawn.h"
@@ -15,6 +17,7 @@
 #include "core/providers/provider_container.h"
 #include "core/utils/app_logger.h"
 #include "core/l10n/app_exception.h"
+#include "features/common/errors/widget_liveness.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/layout/placeholders.h"
@@ -25,8 +28,9 @@
 namespace tarvex {
 namespace {
 
-// Tiles made at once, and again each time the end comes near.
+// Tiles made at once as the end comes near, and at most for a new list.
 constexpr std::size_t kProductTilesPage = 60;
+constexpr int kProductTilesGap = 8;
 
 const ComponentCss productSearchResultCss("product-search-result", R"(
 .product-search-tiles flowboxchild { padding: 0; }
@@ -69,14 +73,27 @@ ProductSearchResult::ProductSearchResult(ProviderContainer& container, std::stri
   tiles_->set_homogeneous(true);
   tiles_->set_min_children_per_line(1);
   tiles_->set_max_children_per_line(24);
-  tiles_->set_column_spacing(8);
-  tiles_->set_row_spacing(8);
+  tiles_->set_column_spacing(kProductTilesGap);
+  tiles_->set_row_spacing(kProductTilesGap);
   tiles_->set_valign(Gtk::ALIGN_START);
   tiles_->set_can_focus(false);
   scroller_->add(*tiles_);
   scroller_->get_vadjustment()->signal_value_changed().connect([this] {
     auto adjustment = scroller_->get_vadjustment();
     if (adjustment->get_value() + adjustment->get_page_size() * 2 >= adjustment->get_upper()) appendPage();
+  });
+  // A grid that no longer fills its window (it grew) cannot be scrolled to
+  // its end: it gets more tiles after this layout.
+  scroller_->get_vadjustment()->signal_changed().connect([this] {
+    auto adjustment = scroller_->get_vadjustment();
+    if (fillQueued_ || shownTiles_ == 0 || shownTiles_ >= products_.size() ||
+        adjustment->get_upper() > adjustment->get_page_size())
+      return;
+    fillQueued_ = true;
+    Glib::signal_idle().connect_once(whileAlive(*this, [this] {
+      fillQueued_ = false;
+      appendPage();
+    }));
   });
   states_ = Gtk::make_managed<AsyncContent>(
       *scroller_, AsyncContent::Options{.name = "product-search",
@@ -111,23 +128,85 @@ void ProductSearchResult::render(const AsyncValue<ProductMatches>& products) {
   const std::optional<std::string> focused = focusedProductId();
   const double scrolled = scroller_->get_vadjustment()->get_value();
   products_ = products.value();
-  clearChildren(*tiles_);
-  tileEntries_.clear();
-  shownTiles_ = 0;
   if (products_.empty()) {
+    hideTilesFrom(0);
     showEmpty();
     return;
   }
   scroller_->get_vadjustment()->set_value(0);
-  appendPage();
+  showTiles(std::min(products_.size(), firstPageSize()));
   states_->showContent();
   if (focused)
-    for (Gtk::Widget* child : tiles_->get_children())
-      if (auto* tile = dynamic_cast<ProductTile*>(static_cast<Gtk::Bin*>(child)->get_child());
-          tile != nullptr && tile->product().id == *focused) {
+    for (std::size_t i = 0; i < shownTiles_; ++i)
+      if (ProductTile* tile = tileAt(i); tile != nullptr && tile->product().id == *focused) {
         scroller_->get_vadjustment()->set_value(scrolled);
         tile->grab_focus();
       }
+}
+
+std::size_t ProductSearchResult::firstPageSize() const {
+  // What the window shows and a row more: a keystroke lays out no more
+  // tiles than are seen; scrolling makes the others.
+  const int width = scroller_->get_allocated_width();
+  const int height = scroller_->get_allocated_height();
+  if (width <= 1 || height <= 1) return kProductTilesPage;
+  const int columns = std::max(1, (width + kProductTilesGap) / (kProductTileWidth + kProductTilesGap));
+  const int rowHeight = productTileHeight(options_.showPictures) + kProductTilesGap;
+  const int rows = (height + rowHeight - 1) / rowHeight + 1;
+  return std::clamp(static_cast<std::size_t>(columns * rows), std::size_t{1}, kProductTilesPage);
+}
+
+ProductTile* ProductSearchResult::tileAt(std::size_t index) {
+  Gtk::FlowBoxChild* child = tiles_->get_child_at_index(static_cast<int>(index));
+  return child != nullptr ? dynamic_cast<ProductTile*>(child->get_child()) : nullptr;
+}
+
+void ProductSearchResult::showTiles(std::size_t count) {
+  // The grid's tiles show the new list's first products in place: a
+  // keystroke changes their texts instead of making widgets.
+  tileEntries_.resize(count);
+  const std::size_t reused = std::min(count, madeTiles_);
+  for (std::size_t i = 0; i < reused; ++i) {
+    tileEntries_[i] = products_.entryAt(i);
+    Gtk::FlowBoxChild* child = tiles_->get_child_at_index(static_cast<int>(i));
+    auto* tile = dynamic_cast<ProductTile*>(child->get_child());
+    if (tile == nullptr || !tile->showProduct(products_[i])) {
+      if (tile != nullptr) discardChild(*child, *tile);
+      tile = Gtk::make_managed<ProductTile>(products_[i], tileOptions_);
+      child->add(*tile);
+    }
+    tile->show();
+    child->show();
+  }
+  for (std::size_t i = madeTiles_; i < count; ++i) {
+    tileEntries_[i] = products_.entryAt(i);
+    auto* tile = Gtk::make_managed<ProductTile>(products_[i], tileOptions_);
+    tiles_->add(*tile);
+    if (auto* child = tile->get_parent()) {
+      child->set_can_focus(false);
+      child->show();
+    }
+  }
+  madeTiles_ = std::max(madeTiles_, count);
+  shownTiles_ = count;
+  hideTilesFrom(count);
+}
+
+void ProductSearchResult::hideTilesFrom(std::size_t index) {
+  // A first page's worth is kept hidden for the next list; tiles made by
+  // scrolling further go.
+  while (madeTiles_ > std::max(index, kProductTilesPage)) {
+    Gtk::FlowBoxChild* child = tiles_->get_child_at_index(static_cast<int>(--madeTiles_));
+    if (child != nullptr) discardChild(*tiles_, *child);
+  }
+  for (std::size_t i = index; i < madeTiles_; ++i) {
+    Gtk::FlowBoxChild* child = tiles_->get_child_at_index(static_cast<int>(i));
+    if (child == nullptr || !child->get_visible()) continue;
+    child->hide();
+    if (auto* tile = dynamic_cast<ProductTile*>(child->get_child())) tile->hideProduct();
+  }
+  shownTiles_ = std::min(shownTiles_, index);
+  tileEntries_.resize(shownTiles_);
 }
 
 std::optional<std::string> ProductSearchResult::focusedProductId() {
@@ -159,8 +238,10 @@ void ProductSearchResult::refreshChangedTiles(const ProductMatches& products) {
     tileEntries_[i] = products_.entryAt(i);
     Gtk::FlowBoxChild* child = tiles_->get_child_at_index(static_cast<int>(i));
     if (child == nullptr) continue;
-    if (Gtk::Widget* shown = child->get_child()) discardChild(*child, *shown);
-    auto* tile = Gtk::make_managed<ProductTile>(products_[i], tileOptions_);
+    auto* tile = dynamic_cast<ProductTile*>(child->get_child());
+    if (tile != nullptr && tile->showProduct(products_[i])) continue;
+    if (tile != nullptr) discardChild(*child, *tile);
+    tile = Gtk::make_managed<ProductTile>(products_[i], tileOptions_);
     child->add(*tile);
     tile->show();
     if (focused && *focused == products_[i].id) tile->grab_focus();
@@ -168,16 +249,8 @@ void ProductSearchResult::refreshChangedTiles(const ProductMatches& products) {
 }
 
 void ProductSearchResult::appendPage() {
-  const std::size_t end = std::min(products_.size(), shownTiles_ + kProductTilesPage);
-  for (; shownTiles_ < end; ++shownTiles_) {
-    auto* tile = Gtk::make_managed<ProductTile>(products_[shownTiles_], tileOptions_);
-    tileEntries_.push_back(products_.entryAt(shownTiles_));
-    tiles_->add(*tile);
-    if (auto* child = tile->get_parent()) {
-      child->set_can_focus(false);
-      child->show();
-    }
-  }
+  if (shownTiles_ == 0 || shownTiles_ >= products_.size()) return;
+  showTiles(std::min(products_.size(), shownTiles_ + kProductTilesPage));
 }
 
 void ProductSearchResult::deleteProduct(const ProductViewModel& product) {

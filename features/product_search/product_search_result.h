@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The grid of a search block's products: loading, the error, "No products
-// found" (with the create action for a query), or the tiles. Tiles are made
-// a page at a time as the grid is scrolled, so a keystroke over a large
-// catalogue builds only what is on screen.
+// found" (with the create action for a query), or the tiles. A new list (a
+// keystroke) shows as many tiles as the window holds and a row more, in the
+// tiles already made, changing only their texts; more are made a page at a
+// time as the grid is scrolled.
 #include <gtkmm/box.h>
 
 #include <functional>
@@ -56,6 +57,12 @@ class ProductSearchResult : public Gtk::Box {
   void refreshChangedTiles(const ProductMatches& products);
   void showEmpty();
   void appendPage();
+  /// The list's first `count` products in the grid: its tiles shown again
+  /// with them, new ones made where there are too few, the rest hidden.
+  void showTiles(std::size_t count);
+  void hideTilesFrom(std::size_t index);
+  ProductTile* tileAt(std::size_t index);
+  std::size_t firstPageSize() const;
   /// The product of the tile that has the window's focus; none when no tile has it.
   std::optional<std::string> focusedProductId();
   void deleteProduct(const ProductViewModel& product);
@@ -70,6 +77,8 @@ class ProductSearchResult : public Gtk::Box {
   ProductMatches products_;
   std::vector<ProductCatalogue::Entry> tileEntries_;  // the entry each tile shows
   std::size_t shownTiles_ = 0;
+  std::size_t madeTiles_ = 0;
+  bool fillQueued_ = false;  // the shown ones first, then hidden ones kept for the next list
   Subscription list_;
 };
 

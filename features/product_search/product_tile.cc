@@ -11,6 +11,7 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/images/entity_images.h"
 #include "features/common/kit/accessible_name.h"
+#include "features/common/kit/clear_children.h"
 #include "features/common/layout/buttons.h"
 #include "features/common/layout/chips.h"
 #include "features/common/theme/component_css.h"
@@ -59,12 +60,15 @@ Gtk::Button* productTileAction(int icon, const char* cssClass, const std::string
 }  // namespace
 
 ProductTile::ProductTile(ProductViewModel product, const ProductTileOptions& options)
-    : product_(std::move(product)), onTap_(options.onTap) {
+    : product_(std::move(product)),
+      onTap_(options.onTap),
+      stockChipOnlyWhenLow_(options.stockChipOnlyWhenLow),
+      withPicture_(options.pictures != nullptr) {
   const auto l10n = currentL10n();
   set_name("product-tile-" + product_.id);
   set_relief(Gtk::RELIEF_NONE);
   set_focus_on_click(false);
-  set_size_request(168, options.pictures != nullptr ? 144 : 124);
+  set_size_request(kProductTileWidth, productTileHeight(options.pictures != nullptr));
   get_style_context()->add_class("product-tile");
   if (!product_.active) get_style_context()->add_class("inactive");
   if (!options.tooltip.empty()) set_tooltip_text(options.tooltip);
@@ -90,64 +94,119 @@ ProductTile::ProductTile(ProductViewModel product, const ProductTileOptions& opt
     top->pack_start(*icon, Gtk::PACK_SHRINK);
   }
   top->pack_start(*Gtk::make_managed<Gtk::Box>(), Gtk::PACK_EXPAND_WIDGET);
+  auto addAction = [&](Gtk::Button* button, std::string namePrefix) {
+    actions_.emplace_back(button, std::move(namePrefix));
+    top->pack_start(*button, Gtk::PACK_SHRINK);
+  };
   if (options.onRecipe) {
     auto recipe = options.onRecipe;
-    top->pack_start(*productTileAction(IconCodes::coffee, "product-tile-recipe", "product-tile-recipe-" + product_.id,
-                                       std::string(l10n->sVerReceta()), [this, recipe] { recipe(product_); }),
-                    Gtk::PACK_SHRINK);
+    addAction(productTileAction(IconCodes::coffee, "product-tile-recipe", "product-tile-recipe-" + product_.id,
+                                std::string(l10n->sVerReceta()), [this, recipe] { recipe(product_); }),
+              "product-tile-recipe-");
   }
   if (options.onEdit) {
     auto edit = options.onEdit;
-    top->pack_start(*productTileAction(IconCodes::edit, "product-tile-edit", "product-tile-edit-" + product_.id,
-                                       std::string(l10n->commonEdit()), [this, edit] { edit(product_); }),
-                    Gtk::PACK_SHRINK);
+    addAction(productTileAction(IconCodes::edit, "product-tile-edit", "product-tile-edit-" + product_.id,
+                                std::string(l10n->commonEdit()), [this, edit] { edit(product_); }),
+              "product-tile-edit-");
   }
   if (options.onDelete) {
     auto remove = options.onDelete;
-    top->pack_start(
-        *productTileAction(IconCodes::deleteOutline, "product-tile-delete", "product-tile-delete-" + product_.id,
-                           std::string(l10n->commonDelete()),
-                           [this, remove] {
-                             const ProductViewModel product = product_;
-                             showBinaryDialog(*this, BinaryDialogOptions{
-                                                         .title = std::string(currentL10n()->commonDelete()),
-                                                         .message = std::string(
-                                                             currentL10n()->sEstaSeguroQueDeseaEliminarEsteProducto()),
-                                                         .onConfirmed = [remove, product] { remove(product); },
-                                                         .isDestructive = true,
-                                                         .positiveButton = std::string(currentL10n()->commonDelete()),
-                                                         .positiveIcon = IconCodes::deleteOutline});
-                           }),
-        Gtk::PACK_SHRINK);
+    addAction(productTileAction(IconCodes::deleteOutline, "product-tile-delete", "product-tile-delete-" + product_.id,
+                                std::string(l10n->commonDelete()),
+                                [this, remove] {
+                                  const ProductViewModel product = product_;
+                                  showBinaryDialog(
+                                      *this, BinaryDialogOptions{
+                                                 .title = std::string(currentL10n()->commonDelete()),
+                                                 .message = std::string(
+                                                     currentL10n()->sEstaSeguroQueDeseaEliminarEsteProducto()),
+                                                 .onConfirmed = [remove, product] { remove(product); },
+                                                 .isDestructive = true,
+                                                 .positiveButton = std::string(currentL10n()->commonDelete()),
+                                                 .positiveIcon = IconCodes::deleteOutline});
+                                }),
+              "product-tile-delete-");
   }
   column->pack_start(*top, Gtk::PACK_SHRINK);
 
-  auto* name = productTileLabel(product_.name, "product-tile-name", "product-tile-name");
-  name->set_line_wrap(true);
-  name->set_lines(2);
-  name->set_max_width_chars(18);
-  column->pack_start(*name, Gtk::PACK_SHRINK);
-  if (!product_.code.empty()) column->pack_start(*productTileLabel(product_.code, "product-tile-code", "product-tile-code"), Gtk::PACK_SHRINK);
+  name_ = productTileLabel(product_.name, "product-tile-name", "product-tile-name");
+  name_->set_line_wrap(true);
+  name_->set_lines(2);
+  name_->set_max_width_chars(18);
+  column->pack_start(*name_, Gtk::PACK_SHRINK);
+  // Kept hidden without a code, so another product can show its own.
+  code_ = productTileLabel(product_.code, "product-tile-code", "product-tile-code");
+  code_->set_no_show_all(true);
+  code_->set_visible(!product_.code.empty());
+  column->pack_start(*code_, Gtk::PACK_SHRINK);
   column->pack_start(*Gtk::make_managed<Gtk::Box>(), Gtk::PACK_EXPAND_WIDGET);
 
-  auto* bottom = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
-  bottom->pack_start(*productTileLabel("$" + CurrencyFormatter::formatPrice(product_.unitaryPriceSell),
-                                       "product-tile-price", "product-tile-price"),
-                     Gtk::PACK_EXPAND_WIDGET);
-  const bool low = product_.isStockMin();
-  if (!options.stockChipOnlyWhenLow || low) {
-    auto* chip = Gtk::make_managed<TarvexChip>(TarvexChip::Options{
-        .label = formatStockQuantity(product_.stock),
-        .foreground = low ? "on_error_container" : "on_surface_variant",
-        .background = low ? "error_container" : "surface_container_high",
-        .icon = IconCodes::inventory});
-    chip->set_name("product-tile-stock");
-    chip->set_tooltip_text(low ? std::string(l10n->sStockBajo()) : std::string(l10n->sStock()));
-    bottom->pack_end(*chip, Gtk::PACK_SHRINK);
-  }
-  column->pack_start(*bottom, Gtk::PACK_SHRINK);
+  bottom_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
+  price_ = productTileLabel("$" + CurrencyFormatter::formatPrice(product_.unitaryPriceSell), "product-tile-price",
+                            "product-tile-price");
+  bottom_->pack_start(*price_, Gtk::PACK_EXPAND_WIDGET);
+  showStock();
+  column->pack_start(*bottom_, Gtk::PACK_SHRINK);
   add(*column);
   show_all();
+}
+
+void ProductTile::showStock() {
+  if (chip_ != nullptr) {
+    discardChild(*bottom_, *chip_);
+    chip_ = nullptr;
+  }
+  const bool low = product_.isStockMin();
+  if (stockChipOnlyWhenLow_ && !low) return;
+  const auto l10n = currentL10n();
+  auto* chip = Gtk::make_managed<TarvexChip>(TarvexChip::Options{
+      .label = formatStockQuantity(product_.stock),
+      .foreground = low ? "on_error_container" : "on_surface_variant",
+      .background = low ? "error_container" : "surface_container_high",
+      .icon = IconCodes::inventory});
+  chip->set_name("product-tile-stock");
+  chip->set_tooltip_text(low ? std::string(l10n->sStockBajo()) : std::string(l10n->sStock()));
+  bottom_->pack_end(*chip, Gtk::PACK_SHRINK);
+  chip->show_all();
+  chip_ = chip;
+}
+
+bool ProductTile::showProduct(const ProductViewModel& product) {
+  if (withPicture_) return false;
+  const ProductViewModel before = std::exchange(product_, product);
+  // A name is a style selector: set only when it changes.
+  if (const std::string name = "product-tile-" + product_.id; get_name() != name) {
+    set_name(name);
+    for (auto& [action, namePrefix] : actions_) action->set_name(namePrefix + product_.id);
+  }
+  if (before.active != product_.active) {
+    if (product_.active)
+      get_style_context()->remove_class("inactive");
+    else
+      get_style_context()->add_class("inactive");
+  }
+  if (before.name != product_.name) {
+    name_->set_text(product_.name);
+    setAccessibleName(*this, product_.name);
+  }
+  if (before.code != product_.code) {
+    code_->set_text(product_.code);
+    code_->set_visible(!product_.code.empty());
+  }
+  if (before.unitaryPriceSell != product_.unitaryPriceSell)
+    price_->set_text("$" + CurrencyFormatter::formatPrice(product_.unitaryPriceSell));
+  const bool chipShown = !stockChipOnlyWhenLow_ || product_.isStockMin();
+  const bool chipWas = !stockChipOnlyWhenLow_ || before.isStockMin();
+  if (chipShown != chipWas || (chipShown && (before.stock != product_.stock || before.isStockMin() != product_.isStockMin())))
+    showStock();
+  return true;
+}
+
+void ProductTile::hideProduct() {
+  hide();
+  set_name("product-tile");
+  for (auto& [action, namePrefix] : actions_) action->set_name(namePrefix);
 }
 
 void ProductTile::on_clicked() {

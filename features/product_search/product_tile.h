@@ -2,17 +2,29 @@
 #pragma once
 // One product of the search grid: its icon or picture, name, code, sale
 // price and stock; a tap hands the product on. It never takes the keyboard focus, so a scanner
-// keeps typing into the screen's listener after a tap.
+// keeps typing into the screen's listener after a tap. A text tile can show
+// another product in place (a keystroke's new list reuses the grid's tiles).
 #include <gtkmm/button.h>
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "repositories/inventory/inventory_item_view_model.h"
+
+namespace Gtk {
+class Box;
+class Label;
+}  // namespace Gtk
 
 namespace tarvex {
 
 class ProviderContainer;
+
+/// A tile's size: the grid's page is counted in tiles.
+inline constexpr int kProductTileWidth = 168;
+constexpr int productTileHeight(bool withPicture) { return withPicture ? 144 : 124; }
 
 struct ProductTileOptions {
   std::function<void(const ProductViewModel&)> onTap;
@@ -36,12 +48,28 @@ class ProductTile : public Gtk::Button {
   ProductTile(ProductViewModel product, const ProductTileOptions& options);
   const ProductViewModel& product() const { return product_; }
 
+  /// Shows `product` instead, changing only what differs; false (nothing
+  /// changed) for a tile with a picture, which is made anew instead.
+  bool showProduct(const ProductViewModel& product);
+  /// Kept hidden for a later list: no longer found by its product's name.
+  void hideProduct();
+
  protected:
   void on_clicked() override;
 
  private:
+  void showStock();
+
   ProductViewModel product_;
   std::function<void(const ProductViewModel&)> onTap_;
+  bool stockChipOnlyWhenLow_ = false;
+  bool withPicture_ = false;
+  Gtk::Label* name_ = nullptr;
+  Gtk::Label* code_ = nullptr;
+  Gtk::Label* price_ = nullptr;
+  Gtk::Box* bottom_ = nullptr;
+  Gtk::Widget* chip_ = nullptr;
+  std::vector<std::pair<Gtk::Widget*, std::string>> actions_;  // each with its name's start
 };
 
 }  // namespace tarvex
