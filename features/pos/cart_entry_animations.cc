@@ -53,7 +53,7 @@ void PulseOnIncrease::setValue(long long value) {
 
 CartEntryTransition::CartEntryTransition(std::shared_ptr<Clock> clock, bool isNew, Gtk::Widget& child)
     : isNew_(isNew), run_(std::move(clock), kCartEntryDuration, [this](double v) {
-        setLook(1, cartEntryOffsetY(v), cartEntryOpacity(v));
+        setLook(1, cartEntryOffsetY(v), 1);
       }) {
   add(child);
   if (isNew_) {

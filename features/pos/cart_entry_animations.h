@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The cart lists' small movements, driven by a Clock (tests advance a manual
-// one): a new line slides and fades in, a counter pulses when it grows, and
+// one): a new line slides in, a counter pulses when it grows, and
 // a list scrolls to its end after a line was added.
 
 #include <gtkmm/bin.h>
@@ -62,9 +62,9 @@ class PulseOnIncrease : public TransformBin {
   CartAnimationRun run_;
 };
 
-/// @brief Slides its child down from 10 px above and fades it in over the
-/// first 45 % of 650 ms when it is made new, or turns new; then asks its
-/// scrolling list to keep it in view.
+/// @brief Slides its child down from 10 px above over the first 45 % of
+/// 650 ms when it is made new, or turns new, drawn whole from the first
+/// frame; then asks its scrolling list to keep it in view.
 class CartEntryTransition : public TransformBin {
  public:
   CartEntryTransition(std::shared_ptr<Clock> clock, bool isNew, Gtk::Widget& child);

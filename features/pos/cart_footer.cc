@@ -92,6 +92,8 @@ CartFooter::CartFooter(ProviderContainer& container, CartPanelActions actions, s
 }
 
 void CartFooter::setCart(const CartInstanceViewModel& cart) {
+  // The confirmation of a change the cart already shows draws nothing new.
+  if (cart_ == cart) return;
   cart_ = cart;
   render();
 }

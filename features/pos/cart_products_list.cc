@@ -74,6 +74,12 @@ Gtk::Widget* cartSwipeTileContent(int icon, bool atLeft, const char* cssClass) {
   return box;
 }
 
+// The amount inside what makeCartAmountText gives.
+CurrencyText* amountTextIn(Gtk::Widget* made) {
+  auto* cover = dynamic_cast<Gtk::Bin*>(made);
+  return cover != nullptr ? dynamic_cast<CurrencyText*>(cover->get_child()) : nullptr;
+}
+
 Task<void> runCartBoolAction(std::function<Task<bool>()> action) {
   auto running = action();
   co_await std::move(running);
@@ -117,17 +123,25 @@ class CartLineRow : public Gtk::Box {
   void update(const CartItemViewModel& line, std::size_t index, const CartInstanceViewModel& cart,
               const std::optional<std::vector<ComandaWithItems>>& comandas, bool isNew) {
     transition_->setIsNew(isNew);
-    // What the card shows: the line, its tone, its fire-timing choices and lock.
-    std::string key = line.toString() + "|" + std::to_string(index % 2) + "|" +
-                      (sendStrategyLocked(line, comandas) ? "locked" : "open");
-    for (const SendStrategyOption& option : sendStrategyOptions(line, cart)) key += "|" + option.value + option.label;
+    const std::string key = shownKey(line, index, cart, comandas);
     cart_ = cart;
     comandas_ = comandas;
     if (key == key_) return;
+    // Only the quantity changed (a tap, a plus or minus): its numbers change
+    // in place; the card is made again for anything else.
+    CartItemViewModel sameCount = line;
+    if (line_) sameCount.quantity = line_->quantity;
+    const bool onlyQuantity = line_ && quantity_ != nullptr && lineTotal_ != nullptr && shownKey(sameCount, index, cart, comandas) == key_ &&
+                              (line.discountAmount() > 0) == (line_->discountAmount() > 0);
     key_ = key;
     const std::int64_t previousQuantity = line_ ? line_->quantity : line.quantity;
     line_ = line;
+    if (onlyQuantity) {
+      showQuantity();
+      return;
+    }
     clearChildren(*holder_);
+    quantity_ = nullptr;
     holder_->pack_start(*makeSwipe(index, previousQuantity), Gtk::PACK_SHRINK);
     holder_->show_all();
     if (revealer_ != nullptr && expanded_) showCartPart(*revealer_);
@@ -145,6 +159,24 @@ class CartLineRow : public Gtk::Box {
   }
 
  private:
+  // What the card shows: the line, its tone, its fire-timing choices and lock.
+  static std::string shownKey(const CartItemViewModel& line, std::size_t index, const CartInstanceViewModel& cart,
+                              const std::optional<std::vector<ComandaWithItems>>& comandas) {
+    std::string key = line.toString() + "|" + std::to_string(index % 2) + "|" +
+                      (sendStrategyLocked(line, comandas) ? "locked" : "open");
+    for (const SendStrategyOption& option : sendStrategyOptions(line, cart)) key += "|" + option.value + option.label;
+    return key;
+  }
+
+  void showQuantity() {
+    const CartItemViewModel& line = *line_;
+    quantity_->set_text(std::to_string(line.quantity));
+    quantityPulse_->setValue(line.quantity);
+    lineTotal_->setAmount(line.lineTotal());
+    if (beforeDiscount_ != nullptr) beforeDiscount_->setAmount(line.lineSubtotal());
+    unitCount_->set_text(" × " + std::to_string(line.quantity));
+  }
+
   Gtk::Widget* makeSwipe(std::size_t index, std::int64_t previousQuantity) {
     const CartItemViewModel& line = *line_;
     const bool sent = line.isSent();
@@ -153,12 +185,12 @@ class CartLineRow : public Gtk::Box {
     options.clock = clock_;
     if (!sent) {
       options.leftBackground = cartSwipeTileContent(IconCodes::restaurantMenu, true, "cart-swipe-fire");
-      options.leftAction = [actions = actions_, line] { return fireCartLineNow(actions, line); };
+      options.leftAction = [this] { return fireCartLineNow(actions_, *line_); };
     }
     options.rightBackground = cartSwipeTileContent(sent ? IconCodes::cancel : IconCodes::deleteOutline, false,
                                                    "cart-swipe-remove");
     const WidgetLiveness alive(*this);
-    options.rightAction = [this, alive, line] { return removeLine(alive, this, line); };
+    options.rightAction = [this, alive] { return removeLine(alive, this, *line_); };
     options.onTap = [this] { toggleExpanded(); };
     return Gtk::make_managed<CartSwipeReveal>(std::move(options), *makeCard(index, previousQuantity));
   }
@@ -210,13 +242,16 @@ class CartLineRow : public Gtk::Box {
 
     auto* amounts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     amounts->set_valign(Gtk::ALIGN_CENTER);
-    amounts->pack_start(*makeCartAmountText(container_, prefix + "-total", line.lineTotal(),
-                                            {.showCode = true, .textClass = "cart-line-total", .xalign = 1}),
-                        Gtk::PACK_SHRINK);
+    Gtk::Widget* total = makeCartAmountText(container_, prefix + "-total", line.lineTotal(),
+                                            {.showCode = true, .textClass = "cart-line-total", .xalign = 1});
+    lineTotal_ = amountTextIn(total);
+    amounts->pack_start(*total, Gtk::PACK_SHRINK);
+    beforeDiscount_ = nullptr;
     if (line.discountAmount() > 0) {
-      amounts->pack_start(*makeCartAmountText(container_, prefix + "-before-discount", line.lineSubtotal(),
-                                              {.showCode = true, .textClass = "cart-line-before", .xalign = 1}),
-                          Gtk::PACK_SHRINK);
+      Gtk::Widget* before = makeCartAmountText(container_, prefix + "-before-discount", line.lineSubtotal(),
+                                               {.showCode = true, .textClass = "cart-line-before", .xalign = 1});
+      beforeDiscount_ = amountTextIn(before);
+      amounts->pack_start(*before, Gtk::PACK_SHRINK);
     }
     auto* unitRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
     unitRow->set_name(prefix + "-unit");
@@ -224,7 +259,8 @@ class CartLineRow : public Gtk::Box {
     unitRow->pack_start(*makeCartAmountText(container_, prefix + "-unit-price", line.product.unitaryPriceSell,
                                             {.showCode = true, .textClass = "cart-line-unit", .xalign = 1}),
                         Gtk::PACK_SHRINK);
-    unitRow->pack_start(*cartListLabel(" × " + std::to_string(line.quantity), "cart-line-unit"), Gtk::PACK_SHRINK);
+    unitCount_ = cartListLabel(" × " + std::to_string(line.quantity), "cart-line-unit");
+    unitRow->pack_start(*unitCount_, Gtk::PACK_SHRINK);
     amounts->pack_start(*unitRow, Gtk::PACK_SHRINK);
     row->pack_start(*amounts, Gtk::PACK_SHRINK);
     card->pack_start(*row, Gtk::PACK_SHRINK);
@@ -273,8 +309,10 @@ class CartLineRow : public Gtk::Box {
     setAccessibleName(*minus, std::string(l10n->sQuitarDelCarrito()));
     minus->get_style_context()->add_class("cart-quantity-button");
     minus->set_sensitive(!line.isSent());
-    minus->signal_clicked().connect([actions = actions_, line] {
-      if (actions.decrement) spawn(runCartBoolAction([actions, line] { return actions.decrement(line); }));
+    // The line as it is at the press: its quantity changes in place.
+    minus->signal_clicked().connect([this] {
+      if (actions_.decrement)
+        spawn(runCartBoolAction([actions = actions_, line = *line_] { return actions.decrement(line); }));
     });
     pill->pack_start(*minus, Gtk::PACK_SHRINK);
     auto* value = cartListLabel(std::to_string(line.quantity), "cart-quantity-value");
@@ -284,6 +322,8 @@ class CartLineRow : public Gtk::Box {
     auto* pulse = Gtk::make_managed<PulseOnIncrease>(clock_, previousQuantity, 1.2, *value);
     pulse->set_name(prefix + "-quantity-pulse");
     pulse->setValue(line.quantity);
+    quantity_ = value;
+    quantityPulse_ = pulse;
     pill->pack_start(*pulse, Gtk::PACK_SHRINK);
     auto* plus = Gtk::make_managed<Gtk::Button>();
     plus->set_name(prefix + "-plus");
@@ -347,6 +387,12 @@ class CartLineRow : public Gtk::Box {
   Gtk::Box* holder_ = nullptr;
   CartEntryTransition* transition_ = nullptr;
   Gtk::Revealer* revealer_ = nullptr;
+  // The card's numbers that follow the quantity; none until a card is made.
+  Gtk::Label* quantity_ = nullptr;
+  PulseOnIncrease* quantityPulse_ = nullptr;
+  CurrencyText* lineTotal_ = nullptr;
+  CurrencyText* beforeDiscount_ = nullptr;
+  Gtk::Label* unitCount_ = nullptr;
   std::optional<CartItemViewModel> line_;
   CartInstanceViewModel cart_;
   std::optional<std::vector<ComandaWithItems>> comandas_;

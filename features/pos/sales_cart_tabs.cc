@@ -49,23 +49,40 @@ SalesCartTabs::SalesCartTabs(SalesCartTabActions actions) : actions_(std::move(a
   add(*row_);
 }
 
+namespace {
+
+// What the tabs show of the carts: a line change (a tap) leaves it as it is.
+std::vector<std::string> shownTabs(const CartStateViewModel& state) {
+  std::vector<std::string> shown;
+  for (std::size_t index = 0; index < state.instances.size(); ++index) {
+    const CartInstanceViewModel& instance = state.instances[index];
+    shown.push_back(instance.id + '\n' + instance.displayName() +
+                    (static_cast<std::int64_t>(index) == state.activeInstanceIndex ? "\n*" : ""));
+  }
+  return shown;
+}
+
+}  // namespace
+
 void SalesCartTabs::setState(const CartStateViewModel& state) {
-  if (built_ && state.instances == state_.instances && state.activeInstanceIndex == state_.activeInstanceIndex)
-    return;
+  const bool same = built_ && shownTabs(state) == shownTabs(state_);
   state_ = state;
+  if (same) return;
   built_ = true;
   rebuild();
+}
+
+std::optional<CartInstanceViewModel> SalesCartTabs::instanceAt(std::size_t index) const {
+  if (index >= state_.instances.size()) return std::nullopt;
+  return state_.instances[index];
 }
 
 void SalesCartTabs::rebuild() {
   clearChildren(*row_);
   const auto l10n = currentL10n();
-  std::optional<CartInstanceViewModel> active;
-  if (state_.activeInstanceIndex >= 0 && state_.activeInstanceIndex < static_cast<std::int64_t>(state_.instances.size()))
-    active = state_.instances[static_cast<std::size_t>(state_.activeInstanceIndex)];
   for (std::size_t index = 0; index < state_.instances.size(); ++index) {
     const CartInstanceViewModel instance = state_.instances[index];
-    const bool isActive = active && *active == instance;
+    const bool isActive = static_cast<std::int64_t>(index) == state_.activeInstanceIndex;
     auto* tab = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 2);
     tab->get_style_context()->add_class("sales-tab");
     if (isActive) tab->get_style_context()->add_class("active");
@@ -76,8 +93,9 @@ void SalesCartTabs::rebuild() {
     label->set_name("sales-tab-label-" + std::to_string(index));
     press->add(*label);
     press->set_tooltip_text(cartTabTooltip(instance));
-    press->signal_clicked().connect([this, instance] {
-      if (actions_.onSwitch) actions_.onSwitch(instance);
+    // The cart as it is at the click: the tabs outlive changes of its lines.
+    press->signal_clicked().connect([this, index] {
+      if (const auto current = instanceAt(index); current && actions_.onSwitch) actions_.onSwitch(*current);
     });
     tab->pack_start(*press, Gtk::PACK_SHRINK);
     if (!instance.id.empty()) {
@@ -87,7 +105,9 @@ void SalesCartTabs::rebuild() {
       remove->add(*Gtk::make_managed<IconGlyph>(IconCodes::close, 16));
       remove->set_tooltip_text("Eliminar instancia");
       setAccessibleName(*remove, "Eliminar instancia");
-      remove->signal_clicked().connect([this, instance] { confirmRemove(instance); });
+      remove->signal_clicked().connect([this, index] {
+        if (const auto current = instanceAt(index)) confirmRemove(*current);
+      });
       tab->pack_start(*remove, Gtk::PACK_SHRINK);
     }
     row_->pack_start(*tab, Gtk::PACK_SHRINK);

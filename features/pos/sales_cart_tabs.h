@@ -7,6 +7,7 @@
 #include <gtkmm/scrolledwindow.h>
 
 #include <functional>
+#include <optional>
 
 #include "presentation/pos/cart_view_models.h"
 
@@ -36,6 +37,7 @@ class SalesCartTabs : public Gtk::ScrolledWindow {
 
  private:
   void rebuild();
+  std::optional<CartInstanceViewModel> instanceAt(std::size_t index) const;
   void askNewCart();
   void confirmRemove(const CartInstanceViewModel& instance);
 

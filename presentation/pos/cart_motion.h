@@ -20,8 +20,8 @@ inline constexpr std::chrono::milliseconds kCartScrollDuration{300};
 
 /// The entry's eased progress: its movement takes the first 45 % of the run.
 double cartEntryProgress(double controllerValue);
-/// Drawn with opacity = progress, moved down from 10 px above.
-inline double cartEntryOpacity(double controllerValue) { return cartEntryProgress(controllerValue); }
+/// Moved down from 10 px above. Drawn opaque from its first frame: the line
+/// a tap added shows at once; no fade holds it back.
 inline double cartEntryOffsetY(double controllerValue) { return (1 - cartEntryProgress(controllerValue)) * -10; }
 
 /// Up to `peak` over the first 35 % (overshooting), back to 1 over the rest;

@@ -4,6 +4,8 @@
 #include <gtkmm/box.h>
 #include <gtkmm/spinner.h>
 
+#include <string_view>
+
 #include "features/common/kit/clear_children.h"
 #include "features/common/layout/placeholders.h"
 
@@ -16,13 +18,12 @@ AsyncContent::AsyncContent(Gtk::Widget& content, Options options) : options_(std
   set_hexpand(!options_.compact);
   set_vexpand(!options_.compact);
   if (options_.compact) set_homogeneous(false);
-  auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-  spinner->set_name(options_.name + "-loading");
-  spinner->set_size_request(options_.spinnerSize, options_.spinnerSize);
-  spinner->set_halign(Gtk::ALIGN_CENTER);
-  spinner->set_valign(Gtk::ALIGN_CENTER);
-  spinner->start();
-  add(*spinner, "loading");
+  spinner_ = Gtk::make_managed<Gtk::Spinner>();
+  spinner_->set_name(options_.name + "-loading");
+  spinner_->set_size_request(options_.spinnerSize, options_.spinnerSize);
+  spinner_->set_halign(Gtk::ALIGN_CENTER);
+  spinner_->set_valign(Gtk::ALIGN_CENTER);
+  add(*spinner_, "loading");
   error_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   error_->set_name(options_.name + "-error");
   add(*error_, "error");
@@ -32,10 +33,18 @@ AsyncContent::AsyncContent(Gtk::Widget& content, Options options) : options_(std
   add(*empty_, "empty");
   add(content, "content");
   show_all_children();
-  set_visible_child("loading");
+  showFace("loading");
 }
 
-void AsyncContent::showLoading() { set_visible_child("loading"); }
+void AsyncContent::showFace(const char* face) {
+  set_visible_child(face);
+  if (std::string_view(face) == "loading")
+    spinner_->start();
+  else
+    spinner_->stop();
+}
+
+void AsyncContent::showLoading() { showFace("loading"); }
 
 void AsyncContent::showError(std::exception_ptr error) {
   auto* view = Gtk::make_managed<ErrorState>(error, options_.errorTitle, options_.onRetry);
@@ -47,9 +56,9 @@ void AsyncContent::showErrorView(Gtk::Widget& view) { fill(*error_, view, "error
 
 void AsyncContent::showEmpty(Gtk::Widget& placeholder) { fill(*empty_, placeholder, "empty"); }
 
-void AsyncContent::showEmpty() { set_visible_child("empty"); }
+void AsyncContent::showEmpty() { showFace("empty"); }
 
-void AsyncContent::showContent() { set_visible_child("content"); }
+void AsyncContent::showContent() { showFace("content"); }
 
 std::string AsyncContent::face() const { return std::string(get_visible_child_name()); }
 
@@ -57,7 +66,7 @@ void AsyncContent::fill(Gtk::Box& holder, Gtk::Widget& view, const char* face) {
   clearChildren(holder);
   holder.pack_start(view, Gtk::PACK_EXPAND_WIDGET);
   holder.show_all();
-  set_visible_child(face);
+  showFace(face);
 }
 
 }  // namespace tarvex

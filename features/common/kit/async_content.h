@@ -13,6 +13,10 @@ namespace Gtk {
 class Box;
 }
 
+namespace Gtk {
+class Spinner;
+}  // namespace Gtk
+
 namespace tarvex {
 
 /// @brief One of four faces at a time, each a page of a stack: "loading" (a
@@ -54,8 +58,12 @@ class AsyncContent : public Gtk::Stack {
 
  private:
   void fill(Gtk::Box& holder, Gtk::Widget& view, const char* face);
+  /// Shows the face; the spinner turns only while it is the one shown: a
+  /// turning spinner restyles the whole window every frame, shown or not.
+  void showFace(const char* face);
 
   Options options_;
+  Gtk::Spinner* spinner_ = nullptr;
   Gtk::Box* error_ = nullptr;
   Gtk::Box* empty_ = nullptr;
 };

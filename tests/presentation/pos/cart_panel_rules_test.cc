@@ -43,9 +43,8 @@ TEST(CartEntryTrackerTest, OnlyLinesAddedToTheSameCartAreNewUntilConsumed) {
 }
 
 TEST(CartMotionTest, EntryPulseAndSwipeFollowTheirRuns) {
-  EXPECT_DOUBLE_EQ(cartEntryOpacity(0), 0);
   EXPECT_DOUBLE_EQ(cartEntryOffsetY(0), -10);
-  EXPECT_DOUBLE_EQ(cartEntryOpacity(0.45), 1);
+  EXPECT_DOUBLE_EQ(cartEntryOffsetY(0.45), 0);
   EXPECT_DOUBLE_EQ(cartEntryOffsetY(0.8), 0);
   EXPECT_DOUBLE_EQ(cartPulseScale(0, 1.2), 1);
   EXPECT_DOUBLE_EQ(cartPulseScale(1, 1.2), 1);
