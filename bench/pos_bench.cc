@@ -36,11 +36,13 @@
 //
 // The product search of the sales screen, per keystroke: from the query's
 // new text to the filtered list the grid shows, over a catalogue of 50,000
-// products on a real database file (a third of them in one category, every
-// tenth inactive), with the sales screen's cart open. The catalogue is read
-// once; a keystroke filters what was read. The goal is under 2 ms. Each
-// iteration types the next step of a cycle of queries (growing, then deleted
-// back to empty), with and without a category chosen.
+// or 200,000 products on a real database file (a third of them in one
+// category, every tenth inactive), with the sales screen's cart open. The
+// catalogue is read once; a keystroke filters what was read. The goal is
+// under 2 ms at 200,000. Each iteration types the next step of a cycle of
+// queries (growing, then deleted back to empty), with and without a category
+// chosen, in turns with a hand-written loop of the same answer over the
+// catalogue's normalized texts (program_ms, hand_written_ms, ratio).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -51,6 +53,7 @@
 
 #include "bench_support.h"
 #include "checkout_shop.h"
+#include "search_catalogue.h"
 #include "core/async/worker.h"
 #include "core/platform/user_folders.h"
 #include "core/security/password_hasher.h"
@@ -77,6 +80,7 @@
 #include "presentation/comandas/kitchen_order_service.h"
 #include "presentation/pos/cart_providers.h"
 #include "presentation/product_search/products_search_providers.h"
+#include "core/utils/text_normalizer.h"
 #include "support/main_loop_pump.h"
 
 namespace {
@@ -98,39 +102,18 @@ void settle(CartNotifier& cart) {
   testing::pumpUntilOrThrow([&] { return !cart.state().isLoading && cart.state().hasValue(); }, 5s, "the cart");
 }
 
+// The catalogue of both measures (search_catalogue.h).
 constexpr int kSearchBenchProducts = 50000;
-
-// The catalogue of both measures: product "p<i>" is inactive when i is a
-// multiple of ten, in the category "drinks" when a multiple of three.
-const char* const kSearchBenchWords[] = {"Café", "Té", "Jugo", "Pan", "Galleta", "Empanada", "Agua", "Torta"};
-
-void fillSearchBenchCatalogue(AppDatabase& database) {
-  runOnMainLoop(database.runInTransaction({"product_categories", "products"}, [](DatabaseSession& session) {
-    session.execute("INSERT INTO product_categories (id, name) VALUES ('drinks', 'Bebidas')");
-    for (int i = 0; i < kSearchBenchProducts; ++i) {
-      const std::string name = std::string(kSearchBenchWords[i % 8]) + " número " + std::to_string(i);
-      const sqlite::SqlValue values[] = {
-          sqlite::SqlValue("p" + std::to_string(i)), sqlite::SqlValue(name),
-          sqlite::SqlValue("CODE-" + std::to_string(100000 + i)),
-          i % 3 == 0 ? sqlite::SqlValue(std::string("drinks")) : sqlite::SqlValue(nullptr),
-          sqlite::SqlValue(static_cast<std::int64_t>(i % 10 != 0))};
-      session.execute(
-          "INSERT INTO products (id, name, code, unitary_price_sell, stock, category_id, active) "
-          "VALUES (?, ?, ?, 2.5, 1e12, ?, ?)",
-          values);
-    }
-  }));
-}
 
 const ProductsSearchArgs kSalesScreenList{"PosRoute", false};
 
-void waitForSalesScreenList(ProviderContainer& container) {
+void waitForSalesScreenList(ProviderContainer& container, int products = kSearchBenchProducts) {
   testing::pumpUntilOrThrow(
       [&] {
         const auto list = container.read(productsSearchProvider(kSalesScreenList));
-        return list.hasValue() && list.value().size() == kSearchBenchProducts * 9 / 10;
+        return list.hasValue() && list.value().size() == static_cast<std::size_t>(bench::activeOfSearchCatalogue(products));
       },
-      60s, "the catalogue");
+      120s, "the catalogue");
 }
 
 /// The stock the sales screen's search list shows for the product.
@@ -151,7 +134,7 @@ void BM_AddToCartToNewState(benchmark::State& state) {
   ProviderContainer container({databaseProvider.overrideWithValue(database),
                                syncInterceptorProvider.overrideWithValue(interceptor)});
   runOnMainLoop(database->users().insert(UsersCompanion::insert("ana", "x", {.id = std::string("ana")})));
-  fillSearchBenchCatalogue(*database);
+  bench::fillSearchCatalogue(*database, kSearchBenchProducts);
   container.read(authProvider.notifier())->setSignedInUser(UserViewModel{.id = "ana", .name = "Ana"});
   Subscription screen = container.listen(cartProvider, [](const CartState&) {});
   Subscription grid = container.listen(productsSearchProvider(kSalesScreenList), [](const auto&) {});
@@ -390,42 +373,76 @@ BENCHMARK(BM_CheckoutHolderAgainstDao)
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime();
 
+// The anchor of a keystroke: the same answer by a plain loop over the
+// catalogue's normalized texts, as one would write it by hand.
+std::size_t handWrittenMatches(const ProductCatalogue& catalogue, const std::string& query, bool withCategory) {
+  const std::string needle = TextNormalizer::normalize(query);
+  std::size_t matches = 0;
+  for (std::size_t i = 0; i < catalogue.size(); ++i) {
+    const ProductCatalogueEntry& entry = catalogue[i];
+    if (!entry.product.active) continue;
+    if (withCategory && entry.product.categoryId != std::optional<std::string>("drinks")) continue;
+    if (entry.normalizedName.find(needle) != std::string::npos || entry.normalizedCode.find(needle) != std::string::npos)
+      ++matches;
+  }
+  return matches;
+}
+
+// Args: products, with the category "drinks" chosen (1) or all (0).
 void BM_ProductSearchKeystroke(benchmark::State& state) {
-  const bool withCategory = state.range(0) != 0;
+  const int products = static_cast<int>(state.range(0));
+  const bool withCategory = state.range(1) != 0;
   BenchFolder folder;
   auto database = std::make_shared<AppDatabase>(AppDatabase::Options{folder.file("search.sqlite"), nullptr, false});
   auto interceptor = std::make_shared<SyncInterceptor>([] { return std::optional<UserRole>(UserRole::admin); });
   ProviderContainer container({databaseProvider.overrideWithValue(database),
                                syncInterceptorProvider.overrideWithValue(interceptor)});
   runOnMainLoop(database->users().insert(UsersCompanion::insert("ana", "x", {.id = std::string("ana")})));
-  fillSearchBenchCatalogue(*database);
+  bench::fillSearchCatalogue(*database, products);
   container.read(authProvider.notifier())->setSignedInUser(UserViewModel{.id = "ana", .name = "Ana"});
   Subscription screen = container.listen(cartProvider, [](const CartState&) {});
   const ProductsSearchArgs args = kSalesScreenList;
   Subscription grid = container.listen(productsSearchProvider(args), [](const auto&) {});
-  waitForSalesScreenList(container);
+  waitForSalesScreenList(container, products);
   if (withCategory) container.read(productsSearchCategoryProvider("PosRoute").notifier())->select(ProductsByCategory{"drinks"});
+  const std::shared_ptr<const ProductCatalogue> catalogue = container.read(productCatalogueProvider).value();
 
   const std::vector<std::string> typed{"c", "ca", "caf", "cafe", "cafe ", "cafe n", "cafe nu", "cafe num",
                                        "cafe nu", "cafe n", "cafe ", "cafe", "caf", "ca", "c", ""};
   auto query = container.read(productsSearchQueryProvider("PosRoute").notifier());
   std::size_t step = 0;
-  std::size_t shown = 0;
+  bench::TimedInTurns turns;
   for (auto _ : state) {
-    query->set(typed[step++ % typed.size()]);
-    const auto list = container.read(productsSearchProvider(args));
-    if (!list.hasValue()) {
-      state.SkipWithError("no list after the keystroke");
+    const std::string& text = typed[step++ % typed.size()];
+    std::size_t shown = 0;
+    std::size_t anchored = 0;
+    state.SetIterationTime(turns.run(
+        [&] {
+          query->set(text);
+          const auto list = container.read(productsSearchProvider(args));
+          shown = list.hasValue() ? list.value().size() : 0;
+        },
+        [&] { anchored = handWrittenMatches(*catalogue, text, withCategory); }));
+    if (shown != anchored) {
+      state.SkipWithError("the list and the hand-written loop disagree");
       break;
     }
-    shown += list.value().size();
   }
-  benchmark::DoNotOptimize(shown);
+  state.counters["program_ms"] = turns.firstMedian() / 1000.0;
+  state.counters["hand_written_ms"] = turns.secondMedian() / 1000.0;
+  state.counters["ratio"] = turns.ratio();
   grid.cancel();
   screen.cancel();
   runOnMainLoop(database->close());
 }
-BENCHMARK(BM_ProductSearchKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProductSearchKeystroke)
+    ->ArgNames({"products", "category"})
+    ->Args({50000, 0})
+    ->Args({50000, 1})
+    ->Args({200000, 0})
+    ->Args({200000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 }  // namespace
 
