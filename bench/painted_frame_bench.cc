@@ -18,8 +18,12 @@
 // The anchor, timed in turns with the screen in the same run: a minimal
 // gtkmm window whose button's label (tap) or entry's label (keystroke)
 // changes, through the same X server and frame clock. Counters: the medians
-// and the largest time in ms, and the median in frames of 60 Hz; the goal is
-// two frames (33 ms) at most.
+// and the largest time in ms (screen_…, anchor_…, their ratio), the median
+// in frames of 60 Hz (goal: two frames, 33 ms, at most), and where the
+// screen's time went: to_frame_ms from the input to the start of the frame
+// that showed it (the input handled, the wait for that frame), layout_ms its
+// update and layout, paint_ms its paint; for a tap clicked_ms (to the tile's
+// click) and published_ms (to the cart state's new line, drawn by the screen).
 #include <benchmark/benchmark.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -193,15 +197,27 @@ struct FrameTimes {
   }
 };
 
-// Args: products, docked (1) or sheet (0).
-void BM_TapToPaintedFrame(benchmark::State& state) {
-  const int products = static_cast<int>(state.range(0));
-  const bool docked = state.range(1) != 0;
-  SalesWindow sales(products, docked ? 1280 : 480);
+// Both windows of a run, args products and docked (1) or sheet (0), with
+// their input and frame timers.
+struct FrameScene {
+  explicit FrameScene(const benchmark::State& state)
+      : docked(state.range(1) != 0), sales(static_cast<int>(state.range(0)), docked ? 1280 : 480) {}
+  bool docked;
+  SalesWindow sales;
   MinimalWindow minimal;
-  bench::XInput input(sales.window());
-  bench::PaintedFrameTimer salesFrames(sales.window());
-  bench::PaintedFrameTimer minimalFrames(minimal.window());
+  bench::XInput input{sales.window()};
+  bench::PaintedFrameTimer salesFrames{sales.window()};
+  bench::PaintedFrameTimer minimalFrames{minimal.window()};
+};
+
+void BM_TapToPaintedFrame(benchmark::State& state) {
+  FrameScene scene(state);
+  const bool docked = scene.docked;
+  SalesWindow& sales = scene.sales;
+  MinimalWindow& minimal = scene.minimal;
+  bench::XInput& input = scene.input;
+  bench::PaintedFrameTimer& salesFrames = scene.salesFrames;
+  bench::PaintedFrameTimer& minimalFrames = scene.minimalFrames;
   FrameTimes times;
   std::vector<double> shownAt;
   std::vector<double> clicked;
@@ -264,13 +280,12 @@ void BM_TapToPaintedFrame(benchmark::State& state) {
 }
 
 void BM_KeystrokeToPaintedFrame(benchmark::State& state) {
-  const int products = static_cast<int>(state.range(0));
-  const bool docked = state.range(1) != 0;
-  SalesWindow sales(products, docked ? 1280 : 480);
-  MinimalWindow minimal;
-  bench::XInput input(sales.window());
-  bench::PaintedFrameTimer salesFrames(sales.window());
-  bench::PaintedFrameTimer minimalFrames(minimal.window());
+  FrameScene scene(state);
+  SalesWindow& sales = scene.sales;
+  MinimalWindow& minimal = scene.minimal;
+  bench::XInput& input = scene.input;
+  bench::PaintedFrameTimer& salesFrames = scene.salesFrames;
+  bench::PaintedFrameTimer& minimalFrames = scene.minimalFrames;
   auto* field = dynamic_cast<Gtk::Entry*>(bench::findWidgetNamed(sales.root(), "product-search-field"));
   if (field == nullptr) {
     state.SkipWithError("no search field");

@@ -65,7 +65,8 @@ class SidePanelHolder : public Gtk::Box {
 };
 
 /// The cart icon with the line-count badge (hidden at 0).
-Gtk::Widget* salesCartIcon(int icon, std::size_t lines, const std::string& badgeName) {
+Gtk::Widget* salesCartIcon(int icon, std::size_t lines, const std::string& badgeName,
+                           Gtk::Label** badgeOut = nullptr) {
   auto* overlay = Gtk::make_managed<Gtk::Overlay>();
   auto* glyph = Gtk::make_managed<IconGlyph>(icon, 24);
   glyph->set_margin_top(4);
@@ -80,6 +81,7 @@ Gtk::Widget* salesCartIcon(int icon, std::size_t lines, const std::string& badge
   badge->set_visible(lines > 0);
   overlay->add_overlay(*badge);
   overlay->set_overlay_pass_through(*badge, true);
+  if (badgeOut != nullptr) *badgeOut = badge;
   return overlay;
 }
 
@@ -309,11 +311,19 @@ void SalesScreen::refreshCartButtons() {
     fab_->set_tooltip_text(std::string(panelShown_ ? l10n->commonClose() : l10n->sCarrito()));
     showSalesChildren(*fab_);
   }
-  // Narrow: the bottom bar with the scan button, the total and the cart button.
+  // Narrow: the bottom bar with the scan button, the total and the cart
+  // button, made once; a change of the cart changes its two numbers.
   const bool narrow = hasValue && widthClass_ == SalesWidthClass::narrow;
   bottomBar_->set_visible(narrow);
   if (!narrow) return;
-  clearChildren(*bottomBar_);
+  if (bottomTotal_ == nullptr) buildBottomBar();
+  bottomTotal_->set_text(CurrencyFormatter::formatPrice(total));
+  bottomBadge_->set_text(std::to_string(lines));
+  bottomBadge_->set_visible(lines > 0);
+}
+
+void SalesScreen::buildBottomBar() {
+  const auto l10n = currentL10n();
   auto* scan = flatIconButton(IconCodes::qrCode, "sales-scan", std::string(l10n->sEscanearCodigoDeBarras()),
                               {.size = 24, .centred = false});
   scan->signal_clicked().connect([this] { scanAndAddToCart(); });
@@ -323,7 +333,7 @@ void SalesScreen::refreshCartButtons() {
   caption->set_xalign(0);
   caption->get_style_context()->add_class("sales-bottom-caption");
   totals->pack_start(*caption, Gtk::PACK_SHRINK);
-  bottomTotal_ = Gtk::make_managed<Gtk::Label>(CurrencyFormatter::formatPrice(total));
+  bottomTotal_ = Gtk::make_managed<Gtk::Label>();
   bottomTotal_->set_name("pos-mobile-cart-total");
   bottomTotal_->set_xalign(0);
   bottomTotal_->set_ellipsize(Pango::ELLIPSIZE_END);
@@ -335,7 +345,7 @@ void SalesScreen::refreshCartButtons() {
   open->set_name("pos-mobile-cart-action");
   open->get_style_context()->add_class("suggested-action");
   auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  content->pack_start(*salesCartIcon(IconCodes::shoppingCart, lines, "pos-mobile-cart-badge"), Gtk::PACK_SHRINK);
+  content->pack_start(*salesCartIcon(IconCodes::shoppingCart, 0, "pos-mobile-cart-badge", &bottomBadge_), Gtk::PACK_SHRINK);
   content->pack_start(*Gtk::make_managed<Gtk::Label>(std::string(l10n->sCarrito())), Gtk::PACK_SHRINK);
   open->add(*content);
   open->signal_clicked().connect([this] { openSheet(); });

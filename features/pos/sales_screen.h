@@ -61,6 +61,7 @@ class SalesScreen : public Gtk::Box {
   void applyWidthClass();
   void placePanel();
   void refreshCartButtons();
+  void buildBottomBar();
   void setPanelShown(bool shown);
   std::shared_ptr<CartNotifier> cart();
   void pay(double total);
@@ -84,6 +85,7 @@ class SalesScreen : public Gtk::Box {
   Gtk::Button* fab_ = nullptr;
   Gtk::Box* bottomBar_ = nullptr;
   Gtk::Label* bottomTotal_ = nullptr;
+  Gtk::Label* bottomBadge_ = nullptr;
   SalesCartTabs* tabs_ = nullptr;
   std::unique_ptr<CartPanel> panel_;
   Subscription cartWatch_;

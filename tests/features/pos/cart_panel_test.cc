@@ -156,10 +156,15 @@ TEST_F(CartPanelTest, LinesShowTheirTotalsAndTheQuantityButtonsChangeTheCart) {
   EXPECT_EQ(findByName(*panel, "cart-line-" + id + "-before-discount"), nullptr);
   EXPECT_EQ(widgettest::labelTextOf(*panel, "cart-header-count"), "1 product");
 
+  Gtk::Widget* card = findByName(*panel, "cart-line-" + id);
   click("cart-line-" + id + "-plus");
   f.waitFor(*cart, [](const CartStateViewModel& s) { return s.activeInstance().items[0].quantity == 3; }, "three");
   ASSERT_TRUE(runUntil([&] { return widgettest::labelTextOf(*panel, "cart-line-" + id + "-quantity") == "3"; }));
   EXPECT_EQ(amountOf("cart-footer-total-amount"), "240.00 USD");
+  // A unit more changes the card's numbers in place.
+  EXPECT_EQ(findByName(*panel, "cart-line-" + id), card);
+  EXPECT_EQ(amountOf("cart-line-" + id + "-total"), "240.00 USD");
+  EXPECT_EQ(widgettest::countVisibleLabels(*panel, " × 3"), 1);
   // One more unit pulses the counter and does not bring the line in again.
   auto* pulse = findAs<PulseOnIncrease>(*panel, "cart-line-" + id + "-quantity-pulse");
   ASSERT_NE(pulse, nullptr);
@@ -421,6 +426,13 @@ TEST_F(CartPanelTest, ALinesOwnDiscountChangesItsTotalAndTheCartsAndTheSaleStore
   EXPECT_EQ(amountOf("cart-footer-discount-amount"), "-16.00 USD");
   EXPECT_EQ(amountOf("cart-footer-total-amount"), "169.50 USD");
   EXPECT_EQ(amountOf(fries + "-total"), "25.50 USD");
+  // A unit more of the discounted line: both of its amounts follow.
+  click(burger + "-plus");
+  ASSERT_TRUE(runUntil([&] { return amountOf(burger + "-total") == "216.00 USD"; })) << amountOf(burger + "-total");
+  EXPECT_EQ(amountOf(burger + "-before-discount"), "240.00 USD");
+  click(burger + "-minus");
+  ASSERT_TRUE(runUntil([&] { return amountOf(burger + "-total") == "144.00 USD"; })) << amountOf(burger + "-total");
+  EXPECT_EQ(amountOf(burger + "-before-discount"), "160.00 USD");
   const auto stored = runUntilComplete(f.database->cartDao().getCartInstancesForUser("ana"));
   ASSERT_FALSE(stored.empty());
   for (const auto& line : stored.front().items) {

@@ -137,6 +137,7 @@ TEST_F(ProductsSearchScreenTest, TypingNarrowsTheTilesAndAChosenCategoryFiltersT
   EXPECT_TRUE(runUntil([&] { return tilesOf(search) == 2; })) << "names and codes, accents ignored";
   widgettest::typeText(window.window(), "-02");
   EXPECT_TRUE(runUntil([&] { return tilesOf(search) == 1; }));
+  EXPECT_EQ(findByName(search, "product-tile-p1"), nullptr) << "a tile kept hidden for the next list names no product";
   clickCentre(*findByName(search, "product-tile-p2"));
   EXPECT_EQ(tapped, std::vector<std::string>{"p2"});
 

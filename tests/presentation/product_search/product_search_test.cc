@@ -20,6 +20,7 @@
 #include "presentation/product_search/products_search_providers.h"
 #include "presentation/icons/icon_codes.h"
 #include "presentation/icons/product_category_icon.h"
+#include "core/utils/text_normalizer.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
 
@@ -223,6 +224,64 @@ TEST(ProductCatalogueFollower, AppliesChangesInPlaceOrPlacesTheProductByItsCreat
 
   // Nothing that it lists: no change.
   EXPECT_FALSE(follower.apply({.whole = false, .products = {}, .removedIds = {"b"}}));
+}
+
+// A keystroke narrows what an earlier, shorter query kept, and skips the
+// products whose texts lack a byte of the query: typed on, deleted back,
+// jumped elsewhere, under another filter, each list is the one a plain pass
+// over every product's name and code gives.
+TEST(ProductSearchMatching, EveryKeystrokeKeepsWhatAPlainPassOverEveryProductKeeps) {
+  auto product = [](const std::string& id, const std::string& name, const std::string& code,
+                    std::optional<std::string> category, bool active) {
+    Product row;
+    row.id = id;
+    row.name = name;
+    if (!code.empty()) row.code = code;
+    row.categoryId = std::move(category);
+    row.active = active;
+    row.createdAt = DateTime::fromSeconds(1000 - static_cast<std::int64_t>(id.size()) * 10 - id.back());
+    return ProductWithRecipe{row, {}};
+  };
+  ProductCatalogueFollower follower;
+  ASSERT_TRUE(follower.apply({.whole = true,
+                              .products = {product("a", "Café con leche", "CAF-01", "drinks", true),
+                                           product("b", "Té\nverde", "T2", "drinks", true),
+                                           product("c", "Pan #1 (grande)", "", std::nullopt, true),
+                                           product("d", "Ősz kenyér", "ŐSZ", std::nullopt, true),
+                                           product("e", "cafetera", "X-9", std::nullopt, false),
+                                           product("f", "Leche 1L", "LEC1", "drinks", true)},
+                              .removedIds = {}}));
+  const std::shared_ptr<const ProductCatalogue> catalogue = follower.catalogue();
+  auto plainPass = [&](const ProductSearchFilter& filter) {
+    const std::string needle = TextNormalizer::normalize(filter.query);
+    std::vector<std::string> ids;
+    for (const auto& entry : catalogue->entries()) {
+      if (!filter.showInactive && !entry->product.active) continue;
+      if (std::holds_alternative<ProductsByCategory>(filter.category) &&
+          entry->product.categoryId != std::get<ProductsByCategory>(filter.category).categoryId)
+        continue;
+      if (std::holds_alternative<UncategorizedProducts>(filter.category) && entry->product.categoryId) continue;
+      if (entry->normalizedName.find(needle) != std::string::npos ||
+          entry->normalizedCode.find(needle) != std::string::npos)
+        ids.push_back(entry->product.id);
+    }
+    return ids;
+  };
+  const std::vector<std::string> typed{"c", "ca", "caf", "cafe", "caf", "ca", "c", "", "le", "lec", "leche",
+                                       "e", "1", "#1", "(", "\n", "e\nv", "ősz", "osz", "x-9", "caf", "zz"};
+  for (const ProductCategorySelection& category :
+       {ProductCategorySelection(AllProductCategories{}), ProductCategorySelection(ProductsByCategory{"drinks"}),
+        ProductCategorySelection(UncategorizedProducts{})}) {
+    for (bool showInactive : {false, true}) {
+      for (const std::string& query : typed) {
+        const ProductSearchFilter filter{.query = query, .category = category, .showInactive = showInactive};
+        std::vector<std::string> listed;
+        for (const ProductViewModel& p : productsMatching(catalogue, filter)) listed.push_back(p.id);
+        EXPECT_EQ(listed, plainPass(filter))
+            << "query \"" << query << "\", category " << category.index() << ", inactive " << showInactive;
+      }
+    }
+  }
 }
 
 TEST_F(ProductSearchTest, CategoryEntriesStartWithTheTwoFixedOnesAndDeriveMissingIconsAndColours) {

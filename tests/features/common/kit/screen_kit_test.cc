@@ -7,6 +7,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
+#include <gtkmm/spinner.h>
 
 #include <stdexcept>
 
@@ -118,6 +119,11 @@ TEST(AsyncContentTest, ShowsOneFaceAtATimeAndFreesTheFaceItReplaces) {
   window.show(content);
   EXPECT_EQ(content.face(), "loading");
   EXPECT_TRUE(isShown(*findByName(content, "things-loading")));
+  // A turning spinner restyles the window every frame even behind another
+  // face: it turns only while it is the face shown.
+  auto* spinner = dynamic_cast<Gtk::Spinner*>(findByName(content, "things-loading"));
+  ASSERT_NE(spinner, nullptr);
+  EXPECT_TRUE(spinner->property_active().get_value());
 
   content.showError(std::make_exception_ptr(std::runtime_error("disk")));
   Gtk::Widget* error = findByName(content, "things-error");
@@ -141,6 +147,11 @@ TEST(AsyncContentTest, ShowsOneFaceAtATimeAndFreesTheFaceItReplaces) {
   EXPECT_EQ(content.face(), "content");
   EXPECT_TRUE(isShown(*rows));
   EXPECT_FALSE(isShown(*none));
+  EXPECT_FALSE(spinner->property_active().get_value());
+  content.showLoading();
+  EXPECT_TRUE(spinner->property_active().get_value());
+  content.showEmpty();
+  EXPECT_FALSE(spinner->property_active().get_value());
   clearDefaultLocaleName();
 }
 
