@@ -63,6 +63,9 @@ struct TlsAcceptor::Client {
   std::string remote;
   GSocket* socket = nullptr;
   Stage stage = Stage::handshake;
+  Clock::TimePoint silentSince{};  // its accept, then the end of its handshake
+  bool servedBefore = false;  // a request of it has been read
+  bool signedIn = false;      // its WebSocket signed in
   Subscription deadline;
   // Until the client's first bytes come, no handshake is started: a thread of
   // the TLS library would wait on a client that may never speak.
@@ -230,6 +233,7 @@ void TlsAcceptor::stop() {
   auto clients = std::move(clients_);
   clients_.clear();
   byRemote_.clear();
+  peers_.clear();
   for (auto& [id, client] : clients) {
     client->owner = nullptr;
     client->deadline.cancel();
@@ -295,7 +299,8 @@ void TlsAcceptor::admit(GSocket* socket) {
     g_object_unref(socket);
   };
   if (key.empty()) return refuse("no address");
-  if (connectionsOf(peer) >= options_.maxConnectionsPerPeer)
+  if (auto found = peers_.find(peer); found != peers_.end() && found->second.signedIn == 0 &&
+                                      found->second.connections >= options_.maxConnectionsPerPeer)
     return refuse("already " + std::to_string(options_.maxConnectionsPerPeer) + " connections from it");
   if (clients_.size() >= cap_ && !makeRoom()) return refuse("already " + std::to_string(cap_) + " connections");
 
@@ -305,12 +310,14 @@ void TlsAcceptor::admit(GSocket* socket) {
   client->id = ++nextId_;
   client->peer = peer;
   client->remote = key;
+  client->silentSince = clock_->now();
   client->socket = socket;  // the accept's reference
   g_object_set_data_full(G_OBJECT(connection), "tarvex-accepted-client",
                          new GoneNote{std::weak_ptr<void>(client), g_main_context_ref_thread_default()},
                          [](gpointer note) { TlsAcceptorCallbacks::connectionFinalized(note); });
   clients_[client->id] = client;
   byRemote_[key] = client->id;
+  ++peers_[peer].connections;
   armDeadline(client);
   client->unspoken = connection;  // the factory's reference
   client->firstBytes = g_socket_create_source(socket, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), nullptr);
@@ -358,6 +365,7 @@ void TlsAcceptor::handshakeEnded(const std::shared_ptr<Client>& client, const st
     return;
   }
   client->stage = Stage::awaitingRequest;  // the deadline from the accept runs on
+  client->silentSince = clock_->now();
   GSocketAddress* local = g_socket_connection_get_local_address(handshake->connection, nullptr);
   GSocketAddress* remote = g_socket_connection_get_remote_address(handshake->connection, nullptr);
   onAccepted_(handshake->tls, local, remote);
@@ -395,6 +403,11 @@ void TlsAcceptor::forget(std::uint64_t id) {
   std::shared_ptr<Client> client = found->second;
   clients_.erase(found);
   byRemote_.erase(client->remote);
+  if (auto peer = peers_.find(client->peer); peer != peers_.end()) {
+    --peer->second.connections;
+    if (client->signedIn) --peer->second.signedIn;
+    if (peer->second.connections == 0) peers_.erase(peer);
+  }
   client->owner = nullptr;
   client->deadline.cancel();
   if (paused_ && listening_) {
@@ -404,14 +417,50 @@ void TlsAcceptor::forget(std::uint64_t id) {
   }
 }
 
+std::optional<int> TlsAcceptor::standingOf(const Client& client, Clock::TimePoint now) const {
+  if (client.stage != Stage::handshake && client.stage != Stage::awaitingRequest) return std::nullopt;
+  if (auto peer = peers_.find(client.peer); peer != peers_.end() && peer->second.signedIn > 0) return 5;
+  if (client.stage == Stage::awaitingRequest && client.servedBefore) return 4;
+  if (client.stage == Stage::handshake && !client.unspoken) return 3;
+  // Silent since its accept, or since its handshake ended: a while, or only just.
+  if (now - client.silentSince < options_.silenceAllowance) return 2;
+  return client.unspoken ? 0 : 1;
+}
+
 bool TlsAcceptor::makeRoom() {
-  for (const auto& [id, client] : clients_) {
-    if (client->stage == Stage::handshake || client->stage == Stage::awaitingRequest) {
-      cut(client, "the oldest waiting connection makes room for a new one");
-      return true;
+  // Bytes waiting on the socket (a handshake's first, a request after it)
+  // are what the main loop has not come to yet: such a client speaks.
+  const auto waitingToBeRead = [](const Client& client) {
+    return (g_socket_condition_check(client.socket, G_IO_IN) & G_IO_IN) != 0;
+  };
+  const auto crowding = [this](const Client& client) {
+    auto peer = peers_.find(client.peer);
+    return peer == peers_.end() ? std::size_t{0} : peer->second.connections;
+  };
+  const Clock::TimePoint now = clock_->now();
+  std::shared_ptr<Client> chosen;
+  int chosenStanding = 6;
+  std::size_t chosenCrowding = 0;
+  // The least proved first; among equals the address holding the most places, then the oldest.
+  const auto before = [&](int standing, std::size_t crowd) {
+    return standing < chosenStanding || (standing == chosenStanding && crowd > chosenCrowding);
+  };
+  for (const auto& [id, client] : clients_) {  // oldest first
+    std::optional<int> standing = standingOf(*client, now);
+    if (!standing) continue;
+    const std::size_t crowd = crowding(*client);
+    if (!before(*standing, crowd)) continue;
+    if (*standing <= 2 && waitingToBeRead(*client)) {
+      standing = 3;
+      if (!before(*standing, crowd)) continue;
     }
+    chosen = client;
+    chosenStanding = *standing;
+    chosenCrowding = crowd;
   }
-  return false;
+  if (!chosen) return false;
+  cut(chosen, "a waiting connection that proved least makes room for a new one");
+  return true;
 }
 
 std::shared_ptr<TlsAcceptor::Client> TlsAcceptor::clientAt(GSocketAddress* remote) const {
@@ -419,11 +468,6 @@ std::shared_ptr<TlsAcceptor::Client> TlsAcceptor::clientAt(GSocketAddress* remot
   if (found == byRemote_.end()) return nullptr;
   auto client = clients_.find(found->second);
   return client == clients_.end() ? nullptr : client->second;
-}
-
-std::size_t TlsAcceptor::connectionsOf(const std::string& peer) const {
-  return static_cast<std::size_t>(
-      std::count_if(clients_.begin(), clients_.end(), [&](const auto& entry) { return entry.second->peer == peer; }));
 }
 
 std::size_t TlsAcceptor::handshakesUnderWay() const noexcept {
@@ -436,6 +480,7 @@ void TlsAcceptor::requestRead(GSocketAddress* remote) {
   auto client = clientAt(remote);
   if (!client || client->stage == Stage::upgraded) return;
   client->stage = Stage::serving;
+  client->servedBefore = true;
   client->deadline.cancel();
 }
 
@@ -451,6 +496,13 @@ void TlsAcceptor::upgraded(GSocketAddress* remote) {
   if (!client) return;
   client->stage = Stage::upgraded;
   client->deadline.cancel();
+}
+
+void TlsAcceptor::signedIn(GSocketAddress* remote) {
+  auto client = clientAt(remote);
+  if (!client || client->signedIn) return;
+  client->signedIn = true;
+  ++peers_[client->peer].signedIn;
 }
 
 }  // namespace tarvex

@@ -12,10 +12,20 @@
 //   nothing, stalls in its handshake or sends half a request is dropped so.
 //   A connection upgraded to a WebSocket leaves this rule (the session has
 //   its own).
-// - At most `maxConnectionsPerPeer` connections of one address: a further
-//   one is closed at once. At most `maxConnections` in all: a further one
-//   takes the place of the oldest that is still waiting for its request, or
-//   is closed when none is.
+// - At most `maxConnectionsPerPeer` connections of one address that has no
+//   signed-in session: a further one is closed at once. An address with a
+//   signed-in session (a shop's terminals behind one router) has no bound of
+//   its own.
+// - At most `maxConnections` in all: a further one takes the place of one
+//   still waiting for its request, the one that has proved least first: one
+//   from which nothing has come (no byte yet, nor waiting to be read) for
+//   `silenceAllowance` since its accept; one silent that long since its
+//   handshake ended; one silent for less (a terminal's next bytes may be on
+//   their way); one in its handshake; one kept alive since an answer; last,
+//   one of an address with a signed-in session. Among equals the one whose
+//   address holds the most connections goes first (a flood's addresses hold
+//   many, a terminal's few), then the oldest. With none waiting, the
+//   newcomer is closed.
 // - Accepting stops when the process runs out of descriptors and resumes
 //   when a connection goes or after `acceptRetry`, so a flood never leaves
 //   the rest of the program without descriptors.
@@ -33,6 +43,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -53,6 +64,8 @@ class TlsAcceptor {
     Clock::Duration requestDeadline = std::chrono::seconds(10);
     std::size_t maxConnections = 256;
     std::size_t maxConnectionsPerPeer = 32;
+    /// How long a connection may be silent, after its accept or its handshake, and still count as about to speak.
+    Clock::Duration silenceAllowance = std::chrono::seconds(1);
     Clock::Duration acceptRetry = std::chrono::seconds(1);
   };
 
@@ -80,6 +93,9 @@ class TlsAcceptor {
   void requestRead(GSocketAddress* remote);
   void answerDone(GSocketAddress* remote);
   void upgraded(GSocketAddress* remote);
+  /// The WebSocket of the connection signed in: it and the rest of its
+  /// address leave the per-address bound and are cut last.
+  void signedIn(GSocketAddress* remote);
 
   /// Connections accepted and not yet gone, handshakes included.
   std::size_t connectionCount() const noexcept { return clients_.size(); }
@@ -95,6 +111,10 @@ class TlsAcceptor {
   struct Client;
   struct Handshake;
   enum class Stage { handshake, awaitingRequest, serving, upgraded };
+  struct Peer {
+    std::size_t connections = 0;
+    std::size_t signedIn = 0;
+  };
 
   void watchListening();
   void acceptPending();
@@ -107,7 +127,8 @@ class TlsAcceptor {
   void cut(const std::shared_ptr<Client>& client, const char* why);
   void forget(std::uint64_t id);
   std::shared_ptr<Client> clientAt(GSocketAddress* remote) const;
-  std::size_t connectionsOf(const std::string& peer) const;
+  /// How little a waiting connection has proved (0 least); none for one being served or upgraded.
+  std::optional<int> standingOf(const Client& client, Clock::TimePoint now) const;
   bool makeRoom();
 
   GSocket* listening_ = nullptr;
@@ -124,6 +145,8 @@ class TlsAcceptor {
   std::map<std::uint64_t, std::shared_ptr<Client>> clients_;
   /// Remote "address:port" to the client's id.
   std::unordered_map<std::string, std::uint64_t> byRemote_;
+  /// Each address's connections.
+  std::unordered_map<std::string, Peer> peers_;
 };
 
 }  // namespace tarvex

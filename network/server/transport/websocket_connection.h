@@ -48,6 +48,8 @@ struct WebSocketServer::Connection {
   GInputStream* reads;
   std::string id;
   std::string remoteAddress;
+  /// The peer's address and port as the acceptor knows the connection (a reference of our own), or null.
+  GSocketAddress* acceptedAs = nullptr;
   std::vector<gulong> handlers;
   /// Set up in this order among the server's connections.
   std::int64_t order = 0;

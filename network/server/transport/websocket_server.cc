@@ -29,11 +29,15 @@
 namespace tarvex {
 namespace {
 
-void setAccessControlHeaders(SoupServerMessage* message) {
+void setAnswerHeaders(SoupServerMessage* message) {
   SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
   soup_message_headers_replace(headers, "Access-Control-Allow-Origin", "*");
   soup_message_headers_replace(headers, "Access-Control-Allow-Methods", "GET, POST, OPTIONS");
   soup_message_headers_replace(headers, "Access-Control-Allow-Headers", "Content-Type");
+  // libsoup keeps a connection alive only for a server that listens itself;
+  // ours are handed over by the acceptor, so each ends after its answer.
+  // Said, so that no client sends its next request into the close.
+  soup_message_headers_replace(headers, "Connection", "close");
 }
 
 bool headerHasToken(SoupMessageHeaders* headers, const char* name, const char* token) {
@@ -308,7 +312,7 @@ void WebSocketServer::onRequestFinished(SoupServer*, SoupServerMessage* message,
 }
 
 void WebSocketServer::handleRequest(SoupServerMessage* message, const std::string& path) {
-  setAccessControlHeaders(message);
+  setAnswerHeaders(message);
   const std::string method = soup_server_message_get_method(message);
   if (method == "OPTIONS") {
     soup_server_message_set_status(message, SOUP_STATUS_NO_CONTENT, nullptr);
@@ -336,6 +340,7 @@ void WebSocketServer::handleRequest(SoupServerMessage* message, const std::strin
       soup_server_message_set_status(message, SOUP_STATUS_FORBIDDEN, nullptr);
       return;
     }
+    soup_message_headers_remove(soup_server_message_get_response_headers(message), "Connection");
     if (pendingConnections() >= options_.maxPendingConnections) {
       // The newcomer takes the place of whoever has waited longest for its hello.
       std::shared_ptr<Connection> oldest = oldestWaitingForHello();

@@ -38,6 +38,7 @@
 #include "network/sync/sync_message.h"
 
 typedef struct _GHashTable GHashTable;
+typedef struct _GSocketAddress GSocketAddress;
 typedef struct _SoupServer SoupServer;
 typedef struct _SoupServerMessage SoupServerMessage;
 typedef struct _SoupWebsocketConnection SoupWebsocketConnection;
@@ -79,9 +80,10 @@ struct WebSocketServerOptions {
   /// its accept (the TLS handshake included) and again after each answer on a
   /// kept-alive connection, is closed.
   Clock::Duration requestDeadline = std::chrono::seconds(10);
-  /// Connections at once, in all and from one address: a further one from
-  /// the address is refused; one beyond the whole takes the place of the
-  /// oldest connection still waiting for its request.
+  /// Connections at once, in all and from one address that has no signed-in
+  /// session: a further one from such an address is refused; one beyond the
+  /// whole takes the place of the waiting connection that has proved least
+  /// (tls_acceptor.h).
   std::size_t maxConnections = 256;
   std::size_t maxConnectionsPerPeer = 32;
   Clock::Duration pingInterval = std::chrono::seconds(30);
@@ -173,7 +175,7 @@ class WebSocketServer {
   void logInterfaces() const;
 
   // ---- Sessions (websocket_server_sessions.cc)
-  void handleWebSocket(SoupWebsocketConnection* socket, std::string remoteAddress);
+  void handleWebSocket(SoupWebsocketConnection* socket, std::string remoteAddress, GSocketAddress* acceptedAs);
   void onFrame(const std::shared_ptr<Connection>& connection, int dataType, const std::string& text);
   void onSocketError(const std::shared_ptr<Connection>& connection, const std::string& error);
   void onSocketClosed(const std::shared_ptr<Connection>& connection);
@@ -183,7 +185,8 @@ class WebSocketServer {
   void closeUnadmitted(const std::shared_ptr<Connection>& connection, const std::string& reason);
   std::shared_ptr<Connection> oldestWaitingForHello() const;
   std::shared_ptr<Connection> oldestWaitingForSignIn() const;
-  /// A session's sign-in succeeded: no deadline of its own any more, frames up to the full size.
+  /// A session's sign-in succeeded: no deadline of its own any more, frames up
+  /// to the full size, and its address is one of the shop's for the acceptor.
   void sessionSignedIn(Connection& connection);
   /// The largest message the connection may send from now on.
   void limitIncomingMessages(Connection& connection, std::size_t maxBytes);

@@ -91,6 +91,7 @@ void WebSocketServer::Connection::onClosedSignal(SoupWebsocketConnection*, gpoin
 
 WebSocketServer::Connection::~Connection() {
   detach();
+  if (acceptedAs) g_object_unref(acceptedAs);
   g_object_unref(socket);
 }
 
@@ -109,18 +110,21 @@ void WebSocketServer::onWebSocket(SoupServer*, SoupServerMessage* message, const
                                   SoupWebsocketConnection* socket, void* self) noexcept try {
   auto* server = static_cast<WebSocketServer*>(self);
   // The session's hello deadline takes over from the connection's request deadline.
-  if (server->acceptor_) server->acceptor_->upgraded(soup_server_message_get_remote_address(message));
+  GSocketAddress* remote = soup_server_message_get_remote_address(message);
+  if (server->acceptor_) server->acceptor_->upgraded(remote);
   const char* host = soup_server_message_get_remote_host(message);
-  server->handleWebSocket(socket, host ? host : "unknown");
+  server->handleWebSocket(socket, host ? host : "unknown", remote);
 } catch (...) {
   reportUncaughtError(std::current_exception());
 }
 
-void WebSocketServer::handleWebSocket(SoupWebsocketConnection* socket, std::string remoteAddress) {
+void WebSocketServer::handleWebSocket(SoupWebsocketConnection* socket, std::string remoteAddress,
+                                      GSocketAddress* acceptedAs) {
   ++connectionCounter_;
   const std::string id = "conn_" + std::to_string(nowMilliseconds()) + "_" + std::to_string(connectionCounter_);
   soup_websocket_connection_set_keepalive_interval(socket, 0);
   auto connection = std::make_shared<Connection>(this, socket, id, std::move(remoteAddress));
+  if (acceptedAs) connection->acceptedAs = G_SOCKET_ADDRESS(g_object_ref(acceptedAs));
   // Until the sign-in a stranger's message is small; a larger one ends the
   // connection before it is read (sessionSignedIn raises the limit).
   limitIncomingMessages(*connection, std::min(options_.maxFrameBytesBeforeSignIn, options_.maxFrameBytes * 4));
@@ -162,6 +166,7 @@ std::shared_ptr<WebSocketServer::Connection> WebSocketServer::oldestWaitingForSi
 
 void WebSocketServer::sessionSignedIn(Connection& connection) {
   connection.admissionDeadline.cancel();
+  if (acceptor_ && connection.acceptedAs) acceptor_->signedIn(connection.acceptedAs);
   // Well above our own limit, so an oversized frame reaches us and is refused
   // with an error frame rather than ending the connection.
   limitIncomingMessages(connection, options_.maxFrameBytes * 4);

@@ -106,15 +106,21 @@ std::optional<std::string> typeAhead(const std::string& text) {
   return std::move(reader.type);
 }
 
-}  // namespace
+SoupSession* sessionFrom(const std::string& localAddress, int maxConnections) {
+  if (localAddress.empty()) return soup_session_new_with_options("max-conns-per-host", maxConnections, nullptr);
+  GSocketAddress* local = g_inet_socket_address_new_from_string(localAddress.c_str(), 0);
+  if (!local) throw std::invalid_argument("not an address: " + localAddress);
+  SoupSession* session =
+      soup_session_new_with_options("local-address", local, "max-conns-per-host", maxConnections, nullptr);
+  g_object_unref(local);
+  return session;
+}
 
-HttpAnswer httpRequest(int port, const std::string& fingerprint, const std::string& method, const std::string& path) {
-  SoupSession* session = soup_session_new();
+// One request on the session, pumping until its answer.
+HttpAnswer requestOn(SoupSession* session, int port, const std::string& fingerprint, const std::string& method,
+                     const std::string& path) {
   SoupMessage* message = soup_message_new(method.c_str(), urlOf("https", port, path).c_str());
-  if (!message) {
-    g_object_unref(session);
-    throw std::invalid_argument("not a request: " + method + " " + path);
-  }
+  if (!message) throw std::invalid_argument("not a request: " + method + " " + path);
   g_signal_connect(message, "accept-certificate", G_CALLBACK(acceptPinned), const_cast<std::string*>(&fingerprint));
   struct Outcome {
     bool done = false;
@@ -135,7 +141,6 @@ HttpAnswer httpRequest(int port, const std::string& fingerprint, const std::stri
   pumpUntilOrThrow([&] { return outcome.done; }, std::chrono::seconds(5), "HTTP answer to " + path);
   if (!outcome.error.empty()) {
     g_object_unref(message);
-    g_object_unref(session);
     throw std::runtime_error(method + " " + path + " failed: " + outcome.error);
   }
   HttpAnswer answer;
@@ -152,8 +157,59 @@ HttpAnswer httpRequest(int port, const std::string& fingerprint, const std::stri
     g_bytes_unref(outcome.body);
   }
   g_object_unref(message);
-  g_object_unref(session);
   return answer;
+}
+
+}  // namespace
+
+HttpAnswer httpRequest(int port, const std::string& fingerprint, const std::string& method, const std::string& path) {
+  SoupSession* session = soup_session_new();
+  try {
+    HttpAnswer answer = requestOn(session, port, fingerprint, method, path);
+    g_object_unref(session);
+    return answer;
+  } catch (...) {
+    g_object_unref(session);
+    throw;
+  }
+}
+
+std::vector<int> concurrentGets(int port, const std::string& fingerprint, const std::string& localAddress,
+                                const std::vector<std::string>& paths) {
+  SoupSession* session = sessionFrom(localAddress, static_cast<int>(std::max<std::size_t>(paths.size(), 1)));
+  struct Pending {
+    std::vector<int> statuses;
+    std::size_t done = 0;
+  } pending;
+  pending.statuses.assign(paths.size(), 0);
+  struct Request {
+    Pending* pending;
+    SoupMessage* message;
+    std::size_t index;
+  };
+  std::vector<std::unique_ptr<Request>> requests;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    SoupMessage* message = soup_message_new("GET", urlOf("https", port, paths[i]).c_str());
+    if (!message) throw std::invalid_argument("not a path: " + paths[i]);
+    g_signal_connect(message, "accept-certificate", G_CALLBACK(acceptPinned), const_cast<std::string*>(&fingerprint));
+    requests.push_back(std::make_unique<Request>(Request{&pending, message, i}));
+    soup_session_send_and_read_async(
+        session, message, G_PRIORITY_DEFAULT, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          auto* request = static_cast<Request*>(data);
+          GError* error = nullptr;
+          GBytes* body = soup_session_send_and_read_finish(SOUP_SESSION(source), result, &error);
+          if (body) g_bytes_unref(body);
+          if (!error) request->pending->statuses[request->index] = static_cast<int>(soup_message_get_status(request->message));
+          g_clear_error(&error);
+          ++request->pending->done;
+        },
+        requests.back().get());
+  }
+  pumpUntilOrThrow([&] { return pending.done == paths.size(); }, std::chrono::seconds(10), "the answers to the GETs");
+  for (auto& request : requests) g_object_unref(request->message);
+  g_object_unref(session);
+  return pending.statuses;
 }
 
 Json clientMessage(const std::string& type, Json fields) {

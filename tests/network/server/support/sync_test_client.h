@@ -32,6 +32,14 @@ struct HttpAnswer {
 /// An HTTPS request to 127.0.0.1:`port`.
 HttpAnswer httpRequest(int port, const std::string& fingerprint, const std::string& method, const std::string& path);
 
+/// GET requests to 127.0.0.1:`port` sent all at once, each free to take a
+/// connection of its own, from the loopback address given (empty: the
+/// system's choice), as a terminal fetches the images of a screen. Each
+/// answer's status in order, 0 for a request that failed (a connection
+/// refused or cut among them).
+std::vector<int> concurrentGets(int port, const std::string& fingerprint, const std::string& localAddress,
+                                const std::vector<std::string>& paths);
+
 /// A sync message as a client writes it: a fresh id, now, protocol version 3,
 /// the type, then `fields` (which may override any of them).
 Json clientMessage(const std::string& type, Json fields = Json::object());

@@ -66,6 +66,10 @@ void TlsTestPeer::write(const std::string& text) {
     failWith("write", error);
 }
 
+GSocketAddress* TlsTestPeer::localAddress() const {
+  return g_socket_connection_get_local_address(connection_, nullptr);
+}
+
 long TlsTestPeer::readNow(std::string& into) {
   char buffer[4096];
   GError* error = nullptr;

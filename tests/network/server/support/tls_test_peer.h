@@ -22,6 +22,8 @@ class TlsTestPeer {
   TlsTestPeer& operator=(const TlsTestPeer&) = delete;
 
   void write(const std::string& text);
+  /// Its end of the connection: the remote address the server sees (a new reference).
+  GSocketAddress* localAddress() const;
   /// Whether the server has closed the connection by now. What arrived is dropped.
   bool closedNow();
   /// Pumps until the server has closed the connection; false only on a hang.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Accepting clients: the caps on connections from one address and in all
-// (the oldest connection still waiting for its request makes room), no
-// handshake before the client speaks, the pause when the process runs out of
+// (the waiting connection that proved least makes room), no handshake before
+// the client speaks, the pause when the process runs out of
 // descriptors, and sockets that send without delay and load no trust store.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -124,6 +125,90 @@ TEST_F(TlsAcceptorTest, OneAddressHasItsCapAndANewcomerBeyondTheWholeTakesTheOld
   EXPECT_TRUE(closedByServer(plainClient("127.0.0.5")));
   for (int fd : {second, third, fourth, fifth}) EXPECT_FALSE(closedNow(fd));
   EXPECT_EQ(acceptor->connectionCount(), 4u);
+}
+
+// Past the cap a newcomer takes the place of the connection that has proved
+// least, not of the oldest: a place holder from which nothing came for a
+// while goes before one silent since its handshake, then one just accepted
+// that has not spoken yet, one in its handshake, one kept alive since an
+// answer, and last one from an address that has signed in.
+TEST_F(TlsAcceptorTest, ANewcomerBeyondTheWholeTakesThePlaceOfTheConnectionThatProvedLeast) {
+  start({.maxConnections = 7});
+  auto signedIn = testing::TlsTestPeer::connect(port, "127.0.0.6");
+  runUntil([&] { return handedOn.size() == 1; }, 5s, "the signed-in one handed on");
+  GSocketAddress* signedInAddress = signedIn->localAddress();
+  acceptor->requestRead(signedInAddress);
+  acceptor->upgraded(signedInAddress);
+  acceptor->signedIn(signedInAddress);
+  g_object_unref(signedInAddress);
+  const int ofTheShop = plainClient("127.0.0.6");
+  auto keptAlive = testing::TlsTestPeer::connect(port, "127.0.0.3");
+  runUntil([&] { return handedOn.size() == 2; }, 5s, "the kept-alive one handed on");
+  GSocketAddress* keptAliveAddress = keptAlive->localAddress();
+  acceptor->requestRead(keptAliveAddress);
+  acceptor->answerDone(keptAliveAddress);
+  g_object_unref(keptAliveAddress);
+  const int inHandshake = plainClient("127.0.0.4");
+  ASSERT_EQ(::send(inHandshake, "\x16\x03\x01", 3, 0), 3);  // the start of a ClientHello, and no more
+  runUntil([&] { return acceptor->handshakesUnderWay() == 1; }, 5s, "the handshake to start");
+  auto silentSinceHandshake = testing::TlsTestPeer::connect(port, "127.0.0.5");
+  runUntil([&] { return handedOn.size() == 3; }, 5s, "the silent one's handshake to end on the server too");
+  const int holdingAPlace = plainClient("127.0.0.2");
+  runUntil([&] { return acceptor->connectionCount() == 6; }, 5s, "six accepted");
+  clock->advance(TlsAcceptor::Options{}.silenceAllowance);
+  const int justArrived = plainClient("127.0.0.7");
+  runUntil([&] { return acceptor->connectionCount() == 7; }, 5s, "seven accepted");
+
+  // Each newcomer is being served before the next comes: the places it takes are the others'.
+  const std::vector<std::function<bool()>> cutInTurn = {
+      [&] { return closedByServer(holdingAPlace); }, [&] { return silentSinceHandshake->closedByServer(); },
+      [&] { return closedByServer(justArrived); },   [&] { return closedByServer(inHandshake); },
+      [&] { return keptAlive->closedByServer(); },   [&] { return closedByServer(ofTheShop); }};
+  for (std::size_t i = 0; i < cutInTurn.size(); ++i) {
+    const int newcomer = plainClient(("127.0.1." + std::to_string(i + 1)).c_str());
+    EXPECT_TRUE(cutInTurn[i]()) << "cut " << i;
+    runUntil([&] { return acceptor->connectionCount() == 7; }, 5s, "the newcomer accepted");
+    requestRead(newcomer);
+  }
+  EXPECT_TRUE(closedByServer(plainClient("127.0.1.9")));  // nobody waits: the newcomer is refused
+  EXPECT_FALSE(signedIn->closedNow());
+}
+
+// A client whose first bytes wait to be read has spoken, though the main loop
+// has not come to them yet: a silent one makes room before it.
+TEST_F(TlsAcceptorTest, BytesWaitingToBeReadCountAsSpokenWhenRoomIsMade) {
+  start({.maxConnections = 2});
+  const int speaking = plainClient("127.0.0.2");
+  runUntil([&] { return acceptor->connectionCount() == 1; }, 5s, "the first accepted");
+  auto silent = testing::TlsTestPeer::connect(port, "127.0.0.3");
+  runUntil([&] { return handedOn.size() == 1; }, 5s, "the silent one's handshake to end on the server too");
+  // Its bytes and the newcomer arrive together; the listening socket is looked at first.
+  ASSERT_EQ(::send(speaking, "\x16\x03\x01", 3, 0), 3);
+  plainClient("127.0.0.4");
+  EXPECT_TRUE(silent->closedByServer());
+  EXPECT_FALSE(closedNow(speaking));
+}
+
+// The bound on one address counts while the address has no signed-in
+// session; a shop's terminals behind one router have none.
+TEST_F(TlsAcceptorTest, AnAddressWithASignedInSessionHasNoBoundOfItsOwn) {
+  start({.maxConnections = 16, .maxConnectionsPerPeer = 2});
+  auto terminal = testing::TlsTestPeer::connect(port, "127.0.0.2");
+  std::vector<int> kept{plainClient("127.0.0.2")};
+  runUntil([&] { return acceptor->connectionCount() == 2; }, 5s, "two accepted");
+  EXPECT_TRUE(closedByServer(plainClient("127.0.0.2")));
+  GSocketAddress* address = terminal->localAddress();
+  acceptor->requestRead(address);
+  acceptor->upgraded(address);
+  acceptor->signedIn(address);
+  g_object_unref(address);
+  for (int i = 0; i < 4; ++i) kept.push_back(plainClient("127.0.0.2"));
+  kept.push_back(plainClient("127.0.0.3"));
+  kept.push_back(plainClient("127.0.0.3"));
+  runUntil([&] { return acceptor->connectionCount() == 8; }, 5s, "four more of the shop and two of another address");
+  EXPECT_TRUE(closedByServer(plainClient("127.0.0.3")));
+  for (int fd : kept) EXPECT_FALSE(closedNow(fd));
+  EXPECT_FALSE(terminal->closedNow());
 }
 
 TEST_F(TlsAcceptorTest, AClientThatNeverSpeaksHoldsNoHandshakeAndIsCutAtTheDeadline) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The server's connections before and beside the sessions: the deadline until
 // a request (never on a session), a flood of silent and half-sent connections
-// from a peer that shares no code with ours, session callbacks that throw (on
+// from a peer that shares no code with ours, a terminal served while silent
+// connections retake every place, a shop's many connections behind one address, session callbacks that throw (on
 // the server's side and the client's), and client sockets without delay.
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 
 #include "core/platform/descriptor_limit.h"
+#include "data/daos/products_dao.h"
 #include "network/client/certificate_pin.h"
 #include "network/client/pinned_web_socket.h"
 #include "network/client/tcp_no_delay.h"
@@ -82,6 +84,63 @@ TEST_F(WebSocketServerConnectionsTest, AFloodOfSilentAndHalfSentConnectionsNeith
   EXPECT_EQ(terminal.takeUntilPong().size(), 0u);
   EXPECT_EQ(http("GET", "/api/status").status, 200);
   EXPECT_EQ(server->clientCount(), 1u);
+}
+
+// Silent connections from a few addresses take every place the server frees,
+// the moment it frees it: a terminal's connection, which proves itself as it
+// goes (its handshake, then its request) and comes from an address that holds
+// few, is never the one that makes room.
+// The terminal is a process of its own, as on the LAN: its first bytes follow
+// its connect at once, not a turn of this process's main loop.
+TEST_F(WebSocketServerConnectionsTest, ATerminalIsServedWhileSilentConnectionsRetakeEveryPlace) {
+  if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
+  raiseDescriptorLimit();
+  WebSocketServerOptions options;
+  options.maxConnections = 12;
+  startServer(std::nullopt, options);
+  addUser("u-ana", "ana", "secret");
+  // Eight lanes share each address, as a flood's machines hold many connections each.
+  testing::ChildProcess flood(
+      {"/usr/bin/python3", TARVEX_SILENT_FLOOD, std::to_string(server->port()), "32", "32", "8"});
+  ASSERT_TRUE(flood.readLine(std::chrono::seconds(60))) << "the flood did not start";
+  runUntil([&] { return server->connectionCount() >= options.maxConnections; }, 30s, "the flood to take every place");
+
+  testing::ChildProcess terminal(
+      {"/usr/bin/python3", TARVEX_TERMINAL_SIGN_INS, std::to_string(server->port()), "ana", "secret", "10"});
+  const std::optional<std::string> line = terminal.readLine(std::chrono::seconds(120));
+  flood.kill();
+  ASSERT_TRUE(line) << "the terminal reported nothing";
+  const Json seen = Json::parse(*line);
+  EXPECT_EQ(seen["signedIn"], 10) << *line;
+  EXPECT_EQ(terminal.waitExit(), 0);
+}
+
+// A shop behind one router: its terminals' sessions and their image requests
+// come from one address, past the bound that a stranger's address keeps.
+TEST_F(WebSocketServerConnectionsTest, AShopBehindOneAddressKeepsItsSessionsAndImageRequestsPastTheAddressBound) {
+  const Bytes png{0x89, 0x50, 0x4E, 0x47};
+  runUntilComplete(database->productsDao().createProduct(
+      {.id = std::string("p1"), .name = std::string("Café"), .images = std::optional<ImageList>(ImageList(std::vector<Bytes>{png}))}));
+  addUser("u-ana", "ana", "secret");
+  WebSocketServerOptions options;
+  options.maxConnectionsPerPeer = 4;
+  startServer(std::nullopt, options);
+  std::vector<testing::TestSyncSocket*> terminals;
+  for (int i = 0; i < 3; ++i) {
+    terminals.push_back(&connect({.localAddress = "127.0.0.5"}));
+    terminals.back()->hello();
+    ASSERT_EQ(terminals.back()->signIn("ana", "secret")["payload"]["success"], true) << i;
+  }
+  // Two images for each terminal at once: nine connections from the address.
+  const std::vector<std::string> images(6, "/api/images/product/p1/0");
+  EXPECT_EQ(testing::concurrentGets(server->port(), server->certificateFingerprint(), "127.0.0.5", images),
+            std::vector<int>(6, 200));
+
+  std::vector<std::unique_ptr<testing::TlsTestPeer>> stranger;
+  for (int i = 0; i < 4; ++i) stranger.push_back(testing::TlsTestPeer::connect(server->port(), "127.0.0.9"));
+  EXPECT_THROW(testing::TlsTestPeer::connect(server->port(), "127.0.0.9"), std::runtime_error);  // closed at once
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(stranger[i]->closedNow()) << i;
+  for (testing::TestSyncSocket* terminal : terminals) EXPECT_TRUE(terminal->takeUntilPong().empty());
 }
 
 TEST_F(WebSocketServerConnectionsTest, AServerCallbackThatThrowsReachesTheErrorRoadAndTheServerServesOn) {

@@ -22,6 +22,8 @@ void expectAccessControl(const testing::HttpAnswer& answer) {
   EXPECT_EQ(answer.headers.at("access-control-allow-origin"), "*");
   EXPECT_EQ(answer.headers.at("access-control-allow-methods"), "GET, POST, OPTIONS");
   EXPECT_EQ(answer.headers.at("access-control-allow-headers"), "Content-Type");
+  // The server ends every connection after its answer: a client must not send another on it.
+  EXPECT_EQ(answer.headers.at("connection"), "close");
 }
 
 TEST_F(WebSocketServerHttpTest, StatusAnswersAnyMethodWithTheDefaultNameWhenNoneIsGiven) {
