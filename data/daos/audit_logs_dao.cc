@@ -18,8 +18,20 @@
 namespace tarvex {
 namespace {
 
+void leaveOutAuditEntityTypes(SqlConditions& conditions, const std::vector<std::string>& entityTypes) {
+  if (entityTypes.empty()) return;
+  std::string marks;
+  std::vector<sqlite::SqlValue> values;
+  for (const std::string& type : entityTypes) {
+    marks += marks.empty() ? "?" : ", ?";
+    values.emplace_back(type);
+  }
+  conditions.add("entity_type NOT IN (" + marks + ")", std::move(values));
+}
+
 BoundStatement logQuery(const AuditLogFilter& filter) {
   SqlConditions conditions = createdAtRange(filter.startDate, filter.endDate);
+  leaveOutAuditEntityTypes(conditions, filter.leftOutEntityTypes);
   if (filter.action) conditions.add("action = ?", {std::string(enumName(*filter.action))});
   if (filter.userId) conditions.add("user_id = ?", {*filter.userId});
   if (isGivenText(filter.searchQuery)) {
@@ -102,9 +114,11 @@ Stream<std::vector<AuditLog>> AuditLogsDao::watchAllLogs(AuditLogFilter filter) 
 }
 
 std::vector<AuditLog> AuditLogsDao::getLogsPageOn(DatabaseSession& session,
-                                                  const std::optional<AuditLogPageStart>& after, int pageSize) {
+                                                  const std::optional<AuditLogPageStart>& after, int pageSize,
+                                                  const std::vector<std::string>& leftOutEntityTypes) {
   if (pageSize < 1) return {};
   SqlConditions conditions;
+  leaveOutAuditEntityTypes(conditions, leftOutEntityTypes);
   if (after) {
     const std::int64_t seconds = after->createdAt.secondsSinceEpoch();
     conditions.add("(created_at < ? OR (created_at = ? AND id < ?))", {seconds, seconds, after->id});

@@ -27,6 +27,8 @@ struct AuditLogFilter {
   /// entity_type or details LIKE "%text%" ("%" and "_" only themselves); empty: no filter.
   std::optional<std::string> searchQuery{};
   int limit = 100;
+  /// The entries about these entity types (exact names) are left out, before the limit.
+  std::vector<std::string> leftOutEntityTypes{};
 };
 
 /// The entry a page of the whole log follows: the next page holds the
@@ -70,8 +72,9 @@ class AuditLogsDao : public Dao {
   /// without it. Entries written while a reader pages do not shift the pages
   /// it has still to read. None when `pageSize` is below 1.
   Task<std::vector<AuditLog>> getLogsPage(std::optional<AuditLogPageStart> after, int pageSize);
+  /// The worker-side form; the entries about `leftOutEntityTypes` are not on any page.
   static std::vector<AuditLog> getLogsPageOn(DatabaseSession& session, const std::optional<AuditLogPageStart>& after,
-                                             int pageSize);
+                                             int pageSize, const std::vector<std::string>& leftOutEntityTypes = {});
 
   /// The newest `limit` entries (none when below 1), newest first, entries
   /// of one created_at by id descending; handed to `onPage` `pageSize` at a

@@ -34,6 +34,11 @@ struct CatalogueQuery {
   TimedQueryRead timedRead = nullptr;
 };
 
+/// The parameter the query service sets for a session that may not see pay
+/// (and takes from no request): the audit log's reads leave the entries about
+/// pay out before their limits, so that a page stays a whole page.
+inline constexpr std::string_view kWithoutPayrollParam = "withoutPayroll";
+
 /// The entity types whose changes re-run the query type and drop its cached
 /// results; empty for a type no row names (such a query is never re-run).
 const std::vector<EntityType>& queryDependencies(std::string_view queryType);

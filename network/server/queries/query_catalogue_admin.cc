@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "data/daos/app_settings_dao.h"
 #include "data/daos/audit_logs_dao.h"
@@ -62,8 +63,19 @@ Json turnsWithUserName(DatabaseSession& session, const Json& params) {
 
 // Audit log
 
+// The kinds whose entries the session may not see: pay, when the service says so.
+std::vector<std::string> leftOutOfTheAuditLog(const Json& params) {
+  if (!query_params::flag(params, kWithoutPayrollParam).value_or(false)) return {};
+  std::vector<std::string> payroll;
+  for (EntityType type : {EntityType::payrollConfig, EntityType::payrollRun, EntityType::payrollItem})
+    payroll.emplace_back(enumName(type));
+  return payroll;
+}
+
 Json logsAll(DatabaseSession& session, const Json& params) {
-  return listOf(AuditLogsDao::getLogsOn(session, {.limit = listLimitOf(params)}), wireOf<AuditLog>);
+  return listOf(AuditLogsDao::getLogsOn(session, {.limit = listLimitOf(params),
+                                                  .leftOutEntityTypes = leftOutOfTheAuditLog(params)}),
+                wireOf<AuditLog>);
 }
 
 Json logsFiltered(DatabaseSession& session, const Json& params) {
@@ -73,12 +85,15 @@ Json logsFiltered(DatabaseSession& session, const Json& params) {
       .startDate = query_params::date(params, "startDate"),
       .endDate = query_params::date(params, "endDate"),
       .searchQuery = query_params::optionalText(params, "searchQuery"),
-      .limit = listLimitOf(params)};
+      .limit = listLimitOf(params),
+      .leftOutEntityTypes = leftOutOfTheAuditLog(params)};
   return listOf(AuditLogsDao::getLogsOn(session, filter), wireOf<AuditLog>);
 }
 
 Json logsByUser(DatabaseSession& session, const Json& params) {
-  const AuditLogFilter filter{.userId = query_params::text(params, "userId"), .limit = listLimitOf(params)};
+  const AuditLogFilter filter{.userId = query_params::text(params, "userId"),
+                              .limit = listLimitOf(params),
+                              .leftOutEntityTypes = leftOutOfTheAuditLog(params)};
   return listOf(AuditLogsDao::getLogsOn(session, filter), wireOf<AuditLog>);
 }
 
@@ -88,7 +103,8 @@ Json logsPage(DatabaseSession& session, const Json& params) {
   std::optional<AuditLogPageStart> after;
   if (const auto createdAt = query_params::date(params, "afterCreatedAt"))
     after = AuditLogPageStart{*createdAt, query_params::text(params, "afterId")};
-  return listOf(AuditLogsDao::getLogsPageOn(session, after, limitOf(params)), wireOf<AuditLog>);
+  return listOf(AuditLogsDao::getLogsPageOn(session, after, limitOf(params), leftOutOfTheAuditLog(params)),
+                wireOf<AuditLog>);
 }
 
 // Settings: one device's own set-up never leaves it.

@@ -146,8 +146,13 @@ Task<Json> QueryService::executeQuery(std::string queryType, Json params, bool w
   if (std::optional<Json> cached = cache_.get(key)) co_return std::move(*cached);
   const std::uint64_t changesBefore = changeCount_;
   const DateTime now = DateTime::fromMicroseconds(clock_->nowMicroseconds());
-  auto reading = database_->run({}, [queryType, params, now, withoutPayroll](DatabaseSession& session) {
-    Json rows = executeQueryDirect(session, queryType, params, now);
+  // The audit log's reads leave pay out themselves, so that their limits count
+  // what the session gets; whatever else holds an entry about pay loses it after.
+  Json read = params;
+  if (read.is_object()) read.erase(std::string(kWithoutPayrollParam));
+  if (withoutPayroll) read[std::string(kWithoutPayrollParam)] = true;
+  auto reading = database_->run({}, [queryType, read = std::move(read), now, withoutPayroll](DatabaseSession& session) {
+    Json rows = executeQueryDirect(session, queryType, read, now);
     if (withoutPayroll) rows = withoutPayrollAuditEntries(std::move(rows));
     return rows;
   });

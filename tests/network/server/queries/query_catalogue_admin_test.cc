@@ -124,6 +124,23 @@ TEST_F(QueryCatalogueAdminTest, AuditListsAreNewestFirstAndCutAtTheLimit) {
   EXPECT_EQ(query("getByUser:auditLog", {{"userId", "bruno"}, {"limit", 500}}).size(), 100u);
 }
 
+// For a session that may not see pay the service sets the parameter: each
+// audit read leaves the entries about pay out before its limit, so a page of
+// one is the newest entry the session may see, not an empty page.
+TEST_F(QueryCatalogueAdminTest, WithoutPayTheAuditReadsLeaveItsEntriesOutBeforeTheLimit) {
+  user("ana", "Ana", "admin", 1);
+  auditEntry("tax", "create", "tax", 1000);
+  auditEntry("run", "create", "payrollRun", 2000);
+  auditEntry("line", "create", "payrollItem", 3000);
+  auditEntry("config", "update", "payrollConfig", 4000);
+  const Json without{{"withoutPayroll", true}, {"limit", 1}, {"userId", "ana"}};
+  for (const char* type : {"auditLogs.all", "watchAll:auditLog", "watchAllLogs:auditLog", "getByUser:auditLog",
+                           "getPage:auditLog"}) {
+    EXPECT_EQ(field(query(type, without), "id"), Json{"tax"}) << type;
+    EXPECT_EQ(field(query(type, {{"limit", 1}, {"userId", "ana"}}), "id"), Json{"config"}) << type;
+  }
+}
+
 TEST_F(QueryCatalogueAdminTest, FilteredAuditListAppliesTheGivenFilters) {
   user("ana", "Ana", "admin", 1);
   user("bruno", "Bruno", "cashier", 2);

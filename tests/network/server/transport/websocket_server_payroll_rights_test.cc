@@ -312,6 +312,21 @@ TEST_F(WebSocketServerPayrollRightsTest, TheAuditEntryOfAPayrollWriteGoesOnlyWhe
       for (const Json& row : chunk["payload"]["rows"]) EXPECT_FALSE(payrollEntry(row)) << row.dump();
     }
   }
+
+  // The newest entry is about pay: a list of one is, for everyone else, the
+  // newest entry they may see, not an empty list.
+  exec("INSERT INTO audit_logs (id, action, entity_type, entity_id, created_at) "
+       "VALUES ('later', 'update', 'payrollRun', 'pr3', 4102444800)");
+  for (auto& [name, socket] : sessions) {
+    SCOPED_TRACE(name);
+    socket->sendMessage("watchQueryRequest", Json{{"payload", Json{{"queryId", "newest"},
+                                                                  {"queryType", "watchAll:auditLog"},
+                                                                  {"params", Json{{"limit", 1}}}}}});
+    std::vector<Json> seen;
+    const Json rows = nextPayrollTestResultOf(*socket, "newest", seen)["payload"]["rows"];
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["entityType"], name == "ana" ? "payrollRun" : "tax");
+  }
 }
 
 }  // namespace
