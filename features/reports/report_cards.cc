@@ -10,8 +10,11 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/theme/text_style.h"
+#include "features/common/currency/currency_text.h"
 #include "features/reports/chart_bars.h"
+#include "features/reports/report_chart_legends.h"
 #include "features/reports/report_icons.h"
+#include "features/reports/report_tab_parts.h"
 #include "features/reports/report_widgets.h"
 #include "presentation/formatting/currency_formatter.h"
 #include "presentation/formatting/stock_quantity_format.h"
@@ -28,6 +31,7 @@ box.report-tone-good { background-color: alpha(@tertiary, 0.08); border: 1px sol
 box.report-tone-bad { background-color: alpha(@error, 0.08); border: 1px solid alpha(@error, 0.3); border-radius: 12px; padding: 16px; color: @error; }
 box.report-tone-warning { background-color: alpha(@warning_amber, 0.08); border: 1px solid alpha(@warning_amber, 0.3); border-radius: 12px; padding: 16px; color: @warning_amber; }
 .report-card-figure { font-size: 28px; font-weight: 700; }
+.report-card-error label { color: @error; }
 .report-card-caption { font-size: 12px; color: @on_surface_variant; }
 .report-card-row { font-size: 13px; color: @on_surface; }
 .report-card-warning { font-size: 12px; color: alpha(@text_warning, 0.8); }
@@ -251,25 +255,39 @@ Gtk::Widget* topCustomersList(const AsyncValue<std::vector<TopCustomer>>& custom
   return card;
 }
 
-Gtk::Widget* returnsSummaryCard(const AsyncValue<ReturnsSummary>& returns) {
+Gtk::Widget* returnsSummaryCard(ProviderContainer& container, const AsyncValue<ReturnsSummary>& returns) {
   const auto l10n = currentL10n();
   if (auto* waiting = pending(returns, l10n->sErrorAlCargarDevoluciones())) return waiting;
   const ReturnsSummary& r = returns.value();
   if (r.count == 0) return positivePanel(std::string(l10n->sSinDevolucionesEnEstePeriodo()), "returns-none");
-  Gtk::Box* card = reportListCard(std::string(l10n->sDevoluciones()), reportIcon("undo"), static_cast<std::size_t>(r.count));
+  Gtk::Box* card =
+      reportListCard(std::string(l10n->sDevoluciones()), reportIcon("undo"), static_cast<std::size_t>(r.count), "error");
   card->set_name("returns-summary");
-  card->pack_start(*text(reportMoney(r.totalReturns), "report-card-figure"), Gtk::PACK_SHRINK);
-  for (const ReturnReasonTotal& reason : r.byReason) {
-    std::string label;
-    switch (reason.reason) {
-      case ReturnReason::damaged: label = l10n->sProductoDanado(); break;
-      case ReturnReason::customerRequest: label = l10n->sSolicitudDelCliente(); break;
-      case ReturnReason::error: label = l10n->sErrorDeVenta(); break;
-      default: label = l10n->sOtro(); break;
-    }
-    card->pack_start(*text("• " + label + " (" + std::to_string(reason.count) + ")  " + reportMoney(reason.total),
-                           "report-card-row"),
-                     Gtk::PACK_SHRINK);
+  auto* total = Gtk::make_managed<CurrencyText>(
+      container, r.totalReturns,
+      CurrencyText::Options{.prefix = "$", .showHint = true, .textClass = std::string("report-card-figure")});
+  total->set_name("returns-summary-total");
+  total->get_style_context()->add_class("report-card-error");
+  card->pack_start(*total, Gtk::PACK_SHRINK);
+  const Argb error = themeColour("error", installedBrightness());
+  for (std::size_t i = 0; i < r.byReason.size(); ++i) {
+    const ReturnReasonTotal& reason = r.byReason[i];
+    const std::string name = "returns-reason-" + std::to_string(i);
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    row->set_name(name);
+    auto* dot = Gtk::make_managed<LegendMark>(error, false, 8);
+    dot->set_name(name + "-dot");
+    row->pack_start(*dot, Gtk::PACK_SHRINK);
+    auto* caption = text(label(reason.reason), "report-card-row");
+    caption->set_name(name + "-label");
+    row->pack_start(*caption, Gtk::PACK_EXPAND_WIDGET);
+    auto* amount = reportMoneyText(container, reason.total, "report-card-amount", 1);
+    amount->set_name(name + "-total");
+    row->pack_end(*amount, Gtk::PACK_SHRINK);
+    auto* count = text(l10n->sArg04(reason.count), "report-card-caption");
+    count->set_name(name + "-count");
+    row->pack_end(*count, Gtk::PACK_SHRINK);
+    card->pack_start(*row, Gtk::PACK_SHRINK);
   }
   return card;
 }

@@ -17,11 +17,16 @@ class Widget;
 
 namespace tarvex {
 
+class ProviderContainer;
+
 Gtk::Widget* growthCard(const AsyncValue<SalesGrowth>& growth);
 Gtk::Widget* concentrationCard(const AsyncValue<SalesConcentration>& concentration);
 Gtk::Widget* customerStatsCard(const AsyncValue<CustomerStats>& stats);
 Gtk::Widget* topCustomersList(const AsyncValue<std::vector<TopCustomer>>& customers);
-Gtk::Widget* returnsSummaryCard(const AsyncValue<ReturnsSummary>& returns);
+/// Names: "returns-summary" (or "returns-none"), its total
+/// "returns-summary-total", per reason i "returns-reason-i" with "-dot",
+/// "-label", "-count" and "-total".
+Gtk::Widget* returnsSummaryCard(ProviderContainer& container, const AsyncValue<ReturnsSummary>& returns);
 Gtk::Widget* deadStockList(const AsyncValue<std::vector<DeadStockProduct>>& products);
 
 }  // namespace tarvex

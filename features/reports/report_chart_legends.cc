@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "features/reports/report_chart_legends.h"
 
-#include <gtkmm/drawingarea.h>
 #include <gtkmm/label.h>
 
 #include <algorithm>
@@ -25,32 +24,6 @@ const ComponentCss chartLegendsCss("report_chart_legends", R"(
 .donut-legend-share { font-size: 11px; color: @on_surface_variant; }
 )");
 
-// A filled dot of `size`, or for a dashed series three bars of 4 by 2, 2 apart.
-class LegendMark : public Gtk::DrawingArea {
- public:
-  LegendMark(Argb colour, bool dashed, int size) : colour_(colour), dashed_(dashed) {
-    set_size_request(dashed ? 16 : size, size);
-    set_valign(Gtk::ALIGN_CENTER);
-  }
-
- protected:
-  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
-    const double width = get_allocated_width();
-    const double height = get_allocated_height();
-    setSourceArgb(cr, colour_);
-    if (dashed_) {
-      for (int i = 0; i < 3; ++i) cr->rectangle(i * 6, std::round(height / 2 - 1), 4, 2);
-    } else {
-      cr->arc(width / 2, height / 2, std::min(width, height) / 2, 0, 2 * M_PI);
-    }
-    cr->fill();
-    return true;
-  }
-
- private:
-  Argb colour_;
-  bool dashed_;
-};
 
 Gtk::Label* legendText(const std::string& text, const char* cssClass) {
   auto* label = Gtk::make_managed<Gtk::Label>(text);
@@ -60,6 +33,25 @@ Gtk::Label* legendText(const std::string& text, const char* cssClass) {
 }
 
 }  // namespace
+
+LegendMark::LegendMark(Argb colour, bool dashed, int size) : colour_(colour), dashed_(dashed) {
+  set_size_request(dashed ? 16 : size, size);
+  set_valign(Gtk::ALIGN_CENTER);
+}
+
+bool LegendMark::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  const double width = get_allocated_width();
+  const double height = get_allocated_height();
+  setSourceArgb(cr, colour_);
+  if (dashed_) {
+    for (int i = 0; i < 3; ++i) cr->rectangle(i * 6, std::round(height / 2 - 1), 4, 2);
+  } else {
+    cr->arc(width / 2, height / 2, std::min(width, height) / 2, 0, 2 * M_PI);
+  }
+  cr->fill();
+  return true;
+}
+
 
 ReportChartLegend::ReportChartLegend(const std::vector<ChartLegendEntry>& entries) {
   set_name("report-chart-legend");

@@ -4,6 +4,7 @@
 // labels under a line chart, and one donut legend line with its amount and
 // share.
 #include <gtkmm/box.h>
+#include <gtkmm/drawingarea.h>
 
 #include <string>
 #include <vector>
@@ -14,6 +15,20 @@
 namespace tarvex {
 
 class ProviderContainer;
+
+/// A filled dot of `size`, or for a dashed series three bars of 4 by 2, 2 apart.
+class LegendMark : public Gtk::DrawingArea {
+ public:
+  LegendMark(Argb colour, bool dashed, int size);
+  Argb colour() const { return colour_; }
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+
+ private:
+  Argb colour_;
+  bool dashed_;
+};
 
 /// Widget names: "report-chart-legend"; each label "report-chart-legend-label".
 class ReportChartLegend : public WidthLayout {

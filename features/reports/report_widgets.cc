@@ -28,6 +28,8 @@ box.report-chart-description { background-color: alpha(@primary_container, 0.15)
 .report-chart-description label { font-size: 11px; color: @on_surface_variant; }
 .report-chart-message { color: @on_surface_variant; }
 .report-count-pill { background-color: alpha(@primary, 0.1); border-radius: 10px; padding: 2px 8px; font-weight: 700; color: @primary; }
+.report-chart-card-icon.error { color: @error; }
+.report-count-pill.error { background-color: alpha(@error, 0.1); color: @error; }
 )");
 
 // A chart card's icon and title; an ellipsized title gives up its width.
@@ -106,11 +108,17 @@ Gtk::Widget* reportChartMessage(const std::string& text, int height) {
 
 Gtk::Widget* reportChartLoading(int height) { return runningSpinner({}, 32, height); }
 
-Gtk::Box* reportListCard(const std::string& title, int icon, std::size_t count) {
+Gtk::Box* reportListCard(const std::string& title, int icon, std::size_t count, const char* tone) {
   auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
   card->get_style_context()->add_class("report-chart-card");
   Gtk::Box* head = reportCardHead(title, icon, false);
-  if (count > 0) head->pack_end(*cardListLabel(std::to_string(count), "report-count-pill"), Gtk::PACK_SHRINK);
+  if (tone != nullptr) head->get_children().front()->get_style_context()->add_class(tone);
+  if (count > 0) {
+    auto* pill = cardListLabel(std::to_string(count), "report-count-pill");
+    pill->set_name("report-count-pill");
+    if (tone != nullptr) pill->get_style_context()->add_class(tone);
+    head->pack_end(*pill, Gtk::PACK_SHRINK);
+  }
   card->pack_start(*head, Gtk::PACK_SHRINK);
   return card;
 }

@@ -39,7 +39,9 @@ class ReportChartGrid : public WidthLayout {
 Gtk::Widget* reportChartMessage(const std::string& text, int height);
 Gtk::Widget* reportChartLoading(int height);
 
-/// A short list's card: a title row with a count pill, then the rows.
-Gtk::Box* reportListCard(const std::string& title, int icon, std::size_t count);
+/// A short list's card: a title row with a count pill, then the rows. A
+/// tone ("error") colours the title's icon and the pill. Names: the pill
+/// "report-count-pill".
+Gtk::Box* reportListCard(const std::string& title, int icon, std::size_t count, const char* tone = nullptr);
 
 }  // namespace tarvex

@@ -57,7 +57,7 @@ void ReportsFinanceView::render(Gtk::Box& column) {
                         *Gtk::make_managed<ExpensesByCategoryChart>(container_, expenses_)),
                     Gtk::PACK_SHRINK);
   header("undo", l10n->sDevoluciones(), l10n->sProductosQueLosClientesDevolvieron());
-  column.pack_start(*returnsSummaryCard(returns_), Gtk::PACK_SHRINK);
+  column.pack_start(*returnsSummaryCard(container_, returns_), Gtk::PACK_SHRINK);
 }
 
 }  // namespace tarvex

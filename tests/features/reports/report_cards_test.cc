@@ -2,7 +2,8 @@
 // The report cards read as a shop owner reads them: the concentration
 // warning from 60 %, the customer-assignment bar coloured by its rate with
 // its chips' icons, the dead-stock list's line for what it leaves out, and
-// the top customers' rank marks and bars.
+// the top customers' rank marks and bars, and the returns by reason with
+// their counts and money.
 #include "features/reports/report_cards.h"
 
 #include <gtest/gtest.h>
@@ -10,15 +11,22 @@
 #include <gtkmm/label.h>
 
 #include "core/l10n/app_localizations.h"
+#include "core/providers/provider_container.h"
+#include "data/daos/currencies_dao.h"
+#include "data/database/app_database.h"
+#include "data/providers/database_providers.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/theme/component_css.h"
 #include "features/reports/chart_bars.h"
+#include "features/reports/report_chart_legends.h"
 #include "features/reports/donut_chart_view.h"
 #include "features/reports/report_icons.h"
 #include "features/support/widget_harness.h"
 #include "presentation/reports/donut_chart_data.h"
 #include "presentation/theme/theme_tokens.h"
+#include "support/main_loop_runner.h"
 #include "support/manual_clock.h"
+#include "support/temporary_folder.h"
 
 namespace tarvex {
 namespace {
@@ -133,6 +141,54 @@ TEST_F(ReportCardsTest, TopCustomersWearTrophiesThenNumbersWithBarsInTheirColour
       topCustomersList(AsyncValue<std::vector<TopCustomer>>::data({{"a", "Ana", {}, 1, 0}, {"b", "Beto", {}, 1, 0}})));
   for (const char* bar : {"top-customer-bar-0", "top-customer-bar-1"})
     EXPECT_DOUBLE_EQ(findAs<ChartHorizontalBar>(nothingSpent, bar)->fraction(), 0) << bar;
+}
+
+TEST_F(ReportCardsTest, ReturnsShowEachReasonWithADotItsCountAndItsMoney) {
+  testing::TemporaryFolder folder;
+  auto database = std::make_shared<AppDatabase>(
+      AppDatabase::Options{(folder.path() / "shop.sqlite").string(), nullptr, false});
+  auto container =
+      std::make_unique<ProviderContainer>(std::vector<Override>{databaseProvider.overrideWithValue(database)});
+  for (const auto& [code, rate, base] : {std::tuple{"USD", 1.0, true}, std::tuple{"EUR", 1.1, false}}) {
+    testing::runUntilComplete(database->currenciesDao().createCurrency(CurrenciesCompanion{
+        .id = std::string(code), .code = code, .name = code, .exchangeRate = rate, .symbol = "$", .isBase = base}));
+  }
+  const ReturnsSummary summary{.byReason = {{3, ReturnReason::damaged, 45}, {1, ReturnReason::other, 12.5}},
+                               .count = 4,
+                               .totalReturns = 57.5};
+  Gtk::Widget& card = show(returnsSummaryCard(*container, AsyncValue<ReturnsSummary>::data(summary)));
+  const Argb error = themeColour("error", ThemeBrightness::light);
+  struct Row {
+    const char* label;
+    const char* count;
+    const char* total;
+  };
+  const Row rows[] = {{"Damaged product", "3 · ", "$45.00"}, {"Other", "1 · ", "$12.50"}};
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(i);
+    const std::string name = "returns-reason-" + std::to_string(i);
+    EXPECT_EQ(findAs<LegendMark>(card, name + "-dot")->colour(), error);
+    EXPECT_EQ(widgettest::labelTextOf(card, name + "-label"), rows[i].label);
+    EXPECT_EQ(widgettest::labelTextOf(card, name + "-count"), rows[i].count);
+    EXPECT_EQ(widgettest::labelTextOf(*findByName(card, name + "-total"), "currency-text-label"), rows[i].total);
+    // The count stands right before the money, both at the row's end.
+    EXPECT_LT(widgettest::allocationInWindow(*findByName(card, name + "-count")).get_x(),
+              widgettest::allocationInWindow(*findByName(card, name + "-total")).get_x());
+    EXPECT_GT(widgettest::allocationInWindow(*findByName(card, name + "-count")).get_x(),
+              widgettest::allocationInWindow(*findByName(card, name + "-label")).get_x() + 100);
+  }
+  Gtk::Widget* total = findByName(card, "returns-summary-total");
+  EXPECT_EQ(widgettest::labelTextOf(*total, "currency-text-label"), "$57.50");
+  EXPECT_TRUE(widgettest::runUntil([&] { return total->get_has_tooltip(); })) << "the currency details, with a second currency";
+  EXPECT_EQ(total->get_tooltip_text(), std::string(currentL10n()->commonCurrencyDetails()));
+  EXPECT_TRUE(findByName(card, "report-count-pill")->get_style_context()->has_class("error"));
+  EXPECT_EQ(widgettest::labelTextOf(card, "report-count-pill"), "4");
+
+  EXPECT_NE(findByName(show(returnsSummaryCard(*container, AsyncValue<ReturnsSummary>::data({}))), "returns-none"),
+            nullptr);
+  holder_.reset();
+  container.reset();
+  testing::runUntilComplete(database->close());
 }
 
 TEST(DonutChartGrowth, ANewDonutsSlicesGrowIntoPlaceOver150Ms) {
