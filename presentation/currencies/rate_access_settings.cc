@@ -48,17 +48,19 @@ Task<void> saveRateAccess(ProviderContainer& container, RateAccessChange change)
     throw std::invalid_argument(std::string(currentL10n()->exchangeKeysAddressNotHttps()));
   auto opening = firstResult(container, preferencesStoreProvider);
   std::shared_ptr<PreferencesStore> store = co_await std::move(opening);
-  if (!key.empty()) {
-    auto writing = store->setString(RateAccessKeys::openExchangeRatesKey, key);
-    co_await std::move(writing);
-  }
-  if (!token.empty()) {
-    auto writing = store->setString(RateAccessKeys::eltoqueToken, token);
-    co_await std::move(writing);
-  }
-  if (!address.empty()) {
-    auto writing = store->setString(rateFeedAddressKey(), address);
-    co_await std::move(writing);
+  const std::pair<std::string, const std::string*> typed[] = {{RateAccessKeys::openExchangeRatesKey, &key},
+                                                              {RateAccessKeys::eltoqueToken, &token},
+                                                              {rateFeedAddressKey(), &address}};
+  const bool removed[] = {change.removeOpenExchangeRatesKey, change.removeEltoqueToken, change.removeRateFeedAddress};
+  for (std::size_t i = 0; i < std::size(typed); ++i) {
+    const auto& [preference, value] = typed[i];
+    if (!value->empty()) {
+      auto writing = store->setString(preference, *value);
+      co_await std::move(writing);
+    } else if (removed[i]) {
+      auto removing = store->remove(preference);
+      co_await std::move(removing);
+    }
   }
 }
 

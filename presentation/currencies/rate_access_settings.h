@@ -21,14 +21,19 @@ struct RateAccessStored {
 
 Task<RateAccessStored> storedRateAccess(ProviderContainer& container);
 
-/// What was typed; an empty field keeps what is stored.
+/// What was typed; an empty field keeps what is stored unless it was
+/// cleared on purpose, which removes it.
 struct RateAccessChange {
   std::string openExchangeRatesKey;
   std::string eltoqueToken;
   std::string rateFeedAddress;
+  bool removeOpenExchangeRatesKey = false;
+  bool removeEltoqueToken = false;
+  bool removeRateFeedAddress = false;
 };
 
-/// Stores each value given (trimmed); nothing when the address is refused.
+/// Stores each value given (trimmed) and removes each value cleared whose
+/// field stayed empty; nothing when the address is refused.
 /// @throw std::invalid_argument with the catalogue's text for an address
 /// that is not https.
 Task<void> saveRateAccess(ProviderContainer& container, RateAccessChange change);

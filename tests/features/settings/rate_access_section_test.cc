@@ -2,7 +2,8 @@
 // The rate services' keys in the settings, typed by an administrator into a
 // real window over a real preferences file: stored where the fetches read
 // them, never shown back, an address that is not https refused with nothing
-// stored, and the section hidden from anyone else.
+// stored, a value cleared on purpose removed after a question, and the
+// section hidden from anyone else.
 #include "features/settings/rate_access_section.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,44 @@ TEST_F(RateAccessSectionTest, AnAdministratorStoresTheKeysWhichAreNeverShownBack
     EXPECT_EQ(entry(field).get_text(), "") << field;
   EXPECT_EQ(widgettest::countVisibleLabels(window.window(), "0123456789abcdef0123456789abcdef"), 0);
   EXPECT_FALSE(entry("rate-access-key").get_visibility()) << "typed in hidden";
+}
+
+TEST_F(RateAccessSectionTest, AClearedFieldRemovesItsStoredValueAfterAQuestion) {
+  const auto l10n = currentL10n();
+  widgettest::typeInto(window.window(), "rate-access-key", "0123456789abcdef0123456789abcdef");
+  widgettest::typeInto(window.window(), "rate-access-address", "https://feed.example");
+  save();
+  const std::string storedText(l10n->exchangeKeysStored());
+  ASSERT_TRUE(runUntil([&] { return placeholder("rate-access-key") == storedText; }));
+  EXPECT_EQ(findByName(*section, "rate-access-token-clear")->get_visible(), false) << "nothing stored to remove";
+
+  // The key by its remove button, the address by typing and erasing.
+  clickCentre(widgettest::waitUntilShown(*section, "rate-access-key-clear"));
+  const std::string removedText(l10n->exchangeKeysWillBeRemoved());
+  EXPECT_EQ(placeholder("rate-access-key"), removedText);
+  widgettest::typeInto(window.window(), "rate-access-address", "x");
+  EXPECT_EQ(placeholder("rate-access-address"), storedText) << "typing replaces, it does not remove";
+  entry("rate-access-address").set_text("");
+  EXPECT_EQ(placeholder("rate-access-address"), removedText);
+
+  // Cancelling the question removes nothing.
+  save();
+  clickCentre(widgettest::waitUntilShown(window.overlay(), "binary-negative"));
+  ASSERT_TRUE(runUntil([&] { return findByName(window.overlay(), "binary-negative") == nullptr; }));
+  EXPECT_EQ(stored().openExchangeRatesKey, "0123456789abcdef0123456789abcdef");
+
+  save();
+  EXPECT_NE(widgettest::countVisibleLabels(window.overlay(), l10n->exchangeKeysRemoveMessage(
+                                                                 std::string(l10n->exchangeKeysOpenExchangeRates()) +
+                                                                 ", " + std::string(l10n->exchangeKeysRateFeed()))),
+            0);
+  clickCentre(widgettest::waitUntilShown(window.overlay(), "binary-positive"));
+  ASSERT_TRUE(runUntil([&] { return placeholder("rate-access-key") == std::string(l10n->exchangeKeysNotSet()); }));
+  const ExchangeRateAccess access = stored();
+  EXPECT_EQ(access.openExchangeRatesKey, "");
+  EXPECT_EQ(accessGapOf(ExchangeProvider::rateFeed, access), RateAccessGap::address);
+  EXPECT_EQ(placeholder("rate-access-address"), std::string(l10n->exchangeKeysNotSet()));
+  EXPECT_FALSE(findByName(*section, "rate-access-key-clear")->get_visible());
 }
 
 TEST_F(RateAccessSectionTest, OnlyAnAdministratorSeesIt) {
