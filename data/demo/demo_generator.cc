@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "core/settings/setting_keys.h"
+#include "data/daos/steps/settings.h"
 #include "data/daos/sync_logs_dao.h"
 #include "data/database/app_database.h"
 #include "data/database/maintenance/data_wipe.h"
@@ -12,7 +14,13 @@
 namespace tarvex {
 
 DemoRunSummary generateDemoShopOn(DatabaseSession& session, const DemoRunOptions& options) {
+  // The demo café brings its own business, not its own look: the window keeps
+  // the language and the theme this device's user chose.
+  std::vector<std::pair<std::string_view, std::string>> kept;
+  for (const std::string_view key : {SettingKeys::locale, SettingKeys::themeMode})
+    if (auto value = readSetting(session, key)) kept.emplace_back(key, std::move(*value));
   deleteAllRowsOn(session, /*preserveUsers=*/true);
+  for (const auto& [key, value] : kept) writeSetting(session, key, value);
   demo::DemoSeed seed(options.seed, options.now, std::max(options.tradeScale, 1));
   demo::seedDemoMasterData(session, seed, options);
   demo::simulateDemoBusinessDays(session, seed);

@@ -55,8 +55,6 @@ void seedDemoSettings(DatabaseSession& session) {
   writeSetting(session, "businessAddress", business.address);
   writeSetting(session, "businessPhone", business.phone);
   writeSetting(session, "businessTaxId", business.taxId);
-  writeSetting(session, "themeMode", "system");
-  writeSetting(session, "locale", "en");
 }
 
 // The built-in methods a fresh database has, under the labels the sales use.

@@ -8,7 +8,7 @@ namespace tarvex::demo {
 namespace {
 
 constexpr int kPictureSide = 96;
-constexpr int kPictureSquare = 12;
+constexpr double kPictureDiscRadius = 32;
 constexpr std::uint32_t kPictureHeader = 54;
 constexpr std::uint32_t kPictureSize = kPictureHeader + kPictureSide * kPictureSide * 3;
 
@@ -45,9 +45,14 @@ Bytes generatedPicture(int rowNumber) {
   const int n = rowNumber;
   const int red = (67 * n) % 170, green = (101 * n) % 170, blue = (149 * n) % 170;
   const auto shade = [](int base, int lift) { return static_cast<std::uint8_t>(std::min(base + lift, 255)); };
+  // A disc of the dark shade on the light one: a checkerboard of two shades
+  // would read as a transparent picture, not as the product's own.
+  const double centre = (kPictureSide - 1) / 2.0;
   for (int row = 0; row < kPictureSide; ++row) {
     for (int column = 0; column < kPictureSide; ++column) {
-      const bool light = (row / kPictureSquare) % 2 == (column / kPictureSquare) % 2;
+      const double dx = column - centre;
+      const double dy = row - centre;
+      const bool light = dx * dx + dy * dy > kPictureDiscRadius * kPictureDiscRadius;
       const int lift = light ? 130 : 60;
       const std::size_t at = kPictureHeader + static_cast<std::size_t>(row) * kPictureSide * 3 + column * 3;
       bytes[at] = shade(blue, lift);

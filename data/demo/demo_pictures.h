@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The pictures of the demo catalogue: those fetched beforehand, and the
-// generated checkerboard that stands in for any row that got none.
+// generated picture that stands in for any row that got none.
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -19,8 +19,8 @@ struct DemoPhotos {
   std::vector<Bytes> avatars;
 };
 
-/// A 96 × 96, 24-bit bitmap (27702 bytes) of 12-pixel squares in a light and
-/// a dark shade of the colour of catalogue row `rowNumber` (1-based).
+/// A 96 × 96, 24-bit bitmap (27702 bytes): a centred disc 64 across in a dark
+/// shade of the colour of catalogue row `rowNumber` (1-based) on a light one.
 Bytes generatedPicture(int rowNumber);
 
 /// The avatar file of a user inside `folder`: "user_<id>.jpg", only for a

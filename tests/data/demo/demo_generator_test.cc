@@ -157,7 +157,24 @@ TEST_F(DemoGeneratorTest, AFailingStepLeavesTheDatabaseAsItWas) {
   EXPECT_EQ(rowsOf(*reopened, "products"), 61);
 }
 
-TEST(DemoPictures, ACheckerboardBitmapPerRow) {
+TEST_F(DemoGeneratorTest, TheWindowKeepsTheLanguageAndThemeItsUserChose) {
+  auto chosen = open("chosen.sqlite");
+  auto fresh = open("fresh.sqlite");
+  testing::execOn(*chosen, "INSERT INTO app_settings (key, value, updated_at) VALUES ('locale', 'de', 0), "
+                           "('themeMode', 'dark', 0), ('businessName', 'Mein Laden', 0)");
+  generate(*chosen);
+  generate(*fresh);
+  const std::string settings = "SELECT key, value FROM app_settings WHERE key IN "
+                               "('locale', 'themeMode', 'businessName') ORDER BY key";
+  const std::vector<std::string> kept = rowsText(*chosen, settings);
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_NE(kept[0], "businessName|Mein Laden|") << "the business is the demo cafe's";
+  EXPECT_EQ(kept[1], "locale|de|");
+  EXPECT_EQ(kept[2], "themeMode|dark|");
+  EXPECT_EQ(rowsText(*fresh, settings).size(), 1u) << "no language or theme chosen: none written";
+}
+
+TEST(DemoPictures, ADiscOnALightShadePerRow) {
   const Bytes picture = demo::generatedPicture(3);
   ASSERT_EQ(picture.size(), 27702u);
   EXPECT_EQ(picture[0], 'B');
@@ -167,8 +184,17 @@ TEST(DemoPictures, ACheckerboardBitmapPerRow) {
   EXPECT_EQ(picture[28], 24);
   // Row 3: R = 201 mod 170 = 31, G = 303 mod 170 = 133, B = 447 mod 170 = 107.
   EXPECT_EQ((std::vector<int>{picture[54], picture[55], picture[56]}), (std::vector<int>{237, 255, 161}));
-  const std::size_t dark = 54 + 12 * 3;  // pixel (0, 12)
-  EXPECT_EQ((std::vector<int>{picture[dark], picture[dark + 1], picture[dark + 2]}), (std::vector<int>{167, 193, 91}));
+  // Light around the disc (the corners, the pixel 12 along the top row),
+  // dark inside it; no checkerboard, which would read as transparency.
+  const auto pixel = [&](int row, int column) {
+    const std::size_t at = 54 + static_cast<std::size_t>(row) * 288 + static_cast<std::size_t>(column) * 3;
+    return std::vector<int>{picture[at], picture[at + 1], picture[at + 2]};
+  };
+  const std::vector<int> light{237, 255, 161}, dark{167, 193, 91};
+  for (const auto& [row, column] : {std::pair{0, 12}, std::pair{12, 0}, std::pair{95, 95}, std::pair{47, 14}})
+    EXPECT_EQ(pixel(row, column), light) << row << "," << column;
+  for (const auto& [row, column] : {std::pair{47, 47}, std::pair{16, 47}, std::pair{47, 78}, std::pair{36, 36}})
+    EXPECT_EQ(pixel(row, column), dark) << row << "," << column;
   EXPECT_NE(demo::generatedPicture(4), picture);
 }
 
