@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "core/async/spawn.h"
 #include "core/l10n/app_exception.h"
@@ -25,6 +24,7 @@
 #include "features/pos/cart_entry_animations.h"
 #include "features/pos/cart_item_controls.h"
 #include "features/pos/cart_item_discount.h"
+#include "features/pos/cart_line_scroller.h"
 #include "features/pos/cart_swipe_reveal.h"
 #include "presentation/icons/icon_codes.h"
 #include "presentation/notifications/notification_notifier.h"
@@ -109,10 +109,10 @@ Gtk::Widget* makeEmptyCart() {
 
 /// One line: the entry transition (kept while the line stays), and inside it
 /// the swipe with the card, made again when what it shows changes.
-class CartLineRow : public Gtk::Box {
+class CartLineRow : public CartListRow {
  public:
   CartLineRow(ProviderContainer& container, const CartPanelActions& actions, std::shared_ptr<Clock> clock, bool isNew)
-      : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), container_(container), actions_(actions), clock_(std::move(clock)) {
+      : container_(container), actions_(actions), clock_(std::move(clock)) {
     holder_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
     holder_->set_margin_bottom(8);
     transition_ = Gtk::make_managed<CartEntryTransition>(clock_, isNew, *holder_);
@@ -121,7 +121,7 @@ class CartLineRow : public Gtk::Box {
   ~CartLineRow() override { WidgetLiveness(*this).end(); }
 
   void update(const CartItemViewModel& line, std::size_t index, const CartInstanceViewModel& cart,
-              const std::optional<std::vector<ComandaWithItems>>& comandas, bool isNew) {
+              const std::optional<std::vector<ComandaWithItems>>& comandas, bool isNew) override {
     transition_->setIsNew(isNew);
     const std::string key = shownKey(line, index, cart, comandas);
     cart_ = cart;
@@ -406,21 +406,22 @@ CartProductsList::CartProductsList(ProviderContainer& container, CartPanelAction
   empty_->set_vexpand(true);
   empty_->set_no_show_all(true);
   pack_start(*empty_, Gtk::PACK_EXPAND_WIDGET);
-  scrolled_ = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scrolled_ = Gtk::make_managed<CartLineScroller>(clock_, [this](bool isNew) -> CartListRow* {
+    return Gtk::make_managed<CartLineRow>(container_, actions_, clock_, isNew);
+  });
   scrolled_->set_name("cart-lines");
-  scrolled_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scrolled_->set_vexpand(true);
   scrolled_->set_no_show_all(true);
-  rows_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  rows_->set_margin_start(12);
-  rows_->set_margin_end(12);
-  rows_->set_margin_top(8);
-  scrolled_->add(*rows_);
+  scrolled_->rows().set_margin_start(12);
+  scrolled_->rows().set_margin_end(12);
+  scrolled_->rows().set_margin_top(8);
   pack_start(*scrolled_, Gtk::PACK_EXPAND_WIDGET);
   showCartPart(*empty_);
 }
 
 CartProductsList::~CartProductsList() { WidgetLiveness(*this).end(); }
+
+const CartEntryTracker& CartProductsList::tracker() const { return scrolled_->tracker(); }
 
 void CartProductsList::setCart(const CartInstanceViewModel& cart) {
   cart_ = cart;
@@ -434,57 +435,14 @@ void CartProductsList::setComandas(std::optional<std::vector<ComandaWithItems>> 
 
 void CartProductsList::rebuild() {
   const CartInstanceViewModel& cart = *cart_;
+  scrolled_->setLines(cart, comandas_);
   if (cart.items.empty()) {
-    for (auto& [id, row] : rowsById_) discardChild(*rows_, *row);
-    rowsById_.clear();
     scrolled_->hide();
     showCartPart(*empty_);
     return;
   }
-  std::vector<std::string> ids;
-  for (const CartItemViewModel& item : cart.items) ids.push_back(item.id);
-  const std::set<std::string> fresh = tracker_.update(cart.id, ids);
-  if (!fresh.empty() && !followUpPending_) scheduleFollowUp();
-
-  const std::set<std::string> present(ids.begin(), ids.end());
-  for (auto it = rowsById_.begin(); it != rowsById_.end();) {
-    if (present.contains(it->first)) {
-      ++it;
-      continue;
-    }
-    discardChild(*rows_, *it->second);
-    it = rowsById_.erase(it);
-  }
-  for (std::size_t index = 0; index < cart.items.size(); ++index) {
-    const CartItemViewModel& item = cart.items[index];
-    const bool isNew = fresh.contains(item.id);
-    CartLineRow*& row = rowsById_[item.id];
-    if (row == nullptr) {
-      row = Gtk::make_managed<CartLineRow>(container_, actions_, clock_, isNew);
-      rows_->pack_start(*row, Gtk::PACK_SHRINK);
-    }
-    row->update(item, index, cart, comandas_, isNew);
-    rows_->reorder_child(*row, static_cast<int>(index));
-    row->show();
-    for (Gtk::Widget* child : row->get_children()) child->show();
-  }
   empty_->hide();
   scrolled_->show();
-  rows_->show();
-}
-
-void CartProductsList::scheduleFollowUp() {
-  followUpPending_ = true;
-  const WidgetLiveness alive(*this);
-  // After the frame that lays the new lines out.
-  followUp_ = clock_->schedule(kAnimationFrame, [this, alive] {
-    if (!alive.alive()) return;
-    followUpPending_ = false;
-    if (!get_mapped()) return;
-    tracker_.consumeNew();
-    if (cart_) rebuild();
-    scrollCartToEnd(*scrolled_, clock_);
-  }, /*repeat=*/false);
 }
 
 }  // namespace tarvex

@@ -3,7 +3,6 @@
 
 #include <gtkmm/box.h>
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,17 +11,12 @@
 #include "core/async/clock.h"
 #include "core/streams/subscription.h"
 #include "data/models/comanda_with_items.h"
-#include "presentation/pos/cart_entry_tracker.h"
+#include "features/pos/cart_line_scroller.h"
 #include "presentation/pos/cart_panel_actions.h"
 #include "presentation/pos/cart_view_models.h"
 
-namespace Gtk {
-class ScrolledWindow;
-}
-
 namespace tarvex {
 
-class CartLineRow;
 class ProviderContainer;
 
 /// @brief The lines of the open cart, one card each, between the cart's
@@ -46,25 +40,19 @@ class CartProductsList : public Gtk::Box {
   /// The kitchen orders of the cart's pre-sale; none while not known.
   void setComandas(std::optional<std::vector<ComandaWithItems>> comandas);
 
-  Gtk::ScrolledWindow& scrolled() { return *scrolled_; }
-  const CartEntryTracker& tracker() const { return tracker_; }
+  CartLineScroller& scrolled() { return *scrolled_; }
+  const CartEntryTracker& tracker() const;
 
  private:
   void rebuild();
-  void scheduleFollowUp();
 
   ProviderContainer& container_;
   CartPanelActions actions_;
   std::shared_ptr<Clock> clock_;
   std::optional<CartInstanceViewModel> cart_;
   std::optional<std::vector<ComandaWithItems>> comandas_;
-  CartEntryTracker tracker_;
-  bool followUpPending_ = false;
   Gtk::Widget* empty_ = nullptr;
-  Gtk::ScrolledWindow* scrolled_ = nullptr;
-  Gtk::Box* rows_ = nullptr;
-  std::map<std::string, CartLineRow*> rowsById_;
-  Subscription followUp_;
+  CartLineScroller* scrolled_ = nullptr;
 };
 
 /// The empty cart: an outlined cart and two lines in the disabled colour.

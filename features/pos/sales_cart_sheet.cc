@@ -6,7 +6,6 @@
 #include <gtkmm/button.h>
 #include <gtkmm/grid.h>
 #include <gtkmm/label.h>
-#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
 
 #include <memory>
@@ -21,20 +20,25 @@
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/images/entity_images.h"
+#include "features/common/kit/accessible_name.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/layout/buttons.h"
 #include "features/common/layout/kit_button.h"
 #include "features/common/layout/margins.h"
 #include "features/common/overlay/root_overlay.h"
 #include "features/common/theme/component_css.h"
+#include "features/pos/cart_entry_animations.h"
 #include "features/pos/cart_header.h"
 #include "features/pos/cart_item_controls.h"
 #include "features/pos/cart_item_discount.h"
+#include "features/pos/cart_line_scroller.h"
 #include "features/pos/sales_payment.h"
 #include "presentation/formatting/currency_formatter.h"
 #include "presentation/icons/icon_codes.h"
 #include "presentation/pos/cart_panel_actions.h"
 #include "presentation/pos/cart_providers.h"
+#include "presentation/pos/cart_send_strategy_choice.h"
 #include "presentation/pos/sales_screen_rules.h"
 
 namespace tarvex {
@@ -48,7 +52,7 @@ const ComponentCss salesCartSheetCss("sales-cart-sheet", R"(
 .sales-sheet-price { color: @text_secondary; }
 .sales-sheet-amount { color: @primary; font-weight: 700; }
 .sales-sheet-image { background-color: @surface_container_high; border-radius: 8px; }
-.sales-sheet-image label { color: @outline; }
+.sales-sheet-image { color: @outline; }
 .sales-sheet-bottom { background-color: @surface; border-top: 1px solid @outline_variant; padding: 12px 16px; }
 .sales-sheet-minus label { color: @error; }
 .sales-sheet-plus label { color: @primary; }
@@ -62,15 +66,121 @@ Gtk::Label* salesSheetLabel(const std::string& text, const std::string& cssClass
   return label;
 }
 
+/// One line of the sheet, kept while the line stays: the entry transition,
+/// and inside it the line's row and controls, made again when what they show
+/// changes (its place included, which its names carry).
+class SalesSheetLine : public CartListRow {
+ public:
+  SalesSheetLine(ProviderContainer& container, const CartPanelActions& actions, std::shared_ptr<Clock> clock,
+                 std::function<std::shared_ptr<CartNotifier>()> cart, bool isNew)
+      : container_(container), actions_(actions), clock_(std::move(clock)), cart_(std::move(cart)) {
+    holder_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
+    holder_->set_margin_bottom(8);
+    transition_ = Gtk::make_managed<CartEntryTransition>(clock_, isNew, *holder_);
+    pack_start(*transition_, Gtk::PACK_SHRINK);
+  }
+
+  void update(const CartItemViewModel& line, std::size_t index, const CartInstanceViewModel& cart,
+              const std::optional<std::vector<ComandaWithItems>>& comandas, bool isNew) override {
+    transition_->setIsNew(isNew);
+    std::string key = line.toString() + "|" + std::to_string(index) + "|" +
+                      (sendStrategyLocked(line, comandas) ? "locked" : "open");
+    for (const SendStrategyOption& option : sendStrategyOptions(line, cart)) key += "|" + option.value + option.label;
+    if (key == key_) return;
+    key_ = key;
+    const std::int64_t previousQuantity = quantity_.value_or(line.quantity);
+    quantity_ = line.quantity;
+    set_name("sales-sheet-line-" + std::to_string(index));
+    clearChildren(*holder_);
+    fill(line, index, cart, comandas, previousQuantity);
+    holder_->show_all();
+  }
+
+ private:
+  void fill(const CartItemViewModel& item, std::size_t index, const CartInstanceViewModel& cart,
+            const std::optional<std::vector<ComandaWithItems>>& comandas, std::int64_t previousQuantity) {
+    const auto l10n = currentL10n();
+    const std::string prefix = "sales-sheet-line-" + std::to_string(index);
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+    auto* image = Gtk::make_managed<EntityImage>(
+        container_, EntityType::product, item.product.id,
+        [] {
+          auto* box = Gtk::make_managed<Gtk::Box>();
+          box->get_style_context()->add_class("sales-sheet-image");
+          box->set_size_request(48, 48);
+          auto* icon = Gtk::make_managed<IconGlyph>(IconCodes::addPhoto, 24);
+          icon->set_halign(Gtk::ALIGN_CENTER);
+          icon->set_valign(Gtk::ALIGN_CENTER);
+          box->pack_start(*icon, Gtk::PACK_EXPAND_WIDGET);
+          return box;
+        },
+        EntityImageOptions{.width = 48, .height = 48, .cornerRadius = 8.0});
+    image->set_name(prefix + "-image");
+    image->set_valign(Gtk::ALIGN_CENTER);
+    row->pack_start(*image, Gtk::PACK_SHRINK);
+    auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+    texts->set_valign(Gtk::ALIGN_CENTER);
+    texts->pack_start(*salesSheetLabel(item.product.name, "sales-sheet-title"), Gtk::PACK_SHRINK);
+    auto* priceRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
+    priceRow->pack_start(*salesSheetLabel(CurrencyFormatter::formatPrice(item.product.unitaryPriceSell),
+                                          "sales-sheet-price"),
+                         Gtk::PACK_SHRINK);
+    auto* quantity = salesSheetLabel(l10n->sXArg0(item.quantity), "sales-sheet-price");
+    quantity->set_name(prefix + "-quantity");
+    auto* pulse = Gtk::make_managed<PulseOnIncrease>(clock_, previousQuantity, 1.25, *quantity);
+    pulse->set_name(prefix + "-quantity-pulse");
+    pulse->setValue(item.quantity);
+    priceRow->pack_start(*pulse, Gtk::PACK_SHRINK);
+    texts->pack_start(*priceRow, Gtk::PACK_SHRINK);
+    row->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
+    auto* total = salesSheetLabel(CurrencyFormatter::formatPrice(item.lineSubtotal()), "sales-sheet-amount");
+    total->set_name(prefix + "-total");
+    row->pack_start(*total, Gtk::PACK_SHRINK);
+    const CartItemViewModel held = item;
+    auto notifier = cart_;
+    auto* minus = Gtk::make_managed<KitButton>(
+        KitButtonOptions{.variant = KitButtonVariant::ghost, .disabled = item.isSent(), .icon = IconCodes::minus},
+        [notifier, held] { runCartOperation(notifier()->removeFromCart(held)); });
+    minus->set_name("sales-sheet-line-minus-" + std::to_string(index));
+    minus->get_style_context()->add_class("sales-sheet-minus");
+    minus->set_tooltip_text(std::string(l10n->sQuitarDelCarrito()));
+    setAccessibleName(*minus, std::string(l10n->sQuitarDelCarrito()));
+    row->pack_start(*minus, Gtk::PACK_SHRINK);
+    auto* plus = Gtk::make_managed<KitButton>(KitButtonOptions{.variant = KitButtonVariant::ghost, .icon = IconCodes::plus},
+                                              [notifier, held] { runCartOperation(notifier()->addToCart(held.product)); });
+    plus->set_name("sales-sheet-line-plus-" + std::to_string(index));
+    plus->get_style_context()->add_class("sales-sheet-plus");
+    plus->set_tooltip_text(std::string(l10n->sAgregarAlCarrito()));
+    setAccessibleName(*plus, std::string(l10n->sAgregarAlCarrito()));
+    row->pack_start(*plus, Gtk::PACK_SHRINK);
+    holder_->pack_start(*row, Gtk::PACK_SHRINK);
+    // The line's fire timing and its note, as in the cart panel's lines.
+    holder_->pack_start(*Gtk::make_managed<CartItemSendStrategy>(container_, prefix, item, cart, comandas, actions_),
+                        Gtk::PACK_SHRINK);
+    holder_->pack_start(*Gtk::make_managed<CartItemNotes>(prefix, item, actions_), Gtk::PACK_SHRINK);
+    holder_->pack_start(*Gtk::make_managed<CartItemDiscount>(prefix, item, actions_), Gtk::PACK_SHRINK);
+  }
+
+  ProviderContainer& container_;
+  CartPanelActions actions_;
+  std::shared_ptr<Clock> clock_;
+  std::function<std::shared_ptr<CartNotifier>()> cart_;
+  Gtk::Box* holder_ = nullptr;
+  CartEntryTransition* transition_ = nullptr;
+  std::optional<std::int64_t> quantity_;
+  std::string key_;
+};
+
 class SalesCartSheet : public Gtk::Box {
  public:
   SalesCartSheet(Gtk::Widget& screen, ProviderContainer& container, CartInstanceViewModel openedWith,
-                 SalesCheckout checkout)
+                 SalesCheckout checkout, std::shared_ptr<Clock> clock)
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0),
         screen_(screen),
         container_(container),
         openedWith_(std::move(openedWith)),
         checkout_(std::move(checkout)),
+        clock_(std::move(clock)),
         mayPrint_(maySalesPrintPreSale(container.read(authProvider))),
         actions_(cartPanelActionsFor([this] { return cart(); })) {
     set_name("sales-cart-sheet");
@@ -94,15 +204,8 @@ class SalesCartSheet : public Gtk::Box {
     header->pack_end(*close, Gtk::PACK_SHRINK);
     pack_start(*header, Gtk::PACK_SHRINK);
     pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
-    // The cart's name or customer and its discount, kept across renders so
-    // that its count pulses when the units grow; shown only with lines.
-    headerHolder_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-    headerHolder_->set_no_show_all(true);
-    cartHeader_ = Gtk::make_managed<CartHeader>(container_, actions_);
-    headerHolder_->pack_start(*cartHeader_, Gtk::PACK_SHRINK);
-    pack_start(*headerHolder_, Gtk::PACK_SHRINK);
-    content_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-    pack_start(*content_, Gtk::PACK_EXPAND_WIDGET);
+    buildEmpty();
+    buildFilled();
     // Escape dismisses the sheet, as a bottom sheet is usually dismissed.
     set_can_focus(true);
     signal_key_press_event().connect([this](GdkEventKey* event) {
@@ -111,6 +214,11 @@ class SalesCartSheet : public Gtk::Box {
       return true;
     });
     signal_map().connect([this] { grab_focus(); });
+    show_all();
+    for (Gtk::Widget* part : {empty_, filled_}) {
+      part->set_no_show_all(true);
+      part->hide();
+    }
     cartWatch_ = container_.listen(cartProvider, [this](const CartState&) { render(); }, {}, true);
     comandasWatch_ = container_.listen(
         activeCartComandasProvider,
@@ -123,7 +231,6 @@ class SalesCartSheet : public Gtk::Box {
         },
         {}, true);
     render();
-    show_all();
   }
 
   ~SalesCartSheet() override { WidgetLiveness(*this).end(); }
@@ -155,68 +262,63 @@ class SalesCartSheet : public Gtk::Box {
     });
   }
 
-  void render() {
-    const CartInstanceViewModel shown = instance();
-    if (rendered_ && *rendered_ == shown) return;
-    rendered_ = shown;
-    clearChildren(*content_);
+  void buildEmpty() {
     const auto l10n = currentL10n();
-    cartHeader_->setCart(shown);
-    headerHolder_->set_visible(!shown.items.empty());
-    if (!shown.items.empty()) cartHeader_->show_all();
-    if (shown.items.empty()) {
-      auto* empty = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-      empty->set_name("sales-sheet-empty");
-      empty->set_valign(Gtk::ALIGN_CENTER);
-      empty->set_halign(Gtk::ALIGN_CENTER);
-      auto* icon = Gtk::make_managed<IconGlyph>(IconCodes::shoppingCart, 64);
-      icon->get_style_context()->add_class("sales-sheet-muted");
-      empty->pack_start(*icon, Gtk::PACK_SHRINK);
-      auto* text = Gtk::make_managed<Gtk::Label>(std::string(l10n->sCarritoVacio()));
-      text->get_style_context()->add_class("sales-sheet-muted");
-      text->get_style_context()->add_class("title-medium");
-      empty->pack_start(*text, Gtk::PACK_SHRINK);
-      auto* more = Gtk::make_managed<KitButton>(
-          KitButtonOptions{.variant = KitButtonVariant::outline, .icon = IconCodes::arrowBack,
-                           .label = std::string(l10n->sContinuarComprando())},
-          [this] { closeSheet(); });
-      more->set_name("sales-sheet-continue");
-      empty->pack_start(*more, Gtk::PACK_SHRINK);
-      content_->pack_start(*empty, Gtk::PACK_EXPAND_WIDGET);
-      content_->show_all();
-      return;
-    }
+    empty_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+    empty_->set_name("sales-sheet-empty");
+    empty_->set_valign(Gtk::ALIGN_CENTER);
+    empty_->set_halign(Gtk::ALIGN_CENTER);
+    auto* icon = Gtk::make_managed<IconGlyph>(IconCodes::shoppingCart, 64);
+    icon->get_style_context()->add_class("sales-sheet-muted");
+    empty_->pack_start(*icon, Gtk::PACK_SHRINK);
+    auto* text = Gtk::make_managed<Gtk::Label>(std::string(l10n->sCarritoVacio()));
+    text->get_style_context()->add_class("sales-sheet-muted");
+    text->get_style_context()->add_class("title-medium");
+    empty_->pack_start(*text, Gtk::PACK_SHRINK);
+    auto* more = Gtk::make_managed<KitButton>(
+        KitButtonOptions{.variant = KitButtonVariant::outline, .icon = IconCodes::arrowBack,
+                         .label = std::string(l10n->sContinuarComprando())},
+        [this] { closeSheet(); });
+    more->set_name("sales-sheet-continue");
+    empty_->pack_start(*more, Gtk::PACK_SHRINK);
+    pack_start(*empty_, Gtk::PACK_EXPAND_WIDGET);
+  }
 
-    auto* count = salesSheetLabel(l10n->sCantidadDeProductos(static_cast<std::int64_t>(shown.items.size())),
-                                  "sales-sheet-price");
-    count->set_name("sales-sheet-count");
-    count->set_margin_start(16);
-    count->set_margin_top(4);
-    count->set_margin_bottom(8);
-    content_->pack_start(*count, Gtk::PACK_SHRINK);
-    content_->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
-
-    auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-    scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-    auto* list = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-    list->set_margin_start(16);
-    list->set_margin_end(16);
-    list->set_margin_top(8);
-    list->set_valign(Gtk::ALIGN_START);
-    for (std::size_t index = 0; index < shown.items.size(); ++index)
-      list->pack_start(*lineRow(shown, shown.items[index], index), Gtk::PACK_SHRINK);
-    scroller->add(*list);
-    content_->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
-    content_->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
+  void buildFilled() {
+    const auto l10n = currentL10n();
+    filled_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    // The cart's name or customer and its discount.
+    cartHeader_ = Gtk::make_managed<CartHeader>(container_, actions_);
+    filled_->pack_start(*cartHeader_, Gtk::PACK_SHRINK);
+    count_ = salesSheetLabel("", "sales-sheet-price");
+    count_->set_name("sales-sheet-count");
+    countPulse_ = Gtk::make_managed<PulseOnIncrease>(clock_, 0, 1.15, *count_);
+    countPulse_->set_name("sales-sheet-count-pulse");
+    countPulse_->setOrigin(0, 0.5);
+    countPulse_->set_halign(Gtk::ALIGN_START);
+    countPulse_->set_margin_start(16);
+    countPulse_->set_margin_top(4);
+    countPulse_->set_margin_bottom(8);
+    filled_->pack_start(*countPulse_, Gtk::PACK_SHRINK);
+    filled_->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
+    lines_ = Gtk::make_managed<CartLineScroller>(clock_, [this](bool isNew) -> CartListRow* {
+      return Gtk::make_managed<SalesSheetLine>(container_, actions_, clock_, [this] { return cart(); }, isNew);
+    });
+    lines_->set_name("sales-sheet-lines");
+    lines_->rows().set_margin_start(16);
+    lines_->rows().set_margin_end(16);
+    lines_->rows().set_margin_top(8);
+    filled_->pack_start(*lines_, Gtk::PACK_EXPAND_WIDGET);
+    filled_->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
 
     auto* bottom = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
     bottom->get_style_context()->add_class("sales-sheet-bottom");
     auto* totalRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     totalRow->pack_start(*salesSheetLabel(std::string(l10n->sTotal()), "sales-sheet-title"), Gtk::PACK_EXPAND_WIDGET);
-    auto* total = salesSheetLabel(CurrencyFormatter::formatPrice(shown.grandTotal()), "sales-sheet-amount");
-    total->set_name("sales-sheet-total");
-    total->get_style_context()->add_class("headline-small");
-    totalRow->pack_end(*total, Gtk::PACK_SHRINK);
+    total_ = salesSheetLabel("", "sales-sheet-amount");
+    total_->set_name("sales-sheet-total");
+    total_->get_style_context()->add_class("headline-small");
+    totalRow->pack_end(*total_, Gtk::PACK_SHRINK);
     bottom->pack_start(*totalRow, Gtk::PACK_SHRINK);
     // Equal columns: pay takes two, each other button one.
     auto* buttons = Gtk::make_managed<Gtk::Grid>();
@@ -229,6 +331,7 @@ class SalesCartSheet : public Gtk::Box {
         [this] { confirmClear(); });
     clear->set_name("sales-sheet-clear");
     clear->set_tooltip_text(std::string(l10n->sVaciarCarrito()));
+    setAccessibleName(*clear, std::string(l10n->sVaciarCarrito()));
     buttons->attach(*clear, column++, 0, 1, 1);
     if (mayPrint_) {
       auto* print = Gtk::make_managed<KitButton>(
@@ -237,66 +340,45 @@ class SalesCartSheet : public Gtk::Box {
           [this] { spawn(printSalesPreSale(screen_, container_, instance())); });
       print->set_name("sales-sheet-print");
       print->set_tooltip_text(std::string(l10n->sImprimirPreVenta()));
+      setAccessibleName(*print, std::string(l10n->sImprimirPreVenta()));
       buttons->attach(*print, column++, 0, 1, 1);
     }
-    const double grandTotal = shown.grandTotal();
     auto* payButton = Gtk::make_managed<KitButton>(
         KitButtonOptions{.size = KitButtonSize::large, .width = KitButtonWidth::expand, .icon = IconCodes::creditCard,
                          .label = std::string(l10n->sPagar())},
-        [this, grandTotal] { pay(grandTotal); });
+        [this] { pay(shownTotal_); });
     payButton->set_name("sales-sheet-pay");
     buttons->attach(*payButton, column, 0, 2, 1);
     bottom->pack_start(*buttons, Gtk::PACK_SHRINK);
-    content_->pack_start(*bottom, Gtk::PACK_SHRINK);
-    content_->show_all();
+    filled_->pack_start(*bottom, Gtk::PACK_SHRINK);
+    pack_start(*filled_, Gtk::PACK_EXPAND_WIDGET);
   }
 
-  Gtk::Widget* lineRow(const CartInstanceViewModel& shown, const CartItemViewModel& item, std::size_t index) {
+  void render() {
+    const CartInstanceViewModel shown = instance();
+    if (rendered_ && *rendered_ == shown) return;
+    rendered_ = shown;
     const auto l10n = currentL10n();
-    auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-    line->set_name("sales-sheet-line-" + std::to_string(index));
-    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-    auto* image = Gtk::make_managed<Gtk::Box>();
-    image->get_style_context()->add_class("sales-sheet-image");
-    image->set_size_request(48, 48);
-    auto* imageIcon = Gtk::make_managed<IconGlyph>(IconCodes::addPhoto, 24);
-    imageIcon->set_halign(Gtk::ALIGN_CENTER);
-    imageIcon->set_valign(Gtk::ALIGN_CENTER);
-    image->pack_start(*imageIcon, Gtk::PACK_EXPAND_WIDGET);
-    row->pack_start(*image, Gtk::PACK_SHRINK);
-    auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-    auto* name = salesSheetLabel(item.product.name, "sales-sheet-title");
-    texts->pack_start(*name, Gtk::PACK_SHRINK);
-    texts->pack_start(*salesSheetLabel(CurrencyFormatter::formatPrice(item.product.unitaryPriceSell) +
-                                           l10n->sXArg0(item.quantity),
-                                       "sales-sheet-price"),
-                      Gtk::PACK_SHRINK);
-    row->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
-    row->pack_start(*salesSheetLabel(CurrencyFormatter::formatPrice(item.lineSubtotal()), "sales-sheet-amount"),
-                    Gtk::PACK_SHRINK);
-    const CartItemViewModel held = item;
-    auto* minus = Gtk::make_managed<KitButton>(
-        KitButtonOptions{.variant = KitButtonVariant::ghost, .disabled = item.isSent(), .icon = IconCodes::minus},
-        [this, held] { runCartOperation(cart()->removeFromCart(held)); });
-    minus->set_name("sales-sheet-line-minus-" + std::to_string(index));
-    minus->get_style_context()->add_class("sales-sheet-minus");
-    minus->set_tooltip_text(std::string(l10n->sQuitarDelCarrito()));
-    row->pack_start(*minus, Gtk::PACK_SHRINK);
-    auto* plus = Gtk::make_managed<KitButton>(
-        KitButtonOptions{.variant = KitButtonVariant::ghost, .icon = IconCodes::plus},
-        [this, held] { runCartOperation(cart()->addToCart(held.product)); });
-    plus->set_name("sales-sheet-line-plus-" + std::to_string(index));
-    plus->get_style_context()->add_class("sales-sheet-plus");
-    plus->set_tooltip_text(std::string(l10n->sAgregarAlCarrito()));
-    row->pack_start(*plus, Gtk::PACK_SHRINK);
-    line->pack_start(*row, Gtk::PACK_SHRINK);
-    // The line's fire timing and its note, as in the cart panel's lines.
-    const std::string prefix = "sales-sheet-line-" + std::to_string(index);
-    line->pack_start(*Gtk::make_managed<CartItemSendStrategy>(container_, prefix, item, shown, comandas_, actions_),
-                     Gtk::PACK_SHRINK);
-    line->pack_start(*Gtk::make_managed<CartItemNotes>(prefix, item, actions_), Gtk::PACK_SHRINK);
-    line->pack_start(*Gtk::make_managed<CartItemDiscount>(prefix, item, actions_), Gtk::PACK_SHRINK);
-    return line;
+    cartHeader_->setCart(shown);
+    lines_->setLines(shown, comandas_);
+    if (shown.items.empty()) {
+      filled_->hide();
+      showCartPart(*empty_);
+      return;
+    }
+    empty_->hide();
+    count_->set_text(l10n->sCantidadDeProductos(static_cast<std::int64_t>(shown.items.size())));
+    std::int64_t units = 0;
+    for (const CartItemViewModel& item : shown.items) units += item.quantity;
+    // Opening on a full cart does not pulse; units that come afterwards do.
+    if (filled_->get_visible()) {
+      countPulse_->setValue(units);
+    } else {
+      countPulse_->jumpTo(units);
+    }
+    shownTotal_ = shown.grandTotal();
+    total_->set_text(CurrencyFormatter::formatPrice(shownTotal_));
+    showCartPart(*filled_);
   }
 
   void confirmClear() {
@@ -338,14 +420,20 @@ class SalesCartSheet : public Gtk::Box {
   ProviderContainer& container_;
   CartInstanceViewModel openedWith_;
   SalesCheckout checkout_;
+  std::shared_ptr<Clock> clock_;
   bool mayPrint_;
   CartPanelActions actions_;
   std::optional<std::vector<ComandaWithItems>> comandas_;
-  Gtk::Box* headerHolder_ = nullptr;
+  Gtk::Box* empty_ = nullptr;
+  Gtk::Box* filled_ = nullptr;
   CartHeader* cartHeader_ = nullptr;
+  Gtk::Label* count_ = nullptr;
+  PulseOnIncrease* countPulse_ = nullptr;
+  CartLineScroller* lines_ = nullptr;
+  Gtk::Label* total_ = nullptr;
+  double shownTotal_ = 0;
   bool closing_ = false;
   std::optional<CartInstanceViewModel> rendered_;
-  Gtk::Box* content_ = nullptr;
   Subscription cartWatch_;
   Subscription comandasWatch_;
   AsyncScope scope_;
@@ -354,10 +442,11 @@ class SalesCartSheet : public Gtk::Box {
 }  // namespace
 
 void showSalesCartSheet(Gtk::Widget& screen, ProviderContainer& container, CartInstanceViewModel openedWith,
-                        SalesCheckout checkout) {
+                        SalesCheckout checkout, std::shared_ptr<Clock> clock) {
   RootOverlay* overlay = RootOverlay::of(screen);
   if (!overlay) return;
-  auto* sheet = Gtk::make_managed<SalesCartSheet>(screen, container, std::move(openedWith), std::move(checkout));
+  auto* sheet =
+      Gtk::make_managed<SalesCartSheet>(screen, container, std::move(openedWith), std::move(checkout), std::move(clock));
   overlay->pushLayer(*sheet);
 }
 

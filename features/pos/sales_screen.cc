@@ -219,7 +219,7 @@ void SalesScreen::pay(double total) {
 void SalesScreen::scanAndAddToCart() { scope_.spawn(salesScanDialogToCart(WidgetLiveness(*this), this, &container_)); }
 
 void SalesScreen::openSheet() {
-  if (const auto active = salesActiveCart(state_)) showSalesCartSheet(*this, container_, *active, options_.checkout);
+  if (const auto active = salesActiveCart(state_)) showSalesCartSheet(*this, container_, *active, options_.checkout, options_.clock);
 }
 
 void SalesScreen::render(const CartState& state) {
