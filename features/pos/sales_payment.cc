@@ -18,6 +18,7 @@
 #include "features/pos/payment_dialog.h"
 #include "presentation/pos/cart_view_models.h"
 #include "presentation/pos/sales_screen_rules.h"
+#include "presentation/printing/missing_printer_notice.h"
 #include "presentation/printing/printing_service.h"
 #include "repositories/products/product_repository_provider.h"
 #include "repositories/sales/sales_repository_provider.h"
@@ -84,8 +85,14 @@ Task<void> printSalesVoucher(Gtk::Widget& screen, ProviderContainer& container, 
     if (!liveness.mounted()) co_return;
     auto printing = printSaleTicket(container, std::move(items), std::move(products), std::move(*sale));
     co_await std::move(printing);
+    container.read(missingPrinterNoticeProvider)->printed();
   } catch (const OperationCancelled&) {
     throw;
+  } catch (const PrinterUnavailable&) {
+    // Told once, not at the end of every sale while there is no printer.
+    Gtk::Widget* shown = liveness.mounted();
+    if (shown != nullptr && container.read(missingPrinterNoticeProvider)->take())
+      showPrintErrorSnackbar(*shown, std::current_exception(), std::string(currentL10n()->sNoSePudoImprimirElVale()));
   } catch (...) {
     if (Gtk::Widget* shown = liveness.mounted())
       showPrintErrorSnackbar(*shown, std::current_exception(), std::string(currentL10n()->sNoSePudoImprimirElVale()));

@@ -46,7 +46,8 @@ Task<void> paySalesCart(Gtk::Widget& screen, ProviderContainer& container, doubl
                         std::function<std::optional<std::string>()> customerId, SalesCheckout checkout);
 
 /// The stored sale's ticket; a sale that cannot be read back prints nothing
-/// and says nothing; a failure shows the print-error notice.
+/// and says nothing; a failure shows the print-error notice, a missing
+/// printer only once until a ticket prints (missingPrinterNoticeProvider).
 Task<void> printSalesVoucher(Gtk::Widget& screen, ProviderContainer& container, std::string saleId);
 
 /// The open cart's pre-sale ticket, for administrators, managers and

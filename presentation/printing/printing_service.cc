@@ -8,6 +8,7 @@
 #include "core/l10n/app_exception.h"
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
+#include "presentation/printing/missing_printer_notice.h"
 #include "core/streams/combinators.h"
 #include "data/providers/audit_service.h"
 #include "core/printing/printing_provider.h"
@@ -119,8 +120,8 @@ Task<void> printBytesSilently(std::shared_ptr<PrintService> service, std::vector
     const std::optional<Printer> printer = resolvePrinter(printers, printerUrl);
     if (!printer) {
       const auto l10n = currentL10n();
-      throw AppException::custom(std::string(printerUrl.empty() ? l10n->sNoHayImpresorasDisponibles()
-                                                                : l10n->sLaImpresoraSeleccionadaNoEstaDisponible()));
+      throw PrinterUnavailable(std::string(printerUrl.empty() ? l10n->sNoHayImpresorasDisponibles()
+                                                              : l10n->sLaImpresoraSeleccionadaNoEstaDisponible()));
     }
     auto printing = service->printPdf(printer->url, jobName, std::move(bytes), format);
     outcome = co_await std::move(printing);

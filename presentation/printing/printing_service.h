@@ -29,8 +29,8 @@ class ProviderContainer;
 std::optional<Printer> resolvePrinter(const std::vector<Printer>& printers, std::string_view printerUrl);
 
 /// Where the service can list printers and print directly: straight to
-/// resolvePrinter's printer, or an AppException (custom) naming why there is
-/// none (sLaImpresoraSeleccionadaNoEstaDisponible for a configured printer,
+/// resolvePrinter's printer, or a PrinterUnavailable (missing_printer_notice.h)
+/// naming why there is none (sLaImpresoraSeleccionadaNoEstaDisponible for a configured printer,
 /// sNoHayImpresorasDisponibles without one). Elsewhere the system's print
 /// dialog, where the user chooses. A job the service does not accept (a
 /// cancelled dialog, a refusal) fails with std::logic_error

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/async/spawn.h"
+#include "core/l10n/app_localizations.h"
 #include "data/daos/sales_dao.h"
 #include "data/tables/currencies.h"
 #include "features/common/theme/component_css.h"
@@ -24,6 +25,7 @@
 #include "features/pos/sales_screen.h"
 #include "features/support/frame_wait.h"
 #include "features/support/recording_printer.h"
+#include "features/support/snackbar_test_clock.h"
 #include "features/support/widget_harness.h"
 #include "presentation/pos/cart_fixture.h"
 #include "repositories/payment_methods/payment_method_repository_provider.h"
@@ -388,6 +390,49 @@ TEST_F(SalesScreenWithCart, APaymentWithTheTicketChosenPrintsTheSaleTicket) {
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(printer->jobNames(), std::vector<std::string>{"ticket_" + stored[0].sale.id});
   EXPECT_DOUBLE_EQ(stored[0].sale.change, 0);
+}
+
+TEST_F(SalesScreenWithCart, WithoutAPrinterTheTicketSaysSoOnceUntilAPrinterAppears) {
+  widgettest::SnackbarTestClock snackbars;
+  printer->direct = true;  // a print server with no printer
+  TestWindow window(1280, 800);
+  SalesScreen screen(*fx.container);
+  window.show(screen);
+  const std::string noPrinter(currentL10n()->sNoHayImpresorasDisponibles());
+  const auto toldNoPrinter = [&] {
+    int told = 0;
+    for (const auto& item : SnackbarStack::shared().items())
+      if (item->snackbar.message.find(noPrinter) != std::string::npos) ++told;
+    return told;
+  };
+  int sales = 0;
+  const auto sell = [&] {
+    if (sales > 0) {
+      testing::runUntilComplete(cart->addToCart(fx.product("pan")));
+      fx.waitFor(*cart, [](const CartStateViewModel& s) { return !s.activeInstance().items.empty(); }, "a line");
+    }
+    clickCentre(shown(window, "cart-footer-pay"));
+    clickCentre(shown(window, "payment-fill-total"));
+    ASSERT_TRUE(findAs<Gtk::CheckButton>(window.overlay(), "payment-print-ticket")->get_active()) << "ticked by default";
+    confirm(window);
+    ++sales;
+    ASSERT_TRUE(widgettest::runUntil([&] {
+      return testing::runUntilComplete(fx.database->salesDao().getTransactions()).size() == static_cast<std::size_t>(sales) &&
+             !visible(window, "payment-dialog");
+    }));
+  };
+  sell();
+  ASSERT_TRUE(widgettest::runUntil([&] { return toldNoPrinter() == 1; })) << "the first sale tells";
+  sell();
+  widgettest::pump();
+  EXPECT_EQ(toldNoPrinter(), 1) << "the second sale does not tell again";
+  // A printer appears: the next ticket prints; gone again, it is told again.
+  printer->printers = {Printer{.url = "ipp://till", .name = "Till", .isDefault = true}};
+  sell();
+  ASSERT_TRUE(widgettest::runUntil([&] { return printer->jobs.size() == 1; }));
+  printer->printers.clear();
+  sell();
+  EXPECT_TRUE(widgettest::runUntil([&] { return toldNoPrinter() == 2; }));
 }
 
 TEST_F(SalesScreenWithCart, OnlyTillRolesPrintThePreSale) {

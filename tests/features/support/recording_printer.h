@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The shop's receipt printer in the widget tests: accepts every job, silent
-// or through the dialog, and keeps its name and document.
+// or through the dialog, and keeps its name and document. As a print server
+// (`direct`) it lists `printers`, none at first: no printer is connected.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,8 +18,10 @@ class RecordingPrinter final : public PrintService {
     std::vector<std::uint8_t> pdf;
   };
 
-  Task<PrintCapabilities> capabilities() override { co_return PrintCapabilities{}; }
-  Task<std::vector<Printer>> listPrinters() override { co_return std::vector<Printer>{}; }
+  Task<PrintCapabilities> capabilities() override {
+    co_return PrintCapabilities{.directPrint = direct, .canListPrinters = direct};
+  }
+  Task<std::vector<Printer>> listPrinters() override { co_return printers; }
   Task<PrintJobOutcome> printPdf(std::string, std::string jobName, std::vector<std::uint8_t> pdf, PageFormat) override {
     jobs.push_back({std::move(jobName), std::move(pdf)});
     co_return PrintJobOutcome{.accepted = true};
@@ -35,6 +38,8 @@ class RecordingPrinter final : public PrintService {
   }
 
   std::vector<Job> jobs;
+  bool direct = false;
+  std::vector<Printer> printers;
 };
 
 }  // namespace tarvex::widgettest
