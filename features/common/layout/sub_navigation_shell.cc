@@ -13,6 +13,7 @@
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/layout/brand_gradient.h"
 #include "features/common/layout/chips.h"
+#include "features/common/kit/accessible_name.h"
 #include "features/common/layout/clock_tween.h"
 #include "features/common/theme/component_css.h"
 #include "features/common/theme/css_class.h"
@@ -40,10 +41,15 @@ button.tarvex-subnav-destination label { font-family: "Poppins"; font-size: 12px
 button.tarvex-subnav-destination.selected box.tarvex-subnav-indicator { background-color: @primary_container; }
 button.tarvex-subnav-destination.selected image { color: @on_primary_container; }
 button.tarvex-subnav-destination.selected label { font-size: 14px; font-weight: 600; color: @primary; }
+button.tarvex-subnav-destination label.tarvex-subnav-caption { font-size: 11px; }
+button.tarvex-subnav-destination.selected label.tarvex-subnav-caption { font-size: 11px; }
+box.tarvex-subnav-rail.collapsed button.tarvex-subnav-destination { padding: 2px 4px; margin: 0; }
+box.tarvex-subnav-rail.collapsed box.tarvex-subnav-indicator { min-height: 28px; }
+scrolledwindow.tarvex-subnav-rail-scroll { background-color: @surface; }
 scrolledwindow.tarvex-subnav-chips { background-color: @surface; }
 )");
 
-constexpr int kCollapsedRailWidth = 72;
+constexpr int kCollapsedRailWidth = SubNavigationShell::kCollapsedRailWidth;
 constexpr int kExpandedRailWidth = 256;
 constexpr int kBandHeight = 76;
 constexpr int kBandExpandedInset = 12;
@@ -81,7 +87,14 @@ SubNavigationShell::SubNavigationShell(ProviderContainer& container, std::shared
 
   railArea_ = Gtk::make_managed<Gtk::Overlay>();
   railArea_->set_name("subnav-rail");
-  railArea_->add(*buildRail());
+  // The rail scrolls when its destinations are taller than the window.
+  auto* railScroll = Gtk::make_managed<Gtk::ScrolledWindow>();
+  railScroll->set_name("subnav-rail-scroll");
+  railScroll->get_style_context()->add_class("tarvex-subnav-rail-scroll");
+  railScroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  railScroll->set_propagate_natural_width(true);
+  railScroll->add(*buildRail());
+  railArea_->add(*railScroll);
   railArea_->add_overlay(*buildHeaderBand());
   divider_ = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_VERTICAL);
   divider_->get_style_context()->add_class("tarvex-subnav-divider");
@@ -140,18 +153,36 @@ Gtk::Widget* SubNavigationShell::buildRail() {
     parts.railButton->set_relief(Gtk::RELIEF_NONE);
     if (i == 0) parts.railButton->set_margin_top(8);
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+    auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     parts.indicator = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
     parts.indicator->get_style_context()->add_class("tarvex-subnav-indicator");
+    parts.indicator->set_halign(Gtk::ALIGN_CENTER);
     parts.railIcon = Gtk::make_managed<Gtk::Image>();
     parts.railIcon->set_halign(Gtk::ALIGN_CENTER);
     parts.indicator->pack_start(*parts.railIcon, Gtk::PACK_EXPAND_WIDGET);
+    column->pack_start(*parts.indicator, Gtk::PACK_SHRINK);
+    // Collapsed: the label under the icon, on two lines at most.
+    parts.railCaption = Gtk::make_managed<Gtk::Label>(destination.label);
+    parts.railCaption->set_name("subnav-caption-" + std::to_string(i));
+    parts.railCaption->get_style_context()->add_class("tarvex-subnav-caption");
+    parts.railCaption->set_justify(Gtk::JUSTIFY_CENTER);
+    parts.railCaption->set_line_wrap(true);
+    parts.railCaption->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+    parts.railCaption->set_lines(2);
+    parts.railCaption->set_ellipsize(Pango::ELLIPSIZE_END);
+    parts.railCaption->set_max_width_chars(1);  // the rail's width decides
+    parts.railCaption->set_size_request(kCollapsedRailWidth - 8, -1);
+    column->pack_start(*parts.railCaption, Gtk::PACK_SHRINK);
     parts.railLabel = Gtk::make_managed<Gtk::Label>(destination.label);
+    parts.railLabel->set_name("subnav-label-" + std::to_string(i));
     parts.railLabel->set_ellipsize(Pango::ELLIPSIZE_END);
     parts.railLabel->set_max_width_chars(1);  // the rail's width is fixed: labels take what is left
     parts.railLabel->set_xalign(0);
-    row->pack_start(*parts.indicator, Gtk::PACK_SHRINK);
+    row->pack_start(*column, Gtk::PACK_SHRINK);
     row->pack_start(*parts.railLabel, Gtk::PACK_EXPAND_WIDGET);
     parts.railButton->add(*row);
+    parts.railButton->set_tooltip_text(destination.label);
+    setAccessibleName(*parts.railButton, destination.label);
     parts.railButton->signal_clicked().connect([this, i] { router_->setActiveIndex(static_cast<int>(i)); });
     rail_->pack_start(*parts.railButton, Gtk::PACK_SHRINK);
   }
@@ -243,8 +274,10 @@ void SubNavigationShell::applyLayout(SubNavigationLayout layout) {
 
   const bool expanded = layout == SubNavigationLayout::railExpanded;
   rail_->set_size_request(expanded ? kExpandedRailWidth : kCollapsedRailWidth, -1);
+  setCssClass(*rail_, "collapsed", !expanded);
   for (auto& parts : destinations_) {
     parts.railLabel->set_visible(expanded);
+    parts.railCaption->set_visible(!expanded);
     parts.railButton->get_child()->set_halign(expanded ? Gtk::ALIGN_FILL : Gtk::ALIGN_CENTER);
   }
   sectionIcon_->set_visible(expanded);
@@ -272,10 +305,6 @@ void SubNavigationShell::showSelection() {
     setCssClass(*parts.railButton, "selected", selected);
     parts.railIcon->set_from_icon_name(selected ? destination.selectedIcon : destination.icon, Gtk::ICON_SIZE_BUTTON);
     parts.railIcon->set_pixel_size(selected ? 28 : 24);
-    if (selected)
-      parts.railButton->set_has_tooltip(false);
-    else
-      parts.railButton->set_tooltip_text(destination.label);
     parts.chip->setSelected(selected);
     parts.chipIcon->set_from_icon_name(selected ? destination.selectedIcon : destination.icon, Gtk::ICON_SIZE_BUTTON);
     parts.chipIcon->set_pixel_size(16);

@@ -33,6 +33,8 @@ class TarvexFilterChip;
 
 /// @brief The frame of a section with several pages (management, settings,
 /// reports): from 600 pixels a side rail, a 1-pixel divider and the page;
+/// the collapsed rail shows each page's label under its icon, and every
+/// destination carries its label as tooltip and accessible name;
 /// narrower a scrolling strip of chips above the page. The rail is expanded
 /// from 1024 unless the user collapsed it: the choice is kept per section
 /// title for the rest of the run and shared by every shell of that title.
@@ -41,6 +43,10 @@ class TarvexFilterChip;
 /// through SettledWidth (a small hysteresis at the breakpoints).
 class SubNavigationShell : public Gtk::Box {
  public:
+  /// Wide enough for a short label under each icon: a collapsed rail still
+  /// names its pages.
+  static constexpr int kCollapsedRailWidth = 96;
+
   struct Options {
     std::vector<SubNavigationDestination> destinations{};
     std::string sectionTitle{};
@@ -62,6 +68,7 @@ class SubNavigationShell : public Gtk::Box {
     Gtk::Box* indicator = nullptr;
     Gtk::Image* railIcon = nullptr;
     Gtk::Label* railLabel = nullptr;
+    Gtk::Label* railCaption = nullptr;
     TarvexFilterChip* chip = nullptr;
     Gtk::Image* chipIcon = nullptr;
   };

@@ -59,7 +59,7 @@ struct ShellFixture {
         case SubNavigationLayout::chips:
           return isShown(named("subnav-chips")) && named("subnav-chips").get_allocated_height() == 48;
         case SubNavigationLayout::railCollapsed:
-          return isShown(named("subnav-rail")) && named("subnav-rail").get_allocated_width() == 72;
+          return isShown(named("subnav-rail")) && named("subnav-rail").get_allocated_width() == SubNavigationShell::kCollapsedRailWidth;
         case SubNavigationLayout::railExpanded:
           return isShown(named("subnav-rail")) && named("subnav-rail").get_allocated_width() == 256;
       }
@@ -110,7 +110,7 @@ TEST(SubNavigationShell, WidthPicksChipsACollapsedRailOrAnExpandedOne) {
     ShellFixture collapsed(600);
     EXPECT_EQ(collapsed.shell->layout(), SubNavigationLayout::railCollapsed);
     EXPECT_FALSE(collapsed.chipsShown());
-    EXPECT_EQ(collapsed.railWidth(), 72);
+    EXPECT_EQ(collapsed.railWidth(), SubNavigationShell::kCollapsedRailWidth);
     EXPECT_EQ(allocationInWindow(collapsed.named("subnav-divider")).get_width(), 1);
     EXPECT_FALSE(isShown(collapsed.named("subnav-title")));
     EXPECT_EQ(collapsed.named("subnav-collapse").get_tooltip_text(), std::string(currentL10n()->sExpandirMenu()));
@@ -133,7 +133,7 @@ TEST(SubNavigationShell, TheCollapseChoiceHoldsAcrossWidthsAndShellsOfTheSection
   ASSERT_EQ(section.shell->layout(), SubNavigationLayout::railExpanded);
   section.pressCollapse();
   EXPECT_EQ(section.shell->layout(), SubNavigationLayout::railCollapsed);
-  EXPECT_EQ(section.railWidth(), 72);
+  EXPECT_EQ(section.railWidth(), SubNavigationShell::kCollapsedRailWidth);
   EXPECT_EQ(section.container.read(subNavigationCollapsedProvider("Gestión")), true);
 
   section.resize(800);
@@ -194,6 +194,30 @@ TEST(SubNavigationShell, SelectingADestinationOrAChipOpensItsTab) {
   EXPECT_EQ(allocationInWindow(*strip).get_height(), 48);
 }
 
+TEST(SubNavigationShell, EveryDestinationIsNamedAndTheCollapsedRailShowsItsLabels) {
+  ShellFixture collapsed(900);
+  ASSERT_EQ(collapsed.shell->layout(), SubNavigationLayout::railCollapsed);
+  collapsed.router->setActiveIndex(2);
+  const auto pages = sectionPages();
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    SCOPED_TRACE(i);
+    Gtk::Widget& button = collapsed.named("subnav-destination-" + std::to_string(i));
+    EXPECT_EQ(button.get_tooltip_text(), pages[i].label) << "the selected one too";
+    EXPECT_EQ(button.get_accessible()->get_name(), pages[i].label);
+    Gtk::Widget& caption = collapsed.named("subnav-caption-" + std::to_string(i));
+    EXPECT_TRUE(isShown(caption));
+    EXPECT_EQ(dynamic_cast<Gtk::Label&>(caption).get_text(), pages[i].label);
+    // Under the icon, inside the rail.
+    EXPECT_LE(allocationInWindow(caption).get_x() + allocationInWindow(caption).get_width(),
+              SubNavigationShell::kCollapsedRailWidth);
+    EXPECT_FALSE(isShown(collapsed.named("subnav-label-" + std::to_string(i))));
+  }
+  collapsed.resize(1100);
+  ASSERT_EQ(collapsed.shell->layout(), SubNavigationLayout::railExpanded);
+  EXPECT_FALSE(isShown(collapsed.named("subnav-caption-0")));
+  EXPECT_TRUE(isShown(collapsed.named("subnav-label-0")));
+}
+
 TEST(SubNavigationShellScreenshots, NarrowCollapsedAndExpanded) {
   {
     ShellFixture narrow(599, "Reportes");
@@ -209,7 +233,7 @@ TEST(SubNavigationShellScreenshots, NarrowCollapsedAndExpanded) {
     collapsed.settle();
     widgettest::saveScreenshot(collapsed.window.window(), "subnavigation_collapsed.png");
     EXPECT_EQ(collapsed.shell->layout(), SubNavigationLayout::railCollapsed);
-    EXPECT_EQ(collapsed.railWidth(), 72);
+    EXPECT_EQ(collapsed.railWidth(), SubNavigationShell::kCollapsedRailWidth);
     EXPECT_FALSE(isShown(collapsed.named("subnav-title")));
     EXPECT_EQ(collapsed.router->activeIndex(), 1);
   }
