@@ -103,7 +103,7 @@ Gtk::Widget* TransactionsView::cell(const TransactionItem& item, std::size_t col
   static const std::vector<PaymentMethodModel> kNoMethods;
   const std::vector<PaymentMethodModel>& methods = methods_.hasValue() ? methods_.value() : kNoMethods;
   switch (column) {
-    case 1: return Gtk::make_managed<CopyableId>(item.sale.id);
+    case 1: return Gtk::make_managed<CopyableId>(item.sale.id, CopyableId::Shown::distinguishing);
     case 2: {
       auto* total = Gtk::make_managed<CurrencyText>(
           container_, item.sale.total,

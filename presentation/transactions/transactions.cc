@@ -73,8 +73,10 @@ std::vector<SortableColumn<TransactionItem>> transactionsColumns(const AppLocali
                      .displayValue = [](const Row& r) { return formatTurnDateTime(r.sale.createdAt); }});
   columns.push_back({.label = std::string(l10n.sVenta()),
                      .sortValue = [](const Row& r) -> TableSortValue { return r.sale.id; },
-                     .displayValue = [](const Row& r) { return copyableIdWidthText(r.sale.id); },
-                     .numeric = true});
+                     // What tells the sales apart, with room for its copy button.
+                     .displayValue = [](const Row& r) { return shortSaleId(r.sale.id); },
+                     .numeric = true,
+                     .minWidth = 140});
   columns.push_back({.label = std::string(l10n.sTotal()),
                      .sortValue = [](const Row& r) -> TableSortValue { return r.sale.total; },
                      .displayValue = [](const Row& r) { return "$" + CurrencyFormatter::formatPrice(r.sale.total); },

@@ -5,6 +5,7 @@
 #include <gtkmm/label.h>
 
 #include "core/l10n/app_localizations.h"
+#include "core/utils/uuid.h"
 #include "features/common/clipboard/app_clipboard.h"
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/icons/icon_glyph.h"
@@ -24,9 +25,10 @@ button.copyable-id-copy:hover { background-color: alpha(@on_surface, 0.08); }
 
 }  // namespace
 
-CopyableId::CopyableId(std::string id) : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 4), id_(std::move(id)) {
+CopyableId::CopyableId(std::string id, Shown shown) : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 4), id_(std::move(id)) {
   set_name("copyable-id");
-  auto* text = Gtk::make_managed<Gtk::Label>("#" + id_);
+  auto* text = Gtk::make_managed<Gtk::Label>("#" + (shown == Shown::whole ? id_ : shortIdText(id_)));
+  if (shown == Shown::distinguishing) text->set_tooltip_text("#" + id_);
   text->set_name("copyable-id-text");
   text->get_style_context()->add_class("body-medium");
   text->get_style_context()->add_class("copyable-id-text");

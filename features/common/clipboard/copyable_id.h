@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // An entity's id as "#" + id, with a small button that copies the bare id.
+// In a list it may show only what tells rows apart (shortIdText), the
+// whole id as the text's tooltip.
 // Names: "copyable-id", "copyable-id-text", "copyable-id-copy".
 #include <gtkmm/box.h>
 
@@ -12,7 +14,8 @@ namespace tarvex {
 
 class CopyableId : public Gtk::Box {
  public:
-  explicit CopyableId(std::string id);
+  enum class Shown { whole, distinguishing };
+  explicit CopyableId(std::string id, Shown shown = Shown::whole);
   ~CopyableId() override;
 
   /// What the copy button does: the id on the clipboard (appClipboard()),

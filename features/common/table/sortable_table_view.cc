@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "features/common/table/sortable_table_view.h"
 
+#include <gtkmm/adjustment.h>
+
 #include <gtkmm/button.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/gesturelongpress.h>
@@ -140,6 +142,13 @@ SortableTableView::SortableTableView(std::optional<TableExportTarget> exportTarg
   hscroll_.set_vexpand(true);
   pack_start(hscroll_, Gtk::PACK_EXPAND_WIDGET);
   hscroll_.add(content_);
+  // Each time it is shown the table opens at its first column: where the
+  // focus went before (the export button at the header's far end scrolls
+  // the view to it) is no place to open a list at.
+  hscroll_.signal_map().connect([this] {
+    Glib::RefPtr<Gtk::Adjustment> sideways = hscroll_.get_hadjustment();
+    sideways->set_value(sideways->get_lower());
+  });
 
   headerBox_.set_name("table-header");
   headerBox_.get_style_context()->add_class("tarvex-table-header");

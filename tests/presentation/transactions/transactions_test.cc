@@ -76,6 +76,8 @@ TEST(TransactionsTest, ColumnsExportStoredValuesAndShortIdsCut) {
   EXPECT_EQ(std::get<std::string>(columns[3].sortValue(item)), "CUP") << "no currency row";
   EXPECT_EQ(std::get<std::string>(columns[4].sortValue(item)), "pm-1") << "payment sorts by the stored id";
   EXPECT_FALSE(columns[9].sortable);
+  EXPECT_EQ(columns[1].shownText(item), "#01234567") << "the sale column is as wide as what tells sales apart";
+  EXPECT_EQ(std::get<std::string>(columns[1].sortValue(item)), "0123456789abcdef") << "and sorts by the whole id";
   EXPECT_EQ(shortSaleId("0123456789abcdef"), "#01234567");
   EXPECT_EQ(shortSaleId("abc"), "#abc");
   EXPECT_EQ(shortSaleId("019b796d-d67b-7c1e-9a2b-3c4d5e6f7a8b"), "#5e6f7a8b") << "a stored time-ordered id by its random end";
