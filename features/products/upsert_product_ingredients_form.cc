@@ -98,6 +98,8 @@ void UpsertProductIngredientsForm::showSearch(std::vector<IngredientViewModel> i
                                             if (held && ingredient) held->addIngredient(*ingredient);
                                           },
                                       .container = &container_});
+  // The container has no inset of its own: the field's label keeps clear of its border.
+  setMargins(*field, 12);
   searchHolder_->pack_start(*Gtk::make_managed<TarvexContainer>(*field), Gtk::PACK_SHRINK);
   searchHolder_->show_all();
   loading_ = false;

@@ -5,7 +5,9 @@
 #include <gtkmm/eventbox.h>
 #include <gtkmm/flowbox.h>
 #include <gtkmm/label.h>
+#include <gtkmm/window.h>
 #include <gtkmm/overlay.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <cmath>
 
@@ -251,6 +253,12 @@ Task<void> ImagePicker::addDropped(std::vector<std::filesystem::path> files) {
 }
 
 void ImagePicker::rebuild() {
+  // The control pressed (the add card, a tile's remove) goes with the tiles:
+  // the keyboard stays in the picker, or the dialog around it would give it
+  // to its first field and scroll back to its top.
+  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+  Gtk::Widget* focused = window != nullptr ? window->get_focus() : nullptr;
+  const bool keepFocus = focused != nullptr && (focused == this || focused->is_ancestor(*this));
   endTileDrag();
   // Removing a tile's wrapper destroys it with the tile.
   clearChildren(*tiles_);
@@ -262,14 +270,19 @@ void ImagePicker::rebuild() {
   const std::vector<PlatformImage> list = images();
   empty_->set_visible(list.empty());
   strip_->set_visible(!list.empty());
-  if (list.empty()) return;
+  if (list.empty()) {
+    if (keepFocus) focusKeepingPlace(*empty_);
+    return;
+  }
   for (std::size_t i = 0; i < list.size(); ++i) {
     Gtk::Widget* tile = tileFor(list[i], i);
     tileWidgets_.push_back(tile);
     tiles_->add(*tile);
   }
-  tiles_->add(*addCard());
+  Gtk::Widget* add = addCard();
+  tiles_->add(*add);
   tiles_->show_all();
+  if (keepFocus) focusKeepingPlace(*add);
   count_->set_text(std::string(currentL10n()->imagesCountReorder(static_cast<std::int64_t>(list.size()))));
 }
 
@@ -298,6 +311,17 @@ Gtk::Widget* ImagePicker::tileFor(const PlatformImage& image, std::size_t index)
   tile->signal_motion_notify_event().connect([this, index](GdkEventMotion* e) { return onTileMotion(index, e); });
   tile->signal_button_release_event().connect([this, index](GdkEventButton* e) { return onTileRelease(index, e); });
   return tile;
+}
+
+void ImagePicker::focusKeepingPlace(Gtk::Widget& control) {
+  // A control not laid out yet is taken to lie at the top: the list around
+  // the picker would scroll there.
+  Gtk::Widget* around = get_parent();
+  while (around != nullptr && dynamic_cast<Gtk::ScrolledWindow*>(around) == nullptr) around = around->get_parent();
+  auto* scrolled = dynamic_cast<Gtk::ScrolledWindow*>(around);
+  const double kept = scrolled != nullptr ? scrolled->get_vadjustment()->get_value() : 0;
+  control.grab_focus();
+  if (scrolled != nullptr) scrolled->get_vadjustment()->set_value(kept);
 }
 
 Gtk::Widget* ImagePicker::addCard() {

@@ -60,6 +60,8 @@ class ImagePicker : public Gtk::Box {
   Task<void> addDropped(std::vector<std::filesystem::path> files);
   void rebuild();
   Gtk::Widget* tileFor(const PlatformImage& image, std::size_t index);
+  /// Gives `control` the keyboard with the scrolling list around the picker where it is.
+  void focusKeepingPlace(Gtk::Widget& control);
   Gtk::Widget* addCard();
   /// `button` (the empty field, the add card) opens the picker and shows the hover look.
   void pickOnPress(Gtk::Button& button);

@@ -45,9 +45,10 @@ InventoryItemSearchField::InventoryItemSearchField(std::vector<InventoryItemView
                                                    InventoryItemSearchFieldOptions options)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4), items_(std::move(items)), options_(std::move(options)) {
   const auto l10n = currentL10n();
-  pack_start(*cardListLabel(options_.label.value_or(std::string(l10n->sBuscarProductoOIngrediente())),
-                          "inventory-search-label"),
-             Gtk::PACK_SHRINK);
+  auto* label = cardListLabel(options_.label.value_or(std::string(l10n->sBuscarProductoOIngrediente())),
+                              "inventory-search-label");
+  label->set_name(options_.name + "-label");
+  pack_start(*label, Gtk::PACK_SHRINK);
   entry_ = Gtk::make_managed<Gtk::Entry>();
   entry_->set_name(options_.name);
   entry_->set_placeholder_text(options_.hint.value_or(std::string(l10n->sEscribeParaBuscar())));

@@ -5,7 +5,7 @@
 // each with its buying price and stock; Enter or a click picks one and hands
 // the very item the caller gave back.
 //
-// Widget names: "<name>" for the entry, "<name>-clear", "<name>-matches"
+// Widget names: "<name>" for the entry, "<name>-label", "<name>-clear", "<name>-matches"
 // and "<name>-match-<item id>" for each offered entry, its price
 // "<name>-price-<item id>".
 #include <gtkmm/box.h>
