@@ -35,15 +35,6 @@ std::string firstLabelText(Gtk::Widget& widget) {
   return {};
 }
 
-// The first label under `widget`, depth first.
-Gtk::Label* firstLabel(Gtk::Widget& widget) {
-  if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) return label;
-  for (Gtk::Widget* child : widgettest::childrenOf(widget)) {
-    if (auto* label = firstLabel(*child)) return label;
-  }
-  return nullptr;
-}
-
 TEST(ManagementPageTest, TheHubShowsItsTwelveTabsUsersFirstAndKeepsVisitedPages) {
   setDefaultLocaleName("es");
   installAppTheme(ThemeBrightness::light);
@@ -123,7 +114,7 @@ TEST(ManagementPageTest, TheRailShowsEveryGermanLabelWhole) {
     for (int i = 0; i < 12; ++i) {
       auto* destination = findByName(window.window(), "subnav-destination-" + std::to_string(i));
       ASSERT_NE(destination, nullptr) << i;
-      auto* label = firstLabel(*destination);
+      auto* label = dynamic_cast<Gtk::Label*>(findByName(*destination, "subnav-label-" + std::to_string(i)));
       ASSERT_NE(label, nullptr) << i;
       EXPECT_FALSE(label->get_layout()->is_ellipsized()) << label->get_text() << (i == selected ? " (selected)" : "");
     }
