@@ -413,6 +413,13 @@ void BM_ProductSearchKeystroke(benchmark::State& state) {
   std::size_t step = 0;
   bench::TimedInTurns turns;
   for (auto _ : state) {
+    // Each round of the cycle types the word anew: what earlier rounds left
+    // remembered is forgotten, the round's own keystrokes narrow each other.
+    if (step % typed.size() == 0) {
+      state.PauseTiming();
+      catalogue->remembered.clear();
+      state.ResumeTiming();
+    }
     const std::string& text = typed[step++ % typed.size()];
     std::size_t shown = 0;
     std::size_t anchored = 0;
@@ -429,6 +436,7 @@ void BM_ProductSearchKeystroke(benchmark::State& state) {
     }
   }
   state.counters["program_ms"] = turns.firstMedian() / 1000.0;
+  state.counters["program_max_ms"] = turns.firstMax() / 1000.0;
   state.counters["hand_written_ms"] = turns.secondMedian() / 1000.0;
   state.counters["ratio"] = turns.ratio();
   grid.cancel();
