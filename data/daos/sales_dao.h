@@ -293,8 +293,10 @@ class SalesDao : public Dao {
   /// The sales summary's worker-side form (watchSalesSummary and getSalesSummary).
   static SalesSummary getSalesSummaryOn(DatabaseSession& session, std::optional<DateTime> startDate,
                                         std::optional<DateTime> endDate);
-  /// Line revenue against cost at the products' present purchase prices,
-  /// both without the units returned.
+  /// What the sales charged for their goods against their cost at the
+  /// products' present purchase prices, both without the units returned: a
+  /// sale's total less its tax spread over its lines in proportion to their
+  /// totals, so a cart discount lowers the revenue (sales_profit.cc).
   Task<ProfitReport> getProfitReport(std::optional<DateTime> startDate, std::optional<DateTime> endDate);
   Stream<ProfitReport> watchProfitReport(std::optional<DateTime> startDate, std::optional<DateTime> endDate);
   static ProfitReport getProfitReportOn(DatabaseSession& session, std::optional<DateTime> startDate,

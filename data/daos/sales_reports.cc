@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The report reads of the sales: summaries, profit, growth, rankings, daily,
-// per-user and per-weekday totals, customers and the inventory value (dead
-// stock is read in sales_dead_stock.cc).
+// The report reads of the sales: summaries, growth, rankings, daily,
+// per-user and per-weekday totals, customers and the inventory value (profit
+// is read in sales_profit.cc, dead stock in sales_dead_stock.cc).
 #include <algorithm>
 #include <cstdint>
 #include <cstddef>
@@ -18,7 +18,6 @@
 #include "data/daos/sales_dao.h"
 #include "data/daos/sales_read_statements.h"
 #include "data/database/query_watcher.h"
-#include "data/models/fixed_expense_due_dates.h"
 #include "data/sqlite/statement.h"
 
 namespace tarvex {
@@ -50,48 +49,6 @@ Stream<T> watchRange(AppDatabase& database, TableSet reads, std::optional<DateTi
   return watchQuery<T>(database, std::move(reads),
                        [startDate, endDate, read](DatabaseSession& session) { return read(session, startDate, endDate); });
 }
-
-// What a line kept after its returns: the returned units leave its revenue
-// at the line's own unit price and leave its cost at the purchase price, so
-// profit stays beside the sales net of returns. A line without returns (most
-// of them) keeps its total as it is, without the division.
-constexpr std::string_view kKeptLineRevenue =
-    "CASE WHEN si.returned_quantity = 0 OR si.quantity <= 0 THEN si.total "
-    "ELSE si.total * (si.quantity - si.returned_quantity) / si.quantity END";
-constexpr std::string_view kKeptLineQuantity = "si.quantity - si.returned_quantity";
-
-// Each product's purchase price, read once per report: looked up with every
-// line, the products cost a report over months of sales more than the lines.
-class PurchasePrices {
- public:
-  explicit PurchasePrices(DatabaseSession& session) : session_(session) {}
-
-  /// The price of the product in `column` of the line; none for a line
-  /// without product or one whose product is gone.
-  std::optional<double> of(const sqlite::Statement& line, int column) {
-    if (line.isNull(column)) return std::nullopt;
-    // Looked up by the cell's own text: no string is made for a known product.
-    const std::string_view id = line.columnTextView(column);
-    auto found = prices_.find(id);
-    if (found == prices_.end()) {
-      std::optional<double> price = read(id);
-      found = prices_.emplace(std::string(id), price).first;
-    }
-    return found->second;
-  }
-
- private:
-  std::optional<double> read(std::string_view id) {
-    sqlite::Statement& price = session_.prepare("SELECT unitary_price_buy FROM products WHERE id = ?");
-    const sqlite::ResetOnExit done(price);
-    price.bind(1, id);
-    if (!price.step()) return std::nullopt;
-    return price.columnDouble(0);
-  }
-
-  DatabaseSession& session_;
-  std::unordered_map<std::string, std::optional<double>, ProductIdHash, std::equal_to<>> prices_;
-};
 
 double sumOfTotals(DatabaseSession& session, const SqlConditions& range) {
   const auto rows = reportQuery(range, "SELECT COALESCE(SUM(total), 0) AS t FROM sales").run(session);
@@ -157,41 +114,6 @@ Task<SalesSummary> SalesDao::getSalesSummary(DateTime startDate, DateTime endDat
     return getSalesSummaryOn(session, startDate, endDate);
   });
   co_return co_await std::move(read);
-}
-
-ProfitReport SalesDao::getProfitReportOn(DatabaseSession& session, std::optional<DateTime> startDate,
-                                         std::optional<DateTime> endDate) {
-  const SqlConditions range = createdAtRange(startDate, endDate, "s.");
-  ProfitReport report;
-  {
-    sqlite::Statement& lines =
-        rangeLines(session, range, "si.product_id, " + std::string(kKeptLineRevenue) + ", " + std::string(kKeptLineQuantity));
-    const sqlite::ResetOnExit done(lines);
-    PurchasePrices prices(session);
-    while (lines.step()) {
-      report.revenue += lines.columnDouble(1);
-      if (const std::optional<double> price = prices.of(lines, 0)) {
-        report.cost += static_cast<double>(lines.columnInt64(2)) * *price;
-      }
-    }
-  }
-  // Counted on the sales alone: a distinct count over the joined lines costs
-  // a temporary tree of every line of the period.
-  const auto counted = reportQuery(range, "SELECT COUNT(*) AS count FROM sales s").run(session);
-  report.count = counted.empty() ? 0 : integerOrZero(counted.front().at("count"));
-  report.profit = report.revenue - report.cost;
-  return report;
-}
-
-Task<ProfitReport> SalesDao::getProfitReport(std::optional<DateTime> startDate, std::optional<DateTime> endDate) {
-  auto read = db().run({}, [startDate, endDate](DatabaseSession& session) {
-    return getProfitReportOn(session, startDate, endDate);
-  });
-  co_return co_await std::move(read);
-}
-
-Stream<ProfitReport> SalesDao::watchProfitReport(std::optional<DateTime> startDate, std::optional<DateTime> endDate) {
-  return watchRange<ProfitReport>(db(), {"sales", "sale_items", "products"}, startDate, endDate, getProfitReportOn);
 }
 
 SalesGrowth SalesDao::salesGrowthOn(DatabaseSession& session, std::optional<DateTime> startDate,
@@ -264,56 +186,6 @@ Stream<std::vector<TopProduct>> SalesDao::watchTopProducts(std::optional<DateTim
   return watchQuery<std::vector<TopProduct>>(
       db(), {"sale_items", "products", "sales"},
       [startDate, endDate, limit](DatabaseSession& session) { return topProductsOn(session, startDate, endDate, limit); });
-}
-
-std::vector<ProfitDayTotal> SalesDao::profitByDayOn(DatabaseSession& session, std::optional<DateTime> startDate,
-                                                    std::optional<DateTime> endDate) {
-  // Summed here rather than by a GROUP BY on the local date, which sorts
-  // every line of the period and works out a date for each: the sales come
-  // in time order with their lines off the covering index, and a day's
-  // bounds are worked out once for all of its lines. A sale without lines
-  // still has its day, so the lines are left-joined.
-  const SqlConditions range = createdAtRange(startDate, endDate, "s.");
-  sqlite::Statement& lines = session.prepare(range.statement(
-      "SELECT s.created_at, si.product_id, " + std::string(kKeptLineRevenue) + ", " + std::string(kKeptLineQuantity) +
-          " FROM sales s LEFT JOIN sale_items si ON si.sale_id = s.id",
-      " ORDER BY s.created_at"));
-  const sqlite::ResetOnExit done(lines);
-  lines.bindAll(range.args);
-  PurchasePrices prices(session);
-  std::map<std::string, ProfitDayTotal> byDay;  // by "YYYY-MM-DD", oldest first
-  std::int64_t dayStart = 1;
-  std::int64_t dayEnd = 0;
-  ProfitDayTotal* day = nullptr;
-  while (lines.step()) {
-    const std::int64_t at = lines.columnInt64(0);
-    if (day == nullptr || at < dayStart || at >= dayEnd) {
-      const LocalDay local = localDayOf(DateTime::fromSeconds(at));
-      dayStart = localMoment(local).secondsSinceEpoch();
-      dayEnd = localMoment({local.year, local.month, local.day + 1}).secondsSinceEpoch();
-      char text[16];
-      std::snprintf(text, sizeof text, "%04d-%02d-%02d", local.year, local.month, local.day);
-      day = &byDay[text];
-    }
-    if (!lines.isNull(2)) day->revenue += lines.columnDouble(2);
-    if (const std::optional<double> price = prices.of(lines, 1)) {
-      day->cost += static_cast<double>(lines.columnInt64(3)) * *price;
-    }
-  }
-  std::vector<ProfitDayTotal> days;
-  days.reserve(byDay.size());
-  for (auto& [text, total] : byDay) {
-    total.date = localDay(text);
-    total.profit = total.revenue - total.cost;
-    days.push_back(total);
-  }
-  return days;
-}
-
-Stream<std::vector<ProfitDayTotal>> SalesDao::watchProfitByDay(std::optional<DateTime> startDate,
-                                                               std::optional<DateTime> endDate) {
-  return watchRange<std::vector<ProfitDayTotal>>(db(), {"sales", "sale_items", "products"}, startDate, endDate,
-                                                 profitByDayOn);
 }
 
 std::vector<SalesDayTotal> SalesDao::salesByDayOn(DatabaseSession& session, std::optional<DateTime> startDate,

@@ -7,9 +7,10 @@
 
 namespace tarvex {
 
-/// @brief Revenue of the sale lines of a period against their cost at the
-/// products' present purchase prices; `count` counts every sale, with or
-/// without lines.
+/// @brief What the sales of a period charged for their goods (their lines
+/// after the cart discount, before tax, without the units returned) against
+/// the goods' cost at the products' present purchase prices; `count` counts
+/// every sale, with or without lines.
 struct ProfitReport {
   double cost = 0.0;
   std::int64_t count = 0;

@@ -117,6 +117,97 @@ TEST_F(SalesReportQueriesTest, ProfitCountsTheReturnedUnitsBackOut) {
   EXPECT_EQ(days[1].cost, 0.0);
 }
 
+// The sales as the point of sale stores them (subtotal, all discounts
+// together, tax, total), the returns as the returns screen makes them: a cart
+// discount is what the sale did not charge, so no line earns it.
+TEST_F(SalesReportQueriesTest, ProfitIsWhatTheSaleChargedAfterItsCartDiscount) {
+  product("regalo", "Regalo", "R1", 0.0, 10.0);  // costs nothing
+  struct Line {
+    const char* product;
+    std::int64_t quantity;
+    double price;
+    double discount = 0.0;  // the line's own
+  };
+  struct Case {
+    const char* name;
+    std::vector<Line> lines;
+    double subtotal;
+    double discount;  // the lines' and the cart's together
+    double tax;
+    double total;
+    std::vector<std::pair<const char*, std::int64_t>> returned;  // product, units
+    ProfitReport expected;
+    double netSales;
+    const char* method = "cash";
+  };
+  const Case cases[] = {
+      {"zero cost, a fixed 2 off the cart", {{"regalo", 2, 10.0}}, 20.0, 2.0, 0.0, 18.0, {},
+       {.cost = 0.0, .count = 1, .profit = 18.0, .revenue = 18.0}, 18.0},
+      {"zero cost, a fixed 2 off, one unit back (refund 10 x 18/20 = 9)", {{"regalo", 2, 10.0}}, 20.0, 2.0, 0.0, 18.0,
+       {{"regalo", 1}}, {.cost = 0.0, .count = 1, .profit = 9.0, .revenue = 9.0}, 9.0},
+      {"zero cost, 10 % off the cart", {{"regalo", 3, 5.0}}, 15.0, 1.5, 0.0, 13.5, {},
+       {.cost = 0.0, .count = 1, .profit = 13.5, .revenue = 13.5}, 13.5},
+      {"zero cost, 10 % off, one unit back (refund 4.5)", {{"regalo", 3, 5.0}}, 15.0, 1.5, 0.0, 13.5, {{"regalo", 1}},
+       {.cost = 0.0, .count = 1, .profit = 9.0, .revenue = 9.0}, 9.0},
+      {"costed, a fixed 6 off 30 spread over both lines", {{"cafe", 4, 5.0}, {"te", 2, 5.0}}, 30.0, 6.0, 0.0, 24.0, {},
+       {.cost = 10.0, .count = 1, .profit = 14.0, .revenue = 24.0}, 24.0},
+      {"costed, a fixed 6 off, two coffees back (refund 8)", {{"cafe", 4, 5.0}, {"te", 2, 5.0}}, 30.0, 6.0, 0.0, 24.0,
+       {{"cafe", 2}}, {.cost = 6.0, .count = 1, .profit = 10.0, .revenue = 16.0}, 16.0},
+      {"costed, 25 % off and 16 % tax on the 15 left", {{"cafe", 2, 10.0}}, 20.0, 5.0, 2.4, 17.4, {},
+       {.cost = 4.0, .count = 1, .profit = 11.0, .revenue = 15.0}, 17.4},
+      {"costed, 25 % off with tax, one back (refund 8.7)", {{"cafe", 2, 10.0}}, 20.0, 5.0, 2.4, 17.4, {{"cafe", 1}},
+       {.cost = 2.0, .count = 1, .profit = 5.5, .revenue = 7.5}, 8.7},
+      {"a line's own 4 off stays on it, the cart's 10 % of the 20 left is spread",
+       {{"cafe", 2, 10.0, 4.0}, {"te", 1, 4.0}}, 24.0, 6.0, 0.0, 18.0, {},
+       {.cost = 5.0, .count = 1, .profit = 13.0, .revenue = 18.0}, 18.0},
+      {"the house account charges nothing, tax or not", {{"cafe", 1, 5.0}}, 5.0, 0.0, 0.8, 5.8, {},
+       {.cost = 2.0, .count = 1, .profit = -2.0, .revenue = 0.0}, 0.0, "house"},
+  };
+  int dayOfMay = 9;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++dayOfMay;
+    NewSale sold{.workingTurnId = "t1", .paymentMethod = c.method, .total = c.total, .amountPaid = c.total,
+                 .subtotal = c.subtotal, .discount = c.discount, .taxAmount = c.tax, .createdAt = day(dayOfMay)};
+    for (const Line& l : c.lines) {
+      const double gross = l.price * static_cast<double>(l.quantity);
+      sold.items.push_back({.discountAmount = l.discount,
+                            .discountType = l.discount > 0 ? std::optional<std::string>("fixed") : std::nullopt,
+                            .discountValue = l.discount,
+                            .price = l.price,
+                            .productId = l.product,
+                            .quantity = l.quantity,
+                            .total = gross - l.discount});
+    }
+    const std::string saleId = runUntilComplete(sales().createSale(sold));
+    for (const auto& [productId, units] : c.returned) {
+      std::string lineId;
+      for (const SaleItem& item : runUntilComplete(sales().getSaleItems(saleId)))
+        if (item.productId == productId) lineId = item.id;
+      runUntilComplete(
+          db->returnsDao().createReturn(saleId, {{lineId, units}}, ReturnReason::damaged, std::nullopt, "ana"));
+    }
+    const DateTime from = day(dayOfMay, 0);
+    const DateTime to = day(dayOfMay, 23);
+    const ProfitReport profit = runUntilComplete(sales().getProfitReport(from, to));
+    EXPECT_EQ(profit.count, c.expected.count);
+    EXPECT_NEAR(profit.revenue, c.expected.revenue, 1e-9);
+    EXPECT_NEAR(profit.cost, c.expected.cost, 1e-9);
+    EXPECT_NEAR(profit.profit, c.expected.profit, 1e-9);
+    const double netSales = runUntilComplete(sales().getSalesSummary(from, to)).totalSales;
+    EXPECT_NEAR(netSales, c.netSales, 1e-9);
+    if (c.expected.cost == 0.0) {
+      EXPECT_LE(profit.profit, netSales + 1e-9);
+    }
+    // The day's profit is the same computation.
+    const auto days = waitForEmission(sales().watchProfitByDay(from, to));
+    ASSERT_EQ(days.size(), 1u);
+    EXPECT_NEAR(days[0].revenue, c.expected.revenue, 1e-9);
+    EXPECT_NEAR(days[0].cost, c.expected.cost, 1e-9);
+    EXPECT_NEAR(days[0].profit, c.expected.profit, 1e-9);
+  }
+}
+
 TEST_F(SalesReportQueriesTest, GrowthComparesWithTheWindowItIsGiven) {
   sale({.id = "today-morning", .total = 50.0, .createdAt = day(10, 8)});
   sale({.id = "yesterday-morning", .total = 40.0, .createdAt = day(9, 8)});
@@ -325,7 +416,7 @@ TEST_F(SalesReportQueriesTest, DeadStockIsTheSameForWideAndNarrowRanges) {
 
 TEST_F(SalesReportQueriesTest, ProfitByDayKeepsTheDayOfASaleWithoutLinesAndPricesEachLineOfAProduct) {
   sale({.id = "empty", .total = 5.0, .createdAt = day(6)});
-  sale({.id = "s1", .total = 30.0, .createdAt = day(7)});
+  sale({.id = "s1", .total = 15.0, .createdAt = day(7)});
   line("s1", "cafe", 2, 10.0);
   line("s1", "te", 1, 5.0);
   sale({.id = "s2", .total = 15.0, .createdAt = day(7, 18)});

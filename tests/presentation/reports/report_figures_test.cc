@@ -95,6 +95,19 @@ TEST_F(ReportFiguresTest, TodaysPresetKeepsCountingTheSalesMadeAfterItWasChosen)
   EXPECT_EQ(shop.until(salesReportProvider, [](const SalesReport& r) { return r.salesCount == 1; }).totalSales, 3);
 }
 
+TEST_F(ReportFiguresTest, ACartDiscountComesOffTheProfitOfTheFinanceFigures) {
+  // Five coffees (cost 2) at 4 = 20, 2 off the cart: 18 charged.
+  shop.sale({.id = "s5", .total = 18, .createdAt = localTime(2024, 5, 25, 10)});
+  shop.line("s5", "cafe", 5, 20);
+  choose(calendarDaysRange({2024, 5, 25}, {2024, 5, 25}));
+  EXPECT_EQ(shop.settled(profitReportProvider).value(),
+            (ProfitReport{.cost = 10, .count = 1, .profit = 8, .revenue = 18}));
+  const auto trend = shop.settled(profitTrendProvider).value();
+  ASSERT_EQ(trend.size(), 1u);
+  EXPECT_EQ(trend[0].profit, 8);
+  EXPECT_EQ(shop.settled(breakEvenDataProvider).value().at(0).revenue, 18);
+}
+
 TEST_F(ReportFiguresTest, AnEmptyPeriodGivesZerosAndEmptyLists) {
   choose(calendarDaysRange({2023, 1, 1}, {2023, 1, 2}));
   EXPECT_EQ(shop.settled(salesReportProvider).value(), SalesReport{});

@@ -179,9 +179,10 @@ TEST_F(QueryCatalogueSalesTest, DailyAndWeekdaySeries) {
   EXPECT_EQ(query("watchSalesByDay:sale"),
             (Json{Json{{"date", midnightOfMay(5)}, {"total", 5.0}, {"count", 1}},
                   Json{{"date", midnightOfMay(6)}, {"total", 30.0}, {"count", 2}}}));
+  // s1 charged 10 with 1.5 of tax in it: its goods earned 8.5.
   EXPECT_EQ(query("watchProfitByDay:sale"),
             (Json{Json{{"date", midnightOfMay(5)}, {"revenue", 5.0}, {"cost", 0.5}, {"profit", 4.5}},
-                  Json{{"date", midnightOfMay(6)}, {"revenue", 30.0}, {"cost", 7.5}, {"profit", 22.5}}}));
+                  Json{{"date", midnightOfMay(6)}, {"revenue", 28.5}, {"cost", 7.5}, {"profit", 21.0}}}));
   const Json byMethod = query("watchSalesByDayByPaymentMethod:sale", {{"startDate", "2024-05-06T00:00:00"}});
   ASSERT_EQ(byMethod.size(), 2u);  // the order of a day's methods is not fixed
   EXPECT_EQ(byMethod[0]["date"], midnightOfMay(6));
@@ -225,7 +226,7 @@ TEST_F(QueryCatalogueSalesTest, TopProductsTakeAtMostTheTruncatedLimitAndTenByDe
 
 TEST_F(QueryCatalogueSalesTest, ReportRecords) {
   EXPECT_EQ(query("watchProfitReport:sale"),
-            Json::parse(R"([{"revenue":35.0,"cost":8.0,"profit":27.0,"count":3}])"));
+            Json::parse(R"([{"revenue":33.5,"cost":8.0,"profit":25.5,"count":3}])"));
   EXPECT_EQ(query("watchInventoryValuation:sale"),
             Json::parse(R"([{"productsValue":12.0,"ingredientsValue":6.0,"totalValue":18.0}])"));
   // Monday against the day before it.
