@@ -2,11 +2,13 @@
 #include "presentation/filters/report_date_range.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <utility>
 
 #include "core/l10n/app_localizations.h"
+#include "data/models/fixed_expense_due_dates.h"
 
 namespace tarvex {
 namespace {
@@ -16,6 +18,12 @@ std::tm localPartsOf(DateTime moment) {
   std::tm parts{};
   localtime_r(&seconds, &parts);
   return parts;
+}
+
+// Counted on the calendar, not in hours: a day of 23 or 25 hours is one day.
+int calendarDaysBetween(CalendarDay from, CalendarDay to) {
+  return static_cast<int>(civilDayNumber({to.year, to.month, to.day}) -
+                          civilDayNumber({from.year, from.month, from.day}));
 }
 
 }  // namespace
@@ -68,19 +76,19 @@ ReportDateRange reportDatePresetRange(ReportDatePreset preset, DateTime now) {
   const DateTime local = now.toLocal();
   switch (preset) {
     case ReportDatePreset::today:
-      return {startOfCalendarDay(calendarDayOf(local)), endOfCalendarDay(calendarDayOf(local))};
+      return {startOfCalendarDay(calendarDayOf(local)), endOfCalendarDay(calendarDayOf(local)), preset};
     case ReportDatePreset::thisWeek: {
       const int weekday = localPartsOf(local).tm_wday;  // 0 Sunday … 6 Saturday
       // Counted in calendar days, not in 24-hour steps: in the week summer
       // time ends, a late Sunday evening less 6 × 24 hours is Tuesday.
       CalendarDay monday = calendarDayOf(local);
       monday.day -= weekday == 0 ? 6 : weekday - 1;  // mktime carries into the month before
-      return {startOfCalendarDay(monday), endOfCalendarDay(calendarDayOf(local))};
+      return {startOfCalendarDay(monday), endOfCalendarDay(calendarDayOf(local)), preset};
     }
     case ReportDatePreset::thisMonth: {
       CalendarDay first = calendarDayOf(local);
       first.day = 1;
-      return {startOfCalendarDay(first), endOfCalendarDay(calendarDayOf(local))};
+      return {startOfCalendarDay(first), endOfCalendarDay(calendarDayOf(local)), preset};
     }
     case ReportDatePreset::all:
     case ReportDatePreset::custom:
@@ -91,31 +99,43 @@ ReportDateRange reportDatePresetRange(ReportDatePreset preset, DateTime now) {
 
 std::optional<SalesGrowthWindow> reportGrowthComparisonWindow(const ReportDateRange& range, DateTime now) {
   if (!range.start) return std::nullopt;
-  CalendarDay previous = calendarDayOf(*range.start);
-  // On the first of a month (or a Monday) today's range is also the month's
-  // (or the week's) so far: one day is compared with the day before.
-  const ReportDatePreset preset = reportDatePresetMatches(ReportDatePreset::today, range, now)
-                                      ? ReportDatePreset::today
+  const ReportDatePreset preset = range.preset && reportDatePresetMatches(*range.preset, range, now)
+                                      ? *range.preset
                                       : resolveReportDatePreset(range, now);
+  const CalendarDay first = calendarDayOf(*range.start);
+  CalendarDay previous = first;  // mktime carries each step into the month or year before
   switch (preset) {
     case ReportDatePreset::today:
-      previous.day -= 1;  // mktime carries into the month before
+      previous.day -= 1;
       break;
     case ReportDatePreset::thisWeek:
       previous.day -= 7;
       break;
     case ReportDatePreset::thisMonth:
-      previous.month -= 1;  // and into the year before
+      previous.month -= 1;
       break;
     case ReportDatePreset::all:
     case ReportDatePreset::custom:
       return std::nullopt;
   }
-  const DateTime previousStart = startOfCalendarDay(previous);
-  const std::int64_t elapsed = now.millisecondsSinceEpoch() - range.start->millisecondsSinceEpoch();
+  // As many calendar days into the period before as today is into this one,
+  // at the same time of day: measured in days, not hours, so a change of
+  // summer time in between moves neither end.
+  const std::tm at = localPartsOf(now);
+  std::tm end{};
+  end.tm_year = previous.year - 1900;
+  end.tm_mon = previous.month - 1;
+  end.tm_mday = previous.day + calendarDaysBetween(first, calendarDayOf(now));
+  end.tm_hour = at.tm_hour;
+  end.tm_min = at.tm_min;
+  end.tm_sec = at.tm_sec;
+  end.tm_isdst = -1;
+  const std::int64_t previousEnd =
+      static_cast<std::int64_t>(std::mktime(&end)) * 1000 + now.millisecondsSinceEpoch() % 1000;
+  // Never into this period: a month before that is shorter ends with it.
   const std::int64_t lastOfPrevious = range.start->millisecondsSinceEpoch() - 1;
-  return SalesGrowthWindow{previousStart, DateTime::fromMilliseconds(std::min(
-                                              previousStart.millisecondsSinceEpoch() + elapsed, lastOfPrevious))};
+  return SalesGrowthWindow{startOfCalendarDay(previous),
+                           DateTime::fromMilliseconds(std::min(previousEnd, lastOfPrevious))};
 }
 
 bool sameCalendarDay(const std::optional<DateTime>& a, const std::optional<DateTime>& b) {
@@ -140,6 +160,7 @@ ReportDatePreset resolveReportDatePreset(const ReportDateRange& range, DateTime 
 ReportDatePreset ReportPresetChoice::active(const ReportDateRange& range, DateTime now) {
   if (chosen_ && reportDatePresetMatches(*chosen_, range, now)) return *chosen_;
   chosen_.reset();
+  if (range.preset && reportDatePresetMatches(*range.preset, range, now)) return *range.preset;
   return resolveReportDatePreset(range, now);
 }
 

@@ -14,14 +14,19 @@ namespace tarvex {
 
 class AppLocalizations;
 
+enum class ReportDatePreset { all, today, thisWeek, thisMonth, custom };
+
 /// A range without a start means all dates.
 struct ReportDateRange {
   std::optional<DateTime> start;
   std::optional<DateTime> end;
+  /// The preset the range was made from (today, this week or this month),
+  /// none for any other: on the first day of a week or a month the days
+  /// alone cannot tell the three apart, and growth compares each with its
+  /// own period before.
+  std::optional<ReportDatePreset> preset{};
   bool operator==(const ReportDateRange&) const = default;
 };
-
-enum class ReportDatePreset { all, today, thisWeek, thisMonth, custom };
 
 inline constexpr std::array<ReportDatePreset, 5> reportDatePresets{
     ReportDatePreset::all, ReportDatePreset::today, ReportDatePreset::thisWeek, ReportDatePreset::thisMonth,
@@ -31,15 +36,18 @@ std::string reportDatePresetLabel(ReportDatePreset preset, const AppLocalization
 
 /// The preset's range at `now`: it starts at 00:00 of today, of this week's
 /// Monday or of the month's first day and ends at the last millisecond of
-/// today, so the sales made later today still count; all and custom give no
-/// start and no end.
+/// today, so the sales made later today still count, and it names the
+/// preset; all and custom give no start and no end.
 ReportDateRange reportDatePresetRange(ReportDatePreset preset, DateTime now);
 
-/// The window a growth report compares `range` with at `now`. A range that
-/// reads as today, this week or this month is still under way: it is compared
-/// with the same elapsed length from the start of the day, week or month
-/// before (at 09:00 today, yesterday from 00:00 to 09:00), never longer than
-/// that period. Other ranges give none: the window of the same length before.
+/// The window a growth report compares `range` with at `now`. A range of
+/// today, this week or this month (the one it names while its days still
+/// match, else the one its days read as) is still under way: it is compared
+/// with the same part of the day, week or month before, from its start to
+/// the same day of it at the same time of day (this week on a Monday at
+/// 15:00: last Monday from 00:00 to 15:00; this month on the 31st: the whole
+/// month before when it is shorter). Other ranges give none: the window of
+/// the same length before.
 std::optional<SalesGrowthWindow> reportGrowthComparisonWindow(const ReportDateRange& range, DateTime now);
 
 /// A local calendar day.
@@ -74,7 +82,8 @@ ReportDatePreset resolveReportDatePreset(const ReportDateRange& range, DateTime 
 
 /// @brief The preset the user last picked, which breaks ties between presets
 /// of the same days (on the first of the month today's range is also this
-/// month's) for as long as it still matches the range.
+/// month's) for as long as it still matches the range; without a pick here,
+/// the preset the range names does.
 class ReportPresetChoice {
  public:
   void choose(ReportDatePreset preset) { chosen_ = preset; }

@@ -19,8 +19,6 @@ constexpr int kReportTopProducts = 10;
 constexpr int kReportTopCustomers = 10;
 constexpr int kConcentrationProducts = 3;
 
-
-
 // A kept figure over the sales repository and the period.
 template <class T, class F>
 StreamProvider<T> salesFigure(F read) {
@@ -96,10 +94,15 @@ const StreamProvider<std::vector<DeadStockProduct>> deadStockProvider =
       return sales.watchDeadStock(range.start, range.end);
     });
 
-const StreamProvider<SalesGrowth> salesGrowthProvider =
-    salesFigure<SalesGrowth>([](SalesRepository& sales, const ReportDateRange& range) {
-      return sales.watchSalesGrowth(range.start, range.end, reportGrowthComparisonWindow(range, DateTime::now()));
-    });
+const Provider<std::shared_ptr<Clock>> reportsClockProvider([](Ref&) { return systemClock(); },
+                                                            {.name = "reportsClockProvider"});
+
+const StreamProvider<SalesGrowth> salesGrowthProvider([](Ref& ref) {
+  const ReportDateRange range = ref.watch(reportsDateRangeProvider);
+  const DateTime now = DateTime::fromMicroseconds(ref.watch(reportsClockProvider)->nowMicroseconds());
+  return ref.watch(salesRepositoryProvider)
+      ->watchSalesGrowth(range.start, range.end, reportGrowthComparisonWindow(range, now));
+});
 
 SalesConcentration salesConcentrationOf(const std::vector<TopProduct>& topThree, const ProfitReport& profit) {
   SalesConcentration concentration{.totalRevenue = profit.revenue};

@@ -4,8 +4,10 @@
 // its area, and emits again when either changes. The sales, profit and
 // inventory figures are released with their last watcher; the others live
 // from their first watch on.
+#include <memory>
 #include <vector>
 
+#include "core/async/clock.h"
 #include "core/providers/provider.h"
 #include "data/models/customer_sales_report.h"
 #include "data/models/expense_category_total.h"
@@ -32,6 +34,10 @@ extern const StreamProvider<std::vector<SalesWeekdayTotal>> salesByWeekdayProvid
 extern const StreamProvider<std::vector<ExpenseCategoryTotal>> expensesByCategoryProvider;
 extern const StreamProvider<ReturnsSummary> returnsSummaryProvider;
 extern const StreamProvider<std::vector<DeadStockProduct>> deadStockProvider;
+/// "Now" of the growth figure's comparison: the system's clock.
+extern const Provider<std::shared_ptr<Clock>> reportsClockProvider;
+/// The period's sales against the same part of the period before (read at
+/// the figure's build, reportGrowthComparisonWindow).
 extern const StreamProvider<SalesGrowth> salesGrowthProvider;
 extern const StreamProvider<SalesConcentration> salesConcentrationProvider;
 extern const StreamProvider<std::vector<ProfitDayTotal>> profitTrendProvider;

@@ -80,7 +80,11 @@ TEST_F(ReportDates, AnExplicitChoiceWinsTiesWhileItStillMatches) {
   const ReportDateRange today = reportDatePresetRange(ReportDatePreset::today, firstOfMonth);
   EXPECT_EQ(choice.active(today, firstOfMonth), ReportDatePreset::today);
   choice.clear();
-  EXPECT_EQ(choice.active(today, firstOfMonth), ReportDatePreset::thisMonth);
+  // Without a pick the range's own preset holds (another tab's bar chose it);
+  // a range of the same days that names none reads as this month.
+  EXPECT_EQ(choice.active(today, firstOfMonth), ReportDatePreset::today);
+  const ReportDateRange days{today.start, today.end};
+  EXPECT_EQ(choice.active(days, firstOfMonth), ReportDatePreset::thisMonth);
 
   // A range changed by other means takes the highlight away for good.
   choice.choose(ReportDatePreset::today);
@@ -88,7 +92,7 @@ TEST_F(ReportDates, AnExplicitChoiceWinsTiesWhileItStillMatches) {
   EXPECT_FALSE(choice.chosen());
   // Custom never matches: it lasts one look only.
   choice.choose(ReportDatePreset::custom);
-  EXPECT_EQ(choice.active(today, firstOfMonth), ReportDatePreset::thisMonth);
+  EXPECT_EQ(choice.active(days, firstOfMonth), ReportDatePreset::thisMonth);
 }
 
 TEST_F(ReportDates, APickedRangeEndsAtTheEndOfItsLastDayAndStillReadsAsThisMonth) {
@@ -126,6 +130,17 @@ TEST_F(ReportDates, GrowthOfAPeriodUnderWayComparesTheSameElapsedPartOfThePeriod
        localTime(2026, 3, 17, 23, 59)},
       {"today on the first of a year", ReportDatePreset::today, localTime(2026, 1, 1, 9), localTime(2025, 12, 31),
        localTime(2025, 12, 31, 9)},
+      {"today on a Monday", ReportDatePreset::today, localTime(2026, 3, 16, 15), localTime(2026, 3, 15),
+       localTime(2026, 3, 15, 15)},
+      // The first day of a week or a month is no day against the day before.
+      {"this week on its Monday at 15:00", ReportDatePreset::thisWeek, localTime(2026, 3, 16, 15),
+       localTime(2026, 3, 9), localTime(2026, 3, 9, 15)},
+      {"this month on its first at 15:00", ReportDatePreset::thisMonth, localTime(2026, 4, 1, 15),
+       localTime(2026, 3, 1), localTime(2026, 3, 1, 15)},
+      // Summer time starts at 02:00 this Sunday: 152 hours into the week, but
+      // the week before is compared to the same 09:00.
+      {"this week on the Sunday summer time starts", ReportDatePreset::thisWeek, localTime(2026, 3, 29, 9),
+       localTime(2026, 3, 16), localTime(2026, 3, 22, 9)},
       {"this week at 09:00", ReportDatePreset::thisWeek, localTime(2026, 3, 18, 9), localTime(2026, 3, 9),
        localTime(2026, 3, 11, 9)},
       {"this week at 15:00", ReportDatePreset::thisWeek, localTime(2026, 3, 18, 15), localTime(2026, 3, 9),
@@ -151,6 +166,12 @@ TEST_F(ReportDates, GrowthOfAPeriodUnderWayComparesTheSameElapsedPartOfThePeriod
     EXPECT_EQ(window->start, c.previousStart);
     EXPECT_EQ(window->end, c.previousEnd);
   }
+  // A range that names no preset compares as the preset its days read as:
+  // on the first of a month, the month.
+  const DateTime firstOfMonth = localTime(2026, 4, 1, 15);
+  const ReportDateRange today = reportDatePresetRange(ReportDatePreset::today, firstOfMonth);
+  EXPECT_EQ(reportGrowthComparisonWindow(ReportDateRange{today.start, today.end}, firstOfMonth)->start,
+            localTime(2026, 3, 1));
   const DateTime now = localTime(2026, 3, 18, 9);
   EXPECT_EQ(reportGrowthComparisonWindow(ReportDateRange{}, now), std::nullopt);
   EXPECT_EQ(reportGrowthComparisonWindow(calendarDaysRange({2026, 3, 2}, {2026, 3, 8}), now), std::nullopt);

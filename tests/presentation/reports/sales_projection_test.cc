@@ -10,7 +10,7 @@ namespace {
 
 using testing::localTime;
 
-std::vector<SalesDayTotal> days(std::vector<std::pair<int, double>> dayAndTotal) {
+std::vector<SalesDayTotal> projectionDays(std::vector<std::pair<int, double>> dayAndTotal) {
   std::vector<SalesDayTotal> rows;
   for (auto [day, total] : dayAndTotal) rows.push_back({.count = 1, .date = localTime(2024, 5, day), .total = total});
   return rows;
@@ -27,10 +27,10 @@ TEST(SalesProjection, FitsTheDaysWithSalesAndNeverProjectsBelowZero) {
     std::vector<double> projectedDays;  // the seven projected points
   };
   const Case cases[] = {
-      {"two days 100 and 200", days({{1, 100}, {2, 200}}), 100, 100, 1, 300, 900, 3200,
+      {"two days 100 and 200", projectionDays({{1, 100}, {2, 200}}), 100, 100, 1, 300, 900, 3200,
        {300, 400, 500, 600, 700, 800, 900}},
-      {"all days alike", days({{1, 50}, {2, 50}, {3, 50}}), 0, 50, 0, 50, 50, 50, {50, 50, 50, 50, 50, 50, 50}},
-      {"a fall crossing zero", days({{1, 300}, {2, 200}, {3, 100}}), -100, 300, 1, 0, 0, 0, {0, 0, 0, 0, 0, 0, 0}},
+      {"all days alike", projectionDays({{1, 50}, {2, 50}, {3, 50}}), 0, 50, 0, 50, 50, 50, {50, 50, 50, 50, 50, 50, 50}},
+      {"a fall crossing zero", projectionDays({{1, 300}, {2, 200}, {3, 100}}), -100, 300, 1, 0, 0, 0, {0, 0, 0, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -47,13 +47,13 @@ TEST(SalesProjection, FitsTheDaysWithSalesAndNeverProjectsBelowZero) {
       EXPECT_DOUBLE_EQ(*p.points[c.rows.size() + j].projected, c.projectedDays[j]);
     }
   }
-  const SalesProjection falling = projectSales(days({{1, 300}, {2, 250}, {3, 20}, {4, 0}}), now);
+  const SalesProjection falling = projectSales(projectionDays({{1, 300}, {2, 250}, {3, 20}, {4, 0}}), now);
   EXPECT_LT(*falling.points[3].projected, 0) << "fitted values of observed days are not clamped";
 }
 
 TEST(SalesProjection, FewerThanTwoDaysGiveNoLineAndZeroEstimatesDatedNow) {
   const DateTime now = localTime(2024, 6, 1, 9);
-  const SalesProjection one = projectSales(days({{3, 80}}), now);
+  const SalesProjection one = projectSales(projectionDays({{3, 80}}), now);
   ASSERT_EQ(one.points.size(), 1u);
   EXPECT_EQ(one.points[0].actual, 80);
   EXPECT_FALSE(one.points[0].projected);
@@ -64,7 +64,7 @@ TEST(SalesProjection, FewerThanTwoDaysGiveNoLineAndZeroEstimatesDatedNow) {
 }
 
 TEST(SalesProjection, DaysWithoutSalesDoNotWidenTheIndexAndEstimatesAreDatedFromTheLastDay) {
-  const SalesProjection p = projectSales(days({{1, 100}, {10, 200}}), DateTime::now());
+  const SalesProjection p = projectSales(projectionDays({{1, 100}, {10, 200}}), DateTime::now());
   EXPECT_DOUBLE_EQ(p.slope, 100) << "the 1st and the 10th are neighbours on the index";
   const std::int64_t last = localTime(2024, 5, 10).secondsSinceEpoch();
   EXPECT_EQ(p.nextDay.date.secondsSinceEpoch(), last + kDaySeconds);

@@ -93,9 +93,11 @@ TEST_F(ReportFiltersBarWidget, FullLayoutHighlightsTheActivePresetAndReportsEver
     std::vector<std::string> selected;
   };
   const Step steps[] = {
-      {"filters-preset-thisWeek", {localTime(2026, 3, 16), endOfToday}, {"filters-preset-thisWeek"}},
-      {"filters-preset-today", {localTime(2026, 3, 18), endOfToday}, {"filters-preset-today"}},
-      {"filters-preset-thisMonth", {localTime(2026, 3, 1), endOfToday}, {"filters-preset-thisMonth"}},
+      {"filters-preset-thisWeek", {localTime(2026, 3, 16), endOfToday, ReportDatePreset::thisWeek},
+       {"filters-preset-thisWeek"}},
+      {"filters-preset-today", {localTime(2026, 3, 18), endOfToday, ReportDatePreset::today}, {"filters-preset-today"}},
+      {"filters-preset-thisMonth", {localTime(2026, 3, 1), endOfToday, ReportDatePreset::thisMonth},
+       {"filters-preset-thisMonth"}},
       {"filters-clear", {}, {"filters-range-chip"}},
   };
   for (const Step& step : steps) {
@@ -108,7 +110,7 @@ TEST_F(ReportFiltersBarWidget, FullLayoutHighlightsTheActivePresetAndReportsEver
   EXPECT_EQ(screen.changes.size(), 4u);
 }
 
-TEST_F(ReportFiltersBarWidget, TodayOnTheFirstOfTheMonthStaysTodayOnlyWhileChosen) {
+TEST_F(ReportFiltersBarWidget, TodayOnTheFirstOfTheMonthStaysTodayWhileTheRangeNamesIt) {
   const DateTime first = localTime(2026, 4, 1, 9);
   FilteredScreen screen({}, clockAt(first));
   TestWindow window(900, 200);
@@ -116,11 +118,19 @@ TEST_F(ReportFiltersBarWidget, TodayOnTheFirstOfTheMonthStaysTodayOnlyWhileChose
   clickCentre(*findByName(*screen.bar, "filters-preset-today"));
   EXPECT_EQ(selectedChips(*screen.bar), std::vector<std::string>{"filters-preset-today"});
 
-  // A bar built again from the same range, without the choice.
+  // A bar built again from the same range (another tab's), without the
+  // choice: the range names today. The same days naming nothing read as
+  // this month.
   ReportFiltersBar fresh({.range = screen.range, .onRangeChanged = [](ReportDateRange) {}, .clock = clockAt(first)});
   TestWindow second(900, 200);
   second.show(fresh);
-  EXPECT_EQ(selectedChips(fresh), std::vector<std::string>{"filters-preset-thisMonth"});
+  EXPECT_EQ(selectedChips(fresh), std::vector<std::string>{"filters-preset-today"});
+  ReportFiltersBar days({.range = {screen.range.start, screen.range.end},
+                         .onRangeChanged = [](ReportDateRange) {},
+                         .clock = clockAt(first)});
+  TestWindow fourth(900, 200);
+  fourth.show(days);
+  EXPECT_EQ(selectedChips(days), std::vector<std::string>{"filters-preset-thisMonth"});
 
   // Yesterday's today, kept by the screen, is no preset now.
   const DateTime later = localTime(2026, 4, 2, 9);
@@ -159,7 +169,8 @@ TEST_F(ReportFiltersBarWidget, CompactLayoutOffersThePresetsInADropDown) {
   ASSERT_TRUE(runUntil([&] { return widgettest::isShown(*option) && option->get_allocated_width() > 1; }));
   clickCentre(*option);
   ASSERT_EQ(screen.changes.size(), 1u);
-  EXPECT_EQ(screen.changes.back(), (ReportDateRange{localTime(2026, 3, 16), endOfCalendarDay(calendarDayOf(now))}));
+  EXPECT_EQ(screen.changes.back(),
+            (ReportDateRange{localTime(2026, 3, 16), endOfCalendarDay(calendarDayOf(now)), ReportDatePreset::thisWeek}));
   EXPECT_EQ(label(), std::string(l10n->commonThisWeek()));
   ASSERT_NE(findByName(*screen.bar, "filters-clear"), nullptr);
 
