@@ -62,9 +62,9 @@ std::vector<FixedExpense> FixedExpensesDao::filteredFixedExpensesOn(DatabaseSess
   return rowsAs<FixedExpense>(session.select(query.sql, query.args));
 }
 
-Task<int> FixedExpensesDao::updateActive(std::string id, bool active) {
-  auto update = db().run({"fixed_expenses"}, [id = std::move(id), active](DatabaseSession& session) {
-    return updateActiveOn(session, id, active);
+Task<int> FixedExpensesDao::updateActive(std::string id, bool active, DateTime now) {
+  auto update = db().run({"fixed_expenses"}, [id = std::move(id), active, now](DatabaseSession& session) {
+    return updateActiveOn(session, id, active, now);
   });
   co_return co_await std::move(update);
 }
@@ -81,8 +81,16 @@ void FixedExpensesDao::skipPauseOn(DatabaseSession& session, FixedExpensesCompan
   const std::optional<FixedExpense> stored =
       selectByIdOn<FixedExpense>(session, fixedExpensesTableInfo(), values.id.value());
   if (!stored || stored->active) return;
-  if (const std::optional<ScheduleData> schedule = tryParseSchedule(stored->scheduleData)) {
-    const std::vector<DateTime> skipped = pendingDueDates(*stored, *schedule, now);
+  // Judged by the row as it is about to be stored: an edit that switches it
+  // back on may change its schedule, its interval or its end as well.
+  FixedExpense resumed = *stored;
+  if (values.scheduleData.present()) resumed.scheduleData = values.scheduleData.value();
+  if (values.frequencyInterval.present()) resumed.frequencyInterval = values.frequencyInterval.value();
+  if (values.endDate.present()) resumed.endDate = values.endDate.value();
+  if (values.lastGeneratedDate.present()) resumed.lastGeneratedDate = values.lastGeneratedDate.value();
+  if (values.createdAt.present()) resumed.createdAt = values.createdAt.value();
+  if (const std::optional<ScheduleData> schedule = tryParseSchedule(resumed.scheduleData)) {
+    const std::vector<DateTime> skipped = pendingDueDates(resumed, *schedule, now);
     if (!skipped.empty()) values.lastGeneratedDate = std::optional<DateTime>(skipped.back());
   }
 }

@@ -59,7 +59,8 @@ class FixedExpensesDao : public CatalogDao<FixedExpensesTable> {
 
  private:
   /// When `values` turn a paused row active, their last generated date
-  /// becomes the last due date at or before `now`.
+  /// becomes the last due date at or before `now` of the schedule they store
+  /// (the stored row with their columns over it).
   static void skipPauseOn(DatabaseSession& session, FixedExpensesCompanion& values, DateTime now);
 
  public:
@@ -82,8 +83,8 @@ class FixedExpensesDao : public CatalogDao<FixedExpensesTable> {
   /// One evaluation of watchAllFixedExpenses, worker-side.
   static std::vector<FixedExpense> filteredFixedExpensesOn(DatabaseSession& session, const FixedExpenseFilter& filter);
 
-  /// Writes `active` only; the rows changed.
-  Task<int> updateActive(std::string id, bool active);
+  /// Writes `active` only (a resume at `now` skips the pause, updateActiveOn); the rows changed.
+  Task<int> updateActive(std::string id, bool active, DateTime now = DateTime::now());
   /// Writes `last_generated_date` only; the rows changed.
   Task<int> updateLastGeneratedDate(std::string id, DateTime date);
   /// The two writes' worker-side forms; they note the table. A pause skips
@@ -94,8 +95,9 @@ class FixedExpensesDao : public CatalogDao<FixedExpensesTable> {
                             DateTime now = DateTime::now());
   static int updateLastGeneratedDateOn(DatabaseSession& session, const std::string& id, DateTime date);
   /// An edit's write (insert or update by id): an edit that turns a paused
-  /// row active skips its pause as updateActiveOn does.
-  static void upsertEditedOn(DatabaseSession& session, FixedExpensesCompanion values, DateTime now = DateTime::now());
+  /// row active skips its pause at `now` as updateActiveOn does, by the
+  /// schedule, interval and end date the edit stores.
+  static void upsertEditedOn(DatabaseSession& session, FixedExpensesCompanion values, DateTime now);
 
   /// A booking's steps, inside the caller's transaction: nothing when the row
   /// is gone or paused or its stored last generated date is at or after the

@@ -165,9 +165,6 @@ Task<void> FixedExpenseGenerator::notify(std::vector<std::string> lines) {
   }
 }
 
-const Provider<std::shared_ptr<Clock>> fixedExpenseClockProvider([](Ref&) { return systemClock(); },
-                                                                 {.name = "fixedExpenseClockProvider"});
-
 const Provider<std::shared_ptr<FixedExpenseGenerator>> fixedExpenseGeneratorProvider(
     [](Ref& ref) {
       ProviderContainer* container = &ref.container();

@@ -24,6 +24,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/streams/subscription.h"
 #include "data/types/date_time.h"
+#include "repositories/fixed_expenses/fixed_expense_repository_provider.h"  // fixedExpenseClockProvider
 
 namespace tarvex {
 
@@ -92,7 +93,6 @@ class FixedExpenseGenerator {
   AsyncScope scope_;
 };
 
-extern const Provider<std::shared_ptr<Clock>> fixedExpenseClockProvider;
 /// One generator for the life of the container (never disposed).
 extern const Provider<std::shared_ptr<FixedExpenseGenerator>> fixedExpenseGeneratorProvider;
 

@@ -6,8 +6,19 @@
 
 namespace tarvex {
 
+const Provider<std::shared_ptr<Clock>> fixedExpenseClockProvider([](Ref&) { return systemClock(); },
+                                                                 {.name = "fixedExpenseClockProvider"});
+
 const RepositoryProvider<FixedExpenseRepository> fixedExpenseRepositoryProvider =
-    daoRepositoryProvider<FixedExpenseRepository, LocalFixedExpenseRepository, RemoteFixedExpenseRepository>(
-        "fixedExpenseRepositoryProvider", &AppDatabase::fixedExpensesDao);
+    modeRepositoryProvider<FixedExpenseRepository>(
+        "fixedExpenseRepositoryProvider",
+        [](Ref& ref) -> std::shared_ptr<FixedExpenseRepository> {
+          return std::make_shared<LocalFixedExpenseRepository>(watchDao(ref, &AppDatabase::fixedExpensesDao),
+                                                               watchSyncInterceptor(ref),
+                                                               ref.watch(fixedExpenseClockProvider));
+        },
+        [](Ref& ref) -> std::shared_ptr<FixedExpenseRepository> {
+          return std::make_shared<RemoteFixedExpenseRepository>(watchRemoteParts(ref));
+        });
 
 }  // namespace tarvex

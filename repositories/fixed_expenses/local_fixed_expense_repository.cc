@@ -44,9 +44,9 @@ Task<CommandResult> LocalFixedExpenseRepository::update(FixedExpense fixedExpens
   FixedExpensesDao::checkFixedExpenseAmount(values);
   auto writing = commitLocalWrite<std::optional<FixedExpense>>(
       interceptor, dao_->attachedDatabase(),
-      [values = std::move(values)](DatabaseSession& session) {
+      [values = std::move(values), now = now()](DatabaseSession& session) {
         const std::string id = values.id.value();
-        FixedExpensesDao::upsertEditedOn(session, values);
+        FixedExpensesDao::upsertEditedOn(session, values, now);
         return selectByIdOn<FixedExpense>(session, fixedExpensesTableInfo(), id);
       },
       [interceptor](const std::optional<FixedExpense>& stored) {
@@ -68,7 +68,7 @@ Task<CommandResult> LocalFixedExpenseRepository::deleteById(std::string id, std:
 
 Task<void> LocalFixedExpenseRepository::updateActive(std::string id, bool active) {
   interceptor_->requireAdmin();
-  auto write = dao_->updateActive(std::move(id), active);
+  auto write = dao_->updateActive(std::move(id), active, now());
   co_await std::move(write);
 }
 

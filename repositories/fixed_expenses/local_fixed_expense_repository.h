@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "core/async/clock.h"
 #include "data/daos/fixed_expenses_dao.h"
 #include "network/sync/sync_interceptor.h"
 #include "repositories/frame/local_writes.h"
@@ -12,8 +13,10 @@ namespace tarvex {
 
 class LocalFixedExpenseRepository final : public FixedExpenseRepository {
  public:
-  LocalFixedExpenseRepository(std::shared_ptr<FixedExpensesDao> dao, std::shared_ptr<SyncInterceptor> interceptor)
-      : dao_(std::move(dao)), interceptor_(std::move(interceptor)) {}
+  /// `clock` is "now" of a resume, which skips what fell due while paused.
+  LocalFixedExpenseRepository(std::shared_ptr<FixedExpensesDao> dao, std::shared_ptr<SyncInterceptor> interceptor,
+                              std::shared_ptr<Clock> clock = systemClock())
+      : dao_(std::move(dao)), interceptor_(std::move(interceptor)), clock_(std::move(clock)) {}
 
   Task<CommandResult> create(FixedExpense fixedExpense) override;
   Task<CommandResult> update(FixedExpense fixedExpense) override;
@@ -30,8 +33,11 @@ class LocalFixedExpenseRepository final : public FixedExpenseRepository {
   Task<std::vector<Expense>> bookDueOnServer(std::string language) override;
 
  private:
+  DateTime now() const { return DateTime::fromMicroseconds(clock_->nowMicroseconds()); }
+
   std::shared_ptr<FixedExpensesDao> dao_;
   std::shared_ptr<SyncInterceptor> interceptor_;
+  std::shared_ptr<Clock> clock_;
   LocalTableWrites<FixedExpensesTable> writes_{dao_->attachedDatabase(), interceptor_, "Fixed expense"};
 };
 

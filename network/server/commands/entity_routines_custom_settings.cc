@@ -75,7 +75,7 @@ CustomCommandResult fixedExpenseCustom(DatabaseSession& session, const CustomCom
   }
   if (action == "updateActive") {
     std::string id = requiredText(data, "id");
-    FixedExpensesDao::updateActiveOn(session, id, requiredFlag(data, "active"));
+    FixedExpensesDao::updateActiveOn(session, id, requiredFlag(data, "active"), input.now);
     return {std::move(id), std::nullopt};
   }
   unknownCustomAction("fixedExpense", action);

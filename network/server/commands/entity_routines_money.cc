@@ -94,7 +94,7 @@ void expenseCategory(DatabaseSession& session, const Operation& op, const ActorP
   });
 }
 
-void fixedExpense(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
+void fixedExpense(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime now) {
   writeByDataId(session, op, fixedExpensesTableInfo(), [&](const Json& data, const std::string& id) {
     FixedExpensesCompanion values = fixedExpenseValues(data, id, commandReading());
     FixedExpensesDao::checkFixedExpenseAmount(values);
@@ -105,7 +105,7 @@ void fixedExpense(DatabaseSession& session, const Operation& op, const ActorPrin
       values.createdAt = ColumnValue<DateTime>::absent();
       values.lastGeneratedDate = ColumnValue<std::optional<DateTime>>::absent();
     }
-    FixedExpensesDao::upsertEditedOn(session, std::move(values));
+    FixedExpensesDao::upsertEditedOn(session, std::move(values), now);
   });
 }
 

@@ -13,6 +13,7 @@
 #include "data/database/app_database.h"
 #include "data/database/database_fixture.h"
 #include "data/tables/users.h"
+#include "support/fixed_expense_resume_cases.h"
 #include "support/local_time.h"
 #include "support/main_loop_runner.h"
 #include "support/row_fields.h"
@@ -230,6 +231,37 @@ TEST_F(FixedExpensesDaoTest, ResumingAPausedFixedExpenseBooksNothingOfThePause) 
     }));
     EXPECT_EQ(stored(edited).description, "Local 2");
     EXPECT_EQ(stored(edited).lastGeneratedDate, c.lastGeneratedAfter);
+  }
+}
+
+// An edit that resumes and changes the schedule skips the pause by the
+// schedule it saves, not by the one stored.
+TEST_F(FixedExpensesDaoTest, AnEditThatResumesWithANewScheduleSkipsThePauseByTheNewOne) {
+  int n = 0;
+  for (const testing::ResumeWithNewSchedule& c : testing::resumeWithNewScheduleCases()) {
+    SCOPED_TRACE(c.name);
+    const std::string id = "changed-" + std::to_string(++n);
+    add(FixedExpensesCompanion::insert("Renta", "Local", 900.0, "ana", FixedExpenseFrequency::monthly,
+                                       c.storedSchedule,
+                                       {.id = id,
+                                        .lastGeneratedDate = std::optional<DateTime>(c.lastGenerated),
+                                        .active = false,
+                                        .createdAt = localTime(2025, 1, 1)}));
+    runUntilComplete(db->run({"fixed_expenses"}, [&](DatabaseSession& session) {
+      FixedExpensesDao::upsertEditedOn(session,
+                                       FixedExpensesCompanion::insert("Renta", "Local", 900.0, "ana", c.frequency,
+                                                                      c.schedule,
+                                                                      {.id = id,
+                                                                       .frequencyInterval = c.interval,
+                                                                       .endDate = c.endDate,
+                                                                       .active = true}),
+                                       c.resumedAt);
+      return 0;
+    }));
+    const FixedExpense resumed = stored(id);
+    EXPECT_EQ(resumed.scheduleData, c.schedule);
+    EXPECT_EQ(resumed.lastGeneratedDate, c.lastGeneratedAfter);
+    EXPECT_EQ(pendingDueDates(resumed, scheduleFromJson(resumed.scheduleData), c.checkedAt), c.due);
   }
 }
 

@@ -18,7 +18,10 @@
 #include "data/providers/database_providers.h"
 #include "presentation/fixed_expenses/fixed_expense_generator.h"
 #include "repositories/fixed_expenses/fixed_expense_generation.h"
+#include "data/providers/auth_provider.h"
 #include "support/database_rows.h"
+#include "support/fixed_expense_resume_cases.h"
+#include "support/local_time.h"
 #include "support/log_capture.h"
 #include "support/main_loop_runner.h"
 #include "support/manual_clock.h"
@@ -220,6 +223,40 @@ TEST_F(FixedExpenseGeneratorTest, ADeviceThatDoesNotOwnTheDataBooksNothing) {
   EXPECT_EQ(run(), 0);
   EXPECT_TRUE(expenses().empty());
   EXPECT_TRUE(desktop->shown.empty());
+}
+
+// The form's road: the repository saves the edit at the clock's time, then
+// the generator books at its own, and books nothing the pause passed over by
+// the schedule saved.
+TEST_F(FixedExpenseGeneratorTest, AnEditThatResumesWithANewScheduleBooksNothingOfThePause) {
+  container->read(authProvider.notifier())
+      ->setSignedInUser(UserViewModel{.id = "admin", .name = "Ana", .role = UserRole::admin});
+  int n = 0;
+  for (const ResumeWithNewSchedule& c : resumeWithNewScheduleCases()) {
+    SCOPED_TRACE(c.name);
+    const std::string id = "edited-" + std::to_string(++n);
+    addFixedExpense(id, "Renta", 900, c.storedSchedule, localTime(2025, 1, 1), c.lastGenerated);
+    runUntilComplete(database->fixedExpensesDao().updateActive(id, false));
+    FixedExpense edited = fixedExpense(id);
+    edited.frequency = c.frequency;
+    edited.scheduleData = c.schedule;
+    edited.frequencyInterval = c.interval;
+    edited.endDate = c.endDate;
+    edited.active = true;
+    clock->set(clockAt(c.resumedAt));
+    runUntilComplete(container->read(fixedExpenseRepositoryProvider)->update(edited));
+    EXPECT_EQ(fixedExpense(id).lastGeneratedDate, c.lastGeneratedAfter);
+
+    clock->set(clockAt(c.checkedAt));
+    const std::size_t before = expenses().size();
+    EXPECT_EQ(run(), static_cast<int>(c.due.size()));
+    EXPECT_EQ(expenses().size(), before + c.due.size());
+    for (const DateTime& due : c.due) {
+      const auto booked = runUntilComplete(database->expensesDao().getExpenseById(fixedExpenseBookingId(id, due)));
+      EXPECT_TRUE(booked.has_value()) << due.toString();
+    }
+    runUntilComplete(database->fixedExpensesDao().updateActive(id, false));  // out of the next cases' runs
+  }
 }
 
 TEST_F(FixedExpenseGeneratorTest, NotificationTextsInTwoLanguages) {
