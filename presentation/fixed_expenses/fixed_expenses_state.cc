@@ -2,10 +2,10 @@
 #include "presentation/fixed_expenses/fixed_expenses_state.h"
 
 #include "core/l10n/app_localizations.h"
-#include "data/models/fixed_expense_schedule.h"
 #include "presentation/expenses/expense_text_columns.h"
 #include "presentation/filters/filter_description.h"
 #include "presentation/filters/report_date_range.h"
+#include "presentation/fixed_expenses/fixed_expense_monthly_cost.h"
 #include "repositories/fixed_expenses/fixed_expense_repository_provider.h"
 
 namespace tarvex {
@@ -35,38 +35,6 @@ std::string fixedExpensesFilterDescription(const AppLocalizations& l10n, const F
   return buildFilterDescription(l10n, {{std::string(l10n.sCategoria()), filter.category},
                                        {std::string(l10n.sEstado()), status},
                                        {std::string(l10n.sBusqueda()), search}});
-}
-
-double monthlyEquivalent(const FixedExpense& fixedExpense) {
-  constexpr double kDaysPerYear = 365.0;
-  constexpr double kWeeksPerYear = 52.0;
-  const std::optional<ScheduleData> schedule = tryParseSchedule(fixedExpense.scheduleData);
-  const auto count = [](const std::vector<int>& list) { return static_cast<double>(list.size()); };
-  double perYear = 0;
-  switch (fixedExpense.frequency) {
-    case FixedExpenseFrequency::daily: {
-      const auto* daily = schedule ? std::get_if<DailySchedule>(&*schedule) : nullptr;
-      perYear = kDaysPerYear * (daily ? count(daily->hours) : 1.0);
-      break;
-    }
-    case FixedExpenseFrequency::weekly: {
-      const auto* weekly = schedule ? std::get_if<WeeklySchedule>(&*schedule) : nullptr;
-      perYear = kWeeksPerYear * (weekly ? count(weekly->daysOfWeek) : 1.0);
-      break;
-    }
-    case FixedExpenseFrequency::monthly: {
-      const auto* monthly = schedule ? std::get_if<MonthlySchedule>(&*schedule) : nullptr;
-      perYear = 12.0 * (monthly ? count(monthly->daysOfMonth) : 1.0);
-      break;
-    }
-    case FixedExpenseFrequency::annual: {
-      const auto* annual = schedule ? std::get_if<AnnualSchedule>(&*schedule) : nullptr;
-      perYear = annual ? count(annual->months) * count(annual->daysOfMonth) : 1.0;
-      break;
-    }
-  }
-  const double interval = fixedExpense.frequencyInterval > 1 ? static_cast<double>(fixedExpense.frequencyInterval) : 1.0;
-  return fixedExpense.amount * perYear / interval / 12.0;
 }
 
 FixedExpensesKpis fixedExpensesKpis(const std::vector<FixedExpense>& fixedExpenses) {

@@ -49,13 +49,6 @@ struct FixedExpensesKpis {
 };
 FixedExpensesKpis fixedExpensesKpis(const std::vector<FixedExpense>& fixedExpenses);
 
-/// What the fixed expense costs in an average month: its amount times the
-/// bookings its schedule makes in a year (each hour of a daily one, each day
-/// of a weekly or monthly one, each day of each month of an annual one, every
-/// `frequencyInterval`-th period), over 12. A schedule that does not read
-/// counts one booking per period.
-double monthlyEquivalent(const FixedExpense& fixedExpense);
-
 /// The theme token of the frequency's colour role (colorRoleFor): daily
 /// tertiary, weekly primary, monthly secondary, annual on_surface_variant.
 std::string frequencyColourToken(FixedExpenseFrequency frequency);

@@ -8,6 +8,7 @@
 #include "core/providers/provider_container.h"
 #include "core/streams/stream_task.h"
 #include "data/tables/fixed_expenses.h"
+#include "presentation/fixed_expenses/fixed_expense_monthly_cost.h"
 #include "repositories/fixed_expenses/fixed_expense_repository_provider.h"
 #include "repositories/fixed_expenses/fixed_expense_repository.h"
 #include "repositories/sales/sales_repository.h"
@@ -18,26 +19,7 @@ namespace {
 
 constexpr std::int64_t kPricingWindowSeconds = 2592000;  // 30 days
 
-double monthlyFactor(FixedExpenseFrequency frequency, double interval) {
-  switch (frequency) {
-    case FixedExpenseFrequency::daily: return 30.0 / interval;
-    case FixedExpenseFrequency::weekly: return 4.33 / interval;
-    case FixedExpenseFrequency::monthly: return 1.0 / interval;
-    case FixedExpenseFrequency::annual: return 1.0 / (interval * 12.0);
-  }
-  return 0;
-}
-
 }  // namespace
-
-double monthlyFixedCost(const std::vector<FixedExpense>& expenses) {
-  double total = 0;
-  for (const FixedExpense& expense : expenses) {
-    if (!expense.active || expense.frequencyInterval <= 0) continue;
-    total += expense.amount * monthlyFactor(expense.frequency, static_cast<double>(expense.frequencyInterval));
-  }
-  return total;
-}
 
 SuggestedPriceData suggestedPriceDataOf(double monthlyFixedCost, long long salesCount, double revenue, double profit) {
   SuggestedPriceData data;

@@ -4,7 +4,6 @@
 // selling price it proposes for a new product from the buying price, the
 // business's fixed costs and its margin of the last 30 days.
 #include <optional>
-#include <vector>
 
 #include "core/async/task.h"
 #include "data/types/date_time.h"
@@ -12,7 +11,6 @@
 namespace tarvex {
 
 class ProviderContainer;
-struct FixedExpense;
 
 /// The basis of a suggested selling price.
 struct SuggestedPriceData {
@@ -24,10 +22,6 @@ struct SuggestedPriceData {
   double margin = 0.3;
   bool operator==(const SuggestedPriceData&) const = default;
 };
-
-/// The monthly equivalent of the active fixed expenses (inactive ones and
-/// those with an interval of 0 or less add nothing).
-double monthlyFixedCost(const std::vector<FixedExpense>& expenses);
 
 SuggestedPriceData suggestedPriceDataOf(double monthlyFixedCost, long long salesCount, double revenue, double profit);
 

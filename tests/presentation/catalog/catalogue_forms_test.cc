@@ -24,6 +24,7 @@
 #include "data/tables/product_categories.h"
 #include "data/tables/products.h"
 #include "presentation/errors/friendly_error_message.h"
+#include "presentation/fixed_expenses/fixed_expense_monthly_cost.h"
 #include "presentation/formatting/stock_quantity_format.h"
 #include "presentation/forms/form_validators.h"
 #include "presentation/ingredients/ingredient_form_model.h"
@@ -176,14 +177,16 @@ TEST_F(CatalogueFormsTest, ThePricingBasisAndTheSuggestedPrice) {
   const auto expense = [](double amount, FixedExpenseFrequency frequency, std::int64_t interval, bool active = true) {
     return FixedExpense{.amount = amount, .frequency = frequency, .frequencyInterval = interval, .active = active};
   };
+  // Without a schedule that reads, one booking per period of the frequency;
+  // an interval of 1 or less is every period; a paused one adds nothing.
   EXPECT_DOUBLE_EQ(monthlyFixedCost({expense(900, FixedExpenseFrequency::monthly, 1),
-                                     expense(70, FixedExpenseFrequency::weekly, 2)}),
-                   900 + 151.55);
-  EXPECT_DOUBLE_EQ(monthlyFixedCost({expense(10, FixedExpenseFrequency::daily, 1),
+                                     expense(78, FixedExpenseFrequency::weekly, 2)}),
+                   900 + 169);  // 78 x 52 / 2 / 12
+  EXPECT_DOUBLE_EQ(monthlyFixedCost({expense(12, FixedExpenseFrequency::daily, 1),
                                      expense(1200, FixedExpenseFrequency::annual, 1),
                                      expense(99, FixedExpenseFrequency::monthly, 0),
                                      expense(99, FixedExpenseFrequency::monthly, 1, false)}),
-                   300 + 100);
+                   365 + 100 + 99);
 
   struct Case {
     double fixed;

@@ -5,6 +5,7 @@
 #include "presentation/expense_categories/expense_categories_state.h"
 #include "presentation/expenses/expenses_state.h"
 #include "presentation/fixed_expenses/fixed_expense_form.h"
+#include "presentation/fixed_expenses/fixed_expense_monthly_cost.h"
 #include "presentation/fixed_expenses/fixed_expenses_state.h"
 #include "presentation/icons/icon_codes.h"
 
@@ -75,6 +76,8 @@ TEST(FixedExpensesStateTest, AMonthlyEquivalentCountsTheBookingsOfAYear) {
       {"annual", FixedExpenseFrequency::annual, R"({"months":[3],"daysOfMonth":[1]})", 1, 1.0},
       {"twice a year", FixedExpenseFrequency::annual, R"({"months":[3,9],"daysOfMonth":[1]})", 1, 2.0},
       {"a schedule that does not read: once a week", FixedExpenseFrequency::weekly, "not json", 1, 52.0},
+      {"the schedule books, whatever the frequency says", FixedExpenseFrequency::monthly, R"({"hours":[9]})", 1,
+       365.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
