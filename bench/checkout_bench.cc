@@ -4,28 +4,32 @@
 // recipe) as the program runs it, SalesDao::checkout (one worker job), beside
 // the same statements on a raw SQLite connection in one transaction, each
 // prepared once and reset after use so that nothing holds the WAL open.
-// Both files are alike: the raw one is created and kept in repair by the
-// same opening (its indexes, its seeded payment methods and categories, the
-// page cache of the program's connection), and
-// both hold the same shop and the same history of stored sales.
+// Both files are alike: one file is made and kept in repair by the program's
+// opening (its indexes, its seeded payment methods and categories), filled
+// with the shop and its history, and copied for the raw side; the raw
+// connection has the program connection's settings.
 // Both databases are measured in the same run, in turns (the order swapped
 // every iteration), and the counters give the median of each side and their
-// ratio.
+// ratio, and the median of the stock check alone (stock_us: the statement
+// the checkout runs first, timed on the raw side).
 // synced:1 runs both with "PRAGMA synchronous = FULL" (the program's setting:
 // each commit syncs the WAL); synced:0 with "PRAGMA synchronous = OFF", which
 // syncs nothing at all, checkpoints included, and so leaves only the cost of
 // the statements and, on the DAO side, of the job's trip to the worker.
-// stored: the sales made before (each with its paid pre-sale of the cart):
-// the checkout's time should not depend on it.
+// stored: the sales made before, a busy café's history (checkout_history.h:
+// one turn a day, five lines a sale, each with its paid pre-sale, random
+// ids); a million are five years and a file of 1.9 GB. The checkout's time
+// should not depend on it. Both copies are read through before the first
+// checkout, as a shop's file is in the system's cache after a day's work.
 // Between iterations, outside the timing, both carts get their lines back
-// (the checkout sells the cart's next pre-sale) and the pre-sales paid during
-// the run are removed.
+// (the checkout sells the cart's next pre-sale).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -33,6 +37,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "checkout_history.h"
 #include "checkout_shop.h"
 #include "core/utils/uuid.h"
 #include "data/daos/sales_dao.h"
@@ -54,12 +59,14 @@ using bench::runOnMainLoop;
 constexpr int kLines = bench::kCheckoutLines;
 const std::vector<bench::BenchCart> kCart = {{.id = "cart", .preSaleId = "first"}};
 
-// The same shop in both databases: a user, an open turn, a payment method,
-// the products and their recipes, one cart with its pre-sale, and the history.
+// The shop: a user, an open turn, a payment method, the products and their
+// recipes, one cart with its pre-sale, and the history.
 std::vector<std::string> shopStatements(int storedSales) {
   std::vector<std::string> sql = {"INSERT INTO users (id, name, password) VALUES ('ana', 'Ana', 'x')"};
   for (std::string& statement : bench::checkoutShopSql("ana", kCart)) sql.push_back(std::move(statement));
-  for (std::string& statement : bench::storedSalesSql(kCart.front(), storedSales)) sql.push_back(std::move(statement));
+  for (std::string& statement : bench::checkoutHistorySql(kCart.front(), "ana", storedSales)) {
+    sql.push_back(std::move(statement));
+  }
   return sql;
 }
 
@@ -97,12 +104,14 @@ class RawCheckout {
 
   CheckoutResult run(const NewSale& sale, const std::string& cartId, const std::string& preSaleId) {
     sqlite::Transaction transaction(connection_);
+    const auto checking = std::chrono::steady_clock::now();
     for (int i = 0; i < kLines; ++i) {
       stockCheck_.bind(2 * i + 1, static_cast<std::int64_t>(i));
       stockCheck_.bind(2 * i + 2, sale.items[static_cast<std::size_t>(i)].productId);
     }
     const bool refused = stockCheck_.step();
     stockCheck_.reset();
+    stockChecks_.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - checking).count());
     if (refused) throw std::runtime_error("Stock insuficiente");
 
     paymentLabel_.bind(1, sale.paymentMethod);
@@ -146,6 +155,9 @@ class RawCheckout {
     return {.preSaleId = next, .saleId = id};
   }
 
+  /// The median time of the stock check, in microseconds.
+  double stockCheckMedian() const { return bench::percentile(stockChecks_, 0.5); }
+
  private:
   static void execute(sqlite::Statement& statement, std::span<const sqlite::SqlValue> values) {
     statement.bindAll(values);
@@ -156,6 +168,7 @@ class RawCheckout {
   sqlite::Connection& connection_;
   sqlite::Statement stockCheck_, paymentLabel_, insertSale_, insertLine_, preSale_, markPaid_, raiseTurn_,
       clearLines_, clearDiscount_, activePreSale_, insertPreSale_;
+  std::vector<double> stockChecks_;
 };
 
 double megabytes(const std::string& file) {
@@ -177,29 +190,67 @@ void openLikeTheProgram(sqlite::Connection& raw) {
   raw.setUserVersion(AppDatabase::schemaVersion);
 }
 
+// The shop with its history in `file`: made as the program makes its own,
+// filled in one transaction without a journal and with a page cache that
+// holds the indexes, then kept as the program keeps it (WAL) and opened once
+// more so that the opening finds nothing left to repair.
+void buildShop(const std::string& file, int storedSales) {
+  sqlite::Connection builder(file, sqlite::OpenMode::readWriteCreate);
+  openLikeTheProgram(builder);
+  builder.exec("PRAGMA journal_mode = OFF");
+  builder.exec("PRAGMA synchronous = OFF");
+  builder.exec("PRAGMA cache_size = -2000000");
+  sqlite::Transaction filling(builder);
+  for (const std::string& sql : shopStatements(storedSales)) builder.exec(sql);
+  filling.commit();
+  builder.exec("PRAGMA journal_mode = WAL");
+  openLikeTheProgram(builder);
+}
+
+// The two files take about 1.9 kB a stored sale each, and their WALs some more.
+bool roomForTwoShops(const std::string& folder, int storedSales) {
+  std::error_code error;
+  const auto space = std::filesystem::space(folder, error);
+  return !error && static_cast<double>(space.available) > 5.0e3 * storedSales + 100e6;
+}
+
+// Reads the whole file, so that it starts in the system's cache.
+void readThrough(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> buffer(1 << 20);
+  while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
+  }
+}
+
 void BM_Checkout(benchmark::State& state) {
   const bool synced = state.range(0) == 1;
   const int storedSales = static_cast<int>(state.range(1));
   BenchFolder folder;
   const std::string daoFile = folder.file("dao.sqlite");
   const std::string rawFile = folder.file("raw.sqlite");
+  if (!roomForTwoShops(std::filesystem::path(daoFile).parent_path().string(), storedSales)) {
+    state.SkipWithError("not enough free disk space for two files of this history");
+    return;
+  }
+  buildShop(daoFile, storedSales);
+  std::filesystem::copy_file(daoFile, rawFile);
+  readThrough(daoFile);
+  readThrough(rawFile);
 
   auto db = std::make_unique<AppDatabase>(AppDatabase::Options{daoFile, makeAppSchemaHooks(), false});
   runOnMainLoop(db->customStatement(synchronousPragma(synced)));
-  for (const std::string& sql : shopStatements(storedSales)) runOnMainLoop(db->customStatement(sql));
 
   sqlite::Connection raw(rawFile, sqlite::OpenMode::readWriteCreate);
   openLikeTheProgram(raw);
   raw.exec(synchronousPragma(synced));
-  for (const std::string& sql : shopStatements(storedSales)) raw.exec(sql);
   RawCheckout rawCheckout(raw);
 
   std::string daoPreSale = "first";
   std::string rawPreSale = "first";
   bench::TimedInTurns turns;
   for (auto _ : state) {
-    runOnMainLoop(db->customStatement(bench::refillCartsSql(kCart, storedSales)));
-    raw.exec(bench::refillCartsSql(kCart, storedSales));
+    runOnMainLoop(db->customStatement(bench::cartLinesSql(kCart)));
+    raw.exec(bench::cartLinesSql(kCart));
     Checkout daoInput{.sale = bench::checkoutSale("ana"), .cartInstanceId = "cart", .preSaleId = daoPreSale};
     const NewSale rawInput = bench::checkoutSale("ana");
     state.SetIterationTime(turns.run(
@@ -209,13 +260,15 @@ void BM_Checkout(benchmark::State& state) {
   state.counters["dao_us"] = turns.firstMedian();
   state.counters["raw_us"] = turns.secondMedian();
   state.counters["ratio"] = turns.ratio();
+  state.counters["stock_us"] = rawCheckout.stockCheckMedian();
+  state.counters["file_MB"] = megabytes(rawFile);
   state.counters["dao_wal_MB"] = megabytes(daoFile + "-wal");
   state.counters["raw_wal_MB"] = megabytes(rawFile + "-wal");
   runOnMainLoop(db->close());
 }
 BENCHMARK(BM_Checkout)
     ->ArgNames({"synced", "stored"})
-    ->ArgsProduct({{1, 0}, {100, 50000, 100000}})
+    ->ArgsProduct({{1, 0}, {100, 100'000, 1'000'000}})
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime();
 

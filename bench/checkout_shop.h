@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The shop that the checkout benchmarks sell in, the same wherever it is
-// written: an open turn "turn", cash, ten products with unbounded stock (half
+// written: an open turn "turn", cash ("Contado"), ten products with unbounded stock (half
 // made from milk and beans), and the carts given, each with its active
 // pre-sale; and the sale of one cart: two of each product, 16 % tax.
 #include <string>
@@ -26,7 +26,9 @@ inline std::vector<std::string> checkoutShopSql(const std::string& userId, const
   std::vector<std::string> sql = {
       "INSERT INTO working_turns (id, opened_by_user_id, start_time, initial_cash) VALUES ('turn', '" + userId +
           "', 0, 0.0)",
-      "INSERT INTO payment_methods (id, label) VALUES ('cash', 'Efectivo')",
+      // A label of its own: a second "Efectivo" beside the one every opening
+      // seeds would be merged into it, its sales rewritten, at the next opening.
+      "INSERT INTO payment_methods (id, label) VALUES ('cash', 'Contado')",
       "INSERT INTO ingredients (id, name, unitary_price_buy, stock, stock_min, unit) "
       "VALUES ('milk', 'Leche', 1.0, 1e12, 0.0, 'l'), ('beans', 'Café', 1.0, 1e12, 0.0, 'g')",
   };
@@ -47,50 +49,9 @@ inline std::vector<std::string> checkoutShopSql(const std::string& userId, const
   return sql;
 }
 
-/// A shop's history: `count` sales of `cart` made before (two lines each, a
-/// minute apart, the last a day ago), each with the cart's paid pre-sale.
-/// Their ids are "0-stored-" and the number written with seven digits: like
-/// the time-ordered ids of a real history they rise in the order written and
-/// sort before every id made now, so that each new sale, line and pre-sale
-/// goes in at the end of the id indexes as it does in a shop. (Ids sorting
-/// after the new ones put every checkout's rows in the middle of those
-/// indexes, whose page splits there cost the checkout more the longer the
-/// history.)
-inline std::string storedSaleId(int i) {
-  const std::string digits = std::to_string(i);
-  return "0-stored-" + std::string(digits.size() < 7 ? 7 - digits.size() : 0, '0') + digits;
-}
-
-inline std::vector<std::string> storedSalesSql(const BenchCart& cart, int count) {
-  const std::string rows =
-      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count) + ") ";
-  const std::string id = "printf('0-stored-%07d', i)";
-  const std::string created = "strftime('%s', 'now') - 86400 - (" + std::to_string(count) + " - i) * 60";
-  return {
-      rows + "INSERT INTO sales (id, subtotal, tax_rate, tax_amount, total, payment_method, amount_paid, change, "
-             "working_turn_id, created_at) SELECT " + id + ", 8.0, 16.0, 1.28, 9.28, 'cash', 10.0, 0.72, 'turn', " +
-          created + " FROM n",
-      rows + "INSERT INTO sale_items (id, sale_id, product_id, quantity, price, total) SELECT " + id +
-          " || '-' || k, " + id + ", 'product-' || k, 2, 2.0, 4.0 FROM n CROSS JOIN (SELECT 0 AS k UNION ALL SELECT 1)",
-      rows + "INSERT INTO pre_sales (id, cart_instance_id, sale_id, status, created_at, updated_at) SELECT " + id +
-          ", '" + cart.id + "', " + id + ", 'paid', " + created + ", " + created + " FROM n",
-  };
-}
-
-/// The carts' lines again, and no paid pre-sale left over but the stored
-/// history's: each checkout meets the same rows. Given the size of the stored
-/// history, only the pre-sales stored after it are looked at: a pass over a
-/// long history between two checkouts would leave the next one to run with
-/// the processor's caches full of it, and its time would grow with a history
-/// it never reads.
-inline std::string refillCartsSql(const std::vector<BenchCart>& carts, int storedSales = 0) {
-  const std::string after =
-      storedSales > 0 ? "rowid > COALESCE((SELECT rowid FROM pre_sales WHERE id = '" + storedSaleId(storedSales) +
-                            "'), 0) AND "
-                      : std::string();
-  std::string sql = "DELETE FROM pre_sales WHERE " + after +
-                    "status = 'paid' AND id NOT LIKE '0-stored-%'; "
-                    "INSERT INTO cart_items (cart_instance_id, product_id, quantity, id) VALUES ";
+/// The carts' lines again, as each entered its cart.
+inline std::string cartLinesSql(const std::vector<BenchCart>& carts) {
+  std::string sql = "INSERT INTO cart_items (cart_instance_id, product_id, quantity, id) VALUES ";
   bool first = true;
   for (const BenchCart& cart : carts) {
     for (int i = 0; i < kCheckoutLines; ++i) {
@@ -99,6 +60,12 @@ inline std::string refillCartsSql(const std::vector<BenchCart>& carts, int store
     }
   }
   return sql;
+}
+
+/// The carts' lines again, and no paid pre-sale left over: each checkout
+/// meets the same rows.
+inline std::string refillCartsSql(const std::vector<BenchCart>& carts) {
+  return "DELETE FROM pre_sales WHERE status = 'paid'; " + cartLinesSql(carts);
 }
 
 inline const SaleTaxBreakdown& checkoutTaxBreakdown() {
