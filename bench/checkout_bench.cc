@@ -10,8 +10,9 @@
 // connection has the program connection's settings.
 // Both databases are measured in the same run, in turns (the order swapped
 // every iteration), and the counters give the median of each side and their
-// ratio, and the median of the stock check alone (stock_us: the statement
-// the checkout runs first, timed on the raw side).
+// ratio, the median of the stock check alone (stock_us: the statement the
+// checkout runs first, timed on the raw side) and of the pages a raw checkout
+// read from the file rather than its page cache (raw_reads).
 // synced:1 runs both with "PRAGMA synchronous = FULL" (the program's setting:
 // each commit syncs the WAL); synced:0 with "PRAGMA synchronous = OFF", which
 // syncs nothing at all, checkpoints included, and so leaves only the cost of
@@ -24,6 +25,7 @@
 // Between iterations, outside the timing, both carts get their lines back
 // (the checkout sells the cart's next pre-sale).
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -103,6 +105,9 @@ class RawCheckout {
         insertPreSale_(raw, "INSERT INTO pre_sales (id, cart_instance_id, sale_id, status) VALUES (?, ?, ?, ?)") {}
 
   CheckoutResult run(const NewSale& sale, const std::string& cartId, const std::string& preSaleId) {
+    int unused = 0;
+    int reads = 0;
+    sqlite3_db_status(connection_.handle(), SQLITE_DBSTATUS_CACHE_MISS, &reads, &unused, /*reset=*/1);
     sqlite::Transaction transaction(connection_);
     const auto checking = std::chrono::steady_clock::now();
     for (int i = 0; i < kLines; ++i) {
@@ -151,12 +156,16 @@ class RawCheckout {
       const sqlite::SqlValue created[] = {next, cartId, nullptr, std::string("active")};
       execute(insertPreSale_, created);
     }
+    sqlite3_db_status(connection_.handle(), SQLITE_DBSTATUS_CACHE_MISS, &reads, &unused, /*reset=*/0);
+    pageReads_.push_back(reads);
     transaction.commit();
     return {.preSaleId = next, .saleId = id};
   }
 
   /// The median time of the stock check, in microseconds.
   double stockCheckMedian() const { return bench::percentile(stockChecks_, 0.5); }
+  /// The median count of pages a checkout read from the file (not found in the page cache).
+  double pageReadsMedian() const { return bench::percentile(pageReads_, 0.5); }
 
  private:
   static void execute(sqlite::Statement& statement, std::span<const sqlite::SqlValue> values) {
@@ -169,6 +178,7 @@ class RawCheckout {
   sqlite::Statement stockCheck_, paymentLabel_, insertSale_, insertLine_, preSale_, markPaid_, raiseTurn_,
       clearLines_, clearDiscount_, activePreSale_, insertPreSale_;
   std::vector<double> stockChecks_;
+  std::vector<double> pageReads_;
 };
 
 double megabytes(const std::string& file) {
@@ -207,11 +217,12 @@ void buildShop(const std::string& file, int storedSales) {
   openLikeTheProgram(builder);
 }
 
-// The two files take about 1.9 kB a stored sale each, and their WALs some more.
+// The two files take about 1.9 kB a stored sale each; 1.5 GB stays free
+// beside them for whatever else the machine writes meanwhile.
 bool roomForTwoShops(const std::string& folder, int storedSales) {
   std::error_code error;
   const auto space = std::filesystem::space(folder, error);
-  return !error && static_cast<double>(space.available) > 5.0e3 * storedSales + 100e6;
+  return !error && static_cast<double>(space.available) > 4.0e3 * storedSales + 1.5e9;
 }
 
 // Reads the whole file, so that it starts in the system's cache.
@@ -261,6 +272,7 @@ void BM_Checkout(benchmark::State& state) {
   state.counters["raw_us"] = turns.secondMedian();
   state.counters["ratio"] = turns.ratio();
   state.counters["stock_us"] = rawCheckout.stockCheckMedian();
+  state.counters["raw_reads"] = rawCheckout.pageReadsMedian();
   state.counters["file_MB"] = megabytes(rawFile);
   state.counters["dao_wal_MB"] = megabytes(daoFile + "-wal");
   state.counters["raw_wal_MB"] = megabytes(rawFile + "-wal");
@@ -269,6 +281,7 @@ void BM_Checkout(benchmark::State& state) {
 BENCHMARK(BM_Checkout)
     ->ArgNames({"synced", "stored"})
     ->ArgsProduct({{1, 0}, {100, 100'000, 1'000'000}})
+    ->Iterations(400)  // a set count: each run of the function builds its history again
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime();
 

@@ -14,47 +14,16 @@ kept small, so that little waits in it. At the end it prints one JSON object:
 their first chunk came]}; exits 0 when the snapshot ended.
 """
 import asyncio
-import datetime
 import hashlib
 import json
 import socket
 import ssl
 import sys
-import uuid
 
 import websockets
 
-
-def now_text():
-    return datetime.datetime.now().isoformat(timespec="milliseconds")
-
-
-def message(kind, **fields):
-    base = {
-        "id": "msg_%d_snapshot%s" % (int(datetime.datetime.now().timestamp() * 1000), uuid.uuid4().hex[:3]),
-        "type": kind,
-        "protocolVersion": 3,
-        "connectionId": None,
-        "timestamp": now_text(),
-        "payload": None,
-        "errorMessage": None,
-        "command": None,
-        "commandResult": None,
-        "seq": None,
-        "entityType": None,
-        "chunkIndex": None,
-        "totalChunks": None,
-        "isLastChunk": False,
-    }
-    base.update(fields)
-    return json.dumps(base)
-
-
-async def receive(ws, kinds):
-    while True:
-        frame = json.loads(await asyncio.wait_for(ws.recv(), 60))
-        if frame["type"] in kinds:
-            return frame
+sys.dont_write_bytecode = True  # nothing of the run is left beside the scripts
+from sync_wire import message, receive
 
 
 async def run(port, fingerprint, user, password):
@@ -70,18 +39,18 @@ async def run(port, fingerprint, user, password):
         der = ws.transport.get_extra_info("ssl_object").getpeercert(binary_form=True)
         if hashlib.sha256(der).hexdigest() != fingerprint.replace(":", "").lower():
             raise SystemExit("certificate does not match the pinned fingerprint")
-        await ws.send(message("hello", payload={"clientId": "snapshot", "clientName": "Snapshot",
+        await ws.send(message("hello", client="snapshot", payload={"clientId": "snapshot", "clientName": "Snapshot",
                                                 "deviceId": "snapshot-device", "locale": "en"}))
         await receive(ws, {"helloAck"})
-        await ws.send(message("authRequest", payload={"username": user, "password": password}))
+        await ws.send(message("authRequest", client="snapshot", payload={"username": user, "password": password}))
         auth = await receive(ws, {"authResponse"})
         if not auth["payload"]["success"]:
             raise SystemExit("not signed in: %s" % auth["payload"])
 
-        await ws.send(message("snapshotRequest"))
+        await ws.send(message("snapshotRequest", client="snapshot"))
         tables, order, chunks, paused = {}, [], 0, False
         while True:
-            frame = await receive(ws, {"snapshotChunk", "snapshotEnd", "error"})
+            frame = await receive(ws, {"snapshotChunk", "snapshotEnd", "error"}, 60)
             if frame["type"] == "error":
                 raise SystemExit("server error: %s" % frame["errorMessage"])
             if frame["type"] == "snapshotEnd":

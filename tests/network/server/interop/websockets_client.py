@@ -13,7 +13,6 @@ answered (the test then lets the server's debounce run out), and at the end
 one JSON object with what it saw; exits 0 when every step passed.
 """
 import asyncio
-import datetime
 import hashlib
 import json
 import ssl
@@ -22,37 +21,8 @@ import uuid
 
 import websockets
 
-
-def now_text():
-    return datetime.datetime.now().isoformat(timespec="milliseconds")
-
-
-def message(kind, **fields):
-    base = {
-        "id": "msg_%d_interop%s" % (int(datetime.datetime.now().timestamp() * 1000), uuid.uuid4().hex[:3]),
-        "type": kind,
-        "protocolVersion": 3,
-        "connectionId": None,
-        "timestamp": now_text(),
-        "payload": None,
-        "errorMessage": None,
-        "command": None,
-        "commandResult": None,
-        "seq": None,
-        "entityType": None,
-        "chunkIndex": None,
-        "totalChunks": None,
-        "isLastChunk": False,
-    }
-    base.update(fields)
-    return json.dumps(base)
-
-
-async def receive(ws, kinds):
-    while True:
-        frame = json.loads(await asyncio.wait_for(ws.recv(), 20))
-        if frame["type"] in kinds:
-            return frame
+sys.dont_write_bytecode = True  # nothing of the run is left beside the scripts
+from sync_wire import message, now_text, receive
 
 
 async def command_answer(ws, command):
