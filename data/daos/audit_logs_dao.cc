@@ -173,6 +173,15 @@ int AuditLogsDao::deleteOldLogsOn(DatabaseSession& session, DateTime cutoff) {
   return removed;
 }
 
+std::vector<std::string> AuditLogsDao::idsCreatedBeforeOn(DatabaseSession& session, DateTime cutoff) {
+  const sqlite::SqlValue args[] = {cutoff.secondsSinceEpoch()};
+  std::vector<std::string> ids;
+  for (const auto& row : session.select("SELECT id FROM audit_logs WHERE created_at < ?", args)) {
+    ids.push_back(std::get<std::string>(row.at("id")));
+  }
+  return ids;
+}
+
 Task<int> AuditLogsDao::deleteOldLogs(DateTime cutoff) {
   auto remove = db().auditLogs().deleteWhere("created_at < ?", {cutoff.secondsSinceEpoch()});
   co_return co_await std::move(remove);

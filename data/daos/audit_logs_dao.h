@@ -87,6 +87,8 @@ class AuditLogsDao : public Dao {
   /// Deletes the entries created strictly before the cutoff (whole seconds); how many.
   Task<int> deleteOldLogs(DateTime cutoff);
   static int deleteOldLogsOn(DatabaseSession& session, DateTime cutoff);
+  /// The ids of the entries deleteOldLogsOn would delete at that cutoff.
+  static std::vector<std::string> idsCreatedBeforeOn(DatabaseSession& session, DateTime cutoff);
 };
 
 }  // namespace tarvex

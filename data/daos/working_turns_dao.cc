@@ -186,6 +186,11 @@ std::optional<WorkingTurn> WorkingTurnsDao::getOpenWorkingTurnOn(DatabaseSession
   return openTurnQuery(session);
 }
 
+std::vector<WorkingTurnInventorySnapshot> WorkingTurnsDao::allInventorySnapshotsOn(DatabaseSession& session) {
+  return rowsAs<WorkingTurnInventorySnapshot>(
+      session.select("SELECT * FROM working_turn_inventory_snapshots ORDER BY created_at, id"));
+}
+
 Task<std::optional<WorkingTurn>> WorkingTurnsDao::getOpenWorkingTurn() {
   auto read = db().run({}, getOpenWorkingTurnOn);
   co_return co_await std::move(read);

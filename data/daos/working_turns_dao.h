@@ -10,6 +10,7 @@
 #include "data/daos/dao.h"
 #include "data/enums/inventory_snapshot_type.h"
 #include "data/models/working_turn_with_user.h"
+#include "data/tables/working_turn_inventory_snapshot.h"
 #include "data/tables/working_turns.h"
 #include "data/types/date_time.h"
 
@@ -73,6 +74,8 @@ class WorkingTurnsDao : public Dao {
   Stream<std::optional<WorkingTurn>> watchOpenWorkingTurn();
   /// The read of getOpenWorkingTurn and watchOpenWorkingTurn, worker-side.
   static std::optional<WorkingTurn> getOpenWorkingTurnOn(DatabaseSession& session);
+  /// Every turn's stock snapshots, oldest first (a backup keeps them all).
+  static std::vector<WorkingTurnInventorySnapshot> allInventorySnapshotsOn(DatabaseSession& session);
   Task<std::optional<WorkingTurn>> getWorkingTurnById(std::string id);
 
   /// Turns with their openers (inner join: a turn without its opener row is

@@ -10,7 +10,9 @@
 #include "data/database/app_database.h"
 #include "data/session/database_session.h"
 #include "data/daos/dao_rows.h"
+#include "data/daos/steps/replica_wipe.h"
 #include "data/daos/sync_logs_dao.h"
+#include "data/daos/whole_table_reads.h"
 #include "data/enums/inventory_snapshot_type.h"
 #include "data/tables/working_turn_inventory_snapshot.h"
 #include "network/client/replica_reading.h"
@@ -77,18 +79,18 @@ constexpr std::string_view kWipeOrder[] = {
 
 struct BusinessKey {
   std::string_view key;
-  std::string_view table;
+  const TableInfo& (*table)();
   std::string_view column;
 };
 
 constexpr BusinessKey kBusinessKeys[] = {
-    {"users", "users", "name"},
-    {"currencies", "currencies", "code"},
-    {"expenseCategories", "expense_categories", "name"},
-    {"productCategories", "product_categories", "name"},
-    {"products", "products", "code"},
-    {"ingredients", "ingredients", "code"},
-    {"paymentMethods", "payment_methods", "label"},
+    {"users", usersTableInfo, "name"},
+    {"currencies", currenciesTableInfo, "code"},
+    {"expenseCategories", expenseCategoriesTableInfo, "name"},
+    {"productCategories", productCategoriesTableInfo, "name"},
+    {"products", productsTableInfo, "code"},
+    {"ingredients", ingredientsTableInfo, "code"},
+    {"paymentMethods", paymentMethodsTableInfo, "label"},
 };
 
 TableSet everyReplicaTable() {
@@ -166,28 +168,12 @@ void ClientDatabaseOperations::applyEntitiesOn(DatabaseSession& session, const J
 }
 
 void ClientDatabaseOperations::wipeForFullSyncOn(DatabaseSession& session) {
-  session.execute("PRAGMA defer_foreign_keys = ON");
-  for (const std::string_view table : kWipeOrder) {
-    if (table == "app_settings") {
-      std::string sql = "DELETE FROM app_settings WHERE key NOT IN (";
-      std::vector<sqlite::SqlValue> keys;
-      for (const std::string_view key : kDeviceLocalSettingKeys) {
-        sql += keys.empty() ? "?" : ", ?";
-        keys.emplace_back(std::string(key));
-      }
-      session.execute(sql + ")", keys);
-    } else {
-      session.execute("DELETE FROM \"" + std::string(table) + "\"");
-    }
-  }
+  emptyTablesOn(session, kWipeOrder, kDeviceLocalSettingKeys);
   session.noteWrites(everyReplicaTable());
 }
 
 void ClientDatabaseOperations::dropOrphanPayrollOn(DatabaseSession& session) {
-  session.execute("DELETE FROM employee_payroll_config WHERE user_id NOT IN (SELECT id FROM users)");
-  session.execute(
-      "DELETE FROM payroll_items WHERE run_id IN (SELECT id FROM payroll_runs WHERE user_id NOT IN (SELECT id FROM users))");
-  session.execute("DELETE FROM payroll_runs WHERE user_id NOT IN (SELECT id FROM users)");
+  dropPayrollOfMissingUsersOn(session);
 }
 
 MergeIdMap ClientDatabaseOperations::buildMergeIdRemapOn(DatabaseSession& session, const Json& tables) {
@@ -196,18 +182,14 @@ MergeIdMap ClientDatabaseOperations::buildMergeIdRemapOn(DatabaseSession& sessio
   for (const BusinessKey& business : kBusinessKeys) {
     const auto rows = tables.find(std::string(business.key));
     if (rows == tables.end() || !rows->is_array()) continue;
-    const std::string sql = "SELECT id FROM \"" + std::string(business.table) + "\" WHERE \"" +
-                            std::string(business.column) + "\" = ? LIMIT 1";
     for (const Json& row : *rows) {
       if (!row.is_object()) continue;
       const Json& id = wire::member(row, "id");
       const Json& value = wire::member(row, business.column);
       if (!id.is_string() || !value.is_string() || value.get<std::string>().empty()) continue;
-      const sqlite::SqlValue bound[] = {value.get<std::string>()};
-      const auto found = session.select(sql, bound);
-      if (found.empty()) continue;
-      const auto* localId = std::get_if<std::string>(&found.front().at(0));
-      if (localId != nullptr && *localId != id.get<std::string>()) map[id.get<std::string>()] = *localId;
+      const std::vector<std::string> found = idsWhereOn(
+          session, business.table(), {.where = {{business.column, value.get<std::string>()}}, .limit = 1});
+      if (!found.empty() && found.front() != id.get<std::string>()) map[id.get<std::string>()] = found.front();
     }
   }
   return map;
@@ -263,7 +245,7 @@ Task<void> ClientDatabaseOperations::replaceAll(Json tables, bool backup) {
       [tables = std::move(tables), backup, apply = applyContext(backup)](DatabaseSession& session) {
         wipeForFullSyncOn(session);
         if (backup) {
-          session.execute("DELETE FROM working_turn_inventory_snapshots");
+          deleteRowsWhereOn(session, workingTurnInventorySnapshotsTableInfo(), {});
           SyncLogsDao::restartOn(session);
         }
         applyEntitiesOn(session, tables, apply);

@@ -11,6 +11,7 @@
 #include "data/daos/comandas_dao.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/pre_sales_dao.h"
+#include "data/daos/whole_table_reads.h"
 #include "data/enums/comanda_status.h"
 #include "data/enums/pre_sale_status.h"
 #include "data/enums/send_strategy.h"
@@ -29,9 +30,8 @@ namespace {
 
 using namespace replica_reading;
 
-bool isStored(DatabaseSession& session, std::string_view table, const std::string& id) {
-  const sqlite::SqlValue key[] = {id};
-  return !session.select("SELECT 1 FROM \"" + std::string(table) + "\" WHERE id = ?", key).empty();
+bool isStored(DatabaseSession& session, const TableInfo& table, const std::string& id) {
+  return rowExistsOn(session, table, id);
 }
 
 // The given columns of a stored row, written by its id; nothing when none is given.
@@ -60,7 +60,7 @@ void upsertCartInstanceRow(DatabaseSession& session, const Json& row, const Repl
   if (hasKey(row, "discountValue")) values.discountValue = numberOr(row, "discountValue", 0);
   if (hasKey(row, "selectedCustomerId")) values.selectedCustomerId = optionalText(row, "selectedCustomerId");
   if (hasKey(row, "selectedCustomerName")) values.selectedCustomerName = optionalText(row, "selectedCustomerName");
-  if (isStored(session, "cart_instances", *id)) return updateStoredOn(session, cartInstancesTableInfo(), values);
+  if (isStored(session, cartInstancesTableInfo(), *id)) return updateStoredOn(session, cartInstancesTableInfo(), values);
   if (!hasKey(row, "userId") || !hasKey(row, "name")) return;
   values.userId = requiredText(row, "userId");
   values.name = requiredText(row, "name");
@@ -69,9 +69,8 @@ void upsertCartInstanceRow(DatabaseSession& session, const Json& row, const Repl
 
 void deleteCartInstance(DatabaseSession& session, const std::string& id) {
   CartDao::clearCartOn(session, id);
-  const sqlite::SqlValue key[] = {id};
-  session.execute("DELETE FROM pre_sales WHERE cart_instance_id = ?", key);
-  session.execute("DELETE FROM cart_instances WHERE id = ?", key);
+  deleteRowsWhereOn(session, preSalesTableInfo(), {{"cart_instance_id", id}});
+  deleteRowsWhereOn(session, cartInstancesTableInfo(), {{"id", id}});
   session.noteWrites({"cart_items", "pre_sales", "comandas", "comanda_items", "cart_instances"});
 }
 
@@ -104,7 +103,7 @@ void upsertCartItemRow(DatabaseSession& session, const Json& row, const ReplicaA
                               ? std::optional<SendStrategy>()
                               : std::optional<SendStrategy>(enumByNameOr(row, "sendStrategy", SendStrategy::notSent));
   }
-  if (isStored(session, "cart_items", *id)) return updateStoredOn(session, cartItemsTableInfo(), values);
+  if (isStored(session, cartItemsTableInfo(), *id)) return updateStoredOn(session, cartItemsTableInfo(), values);
   if (!hasKey(row, "cartInstanceId") || !hasKey(row, "productId")) return;
   values.cartInstanceId = requiredText(row, "cartInstanceId");
   values.productId = requiredText(row, "productId");
@@ -116,23 +115,24 @@ void upsertCartItemRow(DatabaseSession& session, const Json& row, const ReplicaA
 void deleteCartItemRow(DatabaseSession& session, const std::string& entityId) {
   const auto underscore = entityId.find('_');
   if (underscore != std::string::npos && underscore > 0) {
-    const sqlite::SqlValue pair[] = {entityId.substr(0, underscore), entityId.substr(underscore + 1)};
-    session.execute("DELETE FROM cart_items WHERE cart_instance_id = ? AND product_id = ?", pair);
+    deleteRowsWhereOn(session, cartItemsTableInfo(),
+                      {{"cart_instance_id", entityId.substr(0, underscore)}, {"product_id", entityId.substr(underscore + 1)}});
   } else {
-    const sqlite::SqlValue key[] = {entityId};
-    session.execute("DELETE FROM cart_items WHERE id = ?", key);
+    deleteRowsWhereOn(session, cartItemsTableInfo(), {{"id", entityId}});
   }
   session.noteWrites({"cart_items"});
 }
 
 std::optional<std::string> storedLineId(DatabaseSession& session, const std::optional<std::string>& cartItemId,
                                         const std::string& cartInstanceId, const std::string& productId) {
-  if (cartItemId) return isStored(session, "cart_items", *cartItemId) ? cartItemId : std::nullopt;
-  const sqlite::SqlValue pair[] = {cartInstanceId, productId};
-  const auto rows = session.select(
-      "SELECT id FROM cart_items WHERE cart_instance_id = ? AND product_id = ? ORDER BY rowid LIMIT 1", pair);
-  if (rows.empty()) return std::nullopt;
-  return std::get<std::string>(rows.front().at(0));
+  if (cartItemId) return isStored(session, cartItemsTableInfo(), *cartItemId) ? cartItemId : std::nullopt;
+  const std::vector<std::string> ids =
+      idsWhereOn(session, cartItemsTableInfo(),
+                 {.where = {{"cart_instance_id", cartInstanceId}, {"product_id", productId}},
+                  .order = RowOrder::inserted,
+                  .limit = 1});
+  if (ids.empty()) return std::nullopt;
+  return ids.front();
 }
 
 void applyCartItem(DatabaseSession& session, const Operation& op, const ReplicaApply& apply) {
@@ -151,8 +151,7 @@ void applyCartItem(DatabaseSession& session, const Operation& op, const ReplicaA
   }
   const std::string id = lineId ? *lineId : stored ? *stored : op.entityId;
   if (stored && *stored != id) {
-    const sqlite::SqlValue key[] = {*stored};
-    session.execute("DELETE FROM cart_items WHERE id = ?", key);
+    deleteRowsWhereOn(session, cartItemsTableInfo(), {{"id", *stored}});
     session.noteWrites({"cart_items"});
   }
   Json row = data;
@@ -179,8 +178,7 @@ void upsertPreSaleRow(DatabaseSession& session, const Json& row, const ReplicaAp
 
 void applyPreSale(DatabaseSession& session, const Operation& op, const ReplicaApply&) {
   if (op.type == OperationType::delete_) {
-    const sqlite::SqlValue key[] = {op.entityId};
-    session.execute("DELETE FROM pre_sales WHERE id = ?", key);
+    deleteRowsWhereOn(session, preSalesTableInfo(), {{"id", op.entityId}});
     session.noteWrites({"pre_sales", "comandas", "comanda_items"});
     return;
   }

@@ -14,6 +14,7 @@
 #include "data/daos/audit_logs_dao.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/sync_logs_dao.h"
+#include "data/daos/whole_table_reads.h"
 #include "data/database/app_database.h"
 #include "data/enums/enum_support.h"
 #include "data/providers/audit_service.h"
@@ -140,9 +141,7 @@ std::optional<std::string> SyncWriteInterceptor::logAuditInside(HandOverJournal&
                                                                 const std::optional<std::string>& reason) {
   std::optional<std::string> id = journal.audit(action, entityType, entityId, details, reason);
   if (!id || !journal.logsChanges()) return id;
-  const sqlite::SqlValue key[] = {*id};
-  const std::optional<AuditLog> entry =
-      singleRowAs<AuditLog>(journal.session().select("SELECT * FROM audit_logs WHERE id = ?", key));
+  const std::optional<AuditLog> entry = rowByIdOn<AuditLog>(journal.session(), auditLogsTableInfo(), *id);
   if (entry) journal.logChange(Operation::make(OperationType::create, "auditLog", entry->id, auditLogData(*entry)));
   return id;
 }

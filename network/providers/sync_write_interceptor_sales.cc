@@ -12,6 +12,7 @@
 #include "core/values/format_real.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/sales_dao.h"
+#include "data/daos/whole_table_reads.h"
 #include "data/database/app_database.h"
 #include "data/tables/returns.h"
 #include "data/tables/sale_items.h"
@@ -144,8 +145,7 @@ Task<void> SyncWriteInterceptor::syncSaleReturn(std::vector<ReturnedLine> lines,
     }
     std::optional<SaleItem> stored;
     if (journal) {
-      const sqlite::SqlValue key[] = {line.saleItemId};
-      stored = singleRowAs<SaleItem>(journal->session().select("SELECT * FROM sale_items WHERE id = ?", key));
+      stored = rowByIdOn<SaleItem>(journal->session(), saleItemsTableInfo(), line.saleItemId);
     } else {
       auto reading = selectById(db->saleItems(), line.saleItemId);
       stored = co_await std::move(reading);

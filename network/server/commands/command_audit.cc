@@ -7,7 +7,7 @@
 
 #include "core/values/format_real.h"
 #include "data/daos/audit_logs_dao.h"
-#include "data/daos/dao_rows.h"
+#include "data/daos/whole_table_reads.h"
 #include "data/enums/entity_type.h"
 #include "data/session/database_session.h"
 #include "network/server/transport/payroll_visibility.h"
@@ -119,8 +119,7 @@ std::optional<AuditLog> auditCommand(DatabaseSession& session, const CommandAudi
   const std::string id = AuditLogsDao::logOn(session, auditActionOf(command, input.action), entityType,
                                              input.entityId, detailsOf(command, input.data), principal.userId,
                                              principal.userName, principal.role, textOf(input.data, kAuditReasonKey));
-  const sqlite::SqlValue key[] = {id};
-  return singleRowAs<AuditLog>(session.select("SELECT * FROM audit_logs WHERE id = ?", key));
+  return rowByIdOn<AuditLog>(session, auditLogsTableInfo(), id);
 }
 
 }  // namespace tarvex

@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "network/server/commands/command_receipts.h"
 
-#include "data/daos/dao_rows.h"
+#include "data/daos/whole_table_reads.h"
 #include "data/session/database_session.h"
 #include "data/tables/table_writes.h"
 
 namespace tarvex {
 
 std::optional<ProtectedMutationReceipt> findCommandReceipt(DatabaseSession& session, const std::string& commandId) {
-  const sqlite::SqlValue key[] = {commandId};
-  return singleRowAs<ProtectedMutationReceipt>(
-      session.select("SELECT * FROM protected_mutation_receipts WHERE command_id = ?", key));
+  return rowWhereOn<ProtectedMutationReceipt>(session, protectedMutationReceiptsTableInfo(),
+                                              {.where = {{"command_id", commandId}}});
 }
 
 void insertCommandReceipt(DatabaseSession& session, const std::string& commandId, const std::string& fingerprint,

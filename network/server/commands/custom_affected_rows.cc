@@ -13,26 +13,25 @@
 #include <utility>
 #include <vector>
 
-#include "data/daos/dao_rows.h"
-#include "data/session/database_session.h"
-#include "data/sqlite/statement.h"
+#include "data/daos/audit_logs_dao.h"
+#include "data/daos/sales_dao.h"
+#include "data/daos/steps/product_stock.h"
+#include "data/daos/whole_table_reads.h"
+#include "data/tables/audit_logs.h"
 #include "data/tables/cart_items.h"
+#include "data/tables/comanda_items.h"
 #include "data/tables/comandas.h"
 #include "data/tables/product_ingredients.h"
 #include "data/tables/purchase_items.h"
+#include "data/tables/returns.h"
 #include "data/tables/sale_items.h"
+#include "data/tables/user_areas.h"
 #include "network/server/commands/database_operations.h"
 #include "network/server/commands/custom_routine_support.h"
 
 namespace tarvex::database_operations {
 namespace {
 
-using Args = std::vector<sqlite::SqlValue>;
-
-template <class Row>
-std::vector<Row> selectRows(DatabaseSession& session, std::string_view sql, const Args& args) {
-  return rowsAs<Row>(session.select(sql, args));
-}
 
 // The text at `key` of an object, or "" for anything else.
 std::string textAt(const Json& object, std::string_view key) {
@@ -53,16 +52,18 @@ const Json& listAt(const Json& data, std::string_view key) {
   return *found;
 }
 
-// The ids a query of one column answers for the parent, read straight from
-// the statement: a command reads them for every line it touches.
-std::vector<std::string> idsOf(DatabaseSession& session, std::string_view sql, const std::string& parentId) {
-  sqlite::Statement& statement = session.prepare(sql);
-  const sqlite::UnbindOnExit unbind(statement);
-  statement.bindTextInPlace(1, parentId);
-  std::vector<std::string> ids;
-  while (statement.step()) ids.emplace_back(statement.columnTextView(0));
-  return ids;
+// The child rows of a parent: the child table, the column naming the parent
+// and the order the children are read in.
+struct ChildRows {
+  const TableInfo& (*table)();
+  std::string_view parentColumn;
+  RowOrder order = RowOrder::asRead;
+};
+
+std::vector<std::string> idsOf(DatabaseSession& session, const ChildRows& children, const std::string& parentId) {
+  return idsWhereOn(session, children.table(), {.where = {{children.parentColumn, parentId}}, .order = children.order});
 }
+
 
 // The upserts and deletes of one action, keys without an id left out.
 class AffectedKeys {
@@ -79,16 +80,15 @@ class AffectedKeys {
 
   void recipeIngredients(const std::string& productId) {
     if (productId.empty()) return;
-    for (const auto& line : selectRows<ProductIngredient>(
-             session_, "SELECT * FROM product_ingredients WHERE product_id = ?", {productId})) {
+    for (const auto& line : recipeOf(session_, productId)) {
       upsert(EntityType::ingredient, line.ingredientId);
     }
   }
 
   /// Every present child as an upsert; every child captured before and gone
   /// as a delete. The present ids, in the query's order.
-  std::vector<std::string> children(EntityType childType, std::string_view sql, const std::string& parentId) {
-    std::vector<std::string> present = idsOf(session_, sql, parentId);
+  std::vector<std::string> children(EntityType childType, const ChildRows& rows, const std::string& parentId) {
+    std::vector<std::string> present = idsOf(session_, rows, parentId);
     for (const std::string& id : present) upsert(childType, id);
     const std::set<std::string> now(present.begin(), present.end());
     for (const std::string& id : before_.beforeChildIds) {
@@ -98,10 +98,9 @@ class AffectedKeys {
   }
 
   /// Every child captured before whose row is gone from `table`, as a delete.
-  void goneChildren(EntityType childType, std::string_view table) {
-    const std::string sql = "SELECT 1 FROM " + std::string(table) + " WHERE id = ?";
+  void goneChildren(EntityType childType, const TableInfo& table) {
     for (const std::string& id : before_.beforeChildIds) {
-      if (session_.select(sql, Args{id}).empty()) remove(childType, id);
+      if (!rowExistsOn(session_, table, id)) remove(childType, id);
     }
   }
 
@@ -141,10 +140,14 @@ bool isOneOf(const std::string& action, std::initializer_list<std::string_view> 
   return std::find(names.begin(), names.end(), action) != names.end();
 }
 
-constexpr std::string_view kCartItemsOf = "SELECT id FROM cart_items WHERE cart_instance_id = ?";
-constexpr std::string_view kSaleItemsOf = "SELECT id FROM sale_items WHERE sale_id = ? ORDER BY rowid";
-constexpr std::string_view kPurchaseItemsOf = "SELECT id FROM purchase_items WHERE purchase_id = ?";
-constexpr std::string_view kUserAreasOf = "SELECT id FROM user_areas WHERE user_id = ?";
+const ChildRows kCartItemsOf{cartItemsTableInfo, "cart_instance_id"};
+const ChildRows kSaleItemsOf{saleItemsTableInfo, "sale_id", RowOrder::inserted};
+const ChildRows kPurchaseItemsOf{purchaseItemsTableInfo, "purchase_id"};
+const ChildRows kUserAreasOf{userAreasTableInfo, "user_id"};
+const ChildRows kReturnItemsOf{saleReturnItemsTableInfo, "return_id"};
+const ChildRows kComandaItemsOf{comandaItemsTableInfo, "comanda_id"};
+const ChildRows kComandasOfPreSale{comandasTableInfo, "pre_sale_id"};
+const ChildRows kComandasOfArea{comandasTableInfo, "area_id"};
 
 void productRows(AffectedKeys& keys, const std::string& action, const std::string& entityId, const Json& data) {
   if (isOneOf(action, {"reserveStock", "restoreStock"})) {
@@ -184,10 +187,10 @@ void cartRows(AffectedKeys& keys, const std::string& action, const std::string& 
     keys.upsert(EntityType::cartInstance, entityId);
     const bool byId = data.is_object() && data.contains("cartItemId");
     const std::vector<CartItem> items =
-        byId ? selectRows<CartItem>(keys.session(), "SELECT * FROM cart_items WHERE id = ?", {textAt(data, "cartItemId")})
-             : selectRows<CartItem>(keys.session(),
-                              "SELECT * FROM cart_items WHERE cart_instance_id = ? AND product_id = ? LIMIT 1",
-                              {entityId, textAt(data, "productId")});
+        byId ? rowsWhereOn<CartItem>(keys.session(), cartItemsTableInfo(), {.where = {{"id", textAt(data, "cartItemId")}}})
+             : rowsWhereOn<CartItem>(keys.session(), cartItemsTableInfo(),
+                                     {.where = {{"cart_instance_id", entityId}, {"product_id", textAt(data, "productId")}},
+                                      .limit = 1});
     if (!items.empty()) keys.upsert(EntityType::cartItem, items.front().id);
   } else if (isOneOf(action, {"updateInstanceDiscount", "updateInstanceCustomer"})) {
     keys.upsert(EntityType::cartInstance, entityId);
@@ -216,7 +219,7 @@ void saleRows(AffectedKeys& keys, const std::string& action, const std::string& 
     if (!(data.is_object() && data.contains("saleId"))) saleId = entityId;
     keys.upsert(EntityType::sale, saleId);
     keys.children(EntityType::saleItem, kSaleItemsOf, saleId);
-    for (const auto& item : selectRows<SaleItem>(session, "SELECT * FROM sale_items WHERE sale_id = ? ORDER BY rowid", {saleId})) {
+    for (const auto& item : SalesDao::getSaleItemsOn(session, saleId)) {
       if (!item.productId) continue;
       keys.upsert(EntityType::product, *item.productId);
       keys.recipeIngredients(*item.productId);
@@ -247,12 +250,12 @@ void returnRows(AffectedKeys& keys, const Json& data, const std::string& resultI
   const std::string saleId = textAt(data, "saleId");
   keys.upsert(EntityType::sale, saleId);
   if (!resultId.empty()) {
-    for (const std::string& id : idsOf(session, "SELECT id FROM sale_return_items WHERE return_id = ?", resultId)) {
+    for (const std::string& id : idsOf(session, kReturnItemsOf, resultId)) {
       keys.upsert(EntityType::saleReturnItem, id);
     }
   }
   if (saleId.empty()) return;
-  for (const auto& item : selectRows<SaleItem>(session, "SELECT * FROM sale_items WHERE sale_id = ? ORDER BY rowid", {saleId})) {
+  for (const auto& item : SalesDao::getSaleItemsOn(session, saleId)) {
     keys.upsert(EntityType::saleItem, item.id);
     if (!item.productId) continue;
     keys.upsert(EntityType::product, *item.productId);
@@ -266,17 +269,16 @@ void comandaRows(AffectedKeys& keys, const std::string& action, const std::strin
   if (action == "createComanda") {
     keys.upsert(EntityType::comanda, resultId);
     if (!resultId.empty()) {
-      for (const std::string& id : idsOf(session, "SELECT id FROM comanda_items WHERE comanda_id = ?", resultId)) {
+      for (const std::string& id : idsOf(session, kComandaItemsOf, resultId)) {
         keys.upsert(EntityType::comandaItem, id);
       }
     }
     keys.upsert(EntityType::preSale, textAt(data, "preSaleId"));
   } else if (isOneOf(action, {"updateComandaStatus", "cancelComanda", "updateComandaSendStrategy"})) {
     keys.upsert(EntityType::comanda, entityId);
-    const auto comanda = selectRows<Comanda>(session, "SELECT * FROM comandas WHERE id = ?", {entityId});
+    const auto comanda = rowsWhereOn<Comanda>(session, comandasTableInfo(), {.where = {{"id", entityId}}});
     if (comanda.empty()) return;
-    for (const std::string& id :
-         idsOf(session, "SELECT id FROM comandas WHERE pre_sale_id = ?", comanda.front().preSaleId)) {
+    for (const std::string& id : idsOf(session, kComandasOfPreSale, comanda.front().preSaleId)) {
       keys.upsert(EntityType::comanda, id);
     }
   } else if (action == "updateComandaPriority") {
@@ -284,7 +286,7 @@ void comandaRows(AffectedKeys& keys, const std::string& action, const std::strin
   } else if (action == "reorderComandasInArea") {
     const std::string areaId = textAt(data, "areaId");
     if (areaId.empty()) return;
-    for (const std::string& id : idsOf(session, "SELECT id FROM comandas WHERE area_id = ?", areaId)) {
+    for (const std::string& id : idsOf(session, kComandasOfArea, areaId)) {
       keys.upsert(EntityType::comanda, id);
     }
   } else if (action == "releaseBlockedComandas") {
@@ -316,7 +318,7 @@ void auditLogRows(AffectedKeys& keys, const std::string& action, const std::stri
   } else if (action == "deleteOldLogs") {
     // The candidates captured before that are gone now, and the entry that
     // records the deletion.
-    keys.goneChildren(EntityType::auditLog, "audit_logs");
+    keys.goneChildren(EntityType::auditLog, auditLogsTableInfo());
     keys.upsert(EntityType::auditLog, resultId);
   }
 }
@@ -330,12 +332,8 @@ std::vector<std::string> oldAuditLogCandidates(DatabaseSession& session, const J
     const auto found = data.find("daysToKeep");
     if (found != data.end() && found->is_number()) days = static_cast<std::int64_t>(found->get<double>());
   }
-  const std::int64_t cutoff = auditLogCutoff(days, now).secondsSinceEpoch() + 60;
-  std::vector<std::string> ids;
-  for (const auto& row : session.select("SELECT id FROM audit_logs WHERE created_at < ?", Args{cutoff})) {
-    ids.push_back(std::get<std::string>(row.at("id")));
-  }
-  return ids;
+  return AuditLogsDao::idsCreatedBeforeOn(session,
+                                          DateTime::fromSeconds(auditLogCutoff(days, now).secondsSinceEpoch() + 60));
 }
 
 }  // namespace
@@ -349,23 +347,20 @@ PreAffected capturePreAffected(DatabaseSession& session, const std::string& enti
   } else if (entityType == "sale" && action == "checkout") {
     before.beforeChildIds = idsOf(session, kCartItemsOf, textAt(data, "cartInstanceId"));
   } else if (entityType == "sale" && action == "editSale") {
-    for (const auto& item :
-         selectRows<SaleItem>(session, "SELECT * FROM sale_items WHERE sale_id = ? ORDER BY rowid", {textAt(data, "saleId")})) {
+    for (const auto& item : SalesDao::getSaleItemsOn(session, textAt(data, "saleId"))) {
       before.beforeChildIds.push_back(item.id);
       if (!item.productId || item.productId->empty()) continue;
       addUnique(before.extraUpserts, EntityType::product, *item.productId);
-      for (const auto& line : selectRows<ProductIngredient>(
-               session, "SELECT * FROM product_ingredients WHERE product_id = ?", {*item.productId})) {
+      for (const auto& line : recipeOf(session, *item.productId)) {
         addUnique(before.extraUpserts, EntityType::ingredient, line.ingredientId);
       }
     }
   } else if (entityType == "product" && action == "updateWithRecipe") {
-    for (const auto& line :
-         selectRows<ProductIngredient>(session, "SELECT * FROM product_ingredients WHERE product_id = ?", {id}))
+    for (const auto& line : recipeOf(session, id))
       before.beforeChildIds.push_back(id + "|" + line.ingredientId);
   } else if (entityType == "purchase" && action == "updatePurchase") {
-    for (const auto& line :
-         selectRows<PurchaseItem>(session, "SELECT * FROM purchase_items WHERE purchase_id = ?", {textAt(data, "id")})) {
+    for (const auto& line : rowsWhereOn<PurchaseItem>(session, purchaseItemsTableInfo(),
+                                                      {.where = {{"purchase_id", textAt(data, "id")}}})) {
       before.beforeChildIds.push_back(line.id);
       if (line.ingredientId) {
         addUnique(before.extraUpserts, EntityType::ingredient, *line.ingredientId);

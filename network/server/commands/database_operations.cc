@@ -10,11 +10,14 @@
 #include "core/errors/unsupported_operation.h"
 #include "core/values/compact_json.h"
 #include "data/daos/audit_logs_dao.h"
-#include "data/daos/dao_rows.h"
+#include "data/daos/sales_dao.h"
+#include "data/daos/steps/product_stock.h"
 #include "data/daos/steps/settings.h"
+#include "data/daos/users_dao.h"
+#include "data/daos/whole_table_reads.h"
+#include "data/daos/working_turns_dao.h"
 #include "data/enums/enum_support.h"
 #include "data/session/database_session.h"
-#include "data/sqlite/statement.h"
 #include "data/tables/permissions.h"
 #include "network/server/commands/entity_routines.h"
 #include "network/server/commands/snapshot_pages.h"
@@ -25,64 +28,57 @@
 namespace tarvex::database_operations {
 namespace {
 
-using Args = std::vector<sqlite::SqlValue>;
-
+/// The rows of the table whose column holds the value.
 template <class Row>
-std::vector<Row> rows(DatabaseSession& session, std::string_view sql, const Args& args = {}) {
-  return rowsAs<Row>(session.select(sql, args));
+std::vector<Row> rowsWith(DatabaseSession& session, const TableInfo& table, std::string_view column,
+                          const std::string& value) {
+  return rowsWhereOn<Row>(session, table, {.where = {{column, value}}});
 }
 
-template <class Row>
-std::optional<Row> rowWhere(DatabaseSession& session, std::string_view sql, const Args& args) {
-  return singleRowAs<Row>(session.select(sql, args));
-}
-
-template <class Row>
-std::optional<Row> rowById(DatabaseSession& session, std::string_view table, const std::string& id) {
-  const std::string sql = "SELECT * FROM " + std::string(table) + " WHERE id = ?";
-  return rowWhere<Row>(session, sql, {id});
-}
-
-/// Calls `visit.template operator()<Row>(table)` with the row type and table
+/// Calls `visit.template operator()<Row>(table)` with the row type and table declaration
 /// of a kind whose entity JSON is its row's wire form; false for the kinds
 /// shaped by hand (users, settings, recipe lines).
 template <class Visit>
 bool visitWireRowKind(EntityType type, Visit&& visit) {
   switch (type) {
-    case EntityType::product: visit.template operator()<Product>("products"); return true;
-    case EntityType::currency: visit.template operator()<Currency>("currencies"); return true;
-    case EntityType::ingredient: visit.template operator()<Ingredient>("ingredients"); return true;
-    case EntityType::sale: visit.template operator()<Sale>("sales"); return true;
-    case EntityType::saleItem: visit.template operator()<SaleItem>("sale_items"); return true;
-    case EntityType::workingTurn: visit.template operator()<WorkingTurn>("working_turns"); return true;
-    case EntityType::customer: visit.template operator()<Customer>("customers"); return true;
-    case EntityType::supplier: visit.template operator()<Supplier>("suppliers"); return true;
-    case EntityType::expense: visit.template operator()<Expense>("expenses"); return true;
-    case EntityType::purchase: visit.template operator()<Purchase>("purchases"); return true;
-    case EntityType::purchaseItem: visit.template operator()<PurchaseItem>("purchase_items"); return true;
-    case EntityType::saleReturn: visit.template operator()<SaleReturn>("sale_returns"); return true;
-    case EntityType::saleReturnItem: visit.template operator()<SaleReturnItem>("sale_return_items"); return true;
-    case EntityType::stockMovement: visit.template operator()<StockMovement>("stock_movements"); return true;
-    case EntityType::area: visit.template operator()<Area>("areas"); return true;
-    case EntityType::comanda: visit.template operator()<Comanda>("comandas"); return true;
-    case EntityType::comandaItem: visit.template operator()<ComandaItem>("comanda_items"); return true;
-    case EntityType::userArea: visit.template operator()<UserArea>("user_areas"); return true;
-    case EntityType::preSale: visit.template operator()<PreSale>("pre_sales"); return true;
-    case EntityType::merma: visit.template operator()<Merma>("mermas"); return true;
-    case EntityType::expenseCategory: visit.template operator()<ExpenseCategory>("expense_categories"); return true;
-    case EntityType::cartInstance: visit.template operator()<CartInstance>("cart_instances"); return true;
-    case EntityType::cartItem: visit.template operator()<CartItem>("cart_items"); return true;
-    case EntityType::fixedExpense: visit.template operator()<FixedExpense>("fixed_expenses"); return true;
-    case EntityType::payrollConfig:
-      visit.template operator()<EmployeePayrollConfigData>("employee_payroll_config");
+    case EntityType::product: visit.template operator()<Product>(productsTableInfo()); return true;
+    case EntityType::currency: visit.template operator()<Currency>(currenciesTableInfo()); return true;
+    case EntityType::ingredient: visit.template operator()<Ingredient>(ingredientsTableInfo()); return true;
+    case EntityType::sale: visit.template operator()<Sale>(salesTableInfo()); return true;
+    case EntityType::saleItem: visit.template operator()<SaleItem>(saleItemsTableInfo()); return true;
+    case EntityType::workingTurn: visit.template operator()<WorkingTurn>(workingTurnsTableInfo()); return true;
+    case EntityType::customer: visit.template operator()<Customer>(customersTableInfo()); return true;
+    case EntityType::supplier: visit.template operator()<Supplier>(suppliersTableInfo()); return true;
+    case EntityType::expense: visit.template operator()<Expense>(expensesTableInfo()); return true;
+    case EntityType::purchase: visit.template operator()<Purchase>(purchasesTableInfo()); return true;
+    case EntityType::purchaseItem: visit.template operator()<PurchaseItem>(purchaseItemsTableInfo()); return true;
+    case EntityType::saleReturn: visit.template operator()<SaleReturn>(saleReturnsTableInfo()); return true;
+    case EntityType::saleReturnItem: visit.template operator()<SaleReturnItem>(saleReturnItemsTableInfo()); return true;
+    case EntityType::stockMovement: visit.template operator()<StockMovement>(stockMovementsTableInfo()); return true;
+    case EntityType::area: visit.template operator()<Area>(areasTableInfo()); return true;
+    case EntityType::comanda: visit.template operator()<Comanda>(comandasTableInfo()); return true;
+    case EntityType::comandaItem: visit.template operator()<ComandaItem>(comandaItemsTableInfo()); return true;
+    case EntityType::userArea: visit.template operator()<UserArea>(userAreasTableInfo()); return true;
+    case EntityType::preSale: visit.template operator()<PreSale>(preSalesTableInfo()); return true;
+    case EntityType::merma: visit.template operator()<Merma>(mermasTableInfo()); return true;
+    case EntityType::expenseCategory:
+      visit.template operator()<ExpenseCategory>(expenseCategoriesTableInfo());
       return true;
-    case EntityType::payrollRun: visit.template operator()<PayrollRun>("payroll_runs"); return true;
-    case EntityType::payrollItem: visit.template operator()<PayrollItem>("payroll_items"); return true;
-    case EntityType::paymentMethod: visit.template operator()<PaymentMethod>("payment_methods"); return true;
-    case EntityType::tax: visit.template operator()<Tax>("taxes"); return true;
-    case EntityType::productCategory: visit.template operator()<ProductCategory>("product_categories"); return true;
-    case EntityType::exchangeRate: visit.template operator()<ExchangeRate>("exchange_rates"); return true;
-    case EntityType::auditLog: visit.template operator()<AuditLog>("audit_logs"); return true;
+    case EntityType::cartInstance: visit.template operator()<CartInstance>(cartInstancesTableInfo()); return true;
+    case EntityType::cartItem: visit.template operator()<CartItem>(cartItemsTableInfo()); return true;
+    case EntityType::fixedExpense: visit.template operator()<FixedExpense>(fixedExpensesTableInfo()); return true;
+    case EntityType::payrollConfig:
+      visit.template operator()<EmployeePayrollConfigData>(employeePayrollConfigTableInfo());
+      return true;
+    case EntityType::payrollRun: visit.template operator()<PayrollRun>(payrollRunsTableInfo()); return true;
+    case EntityType::payrollItem: visit.template operator()<PayrollItem>(payrollItemsTableInfo()); return true;
+    case EntityType::paymentMethod: visit.template operator()<PaymentMethod>(paymentMethodsTableInfo()); return true;
+    case EntityType::tax: visit.template operator()<Tax>(taxesTableInfo()); return true;
+    case EntityType::productCategory:
+      visit.template operator()<ProductCategory>(productCategoriesTableInfo());
+      return true;
+    case EntityType::exchangeRate: visit.template operator()<ExchangeRate>(exchangeRatesTableInfo()); return true;
+    case EntityType::auditLog: visit.template operator()<AuditLog>(auditLogsTableInfo()); return true;
     default: return false;
   }
 }
@@ -94,26 +90,9 @@ Json wireJsonOf(const Row& row, bool includeImages) {
   else return row.toWire();
 }
 
-// The wire text of the row with that id, written from the result as it is read.
-template <class Row>
-std::optional<std::string> wireTextById(DatabaseSession& session, const std::string& id, bool includeImages) {
-  sqlite::Statement& result = session.prepare(Row::kWireSelectById);
-  const sqlite::UnbindOnExit unbind(result);
-  result.bindTextInPlace(1, id);
-  if (!result.step()) return std::nullopt;
-  std::string text;
-  text.reserve(512);
-  if constexpr (requires { Row::appendWireOfResult(text, result, includeImages); }) {
-    Row::appendWireOfResult(text, result, includeImages);
-  } else {
-    Row::appendWireOfResult(text, result);
-  }
-  return text;
-}
-
 std::vector<TarvexModules> modulesOf(DatabaseSession& session, const std::string& userId) {
   std::vector<TarvexModules> modules;
-  for (const Permission& permission : rows<Permission>(session, "SELECT * FROM permissions WHERE user_id = ?", {userId})) {
+  for (const Permission& permission : UsersDao::getModulesForUserOn(session, userId)) {
     modules.push_back(permission.module);
   }
   return modules;
@@ -134,7 +113,7 @@ void addRecipeIngredients(DatabaseSession& session, const std::optional<std::str
                           std::vector<EntityKey>& touched) {
   if (!productId) return;
   for (const auto& line :
-       rows<ProductIngredient>(session, "SELECT * FROM product_ingredients WHERE product_id = ?", {*productId})) {
+       recipeOf(session, *productId)) {
     touched.push_back(key(EntityType::ingredient, line.ingredientId));
   }
 }
@@ -142,10 +121,9 @@ void addRecipeIngredients(DatabaseSession& session, const std::optional<std::str
 // A kitchen order's key followed by those of its lines, for each order.
 void addComandasWithLines(DatabaseSession& session, std::string_view column, const std::string& value,
                           std::vector<EntityKey>& children) {
-  const std::string sql = "SELECT * FROM comandas WHERE " + std::string(column) + " = ?";
-  for (const Comanda& comanda : rows<Comanda>(session, sql, {value})) {
+  for (const Comanda& comanda : rowsWith<Comanda>(session, comandasTableInfo(), column, value)) {
     children.push_back(key(EntityType::comanda, comanda.id));
-    for (const auto& item : rows<ComandaItem>(session, "SELECT * FROM comanda_items WHERE comanda_id = ?", {comanda.id})) {
+    for (const auto& item : rowsWith<ComandaItem>(session, comandaItemsTableInfo(), "comanda_id", comanda.id)) {
       children.push_back(key(EntityType::comandaItem, item.id));
     }
   }
@@ -247,8 +225,8 @@ std::vector<Operation> collectPayrollConfigWrite(DatabaseSession& session, const
                                                  const std::function<void()>& write) {
   std::vector<std::string> ids;
   if (const auto userId = dataText(op, "userId")) {
-    const auto stored = rowWhere<EmployeePayrollConfigData>(
-        session, "SELECT * FROM employee_payroll_config WHERE user_id = ?", {*userId});
+    const auto stored = rowWhereOn<EmployeePayrollConfigData>(session, employeePayrollConfigTableInfo(),
+                                                              {.where = {{"user_id", *userId}}});
     if (stored) ids.push_back(stored->id);
   }
   write();
@@ -266,14 +244,14 @@ std::vector<Operation> collectPayrollConfigWrite(DatabaseSession& session, const
 // pre-sale's cart.
 std::vector<Operation> parentUpserts(DatabaseSession& session, EntityType type, const std::string& id, DateTime now) {
   if (type != EntityType::comanda || id.empty()) return {};
-  const std::optional<Comanda> comanda = rowById<Comanda>(session, "comandas", id);
+  const std::optional<Comanda> comanda = rowByIdOn<Comanda>(session, comandasTableInfo(), id);
   if (!comanda) return {};
   std::vector<EntityKey> parents;
-  const std::optional<PreSale> preSale = rowById<PreSale>(session, "pre_sales", comanda->preSaleId);
+  const std::optional<PreSale> preSale = rowByIdOn<PreSale>(session, preSalesTableInfo(), comanda->preSaleId);
   if (preSale) {
     parents.push_back(key(EntityType::preSale, preSale->id));
     if (preSale->cartInstanceId && !preSale->cartInstanceId->empty()) {
-      if (rowById<CartInstance>(session, "cart_instances", *preSale->cartInstanceId)) {
+      if (rowByIdOn<CartInstance>(session, cartInstancesTableInfo(), *preSale->cartInstanceId)) {
         parents.push_back(key(EntityType::cartInstance, *preSale->cartInstanceId));
       }
     }
@@ -463,23 +441,23 @@ CrudAffected captureCrudAffected(DatabaseSession& session, EntityType type, cons
   switch (type) {
     case EntityType::product:
       for (const auto& line :
-           rows<ProductIngredient>(session, "SELECT * FROM product_ingredients WHERE product_id = ?", {entityId})) {
+           recipeOf(session, entityId)) {
         children.push_back(key(EntityType::productIngredient, recipeLineId(line)));
       }
       break;
     case EntityType::ingredient:
       for (const auto& line :
-           rows<ProductIngredient>(session, "SELECT * FROM product_ingredients WHERE ingredient_id = ?", {entityId})) {
+           rowsWith<ProductIngredient>(session, productIngredientsTableInfo(), "ingredient_id", entityId)) {
         children.push_back(key(EntityType::productIngredient, recipeLineId(line)));
       }
       break;
     case EntityType::user:
-      for (const auto& link : rows<UserArea>(session, "SELECT * FROM user_areas WHERE user_id = ?", {entityId})) {
+      for (const auto& link : rowsWith<UserArea>(session, userAreasTableInfo(), "user_id", entityId)) {
         children.push_back(key(EntityType::userArea, link.id));
       }
       break;
     case EntityType::sale:
-      for (const auto& item : rows<SaleItem>(session, "SELECT * FROM sale_items WHERE sale_id = ? ORDER BY rowid", {entityId})) {
+      for (const auto& item : SalesDao::getSaleItemsOn(session, entityId)) {
         children.push_back(key(EntityType::saleItem, item.id));
         if (item.productId) {
           touched.push_back(key(EntityType::product, *item.productId));
@@ -490,24 +468,24 @@ CrudAffected captureCrudAffected(DatabaseSession& session, EntityType type, cons
     case EntityType::workingTurn: addComandasWithLines(session, "working_turn_id", entityId, children); break;
     case EntityType::purchase:
       for (const auto& line :
-           rows<PurchaseItem>(session, "SELECT * FROM purchase_items WHERE purchase_id = ?", {entityId})) {
+           rowsWith<PurchaseItem>(session, purchaseItemsTableInfo(), "purchase_id", entityId)) {
         children.push_back(key(EntityType::purchaseItem, line.id));
         addPurchaseLineStock(line, touched);
       }
       break;
     case EntityType::purchaseItem:
-      if (const auto line = rowById<PurchaseItem>(session, "purchase_items", entityId)) {
+      if (const auto line = rowByIdOn<PurchaseItem>(session, purchaseItemsTableInfo(), entityId)) {
         addPurchaseLineStock(*line, touched);
       }
       break;
     case EntityType::saleReturn: {
-      const auto saleReturn = rowById<SaleReturn>(session, "sale_returns", entityId);
+      const auto saleReturn = rowByIdOn<SaleReturn>(session, saleReturnsTableInfo(), entityId);
       if (!saleReturn) break;
       touched.push_back(key(EntityType::sale, saleReturn->saleId));
       for (const auto& line :
-           rows<SaleReturnItem>(session, "SELECT * FROM sale_return_items WHERE return_id = ?", {entityId})) {
+           rowsWith<SaleReturnItem>(session, saleReturnItemsTableInfo(), "return_id", entityId)) {
         children.push_back(key(EntityType::saleReturnItem, line.id));
-        const auto item = rowById<SaleItem>(session, "sale_items", line.saleItemId);
+        const auto item = rowByIdOn<SaleItem>(session, saleItemsTableInfo(), line.saleItemId);
         if (!item) continue;
         touched.push_back(key(EntityType::saleItem, item->id));
         if (item->productId) {
@@ -518,21 +496,21 @@ CrudAffected captureCrudAffected(DatabaseSession& session, EntityType type, cons
       break;
     }
     case EntityType::stockMovement:
-      if (const auto movement = rowById<StockMovement>(session, "stock_movements", entityId)) {
+      if (const auto movement = rowByIdOn<StockMovement>(session, stockMovementsTableInfo(), entityId)) {
         touched.push_back(stockKey(movement->entityType, movement->entityId));
       }
       break;
     case EntityType::area:
       addComandasWithLines(session, "area_id", entityId, children);
-      for (const auto& link : rows<UserArea>(session, "SELECT * FROM user_areas WHERE area_id = ?", {entityId})) {
+      for (const auto& link : rowsWith<UserArea>(session, userAreasTableInfo(), "area_id", entityId)) {
         children.push_back(key(EntityType::userArea, link.id));
       }
-      for (const auto& product : rows<Product>(session, "SELECT * FROM products WHERE area_id = ?", {entityId})) {
+      for (const auto& product : rowsWith<Product>(session, productsTableInfo(), "area_id", entityId)) {
         touched.push_back(key(EntityType::product, product.id));
       }
       break;
     case EntityType::comanda:
-      for (const auto& item : rows<ComandaItem>(session, "SELECT * FROM comanda_items WHERE comanda_id = ?", {entityId})) {
+      for (const auto& item : rowsWith<ComandaItem>(session, comandaItemsTableInfo(), "comanda_id", entityId)) {
         children.push_back(key(EntityType::comandaItem, item.id));
       }
       break;
@@ -541,46 +519,46 @@ CrudAffected captureCrudAffected(DatabaseSession& session, EntityType type, cons
       // A waste record and its ledger movement share the record's id: that is
       // the only link (another record's movement of the same entity and
       // reason is never taken for this one's).
-      const auto merma = rowById<Merma>(session, "mermas", entityId);
+      const auto merma = rowByIdOn<Merma>(session, mermasTableInfo(), entityId);
       if (!merma) break;
-      if (rowById<StockMovement>(session, "stock_movements", merma->id)) {
+      if (rowByIdOn<StockMovement>(session, stockMovementsTableInfo(), merma->id)) {
         children.push_back(key(EntityType::stockMovement, merma->id));
       }
       touched.push_back(stockKey(merma->entityType, merma->entityId));
       break;
     }
     case EntityType::payrollRun:
-      for (const auto& item : rows<PayrollItem>(session, "SELECT * FROM payroll_items WHERE run_id = ?", {entityId})) {
+      for (const auto& item : rowsWith<PayrollItem>(session, payrollItemsTableInfo(), "run_id", entityId)) {
         children.push_back(key(EntityType::payrollItem, item.id));
       }
       break;
     // The products that name a deleted tax or category lose it.
     case EntityType::tax:
-      for (const auto& product : rows<Product>(session, "SELECT * FROM products WHERE tax_id = ?", {entityId})) {
+      for (const auto& product : rowsWith<Product>(session, productsTableInfo(), "tax_id", entityId)) {
         touched.push_back(key(EntityType::product, product.id));
       }
       break;
     case EntityType::productCategory:
-      for (const auto& product : rows<Product>(session, "SELECT * FROM products WHERE category_id = ?", {entityId})) {
+      for (const auto& product : rowsWith<Product>(session, productsTableInfo(), "category_id", entityId)) {
         touched.push_back(key(EntityType::product, product.id));
       }
       break;
     case EntityType::cartItem:
-      for (const auto& item : rows<CartItem>(session, "SELECT * FROM cart_items WHERE id = ?", {entityId})) {
+      for (const auto& item : rowsWith<CartItem>(session, cartItemsTableInfo(), "id", entityId)) {
         touched.push_back(key(EntityType::product, item.productId));
         addRecipeIngredients(session, item.productId, touched);
       }
       break;
     case EntityType::cartInstance:
       for (const auto& item :
-           rows<CartItem>(session, "SELECT * FROM cart_items WHERE cart_instance_id = ?", {entityId})) {
+           rowsWith<CartItem>(session, cartItemsTableInfo(), "cart_instance_id", entityId)) {
         children.push_back(key(EntityType::cartItem, item.id));
         // Deleting the cart gives its lines' reserved units back.
         touched.push_back(key(EntityType::product, item.productId));
         addRecipeIngredients(session, item.productId, touched);
       }
       for (const auto& preSale :
-           rows<PreSale>(session, "SELECT * FROM pre_sales WHERE cart_instance_id = ?", {entityId})) {
+           rowsWith<PreSale>(session, preSalesTableInfo(), "cart_instance_id", entityId)) {
         touched.push_back(key(EntityType::preSale, preSale.id));
       }
       break;
@@ -592,14 +570,14 @@ CrudAffected captureCrudAffected(DatabaseSession& session, EntityType type, cons
 std::optional<Json> fetchEntityJson(DatabaseSession& session, EntityType type, const std::string& id,
                                     bool includeImages) {
   std::optional<Json> json;
-  if (visitWireRowKind(type, [&]<class Row>(std::string_view table) {
-        if (const std::optional<Row> row = rowById<Row>(session, table, id)) json = wireJsonOf(*row, includeImages);
+  if (visitWireRowKind(type, [&]<class Row>(const TableInfo& table) {
+        if (const std::optional<Row> row = rowByIdOn<Row>(session, table, id)) json = wireJsonOf(*row, includeImages);
       })) {
     return json;
   }
   switch (type) {
     case EntityType::user: {
-      const std::optional<User> user = rowById<User>(session, "users", id);
+      const std::optional<User> user = rowByIdOn<User>(session, usersTableInfo(), id);
       if (!user) return std::nullopt;
       return userToJson(*user, modulesOf(session, user->id));
     }
@@ -611,9 +589,9 @@ std::optional<Json> fetchEntityJson(DatabaseSession& session, EntityType type, c
     case EntityType::productIngredient: {
       const auto parts = splitRecipeLineId(id);
       if (!parts) return std::nullopt;
-      const auto line = rowWhere<ProductIngredient>(
-          session, "SELECT * FROM product_ingredients WHERE product_id = ? AND ingredient_id = ?",
-          {parts->first, parts->second});
+      const auto line = rowWhereOn<ProductIngredient>(
+          session, productIngredientsTableInfo(),
+          {.where = {{"product_id", parts->first}, {"ingredient_id", parts->second}}});
       if (!line) return std::nullopt;
       return line->toWire();
     }
@@ -624,7 +602,9 @@ std::optional<Json> fetchEntityJson(DatabaseSession& session, EntityType type, c
 std::optional<std::string> fetchEntityText(DatabaseSession& session, EntityType type, const std::string& id,
                                            bool includeImages) {
   std::optional<std::string> text;
-  if (visitWireRowKind(type, [&]<class Row>(std::string_view) { text = wireTextById<Row>(session, id, includeImages); })) {
+  if (visitWireRowKind(type, [&]<class Row>(const TableInfo&) {
+        text = wireTextByIdOn<Row>(session, id, includeImages);
+      })) {
     return text;
   }
   // Users, settings and recipe lines are shaped by hand.
@@ -664,9 +644,7 @@ Json getBackupSnapshot(DatabaseSession& session) {
   // snapshots of the working turns, which no terminal replicates.
   Json data = collectAllData(session, /*includeImages=*/true, /*includeUserCredentials=*/true, std::nullopt);
   data[std::string(kInventorySnapshotsTableKey)] =
-      arrayOf(rows<WorkingTurnInventorySnapshot>(
-                  session, "SELECT * FROM working_turn_inventory_snapshots ORDER BY created_at, id"),
-              wireOf<WorkingTurnInventorySnapshot>);
+      arrayOf(WorkingTurnsDao::allInventorySnapshotsOn(session), wireOf<WorkingTurnInventorySnapshot>);
   return data;
 }
 

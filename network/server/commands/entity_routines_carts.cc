@@ -17,6 +17,7 @@
 #include "data/daos/pre_sales_dao.h"
 #include "data/daos/steps/entity_stock.h"
 #include "data/daos/steps/product_stock.h"
+#include "data/daos/whole_table_reads.h"
 #include "data/session/database_session.h"
 #include "data/tables/cart_instances.h"
 #include "data/tables/cart_items.h"
@@ -35,21 +36,16 @@ using namespace entity_data;
 const TableSet kLinesAndStock{"cart_items", "products", "ingredients"};
 
 bool cartExists(DatabaseSession& session, const std::string& id) {
-  const sqlite::SqlValue key[] = {id};
-  return !session.select("SELECT 1 FROM cart_instances WHERE id = ?", key).empty();
+  return rowExistsOn(session, cartInstancesTableInfo(), id);
 }
 
 // The stored line a write is for: the one with its id when one is given,
 // else the cart's line of the product.
 std::optional<CartItem> storedLine(DatabaseSession& session, const std::optional<std::string>& cartItemId,
                                    const std::string& cartInstanceId, const std::string& productId) {
-  if (cartItemId) {
-    const sqlite::SqlValue key[] = {*cartItemId};
-    return singleRowAs<CartItem>(session.select("SELECT * FROM cart_items WHERE id = ?", key));
-  }
-  const sqlite::SqlValue key[] = {cartInstanceId, productId};
-  return singleRowAs<CartItem>(
-      session.select("SELECT * FROM cart_items WHERE cart_instance_id = ? AND product_id = ? LIMIT 1", key));
+  if (cartItemId) return rowByIdOn<CartItem>(session, cartItemsTableInfo(), *cartItemId);
+  return rowWhereOn<CartItem>(session, cartItemsTableInfo(),
+                              {.where = {{"cart_instance_id", cartInstanceId}, {"product_id", productId}}, .limit = 1});
 }
 
 void reserveOrFail(DatabaseSession& session, const std::string& productId, std::int64_t quantity) {

@@ -13,6 +13,7 @@
 #include "data/daos/audit_logs_dao.h"
 #include "data/daos/steps/working_turn_totals.h"
 #include "data/daos/users_dao.h"
+#include "data/daos/whole_table_reads.h"
 #include "data/daos/working_turns_dao.h"
 #include "data/enums/enum_support.h"
 #include "data/session/database_session.h"
@@ -44,10 +45,9 @@ void requireAdministratorOrSelf(const ActorPrincipal* principal, const std::opti
 // A turn is closed by whoever opened it, a manager or an administrator.
 void requireOpenerOrSupervisor(DatabaseSession& session, const ActorPrincipal& principal, const std::string& turnId) {
   if (principal.role == UserRole::admin || principal.role == UserRole::manager) return;
-  const sqlite::SqlValue key[] = {turnId};
-  const auto rows = session.select("SELECT opened_by_user_id FROM working_turns WHERE id = ?", key);
-  if (!rows.empty() && std::get<std::string>(rows.front().at(0)) == principal.userId) return;
-  if (rows.empty()) return;  // the close itself refuses an unknown turn
+  const std::optional<WorkingTurn> turn = rowByIdOn<WorkingTurn>(session, workingTurnsTableInfo(), turnId);
+  if (!turn) return;  // the close itself refuses an unknown turn
+  if (turn->openedByUserId == principal.userId) return;
   throw Refusal(RefusalKind::turnCloseNotPermitted);
 }
 

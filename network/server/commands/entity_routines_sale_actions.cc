@@ -180,11 +180,9 @@ CustomCommandResult editSale(DatabaseSession& session, const Json& data, const A
   edit.discountType = discountTypeOf(data);
   edit.discountValue = numberOr(data, "discountValue", 0);
 
-  const sqlite::SqlValue key[] = {edit.saleId};
-  const std::optional<Sale> stored = singleRowAs<Sale>(session.select("SELECT * FROM sales WHERE id = ?", key));
+  const std::optional<Sale> stored = SalesDao::getSaleByIdOn(session, edit.saleId);
   if (!stored) throw Refusal(RefusalKind::saleNotFound);
-  const std::string linesBefore = SalesDao::linesSummaryOn(
-      session, rowsAs<SaleItem>(session.select("SELECT * FROM sale_items WHERE sale_id = ? ORDER BY rowid", key)));
+  const std::string linesBefore = SalesDao::linesSummaryOn(session, SalesDao::getSaleItemsOn(session, edit.saleId));
 
   const std::vector<SaleTaxBreakdownItem> taxItems =
       stored->taxBreakdown ? stored->taxBreakdown->items : std::vector<SaleTaxBreakdownItem>{};

@@ -9,6 +9,7 @@
 
 #include "core/l10n/refusal.h"
 #include "data/daos/dao_rows.h"
+#include "data/daos/whole_table_reads.h"
 #include "data/daos/working_turns_dao.h"
 #include "data/enums/enum_support.h"
 #include "data/session/database_session.h"
@@ -29,8 +30,7 @@ using namespace entity_data;
 // A terminal's plain create of a turn keeps the rules of opening one: a role
 // that may open turns, opened under its own user, and never a second open turn.
 void checkTurnCreatedByPeer(DatabaseSession& session, WorkingTurnsCompanion& values, const ActorPrincipal& principal) {
-  const sqlite::SqlValue key[] = {values.id.value()};
-  if (!session.select("SELECT 1 FROM working_turns WHERE id = ?", key).empty()) return;
+  if (rowExistsOn(session, workingTurnsTableInfo(), values.id.value())) return;
   if (!mayOpenTurn(principal.role)) throw Refusal(RefusalKind::turnOpenNotPermitted);
   values.openedByUserId = principal.userId;
   const bool opensTurn = !values.endTime.present() || !values.endTime.value().has_value();
@@ -38,8 +38,7 @@ void checkTurnCreatedByPeer(DatabaseSession& session, WorkingTurnsCompanion& val
 }
 
 bool auditEntryExists(DatabaseSession& session, const std::string& id) {
-  const sqlite::SqlValue key[] = {id};
-  return !session.select("SELECT 1 FROM audit_logs WHERE id = ?", key).empty();
+  return rowExistsOn(session, auditLogsTableInfo(), id);
 }
 
 }  // namespace

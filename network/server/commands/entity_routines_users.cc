@@ -141,8 +141,7 @@ void area(DatabaseSession& session, const Operation& op, const ActorPrincipal*, 
 void appSetting(DatabaseSession& session, const Operation& op, const ActorPrincipal* principal, DateTime) {
   if (op.type == OperationType::delete_) {
     refuseDeviceLocalSettingFromPeer(op.entityId, principal);
-    const sqlite::SqlValue key[] = {op.entityId};
-    session.execute("DELETE FROM app_settings WHERE key = ?", key);
+    removeSetting(session, op.entityId);
     session.noteWrites({"app_settings"});
     return;
   }

@@ -5,9 +5,11 @@
 #include <utility>
 
 #include "core/settings/setting_keys.h"
-#include "data/daos/dao_rows.h"
+#include "data/daos/snapshot_reads.h"
+#include "data/daos/whole_table_reads.h"
 #include "data/session/database_session.h"
 #include "data/sqlite/statement.h"
+#include "data/tables/app_settings.h"
 #include "data/tables/permissions.h"
 #include "network/server/queries/entity_serializers.h"
 #include "network/server/transport/payroll_visibility.h"
@@ -20,7 +22,7 @@ using Modules = std::map<std::string, std::vector<TarvexModules>>;
 
 struct Table {
   std::string_view key;
-  std::string_view sql;
+  const TableInfo& (*declaration)();
   /// The row's entity JSON; null leaves the row out.
   Json (*toJson)(const sqlite::QueryRow& row, const Options& options, const Modules& modules);
 };
@@ -68,44 +70,41 @@ Json productCategory(const sqlite::QueryRow& row, const Options&, const Modules&
 }
 
 constexpr std::string_view kUsers = "users";
-constexpr std::string_view kAuditLogs = "auditLogs";
 
-// Working turns are all there, also those whose opening user is gone.
+// The tables in the snapshot's key order; each is read in its snapshot order (data/daos/snapshot_reads.h).
 const Table kTables[] = {
-    {"areas", "SELECT * FROM areas ORDER BY created_at DESC", plain<Area>},
-    {"products", "SELECT * FROM products ORDER BY created_at DESC", product},
-    {"currencies", "SELECT * FROM currencies", plain<Currency>},
-    {"ingredients", "SELECT * FROM ingredients ORDER BY created_at DESC", ingredient},
-    {kUsers, "SELECT * FROM users ORDER BY created_at DESC", user},
-    {"sales", "SELECT * FROM sales ORDER BY created_at DESC", plain<Sale>},
-    {"saleItems", "SELECT * FROM sale_items", plain<SaleItem>},
-    {"workingTurns", "SELECT * FROM working_turns ORDER BY start_time DESC", plain<WorkingTurn>},
-    {"customers", "SELECT * FROM customers ORDER BY created_at DESC", plain<Customer>},
-    {"suppliers", "SELECT * FROM suppliers ORDER BY created_at DESC", plain<Supplier>},
-    {"expenses", "SELECT * FROM expenses ORDER BY created_at DESC", plain<Expense>},
-    {"purchases", "SELECT * FROM purchases ORDER BY created_at DESC", plain<Purchase>},
-    {"purchaseItems", "SELECT * FROM purchase_items", plain<PurchaseItem>},
-    {"saleReturns", "SELECT * FROM sale_returns ORDER BY created_at DESC", plain<SaleReturn>},
-    {"saleReturnItems", "SELECT * FROM sale_return_items", plain<SaleReturnItem>},
-    {"stockMovements", "SELECT * FROM stock_movements", plain<StockMovement>},
-    {"mermas", "SELECT * FROM mermas ORDER BY created_at DESC, id DESC", plain<Merma>},
-    {"appSettings", "SELECT key, value FROM app_settings ORDER BY key", setting},
-    {"preSales", "SELECT * FROM pre_sales", plain<PreSale>},
-    {"cartInstances", "SELECT * FROM cart_instances", plain<CartInstance>},
-    {"comandas", "SELECT * FROM comandas", plain<Comanda>},
-    {"comandaItems", "SELECT * FROM comanda_items", plain<ComandaItem>},
-    {"cartItems", "SELECT * FROM cart_items", plain<CartItem>},
-    {"productIngredients", "SELECT * FROM product_ingredients", plain<ProductIngredient>},
-    {"userAreas", "SELECT * FROM user_areas", plain<UserArea>},
-    // The newest first; the limit is bound (-1: none).
-    {kAuditLogs, "SELECT * FROM audit_logs ORDER BY created_at DESC, id DESC LIMIT ?", auditEntry},
-    {"exchangeRates", "SELECT * FROM exchange_rates ORDER BY created_at DESC, rowid DESC",
-     plain<ExchangeRate>},
-    {"expenseCategories", "SELECT * FROM expense_categories ORDER BY name ASC", expenseCategory},
-    {"productCategories", "SELECT * FROM product_categories ORDER BY name ASC", productCategory},
-    {"fixedExpenses", "SELECT * FROM fixed_expenses ORDER BY created_at DESC", plain<FixedExpense>},
-    {"taxes", "SELECT * FROM taxes ORDER BY name ASC", plain<Tax>},
-    {"paymentMethods", "SELECT * FROM payment_methods ORDER BY sort_order", plain<PaymentMethod>},
+    {"areas", areasTableInfo, plain<Area>},
+    {"products", productsTableInfo, product},
+    {"currencies", currenciesTableInfo, plain<Currency>},
+    {"ingredients", ingredientsTableInfo, ingredient},
+    {kUsers, usersTableInfo, user},
+    {"sales", salesTableInfo, plain<Sale>},
+    {"saleItems", saleItemsTableInfo, plain<SaleItem>},
+    {"workingTurns", workingTurnsTableInfo, plain<WorkingTurn>},
+    {"customers", customersTableInfo, plain<Customer>},
+    {"suppliers", suppliersTableInfo, plain<Supplier>},
+    {"expenses", expensesTableInfo, plain<Expense>},
+    {"purchases", purchasesTableInfo, plain<Purchase>},
+    {"purchaseItems", purchaseItemsTableInfo, plain<PurchaseItem>},
+    {"saleReturns", saleReturnsTableInfo, plain<SaleReturn>},
+    {"saleReturnItems", saleReturnItemsTableInfo, plain<SaleReturnItem>},
+    {"stockMovements", stockMovementsTableInfo, plain<StockMovement>},
+    {"mermas", mermasTableInfo, plain<Merma>},
+    {"appSettings", appSettingsTableInfo, setting},
+    {"preSales", preSalesTableInfo, plain<PreSale>},
+    {"cartInstances", cartInstancesTableInfo, plain<CartInstance>},
+    {"comandas", comandasTableInfo, plain<Comanda>},
+    {"comandaItems", comandaItemsTableInfo, plain<ComandaItem>},
+    {"cartItems", cartItemsTableInfo, plain<CartItem>},
+    {"productIngredients", productIngredientsTableInfo, plain<ProductIngredient>},
+    {"userAreas", userAreasTableInfo, plain<UserArea>},
+    {"auditLogs", auditLogsTableInfo, auditEntry},
+    {"exchangeRates", exchangeRatesTableInfo, plain<ExchangeRate>},
+    {"expenseCategories", expenseCategoriesTableInfo, expenseCategory},
+    {"productCategories", productCategoriesTableInfo, productCategory},
+    {"fixedExpenses", fixedExpensesTableInfo, plain<FixedExpense>},
+    {"taxes", taxesTableInfo, plain<Tax>},
+    {"paymentMethods", paymentMethodsTableInfo, plain<PaymentMethod>},
 };
 constexpr std::size_t kTableCount = std::size(kTables);
 
@@ -136,12 +135,11 @@ Json SnapshotPageReader::rowJson(DatabaseSession& session) {
   if (!statement_) {
     if (table.key == kUsers) {
       // Each user's modules in the order of its permission rows.
-      for (const Permission& permission : rowsAs<Permission>(session.select("SELECT * FROM permissions"))) {
+      for (const Permission& permission : allRowsOn<Permission>(session, permissionsTableInfo(), "")) {
         modules_[permission.userId].push_back(permission.module);
       }
     }
-    statement_ = std::make_unique<sqlite::Statement>(session.connection(), table.sql);
-    if (table.key == kAuditLogs) statement_->bind(1, std::int64_t{options_.auditLogLimit.value_or(-1)});
+    statement_ = openSnapshotRead(session, table.declaration(), options_.auditLogLimit);
   }
   while (statement_->step()) {
     Json row = table.toJson(currentRow(*statement_, statement_->columns()), options_, modules_);

@@ -9,6 +9,7 @@
 #include "data/daos/comandas_dao.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/pre_sales_dao.h"
+#include "data/daos/whole_table_reads.h"
 #include "data/enums/enum_support.h"
 #include "data/session/database_session.h"
 #include "network/server/queries/entity_serializers.h"
@@ -138,7 +139,7 @@ Json comandasHistory(DatabaseSession& session, const Json& params) {
 
 // The whole table as stored, with no order of its own.
 Json allComandas(DatabaseSession& session, const Json&) {
-  return comandaRows(rowsAs<Comanda>(session.select("SELECT * FROM comandas")));
+  return comandaRows(allRowsOn<Comanda>(session, comandasTableInfo(), ""));
 }
 
 // ---- Preparation areas ------------------------------------------------------
@@ -167,7 +168,7 @@ Json mutableCartItem(DatabaseSession& session, const Json& params) {
 
 // The whole table as stored, with no order of its own.
 Json allPreSales(DatabaseSession& session, const Json&) {
-  return listOf(rowsAs<PreSale>(session.select("SELECT * FROM pre_sales")), wireOf<PreSale>);
+  return listOf(allRowsOn<PreSale>(session, preSalesTableInfo(), ""), wireOf<PreSale>);
 }
 
 Json preSaleOfCart(DatabaseSession& session, const Json& params) {

@@ -8,6 +8,7 @@
 #include "data/daos/suppliers_dao.h"
 #include "data/daos/steps/single_row.h"
 #include "data/daos/steps/sql_conditions.h"
+#include "data/daos/whole_table_reads.h"
 #include "data/session/database_session.h"
 #include "network/server/commands/database_operations.h"
 #include "network/server/queries/entity_serializers.h"
@@ -60,20 +61,19 @@ std::optional<EntityType> byIdType(std::string_view entityName) {
 
 // Products, ingredients and currencies by their code, exactly.
 std::optional<Json> byCode(DatabaseSession& session, std::string_view entityName, const std::string& code) {
-  const std::vector<sqlite::SqlValue> args{code};
-  const auto row = [&](std::string_view table) {
-    return singleRowOrNone(session.select("SELECT * FROM " + std::string(table) + " WHERE code = ?", args));
+  const auto row = [&](const TableInfo& table) {
+    return singleRowOrNone(selectRowsOn(session, table, {.where = {{"code", code}}}));
   };
   if (entityName == "product") {
-    auto found = row("products");
+    auto found = row(productsTableInfo());
     return oneOrNone(found ? std::optional(Product::fromRow(*found).toWire(false)) : std::nullopt);
   }
   if (entityName == "ingredient") {
-    auto found = row("ingredients");
+    auto found = row(ingredientsTableInfo());
     return oneOrNone(found ? std::optional(Ingredient::fromRow(*found).toWire(false)) : std::nullopt);
   }
   if (entityName == "currency") {
-    auto found = row("currencies");
+    auto found = row(currenciesTableInfo());
     return oneOrNone(found ? std::optional(Currency::fromRow(*found).toWire()) : std::nullopt);
   }
   return std::nullopt;
@@ -86,23 +86,18 @@ Json written(const Rows& rows, Write write) {
   return out;
 }
 
-std::vector<sqlite::SqlValue> limited(std::string pattern) {
-  return {std::move(pattern), static_cast<std::int64_t>(kNameFilterLimit)};
-}
-
 // The name filters, newest first. Ingredients match the folded query (the
 // database lower-cases only ASCII, so accented names are not found through
 // their accents); customers and suppliers the lower-cased query.
 std::optional<Json> byName(DatabaseSession& session, std::string_view entityName, const std::string& query) {
-  constexpr std::string_view kWhere = " WHERE lower(name) LIKE ? ESCAPE '\\' ORDER BY created_at DESC LIMIT ?";
   if (entityName == "ingredient") {
-    const Rows rows = session.select("SELECT * FROM ingredients" + std::string(kWhere),
-                                     limited(containsPattern(TextNormalizer::normalize(query))));
+    const Rows rows = selectRowsNamedLikeOn(session, ingredientsTableInfo(),
+                                            containsPattern(TextNormalizer::normalize(query)), kNameFilterLimit);
     return written<Ingredient>(rows, [](const Ingredient& row) { return row.toWire(false); });
   }
   if (entityName == "customer") {
-    const Rows rows = session.select("SELECT * FROM customers" + std::string(kWhere),
-                                     limited(containsPattern(TextNormalizer::lowerCase(query))));
+    const Rows rows = selectRowsNamedLikeOn(session, customersTableInfo(),
+                                            containsPattern(TextNormalizer::lowerCase(query)), kNameFilterLimit);
     return written<Customer>(rows, wireOf<Customer>);
   }
   if (entityName == "supplier") {
