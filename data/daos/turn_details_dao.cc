@@ -8,6 +8,7 @@
 #include "data/database/query_watcher.h"
 #include "data/enums/enum_support.h"
 #include "data/enums/inventory_snapshot_type.h"
+#include "data/models/built_in_payment_methods.h"
 #include "data/enums/merma_reason.h"
 #include "data/enums/movement_type.h"
 #include "data/session/database_session.h"
@@ -48,10 +49,10 @@ constexpr std::string_view kTurnEstimateAfter = TURN_ESTIMATE_HEAD "created_at >
   "pi.product_id = si.product_id WHERE s.working_turn_id = ?" SALES_FILTER                                     \
   ") WHERE entity_id IS NOT NULL GROUP BY entity_id"
 constexpr std::string_view kTurnSalesConsumption = TURN_CONSUMPTION("");
-// A sale stores its payment method's id; the house account is the method
-// labelled "Cuenta casa".
+// A sale stores its payment method's id; the house account is the method of
+// its label (bound after each turn id).
 constexpr std::string_view kTurnHouseAccountConsumption =
-    TURN_CONSUMPTION(" AND s.payment_method IN (SELECT id FROM payment_methods WHERE label = 'Cuenta casa')");
+    TURN_CONSUMPTION(" AND s.payment_method IN (SELECT id FROM payment_methods WHERE label = ?)");
 #undef TURN_CONSUMPTION
 
 constexpr std::string_view kTurnEntries =
@@ -172,7 +173,8 @@ TurnQuantities readTurnSalesConsumptionOn(DatabaseSession& session, const std::s
 }
 
 TurnQuantities readTurnHouseAccountConsumptionOn(DatabaseSession& session, const std::string& turnId) {
-  const sqlite::SqlValue args[] = {turnId, turnId};
+  const std::string label(kHouseAccount.label);
+  const sqlite::SqlValue args[] = {turnId, label, turnId, label};
   return turnQuantitiesOf(session.select(kTurnHouseAccountConsumption, args));
 }
 

@@ -2,6 +2,7 @@
 #include "data/models/payment_method_model.h"
 
 #include "core/l10n/app_localizations.h"
+#include "data/models/built_in_payment_methods.h"
 
 namespace tarvex {
 
@@ -43,7 +44,7 @@ std::string PaymentMethodModel::displayLabel() const {
   if (label == "Tarjeta" || label == "Card") return std::string(l10n->sTarjeta());
   if (label == "Transferencia" || label == "Bank Transfer") return std::string(l10n->sTransferencia());
   // The house account has one name in every language.
-  if (label == "Cuenta casa" || label == "House account") return "Cuenta casa";
+  if (isHouseAccountLabel(label) || label == "House account") return std::string(kHouseAccount.label);
   return label;
 }
 

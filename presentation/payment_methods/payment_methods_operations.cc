@@ -12,13 +12,12 @@
 #include "core/providers/provider_container.h"
 #include "core/utils/trim.h"
 #include "core/utils/uuid.h"
+#include "data/models/built_in_payment_methods.h"
 #include "network/sync/command_result.h"
 #include "repositories/payment_methods/payment_method_repository_provider.h"
 
 namespace tarvex {
 namespace {
-
-constexpr const char* kHouseAccount = "Cuenta casa";
 
 Task<void> acceptedOrUnknown(Task<CommandResult> write) {
   try {
@@ -107,7 +106,7 @@ std::vector<PaymentMethodModel> listedPaymentMethods(const std::vector<PaymentMe
   std::vector<PaymentMethodModel> listed;
   std::vector<std::string> seen;
   for (const PaymentMethodModel& method : all) {
-    if (method.isBuiltIn && (method.label == kHouseAccount || method.displayLabel() == kHouseAccount)) continue;
+    if (method.isBuiltIn && (isHouseAccountLabel(method.label) || isHouseAccountLabel(method.displayLabel()))) continue;
     std::string key = comparableLabel(method);
     if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
     seen.push_back(std::move(key));

@@ -24,7 +24,7 @@ bool paymentIsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-bool isHouseAccountMethod(const PaymentMethodModel& method) { return method.label == kHouseAccountLabel; }
+bool isHouseAccountMethod(const PaymentMethodModel& method) { return isHouseAccountLabel(method.label); }
 
 std::string paymentMethodKey(const PaymentMethodModel& method) {
   return TextNormalizer::lowerCase(paymentTrimBlanks(method.displayLabel()));

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "core/async/task.h"
-#include "data/daos/steps/house_account.h"
+#include "data/models/built_in_payment_methods.h"
 #include "data/models/payment_method_model.h"
 #include "repositories/currencies/currency_view_model.h"
 
 namespace tarvex {
 
-/// The stored label is exactly kHouseAccountLabel: the test the checkout
+/// The stored label is exactly the house account's: the test the checkout
 /// makes before it charges nothing, so the dialog offers the house account
 /// only for the method the checkout treats as one.
 bool isHouseAccountMethod(const PaymentMethodModel& method);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "data/daos/steps/house_account.h"
+#include "data/models/built_in_payment_methods.h"
 
 namespace tarvex {
 namespace {
@@ -39,7 +39,7 @@ TicketSale saleTicketOf(const Sale& sale, const std::vector<PaymentMethodModel>&
     ticket.taxBreakdown = std::move(lines);
   }
   const PaymentMethodModel* method = methodWithId(sale.paymentMethod, methods);
-  const bool houseAccount = method != nullptr && method->label == kHouseAccountLabel;
+  const bool houseAccount = method != nullptr && isHouseAccountLabel(method->label);
   if (houseAccount || sale.total < sale.taxAmount) {
     ticket.total = 0;
     ticket.taxAmount = 0;

@@ -15,7 +15,7 @@ bool isHouseAccountMethod(DatabaseSession& session, const std::string& paymentMe
   if (!label.step()) return false;
   const sqlite::SqlValue value = label.columnValue(0);
   const auto* text = std::get_if<std::string>(&value);
-  return text != nullptr && *text == kHouseAccountLabel;
+  return text != nullptr && isHouseAccountLabel(*text);
 }
 
 }  // namespace tarvex

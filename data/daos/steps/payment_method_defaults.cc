@@ -8,6 +8,7 @@
 
 #include "core/utils/uuid.h"
 #include "data/daos/steps/change_log_restart.h"
+#include "data/models/built_in_payment_methods.h"
 #include "data/session/database_session.h"
 #include "data/tables/payment_methods.h"
 #include "data/tables/table_writes.h"
@@ -15,21 +16,6 @@
 
 namespace tarvex {
 namespace {
-
-struct BuiltInMethod {
-  const char* label;
-  std::int64_t iconCode;
-  std::int64_t colorValue;
-  bool requiresEvidence;
-  std::int64_t sortOrder;
-};
-
-constexpr BuiltInMethod kBuiltIn[] = {
-    {"Efectivo", 62054, 4283215696, false, 0},
-    {"Tarjeta", 61327, 4280391411, true, 1},
-    {"Transferencia", 60978, 4294940672, true, 2},
-    {"Cuenta casa", 58136, 4286141768, false, 3},
-};
 
 struct StoredMethod {
   std::string id;
@@ -46,10 +32,10 @@ void seedDefaultPaymentMethods(DatabaseSession& session) {
     labels.insert(std::get<std::string>(row.at("label")));
   }
   const DateTime now = DateTime::now();
-  for (const BuiltInMethod& method : kBuiltIn) {
-    if (labels.count(method.label) > 0) continue;
+  for (const BuiltInPaymentMethod& method : kBuiltInPaymentMethods) {
+    if (labels.contains(std::string(method.label))) continue;
     const PaymentMethodsCompanion values = PaymentMethodsCompanion::insert(
-        method.label, {.id = generateUuid(),
+        std::string(method.label), {.id = generateUuid(),
                        .iconCode = method.iconCode,
                        .colorValue = method.colorValue,
                        .requiresEvidence = method.requiresEvidence,

@@ -8,6 +8,7 @@
 #include "data/daos/steps/payment_method_defaults.h"
 #include "data/database/maintenance/expense_category_defaults.h"
 #include "data/database/migrations/schema_ops.h"
+#include "data/models/built_in_payment_methods.h"
 #include "data/session/database_session.h"
 #include "data/sqlite/connection.h"
 #include "data/sqlite/statement.h"
@@ -57,8 +58,6 @@ void createIndex(sqlite::Connection& db, const IndexSpec& index) {
   db.exec(std::string("CREATE INDEX IF NOT EXISTS ") + index.name + " ON " + index.table + " (" + index.columns + ")");
 }
 
-constexpr std::int64_t kHouseAccountIcon = 58136;
-
 // Two items of one kitchen order with the same product keep the unique index
 // from being built; the opening goes on without it until they are gone.
 void createComandaItemsUniqueIndex(sqlite::Connection& db) {
@@ -105,9 +104,9 @@ void runBeforeOpen(sqlite::Connection& db, std::optional<int> previousVersion, b
   seedDefaultPaymentMethods(session);
   mergePaymentMethodsByLabel(session);
 
-  sqlite::Statement houseAccount(db,
-                                 "UPDATE payment_methods SET icon_code = ? WHERE label = 'Cuenta casa'");
-  houseAccount.bind(1, kHouseAccountIcon);
+  sqlite::Statement houseAccount(db, "UPDATE payment_methods SET icon_code = ? WHERE label = ?");
+  houseAccount.bind(1, kHouseAccount.iconCode);
+  houseAccount.bind(2, kHouseAccount.label);
   houseAccount.run();
 
   if (previousVersion.has_value()) {
