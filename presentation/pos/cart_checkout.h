@@ -8,10 +8,11 @@
 // the pre-sale and the stock, stores the sale, empties the cart onto its next
 // pre-sale and makes the kitchen orders of the unsent lines; on a client it is
 // one command, and the kitchen orders follow it. Nothing is read line by line
-// before it. The hand-overs to the other terminals are made afterwards from
-// the rows the operation answered, and a sale whose own hand-over fails is
-// taken back whole. The state holder keeps the cart's state; this class
-// reaches into it only to read the active cart and to publish its copies.
+// before it. On this device the hand-overs to the other terminals run inside
+// that same job, from the rows it stored (the repository's local write): a sale whose
+// hand-over fails is rolled back and stores nothing. The state holder keeps
+// the cart's state; this class reaches into it only to read the active cart
+// and to publish its copies.
 #include <cstdint>
 #include <map>
 #include <optional>
