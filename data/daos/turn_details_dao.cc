@@ -8,9 +8,9 @@
 #include "data/database/query_watcher.h"
 #include "data/enums/enum_support.h"
 #include "data/enums/inventory_snapshot_type.h"
-#include "data/models/built_in_payment_methods.h"
 #include "data/enums/merma_reason.h"
 #include "data/enums/movement_type.h"
+#include "data/models/built_in_payment_methods.h"
 #include "data/session/database_session.h"
 #include "data/tables/users.h"
 #include "data/tables/working_turns.h"
@@ -49,8 +49,8 @@ constexpr std::string_view kTurnEstimateAfter = TURN_ESTIMATE_HEAD "created_at >
   "pi.product_id = si.product_id WHERE s.working_turn_id = ?" SALES_FILTER                                     \
   ") WHERE entity_id IS NOT NULL GROUP BY entity_id"
 constexpr std::string_view kTurnSalesConsumption = TURN_CONSUMPTION("");
-// A sale stores its payment method's id; the house account is the method of
-// its label (bound after each turn id).
+// A sale stores its payment method's id; the house account is the method
+// with its label, bound after each turn id.
 constexpr std::string_view kTurnHouseAccountConsumption =
     TURN_CONSUMPTION(" AND s.payment_method IN (SELECT id FROM payment_methods WHERE label = ?)");
 #undef TURN_CONSUMPTION

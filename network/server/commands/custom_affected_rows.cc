@@ -32,7 +32,6 @@
 namespace tarvex::database_operations {
 namespace {
 
-
 // The text at `key` of an object, or "" for anything else.
 std::string textAt(const Json& object, std::string_view key) {
   if (!object.is_object()) return {};
@@ -61,9 +60,9 @@ struct ChildRows {
 };
 
 std::vector<std::string> idsOf(DatabaseSession& session, const ChildRows& children, const std::string& parentId) {
-  return idsWhereOn(session, children.table(), {.where = {{children.parentColumn, parentId}}, .order = children.order});
+  return idsWhereOn(session, children.table(),
+                    {.where = {{children.parentColumn, parentId}}, .order = children.order});
 }
-
 
 // The upserts and deletes of one action, keys without an id left out.
 class AffectedKeys {
@@ -187,10 +186,11 @@ void cartRows(AffectedKeys& keys, const std::string& action, const std::string& 
     keys.upsert(EntityType::cartInstance, entityId);
     const bool byId = data.is_object() && data.contains("cartItemId");
     const std::vector<CartItem> items =
-        byId ? rowsWhereOn<CartItem>(keys.session(), cartItemsTableInfo(), {.where = {{"id", textAt(data, "cartItemId")}}})
-             : rowsWhereOn<CartItem>(keys.session(), cartItemsTableInfo(),
-                                     {.where = {{"cart_instance_id", entityId}, {"product_id", textAt(data, "productId")}},
-                                      .limit = 1});
+        byId ? rowsWhereOn<CartItem>(keys.session(), cartItemsTableInfo(),
+                                     {.where = {{"id", textAt(data, "cartItemId")}}})
+             : rowsWhereOn<CartItem>(
+                   keys.session(), cartItemsTableInfo(),
+                   {.where = {{"cart_instance_id", entityId}, {"product_id", textAt(data, "productId")}}, .limit = 1});
     if (!items.empty()) keys.upsert(EntityType::cartItem, items.front().id);
   } else if (isOneOf(action, {"updateInstanceDiscount", "updateInstanceCustomer"})) {
     keys.upsert(EntityType::cartInstance, entityId);
