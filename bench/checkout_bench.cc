@@ -47,6 +47,7 @@
 #include "data/database/connection_settings.h"
 #include "data/database/migrations/schema_migrations.h"
 #include "data/database/schema_hooks.h"
+#include "data/models/built_in_payment_methods.h"
 #include "data/sqlite/connection.h"
 #include "data/sqlite/statement.h"
 #include "data/sqlite/transaction.h"
@@ -120,7 +121,7 @@ class RawCheckout {
     if (refused) throw std::runtime_error("Stock insuficiente");
 
     paymentLabel_.bind(1, sale.paymentMethod);
-    const bool houseAccount = paymentLabel_.step() && paymentLabel_.columnText(0) == "Cuenta casa";
+    const bool houseAccount = paymentLabel_.step() && isHouseAccountLabel(paymentLabel_.columnText(0));
     paymentLabel_.reset();
     const std::string id = generateUuid();
     const sqlite::SqlValue saleValues[] = {
