@@ -12,11 +12,15 @@
 //   BreakEven         profit by day and expenses by day          (goal: under 50 ms)
 //   TransactionsSearch the list of all time searched for "VISA"  (goal: under 50 ms, 2x raw)
 //   TransactionsMethod the list of all time paid in one method   (goal: under 50 ms, 2x raw)
+//   OpeningCheck      the opening of the café's file with its check of the file beside
+//                     the same opening unchecked; check_ms is what the check adds, and the
+//                     opening's budget for it (2 s) bounds it on a larger file
 // Each program read is one worker job awaited from the main loop, as the
 // providers run them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <map>
@@ -221,6 +225,31 @@ void BM_TransactionsMethod(benchmark::State& state) {
 
 BENCHMARK(BM_TransactionsSearch)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_TransactionsMethod)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// One opening as the program makes it, to its first answer, and its close.
+void openAndClose(const std::string& path, std::chrono::milliseconds checkBudget) {
+  AppDatabase db(AppDatabase::Options{.path = path, .hooks = nullptr, .setTemporaryDirectory = false,
+                                      .quickCheckBudget = checkBudget});
+  benchmark::DoNotOptimize(runOnMainLoop(db.customSelect("SELECT 1")));
+  runOnMainLoop(db.close());
+}
+
+void BM_OpeningCheck(benchmark::State& state) {
+  bench::BusyCafe& cafe = bench::busyCafe();
+  const auto pages = runOnMainLoop(cafe.db->customSelect("PRAGMA page_count"));
+  bench::TimedInTurns turns;
+  for (auto _ : state) {
+    state.SetIterationTime(turns.run([&] { openAndClose(cafe.path, AppDatabase::Options{}.quickCheckBudget); },
+                                     [&] { openAndClose(cafe.path, std::chrono::milliseconds(0)); }));
+  }
+  state.counters["checked_ms"] = turns.firstMedian() / 1000.0;
+  state.counters["checked_max_ms"] = turns.firstMax() / 1000.0;
+  state.counters["unchecked_ms"] = turns.secondMedian() / 1000.0;
+  state.counters["check_ms"] = (turns.firstMedian() - turns.secondMedian()) / 1000.0;
+  state.counters["pages"] = static_cast<double>(std::get<std::int64_t>(pages.at(0).at(0)));
+}
+
+BENCHMARK(BM_OpeningCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 }  // namespace
 

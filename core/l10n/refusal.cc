@@ -158,6 +158,9 @@ const std::vector<KindInfo>& kinds() {
       {K::amountPaidNotValid, "amountPaidNotValid", {}, TARVEX_PLAIN(sElMontoPagadoDebeSerUnNumeroIgual)},
       {K::changeNotValid, "changeNotValid", {}, TARVEX_PLAIN(sElCambioDebeSerUnNumeroIgualO)},
       {K::exchangeRateNotValid, "exchangeRateNotValid", {}, TARVEX_PLAIN(sLaTasaDeCambioDebeSerUnNumero)},
+      {K::diskFull, "diskFull", {}, TARVEX_PLAIN(errDiskFull)},
+      {K::databaseReadOnly, "databaseReadOnly", {}, TARVEX_PLAIN(errDatabaseReadOnly)},
+      {K::databaseDamaged, "databaseDamaged", {}, TARVEX_PLAIN(errDatabaseDamaged)},
   });
   return table;
 }

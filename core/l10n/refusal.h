@@ -174,9 +174,15 @@ enum class RefusalKind {
   amountPaidNotValid,
   changeNotValid,
   exchangeRateNotValid,
+  // The storage refused a write: the disk is full; the file, its folder or
+  // its disk is read-only; the file is damaged (writing has stopped). What
+  // was being written was not; what was stored before is as it was.
+  diskFull,
+  databaseReadOnly,
+  databaseDamaged,
 };
 /// The last kind: a new kind goes after it and becomes the last.
-inline constexpr RefusalKind kLastRefusalKind = RefusalKind::exchangeRateNotValid;
+inline constexpr RefusalKind kLastRefusalKind = RefusalKind::databaseDamaged;
 
 /// One argument: a text (an id, a name, a status's member name) or a whole number.
 using RefusalArgument = std::variant<std::string, std::int64_t>;

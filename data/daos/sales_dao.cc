@@ -76,6 +76,13 @@ std::string SalesDao::createSaleOn(DatabaseSession& session, NewSale sale) {
 
 std::string SalesDao::storeSaleOn(DatabaseSession& session, NewSale sale, bool houseAccount) {
   requireSoundAmounts(sale);
+  // Stamped no earlier than the latest sale: with the clock moved back, the
+  // sales still list in the order they were made.
+  if (!sale.createdAt) {
+    const auto stamp = session.select(
+        "SELECT MAX(CAST(strftime('%s', 'now') AS INTEGER), COALESCE((SELECT MAX(created_at) FROM sales), 0))");
+    sale.createdAt = DateTime::fromSeconds(std::get<std::int64_t>(stamp.front().at(0)));
+  }
   std::string id = generateUuid();
   const SalesCompanion saleRow = saleValues(id, sale);
   ColumnValues saleColumns = checkedInsert(salesTableInfo(), saleRow.toColumns(), [&] { return saleRow.toString(); });

@@ -148,7 +148,9 @@ int WorkingTurnsDao::closeWorkingTurnOn(DatabaseSession& session, const std::str
                                         const std::optional<std::string>& closedByUserId,
                                         const std::optional<std::string>& notes, double declaredCash,
                                         std::optional<double> taxAmount) {
-  requireOpenTurnOn(session, turnId);
+  const WorkingTurn open = requireOpenTurnOn(session, turnId);
+  // A clock moved back during the shift would end it before it began.
+  if (endTime.microsecondsSinceEpoch() < open.startTime.microsecondsSinceEpoch()) endTime = open.startTime;
   const sqlite::SqlValue key[] = {turnId};
   WorkingTurnsCompanion values{.closedByUserId = closedByUserId,
                                .endTime = std::optional<DateTime>(endTime),

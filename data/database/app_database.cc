@@ -2,6 +2,7 @@
 #include "data/database/app_database.h"
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cassert>
@@ -10,14 +11,19 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "core/async/completion.h"
 #include "core/async/main_context.h"
 #include "data/database/connection_settings.h"
 #include "data/database/database_location.h"
+#include "core/utils/app_logger.h"
 #include "data/database/maintenance/expense_category_defaults.h"
+#include "data/database/maintenance/quick_check.h"
 #include "data/sqlite/connection.h"
+#include "data/sqlite/storage_fault.h"
 #include "data/sqlite/temporary_directory.h"
+#include "data/tables/all_tables.h"
 
 namespace tarvex {
 namespace {
@@ -28,7 +34,8 @@ constexpr int kOldestSqliteVersion = 3035000;
 // SQLite gives the WAL and shared-memory files the database file's mode.
 void createPrivately(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+  // With its errno, so that a full disk or a read-only folder is named as such.
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + path);
   ::close(fd);
 }
 
@@ -38,6 +45,7 @@ AppDatabase::AppDatabase() : AppDatabase(Options{}) {}
 
 AppDatabase::AppDatabase(Options options)
     : path_(std::move(options.path)),
+      quickCheckBudget_(options.quickCheckBudget),
       hooks_(options.hooks ? std::move(options.hooks) : makeAppSchemaHooks()),
       worker_("database") {
   if (path_.empty()) {
@@ -96,6 +104,7 @@ DatabaseSession& AppDatabase::session() {
 }
 
 void AppDatabase::openOnWorker() {
+  if (isDamaged()) throwDamaged();
   // The upgrades drop columns, which older libraries cannot do: better no
   // opening at all than one that stops half-way through an upgrade.
   if (sqlite::libraryVersionNumber() < kOldestSqliteVersion) {
@@ -117,6 +126,19 @@ void AppDatabase::openOnWorker() {
 
   const int recorded = connection.userVersion();
   const std::optional<int> before = recorded == 0 ? std::nullopt : std::optional<int>(recorded);
+  // Before anything is written: a damaged shop is told so now, not at its
+  // first checkout, and its file is left as it was found.
+  if (before) {
+    const QuickCheckResult check = quickCheck(connection, quickCheckBudget_);
+    if (check.outcome == QuickCheckResult::Outcome::damaged) {
+      noteDamage(check.problem);
+      throwDamaged();
+    }
+    if (check.outcome == QuickCheckResult::Outcome::stopped && quickCheckBudget_.count() > 0) {
+      AppLogger::warning("database: the opening's check stopped after " + std::to_string(quickCheckBudget_.count()) +
+                         " ms; the file opens unchecked");
+    }
+  }
   if (!before) {
     hooks_->onCreate(connection);
   } else if (*before != schemaVersion) {
@@ -127,6 +149,63 @@ void AppDatabase::openOnWorker() {
   // Only a finished opening counts: a failure above leaves no session, so
   // the next statement starts the sequence again.
   session_ = std::move(session);
+}
+
+void AppDatabase::noteDamage(const std::string& what) {
+  if (damaged_.exchange(true)) return;
+  damage_ = what;
+  AppLogger::error("database: the file is damaged, writing stops: " + what);
+  // Writes that name no table (a raw statement) are stopped by SQLite itself.
+  if (session_) session_->connection().tryExec("PRAGMA query_only = ON");
+  const std::weak_ptr<const bool> alive = alive_;
+  postToMain([this, alive] {
+    if (!alive.expired() && damageListener_) damageListener_();
+  });
+}
+
+void AppDatabase::throwDamaged() const {
+  throw sqlite::Exception("database disk image is malformed: " + damage_, SQLITE_CORRUPT, SQLITE_CORRUPT);
+}
+
+void AppDatabase::rethrowJobFailure(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const sqlite::Exception& e) {
+    if (sqlite::isDamage(e)) noteDamage(e.message());
+    if (isDamaged() && e.code() == SQLITE_READONLY) throwDamaged();
+    throw;
+  }
+}
+
+Task<void> AppDatabase::replaceFile(std::string replacement, std::string keptAs) {
+  TableSet every;
+  for (const TableInfo* info : allTableInfos()) every.emplace(info->sqlName);
+  const std::weak_ptr<const bool> alive = alive_;
+  auto work = [this, replacement = std::move(replacement), keptAs = std::move(keptAs), every = std::move(every)](
+                  TableSet& committed, RowWrites&) {
+    try {
+      namespace fs = std::filesystem;
+      session_.reset();
+      // The write-ahead log may hold committed pages: it goes with its file.
+      for (const char* suffix : {"", "-wal"}) {
+        if (fs::exists(path_ + suffix)) fs::rename(path_ + suffix, keptAs + suffix);
+      }
+      std::error_code ignored;
+      fs::remove(path_ + "-shm", ignored);
+      fs::rename(replacement, path_);
+      fs::remove(replacement + "-wal", ignored);
+      fs::remove(replacement + "-shm", ignored);
+      damaged_ = false;
+      damage_.clear();
+      openOnWorker();
+      committed = every;
+    } catch (...) {
+      rethrowJobFailure(std::current_exception());
+    }
+  };
+  detail::DatabaseJobAwaiter<void, decltype(work)> awaiter{worker_, std::move(work), updates_.announcer()};
+  co_await awaiter;
+  if (alive.expired()) throw OperationCancelled();
 }
 
 Task<void> AppDatabase::customStatement(std::string sql, std::vector<sqlite::SqlValue> args) {

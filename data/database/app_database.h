@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <coroutine>
+#include <functional>
 #include <cstdint>
 #include <exception>
 #include <map>
@@ -64,6 +67,9 @@ class AppDatabase final : public JobRunner {
     std::unique_ptr<SchemaHooks> hooks;
     /// Set SQLite's temporary folder to the per-user temporary folder (once per process).
     bool setTemporaryDirectory = true;
+    /// How long the opening's check of an existing file may run before it
+    /// is cut short (the file then opens unchecked); zero: no check.
+    std::chrono::milliseconds quickCheckBudget{2000};
   };
 
   AppDatabase();
@@ -141,6 +147,24 @@ class AppDatabase final : public JobRunner {
   /// without close() waits for the worker instead.
   Task<void> close();
 
+  // ---- A damaged file -----------------------------------------------------
+
+  /// True once the opening's check or any statement found the file damaged
+  /// (SQLITE_CORRUPT, SQLITE_NOTADB): from then on every statement fails
+  /// with that damage and nothing more is written, until replaceFile().
+  bool isDamaged() const noexcept { return damaged_.load(); }
+  /// Called on the main loop when the damage is first found (and again after
+  /// a replaced file is found damaged). One listener; empty clears it.
+  void setDamageListener(std::function<void()> listener) { damageListener_ = std::move(listener); }
+
+  /// Swaps in another database file, after every job sent before: closes the
+  /// connection, keeps the present file (with its write-ahead log) as
+  /// `keptAs`, renames `replacement` to this database's path and opens it
+  /// (the opening sequence runs now and its failure is this task's). Every
+  /// table is then announced as written, so that every watched query reads
+  /// the new file.
+  Task<void> replaceFile(std::string replacement, std::string keptAs);
+
   /// True on the database worker's thread.
   bool onWorker() const noexcept { return worker_.isCurrent(); }
   const std::string& path() const noexcept { return path_; }
@@ -151,11 +175,22 @@ class AppDatabase final : public JobRunner {
   /// The session on the worker, opened on first use. Asserts the thread.
   DatabaseSession& session();
   void openOnWorker();
+  /// Worker: latches the damage and tells the listener on the main loop.
+  void noteDamage(const std::string& what);
+  /// Worker: the error every statement meets once the file is damaged.
+  [[noreturn]] void throwDamaged() const;
+  /// Worker: a failure of a job; damage is latched, and a write that the
+  /// latch refused reads as the damage it is.
+  [[noreturn]] void rethrowJobFailure(std::exception_ptr failure);
 
   template <class F>
   Task<std::invoke_result_t<F&, DatabaseSession&>> submit(TableSet writes, bool ownTransaction, F job);
 
   std::string path_;
+  std::chrono::milliseconds quickCheckBudget_;
+  std::atomic<bool> damaged_{false};
+  std::string damage_;  // worker only: what was found
+  std::function<void()> damageListener_;  // main thread
   std::unique_ptr<SchemaHooks> hooks_;  // used on the worker only
   std::unique_ptr<DatabaseSession> session_;  // worker only
   TableUpdates updates_;
@@ -269,40 +304,45 @@ Task<std::invoke_result_t<F&, DatabaseSession&>> AppDatabase::submit(TableSet wr
   // announce (a rolled-back job's rows are dropped with the next job's start).
   auto work = [this, ownTransaction, writes = std::move(writes), job = std::move(job)](
                   TableSet& committed, RowWrites& rows) mutable -> R {
-    DatabaseSession& s = session();
-    s.takeNotedWrites();
-    s.takeRowWrites();
-    auto noteCommitted = [&] {
-      writes.merge(s.takeNotedWrites());
-      committed = std::move(writes);
-      rows = s.takeRowWrites();
-    };
-    if (ownTransaction) {
-      if constexpr (std::is_void_v<R>) {
-        detail::runJobInTransaction<R>(s.connection(), job, s);
-        noteCommitted();
-        return;
-      } else {
-        R value = detail::runJobInTransaction<R>(s.connection(), job, s);
-        noteCommitted();
-        return value;
-      }
-    }
-    // Without a transaction each statement commits by itself: what ran
-    // before a failure is announced too.
     try {
-      if constexpr (std::is_void_v<R>) {
-        job(s);
+      if (isDamaged() && (ownTransaction || !writes.empty())) throwDamaged();
+      DatabaseSession& s = session();
+      s.takeNotedWrites();
+      s.takeRowWrites();
+      auto noteCommitted = [&] {
+        writes.merge(s.takeNotedWrites());
+        committed = std::move(writes);
+        rows = s.takeRowWrites();
+      };
+      if (ownTransaction) {
+        if constexpr (std::is_void_v<R>) {
+          detail::runJobInTransaction<R>(s.connection(), job, s);
+          noteCommitted();
+          return;
+        } else {
+          R value = detail::runJobInTransaction<R>(s.connection(), job, s);
+          noteCommitted();
+          return value;
+        }
+      }
+      // Without a transaction each statement commits by itself: what ran
+      // before a failure is announced too.
+      try {
+        if constexpr (std::is_void_v<R>) {
+          job(s);
+          noteCommitted();
+          return;
+        } else {
+          R value = job(s);
+          noteCommitted();
+          return value;
+        }
+      } catch (...) {
         noteCommitted();
-        return;
-      } else {
-        R value = job(s);
-        noteCommitted();
-        return value;
+        throw;
       }
     } catch (...) {
-      noteCommitted();
-      throw;
+      rethrowJobFailure(std::current_exception());
     }
   };
   // Named: g++ 12 may destroy a temporary inside a co_await expression twice.

@@ -65,7 +65,7 @@ void Connection::exec(std::string_view sql) {
   if (rc != SQLITE_OK) {
     std::string what = message != nullptr ? message : sqlite3_errstr(rc);
     sqlite3_free(message);
-    throw Exception(what, rc & 0xFF, sqlite3_extended_errcode(db_.get()), text);
+    throw Exception(what, rc & 0xFF, sqlite3_extended_errcode(db_.get()), text, sqlite3_system_errno(db_.get()));
   }
 }
 

@@ -32,12 +32,14 @@
 #include "presentation/comandas/comanda_ready_notifications.h"
 #include "presentation/comandas/kitchen_order_service.h"
 #include "presentation/errors/app_error_reporter.h"
+#include "presentation/errors/database_damage.h"
 #include "presentation/notifications/notification_notifier.h"
 #include "presentation/pos/cart_hooks.h"
 #include "presentation/fixed_expenses/fixed_expense_generator.h"
 #include "presentation/startup/app_lifecycle.h"
 #include "presentation/notification_center/notification_center.h"
 #include "presentation/update/update_notifier.h"
+#include "features/settings/database_damage_dialog.h"
 #include "features/update/update_dialog.h"
 #include "repositories/language/language_providers.h"
 
@@ -149,6 +151,16 @@ RootApp::Impl::Impl(RootAppOptions options)
   overlayConnections.push_back(
       overlay->signal_hierarchy_changed().connect([this](Gtk::Widget*) { attachToWindow(); }));
   if (overlay->get_realized()) hookFrameClock();
+  // A damaged file is told at once, with its way back.
+  subscriptions += container->listen(
+      databaseDamageProvider,
+      [this](const bool& damaged) {
+        if (!damaged) return;
+        afterFrame([this] {
+          if (overlay) showDatabaseDamageDialog(*overlay, *container);
+        });
+      },
+      {}, /*fireImmediately=*/true);
 }
 
 RootApp::Impl::~Impl() {

@@ -15,6 +15,7 @@
 #include "data/daos/users_dao.h"
 #include "data/database/app_database.h"
 #include "data/session/database_session.h"
+#include "data/database/maintenance/quick_check.h"
 #include "data/sqlite/exception.h"
 #include "network/backup/backup_avatars.h"
 #include "network/backup/backup_file.h"
@@ -26,6 +27,15 @@ namespace tarvex {
 namespace {
 
 std::string twoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+
+// "YYYYMMDD-HHMMSS" of the local time.
+std::string fileStamp(std::int64_t microseconds) {
+  const std::time_t seconds = static_cast<std::time_t>(microseconds / 1'000'000);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  return std::to_string(local.tm_year + 1900) + twoDigits(local.tm_mon + 1) + twoDigits(local.tm_mday) + "-" +
+         twoDigits(local.tm_hour) + twoDigits(local.tm_min) + twoDigits(local.tm_sec);
+}
 
 }  // namespace
 
@@ -67,19 +77,23 @@ Task<Bytes> BackupService::exportBackup() {
   co_return co_await std::move(encoding);
 }
 
-Task<void> BackupService::importBackup(Bytes bytes, BackupImportMode mode) {
+Task<Json> BackupService::decode(Bytes bytes) {
   auto decoding = codec_.run([bytes = std::move(bytes)]() mutable {
     Json backup = backup_file::read(bytes);
     Bytes().swap(bytes);
     return backup;
   });
-  Json backup;
   try {
-    backup = co_await std::move(decoding);
+    co_return co_await std::move(decoding);
   } catch (const BackupFileRefused& e) {
     AppLogger::warning(std::string("Backup: archivo rechazado: ") + e.what());
     throw;
   }
+}
+
+Task<void> BackupService::importBackup(Bytes bytes, BackupImportMode mode) {
+  auto decoding = decode(std::move(bytes));
+  Json backup = co_await std::move(decoding);
 
   Json tables = std::move(backup["tables"]);
   ClientDatabaseOperations operations(database_, options_.clock);
@@ -97,7 +111,62 @@ Task<void> BackupService::importBackup(Bytes bytes, BackupImportMode mode) {
     auto replacing = operations.applyBackup(std::move(tables));
     co_await std::move(replacing);
   }
+  auto pictures = restorePictures(backup);
+  co_await std::move(pictures);
+}
 
+Task<std::filesystem::path> BackupService::restoreIntoNewFile(Bytes bytes) {
+  namespace fs = std::filesystem;
+  auto decoding = decode(std::move(bytes));
+  Json backup = co_await std::move(decoding);
+
+  const fs::path present(database_->path());
+  const fs::path fresh = present.string() + ".restoring";
+  auto removeFresh = [fresh] {
+    std::error_code ignored;
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(fresh.string() + suffix, ignored);
+  };
+  removeFresh();  // what a restore cut short left
+  std::exception_ptr failure;
+  try {
+    // A new shop (created and kept up by the usual opening) with the backup's rows.
+    auto restored = std::make_shared<AppDatabase>(
+        AppDatabase::Options{.path = fresh.string(), .hooks = nullptr, .setTemporaryDirectory = false});
+    std::exception_ptr applying;
+    try {
+      ClientDatabaseOperations operations(restored, options_.clock);
+      auto replacing = operations.applyBackup(std::move(backup["tables"]));
+      co_await std::move(replacing);
+    } catch (...) {
+      applying = std::current_exception();
+    }
+    auto closing = restored->close();
+    co_await std::move(closing);
+    if (applying) std::rethrow_exception(applying);
+    // Whole, every page and index, before it replaces anything.
+    auto checking = codec_.run([fresh] { return integrityProblem(fresh.string()); });
+    const std::optional<std::string> problem = co_await std::move(checking);
+    if (problem) throw std::runtime_error("the restored file does not check: " + *problem);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    removeFresh();
+    std::rethrow_exception(failure);
+  }
+
+  const fs::path kept = present.parent_path() /
+                        (present.stem().string() + ".damaged-" + fileStamp(options_.clock->nowMicroseconds()) +
+                         present.extension().string());
+  auto swapping = database_->replaceFile(fresh.string(), kept.string());
+  co_await std::move(swapping);
+  AppLogger::warning("Backup: restored into a new file; the damaged one is kept as " + kept.string());
+  auto pictures = restorePictures(backup);
+  co_await std::move(pictures);
+  co_return kept;
+}
+
+Task<void> BackupService::restorePictures(const Json& backup) {
   // The data is committed: what follows only logs its failures.
   const auto avatars = backup.find("avatars");
   if (avatars != backup.end() && avatars->is_object() && !avatars->empty()) {

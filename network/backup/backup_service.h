@@ -14,6 +14,7 @@
 #include "core/async/task.h"
 #include "core/async/worker.h"
 #include "data/types/bytes.h"
+#include "core/values/value_type.h"
 #include "data/types/date_time.h"
 #include "network/backup/backup_import_mode.h"
 
@@ -52,8 +53,22 @@ class BackupService {
   ///        back); any other failure passes unchanged (rolled back).
   Task<void> importBackup(Bytes bytes, BackupImportMode mode);
 
+  /// The way back for a damaged file, whose own rows can be neither wiped
+  /// nor replaced: the backup's tables go into a new file beside it, which
+  /// is checked whole; the present file is then kept beside it as
+  /// "<name>.damaged-YYYYMMDD-HHMMSS<extension>" and the new one takes its
+  /// place (AppDatabase::replaceFile), then the pictures are restored.
+  /// Returns the kept file's path.
+  /// @throw BackupFileRefused for a refused file; any failure before the swap
+  ///        leaves the database and its file as they were.
+  Task<std::filesystem::path> restoreIntoNewFile(Bytes bytes);
+
  private:
   std::string appVersion() const;
+  Task<Json> decode(Bytes bytes);
+  /// After the tables are committed: the pictures and the image cache, whose
+  /// failures are logged only.
+  Task<void> restorePictures(const Json& backup);
   /// user id → restored picture file name.
   Task<void> rewriteAvatarPaths(std::map<std::string, std::string> pairs);
   void clearImageCache() const;

@@ -10,6 +10,7 @@
 #include "core/l10n/app_exception.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/refusal.h"
+#include "data/sqlite/storage_fault.h"
 #include "data/validation/invalid_data_exception.h"
 #include "network/backup/backup_file.h"
 
@@ -26,12 +27,18 @@ std::optional<AppException> shownAppException(std::exception_ptr error) {
   } catch (const BackupFileRefused& refused) {
     return AppException::custom(refused.message(*currentL10n()));
   } catch (...) {
-    return std::nullopt;
   }
+  // The disk is full, the file cannot be written or is damaged: the
+  // cashier can act on each, so it is told as a refusal is.
+  if (const std::optional<RefusalKind> fault = sqlite::storageFaultOf(error)) {
+    return AppException::fromRefusal(Refusal(*fault));
+  }
+  return std::nullopt;
 }
 
 std::string friendlyErrorMessage(const AppLocalizations& messages, std::exception_ptr error) {
   if (!error) return std::string(messages.errorUnexpected());
+  if (const std::optional<RefusalKind> fault = sqlite::storageFaultOf(error)) return Refusal(*fault).message(messages);
   try {
     std::rethrow_exception(error);
   } catch (const AppException& exception) {

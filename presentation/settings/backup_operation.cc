@@ -14,13 +14,16 @@
 #include "core/platform/file_chooser.h"
 #include "core/providers/provider_container.h"
 #include "data/providers/audit_service.h"
+#include "data/database/app_database.h"
 #include "data/providers/auth_provider.h"
+#include "data/providers/database_providers.h"
 #include "network/backup/backup_file.h"
 #include "network/backup/backup_service.h"
 #include "network/providers/backup_provider.h"
 #include "network/providers/sync_server.h"
 #include "network/sync/sync_operation_mode.h"
 #include "presentation/auth/auth.h"
+#include "presentation/errors/database_damage.h"
 #include "repositories/currencies/currency_providers.h"
 #include "repositories/users/users_repository.h"
 #include "repositories/users/users_repository_provider.h"
@@ -101,18 +104,30 @@ Task<bool> BackupOperation::exportBackup(std::shared_ptr<FileChooser> chooser) {
   co_return true;
 }
 
-Task<bool> BackupOperation::importBackup(std::shared_ptr<FileChooser> chooser, BackupImportMode mode,
-                                         std::string adminPassword) {
-  auto confirming = confirmAdministrator(container_, std::move(adminPassword));
-  co_await std::move(confirming);
+Task<std::optional<std::filesystem::path>> BackupOperation::chooseBackupFile(FileChooser& chooser) {
   // Terminals connected meanwhile would keep serving what the import replaces.
   if (!container_.read(syncServerProvider.notifier())->currentClients().empty()) {
     throw AppException::custom(std::string(currentL10n()->settingsBackupClientsConnected()));
   }
-  auto choosing = chooser->openFile(OpenFileRequest{.title = std::string(currentL10n()->sSeleccionarArchivoBackup()),
-                                                    .filters = backupFileFilters()});
+  auto choosing = chooser.openFile(OpenFileRequest{.title = std::string(currentL10n()->sSeleccionarArchivoBackup()),
+                                                   .filters = backupFileFilters()});
+  std::optional<std::filesystem::path> chosen = co_await std::move(choosing);
+  if (chosen && chosen->empty()) chosen.reset();
+  co_return chosen;
+}
+
+Task<bool> BackupOperation::importBackup(std::shared_ptr<FileChooser> chooser, BackupImportMode mode,
+                                         std::string adminPassword) {
+  auto confirming = confirmAdministrator(container_, std::move(adminPassword));
+  co_await std::move(confirming);
+  auto choosing = chooseBackupFile(*chooser);
   const std::optional<std::filesystem::path> chosen = co_await std::move(choosing);
-  if (!chosen || chosen->empty()) co_return false;
+  if (!chosen) co_return false;
+  if (mode == BackupImportMode::replace && container_.read(databaseProvider)->isDamaged()) {
+    auto restoring = restoreIntoNewFile(*chosen);
+    co_await std::move(restoring);
+    co_return true;
+  }
 
   BackupBusy busy([this](BackupOperationState s) { setState(s); }, BackupOperationState::importing);
   std::shared_ptr<BackupService> service = container_.read(backupServiceProvider);
@@ -134,6 +149,31 @@ Task<bool> BackupOperation::importBackup(std::shared_ptr<FileChooser> chooser, B
                    ->log(AuditAction::importData, "backup", chosen->filename().string());
   co_await std::move(audit);
   co_return true;
+}
+
+Task<bool> BackupOperation::restoreDamaged(std::shared_ptr<FileChooser> chooser) {
+  auto choosing = chooseBackupFile(*chooser);
+  const std::optional<std::filesystem::path> chosen = co_await std::move(choosing);
+  if (!chosen) co_return false;
+  auto restoring = restoreIntoNewFile(*chosen);
+  co_await std::move(restoring);
+  co_return true;
+}
+
+Task<void> BackupOperation::restoreIntoNewFile(const std::filesystem::path& chosen) {
+  BackupBusy busy([this](BackupOperationState s) { setState(s); }, BackupOperationState::importing);
+  std::shared_ptr<BackupService> service = container_.read(backupServiceProvider);
+  auto restoring = service->restoreIntoNewFile(readBackupFile(chosen));
+  co_await std::move(restoring);
+  container_.read(databaseDamageProvider.notifier())->refresh();
+  container_.invalidate(currenciesStreamProvider);
+  // The users are the backup's now: whoever signs in is checked against them.
+  if (container_.read(authProvider)) {
+    auto signingOut = container_.read(signInProvider.notifier())->logout();
+    co_await std::move(signingOut);
+  }
+  auto audit = container_.read(auditServiceProvider)->log(AuditAction::importData, "backup", chosen.filename().string());
+  co_await std::move(audit);
 }
 
 const NotifierProvider<BackupOperation> backupOperationProvider(

@@ -6,6 +6,7 @@
 // a file from elsewhere could bring in accounts that sign in here.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/async/task.h"
@@ -39,9 +40,24 @@ class BackupOperation : public Notifier<BackupOperationState> {
   ///        administrator, sContrasenaIncorrecta for a wrong password,
   ///        settingsBackupClientsConnected while terminals are connected, and
   ///        the import's own (BackupService::importBackup).
+  /// Over a damaged database file, replacing restores into a new file
+  /// instead (restoreDamaged's way), since the damaged rows cannot be wiped.
   Task<bool> importBackup(std::shared_ptr<FileChooser> chooser, BackupImportMode mode, std::string adminPassword);
 
+  /// The way back from a damaged database file, offered by its message
+  /// while nobody can sign in to it: asks for the backup, builds a new file
+  /// from it, checks it, keeps the damaged file beside it under a dated name
+  /// and swaps the new one in (BackupService::restoreIntoNewFile). The shop
+  /// then opens as the backup left it; whoever was signed in is signed out,
+  /// since its users are the backup's. False when no file was chosen.
+  /// @throw AppException settingsBackupClientsConnected while terminals are
+  ///        connected; the restore's own failures (the file kept as it was).
+  Task<bool> restoreDamaged(std::shared_ptr<FileChooser> chooser);
+
  private:
+  Task<std::optional<std::filesystem::path>> chooseBackupFile(FileChooser& chooser);
+  Task<void> restoreIntoNewFile(const std::filesystem::path& chosen);
+
   ProviderContainer& container_;
 };
 

@@ -5,6 +5,7 @@
 #include "core/errors/unsupported_operation.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/refusal.h"
+#include "data/sqlite/storage_fault.h"
 
 namespace tarvex {
 namespace {
@@ -47,6 +48,10 @@ std::string commandErrorText(const std::exception_ptr& error) {
     // Worded in the server's language, as its own screens word it.
     return "Exception: " + refusal.message(*currentL10n());
   } catch (const std::exception& e) {
+    // The server's disk full, read-only or damaged: the client names it too.
+    if (const std::optional<RefusalKind> fault = sqlite::storageFaultOf(error)) {
+      return "Exception: " + Refusal(*fault).message(*currentL10n());
+    }
     return std::string("Exception: ") + e.what();
   } catch (...) {
     return "Exception: unknown error";
@@ -59,8 +64,11 @@ std::optional<Json> commandErrorData(const std::exception_ptr& error) {
   } catch (const Refusal& refusal) {
     return Json{{"refusal", refusal.toJson()}};
   } catch (...) {
-    return std::nullopt;
   }
+  if (const std::optional<RefusalKind> fault = sqlite::storageFaultOf(error)) {
+    return Json{{"refusal", Refusal(*fault).toJson()}};
+  }
+  return std::nullopt;
 }
 
 }  // namespace tarvex

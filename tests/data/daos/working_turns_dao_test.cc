@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/l10n/app_localizations.h"
+#include "data/daos/sales_dao.h"
 #include "data/daos/working_turns_dao.h"
 #include "data/database/app_database.h"
 #include "data/database/database_fixture.h"
@@ -268,6 +269,37 @@ TEST_F(WorkingTurnsDaoTest, UpsertStoresAnotherTerminalsRowAndDeleteCascadesToSn
   EXPECT_EQ(runUntilComplete(turns().deleteWorkingTurn(id)), 1);
   EXPECT_EQ(count("SELECT COUNT(*) FROM working_turn_inventory_snapshots WHERE working_turn_id = ?", {id}), 0);
   EXPECT_EQ(runUntilComplete(turns().deleteWorkingTurn(id)), 0);
+}
+
+}  // namespace
+}  // namespace tarvex
+
+namespace tarvex {
+namespace {
+
+// The clock moved back an hour during the shift: what was stamped before it
+// lies in the clock's future. The shift ends no earlier than it began, and
+// a sale made now lists after (above) the one made before.
+TEST_F(WorkingTurnsDaoTest, AClockMovedBackNeitherEndsTheShiftBeforeItBeganNorReordersItsSales) {
+  const DateTime anHourAhead = DateTime::fromSeconds(DateTime::now().secondsSinceEpoch() + 3600);
+  const std::string id = open(anHourAhead);
+  runUntilComplete(db->products().insert(ProductsCompanion::insert("Pan", {.id = std::string("bread")})));
+  SalesDao& sales = db->salesDao();
+  const NewSale made{.workingTurnId = id, .paymentMethod = "Efectivo", .total = 5.0, .amountPaid = 5.0, .change = 0.0,
+                     .items = {SaleLineInput{.price = 5.0, .productId = "bread", .quantity = 1, .total = 5.0}}};
+  NewSale first = made;
+  first.createdAt = anHourAhead;
+  const std::string before = runUntilComplete(sales.createSale(first));
+  const std::string after = runUntilComplete(sales.createSale(made));
+  const auto listed = runUntilComplete(sales.getTransactions());
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].sale.id, after);
+  EXPECT_EQ(listed[1].sale.id, before);
+  EXPECT_GE(listed[0].sale.createdAt.secondsSinceEpoch(), anHourAhead.secondsSinceEpoch());
+
+  EXPECT_EQ(runUntilComplete(turns().closeWorkingTurn(id, DateTime::now(), "ana", std::nullopt, 100.0)), 1);
+  const WorkingTurn closed = turn(id);
+  EXPECT_EQ(closed.endTime->secondsSinceEpoch(), closed.startTime.secondsSinceEpoch());
 }
 
 }  // namespace

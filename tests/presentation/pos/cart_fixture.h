@@ -4,6 +4,7 @@
 // over the local repositories, an interceptor that records (and can refuse)
 // the cart hand-overs, the kitchen-order service over the local
 // kitchen-orders repository, and the messages the user is shown.
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -121,7 +122,13 @@ inline double activeQuantityOf(const CartNotifier& cart, const std::string& prod
 
 class CartFixture {
  public:
-  explicit CartFixture(bool withComandaService = true, std::vector<Override> extra = {}) {
+  /// `databaseFile`: where the terminal's database lives (a small file
+  /// system); none: in the fixture's own folder.
+  explicit CartFixture(bool withComandaService = true, std::vector<Override> extra = {},
+                       std::optional<std::filesystem::path> databaseFile = std::nullopt) {
+    if (databaseFile) {
+      database = std::make_shared<AppDatabase>(AppDatabase::Options{databaseFile->string(), nullptr, false});
+    }
     setDefaultLocaleName("en");
     interceptor = std::make_shared<CartRecordingInterceptor>([this]() -> std::optional<UserRole> {
       if (!container) return std::nullopt;

@@ -23,7 +23,7 @@ CurrencyViewModel paymentCurrency(std::string id, std::string code, double rate,
                            .isBase = isBase};
 }
 
-std::vector<std::string> idsOf(const std::vector<PaymentMethodModel>& methods) {
+std::vector<std::string> methodIdsOf(const std::vector<PaymentMethodModel>& methods) {
   std::vector<std::string> ids;
   for (const auto& m : methods) ids.push_back(m.id);
   return ids;
@@ -53,7 +53,7 @@ TEST(PaymentFormMethods, OfferedMethodsDropRepeatsAndEndWithTheHouseAccount) {
       {"only the stored label makes the house account", {paymentMethod("e", "House account", false, false, true)}, {}},
       {"nothing active and no house account", {paymentMethod("a", "Uno", false)}, {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(idsOf(offeredPaymentMethods(c.all)), c.offered) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(methodIdsOf(offeredPaymentMethods(c.all)), c.offered) << c.name;
 }
 
 TEST(PaymentFormMethods, DefaultsAreTheBaseCurrencyAndTheFirstOfferedMethod) {
