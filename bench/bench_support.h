@@ -129,8 +129,9 @@ class TimedInTurns {
   }
   double firstMedian() const { return percentile(firstTimes_, 0.5); }
   double secondMedian() const { return percentile(secondTimes_, 0.5); }
-  /// The first side's slowest run.
+  /// The first side's slowest and fastest runs.
   double firstMax() const { return percentile(firstTimes_, 1.0); }
+  double firstMin() const { return percentile(firstTimes_, 0.0); }
   /// The first side's median over the second's.
   double ratio() const {
     const double second = secondMedian();

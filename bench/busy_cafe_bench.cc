@@ -243,6 +243,7 @@ void BM_OpeningCheck(benchmark::State& state) {
                                      [&] { openAndClose(cafe.path, std::chrono::milliseconds(0)); }));
   }
   state.counters["checked_ms"] = turns.firstMedian() / 1000.0;
+  state.counters["checked_min_ms"] = turns.firstMin() / 1000.0;
   state.counters["checked_max_ms"] = turns.firstMax() / 1000.0;
   state.counters["unchecked_ms"] = turns.secondMedian() / 1000.0;
   state.counters["check_ms"] = (turns.firstMedian() - turns.secondMedian()) / 1000.0;

@@ -257,6 +257,20 @@ Task<void> deleteEverything(ProviderContainer& container, WidgetLiveness livenes
   co_await std::move(running);
 }
 
+Task<bool> restoreDamagedFile(ProviderContainer& container) {
+  auto restoring = container.read(backupOperationProvider.notifier())->restoreDamaged(container.read(fileChooserProvider));
+  co_return co_await std::move(restoring);
+}
+
+Task<void> restoreIntoNewFile(ProviderContainer& container, WidgetLiveness liveness) {
+  const auto l10n = currentL10n();
+  auto running = runRowOperation(liveness, restoreDamagedFile(container),
+                                 RowOutcome{.failureText = std::string(l10n->sErrorImportandoBackup()),
+                                            .successText = std::string(l10n->sBackupRestauradoExitosamente()),
+                                            .successDuration = std::chrono::seconds(6)});
+  co_await std::move(running);
+}
+
 Task<void> askPasswordAndDelete(ProviderContainer& container, WidgetLiveness liveness) {
   Gtk::Widget* mounted = liveness.mounted();
   if (mounted == nullptr) co_return;
@@ -348,6 +362,19 @@ DatabaseTiles::DatabaseTiles(ProviderContainer& container) : Gtk::Box(Gtk::ORIEN
   pack_start(*Gtk::make_managed<DeleteDatabaseTile>(container), Gtk::PACK_SHRINK);
   pack_start(*Gtk::make_managed<AdminDebugTile>(container), Gtk::PACK_SHRINK);
   show_all();
+}
+
+void showDatabaseDamageDialog(Gtk::Widget& context, ProviderContainer& container) {
+  const auto l10n = currentL10n();
+  WidgetLiveness liveness(context);
+  showBinaryDialog(context, BinaryDialogOptions{
+                                .title = std::string(l10n->errDatabaseDamagedTitle()),
+                                .message = std::string(l10n->errDatabaseDamaged()),
+                                .onConfirmed = [&container, liveness] { spawn(restoreIntoNewFile(container, liveness)); },
+                                .negativeButton = std::string(l10n->commonClose()),
+                                .positiveButton = std::string(l10n->errDatabaseDamagedRestore()),
+                                .positiveIcon = IconCodes::backupRestore,
+                            });
 }
 
 }  // namespace tarvex

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The database rows of the general settings: create a backup file, restore
-// one (merging or replacing), delete all data. They hold no data of their
+// one (merging or replacing), delete all data; and the damaged-file message,
+// which restores a backup into a new file. They hold no data of their
 // own: they follow backupOperationProvider and factoryResetProvider and call them. The operation outlives the
 // row: leaving the screen while it runs still finishes it, without a message.
 #include <gtkmm/box.h>
@@ -71,6 +72,12 @@ class AdminDebugTile : public Gtk::Box {
  private:
   Subscription user_;
 };
+
+/// The message of a damaged database file, over the RootOverlay that holds
+/// `context`, with its way back: "binary-positive" restores a backup into a
+/// new file (BackupOperation::restoreDamaged), after which the shop opens as
+/// the backup left it; "binary-negative" closes it. Returns at once.
+void showDatabaseDamageDialog(Gtk::Widget& context, ProviderContainer& container);
 
 /// The rows in one column, for the settings screen to place.
 class DatabaseTiles : public Gtk::Box {

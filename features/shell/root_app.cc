@@ -39,7 +39,7 @@
 #include "presentation/startup/app_lifecycle.h"
 #include "presentation/notification_center/notification_center.h"
 #include "presentation/update/update_notifier.h"
-#include "features/settings/database_damage_dialog.h"
+#include "features/settings/database_tiles.h"
 #include "features/update/update_dialog.h"
 #include "repositories/language/language_providers.h"
 
