@@ -62,6 +62,26 @@ inline std::vector<ResumeWithNewSchedule> resumeWithNewScheduleCases() {
       {"monthly becomes annual on 1 June", kFirstOfMonth, localTime(2026, 1, 1), FixedExpenseFrequency::annual,
        R"({"months":[6],"daysOfMonth":[1]})", 1, std::nullopt, localTime(2026, 4, 20, 12), localTime(2026, 1, 1),
        localTime(2026, 6, 2), {localTime(2026, 6, 1)}},
+      // By the stored 1 April: the 2nd, 6th, 9th, 13th and 16th.
+      {"monthly on the 1st becomes weekly on Mondays and Thursdays", kFirstOfMonth, localTime(2026, 2, 1),
+       FixedExpenseFrequency::weekly, R"({"daysOfWeek":[1,4]})", 1, std::nullopt, localTime(2026, 4, 15, 12),
+       localTime(2026, 4, 13), localTime(2026, 4, 16, 10), {localTime(2026, 4, 16)}},
+      // Every other week counted from the week of 5 January: Friday 3 April
+      // was due in the pause (by the stored Monday 13 April, the weeks would
+      // count from that one).
+      {"weekly on Mondays becomes every other Friday", R"({"daysOfWeek":[1]})", localTime(2026, 1, 5),
+       FixedExpenseFrequency::weekly, R"({"daysOfWeek":[5]})", 2, std::nullopt, localTime(2026, 4, 15, 12),
+       localTime(2026, 4, 3), localTime(2026, 4, 18, 10), {localTime(2026, 4, 17)}},
+      // By the stored 1 March 2026: 1 April 2026 and 2027.
+      {"annual on 1 March becomes annual on 1 April", R"({"months":[3],"daysOfMonth":[1]})", localTime(2025, 3, 1),
+       FixedExpenseFrequency::annual, R"({"months":[4],"daysOfMonth":[1]})", 1, std::nullopt,
+       localTime(2026, 4, 20, 12), localTime(2026, 4, 1), localTime(2027, 4, 2), {localTime(2027, 4, 1)}},
+      {"daily at 09:00 becomes annual on 14 February", R"({"hours":[9]})", localTime(2026, 1, 10, 9),
+       FixedExpenseFrequency::annual, R"({"months":[2],"daysOfMonth":[14]})", 1, std::nullopt,
+       localTime(2026, 4, 15, 12), localTime(2026, 2, 14), localTime(2027, 2, 15), {localTime(2027, 2, 14)}},
+      {"weekly on Mondays becomes monthly on the 10th", R"({"daysOfWeek":[1]})", localTime(2026, 1, 5),
+       FixedExpenseFrequency::monthly, R"({"daysOfMonth":[10]})", 1, std::nullopt, localTime(2026, 4, 15, 12),
+       localTime(2026, 4, 10), localTime(2026, 5, 11), {localTime(2026, 5, 10)}},
       // The end date saved with it: by the stored schedule 1 to 11 April.
       {"monthly becomes daily at 09:00 ending on 12 April", kFirstOfMonth, localTime(2026, 2, 1),
        FixedExpenseFrequency::daily, R"({"hours":[9]})", 1, localTime(2026, 4, 12), localTime(2026, 4, 15, 12),

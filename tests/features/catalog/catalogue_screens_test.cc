@@ -37,6 +37,9 @@
 #include "features/product_categories/product_categories_view.h"
 #include "features/products/products_view.h"
 #include "features/common/inventory/item_inventory_details_view.h"
+#include "features/fixed_expenses/fixed_expenses_view.h"
+#include "data/daos/fixed_expenses_dao.h"
+#include "presentation/formatting/currency_formatter.h"
 #include "features/stocks/stocks_view.h"
 #include "features/support/frame_wait.h"
 #include "features/support/snackbar_test_clock.h"
@@ -397,6 +400,59 @@ TEST_F(CatalogueScreensTest, TheEditorsPricesFollowTheBaseCurrencyAndOfferTheirE
   }));
   widgettest::waitForLayout(window.window());
   widgettest::saveScreenshot(window.window(), "catalogue_product_price_equivalents.png");
+}
+
+// The fixed-expenses screen's total and the product editor's suggested price
+// read one monthly figure of the same fixed expenses: a daily 10, a weekly
+// 70, a monthly 300 and a yearly 1,200 cost 10 x 365 / 12 + 70 x 52 / 12 +
+// 300 + 100 = 1,007.50 a month on both screens.
+TEST_F(CatalogueScreensTest, TheFixedExpensesTotalIsTheMonthlyCostTheProductEditorPricesWith) {
+  struct Row {
+    const char* id;
+    FixedExpenseFrequency frequency;
+    const char* schedule;
+    double amount;
+  };
+  testing::runUntilComplete(database->run({"users"}, [](DatabaseSession& session) {
+    session.execute("INSERT INTO users (id, name, password) VALUES ('ana', 'Ana', 'x')");
+  }));
+  for (const Row& row : {Row{"daily", FixedExpenseFrequency::daily, R"({"hours":[8]})", 10},
+                         Row{"weekly", FixedExpenseFrequency::weekly, R"({"daysOfWeek":[1]})", 70},
+                         Row{"monthly", FixedExpenseFrequency::monthly, R"({"daysOfMonth":[1]})", 300},
+                         Row{"yearly", FixedExpenseFrequency::annual, R"({"months":[1],"daysOfMonth":[1]})", 1200}}) {
+    testing::runUntilComplete(database->fixedExpensesDao().createFixedExpense(FixedExpensesCompanion::insert(
+        "Local", row.id, row.amount, "ana", row.frequency, row.schedule, {.id = std::string(row.id)})));
+  }
+  // The last 30 days: one sale of 10 whose goods cost 5, a margin of one half.
+  const std::string yesterday = std::to_string(DateTime::now().secondsSinceEpoch() - 86400);
+  testing::runUntilComplete(database->run({"working_turns", "products", "sales", "sale_items"}, [&](DatabaseSession& session) {
+    session.execute("INSERT INTO working_turns (id, opened_by_user_id, start_time, initial_cash) VALUES ('t', 'ana', 0, 0.0)");
+    session.execute("INSERT INTO products (id, name, unitary_price_buy, stock) VALUES ('beans', 'Grano', 5.0, 0)");
+    session.execute("INSERT INTO sales (id, subtotal, total, payment_method, amount_paid, change, working_turn_id, "
+                    "created_at) VALUES ('s', 10.0, 10.0, 'cash', 10.0, 0.0, 't', " + yesterday + ")");
+    session.execute("INSERT INTO sale_items (id, sale_id, product_id, quantity, price, total) "
+                    "VALUES ('si', 's', 'beans', 1, 10.0, 10.0)");
+  }));
+
+  TestWindow window(1280, 900);
+  FixedExpensesView fixedExpenses(*container);
+  window.show(fixedExpenses);
+  const std::string monthly = CurrencyFormatter::formatPrice(1007.50);
+  ASSERT_TRUE(runUntil([&] {
+    Gtk::Widget* total = findByName(fixedExpenses, "fixed-expenses-kpi-total");
+    return total != nullptr && widgettest::labelTextOf(*total, "kpi-tile-value").ends_with(monthly);
+  })) << "the fixed-expenses screen's total";
+
+  ProductsView products(*container);
+  window.show(products);
+  clickCentre(widgettest::waitUntilShown(products, "products_create"));
+  ASSERT_TRUE(runUntil([&] { return dialogOpen(window, "product-form"); }));
+  widgettest::waitForLayout(window.window());
+  // (2 + 1,007.50 over the one sale) / (1 - 0.5)
+  type(window, "product-form-price-buy", "2");
+  EXPECT_TRUE(runUntil([&] {
+    return findAs<Gtk::Entry>(*top(window), "product-form-price-sell")->get_text() == "2019";
+  })) << findAs<Gtk::Entry>(*top(window), "product-form-price-sell")->get_text();
 }
 
 TEST_F(CatalogueScreensTest, SavesLookBusyAndStoreOnceAndASaveOfWhatWasDeletedMeanwhileSaysSo) {

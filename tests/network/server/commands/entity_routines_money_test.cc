@@ -24,6 +24,9 @@
 #include "network/server/commands/database_operations.h"
 #include "network/server/server_database_fixture.h"
 #include "network/server/support/operation_data.h"
+#include "data/models/fixed_expense_due_dates.h"
+#include "data/models/fixed_expense_schedule.h"
+#include "support/fixed_expense_resume_cases.h"
 
 namespace tarvex {
 namespace {
@@ -43,8 +46,12 @@ class MoneyRoutinesTest : public testing::ServerDatabaseTest {
 
   std::vector<Operation> apply(OperationType type, const std::string& entityType, const std::string& entityId,
                                std::optional<Json> data) {
-    return onWorker([op = Operation::make(type, entityType, entityId, std::move(data)),
-                     now = serverNow](DatabaseSession& session) {
+    return applyAt(serverNow, type, entityType, entityId, std::move(data));
+  }
+  /// As the server runs a command at `now`.
+  std::vector<Operation> applyAt(DateTime now, OperationType type, const std::string& entityType,
+                                 const std::string& entityId, std::optional<Json> data) {
+    return onWorker([op = Operation::make(type, entityType, entityId, std::move(data)), now](DatabaseSession& session) {
       return database_operations::executeAndCollect(session, op, nullptr, now);
     });
   }
@@ -175,6 +182,32 @@ TEST_F(MoneyRoutinesTest, AFixedExpenseWithoutAScheduleTakesItsFrequencysDefault
     EXPECT_ANY_THROW(apply(OperationType::create, "fixedExpense", "", data)) << data.dump();
   }
   EXPECT_FALSE(byId<FixedExpense>("fixed_expenses", "f3"));
+}
+
+// A terminal's edit that switches a paused fixed expense back on and changes
+// its schedule: the server skips the pause by the schedule the edit saves, at
+// the server's own time, whatever last generated date the terminal sends.
+TEST_F(MoneyRoutinesTest, AnEditThatResumesAFixedExpenseSkipsThePauseByTheScheduleItSaves) {
+  int n = 0;
+  for (const testing::ResumeWithNewSchedule& c : testing::resumeWithNewScheduleCases()) {
+    SCOPED_TRACE(c.name);
+    const std::string id = "resumed-" + std::to_string(++n);
+    apply(OperationType::create, "fixedExpense", "",
+          Json{{"id", id}, {"description", "Renta"}, {"amount", 900}, {"userId", "ana"}, {"frequency", "monthly"},
+               {"scheduleData", c.storedSchedule}, {"lastGeneratedDate", c.lastGenerated.toIso8601()},
+               {"createdAt", "2025-01-01T00:00:00.000"}, {"active", false}});
+    FixedExpense edited = byId<FixedExpense>("fixed_expenses", id).value();
+    edited.frequency = c.frequency;
+    edited.scheduleData = c.schedule;
+    edited.frequencyInterval = c.interval;
+    edited.endDate = c.endDate;
+    edited.active = true;
+    applyAt(c.resumedAt, OperationType::update, "fixedExpense", id, edited.toJson());
+    const FixedExpense resumed = byId<FixedExpense>("fixed_expenses", id).value();
+    EXPECT_EQ(resumed.scheduleData, c.schedule);
+    EXPECT_EQ(resumed.lastGeneratedDate, c.lastGeneratedAfter);
+    EXPECT_EQ(pendingDueDates(resumed, scheduleFromJson(resumed.scheduleData), c.checkedAt), c.due);
+  }
 }
 
 TEST_F(MoneyRoutinesTest, PayrollRowsAreReportedAsTheyAre) {
