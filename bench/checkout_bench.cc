@@ -11,8 +11,11 @@
 // Both databases are measured in the same run, in turns (the order swapped
 // every iteration), and the counters give the median of each side and their
 // ratio, the median of the stock check alone (stock_us: the statement the
-// checkout runs first, timed on the raw side) and of the pages a raw checkout
-// read from the file rather than its page cache (raw_reads).
+// checkout runs first, timed on the raw side), of the pages a raw checkout
+// read from the file rather than its page cache (raw_reads) and of the pages
+// its commit wrote to the log (raw_writes). With random ids the reads grow
+// with the history (each new id lands on an index page of its own, seldom
+// in the cache) while the writes stay flat.
 // synced:1 runs both with "PRAGMA synchronous = FULL" (the program's setting:
 // each commit syncs the WAL); synced:0 with "PRAGMA synchronous = OFF", which
 // syncs nothing at all, checkpoints included, and so leaves only the cost of
@@ -109,6 +112,7 @@ class RawCheckout {
     int unused = 0;
     int reads = 0;
     sqlite3_db_status(connection_.handle(), SQLITE_DBSTATUS_CACHE_MISS, &reads, &unused, /*reset=*/1);
+    sqlite3_db_status(connection_.handle(), SQLITE_DBSTATUS_CACHE_WRITE, &unused, &unused, /*reset=*/1);
     sqlite::Transaction transaction(connection_);
     const auto checking = std::chrono::steady_clock::now();
     for (int i = 0; i < kLines; ++i) {
@@ -160,6 +164,9 @@ class RawCheckout {
     sqlite3_db_status(connection_.handle(), SQLITE_DBSTATUS_CACHE_MISS, &reads, &unused, /*reset=*/0);
     pageReads_.push_back(reads);
     transaction.commit();
+    int writes = 0;
+    sqlite3_db_status(connection_.handle(), SQLITE_DBSTATUS_CACHE_WRITE, &writes, &unused, /*reset=*/0);
+    pageWrites_.push_back(writes);
     return {.preSaleId = next, .saleId = id};
   }
 
@@ -167,6 +174,8 @@ class RawCheckout {
   double stockCheckMedian() const { return bench::percentile(stockChecks_, 0.5); }
   /// The median count of pages a checkout read from the file (not found in the page cache).
   double pageReadsMedian() const { return bench::percentile(pageReads_, 0.5); }
+  /// The median count of pages a checkout's commit wrote to the log.
+  double pageWritesMedian() const { return bench::percentile(pageWrites_, 0.5); }
 
  private:
   static void execute(sqlite::Statement& statement, std::span<const sqlite::SqlValue> values) {
@@ -180,6 +189,7 @@ class RawCheckout {
       clearLines_, clearDiscount_, activePreSale_, insertPreSale_;
   std::vector<double> stockChecks_;
   std::vector<double> pageReads_;
+  std::vector<double> pageWrites_;
 };
 
 double megabytes(const std::string& file) {
@@ -274,6 +284,7 @@ void BM_Checkout(benchmark::State& state) {
   state.counters["ratio"] = turns.ratio();
   state.counters["stock_us"] = rawCheckout.stockCheckMedian();
   state.counters["raw_reads"] = rawCheckout.pageReadsMedian();
+  state.counters["raw_writes"] = rawCheckout.pageWritesMedian();
   state.counters["file_MB"] = megabytes(rawFile);
   state.counters["dao_wal_MB"] = megabytes(daoFile + "-wal");
   state.counters["raw_wal_MB"] = megabytes(rawFile + "-wal");
