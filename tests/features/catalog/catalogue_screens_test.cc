@@ -38,13 +38,13 @@
 #include "features/products/products_view.h"
 #include "features/common/inventory/item_inventory_details_view.h"
 #include "features/fixed_expenses/fixed_expenses_view.h"
-#include "data/daos/fixed_expenses_dao.h"
 #include "presentation/formatting/currency_formatter.h"
 #include "features/stocks/stocks_view.h"
 #include "features/support/frame_wait.h"
 #include "features/support/snackbar_test_clock.h"
 #include "features/support/widget_harness.h"
 #include "support/main_loop_runner.h"
+#include "support/monthly_fixed_expenses.h"
 #include "support/manual_clock.h"
 #include "support/temporary_folder.h"
 #include "support/test_pictures.h"
@@ -403,30 +403,19 @@ TEST_F(CatalogueScreensTest, TheEditorsPricesFollowTheBaseCurrencyAndOfferTheirE
 }
 
 // The fixed-expenses screen's total and the product editor's suggested price
-// read one monthly figure of the same fixed expenses: a daily 10, a weekly
-// 70, a monthly 300 and a yearly 1,200 cost 10 x 365 / 12 + 70 x 52 / 12 +
-// 300 + 100 = 1,007.50 a month on both screens.
+// read one monthly figure of the same fixed expenses: 1,007.50 a month on
+// both screens.
 TEST_F(CatalogueScreensTest, TheFixedExpensesTotalIsTheMonthlyCostTheProductEditorPricesWith) {
-  struct Row {
-    const char* id;
-    FixedExpenseFrequency frequency;
-    const char* schedule;
-    double amount;
-  };
   testing::runUntilComplete(database->run({"users"}, [](DatabaseSession& session) {
     session.execute("INSERT INTO users (id, name, password) VALUES ('ana', 'Ana', 'x')");
   }));
-  for (const Row& row : {Row{"daily", FixedExpenseFrequency::daily, R"({"hours":[8]})", 10},
-                         Row{"weekly", FixedExpenseFrequency::weekly, R"({"daysOfWeek":[1]})", 70},
-                         Row{"monthly", FixedExpenseFrequency::monthly, R"({"daysOfMonth":[1]})", 300},
-                         Row{"yearly", FixedExpenseFrequency::annual, R"({"months":[1],"daysOfMonth":[1]})", 1200}}) {
-    testing::runUntilComplete(database->fixedExpensesDao().createFixedExpense(FixedExpensesCompanion::insert(
-        "Local", row.id, row.amount, "ana", row.frequency, row.schedule, {.id = std::string(row.id)})));
-  }
+  testing::addFourFixedExpenses(*database);
   // The last 30 days: one sale of 10 whose goods cost 5, a margin of one half.
   const std::string yesterday = std::to_string(DateTime::now().secondsSinceEpoch() - 86400);
-  testing::runUntilComplete(database->run({"working_turns", "products", "sales", "sale_items"}, [&](DatabaseSession& session) {
-    session.execute("INSERT INTO working_turns (id, opened_by_user_id, start_time, initial_cash) VALUES ('t', 'ana', 0, 0.0)");
+  const TableSet written{"working_turns", "products", "sales", "sale_items"};
+  testing::runUntilComplete(database->run(written, [&](DatabaseSession& session) {
+    session.execute("INSERT INTO working_turns (id, opened_by_user_id, start_time, initial_cash) "
+                    "VALUES ('t', 'ana', 0, 0.0)");
     session.execute("INSERT INTO products (id, name, unitary_price_buy, stock) VALUES ('beans', 'Grano', 5.0, 0)");
     session.execute("INSERT INTO sales (id, subtotal, total, payment_method, amount_paid, change, working_turn_id, "
                     "created_at) VALUES ('s', 10.0, 10.0, 'cash', 10.0, 0.0, 't', " + yesterday + ")");
@@ -437,7 +426,7 @@ TEST_F(CatalogueScreensTest, TheFixedExpensesTotalIsTheMonthlyCostTheProductEdit
   TestWindow window(1280, 900);
   FixedExpensesView fixedExpenses(*container);
   window.show(fixedExpenses);
-  const std::string monthly = CurrencyFormatter::formatPrice(1007.50);
+  const std::string monthly = CurrencyFormatter::formatPrice(testing::kFourFixedExpensesMonthly);
   ASSERT_TRUE(runUntil([&] {
     Gtk::Widget* total = findByName(fixedExpenses, "fixed-expenses-kpi-total");
     return total != nullptr && widgettest::labelTextOf(*total, "kpi-tile-value").ends_with(monthly);

@@ -7,6 +7,7 @@
 #include "presentation/fixed_expenses/fixed_expenses_state.h"
 #include "presentation/products/product_pricing.h"
 #include "presentation/reports/reports_fixture.h"
+#include "support/monthly_fixed_expenses.h"
 
 namespace tarvex {
 namespace {
@@ -16,29 +17,16 @@ using testing::runUntilComplete;
 
 TEST(FixedExpenseMonthlyCost, TheFixedExpensesScreenAndTheProductEditorReadOneMonthlyEquivalent) {
   testing::ReportsShop shop;
-  struct Row {
-    const char* id;
-    FixedExpenseFrequency frequency;
-    const char* schedule;
-    double amount;
-  };
-  // 10 x 365 / 12 + 70 x 52 / 12 + 300 + 1,200 / 12 = 304.1666… + 303.3333… + 300 + 100 = 1,007.50
-  for (const Row& row : {Row{"daily", FixedExpenseFrequency::daily, R"({"hours":[8]})", 10},
-                         Row{"weekly", FixedExpenseFrequency::weekly, R"({"daysOfWeek":[1]})", 70},
-                         Row{"monthly", FixedExpenseFrequency::monthly, R"({"daysOfMonth":[1]})", 300},
-                         Row{"yearly", FixedExpenseFrequency::annual, R"({"months":[1],"daysOfMonth":[1]})", 1200}}) {
-    runUntilComplete(shop.database->fixedExpensesDao().createFixedExpense(FixedExpensesCompanion::insert(
-        "Local", row.id, row.amount, "ana", row.frequency, row.schedule, {.id = std::string(row.id)})));
-  }
+  testing::addFourFixedExpenses(*shop.database);
   const DateTime now = DateTime::now();
   shop.sale({.id = "only", .total = 10, .createdAt = DateTime::fromSeconds(now.secondsSinceEpoch() - kDay)});
 
   const std::vector<FixedExpense> listed = shop.settled(filteredFixedExpensesProvider).value();
   ASSERT_EQ(listed.size(), 4u);
-  EXPECT_NEAR(fixedExpensesKpis(listed).total, 1007.50, 1e-9);
+  EXPECT_NEAR(fixedExpensesKpis(listed).total, testing::kFourFixedExpensesMonthly, 1e-9);
   // Spread over the one sale of the last 30 days, the whole month's cost.
   const SuggestedPriceData pricing = runUntilComplete(loadSuggestedPriceData(*shop.container, now));
-  EXPECT_NEAR(pricing.fixedCostPerUnit, 1007.50, 1e-9);
+  EXPECT_NEAR(pricing.fixedCostPerUnit, testing::kFourFixedExpensesMonthly, 1e-9);
 }
 
 }  // namespace
