@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "core/platform/user_folders.h"
 #include "data/daos/users_dao.h"
 #include "data/daos/audit_logs_dao.h"
+#include "data/database/app_database.h"
+#include "data/providers/auth_provider.h"
 #include "presentation/settings/backup_operation.h"
 #include "presentation/sync/sync_screens_fixture.h"
 #include "presentation/users/users_presentation_fixture.h"
@@ -179,6 +182,47 @@ TEST_F(BackupOperationTest, AReplaceThatRemovesTheRestoringAdministratorSignsThe
 
   EXPECT_FALSE(f.user("boss").has_value());
   EXPECT_FALSE(f.container->read(authProvider).has_value());
+}
+
+// A page of the sales overwritten while the shop runs: its rows cannot be
+// wiped in place, so the settings' replace builds a new file from the backup
+// and keeps the damaged one beside it, as it was.
+TEST_F(BackupOperationTest, OverADamagedFileAReplaceRestoresIntoANewFileAndKeepsTheDamagedOne) {
+  f.signIn("admin", UserRole::admin);
+  chooser->answer = f.folder.path() / "copia.tarvexbackup";
+  EXPECT_TRUE(runUntilComplete(operation()->exportBackup(chooser)));
+  f.addUser("later", UserRole::cashier, "Después");
+  runUntilComplete(f.database->customStatement("PRAGMA wal_checkpoint(TRUNCATE)"));
+  const auto root = runUntilComplete(f.database->customSelect("SELECT rootpage FROM sqlite_schema WHERE name = 'sales'"));
+  const auto size = runUntilComplete(f.database->customSelect("PRAGMA page_size"));
+  const std::int64_t pageSize = std::get<std::int64_t>(size.front().at(0));
+  const fs::path file = f.database->path();
+  {
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp((std::get<std::int64_t>(root.front().at(0)) - 1) * pageSize);
+    const std::string garbage(static_cast<std::size_t>(pageSize), '\xA5');
+    out.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+  }
+  // The page is read again from the file, as after the cache let it go.
+  runUntilComplete(f.database->customStatement("PRAGMA shrink_memory"));
+  EXPECT_ANY_THROW(runUntilComplete(f.database->customSelect("SELECT SUM(total) FROM sales")));
+  ASSERT_TRUE(f.database->isDamaged());
+  std::ifstream damaged(file, std::ios::binary);
+  const std::string damagedBytes((std::istreambuf_iterator<char>(damaged)), std::istreambuf_iterator<char>());
+
+  EXPECT_TRUE(runUntilComplete(operation()->importBackup(chooser, BackupImportMode::replace, "secret")));
+
+  EXPECT_FALSE(f.database->isDamaged());
+  EXPECT_EQ(f.users().size(), 2u);
+  EXPECT_FALSE(f.user("later").has_value());
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+    if (entry.path().filename().string().starts_with(file.stem().string() + ".damaged-")) kept.push_back(entry.path());
+  }
+  ASSERT_EQ(kept.size(), 1u);
+  std::ifstream keptFile(kept.front(), std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(keptFile)), std::istreambuf_iterator<char>()), damagedBytes);
+  EXPECT_FALSE(f.container->read(authProvider).has_value()) << "the backup's users sign in again";
 }
 
 // This device serves the shop: a real server on a free port and a real
