@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// A shop whose file cannot be used: read-only (file, folder, mount),
-// truncated, its header overwritten, a page of its sales overwritten. Each
+// A shop whose file cannot be used: read-only (file, folder, mount), on a
+// full disk, truncated, its header overwritten, a page of its sales overwritten. Each
 // is named to the cashier by its own sentence at the opening, and the
 // opening writes nothing into it; a damage met after the opening stops
 // every write from then on.
@@ -105,7 +105,9 @@ Opened openAndRead(const fs::path& file) {
 void expectNothingWritten(const fs::path& file, const std::string& before) {
   EXPECT_EQ(readFile(file), before) << "the database file changed";
   const fs::path wal = file.string() + "-wal";
-  if (fs::exists(wal)) EXPECT_EQ(fs::file_size(wal), 0u) << "the opening wrote into the write-ahead log";
+  if (fs::exists(wal)) {
+    EXPECT_EQ(fs::file_size(wal), 0u) << "the opening wrote into the write-ahead log";
+  }
 }
 
 TEST(StorageFaultsAtOpening, EachFaultIsNamedAndTheFileLeftAsItWas) {
@@ -178,6 +180,25 @@ TEST(StorageFaultsAtOpening, AReadOnlyMountIsNamedAndLeftAsItWas) {
   EXPECT_EQ(opened.message, std::string(AppLocalizationsEn().errDatabaseReadOnly()));
   EXPECT_FALSE(opened.damaged);
   expectNothingWritten(file, before);
+}
+
+TEST(StorageFaultsAtOpening, ADiskFullBeforeTheOpeningIsNamedAndTheFileLeftAsItWas) {
+  std::string whyNot;
+  const auto disk = SmallFilesystem::mount(4096, whyNot);
+  if (!disk) GTEST_SKIP() << whyNot;
+  const fs::path file = disk->path() / "my_database.sqlite";
+  buildShop(file);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(disk->path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+  }
+  disk->fillLeaving(0);
+  const std::string before = readFile(file);
+
+  const Opened opened = openAndRead(file);
+  EXPECT_EQ(opened.message, std::string(AppLocalizationsEn().errDiskFull()));
+  EXPECT_FALSE(opened.damaged);
+  EXPECT_EQ(readFile(file), before);
 }
 
 TEST(StorageFaultsAtOpening, ADamageMetAfterAnUncheckedOpeningStopsEveryWrite) {
