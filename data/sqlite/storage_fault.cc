@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "core/l10n/app_exception.h"
 #include "data/sqlite/exception.h"
 
 namespace tarvex::sqlite {
@@ -57,6 +58,10 @@ std::optional<RefusalKind> storageFaultOf(std::exception_ptr error) noexcept {
     return storageFaultOf(e);
   } catch (const Refusal& refusal) {
     if (isStorageFault(refusal.kind())) return refusal.kind();
+  } catch (const AppException& shown) {
+    // An error on its way to the screen, wrapped as it is.
+    if (shown.refusal() != nullptr && isStorageFault(shown.refusal()->kind())) return shown.refusal()->kind();
+    if (shown.wrappedError()) return storageFaultOf(shown.wrappedError());
   } catch (const std::system_error& e) {
     if (e.code().category() == std::generic_category() || e.code().category() == std::system_category()) {
       return faultOfErrno(e.code().value());

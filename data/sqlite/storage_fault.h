@@ -18,7 +18,8 @@ class Exception;
 std::optional<RefusalKind> storageFaultOf(int code, int extendedCode, int systemErrno) noexcept;
 std::optional<RefusalKind> storageFaultOf(const Exception& error) noexcept;
 /// The same for any error: an sqlite::Exception, a std::system_error (a
-/// std::filesystem error included) or a Refusal of one of the three kinds.
+/// std::filesystem error included), a Refusal of one of the three kinds, or
+/// an AppException made of one of these.
 std::optional<RefusalKind> storageFaultOf(std::exception_ptr error) noexcept;
 
 /// SQLITE_CORRUPT or SQLITE_NOTADB: the file's content cannot be trusted.

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "core/l10n/app_exception.h"
 #include "data/sqlite/exception.h"
 
 namespace tarvex::sqlite {
@@ -45,6 +46,7 @@ TEST(StorageFault, EachFailureOfTheFileIsNamedAndNoOtherIs) {
       {"the folder's creation",
        std::make_exception_ptr(std::filesystem::filesystem_error("mkdir", std::make_error_code(std::errc::no_space_on_device))),
        K::diskFull},
+      {"on its way to the screen", std::make_exception_ptr(AppException::unknown(sqliteError(SQLITE_FULL))), K::diskFull},
       // Not the file's fault: named as they always were.
       {"a constraint", sqliteError(SQLITE_CONSTRAINT_UNIQUE), std::nullopt},
       {"busy", sqliteError(SQLITE_BUSY), std::nullopt},
