@@ -37,7 +37,9 @@ std::string commandErrorText(const std::exception_ptr& error);
 
 /// What a failed command answers beside its text: for a Refusal
 /// {"refusal": its toJson()}, which the client's throwIfFailed raises again
-/// as that refusal, worded in the client's language; nothing for any other error.
+/// as that refusal, worded in the client's language; the same for the
+/// server's full disk, read-only or damaged database (their refusals);
+/// nothing for any other error.
 std::optional<Json> commandErrorData(const std::exception_ptr& error);
 
 }  // namespace tarvex
