@@ -11,7 +11,9 @@
 
 #include "core/async/clock.h"
 #include "core/l10n/app_localizations.h"
+#include "features/common/drawing/backdrop_blur.h"
 #include "features/common/drawing/children_clip.h"
+#include "features/common/drawing/rounded_rectangle.h"
 #include "features/common/layout/clock_tween.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/theme/component_css.h"
@@ -25,6 +27,10 @@ using namespace std::chrono_literals;
 constexpr auto kEntryDuration = 180ms;
 constexpr double kEntryRise = 24;
 constexpr double kExitSlide = 0.08;  // of the card's own height
+constexpr double kCornerRadius = 16;
+// The blur of what lies under the card, in pixels.
+constexpr double kBackdropSigmaDark = 10;
+constexpr double kBackdropSigmaLight = 5;
 
 const ComponentCss snackbarCss("snackbar", R"(
 .tarvex-snackbar {
@@ -222,9 +228,35 @@ void SnackbarCard::on_size_allocate(Gtk::Allocation& allocation) {
   clipAroundChildren(*this, allocation, static_cast<int>(std::ceil(slide)));
 }
 
+double SnackbarCard::backdropSigma() {
+  return installedBrightness() == ThemeBrightness::dark ? kBackdropSigmaDark : kBackdropSigmaLight;
+}
+
 bool SnackbarCard::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   cr->translate(0, offset_);
+  drawBlurredBackdrop(cr);
   return Gtk::Bin::on_draw(cr);
+}
+
+void SnackbarCard::drawBlurredBackdrop(const Cairo::RefPtr<Cairo::Context>& cr) {
+  // Under the card where it is drawn now (moved by its animation), with what
+  // lies around it within the blur's reach, so its edges blur with that too.
+  const int width = get_allocated_width();
+  const int height = get_allocated_height();
+  if (width <= 1 || height <= 1) return;
+  const double sigma = backdropSigma();
+  const int reach = blurReach(sigma);
+  const int top = static_cast<int>(std::floor(offset_));
+  Backdrop backdrop = drawBackdrop(*this, Gdk::Rectangle(-reach, top - reach, width + 2 * reach, height + 2 * reach + 1));
+  if (!backdrop.image) return;
+  blurImage(backdrop.image, sigma * backdrop.image->get_width() / backdrop.area.get_width());
+  cr->save();
+  roundedRectanglePath(cr, 0, 0, width, height, kCornerRadius);
+  cr->clip();
+  // The card is drawn `offset_` lower than its place; the picture is of its place's coordinates.
+  cr->set_source(backdrop.image, backdrop.area.get_x(), backdrop.area.get_y() - offset_);
+  cr->paint();
+  cr->restore();
 }
 
 }  // namespace tarvex

@@ -22,7 +22,8 @@ namespace tarvex {
 class IconGlyph;
 
 /// One snackbar on screen: the variant's icon, the message (wrapped), one
-/// 32 x 32 icon button per action and the dismiss control. It fades and
+/// 32 x 32 icon button per action and the dismiss control, over a blur of
+/// what lies under the card. It fades and
 /// slides in when built and out when its item starts closing, on the stack's
 /// clock. `onClose` asks the stack to close it.
 class SnackbarCard : public HeightForWidth<Gtk::Bin> {
@@ -39,6 +40,8 @@ class SnackbarCard : public HeightForWidth<Gtk::Bin> {
   int width() const { return width_; }
   /// The drawn offset below the card's place, in pixels (the animations').
   double offset() const { return offset_; }
+  /// The blur of what lies under the card, in pixels: the theme's.
+  static double backdropSigma();
 
  protected:
   void get_preferred_width_vfunc(int& minimum, int& natural) const override;
@@ -48,6 +51,7 @@ class SnackbarCard : public HeightForWidth<Gtk::Bin> {
 
  private:
   void build();
+  void drawBlurredBackdrop(const Cairo::RefPtr<Cairo::Context>& cr);
   void startAnimation(bool exit);
   void tick();
 
