@@ -76,7 +76,9 @@ std::vector<SortableColumn<TransactionItem>> transactionsColumns(const AppLocali
                      // What tells the sales apart, with room for its copy button.
                      .displayValue = [](const Row& r) { return shortSaleId(r.sale.id); },
                      .numeric = true,
-                     .minWidth = 140});
+                     // "#" and eight of the widest hex digits (about 90), the copy
+                     // button and its gap (30) and the cell's padding (32).
+                     .minWidth = 156});
   columns.push_back({.label = std::string(l10n.sTotal()),
                      .sortValue = [](const Row& r) -> TableSortValue { return r.sale.total; },
                      .displayValue = [](const Row& r) { return "$" + CurrencyFormatter::formatPrice(r.sale.total); },

@@ -8,6 +8,10 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
 
+#include <algorithm>
+#include <sstream>
+#include <string>
+
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "features/common/icons/icon_glyph.h"
@@ -53,6 +57,24 @@ constexpr int kCollapsedRailWidth = SubNavigationShell::kCollapsedRailWidth;
 constexpr int kExpandedRailWidth = 256;
 constexpr int kBandHeight = 76;
 constexpr int kBandExpandedInset = 12;
+
+// A collapsed rail's caption breaks between words only (a German compound
+// cut inside, "Lohnabrechnu-ngen", reads badly): it is at least as wide as
+// its widest word in its own font, and the rail grows to hold it.
+void fitCaptionToWords(Gtk::Label& caption) {
+  int widest = kCollapsedRailWidth - 8;
+  std::istringstream words{std::string(caption.get_text())};
+  for (std::string word; words >> word;) {
+    int width = 0;
+    int height = 0;
+    caption.create_pango_layout(word)->get_pixel_size(width, height);
+    widest = std::max(widest, width);
+  }
+  int requested = 0;
+  int unused = 0;
+  caption.get_size_request(requested, unused);
+  if (requested != widest) caption.set_size_request(widest, -1);
+}
 
 // The band behind the rail's header, in the brand gradient.
 class BrandBand : public Gtk::Box {
@@ -167,11 +189,13 @@ Gtk::Widget* SubNavigationShell::buildRail() {
     parts.railCaption->get_style_context()->add_class("tarvex-subnav-caption");
     parts.railCaption->set_justify(Gtk::JUSTIFY_CENTER);
     parts.railCaption->set_line_wrap(true);
-    parts.railCaption->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+    parts.railCaption->set_line_wrap_mode(Pango::WRAP_WORD);
     parts.railCaption->set_lines(2);
     parts.railCaption->set_ellipsize(Pango::ELLIPSIZE_END);
     parts.railCaption->set_max_width_chars(1);  // the rail's width decides
-    parts.railCaption->set_size_request(kCollapsedRailWidth - 8, -1);
+    Gtk::Label* caption = parts.railCaption;
+    fitCaptionToWords(*caption);
+    caption->signal_style_updated().connect([caption] { fitCaptionToWords(*caption); });
     column->pack_start(*parts.railCaption, Gtk::PACK_SHRINK);
     parts.railLabel = Gtk::make_managed<Gtk::Label>(destination.label);
     parts.railLabel->set_name("subnav-label-" + std::to_string(i));
