@@ -34,25 +34,52 @@ std::array<int, kBoxPasses> boxRadii(double sigma) {
   return radii;
 }
 
-// One box blur of `radius` along a line of `count` pixels `step` pixels
-// apart, of four interleaved channels in 8.8 fixed point (so that six passes
-// lose no faint detail to rounding); the end pixels repeat beyond the ends.
-// `line` is the scratch copy.
-void boxBlurLine(std::uint16_t* first, int count, int step, int radius, std::vector<std::uint16_t>& line) {
-  if (radius <= 0 || count <= 1) return;
-  line.resize(static_cast<std::size_t>(count) * 4);
-  for (int i = 0; i < count; ++i)
-    for (int c = 0; c < 4; ++c) line[i * 4 + c] = first[static_cast<std::ptrdiff_t>(i) * step * 4 + c];
-  const auto at = [&](int i, int c) -> std::uint32_t { return line[std::clamp(i, 0, count - 1) * 4 + c]; };
-  const std::uint32_t width = 2 * radius + 1;
-  std::array<std::uint32_t, 4> sum{};
-  for (int i = -radius; i <= radius; ++i)
-    for (int c = 0; c < 4; ++c) sum[c] += at(i, c);
-  for (int i = 0; i < count; ++i) {
-    std::uint16_t* pixel = first + static_cast<std::ptrdiff_t>(i) * step * 4;
-    for (int c = 0; c < 4; ++c) {
-      pixel[c] = static_cast<std::uint16_t>((sum[c] + width / 2) / width);
-      sum[c] = sum[c] + at(i + radius + 1, c) - at(i - radius, c);
+// The image is four interleaved channels as floats (six passes lose no
+// faint detail to rounding, and the loops vectorize); past the border the
+// edge pixels repeat. `copy` and `sums` are scratch.
+
+// One box blur of `radius` along each row.
+void boxBlurRows(float* pixels, int width, int height, int radius, std::vector<float>& copy) {
+  if (radius <= 0 || width <= 1) return;
+  const float scale = 1.0f / static_cast<float>(2 * radius + 1);
+  copy.resize(static_cast<std::size_t>(width) * 4);
+  for (int y = 0; y < height; ++y) {
+    float* row = pixels + static_cast<std::size_t>(y) * width * 4;
+    std::copy_n(row, copy.size(), copy.data());
+    float sum[4] = {0, 0, 0, 0};
+    for (int i = -radius; i <= radius; ++i)
+      for (int c = 0; c < 4; ++c) sum[c] += copy[std::clamp(i, 0, width - 1) * 4 + c];
+    for (int x = 0; x < width; ++x) {
+      const float* coming = copy.data() + std::min(x + radius + 1, width - 1) * 4;
+      const float* leaving = copy.data() + std::max(x - radius, 0) * 4;
+      for (int c = 0; c < 4; ++c) {
+        row[x * 4 + c] = sum[c] * scale;
+        sum[c] += coming[c] - leaving[c];
+      }
+    }
+  }
+}
+
+// One box blur of `radius` down each column, all columns at once a row at a
+// time (the memory is read in its order).
+void boxBlurColumns(float* pixels, int width, int height, int radius, std::vector<float>& copy, std::vector<float>& sums) {
+  if (radius <= 0 || height <= 1) return;
+  const float scale = 1.0f / static_cast<float>(2 * radius + 1);
+  const std::size_t rowValues = static_cast<std::size_t>(width) * 4;
+  copy.assign(pixels, pixels + rowValues * height);
+  sums.assign(rowValues, 0);
+  const auto rowAt = [&](int y) { return copy.data() + static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * rowValues; };
+  for (int i = -radius; i <= radius; ++i) {
+    const float* row = rowAt(i);
+    for (std::size_t k = 0; k < rowValues; ++k) sums[k] += row[k];
+  }
+  for (int y = 0; y < height; ++y) {
+    float* out = pixels + static_cast<std::size_t>(y) * rowValues;
+    const float* coming = rowAt(y + radius + 1);
+    const float* leaving = rowAt(y - radius);
+    for (std::size_t k = 0; k < rowValues; ++k) {
+      out[k] = sums[k] * scale;
+      sums[k] += coming[k] - leaving[k];
     }
   }
 }
@@ -71,21 +98,24 @@ void blurImage(const Cairo::RefPtr<Cairo::ImageSurface>& image, double sigma) {
   const auto pixelAt = [&](int x, int y) {
     return reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride) + x;
   };
-  std::vector<std::uint16_t> work(static_cast<std::size_t>(width) * height * 4);
+  std::vector<float> work(static_cast<std::size_t>(width) * height * 4);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
       for (int c = 0; c < 4; ++c)
-        work[(static_cast<std::size_t>(y) * width + x) * 4 + c] = static_cast<std::uint16_t>(((*pixelAt(x, y) >> (8 * c)) & 0xFF) << 8);
-  std::vector<std::uint16_t> line;
+        work[(static_cast<std::size_t>(y) * width + x) * 4 + c] = static_cast<float>((*pixelAt(x, y) >> (8 * c)) & 0xFF);
+  std::vector<float> copy;
+  std::vector<float> sums;
   for (const int radius : boxRadii(sigma)) {
-    for (int y = 0; y < height; ++y) boxBlurLine(work.data() + static_cast<std::size_t>(y) * width * 4, width, 1, radius, line);
-    for (int x = 0; x < width; ++x) boxBlurLine(work.data() + static_cast<std::size_t>(x) * 4, height, width, radius, line);
+    boxBlurRows(work.data(), width, height, radius, copy);
+    boxBlurColumns(work.data(), width, height, radius, copy, sums);
   }
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       std::uint32_t pixel = 0;
       for (int c = 0; c < 4; ++c)
-        pixel |= static_cast<std::uint32_t>((work[(static_cast<std::size_t>(y) * width + x) * 4 + c] + 128) >> 8) << (8 * c);
+        pixel |= static_cast<std::uint32_t>(std::clamp(
+                     std::lround(work[(static_cast<std::size_t>(y) * width + x) * 4 + c]), 0L, 255L))
+                 << (8 * c);
       *pixelAt(x, y) = pixel;
     }
   image->mark_dirty();
