@@ -52,6 +52,12 @@ void collectCutLabels(Gtk::Widget& root, std::vector<std::string>& cut) {
   for (Gtk::Widget* child : widgettest::childrenOf(root)) collectCutLabels(*child, cut);
 }
 
+void collectLabelTexts(Gtk::Widget& root, std::vector<std::string>& texts) {
+  if (auto* label = dynamic_cast<Gtk::Label*>(&root); label != nullptr && !label->get_text().empty())
+    texts.push_back(label->get_text());
+  for (Gtk::Widget* child : widgettest::childrenOf(root)) collectLabelTexts(*child, texts);
+}
+
 /// Whether a wrapped label starts a line inside a word ("Lohnabrechnu-ngen").
 bool breaksInsideAWord(Gtk::Label& label) {
   const std::string text = label.get_text();
@@ -178,6 +184,14 @@ TEST_P(BackOffice1024, TheHubsTheTransactionsListAndTheDiagnosticsPageReadWhole)
   cut.clear();
   collectCutLabels(onScreen("admin-debug-page"), cut);
   EXPECT_TRUE(cut.empty()) << joined(cut);
+  // Its buttons speak the window's language, not "mock data".
+  for (const char* name : {"generate-demo-data", "delete-all-data"}) {
+    std::vector<std::string> texts;
+    collectLabelTexts(onScreen(name), texts);
+    ASSERT_FALSE(texts.empty()) << name;
+    for (const std::string& text : texts)
+      for (const char* english : {"mock", "data"}) EXPECT_EQ(text.find(english), std::string::npos) << name << ": " << text;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, BackOffice1024, ::testing::Values("es", "de", "zh"),
