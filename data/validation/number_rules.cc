@@ -20,6 +20,10 @@ void require(bool holds, RefusalKind refusal) {
 
 void requirePositiveQuantity(double quantity) { require(aboveZero(quantity), RefusalKind::quantityNotPositive); }
 
+void requireLineQuantity(double quantity) {
+  if (quantity != 0) requirePositiveQuantity(quantity);
+}
+
 void requireUnitPrice(double price) { require(atLeastZero(price), RefusalKind::priceNotValid); }
 
 void requirePositiveAmount(double amount) { require(aboveZero(amount), RefusalKind::amountNotPositive); }

@@ -15,6 +15,10 @@ inline constexpr double kLargestAmount = 1e12;
 
 /// @throw Refusal quantityNotPositive unless the quantity is finite and above 0.
 void requirePositiveQuantity(double quantity);
+/// A cart line's quantity as set: 0 takes the line away; a line never holds
+/// fewer than 0 units (it would give back units it never took).
+/// @throw Refusal quantityNotPositive unless it is 0 or a positive quantity.
+void requireLineQuantity(double quantity);
 /// @throw Refusal priceNotValid unless the price is finite and not below 0.
 void requireUnitPrice(double price);
 /// @throw Refusal amountNotPositive unless the amount is finite and above 0.

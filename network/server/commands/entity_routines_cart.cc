@@ -10,6 +10,7 @@
 #include "data/daos/cart_dao.h"
 #include "data/enums/enum_support.h"
 #include "data/session/database_session.h"
+#include "data/validation/number_rules.h"
 #include "network/sync/command_data.h"
 #include "network/server/commands/custom_routine_support.h"
 #include "network/server/commands/entity_routines.h"
@@ -47,15 +48,19 @@ CustomCommandResult cartCustom(DatabaseSession& session, const CustomCommandInpu
     const std::string& cartInstanceId = requiredEntityId(input.entityId);
     const std::string productId = requiredText(data, "productId");
     const std::int64_t quantity = requiredWholeNumber(data, "quantity");
+    requirePositiveQuantity(static_cast<double>(quantity));
     if (const std::optional<std::string> cartItemId = optionalText(data, "cartItemId")) {
       CartDao::insertItemToCartOn(session, cartInstanceId, productId, quantity, cartItemId);
     } else {
       CartDao::addItemToCartOn(session, cartInstanceId, productId, quantity);
     }
   } else if (action == "incrementItemQuantity") {
-    CartDao::incrementItemQuantityOn(session, requiredText(data, "cartItemId"), wholeNumberOr(data, "quantity", 1));
+    const std::int64_t quantity = wholeNumberOr(data, "quantity", 1);
+    requirePositiveQuantity(static_cast<double>(quantity));
+    CartDao::incrementItemQuantityOn(session, requiredText(data, "cartItemId"), quantity);
   } else if (action == "updateItemQuantity") {
     const std::int64_t quantity = requiredWholeNumber(data, "quantity");
+    requireLineQuantity(quantity);
     CartDao::updateLineOn(session, lineAddress(input), {.quantity = quantity});
   } else if (action == "removeItem") {
     CartDao::removeLineOn(session, lineAddress(input));

@@ -3,8 +3,9 @@
 // its units reserved from stock while it exists: every write of a line moves
 // the stock it gains or loses (recipe ingredients included), and every way a
 // line leaves (quantity 0, its own delete, its cart's delete) gives its units
-// back. Paying a pre-sale clears the cart without giving anything back: the
-// sale took those units.
+// back. A line of fewer than 0 units is refused: it would give back units it
+// never held. Paying a pre-sale clears the cart without giving anything back:
+// the sale took those units.
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "data/tables/cart_instances.h"
 #include "data/tables/cart_items.h"
 #include "data/tables/table_writes.h"
+#include "data/validation/number_rules.h"
 #include "network/sync/command_data.h"
 #include "network/sync/entity_data_reading.h"
 #include "network/server/commands/entity_routines.h"
@@ -118,6 +120,7 @@ void cartItem(DatabaseSession& session, const Operation& op, const ActorPrincipa
   const std::optional<CartLineChange> line = cartLineChangeOf(data);
   if (!line) return;
   const auto& [cartInstanceId, productId, quantity] = *line;
+  requireLineQuantity(quantity);
   if (!cartExists(session, cartInstanceId)) {
     throw StateError("Cart instance " + cartInstanceId + " does not exist on server");
   }

@@ -2,8 +2,9 @@
 // Commands as a hostile terminal sends them, from a session of each of the
 // five roles over TLS: a create that names one row and writes another, keys
 // given twice, a number that cannot be read, negative and out-of-range
-// amounts at checkout. Each is refused with its own text and leaves every
-// table as it was; a create of a stored sale is judged as the edit it is.
+// amounts at checkout, cart lines below 0 units. Each is refused with its own
+// text and leaves every table as it was; a create of a stored sale is judged
+// as the edit it is.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -223,6 +224,30 @@ TEST_F(CommandIntegrityTest, ACheckoutOfNegativeOrUnreadableAmountsIsRefusedWith
        tamperedCommandFrame(customCommand("cmd_inf", "sale", "checkout", testing::checkoutData()), R"("total":4.0)",
                      R"("total":1e999)"),
        "The message is not valid JSON: [json.exception.out_of_range.406] number overflow parsing '1e999'"},
+  });
+}
+
+// A cart line below 0 units would give units back to the shelf that it never
+// took (a refund of goods without the returns' right): its write is refused
+// however it comes, and the stock and the cart stay as they were.
+TEST_F(CommandIntegrityTest, ACartLineOfFewerThanNoUnitsIsRefusedAndGivesNothingBack) {
+  const auto line = [](const std::string& id, int quantity) {
+    return Json{{"id", id}, {"cartItemId", id}, {"cartInstanceId", "c1"}, {"productId", "p1"}, {"quantity", quantity}};
+  };
+  const auto cartAction = [](const std::string& id, const char* action, Json data) {
+    return frame(customCommand(id, "cart", action, std::move(data), std::string("c1")));
+  };
+  const std::string units = "Exception: La cantidad debe ser un número mayor que 0";
+  expectRefusedByEveryRole({
+      {"a new line of -5", frame(integrityCommand("cmd_new", "create", "cartItem", "ci-new", line("ci-new", -5))), units},
+      {"the stored line set to -5", frame(integrityCommand("cmd_set", "update", "cartItem", "ci1", line("ci1", -5))),
+       units},
+      {"a line added as -5", cartAction("cmd_add", "addItem", Json{{"cartItemId", "ci-a"}, {"productId", "p1"}, {"quantity", -5}}),
+       units},
+      {"a line raised by -5", cartAction("cmd_inc", "incrementItemQuantity", Json{{"cartItemId", "ci1"}, {"quantity", -5}}),
+       units},
+      {"a line's quantity set to -5",
+       cartAction("cmd_qty", "updateItemQuantity", Json{{"cartItemId", "ci1"}, {"quantity", -5}}), units},
   });
 }
 
