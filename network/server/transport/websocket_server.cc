@@ -271,6 +271,10 @@ std::size_t WebSocketServer::connectionCount() const noexcept {
   return acceptor_ ? acceptor_->connectionCount() : 0;
 }
 
+std::size_t WebSocketServer::handshakesUnderWay() const noexcept {
+  return acceptor_ ? acceptor_->handshakesUnderWay() : 0;
+}
+
 std::vector<ClientInfo> WebSocketServer::currentClients() const {
   std::vector<ClientInfo> list;
   list.reserve(sessions_.size());

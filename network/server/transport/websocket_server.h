@@ -136,6 +136,8 @@ class WebSocketServer {
   std::vector<ClientInfo> currentClients() const;
   /// Connections accepted and not yet gone: handshakes, HTTP requests and sessions alike.
   std::size_t connectionCount() const noexcept;
+  /// TLS handshakes started and not yet ended (a client that has not spoken yet has none).
+  std::size_t handshakesUnderWay() const noexcept;
   /// A new list at every accepted hello, sign-in with a name, pong and removal.
   Stream<std::vector<ClientInfo>> clientsStream() const { return clients_.stream(); }
   const std::optional<DateTime>& startTime() const noexcept { return startTime_; }

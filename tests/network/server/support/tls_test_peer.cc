@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "network/server/support/tls_test_peer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <stdexcept>
 
 #include "support/main_loop_pump.h"
@@ -17,6 +23,24 @@ using namespace std::chrono_literals;
 }
 
 }  // namespace
+
+int connectPlain(int port, const std::string& localAddress, const std::string& bytes) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  ::inet_pton(AF_INET, localAddress.c_str(), &local.sin_addr);
+  sockaddr_in server{};
+  server.sin_family = AF_INET;
+  server.sin_port = htons(static_cast<std::uint16_t>(port));
+  ::inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+  if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
+      ::connect(fd, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0 ||
+      (!bytes.empty() && ::send(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))) {
+    if (fd >= 0) ::close(fd);
+    throw std::runtime_error("cannot connect from " + localAddress);
+  }
+  return fd;
+}
 
 std::unique_ptr<TlsTestPeer> TlsTestPeer::connect(int port, const std::string& localAddress) {
   std::unique_ptr<TlsTestPeer> peer(new TlsTestPeer());
@@ -91,6 +115,17 @@ bool TlsTestPeer::closedNow() {
 
 bool TlsTestPeer::closedByServer() {
   return pumpInStepsUntil([this] { return closedNow(); });
+}
+
+std::string TlsTestPeer::readUntilClosed() {
+  std::string received;
+  const bool closed = pumpInStepsUntil([&] {
+    long read = 0;
+    while ((read = readNow(received)) > 0) {
+    }
+    return read < 0;
+  });
+  return closed ? received : std::string();
 }
 
 }  // namespace tarvex::testing

@@ -12,6 +12,11 @@
 
 namespace tarvex::testing {
 
+/// A plain TCP connection to 127.0.0.1:`port` from `localAddress` that has
+/// sent `bytes` and nothing more: its descriptor, the caller's to close.
+/// @throw std::runtime_error when it cannot connect.
+int connectPlain(int port, const std::string& localAddress, const std::string& bytes = {});
+
 class TlsTestPeer {
  public:
   /// Connects to 127.0.0.1:`port` from `localAddress` and ends the handshake,
@@ -28,6 +33,9 @@ class TlsTestPeer {
   bool closedNow();
   /// Pumps until the server has closed the connection; false only on a hang.
   bool closedByServer();
+  /// Pumps until the server has closed the connection: all it sent meanwhile
+  /// (empty on a hang).
+  std::string readUntilClosed();
 
  private:
   TlsTestPeer() = default;

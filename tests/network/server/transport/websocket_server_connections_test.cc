@@ -2,15 +2,20 @@
 // The server's connections before and beside the sessions: the deadline until
 // a request (never on a session), a flood of silent and half-sent connections
 // from a peer that shares no code with ours, a terminal served while silent
-// connections retake every place, a shop's many connections behind one address, session callbacks that throw (on
-// the server's side and the client's), and client sockets without delay.
+// connections retake every place, the place a newcomer past the cap takes, a
+// shop's many connections behind one address, session callbacks that throw
+// (on the server's side and the client's), and client sockets without delay.
 #include <gtest/gtest.h>
 
 #include <libsoup/soup.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "core/platform/descriptor_limit.h"
 #include "data/daos/products_dao.h"
@@ -113,6 +118,33 @@ TEST_F(WebSocketServerConnectionsTest, ATerminalIsServedWhileSilentConnectionsRe
   const Json seen = Json::parse(*line);
   EXPECT_EQ(seen["signedIn"], 10) << *line;
   EXPECT_EQ(terminal.waitExit(), 0);
+}
+
+// At the cap a terminal whose handshake has just ended, its request on the
+// way, is not the one that makes room, though it came first: of the
+// connections that have proved as little (a flood's, silent since their
+// accept), the address that holds the most goes first; the terminal is then
+// served.
+TEST_F(WebSocketServerConnectionsTest, AtTheCapATerminalAboutToSendItsRequestKeepsItsPlaceAndIsServed) {
+  WebSocketServerOptions options;
+  options.maxConnections = 4;
+  startServer(std::nullopt, options);
+  auto terminal = testing::TlsTestPeer::connect(server->port(), "127.0.0.3");
+  runUntil([&] { return server->connectionCount() == 1 && server->handshakesUnderWay() == 0; }, 10s,
+           "the terminal's handshake to end on the server too");
+  std::vector<int> flood;
+  for (int i = 0; i < 3; ++i) flood.push_back(testing::connectPlain(server->port(), "127.0.0.4"));
+  runUntil([&] { return server->connectionCount() == 4; }, 10s, "every place taken");
+
+  auto newcomer = testing::TlsTestPeer::connect(server->port(), "127.0.0.8");
+  EXPECT_FALSE(terminal->closedNow());
+  EXPECT_FALSE(newcomer->closedNow());
+  EXPECT_EQ(server->connectionCount(), 4u);
+
+  terminal->write("GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  const std::string answer = terminal->readUntilClosed();
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+  for (int fd : flood) ::close(fd);
 }
 
 // A shop behind one router: its terminals' sessions and their image requests
