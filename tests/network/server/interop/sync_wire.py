@@ -1,6 +1,6 @@
 """The sync protocol's frames as a peer that shares no code with ours writes
-and reads them (python3-websockets): the message envelope and waiting for a
-message of the kinds asked for."""
+and reads them (python3-websockets): the message envelope, waiting for a
+message of the kinds asked for, and a terminal's hello and sign-in."""
 import asyncio
 import datetime
 import json
@@ -39,3 +39,23 @@ async def receive(ws, kinds, timeout=20):
         frame = json.loads(await asyncio.wait_for(ws.recv(), timeout))
         if frame["type"] in kinds:
             return frame
+
+
+async def answer(ws, kind, timeout=20):
+    """The next message of the kind; an error frame before it raises RuntimeError."""
+    while True:
+        frame = json.loads(await asyncio.wait_for(ws.recv(), timeout))
+        if frame["type"] == kind:
+            return frame
+        if frame["type"] == "error":
+            raise RuntimeError("error: %s" % frame.get("errorMessage"))
+
+
+async def sign_in(ws, user, password, hello_payload, timeout=20):
+    """Says hello and signs in; RuntimeError when the server says no."""
+    await ws.send(message("hello", client="terminal", payload=hello_payload))
+    await answer(ws, "helloAck", timeout)
+    await ws.send(message("authRequest", client="terminal", payload={"username": user, "password": password}))
+    response = await answer(ws, "authResponse", timeout)
+    if not response["payload"]["success"]:
+        raise RuntimeError("refused: %s" % response["payload"]["errorMessage"])

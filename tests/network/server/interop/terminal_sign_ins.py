@@ -20,21 +20,9 @@ import time
 
 import websockets
 
+from sync_wire import sign_in
+
 LIMIT = 30
-
-
-def message(kind, payload=None):
-    return json.dumps({"id": "msg_%d_terminal" % int(time.time() * 1000), "type": kind, "protocolVersion": 3,
-                       "connectionId": None, "timestamp": "2024-01-01T00:00:00.000", "payload": payload})
-
-
-async def answer_of(ws, kind):
-    while True:
-        frame = json.loads(await asyncio.wait_for(ws.recv(), LIMIT))
-        if frame["type"] == kind:
-            return frame
-        if frame["type"] == "error":
-            raise RuntimeError("error: %s" % frame.get("errorMessage"))
 
 
 async def one_try(port, user, password, local_address, context):
@@ -42,12 +30,7 @@ async def one_try(port, user, password, local_address, context):
     async with websockets.connect("wss://127.0.0.1:%d/ws" % port, ssl=context, open_timeout=LIMIT,
                                   close_timeout=1, compression=None, max_size=None,
                                   local_addr=(local_address, 0)) as ws:
-        await ws.send(message("hello", {"clientName": "Caja"}))
-        await answer_of(ws, "helloAck")
-        await ws.send(message("authRequest", {"username": user, "password": password}))
-        answer = await answer_of(ws, "authResponse")
-        if not answer["payload"]["success"]:
-            raise RuntimeError("refused: %s" % answer["payload"]["errorMessage"])
+        await sign_in(ws, user, password, {"clientName": "Caja"}, LIMIT)
         return (time.monotonic() - started) * 1000
 
 
