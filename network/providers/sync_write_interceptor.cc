@@ -9,12 +9,12 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/best_effort.h"
+#include "core/async/cancellation.h"
 #include "core/utils/app_logger.h"
 #include "core/values/format_real.h"
 #include "data/daos/audit_logs_dao.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/sync_logs_dao.h"
-#include "data/daos/whole_table_reads.h"
 #include "data/database/app_database.h"
 #include "data/enums/enum_support.h"
 #include "data/providers/audit_service.h"
@@ -63,12 +63,6 @@ ProviderContainer& SyncWriteInterceptor::container() const {
 Task<void> SyncWriteInterceptor::onOperation(Operation operation) {
   auto routing = route(std::move(operation), std::nullopt);
   co_await std::move(routing);
-}
-
-Task<void> SyncWriteInterceptor::onAuditedOperation(AuditAction action, Operation operation,
-                                                    std::optional<std::string> details) {
-  auto handing = handOver(action, std::move(operation), AuditNote{.details = std::move(details)});
-  co_await std::move(handing);
 }
 
 Task<void> SyncWriteInterceptor::route(Operation operation, std::optional<std::string> auditReason) {
@@ -134,25 +128,16 @@ bool SyncWriteInterceptor::auditDetails(AuditNote& note, std::optional<std::stri
   return true;
 }
 
-std::optional<std::string> SyncWriteInterceptor::logAuditInside(HandOverJournal& journal, AuditAction action,
-                                                                const std::optional<std::string>& entityId,
-                                                                const std::string& entityType,
-                                                                std::optional<std::string> details,
-                                                                const std::optional<std::string>& reason) {
-  std::optional<std::string> id = journal.audit(action, entityType, entityId, details, reason);
-  if (!id || !journal.logsChanges()) return id;
-  const std::optional<AuditLog> entry = rowByIdOn<AuditLog>(journal.session(), auditLogsTableInfo(), *id);
-  if (entry) journal.logChange(Operation::make(OperationType::create, "auditLog", entry->id, auditLogData(*entry)));
-  return id;
-}
-
 Task<std::optional<std::string>> SyncWriteInterceptor::logAudit(AuditAction action,
                                                                 std::optional<std::string> entityId,
                                                                 std::string entityType, AuditNote note) {
   if (HandOverJournal* journal = HandOverJournal::current()) {
-    std::optional<std::string> details;
-    if (!auditDetails(note, details)) co_return std::nullopt;
-    co_return logAuditInside(*journal, action, entityId, entityType, std::move(details), note.reason);
+    co_return journal->auditChange(entityType, entityId,
+                                   ChangeAudit{.action = action,
+                                               .details = std::move(note.details),
+                                               .oldValues = std::move(note.oldValues),
+                                               .newValues = std::move(note.newValues),
+                                               .reason = std::move(note.reason)});
   }
   try {
     // A client's writes reach the server as commands, and the server audits
@@ -201,15 +186,51 @@ Task<void> SyncWriteInterceptor::commitJob(AppDatabase& database, TableSet write
   broadcastCommitted(journal->changes());
 }
 
-void SyncWriteInterceptor::broadcastCommitted(const std::vector<HandOverJournal::LoggedChange>& changes) {
+Task<void> SyncWriteInterceptor::commitChanges(AppDatabase& database, TableSet writes,
+                                               std::function<StoredChanges(DatabaseSession&)> job,
+                                               std::optional<std::string> loggedAs) {
+  const SyncOperationMode mode = container().read(syncModeProvider);
+  if (mode == SyncOperationMode::client) {
+    // A command waits for its server: it goes once the write has committed.
+    auto changes = std::make_shared<StoredChanges>();
+    auto running = database.runInTransaction(
+        std::move(writes), [changes, job = std::move(job)](DatabaseSession& session) { *changes = job(session); });
+    co_await std::move(running);
+    try {
+      auto sending = sendChanges(std::move(changes));
+      co_await std::move(sending);
+    } catch (const OperationCancelled&) {
+      throw;
+    } catch (const std::exception& error) {
+      if (!loggedAs) throw;
+      AppLogger::error(*loggedAs + " hand-over failed: " + error.what());
+    }
+    co_return;
+  }
+  auto journal = std::make_shared<HandOverJournal>(mode == SyncOperationMode::server, container().read(authProvider));
+  auto recorded = commitRecorded(database, std::move(writes), std::move(job),
+                                 [journal](DatabaseSession& session, const StoredChanges& changes) {
+                                   journal->record(session, changes);
+                                 });
+  co_await std::move(recorded);
+  broadcastCommitted(journal->changes());
+}
+
+Task<void> SyncWriteInterceptor::sendChanges(std::shared_ptr<const StoredChanges> changes) {
+  for (const StoredChange& change : *changes) {
+    // A client writes no audit entry: the server audits every command it accepts.
+    std::optional<std::string> reason = change.commandReason;
+    if (!reason && change.audit) reason = change.audit->reason;
+    auto sending = sendToServer(change.operation(), std::move(reason));
+    co_await std::move(sending);
+  }
+}
+
+void SyncWriteInterceptor::broadcastCommitted(const std::vector<CommittedChange>& changes) {
   if (changes.empty()) return;
   try {
-    std::shared_ptr<SyncServer> server = container().read(syncServerProvider.notifier());
-    for (const HandOverJournal::LoggedChange& change : changes) {
-      const Operation& operation = change.operation;
-      server->broadcastChange(std::string(nameOf(operation.type)), operation.data.value_or(Json::object()),
-                              operation.entityId, operation.entityType, change.seq);
-    }
+    // The road of a terminal's command: one instant, each session's events in one write.
+    container().read(syncServerProvider.notifier())->broadcastCommittedChanges(changes);
   } catch (const std::exception& e) {
     // Committed and logged: the clients catch up from the change log.
     AppLogger::debug(std::string("SyncInterceptor: error broadcasting change: ") + e.what());
@@ -283,17 +304,6 @@ Task<void> SyncWriteInterceptor::syncProductStockDelta(std::string productId, do
 
 Task<void> SyncWriteInterceptor::syncIngredientStockDelta(std::string ingredientId, double delta) {
   auto routing = route(stockDeltaOperation(StockEntityType::ingredient, ingredientId, delta), std::nullopt);
-  co_await std::move(routing);
-}
-
-// ---- Settings ------------------------------------------------------------------------
-
-Task<void> SyncWriteInterceptor::syncAppSetting(std::string key, std::string value) {
-  Operation operation = Operation::make(OperationType::update, "appSetting", key, Json{{"key", key}, {"value", value}});
-  auto auditing = logAudit(AuditAction::settingsChange, key, "appSetting",
-                           AuditNote{.details = settingAuditDetails(key, value)});
-  co_await std::move(auditing);
-  auto routing = route(std::move(operation), std::nullopt);
   co_await std::move(routing);
 }
 

@@ -59,8 +59,6 @@ class SyncWriteInterceptor : public SyncInterceptor {
   /// Routes one operation by the current mode.
   /// @throw std::runtime_error in client mode: the gateway's error, or "Sync failed".
   Task<void> onOperation(Operation operation) override;
-  /// The audit entry, then the change routed by the mode.
-  Task<void> onAuditedOperation(AuditAction action, Operation operation, std::optional<std::string> details) override;
 
   /// Writes the audit entry and, on a server, carries it; its id, or none
   /// (a client, nothing changed, nobody signed in, the write failed). Never raises.
@@ -78,7 +76,6 @@ class SyncWriteInterceptor : public SyncInterceptor {
   // ---- Stock (sync_write_interceptor.cc) -------------------------------------------
   Task<void> syncProductStockDelta(std::string productId, double delta) override;
   Task<void> syncIngredientStockDelta(std::string ingredientId, double delta) override;
-  Task<void> syncAppSetting(std::string key, std::string value) override;
 
   // ---- Sales, returns, pre-sales, working turns (sync_write_interceptor_sales.cc) ----
   Task<void> syncSale(std::string saleId, NewSale sale) override;
@@ -97,33 +94,6 @@ class SyncWriteInterceptor : public SyncInterceptor {
   Task<void> syncWorkingTurnSalesUpdate(std::string id, double accumulatedSales, double taxAmount = 0) override;
 
   // ---- Master data, users, payroll (sync_write_interceptor_master_data.cc) ----------
-  Task<void> syncProductCreate(Product product) override;
-  Task<void> syncProductUpdate(Product product) override;
-  Task<void> syncIngredientCreate(Ingredient ingredient) override;
-  Task<void> syncIngredientUpdate(Ingredient ingredient) override;
-  Task<void> syncProductCategory(ProductCategory category, bool isUpdate = false) override;
-  Task<void> syncProductCategoryDelete(std::string id) override;
-  Task<void> syncSupplier(Supplier supplier, bool isUpdate = false) override;
-  Task<void> syncSupplierDelete(std::string id) override;
-  Task<void> syncUser(User user, std::vector<TarvexModules> modules, bool isUpdate = false) override;
-  Task<void> syncUserDelete(std::string userId) override;
-  Task<void> syncUserAreas(std::string userId, std::vector<std::string> areaIds) override;
-  Task<void> syncCurrency(Currency currency, bool isUpdate = false) override;
-  Task<void> syncCurrencyDelete(std::string id) override;
-  Task<void> syncTax(Tax tax, bool isUpdate = false) override;
-  Task<void> syncTaxDelete(std::string id) override;
-  Task<void> syncCustomer(Customer customer, bool isUpdate = false) override;
-  Task<void> syncCustomerDelete(std::string id) override;
-  Task<void> syncExpense(Expense expense, bool isUpdate = false, std::optional<std::string> reason = {}) override;
-  Task<void> syncExpenseDelete(std::string id, std::optional<std::string> reason) override;
-  Task<void> syncExpenseCategory(ExpenseCategory category, bool isUpdate = false) override;
-  Task<void> syncExpenseCategoryDelete(std::string id) override;
-  Task<void> syncFixedExpense(FixedExpense fixedExpense, bool isUpdate = false) override;
-  Task<void> syncFixedExpenseDelete(std::string id, std::optional<std::string> reason) override;
-  Task<void> syncPayrollRun(PayrollRun run, std::vector<PayrollItem> items, bool isUpdate = false,
-                            std::optional<std::string> reason = {},
-                            std::vector<std::string> removedItemIds = {}) override;
-  Task<void> syncPayrollConfig(EmployeePayrollConfigData config) override;
 
   // ---- Carts, kitchen orders, purchases, waste (sync_write_interceptor_orders.cc) ----
   Task<void> syncCartInstanceCreate(std::string cartId, std::string name, std::string userId,
@@ -157,17 +127,19 @@ class SyncWriteInterceptor : public SyncInterceptor {
   /// @throw HandOverFailed when the hand-over failed: nothing was written.
   Task<void> commitJob(AppDatabase& database, TableSet writes, std::function<void(DatabaseSession&)> write,
                        std::function<Task<void>()> handOver) override;
+  /// The same for a write that says what it stored: in local and server mode
+  /// the journal records its changes in its transaction and, committed, the
+  /// server broadcasts them; in client mode they go as commands after it.
+  Task<void> commitChanges(AppDatabase& database, TableSet writes, std::function<StoredChanges(DatabaseSession&)> job,
+                           std::optional<std::string> loggedAs) override;
 
  private:
   /// The audit details of a note; false when it changes no audited field.
   static bool auditDetails(AuditNote& note, std::optional<std::string>& details);
-  /// logAudit inside a write's transaction: a failure raises.
-  static std::optional<std::string> logAuditInside(HandOverJournal& journal, AuditAction action,
-                                                   const std::optional<std::string>& entityId,
-                                                   const std::string& entityType, std::optional<std::string> details,
-                                                   const std::optional<std::string>& reason);
   /// The change events of a committed journal, through the held SyncServer.
-  void broadcastCommitted(const std::vector<HandOverJournal::LoggedChange>& changes);
+  void broadcastCommitted(const std::vector<CommittedChange>& changes);
+  /// A client's changes as commands, in order; each carries its reason.
+  Task<void> sendChanges(std::shared_ptr<const StoredChanges> changes);
   /// onOperation, with the reason of a protected edit or delete for the command.
   Task<void> route(Operation operation, std::optional<std::string> auditReason);
   Task<void> sendToServer(Operation operation, std::optional<std::string> auditReason);

@@ -8,7 +8,10 @@
 #include <utility>
 
 #include "data/daos/audit_logs_dao.h"
+#include "data/daos/dao_rows.h"
 #include "data/daos/sync_logs_dao.h"
+#include "data/utils/optional_code.h"
+#include "network/sync/audit_diff.h"
 
 namespace tarvex {
 namespace {
@@ -54,10 +57,42 @@ std::optional<std::string> HandOverJournal::audit(AuditAction action, const std:
 void HandOverJournal::logChange(const Operation& operation) {
   if (!logsChanges_) return;
   const std::string type(nameOf(operation.type));
-  const std::string payload = operation.data.value_or(Json::object()).dump();
+  std::string payload = operation.data.value_or(Json::object()).dump();
   const std::int64_t seq =
       SyncLogsDao::appendOn(session(), type, operation.entityId, operation.entityType, type, payload);
-  changes_.push_back({operation, seq});
+  changes_.push_back({operation, seq, std::move(payload)});
+}
+
+std::optional<std::string> HandOverJournal::auditChange(const std::string& entityType,
+                                                        const std::optional<std::string>& entityId,
+                                                        const ChangeAudit& audit) {
+  std::optional<std::string> details = audit.details;
+  if (audit.oldValues) {
+    const AuditDifference difference = AuditDiff::compute(*audit.oldValues, audit.newValues.value_or(Json::object()));
+    if (difference.empty()) return std::nullopt;
+    details = AuditDiff::encode(difference);
+  }
+  if (const std::optional<std::string> reason = normalizeOptionalCode(audit.reason)) {
+    details = "Motivo: " + *reason + (details ? "\n" + *details : std::string());
+  }
+  std::optional<std::string> id = this->audit(audit.action, entityType, entityId, details, audit.reason);
+  if (!id || !logsChanges_) return id;
+  // On a server the entry itself travels first, as the other terminals' audit log has it.
+  if (const std::optional<AuditLog> entry = selectByIdOn<AuditLog>(session(), auditLogsTableInfo(), *id))
+    logChange(Operation::make(OperationType::create, "auditLog", entry->id, entry->toWire()));
+  return id;
+}
+
+void HandOverJournal::record(DatabaseSession& session, const StoredChanges& changes) {
+  session_ = &session;
+  struct Closed {
+    DatabaseSession*& session;
+    ~Closed() { session = nullptr; }
+  } closed{session_};
+  for (const StoredChange& change : changes) {
+    if (change.audit) auditChange(change.entityType, change.entityId, *change.audit);
+    logChange(change.operation());
+  }
 }
 
 void HandOverJournal::runInside(DatabaseSession& session, Task<void> handOver) {

@@ -14,7 +14,9 @@
 #include "core/async/task.h"
 #include "data/enums/audit_action.h"
 #include "data/models/user_view_model.h"
+#include "network/sync/committed_change.h"
 #include "network/sync/operation.h"
+#include "network/sync/stored_change.h"
 
 namespace tarvex {
 
@@ -29,12 +31,6 @@ class HandOverFailed : public std::runtime_error {
 
 class HandOverJournal {
  public:
-  /// A change-log row written in the transaction, with its sequence number.
-  struct LoggedChange {
-    Operation operation;
-    std::int64_t seq = 0;
-  };
-
   /// `logsChanges`: the device is a server, so every operation becomes a
   /// change-log row; `user`: whom the audit entries name (none: no entry).
   HandOverJournal(bool logsChanges, std::optional<UserViewModel> user)
@@ -55,8 +51,16 @@ class HandOverJournal {
   /// The change-log row of `operation` (on a server; nothing elsewhere).
   void logChange(const Operation& operation);
 
-  /// The rows logged so far, in order.
-  const std::vector<LoggedChange>& changes() const noexcept { return changes_; }
+  /// The audit entry of a change (ChangeAudit says when there is none) and,
+  /// on a server, its change-log row as a create of "auditLog"; its id.
+  std::optional<std::string> auditChange(const std::string& entityType, const std::optional<std::string>& entityId,
+                                         const ChangeAudit& audit);
+  /// The one road of what a write stored: each change's audit entry, then
+  /// its change-log row, in order. A failure raises: the write goes with it.
+  void record(DatabaseSession& session, const StoredChanges& changes);
+
+  /// The rows logged so far, in order, each with its text as logged.
+  const std::vector<CommittedChange>& changes() const noexcept { return changes_; }
 
   /// Runs `handOver` at once on this thread inside the transaction of
   /// `session`, with this journal current. The hand-over must not wait for
@@ -68,7 +72,7 @@ class HandOverJournal {
   bool logsChanges_;
   std::optional<UserViewModel> user_;
   DatabaseSession* session_ = nullptr;
-  std::vector<LoggedChange> changes_;
+  std::vector<CommittedChange> changes_;
 };
 
 }  // namespace tarvex

@@ -14,17 +14,41 @@ void SyncInterceptor::requireAdmin() const {
 
 Task<void> SyncInterceptor::onOperation(Operation) { co_return; }
 
-Task<void> SyncInterceptor::onAuditedOperation(AuditAction, Operation operation, std::optional<std::string>) {
-  auto handing = onOperation(std::move(operation));
-  co_await std::move(handing);
-}
-
 Task<void> SyncInterceptor::commitJob(AppDatabase& database, TableSet writes,
                                       std::function<void(DatabaseSession&)> write, std::function<Task<void>()> handOver) {
   auto inside = commitInside(database, std::move(writes), std::move(write), std::move(handOver),
                              std::make_shared<HandOverJournal>(false, std::nullopt));
   co_await std::move(inside);
 }
+
+Task<void> SyncInterceptor::commitChanges(AppDatabase& database, TableSet writes,
+                                          std::function<StoredChanges(DatabaseSession&)> job,
+                                          std::optional<std::string>) {
+  auto recorded = commitRecorded(database, std::move(writes), std::move(job),
+                                 [this](DatabaseSession& session, const StoredChanges& changes) {
+                                   recordInside(session, changes);
+                                 });
+  co_await std::move(recorded);
+}
+
+Task<void> SyncInterceptor::commitRecorded(AppDatabase& database, TableSet writes,
+                                           std::function<StoredChanges(DatabaseSession&)> job,
+                                           std::function<void(DatabaseSession&, const StoredChanges&)> record) {
+  auto running = database.runInTransaction(
+      std::move(writes), [job = std::move(job), record = std::move(record)](DatabaseSession& session) {
+        const StoredChanges changes = job(session);
+        try {
+          record(session, changes);
+        } catch (const std::exception& e) {
+          throw HandOverFailed(e.what());
+        } catch (...) {
+          throw HandOverFailed("the hand-over failed");
+        }
+      });
+  co_await std::move(running);
+}
+
+void SyncInterceptor::recordInside(DatabaseSession&, const StoredChanges&) {}
 
 Task<void> SyncInterceptor::commitInside(AppDatabase& database, TableSet writes,
                                          std::function<void(DatabaseSession&)> write,
@@ -53,14 +77,8 @@ Task<void> SyncInterceptor::commitThenHandOver(AppDatabase& database, TableSet w
   co_await std::move(handing);
 }
 
-Task<void> SyncInterceptor::syncProductCreate(Product) { co_return; }
-Task<void> SyncInterceptor::syncProductUpdate(Product) { co_return; }
 Task<void> SyncInterceptor::syncProductStockDelta(std::string, double) { co_return; }
-Task<void> SyncInterceptor::syncIngredientCreate(Ingredient) { co_return; }
-Task<void> SyncInterceptor::syncIngredientUpdate(Ingredient) { co_return; }
 Task<void> SyncInterceptor::syncIngredientStockDelta(std::string, double) { co_return; }
-Task<void> SyncInterceptor::syncProductCategory(ProductCategory, bool) { co_return; }
-Task<void> SyncInterceptor::syncProductCategoryDelete(std::string) { co_return; }
 
 Task<void> SyncInterceptor::syncSaleEdit(std::vector<SaleItem>, Sale, Json, Json, std::map<std::string, int>,
                                          std::string, std::vector<std::string>) {
@@ -101,8 +119,6 @@ Task<void> SyncInterceptor::syncWorkingTurnOpen(std::optional<std::string>, std:
 Task<void> SyncInterceptor::syncWorkingTurnClose(WorkingTurn, std::optional<std::string>) { co_return; }
 Task<void> SyncInterceptor::syncWorkingTurnSalesUpdate(std::string, double, double) { co_return; }
 
-Task<void> SyncInterceptor::syncSupplier(Supplier, bool) { co_return; }
-Task<void> SyncInterceptor::syncSupplierDelete(std::string) { co_return; }
 Task<void> SyncInterceptor::syncPurchase(std::vector<PurchaseItem>, Purchase) { co_return; }
 Task<void> SyncInterceptor::syncPurchaseUpdate(std::vector<PurchaseItem>, std::vector<PurchaseItem>, Purchase,
                                                std::optional<std::string>) {
@@ -115,28 +131,7 @@ Task<void> SyncInterceptor::syncMermaUpdate(Merma, std::optional<std::string>, M
   co_return;
 }
 
-Task<void> SyncInterceptor::syncUser(User, std::vector<TarvexModules>, bool) { co_return; }
-Task<void> SyncInterceptor::syncUserDelete(std::string) { co_return; }
-Task<void> SyncInterceptor::syncUserAreas(std::string, std::vector<std::string>) { co_return; }
 
-Task<void> SyncInterceptor::syncCurrency(Currency, bool) { co_return; }
-Task<void> SyncInterceptor::syncCurrencyDelete(std::string) { co_return; }
-Task<void> SyncInterceptor::syncTax(Tax, bool) { co_return; }
-Task<void> SyncInterceptor::syncTaxDelete(std::string) { co_return; }
-Task<void> SyncInterceptor::syncCustomer(Customer, bool) { co_return; }
-Task<void> SyncInterceptor::syncCustomerDelete(std::string) { co_return; }
-Task<void> SyncInterceptor::syncAppSetting(std::string, std::string) { co_return; }
 
-Task<void> SyncInterceptor::syncExpense(Expense, bool, std::optional<std::string>) { co_return; }
-Task<void> SyncInterceptor::syncExpenseDelete(std::string, std::optional<std::string>) { co_return; }
-Task<void> SyncInterceptor::syncExpenseCategory(ExpenseCategory, bool) { co_return; }
-Task<void> SyncInterceptor::syncExpenseCategoryDelete(std::string) { co_return; }
-Task<void> SyncInterceptor::syncFixedExpense(FixedExpense, bool) { co_return; }
-Task<void> SyncInterceptor::syncFixedExpenseDelete(std::string, std::optional<std::string>) { co_return; }
-Task<void> SyncInterceptor::syncPayrollRun(PayrollRun, std::vector<PayrollItem>, bool, std::optional<std::string>,
-                                           std::vector<std::string>) {
-  co_return;
-}
-Task<void> SyncInterceptor::syncPayrollConfig(EmployeePayrollConfigData) { co_return; }
 
 }  // namespace tarvex

@@ -61,6 +61,7 @@
 #include "data/tables/working_turns.h"
 #include "network/sync/hand_over_values.h"
 #include "network/sync/operation.h"
+#include "network/sync/stored_change.h"
 
 namespace tarvex {
 
@@ -82,9 +83,6 @@ class SyncInterceptor {
 
   /// One change as it is; the plain hand-over the sync… methods end in.
   virtual Task<void> onOperation(Operation operation);
-  /// One change of a kind without a hand-over of its own (areas, payment
-  /// methods), with its audit entry first; here it is onOperation alone.
-  virtual Task<void> onAuditedOperation(AuditAction action, Operation operation, std::optional<std::string> details);
 
   /// A local write and its hand-over as one transaction job: `write` runs,
   /// then `handOver` is given its result inside the same transaction
@@ -103,15 +101,32 @@ class SyncInterceptor {
     co_return std::move(**result);
   }
 
+  /// A local write that says what it stored: `write` runs, `stored` gives
+  /// the changes of its result in the same job, and the journal records them
+  /// there (HandOverJournal::record): the rows, their audit entries and their
+  /// change-log rows commit together and a failure (HandOverFailed) rolls the
+  /// write back. A client device's changes go as commands after the commit;
+  /// with `loggedAs` a failed command is logged as "<loggedAs> hand-over
+  /// failed: …" and the write's result given, else it is raised.
+  template <class R>
+  Task<R> commitWithHandOver(AppDatabase& database, TableSet writes, std::function<R(DatabaseSession&)> write,
+                             std::function<StoredChanges(const R&)> stored,
+                             std::optional<std::string> loggedAs = std::nullopt) {
+    auto result = std::make_shared<std::optional<R>>();
+    auto job = commitChanges(
+        database, std::move(writes),
+        [result, write = std::move(write), stored = std::move(stored)](DatabaseSession& s) {
+          result->emplace(write(s));
+          return stored(**result);
+        },
+        std::move(loggedAs));
+    co_await std::move(job);
+    co_return std::move(**result);
+  }
+
   // ---- Catalog -------------------------------------------------------------------
-  virtual Task<void> syncProductCreate(Product product);
-  virtual Task<void> syncProductUpdate(Product product);
   virtual Task<void> syncProductStockDelta(std::string productId, double delta);
-  virtual Task<void> syncIngredientCreate(Ingredient ingredient);
-  virtual Task<void> syncIngredientUpdate(Ingredient ingredient);
   virtual Task<void> syncIngredientStockDelta(std::string ingredientId, double delta);
-  virtual Task<void> syncProductCategory(ProductCategory category, bool isUpdate = false);
-  virtual Task<void> syncProductCategoryDelete(std::string id);
 
   // ---- Sales and returns -----------------------------------------------------------
   /// After a checkout stored the sale `saleId`: the sale as the cart passed
@@ -162,8 +177,6 @@ class SyncInterceptor {
   virtual Task<void> syncWorkingTurnSalesUpdate(std::string id, double accumulatedSales, double taxAmount = 0);
 
   // ---- Purchasing and stock --------------------------------------------------------
-  virtual Task<void> syncSupplier(Supplier supplier, bool isUpdate = false);
-  virtual Task<void> syncSupplierDelete(std::string id);
   virtual Task<void> syncPurchase(std::vector<PurchaseItem> items, Purchase purchase);
   virtual Task<void> syncPurchaseUpdate(std::vector<PurchaseItem> newItems, std::vector<PurchaseItem> oldItems,
                                         Purchase purchase, std::optional<std::string> reason);
@@ -181,36 +194,27 @@ class SyncInterceptor {
   virtual Task<void> syncMermaDelete(Merma record, std::string reason);
 
   // ---- Users -------------------------------------------------------------------------
-  virtual Task<void> syncUser(User user, std::vector<TarvexModules> modules, bool isUpdate = false);
-  virtual Task<void> syncUserDelete(std::string userId);
-  virtual Task<void> syncUserAreas(std::string userId, std::vector<std::string> areaIds);
 
   // ---- Business configuration --------------------------------------------------------
-  virtual Task<void> syncCurrency(Currency currency, bool isUpdate = false);
-  virtual Task<void> syncCurrencyDelete(std::string id);
-  virtual Task<void> syncTax(Tax tax, bool isUpdate = false);
-  virtual Task<void> syncTaxDelete(std::string id);
-  virtual Task<void> syncCustomer(Customer customer, bool isUpdate = false);
-  virtual Task<void> syncCustomerDelete(std::string id);
-  virtual Task<void> syncAppSetting(std::string key, std::string value);
 
   // ---- Expenses and payroll ----------------------------------------------------------
-  virtual Task<void> syncExpense(Expense expense, bool isUpdate = false, std::optional<std::string> reason = {});
-  /// After an expense was deleted on the device: audit entry delete on
-  /// "expense" with the reason, then a delete operation.
-  virtual Task<void> syncExpenseDelete(std::string id, std::optional<std::string> reason);
-  virtual Task<void> syncExpenseCategory(ExpenseCategory category, bool isUpdate = false);
-  virtual Task<void> syncExpenseCategoryDelete(std::string id);
-  virtual Task<void> syncFixedExpense(FixedExpense fixedExpense, bool isUpdate = false);
-  virtual Task<void> syncFixedExpenseDelete(std::string id, std::optional<std::string> reason);
-  /// The run with every line it has now; `removedItemIds` are lines taken
-  /// off the run since it was last handed over, sent as deletes.
-  virtual Task<void> syncPayrollRun(PayrollRun run, std::vector<PayrollItem> items, bool isUpdate = false,
-                                    std::optional<std::string> reason = {},
-                                    std::vector<std::string> removedItemIds = {});
-  virtual Task<void> syncPayrollConfig(EmployeePayrollConfigData config);
 
  protected:
+  /// The job of a write that says what it stored, in one transaction with
+  /// recordInside() of its changes; here nothing else. `loggedAs` as in
+  /// commitWithHandOver.
+  virtual Task<void> commitChanges(AppDatabase& database, TableSet writes,
+                                   std::function<StoredChanges(DatabaseSession&)> job,
+                                   std::optional<std::string> loggedAs);
+  /// What the journal does with a write's changes inside its transaction; a
+  /// failure rolls the write back. Here nothing.
+  virtual void recordInside(DatabaseSession& session, const StoredChanges& changes);
+
+  /// The write job `job` in one transaction, `record` of its changes in it.
+  static Task<void> commitRecorded(AppDatabase& database, TableSet writes,
+                                   std::function<StoredChanges(DatabaseSession&)> job,
+                                   std::function<void(DatabaseSession&, const StoredChanges&)> record);
+
   /// commitWithHandOver() without its result; here commitInside with a
   /// journal that logs no change and names nobody in audit entries.
   virtual Task<void> commitJob(AppDatabase& database, TableSet writes, std::function<void(DatabaseSession&)> write,

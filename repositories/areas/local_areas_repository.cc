@@ -24,18 +24,15 @@ Task<CommandResult> LocalAreasRepository::create(Area area) {
                         .colorValue = area.colorValue,
                         .active = area.active};
   if (!area.id.empty()) values.id = area.id;
-  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-  auto writing = writes_.create(std::move(values), [interceptor, area](const Area& stored) {
-    return interceptor->onAuditedOperation(
-        AuditAction::create, Operation::make(OperationType::create, "area", stored.id, payloadOf(area, stored.id)),
-        area.name);
+  auto writing = writes_.create(std::move(values), [area](const Area& stored) {
+    return StoredChanges{storedRow(false, "area", stored.id, payloadOf(area, stored.id),
+                                   ChangeAudit{.action = AuditAction::create, .details = area.name})};
   });
   co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 
 Task<CommandResult> LocalAreasRepository::update(Area area, std::optional<std::string>) {
-  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
   // An id without a row: nothing to tell other terminals.
   auto writing = writes_.update(AreasCompanion{.id = area.id,
                                                .name = area.name,
@@ -45,25 +42,18 @@ Task<CommandResult> LocalAreasRepository::update(Area area, std::optional<std::s
                                                .active = area.active,
                                                .createdAt = area.createdAt,
                                                .updatedAt = area.updatedAt},
-                                "updateArea", [interceptor, area](const Area&) {
-                                  return interceptor->onAuditedOperation(
-                                      AuditAction::update,
-                                      Operation::make(OperationType::update, "area", area.id, payloadOf(area, area.id)),
-                                      area.name);
+                                "updateArea", [area](const Area&) {
+                                  return StoredChanges{
+                                      storedRow(true, "area", area.id, payloadOf(area, area.id),
+                                                ChangeAudit{.action = AuditAction::update, .details = area.name})};
                                 });
   co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
 
 Task<CommandResult> LocalAreasRepository::deleteById(std::string areaId) {
-  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-  auto writing = writes_.remove(
-      areaId,
-      [interceptor, areaId] {
-        return interceptor->onAuditedOperation(AuditAction::delete_, Operation::make(OperationType::delete_, "area", areaId),
-                                               std::nullopt);
-      },
-      &AreasDao::deleteAreaOn, {"areas", "user_areas", "products"});
+  auto writing = writes_.remove(areaId, {storedDelete("area", areaId)}, &AreasDao::deleteAreaOn,
+                                {"areas", "user_areas", "products"});
   co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }

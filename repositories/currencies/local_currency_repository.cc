@@ -9,15 +9,6 @@ namespace {
 
 CurrenciesCompanion allFields(const Currency& currency) { return CurrenciesCompanion::of(currency); }
 
-// Each changed row in the order the write gave them; inside the write's own
-// transaction a failure rolls the whole change back.
-Task<void> handOverCurrencies(std::shared_ptr<SyncInterceptor> interceptor, std::vector<Currency> changed) {
-  for (Currency& currency : changed) {
-    auto handOver = handOverLogged(interceptor->syncCurrency(std::move(currency), true), "Currency base change");
-    co_await std::move(handOver);
-  }
-}
-
 }  // namespace
 
 Task<CommandResult> LocalCurrencyRepository::setBase(std::string id) {
@@ -25,7 +16,12 @@ Task<CommandResult> LocalCurrencyRepository::setBase(std::string id) {
   auto writing = interceptor->commitWithHandOver<std::vector<Currency>>(
       dao_->attachedDatabase(), {},
       [id](DatabaseSession& session) { return CurrenciesDao::setBaseOn(session, id); },
-      [interceptor](const std::vector<Currency>& changed) { return handOverCurrencies(interceptor, changed); });
+      [](const std::vector<Currency>& changed) {
+        // Each changed row in the order the write gave them.
+        StoredChanges stored;
+        for (const Currency& currency : changed) stored.push_back(stored_rows::of(currency, true));
+        return stored;
+      });
   co_await std::move(writing);
   co_return CommandResult::localSuccess(id);
 }

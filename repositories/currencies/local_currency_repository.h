@@ -6,6 +6,7 @@
 #include "data/daos/currencies_dao.h"
 #include "network/sync/sync_interceptor.h"
 #include "repositories/currencies/currency_repository.h"
+#include "network/providers/stored_rows.h"
 #include "repositories/frame/local_writes.h"
 
 namespace tarvex {
@@ -29,7 +30,7 @@ class LocalCurrencyRepository final : public CurrencyRepository {
   std::shared_ptr<CurrenciesDao> dao_;
   std::shared_ptr<SyncInterceptor> interceptor_;
   SyncedTableWrites<CurrenciesTable> writes_{dao_->attachedDatabase(), interceptor_, "Currency",
-                                             {&SyncInterceptor::syncCurrency, &SyncInterceptor::syncCurrencyDelete}};
+                                             {&stored_rows::of, "currency"}};
 };
 
 }  // namespace tarvex

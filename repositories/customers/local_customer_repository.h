@@ -5,6 +5,7 @@
 
 #include "data/daos/customers_dao.h"
 #include "network/sync/sync_interceptor.h"
+#include "network/providers/stored_rows.h"
 #include "repositories/frame/local_writes.h"
 #include "repositories/customers/customer_repository.h"
 
@@ -28,7 +29,7 @@ class LocalCustomerRepository final : public CustomerRepository {
   std::shared_ptr<CustomersDao> dao_;
   std::shared_ptr<SyncInterceptor> interceptor_;
   SyncedTableWrites<CustomersTable> writes_{dao_->attachedDatabase(), interceptor_, "Customer",
-                                            {&SyncInterceptor::syncCustomer, &SyncInterceptor::syncCustomerDelete}};
+                                            {&stored_rows::of, "customer"}};
 };
 
 }  // namespace tarvex

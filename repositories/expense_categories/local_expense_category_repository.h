@@ -5,6 +5,7 @@
 
 #include "data/daos/expense_categories_dao.h"
 #include "network/sync/sync_interceptor.h"
+#include "network/providers/stored_rows.h"
 #include "repositories/frame/local_writes.h"
 #include "repositories/expense_categories/expense_category_repository.h"
 
@@ -29,7 +30,7 @@ class LocalExpenseCategoryRepository final : public ExpenseCategoryRepository {
       dao_->attachedDatabase(),
       interceptor_,
       "Expense category",
-      {&SyncInterceptor::syncExpenseCategory, &SyncInterceptor::syncExpenseCategoryDelete}};
+      {&stored_rows::of, "expenseCategory"}};
 };
 
 }  // namespace tarvex

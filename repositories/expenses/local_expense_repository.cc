@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "network/providers/stored_rows.h"
 #include "repositories/frame/local_writes.h"
 #include "repositories/frame/required_reason.h"
 
@@ -20,8 +21,8 @@ Task<CommandResult> LocalExpenseRepository::create(Expense expense) {
       [values = std::move(values)](DatabaseSession& session) {
         return ExpensesDao::selectExpense(session, ExpensesDao::insertExpense(session, values));
       },
-      [interceptor](const std::optional<Expense>& stored) {
-        return stored ? interceptor->syncExpense(*stored, false) : nothingToHandOver();
+      [](const std::optional<Expense>& stored) {
+        return stored ? StoredChanges{stored_rows::of(*stored, false)} : StoredChanges{};
       },
       "Expense create", {"expenses"});
   const std::optional<Expense> stored = co_await std::move(writing);
@@ -45,7 +46,7 @@ Task<CommandResult> LocalExpenseRepository::update(Expense expense, std::string 
         upsertByIdOn(session, expensesTableInfo(), values, "upsertExpense");
         return true;
       },
-      [interceptor, expense, reason](const bool&) { return interceptor->syncExpense(expense, true, reason); },
+      [expense, reason](const bool&) { return StoredChanges{stored_rows::of(expense, true, reason)}; },
       "Expense update");
   co_await std::move(writing);
   co_return CommandResult::localSuccess();
@@ -58,7 +59,7 @@ Task<CommandResult> LocalExpenseRepository::deleteById(std::string id, std::opti
   auto writing = commitLocalWrite<int>(
       interceptor, dao_->attachedDatabase(),
       [id](DatabaseSession& session) { return ExpensesDao::removeExpense(session, id); },
-      [interceptor, id, reason](const int&) { return interceptor->syncExpenseDelete(id, reason); }, "Expense delete",
+      [id, reason](const int&) { return StoredChanges{storedDelete("expense", id, reason)}; }, "Expense delete",
       {"expenses"});
   co_await std::move(writing);
   co_return CommandResult::localSuccess();

@@ -4,31 +4,28 @@
 #include <stdexcept>
 #include <utility>
 
+#include "network/providers/stored_rows.h"
 #include "repositories/frame/required_reason.h"
 
 namespace tarvex {
 namespace {
 
-// The booked expenses, then the fixed expense: a free coroutine, so the hand-over owns its values.
-Task<void> handOverFixedExpenseBooking(std::shared_ptr<SyncInterceptor> interceptor, FixedExpenseBookingResult result) {
-  for (const Expense& expense : result.booked) {
-    auto handing = interceptor->syncExpense(expense, false);
-    co_await std::move(handing);
-  }
-  if (result.fixedExpense) {
-    auto handing = interceptor->syncFixedExpense(*result.fixedExpense, true);
-    co_await std::move(handing);
-  }
+// The booked expenses, then the fixed expense.
+StoredChanges storedBooking(const FixedExpenseBookingResult& result) {
+  StoredChanges stored;
+  if (!result.fixedExpense) return stored;
+  for (const Expense& expense : result.booked) stored.push_back(stored_rows::of(expense, false));
+  stored.push_back(stored_rows::of(*result.fixedExpense, true));
+  return stored;
 }
 
 }  // namespace
 
 Task<CommandResult> LocalFixedExpenseRepository::create(FixedExpense fixedExpense) {
-  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
   FixedExpensesCompanion values = fieldsBesideCreation<FixedExpensesCompanion>(fixedExpense);
   FixedExpensesDao::checkFixedExpenseAmount(values);
-  auto writing = writes_.create(std::move(values), [interceptor](const FixedExpense& stored) {
-    return interceptor->syncFixedExpense(stored, false);
+  auto writing = writes_.create(std::move(values), [](const FixedExpense& stored) {
+    return StoredChanges{stored_rows::of(stored, false)};
   });
   co_return CommandResult::localSuccess(co_await std::move(writing));
 }
@@ -49,8 +46,8 @@ Task<CommandResult> LocalFixedExpenseRepository::update(FixedExpense fixedExpens
         FixedExpensesDao::upsertEditedOn(session, values, now);
         return selectByIdOn<FixedExpense>(session, fixedExpensesTableInfo(), id);
       },
-      [interceptor](const std::optional<FixedExpense>& stored) {
-        return stored ? interceptor->syncFixedExpense(*stored, true) : nothingToHandOver();
+      [](const std::optional<FixedExpense>& stored) {
+        return stored ? StoredChanges{stored_rows::of(*stored, true)} : StoredChanges{};
       },
       "Fixed expense update");
   co_await std::move(writing);
@@ -60,8 +57,7 @@ Task<CommandResult> LocalFixedExpenseRepository::update(FixedExpense fixedExpens
 Task<CommandResult> LocalFixedExpenseRepository::deleteById(std::string id, std::optional<std::string> reason) {
   interceptor_->requireAdmin();
   reason = requiredReason(reason.value_or(""));
-  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-  auto writing = writes_.remove(id, [interceptor, id, reason] { return interceptor->syncFixedExpenseDelete(id, reason); });
+  auto writing = writes_.remove(id, {storedDelete("fixedExpense", id, reason)});
   co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
@@ -82,9 +78,7 @@ Task<FixedExpenseBookingResult> LocalFixedExpenseRepository::book(FixedExpenseBo
   auto writing = commitLocalWrite<FixedExpenseBookingResult>(
       interceptor, dao_->attachedDatabase(),
       [booking = std::move(booking)](DatabaseSession& session) { return FixedExpensesDao::bookOn(session, booking); },
-      [interceptor](const FixedExpenseBookingResult& result) {
-        return result.fixedExpense ? handOverFixedExpenseBooking(interceptor, result) : nothingToHandOver();
-      },
+      &storedBooking,
       "Fixed expense booking", {"expenses", "fixed_expenses"});
   co_return co_await std::move(writing);
 }

@@ -22,6 +22,7 @@
 #include "data/database/app_database.h"
 #include "data/tables/table_info.h"
 #include "network/sync/command_result.h"
+#include "network/sync/stored_change.h"
 #include "network/sync/sync_interceptor.h"
 #include "repositories/frame/hand_over.h"
 
@@ -75,15 +76,29 @@ Task<R> commitLocalWrite(std::shared_ptr<SyncInterceptor> interceptor, AppDataba
   co_return co_await std::move(writing);
 }
 
+/// commitLocalWrite for a write that says what it stored: `stored` gives the
+/// changes of its result in the same job (SyncInterceptor::commitWithHandOver),
+/// which the journal records there.
+template <class R>
+Task<R> commitLocalWrite(std::shared_ptr<SyncInterceptor> interceptor, AppDatabase& database,
+                         std::function<R(DatabaseSession&)> write, std::function<StoredChanges(const R&)> stored,
+                         std::string what, TableSet writes = {}) {
+  auto writing = interceptor->template commitWithHandOver<R>(database, std::move(writes), std::move(write),
+                                                             std::move(stored), std::move(what));
+  co_return co_await std::move(writing);
+}
+
 /// The create, update, upsert and delete shells over one generated table
 /// (CurrenciesTable, TaxesTable, ...): each writes the row, reads back what
-/// it stored and hands that over in the same job. One per local repository.
+/// it stored and gives the journal its change in the same job. One per local
+/// repository.
 template <class Table>
 class LocalTableWrites {
  public:
   using Row = typename Table::Row;
   using Companion = typename Table::Companion;
-  using RowHandOver = std::function<Task<void>(const Row&)>;
+  /// What a write of the stored row stored.
+  using RowChanges = std::function<StoredChanges(const Row&)>;
 
   /// `what` prefixes the log lines of failed hand-overs ("Currency").
   LocalTableWrites(AppDatabase& database, std::shared_ptr<SyncInterceptor> interceptor, std::string what)
@@ -92,9 +107,9 @@ class LocalTableWrites {
 
   SyncInterceptor& interceptor() const { return *interceptor_; }
 
-  /// Inserts the row under its id, else under a new one, and hands over the
-  /// stored row; its id.
-  Task<std::string> create(Companion values, RowHandOver handOver) const {
+  /// Inserts the row under its id, else under a new one; the stored row's
+  /// changes go to the journal. Its id.
+  Task<std::string> create(Companion values, RowChanges stored) const {
     if (!values.id.present()) values.id = generateUuid();
     const std::string id = values.id.value();
     auto writing = commitLocalWrite<std::optional<Row>>(
@@ -103,62 +118,57 @@ class LocalTableWrites {
           insertOn(session, *info, values);
           return selectByIdOn<Row>(session, *info, values.id.value());
         },
-        storedHandOver(std::move(handOver)), what_ + " create");
+        ofStored(std::move(stored)), what_ + " create");
     co_await std::move(writing);
     co_return id;
   }
 
   /// Writes the given columns over the row with the value set's id (checked
-  /// as a whole row) and, when a row changed, hands over the stored row.
-  /// True when one changed.
-  Task<bool> update(Companion values, const char* operation, RowHandOver handOver) const {
+  /// as a whole row) and, when a row changed, journals the stored row. True
+  /// when one changed.
+  Task<bool> update(Companion values, const char* operation, RowChanges stored) const {
     auto writing = commitLocalWrite<std::optional<Row>>(
         interceptor_, *database_,
         [info = info_, values = std::move(values), operation](DatabaseSession& session) -> std::optional<Row> {
           if (!updateByIdOn(session, *info, values, operation)) return std::nullopt;
           return selectByIdOn<Row>(session, *info, values.id.value());
         },
-        storedHandOver(std::move(handOver)), what_ + " update");
-    const std::optional<Row> stored = co_await std::move(writing);
-    co_return stored.has_value();
+        ofStored(std::move(stored)), what_ + " update");
+    const std::optional<Row> row = co_await std::move(writing);
+    co_return row.has_value();
   }
 
   /// Inserts the row when its id is new, else writes it over the stored one
-  /// as update() does; hands over the stored row.
-  Task<void> upsert(Companion values, const char* operation, RowHandOver handOver) const {
+  /// as update() does; journals the stored row.
+  Task<void> upsert(Companion values, const char* operation, RowChanges stored) const {
     auto writing = commitLocalWrite<std::optional<Row>>(
         interceptor_, *database_,
         [info = info_, values = std::move(values), operation](DatabaseSession& session) {
           upsertByIdOn(session, *info, values, operation);
           return selectByIdOn<Row>(session, *info, values.id.value());
         },
-        storedHandOver(std::move(handOver)), what_ + " update");
+        ofStored(std::move(stored)), what_ + " update");
     co_await std::move(writing);
   }
 
-  /// Deletes the row with that id and, when one went, runs `handOver`; the
-  /// rows deleted. `remove` replaces the plain delete where the table's DAO
-  /// rules on it (a worker-side step of its own, which changes `writes`).
-  Task<int> remove(std::string id, std::function<Task<void>()> handOver,
+  /// Deletes the row with that id and, when one went, journals `deleted`;
+  /// the rows deleted. `remove` replaces the plain delete where the table's
+  /// DAO rules on it (a worker-side step of its own, which changes `writes`).
+  Task<int> remove(std::string id, StoredChanges deleted,
                    std::function<int(DatabaseSession&, const std::string&)> remove = {}, TableSet writes = {}) const {
     auto writing = commitLocalWrite<int>(
         interceptor_, *database_,
         [info = info_, id, remove = std::move(remove)](DatabaseSession& session) {
           return remove ? remove(session, id) : deleteByIdOn(session, *info, id);
         },
-        [handOver = std::move(handOver)](const int& deleted) { return deleted > 0 ? handOver() : nothingToHandOver(); },
+        [deleted = std::move(deleted)](const int& count) { return count > 0 ? deleted : StoredChanges{}; },
         what_ + " delete", std::move(writes));
     co_return co_await std::move(writing);
   }
 
- protected:
-  const std::shared_ptr<SyncInterceptor>& sharedInterceptor() const { return interceptor_; }
-
  private:
-  static std::function<Task<void>(const std::optional<Row>&)> storedHandOver(RowHandOver handOver) {
-    return [handOver = std::move(handOver)](const std::optional<Row>& stored) {
-      return stored ? handOver(*stored) : nothingToHandOver();
-    };
+  static std::function<StoredChanges(const std::optional<Row>&)> ofStored(RowChanges stored) {
+    return [stored = std::move(stored)](const std::optional<Row>& row) { return row ? stored(*row) : StoredChanges{}; };
   }
 
   AppDatabase* database_;
@@ -167,17 +177,17 @@ class LocalTableWrites {
   std::string what_;
 };
 
-/// The interceptor's hand-overs of a table whose rows it takes whole: the
-/// stored row after a create (false) or an update (true), the id after a
-/// delete (&SyncInterceptor::syncCurrency, &SyncInterceptor::syncCurrencyDelete).
+/// How a table whose rows travel whole says what its writes stored: the
+/// stored row after a create (false) or an update (true), and its entity
+/// type, whose delete names only the id (stored_rows::of, "currency").
 template <class Row>
 struct RowSync {
-  Task<void> (SyncInterceptor::*row)(Row, bool);
-  Task<void> (SyncInterceptor::*deleted)(std::string);
+  StoredChange (*row)(const Row&, bool);
+  const char* entityType;
 };
 
-/// LocalTableWrites whose hand-overs are the table's RowSync; the overloads
-/// with a hand-over of their own stay for a write that hands over otherwise.
+/// LocalTableWrites whose changes are the table's RowSync; the overloads
+/// with changes of their own stay for a write that stores otherwise.
 template <class Table>
 class SyncedTableWrites : public LocalTableWrites<Table> {
   using Base = LocalTableWrites<Table>;
@@ -185,7 +195,7 @@ class SyncedTableWrites : public LocalTableWrites<Table> {
  public:
   using typename Base::Companion;
   using typename Base::Row;
-  using typename Base::RowHandOver;
+  using typename Base::RowChanges;
   using Base::create;
   using Base::remove;
   using Base::update;
@@ -195,26 +205,22 @@ class SyncedTableWrites : public LocalTableWrites<Table> {
                     RowSync<Row> sync)
       : Base(database, std::move(interceptor), std::move(what)), sync_(sync) {}
 
-  Task<std::string> create(Companion values) const { return Base::create(std::move(values), handOver(false)); }
+  Task<std::string> create(Companion values) const { return Base::create(std::move(values), stored(false)); }
   Task<bool> update(Companion values, const char* operation) const {
-    return Base::update(std::move(values), operation, handOver(true));
+    return Base::update(std::move(values), operation, stored(true));
   }
   Task<void> upsert(Companion values, const char* operation) const {
-    return Base::upsert(std::move(values), operation, handOver(true));
+    return Base::upsert(std::move(values), operation, stored(true));
   }
   /// `remove` as in LocalTableWrites::remove.
   Task<int> remove(std::string id, std::function<int(DatabaseSession&, const std::string&)> remove = {}) const {
-    auto handOver = [interceptor = this->sharedInterceptor(), deleted = sync_.deleted, id] {
-      return ((*interceptor).*deleted)(id);
-    };
-    return Base::remove(id, std::move(handOver), std::move(remove));
+    StoredChanges deleted{storedDelete(sync_.entityType, id)};
+    return Base::remove(std::move(id), std::move(deleted), std::move(remove));
   }
 
  private:
-  RowHandOver handOver(bool isUpdate) const {
-    return [interceptor = this->sharedInterceptor(), synced = sync_.row, isUpdate](const Row& stored) {
-      return ((*interceptor).*synced)(stored, isUpdate);
-    };
+  RowChanges stored(bool isUpdate) const {
+    return [row = sync_.row, isUpdate](const Row& stored) { return StoredChanges{row(stored, isUpdate)}; };
   }
 
   RowSync<Row> sync_;

@@ -2,6 +2,7 @@
 #include "repositories/ingredients/local_ingredient_repository.h"
 
 #include "core/utils/uuid.h"
+#include "network/providers/stored_rows.h"
 #include "repositories/frame/local_writes.h"
 
 namespace tarvex {
@@ -24,8 +25,8 @@ Task<CommandResult> LocalIngredientRepository::create(Ingredient ingredient) {
         IngredientsDao::insertIngredientOn(session, values);
         return IngredientsDao::getByIdOn(session, values.id.value());
       },
-      [interceptor](const std::optional<Ingredient>& stored) {
-        return stored ? interceptor->syncIngredientCreate(*stored) : nothingToHandOver();
+      [](const std::optional<Ingredient>& stored) {
+        return stored ? StoredChanges{stored_rows::of(*stored, false)} : StoredChanges{};
       },
       "Ingredient create");
   co_await std::move(writing);
@@ -41,7 +42,7 @@ Task<CommandResult> LocalIngredientRepository::update(Ingredient ingredient) {
       [values = std::move(values)](DatabaseSession& session) {
         return IngredientsDao::updateIngredientOn(session, values);
       },
-      [interceptor, ingredient](const bool&) { return interceptor->syncIngredientUpdate(ingredient); },
+      [ingredient](const bool&) { return StoredChanges{stored_rows::of(ingredient, true)}; },
       "Ingredient update");
   co_await std::move(writing);
   co_return CommandResult::localSuccess();
@@ -52,9 +53,7 @@ Task<CommandResult> LocalIngredientRepository::deleteById(std::string id) {
   auto writing = commitLocalWrite<int>(
       interceptor, dao_->attachedDatabase(),
       [id](DatabaseSession& session) { return deleteByIdOn(session, ingredientsTableInfo(), id); },
-      [interceptor, id](const int&) {
-        return interceptor->onOperation(Operation::make(OperationType::delete_, "ingredient", id));
-      },
+      [id](const int&) { return StoredChanges{stored_rows::unauditedDelete("ingredient", id)}; },
       "Ingredient delete");
   co_await std::move(writing);
   co_return CommandResult::localSuccess();

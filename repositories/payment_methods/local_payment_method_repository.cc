@@ -33,13 +33,11 @@ Task<CommandResult> LocalPaymentMethodRepository::create(PaymentMethodModel mode
   PaymentMethodsCompanion values = valuesOf(model);
   if (!model.id.empty()) values.id = model.id;
   values.createdAt = DateTime::now();
-  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-  auto writing = writes_.create(std::move(values), [interceptor, model](const PaymentMethod& stored) {
+  auto writing = writes_.create(std::move(values), [model](const PaymentMethod& stored) {
     PaymentMethodModel handed = model;
     handed.id = stored.id;
-    return interceptor->onAuditedOperation(
-        AuditAction::create, Operation::make(OperationType::create, kLocalPaymentMethodEntity, handed.id, handed.toMap()),
-        handed.label);
+    return StoredChanges{storedRow(false, kLocalPaymentMethodEntity, handed.id, handed.toMap(),
+                                   ChangeAudit{.action = AuditAction::create, .details = handed.label})};
   });
   co_return CommandResult::localSuccess(co_await std::move(writing));
 }
@@ -55,10 +53,9 @@ Task<CommandResult> LocalPaymentMethodRepository::update(PaymentMethodModel mode
       [values = std::move(values)](DatabaseSession& session) {
         return updateByIdOn(session, paymentMethodsTableInfo(), values, "updatePaymentMethod");
       },
-      [interceptor, model](const bool&) {
-        return interceptor->onAuditedOperation(
-            AuditAction::update, Operation::make(OperationType::update, kLocalPaymentMethodEntity, model.id, model.toMap()),
-            model.label);
+      [model](const bool&) {
+        return StoredChanges{storedRow(true, kLocalPaymentMethodEntity, model.id, model.toMap(),
+                                       ChangeAudit{.action = AuditAction::update, .details = model.label})};
       },
       "Payment method update");
   co_await std::move(writing);
@@ -66,11 +63,7 @@ Task<CommandResult> LocalPaymentMethodRepository::update(PaymentMethodModel mode
 }
 
 Task<CommandResult> LocalPaymentMethodRepository::deleteById(std::string id) {
-  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-  auto writing = writes_.remove(id, [interceptor, id] {
-    return interceptor->onAuditedOperation(
-        AuditAction::delete_, Operation::make(OperationType::delete_, kLocalPaymentMethodEntity, id), std::nullopt);
-  });
+  auto writing = writes_.remove(id, {storedDelete(kLocalPaymentMethodEntity, id)});
   co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }

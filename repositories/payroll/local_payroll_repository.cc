@@ -8,6 +8,7 @@
 #include "data/daos/expenses_dao.h"
 #include "data/daos/sales_dao.h"
 #include "data/daos/working_turns_dao.h"
+#include "network/providers/stored_rows.h"
 #include "repositories/frame/local_writes.h"
 #include "repositories/frame/required_reason.h"
 
@@ -20,7 +21,7 @@ template <class R>
 Task<R> commitPayrollWrite(std::shared_ptr<SyncInterceptor> interceptor, AppDatabase& database,
                            std::function<R(DatabaseSession&)> write) {
   auto writing = interceptor->commitWithHandOver<R>(database, {}, std::move(write),
-                                                    [](const R&) { return nothingToHandOver(); });
+                                                    [](const R&) { return StoredChanges{}; });
   co_return co_await std::move(writing);
 }
 
@@ -95,9 +96,7 @@ Task<PayrollPayment> LocalPayrollRepository::payRun(std::string runId, std::stri
         if (!alreadyPaid) paid.booked = ExpensesDao::selectExpense(session, expenseId);
         return paid;
       },
-      [interceptor](const Paid& paid) {
-        return paid.booked ? interceptor->syncExpense(*paid.booked, false) : nothingToHandOver();
-      });
+      [](const Paid& paid) { return paid.booked ? StoredChanges{stored_rows::of(*paid.booked, false)} : StoredChanges{}; });
   Paid paid = co_await std::move(writing);
   co_return paid.payment;
 }
@@ -113,7 +112,7 @@ Task<void> LocalPayrollRepository::revertPayRun(std::string runId, std::string r
   auto writing = interceptor->commitWithHandOver<std::string>(
       dao_->attachedDatabase(), {},
       [runId](DatabaseSession& session) { return PayrollDao::revertPayRunFromLinesOn(session, runId); },
-      [interceptor, reason](const std::string& expenseId) { return interceptor->syncExpenseDelete(expenseId, reason); });
+      [reason](const std::string& expenseId) { return StoredChanges{storedDelete("expense", expenseId, reason)}; });
   co_await std::move(writing);
 }
 

@@ -5,6 +5,7 @@
 
 #include "data/daos/product_categories_dao.h"
 #include "network/sync/sync_interceptor.h"
+#include "network/providers/stored_rows.h"
 #include "repositories/frame/local_writes.h"
 #include "repositories/product_categories/product_category_repository.h"
 
@@ -34,7 +35,7 @@ class LocalProductCategoryRepository final : public ProductCategoryRepository {
       dao_->attachedDatabase(),
       interceptor_,
       "Product category",
-      {&SyncInterceptor::syncProductCategory, &SyncInterceptor::syncProductCategoryDelete}};
+      {&stored_rows::of, "productCategory"}};
 };
 
 }  // namespace tarvex

@@ -9,20 +9,14 @@
 #include "core/l10n/refusal.h"
 #include "core/utils/uuid.h"
 #include "data/daos/steps/product_stock.h"
+#include "network/providers/stored_rows.h"
 #include "repositories/frame/local_writes.h"
-#include "repositories/products/stock_hand_over.h"
 
 namespace tarvex {
 namespace {
 
-Task<void> handOverProductWrite(std::shared_ptr<SyncInterceptor> interceptor, std::optional<Product> stored,
-                                bool isUpdate) {
-  if (!stored) co_return;
-  if (isUpdate) {
-    co_await interceptor->syncProductUpdate(std::move(*stored));
-  } else {
-    co_await interceptor->syncProductCreate(std::move(*stored));
-  }
+StoredChanges storedProduct(const std::optional<Product>& stored, bool isUpdate) {
+  return stored ? StoredChanges{stored_rows::of(*stored, isUpdate)} : StoredChanges{};
 }
 
 }  // namespace
@@ -37,7 +31,7 @@ Task<CommandResult> LocalProductRepository::createWithRecipe(Product product, st
         ProductsDao::replaceRecipeOn(session, values.id.value(), recipe);
         return ProductsDao::getProductByIdOn(session, values.id.value());
       },
-      [interceptor](const std::optional<Product>& stored) { return handOverProductWrite(interceptor, stored, false); });
+      [](const std::optional<Product>& stored) { return storedProduct(stored, false); });
   co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
@@ -54,7 +48,7 @@ Task<CommandResult> LocalProductRepository::updateWithRecipe(Product product, st
         ProductsDao::replaceRecipeOn(session, values.id.value(), recipe);
         return ProductsDao::getProductByIdOn(session, values.id.value());
       },
-      [interceptor](const std::optional<Product>& stored) { return handOverProductWrite(interceptor, stored, true); });
+      [](const std::optional<Product>& stored) { return storedProduct(stored, true); });
   const std::optional<Product> stored = co_await std::move(writing);
   // Deleted on another terminal meanwhile: an error, not a save that wrote nothing.
   if (!stored) throw Refusal(RefusalKind::productDeleted);
@@ -83,9 +77,7 @@ Task<CommandResult> LocalProductRepository::create(Product product) {
         ProductsDao::insertProductOn(session, values);
         return ProductsDao::getProductByIdOn(session, values.id.value());
       },
-      [interceptor](const std::optional<Product>& stored) {
-        return stored ? interceptor->syncProductCreate(*stored) : nothingToHandOver();
-      });
+      [](const std::optional<Product>& stored) { return storedProduct(stored, false); });
   // A failed hand-over went with the write: nothing to take back.
   co_await std::move(writing);
   co_return CommandResult::localSuccess();
@@ -98,7 +90,7 @@ Task<CommandResult> LocalProductRepository::update(Product product) {
   auto writing = commitLocalWrite<bool>(
       interceptor, dao_->attachedDatabase(),
       [values = std::move(values)](DatabaseSession& session) { return ProductsDao::updateProductOn(session, values); },
-      [interceptor, product](const bool&) { return interceptor->syncProductUpdate(product); }, "Product update");
+      [product](const bool&) { return StoredChanges{stored_rows::of(product, true)}; }, "Product update");
   co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
@@ -108,9 +100,7 @@ Task<CommandResult> LocalProductRepository::deleteById(std::string id) {
   auto writing = commitLocalWrite<int>(
       interceptor, dao_->attachedDatabase(),
       [id](DatabaseSession& session) { return deleteByIdOn(session, productsTableInfo(), id); },
-      [interceptor, id](const int&) {
-        return interceptor->onOperation(Operation::make(OperationType::delete_, "product", id));
-      },
+      [id](const int&) { return StoredChanges{stored_rows::unauditedDelete("product", id)}; },
       "Product delete");
   co_await std::move(writing);
   co_return CommandResult::localSuccess();
@@ -146,9 +136,8 @@ Task<bool> LocalProductRepository::reserveStock(std::string productId, std::int6
         if (!reserveProductStock(session, productId, quantity)) return std::nullopt;
         return ProductsDao::getIngredientsForProductOn(session, productId);
       },
-      [interceptor, productId, quantity](const std::optional<std::vector<ProductIngredient>>& recipe) {
-        return recipe ? handOverStockChange(interceptor, productId, -static_cast<double>(quantity), *recipe)
-                      : nothingToHandOver();
+      [productId, quantity](const std::optional<std::vector<ProductIngredient>>& recipe) {
+        return recipe ? stored_rows::stockChange(productId, -static_cast<double>(quantity), *recipe) : StoredChanges{};
       },
       "Stock reservation", {"products", "ingredients"});
   const std::optional<std::vector<ProductIngredient>> reserved = co_await std::move(writing);
@@ -163,8 +152,8 @@ Task<void> LocalProductRepository::restoreStock(std::string productId, std::int6
         restoreProductStock(session, productId, quantity);
         return ProductsDao::getIngredientsForProductOn(session, productId);
       },
-      [interceptor, productId, quantity](const std::vector<ProductIngredient>& recipe) {
-        return handOverStockChange(interceptor, productId, static_cast<double>(quantity), recipe);
+      [productId, quantity](const std::vector<ProductIngredient>& recipe) {
+        return stored_rows::stockChange(productId, static_cast<double>(quantity), recipe);
       },
       "Stock restore", {"products", "ingredients"});
   co_await std::move(writing);

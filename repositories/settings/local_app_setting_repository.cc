@@ -5,6 +5,7 @@
 
 #include "network/sync/app_setting_keys.h"
 #include "data/daos/steps/settings.h"
+#include "network/providers/stored_rows.h"
 #include "repositories/frame/local_writes.h"
 
 namespace tarvex {
@@ -19,8 +20,8 @@ Task<void> LocalAppSettingRepository::set(std::string key, std::string value) {
         writeSetting(session, key, value);
         return true;
       },
-      [interceptor, key, value, handedOver](const bool&) {
-        return handedOver ? interceptor->syncAppSetting(key, value) : nothingToHandOver();
+      [key, value, handedOver](const bool&) {
+        return handedOver ? StoredChanges{stored_rows::appSetting(key, value)} : StoredChanges{};
       },
       "Setting " + key, {"app_settings"});
   co_await std::move(writing);

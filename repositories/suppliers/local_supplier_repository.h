@@ -5,6 +5,7 @@
 
 #include "data/daos/suppliers_dao.h"
 #include "network/sync/sync_interceptor.h"
+#include "network/providers/stored_rows.h"
 #include "repositories/frame/local_writes.h"
 #include "repositories/suppliers/supplier_repository.h"
 
@@ -27,7 +28,7 @@ class LocalSupplierRepository final : public SupplierRepository {
   std::shared_ptr<SuppliersDao> dao_;
   std::shared_ptr<SyncInterceptor> interceptor_;
   SyncedTableWrites<SuppliersTable> writes_{dao_->attachedDatabase(), interceptor_, "Supplier",
-                                            {&SyncInterceptor::syncSupplier, &SyncInterceptor::syncSupplierDelete}};
+                                            {&stored_rows::of, "supplier"}};
 };
 
 }  // namespace tarvex

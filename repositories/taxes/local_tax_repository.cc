@@ -79,10 +79,9 @@ Task<CommandResult> LocalTaxRepository::create(Tax tax) {
 }
 
 Task<CommandResult> LocalTaxRepository::update(Tax tax) {
-  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
   // The given tax is handed over, not the row read back.
-  return localSuccessAfter(writes_.update(writtenFields(tax), "updateTax", [interceptor, tax](const Tax&) {
-    return interceptor->syncTax(tax, true);
+  return localSuccessAfter(writes_.update(writtenFields(tax), "updateTax", [tax](const Tax&) {
+    return StoredChanges{stored_rows::of(tax, true)};
   }));
 }
 

@@ -5,6 +5,7 @@
 
 #include "data/daos/taxes_dao.h"
 #include "network/sync/sync_interceptor.h"
+#include "network/providers/stored_rows.h"
 #include "repositories/frame/local_writes.h"
 #include "repositories/taxes/tax_repository.h"
 #include "repositories/taxes/validity_clock.h"
@@ -31,7 +32,7 @@ class LocalTaxRepository final : public TaxRepository {
   std::shared_ptr<TaxesDao> dao_;
   std::shared_ptr<SyncInterceptor> interceptor_;
   SyncedTableWrites<TaxesTable> writes_{dao_->attachedDatabase(), interceptor_, "Tax",
-                                        {&SyncInterceptor::syncTax, &SyncInterceptor::syncTaxDelete}};
+                                        {&stored_rows::of, "tax"}};
   ValidityClock clock_;
 };
 

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "network/providers/stored_rows.h"
 #include "repositories/frame/local_writes.h"
 
 namespace tarvex {
@@ -23,11 +24,11 @@ std::vector<TarvexModules> modulesOf(const std::vector<Permission>& permissions)
 
 // The user, then its areas: when it has some, or with `alwaysAreas` (an
 // update that may have emptied them).
-Task<void> handOverUser(std::shared_ptr<SyncInterceptor> interceptor, User user, std::vector<TarvexModules> modules,
-                        bool isUpdate, std::vector<std::string> areaIds, bool alwaysAreas = false) {
-  const std::string id = user.id;
-  co_await interceptor->syncUser(std::move(user), std::move(modules), isUpdate);
-  if (alwaysAreas || !areaIds.empty()) co_await interceptor->syncUserAreas(id, std::move(areaIds));
+StoredChanges storedUser(const User& user, const std::vector<TarvexModules>& modules, bool isUpdate,
+                         const std::vector<std::string>& areaIds, bool alwaysAreas = false) {
+  StoredChanges stored{stored_rows::of(user, modules, isUpdate)};
+  if (alwaysAreas || !areaIds.empty()) stored.push_back(stored_rows::userAreas(user.id, areaIds));
+  return stored;
 }
 
 }  // namespace
@@ -65,8 +66,8 @@ Task<CommandResult> LocalUsersRepository::createWithAccess(User user, std::vecto
         const std::string id = UsersDao::createUserOn(session, values, modules, areaIds, creation);
         return selectByIdOn<User>(session, usersTableInfo(), id);
       },
-      [interceptor, modules, areaIds](const std::optional<User>& created) {
-        return created ? handOverUser(interceptor, *created, modules, false, areaIds) : nothingToHandOver();
+      [modules, areaIds](const std::optional<User>& created) {
+        return created ? storedUser(*created, modules, false, areaIds) : StoredChanges{};
       },
       "User create");
   const std::optional<User> created = co_await std::move(writing);
@@ -84,7 +85,7 @@ Task<CommandResult> LocalUsersRepository::update(User user, std::optional<std::s
         UsersDao::updateUserOn(session, values, modules);
         return true;
       },
-      [interceptor, user, modules](const bool&) { return interceptor->syncUser(user, modules, true); },
+      [user, modules](const bool&) { return StoredChanges{stored_rows::of(user, modules, true)}; },
       "User update");
   co_await std::move(writing);
   co_return CommandResult::localSuccess();
@@ -101,9 +102,7 @@ Task<CommandResult> LocalUsersRepository::updateWithAccess(User user, std::vecto
         UsersDao::updateUserOn(session, values, modules, areaIds);
         return true;
       },
-      [interceptor, user, modules, areaIds](const bool&) {
-        return handOverUser(interceptor, user, modules, true, areaIds, /*alwaysAreas=*/true);
-      },
+      [user, modules, areaIds](const bool&) { return storedUser(user, modules, true, areaIds, /*alwaysAreas=*/true); },
       "User update");
   co_await std::move(writing);
   co_return CommandResult::localSuccess();
@@ -115,7 +114,7 @@ Task<CommandResult> LocalUsersRepository::deleteById(std::string userId, std::op
   auto writing = commitLocalWrite<int>(
       interceptor, dao_->attachedDatabase(),
       [userId](DatabaseSession& session) { return UsersDao::deleteUserOn(session, userId); },
-      [interceptor, userId](const int&) { return interceptor->syncUserDelete(userId); }, "User delete",
+      [userId](const int&) { return StoredChanges{storedDelete("user", userId)}; }, "User delete",
       {"users", "permissions", "user_areas"});
   co_await std::move(writing);
   co_return CommandResult::localSuccess();
@@ -155,8 +154,8 @@ Task<void> LocalUsersRepository::replaceModules(std::string userId, std::vector<
         UsersDao::replaceModulesOn(session, userId, modules);
         return selectByIdOn<User>(session, usersTableInfo(), userId);
       },
-      [interceptor, modules](const std::optional<User>& user) {
-        return user ? interceptor->syncUser(*user, modules, true) : nothingToHandOver();
+      [modules](const std::optional<User>& user) {
+        return user ? StoredChanges{stored_rows::of(*user, modules, true)} : StoredChanges{};
       },
       "User modules");
   co_await std::move(writing);
@@ -170,7 +169,7 @@ Task<void> LocalUsersRepository::replaceUserAreas(std::string userId, std::vecto
         UsersDao::replaceUserAreasOn(session, userId, areaIds);
         return true;
       },
-      [interceptor, userId, areaIds](const bool&) { return interceptor->syncUserAreas(userId, areaIds); },
+      [userId, areaIds](const bool&) { return StoredChanges{stored_rows::userAreas(userId, areaIds)}; },
       "User areas");
   co_await std::move(writing);
 }

@@ -18,21 +18,12 @@
 #include "network/sync/actor_principal.h"
 #include "network/sync/command.h"
 #include "network/sync/command_result.h"
+#include "network/sync/committed_change.h"
 #include "network/sync/operation.h"
 
 namespace tarvex {
 
 class AppDatabase;
-
-/// A canonical operation and the sequence number of its change-log row.
-struct CommittedChange {
-  Operation operation;
-  std::int64_t seq = 0;
-  /// The operation's data as its change-log row holds it (compact JSON text,
-  /// "{}" without data): the change event sends this text as it is.
-  std::string payload;
-  bool operator==(const CommittedChange&) const = default;
-};
 
 /// The one place where a command becomes committed rows: replay from the
 /// memo or the receipts, authorization, one transaction with the audit entry,

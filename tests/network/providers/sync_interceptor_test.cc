@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,15 +24,18 @@
 #include "data/providers/preferences_provider.h"
 #include "network/providers/interceptor_device.h"
 #include "network/providers/quiet_discovery.h"
+#include "network/providers/stored_rows.h"
 #include "network/providers/sync_client_session.h"
 #include "network/providers/sync_server.h"
 #include "network/server/support/sync_server_fixture.h"
 #include "network/sync/sync_operation_mode.h"
+#include "support/journalled.h"
 
 namespace tarvex {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::journalled;
 using testing::runUntil;
 using testing::runUntilComplete;
 
@@ -46,7 +50,8 @@ Customer customer(const std::string& id, const std::string& name) {
   return c;
 }
 
-std::string failureOf(Task<void> task) {
+template <class T>
+std::string failureOf(Task<T> task) {
   try {
     runUntilComplete(std::move(task));
   } catch (const std::exception& e) {
@@ -95,7 +100,7 @@ TEST_F(SyncInterceptorTest, ServerModeLogsAndBroadcastsTheAuditEntryFirstThenThe
   server.signIn(kAna);
   auto interceptor = server.interceptor();
 
-  runUntilComplete(interceptor->syncCustomer(customer("c1", "Luz")));
+  runUntilComplete(journalled(*interceptor, *server.database, {stored_rows::of(customer("c1", "Luz"), false)}));
   const std::vector<AuditLog> audit = auditEntries(*server.database);
   ASSERT_EQ(audit.size(), 1u);
   EXPECT_EQ(audit[0].action, AuditAction::create);
@@ -124,7 +129,7 @@ TEST_F(SyncInterceptorTest, ServerModeLogsAndBroadcastsTheAuditEntryFirstThenThe
   EXPECT_EQ(customerEvent["seq"].get<std::int64_t>(), auditEvent["seq"].get<std::int64_t>() + 1);
 
   // A delete: "{}" in the log, an empty data map on the wire, an audit entry without details.
-  runUntilComplete(interceptor->syncCustomerDelete("c1"));
+  runUntilComplete(journalled(*interceptor, *server.database, {storedDelete("customer", "c1")}));
   EXPECT_EQ(changeLog(*server.database).back(), (LogRow{"delete", "customer", "c1", "{}"}));
   EXPECT_EQ(socket->nextOfType("changeEvent")["entityType"], "auditLog");
   const Json deleteEvent = socket->nextOfType("changeEvent");
@@ -133,14 +138,15 @@ TEST_F(SyncInterceptorTest, ServerModeLogsAndBroadcastsTheAuditEntryFirstThenThe
 
   // A setting: the audit entry hides the password, the change carries the value whole.
   const std::string hotspot = R"({"ssid":"Tienda","password":"clave-secreta"})";
-  runUntilComplete(interceptor->syncAppSetting("hotspotConfig", hotspot));
+  runUntilComplete(journalled(*interceptor, *server.database, {stored_rows::appSetting("hotspotConfig", hotspot)}));
   EXPECT_EQ(auditEntries(*server.database).front().details, R"({"ssid":"Tienda","password":"********"})");
   EXPECT_EQ(changeLog(*server.database).back(),
             (LogRow{"update", "appSetting", "hotspotConfig", Json{{"key", "hotspotConfig"}, {"value", hotspot}}.dump()}));
 
   // A stock delta: logged and broadcast, without an audit entry.
   const std::size_t auditBefore = auditEntries(*server.database).size();
-  runUntilComplete(interceptor->syncProductStockDelta("p1", -2));
+  runUntilComplete(
+      journalled(*interceptor, *server.database, {stored_rows::stockDelta(StockEntityType::product, "p1", -2)}));
   EXPECT_EQ(changeLog(*server.database).back(),
             (LogRow{"update", "product", "p1", R"({"id":"p1","stockDelta":-2.0})"}));
   EXPECT_EQ(auditEntries(*server.database).size(), auditBefore);
@@ -149,7 +155,7 @@ TEST_F(SyncInterceptorTest, ServerModeLogsAndBroadcastsTheAuditEntryFirstThenThe
   socket.reset();
   runUntilComplete(holder->stop());
   server.container->read(authProvider.notifier())->setSignedInUser(std::nullopt);
-  runUntilComplete(interceptor->syncTaxDelete("t1"));
+  runUntilComplete(journalled(*interceptor, *server.database, {storedDelete("tax", "t1")}));
   EXPECT_EQ(changeLog(*server.database).back(), (LogRow{"delete", "tax", "t1", "{}"}));
   EXPECT_EQ(auditEntries(*server.database).size(), auditBefore);
 }
@@ -183,7 +189,7 @@ TEST_F(SyncInterceptorClientTest, ClientModeSendsEachOperationAsACommandAndRaise
   device->signIn(kAna);
   auto interceptor = device->interceptor();
 
-  runUntilComplete(interceptor->syncCustomer(customer("c1", "Luz")));
+  runUntilComplete(journalled(*interceptor, *device->database, {stored_rows::of(customer("c1", "Luz"), false)}));
   // One command: the server audits the customer's under the signed-in user,
   // the entry first; the client records no entry of its own (its replica
   // holds at most the server's).
@@ -201,19 +207,20 @@ TEST_F(SyncInterceptorClientTest, ClientModeSendsEachOperationAsACommandAndRaise
   EXPECT_TRUE(changeLog(*device->database).empty());
 
   // A stock delta never leaves a client: the server derives it itself.
-  runUntilComplete(interceptor->syncProductStockDelta("p1", -1));
+  runUntilComplete(
+      journalled(*interceptor, *device->database, {stored_rows::stockDelta(StockEntityType::product, "p1", -1)}));
   EXPECT_EQ(changeLog(*database).size(), 2u);
 
   // A refusal of the server reaches the caller with its text.
   Supplier nameless;
   nameless.id = "s1";
-  const std::string refused = failureOf(interceptor->syncSupplier(nameless));
+  const std::string refused = failureOf(journalled(*interceptor, *device->database, {stored_rows::of(nameless, false)}));
   EXPECT_NE(refused, "no failure");
   EXPECT_NE(refused, "Sync failed");
 
   // Not connected: the write is not dropped unseen, the caller gets the reason.
   runUntilComplete(session->disconnect());
-  EXPECT_EQ(failureOf(interceptor->syncCustomer(customer("c2", "Sol"))),
+  EXPECT_EQ(failureOf(journalled(*interceptor, *device->database, {stored_rows::of(customer("c2", "Sol"), false)})),
             "CommandGateway no disponible: no conectado al servidor");
 }
 
@@ -222,8 +229,9 @@ TEST_F(SyncInterceptorTest, LocalModeWritesOnlyTheAuditEntry) {
   device.addAna();
   device.signIn(kAna);
   auto interceptor = device.interceptor();
-  runUntilComplete(interceptor->syncCustomer(customer("c1", "Luz"), /*isUpdate=*/true));
-  runUntilComplete(interceptor->syncProductStockDelta("p1", 1));
+  runUntilComplete(journalled(*interceptor, *device.database,
+                              {stored_rows::of(customer("c1", "Luz"), /*isUpdate=*/true),
+                               stored_rows::stockDelta(StockEntityType::product, "p1", 1)}));
   const std::vector<AuditLog> audit = auditEntries(*device.database);
   ASSERT_EQ(audit.size(), 1u);
   EXPECT_EQ(audit[0].action, AuditAction::update);
@@ -235,11 +243,13 @@ TEST_F(SyncInterceptorTest, AWriteStillOnTheWorkerWhenTheApplicationClosesEndsQu
   device.addAna();
   device.signIn(kAna);
   auto interceptor = device.interceptor();
-  // The audit entry is on the database worker when the container goes; the
-  // write then finds no container to read its mode from, and ends.
-  Task<void> writing = interceptor->syncCustomer(customer("c1", "Luz"), /*isUpdate=*/true);
+  // The write and its audit entry are on the database worker when the
+  // container goes: the job ends, committed, and nothing after it needs the
+  // container in local mode.
+  Task<bool> writing =
+      journalled(*interceptor, *device.database, {stored_rows::of(customer("c1", "Luz"), /*isUpdate=*/true)});
   std::optional<std::string> outcome;
-  spawn([](Task<void> task, std::optional<std::string>* outcome) -> Task<void> {
+  spawn([](Task<bool> task, std::optional<std::string>* outcome) -> Task<void> {
     try {
       co_await std::move(task);
       *outcome = "done";
@@ -249,8 +259,12 @@ TEST_F(SyncInterceptorTest, AWriteStillOnTheWorkerWhenTheApplicationClosesEndsQu
   }(std::move(writing), &outcome));
   device.container.reset();
   runUntil([&] { return outcome.has_value(); }, std::chrono::seconds(5), "the write never ended");
-  EXPECT_EQ(outcome, "the application has closed");
+  EXPECT_EQ(outcome, "done");
   EXPECT_EQ(auditEntries(*device.database).size(), 1u) << "what was written stays";
+  // A write begun after the container went is refused before anything is written.
+  EXPECT_EQ(failureOf(journalled(*interceptor, *device.database, {stored_rows::of(customer("c2", "Sol"), false)})),
+            "the application has closed");
+  EXPECT_EQ(auditEntries(*device.database).size(), 1u);
 }
 
 TEST_F(SyncInterceptorTest, AuditDetailsShowTheChangedFieldsAndTheReasonFirst) {
@@ -258,31 +272,36 @@ TEST_F(SyncInterceptorTest, AuditDetailsShowTheChangedFieldsAndTheReasonFirst) {
   device.addAna();
   device.signIn(kAna);
   auto interceptor = device.interceptor();
-  using Note = SyncWriteInterceptor::AuditNote;
   const Json before{{"amount", 10}, {"category", "Luz"}};
+  const auto edited = [](std::string id, ChangeAudit audit) {
+    return StoredChanges{{.kind = OperationType::update, .entityType = "expense", .entityId = id,
+                          .row = Json{{"id", id}}, .audit = std::move(audit)}};
+  };
 
-  const auto unchanged = runUntilComplete(interceptor->logAudit(
-      AuditAction::update, "e1", "expense", Note{.oldValues = before, .newValues = Json{{"amount", 10.0}, {"category", "Luz"}}}));
-  EXPECT_EQ(unchanged, std::nullopt);
-  EXPECT_TRUE(auditEntries(*device.database).empty());
+  runUntilComplete(journalled(*interceptor, *device.database,
+                              edited("e0", {.action = AuditAction::update, .oldValues = before,
+                                      .newValues = Json{{"amount", 10.0}, {"category", "Luz"}}})));
+  EXPECT_TRUE(auditEntries(*device.database).empty()) << "no field changed, no entry";
 
   struct Case {
-    Note note;
+    ChangeAudit audit;
     std::optional<std::string> details;
   };
   const std::vector<Case> cases{
-      {Note{.oldValues = before, .newValues = Json{{"amount", 12.5}, {"category", "Luz"}}},
+      {{.action = AuditAction::update, .oldValues = before, .newValues = Json{{"amount", 12.5}, {"category", "Luz"}}},
        R"({"changes":{"amount":{"old":10,"new":12.5}}})"},
-      {Note{.details = "Luz", .reason = "  sin factura "}, "Motivo: sin factura\nLuz"},
-      {Note{.reason = "error"}, "Motivo: error"},
-      {Note{.details = "Luz", .reason = "   "}, "Luz"},
+      {{.action = AuditAction::update, .details = "Luz", .reason = "  sin factura "}, "Motivo: sin factura\nLuz"},
+      {{.action = AuditAction::update, .reason = "error"}, "Motivo: error"},
+      {{.action = AuditAction::update, .details = "Luz", .reason = "   "}, "Luz"},
   };
-  for (const Case& c : cases) {
-    const auto id = runUntilComplete(interceptor->logAudit(AuditAction::update, "e1", "expense", c.note));
-    ASSERT_TRUE(id.has_value());
-    const AuditLog entry = *runUntilComplete(device.database->auditLogsDao().getById(*id));
-    EXPECT_EQ(entry.details, c.details);
-    EXPECT_EQ(entry.reason, c.note.reason);  // as the user wrote it
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string id = "e" + std::to_string(i + 1);
+    runUntilComplete(journalled(*interceptor, *device.database, edited(id, cases[i].audit)));
+    const std::vector<AuditLog> entries = auditEntries(*device.database);
+    const auto entry = std::find_if(entries.begin(), entries.end(), [&](const AuditLog& e) { return e.entityId == id; });
+    ASSERT_NE(entry, entries.end());
+    EXPECT_EQ(entry->details, cases[i].details);
+    EXPECT_EQ(entry->reason, cases[i].audit.reason);  // as the user wrote it
   }
 }
 

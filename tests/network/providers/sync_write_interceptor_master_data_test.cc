@@ -12,8 +12,10 @@
 
 #include "core/l10n/app_localizations.h"
 #include "network/providers/interceptor_device.h"
+#include "network/providers/stored_rows.h"
 #include "network/providers/sync_client_terminal.h"
 #include "network/server/support/shop_server_fixture.h"
+#include "support/journalled.h"
 #include "support/temporary_folder.h"
 
 namespace tarvex {
@@ -21,13 +23,14 @@ namespace {
 
 using testing::InterceptorDevice;
 using testing::InterceptorServer;
+using testing::journalled;
 using testing::keysOf;
 using testing::kindsOf;
 using testing::runUntilComplete;
 
 struct Case {
   std::string name;
-  std::function<Task<void>(SyncWriteInterceptor&)> handOver;
+  std::function<StoredChanges()> stored;
   std::vector<std::string> kinds;
   std::optional<std::string> details{};
   std::vector<std::string> mainKeys{};
@@ -119,115 +122,114 @@ std::vector<Case> cases() {
                                              "areaId",      "taxId",  "categoryId"};
   return {
       {"a new product carries every image",
-       [](SyncWriteInterceptor& i) {
-         return i.syncProductCreate(product(ImageList(std::vector<Bytes>{{'a'}, {'a', 'b'}})));
-       },
+       [] { return StoredChanges{stored_rows::of(product(ImageList(std::vector<Bytes>{{'a'}, {'a', 'b'}})), false)}; },
        {"create auditLog", "create product p9"},
        "Jugo",
        productKeys,
        Json{{"images", Json::array({"YQ==", "YWI="})}, {"stockMin", 2}}},
       {"a product without an image list carries null",
-       [](SyncWriteInterceptor& i) { return i.syncProductUpdate(product(std::nullopt)); },
+       [] { return StoredChanges{stored_rows::of(product(std::nullopt), true)}; },
        {"create auditLog", "update product p9"},
        "Jugo",
        productKeys,
        Json{{"images", nullptr}}},
       {"an ingredient's minimum is a real",
-       [](SyncWriteInterceptor& i) { return i.syncIngredientCreate(ingredient()); },
+       [] { return StoredChanges{stored_rows::of(ingredient(), false)}; },
        {"create auditLog", "create ingredient i9"},
        "Naranja",
        {"id", "name", "code", "unitaryPriceBuy", "stock", "stockMin", "description", "unit", "images"},
        Json{{"stockMin", 2.0}}},
       {"an ingredient update",
-       [](SyncWriteInterceptor& i) { return i.syncIngredientUpdate(ingredient()); },
+       [] { return StoredChanges{stored_rows::of(ingredient(), true)}; },
        {"create auditLog", "update ingredient i9"},
        "Naranja"},
       {"a product category",
-       [](SyncWriteInterceptor& i) {
+       [] {
          ProductCategory category;
          category.id = "pc";
          category.name = "Bebidas";
-         return i.syncProductCategory(category, true);
+         return StoredChanges{stored_rows::of(category, true)};
        },
        {"create auditLog", "update productCategory pc"},
        "Bebidas",
        {"id", "name", "iconCode", "colorValue", "createdAt"}},
       {"a product category delete",
-       [](SyncWriteInterceptor& i) { return i.syncProductCategoryDelete("pc"); },
+       [] { return StoredChanges{storedDelete("productCategory", "pc")}; },
        {"create auditLog", "delete productCategory pc"}},
       {"a new user: no modules, no password, its name only in the audit",
-       [](SyncWriteInterceptor& i) { return i.syncUser(user(), {}); },
+       [] { return StoredChanges{stored_rows::of(user(), {}, false)}; },
        {"create auditLog", "create user u-leo"},
        "leo",
        {"id", "name", "role", "avatarPath", "modules"},
        Json{{"modules", Json::array()}, {"role", "cashier"}}},
       {"a user granted modules: the whole user again",
-       [](SyncWriteInterceptor& i) { return i.syncUser(user(), {TarvexModules::pos, TarvexModules::inventory}, true); },
+       [] { return StoredChanges{stored_rows::of(user(), {TarvexModules::pos, TarvexModules::inventory}, true)}; },
        {"create auditLog", "update user u-leo"},
        "leo",
        {},
        Json{{"modules", Json::array({"pos", "inventory"})}}},
       {"a user delete",
-       [](SyncWriteInterceptor& i) { return i.syncUserDelete("u-leo"); },
+       [] { return StoredChanges{storedDelete("user", "u-leo")}; },
        {"create auditLog", "delete user u-leo"}},
       {"no areas for a user",
-       [](SyncWriteInterceptor& i) { return i.syncUserAreas("u-leo", {}); },
+       [] { return StoredChanges{stored_rows::userAreas("u-leo", {})}; },
        {"create auditLog", "update userArea u-leo"},
        "Áreas: ",
        {"userId", "areaIds"},
        Json{{"areaIds", Json::array()}}},
       {"two areas for a user",
-       [](SyncWriteInterceptor& i) { return i.syncUserAreas("u-leo", {"cocina", "barra"}); },
+       [] { return StoredChanges{stored_rows::userAreas("u-leo", {"cocina", "barra"})}; },
        {"create auditLog", "update userArea u-leo"},
        "Áreas: cocina, barra"},
       {"a currency delete: no details, no data",
-       [](SyncWriteInterceptor& i) { return i.syncCurrencyDelete("usd"); },
+       [] { return StoredChanges{storedDelete("currency", "usd")}; },
        {"create auditLog", "delete currency usd"}},
       {"a tax rate written as a real",
-       [](SyncWriteInterceptor& i) {
+       [] {
          Tax tax;
          tax.id = "iva";
          tax.name = "IVA";
          tax.rate = 16;
-         return i.syncTax(tax);
+         return StoredChanges{stored_rows::of(tax, false)};
        },
        {"create auditLog", "create tax iva"},
        "IVA - 16.0%"},
       {"an expense amount with two decimals",
-       [](SyncWriteInterceptor& i) { return i.syncExpense(expense()); },
+       [] { return StoredChanges{stored_rows::of(expense(), false)}; },
        {"create auditLog", "create expense e1"},
        "Luz: 12.50",
        {"id", "category", "description", "amount", "userId", "createdAt"}},
       {"an expense edit with its reason first",
-       [](SyncWriteInterceptor& i) { return i.syncExpense(expense(), true, " ajuste "); },
+       [] { return StoredChanges{stored_rows::of(expense(), true, " ajuste ")}; },
        {"create auditLog", "update expense e1"},
        "Motivo: ajuste\nLuz: 12.50"},
       {"an expense category delete",
-       [](SyncWriteInterceptor& i) { return i.syncExpenseCategoryDelete("ec"); },
+       [] { return StoredChanges{storedDelete("expenseCategory", "ec")}; },
        {"create auditLog", "delete expenseCategory ec"}},
       {"a fixed expense carries its schedule as stored",
-       [](SyncWriteInterceptor& i) { return i.syncFixedExpense(fixedExpense()); },
+       [] { return StoredChanges{stored_rows::of(fixedExpense(), false)}; },
        {"create auditLog", "create fixedExpense f1"},
        "Renta: 300.00",
        {"id", "category", "description", "amount", "userId", "frequency", "frequencyInterval", "scheduleData",
         "lastGeneratedDate", "endDate", "active", "createdAt"},
        Json{{"scheduleData", R"({"day":1})"}, {"lastGeneratedDate", nullptr}}},
       {"a fixed expense delete with its reason",
-       [](SyncWriteInterceptor& i) { return i.syncFixedExpenseDelete("f1", "  duplicado "); },
+       [] { return StoredChanges{storedDelete("fixedExpense", "f1", "  duplicado ")}; },
        {"create auditLog", "delete fixedExpense f1"},
        "Motivo: duplicado"},
       {"a payroll run with three lines",
-       [](SyncWriteInterceptor& i) {
-         return i.syncPayrollRun(payrollRun(PayrollStatus::draft), payrollItems({"l1", "l2", "l3"}));
+       [] {
+         return stored_rows::payrollRun(payrollRun(PayrollStatus::draft), payrollItems({"l1", "l2", "l3"}), false,
+                                        std::nullopt, {});
        },
        {"create auditLog", "create payrollRun r1", "create payrollItem l1", "create payrollItem l2",
         "create payrollItem l3"},
        "Payroll run r1",
        {"id", "userId", "periodStart", "periodEnd", "status", "notes", "generatedExpenseId", "paidAt", "createdAt"}},
       {"a paid run: a line taken off goes as a delete, the others again as creates",
-       [](SyncWriteInterceptor& i) {
-         return i.syncPayrollRun(payrollRun(PayrollStatus::paid), payrollItems({"l1", "l3"}), true, std::nullopt,
-                                 {"l2"});
+       [] {
+         return stored_rows::payrollRun(payrollRun(PayrollStatus::paid), payrollItems({"l1", "l3"}), true, std::nullopt,
+                                        {"l2"});
        },
        {"create auditLog", "update payrollRun r1", "delete payrollItem l2", "create payrollItem l1",
         "create payrollItem l3"},
@@ -235,24 +237,20 @@ std::vector<Case> cases() {
        {},
        Json{{"status", "paid"}}},
       {"a user's first payroll settings go as an update",
-       [](SyncWriteInterceptor& i) { return i.syncPayrollConfig(payrollConfig()); },
+       [] { return StoredChanges{stored_rows::of(payrollConfig())}; },
        {"create auditLog", "update payrollConfig pc1"},
        "Payroll config u-ana",
        {"id", "userId", "payPeriod", "customDays", "fixedAmount", "commissionPercent", "hourlyRate", "active",
         "createdAt", "updatedAt"}},
-      {"an area, a kind without a hand-over of its own, still has its audit entry",
-       [](SyncWriteInterceptor& i) {
-         return i.onAuditedOperation(
-             AuditAction::create,
-             Operation::make(OperationType::create, "area", "a1", Json{{"id", "a1"}, {"name", "Cocina"}}), "Cocina");
+      {"an area, a kind with no builder of its own, still has its audit entry",
+       [] {
+         return StoredChanges{storedRow(false, "area", "a1", Json{{"id", "a1"}, {"name", "Cocina"}},
+                                        ChangeAudit{.action = AuditAction::create, .details = "Cocina"})};
        },
        {"create auditLog", "create area a1"},
        "Cocina"},
       {"a payment method delete",
-       [](SyncWriteInterceptor& i) {
-         return i.onAuditedOperation(AuditAction::delete_,
-                                     Operation::make(OperationType::delete_, "paymentMethod", "pm1"), std::nullopt);
-       },
+       [] { return StoredChanges{storedDelete("paymentMethod", "pm1")}; },
        {"create auditLog", "delete paymentMethod pm1"}},
   };
 }
@@ -264,7 +262,7 @@ TEST_F(SyncWriteInterceptorMasterDataTest, OnAServerEachHandOverIsLoggedAndBroad
   auto interceptor = server.interceptor();
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
-    runUntilComplete(c.handOver(*interceptor));
+    runUntilComplete(journalled(*interceptor, *server.device.database, c.stored()));
     const std::vector<testing::LoggedChange> changes = server.takeChanges();
     ASSERT_EQ(kindsOf(changes), c.kinds);
     EXPECT_EQ(changes.front().data["details"], c.details ? Json(*c.details) : Json(nullptr));
@@ -288,7 +286,7 @@ TEST_F(SyncWriteInterceptorMasterDataTest, InLocalModeNothingIsLogged) {
   device.addAna();
   device.signIn(testing::kAnaSignedIn);
   auto interceptor = device.interceptor();
-  for (const Case& c : cases()) runUntilComplete(c.handOver(*interceptor));
+  for (const Case& c : cases()) runUntilComplete(journalled(*interceptor, *device.database, c.stored()));
   EXPECT_EQ(device.changeLogSize(), 0);
   EXPECT_EQ(device.auditEntries().size(), cases().size());
 }
@@ -313,7 +311,8 @@ class SyncWriteInterceptorClientTest : public testing::ShopServerFixture {
   std::shared_ptr<SyncWriteInterceptor> interceptor() {
     return std::dynamic_pointer_cast<SyncWriteInterceptor>(terminal->container->read(syncInterceptorProvider));
   }
-  static std::string failureOf(Task<void> task) {
+  template <class T>
+  static std::string failureOf(Task<T> task) {
     try {
       runUntilComplete(std::move(task));
     } catch (const std::exception& e) {
@@ -327,18 +326,21 @@ class SyncWriteInterceptorClientTest : public testing::ShopServerFixture {
 
 TEST_F(SyncWriteInterceptorClientTest, PayrollGoesToTheServerAndALineTakenOffARunIsDeletedThere) {
   auto held = interceptor();
-  runUntilComplete(held->syncPayrollRun(payrollRun(PayrollStatus::draft), payrollItems({"l1", "l2", "l3"})));
+  runUntilComplete(journalled(*held, *terminal->database,
+                              stored_rows::payrollRun(payrollRun(PayrollStatus::draft), payrollItems({"l1", "l2", "l3"}),
+                                                      false, std::nullopt, {})));
   EXPECT_EQ(text("SELECT status FROM payroll_runs WHERE id = 'r1'"), "draft");
   EXPECT_EQ(text("SELECT group_concat(id) FROM (SELECT id FROM payroll_items WHERE run_id = 'r1' ORDER BY id)"),
             "l1,l2,l3");
 
-  runUntilComplete(held->syncPayrollRun(payrollRun(PayrollStatus::confirmed), payrollItems({"l1", "l3"}), true,
-                                        std::nullopt, {"l2"}));
+  runUntilComplete(journalled(*held, *terminal->database,
+                              stored_rows::payrollRun(payrollRun(PayrollStatus::confirmed), payrollItems({"l1", "l3"}),
+                                                      true, std::nullopt, {"l2"})));
   EXPECT_EQ(text("SELECT status FROM payroll_runs WHERE id = 'r1'"), "confirmed");
   EXPECT_EQ(text("SELECT group_concat(id) FROM (SELECT id FROM payroll_items WHERE run_id = 'r1' ORDER BY id)"),
             "l1,l3");
 
-  runUntilComplete(held->syncPayrollConfig(payrollConfig()));
+  runUntilComplete(journalled(*held, *terminal->database, {stored_rows::of(payrollConfig())}));
   EXPECT_EQ(text("SELECT fixed_amount FROM employee_payroll_config WHERE user_id = 'u-ana'"), "900.0");
   // The client sent no audit entry: the server audited each command it ran,
   // the runs' and the settings' among them, under the signed-in user.
@@ -354,15 +356,16 @@ TEST_F(SyncWriteInterceptorClientTest, AProtectedEditCarriesTheUsersReasonAndWit
        "schedule_data) VALUES ('f1', 'Renta', 'Local', 300, 'u-ana', 'monthly', 1, '{}')");
   auto held = interceptor();
 
-  runUntilComplete(held->syncExpense(expense(), true, "ajuste de tarifa"));
+  runUntilComplete(journalled(*held, *terminal->database, {stored_rows::of(expense(), true, "ajuste de tarifa")}));
   EXPECT_EQ(text("SELECT amount FROM expenses WHERE id = 'e1'"), "12.5");
-  runUntilComplete(held->syncFixedExpenseDelete("f1", "duplicado"));
+  runUntilComplete(journalled(*held, *terminal->database, {storedDelete("fixedExpense", "f1", "duplicado")}));
   EXPECT_EQ(count("fixed_expenses"), 0);
   // The server requires the reason of a protected change: without one it refuses.
-  EXPECT_EQ(failureOf(held->syncExpense(expense(), true, std::nullopt)), "Motivo obligatorio");
+  EXPECT_EQ(failureOf(journalled(*held, *terminal->database, {stored_rows::of(expense(), true, std::nullopt)})),
+            "Motivo obligatorio");
 
   runUntilComplete(terminal->holder()->disconnect());
-  EXPECT_EQ(failureOf(held->syncPayrollConfig(payrollConfig())),
+  EXPECT_EQ(failureOf(journalled(*held, *terminal->database, {stored_rows::of(payrollConfig())})),
             "CommandGateway no disponible: no conectado al servidor");
 }
 

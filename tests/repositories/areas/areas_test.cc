@@ -73,17 +73,17 @@ TEST_F(AreasTest, LocalWritesHandOverPlainOperationsAfterTheyCommit) {
   const CommandResult created = runUntilComplete(repository->create(bar));
   EXPECT_TRUE(created.success);
   EXPECT_FALSE(created.resultEntityId.has_value());
-  ASSERT_EQ(f.interceptor->methods(), (std::vector<std::string>{"onOperation"}));
-  EXPECT_EQ(f.interceptor->calls[0].args,
-            (Json{{"type", "create"}, {"entityType", "area"}, {"entityId", "bar"},
-                  {"data", Json{{"id", "bar"}, {"name", "Barra"}, {"description", "Bebidas"}, {"iconCode", 7},
-                                {"colorValue", 255}, {"active", false}}}}));
+  ASSERT_EQ(f.interceptor->methods(), (std::vector<std::string>{"create area"}));
+  EXPECT_EQ(f.interceptor->calls[0].args["id"], "bar");
+  EXPECT_EQ(f.interceptor->calls[0].args["row"], (Json{{"id", "bar"}, {"name", "Barra"}, {"description", "Bebidas"},
+                                                       {"iconCode", 7}, {"colorValue", 255}, {"active", false}}));
+  EXPECT_EQ(f.interceptor->calls[0].args["audit"]["details"], "Barra");
 
   Area stored = runUntilComplete(repository->getById("bar")).value();
   stored.active = true;
   runUntilComplete(repository->update(stored));
-  EXPECT_EQ(f.interceptor->calls[1].args["type"], "update");
-  EXPECT_EQ(f.interceptor->calls[1].args["data"]["active"], true);
+  EXPECT_EQ(f.interceptor->calls[1].method, "update area");
+  EXPECT_EQ(f.interceptor->calls[1].args["row"]["active"], true);
 
   // An id without a row: nothing written, nothing handed over, no error.
   stored.id = "gone";
@@ -99,8 +99,9 @@ TEST_F(AreasTest, LocalWritesHandOverPlainOperationsAfterTheyCommit) {
 
   addArea("grill", "Parrilla");
   runUntilComplete(repository->deleteById("grill"));
-  EXPECT_EQ(f.interceptor->calls.back().args,
-            (Json{{"type", "delete"}, {"entityType", "area"}, {"entityId", "grill"}, {"data", nullptr}}));
+  EXPECT_EQ(f.interceptor->calls.back().method, "delete area");
+  EXPECT_EQ(f.interceptor->calls.back().args["id"], "grill");
+  EXPECT_EQ(f.interceptor->calls.back().args["row"], nullptr);
 }
 
 TEST_F(AreasTest, ListsAreActiveByNameOrAllNewestFirst) {

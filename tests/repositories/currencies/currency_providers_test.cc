@@ -53,7 +53,7 @@ TEST_F(CurrencyProvidersTest, AnEmptyTableFirstShowsNothingThenTheSeededBaseCurr
   EXPECT_EQ(usd.id.size(), 36u);
   // The watch may show the row before the seed, resumed after its write, hands it over.
   testing::runUntil([&] { return !fixture.interceptor->calls.empty(); }, testing::kDefaultTimeout, "the seed's hand-over");
-  EXPECT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"syncCurrency"});
+  EXPECT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"create currency"});
 }
 
 TEST_F(CurrencyProvidersTest, TablesWithABaseAreLeftAsTheyAre) {

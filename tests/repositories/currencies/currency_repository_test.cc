@@ -41,13 +41,13 @@ TEST_F(CurrencyRepositoryTest, WritesStoreAndHandOverInOrder) {
   EXPECT_TRUE(runUntilComplete(repository->getAll()).empty());
 
   ASSERT_EQ(fixture.interceptor->methods(),
-            (std::vector<std::string>{"syncCurrency", "syncCurrency", "syncCurrencyDelete"}));
+            (std::vector<std::string>{"create currency", "update currency", "delete currency"}));
   const auto& calls = fixture.interceptor->calls;
-  EXPECT_EQ(calls[0].args["currency"]["exchangeRate"], 0.9);
-  EXPECT_EQ(calls[0].args["isUpdate"], false);
-  EXPECT_EQ(calls[1].args["currency"]["exchangeRate"], 0.95);
-  EXPECT_EQ(calls[1].args["isUpdate"], true);
+  EXPECT_EQ(calls[0].args["row"]["exchangeRate"], 0.9);
+  EXPECT_EQ(calls[1].args["row"]["exchangeRate"], 0.95);
+  EXPECT_EQ(calls[1].args["audit"]["details"], "EUR - " + edited.name);
   EXPECT_EQ(calls[2].args["id"], "c1");
+  EXPECT_EQ(calls[2].args["row"], nullptr);
 }
 
 TEST_F(CurrencyRepositoryTest, AFailedWriteHandsNothingOver) {

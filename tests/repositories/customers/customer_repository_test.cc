@@ -31,8 +31,12 @@ TEST_F(CustomerRepositoryTest, CreateStoresTheCallersCustomerAndHandsItOverWitho
   EXPECT_EQ(stored.createdAt, DateTime::fromSeconds(1000));
   EXPECT_EQ(stored.defaultDiscountType, std::nullopt);
   EXPECT_EQ(stored.updatedAt, std::nullopt);
-  ASSERT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"syncCustomer"});
-  EXPECT_EQ(fixture.interceptor->calls[0].args, (Json{{"customer", ana.toJson()}, {"isUpdate", false}}));
+  ASSERT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"create customer"});
+  const Json& handed = fixture.interceptor->calls[0].args;
+  EXPECT_EQ(handed["id"], "c1");
+  EXPECT_EQ(handed["row"]["name"], "Ana");
+  EXPECT_FALSE(handed["row"].contains("createdAt"));
+  EXPECT_EQ(handed["audit"]["details"], "Ana");
   EXPECT_EQ(runUntilComplete(customers->getCustomerById("nobody")), std::nullopt);
 }
 
@@ -54,8 +58,8 @@ TEST_F(CustomerRepositoryTest, AnEditWritesContactDiscountAndTheCallersUpdateTim
   Customer expected = edited;
   expected.createdAt = DateTime::fromSeconds(1000);
   EXPECT_EQ(*runUntilComplete(customers->getCustomerById("c1")), expected);
-  ASSERT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"syncCustomer"});
-  EXPECT_EQ(fixture.interceptor->calls[0].args["isUpdate"], true);
+  ASSERT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"update customer"});
+  EXPECT_EQ(fixture.interceptor->calls[0].args["row"]["name"], "Ana María");
 }
 
 TEST_F(CustomerRepositoryTest, ListsAreNewestFirstAndDeletesAreHandedOver) {
@@ -67,7 +71,7 @@ TEST_F(CustomerRepositoryTest, ListsAreNewestFirstAndDeletesAreHandedOver) {
 
   runUntilComplete(customers->deleteById("old"));
   EXPECT_EQ(runUntilComplete(customers->getAll()).size(), 1u);
-  EXPECT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"syncCustomerDelete"});
+  EXPECT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"delete customer"});
 }
 
 TEST_F(CustomerRepositoryTest, ARefusedNameHandsNothingOver) {

@@ -51,9 +51,8 @@ TEST_F(ExpenseRepositoryTest, CreateKeepsTheCallersDateAndHandsOverTheStoredRow)
   EXPECT_EQ(created.resultEntityId, "e1");
   ASSERT_EQ(stored().size(), 1u);
   EXPECT_EQ(stored()[0].createdAt, DateTime::fromSeconds(1000));
-  ASSERT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"syncExpense"});
-  EXPECT_EQ(fixture.interceptor->calls[0].args["expense"], stored()[0].toJson());
-  EXPECT_EQ(fixture.interceptor->calls[0].args["isUpdate"], false);
+  ASSERT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"create expense"});
+  EXPECT_EQ(fixture.interceptor->calls[0].args["row"], stored()[0].toWire());
 }
 
 TEST_F(ExpenseRepositoryTest, EditingNeedsTheAdministratorThenAReasonBeforeAnythingIsWritten) {
@@ -91,9 +90,9 @@ TEST_F(ExpenseRepositoryTest, AnEditByTheAdministratorKeepsTheDateAndThePaidEmpl
   EXPECT_EQ(after.description, "Nómina ajustada");
   EXPECT_EQ(after.createdAt, DateTime::fromSeconds(1000));
   EXPECT_EQ(after.paidToUserId, "cashier");
-  ASSERT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"syncExpense"});
-  EXPECT_EQ(fixture.interceptor->calls[0].args["isUpdate"], true);
+  ASSERT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"update expense"});
   EXPECT_EQ(fixture.interceptor->calls[0].args["reason"], "error de cálculo");
+  EXPECT_EQ(fixture.interceptor->calls[0].args["audit"]["reason"], "error de cálculo");
 }
 
 TEST_F(ExpenseRepositoryTest, DeletingNeedsTheAdministratorThenAReasonAndHandsOverTheReason) {
@@ -111,8 +110,9 @@ TEST_F(ExpenseRepositoryTest, DeletingNeedsTheAdministratorThenAReasonAndHandsOv
 
   runUntilComplete(expenses->deleteById("e1", " duplicado "));
   EXPECT_TRUE(stored().empty());
-  ASSERT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"syncExpenseDelete"});
-  EXPECT_EQ(fixture.interceptor->calls[0].args, (Json{{"id", "e1"}, {"reason", "duplicado"}}));
+  ASSERT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"delete expense"});
+  EXPECT_EQ(fixture.interceptor->calls[0].args["id"], "e1");
+  EXPECT_EQ(fixture.interceptor->calls[0].args["reason"], "duplicado");
 }
 
 TEST_F(ExpenseRepositoryTest, ARefusedCreateHandsNothingOver) {
@@ -192,12 +192,11 @@ TEST(ExpenseCategoryRepositoryTest, WritesHandOverTheStoredRowAndRefusalsHandOve
   ASSERT_TRUE(byId("k1").has_value());
   EXPECT_EQ(byId("k1")->name, "Vuelve");
   ASSERT_EQ(fixture.interceptor->methods(),
-            (std::vector<std::string>{"syncExpenseCategory", "syncExpenseCategory", "syncExpenseCategoryDelete",
-                                      "syncExpenseCategory"}));
+            (std::vector<std::string>{"create expenseCategory", "update expenseCategory", "delete expenseCategory",
+                                      "update expenseCategory"}));
   const auto& calls = fixture.interceptor->calls;
-  EXPECT_EQ(calls[1].args["category"]["name"], "Electricidad");
-  EXPECT_EQ(calls[1].args["category"]["createdAt"], ExpenseCategory{.createdAt = createdAt}.toJson()["createdAt"]);
-  EXPECT_EQ(calls[1].args["isUpdate"], true);
+  EXPECT_EQ(calls[1].args["row"]["name"], "Electricidad");
+  EXPECT_EQ(calls[1].args["row"]["createdAt"], ExpenseCategory{.createdAt = createdAt}.toWire()["createdAt"]);
 }
 
 }  // namespace

@@ -56,9 +56,8 @@ class FixedExpenseRepositoryTest : public ::testing::Test {
 TEST_F(FixedExpenseRepositoryTest, AnyoneCreatesAndTheStoredRowIsHandedOver) {
   const CommandResult created = runUntilComplete(repository->create(fixedExpense("f1", "Renta", "Local")));
   EXPECT_EQ(created.resultEntityId, "f1");
-  ASSERT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"syncFixedExpense"});
-  EXPECT_EQ(fixture.interceptor->calls[0].args["fixedExpense"], row("f1")->toJson());
-  EXPECT_EQ(fixture.interceptor->calls[0].args["isUpdate"], false);
+  ASSERT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"create fixedExpense"});
+  EXPECT_EQ(fixture.interceptor->calls[0].args["row"], row("f1")->toWire());
 }
 
 TEST_F(FixedExpenseRepositoryTest, EditsAndDeletesNeedTheAdministratorBeforeAnythingIsWritten) {
@@ -96,9 +95,9 @@ TEST_F(FixedExpenseRepositoryTest, AnEditKeepsTheStoredCreationTimeAndLastGenera
   EXPECT_TRUE(row("f1").has_value());
   runUntilComplete(repository->deleteById("f1", " ya no "));
   EXPECT_FALSE(row("f1").has_value());
-  ASSERT_EQ(fixture.interceptor->methods(), (std::vector<std::string>{"syncFixedExpense", "syncFixedExpenseDelete"}));
-  EXPECT_EQ(fixture.interceptor->calls[0].args["isUpdate"], true);
-  EXPECT_EQ(fixture.interceptor->calls[1].args, (Json{{"id", "f1"}, {"reason", "ya no"}}));
+  ASSERT_EQ(fixture.interceptor->methods(), (std::vector<std::string>{"update fixedExpense", "delete fixedExpense"}));
+  EXPECT_EQ(fixture.interceptor->calls[1].args["id"], "f1");
+  EXPECT_EQ(fixture.interceptor->calls[1].args["audit"]["reason"], "ya no");
 }
 
 TEST_F(FixedExpenseRepositoryTest, ABookingWritesTheExpenseAndTheDateTogetherAndOnlyOnce) {
@@ -118,7 +117,7 @@ TEST_F(FixedExpenseRepositoryTest, ABookingWritesTheExpenseAndTheDateTogetherAnd
   EXPECT_EQ(first.booked[0].createdAt, DateTime::fromSeconds(5000));
   EXPECT_EQ(row("f1")->lastGeneratedDate, DateTime::fromSeconds(5000));
   EXPECT_FALSE(row("f1")->active);
-  EXPECT_EQ(fixture.interceptor->methods(), (std::vector<std::string>{"syncExpense", "syncFixedExpense"}));
+  EXPECT_EQ(fixture.interceptor->methods(), (std::vector<std::string>{"create expense", "update fixedExpense"}));
 
   // Again (a second run, another process): the stored date is at the instant, nothing is written.
   runUntilComplete(fixture.db().fixedExpensesDao().updateActive("f1", true));

@@ -73,9 +73,9 @@ TEST_F(IngredientsTest, WritesAreHandedOverInTheirJobAndACreateWhoseHandOverFail
 
   runUntilComplete(repo->deleteById("milk"));
   EXPECT_EQ(fx.interceptor->methods(),
-            (std::vector<std::string>{"syncIngredientCreate", "syncIngredientUpdate", "onOperation"}));
+            (std::vector<std::string>{"create ingredient", "update ingredient", "delete ingredient"}));
   EXPECT_EQ(fx.interceptor->calls[2].args,
-            (Json{{"type", "delete"}, {"entityType", "ingredient"}, {"entityId", "milk"}, {"data", nullptr}}));
+            (Json{{"id", "milk"}, {"row", nullptr}, {"audit", nullptr}, {"reason", nullptr}}));
 
   // A write that fails hands nothing over.
   fx.interceptor->clear();
@@ -148,7 +148,7 @@ TEST_F(IngredientsTest, AnIngredientThatARecipeUsesIsRefusedWithTheRecipeReason)
   runUntilComplete(fx.db().productsDao().removeIngredientFromProduct("latte", "milk"));
   runUntilComplete(firstResult(*fx.container, deleteIngredientProvider("milk")));
   EXPECT_FALSE(stored("milk").has_value());
-  EXPECT_EQ(fx.interceptor->methods(), std::vector<std::string>{"onOperation"});
+  EXPECT_EQ(fx.interceptor->methods(), std::vector<std::string>{"delete ingredient"});
 }
 
 }  // namespace

@@ -49,14 +49,12 @@ TEST_F(PaymentMethodRepositoryTest, EachWriteIsHandedOverAsAPlainOperationWithTh
   EXPECT_EQ(row("voucher"), std::nullopt);
 
   ASSERT_EQ(f.interceptor->calls.size(), 3u);
-  const std::vector<Json> expected{
-      {{"type", "create"}, {"entityType", "paymentMethod"}, {"entityId", "voucher"}, {"data", voucher().toMap()}},
-      {{"type", "update"}, {"entityType", "paymentMethod"}, {"entityId", "voucher"}, {"data", changed.toMap()}},
-      {{"type", "delete"}, {"entityType", "paymentMethod"}, {"entityId", "voucher"}, {"data", nullptr}},
-  };
+  const std::vector<std::pair<std::string, Json>> expected{
+      {"create paymentMethod", voucher().toMap()}, {"update paymentMethod", changed.toMap()}, {"delete paymentMethod", nullptr}};
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(f.interceptor->calls[i].method, "onOperation");
-    EXPECT_EQ(f.interceptor->calls[i].args, expected[i]);
+    EXPECT_EQ(f.interceptor->calls[i].method, expected[i].first);
+    EXPECT_EQ(f.interceptor->calls[i].args["id"], "voucher");
+    EXPECT_EQ(f.interceptor->calls[i].args["row"], expected[i].second);
   }
 }
 
@@ -64,7 +62,7 @@ TEST_F(PaymentMethodRepositoryTest, AnUnknownIdIsUpdatedNowhereButStillHandedOve
   runUntilComplete(methods->update(voucher()));
   EXPECT_EQ(row("voucher"), std::nullopt);
   ASSERT_EQ(f.interceptor->calls.size(), 1u);
-  EXPECT_EQ(f.interceptor->calls[0].args["type"], "update");
+  EXPECT_EQ(f.interceptor->calls[0].method, "update paymentMethod");
 
   // The built-in methods are seeded when the database opens.
   const std::vector<PaymentMethodModel> all = runUntilComplete(methods->getAll());

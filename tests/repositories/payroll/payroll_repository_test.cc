@@ -117,8 +117,8 @@ TEST_F(PayrollRepositoryTest, PayingBooksTheSumOfTheStoredLinesOnceWithTheEmploy
   EXPECT_EQ(run(id).generatedExpenseId, std::optional<std::string>(payment.expenseId));
   EXPECT_TRUE(run(id).paidAt.has_value());
   // The expense is handed over like any expense; the run is not.
-  ASSERT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"syncExpense"});
-  EXPECT_EQ(fixture.interceptor->calls[0].args["expense"]["amount"], 1200.0);
+  ASSERT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"create expense"});
+  EXPECT_EQ(fixture.interceptor->calls[0].args["row"]["amount"], 1200.0);
 
   // A retried payment books nothing more and answers the first one.
   EXPECT_EQ(runUntilComplete(payroll->payRun(id, "Nómina r1")), payment);
@@ -180,7 +180,7 @@ TEST_F(PayrollRepositoryTest, RevertingNeedsAnAdministratorAndAReasonAndRemovesT
   EXPECT_EQ(reverted.status, PayrollStatus::confirmed);
   EXPECT_FALSE(reverted.generatedExpenseId.has_value());
   EXPECT_FALSE(reverted.paidAt.has_value());
-  ASSERT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"syncExpenseDelete"});
+  ASSERT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"delete expense"});
   EXPECT_EQ(fixture.interceptor->calls[0].args["id"], payment.expenseId);
   EXPECT_EQ(fixture.interceptor->calls[0].args["reason"], "pagada dos veces");
   // Confirmed again, its lines can change and it can be paid anew.

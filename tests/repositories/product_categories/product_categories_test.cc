@@ -35,10 +35,8 @@ TEST_F(ProductCategoriesTest, CreateAnswersTheIdAndUpdateOfAnUnknownIdInserts) {
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0].name, "Bebidas");  // by name, whatever the creation times
 
-  ASSERT_EQ(fx.interceptor->methods(), (std::vector<std::string>{"syncProductCategory", "syncProductCategory"}));
-  EXPECT_EQ(fx.interceptor->calls[0].args["isUpdate"], false);
-  EXPECT_EQ(fx.interceptor->calls[1].args["isUpdate"], true);
-  EXPECT_EQ(fx.interceptor->calls[1].args["category"]["name"], "Bebidas");
+  ASSERT_EQ(fx.interceptor->methods(), (std::vector<std::string>{"create productCategory", "update productCategory"}));
+  EXPECT_EQ(fx.interceptor->calls[1].args["row"]["name"], "Bebidas");
 
   // A failed write hands nothing over.
   fx.interceptor->clear();
@@ -58,7 +56,7 @@ TEST_F(ProductCategoriesTest, DeleteTakesTheCategoryOffItsProductsAndHandsOnlyTh
   runUntilComplete(repo->deleteById("c1"));
   EXPECT_EQ(runUntilComplete(repo->getById("c1")), std::nullopt);
   for (const char* id : {"p1", "p2", "p3"}) EXPECT_EQ(categoryOf(id), std::nullopt);
-  EXPECT_EQ(fx.interceptor->methods(), std::vector<std::string>{"syncProductCategoryDelete"});
+  EXPECT_EQ(fx.interceptor->methods(), std::vector<std::string>{"delete productCategory"});
 
   // A navigator on the deleted category shows none; on uncategorized, all four.
   int byDeleted = 0;

@@ -43,9 +43,9 @@ TEST_F(LocalProductRepositoryTest, CreateHandsTheStoredRowOverAfterTheInsert) {
   const CommandResult result = runUntilComplete(repo->create(product("p1")));
   EXPECT_TRUE(result.success);
   EXPECT_EQ(result.commandId, "");
-  ASSERT_EQ(interceptor.methods(), std::vector<std::string>{"syncProductCreate"});
-  // The re-read row: the code as stored, the creation time the table's.
-  EXPECT_EQ(interceptor.calls[0].args["product"]["code"], "L1");
+  ASSERT_EQ(interceptor.methods(), std::vector<std::string>{"create product"});
+  // The re-read row: the code as stored.
+  EXPECT_EQ(interceptor.calls[0].args["row"]["code"], "L1");
   EXPECT_EQ(stored("p1")->code, "L1");
 }
 
@@ -88,8 +88,8 @@ TEST_F(LocalProductRepositoryTest, UpdateKeepsTheCreationTimeAndAFailedHandOverK
   EXPECT_EQ(updated.name, "Latte grande");
   EXPECT_EQ(updated.createdAt.secondsSinceEpoch(), created.createdAt.secondsSinceEpoch());
   EXPECT_TRUE(updated.updatedAt.has_value());
-  ASSERT_EQ(interceptor.methods(), (std::vector<std::string>{"syncProductUpdate", "syncProductUpdate"}));
-  EXPECT_EQ(interceptor.calls[1].args["product"]["name"], "Latte grande");
+  ASSERT_EQ(interceptor.methods(), (std::vector<std::string>{"update product", "update product"}));
+  EXPECT_EQ(interceptor.calls[1].args["row"]["name"], "Latte grande");
 }
 
 TEST_F(LocalProductRepositoryTest, DeleteHandsADeleteOperationWithoutPayload) {
@@ -97,9 +97,8 @@ TEST_F(LocalProductRepositoryTest, DeleteHandsADeleteOperationWithoutPayload) {
   interceptor.clear();
   EXPECT_TRUE(runUntilComplete(repo->deleteById("p1")).success);
   EXPECT_EQ(stored("p1"), std::nullopt);
-  ASSERT_EQ(interceptor.methods(), std::vector<std::string>{"onOperation"});
-  EXPECT_EQ(interceptor.calls[0].args,
-            (Json{{"type", "delete"}, {"entityType", "product"}, {"entityId", "p1"}, {"data", nullptr}}));
+  ASSERT_EQ(interceptor.methods(), std::vector<std::string>{"delete product"});
+  EXPECT_EQ(interceptor.calls[0].args, (Json{{"id", "p1"}, {"row", nullptr}, {"audit", nullptr}, {"reason", nullptr}}));
 }
 
 TEST_F(LocalProductRepositoryTest, RecipeChangesAreNotHandedOverAndReadBackWithTheProducts) {
@@ -140,11 +139,11 @@ TEST_F(LocalProductRepositoryTest, ReservingHandsTheProductThenEachRecipeIngredi
   EXPECT_EQ(ingredientStock("milk"), 0.5);
   // The product first, then the ingredients in the order the recipe reads.
   std::vector<Json> handed;
-  for (const auto& call : interceptor.calls) handed.push_back({{call.method, call.args}});
-  std::vector<Json> expected{{{"syncProductStockDelta", {{"id", "p1"}, {"delta", -1.0}}}}};
+  for (const auto& call : interceptor.calls) handed.push_back({{call.method, call.args["row"]}});
+  std::vector<Json> expected{{{"update product", {{"id", "p1"}, {"stockDelta", -1.0}}}}};
   std::map<std::string, double> perUnit;
   for (const ProductIngredient& line : runUntilComplete(repo->getIngredientsForProduct("p1"))) {
-    expected.push_back({{"syncIngredientStockDelta", {{"id", line.ingredientId}, {"delta", -line.quantity}}}});
+    expected.push_back({{"update ingredient", {{"id", line.ingredientId}, {"stockDelta", -line.quantity}}}});
     perUnit[line.ingredientId] = line.quantity;
   }
   EXPECT_EQ(handed, expected);
@@ -161,10 +160,10 @@ TEST_F(LocalProductRepositoryTest, ReservingHandsTheProductThenEachRecipeIngredi
   EXPECT_EQ(stored("p1")->stock, 5);
   EXPECT_EQ(ingredientStock("coffee"), 14);
   ASSERT_EQ(interceptor.calls.size(), 3u);
-  EXPECT_EQ(interceptor.calls[0].args["delta"], 3.0);
+  EXPECT_EQ(interceptor.calls[0].args["row"]["stockDelta"], 3.0);
   for (std::size_t i = 1; i < 3; ++i) {
     const std::string id = interceptor.calls[i].args["id"];
-    EXPECT_EQ(interceptor.calls[i].args["delta"], 3.0 * perUnit.at(id));
+    EXPECT_EQ(interceptor.calls[i].args["row"]["stockDelta"], 3.0 * perUnit.at(id));
   }
 }
 
@@ -173,7 +172,7 @@ TEST_F(LocalProductRepositoryTest, AProductWithoutRecipeReservesOnlyItsOwnStockD
   interceptor.clear();
   EXPECT_TRUE(runUntilComplete(repo->reserveStock("p1", 1)));
   EXPECT_EQ(stored("p1")->stock, 0);
-  EXPECT_EQ(interceptor.methods(), std::vector<std::string>{"syncProductStockDelta"});
+  EXPECT_EQ(interceptor.methods(), std::vector<std::string>{"update product"});
   EXPECT_TRUE(runUntilComplete(repo->isStockNonNegative("p1")));
   EXPECT_FALSE(runUntilComplete(repo->isStockNonNegative("nobody")));
 }

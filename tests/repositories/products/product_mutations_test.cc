@@ -139,7 +139,7 @@ TEST_F(ProductMutationsTest, CreateBuildsTheRowThenItsRecipeWhichIsNotHandedOver
   EXPECT_EQ(created.taxId, std::nullopt);
   EXPECT_EQ(created.images, std::nullopt);
   EXPECT_EQ(recipe(id), (std::map<std::string, double>{{"A", 3}, {"B", 1}}));
-  EXPECT_EQ(fx.interceptor->methods(), std::vector<std::string>{"syncProductCreate"});
+  EXPECT_EQ(fx.interceptor->methods(), std::vector<std::string>{"create product"});
 
   ProductFormValues blank = form("Té");
   blank.code = "   ";
@@ -164,7 +164,7 @@ TEST_F(ProductMutationsTest, UpdateBringsTheRecipeInStepAndRefreshesTheCart) {
   UpdateProductArgs args{.id = id, .values = form("Latte grande", {{"A", 2}, {"C", 0.5}})};
   run(updateProductProvider(args));
   EXPECT_EQ(recipe(id), (std::map<std::string, double>{{"A", 2}, {"C", 0.5}}));
-  EXPECT_EQ(fx.interceptor->methods(), std::vector<std::string>{"syncProductUpdate"});
+  EXPECT_EQ(fx.interceptor->methods(), std::vector<std::string>{"update product"});
   ASSERT_EQ(refreshed.size(), 1u);
   EXPECT_EQ(refreshed[0].name, "Latte grande");
   EXPECT_EQ(refreshed[0].images, std::nullopt);
@@ -271,7 +271,7 @@ TEST_F(ProductMutationsTest, DeletingAFreeProductHandsItsDeleteOver) {
   fx.interceptor->clear();
   runUntilComplete(deleteProductItem(*fx.container, id));
   EXPECT_TRUE(products().empty());
-  EXPECT_EQ(fx.interceptor->methods(), std::vector<std::string>{"onOperation"});
+  EXPECT_EQ(fx.interceptor->methods(), std::vector<std::string>{"delete product"});
   EXPECT_TRUE(notified.empty());
 }
 

@@ -31,8 +31,8 @@ TEST_F(AppSettingRepositoryTest, SetTwiceKeepsOneRowWithTheLaterValueAndTheStrea
   EXPECT_EQ(runUntilComplete(settings->get("businessName")), "Dos");
   EXPECT_EQ(runUntilComplete(settings->get("missing")), std::nullopt);
 
-  ASSERT_EQ(fixture.interceptor->methods(), (std::vector<std::string>{"syncAppSetting", "syncAppSetting"}));
-  EXPECT_EQ(fixture.interceptor->calls[1].args, (Json{{"key", "businessName"}, {"value", "Dos"}}));
+  ASSERT_EQ(fixture.interceptor->methods(), (std::vector<std::string>{"update appSetting", "update appSetting"}));
+  EXPECT_EQ(fixture.interceptor->calls[1].args["row"], (Json{{"key", "businessName"}, {"value", "Dos"}}));
 }
 
 TEST_F(AppSettingRepositoryTest, ALongValueIsStoredAndHandedOverWhole) {
@@ -40,7 +40,8 @@ TEST_F(AppSettingRepositoryTest, ALongValueIsStoredAndHandedOverWhole) {
   runUntilComplete(settings->set("businessLogo", logo));
   EXPECT_EQ(runUntilComplete(settings->get("businessLogo")), logo);
   ASSERT_EQ(fixture.interceptor->calls.size(), 1u);
-  EXPECT_EQ(fixture.interceptor->calls[0].args["value"], logo);
+  EXPECT_EQ(fixture.interceptor->calls[0].args["row"]["value"], logo);
+  EXPECT_LT(fixture.interceptor->calls[0].args["audit"]["details"].get<std::string>().size(), logo.size());
 }
 
 TEST_F(AppSettingRepositoryTest, DeviceLocalKeysAreStoredButNeverHandedOver) {

@@ -57,11 +57,11 @@ TEST_F(LocalSupplierRepositoryTest, CreatingAndEditingStoreEveryFieldOfTheRecord
   EXPECT_TRUE(runUntilComplete(suppliers()->update(edited)).success);
   EXPECT_EQ(stored("sup-1"), edited);
 
-  ASSERT_EQ(interceptor->methods(), (std::vector<std::string>{"syncSupplier", "syncSupplier"}));
-  EXPECT_EQ(interceptor->calls[0].args["supplier"], created.toJson());
-  EXPECT_EQ(interceptor->calls[0].args["isUpdate"], false);
-  EXPECT_EQ(interceptor->calls[1].args["supplier"], edited.toJson());
-  EXPECT_EQ(interceptor->calls[1].args["isUpdate"], true);
+  ASSERT_EQ(interceptor->methods(), (std::vector<std::string>{"create supplier", "update supplier"}));
+  EXPECT_EQ(interceptor->calls[0].args["row"]["name"], "Lácteos Rosa");
+  EXPECT_EQ(interceptor->calls[1].args["row"]["name"], "Lácteos Rosa SA");
+  EXPECT_EQ(interceptor->calls[1].args["row"]["notes"], nullptr);
+  EXPECT_FALSE(interceptor->calls[1].args["row"].contains("createdAt"));
 }
 
 TEST_F(LocalSupplierRepositoryTest, ARecordWithoutIdGetsANewOneAndIsHandedOverUnderIt) {
@@ -69,7 +69,8 @@ TEST_F(LocalSupplierRepositoryTest, ARecordWithoutIdGetsANewOneAndIsHandedOverUn
   const std::vector<Supplier> all = runUntilComplete(suppliers()->getAll());
   ASSERT_EQ(all.size(), 1u);
   EXPECT_FALSE(all[0].id.empty());
-  EXPECT_EQ(interceptor->calls.at(0).args["supplier"]["id"], all[0].id);
+  EXPECT_EQ(interceptor->calls.at(0).args["id"], all[0].id);
+  EXPECT_EQ(interceptor->calls.at(0).args["row"]["id"], all[0].id);
 }
 
 TEST_F(LocalSupplierRepositoryTest, DeletingLeavesPurchasesTheirSupplierIdAndHandsOverTheId) {
@@ -80,7 +81,7 @@ TEST_F(LocalSupplierRepositoryTest, DeletingLeavesPurchasesTheirSupplierIdAndHan
   EXPECT_TRUE(runUntilComplete(suppliers()->deleteById("sup-1")).success);
   EXPECT_EQ(stored("sup-1"), std::nullopt);
   EXPECT_EQ(runUntilComplete(db().purchasesDao().getPurchaseById(purchase))->supplierId, "sup-1");
-  ASSERT_EQ(interceptor->methods(), std::vector<std::string>{"syncSupplierDelete"});
+  ASSERT_EQ(interceptor->methods(), std::vector<std::string>{"delete supplier"});
   EXPECT_EQ(interceptor->calls[0].args["id"], "sup-1");
 
   interceptor->clear();
@@ -106,7 +107,7 @@ TEST_F(LocalSupplierRepositoryTest, HandOversFollowTheWriteAndAFailedOneTakesItB
   runUntilComplete(repository.update(supplier("sup-1", "Segundo")));
   runUntilComplete(repository.deleteById("sup-1"));
   EXPECT_EQ(probe->seen,
-            (std::vector<std::string>{"syncSupplier Primero", "syncSupplier Segundo", "syncSupplierDelete 0"}));
+            (std::vector<std::string>{"create supplier Primero", "update supplier Segundo", "delete supplier 0"}));
 
   interceptor->failNext = true;
   EXPECT_THROW(runUntilComplete(suppliers()->create(supplier("sup-2", "Tercero"))), std::exception);

@@ -34,6 +34,28 @@ Task<void> RecordingSyncInterceptor::record(std::string method, Json args) {
   co_return;
 }
 
+void RecordingSyncInterceptor::recordInside(DatabaseSession&, const StoredChanges& changes) {
+  for (const StoredChange& change : changes) {
+    Json audit = nullptr;
+    if (change.audit) {
+      audit = {{"action", std::string(enumName(change.audit->action))},
+               {"details", optionalText(change.audit->details)},
+               {"reason", optionalText(change.audit->reason)}};
+      if (change.audit->oldValues) audit["oldValues"] = *change.audit->oldValues;
+      if (change.audit->newValues) audit["newValues"] = *change.audit->newValues;
+    }
+    calls.push_back({std::string(nameOf(change.kind)) + " " + change.entityType,
+                     {{"id", change.entityId},
+                      {"row", change.row ? *change.row : Json(nullptr)},
+                      {"audit", audit},
+                      {"reason", optionalText(change.commandReason)}}});
+  }
+  if (failNext) {
+    failNext = false;
+    throw std::runtime_error("hand-over failed");
+  }
+}
+
 Task<void> RecordingSyncInterceptor::onOperation(Operation operation) {
   return record("onOperation", {{"type", std::string(nameOf(operation.type))},
                                 {"entityType", operation.entityType},
@@ -41,29 +63,11 @@ Task<void> RecordingSyncInterceptor::onOperation(Operation operation) {
                                 {"data", operation.data ? *operation.data : Json(nullptr)}});
 }
 
-Task<void> RecordingSyncInterceptor::syncProductCreate(Product product) {
-  return record("syncProductCreate", {{"product", product.toJson()}});
-}
-Task<void> RecordingSyncInterceptor::syncProductUpdate(Product product) {
-  return record("syncProductUpdate", {{"product", product.toJson()}});
-}
 Task<void> RecordingSyncInterceptor::syncProductStockDelta(std::string productId, double delta) {
   return record("syncProductStockDelta", {{"id", productId}, {"delta", delta}});
 }
-Task<void> RecordingSyncInterceptor::syncIngredientCreate(Ingredient ingredient) {
-  return record("syncIngredientCreate", {{"ingredient", ingredient.toJson()}});
-}
-Task<void> RecordingSyncInterceptor::syncIngredientUpdate(Ingredient ingredient) {
-  return record("syncIngredientUpdate", {{"ingredient", ingredient.toJson()}});
-}
 Task<void> RecordingSyncInterceptor::syncIngredientStockDelta(std::string ingredientId, double delta) {
   return record("syncIngredientStockDelta", {{"id", ingredientId}, {"delta", delta}});
-}
-Task<void> RecordingSyncInterceptor::syncProductCategory(ProductCategory category, bool isUpdate) {
-  return record("syncProductCategory", {{"category", category.toJson()}, {"isUpdate", isUpdate}});
-}
-Task<void> RecordingSyncInterceptor::syncProductCategoryDelete(std::string id) {
-  return record("syncProductCategoryDelete", {{"id", id}});
 }
 
 Task<void> RecordingSyncInterceptor::syncSaleEdit(std::vector<SaleItem> lines, Sale sale, Json newValues,
@@ -124,12 +128,6 @@ Task<void> RecordingSyncInterceptor::syncWorkingTurnSalesUpdate(std::string id, 
                 {{"id", id}, {"accumulatedSales", accumulatedSales}, {"taxAmount", taxAmount}});
 }
 
-Task<void> RecordingSyncInterceptor::syncSupplier(Supplier supplier, bool isUpdate) {
-  return record("syncSupplier", {{"supplier", supplier.toJson()}, {"isUpdate", isUpdate}});
-}
-Task<void> RecordingSyncInterceptor::syncSupplierDelete(std::string id) {
-  return record("syncSupplierDelete", {{"id", id}});
-}
 Task<void> RecordingSyncInterceptor::syncPurchase(std::vector<PurchaseItem> items, Purchase purchase) {
   return record("syncPurchase", {{"items", rowsJson(items)}, {"purchase", purchase.toJson()}});
 }
@@ -159,69 +157,7 @@ Task<void> RecordingSyncInterceptor::syncMermaUpdate(Merma oldRecord, std::optio
                                     {"movement", movement ? movement->toJson() : Json(nullptr)}});
 }
 
-Task<void> RecordingSyncInterceptor::syncUser(User user, std::vector<TarvexModules> modules, bool isUpdate) {
-  Json names = Json::array();
-  for (TarvexModules module : modules) names.push_back(std::string(enumName(module)));
-  Json row = user.toJson();
-  row.erase("password");
-  return record("syncUser", {{"user", row}, {"modules", names}, {"isUpdate", isUpdate}});
-}
-Task<void> RecordingSyncInterceptor::syncUserDelete(std::string userId) {
-  return record("syncUserDelete", {{"id", userId}});
-}
-Task<void> RecordingSyncInterceptor::syncUserAreas(std::string userId, std::vector<std::string> areaIds) {
-  return record("syncUserAreas", {{"userId", userId}, {"areaIds", areaIds}});
-}
 
-Task<void> RecordingSyncInterceptor::syncCurrency(Currency currency, bool isUpdate) {
-  return record("syncCurrency", {{"currency", currency.toJson()}, {"isUpdate", isUpdate}});
-}
-Task<void> RecordingSyncInterceptor::syncCurrencyDelete(std::string id) {
-  return record("syncCurrencyDelete", {{"id", id}});
-}
-Task<void> RecordingSyncInterceptor::syncTax(Tax tax, bool isUpdate) {
-  return record("syncTax", {{"tax", tax.toJson()}, {"isUpdate", isUpdate}});
-}
-Task<void> RecordingSyncInterceptor::syncTaxDelete(std::string id) { return record("syncTaxDelete", {{"id", id}}); }
-Task<void> RecordingSyncInterceptor::syncCustomer(Customer customer, bool isUpdate) {
-  return record("syncCustomer", {{"customer", customer.toJson()}, {"isUpdate", isUpdate}});
-}
-Task<void> RecordingSyncInterceptor::syncCustomerDelete(std::string id) {
-  return record("syncCustomerDelete", {{"id", id}});
-}
-Task<void> RecordingSyncInterceptor::syncAppSetting(std::string key, std::string value) {
-  return record("syncAppSetting", {{"key", key}, {"value", value}});
-}
 
-Task<void> RecordingSyncInterceptor::syncExpense(Expense expense, bool isUpdate, std::optional<std::string> reason) {
-  return record("syncExpense", {{"expense", expense.toJson()}, {"isUpdate", isUpdate}, {"reason", optionalText(reason)}});
-}
-Task<void> RecordingSyncInterceptor::syncExpenseDelete(std::string id, std::optional<std::string> reason) {
-  return record("syncExpenseDelete", {{"id", id}, {"reason", optionalText(reason)}});
-}
-Task<void> RecordingSyncInterceptor::syncExpenseCategory(ExpenseCategory category, bool isUpdate) {
-  return record("syncExpenseCategory", {{"category", category.toJson()}, {"isUpdate", isUpdate}});
-}
-Task<void> RecordingSyncInterceptor::syncExpenseCategoryDelete(std::string id) {
-  return record("syncExpenseCategoryDelete", {{"id", id}});
-}
-Task<void> RecordingSyncInterceptor::syncFixedExpense(FixedExpense fixedExpense, bool isUpdate) {
-  return record("syncFixedExpense", {{"fixedExpense", fixedExpense.toJson()}, {"isUpdate", isUpdate}});
-}
-Task<void> RecordingSyncInterceptor::syncFixedExpenseDelete(std::string id, std::optional<std::string> reason) {
-  return record("syncFixedExpenseDelete", {{"id", id}, {"reason", optionalText(reason)}});
-}
-Task<void> RecordingSyncInterceptor::syncPayrollRun(PayrollRun run, std::vector<PayrollItem> items, bool isUpdate,
-                                                    std::optional<std::string> reason,
-                                                    std::vector<std::string> removedItemIds) {
-  return record("syncPayrollRun", {{"run", run.toJson()},
-                                   {"items", rowsJson(items)},
-                                   {"isUpdate", isUpdate},
-                                   {"reason", optionalText(reason)},
-                                   {"removedItemIds", removedItemIds}});
-}
-Task<void> RecordingSyncInterceptor::syncPayrollConfig(EmployeePayrollConfigData config) {
-  return record("syncPayrollConfig", {{"config", config.toJson()}});
-}
 
 }  // namespace tarvex::testing

@@ -9,9 +9,10 @@
 
 namespace tarvex::testing {
 
-/// An interceptor that records each hand-over, in order: the method's name
-/// and its arguments as JSON (rows by their row JSON). `failNext` makes the
-/// next hand-over throw after recording it.
+/// An interceptor that records each hand-over, in order: each change a write
+/// stored (recordInside), or the method's name and its arguments as JSON
+/// (rows by their row JSON). `failNext` makes the next hand-over throw after
+/// recording it, which rolls a write back.
 class RecordingSyncInterceptor final : public SyncInterceptor {
  public:
   struct Call {
@@ -30,14 +31,8 @@ class RecordingSyncInterceptor final : public SyncInterceptor {
 
   Task<void> onOperation(Operation operation) override;
 
-  Task<void> syncProductCreate(Product product) override;
-  Task<void> syncProductUpdate(Product product) override;
   Task<void> syncProductStockDelta(std::string productId, double delta) override;
-  Task<void> syncIngredientCreate(Ingredient ingredient) override;
-  Task<void> syncIngredientUpdate(Ingredient ingredient) override;
   Task<void> syncIngredientStockDelta(std::string ingredientId, double delta) override;
-  Task<void> syncProductCategory(ProductCategory category, bool isUpdate) override;
-  Task<void> syncProductCategoryDelete(std::string id) override;
 
   Task<void> syncSaleEdit(std::vector<SaleItem> lines, Sale sale, Json newValues, Json oldValues,
                           std::map<std::string, int> quantityChangeByProduct, std::string reason,
@@ -52,8 +47,6 @@ class RecordingSyncInterceptor final : public SyncInterceptor {
   Task<void> syncWorkingTurnClose(WorkingTurn turn, std::optional<std::string> reason) override;
   Task<void> syncWorkingTurnSalesUpdate(std::string id, double accumulatedSales, double taxAmount) override;
 
-  Task<void> syncSupplier(Supplier supplier, bool isUpdate) override;
-  Task<void> syncSupplierDelete(std::string id) override;
   Task<void> syncPurchase(std::vector<PurchaseItem> items, Purchase purchase) override;
   Task<void> syncPurchaseUpdate(std::vector<PurchaseItem> newItems, std::vector<PurchaseItem> oldItems,
                                 Purchase purchase, std::optional<std::string> reason) override;
@@ -63,27 +56,13 @@ class RecordingSyncInterceptor final : public SyncInterceptor {
   Task<void> syncMermaUpdate(Merma oldRecord, std::optional<std::string> reason, Merma newRecord,
                              std::optional<StockMovement> movement) override;
 
-  Task<void> syncUser(User user, std::vector<TarvexModules> modules, bool isUpdate) override;
-  Task<void> syncUserDelete(std::string userId) override;
-  Task<void> syncUserAreas(std::string userId, std::vector<std::string> areaIds) override;
 
-  Task<void> syncCurrency(Currency currency, bool isUpdate) override;
-  Task<void> syncCurrencyDelete(std::string id) override;
-  Task<void> syncTax(Tax tax, bool isUpdate) override;
-  Task<void> syncTaxDelete(std::string id) override;
-  Task<void> syncCustomer(Customer customer, bool isUpdate) override;
-  Task<void> syncCustomerDelete(std::string id) override;
-  Task<void> syncAppSetting(std::string key, std::string value) override;
 
-  Task<void> syncExpense(Expense expense, bool isUpdate, std::optional<std::string> reason) override;
-  Task<void> syncExpenseDelete(std::string id, std::optional<std::string> reason) override;
-  Task<void> syncExpenseCategory(ExpenseCategory category, bool isUpdate) override;
-  Task<void> syncExpenseCategoryDelete(std::string id) override;
-  Task<void> syncFixedExpense(FixedExpense fixedExpense, bool isUpdate) override;
-  Task<void> syncFixedExpenseDelete(std::string id, std::optional<std::string> reason) override;
-  Task<void> syncPayrollRun(PayrollRun run, std::vector<PayrollItem> items, bool isUpdate,
-                            std::optional<std::string> reason, std::vector<std::string> removedItemIds) override;
-  Task<void> syncPayrollConfig(EmployeePayrollConfigData config) override;
+
+ protected:
+  /// Each stored change as a call "<kind> <entityType>" ("create currency")
+  /// with {"id", "row", "audit": {"action", "details", "reason"}, "reason"}.
+  void recordInside(DatabaseSession& session, const StoredChanges& changes) override;
 
  private:
   Task<void> record(std::string method, Json args);

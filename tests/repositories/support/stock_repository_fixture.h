@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,14 +63,19 @@ class CommitProbeInterceptor final : public SyncInterceptor {
     return commitThenHandOver(database, std::move(writes), std::move(write), std::move(handOver));
   }
 
-  Task<void> syncSupplier(Supplier supplier, bool) override {
-    note("syncSupplier", "SELECT name FROM suppliers WHERE id = ?", supplier.id);
-    co_return;
+  // The changes a write stored, each noted once the write has committed.
+  Task<void> commitChanges(AppDatabase& database, TableSet writes, std::function<StoredChanges(DatabaseSession&)> job,
+                           std::optional<std::string>) override {
+    auto changes = std::make_shared<StoredChanges>();
+    auto running = database.runInTransaction(
+        std::move(writes), [changes, job = std::move(job)](DatabaseSession& session) { *changes = job(session); });
+    co_await std::move(running);
+    for (const StoredChange& change : *changes) {
+      const std::string kind = std::string(nameOf(change.kind)) + " " + change.entityType;
+      if (const auto sql = kCommittedOf.find(kind); sql != kCommittedOf.end()) note(kind, sql->second, change.entityId);
+    }
   }
-  Task<void> syncSupplierDelete(std::string id) override {
-    note("syncSupplierDelete", "SELECT COUNT(*) FROM suppliers WHERE id = ?", id);
-    co_return;
-  }
+
   Task<void> syncPurchase(std::vector<PurchaseItem>, Purchase purchase) override {
     note("syncPurchase", "SELECT total FROM purchases WHERE id = ?", purchase.id);
     co_return;
@@ -98,6 +104,11 @@ class CommitProbeInterceptor final : public SyncInterceptor {
   }
 
  private:
+  inline static const std::map<std::string, std::string> kCommittedOf{
+      {"create supplier", "SELECT name FROM suppliers WHERE id = ?"},
+      {"update supplier", "SELECT name FROM suppliers WHERE id = ?"},
+      {"delete supplier", "SELECT COUNT(*) FROM suppliers WHERE id = ?"}};
+
   void note(const std::string& method, const std::string& sql, const std::string& id) {
     seen.push_back(method + " " + fixture_.committed(sql, id).value_or("none"));
   }

@@ -83,9 +83,9 @@ TEST_F(TaxRepositoryTest, CreateAnswersTheIdAndHandsOverTheStoredRow) {
   const Tax stored = *runUntilComplete(repository->getById("t1"));
   EXPECT_NE(stored.createdAt, DateTime());
   EXPECT_TRUE(stored.updatedAt.has_value());
-  ASSERT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"syncTax"});
-  EXPECT_EQ(fixture.interceptor->calls[0].args["tax"], stored.toJson());
-  EXPECT_EQ(fixture.interceptor->calls[0].args["isUpdate"], false);
+  ASSERT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"create tax"});
+  EXPECT_EQ(fixture.interceptor->calls[0].args["id"], stored.id);
+  EXPECT_EQ(fixture.interceptor->calls[0].args["row"]["name"], stored.name);
   EXPECT_EQ(runUntilComplete(repository->getById("nobody")), std::nullopt);
 }
 
@@ -115,9 +115,8 @@ TEST_F(TaxRepositoryTest, SwitchingATaxOffKeepsEverythingElseAndStampsTheUpdate)
   EXPECT_EQ(after.colorValue, 0xFF00FF);
   EXPECT_EQ(after.createdAt, before.createdAt);
   EXPECT_GE(after.updatedAt->secondsSinceEpoch(), writeTime.secondsSinceEpoch());
-  ASSERT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"syncTax"});
-  EXPECT_EQ(fixture.interceptor->calls[0].args["tax"], off.toJson());  // the given tax, not read back
-  EXPECT_EQ(fixture.interceptor->calls[0].args["isUpdate"], true);
+  ASSERT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"update tax"});
+  EXPECT_EQ(fixture.interceptor->calls[0].args["row"]["isActive"], false);
 }
 
 TEST_F(TaxRepositoryTest, ARefusedWriteHandsNothingOver) {
@@ -137,7 +136,7 @@ TEST_F(TaxRepositoryTest, BothStreamsListByNameAndLoseADeletedTax) {
 
   fixture.interceptor->clear();
   runUntilComplete(repository->deleteById("a"));
-  EXPECT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"syncTaxDelete"});
+  EXPECT_EQ(fixture.interceptor->methods(), std::vector<std::string>{"delete tax"});
   EXPECT_TRUE(waitForEmission(repository->watchActiveTaxes()).empty());
   EXPECT_EQ(waitForEmission(repository->watchAll()).size(), 2u);
 }

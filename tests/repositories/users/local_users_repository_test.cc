@@ -70,11 +70,11 @@ TEST_F(LocalUsersRepositoryTest, ACreatedUserIsHashedWithoutModulesAndHandedOver
   EXPECT_TRUE(stored("Ana-id").password.starts_with("pbkdf2:100000:"));
   EXPECT_TRUE(modulesOf("Ana-id").empty());
 
-  ASSERT_EQ(handedOver(), (std::vector<std::string>{"syncUser"}));
+  ASSERT_EQ(handedOver(), (std::vector<std::string>{"create user"}));
   const Json& args = f.interceptor->calls[0].args;
-  EXPECT_EQ(args["user"]["name"], "Ana");
-  EXPECT_FALSE(args["isUpdate"].get<bool>());
-  EXPECT_TRUE(args["modules"].empty());
+  EXPECT_EQ(args["row"]["name"], "Ana");
+  EXPECT_TRUE(args["row"]["modules"].empty());
+  EXPECT_FALSE(args["row"].contains("password"));
 
   // The name is unique: the refused insert hands nothing over.
   f.interceptor->clear();
@@ -126,9 +126,8 @@ TEST_F(LocalUsersRepositoryTest, AnUpdateNeedsAnAdministratorAndKeepsThePassword
   EXPECT_TRUE(runUntilComplete(users->login("Ana María", "clave")).has_value());
   EXPECT_FALSE(runUntilComplete(users->login("Ana María", "plantada")).has_value());
   EXPECT_EQ(modulesOf("Ana-id"), (std::vector<M>{M::pos}));
-  ASSERT_EQ(handedOver(), (std::vector<std::string>{"syncUser"}));
-  EXPECT_TRUE(f.interceptor->calls[0].args["isUpdate"].get<bool>());
-  EXPECT_EQ(f.interceptor->calls[0].args["modules"], Json::array({"pos"}));
+  ASSERT_EQ(handedOver(), (std::vector<std::string>{"update user"}));
+  EXPECT_EQ(f.interceptor->calls[0].args["row"]["modules"], Json::array({"pos"}));
 
   f.interceptor->clear();
   changed.id = "nobody";
@@ -151,9 +150,10 @@ TEST_F(LocalUsersRepositoryTest, ModulesAndAreasAreReplacedAndHandedOver) {
   EXPECT_TRUE(modulesOf("Ana-id").empty());
   EXPECT_TRUE(areasOf("Ana-id").empty());
 
-  EXPECT_EQ(handedOver(), (std::vector<std::string>{"syncUser", "syncUserAreas", "syncUser", "syncUserAreas"}));
-  EXPECT_EQ(f.interceptor->calls[1].args["areaIds"], Json::array({"kitchen", "bar"}));
-  EXPECT_EQ(f.interceptor->calls[3].args["areaIds"], Json::array());
+  EXPECT_EQ(handedOver(),
+            (std::vector<std::string>{"update user", "update userArea", "update user", "update userArea"}));
+  EXPECT_EQ(f.interceptor->calls[1].args["row"]["areaIds"], Json::array({"kitchen", "bar"}));
+  EXPECT_EQ(f.interceptor->calls[3].args["row"]["areaIds"], Json::array());
 
   // A user without permissions is listed with an empty module list.
   const auto list = runUntilComplete(users->getUsersWithModules());
@@ -166,14 +166,14 @@ TEST_F(LocalUsersRepositoryTest, WritesWithAccessCommitFirstAndHandOverInOrder) 
   f.signIn(UserRole::admin, "boss");
   addArea("bar");
   runUntilComplete(users->createWithAccess(newUser("Ana", "clave"), {M::comandas}, {"bar"}, UserCreation::any));
-  EXPECT_EQ(handedOver(), (std::vector<std::string>{"syncUser", "syncUserAreas"}));
-  EXPECT_EQ(f.interceptor->calls[0].args["modules"], Json::array({"comandas"}));
+  EXPECT_EQ(handedOver(), (std::vector<std::string>{"create user", "update userArea"}));
+  EXPECT_EQ(f.interceptor->calls[0].args["row"]["modules"], Json::array({"comandas"}));
   EXPECT_EQ(areasOf("Ana-id"), (std::vector<std::string>{"bar"}));
 
   // Without areas nothing about areas is handed over.
   f.interceptor->clear();
   runUntilComplete(users->createWithAccess(newUser("Beto", "clave"), {M::pos}, {}, UserCreation::any));
-  EXPECT_EQ(handedOver(), (std::vector<std::string>{"syncUser"}));
+  EXPECT_EQ(handedOver(), (std::vector<std::string>{"create user"}));
 
   // A failed transaction (an unknown area) writes nothing and hands nothing over.
   f.interceptor->clear();
@@ -192,14 +192,14 @@ TEST_F(LocalUsersRepositoryTest, WritesWithAccessCommitFirstAndHandOverInOrder) 
   EXPECT_FALSE(runUntilComplete(users->getById("Cata-id")).has_value());
 
   runUntilComplete(users->updateWithAccess(changed, {M::pos}, {}));
-  EXPECT_EQ(handedOver(), (std::vector<std::string>{"syncUser", "syncUserAreas"}));
+  EXPECT_EQ(handedOver(), (std::vector<std::string>{"update user", "update userArea"}));
   EXPECT_TRUE(areasOf("Ana-id").empty());
 
   // A failing hand-over fails the write it belongs to: the user stays.
   f.interceptor->clear();
   f.interceptor->failNext = true;
   EXPECT_EQ(failureOf([&] { runUntilComplete(users->deleteById("Beto-id")); }), "hand-over failed");
-  EXPECT_EQ(handedOver(), (std::vector<std::string>{"syncUserDelete"}));
+  EXPECT_EQ(handedOver(), (std::vector<std::string>{"delete user"}));
   EXPECT_TRUE(runUntilComplete(users->getById("Beto-id")).has_value());
 }
 

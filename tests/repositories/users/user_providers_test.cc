@@ -90,7 +90,7 @@ TEST_F(UserProvidersTest, TheFirstAdministratorNeedsNoSignInAndThenOnlyAdministr
   f.signIn(UserRole::admin, boss->id, "Jefa");
   EXPECT_EQ(run(createUserProvider(second)), std::nullopt);
   EXPECT_TRUE(userNamed("Otro").has_value());
-  EXPECT_EQ(f.interceptor->methods(), (std::vector<std::string>{"syncUser"})) << "no areas given, none handed over";
+  EXPECT_EQ(f.interceptor->methods(), (std::vector<std::string>{"create user"})) << "no areas given, none handed over";
 }
 
 TEST_F(UserProvidersTest, PasswordsAreNeverEmptyAndAlwaysHashed) {
@@ -158,7 +158,7 @@ TEST_F(UserProvidersTest, NobodyDeletesHimselfOrTheLastAdministrator) {
   f.signIn(UserRole::admin, "a1");
   EXPECT_EQ(run(deleteUserProvider(DeleteUserArgs{"a2"})), std::nullopt);
   EXPECT_FALSE(user("a2").has_value());
-  EXPECT_EQ(f.interceptor->methods(), (std::vector<std::string>{"syncUserDelete"}));
+  EXPECT_EQ(f.interceptor->methods(), (std::vector<std::string>{"delete user"}));
 
   // A manager's deletion is refused by the device's rule for protected records, nothing deleted.
   f.addUser("c1", UserRole::cashier);
@@ -200,7 +200,7 @@ TEST_F(UserProvidersTest, NobodyDemotesHimselfOrTheLastAdministrator) {
   EXPECT_EQ(user("a1")->name, "Ana Jefa");
   EXPECT_EQ(modulesOf("a1"), (std::vector<M>{M::pos, M::settings}));
   EXPECT_EQ(areaCount("a1"), 1u);
-  EXPECT_EQ(f.interceptor->methods(), (std::vector<std::string>{"syncUser", "syncUserAreas"}));
+  EXPECT_EQ(f.interceptor->methods(), (std::vector<std::string>{"update user", "update userArea"}));
 
   // Empty areas clear them.
   EXPECT_EQ(run(updateUserProvider({.userId = "a1", .name = "Ana Jefa", .role = UserRole::admin,
