@@ -8,9 +8,8 @@
 #include "data/daos/products_dao.h"
 #include "data/daos/whole_table_reads.h"
 #include "core/utils/uuid.h"
-#include "repositories/frame/hand_over_steps.h"
 #include "repositories/frame/local_writes.h"
-#include "repositories/products/stock_hand_over.h"
+#include "network/providers/stored_rows.h"
 
 namespace tarvex {
 namespace {
@@ -40,40 +39,31 @@ struct AddedUnit {
   std::vector<ProductIngredient> recipe;
 };
 
-// The unit's stock, the cart when no hand-over has carried it yet, then the line.
-Task<void> handOverAddedUnit(std::shared_ptr<SyncInterceptor> interceptor, std::optional<ShownCart> cart,
-                             CartItem line, std::vector<ProductIngredient> recipe) {
-  auto stock = handOverStockChange(interceptor, line.productId, -1.0, std::move(recipe));
-  co_await std::move(stock);
+// The unit's stock, the cart when no journalled write has carried it yet, then the line.
+StoredChanges storedAddedUnit(const std::optional<ShownCart>& cart, const CartItem& line,
+                              const std::vector<ProductIngredient>& recipe) {
+  StoredChanges stored = stored_rows::stockChange(line.productId, -1.0, recipe);
   if (cart) {
-    auto creating = interceptor->syncCartInstanceCreate(line.cartInstanceId, cart->name, cart->userId, true,
-                                                        cart->discountType, cart->discountValue);
-    co_await std::move(creating);
+    stored.push_back(stored_rows::newCart(line.cartInstanceId, cart->name, cart->userId, true, cart->discountType,
+                                          cart->discountValue));
   }
-  auto upserting = interceptor->syncCartItemUpsert(lineStateOf(line));
-  co_await std::move(upserting);
+  stored.push_back(stored_rows::cartLine(lineStateOf(line)));
+  return stored;
 }
 
 const TableSet kCartLines{"cart_items"};
 const TableSet kCartInstances{"cart_instances"};
 
-// A hand-over that sets `done` once it has gone through.
-Task<void> noteHandedOver(Task<void> handOver, std::shared_ptr<bool> done) {
-  co_await std::move(handOver);
-  *done = true;
-}
-
 // Each line with no units, then the cart without discount or customer.
-Task<void> handOverEmptiedCart(std::shared_ptr<SyncInterceptor> interceptor, std::string cartInstanceId,
-                               std::vector<CartItem> lines) {
+StoredChanges storedEmptiedCart(const std::string& cartInstanceId, std::vector<CartItem> lines) {
+  StoredChanges stored;
   for (CartItem& line : lines) {
     line.quantity = 0;
-    auto removing = handOverLogged(interceptor->syncCartItemUpsert(lineStateOf(line)), "Cart clear");
-    co_await std::move(removing);
+    stored.push_back(stored_rows::cartLine(lineStateOf(line)));
   }
-  auto clearing = interceptor->syncCartInstanceUpdate(
-      cartInstanceId, CartInstanceChange{.discountValue = 0.0, .updateDiscount = true, .updateCustomer = true});
-  co_await std::move(clearing);
+  stored.push_back(stored_rows::changedCart(
+      cartInstanceId, CartInstanceChange{.discountValue = 0.0, .updateDiscount = true, .updateCustomer = true}));
+  return stored;
 }
 
 // The cart's `isActive` mark set, in the job of a write; false when the row is gone.
@@ -106,30 +96,19 @@ Task<void> LocalCartRepository::writeLine(std::string cartItemId, std::function<
         if (before) before->quantity = 0;  // a removed line travels with no units
         return before;
       },
-      [interceptor](const std::optional<CartItem>& line) {
-        return line ? interceptor->syncCartItemUpsert(lineStateOf(*line)) : nothingToHandOver();
+      [](const std::optional<CartItem>& line) {
+        return line ? StoredChanges{stored_rows::cartLine(lineStateOf(*line))} : StoredChanges{};
       },
       "Cart line", kCartLines);
   co_await std::move(writing);
 }
 
-Task<void> LocalCartRepository::writeInstance(std::function<void(DatabaseSession&)> write,
-                                              std::vector<HandOverStep> handOvers, std::string what, TableSet writes) {
-  auto writing = commitLocalWrite<bool>(
-      interceptor_, dao_->attachedDatabase(),
-      [write = std::move(write)](DatabaseSession& session) {
-        write(session);
-        return true;
-      },
-      [handOvers = std::move(handOvers), what](const bool&) { return handOverSteps(handOvers, what); }, what,
-      std::move(writes));
+Task<void> LocalCartRepository::writeInstance(std::function<StoredChanges(DatabaseSession&)> write, std::string what,
+                                              TableSet writes) {
+  auto writing = commitLocalWrite<StoredChanges>(
+      interceptor_, dao_->attachedDatabase(), std::move(write), [](const StoredChanges& stored) { return stored; },
+      what, std::move(writes));
   co_await std::move(writing);
-}
-
-HandOverStep LocalCartRepository::instanceUpdate(std::string cartInstanceId, CartInstanceChange change) const {
-  return [interceptor = interceptor_, cartInstanceId = std::move(cartInstanceId), change = std::move(change)]() {
-    return interceptor->syncCartInstanceUpdate(cartInstanceId, change);
-  };
 }
 
 Task<std::string> LocalCartRepository::addItem(std::string cartInstanceId, std::string productId,
@@ -209,9 +188,7 @@ Task<void> LocalCartRepository::emptyCart(std::string cartInstanceId, CartAuditE
         logCartActionOn(session, audit, cartInstanceId);
         return lines;
       },
-      [interceptor, cartInstanceId](const std::vector<CartItem>& lines) {
-        return handOverEmptiedCart(interceptor, cartInstanceId, lines);
-      },
+      [cartInstanceId](const std::vector<CartItem>& lines) { return storedEmptiedCart(cartInstanceId, lines); },
       "Cart clear", {"cart_items", "cart_instances"});
   co_await std::move(writing);
 }
@@ -231,8 +208,8 @@ Task<std::optional<std::string>> LocalCartRepository::addUnitReservingStock(std:
         if (added.line) added.recipe = ProductsDao::getIngredientsForProductOn(session, productId);
         return added;
       },
-      [interceptor, cart = std::move(cart)](const AddedUnit& added) {
-        return added.line ? handOverAddedUnit(interceptor, cart, *added.line, added.recipe) : nothingToHandOver();
+      [cart = std::move(cart)](const AddedUnit& added) {
+        return added.line ? storedAddedUnit(cart, *added.line, added.recipe) : StoredChanges{};
       },
       "Cart line");
   const AddedUnit added = co_await std::move(writing);
@@ -267,8 +244,6 @@ Task<std::string> LocalCartRepository::createCartInstance(std::string name, std:
 Task<NewCart> LocalCartRepository::createCartWithPreSale(std::string name, std::string userId, CartAuditEntry audit) {
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
   const NewCart cart{.id = generateUuid(), .preSaleId = generateUuid()};
-  // Set by the hand-over itself: after a commit its failure is only logged.
-  auto handedOver = std::make_shared<bool>(false);
   auto writing = commitLocalWrite<bool>(
       interceptor, dao_->attachedDatabase(),
       [cart, name, userId, audit = std::move(audit)](DatabaseSession& session) {
@@ -277,13 +252,12 @@ Task<NewCart> LocalCartRepository::createCartWithPreSale(std::string name, std::
         logCartActionOn(session, audit, cart.id);
         return true;
       },
-      [interceptor, cart, name, userId, handedOver](const bool&) {
-        return noteHandedOver(interceptor->syncCartInstanceCreate(cart.id, name, userId, false, std::nullopt, 0.0),
-                              handedOver);
+      [cart, name, userId](const bool&) {
+        return StoredChanges{stored_rows::newCart(cart.id, name, userId, false, std::nullopt, 0.0)};
       },
       "Cart instance create", {"cart_instances", "pre_sales"});
   co_await std::move(writing);
-  if (*handedOver) handedOverCarts_->insert(cart.id);
+  handedOverCarts_->insert(cart.id);
   co_return cart;
 }
 
@@ -304,7 +278,7 @@ Task<DefaultCart> LocalCartRepository::ensureDefaultCartWithPreSale(std::string 
         }
         return made;
       },
-      [](const DefaultCart&) { return nothingToHandOver(); }, "Default cart");
+      [](const DefaultCart&) { return StoredChanges{}; }, "Default cart");
   co_return co_await std::move(writing);
 }
 
@@ -329,12 +303,12 @@ Task<void> LocalCartRepository::updateInstanceCustomer(std::string cartInstanceI
                                                        std::optional<std::string> customerName) {
   const bool clears = !customerId;
   auto writing = writeInstance(
-      [cartInstanceId, customerId, customerName](DatabaseSession& session) {
+      [cartInstanceId, customerId, customerName, clears](DatabaseSession& session) {
         CartDao::updateCartInstanceCustomerOn(session, cartInstanceId, customerId, customerName);
+        return StoredChanges{stored_rows::changedCart(cartInstanceId, CartInstanceChange{.selectedCustomerId = customerId,
+                                                                                         .selectedCustomerName = customerName,
+                                                                                         .updateCustomer = clears})};
       },
-      {instanceUpdate(cartInstanceId, CartInstanceChange{.selectedCustomerId = customerId,
-                                                         .selectedCustomerName = customerName,
-                                                         .updateCustomer = clears})},
       "Cart customer", kCartInstances);
   co_await std::move(writing);
 }
@@ -347,10 +321,11 @@ Task<void> LocalCartRepository::updateInstanceDiscount(std::string cartInstanceI
                                   ? CartInstanceChange{.discountType = discountType, .discountValue = discountValue}
                                   : CartInstanceChange{.discountValue = discountValue, .updateDiscount = true};
   auto writing = writeInstance(
-      [cartInstanceId, discountType, discountValue](DatabaseSession& session) {
+      [cartInstanceId, discountType, discountValue, change](DatabaseSession& session) {
         CartDao::updateCartInstanceDiscountOn(session, cartInstanceId, discountType, discountValue);
+        return StoredChanges{stored_rows::changedCart(cartInstanceId, change)};
       },
-      {instanceUpdate(cartInstanceId, std::move(change))}, "Cart discount", kCartInstances);
+      "Cart discount", kCartInstances);
   co_await std::move(writing);
 }
 
@@ -367,31 +342,28 @@ Task<void> LocalCartRepository::setCustomer(std::string cartInstanceId, std::opt
                             .updateDiscount = true,
                             .updateCustomer = clears};
   auto writing = writeInstance(
-      [cartInstanceId, customerId, customerName, discountType, discountValue](DatabaseSession& session) {
+      [cartInstanceId, customerId, customerName, discountType, discountValue, change](DatabaseSession& session) {
         CartDao::updateCartInstanceDiscountOn(session, cartInstanceId, discountType, discountValue);
         CartDao::updateCartInstanceCustomerOn(session, cartInstanceId, customerId, customerName);
+        return StoredChanges{stored_rows::changedCart(cartInstanceId, change)};
       },
-      {instanceUpdate(cartInstanceId, std::move(change))}, "Cart customer", kCartInstances);
+      "Cart customer", kCartInstances);
   co_await std::move(writing);
 }
 
 Task<void> LocalCartRepository::setActiveCart(std::string targetId, std::optional<std::string> leftId) {
-  // The cart left is handed over only when its row was there to change.
-  auto leftStored = std::make_shared<bool>(false);
-  std::vector<HandOverStep> steps;
-  if (leftId) {
-    steps.push_back([interceptor = interceptor_, leftId = *leftId, leftStored]() {
-      return *leftStored ? interceptor->syncCartInstanceUpdate(leftId, CartInstanceChange{.isActive = false})
-                         : nothingToHandOver();
-    });
-  }
-  steps.push_back(instanceUpdate(targetId, CartInstanceChange{.isActive = true}));
   auto writing = writeInstance(
-      [leftId, targetId, leftStored](DatabaseSession& session) {
-        if (leftId) *leftStored = markCartActiveOn(session, *leftId, false);
+      [leftId, targetId](DatabaseSession& session) {
+        StoredChanges stored;
+        // The cart left travels only when its row was there to change.
+        if (leftId && markCartActiveOn(session, *leftId, false)) {
+          stored.push_back(stored_rows::changedCart(*leftId, CartInstanceChange{.isActive = false}));
+        }
         markCartActiveOn(session, targetId, true);
+        stored.push_back(stored_rows::changedCart(targetId, CartInstanceChange{.isActive = true}));
+        return stored;
       },
-      std::move(steps), "Cart switch", kCartInstances);
+      "Cart switch", kCartInstances);
   co_await std::move(writing);
 }
 
@@ -401,16 +373,17 @@ Task<void> LocalCartRepository::deleteCartInstance(std::string cartInstanceId) {
 
 Task<void> LocalCartRepository::deleteCart(std::string cartInstanceId, std::optional<std::string> fallbackId,
                                            CartAuditEntry audit) {
-  std::vector<HandOverStep> steps;
-  if (fallbackId) steps.push_back(instanceUpdate(*fallbackId, CartInstanceChange{.isActive = true}));
-  steps.push_back([interceptor = interceptor_, cartInstanceId]() { return interceptor->syncCartInstanceDelete(cartInstanceId); });
   auto writing = writeInstance(
       [cartInstanceId, fallbackId, audit = std::move(audit)](DatabaseSession& session) {
         CartDao::deleteCartInstanceOn(session, cartInstanceId);
         if (fallbackId) markCartActiveOn(session, *fallbackId, true);
         logCartActionOn(session, audit, cartInstanceId);
+        StoredChanges stored;
+        if (fallbackId) stored.push_back(stored_rows::changedCart(*fallbackId, CartInstanceChange{.isActive = true}));
+        stored.push_back(stored_rows::deletedCart(cartInstanceId));
+        return stored;
       },
-      std::move(steps), "Cart instance delete", {"cart_instances", "cart_items"});
+      "Cart instance delete", {"cart_instances", "cart_items"});
   co_await std::move(writing);
 }
 

@@ -9,7 +9,6 @@
 #include "data/daos/cart_dao.h"
 #include "network/sync/sync_interceptor.h"
 #include "repositories/cart/cart_repository.h"
-#include "repositories/frame/hand_over_steps.h"
 
 namespace tarvex {
 
@@ -72,10 +71,8 @@ class LocalCartRepository final : public CartRepository {
  private:
   /// `write` and the hand-over of the line it leaves, as one job.
   Task<void> writeLine(std::string cartItemId, std::function<void(DatabaseSession&)> write, bool removes = false);
-  /// `write` and its hand-overs in order, as one job.
-  Task<void> writeInstance(std::function<void(DatabaseSession&)> write, std::vector<HandOverStep> handOvers,
-                           std::string what, TableSet writes);
-  HandOverStep instanceUpdate(std::string cartInstanceId, CartInstanceChange change) const;
+  /// `write`, which says what it stored, as one job.
+  Task<void> writeInstance(std::function<StoredChanges(DatabaseSession&)> write, std::string what, TableSet writes);
 
   std::shared_ptr<CartDao> dao_;
   std::shared_ptr<SyncInterceptor> interceptor_;

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "data/daos/pre_sales_dao.h"
-#include "repositories/comandas/comanda_hand_overs.h"
+#include "network/providers/stored_rows.h"
 #include "repositories/frame/local_writes.h"
 
 namespace tarvex {
@@ -41,6 +41,13 @@ ComandaMove releaseDependentsOn(DatabaseSession& session, const std::string& pre
   return moved;
 }
 
+// The orders a write released, each now "pendiente".
+StoredChanges storedReleased(const std::vector<Comanda>& released) {
+  StoredChanges stored;
+  for (const Comanda& order : released) stored.push_back(stored_rows::comandaStatus(order.id, ComandaStatus::pendiente));
+  return stored;
+}
+
 // The item whose notes changed, with the units it holds.
 struct NotedItem {
   std::optional<std::string> id;
@@ -66,8 +73,13 @@ Task<std::string> LocalComandasRepository::createComanda(std::string areaId,
         made.preSale = PreSalesDao::selectPreSaleOn(session, preSaleId);
         return made;
       },
-      [interceptor](const NewComanda& made) {
-        return handOverNewComanda(interceptor, made.order, made.items, made.preSale);
+      [](const NewComanda& made) {
+        // The new order with its items, then the pre-sale it belongs to.
+        StoredChanges stored;
+        if (!made.order) return stored;
+        stored = stored_rows::newComanda(*made.order, made.items);
+        if (made.preSale) stored.push_back(stored_rows::newPreSale(*made.preSale));
+        return stored;
       },
       "Kitchen order create");
   const NewComanda made = co_await std::move(writing);
@@ -89,7 +101,7 @@ Task<std::vector<Comanda>> LocalComandasRepository::moveComanda(Comanda comanda,
         ComandasDao::updateComandaStatusOn(session, id, status);
         return comandaMoveReleases(status);
       },
-      [id = comanda.id, status](SyncInterceptor& handOvers) { return handOvers.syncComandaStatusUpdate(id, status); },
+      stored_rows::comandaStatus(comanda.id, status),
       "Kitchen order status");
 }
 
@@ -100,14 +112,13 @@ Task<std::vector<Comanda>> LocalComandasRepository::cancelComandaReleasing(Coman
         ComandasDao::cancelComandaOn(session, id, reason);
         return true;
       },
-      [id = comanda.id, reason](SyncInterceptor& handOvers) { return handOvers.syncComandaCancel(id, reason); },
+      stored_rows::cancelledComanda(comanda.id, reason),
       "Kitchen order cancel");
 }
 
 Task<std::vector<Comanda>> LocalComandasRepository::commitMove(Comanda comanda,
                                                                std::function<bool(DatabaseSession&)> change,
-                                                               std::function<Task<void>(SyncInterceptor&)> handOver,
-                                                               std::string what) {
+                                                               StoredChange moved, std::string what) {
   // A failed release keeps the change and reaches the caller; nothing is
   // handed over then.
   std::shared_ptr<SyncInterceptor> handOvers = interceptor_;
@@ -117,14 +128,16 @@ Task<std::vector<Comanda>> LocalComandasRepository::commitMove(Comanda comanda,
         if (!change(session)) return ComandaMove{};
         return releaseDependentsOn(session, preSaleId, id);
       },
-      [handOvers, handOver = std::move(handOver)](const ComandaMove& moved) {
-        if (moved.releaseFailed) return nothingToHandOver();
-        return handOverComandaMove(handOvers, handOver(*handOvers), moved.released);
+      [change = std::move(moved)](const ComandaMove& moved) {
+        if (moved.releaseFailed) return StoredChanges{};
+        StoredChanges stored{change};
+        append(stored, storedReleased(moved.released));
+        return stored;
       },
       std::move(what));
-  ComandaMove moved = co_await std::move(writing);
-  if (moved.releaseFailed) std::rethrow_exception(moved.releaseFailed);
-  co_return std::move(moved.released);
+  ComandaMove done = co_await std::move(writing);
+  if (done.releaseFailed) std::rethrow_exception(done.releaseFailed);
+  co_return std::move(done.released);
 }
 
 Task<void> LocalComandasRepository::updateComandaSendStrategy(std::string comandaId, ComandaStatus status,
@@ -136,8 +149,8 @@ Task<void> LocalComandasRepository::updateComandaSendStrategy(std::string comand
         ComandasDao::updateComandaSendStrategyOn(session, comandaId, status, dependsOnProductId);
         return true;
       },
-      [interceptor, comandaId, status, dependsOnProductId](const bool&) {
-        return interceptor->syncComandaStatusUpdate(comandaId, status, dependsOnProductId, true);
+      [comandaId, status, dependsOnProductId](const bool&) {
+        return StoredChanges{stored_rows::comandaStatus(comandaId, status, dependsOnProductId, true)};
       },
       "Kitchen order send strategy");
   co_await std::move(writing);
@@ -156,8 +169,8 @@ Task<std::optional<std::string>> LocalComandasRepository::updateComandaItemNotes
         }
         return noted;
       },
-      [interceptor, comandaId, productId, notes, cartItemId](const NotedItem& noted) {
-        return interceptor->syncComandaItemUpdate(comandaId, noted.id, productId, noted.quantity, notes, cartItemId);
+      [comandaId, productId, notes, cartItemId](const NotedItem& noted) {
+        return StoredChanges{stored_rows::comandaLine(comandaId, noted.id, productId, noted.quantity, notes, cartItemId)};
       },
       "Kitchen order notes");
   const NotedItem noted = co_await std::move(writing);
@@ -172,7 +185,7 @@ Task<std::vector<Comanda>> LocalComandasRepository::releaseBlockedComandas(std::
       [preSaleId, productId](DatabaseSession& session) {
         return ComandasDao::releaseBlockedComandasOn(session, preSaleId, productId);
       },
-      [interceptor](const std::vector<Comanda>& released) { return handOverReleasedComandas(interceptor, released); },
+      &storedReleased,
       "Released kitchen order");
   co_return co_await std::move(writing);
 }
@@ -185,7 +198,13 @@ Task<std::vector<ComandaPriorityChange>> LocalComandasRepository::reorderComanda
       [areaId, orderedIds = std::move(orderedIds)](DatabaseSession& session) {
         return ComandasDao::reorderComandasInAreaOn(session, areaId, orderedIds);
       },
-      [interceptor](const std::vector<ComandaPriorityChange>& changed) { return handOverPriorities(interceptor, changed); },
+      [](const std::vector<ComandaPriorityChange>& changed) {
+        StoredChanges stored;
+        for (const ComandaPriorityChange& change : changed) {
+          stored.push_back(stored_rows::comandaPriority(change.id, change.priority));
+        }
+        return stored;
+      },
       "Kitchen order priority");
   co_return co_await std::move(writing);
 }

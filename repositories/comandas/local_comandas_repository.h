@@ -53,9 +53,10 @@ class LocalComandasRepository final : public ComandasRepository {
 
  private:
   /// A status change or cancellation (`change`, true when it releases the
-  /// orders waiting on it) with the release and their hand-overs as one job.
+  /// orders waiting on it) with the release as one job: what it stored is
+  /// `moved`, then each order it released, now "pendiente".
   Task<std::vector<Comanda>> commitMove(Comanda comanda, std::function<bool(DatabaseSession&)> change,
-                                        std::function<Task<void>(SyncInterceptor&)> handOver, std::string what);
+                                        StoredChange moved, std::string what);
 
   std::shared_ptr<ComandasDao> dao_;
   std::shared_ptr<SyncInterceptor> interceptor_;

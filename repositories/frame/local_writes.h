@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The one shell of a local repository's write: the write as one transaction
-// job with its hand-over (SyncInterceptor::commitWithHandOver). With the
-// process's interceptor the hand-over runs inside the write's transaction, so
-// the rows, their audit entry and (on a server) their change-log rows commit
-// together and a failed hand-over fails the write; with a recording one it
-// follows the commit and its failure is only logged.
-//
-// A hand-over given here must not be a coroutine lambda: it returns the task
-// of an interceptor method (or of a free coroutine taking its values by
-// value), so that nothing the task needs lives in the lambda object.
+// job that says what it stored (SyncInterceptor::commitWithHandOver). With
+// the process's interceptor the journal records those changes inside the
+// write's transaction, so the rows, their audit entries and (on a server)
+// their change-log rows commit together and a failed record fails the write.
+// What a write stored is plain data (StoredChanges), built from the rows its
+// job read back (network/providers/stored_rows.h).
 
 #include <functional>
 #include <memory>
@@ -24,7 +21,6 @@
 #include "network/sync/command_result.h"
 #include "network/sync/stored_change.h"
 #include "network/sync/sync_interceptor.h"
-#include "repositories/frame/hand_over.h"
 
 namespace tarvex {
 
@@ -45,9 +41,6 @@ Companion fieldsBesideTimes(const Row& row) {
   return values;
 }
 
-/// The hand-over of a write that has nothing to hand over.
-inline Task<void> nothingToHandOver() { co_return; }
-
 /// The answer of a local create once it is written: success with the id.
 inline Task<CommandResult> localSuccessWithId(Task<std::string> creating) {
   co_return CommandResult::localSuccess(co_await std::move(creating));
@@ -60,25 +53,11 @@ Task<CommandResult> localSuccessAfter(Task<T> writing) {
   co_return CommandResult::localSuccess();
 }
 
-/// `write` as one transaction job, then `handOver` of its result (see above);
-/// `what` names the write in the log line of a hand-over that failed after
-/// its commit. The write's result.
+/// `write` as one transaction job that says what it stored: `stored` gives
+/// the changes of its result in the same job, which the journal records there
+/// (SyncInterceptor::commitWithHandOver); `what` names the write in the log
+/// line of a client's command that failed after the commit. The write's result.
 /// `writes`: tables the write changes that its steps do not note themselves.
-template <class R>
-Task<R> commitLocalWrite(std::shared_ptr<SyncInterceptor> interceptor, AppDatabase& database,
-                         std::function<R(DatabaseSession&)> write, std::function<Task<void>(const R&)> handOver,
-                         std::string what, TableSet writes = {}) {
-  auto writing = interceptor->template commitWithHandOver<R>(
-      database, std::move(writes), std::move(write),
-      [handOver = std::move(handOver), what = std::move(what)](const R& result) {
-        return handOverLogged(handOver(result), what);
-      });
-  co_return co_await std::move(writing);
-}
-
-/// commitLocalWrite for a write that says what it stored: `stored` gives the
-/// changes of its result in the same job (SyncInterceptor::commitWithHandOver),
-/// which the journal records there.
 template <class R>
 Task<R> commitLocalWrite(std::shared_ptr<SyncInterceptor> interceptor, AppDatabase& database,
                          std::function<R(DatabaseSession&)> write, std::function<StoredChanges(const R&)> stored,

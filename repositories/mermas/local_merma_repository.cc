@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "network/providers/stored_rows.h"
 #include "repositories/frame/local_writes.h"
 #include "repositories/frame/required_reason.h"
 
@@ -22,8 +23,8 @@ Task<std::string> LocalMermaRepository::createMerma(StockEntityType entityType, 
                                                         description, workingTurnId);
         return MermasDao::getMermaWithMovementOn(session, id);
       },
-      [interceptor](const std::optional<MermaWithMovement>& stored) {
-        return stored ? interceptor->syncMerma(stored->record, stored->movement) : nothingToHandOver();
+      [](const std::optional<MermaWithMovement>& stored) {
+        return stored ? stored_rows::newMerma(stored->record, stored->movement) : StoredChanges{};
       },
       "New waste record");
   const std::optional<MermaWithMovement> stored = co_await std::move(writing);
@@ -46,26 +47,15 @@ Task<CommandResult> LocalMermaRepository::update(Merma record, std::string reaso
                                                 record.quantity, record.description);
         return Edited{.before = std::move(before), .stored = MermasDao::getMermaWithMovementOn(session, record.id)};
       },
-      [interceptor, reason](const Edited& edited) {
-        return edited.stored
-                   ? interceptor->syncMermaUpdate(edited.before, reason, edited.stored->record, edited.stored->movement)
-                   : nothingToHandOver();
+      [reason](const Edited& edited) {
+        return edited.stored ? stored_rows::editedMerma(edited.before, reason, edited.stored->record,
+                                                        edited.stored->movement)
+                             : StoredChanges{};
       },
       "Waste record edit");
   co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }
-
-namespace {
-
-Task<void> handOverMermaDelete(std::shared_ptr<SyncInterceptor> interceptor, std::optional<Merma> deleted,
-                               std::string reason) {
-  if (!deleted) co_return;
-  co_await handOverLogged(interceptor->syncMermaDelete(std::move(*deleted), std::move(reason)),
-                          std::string("LocalMermaRepository: ") + "waste record deletion");
-}
-
-}  // namespace
 
 Task<CommandResult> LocalMermaRepository::deleteById(std::string id, std::string reason) {
   interceptor_->requireAdmin();
@@ -78,9 +68,10 @@ Task<CommandResult> LocalMermaRepository::deleteById(std::string id, std::string
         if (stored) MermasDao::deleteMermaOn(session, id);
         return stored;
       },
-      [interceptor, reason](const std::optional<Merma>& deleted) {
-        return handOverMermaDelete(interceptor, deleted, reason);
-      });
+      [reason](const std::optional<Merma>& deleted) {
+        return deleted ? StoredChanges{stored_rows::deletedMerma(*deleted, reason)} : StoredChanges{};
+      },
+      std::string("LocalMermaRepository: ") + "waste record deletion");
   co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }

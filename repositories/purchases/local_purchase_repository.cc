@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "network/providers/stored_rows.h"
 #include "repositories/frame/local_writes.h"
 #include "repositories/frame/required_reason.h"
 
@@ -21,8 +22,8 @@ Task<std::string> LocalPurchaseRepository::createPurchase(std::vector<PurchaseIt
         const std::string id = PurchasesDao::createPurchaseOn(session, items, userId, details);
         return PurchasesDao::getPurchaseWithItemsOn(session, id);
       },
-      [interceptor](const std::optional<PurchaseWithItems>& stored) {
-        return stored ? interceptor->syncPurchase(stored->items, stored->purchase) : nothingToHandOver();
+      [](const std::optional<PurchaseWithItems>& stored) {
+        return stored ? stored_rows::newPurchase(stored->purchase, stored->items) : StoredChanges{};
       },
       "New purchase");
   const std::optional<PurchaseWithItems> stored = co_await std::move(writing);
@@ -50,10 +51,10 @@ Task<void> LocalPurchaseRepository::updatePurchase(std::string id, std::vector<P
         edited.stored = PurchasesDao::getPurchaseWithItemsOn(session, id);
         return edited;
       },
-      [interceptor, reason](const Edited& edited) {
-        return edited.stored ? interceptor->syncPurchaseUpdate(edited.stored->items, edited.oldItems,
-                                                               edited.stored->purchase, reason)
-                             : nothingToHandOver();
+      [reason](const Edited& edited) {
+        return edited.stored
+                   ? stored_rows::editedPurchase(edited.stored->purchase, edited.stored->items, edited.oldItems, reason)
+                   : StoredChanges{};
       },
       "Purchase edit");
   co_await std::move(writing);
@@ -66,8 +67,8 @@ Task<CommandResult> LocalPurchaseRepository::deleteById(std::string id, std::str
   auto writing = commitLocalWrite<int>(
       interceptor, dao_->attachedDatabase(),
       [id](DatabaseSession& session) { return PurchasesDao::deletePurchaseOn(session, id); },
-      [interceptor, id, reason](const int& deleted) {
-        return deleted > 0 ? interceptor->syncPurchaseDelete(id, reason) : nothingToHandOver();
+      [id, reason](const int& deleted) {
+        return deleted > 0 ? StoredChanges{storedDelete("purchase", id, reason)} : StoredChanges{};
       },
       "Purchase deletion");
   co_await std::move(writing);

@@ -6,8 +6,11 @@
 #include "core/l10n/refusal.h"
 #include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
+#include "data/daos/products_dao.h"
+#include "data/daos/sales_dao.h"
 #include "data/daos/whole_table_reads.h"
 #include "data/database/app_database.h"
+#include "network/providers/stored_rows.h"
 #include "repositories/frame/local_writes.h"
 #include "repositories/frame/required_reason.h"
 
@@ -16,33 +19,38 @@ namespace {
 
 const TableSet kReturnWrites{"sale_returns", "sale_return_items", "sales", "sale_items", "products", "ingredients"};
 
-// The return as its transaction stored it: what the hand-over carries.
-struct StoredReturn {
-  std::string id;
-  double total = 0.0;
-};
-
-StoredReturn storeReturnOn(DatabaseSession& session, const NewReturn& request) {
-  ReturnsDao::createReturnOn(session, request);
-  const std::optional<SaleReturn> stored = rowByIdOn<SaleReturn>(session, saleReturnsTableInfo(), request.id);
-  return {request.id, stored ? stored->total : 0.0};
-}
-
-// The lines as the other terminals apply them: product and recipe stock back.
-std::vector<ReturnedLine> returnedLines(DatabaseSession& session, const std::vector<ReturnItemInput>& items) {
-  std::vector<ReturnedLine> lines;
-  for (const ReturnItemInput& item : items) {
-    const std::optional<SaleItem> line = rowByIdOn<SaleItem>(session, saleItemsTableInfo(), item.saleItemId);
-    lines.push_back({.saleItemId = item.saleItemId, .quantity = item.quantity,
-                     .productId = line ? line->productId : std::nullopt});
-  }
-  return lines;
-}
-
+// The return as its transaction stored it, with the rows it changed: what
+// the other terminals apply (product and recipe stock back, the sale lines
+// and the sale as they stand now).
 struct HandedReturn {
-  StoredReturn stored;
-  std::vector<ReturnedLine> lines;
+  SaleReturn stored;
+  std::vector<stored_rows::StoredReturnLine> lines;
+  std::optional<Sale> sale;
 };
+
+HandedReturn storeReturnOn(DatabaseSession& session, const NewReturn& request) {
+  ReturnsDao::createReturnOn(session, request);
+  HandedReturn done{.stored = rowByIdOn<SaleReturn>(session, saleReturnsTableInfo(), request.id)
+                                  .value_or(SaleReturn{.id = request.id,
+                                                       .saleId = request.saleId,
+                                                       .reason = request.reason,
+                                                       .notes = request.notes,
+                                                       .userId = request.userId,
+                                                       .createdAt = DateTime::now()}),
+                    .lines = {},
+                    .sale = SalesDao::getSaleByIdOn(session, request.saleId)};
+  for (const ReturnItemInput& item : request.items) {
+    std::optional<SaleItem> line = rowByIdOn<SaleItem>(session, saleItemsTableInfo(), item.saleItemId);
+    stored_rows::StoredReturnLine returned{
+        .line = {.saleItemId = item.saleItemId, .quantity = item.quantity,
+                 .productId = line ? line->productId : std::nullopt},
+        .saleItem = std::move(line),
+        .recipe = {}};
+    if (returned.line.productId) returned.recipe = ProductsDao::getIngredientsForProductOn(session, *returned.line.productId);
+    done.lines.push_back(std::move(returned));
+  }
+  return done;
+}
 
 }  // namespace
 
@@ -55,15 +63,8 @@ Task<std::string> LocalReturnRepository::createReturn(std::string saleId, std::v
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
   auto writing = commitLocalWrite<HandedReturn>(
       interceptor, returns_->attachedDatabase(),
-      [request](DatabaseSession& session) {
-        HandedReturn done{.stored = storeReturnOn(session, request), .lines = {}};
-        done.lines = returnedLines(session, request.items);
-        return done;
-      },
-      [interceptor, request](const HandedReturn& done) {
-        return interceptor->syncSaleReturn(done.lines, request.notes, request.reason, done.stored.id, request.saleId,
-                                           done.stored.total, request.userId);
-      },
+      [request](DatabaseSession& session) { return storeReturnOn(session, request); },
+      [](const HandedReturn& done) { return stored_rows::newReturn(done.stored, done.lines, done.sale); },
       "Sale return", kReturnWrites);
   const HandedReturn done = co_await std::move(writing);
   co_return done.stored.id;
@@ -76,9 +77,7 @@ Task<CommandResult> LocalReturnRepository::deleteById(std::string id, std::optio
   auto writing = commitLocalWrite<int>(
       interceptor, returns_->attachedDatabase(),
       [id](DatabaseSession& session) { return ReturnsDao::deleteSaleReturnOn(session, id); },
-      [interceptor, id](const int& deleted) {
-        return deleted > 0 ? interceptor->syncSaleReturnDelete(id) : nothingToHandOver();
-      },
+      [id](const int& deleted) { return deleted > 0 ? StoredChanges{storedDelete("saleReturn", id)} : StoredChanges{}; },
       "Return delete");
   const int deleted = co_await std::move(writing);
   if (deleted == 0) co_return CommandResult::failure(std::string(Refusal(RefusalKind::returnNotFound).what()));

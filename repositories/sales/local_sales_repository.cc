@@ -12,7 +12,8 @@
 #include "data/daos/pre_sales_dao.h"
 #include "data/daos/working_turns_dao.h"
 #include "data/database/app_database.h"
-#include "repositories/frame/hand_over.h"
+#include "data/daos/products_dao.h"
+#include "network/providers/stored_rows.h"
 #include "repositories/frame/local_writes.h"
 #include "repositories/frame/required_reason.h"
 #include "repositories/sales/cart_sale_job.h"
@@ -27,91 +28,79 @@ struct EditedSale {
   std::vector<SaleItem> lines;
 };
 
-// A checkout as stored, with what its hand-overs carry, read back inside its
-// transaction.
+// A checkout as stored, with the rows the other terminals take, read back
+// once inside its transaction.
 struct CheckedOut {
   CheckoutResult result{};
   std::optional<WorkingTurn> turn{};
   std::optional<PreSale> nextPreSale{};
-  std::optional<DateTime> createdAt{};
+  std::optional<Sale> sale{};
+  std::vector<SaleItem> lines{};
 };
+
+void readSoldRowsOn(DatabaseSession& session, CheckedOut& done) {
+  done.sale = SalesDao::getSaleByIdOn(session, done.result.saleId);
+  done.lines = SalesDao::getSaleItemsOn(session, done.result.saleId);
+}
 
 CheckedOut checkOut(DatabaseSession& session, Checkout checkout) {
   const std::string turnId = checkout.sale.workingTurnId;
   CheckedOut done{.result = SalesDao::checkoutOn(session, std::move(checkout))};
   done.turn = rowByIdOn<WorkingTurn>(session, workingTurnsTableInfo(), turnId);
   done.nextPreSale = PreSalesDao::selectPreSaleOn(session, done.result.preSaleId);
-  if (const std::optional<Sale> sale = SalesDao::getSaleByIdOn(session, done.result.saleId)) {
-    done.createdAt = sale->createdAt;
-  }
+  readSoldRowsOn(session, done);
   return done;
 }
 
-// The checkout's hand-overs, in an order each replica can apply: the sale
-// with its lines first (the paid pre-sale names it), then the turn as the
-// sale left it, the paid pre-sale and the cart's next one, the cart's
-// discount and customer cleared.
-Task<void> handOverCheckout(std::shared_ptr<SyncInterceptor> interceptor, Checkout checkout, CheckedOut done) {
+// What a checkout stored, in an order each replica can apply: the sale with
+// its lines first (the paid pre-sale names it), then the turn as the sale
+// left it, the paid pre-sale and the cart's next one, the cart's discount
+// and customer cleared.
+StoredChanges storedCheckout(const Checkout& checkout, const CheckedOut& done) {
   NewSale sale = checkout.sale;
-  sale.createdAt = done.createdAt;
-  auto selling = interceptor->syncSale(done.result.saleId, std::move(sale));
-  co_await std::move(selling);
-  if (done.turn) {
-    auto turn = interceptor->syncWorkingTurnSalesUpdate(done.turn->id, done.turn->accumulatedSales, done.turn->taxAmount);
-    co_await std::move(turn);
-  }
-  auto paid = interceptor->syncPreSalePaid(checkout.preSaleId, done.result.saleId, checkout.cartInstanceId);
-  co_await std::move(paid);
-  if (done.nextPreSale) {
-    auto next = interceptor->syncPreSaleCreate(*done.nextPreSale);
-    co_await std::move(next);
-  }
-  auto cart = interceptor->syncCartInstanceUpdate(
-      checkout.cartInstanceId, CartInstanceChange{.discountValue = 0.0, .updateDiscount = true, .updateCustomer = true});
-  co_await std::move(cart);
+  if (done.sale) sale.createdAt = done.sale->createdAt;
+  StoredChanges stored = stored_rows::newSale(done.result.saleId, sale, done.sale, done.lines);
+  if (done.turn) stored.push_back(stored_rows::turnSales(*done.turn));
+  stored.push_back(stored_rows::paidPreSale(checkout.preSaleId, done.result.saleId, checkout.cartInstanceId));
+  if (done.nextPreSale) stored.push_back(stored_rows::newPreSale(*done.nextPreSale));
+  stored.push_back(stored_rows::changedCart(
+      checkout.cartInstanceId, CartInstanceChange{.discountValue = 0.0, .updateDiscount = true, .updateCustomer = true}));
+  return stored;
 }
 
-// A cart sold in one job, with the sale's stored time for its hand-over.
+// A cart sold in one job, with its sale's rows.
 struct SoldCart {
   CartSaleResult result{};
-  std::optional<DateTime> createdAt{};
+  CheckedOut checkedOut{};
 };
 
 SoldCart sellOn(DatabaseSession& session, CartSale sale) {
   SoldCart done{.result = sellCartOn(session, std::move(sale))};
   if (done.result.workingTurnId.empty()) return done;  // no open turn: nothing was written
-  if (const std::optional<Sale> stored = SalesDao::getSaleByIdOn(session, done.result.checkout.saleId)) {
-    done.createdAt = stored->createdAt;
-  }
+  done.checkedOut = CheckedOut{.result = done.result.checkout, .turn = done.result.turn,
+                               .nextPreSale = done.result.nextPreSale};
+  readSoldRowsOn(session, done.checkedOut);
   return done;
 }
 
-// The checkout's hand-overs, from the sold cart's rows, then those of the
-// kitchen orders it made or sent; a line it left to the cart is handed over
-// with the order the cart makes for it.
-Task<void> handOverSoldCart(std::shared_ptr<SyncInterceptor> interceptor, Checkout checkout, SoldCart done) {
+// What the sold cart stored, then what the kitchen orders it made or sent
+// stored; a line it left to the cart goes with the order the cart makes for it.
+StoredChanges storedSoldCart(Checkout checkout, const SoldCart& done) {
   const CartSaleResult& sold = done.result;
-  if (sold.workingTurnId.empty()) co_return;  // no open turn: nothing was written
+  if (sold.workingTurnId.empty()) return {};  // no open turn: nothing was written
   checkout.sale.workingTurnId = sold.workingTurnId;
-  auto handing = handOverCheckout(interceptor, std::move(checkout),
-                                  CheckedOut{.result = sold.checkout, .turn = sold.turn,
-                                             .nextPreSale = sold.nextPreSale, .createdAt = done.createdAt});
-  co_await std::move(handing);
+  StoredChanges stored = storedCheckout(checkout, done.checkedOut);
   for (const CartSaleKitchenOutcome& outcome : sold.kitchen) {
     if (outcome.fate == KitchenLineFate::created && outcome.order) {
-      auto order = handOverLogged(interceptor->syncComandaCreate(*outcome.order, outcome.orderItems), "Comanda create");
-      co_await std::move(order);
-      if (!sold.soldPreSale) continue;
-      auto preSale = handOverLogged(interceptor->syncPreSaleCreate(*sold.soldPreSale), "Pre-sale create");
-      co_await std::move(preSale);
+      append(stored, stored_rows::newComanda(*outcome.order, outcome.orderItems));
+      if (sold.soldPreSale) stored.push_back(stored_rows::newPreSale(*sold.soldPreSale));
     } else if (outcome.fate == KitchenLineFate::sent) {
       for (const std::string& id : outcome.sentOrderIds) {
-        auto sent = handOverLogged(interceptor->syncComandaStatusUpdate(id, ComandaStatus::pendiente, std::nullopt, true),
-                                   "Comanda send strategy");
-        co_await std::move(sent);
+        stored.push_back(stored_rows::comandaStatus(id, ComandaStatus::pendiente, std::nullopt, true));
       }
     }
   }
+  return stored;
 }
 
 }  // namespace
@@ -121,20 +110,18 @@ LocalSalesRepository::LocalSalesRepository(std::shared_ptr<SalesDao> sales,
     : sales_(std::move(sales)), interceptor_(std::move(interceptor)), signedInUser_(std::move(signedInUser)) {}
 
 Task<CheckoutResult> LocalSalesRepository::checkout(Checkout checkout) {
-  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-  auto handed = interceptor->commitWithHandOver<CheckedOut>(
+  auto handed = interceptor_->commitWithHandOver<CheckedOut>(
       sales_->attachedDatabase(), {}, [checkout](DatabaseSession& session) { return checkOut(session, checkout); },
-      [interceptor, checkout](const CheckedOut& done) { return handOverCheckout(interceptor, checkout, done); });
+      [checkout](const CheckedOut& done) { return storedCheckout(checkout, done); });
   const CheckedOut done = co_await std::move(handed);
   co_return done.result;
 }
 
 Task<CartSaleResult> LocalSalesRepository::sellCart(CartSale sale) {
-  std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
   const Checkout checkout = sale.checkout;
-  auto handed = interceptor->commitWithHandOver<SoldCart>(
+  auto handed = interceptor_->commitWithHandOver<SoldCart>(
       sales_->attachedDatabase(), cartSaleWrites(), [sale](DatabaseSession& session) { return sellOn(session, sale); },
-      [interceptor, checkout](const SoldCart& done) { return handOverSoldCart(interceptor, checkout, done); });
+      [checkout](const SoldCart& done) { return storedSoldCart(checkout, done); });
   CartSaleResult result = (co_await std::move(handed)).result;
   if (result.workingTurnId.empty()) throw Refusal(RefusalKind::noOpenWorkingTurn);
   co_return result;
@@ -160,8 +147,11 @@ Task<void> LocalSalesRepository::editSale(SaleEditRequest edit) {
 
   const std::string oldLinesText = co_await sales_->linesSummary(storedLines);
   std::map<std::string, int> quantityChangeByProduct;
+  std::vector<std::string> productsBefore;
   for (const SaleItem& line : storedLines) {
-    if (line.productId) quantityChangeByProduct[*line.productId] -= static_cast<int>(line.quantity);
+    if (!line.productId) continue;
+    quantityChangeByProduct[*line.productId] -= static_cast<int>(line.quantity);
+    productsBefore.push_back(*line.productId);
   }
 
   const std::vector<SaleTaxBreakdownItem> taxItems =
@@ -171,6 +161,7 @@ Task<void> LocalSalesRepository::editSale(SaleEditRequest edit) {
   struct Edited {
     EditedSale now;
     std::string newLinesText;
+    std::map<std::string, std::vector<ProductIngredient>> recipes;
   };
   SaleEdit write{.saleId = edit.saleId,
                  .items = edit.items,
@@ -192,7 +183,7 @@ Task<void> LocalSalesRepository::editSale(SaleEditRequest edit) {
   // The old values as read before the edit, the new ones from its own job.
   auto writing = commitLocalWrite<std::optional<Edited>>(
       interceptor, sales_->attachedDatabase(),
-      [write = std::move(write)](DatabaseSession& session) mutable -> std::optional<Edited> {
+      [write = std::move(write), productsBefore](DatabaseSession& session) mutable -> std::optional<Edited> {
         std::optional<EditedSale> edited;
         write.onSaleEdited = [&edited](DatabaseSession&, const Sale& sale, const std::vector<SaleItem>& lines) {
           edited = EditedSale{sale, lines};
@@ -200,19 +191,26 @@ Task<void> LocalSalesRepository::editSale(SaleEditRequest edit) {
         SalesDao::editSaleOn(session, write);
         if (!edited) return std::nullopt;
         std::string newLinesText = SalesDao::linesSummaryOn(session, edited->lines);
-        return Edited{std::move(*edited), std::move(newLinesText)};
+        // The recipes whose stock the edit moved, read in its own transaction.
+        std::map<std::string, std::vector<ProductIngredient>> recipes;
+        for (const SaleItem& line : edited->lines) {
+          if (line.productId) recipes.emplace(*line.productId, std::vector<ProductIngredient>{});
+        }
+        for (const std::string& productId : productsBefore) recipes.emplace(productId, std::vector<ProductIngredient>{});
+        for (auto& [productId, recipe] : recipes) recipe = ProductsDao::getIngredientsForProductOn(session, productId);
+        return Edited{std::move(*edited), std::move(newLinesText), std::move(recipes)};
       },
-      [interceptor, stored = *stored, oldLinesText, quantityChangeByProduct, reason,
+      [stored = *stored, oldLinesText, quantityChangeByProduct, reason,
        removedItemIds = edit.removedItemIds](const std::optional<Edited>& edited) {
-        if (!edited) return nothingToHandOver();
+        if (!edited) return StoredChanges{};
         const EditedSale& now = edited->now;
         std::map<std::string, int> quantityChange = quantityChangeByProduct;
         for (const SaleItem& line : now.lines) {
           if (line.productId) quantityChange[*line.productId] += static_cast<int>(line.quantity);
         }
-        return interceptor->syncSaleEdit(now.lines, now.sale, SalesDao::saleEditAuditValues(now.sale, edited->newLinesText),
-                                         SalesDao::saleEditAuditValues(stored, oldLinesText), quantityChange, reason,
-                                         removedItemIds);
+        return stored_rows::editedSale(now.sale, now.lines, SalesDao::saleEditAuditValues(now.sale, edited->newLinesText),
+                                       SalesDao::saleEditAuditValues(stored, oldLinesText), quantityChange, reason,
+                                       removedItemIds, edited->recipes);
       },
       "Sale edit", {"sales", "sale_items", "products", "ingredients", "working_turns"});
   co_await std::move(writing);
@@ -224,7 +222,7 @@ Task<CommandResult> LocalSalesRepository::deleteById(std::string id, std::option
   auto writing = commitLocalWrite<int>(
       interceptor, sales_->attachedDatabase(),
       [id](DatabaseSession& session) { return SalesDao::deleteSaleOn(session, id); },
-      [interceptor, id](const int&) { return interceptor->syncSaleDelete(id); }, "Sale delete");
+      [id](const int&) { return StoredChanges{storedDelete("sale", id)}; }, "Sale delete");
   co_await std::move(writing);
   co_return CommandResult::localSuccess();
 }

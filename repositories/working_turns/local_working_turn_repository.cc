@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "data/daos/steps/working_turn_totals.h"
+#include "network/providers/stored_rows.h"
 #include "repositories/frame/local_writes.h"
 
 namespace tarvex {
@@ -24,10 +25,7 @@ Task<CommandResult> openTurn(std::shared_ptr<WorkingTurnsDao> dao, std::shared_p
                                                                   turn.initialCash);
         return WorkingTurnsDao::requireOpenTurnOn(session, id);
       },
-      [interceptor](const WorkingTurn& stored) {
-        return interceptor->syncWorkingTurnOpen(stored.notes, stored.id, stored.openedByUserId, stored.initialCash,
-                                                stored.initialTax);
-      },
+      [](const WorkingTurn& stored) { return StoredChanges{stored_rows::openedTurn(stored)}; },
       "Opening of a turn");
   const WorkingTurn stored = co_await std::move(writing);
   co_return CommandResult::localSuccess(stored.id);
@@ -46,7 +44,7 @@ Task<void> closeOpenTurn(std::shared_ptr<WorkingTurnsDao> dao, std::shared_ptr<S
         // The close refused an unknown turn: the row is there.
         return selectByIdOn<WorkingTurn>(session, workingTurnsTableInfo(), turnId).value();
       },
-      [interceptor, notes](const WorkingTurn& stored) { return interceptor->syncWorkingTurnClose(stored, notes); },
+      [notes](const WorkingTurn& stored) { return StoredChanges{stored_rows::closedTurn(stored, notes)}; },
       "Close of turn " + turnId);
   co_await std::move(writing);
 }
@@ -60,9 +58,8 @@ Task<void> addSales(std::shared_ptr<WorkingTurnsDao> dao, std::shared_ptr<SyncIn
         if (addToWorkingTurnSales(session, turnId, amount, 0.0) == 0) return std::nullopt;
         return selectByIdOn<WorkingTurn>(session, workingTurnsTableInfo(), turnId);
       },
-      [interceptor](const std::optional<WorkingTurn>& turn) {
-        return turn ? interceptor->syncWorkingTurnSalesUpdate(turn->id, turn->accumulatedSales, turn->taxAmount)
-                    : nothingToHandOver();
+      [](const std::optional<WorkingTurn>& turn) {
+        return turn ? StoredChanges{stored_rows::turnSales(*turn)} : StoredChanges{};
       },
       "Sales of turn " + turnId, {"working_turns"});
   co_await std::move(writing);

@@ -29,6 +29,7 @@
 #include "data/tables/customers.h"
 #include "data/tables/products.h"
 #include "network/providers/sync_write_interceptor.h"
+#include "network/sync/hand_over_journal.h"
 #include "presentation/auth/auth.h"
 #include "presentation/pos/cart_providers.h"
 #include "printing/document_readers.h"
@@ -46,20 +47,26 @@ using widgettest::findByName;
 using widgettest::isShown;
 using widgettest::runUntil;
 
-/// The device's own hand-over, whose next mirror of a sale can be made to
-/// fail as a lost connection to the other terminals would.
+/// The device's own interceptor, whose next write of a sale can be made to
+/// fail in its journal as a lost connection to the other terminals would.
 class CashierFlakyMirror final : public SyncWriteInterceptor {
  public:
   using SyncWriteInterceptor::SyncWriteInterceptor;
-  Task<void> syncSale(std::string saleId, NewSale sale) override {
-    if (failNextSale) {
-      failNextSale = false;
-      throw std::runtime_error("the other terminals are out of reach");
-    }
-    auto mirroring = SyncWriteInterceptor::syncSale(std::move(saleId), std::move(sale));
-    co_await std::move(mirroring);
-  }
   bool failNextSale = false;
+
+ protected:
+  Task<void> commitChanges(AppDatabase& database, TableSet writes, std::function<StoredChanges(DatabaseSession&)> job,
+                           std::optional<std::string> loggedAs) override {
+    const bool failing = std::exchange(failNextSale, false);
+    auto flaky = [job = std::move(job), failing](DatabaseSession& session) {
+      StoredChanges stored = job(session);
+      for (const StoredChange& change : stored) {
+        if (failing && change.entityType == "sale") throw HandOverFailed("the other terminals are out of reach");
+      }
+      return stored;
+    };
+    return SyncWriteInterceptor::commitChanges(database, std::move(writes), std::move(flaky), std::move(loggedAs));
+  }
 };
 
 class CashierDayTest : public ::testing::Test {

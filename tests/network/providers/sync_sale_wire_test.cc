@@ -10,15 +10,21 @@
 #include <vector>
 
 #include "data/daos/dao_rows.h"
+#include "data/daos/products_dao.h"
 #include "data/daos/returns_dao.h"
+#include "data/daos/sales_dao.h"
+#include "data/daos/whole_table_reads.h"
 #include "network/providers/interceptor_device.h"
+#include "network/providers/stored_rows.h"
 #include "network/providers/sync_client_terminal.h"
 #include "network/sync/sale_wire.h"
+#include "support/journalled.h"
 
 namespace tarvex {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::journalledOn;
 using testing::keysOf;
 using testing::runUntil;
 using testing::runUntilComplete;
@@ -103,7 +109,10 @@ TEST_F(SyncSaleWireTest, ASaleIsLoggedAsItsStoredRowWhicheverDeviceSoldItAndRepl
   // its hand-over says so.
   const NewSale onTheHouse = twoCoffees("house");
   const std::string ownId = runUntilComplete(server.device.database->salesDao().createSale(onTheHouse));
-  runUntilComplete(server.interceptor()->syncSale(ownId, onTheHouse));
+  runUntilComplete(journalledOn(*server.interceptor(), *server.device.database, [&](DatabaseSession& session) {
+    return stored_rows::newSale(ownId, onTheHouse, SalesDao::getSaleByIdOn(session, ownId),
+                                SalesDao::getSaleItemsOn(session, ownId));
+  }));
   const Json own = payloadOf(server.takeChanges(), "create sale " + ownId);
   EXPECT_EQ(own, storedSale(ownId).toWire());
   EXPECT_EQ(own["total"], 0.0);
@@ -138,13 +147,21 @@ TEST_F(SyncSaleWireTest, AReturnOnTheServersTillReachesAReplicaAsWholeRows) {
                      "ana", "secret");
   const NewSale coffees = twoCoffees("cash");
   const std::string saleId = runUntilComplete(server.device.database->salesDao().createSale(coffees));
-  runUntilComplete(server.interceptor()->syncSale(saleId, coffees));
+  runUntilComplete(journalledOn(*server.interceptor(), *server.device.database, [&](DatabaseSession& session) {
+    return stored_rows::newSale(saleId, coffees, SalesDao::getSaleByIdOn(session, saleId),
+                                SalesDao::getSaleItemsOn(session, saleId));
+  }));
   const std::string lineId = serverText("SELECT id FROM sale_items WHERE sale_id = '" + saleId + "'");
 
   const std::string returnId = runUntilComplete(server.device.database->returnsDao().createReturn(
       saleId, {ReturnItemInput{.saleItemId = lineId, .quantity = 1}}, ReturnReason::other, std::nullopt, "u-ana"));
-  runUntilComplete(server.interceptor()->syncSaleReturn({ReturnedLine{lineId, 1, "p1"}}, std::nullopt,
-                                                         ReturnReason::other, returnId, saleId, 2, "u-ana"));
+  runUntilComplete(journalledOn(*server.interceptor(), *server.device.database, [&](DatabaseSession& session) {
+    const stored_rows::StoredReturnLine line{.line = ReturnedLine{lineId, 1, "p1"},
+                                             .saleItem = rowByIdOn<SaleItem>(session, saleItemsTableInfo(), lineId),
+                                             .recipe = ProductsDao::getIngredientsForProductOn(session, "p1")};
+    return stored_rows::newReturn(*rowByIdOn<SaleReturn>(session, saleReturnsTableInfo(), returnId), {line},
+                                  SalesDao::getSaleByIdOn(session, saleId));
+  }));
   const std::vector<testing::LoggedChange> changes = server.takeChanges();
   EXPECT_EQ(payloadOf(changes, "update sale " + saleId), storedSale(saleId).toWire());
   const std::optional<SaleReturn> stored =

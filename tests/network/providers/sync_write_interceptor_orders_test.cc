@@ -11,6 +11,8 @@
 
 #include "core/l10n/app_localizations.h"
 #include "network/providers/interceptor_device.h"
+#include "network/providers/stored_rows.h"
+#include "support/journalled.h"
 #include "support/temporary_folder.h"
 
 namespace tarvex {
@@ -18,14 +20,14 @@ namespace {
 
 using testing::InterceptorDevice;
 using testing::InterceptorServer;
+using testing::journalled;
 using testing::keysOf;
 using testing::kindsOf;
-using testing::runUntil;
 using testing::runUntilComplete;
 
 struct Case {
   std::string name;
-  std::function<Task<void>(SyncWriteInterceptor&)> handOver;
+  std::function<StoredChanges()> stored;
   std::vector<std::string> kinds;
   std::optional<std::string> details{};
   std::vector<std::string> mainKeys{};
@@ -80,30 +82,30 @@ StockMovement movementOf(const Merma& record) {
 std::vector<Case> cases() {
   return {
       {"a new cart",
-       [](SyncWriteInterceptor& i) { return i.syncCartInstanceCreate("c2", "Mesa 2", "u-ana"); },
+       [] { return StoredChanges{stored_rows::newCart("c2", "Mesa 2", "u-ana")}; },
        {"create auditLog", "create cartInstance c2"},
        "Instancia creada: Mesa 2",
        {"id", "userId", "name", "isActive", "discountType", "discountValue", "createPreSale"},
        Json{{"isActive", false}, {"discountType", nullptr}, {"discountValue", 0.0}, {"createPreSale", true}}},
       {"a cart update that clears the discount",
-       [](SyncWriteInterceptor& i) { return i.syncCartInstanceUpdate("c1", CartInstanceChange{.updateDiscount = true}); },
+       [] { return StoredChanges{stored_rows::changedCart("c1", CartInstanceChange{.updateDiscount = true})}; },
        {"create auditLog", "update cartInstance c1"},
        "Instancia actualizada",
        {"id", "discountType", "discountValue"},
        Json{{"discountType", nullptr}, {"discountValue", nullptr}}},
       {"a cart update without flags carries only what it was given",
-       [](SyncWriteInterceptor& i) {
-         return i.syncCartInstanceUpdate("c1", CartInstanceChange{.isActive = true, .selectedCustomerId = "cu1"});
+       [] {
+         return StoredChanges{stored_rows::changedCart("c1", CartInstanceChange{.isActive = true, .selectedCustomerId = "cu1"})};
        },
        {"create auditLog", "update cartInstance c1"},
        "Instancia actualizada",
        {"id", "isActive", "selectedCustomerId"}},
       {"a cart delete",
-       [](SyncWriteInterceptor& i) { return i.syncCartInstanceDelete("c1"); },
+       [] { return StoredChanges{stored_rows::deletedCart("c1")}; },
        {"create auditLog", "delete cartInstance c1"},
        "Instancia eliminada"},
       {"kitchen order with two lines",
-       [](SyncWriteInterceptor& i) {
+       [] {
          Comanda comanda;
          comanda.id = "k1";
          comanda.areaId = "cocina";
@@ -112,93 +114,93 @@ std::vector<Case> cases() {
          comanda.status = ComandaStatus::pendiente;
          ComandaItem first{.id = "ki1", .comandaId = "k1", .productId = "p2", .quantity = 1};
          ComandaItem second{.id = "ki2", .comandaId = "k1", .productId = "p1", .quantity = 2};
-         return i.syncComandaCreate(comanda, {first, second});
+         return stored_rows::newComanda(comanda, {first, second});
        },
        {"create auditLog", "create comanda k1", "create comandaItem ki1", "create comandaItem ki2"},
        "Área: cocina - Estado: pendiente",
        {"id", "areaId", "preSaleId", "saleId", "workingTurnId", "status", "priority", "turnNumber",
         "dependsOnProductId", "cancellationReason", "createdAt"}},
       {"a status change with its dependency",
-       [](SyncWriteInterceptor& i) {
-         return i.syncComandaStatusUpdate("k1", ComandaStatus::bloqueado, std::nullopt, true);
+       [] {
+         return StoredChanges{stored_rows::comandaStatus("k1", ComandaStatus::bloqueado, std::nullopt, true)};
        },
        {"create auditLog", "update comanda k1"},
        "Nuevo estado: bloqueado",
        {"id", "status", "dependsOnProductId"},
        Json{{"dependsOnProductId", nullptr}}},
       {"a status change alone",
-       [](SyncWriteInterceptor& i) { return i.syncComandaStatusUpdate("k1", ComandaStatus::listo); },
+       [] { return StoredChanges{stored_rows::comandaStatus("k1", ComandaStatus::listo)}; },
        {"create auditLog", "update comanda k1"},
        "Nuevo estado: listo",
        {"id", "status"}},
       {"a cancelled kitchen order",
-       [](SyncWriteInterceptor& i) { return i.syncComandaCancel("k1", "sin pan"); },
+       [] { return StoredChanges{stored_rows::cancelledComanda("k1", "sin pan")}; },
        {"create auditLog", "update comanda k1"},
        "sin pan",
        {"id", "status", "cancellationReason"},
        Json{{"status", "cancelado"}}},
       {"a new priority",
-       [](SyncWriteInterceptor& i) { return i.syncComandaPriorityUpdate("k1", 3); },
+       [] { return StoredChanges{stored_rows::comandaPriority("k1", 3)}; },
        {"create auditLog", "update comanda k1"},
        "Prioridad: 3",
        {"id", "priority"}},
       {"a kitchen-order line without its id",
-       [](SyncWriteInterceptor& i) { return i.syncComandaItemUpdate("k1", std::nullopt, "p2", 1, "sin sal", "ci1"); },
+       [] { return StoredChanges{stored_rows::comandaLine("k1", std::nullopt, "p2", 1, "sin sal", "ci1")}; },
        {"update comandaItem k1:p2"},
        std::nullopt,
        {"comandaId", "productId", "quantity", "notes", "cartItemId"}},
       {"a purchase of an ingredient line and a product line",
-       [](SyncWriteInterceptor& i) {
-         return i.syncPurchase({purchaseLine("pl1", "i1", std::nullopt, 4), purchaseLine("pl2", std::nullopt, "p1", 6)},
-                               purchase(10));
+       [] {
+         return stored_rows::newPurchase(
+             purchase(10), {purchaseLine("pl1", "i1", std::nullopt, 4), purchaseLine("pl2", std::nullopt, "p1", 6)});
        },
        {"create auditLog", "create purchase pu1", "create purchaseItem pl1", "update ingredient i1",
         "create purchaseItem pl2", "update product p1"},
        "Total: 10.00 - Items: 2",
        {"id", "supplierId", "total", "notes", "userId", "workingTurnId", "createdAt"}},
       {"a purchase edit from two lines to one, with its reason",
-       [](SyncWriteInterceptor& i) {
-         return i.syncPurchaseUpdate({purchaseLine("pl3", "i1", std::nullopt, 5)},
-                                     {purchaseLine("pl1", "i1", std::nullopt, 4), purchaseLine("pl2", std::nullopt, "p1", 6)},
-                                     purchase(5), "factura corregida");
+       [] {
+         return stored_rows::editedPurchase(
+             purchase(5), {purchaseLine("pl3", "i1", std::nullopt, 5)},
+             {purchaseLine("pl1", "i1", std::nullopt, 4), purchaseLine("pl2", std::nullopt, "p1", 6)}, "factura corregida");
        },
        {"create auditLog", "update purchase pu1", "delete purchaseItem pl1", "delete purchaseItem pl2",
         "create purchaseItem pl3", "update ingredient i1"},
        "Motivo: factura corregida\nTotal: 5.00 - Items: 1"},
       {"a purchase delete",
-       [](SyncWriteInterceptor& i) { return i.syncPurchaseDelete("pu1"); },
+       [] { return StoredChanges{storedDelete("purchase", "pu1")}; },
        {"create auditLog", "delete purchase pu1"}},
       {"a purchase delete with the administrator's reason",
-       [](SyncWriteInterceptor& i) { return i.syncPurchaseDelete("pu1", "Factura duplicada"); },
+       [] { return StoredChanges{storedDelete("purchase", "pu1", "Factura duplicada")}; },
        {"create auditLog", "delete purchase pu1"},
        "Motivo: Factura duplicada",
        {},
        Json::object(),
        "Factura duplicada"},
       {"waste of an ingredient with its own ledger movement",
-       [](SyncWriteInterceptor& i) {
+       [] {
          const Merma record = waste("m1", StockEntityType::ingredient, "i1", 2.5);
-         return i.syncMerma(record, movementOf(record));
+         return stored_rows::newMerma(record, movementOf(record));
        },
        {"create auditLog", "create merma m1", "update ingredient i1", "create stockMovement m1"},
        "Vencido: 2.5",
        {"id", "entityType", "entityId", "reason", "quantity", "description", "userId", "workingTurnId", "createdAt"}},
       {"waste without a ledger movement",
-       [](SyncWriteInterceptor& i) { return i.syncMerma(waste("m2", StockEntityType::product, "p1", 3), std::nullopt); },
+       [] { return stored_rows::newMerma(waste("m2", StockEntityType::product, "p1", 3), std::nullopt); },
        {"create auditLog", "create merma m2", "update product p1"},
        "Vencido: 3.0"},
       {"a waste edit from 2 of product p1 to 3 of product p2",
-       [](SyncWriteInterceptor& i) {
+       [] {
          const Merma after = waste("m1", StockEntityType::product, "p2", 3);
-         return i.syncMermaUpdate(waste("m1", StockEntityType::product, "p1", 2), "mal contado", after,
-                                  movementOf(after));
+         return stored_rows::editedMerma(waste("m1", StockEntityType::product, "p1", 2), "mal contado", after,
+                                         movementOf(after));
        },
        {"create auditLog", "update merma m1", "update product p1", "update product p2", "create stockMovement m1"},
        "Motivo: mal contado\nVencido: 3.0",
        {"id", "entityType", "entityId", "reason", "quantity", "description"}},
       {"a waste delete with the administrator's reason",
-       [](SyncWriteInterceptor& i) {
-         return i.syncMermaDelete(waste("m1", StockEntityType::product, "p1", 2), "Registrada dos veces");
+       [] {
+         return StoredChanges{stored_rows::deletedMerma(waste("m1", StockEntityType::product, "p1", 2), "Registrada dos veces")};
        },
        {"create auditLog", "delete merma m1"},
        "Motivo: Registrada dos veces\nVencido: 2.0",
@@ -215,7 +217,7 @@ TEST_F(SyncWriteInterceptorOrdersTest, OnAServerEachHandOverIsLoggedAndBroadcast
   auto interceptor = server.interceptor();
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
-    runUntilComplete(c.handOver(*interceptor));
+    runUntilComplete(journalled(*interceptor, *server.device.database, c.stored()));
     const std::vector<testing::LoggedChange> changes = server.takeChanges();
     ASSERT_EQ(kindsOf(changes), c.kinds);
     const bool audited = changes.front().kind == "create auditLog";
@@ -230,36 +232,35 @@ TEST_F(SyncWriteInterceptorOrdersTest, OnAServerEachHandOverIsLoggedAndBroadcast
 TEST_F(SyncWriteInterceptorOrdersTest, StockDeltasOfPurchasesAndWasteCarryTheirSignedQuantities) {
   InterceptorServer server(folder.path(), clock);
   auto interceptor = server.interceptor();
-  runUntilComplete(interceptor->syncPurchaseUpdate({purchaseLine("pl3", "i1", std::nullopt, 5)},
-                                                   {purchaseLine("pl1", "i1", std::nullopt, 4)}, purchase(5), "x"));
+  AppDatabase& database = *server.device.database;
+  runUntilComplete(journalled(*interceptor, database,
+                              stored_rows::editedPurchase(purchase(5), {purchaseLine("pl3", "i1", std::nullopt, 5)},
+                                                          {purchaseLine("pl1", "i1", std::nullopt, 4)}, "x")));
   std::vector<testing::LoggedChange> changes = server.takeChanges();
   // The old line's stock is not taken back here: a receiver deleting the line does that itself.
   EXPECT_EQ(changes.back().data, (Json{{"id", "i1"}, {"stockDelta", 5.0}}));
 
-  runUntilComplete(interceptor->syncMermaUpdate(waste("m1", StockEntityType::product, "p1", 2), "x",
-                                                waste("m1", StockEntityType::product, "p2", 3), std::nullopt));
+  runUntilComplete(journalled(*interceptor, database,
+                              stored_rows::editedMerma(waste("m1", StockEntityType::product, "p1", 2), "x",
+                                                       waste("m1", StockEntityType::product, "p2", 3), std::nullopt)));
   changes = server.takeChanges();
   ASSERT_EQ(changes.size(), 4u);
   EXPECT_EQ(changes[2].data, (Json{{"id", "p1"}, {"stockDelta", 2.0}}));
   EXPECT_EQ(changes[3].data, (Json{{"id", "p2"}, {"stockDelta", -3.0}}));
 
-  // A purchase line naming neither an ingredient nor a product fails the hand-over.
-  EXPECT_THROW(runUntilComplete(interceptor->syncPurchase({purchaseLine("pl9", std::nullopt, std::nullopt, 1)},
-                                                          purchase(1))),
+  // A purchase line naming neither an ingredient nor a product cannot be told.
+  EXPECT_THROW(stored_rows::newPurchase(purchase(1), {purchaseLine("pl9", std::nullopt, std::nullopt, 1)}),
                std::invalid_argument);
 }
 
-TEST_F(SyncWriteInterceptorOrdersTest, ACartLineGoesAtOnceWithItsAuditEntryBesideIt) {
+TEST_F(SyncWriteInterceptorOrdersTest, ACartLineCarriesItsWholeStateAfterItsAuditEntry) {
   InterceptorServer server(folder.path(), clock);
   auto interceptor = server.interceptor();
   CartLineState removed{.cartInstanceId = "c1", .id = "ci1", .productId = "p1", .quantity = 0,
                         .sendStrategy = SendStrategy::afterProductReady, .dependsOnProductId = "p2"};
-  runUntilComplete(interceptor->syncCartItemUpsert(removed));
-  runUntil([&] { return server.device.changeLogSize() == 2; }, std::chrono::seconds(5), "the audit entry");
+  runUntilComplete(journalled(*interceptor, *server.device.database, {stored_rows::cartLine(removed)}));
   std::vector<testing::LoggedChange> changes = server.takeChanges();
-  std::vector<std::string> kinds = kindsOf(changes);
-  std::sort(kinds.begin(), kinds.end());
-  EXPECT_EQ(kinds, (std::vector<std::string>{"create auditLog", "update cartItem ci1"}));
+  EXPECT_EQ(kindsOf(changes), (std::vector<std::string>{"create auditLog", "update cartItem ci1"}));
   for (const testing::LoggedChange& change : changes) {
     if (change.kind == "create auditLog") {
       EXPECT_EQ(change.data["details"], "Cantidad: 0");
@@ -278,7 +279,7 @@ TEST_F(SyncWriteInterceptorOrdersTest, InLocalModeNothingIsLogged) {
   device.seedShop();
   device.signIn(testing::kAnaSignedIn);
   auto interceptor = device.interceptor();
-  for (const Case& c : cases()) runUntilComplete(c.handOver(*interceptor));
+  for (const Case& c : cases()) runUntilComplete(journalled(*interceptor, *device.database, c.stored()));
   EXPECT_EQ(device.changeLogSize(), 0);
   EXPECT_EQ(device.auditEntries().size(), cases().size() - 1);  // the kitchen-order line writes none
 }

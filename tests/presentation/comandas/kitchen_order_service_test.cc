@@ -31,30 +31,29 @@
 namespace tarvex::testing {
 namespace {
 
-/// Records the kitchen-order hand-overs as short texts; `fail` makes each one
-/// throw after it is recorded, as a lost server would.
+/// Records the kitchen-order changes a write stored as short texts; `fail`
+/// makes each write fail after its first is recorded, as a lost server would.
 class KitchenHandOverRecorder final : public SyncInterceptor {
  public:
   using SyncInterceptor::SyncInterceptor;
-  Task<void> syncComandaStatusUpdate(std::string id, ComandaStatus status, std::optional<std::string>,
-                                     bool) override {
-    return record("status " + id + " " + std::string(enumName(status)));
-  }
-  Task<void> syncComandaCancel(std::string id, std::string reason) override {
-    return record("cancel " + id + " " + reason);
-  }
-  Task<void> syncComandaPriorityUpdate(std::string id, std::int64_t priority) override {
-    return record("priority " + id + " " + std::to_string(priority));
-  }
 
   std::vector<std::string> calls;
   bool fail = false;
 
- private:
-  Task<void> record(std::string text) {
-    calls.push_back(std::move(text));
-    if (fail) throw std::runtime_error("server gone");
-    co_return;
+ protected:
+  void recordInside(DatabaseSession&, const StoredChanges& changes) override {
+    for (const StoredChange& change : changes) {
+      if (change.entityType != "comanda" || change.kind != OperationType::update) continue;
+      const Json& row = *change.row;
+      if (row.contains("cancellationReason")) {
+        calls.push_back("cancel " + change.entityId + " " + row["cancellationReason"].get<std::string>());
+      } else if (row.contains("status")) {
+        calls.push_back("status " + change.entityId + " " + row["status"].get<std::string>());
+      } else if (row.contains("priority")) {
+        calls.push_back("priority " + change.entityId + " " + std::to_string(row["priority"].get<std::int64_t>()));
+      }
+      if (fail) throw std::runtime_error("server gone");
+    }
   }
 };
 

@@ -36,80 +36,71 @@
 
 namespace tarvex::testing {
 
-/// Records the cart hand-overs as short texts; `failInstanceCreate` makes
-/// every created-instance hand-over fail, as a lost server would.
+/// Records what the cart's writes stored as short texts; `failInstanceCreate`
+/// makes every created cart fail its write, as a lost server would.
 class CartRecordingInterceptor final : public SyncInterceptor {
  public:
   using SyncInterceptor::SyncInterceptor;
-  Task<void> syncCartInstanceCreate(std::string cartId, std::string, std::string, std::optional<bool> isActive,
-                                    std::optional<std::string>, std::optional<double>) override {
-    calls.push_back("create " + cartId + (isActive.value_or(false) ? " active" : " inactive"));
-    if (failInstanceCreate) throw std::runtime_error("server gone");
-    co_return;
-  }
-  Task<void> syncCartInstanceUpdate(std::string cartId, CartInstanceChange change) override {
-    std::string text = "update " + cartId;
-    if (change.isActive) text += *change.isActive ? " active" : " inactive";
-    if (change.updateDiscount || change.discountType) text += " discount " + change.discountType.value_or("none");
-    if (change.updateCustomer || change.selectedCustomerId) text += " customer " + change.selectedCustomerId.value_or("none");
-    calls.push_back(text);
-    co_return;
-  }
-  Task<void> syncCartInstanceDelete(std::string cartId) override {
-    calls.push_back("delete " + cartId);
-    co_return;
-  }
-  Task<void> syncCartItemUpsert(CartLineState line) override {
-    calls.push_back("line " + line.productId + " x" + std::to_string(line.quantity));
-    co_return;
-  }
-
-  // Kitchen orders, pre-sales, the turn and the sale, apart from the cart's.
-  Task<void> syncComandaCreate(Comanda comanda, std::vector<ComandaItem> items) override {
-    std::string text = "comanda create " + std::string(enumName(comanda.status));
-    for (const ComandaItem& item : items) text += " " + item.productId + " x" + std::to_string(item.quantity);
-    kitchenCalls.push_back(text);
-    co_return;
-  }
-  Task<void> syncComandaStatusUpdate(std::string id, ComandaStatus status, std::optional<std::string> dependsOn,
-                                     bool updateDependency) override {
-    std::string text = "comanda status " + id + " " + std::string(enumName(status));
-    if (updateDependency) text += " after " + dependsOn.value_or("none");
-    kitchenCalls.push_back(text);
-    co_return;
-  }
-  Task<void> syncComandaCancel(std::string id, std::string reason) override {
-    kitchenCalls.push_back("comanda cancel " + id + " " + reason);
-    co_return;
-  }
-  Task<void> syncComandaItemUpdate(std::string comandaId, std::optional<std::string>, std::string productId,
-                                   std::int64_t, std::optional<std::string> notes, std::optional<std::string>) override {
-    kitchenCalls.push_back("comanda notes " + comandaId + " " + productId + " " + notes.value_or("none"));
-    co_return;
-  }
-  Task<void> syncPreSaleCreate(PreSale preSale) override {
-    saleCalls.push_back("pre-sale create " + preSale.id);
-    co_return;
-  }
-  Task<void> syncPreSalePaid(std::string preSaleId, std::string saleId, std::string) override {
-    saleCalls.push_back("pre-sale paid " + preSaleId + " " + saleId);
-    co_return;
-  }
-  Task<void> syncWorkingTurnSalesUpdate(std::string id, double accumulatedSales, double taxAmount) override {
-    saleCalls.push_back("turn " + id + " " + formatReal(accumulatedSales) + " " + formatReal(taxAmount));
-    co_return;
-  }
-  Task<void> syncSale(std::string saleId, NewSale sale) override {
-    saleCalls.push_back("sale " + saleId + " " + formatReal(sale.total));
-    if (failSale) throw std::runtime_error("server gone");
-    co_return;
-  }
 
   std::vector<std::string> calls;
   std::vector<std::string> kitchenCalls;
   std::vector<std::string> saleCalls;
   bool failInstanceCreate = false;
   bool failSale = false;
+
+ protected:
+  void recordInside(DatabaseSession&, const StoredChanges& changes) override {
+    for (const StoredChange& change : changes) record(change);
+  }
+
+ private:
+  static std::string textOr(const Json& row, const char* key, const char* none = "none") {
+    const auto found = row.find(key);
+    return found == row.end() || found->is_null() ? none : found->get<std::string>();
+  }
+
+  void record(const StoredChange& change) {
+    const std::string kind = std::string(nameOf(change.kind)) + " " + change.entityType;
+    const Json row = change.row.value_or(Json::object());
+    const std::string& id = change.entityId;
+    if (kind == "create cartInstance") {
+      calls.push_back("create " + id + (row.value("isActive", false) ? " active" : " inactive"));
+      if (failInstanceCreate) throw std::runtime_error("server gone");
+    } else if (kind == "update cartInstance") {
+      std::string text = "update " + id;
+      if (row.contains("isActive")) text += row["isActive"].get<bool>() ? " active" : " inactive";
+      if (row.contains("discountType")) text += " discount " + textOr(row, "discountType");
+      if (row.contains("selectedCustomerId")) text += " customer " + textOr(row, "selectedCustomerId");
+      calls.push_back(text);
+    } else if (kind == "delete cartInstance") {
+      calls.push_back("delete " + id);
+    } else if (kind == "update cartItem") {
+      calls.push_back("line " + row["productId"].get<std::string>() + " x" + std::to_string(row["quantity"].get<std::int64_t>()));
+    } else if (kind == "create comanda") {
+      kitchenCalls.push_back("comanda create " + row["status"].get<std::string>());
+    } else if (kind == "create comandaItem") {
+      kitchenCalls.back() += " " + row["productId"].get<std::string>() + " x" + std::to_string(row["quantity"].get<std::int64_t>());
+    } else if (kind == "update comanda" && row.contains("cancellationReason")) {
+      kitchenCalls.push_back("comanda cancel " + id + " " + textOr(row, "cancellationReason"));
+    } else if (kind == "update comanda" && row.contains("status")) {
+      std::string text = "comanda status " + id + " " + row["status"].get<std::string>();
+      if (row.contains("dependsOnProductId")) text += " after " + textOr(row, "dependsOnProductId");
+      kitchenCalls.push_back(text);
+    } else if (kind == "update comandaItem") {
+      kitchenCalls.push_back("comanda notes " + row["comandaId"].get<std::string>() + " " +
+                             row["productId"].get<std::string>() + " " + textOr(row, "notes"));
+    } else if (kind == "create preSale") {
+      saleCalls.push_back("pre-sale create " + id);
+    } else if (kind == "update preSale") {
+      saleCalls.push_back("pre-sale paid " + id + " " + textOr(row, "saleId"));
+    } else if (kind == "update workingTurn" && row.contains("accumulatedSales")) {
+      saleCalls.push_back("turn " + id + " " + formatReal(row["accumulatedSales"].get<double>()) + " " +
+                          formatReal(row["taxAmount"].get<double>()));
+    } else if (kind == "create sale") {
+      saleCalls.push_back("sale " + id + " " + formatReal(row["total"].get<double>()));
+      if (failSale) throw std::runtime_error("server gone");
+    }
+  }
 };
 
 /// The units of `productId` in the cart's active instance, over all its lines.

@@ -9,6 +9,7 @@
 
 #include "data/daos/cart_dao.h"
 #include "data/daos/pre_sales_dao.h"
+#include "data/tables/customers.h"
 #include "presentation/pos/cart_providers.h"
 #include "repositories/cart/cart_repository_provider.h"
 #include "presentation/pos/cart_fixture.h"

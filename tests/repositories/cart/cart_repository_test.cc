@@ -185,7 +185,7 @@ TEST_F(CartRepositoryTest, ClearKeepsTheInstanceDeleteTakesItsLines) {
   EXPECT_TRUE(runUntilComplete(repo->getCartInstancesForUser("ana")).empty());
 }
 
-TEST_F(CartRepositoryTest, TheWatchedListFollowsLineWritesAndNothingIsHandedOver) {
+TEST_F(CartRepositoryTest, TheWatchedListFollowsLineWritesAndTheLineIsHandedOverWhole) {
   Stream<std::vector<CartInstanceWithItems>> carts = repo->watchCartInstancesForUser("ana");
   std::vector<std::vector<CartInstanceWithItems>> seen;
   Subscription listening = carts.listen([&](const std::vector<CartInstanceWithItems>& list) { seen.push_back(list); });
@@ -195,7 +195,8 @@ TEST_F(CartRepositoryTest, TheWatchedListFollowsLineWritesAndNothingIsHandedOver
   runUntil([&] { return seen.size() == 2; }, kDefaultTimeout, "list after the write");
   ASSERT_EQ(seen[1].at(0).items.size(), 1u);
   EXPECT_EQ(seen[1][0].items[0].item.quantity, 2);
-  EXPECT_TRUE(f.interceptor->calls.empty());
+  ASSERT_EQ(f.interceptor->methods(), std::vector<std::string>{"update cartItem"});
+  EXPECT_EQ(f.interceptor->calls[0].args["row"]["quantity"], 2);
 }
 
 TEST_F(CartRepositoryTest, TheProviderFollowsTheMode) {

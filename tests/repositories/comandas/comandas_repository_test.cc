@@ -5,6 +5,8 @@
 // queue order, the item notes and the reads; it hands nothing over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -75,7 +77,10 @@ TEST_F(ComandasRepositoryTest, CreationNumbersTheTurnAndQueuesInTheArea) {
   EXPECT_EQ(runUntilComplete(repo->getComandasByPreSaleId("ps")).size(), 3u);
   EXPECT_EQ(runUntilComplete(repo->getComandasByPreSaleAndCartItem("ps", "line-1", "coffee", false)).size(), 1u);
   EXPECT_EQ(runUntilComplete(repo->getComandasByPreSaleAndCartItem("ps", "line-1", "coffee", true)).size(), 3u);
-  EXPECT_TRUE(f.interceptor->calls.empty());
+  // Each order goes with its lines.
+  const std::vector<std::string> stored = f.interceptor->methods();
+  EXPECT_EQ(std::count(stored.begin(), stored.end(), "create comanda"), 3);
+  EXPECT_EQ(std::count(stored.begin(), stored.end(), "create comandaItem"), 4);
 }
 
 TEST_F(ComandasRepositoryTest, StatusChangesFollowTheTransitionTable) {

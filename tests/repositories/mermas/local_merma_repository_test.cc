@@ -54,13 +54,16 @@ TEST_F(LocalMermaRepositoryTest, RecordingLowersStockAndHandsOverTheRecordWithIt
   EXPECT_EQ(productStock(coffee), 3.0);
   const MermaWithMovement record = stored(id).value();
   ASSERT_TRUE(record.movement.has_value());
-  ASSERT_EQ(interceptor->methods(), std::vector<std::string>{"syncMerma"});
-  const Json& args = interceptor->calls[0].args;
-  EXPECT_EQ(args["record"], record.record.toJson());
-  EXPECT_EQ(args["movement"], record.movement->toJson());
-  EXPECT_EQ(args["movement"]["id"], id);
-  EXPECT_EQ(args["movement"]["movementType"], "out");
-  EXPECT_EQ(args["movement"]["reason"], "Merma: " + label(R::expired));
+  ASSERT_EQ(interceptor->methods(),
+            (std::vector<std::string>{"create merma", "update product", "create stockMovement"}));
+  const auto& calls = interceptor->calls;
+  EXPECT_EQ(calls[0].args["row"]["description"], "caducado");
+  EXPECT_EQ(calls[1].args["row"], (Json{{"id", coffee}, {"stockDelta", -2.0}}));
+  const Json& movement = calls[2].args["row"];
+  EXPECT_EQ(movement, record.movement->toWire());
+  EXPECT_EQ(movement["id"], id);
+  EXPECT_EQ(movement["movementType"], "out");
+  EXPECT_EQ(movement["reason"], "Merma: " + label(R::expired));
 }
 
 TEST_F(LocalMermaRepositoryTest, RecordingMoreThanTheStockIsRefusedWithNothingStoredOrHandedOver) {
@@ -108,15 +111,19 @@ TEST_F(LocalMermaRepositoryTest, EditingMovesStockBetweenEntitiesAndHandsOverOnl
   EXPECT_EQ(stored(other)->movement->entityId, coffee);
   EXPECT_EQ(stored(other)->movement->quantity, 2.0);
 
-  ASSERT_EQ(interceptor->methods(), std::vector<std::string>{"syncMermaUpdate"});
-  const Json& args = interceptor->calls[0].args;
-  EXPECT_EQ(args["oldRecord"], before.toJson());
-  EXPECT_EQ(args["reason"], "mal registrado");
-  EXPECT_EQ(args["newRecord"], after.record.toJson());
-  EXPECT_EQ(args["movement"], after.movement->toJson());
-  EXPECT_EQ(args["movement"]["id"], edited);
-  EXPECT_EQ(args["movement"]["entityId"], milk);
-  EXPECT_EQ(args["movement"]["reason"], "Merma: " + label(R::theft));
+  // The record as it stands, the old quantity given back, the new one taken out, its rewritten movement.
+  ASSERT_EQ(interceptor->methods(), (std::vector<std::string>{"update merma", "update product", "update ingredient",
+                                                              "create stockMovement"}));
+  const auto& calls = interceptor->calls;
+  EXPECT_EQ(calls[0].args["reason"], "mal registrado");
+  EXPECT_EQ(calls[0].args["row"]["entityId"], milk);
+  EXPECT_EQ(calls[1].args["row"], (Json{{"id", coffee}, {"stockDelta", 2.0}}));
+  EXPECT_EQ(calls[2].args["row"], (Json{{"id", milk}, {"stockDelta", -3.0}}));
+  const Json& movement = calls[3].args["row"];
+  EXPECT_EQ(movement, after.movement->toWire());
+  EXPECT_EQ(movement["id"], edited);
+  EXPECT_EQ(movement["entityId"], milk);
+  EXPECT_EQ(movement["reason"], "Merma: " + label(R::theft));
 }
 
 // Every refused edit or delete writes nothing and hands nothing over: the
@@ -181,9 +188,10 @@ TEST_F(LocalMermaRepositoryTest, DeletingGivesTheStockBackDropsTheMovementAndHan
   EXPECT_EQ(productStock(coffee), 5.0);
   EXPECT_EQ(stored(id), std::nullopt);
   EXPECT_TRUE(ledger().empty());
-  ASSERT_EQ(interceptor->methods(), std::vector<std::string>{"syncMermaDelete"});
-  EXPECT_EQ(interceptor->calls[0].args["record"], record.toJson());
+  ASSERT_EQ(interceptor->methods(), std::vector<std::string>{"delete merma"});
+  EXPECT_EQ(interceptor->calls[0].args["id"], record.id);
   EXPECT_EQ(interceptor->calls[0].args["reason"], "contado dos veces");
+  EXPECT_EQ(interceptor->calls[0].args["audit"]["details"], label(R::spoilage) + ": 2.0");
 
   interceptor->clear();  // already gone: nothing to give back, nothing handed over
   EXPECT_TRUE(runUntilComplete(mermas()->deleteById(id, "otra vez")).success);
@@ -204,7 +212,9 @@ TEST_F(LocalMermaRepositoryTest, AFailedHandOverTakesTheWriteWithIt) {
   EXPECT_THROW(runUntilComplete(mermas()->update(changed, "motivo")), std::exception);
   EXPECT_EQ(stored(id)->record.quantity, 1.0);
   EXPECT_EQ(productStock(coffee), 4.0);
-  EXPECT_EQ(interceptor->methods(), (std::vector<std::string>{"syncMerma", "syncMerma", "syncMermaUpdate"}));
+  EXPECT_EQ(interceptor->methods(), (std::vector<std::string>{"create merma", "update product", "create stockMovement", "create merma",
+                                      "update product", "create stockMovement", "update merma", "update product",
+                                      "update product", "create stockMovement"}));
 }
 
 TEST_F(LocalMermaRepositoryTest, EachHandOverFindsItsWriteAlreadyCommitted) {
@@ -216,7 +226,7 @@ TEST_F(LocalMermaRepositoryTest, EachHandOverFindsItsWriteAlreadyCommitted) {
   Merma changed = stored(id)->record;
   changed.quantity = 2.0;
   runUntilComplete(repository.update(changed, "motivo"));
-  EXPECT_EQ(probe->seen, (std::vector<std::string>{"syncMerma 1.0", "syncMermaUpdate 2.0"}));
+  EXPECT_EQ(probe->seen, (std::vector<std::string>{"create merma 1.0", "update merma 2.0"}));
 }
 
 TEST_F(LocalMermaRepositoryTest, ReadsPassThroughTheDataLayer) {

@@ -65,10 +65,12 @@ TEST_F(LocalPurchaseRepositoryTest, RecordingRaisesStockWithoutSupplierAndHandsO
   EXPECT_EQ(ingredientStock(sugar), 1.0);
   for (const PurchaseItem& item : purchase.items) EXPECT_DOUBLE_EQ(item.total, item.quantity * item.unitaryPriceBuy);
 
-  ASSERT_EQ(interceptor->methods(), std::vector<std::string>{"syncPurchase"});
-  const Json& args = interceptor->calls[0].args;
-  EXPECT_EQ(args["purchase"], purchase.purchase.toJson());
-  EXPECT_EQ(args["items"].size(), 3u);
+  // The purchase, then each line with the stock it brought in: the line naming both, its ingredient's.
+  ASSERT_EQ(interceptor->methods(),
+            (std::vector<std::string>{"create purchase", "create purchaseItem", "update product", "create purchaseItem",
+                                      "update ingredient", "create purchaseItem", "update ingredient"}));
+  EXPECT_EQ(interceptor->calls[0].args["row"], purchase.purchase.toWire());
+  EXPECT_EQ(interceptor->calls[6].args["row"], (Json{{"id", sugar}, {"stockDelta", 1.0}}));
 }
 
 TEST_F(LocalPurchaseRepositoryTest, EditingReplacesLinesKeepsTheSupplierAndHandsOverNewAndOldLines) {
@@ -89,13 +91,15 @@ TEST_F(LocalPurchaseRepositoryTest, EditingReplacesLinesKeepsTheSupplierAndHands
   EXPECT_EQ(after.purchase.supplierId, "sup-1");
   EXPECT_EQ(after.purchase.notes, std::nullopt);
 
-  ASSERT_EQ(interceptor->methods(), std::vector<std::string>{"syncPurchaseUpdate"});
-  const Json& args = interceptor->calls[0].args;
-  EXPECT_EQ(args["purchase"], after.purchase.toJson());
-  EXPECT_EQ(args["oldItems"].size(), 1u);
-  EXPECT_EQ(args["oldItems"][0], before[0].toJson());
-  EXPECT_EQ(args["newItems"].size(), 2u);
-  EXPECT_EQ(args["reason"], "typo");
+  // The purchase, the replaced line's delete (with the reason), then the new lines with their stock.
+  ASSERT_EQ(interceptor->methods(),
+            (std::vector<std::string>{"update purchase", "delete purchaseItem", "create purchaseItem", "update product",
+                                      "create purchaseItem", "update ingredient"}));
+  const auto& calls = interceptor->calls;
+  EXPECT_EQ(calls[0].args["row"], after.purchase.toWire());
+  EXPECT_EQ(calls[0].args["audit"]["reason"], "typo");
+  EXPECT_EQ(calls[1].args["id"], before[0].id);
+  EXPECT_EQ(calls[1].args["reason"], "typo");
 }
 
 TEST_F(LocalPurchaseRepositoryTest, DeletingTakesTheStockBackAndHandsOverTheIdOnlyWhenAPurchaseWent) {
@@ -110,7 +114,7 @@ TEST_F(LocalPurchaseRepositoryTest, DeletingTakesTheStockBackAndHandsOverTheIdOn
   EXPECT_EQ(result.commandId, "");
   EXPECT_EQ(stored(id), std::nullopt);
   EXPECT_EQ(productStock(coffee), 0.0);
-  ASSERT_EQ(interceptor->methods(), std::vector<std::string>{"syncPurchaseDelete"});
+  ASSERT_EQ(interceptor->methods(), std::vector<std::string>{"delete purchase"});
   EXPECT_EQ(interceptor->calls[0].args["id"], id);
   EXPECT_EQ(interceptor->calls[0].args["reason"], "duplicada");
 
@@ -188,7 +192,7 @@ TEST_F(LocalPurchaseRepositoryTest, AFailedHandOverTakesTheWriteWithIt) {
                                                             std::nullopt)),
                std::exception);
   EXPECT_EQ(productStock(coffee), 0.0);
-  EXPECT_EQ(interceptor->methods(), std::vector<std::string>{"syncPurchase"});
+  EXPECT_EQ(interceptor->methods().front(), "create purchase");
 }
 
 TEST_F(LocalPurchaseRepositoryTest, EachHandOverFindsItsWriteAlreadyCommitted) {
@@ -199,7 +203,7 @@ TEST_F(LocalPurchaseRepositoryTest, EachHandOverFindsItsWriteAlreadyCommitted) {
       runUntilComplete(repository.createPurchase({ofProduct(coffee, 2.0, 1.5)}, std::nullopt, "admin", std::nullopt));
   runUntilComplete(repository.updatePurchase(id, {ofProduct(coffee, 1.0, 1.0)}, std::nullopt, "r"));
   runUntilComplete(repository.deleteById(id, "r"));
-  EXPECT_EQ(probe->seen, (std::vector<std::string>{"syncPurchase 3.0", "syncPurchaseUpdate 1.0", "syncPurchaseDelete 0"}));
+  EXPECT_EQ(probe->seen, (std::vector<std::string>{"create purchase 3.0", "update purchase 1.0", "delete purchase 0"}));
 }
 
 TEST_F(LocalPurchaseRepositoryTest, ReadsPassThroughTheDataLayer) {

@@ -63,11 +63,18 @@ TEST_F(ReturnRepositoryTest, AReturnRestocksAndOnlyAnAdministratorDeletesIt) {
   EXPECT_EQ(stored.notes, "rota");
   EXPECT_EQ(runUntilComplete(returns->getAll()).size(), 1u);
   EXPECT_EQ(waitForEmission(returns->watchReturnsSummary(std::nullopt, std::nullopt)).count, 1);
-  // The return goes to the other terminals once, with the stored total.
-  ASSERT_EQ(f.interceptor->methods(), (std::vector<std::string>{"syncSaleReturn"}));
+  // The return goes to the other terminals once, with the stored total, then
+  // its line, the stock it gives back, the sale line and the sale as stored.
+  const std::vector<std::string> methods = f.interceptor->methods();
+  ASSERT_GE(methods.size(), 6u);
+  EXPECT_EQ(methods.front(), "create saleReturn");
+  EXPECT_EQ(methods[1], "create saleReturnItem");
+  EXPECT_EQ(methods.back(), "update sale");
   EXPECT_EQ(f.interceptor->calls[0].args["id"], returnId);
-  EXPECT_EQ(f.interceptor->calls[0].args["total"], 4.0);
-  EXPECT_EQ(f.interceptor->calls[0].args["lines"][0]["productId"], "cookie");
+  EXPECT_EQ(f.interceptor->calls[0].args["row"]["total"], 4.0);
+  EXPECT_EQ(f.interceptor->calls[0].args["audit"]["details"], "Venta: " + saleId + " - Total: 4.00");
+  EXPECT_EQ(f.interceptor->calls[2].args["row"], (Json{{"id", "cookie"}, {"stockDelta", 2.0}}));
+  EXPECT_EQ(f.interceptor->calls.back().args["row"]["returnedTotal"], 4.0);
   f.interceptor->clear();
 
   for (const bool manager : {true, false}) {
@@ -95,7 +102,7 @@ TEST_F(ReturnRepositoryTest, AReturnRestocksAndOnlyAnAdministratorDeletesIt) {
   EXPECT_EQ(cookieStock(), 5.0);
   EXPECT_DOUBLE_EQ(flourStock(), flourBefore);
   EXPECT_DOUBLE_EQ(returnedTotal(), 0.0);
-  ASSERT_EQ(f.interceptor->methods(), (std::vector<std::string>{"syncSaleReturnDelete"}));
+  ASSERT_EQ(f.interceptor->methods(), (std::vector<std::string>{"delete saleReturn"}));
   EXPECT_EQ(f.interceptor->calls[0].args["id"], returnId);
 }
 

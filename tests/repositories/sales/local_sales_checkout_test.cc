@@ -44,7 +44,7 @@ TEST_F(SalesRepositoryTest, CheckoutStoresTheSaleRaisesTheTurnEmptiesTheCartAndG
   EXPECT_EQ(next.status, PreSaleStatus::active);
   EXPECT_EQ(next.cartInstanceId, cartId);
   // The repository hands the checkout over inside the same job (the turn's raise among it).
-  EXPECT_THAT(f.interceptor->methods(), ::testing::Contains("syncWorkingTurnSalesUpdate"));
+  EXPECT_THAT(f.interceptor->methods(), ::testing::Contains("update workingTurn"));
 }
 
 TEST_F(SalesRepositoryTest, MissingStockOfARecipeIngredientIsNoStockAndChangesNothing) {

@@ -121,17 +121,16 @@ TEST_F(SaleEditingRepositoryTest, ChangingOnlyThePaymentMethodOfACheckedOutSaleK
   // Recomputed from the lines and the stored tax: 18 less 10 %, plus 16 %.
   EXPECT_DOUBLE_EQ(after.subtotal, 18.0);
   EXPECT_DOUBLE_EQ(after.total, 18.79);
-  ASSERT_EQ(f.interceptor->methods(), (std::vector<std::string>{"syncSaleEdit"}));
+  // The sale and its two lines, each with the reason; no line removed, no stock moved.
+  ASSERT_EQ(f.interceptor->methods(), (std::vector<std::string>{"update sale", "update saleItem", "update saleItem"}));
   const Json& args = f.interceptor->calls[0].args;
   EXPECT_EQ(args["reason"], "cliente pagó con tarjeta");
-  EXPECT_EQ(args["sale"]["paymentMethod"], "card");
-  EXPECT_EQ(args["oldValues"]["paymentMethod"], "cash");
-  EXPECT_EQ(args["newValues"]["paymentMethod"], "card");
-  EXPECT_EQ(args["newValues"]["customerId"], "eva");
-  EXPECT_EQ(args["oldValues"]["lineas"], "Latte ×2 12.00; Galleta ×3 6.00");
-  EXPECT_EQ(args["quantityChangeByProduct"], (Json{{"cookie", 0}, {"latte", 0}}));
-  EXPECT_EQ(args["lines"].size(), 2u);
-  EXPECT_EQ(args["removedLineIds"], Json::array());
+  EXPECT_EQ(f.interceptor->calls[2].args["reason"], "cliente pagó con tarjeta");
+  EXPECT_EQ(args["row"]["paymentMethod"], "card");
+  EXPECT_EQ(args["audit"]["oldValues"]["paymentMethod"], "cash");
+  EXPECT_EQ(args["audit"]["newValues"]["paymentMethod"], "card");
+  EXPECT_EQ(args["audit"]["newValues"]["customerId"], "eva");
+  EXPECT_EQ(args["audit"]["oldValues"]["lineas"], "Latte ×2 12.00; Galleta ×3 6.00");
 }
 
 TEST_F(SaleEditingRepositoryTest, ASaleWhoseOnlyKitchenOrderIsCancelledMayChangeItsLines) {
@@ -147,9 +146,16 @@ TEST_F(SaleEditingRepositoryTest, ASaleWhoseOnlyKitchenOrderIsCancelledMayChange
 
   EXPECT_EQ(stockOf("products", "cookie"), 4.0);
   EXPECT_EQ(stockOf("products", "latte"), 2.0);
-  ASSERT_EQ(f.interceptor->methods(), (std::vector<std::string>{"syncSaleEdit"}));
-  EXPECT_EQ(f.interceptor->calls[0].args["quantityChangeByProduct"], (Json{{"cookie", 1}, {"latte", 1}}));
-  EXPECT_EQ(f.interceptor->calls[0].args["newValues"]["lineas"], "Galleta ×3 6.00; Latte ×1 6.00");
+  ASSERT_FALSE(f.interceptor->calls.empty());
+  EXPECT_EQ(f.interceptor->calls[0].method, "update sale");
+  EXPECT_EQ(f.interceptor->calls[0].args["audit"]["newValues"]["lineas"], "Galleta ×3 6.00; Latte ×1 6.00");
+  // One unit more of each leaves the stock on every terminal.
+  std::vector<Json> productDeltas;
+  for (const auto& call : f.interceptor->calls) {
+    if (call.method == "update product") productDeltas.push_back(call.args["row"]);
+  }
+  EXPECT_EQ(productDeltas, (std::vector<Json>{{{"id", "cookie"}, {"stockDelta", -1.0}},
+                                              {{"id", "latte"}, {"stockDelta", -1.0}}}));
 
   // A kitchen order that still stands fixes them.
   runUntilComplete(f.db().customStatement("UPDATE comandas SET status = 'entregado'"));
@@ -178,21 +184,23 @@ TEST_F(SaleEditingRepositoryTest, AFailedHandOverTakesTheEditBack) {
   edit.evidence = "ticket 12";
   EXPECT_THROW(runUntilComplete(sales->editSale(edit)), std::exception);
   EXPECT_EQ(runUntilComplete(sales->getSaleById(saleId))->evidence, evidenceBefore);
-  EXPECT_EQ(f.interceptor->methods(), (std::vector<std::string>{"syncSaleEdit"}));
+  EXPECT_EQ(f.interceptor->methods().front(), "update sale");
 }
 
-// An interceptor that reads the sale back when the edit reaches it, through
-// the session of the edit's own transaction: it finds the edit written.
+// An interceptor that reads the sale back when the edit's changes reach it,
+// through the session of the edit's own transaction: it finds the edit written.
 class ReadingBackInterceptor final : public SyncInterceptor {
  public:
   ReadingBackInterceptor(AppDatabase&) : SyncInterceptor(nullptr) {}
-  Task<void> syncSaleEdit(std::vector<SaleItem>, Sale sale, Json, Json, std::map<std::string, int>, std::string,
-                          std::vector<std::string>) override {
-    const std::optional<Sale> stored = SalesDao::getSaleByIdOn(HandOverJournal::current()->session(), sale.id);
-    seenPaymentMethod = stored->paymentMethod;
-    co_return;
-  }
   std::string seenPaymentMethod;
+
+ protected:
+  void recordInside(DatabaseSession& session, const StoredChanges& changes) override {
+    for (const StoredChange& change : changes) {
+      if (change.entityType != "sale") continue;
+      seenPaymentMethod = SalesDao::getSaleByIdOn(session, change.entityId)->paymentMethod;
+    }
+  }
 };
 
 TEST_F(SaleEditingRepositoryTest, TheHandOverSeesTheEditItHandsOver) {
@@ -258,7 +266,7 @@ TEST_F(SaleEditingRepositoryTest, OnlyAnAdministratorDeletesASaleAndTheDeleteIsH
   EXPECT_EQ(result.commandId, "");
   EXPECT_EQ(runUntilComplete(sales->getSaleById(saleId)), std::nullopt);
   EXPECT_EQ(stockOf("products", "latte"), 5.0);
-  ASSERT_EQ(f.interceptor->methods(), (std::vector<std::string>{"syncSaleDelete"}));
+  ASSERT_EQ(f.interceptor->methods(), (std::vector<std::string>{"delete sale"}));
   EXPECT_EQ(f.interceptor->calls[0].args["id"], saleId);
 }
 
@@ -309,7 +317,7 @@ TEST_F(SaleEditingRepositoryTest, ACheckoutSaleKeepsItsLinesAndTakesANewDiscount
   EXPECT_LT(after.total, totalBefore);
   EXPECT_DOUBLE_EQ(after.change, saleEditChange(50.0, after.total));
   EXPECT_NEAR(turnSales() - turnBefore, after.total - totalBefore, 1e-9) << "the turn's total follows the sale";
-  ASSERT_EQ(f.interceptor->methods(), (std::vector<std::string>{"syncSaleEdit"}));
+  ASSERT_EQ(f.interceptor->methods().front(), "update sale");
   EXPECT_EQ(f.interceptor->calls[0].args["reason"], "cliente pagó con tarjeta");
 }
 

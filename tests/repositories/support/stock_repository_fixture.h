@@ -46,9 +46,9 @@ class StockRepositoryFixture : public RepositoryFixture {
   }
 };
 
-/// An interceptor that, at each hand-over of stock and purchasing, notes what
-/// the committed file holds for the row handed over ("syncMerma 2.0"): a
-/// hand-over from inside the write's transaction would see the old state.
+/// An interceptor that, for each supplier, purchase or waste record a write stored, notes
+/// what the committed file holds for it ("create purchase 3.0"): a hand-over
+/// from inside the write's transaction would see the old state.
 class CommitProbeInterceptor final : public SyncInterceptor {
  public:
   explicit CommitProbeInterceptor(const StockRepositoryFixture& fixture)
@@ -56,14 +56,8 @@ class CommitProbeInterceptor final : public SyncInterceptor {
 
   std::vector<std::string> seen;
 
-  // It reads the committed file, so it hands over after the commit, as a
-  // client's interceptor does.
-  Task<void> commitJob(AppDatabase& database, TableSet writes, std::function<void(DatabaseSession&)> write,
-                       std::function<Task<void>()> handOver) override {
-    return commitThenHandOver(database, std::move(writes), std::move(write), std::move(handOver));
-  }
-
-  // The changes a write stored, each noted once the write has committed.
+  // The changes a write stored, each noted once the write has committed, as
+  // a client's interceptor sends them.
   Task<void> commitChanges(AppDatabase& database, TableSet writes, std::function<StoredChanges(DatabaseSession&)> job,
                            std::optional<std::string>) override {
     auto changes = std::make_shared<StoredChanges>();
@@ -76,38 +70,16 @@ class CommitProbeInterceptor final : public SyncInterceptor {
     }
   }
 
-  Task<void> syncPurchase(std::vector<PurchaseItem>, Purchase purchase) override {
-    note("syncPurchase", "SELECT total FROM purchases WHERE id = ?", purchase.id);
-    co_return;
-  }
-  Task<void> syncPurchaseUpdate(std::vector<PurchaseItem>, std::vector<PurchaseItem>, Purchase purchase,
-                                std::optional<std::string>) override {
-    note("syncPurchaseUpdate", "SELECT total FROM purchases WHERE id = ?", purchase.id);
-    co_return;
-  }
-  Task<void> syncPurchaseDelete(std::string id, std::optional<std::string>) override {
-    note("syncPurchaseDelete", "SELECT COUNT(*) FROM purchases WHERE id = ?", id);
-    co_return;
-  }
-  Task<void> syncMermaDelete(Merma record, std::string) override {
-    note("syncMermaDelete", "SELECT COUNT(*) FROM mermas WHERE id = ?", record.id);
-    co_return;
-  }
-  Task<void> syncMerma(Merma record, std::optional<StockMovement>) override {
-    note("syncMerma", "SELECT quantity FROM stock_movements WHERE id = ?", record.id);
-    co_return;
-  }
-  Task<void> syncMermaUpdate(Merma, std::optional<std::string>, Merma newRecord,
-                             std::optional<StockMovement>) override {
-    note("syncMermaUpdate", "SELECT quantity FROM stock_movements WHERE id = ?", newRecord.id);
-    co_return;
-  }
-
  private:
   inline static const std::map<std::string, std::string> kCommittedOf{
       {"create supplier", "SELECT name FROM suppliers WHERE id = ?"},
       {"update supplier", "SELECT name FROM suppliers WHERE id = ?"},
-      {"delete supplier", "SELECT COUNT(*) FROM suppliers WHERE id = ?"}};
+      {"delete supplier", "SELECT COUNT(*) FROM suppliers WHERE id = ?"},
+      {"create purchase", "SELECT total FROM purchases WHERE id = ?"},
+      {"update purchase", "SELECT total FROM purchases WHERE id = ?"},
+      {"delete purchase", "SELECT COUNT(*) FROM purchases WHERE id = ?"},
+      {"create merma", "SELECT quantity FROM stock_movements WHERE id = ?"},
+      {"update merma", "SELECT quantity FROM stock_movements WHERE id = ?"}};
 
   void note(const std::string& method, const std::string& sql, const std::string& id) {
     seen.push_back(method + " " + fixture_.committed(sql, id).value_or("none"));

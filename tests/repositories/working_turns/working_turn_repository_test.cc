@@ -75,12 +75,13 @@ TEST_F(WorkingTurnRepositoryTest, OpeningStoresANewTurnAndHandsItOverOnce) {
   EXPECT_EQ(turn.endTime, std::nullopt);
   EXPECT_EQ(runUntilComplete(repo->getOpenTurn()), turn);
 
-  ASSERT_EQ(f.interceptor->methods(), std::vector<std::string>{"syncWorkingTurnOpen"});
-  EXPECT_EQ(f.interceptor->calls[0].args, (Json{{"notes", "apertura"},
-                                                {"id", id},
-                                                {"userId", "ana"},
-                                                {"initialCash", 100.0},
-                                                {"initialTax", 0.0}}));
+  ASSERT_EQ(f.interceptor->methods(), std::vector<std::string>{"create workingTurn"});
+  const Json& row = f.interceptor->calls[0].args["row"];
+  EXPECT_EQ(row["id"], id);
+  EXPECT_EQ(row["notes"], "apertura");
+  EXPECT_EQ(row["userId"], "ana");
+  EXPECT_EQ(row["initialCash"], 100.0);
+  EXPECT_EQ(row["initialTax"], 0.0);
 
   // A second opening is refused: nothing stored, nothing handed over.
   EXPECT_EQ(refusalOf([&] { runUntilComplete(repo->create(asked("bea"))); }), RefusalKind::turnAlreadyOpen);
@@ -103,14 +104,14 @@ TEST_F(WorkingTurnRepositoryTest, ClosingKeepsTheAccumulatedTaxAndIsRefusedTheSe
   EXPECT_EQ(closed.taxAmount, 16.0);
   EXPECT_EQ(closed.accumulatedSales, 116.0);
   EXPECT_EQ(runUntilComplete(repo->getOpenTurn()), std::nullopt);
-  ASSERT_EQ(f.interceptor->methods(), std::vector<std::string>{"syncWorkingTurnClose"});
+  ASSERT_EQ(f.interceptor->methods(), std::vector<std::string>{"update workingTurn"});
   // The turn is handed over as stored: its closer and the tax its sales accumulated go with it.
-  EXPECT_EQ(f.interceptor->calls[0].args, (Json{{"notes", "cuadra"},
-                                                {"reason", "cuadra"},
-                                                {"id", id},
-                                                {"declaredCash", 216.0},
-                                                {"closedByUserId", "bea"},
-                                                {"taxAmount", 16.0}}));
+  const Json& handed = f.interceptor->calls[0].args;
+  EXPECT_EQ(handed["row"], closed.toWire());
+  EXPECT_EQ(handed["row"]["closedByUserId"], "bea");
+  EXPECT_EQ(handed["row"]["taxAmount"], 16.0);
+  EXPECT_EQ(handed["audit"]["reason"], "cuadra");
+  EXPECT_EQ(handed["audit"]["details"], "Efectivo declarado: 216.00");
 
   EXPECT_EQ(refusalOf([&] { runUntilComplete(repo->closeTurn(id, "ana", std::nullopt, 1.0)); }),
             RefusalKind::turnAlreadyClosed);
@@ -131,9 +132,10 @@ TEST_F(WorkingTurnRepositoryTest, SalesUpdatesHandOverTheStoredTotals) {
   EXPECT_EQ(stored(id).accumulatedSales, 70.0);
   EXPECT_EQ(stored(id).taxAmount, 4.0);
   ASSERT_EQ(f.interceptor->methods(),
-            (std::vector<std::string>{"syncWorkingTurnOpen", "syncWorkingTurnSalesUpdate", "syncWorkingTurnSalesUpdate"}));
-  EXPECT_EQ(f.interceptor->calls[1].args, (Json{{"id", id}, {"accumulatedSales", 100.0}, {"taxAmount", 4.0}}));
-  EXPECT_EQ(f.interceptor->calls[2].args, (Json{{"id", id}, {"accumulatedSales", 70.0}, {"taxAmount", 4.0}}));
+            (std::vector<std::string>{"create workingTurn", "update workingTurn", "update workingTurn"}));
+  EXPECT_EQ(f.interceptor->calls[1].args["row"], (Json{{"id", id}, {"accumulatedSales", 100.0}, {"taxAmount", 4.0}}));
+  EXPECT_EQ(f.interceptor->calls[2].args["row"], (Json{{"id", id}, {"accumulatedSales", 70.0}, {"taxAmount", 4.0}}));
+  EXPECT_EQ(f.interceptor->calls[2].args["audit"], nullptr);
 
   // No such turn: nothing written, nothing handed over.
   runUntilComplete(repo->updateWorkingTurnSales("gone", 5.0));
@@ -154,8 +156,8 @@ TEST_F(WorkingTurnRepositoryTest, AFailedHandOverTakesTheWriteWithIt) {
   f.interceptor->failNext = true;
   EXPECT_THROW(runUntilComplete(repo->closeTurn(id, "ana", std::nullopt, 110.0)), std::exception);
   EXPECT_FALSE(stored(id).endTime);
-  EXPECT_EQ(f.interceptor->methods(), (std::vector<std::string>{"syncWorkingTurnOpen", "syncWorkingTurnOpen",
-                                                                "syncWorkingTurnSalesUpdate", "syncWorkingTurnClose"}));
+  EXPECT_EQ(f.interceptor->methods(), (std::vector<std::string>{"create workingTurn", "create workingTurn",
+                                                                "update workingTurn", "update workingTurn"}));
 }
 
 TEST_F(WorkingTurnRepositoryTest, ListsAndWatches) {
