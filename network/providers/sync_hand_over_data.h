@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// What the write interceptor's hand-overs share when they build the data of
-// an operation: nullable values, entity JSON trimmed to the keys a hand-over
-// carries, and an operation that is a create or an update.
+// What the builders of stored changes (stored_rows.h) share when they build
+// a row's wire form: nullable values and entity JSON trimmed to the keys a
+// change carries.
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -12,7 +12,6 @@
 #include "core/values/value_type.h"
 #include "data/enums/enum_support.h"
 #include "data/types/date_time.h"
-#include "network/sync/operation.h"
 
 namespace tarvex::hand_over {
 
@@ -27,15 +26,10 @@ Json nameOrNull(const std::optional<E>& value) {
   return value ? Json(std::string(enumName(*value))) : Json(nullptr);
 }
 
-/// The entity JSON without the keys a hand-over does not carry; the others keep their order.
+/// The entity JSON without the keys a change does not carry; the others keep their order.
 inline Json without(Json json, std::initializer_list<std::string_view> keys) {
   for (std::string_view key : keys) json.erase(std::string(key));
   return json;
-}
-
-inline Operation upsertOperation(bool isUpdate, std::string entityType, std::string id, Json data) {
-  return Operation::make(isUpdate ? OperationType::update : OperationType::create, std::move(entityType),
-                         std::move(id), std::move(data));
 }
 
 }  // namespace tarvex::hand_over

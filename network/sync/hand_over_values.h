@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The values some hand-overs of the write interceptor take where no stored
-// row says it all: a returned line, a cart's changed fields, a cart line's
-// whole state.
+// The values some stored changes are built from where no stored row says it
+// all: a returned line, a cart's changed fields, a cart line's whole state.
 #include <cstdint>
 #include <optional>
 #include <string>
