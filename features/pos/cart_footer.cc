@@ -118,9 +118,9 @@ void CartFooter::render() {
     return;
   }
   const CartInstanceViewModel cart = cart_.value_or(CartInstanceViewModel{});
-  const double grandTotal = cart.grandTotal();
-  const double discount = cart.totalDiscount();
-  const SaleTaxBreakdown taxes = cart.taxBreakdown();
+  const CartAmounts amounts = cart.amounts();
+  const double discount = amounts.discount;
+  const SaleTaxBreakdown& taxes = amounts.taxBreakdown;
   const bool hasLines = !cart.items.empty();
 
   auto* totals = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
@@ -128,7 +128,7 @@ void CartFooter::render() {
   const bool hasDiscount = discount > 0;
   if (hasDiscount) {
     totals->pack_start(*cartTotalLine(container_, "cart-footer-subtotal", std::string(l10n->sSubtotal()),
-                                      cart.cartSubtotal(), "", false),
+                                      amounts.subtotal, "", false),
                        Gtk::PACK_SHRINK);
     totals->pack_start(*cartTotalLine(container_, "cart-footer-discount", cartFooterDiscountLabel(cart), discount, "-",
                                       true),
@@ -153,7 +153,7 @@ void CartFooter::render() {
   caption->get_style_context()->add_class("cart-total-caption");
   totalRow->pack_start(*caption, Gtk::PACK_EXPAND_WIDGET);
   auto* total = Gtk::make_managed<CurrencyText>(
-      container_, grandTotal,
+      container_, amounts.total,
       CurrencyText::Options{.showCode = true, .showHint = true, .textClass = "cart-grand-total", .xalign = 1});
   total->set_name("cart-footer-total-amount");
   totalRow->pack_end(*total, Gtk::PACK_SHRINK);
@@ -187,8 +187,9 @@ void CartFooter::render() {
   pay->add(*payContent);
   setAccessibleName(*pay, std::string(l10n->sPagar()));
   pay->set_sensitive(hasLines);
-  pay->signal_clicked().connect([this, grandTotal] {
-    if (onPay_) onPay_(grandTotal);
+  // The payment dialog charges the total shown here.
+  pay->signal_clicked().connect([this, total = amounts.total] {
+    if (onPay_) onPay_(total);
   });
   buttons->attach(*pay, column, 0, 2, 1);
   pack_start(*buttons, Gtk::PACK_SHRINK);

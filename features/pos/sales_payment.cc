@@ -108,11 +108,12 @@ Task<void> printSalesPreSale(Gtk::Widget& screen, ProviderContainer& container, 
     for (const CartItemViewModel& item : instance.items)
       lines.push_back(PreSaleTicketLine{.productName = item.product.name, .quantity = item.quantity,
                                         .notes = item.notes.value_or(""), .lineSubtotal = item.lineSubtotal()});
+    const CartAmounts amounts = instance.amounts();
     std::vector<TicketTaxLine> taxes;
-    for (const SaleTaxBreakdownItem& tax : instance.taxBreakdown().items)
+    for (const SaleTaxBreakdownItem& tax : amounts.taxBreakdown.items)
       taxes.push_back(TicketTaxLine{tax.taxId, tax.name, tax.rate, tax.amount});
     auto printing = printPreSaleTicket(container, instance.name, std::move(lines), std::move(taxes),
-                                       instance.taxableBase(), instance.grandTotal());
+                                       amounts.taxableBase, amounts.total);
     co_await std::move(printing);
   } catch (const OperationCancelled&) {
     throw;

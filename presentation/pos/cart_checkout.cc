@@ -111,7 +111,10 @@ Task<std::optional<std::string>> CartCheckout::sell(CartNotifier::Payment paymen
     cart_.notify(AppException::custom(std::string(currentL10n()->sElCarritoEstaVacio())));
     co_return std::nullopt;
   }
-  if (std::abs(instance.grandTotal() - payment.total) > kCheckoutTotalTolerance) {
+  // The cart's amounts once: the total the dialog showed is checked against
+  // them, and they are what the sale stores.
+  const CartAmounts amounts = instance.amounts();
+  if (std::abs(amounts.total - payment.total) > kCheckoutTotalTolerance) {
     cart_.notify(AppException::custom(std::string(currentL10n()->sElTotalDelCarritoCambio())));
     co_return std::nullopt;
   }
@@ -120,22 +123,20 @@ Task<std::optional<std::string>> CartCheckout::sell(CartNotifier::Payment paymen
     co_return std::nullopt;
   }
 
-  double taxRate = 0;
-  for (const Tax& tax : instance.activeTaxes) taxRate += tax.rate;
   SoldCart sold{.instance = instance, .preSaleId = *instance.preSaleId};
-  // The amounts are the dialog's, in the base currency, as they came; the
-  // turn is the open one, found by the operation.
+  // The amounts in the base currency, the paid ones the dialog's as they
+  // came; the turn is the open one, found by the operation.
   sold.sale = NewSale{.paymentMethod = payment.method,
-                      .total = instance.grandTotal(),
+                      .total = amounts.total,
                       .amountPaid = payment.amountPaid,
                       .change = payment.change,
-                      .subtotal = instance.cartSubtotal(),
-                      .discount = instance.totalDiscount(),
+                      .subtotal = amounts.subtotal,
+                      .discount = amounts.discount,
                       .discountType = checkoutDiscountName(instance.discountType),
                       .discountValue = instance.discountValue,
-                      .taxRate = taxRate,
-                      .taxAmount = instance.totalTaxAmount(),
-                      .taxBreakdown = instance.taxBreakdown(),
+                      .taxRate = amounts.taxRate,
+                      .taxAmount = amounts.taxAmount,
+                      .taxBreakdown = amounts.taxBreakdown,
                       .currencyId = payment.currencyId,
                       .exchangeRate = payment.exchangeRate,
                       .customerId = payment.customerId,

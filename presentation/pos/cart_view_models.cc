@@ -92,24 +92,27 @@ double CartInstanceViewModel::globalDiscountAmount() const {
 
 double CartInstanceViewModel::totalDiscount() const { return cents(itemsDiscountTotal() + globalDiscountAmount()); }
 
-double CartInstanceViewModel::taxableBase() const { return cents(cartSubtotal() - totalDiscount()); }
-
-SaleTaxBreakdown CartInstanceViewModel::taxBreakdown() const {
-  SaleTaxBreakdown breakdown;
+CartAmounts CartInstanceViewModel::amounts() const {
+  CartAmounts amounts{.subtotal = cartSubtotal(), .discount = totalDiscount()};
+  amounts.taxableBase = cents(amounts.subtotal - amounts.discount);
+  // Each active tax on the same taxable base: prices are net of tax, taxes are not compounded.
+  double taxes = 0;
   for (const Tax& tax : activeTaxes) {
-    breakdown.items.push_back(SaleTaxBreakdownItem{
-        .taxId = tax.id, .name = tax.name, .rate = tax.rate, .amount = cents(taxableBase() * (tax.rate / 100))});
+    const double amount = cents(amounts.taxableBase * (tax.rate / 100));
+    amounts.taxBreakdown.items.push_back(
+        SaleTaxBreakdownItem{.taxId = tax.id, .name = tax.name, .rate = tax.rate, .amount = amount});
+    amounts.taxRate += tax.rate;
+    taxes += amount;
   }
-  return breakdown;
+  amounts.taxAmount = cents(taxes);
+  amounts.total = cents(amounts.taxableBase + amounts.taxAmount);
+  return amounts;
 }
 
-double CartInstanceViewModel::totalTaxAmount() const {
-  double sum = 0;
-  for (const SaleTaxBreakdownItem& item : taxBreakdown().items) sum += item.amount;
-  return cents(sum);
-}
-
-double CartInstanceViewModel::grandTotal() const { return cents(taxableBase() + totalTaxAmount()); }
+double CartInstanceViewModel::taxableBase() const { return amounts().taxableBase; }
+SaleTaxBreakdown CartInstanceViewModel::taxBreakdown() const { return amounts().taxBreakdown; }
+double CartInstanceViewModel::totalTaxAmount() const { return amounts().taxAmount; }
+double CartInstanceViewModel::grandTotal() const { return amounts().total; }
 
 std::string CartInstanceViewModel::displayName() const {
   if (name == "Cliente 1") return currentL10n()->sClienteNumeroArg0(1);

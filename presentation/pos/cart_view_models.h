@@ -7,8 +7,10 @@
 // Every money figure is computed on each read from the lines, the discounts
 // and the cart's taxes, rounded to cents at every step with the one cents
 // rule (saleEditRoundCents: x × 100 rounded half away from zero in doubles,
-// then / 100). The checkout compares a fresh grandTotal() with the one the
-// payment dialog showed, so the order of the steps is part of the contract.
+// then / 100). A cart's amounts are computed in one place (amounts()), which
+// the screens, the payment dialog and the checkout read: the checkout
+// compares the total it computes once with the one the dialog showed and
+// stores those same figures, so the order of the steps is part of the contract.
 
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +53,19 @@ struct CartItemViewModel {
   std::string toString() const;
 };
 
+/// What a cart charges, each figure computed once, in the one order of steps.
+struct CartAmounts {
+  double subtotal = 0;     ///< the lines' subtotals
+  double discount = 0;     ///< the lines' discounts and the cart's
+  double taxableBase = 0;  ///< subtotal less discount
+  SaleTaxBreakdown taxBreakdown{};
+  double taxRate = 0;      ///< the active taxes' rates added up
+  double taxAmount = 0;
+  double total = 0;
+
+  bool operator==(const CartAmounts&) const = default;
+};
+
 /// One open cart (a tab of the sales screen).
 struct CartInstanceViewModel {
   std::string id{};  // empty only in a signed-out user's placeholder
@@ -71,6 +86,8 @@ struct CartInstanceViewModel {
   /// or a fixed amount limited to 0…that subtotal (not rounded).
   double globalDiscountAmount() const;
   double totalDiscount() const;
+  /// Every money figure of the cart at once; the getters below read it.
+  CartAmounts amounts() const;
   double taxableBase() const;
   /// One item per active tax, in order, each on the same taxable base
   /// (prices are net of tax; taxes are not compounded).
