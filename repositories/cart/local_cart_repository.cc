@@ -266,20 +266,31 @@ Task<CartInstance> LocalCartRepository::ensureDefaultCartInstance(std::string, s
 }
 
 Task<DefaultCart> LocalCartRepository::ensureDefaultCartWithPreSale(std::string userId) {
-  auto writing = commitLocalWrite<DefaultCart>(
+  struct Ensured {
+    DefaultCart made;
+    std::optional<PreSale> newPreSale;
+  };
+  auto writing = commitLocalWrite<Ensured>(
       interceptor_, dao_->attachedDatabase(),
       [userId](DatabaseSession& session) {
-        DefaultCart made{.instance = CartDao::ensureDefaultCartInstanceOn(session, userId, kDefaultCartInstanceName)};
+        Ensured ensured{.made = {.instance = CartDao::ensureDefaultCartInstanceOn(session, userId, kDefaultCartInstanceName)},
+                        .newPreSale = std::nullopt};
+        DefaultCart& made = ensured.made;
         if (const std::optional<PreSale> preSale = PreSalesDao::getPreSaleByCartInstanceIdOn(session, made.instance.id)) {
           made.preSaleId = preSale->id;
         } else {
           made.preSaleId = PreSalesDao::createPreSaleOn(session, made.instance.id);
           session.noteWrites({"pre_sales"});
+          ensured.newPreSale = PreSalesDao::selectPreSaleOn(session, made.preSaleId);
         }
-        return made;
+        return ensured;
       },
-      [](const DefaultCart&) { return StoredChanges{}; }, "Default cart");
-  co_return co_await std::move(writing);
+      // A pre-sale the cart's rebuild made goes to the other terminals as any other.
+      [](const Ensured& ensured) {
+        return ensured.newPreSale ? StoredChanges{stored_rows::newPreSale(*ensured.newPreSale)} : StoredChanges{};
+      },
+      "Default cart");
+  co_return (co_await std::move(writing)).made;
 }
 
 Task<std::optional<CartInstance>> LocalCartRepository::getCartInstanceById(std::string cartInstanceId) {

@@ -9,7 +9,8 @@ namespace tarvex {
 const RepositoryProvider<PreSaleRepository> preSaleRepositoryProvider = modeRepositoryProvider<PreSaleRepository>(
     "preSaleRepositoryProvider",
     [](Ref& ref) -> std::shared_ptr<PreSaleRepository> {
-      return std::make_shared<LocalPreSaleRepository>(watchDao(ref, &AppDatabase::preSalesDao));
+      return std::make_shared<LocalPreSaleRepository>(watchDao(ref, &AppDatabase::preSalesDao),
+                                                      watchSyncInterceptor(ref));
     },
     [](Ref& ref) -> std::shared_ptr<PreSaleRepository> {
       return std::make_shared<RemotePreSaleRepository>(watchRemoteParts(ref));

@@ -85,7 +85,9 @@ TEST_F(CartKitchenOrdersTest, SendingAtOnceMakesOneOrderWithTheLineAndMirrorsIt)
   EXPECT_EQ(lineOf("dish").sendStrategy, SendStrategy::immediate);
   EXPECT_EQ(sendStrategyChoiceOf(lineOf("dish")), "immediate");
   EXPECT_EQ(f.interceptor->kitchenCalls, std::vector<std::string>{"comanda create pendiente dish x2"});
-  EXPECT_EQ(f.interceptor->saleCalls, std::vector<std::string>{"pre-sale create " + *active().preSaleId});
+  // The cart's pre-sale as its rebuild made it, then again with the order that names it.
+  EXPECT_EQ(f.interceptor->saleCalls,
+            std::vector<std::string>(2, "pre-sale create " + *active().preSaleId));
   EXPECT_EQ(f.auditDetails().front(), "Estrategia de marcha: Producto dish -> immediate");
 }
 

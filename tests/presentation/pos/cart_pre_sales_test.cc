@@ -62,7 +62,8 @@ class CartPreSalesTest : public ::testing::Test {
 
 TEST_F(CartPreSalesTest, ACartWithoutPreSaleIsLeftOutAndTheActiveFallsToAnotherMarkedOne) {
   gaps = std::make_shared<PreSalesWithGaps>(
-      std::make_shared<LocalPreSaleRepository>(std::shared_ptr<PreSalesDao>(f.database, &f.database->preSalesDao())));
+      std::make_shared<LocalPreSaleRepository>(std::shared_ptr<PreSalesDao>(f.database, &f.database->preSalesDao()),
+                                               f.interceptor));
   const std::string first = storeCart("A", false);
   const std::string lost = storeCart("B", true);
   const std::string marked = storeCart("C", true);
@@ -78,7 +79,8 @@ TEST_F(CartPreSalesTest, ACartWithoutPreSaleIsLeftOutAndTheActiveFallsToAnotherM
 
 TEST_F(CartPreSalesTest, WhenNoCartHasAPreSaleTheOperationsFailInsteadOfCrashing) {
   gaps = std::make_shared<PreSalesWithGaps>(
-      std::make_shared<LocalPreSaleRepository>(std::shared_ptr<PreSalesDao>(f.database, &f.database->preSalesDao())));
+      std::make_shared<LocalPreSaleRepository>(std::shared_ptr<PreSalesDao>(f.database, &f.database->preSalesDao()),
+                                               f.interceptor));
   f.addProduct("cafe", 1, 5);
   gaps->without = {storeCart("A", true)};
   f.signIn("ana", UserRole::admin);

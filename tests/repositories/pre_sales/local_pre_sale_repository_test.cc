@@ -42,7 +42,10 @@ TEST_F(PreSaleRepositoryTest, ACartKeepsOneActivePreSaleUntilItIsPaidAndAResetMa
   EXPECT_EQ(reset.status, PreSaleStatus::active);
   EXPECT_EQ(reset.saleId, std::nullopt);
   runUntilComplete(preSales->resetToActive("gone"));  // changes nothing, fails nothing
-  EXPECT_TRUE(f.interceptor->calls.empty());
+  // The new pre-sale goes to the other terminals once; the one given back again does not.
+  ASSERT_EQ(f.interceptor->methods(), std::vector<std::string>{"create preSale"});
+  EXPECT_EQ(f.interceptor->calls[0].args["id"], first);
+  EXPECT_EQ(f.interceptor->calls[0].args["row"]["cartInstanceId"], cartId);
 }
 
 TEST_F(PreSaleRepositoryTest, WithoutACartEachCreateStoresANewPreSaleOfNoCart) {
