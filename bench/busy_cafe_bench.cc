@@ -12,6 +12,11 @@
 //   BreakEven         profit by day and expenses by day          (goal: under 50 ms)
 //   TransactionsSearch the list of all time searched for "VISA"  (goal: under 50 ms, 2x raw)
 //   TransactionsMethod the list of all time paid in one method   (goal: under 50 ms, 2x raw)
+//   ShiftHistory      the list of every shift with its opener    (goal: under 50 ms, 1.5x raw)
+//   PayrollOverview   the employees, runs, lines and settings the payroll's
+//                     overview is drawn from                      (goal: under 50 ms, 1.5x raw)
+//   EmptyJob          one worker job that reads nothing, awaited from the main loop:
+//                     the floor under every program figure above
 //   OpeningCheck      the opening of the café's file with its check of the file beside
 //                     the same opening unchecked; check_ms is what the check adds, and the
 //                     opening's budget for it (2 s) bounds it on a larger file
@@ -30,7 +35,10 @@
 #include "bench_support.h"
 #include "busy_cafe.h"
 #include "data/daos/expenses_dao.h"
+#include "data/daos/payroll_dao.h"
 #include "data/daos/sales_dao.h"
+#include "data/daos/users_dao.h"
+#include "data/daos/working_turns_dao.h"
 #include "data/database/app_database.h"
 #include "data/database/connection_settings.h"
 #include "data/session/database_session.h"
@@ -100,6 +108,15 @@ std::size_t textRows(sqlite::Statement& statement) {
   std::vector<std::string> cells;
   while (statement.step()) {
     for (int i = 0; i < statement.columnCount(); ++i) cells.push_back(statement.columnText(i));
+  }
+  return cells.size();
+}
+
+// Every row's cells taken out in their stored type, as a list of whole rows is.
+std::size_t valueRows(sqlite::Statement& statement) {
+  std::vector<sqlite::SqlValue> cells;
+  while (statement.step()) {
+    for (int i = 0; i < statement.columnCount(); ++i) cells.push_back(statement.columnValue(i));
   }
   return cells.size();
 }
@@ -225,6 +242,41 @@ void BM_TransactionsMethod(benchmark::State& state) {
 
 BENCHMARK(BM_TransactionsSearch)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_TransactionsMethod)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_ShiftHistory(benchmark::State& state) {
+  besideRaw(
+      state, bench::busyCafe(),
+      [](DatabaseSession& s) { return WorkingTurnsDao::getWorkingTurnsOn(s, WorkingTurnFilter{}).size(); },
+      [](RawSide& raw) {
+        return valueRows(raw.prepare(
+            "SELECT wt.*, u.* FROM working_turns wt JOIN users u ON u.id = wt.opened_by_user_id "
+            "ORDER BY wt.start_time DESC"));
+      });
+}
+
+void BM_PayrollOverview(benchmark::State& state) {
+  besideRaw(
+      state, bench::busyCafe(),
+      [](DatabaseSession& s) {
+        return UsersDao::allUsersOn(s).size() + PayrollDao::runsOn(s).size() + PayrollDao::allItemsOn(s).size() +
+               PayrollDao::allConfigsOn(s).size();
+      },
+      [](RawSide& raw) {
+        return valueRows(raw.prepare("SELECT * FROM users ORDER BY created_at DESC")) +
+               valueRows(raw.prepare("SELECT * FROM payroll_runs ORDER BY period_start DESC")) +
+               valueRows(raw.prepare("SELECT * FROM payroll_items ORDER BY created_at ASC")) +
+               valueRows(raw.prepare("SELECT * FROM employee_payroll_config"));
+      });
+}
+
+BENCHMARK(BM_ShiftHistory)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_PayrollOverview)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_EmptyJob(benchmark::State& state) {
+  AppDatabase& db = *bench::busyCafe().db;
+  for (auto _ : state) benchmark::DoNotOptimize(runOnMainLoop(db.run({}, [](DatabaseSession&) { return 0; })));
+}
+BENCHMARK(BM_EmptyJob)->Unit(benchmark::kMicrosecond);
 
 // One opening as the program makes it, to its first answer, and its close.
 void openAndClose(const std::string& path, std::chrono::milliseconds checkBudget) {

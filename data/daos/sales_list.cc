@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/daos/dao_rows.h"
+#include "data/daos/rows_by_id.h"
 #include "data/daos/sales_dao.h"
 #include "data/daos/sales_read_statements.h"
 #include "data/database/query_watcher.h"
@@ -122,29 +123,6 @@ class SaleCells {
 
   const sqlite::Statement& statement_;
   mutable std::unordered_map<std::string, SaleTaxBreakdown> breakdowns_;
-};
-
-// The row with that id of a small table, each id read once per list.
-template <class Row>
-class RowsById {
- public:
-  RowsById(DatabaseSession& session, std::string sql) : session_(session), sql_(std::move(sql)) {}
-
-  const std::optional<Row>& find(const std::optional<std::string>& id) {
-    static const std::optional<Row> none;
-    if (!id) return none;
-    auto found = rows_.find(*id);
-    if (found == rows_.end()) {
-      const sqlite::SqlValue key[] = {*id};
-      found = rows_.emplace(*id, singleRowAs<Row>(session_.select(sql_, key))).first;
-    }
-    return found->second;
-  }
-
- private:
-  DatabaseSession& session_;
-  std::string sql_;
-  std::map<std::string, std::optional<Row>, std::less<>> rows_;
 };
 
 std::vector<TransactionItem> readTransactions(DatabaseSession& session, const BoundStatement& query) {

@@ -171,9 +171,11 @@ Task<std::vector<User>> UsersDao::getUsers() {
 }
 
 Stream<std::vector<User>> UsersDao::watchUsers() {
-  return watchQuery<std::vector<User>>(db(), {"users"}, [](DatabaseSession& session) {
-    return rowsAs<User>(session.select("SELECT * FROM users ORDER BY created_at DESC"));
-  });
+  return watchQuery<std::vector<User>>(db(), {"users"}, allUsersOn);
+}
+
+std::vector<User> UsersDao::allUsersOn(DatabaseSession& session) {
+  return rowsAs<User>(session.select("SELECT * FROM users ORDER BY created_at DESC"));
 }
 
 std::vector<User> UsersDao::searchByNameOn(DatabaseSession& session, const std::string& text) {

@@ -43,6 +43,8 @@ class UsersDao : public Dao {
   /// All users, newest first (by created_at).
   Task<std::vector<User>> getUsers();
   Stream<std::vector<User>> watchUsers();
+  /// The read of watchUsers, worker-side.
+  static std::vector<User> allUsersOn(DatabaseSession& session);
   /// Users whose lower-cased name contains the lower-cased text ("%" and "_"
   /// only themselves; the database folds ASCII letters only), newest first.
   Task<std::vector<User>> searchByName(std::string text);

@@ -11,6 +11,7 @@
 #include "core/utils/app_logger.h"
 #include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
+#include "data/daos/rows_by_id.h"
 #include "data/daos/steps/sql_conditions.h"
 #include "data/daos/steps/working_turn_totals.h"
 #include "data/database/query_watcher.h"
@@ -44,22 +45,27 @@ std::int64_t endOfLocalDay(const DateTime& instant) {
   return static_cast<std::int64_t>(std::mktime(&local));
 }
 
+// The turns alone: the users are joined for the search by name and to keep
+// the turns whose opener exists, and each opener is read once per list.
 BoundStatement turnListQuery(const WorkingTurnFilter& filter) {
   SqlConditions conditions;
   if (filter.startDate) conditions.add("wt.start_time >= ?", {filter.startDate->secondsSinceEpoch()});
   if (filter.endDate) conditions.add("wt.start_time <= ?", {endOfLocalDay(*filter.endDate)});
   if (filter.isOpen) conditions.add(*filter.isOpen ? "wt.end_time IS NULL" : "wt.end_time IS NOT NULL");
   if (!filter.searchQuery.empty()) conditions.add("u.name LIKE ? ESCAPE '\\'", {containsPattern(filter.searchQuery)});
-  const std::string head = "SELECT " + prefixedColumns(workingTurnsTableInfo(), "wt") + ", " +
-                           prefixedColumns(usersTableInfo(), "u") +
+  const std::string head = "SELECT " + prefixedColumns(workingTurnsTableInfo(), "wt") +
                            " FROM working_turns wt INNER JOIN users u ON u.id = wt.opened_by_user_id";
   return std::move(conditions).bound(head, " ORDER BY wt.start_time DESC");
 }
 
 std::vector<WorkingTurnWithUser> readTurnList(DatabaseSession& session, const BoundStatement& query) {
+  RowsById<User> openers(session, "SELECT * FROM users WHERE id = ?");
   std::vector<WorkingTurnWithUser> turns;
   for (const auto& row : session.select(query.sql, query.args)) {
-    turns.push_back(WorkingTurnWithUser{WorkingTurn::fromRow(row, "wt"), User::fromRow(row, "u")});
+    WorkingTurn turn = WorkingTurn::fromRow(row, "wt");
+    const std::optional<User>& opener = openers.find(turn.openedByUserId);
+    // Only a user deleted between the list and the look-up is missing here.
+    if (opener) turns.push_back(WorkingTurnWithUser{std::move(turn), *opener});
   }
   return turns;
 }

@@ -4,6 +4,7 @@
 // (same object per database, transactions joining an outer one, watches).
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -252,6 +253,32 @@ TEST_F(WorkingTurnsDaoTest, TheTurnListFiltersByLocalDayStateAndOpener) {
   const auto listed = runUntilComplete(turns().getWorkingTurns(std::nullopt, localTime(2024, 5, 1, 0, 0)));
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0].user.name, "Ana");
+}
+
+TEST_F(WorkingTurnsDaoTest, EveryListedTurnCarriesItsOwnOpenerAndATurnWithoutOneIsLeftOut) {
+  // Openers alternate over turns of one start time and of later ones; "ghost" names no user.
+  const DateTime start = localTime(2024, 5, 1, 9, 0);
+  const struct {
+    const char* id;
+    const char* opener;
+    int hour;
+  } rows[] = {{"a1", "ana", 9}, {"b1", "bruno", 9}, {"a2", "ana", 10}, {"g1", "ghost", 11}, {"b2", "bruno", 12}};
+  for (const auto& row : rows) {
+    runUntilComplete(turns().upsertWorkingTurn(WorkingTurnsCompanion::insert(
+        row.opener, localTime(2024, 5, 1, row.hour, 0), 1.0,
+        {.id = std::string(row.id), .endTime = std::optional<DateTime>(localTime(2024, 5, 1, row.hour, 30))})));
+  }
+  const auto listed = runUntilComplete(turns().getWorkingTurns(start, std::nullopt));
+  std::vector<std::string> order;
+  for (const auto& turn : listed) {
+    order.push_back(turn.workingTurn.id);
+    EXPECT_EQ(turn.user.id, turn.workingTurn.openedByUserId) << turn.workingTurn.id;
+    EXPECT_EQ(turn.user.name, turn.user.id == "ana" ? "Ana" : "Bruno") << turn.workingTurn.id;
+    EXPECT_EQ(turn.user.password, "secret") << turn.workingTurn.id;
+  }
+  ASSERT_EQ(order.size(), 4u);
+  EXPECT_EQ((std::vector<std::string>(order.begin(), order.begin() + 2)), (std::vector<std::string>{"b2", "a2"}));
+  EXPECT_EQ((std::set<std::string>(order.begin() + 2, order.end())), (std::set<std::string>{"a1", "b1"}));
 }
 
 TEST_F(WorkingTurnsDaoTest, UpsertStoresAnotherTerminalsRowAndDeleteCascadesToSnapshots) {
