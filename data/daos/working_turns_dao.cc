@@ -64,7 +64,7 @@ std::vector<WorkingTurnWithUser> readTurnList(DatabaseSession& session, const Bo
   for (const auto& row : session.select(query.sql, query.args)) {
     WorkingTurn turn = WorkingTurn::fromRow(row, "wt");
     const std::optional<User>& opener = openers.find(turn.openedByUserId);
-    // Only a user deleted between the list and the look-up is missing here.
+    // The join has kept only turns whose opener exists, in this same job.
     if (opener) turns.push_back(WorkingTurnWithUser{std::move(turn), *opener});
   }
   return turns;

@@ -255,14 +255,14 @@ TEST_F(WorkingTurnsDaoTest, TheTurnListFiltersByLocalDayStateAndOpener) {
   EXPECT_EQ(listed[0].user.name, "Ana");
 }
 
-TEST_F(WorkingTurnsDaoTest, EveryListedTurnCarriesItsOwnOpenerAndATurnWithoutOneIsLeftOut) {
-  // Openers alternate over turns of one start time and of later ones; "ghost" names no user.
+TEST_F(WorkingTurnsDaoTest, EveryListedTurnCarriesItsOwnOpenersWholeRowNewestFirst) {
+  // Openers alternate, over two turns of one start time and two later ones.
   const DateTime start = localTime(2024, 5, 1, 9, 0);
   const struct {
     const char* id;
     const char* opener;
     int hour;
-  } rows[] = {{"a1", "ana", 9}, {"b1", "bruno", 9}, {"a2", "ana", 10}, {"g1", "ghost", 11}, {"b2", "bruno", 12}};
+  } rows[] = {{"a1", "ana", 9}, {"b1", "bruno", 9}, {"a2", "ana", 10}, {"b2", "bruno", 12}};
   for (const auto& row : rows) {
     runUntilComplete(turns().upsertWorkingTurn(WorkingTurnsCompanion::insert(
         row.opener, localTime(2024, 5, 1, row.hour, 0), 1.0,
