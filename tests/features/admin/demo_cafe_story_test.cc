@@ -14,6 +14,7 @@
 #include "core/l10n/app_localizations.h"
 #include "features/common/theme/component_css.h"
 #include "features/shell/navigation/stack_navigator.h"
+#include "features/support/usable_wait.h"
 #include "features/support/frame_wait.h"
 #include "features/support/server_device.h"
 #include "features/support/widget_harness.h"
@@ -36,14 +37,7 @@ class DemoCafeStoryTest : public ::testing::Test {
 
   Gtk::Window& win() { return device.win(); }
   Gtk::Widget& shown(const std::string& name) { return device.shown(name); }
-  void press(const std::string& name) {
-    Gtk::Widget* widget = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-      widget = findByName(win(), name);
-      return widget != nullptr && isShown(*widget) && widget->get_sensitive() && widget->get_allocated_width() > 1;
-    })) << name;
-    clickCentre(*widget);
-  }
+  void press(const std::string& name) { widgettest::clickWhenUsable(win(), name); }
   std::string count(const std::string& table, const std::string& where = "1") {
     return testing::tableRowsText(device.database(), table, "COUNT(*) AS n", where).front();
   }

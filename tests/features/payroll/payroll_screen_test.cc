@@ -27,6 +27,7 @@
 #include "data/providers/database_providers.h"
 #include "features/common/theme/component_css.h"
 #include "features/payroll/payroll_view.h"
+#include "features/support/usable_wait.h"
 #include "features/support/frame_wait.h"
 #include "features/support/snackbar_test_clock.h"
 #include "features/support/widget_harness.h"
@@ -95,14 +96,7 @@ class PayrollScreenTest : public ::testing::Test {
     if (rows.empty() || sqlite::isNull(rows.front().at(0))) return {};
     return std::get<std::string>(rows.front().at(0));
   }
-  void press(Gtk::Window& window, const std::string& name) {
-    Gtk::Widget* widget = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-      widget = findByName(window, name);
-      return widget != nullptr && isShown(*widget) && widget->get_sensitive() && widget->get_allocated_width() > 1;
-    })) << name;
-    clickCentre(*widget);
-  }
+  void press(Gtk::Window& window, const std::string& name) { widgettest::clickWhenUsable(window, name); }
   void type(Gtk::Window& window, const std::string& name, const std::string& value) {
     Gtk::Entry* entry = nullptr;
     ASSERT_TRUE(runUntil([&] {

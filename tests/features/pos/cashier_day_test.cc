@@ -24,6 +24,7 @@
 #include "features/common/theme/component_css.h"
 #include "features/support/recording_printer.h"
 #include "features/support/server_device.h"
+#include "features/support/usable_wait.h"
 #include "features/support/widget_harness.h"
 #include "data/tables/currencies.h"
 #include "data/tables/customers.h"
@@ -100,14 +101,7 @@ class CashierDayTest : public ::testing::Test {
     });
   }
   /// Pressed once it can be: a part rebuilt by the last change shows its new buttons a frame later.
-  void press(const std::string& name) {
-    Gtk::Widget* widget = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-      widget = findByName(win(), name);
-      return widget != nullptr && isShown(*widget) && widget->get_sensitive() && widget->get_allocated_width() > 1;
-    })) << name;
-    clickCentre(*widget);
-  }
+  void press(const std::string& name) { widgettest::clickWhenUsable(win(), name); }
 
   std::shared_ptr<CartNotifier> cart() { return device.container().read(cartProvider.notifier()); }
   CartInstanceViewModel activeCart() { return cart()->requireState().activeInstance(); }

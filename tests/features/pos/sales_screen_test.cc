@@ -26,6 +26,7 @@
 #include "features/support/frame_wait.h"
 #include "features/support/recording_printer.h"
 #include "features/support/snackbar_test_clock.h"
+#include "features/support/usable_wait.h"
 #include "features/support/widget_harness.h"
 #include "presentation/pos/cart_fixture.h"
 #include "repositories/payment_methods/payment_method_repository_provider.h"
@@ -356,7 +357,7 @@ TEST_F(SalesScreenWithCart, PayingThroughTheDialogStoresTheSaleAndEmptiesTheCart
   TestWindow window(1280, 800);
   SalesScreen screen(*fx.container);  // the cart's own checkout
   window.show(screen);
-  clickCentre(shown(window, "cart-footer-pay"));
+  widgettest::clickWhenUsable(window.overlay(), "cart-footer-pay");
   shown(window, "payment-amount");
   widgettest::typeInto(window.window(), "payment-amount", "30");
   clickCentre(shown(window, "payment-print-ticket"));
@@ -381,7 +382,7 @@ TEST_F(SalesScreenWithCart, APaymentWithTheTicketChosenPrintsTheSaleTicket) {
   TestWindow window(1280, 800);
   SalesScreen screen(*fx.container);
   window.show(screen);
-  clickCentre(shown(window, "cart-footer-pay"));
+  widgettest::clickWhenUsable(window.overlay(), "cart-footer-pay");
   clickCentre(shown(window, "payment-fill-total"));
   confirm(window);
   ASSERT_TRUE(widgettest::runUntil([&] { return !printer->jobs.empty(); }))
@@ -411,7 +412,7 @@ TEST_F(SalesScreenWithCart, WithoutAPrinterTheTicketSaysSoOnceUntilAPrinterAppea
       testing::runUntilComplete(cart->addToCart(fx.product("pan")));
       fx.waitFor(*cart, [](const CartStateViewModel& s) { return !s.activeInstance().items.empty(); }, "a line");
     }
-    clickCentre(shown(window, "cart-footer-pay"));
+    widgettest::clickWhenUsable(window.overlay(), "cart-footer-pay");
     clickCentre(shown(window, "payment-fill-total"));
     ASSERT_TRUE(findAs<Gtk::CheckButton>(window.overlay(), "payment-print-ticket")->get_active()) << "ticked by default";
     confirm(window);

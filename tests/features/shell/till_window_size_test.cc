@@ -12,6 +12,7 @@
 #include "features/common/theme/component_css.h"
 #include "features/support/frame_wait.h"
 #include "features/support/server_device.h"
+#include "features/support/usable_wait.h"
 #include "features/support/widget_harness.h"
 #include "support/database_rows.h"
 #include "repositories/working_turns/working_turn_repository_provider.h"
@@ -87,8 +88,8 @@ TEST(TillWindowSizeTest, TheSignedInWindowOnEveryTabFits1024By768) {
       [&] { return widgettest::labelTextOf(device.win(), "shift-pill-text") == "Turno Activo"; }));
   clickCentre(device.shown("root-rail-pos"));
   clickCentre(device.shown("product-tile-cafe"));
-  widgettest::waitForLayout(device.win());
-  clickCentre(device.shown("cart-footer-pay"));
+  // Pay once the cart shows its line (until then the button is disabled).
+  widgettest::clickWhenUsable(device.win(), "cart-footer-pay");
   device.typeInto("payment-amount", "10");
   widgettest::pressKey(device.win(), GDK_KEY_Return);
   ASSERT_TRUE(widgettest::runUntil([&] {

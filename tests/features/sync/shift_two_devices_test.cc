@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/l10n/app_exception.h"
+#include "features/support/usable_wait.h"
 #include "features/support/frame_wait.h"
 #include "features/support/two_devices.h"
 #include "features/support/widget_harness.h"
@@ -50,14 +51,7 @@ class ShiftTwoDevicesTest : public widgettest::TwoDevicesFixture {
                                   "opened_by_user_id, closed_by_user_id, initial_cash, declared_cash, "
                                   "end_time IS NOT NULL AS ended");
   }
-  void press(const std::string& name) {
-    Gtk::Widget* widget = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-      widget = findByName(client->win(), name);
-      return widget != nullptr && isShown(*widget) && widget->get_sensitive() && widget->get_allocated_width() > 1;
-    })) << name;
-    clickCentre(*widget);
-  }
+  void press(const std::string& name) { widgettest::clickWhenUsable(client->win(), name); }
 };
 
 TEST_F(ShiftTwoDevicesTest, ACashierOpensAndClosesTheTurnThroughTheServerAndAWaiterIsRefused) {

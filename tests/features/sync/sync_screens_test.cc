@@ -136,15 +136,19 @@ TEST_F(SyncScreensTest, TheDashboardStartsTheServerAndShowsItsCardsInOneOrTwoCol
   ASSERT_TRUE(runUntil([&] { return server.container->read(syncServerProvider).isRunning; }));
   EXPECT_EQ(server.mode(), SyncOperationMode::server) << "a server serves only in server mode";
   ASSERT_TRUE(runUntil([&] { return shown(*page, "sync-server-stop"); }));
-  EXPECT_EQ(widgettest::labelTextOf(*page, "sync-server-fingerprint"), serverFingerprint());
-  EXPECT_TRUE(shown(*page, "sync-metrics-operations"));
-  EXPECT_EQ(widgettest::labelTextOf(*page, "sync-devices-empty"), std::string(currentL10n()->sSinDispositivosConectados()));
+  // Each card shows the running server once its own stream has told it.
+  EXPECT_TRUE(runUntil([&] { return widgettest::labelTextOf(*page, "sync-server-fingerprint") == serverFingerprint(); }))
+      << widgettest::labelTextOf(*page, "sync-server-fingerprint");
+  EXPECT_TRUE(runUntil([&] { return shown(*page, "sync-metrics-operations"); }));
+  const std::string noDevices(currentL10n()->sSinDispositivosConectados());
+  EXPECT_TRUE(runUntil([&] { return widgettest::labelTextOf(*page, "sync-devices-empty") == noDevices; }))
+      << widgettest::labelTextOf(*page, "sync-devices-empty");
 
   connectClientSession();
   ASSERT_TRUE(runUntil([&] { return shown(*page, "sync-device-0"); }));
   pageClock->advance(std::chrono::seconds(61));
-  widgettest::pump();
-  EXPECT_EQ(widgettest::labelTextOf(*page, "sync-server-uptime-value"), "1m 1s");
+  EXPECT_TRUE(runUntil([&] { return widgettest::labelTextOf(*page, "sync-server-uptime-value") == "1m 1s"; }))
+      << widgettest::labelTextOf(*page, "sync-server-uptime-value");
   EXPECT_TRUE(runUntil([&] { return widgettest::labelTextOf(*page, "sync-server-clients-value") == "1 / 20"; }))
       << widgettest::labelTextOf(*page, "sync-server-clients-value");
 

@@ -20,6 +20,7 @@
 #include "features/common/theme/component_css.h"
 #include "features/support/recording_printer.h"
 #include "features/support/server_device.h"
+#include "features/support/usable_wait.h"
 #include "features/support/widget_harness.h"
 #include "presentation/root/sign_out_question.h"
 #include "presentation/working_turn/cash_reconciliation.h"
@@ -52,14 +53,7 @@ class ShiftDayTest : public ::testing::Test {
 
   Gtk::Window& win() { return device.win(); }
   Gtk::Widget& shown(const std::string& name) { return device.shown(name); }
-  void press(const std::string& name) {
-    Gtk::Widget* widget = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-      widget = findByName(win(), name);
-      return widget != nullptr && isShown(*widget) && widget->get_sensitive() && widget->get_allocated_width() > 1;
-    })) << name;
-    clickCentre(*widget);
-  }
+  void press(const std::string& name) { widgettest::clickWhenUsable(win(), name); }
   std::string textOf(const std::string& name) {
     Gtk::Widget* widget = findByName(win(), name);
     return widget == nullptr ? "<none>" : widgettest::labelTextOf(*widget, name);
