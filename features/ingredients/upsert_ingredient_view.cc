@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "features/common/kit/accessible_name.h"
 #include "features/ingredients/upsert_ingredient_view.h"
 
 #include <glibmm/main.h>
@@ -186,6 +187,7 @@ class UpsertIngredientBody : public Gtk::Box {
   void render(const IngredientFormState& state) {
     const auto l10n = currentL10n();
     priceTitle_->set_text(ingredientPriceLabel(state.unit));
+    setAccessibleName(price_->entry(), ingredientPriceLabel(state.unit));
     const std::string symbol = state.unit ? unitSymbol(*state.unit) : std::string();
     stockSymbol_->set_text(symbol);
     stockMinSymbol_->set_text(symbol);

@@ -12,6 +12,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "data/providers/auth_provider.h"
+#include "features/common/kit/accessible_name.h"
 #include "features/common/barcode/barcode_keyboard_listener.h"
 #include "features/common/barcode/barcode_scanner_dialog.h"
 #include "features/common/barcode/scanned_code_to_cart.h"
@@ -308,7 +309,9 @@ void SalesScreen::refreshCartButtons() {
     fab_->add(*salesCartIcon(panelShown_ ? IconCodes::close : IconCodes::shoppingCart, panelShown_ ? 0 : lines,
                              "sales-cart-badge"));
     fab_->set_halign(panelShown_ ? Gtk::ALIGN_START : Gtk::ALIGN_END);
-    fab_->set_tooltip_text(std::string(panelShown_ ? l10n->commonClose() : l10n->sCarrito()));
+    const std::string fabText(panelShown_ ? l10n->commonClose() : l10n->sCarrito());
+    fab_->set_tooltip_text(fabText);
+    setAccessibleName(*fab_, fabText);
     showSalesChildren(*fab_);
   }
   // Narrow: the bottom bar with the scan button, the total and the cart

@@ -15,6 +15,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "data/enums/entity_type.h"
+#include "features/common/kit/accessible_name.h"
 #include "features/common/barcode/barcode_scanner_dialog.h"
 #include "features/common/currency/base_currency_field.h"
 #include "features/common/dialogs/show_dialog.h"
@@ -246,6 +247,7 @@ class UpsertProductBody : public Gtk::Box {
     box->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
     active_ = Gtk::make_managed<Gtk::Switch>();
     active_->set_name("product-form-active");
+    setAccessibleName(*active_, std::string(l10n->sProductoActivo()));
     active_->set_valign(Gtk::ALIGN_CENTER);
     auto control = form_->control<bool>(ProductFormNotifier::kActive);
     active_->set_active(control->value().value_or(true));
@@ -274,6 +276,7 @@ class UpsertProductBody : public Gtk::Box {
       shownHasIngredients_ = state.hasIngredients;
       const std::string title(state.hasIngredients ? l10n->sCostoDeProduccion() : l10n->sPrecioDeCompra());
       priceBuyTitle_->set_text(title);
+      setAccessibleName(priceBuy_->entry(), title);
       clearChildren(*priceBuyInfo_);
       auto* info = Gtk::make_managed<InfoIcon>(title, std::string(state.hasIngredients
                                                                       ? l10n->sSeCalculaAutomaticamenteComoLaSumaDelCosto()
@@ -305,6 +308,7 @@ class UpsertProductBody : public Gtk::Box {
 
   void placeList(Gtk::Box& holder, const std::string& title, Gtk::Widget* content) {
     clearChildren(holder);
+    if (content != nullptr) setAccessibleName(*content, title);
     holder.pack_start(*caption(title), Gtk::PACK_SHRINK);
     if (content != nullptr) holder.pack_start(*content, Gtk::PACK_SHRINK);
     holder.show_all();

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "features/common/kit/accessible_name.h"
 #include "features/settings/settings_rows.h"
 
 #include <gtkmm/button.h>
@@ -72,6 +73,7 @@ SettingsTextRow::SettingsTextRow(Options options, const std::string& initialText
       lastAccepted_(initialText) {
   entry_ = Gtk::make_managed<Gtk::Entry>();
   entry_->set_name(options_.name);
+  setAccessibleName(*entry_, options_.label);
   entry_->set_text(initialText);
   entry_->set_hexpand(true);
   if (options_.decimal) entry_->set_input_purpose(Gtk::INPUT_PURPOSE_NUMBER);

@@ -9,6 +9,7 @@
 #include "features/common/clipboard/app_clipboard.h"
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/accessible_name.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/common/theme/component_css.h"
 #include "presentation/icons/icon_codes.h"
@@ -40,6 +41,7 @@ CopyableId::CopyableId(std::string id, Shown shown) : Gtk::Box(Gtk::ORIENTATION_
   button->set_name("copyable-id-copy");
   button->get_style_context()->add_class("copyable-id-copy");
   button->set_tooltip_text(std::string(currentL10n()->commonCopyId()));
+  setAccessibleName(*button, std::string(currentL10n()->commonCopyId()));
   button->set_valign(Gtk::ALIGN_CENTER);
   button->add(*Gtk::make_managed<IconGlyph>(IconCodes::copy, 14));
   button->signal_clicked().connect([this] { copy(); });

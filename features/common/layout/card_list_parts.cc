@@ -190,7 +190,9 @@ Gtk::Widget* cardActionButton(CardAction action, const std::string& name, std::f
   button->add(*Gtk::make_managed<IconGlyph>(edit ? IconCodes::edit : IconCodes::deleteOutline, 20));
   button->set_relief(Gtk::RELIEF_NONE);
   button->set_name(name);
-  button->set_tooltip_text(std::string(edit ? l10n->commonEdit() : l10n->commonDelete()));
+  const std::string text(edit ? l10n->commonEdit() : l10n->commonDelete());
+  button->set_tooltip_text(text);
+  setAccessibleName(*button, text);
   button->get_style_context()->add_class(edit ? "list-card-edit" : "list-card-delete");
   button->set_valign(Gtk::ALIGN_CENTER);
   button->signal_clicked().connect(std::move(onPressed));

@@ -7,6 +7,7 @@
 #include <gtkmm/spinner.h>
 
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/accessible_name.h"
 #include "features/common/theme/component_css.h"
 
 namespace tarvex {
@@ -86,6 +87,8 @@ KitButton::KitButton(KitButtonOptions options, std::function<void()> onPressed)
   stack->add_overlay(*spinner_);
   add(*stack);
   stack->show_all();
+  // Said by its text, not by the icon font's glyph that comes first.
+  setAccessibleName(*this, options_.label);
   showState();
 }
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "features/common/kit/accessible_name.h"
 #include "features/common/table/sortable_table_view.h"
 
 #include <gtkmm/adjustment.h>
@@ -439,6 +440,9 @@ std::unique_ptr<SortableTableView::Row> SortableTableView::makeRow(std::size_t i
     row->cellBoxes.push_back(cell);
   }
   placeRowCells(*row);
+  // A screen reader says the row by what its cells show.
+  row->cells.show_all();
+  setAccessibleName(row->box, shownTextOf(row->cells));
 
   Row* raw = row.get();
   if (reactsToTap() || reactsToSecondaryTap()) {
