@@ -13,6 +13,7 @@
 #include "features/common/forms/entry_text_source.h"
 #include "features/common/forms/unsaved_changes_guard.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/accessible_name.h"
 #include "features/common/layout/wrap_row.h"
 #include "features/common/theme/component_css.h"
 #include "features/pos/cart_header.h"
@@ -66,6 +67,8 @@ class CartDiscountEditorBody : public Gtk::Box {
     entry_->set_input_purpose(Gtk::INPUT_PURPOSE_NUMBER);
     entry_->set_text(discountEditorStartText(value_));
     entry_->signal_changed().connect(sigc::mem_fun(*this, &CartDiscountEditorBody::onEdited));
+    // Enter in the field applies, as the footer's default button does.
+    entry_->signal_activate().connect([this] { activateDialogDefault(*entry_); });
     field->pack_start(*entry_, Gtk::PACK_SHRINK);
     error_ = Gtk::make_managed<Gtk::Label>(std::string(l10n->sElDescuentoNoPuedeExceder100()));
     error_->set_name("discount-error");
@@ -116,6 +119,7 @@ class CartDiscountEditorBody : public Gtk::Box {
     content->pack_start(*Gtk::make_managed<IconGlyph>(icon, 16), Gtk::PACK_SHRINK);
     content->pack_start(*Gtk::make_managed<Gtk::Label>(label), Gtk::PACK_SHRINK);
     button->add(*content);
+    setAccessibleName(*button, label);
     button->signal_clicked().connect([this, type] {
       tracker_->mark();
       // The value and the text stay: the field's rule applies to the next edit.
@@ -165,7 +169,9 @@ class CartDiscountEditorBody : public Gtk::Box {
         button->get_style_context()->remove_class("selected");
       }
     }
-    fieldLabel_->set_text(std::string(percentage ? l10n->sPorcentajeSimbolo() : l10n->sMontoFijo()));
+    const std::string fieldName(percentage ? l10n->sPorcentajeSimbolo() : l10n->sMontoFijo());
+    fieldLabel_->set_text(fieldName);
+    setAccessibleName(*entry_, fieldName);
     const bool exceeds = discountExceedsLimit(type_, value_);
     error_->set_visible(exceeds);
     if (exceeds) {

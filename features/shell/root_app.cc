@@ -19,6 +19,8 @@
 #include "core/providers/provider_container.h"
 #include "core/utils/app_logger.h"
 #include "data/providers/database_providers.h"
+#include "features/common/kit/accessible_name.h"
+#include "features/common/kit/focus_keeper.h"
 #include "features/common/errors/error_snackbar.h"
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/forms/drop_down_wheel.h"
@@ -100,6 +102,7 @@ struct RootApp::Impl {
 
   Gtk::Window* window = nullptr;
   std::vector<sigc::connection> windowConnections;
+  std::unique_ptr<FocusKeeper> focusKeeper;
   // The overlay's own signals: cut before it goes, since leaving its window
   // while it is destroyed changes its hierarchy once more.
   std::vector<sigc::connection> overlayConnections;
@@ -129,6 +132,7 @@ RootApp::Impl::Impl(RootAppOptions options)
       lifecycle(*container) {
   installErrorRoad();
   installDropDownWheelRule();
+  installAccessibleNameRule();
 
   // The worker opens the database while the widgets are built: the language
   // and theme come from its settings, and the first screen does not wait.
@@ -169,6 +173,7 @@ RootApp::Impl::~Impl() {
   if (notificationHost && overlay) overlay->removeLayer(*notificationHost);
   notificationHost.reset();
   for (auto& connection : windowConnections) connection.disconnect();
+  focusKeeper.reset();
   for (auto& connection : overlayConnections) connection.disconnect();
   unhookFrameClock();
   subscriptions.cancelAll();
@@ -343,8 +348,10 @@ void RootApp::Impl::attachToWindow() {
   if (toplevel == window) return;
   for (auto& connection : windowConnections) connection.disconnect();
   windowConnections.clear();
+  focusKeeper.reset();
   window = toplevel;
   if (window == nullptr) return;
+  focusKeeper = std::make_unique<FocusKeeper>(*window, *overlay);
   windowConnections.push_back(window->signal_window_state_event().connect(
       [this](GdkEventWindowState*) {
         windowLifecycleChanged();

@@ -13,6 +13,7 @@
 #include "features/common/dialogs/dialog_footer.h"
 #include "features/common/dialogs/responsive_dialog.h"
 #include "features/common/kit/clear_children.h"
+#include "features/common/kit/focus_keeper.h"
 #include "features/common/overlay/root_overlay.h"
 #include "features/common/theme/component_css.h"
 
@@ -125,9 +126,15 @@ void DialogRoute::present(Gtk::Widget& content, bool barrierDismissible, DialogL
   auto* layer = Gtk::make_managed<DialogLayer>(shared_from_this(), content, std::move(look));
   layer_ = layer;
   ClosableRoute::attach(*layer, shared_from_this());
+  // The control the dialog came from gets the focus back when it closes
+  // (a field of the dialog may take the focus as soon as it shows).
+  auto* window = dynamic_cast<Gtk::Window*>(overlay_->get_toplevel());
+  if (Gtk::Widget* from = window != nullptr ? window->get_focus() : nullptr) {
+    opener_.emplace(*from);
+    openerName_ = from->get_name();
+  }
   overlay_->pushLayer(*layer, /*holdsKeyboard=*/true);
 
-  auto* window = dynamic_cast<Gtk::Window*>(overlay_->get_toplevel());
   if (window == nullptr) return;
   // What had the focus on the page below must not take the dialog's keys.
   Gtk::Widget* focused = window->get_focus();
@@ -204,8 +211,25 @@ void DialogRoute::closeNow() {
     layer_ = nullptr;
     overlay_->removeLayer(*layer);
     freeAfterCurrentEvent(*layer);
+    refocusOpener();
   }
   finish();
+}
+
+void DialogRoute::refocusOpener() {
+  auto* window = dynamic_cast<Gtk::Window*>(overlay_->get_toplevel());
+  if (window == nullptr || window->get_focus() != nullptr || !opener_) return;
+  // A dialog still open below keeps the keyboard: its own control, if the
+  // opener was one, gets it back.
+  Gtk::Widget* below = overlay_->keyboardLayer();
+  Gtk::Widget& within = below != nullptr ? *below : static_cast<Gtk::Widget&>(*overlay_);
+  Gtk::Widget* opener = opener_->alive() ? opener_->mounted() : nullptr;
+  if (opener != nullptr && opener->get_is_drawable() && opener->get_toplevel() == window &&
+      (opener == &within || opener->is_ancestor(within))) {
+    opener->grab_focus();
+    return;
+  }
+  if (Gtk::Widget* same = focusableNamedUnder(within, openerName_)) same->grab_focus();
 }
 
 void DialogRoute::layerDestroyed() {

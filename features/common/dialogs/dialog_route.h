@@ -11,7 +11,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "features/common/errors/widget_liveness.h"
 #include "features/common/forms/closable_route.h"
 
 namespace Gtk {
@@ -66,8 +69,14 @@ class DialogRoute : public ClosableRoute, public std::enable_shared_from_this<Di
  private:
   void finish();
 
+  /// Gives the focus back to the control it came from (or, when that part
+  /// was made again meanwhile, to the one of the same name).
+  void refocusOpener();
+
   RootOverlay* overlay_;
   Gtk::Widget* layer_ = nullptr;
+  std::optional<WidgetLiveness> opener_;
+  std::string openerName_;
   bool barrierDismissible_ = true;
   bool closed_ = false;
   bool focusQueued_ = false;

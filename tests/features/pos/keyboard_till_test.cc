@@ -8,6 +8,7 @@
 // control Tab reaches has a name for a screen reader.
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
+#include <gtkmm/combobox.h>
 #include <gtkmm/entry.h>
 
 #include <memory>
@@ -19,22 +20,20 @@
 #include "data/daos/sales_dao.h"
 #include "data/daos/working_turns_dao.h"
 #include "data/tables/currencies.h"
+#include "data/tables/product_categories.h"
 #include "data/tables/products.h"
-#include "features/common/kit/accessible_name.h"
-#include "features/common/kit/takes_text.h"
 #include "features/common/overlay/root_overlay.h"
 #include "features/common/theme/component_css.h"
 #include "features/support/frame_wait.h"
 #include "features/support/recording_printer.h"
 #include "features/support/server_device.h"
+#include "features/support/unnamed_controls.h"
+#include "features/support/usable_wait.h"
 #include "features/support/widget_harness.h"
 #include "presentation/pos/cart_providers.h"
 #include "repositories/users/users_repository_provider.h"
 #include "repositories/working_turns/working_turn_repository_provider.h"
 #include "data/providers/auth_provider.h"
-#include <gtkmm/button.h>
-#include <gtkmm/combobox.h>
-#include <gtkmm/container.h>
 
 namespace tarvex {
 namespace {
@@ -52,9 +51,15 @@ class KeyboardTillTest : public ::testing::Test {
     AppDatabase& db = device.database();
     testing::runUntilComplete(db.currencies().insert(CurrenciesCompanion::insert(
         "USD", "US Dollar", {.id = std::string("usd"), .exchangeRate = 1.0, .symbol = std::string("$"), .isBase = true})));
-    for (const auto& [id, name, code] : {std::tuple{"cafe", "Café", "7501031311309"}, {"jugo", "Jugo de naranja", "JUG-1"}})
+    testing::runUntilComplete(db.productCategories().insert(
+        ProductCategoriesCompanion::insert("Bebidas calientes", {.id = std::string("bebidas")})));
+    for (const auto& [id, name, code, category] :
+         {std::tuple<const char*, const char*, const char*, std::optional<std::string>>{"cafe", "Café", "7501031311309",
+                                                                                        "bebidas"},
+          {"jugo", "Jugo de naranja", "JUG-1", std::nullopt}})
       testing::runUntilComplete(db.products().insert(ProductsCompanion::insert(
-          name, {.id = std::string(id), .code = std::optional<std::string>(code), .unitaryPriceSell = 2.5, .stock = 20})));
+          name, {.id = std::string(id), .code = std::optional<std::string>(code), .unitaryPriceSell = 2.5,
+                 .stock = 20, .categoryId = category})));
   }
 
   Gtk::Window& win() { return device.win(); }
@@ -195,24 +200,60 @@ TEST_F(KeyboardTillTest, ACashSaleAndTheTurnsCloseWithTheKeyboardAlone) {
   ASSERT_TRUE(runUntil([&] { return findByName(win(), "close-turn") == nullptr; }));
 }
 
-/// The controls Tab reaches under `widget` whose name for a screen reader is
-/// missing or an icon font's glyph (a private-use character), as
-/// "widget-name 'accessible name'".
-void collectUnnamedControls(Gtk::Widget& widget, std::vector<std::string>& unnamed) {
-  if (!widget.get_visible() || !widget.get_child_visible()) return;
-  const bool control = dynamic_cast<Gtk::Button*>(&widget) != nullptr || takesText(widget) ||
-                       dynamic_cast<Gtk::ComboBox*>(&widget) != nullptr;
-  if (control && widget.get_can_focus() && widget.is_sensitive()) {
-    const std::string name = accessibleNameOf(widget);
-    bool glyph = false;
-    for (const gchar* at = name.c_str(); *at != '\0'; at = g_utf8_next_char(at)) {
-      const gunichar c = g_utf8_get_char(at);
-      glyph = glyph || (c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000;
-    }
-    if (name.empty() || glyph) unnamed.push_back(std::string(widget.get_name()) + " '" + name + "'");
-  }
-  if (auto* container = dynamic_cast<Gtk::Container*>(&widget))
-    for (Gtk::Widget* child : container->get_children()) collectUnnamedControls(*child, unnamed);
+/// After each action the keyboard stays where it was: the line's "+", the
+/// discount button once the discount is applied (Enter in its field applies
+/// it), the category chosen, the payment method chosen.
+TEST_F(KeyboardTillTest, AfterEachActionTheFocusStaysOnTheControlUsed) {
+  device.startAsServerWithAdministrator("Jefe", "clave-1");
+  auto opening = device.container().read(workingTurnRepositoryProvider)
+                     ->create(WorkingTurn{.id = "", .openedByUserId = device.container().read(authProvider)->id,
+                                          .startTime = DateTime::now(), .initialCash = 0});
+  ASSERT_TRUE(testing::runUntilComplete(std::move(opening)).success);
+  ASSERT_TRUE(runUntil([&] { return widgettest::labelTextOf(win(), "shift-pill-text") == "Turno Activo"; }));
+  widgettest::clickCentre(shown("root-rail-pos"));
+  ASSERT_TRUE(keyTo("product-tile-cafe")) << focusName();
+  key(GDK_KEY_Return);
+  ASSERT_TRUE(cartHolds("cafe", 1));
+
+  const std::string line = device.container().read(cartProvider.notifier())->state().cart->activeInstance().items.at(0).id;
+  const std::string plus = "cart-line-" + line + "-plus";
+  ASSERT_TRUE(keyTo(plus)) << focusName();
+  key(GDK_KEY_space);
+  ASSERT_TRUE(cartHolds("cafe", 2));
+  ASSERT_TRUE(runUntil([&] { return widgettest::labelTextOf(win(), "cart-line-" + line + "-quantity") == "2"; }));
+  widgettest::waitForLayout(win());
+  EXPECT_TRUE(focusIsIn(plus)) << "after +, the focus is on " << focusName();
+
+  ASSERT_TRUE(keyTo("cart-header-discount")) << focusName();
+  key(GDK_KEY_Return);
+  dialogFocusedOn("discount-value");
+  type("10");
+  key(GDK_KEY_Return);
+  ASSERT_TRUE(runUntil([&] { return findByName(win(), "discount-editor") == nullptr; })) << "Enter applies";
+  ASSERT_TRUE(runUntil([&] {
+    const CartState& state = device.container().read(cartProvider.notifier())->state();
+    return state.hasValue() && !state.isLoading && state.cart->activeInstance().discountValue == 10;
+  }));
+  widgettest::waitForLayout(win());
+  EXPECT_TRUE(focusIsIn("cart-header-discount")) << "after the discount, the focus is on " << focusName();
+
+  ASSERT_TRUE(keyTo("category-entry-bebidas")) << focusName();
+  key(GDK_KEY_space);
+  ASSERT_TRUE(runUntil([&] { return findByName(win(), "product-tile-jugo") == nullptr; })) << "the category chosen";
+  widgettest::waitForLayout(win());
+  EXPECT_TRUE(focusIsIn("category-entry-bebidas")) << "after the category, the focus is on " << focusName();
+
+  ASSERT_TRUE(keyTo("cart-footer-pay")) << focusName();
+  key(GDK_KEY_Return);
+  dialogFocusedOn("payment-amount");
+  ASSERT_TRUE(keyTo("payment-method")) << focusName();
+  auto* methods = widgettest::findAs<Gtk::ComboBox>(win(), "payment-method");
+  ASSERT_NE(methods, nullptr);
+  const Glib::ustring before = methods->get_active_id();
+  key(GDK_KEY_Down);
+  ASSERT_TRUE(runUntil([&] { return methods->get_active_id() != before; })) << "another method chosen";
+  widgettest::waitForLayout(win());
+  EXPECT_TRUE(focusIsIn("payment-method")) << "after the method, the focus is on " << focusName();
 }
 
 TEST_F(KeyboardTillTest, EveryControlOfTheTillItsPaymentAndTheTurnsCloseHasANameForAScreenReader) {
@@ -226,23 +267,19 @@ TEST_F(KeyboardTillTest, EveryControlOfTheTillItsPaymentAndTheTurnsCloseHasAName
   widgettest::clickCentre(shown("product-tile-cafe"));
   ASSERT_TRUE(cartHolds("cafe", 1));
   widgettest::waitForLayout(win());
-  std::vector<std::string> unnamed;
-  collectUnnamedControls(win(), unnamed);
-  EXPECT_EQ(unnamed, std::vector<std::string>{}) << "on the till";
+  EXPECT_EQ(widgettest::unnamedControls(win()), std::vector<std::string>{}) << "on the till";
 
-  widgettest::clickCentre(shown("cart-footer-pay"));
+  widgettest::clickWhenUsable(win(), "cart-footer-pay");
   dialogFocusedOn("payment-amount");
-  unnamed.clear();
-  collectUnnamedControls(*device.app().overlay().keyboardLayer(), unnamed);
-  EXPECT_EQ(unnamed, std::vector<std::string>{}) << "in the payment dialog";
+  EXPECT_EQ(widgettest::unnamedControls(*device.app().overlay().keyboardLayer()), std::vector<std::string>{})
+      << "in the payment dialog";
 
   key(GDK_KEY_Escape);
   ASSERT_TRUE(runUntil([&] { return findByName(win(), "payment-dialog") == nullptr; }));
   widgettest::clickCentre(shown("shift-button"));
   dialogFocusedOn("close-turn-cash");
-  unnamed.clear();
-  collectUnnamedControls(*device.app().overlay().keyboardLayer(), unnamed);
-  EXPECT_EQ(unnamed, std::vector<std::string>{}) << "in the turn's close";
+  EXPECT_EQ(widgettest::unnamedControls(*device.app().overlay().keyboardLayer()), std::vector<std::string>{})
+      << "in the turn's close";
 }
 
 }  // namespace
