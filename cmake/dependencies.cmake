@@ -27,6 +27,8 @@ set_target_properties(Cups::headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${C
 
 if(TARVEX_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  # The screen tests' screen reader, a client of the accessibility bus.
+  pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2)
 endif()
 if(TARVEX_BUILD_BENCHMARKS)
   find_package(benchmark REQUIRED)
