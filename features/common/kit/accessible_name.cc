@@ -81,10 +81,9 @@ const gchar* nameWithRule(AtkObject* accessible) {
   if (widget == nullptr) return given;
   const std::string derived = derivedName(widget);
   if (derived.empty()) return given;
-  // Kept with the accessible until the next ask: the caller does not own it.
-  auto* kept = g_strdup(derived.c_str());
-  g_object_set_data_full(G_OBJECT(accessible), "tarvex-derived-name", kept, g_free);
-  return kept;
+  // Interned: the caller neither owns nor frees it, and may still hold the
+  // last one it was given.
+  return g_intern_string(derived.c_str());
 }
 
 void putRuleOn(GtkWidget* sample) {

@@ -113,6 +113,8 @@ TEST_F(PaymentMethodsScreenTest, AnOwnerAddsAMethodAndDragsItToTheTop) {
   ASSERT_TRUE(runUntil([&] { return text("SELECT active FROM payment_methods WHERE id = '" + zelle + "'") == "0"; }));
   ASSERT_TRUE(runUntil([&] { return findAs<Gtk::Label>(view, "payment-methods-summary-paused")->get_text() == "1"; }));
   EXPECT_EQ(text("SELECT sort_order FROM payment_methods WHERE id = '" + zelle + "'"), "0") << "the toggle keeps its place";
+  // The list is drawn again with the paused card: clicked once it is laid out.
+  widgettest::waitForLayout(window.window());
   clickCentre(*findByName(view, "payment-method-" + zelle));
   ASSERT_TRUE(runUntil([&] { return open(window, "payment-method-details"); }));
   EXPECT_TRUE(open(window, "payment-method-details-edit")) << "a method of the business's own can be edited";
