@@ -41,4 +41,7 @@ ClockText clockText(Clock::TimePoint now, std::string_view localeName, const std
   return text;
 }
 
+const Provider<std::shared_ptr<Clock>> shellClockProvider([](Ref&) { return systemClock(); },
+                                                          {.name = "shellClockProvider"});
+
 }  // namespace tarvex

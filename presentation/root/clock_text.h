@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/async/clock.h"
+#include "core/providers/provider.h"
 
 namespace tarvex {
 
@@ -20,5 +22,8 @@ struct ClockText {
 /// name), in the given time zone (an ICU zone id) or the system's.
 ClockText clockText(Clock::TimePoint now, std::string_view localeName,
                     const std::optional<std::string>& timeZoneId = std::nullopt);
+
+/// The clock the bars and the drawer show: the system's (a test's own).
+extern const Provider<std::shared_ptr<Clock>> shellClockProvider;
 
 }  // namespace tarvex

@@ -57,6 +57,7 @@
 #include "features/working_turn/open_working_dialog.h"
 #include "features/working_turns_history/working_turns_history_view.h"
 #include "core/l10n/app_localizations.h"
+#include "presentation/root/clock_text.h"
 #include "presentation/icons/icon_codes.h"
 #include "presentation/management/management_tabs.h"
 #include "presentation/routing/route_args.h"
@@ -177,6 +178,7 @@ std::map<std::string, RoutePageBuilder> defaultRoutePages() {
     // The turn dialogs open over the shell, which exists only once the hooks are made.
     auto shellSlot = std::make_shared<Gtk::Widget*>(nullptr);
     ShellHooks hooks;
+    hooks.clock = container.read(shellClockProvider);
     hooks.openTurn = [owner, shellSlot] {
       if (*shellSlot == nullptr) return;
       auto closing = OpenWorkingDialog::show(**shellSlot, *owner);

@@ -13,18 +13,27 @@
 #include <vector>
 
 #include "data/database/app_database.h"
+#include "data/providers/auth_provider.h"
 #include "data/providers/database_providers.h"
 #include "data/providers/preferences_provider.h"
 #include "features/shell/root_app.h"
 #include "features/support/frame_wait.h"
 #include "features/support/widget_harness.h"
 #include "network/providers/sync_server.h"
+#include "presentation/root/clock_text.h"
+#include "repositories/working_turns/working_turn_repository_provider.h"
 #include "support/main_loop_runner.h"
 #include "support/manual_clock.h"
 #include "support/plain_socket.h"
 #include "support/temporary_folder.h"
 
 namespace tarvex::widgettest {
+
+/// The bars' clock of a screen test, stopped at one time: screenshots show
+/// the same time on every run.
+inline Override stoppedShellClock() {
+  return shellClockProvider.overrideWithValue(std::shared_ptr<Clock>(std::make_shared<testing::ManualClock>()));
+}
 
 /// The overrides of a server device on `folder`: its preferences, its
 /// database and its sync server on a free port, timed by `clock`.
@@ -41,7 +50,8 @@ inline std::vector<Override> serverDeviceOverrides(const std::filesystem::path& 
   options.announcement.send = [](GSocket*, const std::string&, std::uint16_t, std::string_view) {};
   const std::filesystem::path prefs = folder / "prefs";
   return {preferencesStoreProvider.overrideWith([prefs](Ref) { return PreferencesStore::open(prefs); }),
-          databaseProvider.overrideWithValue(std::move(database)), syncServerOptionsProvider.overrideWithValue(options)};
+          databaseProvider.overrideWithValue(std::move(database)), syncServerOptionsProvider.overrideWithValue(options),
+          stoppedShellClock()};
 }
 
 class ServerDevice {
@@ -79,6 +89,15 @@ class ServerDevice {
     typeInto("admin-setup-confirm", password);
     pressKey(win(), GDK_KEY_Return);
     signIn(name, password);
+  }
+  /// Opens a turn for the signed-in user, as the turn's dialog would, and
+  /// waits until the bar shows it open.
+  void openTurnForSignedInUser() {
+    auto opening = container().read(workingTurnRepositoryProvider)
+                       ->create(WorkingTurn{.id = "", .openedByUserId = container().read(authProvider)->id,
+                                            .startTime = DateTime::now(), .initialCash = 0});
+    ASSERT_TRUE(testing::runUntilComplete(std::move(opening)).success);
+    ASSERT_TRUE(runUntil([&] { return labelTextOf(win(), "shift-pill-text") == "Turno Activo"; }));
   }
   void signIn(const std::string& name, const std::string& password) {
     typeInto("auth-user", name);

@@ -24,6 +24,7 @@
 #include "features/common/theme/component_css.h"
 #include "features/shell/root_app.h"
 #include "features/support/frame_wait.h"
+#include "features/support/server_device.h"
 #include "features/support/widget_harness.h"
 #include "network/client/sync_client_connection.h"
 #include "network/providers/server_discovery.h"
@@ -54,6 +55,7 @@ struct Device {
     const std::filesystem::path prefs = folder / "prefs";
     extra.push_back(preferencesStoreProvider.overrideWith([prefs](Ref) { return PreferencesStore::open(prefs); }));
     extra.push_back(databaseProvider.overrideWithValue(database));
+    extra.push_back(stoppedShellClock());
     app = std::make_unique<RootApp>(RootAppOptions{.overrides = std::move(extra)});
     window.show(app->widget());
   }
