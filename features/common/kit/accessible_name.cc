@@ -77,6 +77,18 @@ const gchar* nameWithRule(AtkObject* accessible) {
   const gchar* given = toolkit != nullptr ? toolkit(accessible) : nullptr;
   askedAt = outer;
   if (!outermost || sayable(given)) return given;
+  // Words beside a glyph (a list item drawn with its icon): the words.
+  if (given != nullptr) {
+    std::string words;
+    for (const gchar* at = given; *at != '\0'; at = g_utf8_next_char(at)) {
+      const gunichar c = g_utf8_get_char(at);
+      if ((c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000) continue;
+      words.append(at, g_utf8_next_char(at) - at);
+    }
+    const std::size_t first = words.find_first_not_of(' ');
+    if (first != std::string::npos)
+      return g_intern_string(words.substr(first, words.find_last_not_of(' ') - first + 1).c_str());
+  }
   GtkWidget* widget = GTK_IS_ACCESSIBLE(accessible) ? gtk_accessible_get_widget(GTK_ACCESSIBLE(accessible)) : nullptr;
   if (widget == nullptr) return given;
   const std::string derived = derivedName(widget);
@@ -112,7 +124,8 @@ void installAccessibleNameRule() {
     for (GtkWidget* sample : {gtk_button_new(), gtk_toggle_button_new(), gtk_check_button_new(), gtk_radio_button_new(nullptr),
                               gtk_menu_button_new(), gtk_link_button_new("about:blank"), gtk_switch_new(), gtk_entry_new(),
                               gtk_spin_button_new_with_range(0, 1, 1), gtk_combo_box_new(), gtk_combo_box_text_new(),
-                              gtk_search_entry_new(), gtk_scale_button_new(GTK_ICON_SIZE_BUTTON, 0, 1, 1, nullptr)})
+                              gtk_search_entry_new(), gtk_scale_button_new(GTK_ICON_SIZE_BUTTON, 0, 1, 1, nullptr),
+                              gtk_menu_item_new(), gtk_check_menu_item_new()})
       putRuleOn(sample);
     return true;
   }();

@@ -205,11 +205,7 @@ TEST_F(KeyboardTillTest, ACashSaleAndTheTurnsCloseWithTheKeyboardAlone) {
 /// it), the category chosen, the payment method chosen.
 TEST_F(KeyboardTillTest, AfterEachActionTheFocusStaysOnTheControlUsed) {
   device.startAsServerWithAdministrator("Jefe", "clave-1");
-  auto opening = device.container().read(workingTurnRepositoryProvider)
-                     ->create(WorkingTurn{.id = "", .openedByUserId = device.container().read(authProvider)->id,
-                                          .startTime = DateTime::now(), .initialCash = 0});
-  ASSERT_TRUE(testing::runUntilComplete(std::move(opening)).success);
-  ASSERT_TRUE(runUntil([&] { return widgettest::labelTextOf(win(), "shift-pill-text") == "Turno Activo"; }));
+  ASSERT_NO_FATAL_FAILURE(device.openTurnForSignedInUser());
   widgettest::clickCentre(shown("root-rail-pos"));
   ASSERT_TRUE(keyTo("product-tile-cafe")) << focusName();
   key(GDK_KEY_Return);
@@ -258,11 +254,7 @@ TEST_F(KeyboardTillTest, AfterEachActionTheFocusStaysOnTheControlUsed) {
 
 TEST_F(KeyboardTillTest, EveryControlOfTheTillItsPaymentAndTheTurnsCloseHasANameForAScreenReader) {
   device.startAsServerWithAdministrator("Jefe", "clave-1");
-  auto opening = device.container().read(workingTurnRepositoryProvider)
-                     ->create(WorkingTurn{.id = "", .openedByUserId = device.container().read(authProvider)->id,
-                                          .startTime = DateTime::now(), .initialCash = 0});
-  ASSERT_TRUE(testing::runUntilComplete(std::move(opening)).success);
-  ASSERT_TRUE(runUntil([&] { return widgettest::labelTextOf(win(), "shift-pill-text") == "Turno Activo"; }));
+  ASSERT_NO_FATAL_FAILURE(device.openTurnForSignedInUser());
   widgettest::clickCentre(shown("root-rail-pos"));
   widgettest::clickCentre(shown("product-tile-cafe"));
   ASSERT_TRUE(cartHolds("cafe", 1));

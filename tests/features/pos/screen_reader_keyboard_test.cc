@@ -40,11 +40,7 @@ class ScreenReaderKeyboardTest : public ::testing::Test {
     testing::runUntilComplete(db.products().insert(
         ProductsCompanion::insert("Café", {.id = std::string("cafe"), .unitaryPriceSell = 2.5, .stock = 20})));
     device.startAsServerWithAdministrator("Jefe", "clave-1");
-    auto opening = device.container().read(workingTurnRepositoryProvider)
-                       ->create(WorkingTurn{.id = "", .openedByUserId = device.container().read(authProvider)->id,
-                                            .startTime = DateTime::now(), .initialCash = 0});
-    ASSERT_TRUE(testing::runUntilComplete(std::move(opening)).success);
-    ASSERT_TRUE(runUntil([&] { return widgettest::labelTextOf(win(), "shift-pill-text") == "Turno Activo"; }));
+    ASSERT_NO_FATAL_FAILURE(device.openTurnForSignedInUser());
   }
 
   Gtk::Window& win() { return device.win(); }

@@ -63,10 +63,7 @@ class AccessibleNamesWalkTest : public ::testing::Test {
         "Café", {.id = std::string("cafe"), .unitaryPriceSell = 2.5, .stock = 20,
                  .categoryId = std::optional<std::string>("bebidas")})));
     device.startAsServerWithAdministrator("Jefe", "clave-1");
-    auto opening = device.container().read(workingTurnRepositoryProvider)
-                       ->create(WorkingTurn{.id = "", .openedByUserId = device.container().read(authProvider)->id,
-                                            .startTime = DateTime::now(), .initialCash = 0});
-    ASSERT_TRUE(testing::runUntilComplete(std::move(opening)).success);
+    ASSERT_NO_FATAL_FAILURE(device.openTurnForSignedInUser());
     Area kitchen;
     kitchen.id = "cocina";
     kitchen.name = "Cocina";

@@ -39,15 +39,6 @@ ScreenReader::~ScreenReader() {
   }
 }
 
-bool ScreenReader::waitToHear(const std::function<bool(const std::string&)>& wanted) {
-  std::size_t from = heard_.size();
-  return runUntil([&] {
-    for (; from < heard_.size(); ++from)
-      if (wanted(heard_[from])) return true;
-    return ended_;
-  }) && !ended_;
-}
-
 gboolean ScreenReader::onOutput(GIOChannel* channel, GIOCondition condition, gpointer self) {
   auto& reader = *static_cast<ScreenReader*>(self);
   if ((condition & G_IO_IN) != 0) {

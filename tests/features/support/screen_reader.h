@@ -7,7 +7,6 @@
 // it from its main loop, so the test's waits serve it.
 #include <glib.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,9 +23,6 @@ class ScreenReader {
 
   /// Each event heard so far, as "<type> <role> '<name>'".
   const std::vector<std::string>& heard() const { return heard_; }
-  /// Runs the main loop until an event heard from now on satisfies `wanted`;
-  /// false when none did before the hang guard.
-  bool waitToHear(const std::function<bool(const std::string&)>& wanted);
 
  private:
   static gboolean onOutput(GIOChannel* channel, GIOCondition condition, gpointer self);
