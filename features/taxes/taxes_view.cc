@@ -15,6 +15,7 @@
 #include "core/providers/provider_container.h"
 #include "features/common/clipboard/copyable_id.h"
 #include "features/common/color/tarvex_color_picker.h"
+#include "features/common/kit/accessible_name.h"
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/dialogs/deletion_confirmation.h"
 #include "features/common/errors/widget_liveness.h"
