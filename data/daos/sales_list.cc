@@ -34,6 +34,7 @@ constexpr std::string_view kSaleColumns =
     "s.payment_method, s.amount_paid, s.change, s.evidence, s.created_at, s.working_turn_id, s.currency_id, "
     "s.exchange_rate, s.customer_id, s.served_by_user_id, s.returned_total, s.tax_breakdown";
 constexpr int kItemCountColumn = 20;
+constexpr int kRowidColumn = 21;
 
 // The sales of the list with their number of lines, in one statement; each
 // distinct user and currency is read once (a handful per list) rather than
@@ -45,7 +46,7 @@ constexpr int kItemCountColumn = 20;
 BoundStatement transactionListQuery(const SqlConditions& conditions, std::optional<std::int64_t> limit = std::nullopt,
                                     bool searching = false) {
   const std::string head = "SELECT " + std::string(kSaleColumns) +
-                           ", (SELECT COUNT(*) FROM sale_items si WHERE si.sale_id = s.id) AS item_count FROM sales s";
+                           ", (SELECT COUNT(*) FROM sale_items si WHERE si.sale_id = s.id) AS item_count, s.rowid FROM sales s";
   BoundStatement query =
       conditions.bound(head, searching && !limit ? " ORDER BY +s.created_at DESC, s.rowid DESC"
                                           : " ORDER BY s.created_at DESC, s.rowid DESC");
@@ -125,7 +126,8 @@ class SaleCells {
   mutable std::unordered_map<std::string, SaleTaxBreakdown> breakdowns_;
 };
 
-std::vector<TransactionItem> readTransactions(DatabaseSession& session, const BoundStatement& query) {
+std::vector<TransactionItem> readTransactions(DatabaseSession& session, const BoundStatement& query,
+                                             std::vector<TransactionsPageKey>* keys = nullptr) {
   RowsById<User> users(session, "SELECT * FROM users WHERE id = ?");
   RowsById<Currency> currencies(session, "SELECT * FROM currencies WHERE id = ?");
   std::vector<TransactionItem> items;
@@ -138,6 +140,7 @@ std::vector<TransactionItem> readTransactions(DatabaseSession& session, const Bo
     Sale sale = cells.sale();
     std::optional<User> user = users.find(sale.servedByUserId);
     std::optional<Currency> currency = currencies.find(sale.currencyId);
+    if (keys != nullptr) keys->push_back({sale.createdAt.secondsSinceEpoch(), list.columnInt64(kRowidColumn)});
     items.push_back({std::move(sale), std::move(user), std::move(currency), list.columnInt64(kItemCountColumn)});
   }
   return items;
@@ -275,6 +278,39 @@ Task<std::vector<TransactionItem>> SalesDao::getTransactions(TransactionFilter f
     return getTransactionsOn(session, filter, workingTurnId, customerId);
   });
   co_return co_await std::move(read);
+}
+
+TransactionsPage SalesDao::transactionsPageOn(DatabaseSession& session, const TransactionFilter& filter,
+                                             const std::optional<TransactionsPageKey>& after, std::int64_t size) {
+  SqlConditions conditions = transactionConditions(filter);
+  // A row value against the order's own pair, so the time index starts right after the key.
+  if (after) conditions.add("(s.created_at, s.rowid) < (?, ?)", {after->createdAt, after->rowid});
+  const std::int64_t shown = std::max<std::int64_t>(size, 1);
+  TransactionsPage page;
+  // One row more than the page tells whether another page follows.
+  page.items = readTransactions(session, transactionListQuery(conditions, shown + 1, isGivenText(filter.searchQuery)),
+                                &page.keys);
+  if (static_cast<std::int64_t>(page.items.size()) > shown) {
+    page.items.pop_back();
+    page.keys.pop_back();
+    page.next = page.keys.back();
+  }
+  return page;
+}
+
+Task<TransactionsPage> SalesDao::getTransactionsPage(TransactionFilter filter, TransactionsPageKey after,
+                                                     std::int64_t size) {
+  auto read = db().run({}, [filter = std::move(filter), after, size](DatabaseSession& session) {
+    return transactionsPageOn(session, filter, after, size);
+  });
+  co_return co_await std::move(read);
+}
+
+Stream<TransactionsPage> SalesDao::watchTransactionsFirstPage(TransactionFilter filter, std::int64_t size) {
+  return watchQuery<TransactionsPage>(db(), {"sales", "users", "currencies"},
+                                      [filter = std::move(filter), size](DatabaseSession& session) {
+                                        return transactionsPageOn(session, filter, std::nullopt, size);
+                                      });
 }
 
 Stream<std::vector<Sale>> SalesDao::watchAllSales() {

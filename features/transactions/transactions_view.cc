@@ -87,7 +87,15 @@ TransactionsView::TransactionsView(ProviderContainer& container)
   kpis_ = parts.kpis;
   kpis_->set_name("transactions-kpis-host");
   frame_ = std::make_unique<RecordTableFrame<TransactionItem>>(*parts.faces, *parts.table, FilterLine::retitles);
-  subscriptions_ += followInto(container_, filteredTransactionsProvider, sales_, [this] { render(); });
+  subscriptions_ += container_.listen(
+      transactionsPagesProvider,
+      [this](const TransactionsPagesState& pages) {
+        // Only the start of a read: the rows are those shown already.
+        const bool sameRows = pages.loadingMore && !pages_.loadingMore && pages_.rows.hasValue();
+        pages_ = pages;
+        if (!sameRows) render();
+      },
+      {}, true);
   subscriptions_ += followInto(container_, filteredTransactionsSummaryProvider, summary_, [this] { renderKpis(); });
   subscriptions_ += followInto(container_, watchPaymentMethodsProvider, methods_, [this] { render(); });
   subscriptions_ += followInto(container_, currenciesStreamProvider, currencies_, [this] { renderKpis(); });
@@ -143,7 +151,7 @@ Gtk::Widget* TransactionsView::cell(const TransactionItem& item, std::size_t col
 
 void TransactionsView::render() {
   const auto l10n = currentL10n();
-  frame_->render(sales_, transactionsColumns(*l10n),
+  frame_->render(pages_.rows, transactionsColumns(*l10n),
                  transactionsExportSubtitle(*l10n, container_.read(transactionsFilterProvider), currencies_, users_),
                  [this](const std::vector<TransactionItem>& rows, auto columns, const std::string& description) {
                    auto* table = Gtk::make_managed<SortableDataTable<TransactionItem>>(
@@ -156,7 +164,9 @@ void TransactionsView::render() {
                            },
                            .initialSortColumn = 0,
                            .initialSortAscending = false,
-                           .exportTarget = TableExportTarget{&container_, "transacciones", description}});
+                           .exportTarget = TableExportTarget{&container_, "transacciones", description},
+                           .onLastRowsShown =
+                               [this] { container_.read(transactionsPagesProvider.notifier())->loadMore(); }});
                    table->set_name("transactions-table");
                    return table;
                  });

@@ -9,6 +9,7 @@
 #include "features/common/table/record_table_frame.h"
 #include "features/common/table/table_fwd.h"
 #include "presentation/transactions/transactions.h"
+#include "presentation/transactions/transactions_pages.h"
 
 namespace tarvex {
 
@@ -17,6 +18,8 @@ class ProviderContainer;
 /// @brief Every recorded sale, newest first: the filter bar, the figures of
 /// the filtered sales and a table that exports as "transacciones"; a row
 /// opens the sale's detail, its actions create a return or reprint the ticket.
+/// The table holds the sales read so far and reads the next page when its
+/// last rows come into view.
 ///
 /// Widget names: "transactions", "transactions-content" (its AsyncContent),
 /// "transactions-kpis", "transactions-kpis-loading", "transactions-table",
@@ -35,7 +38,7 @@ class TransactionsView : public Gtk::Box {
   Gtk::Widget* cell(const TransactionItem& item, std::size_t column);
 
   ProviderContainer& container_;
-  AsyncValue<std::vector<TransactionItem>> sales_;
+  TransactionsPagesState pages_;
   AsyncValue<SalesSummary> summary_;
   AsyncValue<std::vector<PaymentMethodModel>> methods_;
   AsyncValue<std::vector<CurrencyViewModel>> currencies_;

@@ -243,6 +243,15 @@ Stream<std::vector<Sale>> LocalSalesRepository::watchAll() { return sales_->watc
 Stream<std::vector<TransactionItem>> LocalSalesRepository::watchTransactions(TransactionFilter filter) {
   return sales_->watchTransactions(std::move(filter));
 }
+
+Stream<TransactionsPage> LocalSalesRepository::watchTransactionsFirstPage(TransactionFilter filter, std::int64_t size) {
+  return sales_->watchTransactionsFirstPage(std::move(filter), size);
+}
+
+Task<TransactionsPage> LocalSalesRepository::getTransactionsPage(TransactionFilter filter, TransactionsPageKey after,
+                                                                 std::int64_t size) {
+  return sales_->getTransactionsPage(std::move(filter), after, size);
+}
 Stream<SalesSummary> LocalSalesRepository::watchTransactionsSummary(TransactionFilter filter) {
   return sales_->watchTransactionsSummary(std::move(filter));
 }

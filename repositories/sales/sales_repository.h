@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/async/task.h"
+#include "core/streams/combinators.h"
 #include "core/streams/stream.h"
 #include "data/daos/sales_dao.h"
 #include "data/enums/discount_type.h"
@@ -80,6 +81,21 @@ class SalesRepository {
   /// Every sale, newest first.
   virtual Stream<std::vector<Sale>> watchAll() = 0;
   virtual Stream<std::vector<TransactionItem>> watchTransactions(TransactionFilter filter) = 0;
+  /// The list's first page of `size` sales, again on every change of sales,
+  /// users or currencies. A repository without page reads gives the whole
+  /// list as its one page.
+  virtual Stream<TransactionsPage> watchTransactionsFirstPage(TransactionFilter filter, std::int64_t size) {
+    (void)size;
+    return map(watchTransactions(std::move(filter)), [](const std::vector<TransactionItem>& items) {
+      return TransactionsPage{.items = items, .keys = std::vector<TransactionsPageKey>(items.size())};
+    });
+  }
+  /// The next `size` sales after `after`; only asked for by a first page that names its next key.
+  virtual Task<TransactionsPage> getTransactionsPage(TransactionFilter filter, TransactionsPageKey after,
+                                                     std::int64_t size) {
+    (void)filter, (void)after, (void)size;
+    co_return TransactionsPage{};
+  }
   virtual Stream<SalesSummary> watchTransactionsSummary(TransactionFilter filter) = 0;
   virtual Stream<SalesSummary> watchSalesSummary(std::optional<DateTime> startDate,
                                                  std::optional<DateTime> endDate) = 0;

@@ -38,6 +38,8 @@ struct SortableDataTableOptions {
   /// The export menu and its target; none: no export button, no width reserved.
   std::optional<TableExportTarget> exportTarget{};
   int rowHeight = 48;
+  /// The scroll reached the last rows (a list read page by page reads on).
+  std::function<void()> onLastRowsShown{};
 };
 
 template <class T>
@@ -93,6 +95,9 @@ class SortableDataTable : public SortableTableView {
   }
   std::vector<std::string> exportHeaders() const override { return model_.labels(); }
   std::vector<std::vector<TableSortValue>> exportRows() override { return model_.rowValuesInOrder(); }
+  void lastRowsShown() override {
+    if (options_.onLastRowsShown) options_.onLastRowsShown();
+  }
 
  private:
   SortableTableModel<T> model_;

@@ -407,6 +407,7 @@ void SortableTableView::updateVisibleRows() {
     row->box.show_all();
     built_.emplace(index, std::move(row));
   }
+  if (count > 0 && last == count) lastRows_.queue();
 }
 
 void SortableTableView::dropAllRows() {

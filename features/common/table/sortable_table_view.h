@@ -102,7 +102,8 @@ class SortableTableView : public Gtk::Box {
   /// The headers and the raw values of the rows, in the order on screen.
   virtual std::vector<std::string> exportHeaders() const = 0;
   virtual std::vector<std::vector<TableSortValue>> exportRows() = 0;
-
+  /// The rows built reach the last row (after the scroll, when idle).
+  virtual void lastRowsShown() {}
 
   /// Builds the header and the rows in view again (new columns or items).
   void rebuild();
@@ -145,6 +146,7 @@ class SortableTableView : public Gtk::Box {
   // Not while the window is being laid out: widths change size requests.
   IdleOnce relayout_{*this, [this] { relayout(); }};
   IdleOnce rowsUpdate_{*this, [this] { updateVisibleRows(); }};
+  IdleOnce lastRows_{*this, [this] { lastRowsShown(); }};
   Gtk::ScrolledWindow hscroll_;
   Gtk::Box content_{Gtk::ORIENTATION_VERTICAL};
   Gtk::EventBox headerBox_;  // draws the header's background

@@ -78,6 +78,29 @@ class TransactionsScreensTest : public ::testing::Test {
   std::unique_ptr<widgettest::TestWindow> window = std::make_unique<widgettest::TestWindow>(1280, 800);
 };
 
+TEST_F(TransactionsScreensTest, ScrollingToTheLastRowsReadsTheNextPage) {
+  testing::execOn(*fixture.database,
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 119) "
+                  "INSERT INTO sales (id, total, amount_paid, change, working_turn_id, created_at) "
+                  "SELECT 'old-' || i, 1.0, 1.0, 0.0, 'turn', 1600000000 - i FROM n");
+  auto view = std::make_unique<TransactionsView>(*fixture.container);
+  window->show(*view);
+  const auto rowsRead = [&] { return view->table() == nullptr ? 0u : view->table()->model().items().size(); };
+  ASSERT_TRUE(runUntil([&] { return rowsRead() == 50u; }));
+  shown("table-row-0");
+  widgettest::waitForLayout(win());
+  EXPECT_EQ(rowsRead(), 50u) << "only the first page while its end is out of view";
+
+  auto* rows = findAs<Gtk::ScrolledWindow>(*view->table(), "table-vscroll");
+  for (std::size_t expected : {100u, 120u}) {
+    auto adjustment = rows->get_vadjustment();
+    adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
+    ASSERT_TRUE(runUntil([&] { return rowsRead() == expected; })) << "after scrolling to the end: " << expected;
+  }
+  EXPECT_EQ(view->table()->model().items().front().sale.id, saleId) << "newest first";
+  EXPECT_EQ(view->table()->model().items().back().sale.id, "old-119");
+}
+
 TEST_F(TransactionsScreensTest, ASaleIsFoundReprintedAndPartlyReturned) {
   auto view = std::make_unique<TransactionsView>(*fixture.container);
   window->show(*view);
