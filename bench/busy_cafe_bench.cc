@@ -38,6 +38,7 @@
 
 #include "bench_support.h"
 #include "busy_cafe.h"
+#include "raw_transactions_page.h"
 #include "data/daos/expenses_dao.h"
 #include "data/daos/payroll_dao.h"
 #include "data/daos/sales_dao.h"
@@ -244,34 +245,11 @@ void BM_TransactionsMethod(benchmark::State& state) {
       [&](RawSide& raw) { return rawTransactions(raw, "s.payment_method = ?", method); });
 }
 
-// The hand-written page: the list's columns, its order, 51 rows (one tells whether more follow).
-std::size_t rawPage(RawSide& raw, const std::string& where, const std::vector<sqlite::SqlValue>& values) {
-  sqlite::Statement& list = raw.prepare(
-      "SELECT s.id, s.subtotal, s.discount, s.discount_type, s.discount_value, s.tax_rate, s.tax_amount, s.total, "
-      "s.payment_method, s.amount_paid, s.change, s.evidence, s.created_at, s.working_turn_id, s.currency_id, "
-      "s.exchange_rate, s.customer_id, s.served_by_user_id, s.returned_total, s.tax_breakdown, u.id, u.name, "
-      "c.id, c.code, (SELECT COUNT(*) FROM sale_items si WHERE si.sale_id = s.id), s.rowid FROM sales s "
-      "LEFT JOIN users u ON u.id = s.served_by_user_id LEFT JOIN currencies c ON c.id = s.currency_id WHERE " +
-      where + " ORDER BY s.created_at DESC, s.rowid DESC LIMIT 51");
-  for (std::size_t i = 0; i < values.size(); ++i) list.bindValue(static_cast<int>(i) + 1, values[i]);
-  std::size_t rows = 0;
-  std::vector<std::string> texts;
-  while (list.step()) {
-    ++rows;
-    for (int i : {0, 3, 8, 11, 13, 14, 16, 17, 19, 20, 21, 22, 23}) {
-      if (!list.isNull(i)) texts.push_back(list.columnText(i));
-    }
-    benchmark::DoNotOptimize(list.columnInt64(25));
-  }
-  list.reset();
-  return rows + texts.size();
-}
-
 void BM_TransactionsFirstPage(benchmark::State& state) {
   besideRaw(
       state, bench::busyCafe(),
       [](DatabaseSession& s) { return SalesDao::transactionsPageOn(s, {}, std::nullopt, 50).items.size(); },
-      [](RawSide& raw) { return rawPage(raw, "1", {}); });
+      [](RawSide& raw) { return bench::rawTransactionsPage(raw, "1", {}); });
 }
 
 void BM_TransactionsNextPage(benchmark::State& state) {
@@ -282,7 +260,7 @@ void BM_TransactionsNextPage(benchmark::State& state) {
       state, bench::busyCafe(),
       [&](DatabaseSession& s) { return SalesDao::transactionsPageOn(s, {}, after, 50).items.size(); },
       [&](RawSide& raw) {
-        return rawPage(raw, "(s.created_at, s.rowid) < (?, ?)", {after.createdAt, after.rowid});
+        return bench::rawTransactionsPage(raw, "(s.created_at, s.rowid) < (?, ?)", {after.createdAt, after.rowid});
       });
 }
 
@@ -294,7 +272,8 @@ void BM_TransactionsSearchPage(benchmark::State& state) {
       },
       [](RawSide& raw) {
         const sqlite::SqlValue pattern = std::string("%VISA%");
-        return rawPage(raw, "(s.evidence LIKE ? OR u.name LIKE ? OR s.id LIKE ?)", {pattern, pattern, pattern});
+        return bench::rawTransactionsPage(raw, "(s.evidence LIKE ? OR u.name LIKE ? OR s.id LIKE ?)",
+                                          {pattern, pattern, pattern});
       });
 }
 

@@ -21,7 +21,7 @@
 #include "data/models/sales_summary.h"
 #include "data/models/transaction_filter.h"
 #include "data/models/transaction_item.h"
-#include "data/models/transactions_page.h"
+#include "data/models/transactions_list_page.h"
 #include "data/models/z_report.h"
 #include "data/tables/sale_items.h"
 #include "data/tables/sales.h"
@@ -271,11 +271,11 @@ class SalesDao : public Dao {
   Stream<std::vector<TransactionItem>> watchTransactions(TransactionFilter filter = {});
   /// At most `size` of the listed sales, in the list's order, from the
   /// first one after `after` (from the newest without it).
-  static TransactionsPage transactionsPageOn(DatabaseSession& session, const TransactionFilter& filter,
+  static TransactionsListPage transactionsPageOn(DatabaseSession& session, const TransactionFilter& filter,
                                              const std::optional<TransactionsPageKey>& after, std::int64_t size);
-  Task<TransactionsPage> getTransactionsPage(TransactionFilter filter, TransactionsPageKey after, std::int64_t size);
+  Task<TransactionsListPage> getTransactionsPage(TransactionFilter filter, TransactionsPageKey after, std::int64_t size);
   /// The list's first page, again after writes to `sales`, `users` or `currencies`.
-  Stream<TransactionsPage> watchTransactionsFirstPage(TransactionFilter filter, std::int64_t size);
+  Stream<TransactionsListPage> watchTransactionsFirstPage(TransactionFilter filter, std::int64_t size);
   /// One sale as the list shows it, or none.
   Task<std::optional<TransactionItem>> getTransactionById(std::string id);
   /// The count and gross total of the listed sales, with the total of each

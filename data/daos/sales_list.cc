@@ -280,13 +280,13 @@ Task<std::vector<TransactionItem>> SalesDao::getTransactions(TransactionFilter f
   co_return co_await std::move(read);
 }
 
-TransactionsPage SalesDao::transactionsPageOn(DatabaseSession& session, const TransactionFilter& filter,
+TransactionsListPage SalesDao::transactionsPageOn(DatabaseSession& session, const TransactionFilter& filter,
                                              const std::optional<TransactionsPageKey>& after, std::int64_t size) {
   SqlConditions conditions = transactionConditions(filter);
   // A row value against the order's own pair, so the time index starts right after the key.
   if (after) conditions.add("(s.created_at, s.rowid) < (?, ?)", {after->createdAt, after->rowid});
   const std::int64_t shown = std::max<std::int64_t>(size, 1);
-  TransactionsPage page;
+  TransactionsListPage page;
   // One row more than the page tells whether another page follows.
   page.items = readTransactions(session, transactionListQuery(conditions, shown + 1, isGivenText(filter.searchQuery)),
                                 &page.keys);
@@ -298,7 +298,7 @@ TransactionsPage SalesDao::transactionsPageOn(DatabaseSession& session, const Tr
   return page;
 }
 
-Task<TransactionsPage> SalesDao::getTransactionsPage(TransactionFilter filter, TransactionsPageKey after,
+Task<TransactionsListPage> SalesDao::getTransactionsPage(TransactionFilter filter, TransactionsPageKey after,
                                                      std::int64_t size) {
   auto read = db().run({}, [filter = std::move(filter), after, size](DatabaseSession& session) {
     return transactionsPageOn(session, filter, after, size);
@@ -306,8 +306,8 @@ Task<TransactionsPage> SalesDao::getTransactionsPage(TransactionFilter filter, T
   co_return co_await std::move(read);
 }
 
-Stream<TransactionsPage> SalesDao::watchTransactionsFirstPage(TransactionFilter filter, std::int64_t size) {
-  return watchQuery<TransactionsPage>(db(), {"sales", "users", "currencies"},
+Stream<TransactionsListPage> SalesDao::watchTransactionsFirstPage(TransactionFilter filter, std::int64_t size) {
+  return watchQuery<TransactionsListPage>(db(), {"sales", "users", "currencies"},
                                       [filter = std::move(filter), size](DatabaseSession& session) {
                                         return transactionsPageOn(session, filter, std::nullopt, size);
                                       });

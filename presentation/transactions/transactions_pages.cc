@@ -13,11 +13,11 @@ TransactionsPages::TransactionsPages(std::shared_ptr<SalesRepository> sales, Tra
                                      std::int64_t pageSize)
     : Notifier(TransactionsPagesState{}), sales_(std::move(sales)), filter_(std::move(filter)), pageSize_(pageSize) {
   firstPage_ = sales_->watchTransactionsFirstPage(filter_, pageSize_)
-                   .listen([this](const TransactionsPage& page) { takeFirstPage(page); },
+                   .listen([this](const TransactionsListPage& page) { takeFirstPage(page); },
                            [this](std::exception_ptr error) { fail(error); });
 }
 
-void TransactionsPages::takeFirstPage(const TransactionsPage& page) {
+void TransactionsPages::takeFirstPage(const TransactionsListPage& page) {
   std::vector<TransactionItem> items = page.items;
   std::vector<TransactionsPageKey> keys = page.keys;
   std::optional<TransactionsPageKey> next = page.next;
@@ -45,7 +45,7 @@ void TransactionsPages::loadMore() {
 }
 
 Task<void> TransactionsPages::readAfter(TransactionsPageKey after) {
-  TransactionsPage page;
+  TransactionsListPage page;
   try {
     page = co_await sales_->getTransactionsPage(filter_, after, pageSize_);
   } catch (const OperationCancelled&) {

@@ -16,7 +16,7 @@
 #include "core/providers/provider.h"
 #include "core/streams/subscription.h"
 #include "data/models/transaction_filter.h"
-#include "data/models/transactions_page.h"
+#include "data/models/transactions_list_page.h"
 
 namespace tarvex {
 
@@ -42,7 +42,7 @@ class TransactionsPages : public Notifier<TransactionsPagesState> {
   void loadMore();
 
  private:
-  void takeFirstPage(const TransactionsPage& page);
+  void takeFirstPage(const TransactionsListPage& page);
   Task<void> readAfter(TransactionsPageKey after);
   void publish(bool loadingMore);
   void fail(std::exception_ptr error);

@@ -244,11 +244,11 @@ Stream<std::vector<TransactionItem>> LocalSalesRepository::watchTransactions(Tra
   return sales_->watchTransactions(std::move(filter));
 }
 
-Stream<TransactionsPage> LocalSalesRepository::watchTransactionsFirstPage(TransactionFilter filter, std::int64_t size) {
+Stream<TransactionsListPage> LocalSalesRepository::watchTransactionsFirstPage(TransactionFilter filter, std::int64_t size) {
   return sales_->watchTransactionsFirstPage(std::move(filter), size);
 }
 
-Task<TransactionsPage> LocalSalesRepository::getTransactionsPage(TransactionFilter filter, TransactionsPageKey after,
+Task<TransactionsListPage> LocalSalesRepository::getTransactionsPage(TransactionFilter filter, TransactionsPageKey after,
                                                                  std::int64_t size) {
   return sales_->getTransactionsPage(std::move(filter), after, size);
 }

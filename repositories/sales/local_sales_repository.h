@@ -52,8 +52,8 @@ class LocalSalesRepository final : public SalesRepository {
 
   Stream<std::vector<Sale>> watchAll() override;
   Stream<std::vector<TransactionItem>> watchTransactions(TransactionFilter filter) override;
-  Stream<TransactionsPage> watchTransactionsFirstPage(TransactionFilter filter, std::int64_t size) override;
-  Task<TransactionsPage> getTransactionsPage(TransactionFilter filter, TransactionsPageKey after,
+  Stream<TransactionsListPage> watchTransactionsFirstPage(TransactionFilter filter, std::int64_t size) override;
+  Task<TransactionsListPage> getTransactionsPage(TransactionFilter filter, TransactionsPageKey after,
                                              std::int64_t size) override;
   Stream<SalesSummary> watchTransactionsSummary(TransactionFilter filter) override;
   Stream<SalesSummary> watchSalesSummary(std::optional<DateTime> startDate, std::optional<DateTime> endDate) override;

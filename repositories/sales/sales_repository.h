@@ -84,17 +84,17 @@ class SalesRepository {
   /// The list's first page of `size` sales, again on every change of sales,
   /// users or currencies. A repository without page reads gives the whole
   /// list as its one page.
-  virtual Stream<TransactionsPage> watchTransactionsFirstPage(TransactionFilter filter, std::int64_t size) {
+  virtual Stream<TransactionsListPage> watchTransactionsFirstPage(TransactionFilter filter, std::int64_t size) {
     (void)size;
     return map(watchTransactions(std::move(filter)), [](const std::vector<TransactionItem>& items) {
-      return TransactionsPage{.items = items, .keys = std::vector<TransactionsPageKey>(items.size())};
+      return TransactionsListPage{.items = items, .keys = std::vector<TransactionsPageKey>(items.size())};
     });
   }
   /// The next `size` sales after `after`; only asked for by a first page that names its next key.
-  virtual Task<TransactionsPage> getTransactionsPage(TransactionFilter filter, TransactionsPageKey after,
+  virtual Task<TransactionsListPage> getTransactionsPage(TransactionFilter filter, TransactionsPageKey after,
                                                      std::int64_t size) {
     (void)filter, (void)after, (void)size;
-    co_return TransactionsPage{};
+    co_return TransactionsListPage{};
   }
   virtual Stream<SalesSummary> watchTransactionsSummary(TransactionFilter filter) = 0;
   virtual Stream<SalesSummary> watchSalesSummary(std::optional<DateTime> startDate,

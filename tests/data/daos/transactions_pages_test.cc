@@ -32,7 +32,7 @@ class TransactionsPagesTest : public testing::SalesReportsTest {
   // Every page from the first, as the screen reads them; the keys must keep the list's order.
   Ids pagedIds(const TransactionFilter& filter, std::int64_t size) {
     Ids ids;
-    TransactionsPage page = waitForEmission(sales().watchTransactionsFirstPage(filter, size));
+    TransactionsListPage page = waitForEmission(sales().watchTransactionsFirstPage(filter, size));
     for (int guard = 0; guard < 100; ++guard) {
       EXPECT_LE(page.items.size(), static_cast<std::size_t>(size));
       EXPECT_EQ(page.keys.size(), page.items.size());
@@ -81,7 +81,7 @@ TEST_F(TransactionsPagesTest, ASaleWrittenBetweenPagesNeitherRepeatsNorHidesARow
   for (int i = 0; i < 6; ++i) sale({.id = "s" + std::to_string(i), .total = 1.0, .createdAt = at(9 + i / 2)});
   const Ids before = idsOf(runUntilComplete(sales().getTransactions()));
 
-  const TransactionsPage first = waitForEmission(sales().watchTransactionsFirstPage({}, 2));
+  const TransactionsListPage first = waitForEmission(sales().watchTransactionsFirstPage({}, 2));
   ASSERT_TRUE(first.next.has_value());
   // A newer sale and one of the same second as the page's last row, written after it.
   sale({.id = "new", .total = 1.0, .createdAt = at(15)});
@@ -90,7 +90,7 @@ TEST_F(TransactionsPagesTest, ASaleWrittenBetweenPagesNeitherRepeatsNorHidesARow
   Ids read = idsOf(first.items);
   std::optional<TransactionsPageKey> next = first.next;
   while (next) {
-    const TransactionsPage page = runUntilComplete(sales().getTransactionsPage({}, *next, 2));
+    const TransactionsListPage page = runUntilComplete(sales().getTransactionsPage({}, *next, 2));
     for (const auto& item : page.items) read.push_back(item.sale.id);
     next = page.next;
   }

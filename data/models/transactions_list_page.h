@@ -23,10 +23,10 @@ struct TransactionsPageKey {
 
 /// @brief Some of the listed sales in the list's order, each with its key;
 /// `next` is the key to read on from, none when the list ends here.
-struct TransactionsPage {
-  std::vector<TransactionItem> items;
-  std::vector<TransactionsPageKey> keys;  ///< one per item
-  std::optional<TransactionsPageKey> next;
+struct TransactionsListPage {
+  std::vector<TransactionItem> items{};
+  std::vector<TransactionsPageKey> keys{};  ///< one per item
+  std::optional<TransactionsPageKey> next{};
 };
 
 }  // namespace tarvex
