@@ -22,7 +22,7 @@ std::size_t rawTransactionsPage(Side& raw, const std::string& where, const std::
       "c.id, c.code, (SELECT COUNT(*) FROM sale_items si WHERE si.sale_id = s.id), s.rowid FROM sales s "
       "LEFT JOIN users u ON u.id = s.served_by_user_id LEFT JOIN currencies c ON c.id = s.currency_id WHERE " +
       where + " ORDER BY s.created_at DESC, s.rowid DESC LIMIT 51");
-  for (std::size_t i = 0; i < values.size(); ++i) list.bindValue(static_cast<int>(i) + 1, values[i]);
+  list.bindAll(values);
   std::size_t rows = 0;
   std::vector<std::string> texts;
   while (list.step()) {

@@ -166,7 +166,16 @@ void TransactionsView::render() {
                            .initialSortAscending = false,
                            .exportTarget = TableExportTarget{&container_, "transacciones", description},
                            .onLastRowsShown =
-                               [this] { container_.read(transactionsPagesProvider.notifier())->loadMore(); }});
+                               [this] { container_.read(transactionsPagesProvider.notifier())->loadMore(); },
+                           // Another order than newest first sorts the whole list.
+                           .onSortChanged =
+                               [this](std::size_t column, bool ascending) {
+                                 if (column != 0 || ascending) {
+                                   container_.read(transactionsPagesProvider.notifier())->loadAll();
+                                 }
+                               },
+                           .rowsIncomplete = [this] { return pages_.hasMore; },
+                           .readRest = [this] { container_.read(transactionsPagesProvider.notifier())->loadAll(); }});
                    table->set_name("transactions-table");
                    return table;
                  });

@@ -37,17 +37,31 @@ void TransactionsPages::takeFirstPage(const TransactionsListPage& page) {
   publish(loadingMore_);
 }
 
+namespace {
+constexpr std::int64_t kAllRows = std::int64_t{1} << 40;
+}  // namespace
+
 void TransactionsPages::loadMore() {
   if (loadingMore_ || !next_ || !state().rows.hasValue()) return;
-  loadingMore_ = true;
-  publish(true);
-  reads_.spawn(readAfter(*next_));
+  read(pageSize_);
 }
 
-Task<void> TransactionsPages::readAfter(TransactionsPageKey after) {
+void TransactionsPages::loadAll() {
+  if (!next_ || !state().rows.hasValue()) return;
+  wantAll_ = true;
+  if (!loadingMore_) read(kAllRows);
+}
+
+void TransactionsPages::read(std::int64_t size) {
+  loadingMore_ = true;
+  publish(true);
+  reads_.spawn(readAfter(*next_, size));
+}
+
+Task<void> TransactionsPages::readAfter(TransactionsPageKey after, std::int64_t size) {
   TransactionsListPage page;
   try {
-    page = co_await sales_->getTransactionsPage(filter_, after, pageSize_);
+    page = co_await sales_->getTransactionsPage(filter_, after, size);
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {
@@ -57,10 +71,14 @@ Task<void> TransactionsPages::readAfter(TransactionsPageKey after) {
   }
   loadingMore_ = false;
   // A new first page that reaches past `after` already holds these rows' start.
-  if (keys_.empty() || !(keys_.back() == after)) co_return publish(false);
+  if (keys_.empty() || !(keys_.back() == after)) {
+    if (wantAll_ && next_) co_return read(kAllRows);
+    co_return publish(false);
+  }
   items_.insert(items_.end(), page.items.begin(), page.items.end());
   keys_.insert(keys_.end(), page.keys.begin(), page.keys.end());
   next_ = page.next;
+  if (wantAll_ && next_) co_return read(kAllRows);
   publish(false);
 }
 

@@ -40,10 +40,14 @@ class TransactionsPages : public Notifier<TransactionsPagesState> {
   /// Reads the page after the last row (one worker job); nothing while one
   /// is being read or when the list has ended.
   void loadMore();
+  /// Reads every row still to come, a page read meanwhile first: another
+  /// order than the list's, or an export, needs them all.
+  void loadAll();
 
  private:
   void takeFirstPage(const TransactionsListPage& page);
-  Task<void> readAfter(TransactionsPageKey after);
+  void read(std::int64_t size);
+  Task<void> readAfter(TransactionsPageKey after, std::int64_t size);
   void publish(bool loadingMore);
   void fail(std::exception_ptr error);
 
@@ -54,6 +58,7 @@ class TransactionsPages : public Notifier<TransactionsPagesState> {
   std::vector<TransactionsPageKey> keys_;
   std::optional<TransactionsPageKey> next_;
   bool loadingMore_ = false;
+  bool wantAll_ = false;
   Subscription firstPage_;
   AsyncScope reads_;
 };

@@ -40,6 +40,12 @@ struct SortableDataTableOptions {
   int rowHeight = 48;
   /// The scroll reached the last rows (a list read page by page reads on).
   std::function<void()> onLastRowsShown{};
+  /// A header click changed the order to this one.
+  std::function<void(std::size_t column, bool ascending)> onSortChanged{};
+  /// True while the list has rows the table does not hold yet: an export
+  /// asks `readRest` for them and runs once the table holds them all.
+  std::function<bool()> rowsIncomplete{};
+  std::function<void()> readRest{};
 };
 
 template <class T>
@@ -74,7 +80,11 @@ class SortableDataTable : public SortableTableView {
   std::size_t rowCount() const override { return model_.items().size(); }
   std::size_t sortColumn() const override { return model_.sort().column(); }
   bool sortAscending() const override { return model_.sort().ascending(); }
-  bool onHeaderClicked(std::size_t column) override { return model_.headerClicked(column); }
+  bool onHeaderClicked(std::size_t column) override {
+    const bool changed = model_.headerClicked(column);
+    if (changed && options_.onSortChanged) options_.onSortChanged(model_.sort().column(), model_.sort().ascending());
+    return changed;
+  }
   Gtk::Widget* buildCell(std::size_t row, std::size_t column) override {
     return options_.cellBuilder(model_.itemAt(row), column);
   }
@@ -97,6 +107,10 @@ class SortableDataTable : public SortableTableView {
   std::vector<std::vector<TableSortValue>> exportRows() override { return model_.rowValuesInOrder(); }
   void lastRowsShown() override {
     if (options_.onLastRowsShown) options_.onLastRowsShown();
+  }
+  bool rowsIncomplete() const override { return options_.rowsIncomplete && options_.rowsIncomplete(); }
+  void readRest() override {
+    if (options_.readRest) options_.readRest();
   }
 
  private:

@@ -64,6 +64,10 @@ Task<void> runTableExport(WidgetLiveness alive, SortableTableView* view,
 void SortableTableView::startExport(TableExportFormat format) {
   if (!offersExport_ || exporting_) return;
   setExporting(true);
+  if (rowsIncomplete()) {
+    pendingExport_ = format;
+    return readRest();
+  }
   ExportTable table{exportHeaders(), tableExportRows(exportRows())};
   exports_->spawn(runTableExport(WidgetLiveness(*this), this, [this](bool on) { setExporting(on); }, exportTarget_.container,
                                  format, exportTarget_.fileName, exportTarget_.subtitle, std::move(table)));

@@ -185,6 +185,12 @@ void SortableTableView::rebuild() {
   buildHeader();
   dropAllRows();
   relayout();
+  if (pendingExport_ && !rowsIncomplete()) {
+    const TableExportFormat format = *pendingExport_;
+    pendingExport_.reset();
+    exporting_ = false;
+    startExport(format);
+  }
 }
 
 void SortableTableView::refreshRows() {

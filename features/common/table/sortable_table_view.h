@@ -104,6 +104,9 @@ class SortableTableView : public Gtk::Box {
   virtual std::vector<std::vector<TableSortValue>> exportRows() = 0;
   /// The rows built reach the last row (after the scroll, when idle).
   virtual void lastRowsShown() {}
+  /// Rows of the list are still to be read; readRest asks for them.
+  virtual bool rowsIncomplete() const { return false; }
+  virtual void readRest() {}
 
   /// Builds the header and the rows in view again (new columns or items).
   void rebuild();
@@ -161,6 +164,8 @@ class SortableTableView : public Gtk::Box {
   TableDisplayedWidths shown_;
   int offeredWidth_ = -1;
   bool exporting_ = false;
+  // The export that waits for the rest of the rows.
+  std::optional<TableExportFormat> pendingExport_;
   // A handle drag: the pointer's last horizontal position on the screen.
   std::optional<double> dragRootX_;
 };

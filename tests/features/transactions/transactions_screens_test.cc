@@ -92,13 +92,16 @@ TEST_F(TransactionsScreensTest, ScrollingToTheLastRowsReadsTheNextPage) {
   EXPECT_EQ(rowsRead(), 50u) << "only the first page while its end is out of view";
 
   auto* rows = findAs<Gtk::ScrolledWindow>(*view->table(), "table-vscroll");
-  for (std::size_t expected : {100u, 120u}) {
-    auto adjustment = rows->get_vadjustment();
-    adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
-    ASSERT_TRUE(runUntil([&] { return rowsRead() == expected; })) << "after scrolling to the end: " << expected;
-  }
+  auto adjustment = rows->get_vadjustment();
+  adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
+  ASSERT_TRUE(runUntil([&] { return rowsRead() == 100u; })) << "the second page after scrolling to the end";
   EXPECT_EQ(view->table()->model().items().front().sale.id, saleId) << "newest first";
-  EXPECT_EQ(view->table()->model().items().back().sale.id, "old-119");
+  EXPECT_EQ(view->table()->model().items().back().sale.id, "old-99");
+
+  // Sorted by the total, the order is the whole list's: the rest is read.
+  clickCentre(shown("table-header-2"));
+  ASSERT_TRUE(runUntil([&] { return rowsRead() == 120u; })) << "every sale under another order";
+  EXPECT_EQ(view->table()->model().items().back().sale.id, "old-119") << "read on in the list's order";
 }
 
 TEST_F(TransactionsScreensTest, ASaleIsFoundReprintedAndPartlyReturned) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The transactions list read page by page over a real database file: the
 // next page on demand, and a new sale that brings a new first page while
-// the rows read further on stay, none twice and none lost.
+// the rows read further on stay, none twice and none lost; and the rest at
+// once for another order or an export.
 #include "presentation/transactions/transactions_pages.h"
 
 #include <gtest/gtest.h>
@@ -70,8 +71,10 @@ TEST(TransactionsPagesTest, ReadsOnPageByPageAndANewSaleRenewsOnlyTheFirstPage) 
   EXPECT_EQ(rows(), expected) << "the row pushed off the first page stays, once";
   EXPECT_TRUE(state.hasMore);
 
+  // Every row still to come, asked for while a page is on its way.
   container.read(transactionsPagesProvider.notifier())->loadMore();
-  waitForRows(121, "the last page");
+  container.read(transactionsPagesProvider.notifier())->loadAll();
+  waitForRows(121, "the rest");
   EXPECT_EQ(rows(), whole());
   EXPECT_FALSE(state.hasMore);
   const int settled = published;
