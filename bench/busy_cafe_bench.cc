@@ -196,26 +196,11 @@ BENCHMARK(BM_BreakEven)->Unit(benchmark::kMillisecond)->UseManualTime();
 // The list's hand-written form: the sales with their user, currency and
 // number of lines, newest first, every column read as the list shows it.
 std::size_t rawTransactions(RawSide& raw, const std::string& where, const std::string& value) {
-  sqlite::Statement& list = raw.prepare(
-      "SELECT s.id, s.subtotal, s.discount, s.discount_type, s.discount_value, s.tax_rate, s.tax_amount, s.total, "
-      "s.payment_method, s.amount_paid, s.change, s.evidence, s.created_at, s.working_turn_id, s.currency_id, "
-      "s.exchange_rate, s.customer_id, s.served_by_user_id, s.returned_total, s.tax_breakdown, u.id, u.name, "
-      "c.id, c.code, (SELECT COUNT(*) FROM sale_items si WHERE si.sale_id = s.id) FROM sales s "
-      "LEFT JOIN users u ON u.id = s.served_by_user_id LEFT JOIN currencies c ON c.id = s.currency_id WHERE " +
-      where + " ORDER BY s.created_at DESC");
+  sqlite::Statement& list =
+      raw.prepare(std::string(bench::kRawListSelect) + " WHERE " + where + " ORDER BY s.created_at DESC");
   const auto parameters = std::count(where.begin(), where.end(), '?');
   for (int i = 1; i <= parameters; ++i) list.bind(i, value);
-  std::size_t rows = 0;
-  std::vector<std::string> texts;
-  while (list.step()) {
-    ++rows;
-    for (int i : {0, 3, 8, 11, 13, 14, 16, 17, 19, 20, 21, 22, 23}) {
-      if (!list.isNull(i)) texts.push_back(list.columnText(i));
-    }
-    benchmark::DoNotOptimize(list.columnInt64(24));
-  }
-  list.reset();
-  return rows + texts.size();
+  return bench::rawListRows(list);
 }
 
 void BM_TransactionsSearch(benchmark::State& state) {
