@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Input as a user's (sent through the X server with XTest) and the time to
+// Input as a user's (sent through the X server with XTest, x_input.h) and the time to
 // the window's frame that shows its effect: the frame clock's after-paint of
 // the first frame whose layout phase found the change in place. Shared by
 // the benchmarks that time what the screen shows.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <gtkmm/container.h>
 #include <gtkmm/widget.h>
@@ -18,6 +14,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+
+#include "features/support/x_input.h"
 
 namespace tarvex::bench {
 
@@ -37,49 +35,8 @@ inline bool onScreen(const Gtk::Widget* widget) {
          widget->get_allocated_height() > 1;
 }
 
-/// The X server's pointer and keyboard, driven from this process.
-class XInput {
- public:
-  explicit XInput(Gtk::Window& window)
-      : display_(gdk_x11_display_get_xdisplay(gtk_widget_get_display(GTK_WIDGET(window.gobj())))) {
-    int event = 0;
-    int error = 0;
-    int major = 0;
-    int minor = 0;
-    if (!XTestQueryExtension(display_, &event, &error, &major, &minor))
-      throw std::runtime_error("the X server has no XTest extension");
-  }
-
-  /// Moves the pointer to the centre of `widget`.
-  void moveTo(Gtk::Widget& widget) {
-    Gtk::Widget* top = widget.get_toplevel();
-    int x = 0;
-    int y = 0;
-    widget.translate_coordinates(*top, widget.get_allocated_width() / 2, widget.get_allocated_height() / 2, x, y);
-    int originX = 0;
-    int originY = 0;
-    top->get_window()->get_origin(originX, originY);
-    XTestFakeMotionEvent(display_, -1, originX + x, originY + y, CurrentTime);
-    XFlush(display_);
-  }
-  /// Presses and lets go of the first button where the pointer is.
-  void click() {
-    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-    XFlush(display_);
-  }
-  /// Presses and lets go of the key of `keysym` (XK_9, XK_BackSpace).
-  void key(KeySym keysym) {
-    const KeyCode code = XKeysymToKeycode(display_, keysym);
-    if (code == 0) throw std::runtime_error("no key for a keysym");
-    XTestFakeKeyEvent(display_, code, True, CurrentTime);
-    XTestFakeKeyEvent(display_, code, False, CurrentTime);
-    XFlush(display_);
-  }
-
- private:
-  Display* display_;
-};
+/// The X server's pointer and keyboard (the screen tests' own).
+using XInput = widgettest::XInput;
 
 /// Times from `send()` to the after-paint of the first frame whose layout
 /// phase found `shows()` true, in milliseconds.

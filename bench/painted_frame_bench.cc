@@ -237,7 +237,7 @@ void BM_TapToPaintedFrame(benchmark::State& state) {
     bench::settleWindow(sales.window(), 60ms);
     std::optional<std::chrono::steady_clock::time_point> publishedAt;
     std::optional<std::chrono::steady_clock::time_point> clickedAt;
-    sigc::connection clickedSeen = tile->signal_clicked().connect([&] { clickedAt = std::chrono::steady_clock::now(); });
+    sigc::connection clickedSeen = tile->tapArea().signal_clicked().connect([&] { clickedAt = std::chrono::steady_clock::now(); });
     const auto sentAt = std::chrono::steady_clock::now();
     Subscription published = sales.container().listen(cartProvider, [&](const CartState& cart) {
       if (publishedAt || !cart.cart) return;

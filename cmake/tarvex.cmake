@@ -74,9 +74,9 @@ set(TARVEX_SKIP_SUITES "" CACHE STRING "Test suites this build leaves out")
 # TARVEX_UNITY_TESTS the files are compiled TARVEX_UNITY_BATCH to a unit, their file-local
 # helpers side by side: a file whose helpers clash with another's (the
 # compiler says so) is renamed apart or listed under ALONE. Suites marked
-# DISPLAY need an X server; the test command runs CTest under Xvfb. Tests of
-# suites that name the same RESOURCE_LOCK never run at the same time (e.g.
-# those that start a window manager on the shared display).
+# DISPLAY need an X server: each of their tests runs on one of its own
+# (tests/ui/own_display.sh). Tests of suites that name the same RESOURCE_LOCK
+# never run at the same time.
 function(tarvex_add_test_suite target)
   cmake_parse_arguments(ARG "DISPLAY" "DIR;RESOURCE_LOCK" "LINK;EXCLUDE;ALONE" ${ARGN})
   if(target IN_LIST TARVEX_SKIP_SUITES)
@@ -109,6 +109,9 @@ function(tarvex_add_test_suite target)
   set(label ${target})
   if(ARG_DISPLAY)
     set(label display)
+    # Each test process on an X display of its own, with the accessibility
+    # bridge on (tests/ui/own_display.sh); listing the tests needs none.
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tests/ui/own_display.sh)
   endif()
   set(extra "")
   if(ARG_RESOURCE_LOCK)

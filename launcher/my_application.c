@@ -3,12 +3,9 @@
 
 #include <malloc.h>
 
-#ifdef GDK_WINDOWING_X11
-#include <gdk/gdkx.h>
-#endif
-
 #include "engine/engine_view.h"
 #include "launcher/generated_plugin_registrant.h"
+#include "launcher/main_window.h"
 
 struct _MyApplication {
   GtkApplication parent_instance;
@@ -45,46 +42,13 @@ static void first_frame_cb(MyApplication* self, EngineView* view) {
     g_idle_add_full(G_PRIORITY_LOW, return_start_up_memory, NULL, NULL);
 }
 
-// GNOME Shell (and anything that is not X11, e.g. Wayland) gets a header bar;
-// other X11 window managers draw their own frame around a titled window.
-static gboolean use_header_bar(GtkWindow* window) {
-#ifdef GDK_WINDOWING_X11
-  GdkScreen* screen = gtk_window_get_screen(window);
-  if (GDK_IS_X11_SCREEN(screen)) {
-    const gchar* wm_name = gdk_x11_screen_get_window_manager_name(screen);
-    return g_strcmp0(wm_name, "GNOME Shell") == 0;
-  }
-#else
-  (void)window;
-#endif
-  return TRUE;
-}
-
 static void my_application_activate(GApplication* application) {
   MyApplication* self = MY_APPLICATION(application);
   GtkWindow* window = GTK_WINDOW(gtk_application_window_new(GTK_APPLICATION(application)));
 
-  if (use_header_bar(window)) {
-    GtkHeaderBar* header_bar = GTK_HEADER_BAR(gtk_header_bar_new());
-    gtk_widget_show(GTK_WIDGET(header_bar));
-    gtk_header_bar_set_title(header_bar, MY_APPLICATION_TITLE);
-    gtk_header_bar_set_show_close_button(header_bar, TRUE);
-    gtk_window_set_titlebar(window, GTK_WIDGET(header_bar));
-  } else {
-    gtk_window_set_title(window, MY_APPLICATION_TITLE);
-  }
-
-  gtk_window_set_default_size(window, 1280, 720);
-
   EngineProject* project = engine_project_new();
   engine_project_set_entry_point_arguments(project, self->entry_point_arguments);
-
-  EngineView* view = engine_view_new(project);
-  GdkRGBA background;
-  gdk_rgba_parse(&background, "#000000");
-  engine_view_set_background_color(view, &background);
-  gtk_widget_show(GTK_WIDGET(view));
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  EngineView* view = main_window_fill(window, project, MY_APPLICATION_TITLE);
 
   g_signal_connect_swapped(view, "first-frame", G_CALLBACK(first_frame_cb), self);
   gtk_widget_realize(GTK_WIDGET(view));

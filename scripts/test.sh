@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything but the display-free suites
 # that the sanitizer build runs and runs every test it built, then builds
-# those suites under the sanitizers and runs them (scripts/sanitize.sh). UI
-# tests need an X server: CTest runs under a private Xvfb display.
+# those suites under the sanitizers and runs them (scripts/sanitize.sh). CTest
+# starts each UI test on an Xvfb display of its own (tests/ui/own_display.sh);
+# the rest run under one private display and D-Bus session.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # No debug information: the sanitizer build (scripts/sanitize.sh) keeps line

@@ -21,6 +21,7 @@
 #include "features/common/theme/component_css.h"
 #include "features/common/theme/text_style.h"
 #include "features/settings/admin_password_prompt.h"
+#include "features/shell/navigation/app_navigator.h"
 #include "presentation/admin/demo_data_run.h"
 #include "presentation/admin/factory_reset.h"
 #include "presentation/icons/icon_codes.h"
@@ -29,6 +30,8 @@ namespace tarvex {
 namespace {
 
 const ComponentCss adminDebugCss("admin-debug", R"(
+box.admin-debug { background-color: @surface; }
+.admin-debug-title { color: @on_surface; }
 .admin-debug-explanation { color: @text_secondary; }
 .admin-debug-password { font-family: monospace; }
 )");
@@ -138,14 +141,26 @@ Task<void> deleteAll(ProviderContainer& container, WidgetLiveness liveness) {
 }  // namespace
 
 AdminDebugPage::AdminDebugPage(ProviderContainer& container)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12), container_(container) {
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), container_(container) {
   set_name("admin-debug-page");
-  set_border_width(24);
+  // Pushed over the shell: the page paints its own surface and has its way
+  // back besides Escape.
+  get_style_context()->add_class("admin-debug");
   const auto l10n = currentL10n();
+  auto* bar = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  bar->set_margin_start(8);
+  bar->set_margin_top(8);
   auto* title = Gtk::make_managed<Gtk::Label>(std::string(l10n->sHerramientasDeDesarrollo()));
+  title->set_name("admin-debug-title");
   title->set_xalign(0);
+  title->get_style_context()->add_class("admin-debug-title");
   applyTextStyle(*title, TextStyle::titleLarge);
+  bar->pack_start(*navigatorBackButton("admin-debug-back"), Gtk::PACK_SHRINK);
+  bar->pack_start(*title, Gtk::PACK_SHRINK);
+  auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  body->set_border_width(24);
   auto* explanation = Gtk::make_managed<Gtk::Label>(std::string(l10n->sAccionesParaGenerarDatosDePruebaYGestionar()));
+  explanation->set_name("admin-debug-explanation");
   explanation->set_xalign(0);
   explanation->set_line_wrap(true);
   explanation->get_style_context()->add_class("admin-debug-explanation");
@@ -172,9 +187,10 @@ AdminDebugPage::AdminDebugPage(ProviderContainer& container)
   remove->set_name("delete-all-data");
   buttons->pack_start(*generate, Gtk::PACK_SHRINK);
   buttons->pack_start(*remove, Gtk::PACK_SHRINK);
-  pack_start(*title, Gtk::PACK_SHRINK);
-  pack_start(*explanation, Gtk::PACK_SHRINK);
-  pack_start(*buttons, Gtk::PACK_SHRINK);
+  body->pack_start(*explanation, Gtk::PACK_SHRINK);
+  body->pack_start(*buttons, Gtk::PACK_SHRINK);
+  pack_start(*bar, Gtk::PACK_SHRINK);
+  pack_start(*body, Gtk::PACK_EXPAND_WIDGET);
   show_all();
 }
 

@@ -140,7 +140,7 @@ void ProductSearchResult::render(const AsyncValue<ProductMatches>& products) {
     for (std::size_t i = 0; i < shownTiles_; ++i)
       if (ProductTile* tile = tileAt(i); tile != nullptr && tile->product().id == *focused) {
         scroller_->get_vadjustment()->set_value(scrolled);
-        tile->grab_focus();
+        tile->tapArea().grab_focus();
       }
 }
 
@@ -244,7 +244,7 @@ void ProductSearchResult::refreshChangedTiles(const ProductMatches& products) {
     tile = Gtk::make_managed<ProductTile>(products_[i], tileOptions_);
     child->add(*tile);
     tile->show();
-    if (focused && *focused == products_[i].id) tile->grab_focus();
+    if (focused && *focused == products_[i].id) tile->tapArea().grab_focus();
   }
 }
 

@@ -2,6 +2,7 @@
 #include "features/product_search/product_tile.h"
 
 #include <gtkmm/box.h>
+#include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
 #include <utility>
@@ -35,6 +36,7 @@ button.flat.product-tile.inactive { opacity: 0.6; }
 .product-tile-code { color: @text_secondary; font-size: 11px; }
 .product-tile-price { color: @primary; font-weight: 700; }
 .product-tile-action { padding: 2px; min-width: 24px; min-height: 24px; }
+.product-tile-actions { margin: 11px; }
 .product-tile-edit { color: @primary; }
 .product-tile-recipe { color: @primary; }
 .product-tile-delete { color: @error; }
@@ -65,14 +67,18 @@ ProductTile::ProductTile(ProductViewModel product, const ProductTileOptions& opt
       stockChipOnlyWhenLow_(options.stockChipOnlyWhenLow),
       withPicture_(options.pictures != nullptr) {
   const auto l10n = currentL10n();
-  set_name("product-tile-" + product_.id);
-  set_relief(Gtk::RELIEF_NONE);
-  set_focus_on_click(false);
-  set_size_request(kProductTileWidth, productTileHeight(options.pictures != nullptr));
-  get_style_context()->add_class("product-tile");
-  if (!product_.active) get_style_context()->add_class("inactive");
-  if (!options.tooltip.empty()) set_tooltip_text(options.tooltip);
-  setAccessibleName(*this, product_.name);
+  body_ = Gtk::make_managed<Gtk::Button>();
+  body_->set_name("product-tile-" + product_.id);
+  body_->set_relief(Gtk::RELIEF_NONE);
+  body_->set_focus_on_click(false);
+  body_->set_size_request(kProductTileWidth, productTileHeight(options.pictures != nullptr));
+  body_->get_style_context()->add_class("product-tile");
+  if (!product_.active) body_->get_style_context()->add_class("inactive");
+  if (!options.tooltip.empty()) body_->set_tooltip_text(options.tooltip);
+  setAccessibleName(*body_, product_.name);
+  body_->signal_clicked().connect([this] {
+    if (onTap_) onTap_(product_);
+  });
 
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
   auto* top = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
@@ -93,10 +99,15 @@ ProductTile::ProductTile(ProductViewModel product, const ProductTileOptions& opt
     icon->get_style_context()->add_class("product-tile-icon");
     top->pack_start(*icon, Gtk::PACK_SHRINK);
   }
-  top->pack_start(*Gtk::make_managed<Gtk::Box>(), Gtk::PACK_EXPAND_WIDGET);
+  // The actions sit over the tap area's top-right corner, each a button of
+  // its own: a button inside the tap button would never get the click.
+  auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
+  actions->get_style_context()->add_class("product-tile-actions");
+  actions->set_halign(Gtk::ALIGN_END);
+  actions->set_valign(Gtk::ALIGN_START);
   auto addAction = [&](Gtk::Button* button, std::string namePrefix) {
     actions_.emplace_back(button, std::move(namePrefix));
-    top->pack_start(*button, Gtk::PACK_SHRINK);
+    actions->pack_start(*button, Gtk::PACK_SHRINK);
   };
   if (options.onRecipe) {
     auto recipe = options.onRecipe;
@@ -117,7 +128,7 @@ ProductTile::ProductTile(ProductViewModel product, const ProductTileOptions& opt
                                 [this, remove] {
                                   const ProductViewModel product = product_;
                                   showBinaryDialog(
-                                      *this, BinaryDialogOptions{
+                                      *body_, BinaryDialogOptions{
                                                  .title = std::string(currentL10n()->commonDelete()),
                                                  .message = std::string(
                                                      currentL10n()->sEstaSeguroQueDeseaEliminarEsteProducto()),
@@ -148,7 +159,9 @@ ProductTile::ProductTile(ProductViewModel product, const ProductTileOptions& opt
   bottom_->pack_start(*price_, Gtk::PACK_EXPAND_WIDGET);
   showStock();
   column->pack_start(*bottom_, Gtk::PACK_SHRINK);
-  add(*column);
+  body_->add(*column);
+  add(*body_);
+  if (!actions_.empty()) add_overlay(*actions);
   show_all();
 }
 
@@ -176,19 +189,19 @@ bool ProductTile::showProduct(const ProductViewModel& product) {
   if (withPicture_) return false;
   const ProductViewModel before = std::exchange(product_, product);
   // A name is a style selector: set only when it changes.
-  if (const std::string name = "product-tile-" + product_.id; get_name() != name) {
-    set_name(name);
+  if (const std::string name = "product-tile-" + product_.id; body_->get_name() != name) {
+    body_->set_name(name);
     for (auto& [action, namePrefix] : actions_) action->set_name(namePrefix + product_.id);
   }
   if (before.active != product_.active) {
     if (product_.active)
-      get_style_context()->remove_class("inactive");
+      body_->get_style_context()->remove_class("inactive");
     else
-      get_style_context()->add_class("inactive");
+      body_->get_style_context()->add_class("inactive");
   }
   if (before.name != product_.name) {
     name_->set_text(product_.name);
-    setAccessibleName(*this, product_.name);
+    setAccessibleName(*body_, product_.name);
   }
   if (before.code != product_.code) {
     code_->set_text(product_.code);
@@ -205,12 +218,8 @@ bool ProductTile::showProduct(const ProductViewModel& product) {
 
 void ProductTile::hideProduct() {
   hide();
-  set_name("product-tile");
+  body_->set_name("product-tile");
   for (auto& [action, namePrefix] : actions_) action->set_name(namePrefix);
-}
-
-void ProductTile::on_clicked() {
-  if (onTap_) onTap_(product_);
 }
 
 }  // namespace tarvex

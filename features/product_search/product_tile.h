@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // One product of the search grid: its icon or picture, name, code, sale
-// price and stock; a tap hands the product on. It never takes the keyboard focus, so a scanner
-// keeps typing into the screen's listener after a tap. A text tile can show
-// another product in place (a keystroke's new list reuses the grid's tiles).
-#include <gtkmm/button.h>
+// price and stock; a tap hands the product on. Its recipe, edit and delete
+// buttons lie over the tile, beside its tap area rather than inside it, so the
+// pointer and a screen reader reach each of them. A click never takes the
+// keyboard focus, so a scanner keeps typing into the screen's listener after a
+// tap. A text tile can show another product in place (a keystroke's new list
+// reuses the grid's tiles).
+#include <gtkmm/overlay.h>
 
 #include <functional>
 #include <string>
@@ -15,6 +18,7 @@
 
 namespace Gtk {
 class Box;
+class Button;
 class Label;
 }  // namespace Gtk
 
@@ -43,19 +47,18 @@ struct ProductTileOptions {
   ProviderContainer* pictures = nullptr;
 };
 
-class ProductTile : public Gtk::Button {
+class ProductTile : public Gtk::Overlay {
  public:
   ProductTile(ProductViewModel product, const ProductTileOptions& options);
   const ProductViewModel& product() const { return product_; }
+  /// The tap area ("product-tile-<id>"): a push button named after the product.
+  Gtk::Button& tapArea() { return *body_; }
 
   /// Shows `product` instead, changing only what differs; false (nothing
   /// changed) for a tile with a picture, which is made anew instead.
   bool showProduct(const ProductViewModel& product);
   /// Kept hidden for a later list: no longer found by its product's name.
   void hideProduct();
-
- protected:
-  void on_clicked() override;
 
  private:
   void showStock();
@@ -64,6 +67,7 @@ class ProductTile : public Gtk::Button {
   std::function<void(const ProductViewModel&)> onTap_;
   bool stockChipOnlyWhenLow_ = false;
   bool withPicture_ = false;
+  Gtk::Button* body_ = nullptr;
   Gtk::Label* name_ = nullptr;
   Gtk::Label* code_ = nullptr;
   Gtk::Label* price_ = nullptr;

@@ -42,7 +42,7 @@ button.tarvex-drawer-tile image.outline { color: @outline; }
 button.tarvex-drawer-tile image.tertiary { color: @tertiary; }
 button.tarvex-drawer-tile.destructive { background-color: alpha(@error_container, 0.1); color: @error; }
 button.tarvex-drawer-tile.destructive image { color: @error; }
-label.tarvex-drawer-version { font-family: "Poppins"; font-size: 11px; font-weight: 500; color: @outline; }
+label.tarvex-drawer-version { font-family: "Poppins"; font-size: 11px; font-weight: 500; color: @text_secondary; }
 )");
 
 // The header: the brand gradient with square top corners and rounded bottom ones.

@@ -36,7 +36,7 @@ box.tarvex-clock-large label.tarvex-clock-time { font-family: "Poppins"; font-si
   font-feature-settings: "tnum"; }
 box.tarvex-clock-large label.tarvex-clock-date { font-family: "Poppins"; font-size: 13px; font-weight: 500; }
 box.tarvex-shift-pill { border-radius: 16px; padding: 3px 10px; border: 1px solid @outline_variant;
-  background-color: @surface_container_highest; color: @outline; }
+  background-color: @surface_container_highest; color: @on_surface_variant; }
 box.tarvex-shift-pill label { font-family: "Poppins"; font-size: 11px; font-weight: 500; }
 box.tarvex-shift-pill box.tarvex-shift-dot { min-width: 6px; min-height: 6px; border-radius: 3px;
   background-color: @outline; }

@@ -44,7 +44,7 @@ namespace tarvex {
 namespace {
 
 const ComponentCss taxesCss("taxes", R"(
-.tax-date-none { color: @outline; }
+.tax-date-none { color: @text_secondary; }
 )");
 
 constexpr int kDefaultTaxIconCode = 984391;  // 0xF0547

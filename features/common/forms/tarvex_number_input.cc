@@ -134,7 +134,7 @@ TarvexNumberInput::TarvexNumberInput(std::unique_ptr<Binding> binding, TarvexNum
     else
       activateDialogDefault(*this);
   });
-  entry_->signal_focus_out_event().connect(
+  touchedOnLeave_ = entry_->signal_focus_out_event().connect(
       [this](GdkEventFocus*) {
         binding_->control().markAsTouched();
         return false;
@@ -163,7 +163,9 @@ TarvexNumberInput::TarvexNumberInput(std::unique_ptr<Binding> binding, TarvexNum
   show_all();
 }
 
-TarvexNumberInput::~TarvexNumberInput() = default;
+// The field's children go with the base class, after the members: the focus
+// they lose on the way must not reach the control, which is gone by then.
+TarvexNumberInput::~TarvexNumberInput() { touchedOnLeave_.disconnect(); }
 
 void TarvexNumberInput::onInsert(const Glib::ustring& text, int* position) {
   if (filtering_ || writingFromControl_)

@@ -66,6 +66,7 @@ class TarvexNumberInput : public Gtk::Box {
   void refreshState();
 
   std::unique_ptr<Binding> binding_;
+  sigc::connection touchedOnLeave_;
   TarvexNumberInputOptions options_;
   ValidationMessages messages_;
   Gtk::Entry* entry_ = nullptr;

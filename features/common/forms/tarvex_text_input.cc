@@ -87,7 +87,7 @@ TarvexTextInput::TarvexTextInput(std::shared_ptr<FormControl<std::string>> contr
   }
   Gtk::Widget* focusable = entry_ != nullptr ? static_cast<Gtk::Widget*>(entry_) : textView_;
   setAccessibleName(*focusable, options_.label);
-  focusable->signal_focus_out_event().connect(
+  touchedOnLeave_ = focusable->signal_focus_out_event().connect(
       [this](GdkEventFocus*) {
         control_->markAsTouched();
         return false;
@@ -129,7 +129,9 @@ TarvexTextInput::TarvexTextInput(std::shared_ptr<FormControl<std::string>> contr
   refreshHint();
 }
 
-TarvexTextInput::~TarvexTextInput() = default;
+// The field's children go with the base class, after the members: the focus
+// they lose on the way must not reach the control, which is gone by then.
+TarvexTextInput::~TarvexTextInput() { touchedOnLeave_.disconnect(); }
 
 std::string TarvexTextInput::fieldText() const {
   if (entry_ != nullptr)

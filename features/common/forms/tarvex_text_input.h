@@ -70,6 +70,7 @@ class TarvexTextInput : public Gtk::Box {
   void refreshHint();
 
   std::shared_ptr<FormControl<std::string>> control_;
+  sigc::connection touchedOnLeave_;
   TarvexTextInputOptions options_;
   ValidationMessages messages_;
   Gtk::Entry* entry_ = nullptr;

@@ -14,6 +14,7 @@
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/icons/icon_glyph.h"
 #include "features/common/images/entity_images.h"
+#include "features/common/kit/accessible_name.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/layout/chips.h"
 #include "features/common/theme/component_css.h"
@@ -66,11 +67,16 @@ InventoryItemCard::InventoryItemCard(ProviderContainer& container, InventoryItem
     : item_(std::move(item)), options_(options) {
   const auto l10n = currentL10n();
   const std::string id = itemId(item_);
-  set_name("inventory-card-" + id);
-  set_relief(Gtk::RELIEF_NONE);
-  set_can_focus(false);  // a scanner keeps typing into the screen's listener
-  get_style_context()->add_class("inventory-card");
-  if (!options_.tooltip.empty()) set_tooltip_text(options_.tooltip);
+  auto* body = Gtk::make_managed<Gtk::Button>();
+  body->set_name("inventory-card-" + id);
+  body->set_relief(Gtk::RELIEF_NONE);
+  body->set_can_focus(false);  // a scanner keeps typing into the screen's listener
+  body->get_style_context()->add_class("inventory-card");
+  if (!options_.tooltip.empty()) body->set_tooltip_text(options_.tooltip);
+  setAccessibleName(*body, itemName(item_));
+  body->signal_clicked().connect([this] {
+    if (options_.onTap) options_.onTap(item_);
+  });
   const auto* product = std::get_if<ProductViewModel>(&item_);
 
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
@@ -118,12 +124,16 @@ InventoryItemCard::InventoryItemCard(ProviderContainer& container, InventoryItem
     inactive->set_margin_top(8);
     overlay->add_overlay(*inactive);
   }
+  column->pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
+  // The buttons lie over the card, beside its tap area rather than inside
+  // it: a button inside the tap button would never get the click.
+  Gtk::Box* actions = nullptr;
   if (options_.onEdit || options_.onDelete) {
-    auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
+    actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
     actions->set_halign(Gtk::ALIGN_END);
     actions->set_valign(Gtk::ALIGN_START);
-    actions->set_margin_end(8);
-    actions->set_margin_top(8);
+    actions->set_margin_end(9);
+    actions->set_margin_top(9);
     if (options_.onEdit) {
       auto* edit = cardAction(IconCodes::edit, "inventory-card-edit-" + id, "inventory-card-edit",
                               std::string(l10n->commonEdit()));
@@ -136,9 +146,7 @@ InventoryItemCard::InventoryItemCard(ProviderContainer& container, InventoryItem
       remove->signal_clicked().connect([this] { confirmDelete(); });
       actions->pack_start(*remove, Gtk::PACK_SHRINK);
     }
-    overlay->add_overlay(*actions);
   }
-  column->pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
 
   showsChip_ = !options_.onlyLowStockChip || isLow(item_);
   if (showsChip_) {
@@ -155,11 +163,9 @@ InventoryItemCard::InventoryItemCard(ProviderContainer& container, InventoryItem
     chip->set_margin_bottom(6);
     column->pack_start(*chip, Gtk::PACK_SHRINK);
   }
-  add(*column);
-}
-
-void InventoryItemCard::on_clicked() {
-  if (options_.onTap) options_.onTap(item_);
+  body->add(*column);
+  add(*body);
+  if (actions != nullptr) add_overlay(*actions);
 }
 
 void InventoryItemCard::confirmDelete() {
@@ -167,7 +173,7 @@ void InventoryItemCard::confirmDelete() {
   const bool product = std::holds_alternative<ProductViewModel>(item_);
   InventoryItemAction onDelete = options_.onDelete;
   InventoryItemViewModel item = item_;
-  showBinaryDialog(*this, BinaryDialogOptions{
+  showBinaryDialog(*get_child(), BinaryDialogOptions{
                               .title = product ? "Eliminar producto" : "Eliminar ingrediente",
                               .message = std::string(product ? l10n->sEstaSeguroQueDeseaEliminarEsteProducto()
                                                              : l10n->sEstaSeguroQueDeseaEliminarEsteIngrediente()),

@@ -5,11 +5,11 @@
 // made; the grid makes its cards a page at a time as it is scrolled, so a
 // list of thousands builds only what is on screen.
 //
-// Widget names: "inventory-card-<item id>", its buttons
+// Widget names: "inventory-card-<item id>" (the card's tap area), its buttons
 // "inventory-card-edit-<id>" and "inventory-card-delete-<id>", its chip
 // "inventory-card-chip-<id>"; the grid "inventory-grid".
 #include <gtkmm/box.h>
-#include <gtkmm/button.h>
+#include <gtkmm/overlay.h>
 
 #include <functional>
 #include <string>
@@ -41,14 +41,14 @@ struct InventoryItemCardOptions {
 /// The stock chip's text: "3 available" below the minimum, "5 in stock" otherwise.
 std::string inventoryStockChipText(const InventoryItemViewModel& item);
 
-class InventoryItemCard : public Gtk::Button {
+/// A tap area with the item's picture, name, price and stock chip, and its
+/// edit and delete buttons over its top-right corner, each reachable by the
+/// pointer and by a screen reader.
+class InventoryItemCard : public Gtk::Overlay {
  public:
   InventoryItemCard(ProviderContainer& container, InventoryItemViewModel item, const InventoryItemCardOptions& options);
   const InventoryItemViewModel& item() const { return item_; }
   bool showsChip() const { return showsChip_; }
-
- protected:
-  void on_clicked() override;
 
  private:
   void confirmDelete();

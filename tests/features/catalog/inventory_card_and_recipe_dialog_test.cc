@@ -23,6 +23,7 @@
 #include "features/common/theme/component_css.h"
 #include "features/products/product_recipe_dialog.h"
 #include "features/common/inventory/inventory_items_grid.h"
+#include "features/support/display_pointer.h"
 #include "features/support/frame_wait.h"
 #include "features/support/widget_harness.h"
 #include "presentation/icons/icon_codes.h"
@@ -142,8 +143,8 @@ TEST_F(InventoryCardAndRecipeDialogTest, TheStockChipSaysLowOrInStockAndTheLowOn
     EXPECT_EQ(shown.showsChip(), c.chip.has_value());
     if (!c.chip) {
       EXPECT_EQ(chip, nullptr);
-      // The picture's area is the whole card.
-      Gtk::Widget* column = childrenOf(shown).at(0);
+      // The picture's area is the whole card (inside its tap area).
+      Gtk::Widget* column = childrenOf(*childrenOf(shown).at(0)).at(0);
       Gtk::Widget* picture = childrenOf(*column).at(0);
       EXPECT_EQ(picture->get_allocated_height(), column->get_allocated_height());
       continue;
@@ -183,10 +184,10 @@ TEST_F(InventoryCardAndRecipeDialogTest, TheButtonsShowOnlyForTheActionsGivenAnd
     EXPECT_EQ(findByName(shown, "inventory-card-delete-" + id) != nullptr, c.withDelete);
     EXPECT_EQ(findByName(shown, "inventory-card-inactive-" + id) != nullptr, c.inactiveMarker);
     EXPECT_EQ(labelTextOf(shown, "inventory-card-price-" + id).empty(), false) << "the price is shown";
-    clickCentre(shown);
+    widgettest::clickWithDisplayPointer(*findByName(shown, "inventory-card-" + id));
     EXPECT_EQ(taps, std::vector<std::string>{id});
     if (c.withEdit) {
-      clickCentre(*findByName(shown, "inventory-card-edit-" + id));
+      widgettest::clickWithDisplayPointer(*findByName(shown, "inventory-card-edit-" + id));
       EXPECT_EQ(edits, std::vector<std::string>{id});
       EXPECT_EQ(taps.size(), 1u) << "the edit button is no tap on the card";
     }
@@ -215,7 +216,7 @@ TEST_F(InventoryCardAndRecipeDialogTest, DeletingAsksFirstInTheItemsOwnWordsAndO
     deletes.clear();
     TestWindow window(640, 480);
     InventoryItemCard& shown = showCard(window, c.item, false, true);
-    clickCentre(*findByName(shown, "inventory-card-delete-" + id));
+    widgettest::clickWithDisplayPointer(*findByName(shown, "inventory-card-delete-" + id));
     Gtk::Widget& accept = widgettest::waitUntilShown(window.window(), "binary-positive");
     EXPECT_TRUE(taps.empty()) << "the delete button is no tap on the card";
     EXPECT_EQ(labelTextOf(window.window(), "dialog-title"), c.title);

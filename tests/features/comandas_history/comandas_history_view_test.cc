@@ -11,7 +11,7 @@
 #include "features/common/table/sortable_data_table.h"
 #include "features/common/theme/component_css.h"
 #include "features/support/frame_wait.h"
-#include "features/support/pointer_click.h"
+#include "features/support/display_pointer.h"
 #include "features/support/widget_harness.h"
 #include "presentation/comandas/comandas_fixture.h"
 

@@ -67,7 +67,7 @@ class RootAppTest : public ::testing::Test {
     runUntil([&] { return app.notificationHost() != nullptr && app.notificationHost()->get_realized(); });
   }
   RootApp app;
-  TestWindow window{1280, 720};
+  TestWindow window{1280, 720, TestWindow::Frame::launcher};
 };
 
 TEST_F(RootAppTest, TheStartUpScreenShowsItsTwoModeCardsInACentredCard) {

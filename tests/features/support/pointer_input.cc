@@ -10,6 +10,7 @@
 #include "features/support/pointer_drag.h"
 #include "features/support/pointer_gestures.h"
 #include "features/support/widget_harness.h"
+#include "features/support/x_input.h"
 
 namespace tarvex::widgettest {
 namespace {
@@ -43,11 +44,6 @@ EventTarget targetOf(Gtk::Widget& widget) {
 }
 
 guint buttonMask(unsigned button) { return button == 3 ? GDK_BUTTON3_MASK : GDK_BUTTON1_MASK; }
-
-struct ScreenPoint {
-  int x = 0;
-  int y = 0;
-};
 
 ScreenPoint originOf(const EventTarget& target) {
   ScreenPoint origin;

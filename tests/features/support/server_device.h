@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// A whole application on a data folder of its own, in a test window, driven
-// through its first start as a shop's server: the mode choice, the first
-// administrator, the sign-in and the sign-out of the user menu. Its sync
-// server listens on a free port and announces nothing.
+// A whole application on a data folder of its own, in the window the launcher
+// makes, driven through its first start as a shop's server: the mode choice,
+// the first administrator, the sign-in and the sign-out of the user menu. Its
+// sync server listens on a free port and announces nothing.
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
@@ -58,7 +58,7 @@ class ServerDevice {
  public:
   /// `extra` overrides come first, so they win over the device's own.
   explicit ServerDevice(std::vector<Override> extra = {}, int width = 1280, int height = 720)
-      : window_(std::make_unique<TestWindow>(width, height)) {
+      : window_(std::make_unique<TestWindow>(width, height, TestWindow::Frame::launcher)) {
     std::vector<Override> overrides = std::move(extra);
     for (Override& own : serverDeviceOverrides(folder_.path(), database_, clock_)) overrides.push_back(std::move(own));
     app_ = std::make_unique<RootApp>(RootAppOptions{.overrides = std::move(overrides)});

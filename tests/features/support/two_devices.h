@@ -50,7 +50,7 @@ struct Device {
   Device(const std::filesystem::path& folder, std::vector<Override> extra, int width)
       : database(std::make_shared<AppDatabase>(
             AppDatabase::Options{(folder / "my_database.sqlite").string(), nullptr, false})),
-        window(width, 720) {
+        window(width, 720, TestWindow::Frame::launcher) {
     std::filesystem::create_directories(folder);
     const std::filesystem::path prefs = folder / "prefs";
     extra.push_back(preferencesStoreProvider.overrideWith([prefs](Ref) { return PreferencesStore::open(prefs); }));

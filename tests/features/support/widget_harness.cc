@@ -12,15 +12,29 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "features/support/display_pointer.h"
 #include "features/support/frame_wait.h"
+#include "features/support/text_contrast.h"
+#include "launcher/main_window.h"
+#include "launcher/my_application.h"
 
 namespace tarvex::widgettest {
 
-TestWindow::TestWindow(int width, int height) : window_(std::make_unique<Gtk::Window>()) {
+TestWindow::TestWindow(int width, int height, Frame frame) : window_(std::make_unique<Gtk::Window>()) {
+  overlay_ = Gtk::make_managed<RootOverlay>();
+  if (frame == Frame::launcher) {
+    // The view runs no image here: the test's widgets take its place.
+    EngineProject* project = engine_project_new_for_paths("", "");
+    EngineView* view = main_window_fill(window_->gobj(), project, MY_APPLICATION_TITLE);
+    g_object_unref(project);
+    g_signal_connect(view, "start-failed", G_CALLBACK(+[](EngineView*, GError*, gpointer) -> gboolean { return TRUE; }),
+                     nullptr);
+    gtk_container_add(GTK_CONTAINER(view), GTK_WIDGET(overlay_->gobj()));
+  } else {
+    window_->add(*overlay_);
+  }
   window_->set_default_size(width, height);
   window_->resize(width, height);
-  overlay_ = Gtk::make_managed<RootOverlay>();
-  window_->add(*overlay_);
 }
 
 TestWindow::~TestWindow() {
@@ -34,6 +48,8 @@ void TestWindow::show(Gtk::Widget& content) {
   window_->show_all();
   if (!runUntil([this] { return window_->get_mapped() && overlay_->get_allocated_width() > 1; }))
     ADD_FAILURE() << "the test window was never mapped and laid out";
+  // The keyboard's window, whichever window the display's pointer is over.
+  focusWindowOf(*window_);
   pump();
 }
 
@@ -194,6 +210,19 @@ Gdk::Rectangle allocationInWindow(Gtk::Widget& widget) {
   return Gdk::Rectangle(x, y, widget.get_allocated_width(), widget.get_allocated_height());
 }
 
+Gdk::Rectangle visibleInWindow(Gtk::Widget& widget) {
+  Gdk::Rectangle part = allocationInWindow(widget);
+  for (Gtk::Widget* at = widget.get_parent(); at != nullptr && part.get_width() > 0; at = at->get_parent()) {
+    const Gdk::Rectangle box = allocationInWindow(*at);
+    const int left = std::max(part.get_x(), box.get_x());
+    const int top = std::max(part.get_y(), box.get_y());
+    const int right = std::min(part.get_x() + part.get_width(), box.get_x() + box.get_width());
+    const int bottom = std::min(part.get_y() + part.get_height(), box.get_y() + box.get_height());
+    part = Gdk::Rectangle(left, top, std::max(0, right - left), std::max(0, bottom - top));
+  }
+  return part;
+}
+
 bool isShown(Gtk::Widget& widget) { return widget.get_mapped() && widget.get_is_drawable(); }
 
 void pressKey(Gtk::Window& window, unsigned keyval, Gdk::ModifierType modifiers) {
@@ -311,6 +340,14 @@ WindowPicture saveScreenshot(Gtk::Window& window, const std::string& fileName) {
   WindowPicture picture(window);
   std::filesystem::create_directories(TARVEX_SCREENSHOT_DIR);
   picture.writePng(std::string(TARVEX_SCREENSHOT_DIR) + "/" + fileName);
+  // A page in the window the launcher makes must be readable: no text
+  // fainter than the theme's own faintest.
+  GtkWidget* child = gtk_bin_get_child(GTK_BIN(window.gobj()));
+  if (child == nullptr || !ENGINE_IS_VIEW(child)) return picture;
+  const double least = themeTextContrast();
+  for (const UnreadableText& text : textsBelowContrast(window, picture, least))
+    ADD_FAILURE() << fileName << ": \"" << text.text << "\" (" << text.name << ") has a contrast of " << text.contrast
+                  << " with what it is drawn on, below the theme's own " << least;
   return picture;
 }
 

@@ -22,10 +22,14 @@ namespace tarvex::widgettest {
 using namespace std::chrono_literals;
 
 /// A top-level window of a fixed size whose child is a RootOverlay, as the
-/// application's window has.
+/// application's window has. `launcher` opens the window the launcher makes
+/// (launcher/main_window.h): the overlay inside the engine view, on its black,
+/// as the application's pages are shown; `plain` a bare window, whose theme
+/// background lies under a widget tried on its own.
 class TestWindow {
  public:
-  TestWindow(int width, int height);
+  enum class Frame { plain, launcher };
+  TestWindow(int width, int height, Frame frame = Frame::plain);
   ~TestWindow();
   TestWindow(const TestWindow&) = delete;
   TestWindow& operator=(const TestWindow&) = delete;
@@ -70,6 +74,10 @@ std::string labelTextOf(Gtk::Widget& root, const std::string& name);
 
 /// The widget's allocation in the coordinates of its top-level window.
 Gdk::Rectangle allocationInWindow(Gtk::Widget& widget);
+/// The part of the widget's allocation that its ancestors leave shown (a
+/// scrolled list shows only some of its rows), in window coordinates; empty
+/// when none is.
+Gdk::Rectangle visibleInWindow(Gtk::Widget& widget);
 /// True when the widget and every ancestor are visible (mapped).
 bool isShown(Gtk::Widget& widget);
 
@@ -109,7 +117,9 @@ class WindowPicture {
 };
 
 /// Draws the window's contents into docs/screenshots/<fileName> (PNG) and
-/// gives the picture, for the test to check what it shows.
+/// gives the picture, for the test to check what it shows. In the window the
+/// launcher makes, a text with less contrast than the theme gives its own
+/// texts fails the test.
 WindowPicture saveScreenshot(Gtk::Window& window, const std::string& fileName);
 
 }  // namespace tarvex::widgettest

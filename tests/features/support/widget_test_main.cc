@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The widget tests' main: GTK on a display of the process's own, gtkmm's wrappers, the
+// The widget tests' main: GTK on the display the test runner gave this process
+// (tests/ui/own_display.sh), gtkmm's wrappers, the
 // bundle's fonts and pictures (as the application has them), then the tests,
 // all on the main thread.
 #include <gtest/gtest.h>
@@ -7,7 +8,6 @@
 
 #include "features/common/theme/bundled_assets.h"
 #include "features/common/theme/bundled_fonts.h"
-#include "features/support/private_display.h"
 #include "features/support/widget_harness.h"
 #include "presentation/help/help_documents.h"
 #include "presentation/snackbar/snackbar_stack.h"
@@ -33,7 +33,6 @@ int main(int argc, char** argv) {
   // Listing the tests needs no display.
   if (testing::GTEST_FLAG(list_tests))
     return RUN_ALL_TESTS();
-  tarvex::widgettest::startPrivateDisplay();
   gtk_init(&argc, &argv);
   Gtk::Main::init_gtkmm_internals();
   // The theme's CSS transitions run on the frame clock's real time: off, so a

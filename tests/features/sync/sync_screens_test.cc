@@ -17,7 +17,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/services/hotspot/hotspot_display.h"
 #include "features/common/theme/component_css.h"
-#include "features/support/pointer_click.h"
+#include "features/support/display_pointer.h"
 #include "features/support/widget_harness.h"
 #include "features/sync/client_setup_page.h"
 #include "features/sync/connection_gate_overlay.h"

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The screen tests' pointer: the display's own, moved and pressed through the
+// X server (x_input.h), each step handled by the window before the next, so
+// the stacking of the windows on the screen decides who gets a click, as for
+// a user's mouse.
+#include "features/support/x_input.h"
+
+namespace tarvex::widgettest {
+
+/// A click of the display's pointer at the centre of the widget once a widget
+/// just mapped is laid out: the pointer moves there (the widget scrolled into
+/// view first, the device's window brought over another's), `button` (1 left,
+/// 3 right) goes down and up `count` times, and the pointer leaves the window.
+/// The X server gives the click to the window under the pointer, as a user's.
+void clickWithDisplayPointer(Gtk::Widget& widget, unsigned button = 1, int count = 1);
+
+/// Turns the wheel of the display's pointer over the scrolled area that holds
+/// the widget until the widget's centre is in view, as a user scrolls to a
+/// control below the fold; false (with a test failure) when it never comes.
+bool scrollIntoView(Gtk::Widget& widget);
+
+/// Raises the widget's window when the window of another device of the test
+/// (a top-level window of its own, no dialog or menu of this one) lies over
+/// the widget: a user moves to the other terminal's screen before using it.
+/// Popups, menus and dialogs over the widget stay where they are.
+void bringWindowOver(Gtk::Widget& widget);
+
+/// Gives the keyboard to the widget's window when another has it, as a window
+/// manager does for the window a user clicks into (a menu's popup keeps its
+/// own grab and is left alone); waits until the window is active.
+void focusWindowOf(Gtk::Widget& widget);
+
+/// Waits until a widget that is shown has its place (mapped in this frame, it
+/// may still be a 1x1 placeholder); false when it went away meanwhile, with a
+/// test failure when it stays shown and never gets its place.
+bool awaitPlaceOnScreen(Gtk::Widget& widget);
+
+class DisplayPointer {
+ public:
+  DisplayPointer() = default;
+  /// Moves the pointer to `point` once the server has it there and this
+  /// process has handled the crossing it made.
+  void moveTo(ScreenPoint point);
+  /// Presses (`down`) or lets go of `button` where the pointer is, and handles
+  /// what the press or release made.
+  void button(unsigned button, bool down);
+  /// One step of the wheel (up or down) where the pointer is.
+  void wheel(bool up);
+  /// Leaves every window: the bottom-right corner of the screen, so that no
+  /// widget is left under the pointer (hovered, or with a tooltip on its way).
+  void park();
+
+ private:
+  void handled();
+
+  XInput input_;
+};
+
+}  // namespace tarvex::widgettest
