@@ -61,13 +61,16 @@ Gtk::Widget* transactionPaymentChip(const std::string& stored, const std::vector
     if (method.id != stored) continue;
     auto* chip = Gtk::make_managed<TarvexChip>(TarvexChip::Options{
         .label = method.displayLabel(),
+        .foreground = "on_surface",
         .icon = method.iconCode != 0 ? static_cast<int>(method.iconCode) : IconCodes::creditCard});
+    // The method's own colour tints the chip; its name stays in the text
+    // colour, readable whatever colour the shop chose.
     const std::string hex = kpiHexColour(method.colorValue);
-    setOwnColourCss(*chip, "* { color: " + hex + "; } box { background-color: alpha(" + hex + ", 0.15); }");
+    setOwnColourCss(*chip, "box { background-color: alpha(" + hex + ", 0.15); }");
     return chip;
   }
   return Gtk::make_managed<TarvexChip>(TarvexChip::Options{
-      .label = stored, .foreground = "outline", .icon = IconCodes::creditCard});
+      .label = stored, .foreground = "on_surface_variant", .icon = IconCodes::creditCard});
 }
 
 }  // namespace
