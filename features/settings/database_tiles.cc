@@ -30,6 +30,7 @@
 #include "features/common/theme/text_style.h"
 #include "features/shell/navigation/app_navigator.h"
 #include "presentation/admin/factory_reset.h"
+#include "presentation/errors/database_damage.h"
 #include "presentation/icons/icon_codes.h"
 
 namespace tarvex {
@@ -257,18 +258,31 @@ Task<void> deleteEverything(ProviderContainer& container, WidgetLiveness livenes
   co_await std::move(running);
 }
 
-Task<bool> restoreDamagedFile(ProviderContainer& container) {
-  auto restoring = container.read(backupOperationProvider.notifier())->restoreDamaged(container.read(fileChooserProvider));
+Task<bool> restoreDamagedFile(ProviderContainer& container, BackupAdministrator administrator) {
+  auto restoring = container.read(backupOperationProvider.notifier())
+                       ->restoreDamaged(container.read(fileChooserProvider), std::move(administrator));
   co_return co_await std::move(restoring);
 }
 
+// Nobody can sign in to a damaged file: an administrator of the backup
+// names themselves, and the restored file checks them before the swap. A
+// file still damaged afterwards (cancelled, refused) offers its way back again.
 Task<void> restoreIntoNewFile(ProviderContainer& container, WidgetLiveness liveness) {
-  const auto l10n = currentL10n();
-  auto running = runRowOperation(liveness, restoreDamagedFile(container),
-                                 RowOutcome{.failureText = std::string(l10n->sErrorImportandoBackup()),
-                                            .successText = std::string(l10n->sBackupRestauradoExitosamente()),
-                                            .successDuration = std::chrono::seconds(6)});
-  co_await std::move(running);
+  Gtk::Widget* mounted = liveness.mounted();
+  if (mounted == nullptr) co_return;
+  auto asking = askAdministratorCredentials(*mounted, "restore-admin");
+  std::optional<BackupAdministrator> administrator = co_await std::move(asking);
+  if (liveness.mounted() == nullptr) co_return;
+  if (administrator) {
+    const auto l10n = currentL10n();
+    auto running = runRowOperation(liveness, restoreDamagedFile(container, std::move(*administrator)),
+                                   RowOutcome{.failureText = std::string(l10n->sErrorImportandoBackup()),
+                                              .successText = std::string(l10n->sBackupRestauradoExitosamente()),
+                                              .successDuration = std::chrono::seconds(6)});
+    co_await std::move(running);
+  }
+  mounted = liveness.mounted();
+  if (mounted != nullptr && container.read(databaseDamageProvider)) showDatabaseDamageDialog(*mounted, container);
 }
 
 Task<void> askPasswordAndDelete(ProviderContainer& container, WidgetLiveness liveness) {

@@ -74,9 +74,11 @@ class AdminDebugTile : public Gtk::Box {
 };
 
 /// The message of a damaged database file, over the RootOverlay that holds
-/// `context`, with its way back: "binary-positive" restores a backup into a
-/// new file (BackupOperation::restoreDamaged), after which the shop opens as
-/// the backup left it; "binary-negative" closes it. Returns at once.
+/// `context`, with its way back: "binary-positive" asks for the name and
+/// password of an administrator of the backup ("restore-admin-user",
+/// "restore-admin-password", "restore-admin-confirm") and restores the backup
+/// into a new file (BackupOperation::restoreDamaged), after which the shop
+/// opens as the backup left it; "binary-negative" closes it. Returns at once.
 void showDatabaseDamageDialog(Gtk::Widget& context, ProviderContainer& container);
 
 /// The rows in one column, for the settings screen to place.

@@ -115,7 +115,27 @@ Task<void> BackupService::importBackup(Bytes bytes, BackupImportMode mode) {
   co_await std::move(pictures);
 }
 
-Task<std::filesystem::path> BackupService::restoreIntoNewFile(Bytes bytes) {
+Task<void> BackupService::checkAdministrator(AppDatabase& restored, BackupAdministrator administrator) {
+  // Guessing at this window is slowed down as at the server's sign-in: the
+  // wait comes before the check, so a guess is never answered sooner.
+  static const std::string kThisWindow = "this device";
+  const Clock::Duration wait = signInThrottle_.delayFor(0, kThisWindow, administrator.name, options_.clock->now());
+  if (wait > Clock::Duration::zero()) {
+    auto waiting = options_.clock->delay(wait);
+    co_await std::move(waiting);
+  }
+  auto signingIn = restored.usersDao().login(administrator.name, std::move(administrator.password));
+  const std::optional<User> user = co_await std::move(signingIn);
+  if (!user) {
+    signInThrottle_.recordFailure(kThisWindow, administrator.name, options_.clock->now());
+    throw Refusal(RefusalKind::invalidCredentials);
+  }
+  signInThrottle_.recordSuccess(kThisWindow, administrator.name);
+  if (user->role != UserRole::admin) throw Refusal(RefusalKind::invalidCredentials);
+}
+
+Task<std::filesystem::path> BackupService::restoreIntoNewFile(Bytes bytes,
+                                                              std::optional<BackupAdministrator> administrator) {
   namespace fs = std::filesystem;
   auto decoding = decode(std::move(bytes));
   Json backup = co_await std::move(decoding);
@@ -137,6 +157,11 @@ Task<std::filesystem::path> BackupService::restoreIntoNewFile(Bytes bytes) {
       ClientDatabaseOperations operations(restored, options_.clock);
       auto replacing = operations.applyBackup(std::move(backup["tables"]));
       co_await std::move(replacing);
+      // The backup's users are the ones the shop opens with; the damaged file's cannot be trusted.
+      if (administrator) {
+        auto checking = checkAdministrator(*restored, std::move(*administrator));
+        co_await std::move(checking);
+      }
     } catch (...) {
       applying = std::current_exception();
     }

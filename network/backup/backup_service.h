@@ -17,6 +17,7 @@
 #include "core/values/value_type.h"
 #include "data/types/date_time.h"
 #include "network/backup/backup_import_mode.h"
+#include "network/server/transport/sign_in_throttle.h"
 
 namespace tarvex {
 
@@ -30,6 +31,13 @@ struct BackupServiceOptions {
   std::function<std::string()> appVersion{};
   /// "exportedAt" and the apply time of an import.
   std::shared_ptr<Clock> clock = systemClock();
+};
+
+/// Who restores a damaged file when nobody is signed in to it: the name and
+/// password an administrator of the backup signs in with.
+struct BackupAdministrator {
+  std::string name;
+  std::string password;
 };
 
 class BackupService {
@@ -58,10 +66,16 @@ class BackupService {
   /// is checked whole; the present file is then kept beside it as
   /// "<name>.damaged-YYYYMMDD-HHMMSS<extension>" and the new one takes its
   /// place (AppDatabase::replaceFile), then the pictures are restored.
+  /// With `administrator`, the new file must sign them in as one of its
+  /// administrators before it replaces anything (failed attempts slowed down
+  /// as at a sign-in); without, the caller has checked who restores.
   /// Returns the kept file's path.
-  /// @throw BackupFileRefused for a refused file; any failure before the swap
-  ///        leaves the database and its file as they were.
-  Task<std::filesystem::path> restoreIntoNewFile(Bytes bytes);
+  /// @throw BackupFileRefused for a refused file, Refusal invalidCredentials
+  ///        for a wrong or non-administrator credential; any failure before
+  ///        the swap leaves the database and its file as they were and the
+  ///        new file removed.
+  Task<std::filesystem::path> restoreIntoNewFile(Bytes bytes,
+                                                 std::optional<BackupAdministrator> administrator = std::nullopt);
 
  private:
   std::string appVersion() const;
@@ -72,10 +86,14 @@ class BackupService {
   /// user id → restored picture file name.
   Task<void> rewriteAvatarPaths(std::map<std::string, std::string> pairs);
   void clearImageCache() const;
+  /// @throw Refusal invalidCredentials unless `administrator` signs in to
+  ///        `restored` as an administrator.
+  Task<void> checkAdministrator(AppDatabase& restored, BackupAdministrator administrator);
 
   std::shared_ptr<AppDatabase> database_;
   BackupServiceOptions options_;
   Worker codec_{"backup"};
+  SignInThrottle signInThrottle_;
 };
 
 }  // namespace tarvex

@@ -124,7 +124,7 @@ Task<bool> BackupOperation::importBackup(std::shared_ptr<FileChooser> chooser, B
   const std::optional<std::filesystem::path> chosen = co_await std::move(choosing);
   if (!chosen) co_return false;
   if (mode == BackupImportMode::replace && container_.read(databaseProvider)->isDamaged()) {
-    auto restoring = restoreIntoNewFile(*chosen);
+    auto restoring = restoreIntoNewFile(*chosen, std::nullopt);
     co_await std::move(restoring);
     co_return true;
   }
@@ -151,19 +151,20 @@ Task<bool> BackupOperation::importBackup(std::shared_ptr<FileChooser> chooser, B
   co_return true;
 }
 
-Task<bool> BackupOperation::restoreDamaged(std::shared_ptr<FileChooser> chooser) {
+Task<bool> BackupOperation::restoreDamaged(std::shared_ptr<FileChooser> chooser, BackupAdministrator administrator) {
   auto choosing = chooseBackupFile(*chooser);
   const std::optional<std::filesystem::path> chosen = co_await std::move(choosing);
   if (!chosen) co_return false;
-  auto restoring = restoreIntoNewFile(*chosen);
+  auto restoring = restoreIntoNewFile(*chosen, std::move(administrator));
   co_await std::move(restoring);
   co_return true;
 }
 
-Task<void> BackupOperation::restoreIntoNewFile(const std::filesystem::path& chosen) {
+Task<void> BackupOperation::restoreIntoNewFile(const std::filesystem::path& chosen,
+                                               std::optional<BackupAdministrator> administrator) {
   BackupBusy busy([this](BackupOperationState s) { setState(s); }, BackupOperationState::importing);
   std::shared_ptr<BackupService> service = container_.read(backupServiceProvider);
-  auto restoring = service->restoreIntoNewFile(readBackupFile(chosen));
+  auto restoring = service->restoreIntoNewFile(readBackupFile(chosen), std::move(administrator));
   co_await std::move(restoring);
   container_.read(databaseDamageProvider.notifier())->refresh();
   container_.invalidate(currenciesStreamProvider);

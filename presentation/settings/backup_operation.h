@@ -13,6 +13,7 @@
 #include "core/providers/notifier.h"
 #include "core/providers/provider.h"
 #include "network/backup/backup_import_mode.h"
+#include "network/backup/backup_service.h"
 
 namespace tarvex {
 
@@ -46,17 +47,20 @@ class BackupOperation : public Notifier<BackupOperationState> {
 
   /// The way back from a damaged database file, offered by its message
   /// while nobody can sign in to it: asks for the backup, builds a new file
-  /// from it, checks it, keeps the damaged file beside it under a dated name
+  /// from it, checks it and that `administrator` signs in to it as one of
+  /// its administrators, keeps the damaged file beside it under a dated name
   /// and swaps the new one in (BackupService::restoreIntoNewFile). The shop
   /// then opens as the backup left it; whoever was signed in is signed out,
   /// since its users are the backup's. False when no file was chosen.
   /// @throw AppException settingsBackupClientsConnected while terminals are
-  ///        connected; the restore's own failures (the file kept as it was).
-  Task<bool> restoreDamaged(std::shared_ptr<FileChooser> chooser);
+  ///        connected; Refusal invalidCredentials for a wrong or
+  ///        non-administrator credential; the restore's own failures (the
+  ///        file kept as it was either way).
+  Task<bool> restoreDamaged(std::shared_ptr<FileChooser> chooser, BackupAdministrator administrator);
 
  private:
   Task<std::optional<std::filesystem::path>> chooseBackupFile(FileChooser& chooser);
-  Task<void> restoreIntoNewFile(const std::filesystem::path& chosen);
+  Task<void> restoreIntoNewFile(const std::filesystem::path& chosen, std::optional<BackupAdministrator> administrator);
 
   ProviderContainer& container_;
 };

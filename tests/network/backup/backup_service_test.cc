@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/async/spawn.h"
 #include "core/l10n/refusal.h"
 #include "data/daos/sync_logs_dao.h"
 #include "data/tables/all_tables.h"
@@ -510,6 +511,87 @@ TEST(BackupReadLimits, AFileIsReadWithinItsLimitsAndRefusedPastAnyOfThem) {
       }
     }
   }
+}
+
+
+// Nobody can sign in to a damaged file, so its restore names an administrator
+// of the backup: only the new file's own users are asked, and any refusal
+// leaves the shop's file as it was with nothing beside it.
+TEST_F(BackupServiceTest, ARestoreIntoANewFileGoesAheadOnlyForAnAdministratorOfTheBackup) {
+  seedBackupShop(*shop);
+  const Bytes backup = exportShop();
+  runUntilComplete(shop->usersDao().createUser(
+      UsersCompanion{.id = std::string("late"), .name = std::string("Lalo"), .password = std::string("nueva"),
+                     .role = UserRole::admin},
+      {}));
+  const std::string invalid(currentL10n()->errInvalidCredentials());
+  auto besideTheShop = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("shop.") && name != "shop.sqlite" && !name.ends_with("-wal") && !name.ends_with("-shm"))
+        names.push_back(name);
+    }
+    return names;
+  };
+  auto restoreAs = [&](const std::string& name, const std::string& password) -> std::string {
+    try {
+      runUntilComplete(service.restoreIntoNewFile(backup, BackupAdministrator{.name = name, .password = password}));
+      return "";
+    } catch (const Refusal& refusal) {
+      return refusal.message(*currentL10n());
+    }
+  };
+
+  const std::string before = databaseFileBytes(*shop);
+  const struct {
+    const char* name;
+    const char* password;
+    const char* why;
+  } refused[] = {
+      {"Ana", "wrong", "an administrator's wrong password"},
+      {"Beto", "clave", "a waiter's own password"},
+      {"Lalo", "nueva", "an administrator the backup does not hold"},
+      {"", "", "no name"},
+  };
+  for (const auto& attempt : refused) {
+    EXPECT_EQ(restoreAs(attempt.name, attempt.password), invalid) << attempt.why;
+    EXPECT_EQ(databaseFileBytes(*shop), before) << attempt.why;
+    EXPECT_TRUE(besideTheShop().empty()) << attempt.why << ": the new file was left";
+  }
+
+  EXPECT_EQ(restoreAs("Ana", "secreta"), "");
+  EXPECT_FALSE(runUntilComplete(shop->usersDao().getUserById("late")).has_value()) << "the backup's users only";
+  const std::vector<std::string> kept = besideTheShop();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(kept.front().starts_with("shop.damaged-")) << kept.front();
+}
+
+// Guesses at the restore are slowed down as at a sign-in: past five failures
+// the next attempt, even the right one, is checked only once the clock has
+// moved on.
+TEST_F(BackupServiceTest, ARestoresAdministratorIsCheckedOnlyAfterTheWaitOfEarlierWrongGuesses) {
+  seedBackupShop(*shop);
+  const Bytes backup = exportShop();
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_THROW(runUntilComplete(service.restoreIntoNewFile(backup, BackupAdministrator{"Ana", "guess"})), Refusal);
+  }
+  EXPECT_EQ(clock->pendingTimers(), 0u) << "the first five guesses wait for nothing";
+
+  std::optional<std::string> outcome;
+  spawn([](Task<std::filesystem::path> task, std::optional<std::string>* outcome) -> Task<void> {
+    try {
+      co_await std::move(task);
+      *outcome = "restored";
+    } catch (const std::exception& e) {
+      *outcome = e.what();
+    }
+  }(service.restoreIntoNewFile(backup, BackupAdministrator{"Ana", "secreta"}), &outcome));
+  runUntil([&] { return clock->pendingTimers() > 0; }, kDefaultTimeout, "the check to wait");
+  EXPECT_FALSE(outcome.has_value()) << "checked before its wait";
+  clock->advance(std::chrono::seconds(1));
+  runUntil([&] { return outcome.has_value(); }, kDefaultTimeout, "the restore to end");
+  EXPECT_EQ(outcome, "restored");
 }
 
 }  // namespace
