@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The program started over a damaged database file: its message leads to
-// the restore of a backup, which builds a new file beside the damaged one
-// and swaps it in; the shop then opens with the backup's rows, and the
-// damaged file is kept beside it, as it was found.
+// the restore of a backup by an administrator of that backup, which builds a
+// new file beside the damaged one and swaps it in; the shop then opens with
+// the backup's rows, and the damaged file is kept beside it, as it was found.
+// A wrong password or a cashier's changes nothing and offers the way back again.
 #include <gtest/gtest.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
@@ -92,6 +93,10 @@ DamagedShop damagedShopWithBackup(const fs::path& support, const fs::path& file,
       UsersCompanion{.id = std::string("ana"), .name = std::string("Ana"), .password = std::string("secret"),
                      .role = UserRole::admin},
       {}));
+  testing::runUntilComplete(shop->usersDao().createUser(
+      UsersCompanion{.id = std::string("beto"), .name = std::string("Beto"), .password = std::string("cashier"),
+                     .role = UserRole::cashier},
+      {}));
   testing::runUntilComplete(
       shop->workingTurns().insert(WorkingTurnsCompanion::insert("ana", DateTime::now(), 0.0, {.id = std::string("turn")})));
   addNumberedSales(*shop, "backed-up", 3);
@@ -125,7 +130,7 @@ std::vector<fs::path> keptDamagedFiles(const fs::path& folder) {
   return kept;
 }
 
-TEST(DatabaseDamageRestore, TheDamagedFilesMessageRestoresTheBackupAndKeepsTheDamagedFileBesideIt) {
+TEST(DatabaseDamageRestore, TheDamagedFilesMessageRestoresTheBackupForItsAdministratorOnlyAndKeepsTheDamagedFileBesideIt) {
   setDefaultLocaleName("en");
   testing::TemporaryFolder folder;
   const fs::path support = folder.path() / "support";
@@ -159,11 +164,44 @@ TEST(DatabaseDamageRestore, TheDamagedFilesMessageRestoresTheBackupAndKeepsTheDa
     widgettest::saveScreenshot(window.window(), "database_damaged.png");
     EXPECT_EQ(testing::readFile(file), shop.damagedBytes) << "the opening wrote into the damaged file";
 
-    clickCentre(*shown("binary-positive"));
+    // The restore names an administrator of the backup before anything is swapped.
+    auto restoreAs = [&](const std::string& name, const std::string& password, bool screenshot = false) {
+      clickCentre(*shown("binary-positive"));
+      ASSERT_TRUE(runUntil([&] { return shown("restore-admin-user") != nullptr; })) << "no credentials asked";
+      widgettest::typeInto(window.window(), "restore-admin-user", name);
+      widgettest::typeInto(window.window(), "restore-admin-password", password);
+      if (screenshot) {
+        widgettest::waitForLayout(window.window());
+        widgettest::saveScreenshot(window.window(), "database_damaged_restore_administrator.png");
+      }
+      clickCentre(*shown("restore-admin-confirm"));
+    };
+    const std::string refused(l10n->errInvalidCredentials());
+    const struct {
+      const char* name;
+      const char* password;
+      const char* why;
+    } refusals[] = {{"Ana", "wrong", "the administrator's wrong password"}, {"Beto", "cashier", "a cashier's own"}};
+    int attempts = 0;
+    for (const auto& refusal : refusals) {
+      restoreAs(refusal.name, refusal.password, attempts == 0);
+      ++attempts;
+      ASSERT_TRUE(runUntil([&] {
+        return chooser->opened == attempts && windowShowsText(window.window(), refused) &&
+               shown("restore-admin-user") == nullptr &&
+               widgettest::countVisibleByName(window.window(), "binary-positive") == 1;
+      })) << refusal.why << ": not refused with the sign-in's message and the way back again";
+      EXPECT_TRUE(database->isDamaged()) << refusal.why;
+      EXPECT_EQ(testing::readFile(file), shop.damagedBytes) << refusal.why;
+      EXPECT_TRUE(keptDamagedFiles(support).empty()) << refusal.why;
+      EXPECT_FALSE(fs::exists(file.string() + ".restoring")) << refusal.why << ": the new file was left";
+    }
+
+    restoreAs("Ana", "secret");
     ASSERT_TRUE(runUntil([&] {
       return windowShowsText(window.window(), std::string(l10n->sBackupRestauradoExitosamente()));
     })) << "the restore did not finish";
-    EXPECT_EQ(chooser->opened, 1);
+    EXPECT_EQ(chooser->opened, 3);
     EXPECT_FALSE(database->isDamaged());
     // The shop opens again at its start.
     EXPECT_TRUE(runUntil([&] { return shown("startup-server-card") != nullptr; }));
@@ -171,8 +209,8 @@ TEST(DatabaseDamageRestore, TheDamagedFilesMessageRestoresTheBackupAndKeepsTheDa
 
   // Exactly the backup's rows, in the file at the shop's own path.
   EXPECT_EQ(storedSaleIds(*database), shop.backupSales);
-  const auto users = testing::runUntilComplete(database->customSelect("SELECT id FROM users"));
-  ASSERT_EQ(users.size(), 1u);
+  const auto users = testing::runUntilComplete(database->customSelect("SELECT id FROM users ORDER BY id"));
+  ASSERT_EQ(users.size(), 2u);
   EXPECT_EQ(std::get<std::string>(users.front().at(0)), "ana");
   testing::runUntilComplete(database->close());
 
