@@ -11,7 +11,7 @@
 #include "core/streams/subscription.h"
 #include "data/models/user_view_model.h"
 #include "presentation/pos/cart_panel_actions.h"
-#include "presentation/pos/cart_view_models.h"
+#include "repositories/cart/cart_view_models.h"
 #include "repositories/currencies/currency_view_model.h"
 
 namespace tarvex {

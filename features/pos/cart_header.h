@@ -11,7 +11,7 @@
 #include "core/async/clock.h"
 #include "data/enums/discount_type.h"
 #include "presentation/pos/cart_panel_actions.h"
-#include "presentation/pos/cart_view_models.h"
+#include "repositories/cart/cart_view_models.h"
 
 namespace Gtk {
 class Button;

@@ -11,7 +11,7 @@
 
 #include "data/models/comanda_with_items.h"
 #include "presentation/pos/cart_panel_actions.h"
-#include "presentation/pos/cart_view_models.h"
+#include "repositories/cart/cart_view_models.h"
 #include "features/common/errors/widget_liveness.h"
 
 namespace Gtk {

@@ -4,7 +4,7 @@
 #include <gtkmm/box.h>
 
 #include "presentation/pos/cart_panel_actions.h"
-#include "presentation/pos/cart_view_models.h"
+#include "repositories/cart/cart_view_models.h"
 
 namespace tarvex {
 

@@ -19,7 +19,7 @@
 #include "core/streams/subscription.h"
 #include "data/models/comanda_with_items.h"
 #include "presentation/pos/cart_entry_tracker.h"
-#include "presentation/pos/cart_view_models.h"
+#include "repositories/cart/cart_view_models.h"
 
 namespace tarvex {
 

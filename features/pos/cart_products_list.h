@@ -13,7 +13,7 @@
 #include "data/models/comanda_with_items.h"
 #include "features/pos/cart_line_scroller.h"
 #include "presentation/pos/cart_panel_actions.h"
-#include "presentation/pos/cart_view_models.h"
+#include "repositories/cart/cart_view_models.h"
 
 namespace tarvex {
 

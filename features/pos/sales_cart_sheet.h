@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/async/clock.h"
-#include "presentation/pos/cart_view_models.h"
+#include "repositories/cart/cart_view_models.h"
 #include "presentation/pos/payment_checkout.h"
 
 namespace Gtk {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "presentation/pos/cart_view_models.h"
+#include "repositories/cart/cart_view_models.h"
 
 namespace Gtk {
 class Box;

@@ -16,7 +16,7 @@
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/snackbar/show_snackbar.h"
 #include "features/pos/payment_dialog.h"
-#include "presentation/pos/cart_view_models.h"
+#include "repositories/cart/cart_view_models.h"
 #include "presentation/pos/sales_screen_rules.h"
 #include "presentation/printing/missing_printer_notice.h"
 #include "presentation/printing/printing_service.h"

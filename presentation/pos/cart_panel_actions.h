@@ -12,7 +12,7 @@
 #include "core/async/task.h"
 #include "data/enums/discount_type.h"
 #include "data/enums/send_strategy.h"
-#include "presentation/pos/cart_view_models.h"
+#include "repositories/cart/cart_view_models.h"
 
 namespace tarvex {
 

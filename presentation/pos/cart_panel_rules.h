@@ -12,7 +12,7 @@
 #include "data/enums/discount_type.h"
 #include "data/enums/user_role.h"
 #include "data/tables/customers.h"
-#include "presentation/pos/cart_view_models.h"
+#include "repositories/cart/cart_view_models.h"
 
 namespace tarvex {
 

@@ -11,7 +11,7 @@
 
 #include "data/enums/send_strategy.h"
 #include "data/models/comanda_with_items.h"
-#include "presentation/pos/cart_view_models.h"
+#include "repositories/cart/cart_view_models.h"
 
 namespace tarvex {
 

@@ -9,7 +9,7 @@
 #include "core/l10n/app_localizations.h"
 #include "data/models/user_view_model.h"
 #include "presentation/layout/breakpoints.h"
-#include "presentation/pos/cart_view_models.h"
+#include "repositories/cart/cart_view_models.h"
 
 namespace tarvex {
 

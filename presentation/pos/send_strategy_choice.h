@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "presentation/pos/cart_view_models.h"
+#include "repositories/cart/cart_view_models.h"
 
 namespace tarvex {
 

@@ -10,7 +10,7 @@
 namespace tarvex {
 namespace {
 
-constexpr const char* kEntityType = "merma";
+constexpr const char* kMermaEntityType = "merma";
 
 
 }  // namespace
@@ -27,19 +27,19 @@ Task<std::string> RemoteMermaRepository::createMerma(StockEntityType entityType,
   if (description) data["description"] = *description;
   data["userId"] = std::move(userId);
   if (workingTurnId) data["workingTurnId"] = *workingTurnId;
-  return createdIdOrThrow(sendHoldingGateway(gateway_, Command::custom("createMerma", kEntityType, std::move(data))));
+  return createdIdOrThrow(sendHoldingGateway(gateway_, Command::custom("createMerma", kMermaEntityType, std::move(data))));
 }
 
 Task<CommandResult> RemoteMermaRepository::update(Merma record, std::string reason) {
   Json data = record.toJson();
   data[std::string(kAuditReasonKey)] = std::move(reason);
   std::string id = record.id;
-  return sendHoldingGateway(gateway_, Command::update(std::move(data), std::move(id), kEntityType));
+  return sendHoldingGateway(gateway_, Command::update(std::move(data), std::move(id), kMermaEntityType));
 }
 
 Task<CommandResult> RemoteMermaRepository::deleteById(std::string id, std::string reason) {
   Json data{{std::string(kAuditReasonKey), std::move(reason)}};
-  return sendHoldingGateway(gateway_, Command::delete_(std::move(id), kEntityType, std::move(data)));
+  return sendHoldingGateway(gateway_, Command::delete_(std::move(id), kMermaEntityType, std::move(data)));
 }
 
 Task<std::vector<Merma>> RemoteMermaRepository::getAll() { return queryRemoteRows<Merma>(queries_, "watchAll:merma"); }

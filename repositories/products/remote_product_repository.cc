@@ -13,7 +13,7 @@
 namespace tarvex {
 namespace {
 
-constexpr const char* kEntityType = "product";
+constexpr const char* kProductEntityType = "product";
 
 RemoteRowCodec<Product> productCodec() {
   return {.fromJson = rowFromServerJson<Product>, .toJson = rowToServerJson<Product>, .registersImageHints = true};
@@ -51,7 +51,7 @@ Task<bool> reserved(Task<CommandResult> pending, std::string productId) {
 }  // namespace
 
 RemoteProductRepository::RemoteProductRepository(RemoteRepositoryParts parts)
-    : BaseRemoteRepository(std::move(parts), kEntityType, productCodec()) {}
+    : BaseRemoteRepository(std::move(parts), kProductEntityType, productCodec()) {}
 
 std::vector<ProductWithRecipe> RemoteProductRepository::productsWithRecipes(const QueryRows& rows) {
   std::vector<ProductWithRecipe> entries;
@@ -78,7 +78,7 @@ Task<std::vector<ProductIngredient>> RemoteProductRepository::getIngredientsForP
 }
 
 Task<CommandResult> RemoteProductRepository::sendCustom(std::string action, std::string productId, Json data) {
-  return send(Command::custom(std::move(action), kEntityType, std::move(data), std::move(productId)));
+  return send(Command::custom(std::move(action), kProductEntityType, std::move(data), std::move(productId)));
 }
 
 namespace {

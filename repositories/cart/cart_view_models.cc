@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "presentation/pos/cart_view_models.h"
+#include "repositories/cart/cart_view_models.h"
 
 #include <algorithm>
 #include <stdexcept>

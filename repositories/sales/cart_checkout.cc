@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "presentation/pos/cart_checkout.h"
+#include "repositories/sales/cart_checkout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,15 +10,13 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/best_effort.h"
 #include "core/l10n/refusal.h"
+#include "core/providers/provider_container.h"
 #include "core/utils/app_logger.h"
 #include "data/enums/enum_support.h"
-#include "data/providers/database_providers.h"
 #include "network/sync/hand_over_journal.h"
-#include "network/sync/sync_interceptor.h"
-#include "repositories/cart/cart_repository.h"
-#include "repositories/comandas/comanda_service.h"
-#include "repositories/comandas/comandas_repository_provider.h"
-#include "repositories/pre_sales/pre_sale_repository.h"
+#include "repositories/cart/cart_holder.h"
+#include "repositories/cart/cart_kitchen_orders.h"
+#include "repositories/cart/cart_repository_provider.h"
 #include "repositories/sales/sales_repository.h"
 #include "repositories/sales/sales_repository_provider.h"
 
@@ -69,6 +67,20 @@ std::vector<CartSaleKitchenLine> checkoutKitchenLines(const std::vector<CartItem
   return lines;
 }
 
+// Publishes the instance emptied, without customer or discount, on `preSaleId`.
+void publishEmptied(CartHolder& cart, const std::string& instanceId, const std::string& preSaleId) {
+  CartStateViewModel next = cart.requireState();
+  for (CartInstanceViewModel& instance : next.instances) {
+    if (instance.id != instanceId) continue;
+    instance = CartInstanceViewModel{.id = instance.id,
+                                     .name = instance.name,
+                                     .isActive = instance.isActive,
+                                     .preSaleId = preSaleId,
+                                     .activeTaxes = instance.activeTaxes};
+  }
+  cart.publishCart(std::move(next));
+}
+
 }  // namespace
 
 /// A stored sale and what the checkout knew of it.
@@ -79,13 +91,13 @@ struct CartCheckout::SoldCart {
   CartSaleResult result{};
 };
 
-Task<std::optional<std::string>> CartCheckout::processPayment(CartNotifier::Payment payment) {
+Task<std::optional<std::string>> CartCheckout::processPayment(CartHolder& cart, CartPayment payment) {
   if (inProgress_) co_return std::nullopt;
   inProgress_ = true;
   std::optional<std::string> saleId;
   std::exception_ptr failed;
   try {
-    auto selling = sell(std::move(payment));
+    auto selling = sell(cart, std::move(payment));
     saleId = co_await std::move(selling);
   } catch (const OperationCancelled&) {
     inProgress_ = false;
@@ -95,7 +107,7 @@ Task<std::optional<std::string>> CartCheckout::processPayment(CartNotifier::Paym
   }
   if (failed) {
     try {
-      cart_.notifyCaught(failed);
+      cart.tellFailure(failed);
     } catch (...) {
       inProgress_ = false;
       throw;
@@ -105,21 +117,21 @@ Task<std::optional<std::string>> CartCheckout::processPayment(CartNotifier::Paym
   co_return saleId;
 }
 
-Task<std::optional<std::string>> CartCheckout::sell(CartNotifier::Payment payment) {
-  const CartInstanceViewModel instance = cart_.activeInstance();
+Task<std::optional<std::string>> CartCheckout::sell(CartHolder& cart, CartPayment payment) {
+  const CartInstanceViewModel instance = cart.activeInstance();
   if (instance.items.empty()) {
-    cart_.notify(AppException::custom(std::string(currentL10n()->sElCarritoEstaVacio())));
+    cart.tell(std::string(currentL10n()->sElCarritoEstaVacio()));
     co_return std::nullopt;
   }
   // The cart's amounts once: the total the dialog showed is checked against
   // them, and they are what the sale stores.
   const CartAmounts amounts = instance.amounts();
   if (std::abs(amounts.total - payment.total) > kCheckoutTotalTolerance) {
-    cart_.notify(AppException::custom(std::string(currentL10n()->sElTotalDelCarritoCambio())));
+    cart.tell(std::string(currentL10n()->sElTotalDelCarritoCambio()));
     co_return std::nullopt;
   }
   if (!instance.preSaleId || instance.preSaleId->empty()) {
-    cart_.notify(AppException::custom(std::string(currentL10n()->sNoPreSaleLinkedToCart())));
+    cart.tell(std::string(currentL10n()->sNoPreSaleLinkedToCart()));
     co_return std::nullopt;
   }
 
@@ -140,7 +152,7 @@ Task<std::optional<std::string>> CartCheckout::sell(CartNotifier::Payment paymen
                       .currencyId = payment.currencyId,
                       .exchangeRate = payment.exchangeRate,
                       .customerId = payment.customerId,
-                      .servedByUserId = cart_.requireUser().id,
+                      .servedByUserId = requireCartUser(container_).id,
                       .evidence = payment.evidence,
                       .items = checkoutLines(instance.items)};
   CartSale sale{.checkout = Checkout{.sale = sold.sale, .cartInstanceId = instance.id, .preSaleId = sold.preSaleId},
@@ -148,15 +160,15 @@ Task<std::optional<std::string>> CartCheckout::sell(CartNotifier::Payment paymen
   // On this device's own database the sale is handed over inside its own
   // transaction: a failed hand-over stored nothing.
   try {
-    auto store = cart_.ref_.read(salesRepositoryProvider)->sellCart(std::move(sale));
+    auto store = container_.read(salesRepositoryProvider)->sellCart(std::move(sale));
     sold.result = co_await std::move(store);
   } catch (const HandOverFailed& failed) {
     AppLogger::debug(std::string("Sync failed for the sale, nothing stored: ") + failed.what());
-    cart_.notify(AppException::custom(std::string(currentL10n()->sErrorDeConexionConElServidor())));
+    cart.tell(std::string(currentL10n()->sErrorDeConexionConElServidor()));
     co_return std::nullopt;
   } catch (const Refusal& refusal) {
     if (refusal.kind() != RefusalKind::preSaleNotFound && refusal.kind() != RefusalKind::preSaleNotPayable) throw;
-    cart_.notify(AppException::custom(std::string(currentL10n()->sLaPreVentaNoEstaEnEstadoActivo())));
+    cart.tell(std::string(currentL10n()->sLaPreVentaNoEstaEnEstadoActivo()));
     co_return std::nullopt;
   }
   sold.sale.workingTurnId = sold.result.workingTurnId;
@@ -164,33 +176,33 @@ Task<std::optional<std::string>> CartCheckout::sell(CartNotifier::Payment paymen
 
   // The sale is stored from here on: whatever fails next, the cashier is told
   // so, and a line whose order could not be made can be sent again.
-  auto kitchen = sendKitchenLines(sold);
+  auto kitchen = sendKitchenLines(cart, sold);
   std::vector<CartItemViewModel> unsentLines = co_await std::move(kitchen);
 
-  if (cart_.shouldSync()) {
+  if (cartOnOwnDatabase(container_)) {
     // The operation handed the sale, the turn, the pre-sales and the emptied
     // cart over with its commit.
-    publishEmptied(instance.id, sold.result.checkout.preSaleId);
+    publishEmptied(cart, instance.id, sold.result.checkout.preSaleId);
   } else {
     // The server's checkout emptied the cart; its customer is forgotten by a
     // command of its own, only when there is one.
     if (instance.selectedCustomerId) {
-      auto forget = cart_.carts()->updateInstanceCustomer(instance.id, std::nullopt, std::nullopt);
+      auto forget = container_.read(cartRepositoryProvider)->updateInstanceCustomer(instance.id, std::nullopt, std::nullopt);
       co_await std::move(forget);
     }
-    publishEmptied(instance.id, sold.result.checkout.preSaleId);
+    publishEmptied(cart, instance.id, sold.result.checkout.preSaleId);
   }
 
   if (!unsentLines.empty()) {
     PendingComandas pending{.preSaleId = sold.preSaleId, .lines = std::move(unsentLines)};
     for (const CartItemViewModel& line : instance.items) pending.linesOfProduct[line.product.id] += 1;
     pending_ = std::move(pending);
-    cart_.notify(AppException::custom(std::string(currentL10n()->sVentaGuardadaLasComandasNoSePudieronEnviar())));
+    cart.tell(std::string(currentL10n()->sVentaGuardadaLasComandasNoSePudieronEnviar()));
   }
   co_return saleId;
 }
 
-Task<std::vector<CartItemViewModel>> CartCheckout::sendKitchenLines(const SoldCart& sold) {
+Task<std::vector<CartItemViewModel>> CartCheckout::sendKitchenLines(CartHolder& cart, const SoldCart& sold) {
   const std::string& saleId = sold.result.checkout.saleId;
   auto lineOf = [&](const CartSaleKitchenLine& kitchenLine) {
     const auto found = std::find_if(sold.instance.items.begin(), sold.instance.items.end(),
@@ -205,7 +217,7 @@ Task<std::vector<CartItemViewModel>> CartCheckout::sendKitchenLines(const SoldCa
         // Handed over with the sale, in its transaction.
         break;
       case KitchenLineFate::areaGone:
-        cart_.notify(AppException::custom(std::string(currentL10n()->sElAreaDePreparacionYaNoExisteAsigne())));
+        cart.tell(std::string(currentL10n()->sElAreaDePreparacionYaNoExisteAsigne()));
         break;
       case KitchenLineFate::failed:
         AppLogger::error("Kitchen order for sale " + saleId + " not created: " + outcome.error);
@@ -214,9 +226,9 @@ Task<std::vector<CartItemViewModel>> CartCheckout::sendKitchenLines(const SoldCa
       case KitchenLineFate::left: {
         std::exception_ptr failure;
         try {
-          auto ensure = cart_.ensureComandaForLine(
-              lineOf(outcome.line), ComandaStatus::pendiente,
-              CartNotifier::EnsureComanda{.linesOfProduct = outcome.line.linesOfProduct,
+          auto ensure = container_.read(cartKitchenOrdersProvider)->ensureComandaForLine(
+              cart, lineOf(outcome.line), ComandaStatus::pendiente,
+              CartKitchenOrders::EnsureComanda{.linesOfProduct = outcome.line.linesOfProduct,
                                           .preSaleId = sold.preSaleId,
                                           .workingTurnId = sold.result.workingTurnId});
           co_await std::move(ensure);
@@ -236,31 +248,18 @@ Task<std::vector<CartItemViewModel>> CartCheckout::sendKitchenLines(const SoldCa
   co_return unsent;
 }
 
-void CartCheckout::publishEmptied(const std::string& instanceId, const std::string& preSaleId) {
-  CartStateViewModel next = cart_.requireState();
-  for (CartInstanceViewModel& instance : next.instances) {
-    if (instance.id != instanceId) continue;
-    instance = CartInstanceViewModel{.id = instance.id,
-                                     .name = instance.name,
-                                     .isActive = instance.isActive,
-                                     .preSaleId = preSaleId,
-                                     .activeTaxes = instance.activeTaxes};
-  }
-  cart_.publishCart(std::move(next));
-}
-
 // ---- Kitchen orders a stored sale could not send -------------------------------------
 
-Task<bool> CartCheckout::sendPendingComandas() {
+Task<bool> CartCheckout::sendPendingComandas(CartHolder& cart) {
   if (!pending_) co_return true;
   PendingComandas pending = *pending_;
   std::vector<CartItemViewModel> stillUnsent;
   std::exception_ptr failure;
   for (const CartItemViewModel& line : pending.lines) {
     try {
-      auto ensure = cart_.ensureComandaForLine(
-          line, ComandaStatus::pendiente,
-          CartNotifier::EnsureComanda{.linesOfProduct = pending.linesOfProduct[line.product.id],
+      auto ensure = container_.read(cartKitchenOrdersProvider)->ensureComandaForLine(
+          cart, line, ComandaStatus::pendiente,
+          CartKitchenOrders::EnsureComanda{.linesOfProduct = pending.linesOfProduct[line.product.id],
                                       .preSaleId = pending.preSaleId});
       co_await std::move(ensure);
     } catch (const OperationCancelled&) {
@@ -275,7 +274,7 @@ Task<bool> CartCheckout::sendPendingComandas() {
     co_return true;
   }
   pending_->lines = std::move(stillUnsent);
-  cart_.publishFailure(failure);
+  cart.tellFailure(failure);
   co_return false;
 }
 
