@@ -89,7 +89,9 @@ Task<bool> CartNotifier::queuedAdd(CartNotifier* self, std::shared_ptr<SharedTas
 Task<bool> CartNotifier::removeFromCart(CartItemViewModel item) {
   return alive(service_->removeUnit(*this, std::move(item)));
 }
-Task<bool> CartNotifier::removeLine(CartItemViewModel item) { return alive(service_->removeLine(*this, std::move(item))); }
+Task<bool> CartNotifier::removeLine(CartItemViewModel item) {
+  return alive(service_->removeLine(*this, std::move(item)));
+}
 Task<void> CartNotifier::applyGlobalDiscount(DiscountType type, double value) {
   return alive(service_->applyGlobalDiscount(*this, type, value));
 }

@@ -85,7 +85,8 @@ Task<CartStateViewModel> CartViewBuilder::build(std::string userId, std::vector<
 Task<CartInstanceViewModel> CartViewBuilder::defaultInstanceFor(std::string userId, std::vector<Tax> taxes) {
   if (defaultInstanceUserId_ == userId && defaultInstance_) co_return *defaultInstance_;
   if (!pendingDefault_) {
-    pendingDefault_ = SharedTask<CartInstanceViewModel>::start(scope_, createDefault(ref_.read(cartRepositoryProvider), userId, taxes));
+    pendingDefault_ = SharedTask<CartInstanceViewModel>::start(
+        scope_, createDefault(ref_.read(cartRepositoryProvider), userId, taxes));
   }
   SharedTask<CartInstanceViewModel> pending = *pendingDefault_;
   std::optional<CartInstanceViewModel> made;
@@ -117,7 +118,8 @@ Task<std::optional<PreSale>> CartViewBuilder::preSaleForInstance(std::string ins
   auto found = pendingPreSales_.find(instanceId);
   if (found == pendingPreSales_.end()) {
     found = pendingPreSales_
-                .emplace(instanceId, SharedTask<std::optional<PreSale>>::start(scope_, lookUpPreSale(ref_.read(preSaleRepositoryProvider), instanceId)))
+                .emplace(instanceId, SharedTask<std::optional<PreSale>>::start(
+                                         scope_, lookUpPreSale(ref_.read(preSaleRepositoryProvider), instanceId)))
                 .first;
   }
   SharedTask<std::optional<PreSale>> pending = found->second;

@@ -22,7 +22,8 @@ namespace {
 
 constexpr const char* kCartAuditFailure = "No se pudo registrar auditoría de carrito";
 
-Task<void> writeCartAction(std::shared_ptr<AuditService> audit, std::string details, std::optional<std::string> entityId) {
+Task<void> writeCartAction(std::shared_ptr<AuditService> audit, std::string details,
+                           std::optional<std::string> entityId) {
   try {
     auto write = audit->log(AuditAction::cartAction, "cart", std::move(details), std::move(entityId));
     co_await std::move(write);

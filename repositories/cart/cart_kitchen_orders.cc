@@ -7,17 +7,17 @@
 #include <utility>
 
 #include "core/async/cancellation.h"
-#include "core/l10n/refusal.h"
-#include "core/providers/provider_container.h"
 #include "core/l10n/app_exception.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/best_effort.h"
+#include "core/l10n/refusal.h"
+#include "core/providers/provider_container.h"
 #include "core/utils/app_logger.h"
 #include "core/utils/text_normalizer.h"
 #include "data/enums/enum_support.h"
+#include "data/providers/auth_provider.h"
 #include "repositories/areas/areas_repository.h"
 #include "repositories/areas/areas_repository_provider.h"
-#include "data/providers/auth_provider.h"
 #include "repositories/cart/cart_holder.h"
 #include "repositories/cart/cart_repository_provider.h"
 #include "repositories/comandas/comanda_rights.h"
@@ -104,14 +104,16 @@ Task<bool> CartKitchenOrders::setSendStrategy(CartHolder& cart, CartItemViewMode
 
   auto read = comandasForLine(instance, current);
   std::vector<Comanda> orders = co_await std::move(read);
-  if (std::any_of(orders.begin(), orders.end(), [](const Comanda& order) { return kitchenLineOrderStarted(order.status); })) {
+  if (std::any_of(orders.begin(), orders.end(),
+                  [](const Comanda& order) { return kitchenLineOrderStarted(order.status); })) {
     cart.tell(std::string(currentL10n()->sNoSePuedeCambiarLaMarchaComandaEnPreparacion()));
     co_return false;
   }
   if (strategy == SendStrategy::notSent) {
     // A refused cancellation (the user's role) is published by cancelComandas
     // and keeps the line sent: the kitchen still has its order.
-    auto cancelled = cancelComandas(cart, std::move(orders), std::string(currentL10n()->sEstrategiaDeMarchaCambiadaANoMarchado()), true);
+    auto cancelled = cancelComandas(cart, std::move(orders),
+                                    std::string(currentL10n()->sEstrategiaDeMarchaCambiadaANoMarchado()), true);
     if (!co_await std::move(cancelled)) co_return false;
   }
 
@@ -119,7 +121,8 @@ Task<bool> CartKitchenOrders::setSendStrategy(CartHolder& cart, CartItemViewMode
   CartItemViewModel updated = current;
   updated.sendStrategy = strategy;
   updated.dependsOnProductId = awaitedId;
-  auto store = container_.read(cartRepositoryProvider)->updateItemSendStrategy(instance.id, current.id, awaitedId, strategy);
+  auto store =
+      container_.read(cartRepositoryProvider)->updateItemSendStrategy(instance.id, current.id, awaitedId, strategy);
   co_await std::move(store);
   if (std::optional<CartInstanceViewModel> now = cart.instanceById(instance.id)) {
     for (CartItemViewModel& candidate : now->items) {
@@ -142,7 +145,8 @@ Task<bool> CartKitchenOrders::setSendStrategy(CartHolder& cart, CartItemViewMode
       co_return co_await std::move(ensure);
     }
     case SendStrategy::afterProductReady: {
-      auto ensure = ensureComandaForLine(cart, updated, ComandaStatus::bloqueado, EnsureComanda{.dependsOnProductId = awaitedId});
+      auto ensure =
+          ensureComandaForLine(cart, updated, ComandaStatus::bloqueado, EnsureComanda{.dependsOnProductId = awaitedId});
       co_return co_await std::move(ensure);
     }
   }
@@ -153,10 +157,12 @@ Task<bool> CartKitchenOrders::cancelMarcha(CartHolder& cart, CartItemViewModel l
   const CartInstanceViewModel instance = cart.activeInstance();
   auto read = comandasForLine(instance, line);
   std::vector<Comanda> orders = co_await std::move(read);
-  if (std::any_of(orders.begin(), orders.end(), [](const Comanda& order) { return kitchenLineOrderStarted(order.status); })) {
+  if (std::any_of(orders.begin(), orders.end(),
+                  [](const Comanda& order) { return kitchenLineOrderStarted(order.status); })) {
     co_return false;
   }
-  auto cancelled = cancelComandas(cart, std::move(orders), std::string(currentL10n()->sEstrategiaDeMarchaCambiadaANoMarchado()), true);
+  auto cancelled = cancelComandas(cart, std::move(orders),
+                                  std::string(currentL10n()->sEstrategiaDeMarchaCambiadaANoMarchado()), true);
   if (!co_await std::move(cancelled)) co_return false;
   auto unsend = setSendStrategy(cart, std::move(line), SendStrategy::notSent, std::nullopt);
   co_await std::move(unsend);
@@ -250,8 +256,8 @@ Task<bool> CartKitchenOrders::ensureComandaForLine(CartHolder& cart, CartItemVie
       cart.tell(std::string(currentL10n()->sElAreaDePreparacionYaNoExisteAsigne()));
       co_return false;
     }
-    std::vector<ComandaItemInput> items{
-        ComandaItemInput{.cartItemId = line.id, .notes = line.notes, .productId = line.product.id, .quantity = line.quantity}};
+    std::vector<ComandaItemInput> items{ComandaItemInput{
+        .cartItemId = line.id, .notes = line.notes, .productId = line.product.id, .quantity = line.quantity}};
     auto create =
         comandas->createComanda(areaId, options.dependsOnProductId, std::move(items), *preSaleId, status, *turnId);
     co_await std::move(create);
@@ -292,7 +298,8 @@ Task<bool> CartKitchenOrders::cancelUnstartedForInstance(CartHolder& cart, CartI
   co_return co_await std::move(cancelled);
 }
 
-Task<bool> CartKitchenOrders::cancelLineOrders(CartHolder& cart, CartInstanceViewModel instance, CartItemViewModel line) {
+Task<bool> CartKitchenOrders::cancelLineOrders(CartHolder& cart, CartInstanceViewModel instance,
+                                               CartItemViewModel line) {
   auto orders = comandasForLine(std::move(instance), std::move(line));
   std::vector<Comanda> comandas = co_await std::move(orders);
   auto cancelled = cancelComandas(cart, std::move(comandas),
@@ -302,8 +309,9 @@ Task<bool> CartKitchenOrders::cancelLineOrders(CartHolder& cart, CartInstanceVie
 
 Task<std::vector<Comanda>> CartKitchenOrders::comandasForLine(CartInstanceViewModel instance, CartItemViewModel item) {
   if (!instance.preSaleId || instance.preSaleId->empty()) co_return std::vector<Comanda>{};
-  const auto linesOfProduct = std::count_if(instance.items.begin(), instance.items.end(),
-                                            [&](const CartItemViewModel& line) { return line.product.id == item.product.id; });
+  const auto linesOfProduct =
+      std::count_if(instance.items.begin(), instance.items.end(),
+                    [&](const CartItemViewModel& line) { return line.product.id == item.product.id; });
   auto read = container_.read(comandasRepositoryProvider)
                   ->getComandasByPreSaleAndCartItem(*instance.preSaleId, item.id, item.product.id, linesOfProduct < 2);
   co_return co_await std::move(read);
@@ -352,6 +360,7 @@ Task<bool> CartKitchenOrders::cancelComandas(CartHolder& cart, std::vector<Coman
 }
 
 const Provider<std::shared_ptr<CartKitchenOrders>> cartKitchenOrdersProvider(
-    [](Ref& ref) { return std::make_shared<CartKitchenOrders>(ref.container()); }, {.name = "cartKitchenOrdersProvider"});
+    [](Ref& ref) { return std::make_shared<CartKitchenOrders>(ref.container()); },
+    {.name = "cartKitchenOrdersProvider"});
 
 }  // namespace tarvex

@@ -60,7 +60,8 @@ bool validateDiscount(CartHolder& cart, std::optional<DiscountType> type, double
 Task<void> CartService::addInstance(CartHolder& cart, std::string name) {
   cart.requireState();
   const UserViewModel user = requireCartUser(container_);
-  auto creating = container_.read(cartRepositoryProvider)->createCartWithPreSale(name, user.id, cartAudit(container_, "Nueva instancia: " + name));
+  auto creating = container_.read(cartRepositoryProvider)
+                      ->createCartWithPreSale(name, user.id, cartAudit(container_, "Nueva instancia: " + name));
   const NewCart created = co_await std::move(creating);
   const std::string& id = created.id;
   const std::string& preSaleId = created.preSaleId;
@@ -115,7 +116,9 @@ Task<void> CartService::removeInstance(CartHolder& cart, CartInstanceViewModel i
   if (instance.preSaleId && !instance.preSaleId->empty()) {
     auto read = container_.read(comandasRepositoryProvider)->getComandasByPreSaleId(*instance.preSaleId);
     std::vector<Comanda> comandas = co_await std::move(read);
-    auto cancelled = container_.read(cartKitchenOrdersProvider)->cancelComandas(cart, std::move(comandas), std::string(currentL10n()->sInstanciaDeCarritoEliminada()), false);
+    auto cancelled = container_.read(cartKitchenOrdersProvider)
+                         ->cancelComandas(cart, std::move(comandas),
+                                          std::string(currentL10n()->sInstanciaDeCarritoEliminada()), false);
     if (!co_await std::move(cancelled)) co_return;
   }
 
@@ -139,7 +142,8 @@ Task<void> CartService::removeInstance(CartHolder& cart, CartInstanceViewModel i
   }
 
   // The cart first: a removal that did not happen gives no unit back.
-  co_await container_.read(cartRepositoryProvider)->deleteCart(instance.id, fallbackId, cartAudit(container_, "Instancia eliminada: " + instance.name));
+  co_await container_.read(cartRepositoryProvider)
+      ->deleteCart(instance.id, fallbackId, cartAudit(container_, "Instancia eliminada: " + instance.name));
   std::shared_ptr<ProductRepository> productRepository = container_.read(productRepositoryProvider);
   for (const CartItemViewModel& item : instance.items) {
     co_await productRepository->restoreStock(item.product.id, item.quantity);
@@ -159,7 +163,8 @@ Task<bool> CartService::addUnit(CartHolder& cart, ProductViewModel product) {
                       .discountValue = shown->discountValue};
   std::optional<std::string> lineId;
   try {
-    auto adding = container_.read(cartRepositoryProvider)->addUnitReservingStock(instance.id, product.id, generateUuid(), std::move(shownCart));
+    auto adding = container_.read(cartRepositoryProvider)
+                      ->addUnitReservingStock(instance.id, product.id, generateUuid(), std::move(shownCart));
     lineId = co_await std::move(adding);
   } catch (const HandOverFailed& failed) {
     // Nothing was written: neither the unit nor the line.
@@ -304,7 +309,8 @@ Task<void> CartService::selectCustomer(CartHolder& cart, std::string customerId,
     }
   }
   const std::string instanceId = cart.activeInstance().id;
-  co_await container_.read(cartRepositoryProvider)->setCustomer(instanceId, customerId, customerName, discountTypeName(type), value);
+  co_await container_.read(cartRepositoryProvider)
+      ->setCustomer(instanceId, customerId, customerName, discountTypeName(type), value);
   co_await logCartAction(container_, cart, "Cliente asignado: " + customerName);
   if (std::optional<CartInstanceViewModel> instance = cart.instanceById(instanceId)) {
     instance->selectedCustomerId = customerId;
@@ -317,7 +323,8 @@ Task<void> CartService::selectCustomer(CartHolder& cart, std::string customerId,
 
 Task<void> CartService::clearSelectedCustomer(CartHolder& cart) {
   const std::string instanceId = cart.activeInstance().id;
-  co_await container_.read(cartRepositoryProvider)->setCustomer(instanceId, std::nullopt, std::nullopt, std::nullopt, 0);
+  co_await container_.read(cartRepositoryProvider)
+      ->setCustomer(instanceId, std::nullopt, std::nullopt, std::nullopt, 0);
   co_await logCartAction(container_, cart, "Cliente removido");
   if (std::optional<CartInstanceViewModel> instance = cart.instanceById(instanceId)) {
     instance->selectedCustomerId.reset();
@@ -334,7 +341,9 @@ Task<void> CartService::clearCart(CartHolder& cart, CartClearOptions options) {
   const CartInstanceViewModel instance = cart.activeInstance();
   const std::vector<CartItemViewModel> lines = instance.items;
   if (options.cancelComandas && instance.preSaleId && !instance.preSaleId->empty()) {
-    auto cancelled = container_.read(cartKitchenOrdersProvider)->cancelUnstartedForInstance(cart, instance, std::string(currentL10n()->sCarritoVaciadoAntesDelPago()));
+    auto cancelled =
+        container_.read(cartKitchenOrdersProvider)
+            ->cancelUnstartedForInstance(cart, instance, std::string(currentL10n()->sCarritoVaciadoAntesDelPago()));
     // An order the kitchen keeps must keep its line and its stock.
     if (!co_await std::move(cancelled)) co_return;
   }

@@ -187,7 +187,8 @@ Task<std::optional<std::string>> CartCheckout::sell(CartHolder& cart, CartPaymen
     // The server's checkout emptied the cart; its customer is forgotten by a
     // command of its own, only when there is one.
     if (instance.selectedCustomerId) {
-      auto forget = container_.read(cartRepositoryProvider)->updateInstanceCustomer(instance.id, std::nullopt, std::nullopt);
+      auto forget =
+          container_.read(cartRepositoryProvider)->updateInstanceCustomer(instance.id, std::nullopt, std::nullopt);
       co_await std::move(forget);
     }
     publishEmptied(cart, instance.id, sold.result.checkout.preSaleId);
