@@ -6,9 +6,10 @@
 // The sale is one operation of the sales repository (SalesRepository::
 // sellCart): on this device's database one worker job checks the open turn,
 // the pre-sale and the stock, stores the sale, empties the cart onto its next
-// pre-sale and makes the kitchen orders of the unsent lines, with their
-// hand-overs to the other terminals from the rows it stored: a sale whose
-// hand-over fails is rolled back and stores nothing. On a client it is one
+// pre-sale, forgets its customer and makes the kitchen orders of the unsent
+// lines (sellCartOn, cart_sale_job.h), with their hand-overs to the other
+// terminals from the rows it stored: a sale whose hand-over fails is rolled
+// back and stores nothing. On a client it is one
 // command, and the kitchen orders follow it. Nothing is read line by line
 // before it. The cart's holder keeps the carts: the checkout reads the active
 // one from it and publishes the emptied copy.
