@@ -5,6 +5,11 @@
 // beside a hand-written query of the same answer over the same file on a
 // plain SQLite connection, both in one run, in turns (the order swapped every
 // iteration). Counters: dao_ms and raw_ms (the medians), ratio (dao over raw).
+//   SalesSummary      count and net total of all time, gross total by method (goal: under 50 ms)
+//   SalesByDayMethod  the gross total per local day and payment method (goal: under 50 ms)
+//   SalesByUser       the total and count per serving user       (goal: under 50 ms)
+//   SalesByWeekday    the total and count per local weekday      (goal: under 50 ms)
+//   SalesTrend        the total and count per local day          (goal: under 50 ms)
 //   ProfitReport      revenue, cost and count of all time        (goal: under 50 ms)
 //   TopProducts       the ten most sold products of all time     (goal: under 50 ms)
 //   ProfitByDay       revenue and cost per local day             (goal: under 50 ms)
@@ -130,6 +135,63 @@ constexpr const char* kRawProfitByDay =
     "SELECT DATE(s.created_at, 'unixepoch', 'localtime') AS d, SUM(si.total), SUM(si.quantity * p.unitary_price_buy) "
     "FROM sales s JOIN sale_items si ON si.sale_id = s.id LEFT JOIN products p ON p.id = si.product_id "
     "GROUP BY d ORDER BY d";
+
+void BM_SalesSummary(benchmark::State& state) {
+  besideRaw(
+      state, bench::busyCafe(),
+      [](DatabaseSession& s) { return SalesDao::getSalesSummaryOn(s, std::nullopt, std::nullopt).count; },
+      [](RawSide& raw) {
+        return sumOfColumns(raw.prepare(
+            "SELECT SUM(total), COUNT(*), SUM(returned_total) FROM sales GROUP BY payment_method"));
+      });
+}
+
+void BM_SalesByDayMethod(benchmark::State& state) {
+  besideRaw(
+      state, bench::busyCafe(),
+      [](DatabaseSession& s) { return SalesDao::salesByDayByPaymentMethodOn(s, std::nullopt, std::nullopt).size(); },
+      [](RawSide& raw) {
+        return textRows(raw.prepare(
+            "SELECT DATE(created_at, 'unixepoch', 'localtime') AS d, payment_method AS pm, SUM(total) FROM sales "
+            "GROUP BY d, pm ORDER BY d"));
+      });
+}
+
+void BM_SalesByUser(benchmark::State& state) {
+  besideRaw(
+      state, bench::busyCafe(), [](DatabaseSession& s) { return SalesDao::salesByTurnOn(s, std::nullopt, std::nullopt).size(); },
+      [](RawSide& raw) {
+        return textRows(raw.prepare(
+            "SELECT u.name, SUM(s.total) AS t, COUNT(*) FROM sales s JOIN users u ON u.id = s.served_by_user_id "
+            "GROUP BY u.id ORDER BY t DESC"));
+      });
+}
+
+void BM_SalesByWeekday(benchmark::State& state) {
+  besideRaw(
+      state, bench::busyCafe(),
+      [](DatabaseSession& s) { return SalesDao::salesByWeekdayOn(s, std::nullopt, std::nullopt).size(); },
+      [](RawSide& raw) {
+        return sumOfColumns(raw.prepare(
+            "SELECT CAST(strftime('%w', created_at, 'unixepoch', 'localtime') AS INTEGER) AS wd, SUM(total), COUNT(*) "
+            "FROM sales GROUP BY wd ORDER BY wd"));
+      });
+}
+
+void BM_SalesTrend(benchmark::State& state) {
+  besideRaw(
+      state, bench::busyCafe(), [](DatabaseSession& s) { return SalesDao::salesByDayOn(s, std::nullopt, std::nullopt).size(); },
+      [](RawSide& raw) {
+        return textRows(raw.prepare("SELECT DATE(created_at, 'unixepoch', 'localtime') AS d, SUM(total), COUNT(*) "
+                                    "FROM sales GROUP BY d ORDER BY d"));
+      });
+}
+
+BENCHMARK(BM_SalesSummary)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SalesByDayMethod)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SalesByUser)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SalesByWeekday)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SalesTrend)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_ProfitReport(benchmark::State& state) {
   besideRaw(

@@ -1,6 +1,6 @@
 // links: tarvex_data
 // SPDX-License-Identifier: MIT
-// The transactions screen's reads over a busy café's years of trade
+// The transactions screen's and the reports' reads over a busy café's years of trade
 // (bench/checkout_history.h: 548 sales a day of five lines, random version-4
 // ids), at 100,000 and 1,000,000 stored sales, each beside the hand-written
 // query of the same answer on a plain SQLite connection to the same file, in
@@ -11,6 +11,8 @@
 //   Summary       the figures row of all time: one aggregate
 //   ScrollMemory  200 pages read one after another, kept as the screen keeps
 //                 them; rss_growth_MB what the process grew by (flat: the same at both sizes)
+//   Month/<figure>  each report figure over the last 30 days (goal at 1M: under 50 ms)
+//   DailyChart    the total and count of every local day of all time (goal at 1M: under 200 ms)
 // The history file takes about 1.9 kB a stored sale; a size without room is skipped.
 #include <benchmark/benchmark.h>
 
@@ -160,11 +162,119 @@ void BM_ScrollMemory(benchmark::State& state) {
   }
 }
 
+// The last 30 days of the history (its last sale is a day old).
+struct Month {
+  std::optional<DateTime> start;
+  std::optional<DateTime> end;
+  std::vector<sqlite::SqlValue> bounds;
+};
+
+Month lastMonth() {
+  const std::int64_t now = DateTime::now().secondsSinceEpoch();
+  return {DateTime::fromSeconds(now - 30 * 86400), DateTime::fromSeconds(now), {now - 30 * 86400, now}};
+}
+
+double rawSums(History& raw, const std::string& sql, const std::vector<sqlite::SqlValue>& args) {
+  sqlite::Statement& statement = raw.prepare(sql);
+  statement.bindAll(args);
+  double sum = 0;
+  while (statement.step()) {
+    for (int i = 0; i < statement.columnCount(); ++i) sum += statement.columnDouble(i);
+  }
+  return sum;
+}
+
+// A report figure of the month beside its hand-written query, the range bound as ?1 and ?2.
+template <class Program>
+void monthFigure(benchmark::State& state, Program program, std::string raw) {
+  const Month month = lastMonth();
+  besideRaw(
+      state, [&](DatabaseSession& s) { return program(s, month.start, month.end); },
+      [&](History& history) { return rawSums(history, raw, month.bounds); });
+}
+
+constexpr const char* kRawDay = "DATE(s.created_at, 'unixepoch', 'localtime')";
+const std::string kInMonth = " WHERE s.created_at >= ?1 AND s.created_at <= ?2";
+
+void BM_MonthSummary(benchmark::State& state) {
+  monthFigure(
+      state, [](DatabaseSession& s, auto a, auto b) { return SalesDao::getSalesSummaryOn(s, a, b).count; },
+      "SELECT SUM(s.total), COUNT(*), SUM(s.returned_total) FROM sales s" + kInMonth + " GROUP BY s.payment_method");
+}
+void BM_MonthProfit(benchmark::State& state) {
+  monthFigure(
+      state, [](DatabaseSession& s, auto a, auto b) { return SalesDao::getProfitReportOn(s, a, b).profit; },
+      "SELECT SUM(si.total) - SUM(si.quantity * p.unitary_price_buy), COUNT(DISTINCT s.id) FROM sales s "
+      "JOIN sale_items si ON si.sale_id = s.id LEFT JOIN products p ON p.id = si.product_id" + kInMonth);
+}
+void BM_MonthProfitByDay(benchmark::State& state) {
+  monthFigure(
+      state, [](DatabaseSession& s, auto a, auto b) { return SalesDao::profitByDayOn(s, a, b).size(); },
+      std::string("SELECT ") + kRawDay + " AS d, SUM(si.total), SUM(si.quantity * p.unitary_price_buy) FROM sales s "
+      "JOIN sale_items si ON si.sale_id = s.id LEFT JOIN products p ON p.id = si.product_id" + kInMonth +
+      " GROUP BY d ORDER BY d");
+}
+void BM_MonthTopProducts(benchmark::State& state) {
+  monthFigure(
+      state, [](DatabaseSession& s, auto a, auto b) { return SalesDao::topProductsOn(s, a, b, 10).size(); },
+      "SELECT SUM(si.quantity) AS q, SUM(si.total) FROM sales s JOIN sale_items si ON si.sale_id = s.id" + kInMonth +
+      " GROUP BY si.product_id ORDER BY q DESC LIMIT 10");
+}
+void BM_MonthTrend(benchmark::State& state) {
+  monthFigure(
+      state, [](DatabaseSession& s, auto a, auto b) { return SalesDao::salesByDayOn(s, a, b).size(); },
+      std::string("SELECT ") + kRawDay + " AS d, SUM(s.total), COUNT(*) FROM sales s" + kInMonth +
+      " GROUP BY d ORDER BY d");
+}
+void BM_MonthByDayMethod(benchmark::State& state) {
+  monthFigure(
+      state, [](DatabaseSession& s, auto a, auto b) { return SalesDao::salesByDayByPaymentMethodOn(s, a, b).size(); },
+      std::string("SELECT ") + kRawDay + " AS d, SUM(s.total) FROM sales s" + kInMonth +
+      " GROUP BY d, s.payment_method ORDER BY d");
+}
+void BM_MonthByUser(benchmark::State& state) {
+  monthFigure(
+      state, [](DatabaseSession& s, auto a, auto b) { return SalesDao::salesByTurnOn(s, a, b).size(); },
+      "SELECT SUM(s.total) AS t, COUNT(*) FROM sales s JOIN users u ON u.id = s.served_by_user_id" + kInMonth +
+      " GROUP BY u.id ORDER BY t DESC");
+}
+void BM_MonthByWeekday(benchmark::State& state) {
+  monthFigure(
+      state, [](DatabaseSession& s, auto a, auto b) { return SalesDao::salesByWeekdayOn(s, a, b).size(); },
+      "SELECT strftime('%w', s.created_at, 'unixepoch', 'localtime') AS wd, SUM(s.total), COUNT(*) FROM sales s" +
+      kInMonth + " GROUP BY wd ORDER BY wd");
+}
+void BM_MonthDeadStock(benchmark::State& state) {
+  monthFigure(
+      state, [](DatabaseSession& s, auto a, auto b) { return SalesDao::deadStockOn(s, a, b).size(); },
+      "SELECT p.stock FROM products p WHERE p.id NOT IN (SELECT si.product_id FROM sales s JOIN sale_items si ON "
+      "si.sale_id = s.id" + kInMonth + " AND si.product_id IS NOT NULL) ORDER BY p.name");
+}
+
+void BM_DailyChart(benchmark::State& state) {
+  besideRaw(
+      state, [](DatabaseSession& s) { return SalesDao::salesByDayOn(s, std::nullopt, std::nullopt).size(); },
+      [](History& raw) {
+        return rawSums(raw, std::string("SELECT ") + kRawDay + " AS d, SUM(s.total), COUNT(*) FROM sales s "
+                       "GROUP BY d ORDER BY d", {});
+      });
+}
+
 BENCHMARK(BM_FirstPage)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_NextPage)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_SearchPage)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_Summary)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ScrollMemory)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthSummary)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_MonthProfit)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_MonthProfitByDay)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_MonthTopProducts)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_MonthTrend)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_MonthByDayMethod)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_MonthByUser)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_MonthByWeekday)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_MonthDeadStock)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_DailyChart)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

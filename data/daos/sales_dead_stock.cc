@@ -22,23 +22,6 @@ namespace {
 using sales_statements::ProductIdHash;
 using ProductIds = std::unordered_set<std::string, ProductIdHash, std::equal_to<>>;
 
-// Whether the range spans at least half the time from the first sale to the
-// last: then most lines belong to it, and reading every line beats reading
-// the range's sales one by one. Two look-ups at the ends of the time index.
-bool spansMostSales(DatabaseSession& session, const std::optional<DateTime>& startDate,
-                    const std::optional<DateTime>& endDate) {
-  if (!startDate && !endDate) return true;
-  sqlite::Statement& ends =
-      session.prepare("SELECT (SELECT MIN(created_at) FROM sales), (SELECT MAX(created_at) FROM sales)");
-  const sqlite::ResetOnExit done(ends);
-  if (!ends.step() || ends.isNull(0)) return false;
-  const std::int64_t first = ends.columnInt64(0);
-  const std::int64_t last = ends.columnInt64(1);
-  const std::int64_t from = startDate ? std::max(first, startDate->secondsSinceEpoch()) : first;
-  const std::int64_t to = endDate ? std::min(last, endDate->secondsSinceEpoch()) : last;
-  return 2 * (to - from) >= last - first;
-}
-
 // Every line once, off the lines' covering index. Only a line whose product
 // is not yet known as sold looks up its sale (there, and in the range): a
 // catalogue's sold products take a few look-ups each, not one per line.
@@ -85,7 +68,7 @@ std::vector<DeadStockProduct> SalesDao::deadStockOn(DatabaseSession& session, st
   // writes every line of the period into a temporary index. Lines of
   // deleted products carry no product id and exclude nothing.
   const SqlConditions range = createdAtRange(startDate, endDate, "s.");
-  const ProductIds sold = spansMostSales(session, startDate, endDate) ? soldByReadingEveryLine(session, range)
+  const ProductIds sold = sales_statements::spansMostSales(session, startDate, endDate) ? soldByReadingEveryLine(session, range)
                                                                       : soldByReadingTheRangesSales(session, range);
 
   // Put in name order here: both a row object per product and SQLite's sort

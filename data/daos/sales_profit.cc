@@ -58,66 +58,123 @@ class PurchasePrices {
   std::unordered_map<std::string, std::optional<double>, ProductIdHash, std::equal_to<>> prices_;
 };
 
-// One row per line of each sale in the range, and one without line columns
-// for a sale without lines: the sales lead (a LEFT JOIN keeps them outside),
-// so the lines of a sale come together.
-constexpr std::string_view kSaleLinesForProfit =
-    "SELECT s.rowid, s.created_at, s.total - s.tax_amount, si.product_id, si.total, si.quantity, "
-    "si.returned_quantity FROM sales s LEFT JOIN sale_items si ON si.sale_id = s.id";
-enum SaleLineColumn { kSaleRow, kSaleCreatedAt, kSaleCharged, kLineProduct, kLineTotal, kLineQuantity, kLineReturned };
-
 struct SaleProfit {
   std::int64_t createdAt = 0;  ///< Unix seconds
   double revenue = 0.0;
   double cost = 0.0;
 };
 
-// Hands `take` the profit figures of each sale in the range, in the order the
-// statement gives them. A sale's revenue is what it charged for its goods
-// (its total less its tax, none below 0), spread over its lines in
-// proportion to their totals as its returns are refunded: a cart discount
+// A sale's figures as its lines are added up. Its revenue is what it charged
+// for its goods (its total less its tax, none below 0), spread over its lines
+// in proportion to their totals as its returns are refunded: a cart discount
 // lowers every line, a house-account sale earns nothing, and the revenue of a
-// zero-cost sale is never above its net sales. Units
-// returned leave a line's revenue at its own unit price and its cost at the
-// product's present purchase price.
+// zero-cost sale is never above its net sales. Units returned leave a line's
+// revenue at its own unit price and its cost at the product's present
+// purchase price.
+struct SaleInProgress {
+  SaleProfit profit;
+  double charged = 0.0;
+  double lineTotals = 0.0;
+
+  SaleInProgress(std::int64_t createdAt, double chargedForGoods)
+      : profit{.createdAt = createdAt}, charged(std::max(chargedForGoods, 0.0)) {}
+
+  // The line's columns from `from` on: product id, total, quantity, returned quantity.
+  void addLine(const sqlite::Statement& line, int from, PurchasePrices& prices) {
+    const double total = line.columnDouble(from + 1);
+    const std::int64_t quantity = line.columnInt64(from + 2);
+    const std::int64_t kept = quantity - line.columnInt64(from + 3);
+    lineTotals += total;
+    profit.revenue += kept == quantity || quantity <= 0
+                          ? total
+                          : total * static_cast<double>(kept) / static_cast<double>(quantity);
+    if (const std::optional<double> price = prices.of(line, from)) profit.cost += static_cast<double>(kept) * *price;
+  }
+
+  const SaleProfit& finished() {
+    profit.revenue *= returnProrationRatio(lineTotals, charged);
+    return profit;
+  }
+};
+
+// The sales of the range in time order, each with its lines looked up: for a
+// range that holds few of the sales.
 template <class Take>
-void eachSaleProfit(DatabaseSession& session, const SqlConditions& range, std::string_view tail, Take take) {
-  sqlite::Statement& lines = session.prepare(range.statement(std::string(kSaleLinesForProfit), std::string(tail)));
+void seekEachSalesLines(DatabaseSession& session, const SqlConditions& range, Take take) {
+  // One row per line of each sale, and one without line columns for a sale
+  // without lines: the sales lead (a LEFT JOIN keeps them outside), so the
+  // lines of a sale come together.
+  sqlite::Statement& lines = session.prepare(range.statement(
+      "SELECT s.rowid, s.created_at, s.total - s.tax_amount, si.product_id, si.total, si.quantity, "
+      "si.returned_quantity FROM sales s LEFT JOIN sale_items si ON si.sale_id = s.id",
+      " ORDER BY s.created_at, s.id"));
   const sqlite::ResetOnExit done(lines);
   lines.bindAll(range.args);
   PurchasePrices prices(session);
   std::optional<std::int64_t> saleRow;
-  SaleProfit sale;
-  double charged = 0.0;
-  double lineTotals = 0.0;
-  const auto finish = [&] {
-    if (!saleRow) return;
-    sale.revenue *= returnProrationRatio(lineTotals, charged);
-    take(sale);
-  };
+  std::optional<SaleInProgress> sale;
   while (lines.step()) {
-    const std::int64_t row = lines.columnInt64(kSaleRow);
+    const std::int64_t row = lines.columnInt64(0);
     if (row != saleRow) {
-      finish();
+      if (sale) take(sale->finished());
       saleRow = row;
-      sale = SaleProfit{.createdAt = lines.columnInt64(kSaleCreatedAt)};
-      // Never below nothing: a house-account sale keeps its tax but charges 0.
-      charged = std::max(lines.columnDouble(kSaleCharged), 0.0);
-      lineTotals = 0.0;
+      sale.emplace(lines.columnInt64(1), lines.columnDouble(2));
     }
-    if (lines.isNull(kLineTotal)) continue;  // a sale without lines
-    const double total = lines.columnDouble(kLineTotal);
-    const std::int64_t quantity = lines.columnInt64(kLineQuantity);
-    const std::int64_t kept = quantity - lines.columnInt64(kLineReturned);
-    lineTotals += total;
-    sale.revenue += kept == quantity || quantity <= 0
-                        ? total
-                        : total * static_cast<double>(kept) / static_cast<double>(quantity);
-    if (const std::optional<double> price = prices.of(lines, kLineProduct)) {
-      sale.cost += static_cast<double>(kept) * *price;
+    if (!lines.isNull(4)) sale->addLine(lines, 3, prices);  // else a sale without lines
+  }
+  if (sale) take(sale->finished());
+}
+
+// At most this many sales are held at once to be matched with every line.
+constexpr std::int64_t kMostSalesHeld = 200'000;
+
+// The sales of the range from the time index, then every line once in the
+// order of the lines' covering index, each matched with its sale here: where
+// the range holds most of the sales, a look-up of each sale's lines would
+// read the lines' pages over and over, in no order. False, with nothing
+// taken, when the range holds too many sales to be held.
+template <class Take>
+bool matchEveryLine(DatabaseSession& session, const SqlConditions& range, Take take) {
+  std::vector<SaleInProgress> sales;
+  std::unordered_map<std::string, std::size_t, ProductIdHash, std::equal_to<>> byId;
+  {
+    sqlite::Statement& heads = session.prepare(range.statement(
+        "SELECT s.id, s.created_at, s.total - s.tax_amount FROM sales s", " ORDER BY s.created_at, s.id LIMIT ?"));
+    const sqlite::ResetOnExit done(heads);
+    heads.bindAll(range.args);
+    heads.bind(static_cast<int>(range.args.size()) + 1, kMostSalesHeld + 1);
+    while (heads.step()) {
+      if (static_cast<std::int64_t>(sales.size()) == kMostSalesHeld) return false;
+      byId.emplace(heads.columnText(0), sales.size());
+      sales.emplace_back(heads.columnInt64(1), heads.columnDouble(2));
     }
   }
-  finish();
+  PurchasePrices prices(session);
+  sqlite::Statement& lines = session.prepare(
+      "SELECT sale_id, product_id, total, quantity, returned_quantity FROM sale_items ORDER BY sale_id");
+  const sqlite::ResetOnExit done(lines);
+  std::string lastSale;
+  SaleInProgress* sale = nullptr;
+  while (lines.step()) {
+    const std::string_view saleId = lines.columnTextView(0);
+    if (saleId != lastSale) {  // a sale's lines come together
+      lastSale = saleId;
+      const auto found = byId.find(saleId);
+      sale = found == byId.end() ? nullptr : &sales[found->second];
+    }
+    if (sale != nullptr) sale->addLine(lines, 1, prices);
+  }
+  for (SaleInProgress& each : sales) take(each.finished());
+  return true;
+}
+
+// Hands `take` the profit figures of each sale in the range, oldest first.
+template <class Take>
+void eachSaleProfit(DatabaseSession& session, const std::optional<DateTime>& startDate,
+                    const std::optional<DateTime>& endDate, Take take) {
+  const SqlConditions range = createdAtRange(startDate, endDate, "s.");
+  if (sales_statements::spansMostSales(session, startDate, endDate) && matchEveryLine(session, range, take)) return;
+  seekEachSalesLines(session, range, take);
 }
 
 }  // namespace
@@ -125,7 +182,7 @@ void eachSaleProfit(DatabaseSession& session, const SqlConditions& range, std::s
 ProfitReport SalesDao::getProfitReportOn(DatabaseSession& session, std::optional<DateTime> startDate,
                                          std::optional<DateTime> endDate) {
   ProfitReport report;
-  eachSaleProfit(session, createdAtRange(startDate, endDate, "s."), {}, [&](const SaleProfit& sale) {
+  eachSaleProfit(session, startDate, endDate, [&](const SaleProfit& sale) {
     report.revenue += sale.revenue;
     report.cost += sale.cost;
     ++report.count;
@@ -151,25 +208,19 @@ std::vector<ProfitDayTotal> SalesDao::profitByDayOn(DatabaseSession& session, st
                                                     std::optional<DateTime> endDate) {
   // Summed here rather than by a GROUP BY on the local date, which sorts
   // every line of the period and works out a date for each: the sales come
-  // in time order off the time index, and a day's bounds are worked out once
-  // for all of its sales. A sale without lines still has its day.
+  // oldest first, and a day's bounds are worked out once for all of its
+  // sales. A sale without lines still has its day.
   std::map<std::string, ProfitDayTotal> byDay;  // by "YYYY-MM-DD", oldest first
-  std::int64_t dayStart = 1;
-  std::int64_t dayEnd = 0;
+  std::optional<sales_statements::SalesDay> current;
   ProfitDayTotal* day = nullptr;
-  eachSaleProfit(session, createdAtRange(startDate, endDate, "s."), " ORDER BY s.created_at, s.id",
-                 [&](const SaleProfit& sale) {
-                   if (day == nullptr || sale.createdAt < dayStart || sale.createdAt >= dayEnd) {
-                     const LocalDay local = localDayOf(DateTime::fromSeconds(sale.createdAt));
-                     dayStart = localMoment(local).secondsSinceEpoch();
-                     dayEnd = localMoment({local.year, local.month, local.day + 1}).secondsSinceEpoch();
-                     char text[16];
-                     std::snprintf(text, sizeof text, "%04d-%02d-%02d", local.year, local.month, local.day);
-                     day = &byDay[text];
-                   }
-                   day->revenue += sale.revenue;
-                   day->cost += sale.cost;
-                 });
+  eachSaleProfit(session, startDate, endDate, [&](const SaleProfit& sale) {
+    if (!current || sale.createdAt < current->first || sale.createdAt >= current->end) {
+      current = sales_statements::salesDayAround(sale.createdAt);
+      day = &byDay[current->text];
+    }
+    day->revenue += sale.revenue;
+    day->cost += sale.cost;
+  });
   std::vector<ProfitDayTotal> days;
   days.reserve(byDay.size());
   for (auto& [text, total] : byDay) {

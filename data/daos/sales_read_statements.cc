@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "data/daos/sales_read_statements.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
 namespace tarvex::sales_statements {
 
 SqlConditions transactionConditions(const TransactionFilter& filter) {
@@ -37,6 +42,91 @@ sqlite::Statement& rangeLines(DatabaseSession& session, const SqlConditions& ran
   return lines;
 }
 
-DateTime localDay(const sqlite::SqlValue& dayText) { return DateTime::parse(std::get<std::string>(dayText)); }
+bool spansMostSales(DatabaseSession& session, const std::optional<DateTime>& startDate,
+                    const std::optional<DateTime>& endDate) {
+  if (!startDate && !endDate) return true;
+  sqlite::Statement& ends =
+      session.prepare("SELECT (SELECT MIN(created_at) FROM sales), (SELECT MAX(created_at) FROM sales)");
+  const sqlite::ResetOnExit done(ends);
+  if (!ends.step() || ends.isNull(0)) return false;
+  const std::int64_t first = ends.columnInt64(0);
+  const std::int64_t last = ends.columnInt64(1);
+  const std::int64_t from = startDate ? std::max(first, startDate->secondsSinceEpoch()) : first;
+  const std::int64_t to = endDate ? std::min(last, endDate->secondsSinceEpoch()) : last;
+  return 2 * (to - from) >= last - first;
+}
+
+DateTime localDay(const sqlite::SqlValue& dayText) { return localDay(std::get<std::string>(dayText)); }
+DateTime localDay(const std::string& dayText) { return DateTime::parse(dayText); }
+
+namespace {
+
+LocalDay dayAt(std::int64_t second) { return localDayOf(DateTime::fromSeconds(second)); }
+
+// The first second whose local day is `day` or later. Local midnight as the
+// calendar gives it, unless the clock moves at midnight that day (or the
+// night before): then it is searched for within the hours around it.
+std::int64_t firstSecondOf(LocalDay day) {
+  const long long wanted = civilDayNumber(day);
+  const auto reached = [wanted](std::int64_t second) { return civilDayNumber(dayAt(second)) >= wanted; };
+  const std::int64_t midnight = localMoment(day).secondsSinceEpoch();
+  if (reached(midnight) && !reached(midnight - 1)) return midnight;
+  std::int64_t before = midnight - 6 * 3600;  // not reached
+  std::int64_t after = midnight + 6 * 3600;   // reached
+  while (after - before > 1) {
+    const std::int64_t middle = before + (after - before) / 2;
+    (reached(middle) ? after : before) = middle;
+  }
+  return after;
+}
+
+}  // namespace
+
+SalesDay salesDayAround(std::int64_t moment) {
+  SalesDay found;
+  found.day = dayAt(moment);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", found.day.year, found.day.month, found.day.day);
+  found.text = text;
+  found.first = firstSecondOf(found.day);
+  // Noon and a day later lies in the next day whatever the clock does at night.
+  found.end = firstSecondOf(dayAt(localMoment(found.day, 12).secondsSinceEpoch() + 24 * 3600));
+  found.rangeLast = std::numeric_limits<std::int64_t>::max();
+  return found;
+}
+
+std::string salesOfTheDay(std::string_view prefix) {
+  const std::string column = std::string(prefix) + "created_at";
+  return column + " >= ? AND " + column + " < ? AND " + column + " <= ?";
+}
+
+void bindDay(sqlite::Statement& statement, const SalesDay& day, int from) {
+  statement.bind(from, day.first);
+  statement.bind(from + 1, day.end);
+  statement.bind(from + 2, day.rangeLast);
+}
+
+std::vector<SalesDay> salesDaysOf(DatabaseSession& session, const std::optional<DateTime>& startDate,
+                                  const std::optional<DateTime>& endDate) {
+  const std::int64_t rangeLast = endDate ? endDate->secondsSinceEpoch() : std::numeric_limits<std::int64_t>::max();
+  sqlite::Statement& next =
+      session.prepare("SELECT MIN(created_at) FROM sales WHERE created_at >= ? AND created_at <= ?");
+  std::vector<SalesDay> days;
+  std::optional<std::int64_t> from;
+  if (startDate) from = startDate->secondsSinceEpoch();
+  while (!from || *from <= rangeLast) {
+    const sqlite::ResetOnExit done(next);
+    next.bind(1, from.value_or(std::numeric_limits<std::int64_t>::min()));
+    next.bind(2, rangeLast);
+    if (!next.step() || next.isNull(0)) break;
+    // A second's fraction, where a peer stored one, still falls within the day.
+    SalesDay day = salesDayAround(static_cast<std::int64_t>(std::floor(next.columnDouble(0))));
+    if (from) day.first = std::max(day.first, *from);
+    day.rangeLast = rangeLast;
+    from = day.end;
+    days.push_back(std::move(day));
+  }
+  return days;
+}
 
 }  // namespace tarvex::sales_statements

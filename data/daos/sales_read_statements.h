@@ -14,6 +14,7 @@
 
 #include "data/daos/steps/cell_values.h"
 #include "data/daos/steps/sql_conditions.h"
+#include "data/models/fixed_expense_due_dates.h"
 #include "data/models/transaction_filter.h"
 #include "data/session/database_session.h"
 #include "data/sqlite/statement.h"
@@ -44,7 +45,40 @@ std::map<std::string, double> totalsByPaymentMethod(DatabaseSession& session, co
 /// line.
 sqlite::Statement& rangeLines(DatabaseSession& session, const SqlConditions& range, std::string_view columns);
 
+/// Whether the range spans at least half the time from the first sale to the
+/// last: then most lines belong to it, and reading every line beats reading
+/// the range's sales one by one. Two look-ups at the ends of the time index.
+bool spansMostSales(DatabaseSession& session, const std::optional<DateTime>& startDate,
+                    const std::optional<DateTime>& endDate);
+
 /// The day text SQLite's DATE() gives ("2024-05-01") as that day's local midnight.
 DateTime localDay(const sqlite::SqlValue& dayText);
+DateTime localDay(const std::string& dayText);
+
+/// A local day on which sales were made, with its seconds inside the range
+/// asked for: the day DATE(created_at, 'unixepoch', 'localtime') gives each
+/// of its sales, and no other sale.
+struct SalesDay {
+  LocalDay day;
+  std::string text;             ///< "YYYY-MM-DD"
+  std::int64_t first = 0;       ///< the day's (or the range's) first second
+  std::int64_t end = 0;         ///< the next day's first second
+  std::int64_t rangeLast = 0;   ///< the range's last second (inclusive)
+};
+
+/// The condition of a day's sales, over `sales` with `prefix`, bound by bindDay.
+std::string salesOfTheDay(std::string_view prefix = {});
+/// Binds the day to the statement's parameters `from` to `from` + 2.
+void bindDay(sqlite::Statement& statement, const SalesDay& day, int from = 1);
+
+/// The local days of the range that hold a sale, oldest first: one look-up
+/// of the time index per day, where a GROUP BY on the local date works out a
+/// date for every sale. A report then sums each day by its bounds, off the
+/// index of the sales' figures.
+std::vector<SalesDay> salesDaysOf(DatabaseSession& session, const std::optional<DateTime>& startDate,
+                                  const std::optional<DateTime>& endDate);
+
+/// The local day of the instant with its first second and the next day's.
+SalesDay salesDayAround(std::int64_t moment);
 
 }  // namespace tarvex::sales_statements

@@ -3,6 +3,7 @@
 // per-user and per-weekday totals, customers and the inventory value (profit
 // is read in sales_profit.cc, dead stock in sales_dead_stock.cc).
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstddef>
 #include <cstdio>
@@ -92,16 +93,23 @@ SalesGrowth readGrowth(DatabaseSession& session, const GrowthWindows& windows) {
 
 SalesSummary SalesDao::getSalesSummaryOn(DatabaseSession& session, std::optional<DateTime> startDate,
                                          std::optional<DateTime> endDate) {
-  const auto rows = reportQuery(createdAtRange(startDate, endDate),
-                                "SELECT COALESCE(SUM(total), 0) AS t, COUNT(id) AS c, "
-                                "COALESCE(SUM(returned_total), 0) AS r FROM sales")
-                        .run(session);
+  // One pass by method off the index of the sales' figures by method; the
+  // methods' figures add up to the whole.
+  const SqlConditions range = createdAtRange(startDate, endDate);
   SalesSummary summary;
-  if (!rows.empty()) {
-    summary.totalSales = realOrZero(rows.front().at("t")) - realOrZero(rows.front().at("r"));
-    summary.count = integerOrZero(rows.front().at("c"));
+  double returned = 0.0;
+  for (const auto& row : reportQuery(range,
+                                     "SELECT payment_method AS pm, COALESCE(SUM(total), 0) AS t, COUNT(*) AS c, "
+                                     "COALESCE(SUM(returned_total), 0) AS r FROM sales",
+                                     " GROUP BY payment_method")
+                             .run(session)) {
+    const double total = realOrZero(row.at("t"));
+    summary.totalSales += total;
+    returned += realOrZero(row.at("r"));
+    summary.count += integerOrZero(row.at("c"));
+    summary.byMethod[textOrEmpty(row.at("pm"))] = total;
   }
-  summary.byMethod = totalsByPaymentMethod(session, createdAtRange(startDate, endDate, "s."));
+  summary.totalSales -= returned;
   return summary;
 }
 
@@ -190,15 +198,14 @@ Stream<std::vector<TopProduct>> SalesDao::watchTopProducts(std::optional<DateTim
 
 std::vector<SalesDayTotal> SalesDao::salesByDayOn(DatabaseSession& session, std::optional<DateTime> startDate,
                                                   std::optional<DateTime> endDate) {
-  const auto rows =
-      reportQuery(createdAtRange(startDate, endDate),
-                  "SELECT DATE(created_at, 'unixepoch', 'localtime') AS d, SUM(total) AS t, COUNT(*) AS c FROM sales",
-                  " GROUP BY d ORDER BY d ASC")
-          .run(session);
   std::vector<SalesDayTotal> days;
-  for (const auto& row : rows) {
-    days.push_back(
-        {.count = integerOrZero(row.at("c")), .date = localDay(row.at("d")), .total = realOrZero(row.at("t"))});
+  for (const SalesDay& day : salesDaysOf(session, startDate, endDate)) {
+    sqlite::Statement& sums =
+        session.prepare("SELECT COALESCE(SUM(total), 0), COUNT(*) FROM sales WHERE " + salesOfTheDay());
+    const sqlite::ResetOnExit done(sums);
+    bindDay(sums, day);
+    if (!sums.step()) continue;
+    days.push_back({.count = sums.columnInt64(1), .date = localDay(day.text), .total = sums.columnDouble(0)});
   }
   return days;
 }
@@ -211,16 +218,17 @@ Stream<std::vector<SalesDayTotal>> SalesDao::watchSalesByDay(std::optional<DateT
 std::vector<SalesDayMethodTotal> SalesDao::salesByDayByPaymentMethodOn(DatabaseSession& session,
                                                                        std::optional<DateTime> startDate,
                                                                        std::optional<DateTime> endDate) {
-  const auto rows =
-      reportQuery(createdAtRange(startDate, endDate),
-                  "SELECT DATE(created_at, 'unixepoch', 'localtime') AS d, payment_method AS pm, SUM(total) AS t "
-                  "FROM sales",
-                  " GROUP BY d, pm ORDER BY d ASC")
-          .run(session);
   std::vector<SalesDayMethodTotal> totals;
-  for (const auto& row : rows) {
-    totals.push_back(
-        {.date = localDay(row.at("d")), .methodKey = textOrEmpty(row.at("pm")), .total = realOrZero(row.at("t"))});
+  for (const SalesDay& day : salesDaysOf(session, startDate, endDate)) {
+    sqlite::Statement& sums = session.prepare("SELECT payment_method, SUM(total) FROM sales WHERE " + salesOfTheDay() +
+                                              " GROUP BY payment_method");
+    const sqlite::ResetOnExit done(sums);
+    bindDay(sums, day);
+    const DateTime date = localDay(day.text);
+    while (sums.step()) {
+      totals.push_back({.date = date, .methodKey = sums.isNull(0) ? std::string() : sums.columnText(0),
+                        .total = sums.columnDouble(1)});
+    }
   }
   return totals;
 }
@@ -233,10 +241,12 @@ Stream<std::vector<SalesDayMethodTotal>> SalesDao::watchSalesByDayByPaymentMetho
 
 std::vector<SalesUserTotal> SalesDao::salesByTurnOn(DatabaseSession& session, std::optional<DateTime> startDate,
                                                     std::optional<DateTime> endDate) {
+  // Summed by user id off the index of the sales' figures first; only then
+  // is each user's name looked up, once.
   const auto rows = reportQuery(createdAtRange(startDate, endDate, "s."),
-                                "SELECT u.name AS un, COALESCE(SUM(s.total), 0) AS t, COUNT(*) AS c FROM sales s "
-                                "INNER JOIN users u ON u.id = s.served_by_user_id",
-                                " GROUP BY u.id ORDER BY t DESC")
+                                "SELECT u.name AS un, b.t AS t, b.c AS c FROM (SELECT s.served_by_user_id AS uid, "
+                                "COALESCE(SUM(s.total), 0) AS t, COUNT(*) AS c FROM sales s",
+                                " GROUP BY s.served_by_user_id) b INNER JOIN users u ON u.id = b.uid ORDER BY t DESC")
                         .run(session);
   std::vector<SalesUserTotal> totals;
   for (const auto& row : rows) {
@@ -254,17 +264,27 @@ Stream<std::vector<SalesUserTotal>> SalesDao::watchSalesByTurn(std::optional<Dat
 
 std::vector<SalesWeekdayTotal> SalesDao::salesByWeekdayOn(DatabaseSession& session, std::optional<DateTime> startDate,
                                                           std::optional<DateTime> endDate) {
-  const auto rows = reportQuery(createdAtRange(startDate, endDate),
-                                "SELECT CAST(strftime('%w', created_at, 'unixepoch', 'localtime') AS INTEGER) AS wd, "
-                                "COALESCE(SUM(total), 0) AS t, COUNT(*) AS c FROM sales",
-                                " GROUP BY wd ORDER BY wd ASC")
-                        .run(session);
+  struct Sums {
+    double total = 0.0;
+    std::int64_t count = 0;
+  };
+  std::array<Sums, 7> byWeekday{};  // Sunday first, as strftime's %w counts
+  for (const SalesDay& day : salesDaysOf(session, startDate, endDate)) {
+    sqlite::Statement& sums =
+        session.prepare("SELECT COALESCE(SUM(total), 0), COUNT(*) FROM sales WHERE " + salesOfTheDay());
+    const sqlite::ResetOnExit done(sums);
+    bindDay(sums, day);
+    if (!sums.step()) continue;
+    Sums& weekday = byWeekday[static_cast<std::size_t>(isoWeekday(day.day) % 7)];
+    weekday.total += sums.columnDouble(0);
+    weekday.count += sums.columnInt64(1);
+  }
   std::vector<SalesWeekdayTotal> totals;
-  for (const auto& row : rows) {
-    const auto weekday = static_cast<int>(integerOrZero(row.at("wd")));  // 0 is Sunday
-    totals.push_back({.count = integerOrZero(row.at("c")),
-                      .total = realOrZero(row.at("t")),
-                      .weekday = weekday == 0 ? 7 : weekday});
+  for (std::size_t weekday = 0; weekday < byWeekday.size(); ++weekday) {
+    if (byWeekday[weekday].count == 0) continue;
+    totals.push_back({.count = byWeekday[weekday].count,
+                      .total = byWeekday[weekday].total,
+                      .weekday = weekday == 0 ? 7 : static_cast<int>(weekday)});
   }
   return totals;
 }

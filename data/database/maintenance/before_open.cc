@@ -44,13 +44,16 @@ constexpr std::array<IndexSpec, 14> kIndexes{{
 // active pre-sale, and one user's entries of a period in the audit log (the
 // entries screen's "today"). Without them both read the whole history, and
 // the checkout slows down with every sale the shop has made. The reports
-// read the sales of a period and their lines from two covering indexes
-// (the sales by time with their ids, the lines by sale with what the
-// reports sum), never from the wide rows themselves.
-constexpr std::array<IndexSpec, 4> kServingIndexes{{
+// read the sales of a period and their lines from covering indexes (the
+// sales by time with their ids and the figures the reports sum, the same
+// figures by payment method for the totals by method, the lines by sale with
+// what the reports sum), never from the wide rows themselves.
+constexpr std::array<IndexSpec, 5> kServingIndexes{{
     {"tarvex_pre_sales_cart_status", "pre_sales", "cart_instance_id, status"},
     {"tarvex_audit_logs_user_created", "audit_logs", "user_id, created_at"},
-    {"tarvex_sales_created_id", "sales", "created_at, id"},
+    {"tarvex_sales_created_figures", "sales",
+     "created_at, id, total, tax_amount, returned_total, payment_method, served_by_user_id"},
+    {"tarvex_sales_method_figures", "sales", "payment_method, created_at, total, returned_total"},
     {"tarvex_sale_items_sale_lines", "sale_items", "sale_id, product_id, quantity, returned_quantity, total"},
 }};
 
@@ -91,6 +94,8 @@ void runBeforeOpen(sqlite::Connection& db, std::optional<int> previousVersion, b
   db.exec("DROP INDEX IF EXISTS idx_cart_items_instance_product");
   // The lines by product slowed every checkout (a page written per line).
   db.exec("DROP INDEX IF EXISTS tarvex_sale_items_product_sale");
+  // The sales by time with their ids alone: the figures' index begins with both.
+  db.exec("DROP INDEX IF EXISTS tarvex_sales_created_id");
   createComandaItemsUniqueIndex(db);
   db.exec(
       "CREATE TABLE IF NOT EXISTS protected_mutation_receipts (id TEXT NOT NULL PRIMARY KEY, "

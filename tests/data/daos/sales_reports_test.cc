@@ -4,11 +4,13 @@
 // and per-weekday totals, dead stock and the inventory value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "data/daos/returns_dao.h"
@@ -206,6 +208,24 @@ TEST_F(SalesReportQueriesTest, ProfitIsWhatTheSaleChargedAfterItsCartDiscount) {
     EXPECT_NEAR(days[0].cost, c.expected.cost, 1e-9);
     EXPECT_NEAR(days[0].profit, c.expected.profit, 1e-9);
   }
+  // All of time matches every sale with its lines in one pass: the same figures.
+  ProfitReport all;
+  for (const Case& c : cases) {
+    all.count += c.expected.count;
+    all.revenue += c.expected.revenue;
+    all.cost += c.expected.cost;
+  }
+  const ProfitReport profit = runUntilComplete(sales().getProfitReport(std::nullopt, std::nullopt));
+  EXPECT_EQ(profit.count, all.count);
+  EXPECT_NEAR(profit.revenue, all.revenue, 1e-9);
+  EXPECT_NEAR(profit.cost, all.cost, 1e-9);
+  const auto days = waitForEmission(sales().watchProfitByDay(std::nullopt, std::nullopt));
+  ASSERT_EQ(days.size(), std::size(cases));
+  for (std::size_t i = 0; i < days.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_NEAR(days[i].revenue, cases[i].expected.revenue, 1e-9);
+    EXPECT_NEAR(days[i].cost, cases[i].expected.cost, 1e-9);
+  }
 }
 
 TEST_F(SalesReportQueriesTest, GrowthComparesWithTheWindowItIsGiven) {
@@ -308,6 +328,83 @@ TEST_F(SalesReportQueriesTest, DailyListsCountASaleOnItsLocalDayInAnyZone) {
                                            {.cost = 4.0, .date = may7, .profit = 16.0, .revenue = 20.0}}));
     EXPECT_EQ(waitForEmission(sales().watchSalesByDayByPaymentMethod(may7, std::nullopt)),
               (std::vector<SalesDayMethodTotal>{{.date = may7, .methodKey = "card", .total = 20.0}}));
+  }
+}
+
+// The daily, weekday and per-day-and-method figures sum each local day by its
+// bounds; each must hold exactly the sales SQLite's own local date gives it,
+// at 00:00:00 and 23:59:59, on the nights the clock moves (at 02:00, or at
+// midnight itself, so that the day begins at 01:00) and in a zone 5:45 off.
+TEST_F(SalesReportQueriesTest, DailyFiguresHoldTheSalesOfTheirLocalDateAtEachEndOfTheDay) {
+  const char* zones[] = {"UTC0", "EST5EDT,M3.2.0,M11.1.0", "CST5CDT,M3.2.0/0,M11.1.0/1", "<+0545>-5:45"};
+  const int days[][2] = {{3, 9}, {3, 10}, {3, 11}, {11, 2}, {11, 3}, {11, 4}};
+  for (const char* zone : zones) {
+    SCOPED_TRACE(zone);
+    ScopedTimeZone inZone(zone);
+    runUntilComplete(db->customStatement("DELETE FROM sale_items"));
+    runUntilComplete(db->customStatement("DELETE FROM sales"));
+    int n = 0;
+    for (const auto& [month, dayOfMonth] : days) {
+      const std::int64_t midnight = localTime(2024, month, dayOfMonth).secondsSinceEpoch();
+      const std::int64_t lastSecond = localTime(2024, month, dayOfMonth, 23, 59, 59).secondsSinceEpoch();
+      for (const std::int64_t at : {midnight - 1, midnight, midnight + 3600, lastSecond, lastSecond + 1}) {
+        const std::string id = "s" + std::to_string(++n);
+        sale({.id = id, .total = static_cast<double>(n), .createdAt = DateTime::fromSeconds(at),
+              .paymentMethod = n % 2 ? "cash" : "card"});
+        line(id, "cafe", 1, static_cast<double>(n));
+      }
+    }
+    const auto sql = [this](const std::string& text) { return runUntilComplete(db->customSelect(text)); };
+    const auto date = [](const sqlite::SqlValue& text) { return DateTime::parse(std::get<std::string>(text)); };
+    const auto number = [](const sqlite::SqlValue& value) {
+      return std::holds_alternative<std::int64_t>(value) ? static_cast<double>(std::get<std::int64_t>(value))
+                                                         : std::get<double>(value);
+    };
+    const std::string day = "DATE(created_at, 'unixepoch', 'localtime')";
+
+    std::vector<SalesDayTotal> byDay;
+    std::vector<ProfitDayTotal> profitByDay;
+    for (const auto& row : sql("SELECT " + day + " AS d, SUM(total) AS t, COUNT(*) AS c FROM sales GROUP BY d ORDER BY d")) {
+      byDay.push_back({.count = std::get<std::int64_t>(row.at("c")), .date = date(row.at("d")), .total = number(row.at("t"))});
+      profitByDay.push_back({.cost = 2.0 * static_cast<double>(byDay.back().count), .date = byDay.back().date,
+                             .profit = byDay.back().total - 2.0 * static_cast<double>(byDay.back().count),
+                             .revenue = byDay.back().total});
+    }
+    EXPECT_EQ(waitForEmission(sales().watchSalesByDay(std::nullopt, std::nullopt)), byDay);
+    EXPECT_EQ(waitForEmission(sales().watchProfitByDay(std::nullopt, std::nullopt)), profitByDay);
+
+    std::vector<SalesDayMethodTotal> byDayAndMethod;
+    for (const auto& row : sql("SELECT " + day + " AS d, payment_method AS pm, SUM(total) AS t FROM sales "
+                               "GROUP BY d, pm ORDER BY d, pm")) {
+      byDayAndMethod.push_back({.date = date(row.at("d")), .methodKey = std::get<std::string>(row.at("pm")),
+                                .total = number(row.at("t"))});
+    }
+    auto methods = waitForEmission(sales().watchSalesByDayByPaymentMethod(std::nullopt, std::nullopt));
+    std::stable_sort(methods.begin(), methods.end(), [](const auto& a, const auto& b) {
+      return a.date == b.date ? a.methodKey < b.methodKey : a.date < b.date;
+    });
+    EXPECT_EQ(methods, byDayAndMethod);
+
+    std::vector<SalesWeekdayTotal> byWeekday;
+    for (const auto& row : sql("SELECT CAST(strftime('%w', created_at, 'unixepoch', 'localtime') AS INTEGER) AS wd, "
+                               "SUM(total) AS t, COUNT(*) AS c FROM sales GROUP BY wd ORDER BY wd")) {
+      const auto weekday = static_cast<int>(std::get<std::int64_t>(row.at("wd")));
+      byWeekday.push_back({.count = std::get<std::int64_t>(row.at("c")), .total = number(row.at("t")),
+                           .weekday = weekday == 0 ? 7 : weekday});
+    }
+    EXPECT_EQ(waitForEmission(sales().watchSalesByWeekday(std::nullopt, std::nullopt)), byWeekday);
+
+    // A range that starts and ends inside days keeps to its own seconds.
+    const DateTime from = DateTime::fromSeconds(localTime(2024, 3, 10).secondsSinceEpoch() + 1);
+    const DateTime to = DateTime::fromSeconds(localTime(2024, 11, 3, 23, 59, 59).secondsSinceEpoch());
+    const auto inRange = sql("SELECT " + day + " AS d, SUM(total) AS t, COUNT(*) AS c FROM sales WHERE created_at >= " +
+                             std::to_string(from.secondsSinceEpoch()) + " AND created_at <= " +
+                             std::to_string(to.secondsSinceEpoch()) + " GROUP BY d ORDER BY d");
+    std::vector<SalesDayTotal> ranged;
+    for (const auto& row : inRange) {
+      ranged.push_back({.count = std::get<std::int64_t>(row.at("c")), .date = date(row.at("d")), .total = number(row.at("t"))});
+    }
+    EXPECT_EQ(waitForEmission(sales().watchSalesByDay(from, to)), ranged);
   }
 }
 

@@ -55,8 +55,9 @@ TEST_F(BeforeOpenTest, AnUpgradedFileOpenedAgainChangesNothing) {
   EXPECT_EQ(allRows(), before);
 }
 
-// The reports read the sales of a period and their lines from these two
-// alone; a file from before them gets them at its first opening.
+// The reports read the sales of a period and their lines from these
+// alone; a file from before them gets them at its first opening, and loses
+// the narrower index of the sales by time that the figures' one replaces.
 TEST_F(BeforeOpenTest, AnOlderFileGetsTheReportsCoveringIndexes) {
   const auto columns = [this](const std::string& index) {
     return text("SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_index_info('" + index +
@@ -64,8 +65,13 @@ TEST_F(BeforeOpenTest, AnOlderFileGetsTheReportsCoveringIndexes) {
   };
   buildOldFile(30);
   openWithAppDatabase();
-  EXPECT_EQ(columns("tarvex_sales_created_id"), "created_at,id");
+  EXPECT_EQ(columns("tarvex_sales_created_figures"),
+            "created_at,id,total,tax_amount,returned_total,payment_method,served_by_user_id");
+  EXPECT_EQ(columns("tarvex_sales_method_figures"), "payment_method,created_at,total,returned_total");
   EXPECT_EQ(columns("tarvex_sale_items_sale_lines"), "sale_id,product_id,quantity,returned_quantity,total");
+  exec("CREATE INDEX tarvex_sales_created_id ON sales (created_at, id)");
+  openWithAppDatabase();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'tarvex_sales_created_id'"), 0);
 }
 
 TEST_F(BeforeOpenTest, ADeletedOrRenamedDefaultCategoryDoesNotComeBackAtTheNextOpening) {
