@@ -126,7 +126,7 @@ void seekEachSalesLines(DatabaseSession& session, const SqlConditions& range, Ta
 }
 
 // At most this many sales are held at once to be matched with every line.
-constexpr std::int64_t kMostSalesHeld = 200'000;
+constexpr std::int64_t kMostSalesHeld = 100'000;  // some 16 MB
 
 // The sales of the range from the time index, then every line once in the
 // order of the lines' covering index, each matched with its sale here: where

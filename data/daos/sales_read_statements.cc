@@ -121,6 +121,8 @@ std::vector<SalesDay> salesDaysOf(DatabaseSession& session, const std::optional<
     if (!next.step() || next.isNull(0)) break;
     // A second's fraction, where a peer stored one, still falls within the day.
     SalesDay day = salesDayAround(static_cast<std::int64_t>(std::floor(next.columnDouble(0))));
+    // Only a time that is no number (a text, which sorts after every number) lies behind.
+    if (from && day.end <= *from) break;
     if (from) day.first = std::max(day.first, *from);
     day.rangeLast = rangeLast;
     from = day.end;

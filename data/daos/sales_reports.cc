@@ -82,6 +82,19 @@ GrowthWindows growthWindows(const std::optional<DateTime>& startDate, const std:
   return windows;
 }
 
+// Each local day of the range with a sale, oldest first, with its total and count.
+template <class Take>
+void eachDaysTotal(DatabaseSession& session, const std::optional<DateTime>& startDate,
+                   const std::optional<DateTime>& endDate, Take take) {
+  for (const SalesDay& day : salesDaysOf(session, startDate, endDate)) {
+    sqlite::Statement& sums =
+        session.prepare("SELECT COALESCE(SUM(total), 0), COUNT(*) FROM sales WHERE " + salesOfTheDay());
+    const sqlite::ResetOnExit done(sums);
+    bindDay(sums, day);
+    if (sums.step()) take(day, sums.columnDouble(0), sums.columnInt64(1));
+  }
+}
+
 SalesGrowth readGrowth(DatabaseSession& session, const GrowthWindows& windows) {
   SalesGrowth growth{.current = sumOfTotals(session, windows.current),
                      .previous = sumOfTotals(session, windows.previous)};
@@ -199,14 +212,9 @@ Stream<std::vector<TopProduct>> SalesDao::watchTopProducts(std::optional<DateTim
 std::vector<SalesDayTotal> SalesDao::salesByDayOn(DatabaseSession& session, std::optional<DateTime> startDate,
                                                   std::optional<DateTime> endDate) {
   std::vector<SalesDayTotal> days;
-  for (const SalesDay& day : salesDaysOf(session, startDate, endDate)) {
-    sqlite::Statement& sums =
-        session.prepare("SELECT COALESCE(SUM(total), 0), COUNT(*) FROM sales WHERE " + salesOfTheDay());
-    const sqlite::ResetOnExit done(sums);
-    bindDay(sums, day);
-    if (!sums.step()) continue;
-    days.push_back({.count = sums.columnInt64(1), .date = localDay(day.text), .total = sums.columnDouble(0)});
-  }
+  eachDaysTotal(session, startDate, endDate, [&](const SalesDay& day, double total, std::int64_t count) {
+    days.push_back({.count = count, .date = localDay(day.text), .total = total});
+  });
   return days;
 }
 
@@ -269,16 +277,11 @@ std::vector<SalesWeekdayTotal> SalesDao::salesByWeekdayOn(DatabaseSession& sessi
     std::int64_t count = 0;
   };
   std::array<Sums, 7> byWeekday{};  // Sunday first, as strftime's %w counts
-  for (const SalesDay& day : salesDaysOf(session, startDate, endDate)) {
-    sqlite::Statement& sums =
-        session.prepare("SELECT COALESCE(SUM(total), 0), COUNT(*) FROM sales WHERE " + salesOfTheDay());
-    const sqlite::ResetOnExit done(sums);
-    bindDay(sums, day);
-    if (!sums.step()) continue;
+  eachDaysTotal(session, startDate, endDate, [&](const SalesDay& day, double total, std::int64_t count) {
     Sums& weekday = byWeekday[static_cast<std::size_t>(isoWeekday(day.day) % 7)];
-    weekday.total += sums.columnDouble(0);
-    weekday.count += sums.columnInt64(1);
-  }
+    weekday.total += total;
+    weekday.count += count;
+  });
   std::vector<SalesWeekdayTotal> totals;
   for (std::size_t weekday = 0; weekday < byWeekday.size(); ++weekday) {
     if (byWeekday[weekday].count == 0) continue;
