@@ -8,7 +8,8 @@ namespace tarvex {
 
 /// The sales of a client terminal: the server holds them. Writes are commands
 /// ("checkout" and "editSale" on "sale", a delete of the sale), reads the
-/// server's live and one-shot queries; the stock check, the stored sale, the
+/// server's live and one-shot queries, but for the transactions list's pages,
+/// read from the terminal's replica; the stock check, the stored sale, the
 /// pre-sales, the turn's totals and the emptied cart are the server's work and
 /// come back to the replica as change events.
 ///
@@ -18,7 +19,9 @@ namespace tarvex {
 /// own: the server's mutation policy and edit rules decide.
 class RemoteSalesRepository final : public SalesRepository, private BaseRemoteRepository<Sale> {
  public:
-  explicit RemoteSalesRepository(RemoteRepositoryParts parts) : BaseRemoteRepository(std::move(parts), "sale") {}
+  /// `replica`: the sales of this terminal's copy of the server's data.
+  RemoteSalesRepository(RemoteRepositoryParts parts, std::shared_ptr<SalesDao> replica)
+      : BaseRemoteRepository(std::move(parts), "sale"), replica_(std::move(replica)) {}
 
   Task<CheckoutResult> checkout(Checkout checkout) override;
   /// The "checkout" command, after the open turn's query when the sale names
@@ -41,6 +44,16 @@ class RemoteSalesRepository final : public SalesRepository, private BaseRemoteRe
 
   Stream<std::vector<Sale>> watchAll() override { return BaseRemoteRepository::watchAll(); }
   Stream<std::vector<TransactionItem>> watchTransactions(TransactionFilter filter) override;
+  /// The replica's first page, again whenever a change event reaches its
+  /// sales, users or currencies: a new sale renews this page alone.
+  Stream<TransactionsListPage> watchTransactionsFirstPage(TransactionFilter filter, std::int64_t size) override {
+    return replica_->watchTransactionsFirstPage(std::move(filter), size);
+  }
+  /// The replica's next page after `after`, by the key of the list's order.
+  Task<TransactionsListPage> getTransactionsPage(TransactionFilter filter, TransactionsPageKey after,
+                                                 std::int64_t size) override {
+    return replica_->getTransactionsPage(std::move(filter), after, size);
+  }
   Stream<SalesSummary> watchTransactionsSummary(TransactionFilter filter) override;
   Stream<SalesSummary> watchSalesSummary(std::optional<DateTime> startDate, std::optional<DateTime> endDate) override;
   Stream<std::vector<SalesDayTotal>> watchSalesByDay(std::optional<DateTime> startDate,
@@ -66,6 +79,8 @@ class RemoteSalesRepository final : public SalesRepository, private BaseRemoteRe
   Stream<ZReport> watchZReport(std::string workingTurnId) override;
 
  private:
+  std::shared_ptr<SalesDao> replica_;
+
   /// A live report: each result the server pushes, decoded; a result that
   /// cannot be decoded reaches the listener as an error and the next one
   /// is decoded again.

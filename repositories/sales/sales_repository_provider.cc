@@ -17,7 +17,7 @@ const RepositoryProvider<SalesRepository> salesRepositoryProvider = modeReposito
           [container] { return container->read(authProvider); });
     },
     [](Ref& ref) -> std::shared_ptr<SalesRepository> {
-      return std::make_shared<RemoteSalesRepository>(watchRemoteParts(ref));
+      return std::make_shared<RemoteSalesRepository>(watchRemoteParts(ref), watchDao(ref, &AppDatabase::salesDao));
     });
 
 }  // namespace tarvex

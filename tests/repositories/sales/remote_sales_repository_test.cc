@@ -233,5 +233,49 @@ TEST_F(RemoteSalesRepositoryTest, ReportsAreTheServersLiveQueriesAndFollowItsSal
   EXPECT_EQ(waitForEmission(sales->watchInventoryValuation()).ingredientsValue, 20.0);
 }
 
+TEST_F(RemoteSalesRepositoryTest, TheTransactionsListIsReadInPagesFromTheReplicaAndANewSaleRenewsTheFirstPage) {
+  // Five earlier sales a minute apart, "old5" the newest, two of them by
+  // card: on the server and, as synced before, in the replica.
+  for (int i = 1; i <= 5; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string sale =
+        "INSERT INTO sales (id, total, amount_paid, \"change\", working_turn_id, payment_method, "
+        "served_by_user_id, created_at) VALUES ('old" + n + "', " + n + ", " + n + ", 0, 't1', '" +
+        (i % 2 == 0 ? "card" : "cash") + "', 'u-ana', CAST(strftime('%s', 'now') AS INTEGER) - 600 + " + n + " * 60)";
+    exec(sale);
+    runUntilComplete(terminal->database->customStatement(sale));
+  }
+  using Ids = std::vector<std::string>;
+  auto ids = [](const TransactionsListPage& page) {
+    Ids out;
+    for (const TransactionItem& item : page.items) out.push_back(item.sale.id);
+    return out;
+  };
+
+  const auto first = record(sales->watchTransactionsFirstPage({}, 2));
+  const TransactionsListPage opened = awaitValue(first);
+  EXPECT_EQ(ids(opened), (Ids{"old5", "old4"}));
+  ASSERT_EQ(opened.keys.size(), 2u);
+  ASSERT_TRUE(opened.next.has_value());
+  EXPECT_EQ(opened.items.front().user->name, "ana");
+  const TransactionsListPage second = runUntilComplete(sales->getTransactionsPage({}, *opened.next, 2));
+  EXPECT_EQ(ids(second), (Ids{"old3", "old2"}));
+  const TransactionsListPage last = runUntilComplete(sales->getTransactionsPage({}, *second.next, 2));
+  EXPECT_EQ(ids(last), (Ids{"old1"}));
+  EXPECT_FALSE(last.next.has_value());
+  const TransactionsListPage cash = waitForEmission(sales->watchTransactionsFirstPage({.paymentMethod = "cash"}, 1));
+  EXPECT_EQ(ids(cash), (Ids{"old5"}));
+  EXPECT_EQ(ids(runUntilComplete(sales->getTransactionsPage({.paymentMethod = "cash"}, *cash.next, 5))),
+            (Ids{"old3", "old1"}));
+
+  // The server's new sale reaches the replica as change events: a new first
+  // page of the same size, and the rows after the old one are read on from
+  // its key.
+  const CheckoutResult done = runUntilComplete(sales->checkout(mesaUno()));
+  const TransactionsListPage& renewed = awaitValue(first, 2);
+  EXPECT_EQ(ids(renewed), (Ids{done.saleId, "old5"}));
+  EXPECT_EQ(ids(runUntilComplete(sales->getTransactionsPage({}, *renewed.next, 2))), (Ids{"old4", "old3"}));
+}
+
 }  // namespace
 }  // namespace tarvex
