@@ -14,7 +14,9 @@ namespace tarvex {
 /// A managed CurrencyText named `name` that opens no currency pop-up: the
 /// cart's line and breakdown amounts are plain; only the total offers it.
 /// Presses go past it to the widgets around (a line's swipe, its tap).
+/// `text`, when given, gets the amount's own widget, whose amount may change
+/// in place.
 Gtk::Widget* makeCartAmountText(ProviderContainer& container, const std::string& name, double amount,
-                                CurrencyText::Options options);
+                                CurrencyText::Options options, CurrencyText** text = nullptr);
 
 }  // namespace tarvex

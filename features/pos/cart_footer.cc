@@ -45,7 +45,7 @@ const ComponentCss cartFooterCss("cart-footer", R"(
 )");
 
 Gtk::Widget* cartTotalLine(ProviderContainer& container, const std::string& name, const std::string& label,
-                           double amount, const std::string& prefix, bool discount) {
+                           double amount, const std::string& prefix, bool discount, CurrencyText** amountText) {
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   row->set_name(name);
   auto* text = Gtk::make_managed<Gtk::Label>(label);
@@ -57,7 +57,8 @@ Gtk::Widget* cartTotalLine(ProviderContainer& container, const std::string& name
   row->pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
   Gtk::Widget* value = makeCartAmountText(
       container, name + "-amount", amount,
-      {.prefix = prefix, .showCode = true, .textClass = discount ? "cart-total-discount" : "cart-total-amount", .xalign = 1});
+      {.prefix = prefix, .showCode = true, .textClass = discount ? "cart-total-discount" : "cart-total-amount", .xalign = 1},
+      amountText);
   row->pack_end(*value, Gtk::PACK_SHRINK);
   return row;
 }
@@ -86,9 +87,13 @@ CartFooter::CartFooter(ProviderContainer& container, CartPanelActions actions, s
   user_ = container_.read(authProvider);
   watches_.add(container_.listen(authProvider, [this](const std::optional<UserViewModel>& user) {
     user_ = user;
+    shape_.reset();
     render();
   }));
-  watches_ += followInto(container_, currenciesStreamProvider, currencies_, [this] { render(); });
+  watches_ += followInto(container_, currenciesStreamProvider, currencies_, [this] {
+    shape_.reset();
+    render();
+  });
 }
 
 void CartFooter::setCart(const CartInstanceViewModel& cart) {
@@ -98,49 +103,84 @@ void CartFooter::setCart(const CartInstanceViewModel& cart) {
   render();
 }
 
+namespace {
+
+// The amounts beside the total: subtotal and discount when there is a
+// discount, then each tax; the same order as the shape's labels.
+std::vector<double> cartFooterLineAmounts(const CartAmounts& amounts) {
+  std::vector<double> values;
+  if (amounts.discount > 0) values.insert(values.end(), {amounts.subtotal, amounts.discount});
+  for (const auto& tax : amounts.taxBreakdown.items) values.push_back(tax.amount);
+  return values;
+}
+
+}  // namespace
+
 void CartFooter::render() {
-  clearChildren(*this);
-  const auto l10n = currentL10n();
-  if (currencies_.isLoading()) {
-    auto* spinner = runningSpinner("cart-footer-loading", 48, 80);
-    pack_start(*spinner, Gtk::PACK_SHRINK);
-    show_all();
-    return;
-  }
-  if (currencies_.hasError()) {
-    auto* error = Gtk::make_managed<ErrorState>(
-        std::make_exception_ptr(AppException::custom(std::string(l10n->sNoSePudieronCargarLasMonedas()))),
-        std::string(l10n->sErrorCargandoMonedas()));
-    error->set_name("cart-footer-error");
-    error->set_size_request(-1, 80);
-    pack_start(*error, Gtk::PACK_SHRINK);
+  if (currencies_.isLoading() || currencies_.hasError()) {
+    shape_.reset();
+    clearChildren(*this);
+    lineAmounts_.clear();
+    totalAmount_ = nullptr;
+    if (currencies_.isLoading()) {
+      pack_start(*runningSpinner("cart-footer-loading", 48, 80), Gtk::PACK_SHRINK);
+    } else {
+      const auto l10n = currentL10n();
+      auto* error = Gtk::make_managed<ErrorState>(
+          std::make_exception_ptr(AppException::custom(std::string(l10n->sNoSePudieronCargarLasMonedas()))),
+          std::string(l10n->sErrorCargandoMonedas()));
+      error->set_name("cart-footer-error");
+      error->set_size_request(-1, 80);
+      pack_start(*error, Gtk::PACK_SHRINK);
+    }
     show_all();
     return;
   }
   const CartInstanceViewModel cart = cart_.value_or(CartInstanceViewModel{});
   const CartAmounts amounts = cart.amounts();
-  const double discount = amounts.discount;
-  const SaleTaxBreakdown& taxes = amounts.taxBreakdown;
-  const bool hasLines = !cart.items.empty();
+  Shape shape{.hasLines = !cart.items.empty(),
+              .printAllowed = cartPrintAllowed(user_ ? std::optional<UserRole>(user_->role) : std::nullopt)};
+  if (amounts.discount > 0)
+    shape.lineLabels.insert(shape.lineLabels.end(), {std::string(currentL10n()->sSubtotal()), cartFooterDiscountLabel(cart)});
+  for (const auto& tax : amounts.taxBreakdown.items) shape.lineLabels.push_back(cartTaxLineLabel(tax.name, tax.rate));
+  if (shape_ == shape) {
+    showAmounts(cart);
+    return;
+  }
+  shape_ = shape;
+  build(cart, shape);
+}
+
+void CartFooter::showAmounts(const CartInstanceViewModel& cart) {
+  const CartAmounts amounts = cart.amounts();
+  const std::vector<double> values = cartFooterLineAmounts(amounts);
+  for (std::size_t i = 0; i < values.size() && i < lineAmounts_.size(); ++i) lineAmounts_[i]->setAmount(values[i]);
+  if (totalAmount_ != nullptr) totalAmount_->setAmount(amounts.total);
+  shownTotal_ = amounts.total;
+}
+
+void CartFooter::build(const CartInstanceViewModel& cart, const Shape& shape) {
+  clearChildren(*this);
+  lineAmounts_.clear();
+  const auto l10n = currentL10n();
+  const CartAmounts amounts = cart.amounts();
+  const std::vector<double> values = cartFooterLineAmounts(amounts);
+  const bool hasDiscount = amounts.discount > 0;
+  const bool hasLines = shape.hasLines;
 
   auto* totals = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
   totals->get_style_context()->add_class("cart-totals");
-  const bool hasDiscount = discount > 0;
-  if (hasDiscount) {
-    totals->pack_start(*cartTotalLine(container_, "cart-footer-subtotal", std::string(l10n->sSubtotal()),
-                                      amounts.subtotal, "", false),
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const bool discountLine = hasDiscount && i == 1;
+    const std::string name = hasDiscount && i < 2 ? (i == 0 ? "cart-footer-subtotal" : "cart-footer-discount")
+                                                  : "cart-footer-tax-" + std::to_string(i - (hasDiscount ? 2 : 0));
+    CurrencyText* amount = nullptr;
+    totals->pack_start(*cartTotalLine(container_, name, shape.lineLabels[i], values[i], discountLine ? "-" : "",
+                                      discountLine, &amount),
                        Gtk::PACK_SHRINK);
-    totals->pack_start(*cartTotalLine(container_, "cart-footer-discount", cartFooterDiscountLabel(cart), discount, "-",
-                                      true),
-                       Gtk::PACK_SHRINK);
+    lineAmounts_.push_back(amount);
   }
-  int taxIndex = 0;
-  for (const auto& tax : taxes.items) {
-    totals->pack_start(*cartTotalLine(container_, "cart-footer-tax-" + std::to_string(taxIndex++),
-                                      cartTaxLineLabel(tax.name, tax.rate), tax.amount, "", false),
-                       Gtk::PACK_SHRINK);
-  }
-  if (hasDiscount || !taxes.items.empty()) {
+  if (!values.empty()) {
     auto* divider = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL);
     divider->set_name("cart-footer-divider");
     totals->pack_start(*divider, Gtk::PACK_SHRINK);
@@ -152,13 +192,14 @@ void CartFooter::render() {
   caption->set_ellipsize(Pango::ELLIPSIZE_END);
   caption->get_style_context()->add_class("cart-total-caption");
   totalRow->pack_start(*caption, Gtk::PACK_EXPAND_WIDGET);
-  auto* total = Gtk::make_managed<CurrencyText>(
+  totalAmount_ = Gtk::make_managed<CurrencyText>(
       container_, amounts.total,
       CurrencyText::Options{.showCode = true, .showHint = true, .textClass = "cart-grand-total", .xalign = 1});
-  total->set_name("cart-footer-total-amount");
-  totalRow->pack_end(*total, Gtk::PACK_SHRINK);
+  totalAmount_->set_name("cart-footer-total-amount");
+  totalRow->pack_end(*totalAmount_, Gtk::PACK_SHRINK);
   totals->pack_start(*totalRow, Gtk::PACK_SHRINK);
   pack_start(*totals, Gtk::PACK_SHRINK);
+  shownTotal_ = amounts.total;
 
   // The pay button is twice as wide as each of the others.
   auto* buttons = Gtk::make_managed<Gtk::Grid>();
@@ -169,7 +210,7 @@ void CartFooter::render() {
   clear->set_sensitive(hasLines);
   clear->signal_clicked().connect([this] { askToEmpty(); });
   buttons->attach(*clear, column++, 0, 1, 1);
-  if (cartPrintAllowed(user_ ? std::optional<UserRole>(user_->role) : std::nullopt)) {
+  if (shape.printAllowed) {
     auto* print = cartFooterTool(IconCodes::print, "cart-footer-print", std::string(l10n->sImprimirPreVenta()));
     print->set_sensitive(hasLines);
     print->signal_clicked().connect([this] {
@@ -188,8 +229,8 @@ void CartFooter::render() {
   setAccessibleName(*pay, std::string(l10n->sPagar()));
   pay->set_sensitive(hasLines);
   // The payment dialog charges the total shown here.
-  pay->signal_clicked().connect([this, total = amounts.total] {
-    if (onPay_) onPay_(total);
+  pay->signal_clicked().connect([this] {
+    if (onPay_) onPay_(shownTotal_);
   });
   buttons->attach(*pay, column, 0, 2, 1);
   pack_start(*buttons, Gtk::PACK_SHRINK);

@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/async/task.h"
 #include "core/providers/async_value.h"
@@ -16,6 +18,7 @@
 
 namespace tarvex {
 
+class CurrencyText;
 class ProviderContainer;
 
 /// @brief The bottom of the cart: subtotal, discount and one line per tax
@@ -27,7 +30,8 @@ class ProviderContainer;
 /// "cart-footer-subtotal", "cart-footer-discount", "cart-footer-tax-N",
 /// "cart-footer-divider", "cart-footer-total" (each line's amount is
 /// "<line>-amount", its label "<line>-label"), "cart-footer-clear",
-/// "cart-footer-print", "cart-footer-pay".
+/// "cart-footer-print", "cart-footer-pay". A change of the amounts alone
+/// changes them in place; anything else makes the footer again.
 class CartFooter : public Gtk::Box {
  public:
   CartFooter(ProviderContainer& container, CartPanelActions actions, std::function<void(double)> onPay,
@@ -36,7 +40,18 @@ class CartFooter : public Gtk::Box {
   void setCart(const CartInstanceViewModel& cart);
 
  private:
+  // What the footer's controls are made for: the lines it shows beside the
+  // total and which buttons are enabled.
+  struct Shape {
+    std::vector<std::string> lineLabels;
+    bool hasLines = false;
+    bool printAllowed = false;
+    bool operator==(const Shape&) const = default;
+  };
+
   void render();
+  void build(const CartInstanceViewModel& cart, const Shape& shape);
+  void showAmounts(const CartInstanceViewModel& cart);
   void askToEmpty();
 
   ProviderContainer& container_;
@@ -47,6 +62,11 @@ class CartFooter : public Gtk::Box {
   AsyncValue<std::vector<CurrencyViewModel>> currencies_;
   std::optional<UserViewModel> user_;
   SubscriptionBag watches_;
+  // Of the footer as built; none while loading or failed.
+  std::optional<Shape> shape_;
+  std::vector<CurrencyText*> lineAmounts_;
+  CurrencyText* totalAmount_ = nullptr;
+  double shownTotal_ = 0;
 };
 
 }  // namespace tarvex

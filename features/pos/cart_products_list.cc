@@ -74,12 +74,6 @@ Gtk::Widget* cartSwipeTileContent(int icon, bool atLeft, const char* cssClass) {
   return box;
 }
 
-// The amount inside what makeCartAmountText gives.
-CurrencyText* amountTextIn(Gtk::Widget* made) {
-  auto* cover = dynamic_cast<Gtk::Bin*>(made);
-  return cover != nullptr ? dynamic_cast<CurrencyText*>(cover->get_child()) : nullptr;
-}
-
 Task<void> runCartBoolAction(std::function<Task<bool>()> action) {
   auto running = action();
   co_await std::move(running);
@@ -243,14 +237,13 @@ class CartLineRow : public CartListRow {
     auto* amounts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     amounts->set_valign(Gtk::ALIGN_CENTER);
     Gtk::Widget* total = makeCartAmountText(container_, prefix + "-total", line.lineTotal(),
-                                            {.showCode = true, .textClass = "cart-line-total", .xalign = 1});
-    lineTotal_ = amountTextIn(total);
+                                            {.showCode = true, .textClass = "cart-line-total", .xalign = 1}, &lineTotal_);
     amounts->pack_start(*total, Gtk::PACK_SHRINK);
     beforeDiscount_ = nullptr;
     if (line.discountAmount() > 0) {
-      Gtk::Widget* before = makeCartAmountText(container_, prefix + "-before-discount", line.lineSubtotal(),
-                                               {.showCode = true, .textClass = "cart-line-before", .xalign = 1});
-      beforeDiscount_ = amountTextIn(before);
+      Gtk::Widget* before =
+          makeCartAmountText(container_, prefix + "-before-discount", line.lineSubtotal(),
+                             {.showCode = true, .textClass = "cart-line-before", .xalign = 1}, &beforeDiscount_);
       amounts->pack_start(*before, Gtk::PACK_SHRINK);
     }
     auto* unitRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);

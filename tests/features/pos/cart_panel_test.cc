@@ -157,12 +157,18 @@ TEST_F(CartPanelTest, LinesShowTheirTotalsAndTheQuantityButtonsChangeTheCart) {
   EXPECT_EQ(widgettest::labelTextOf(*panel, "cart-header-count"), "1 product");
 
   Gtk::Widget* card = findByName(*panel, "cart-line-" + id);
+  Gtk::Widget* pay = findByName(*panel, "cart-footer-pay");
   click("cart-line-" + id + "-plus");
   f.waitFor(*cart, [](const CartStateViewModel& s) { return s.activeInstance().items[0].quantity == 3; }, "three");
   ASSERT_TRUE(runUntil([&] { return widgettest::labelTextOf(*panel, "cart-line-" + id + "-quantity") == "3"; }));
   EXPECT_EQ(amountOf("cart-footer-total-amount"), "240.00 USD");
-  // A unit more changes the card's numbers in place.
+  // A unit more changes the card's and the footer's numbers in place, and
+  // the pay button charges the new total.
   EXPECT_EQ(findByName(*panel, "cart-line-" + id), card);
+  EXPECT_EQ(findByName(*panel, "cart-footer-pay"), pay);
+  click("cart-footer-pay");
+  ASSERT_EQ(paid.size(), 1u);
+  EXPECT_DOUBLE_EQ(paid[0], 240.0);
   EXPECT_EQ(amountOf("cart-line-" + id + "-total"), "240.00 USD");
   EXPECT_EQ(widgettest::countVisibleLabels(*panel, " × 3"), 1);
   // One more unit pulses the counter and does not bring the line in again.
