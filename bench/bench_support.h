@@ -129,6 +129,9 @@ class TimedInTurns {
   }
   double firstMedian() const { return percentile(firstTimes_, 0.5); }
   double secondMedian() const { return percentile(secondTimes_, 0.5); }
+  /// Each side's time at `fraction` of its sorted runs (0.98: all but the slowest 2 %).
+  double firstPercentile(double fraction) const { return percentile(firstTimes_, fraction); }
+  double secondPercentile(double fraction) const { return percentile(secondTimes_, fraction); }
   /// The first side's slowest and fastest runs.
   double firstMax() const { return percentile(firstTimes_, 1.0); }
   double firstMin() const { return percentile(firstTimes_, 0.0); }

@@ -10,12 +10,18 @@
 // connection has the program connection's settings.
 // Both databases are measured in the same run, in turns (the order swapped
 // every iteration), and the counters give the median of each side and their
-// ratio, the median of the stock check alone (stock_us: the statement the
-// checkout runs first, timed on the raw side), of the pages a raw checkout
-// read from the file rather than its page cache (raw_reads) and of the pages
-// its commit wrote to the log (raw_writes). With random ids the reads grow
-// with the history (each new id lands on an index page of its own, seldom
-// in the cache) while the writes stay flat.
+// ratio, the time below which all but the slowest 2 % of each side's
+// checkouts lie (dao_p98_us, raw_p98_us: at about 38 pages a commit, one
+// commit in 26 also copies the log back into the file, SQLite's checkpoint
+// at 1,000 pages of log), the median of an empty worker job awaited the same
+// way (job_us: the floor under every program figure, which the raw side
+// does not pay), of the stock check alone (stock_us: the statement the
+// checkout runs first, timed on the raw side), of the pages a checkout read
+// from the file rather than its page cache (dao_reads, raw_reads) and of the
+// pages its commit wrote to the log (dao_writes, raw_writes). With random
+// ids the reads grow with the history (each new id lands on an index page of
+// its own, seldom in the cache) while the writes stay nearly flat; both sides
+// read and write the same pages.
 // synced:1 runs both with "PRAGMA synchronous = FULL" (the program's setting:
 // each commit syncs the WAL); synced:0 with "PRAGMA synchronous = OFF", which
 // syncs nothing at all, checkpoints included, and so leaves only the cost of
@@ -28,7 +34,9 @@
 // Between iterations, outside the timing, both carts get their lines back
 // (the checkout sells the cart's next pre-sale).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -51,6 +59,7 @@
 #include "data/database/migrations/schema_migrations.h"
 #include "data/database/schema_hooks.h"
 #include "data/models/built_in_payment_methods.h"
+#include "data/session/database_session.h"
 #include "data/sqlite/connection.h"
 #include "data/sqlite/statement.h"
 #include "data/sqlite/transaction.h"
@@ -78,6 +87,21 @@ std::vector<std::string> shopStatements(int storedSales) {
 
 const char* synchronousPragma(bool synced) {
   return synced ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = OFF";
+}
+
+// A connection's counts of pages read from the file (not found in its page
+// cache) and written, since the last call.
+struct PageCounts {
+  int reads = 0;
+  int writes = 0;
+};
+
+PageCounts takePageCounts(sqlite3* connection) {
+  PageCounts counts;
+  int unused = 0;
+  sqlite3_db_status(connection, SQLITE_DBSTATUS_CACHE_MISS, &counts.reads, &unused, /*reset=*/1);
+  sqlite3_db_status(connection, SQLITE_DBSTATUS_CACHE_WRITE, &counts.writes, &unused, /*reset=*/1);
+  return counts;
 }
 
 // The statements of SalesDao::checkoutOn, bound the same way, without the
@@ -109,10 +133,7 @@ class RawCheckout {
         insertPreSale_(raw, "INSERT INTO pre_sales (id, cart_instance_id, sale_id, status) VALUES (?, ?, ?, ?)") {}
 
   CheckoutResult run(const NewSale& sale, const std::string& cartId, const std::string& preSaleId) {
-    int unused = 0;
-    int reads = 0;
-    sqlite3_db_status(connection_.handle(), SQLITE_DBSTATUS_CACHE_MISS, &reads, &unused, /*reset=*/1);
-    sqlite3_db_status(connection_.handle(), SQLITE_DBSTATUS_CACHE_WRITE, &unused, &unused, /*reset=*/1);
+    takePageCounts(connection_.handle());
     sqlite::Transaction transaction(connection_);
     const auto checking = std::chrono::steady_clock::now();
     for (int i = 0; i < kLines; ++i) {
@@ -161,18 +182,16 @@ class RawCheckout {
       const sqlite::SqlValue created[] = {next, cartId, nullptr, std::string("active")};
       execute(insertPreSale_, created);
     }
-    sqlite3_db_status(connection_.handle(), SQLITE_DBSTATUS_CACHE_MISS, &reads, &unused, /*reset=*/0);
-    pageReads_.push_back(reads);
     transaction.commit();
-    int writes = 0;
-    sqlite3_db_status(connection_.handle(), SQLITE_DBSTATUS_CACHE_WRITE, &writes, &unused, /*reset=*/0);
-    pageWrites_.push_back(writes);
+    const PageCounts pages = takePageCounts(connection_.handle());
+    pageReads_.push_back(pages.reads);
+    pageWrites_.push_back(pages.writes);
     return {.preSaleId = next, .saleId = id};
   }
 
   /// The median time of the stock check, in microseconds.
   double stockCheckMedian() const { return bench::percentile(stockChecks_, 0.5); }
-  /// The median count of pages a checkout read from the file (not found in the page cache).
+  /// The median count of pages a checkout read from the file (not found in its page cache).
   double pageReadsMedian() const { return bench::percentile(pageReads_, 0.5); }
   /// The median count of pages a checkout's commit wrote to the log.
   double pageWritesMedian() const { return bench::percentile(pageWrites_, 0.5); }
@@ -236,6 +255,17 @@ bool roomForTwoShops(const std::string& folder, int storedSales) {
   return !error && static_cast<double>(space.available) > 4.0e3 * storedSales + 1.5e9;
 }
 
+// Writes the file's pages to the disk. A file just made or copied leaves
+// gigabytes of dirty pages in the system's cache, which the system writes out
+// while the checkouts run; on ext4 a commit's sync then waits for them too.
+void syncToDisk(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY);
+  if (fd < 0) throw std::runtime_error("cannot open " + file);
+  const int synced = ::fsync(fd);
+  ::close(fd);
+  if (synced != 0) throw std::runtime_error("cannot sync " + file);
+}
+
 // Reads the whole file, so that it starts in the system's cache.
 void readThrough(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
@@ -256,8 +286,10 @@ void BM_Checkout(benchmark::State& state) {
   }
   buildShop(daoFile, storedSales);
   std::filesystem::copy_file(daoFile, rawFile);
-  readThrough(daoFile);
-  readThrough(rawFile);
+  for (const std::string& file : {daoFile, rawFile}) {
+    syncToDisk(file);
+    readThrough(file);
+  }
 
   auto db = std::make_unique<AppDatabase>(AppDatabase::Options{daoFile, makeAppSchemaHooks(), false});
   runOnMainLoop(db->customStatement(synchronousPragma(synced)));
@@ -267,22 +299,42 @@ void BM_Checkout(benchmark::State& state) {
   raw.exec(synchronousPragma(synced));
   RawCheckout rawCheckout(raw);
 
+  auto takeDaoPageCounts = [&db] {
+    return runOnMainLoop(db->run({}, [](DatabaseSession& s) { return takePageCounts(s.connection().handle()); }));
+  };
+
   std::string daoPreSale = "first";
   std::string rawPreSale = "first";
   bench::TimedInTurns turns;
+  std::vector<double> emptyJobs;
+  std::vector<double> daoReads;
+  std::vector<double> daoWrites;
   for (auto _ : state) {
     runOnMainLoop(db->customStatement(bench::cartLinesSql(kCart)));
     raw.exec(bench::cartLinesSql(kCart));
+    const auto emptyJobStart = std::chrono::steady_clock::now();
+    runOnMainLoop(db->run({}, [](DatabaseSession&) { return 0; }));
+    emptyJobs.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - emptyJobStart).count());
+    takeDaoPageCounts();
     Checkout daoInput{.sale = bench::checkoutSale("ana"), .cartInstanceId = "cart", .preSaleId = daoPreSale};
     const NewSale rawInput = bench::checkoutSale("ana");
     state.SetIterationTime(turns.run(
         [&] { daoPreSale = runOnMainLoop(db->salesDao().checkout(std::move(daoInput))).preSaleId; },
         [&] { rawPreSale = rawCheckout.run(rawInput, "cart", rawPreSale).preSaleId; }));
+    const PageCounts daoPages = takeDaoPageCounts();
+    daoReads.push_back(daoPages.reads);
+    daoWrites.push_back(daoPages.writes);
   }
   state.counters["dao_us"] = turns.firstMedian();
   state.counters["raw_us"] = turns.secondMedian();
   state.counters["ratio"] = turns.ratio();
+  state.counters["dao_p98_us"] = turns.firstPercentile(0.98);
+  state.counters["raw_p98_us"] = turns.secondPercentile(0.98);
+  state.counters["job_us"] = bench::percentile(emptyJobs, 0.5);
   state.counters["stock_us"] = rawCheckout.stockCheckMedian();
+  state.counters["dao_reads"] = bench::percentile(daoReads, 0.5);
+  state.counters["dao_writes"] = bench::percentile(daoWrites, 0.5);
   state.counters["raw_reads"] = rawCheckout.pageReadsMedian();
   state.counters["raw_writes"] = rawCheckout.pageWritesMedian();
   state.counters["file_MB"] = megabytes(rawFile);
