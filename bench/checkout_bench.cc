@@ -33,6 +33,11 @@
 // checkout, as a shop's file is in the system's cache after a day's work.
 // Between iterations, outside the timing, both carts get their lines back
 // (the checkout sells the cart's next pre-sale).
+// CheckoutGrowth: the program's checkout over 100,000 or 1,000,000 stored
+// sales beside its checkout over 100, in turns in one run; growth is the
+// first's median over the second's (the goal: at most 1.2). This machine's
+// syncs swing by a factor of four from one minute to the next, so the
+// synced figures of Checkout's separate sizes cannot be compared.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -247,12 +252,12 @@ void buildShop(const std::string& file, int storedSales) {
   openLikeTheProgram(builder);
 }
 
-// The two files take about 1.9 kB a stored sale each; 1.5 GB stays free
-// beside them for whatever else the machine writes meanwhile.
-bool roomForTwoShops(const std::string& folder, int storedSales) {
+// A file takes about 1.9 kB a stored sale; 1.5 GB stays free beside them
+// for whatever else the machine writes meanwhile.
+bool roomForShops(const std::string& folder, int files, int storedSales) {
   std::error_code error;
   const auto space = std::filesystem::space(folder, error);
-  return !error && static_cast<double>(space.available) > 4.0e3 * storedSales + 1.5e9;
+  return !error && static_cast<double>(space.available) > files * 2.0e3 * storedSales + 1.5e9;
 }
 
 // Writes the file's pages to the disk. A file just made or copied leaves
@@ -274,13 +279,40 @@ void readThrough(const std::string& file) {
   }
 }
 
+// The program's side: the shop's file opened as the program opens it, and
+// its cart's checkout as the till sends it.
+class ProgramShop {
+ public:
+  ProgramShop(const std::string& file, bool synced)
+      : db_(std::make_unique<AppDatabase>(AppDatabase::Options{file, makeAppSchemaHooks(), false})) {
+    runOnMainLoop(db_->customStatement(synchronousPragma(synced)));
+  }
+  ~ProgramShop() { runOnMainLoop(db_->close()); }
+
+  void refillCart() { runOnMainLoop(db_->customStatement(bench::cartLinesSql(kCart))); }
+  void checkout() {
+    Checkout input{.sale = bench::checkoutSale("ana"), .cartInstanceId = "cart", .preSaleId = preSale_};
+    preSale_ = runOnMainLoop(db_->salesDao().checkout(std::move(input))).preSaleId;
+  }
+  /// An empty worker job awaited from the main loop: the trip every checkout makes.
+  void emptyJob() { runOnMainLoop(db_->run({}, [](DatabaseSession&) { return 0; })); }
+  /// The pages the program's connection read and wrote since the last call.
+  PageCounts takePages() {
+    return runOnMainLoop(db_->run({}, [](DatabaseSession& s) { return takePageCounts(s.connection().handle()); }));
+  }
+
+ private:
+  std::unique_ptr<AppDatabase> db_;
+  std::string preSale_ = "first";
+};
+
 void BM_Checkout(benchmark::State& state) {
   const bool synced = state.range(0) == 1;
   const int storedSales = static_cast<int>(state.range(1));
   BenchFolder folder;
   const std::string daoFile = folder.file("dao.sqlite");
   const std::string rawFile = folder.file("raw.sqlite");
-  if (!roomForTwoShops(std::filesystem::path(daoFile).parent_path().string(), storedSales)) {
+  if (!roomForShops(std::filesystem::path(daoFile).parent_path().string(), 2, storedSales)) {
     state.SkipWithError("not enough free disk space for two files of this history");
     return;
   }
@@ -291,38 +323,30 @@ void BM_Checkout(benchmark::State& state) {
     readThrough(file);
   }
 
-  auto db = std::make_unique<AppDatabase>(AppDatabase::Options{daoFile, makeAppSchemaHooks(), false});
-  runOnMainLoop(db->customStatement(synchronousPragma(synced)));
+  ProgramShop program(daoFile, synced);
 
   sqlite::Connection raw(rawFile, sqlite::OpenMode::readWriteCreate);
   openLikeTheProgram(raw);
   raw.exec(synchronousPragma(synced));
   RawCheckout rawCheckout(raw);
 
-  auto takeDaoPageCounts = [&db] {
-    return runOnMainLoop(db->run({}, [](DatabaseSession& s) { return takePageCounts(s.connection().handle()); }));
-  };
-
-  std::string daoPreSale = "first";
   std::string rawPreSale = "first";
   bench::TimedInTurns turns;
   std::vector<double> emptyJobs;
   std::vector<double> daoReads;
   std::vector<double> daoWrites;
   for (auto _ : state) {
-    runOnMainLoop(db->customStatement(bench::cartLinesSql(kCart)));
+    program.refillCart();
     raw.exec(bench::cartLinesSql(kCart));
     const auto emptyJobStart = std::chrono::steady_clock::now();
-    runOnMainLoop(db->run({}, [](DatabaseSession&) { return 0; }));
+    program.emptyJob();
     emptyJobs.push_back(
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - emptyJobStart).count());
-    takeDaoPageCounts();
-    Checkout daoInput{.sale = bench::checkoutSale("ana"), .cartInstanceId = "cart", .preSaleId = daoPreSale};
+    program.takePages();
     const NewSale rawInput = bench::checkoutSale("ana");
-    state.SetIterationTime(turns.run(
-        [&] { daoPreSale = runOnMainLoop(db->salesDao().checkout(std::move(daoInput))).preSaleId; },
-        [&] { rawPreSale = rawCheckout.run(rawInput, "cart", rawPreSale).preSaleId; }));
-    const PageCounts daoPages = takeDaoPageCounts();
+    state.SetIterationTime(turns.run([&] { program.checkout(); },
+                                     [&] { rawPreSale = rawCheckout.run(rawInput, "cart", rawPreSale).preSaleId; }));
+    const PageCounts daoPages = program.takePages();
     daoReads.push_back(daoPages.reads);
     daoWrites.push_back(daoPages.writes);
   }
@@ -340,12 +364,50 @@ void BM_Checkout(benchmark::State& state) {
   state.counters["file_MB"] = megabytes(rawFile);
   state.counters["dao_wal_MB"] = megabytes(daoFile + "-wal");
   state.counters["raw_wal_MB"] = megabytes(rawFile + "-wal");
-  runOnMainLoop(db->close());
 }
 BENCHMARK(BM_Checkout)
     ->ArgNames({"synced", "stored"})
     ->ArgsProduct({{1, 0}, {100, 100'000, 1'000'000}})
     ->Iterations(400)  // a set count: each run of the function builds its history again
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
+
+// The program's checkout over `stored` sales beside its checkout over 100, in
+// turns in one run (growth: the first's median over the second's), so that a
+// disk whose syncs slow down or speed up from one minute to the next moves
+// both alike.
+void BM_CheckoutGrowth(benchmark::State& state) {
+  const bool synced = state.range(0) == 1;
+  const int storedSales = static_cast<int>(state.range(1));
+  BenchFolder folder;
+  const std::string largeFile = folder.file("large.sqlite");
+  const std::string smallFile = folder.file("small.sqlite");
+  if (!roomForShops(std::filesystem::path(largeFile).parent_path().string(), 1, storedSales)) {
+    state.SkipWithError("not enough free disk space for a file of this history");
+    return;
+  }
+  buildShop(largeFile, storedSales);
+  buildShop(smallFile, 100);
+  for (const std::string& file : {largeFile, smallFile}) {
+    syncToDisk(file);
+    readThrough(file);
+  }
+  ProgramShop large(largeFile, synced);
+  ProgramShop small(smallFile, synced);
+  bench::TimedInTurns turns;
+  for (auto _ : state) {
+    large.refillCart();
+    small.refillCart();
+    state.SetIterationTime(turns.run([&] { large.checkout(); }, [&] { small.checkout(); }));
+  }
+  state.counters["large_us"] = turns.firstMedian();
+  state.counters["small_us"] = turns.secondMedian();
+  state.counters["growth"] = turns.ratio();
+}
+BENCHMARK(BM_CheckoutGrowth)
+    ->ArgNames({"synced", "stored"})
+    ->ArgsProduct({{1, 0}, {100'000, 1'000'000}})
+    ->Iterations(400)
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime();
 
