@@ -48,6 +48,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -252,12 +253,15 @@ void buildShop(const std::string& file, int storedSales) {
   openLikeTheProgram(builder);
 }
 
-// A file takes about 1.9 kB a stored sale; 1.5 GB stays free beside them
-// for whatever else the machine writes meanwhile.
-bool roomForShops(const std::string& folder, int files, int storedSales) {
+// Whether the folder of `file` has room for `files` files of this history,
+// else the benchmark is skipped. A file takes about 1.9 kB a stored sale;
+// 1.5 GB stays free beside them for whatever else the machine writes meanwhile.
+bool roomForShops(benchmark::State& state, const std::string& file, int files, int storedSales) {
   std::error_code error;
-  const auto space = std::filesystem::space(folder, error);
-  return !error && static_cast<double>(space.available) > files * 2.0e3 * storedSales + 1.5e9;
+  const auto space = std::filesystem::space(std::filesystem::path(file).parent_path(), error);
+  if (!error && static_cast<double>(space.available) > files * 2.0e3 * storedSales + 1.5e9) return true;
+  state.SkipWithError("not enough free disk space for the files of this history");
+  return false;
 }
 
 // Writes the file's pages to the disk. A file just made or copied leaves
@@ -276,6 +280,14 @@ void readThrough(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   std::vector<char> buffer(1 << 20);
   while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
+  }
+}
+
+// The files on the disk and in the system's cache, as a shop's after a day's work.
+void settle(std::initializer_list<std::string> files) {
+  for (const std::string& file : files) {
+    syncToDisk(file);
+    readThrough(file);
   }
 }
 
@@ -312,16 +324,10 @@ void BM_Checkout(benchmark::State& state) {
   BenchFolder folder;
   const std::string daoFile = folder.file("dao.sqlite");
   const std::string rawFile = folder.file("raw.sqlite");
-  if (!roomForShops(std::filesystem::path(daoFile).parent_path().string(), 2, storedSales)) {
-    state.SkipWithError("not enough free disk space for two files of this history");
-    return;
-  }
+  if (!roomForShops(state, daoFile, 2, storedSales)) return;
   buildShop(daoFile, storedSales);
   std::filesystem::copy_file(daoFile, rawFile);
-  for (const std::string& file : {daoFile, rawFile}) {
-    syncToDisk(file);
-    readThrough(file);
-  }
+  settle({daoFile, rawFile});
 
   ProgramShop program(daoFile, synced);
 
@@ -382,16 +388,10 @@ void BM_CheckoutGrowth(benchmark::State& state) {
   BenchFolder folder;
   const std::string largeFile = folder.file("large.sqlite");
   const std::string smallFile = folder.file("small.sqlite");
-  if (!roomForShops(std::filesystem::path(largeFile).parent_path().string(), 1, storedSales)) {
-    state.SkipWithError("not enough free disk space for a file of this history");
-    return;
-  }
+  if (!roomForShops(state, largeFile, 1, storedSales)) return;
   buildShop(largeFile, storedSales);
   buildShop(smallFile, 100);
-  for (const std::string& file : {largeFile, smallFile}) {
-    syncToDisk(file);
-    readThrough(file);
-  }
+  settle({largeFile, smallFile});
   ProgramShop large(largeFile, synced);
   ProgramShop small(smallFile, synced);
   bench::TimedInTurns turns;
