@@ -1,23 +1,32 @@
-// links: tarvex_ui_test_support tarvex_features
+// links: tarvex_ui_test_support tarvex_features X11 Xdamage Xtst PkgConfig::ATSPI
 // SPDX-License-Identifier: MIT
 // The program's start-up as a user meets it: the built bundle started under
-// the current display, timed from the process start to the moment its window
-// is shown (the launcher shows it only after the first screen's first frame),
-// and the child's resident memory once it is up (VmRSS, /proc/<pid>/status).
+// the current display and timed from the process start to the first frame it
+// paints into its window, seen from outside by the X server (first_paint.h;
+// the launcher shows the window only once the first screen is drawn), beside
+// a minimal gtkmm window started in turns with it and timed the same way.
+// Then the bundle's resident memory, read from outside (/proc/<pid>/status):
+// at the first screen, and after one and twenty rounds of every rail tab,
+// driven by the display's pointer and keyboard.
 //
-//   DISPLAY=:0 build/test/bench/startup_bench
+//   xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" dbus-run-session -- build/release/bench/startup_bench
 //
+// FirstWindowInTurns starts the minimal window and the bundle (warm: its user
+// folders made by a first run outside the timing) one after the other; its
+// time is the bundle's, the counters give both medians and their ratio.
 // FreshData starts each run with empty user folders (the database is created
-// and seeded at that start); WarmData reuses one set, made by a first run
-// outside the timing. LauncherWithTestImage is the floor: the launcher and GTK
-// with the tests' tiny image.
+// and seeded at that start). LauncherWithTestImage is the launcher and GTK
+// with the tests' tiny image. ResidentMemoryOverRailRounds signs in as a new
+// administrator and visits every tab of the rail twenty times.
 #include <benchmark/benchmark.h>
 #include <glib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtk/gtk.h>
 #include <gtkmm/button.h>
@@ -26,26 +35,37 @@
 #include <gtkmm/window.h>
 #include <malloc.h>
 
+// Xlib after the gtkmm headers, and its everyday macros gone (x_input.h) before the rest.
+#include "first_paint.h"
+#include "features/support/x_input.h"
+
 #include <filesystem>
 #include <functional>
 
+#include "accessible_places.h"
 #include "bench_support.h"
+#include "core/l10n/app_localizations.h"
 #include "data/database/app_database.h"
 #include "data/providers/database_providers.h"
 #include "data/providers/preferences_provider.h"
 #include "features/shell/root_app.h"
 #include "network/providers/sync_server.h"
+#include "presentation/root/root_tabs.h"
+#include "repositories/language/language_providers.h"
 #include "support/main_loop_pump.h"
 #include "support/plain_socket.h"
 #include "ui/support/launcher_process.h"
+#include "ui/support/wait.h"
 #include "ui/support/x_display.h"
 
 namespace {
 
 using tarvex::uitest::BundleImage;
+using tarvex::uitest::LauncherNetwork;
 using tarvex::uitest::LauncherProcess;
 using tarvex::uitest::TestBundle;
 using tarvex::uitest::XDisplay;
+using tarvex::uitest::XWindow;
 
 std::map<std::string, std::string> userFolders(const std::string& home) {
   for (const char* sub : {"", "/data", "/config", "/cache"}) g_mkdir_with_parents((home + sub).c_str(), 0700);
@@ -74,43 +94,58 @@ Resident residentOf(const std::string& process) {
   return {statusMegabytes(process, "VmRSS:"), statusMegabytes(process, "RssAnon:")};
 }
 
-// Starts the program and waits for its window; the seconds it took, or a
-// negative number when it never showed one.
-double startAndWaitForWindow(const TestBundle& bundle, const std::map<std::string, std::string>& env,
-                             XDisplay& display, Resident& resident) {
-  const auto started = std::chrono::steady_clock::now();
-  LauncherProcess process(bundle, {}, env);
-  const auto limit = started + std::chrono::seconds(20);
-  while (display.viewableWindowsOf(process.pid()).empty()) {
-    if (std::chrono::steady_clock::now() > limit || process.waitForExit(std::chrono::milliseconds(0))) return -1;
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
-  }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  // Let the start-up's background work (the database's opening) settle first.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  resident = residentOf(std::to_string(process.pid()));
-  process.terminate();
-  return seconds;
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-void runStartups(benchmark::State& state, bool fresh, BundleImage image = BundleImage::application) {
+/// A started program, the milliseconds from its start to its first painted
+/// frame (negative when it painted none) and, when asked for, its resident
+/// memory once its start-up's background work (the database's opening) has
+/// had time to settle.
+struct Start {
+  double milliseconds = -1;
+  Resident resident;
+};
+
+Start startAndTimeFirstPaint(XDisplay& display, const std::function<std::unique_ptr<LauncherProcess>()>& start,
+                             bool readResident) {
+  tarvex::bench::FirstPaintWatch watch(display.get());
+  const auto started = std::chrono::steady_clock::now();
+  std::unique_ptr<LauncherProcess> process = start();
+  Start result;
+  if (!watch.waitForFirstPaint(process->pid(), started + std::chrono::seconds(20),
+                               [&] { return process->waitForExit(std::chrono::milliseconds(0)).has_value(); }))
+    return result;
+  result.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  if (readResident) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    result.resident = residentOf(std::to_string(process->pid()));
+  }
+  process->terminate();
+  return result;
+}
+
+std::function<std::unique_ptr<LauncherProcess>()> bundleStart(const TestBundle& bundle, const std::string& home) {
+  return [&bundle, home] { return std::make_unique<LauncherProcess>(bundle, std::vector<std::string>{}, userFolders(home)); };
+}
+
+void runStartups(benchmark::State& state, BundleImage image) {
   TestBundle bundle(image);
   XDisplay display;
   int run = 0;
-  const std::string warmHome = bundle.dir() + "/warm-home";
-  Resident rss;
-  if (!fresh) startAndWaitForWindow(bundle, userFolders(warmHome), display, rss);
   Resident total;
   for (auto _ : state) {
-    const std::string home = fresh ? bundle.dir() + "/home-" + std::to_string(++run) : warmHome;
-    const double seconds = startAndWaitForWindow(bundle, userFolders(home), display, rss);
-    if (seconds < 0) {
-      state.SkipWithError("the program showed no window");
+    const Start start = startAndTimeFirstPaint(display, bundleStart(bundle, bundle.dir() + "/home-" + std::to_string(++run)), true);
+    if (start.milliseconds < 0) {
+      state.SkipWithError("the program painted no window");
       break;
     }
-    state.SetIterationTime(seconds);
-    total.all += rss.all;
-    total.own += rss.own;
+    state.SetIterationTime(start.milliseconds / 1000);
+    total.all += start.resident.all;
+    total.own += start.resident.own;
   }
   if (state.iterations() > 0) {
     state.counters["rss_MB"] = total.all / static_cast<double>(state.iterations());
@@ -118,11 +153,120 @@ void runStartups(benchmark::State& state, bool fresh, BundleImage image = Bundle
   }
 }
 
-void BM_StartupToFirstFrameFreshData(benchmark::State& state) { runStartups(state, true); }
-void BM_StartupToFirstFrameWarmData(benchmark::State& state) { runStartups(state, false); }
+void BM_StartupToFirstFrameFreshData(benchmark::State& state) { runStartups(state, BundleImage::application); }
 // The launcher and GTK with the tests' tiny image: what every start costs
 // before the application's own work.
-void BM_LauncherWithTestImage(benchmark::State& state) { runStartups(state, true, BundleImage::testImage); }
+void BM_LauncherWithTestImage(benchmark::State& state) { runStartups(state, BundleImage::testImage); }
+
+// The bundle with its user folders from an earlier run, and the minimal gtkmm
+// window, started in turns.
+void BM_FirstWindowInTurns(benchmark::State& state) {
+  TestBundle bundle(BundleImage::application);
+  XDisplay display;
+  const std::string home = bundle.dir() + "/warm-home";
+  const auto bundled = bundleStart(bundle, home);
+  const auto minimal = [&bundle, &home] {
+    return std::make_unique<LauncherProcess>(TARVEX_MINIMAL_WINDOW, bundle.dir(), std::vector<std::string>{},
+                                             userFolders(home));
+  };
+  // The first run of each makes the user folders and brings the files in.
+  startAndTimeFirstPaint(display, bundled, false);
+  startAndTimeFirstPaint(display, minimal, false);
+  std::vector<double> bundleTimes;
+  std::vector<double> minimalTimes;
+  for (auto _ : state) {
+    const Start anchor = startAndTimeFirstPaint(display, minimal, false);
+    const Start program = startAndTimeFirstPaint(display, bundled, false);
+    if (anchor.milliseconds < 0 || program.milliseconds < 0) {
+      state.SkipWithError("a program painted no window");
+      break;
+    }
+    minimalTimes.push_back(anchor.milliseconds);
+    bundleTimes.push_back(program.milliseconds);
+    state.SetIterationTime(program.milliseconds / 1000);
+  }
+  if (bundleTimes.empty()) return;
+  state.counters["bundle_median_ms"] = median(bundleTimes);
+  state.counters["minimal_median_ms"] = median(minimalTimes);
+  state.counters["bundle_min_ms"] = *std::min_element(bundleTimes.begin(), bundleTimes.end());
+  state.counters["minimal_min_ms"] = *std::min_element(minimalTimes.begin(), minimalTimes.end());
+  state.counters["ratio_of_medians"] = median(bundleTimes) / median(minimalTimes);
+}
+
+// ---- resident memory of the bundle, driven from outside ----
+
+/// Presses the keys of `text` (lower-case letters, digits) and then Return.
+void typeLine(tarvex::widgettest::XInput& input, const std::string& text) {
+  for (char character : text) input.key(XStringToKeysym(std::string(1, character).c_str()));
+  input.key(XK_Return);
+}
+
+void BM_ResidentMemoryOverRailRounds(benchmark::State& state) {
+  using namespace std::chrono_literals;
+  tarvex::setDefaultLocaleName(tarvex::Locale(tarvex::resolveLocale(tarvex::AppLanguage::system).languageCode).toString());
+  TestBundle bundle(BundleImage::application);
+  XDisplay display;
+  tarvex::widgettest::XInput input;
+  tarvex::bench::AccessiblePlaces places;
+  Resident firstScreen, firstRound, lastRound;
+  int tabsVisited = 0;
+  for (auto _ : state) {
+    // A network of its own: the server the mode choice starts announces itself to none.
+    LauncherProcess process(bundle, {}, userFolders(bundle.dir() + "/home"), LauncherNetwork::isolated);
+    const std::string pid = std::to_string(process.pid());
+    const std::vector<XWindow> windows = tarvex::uitest::waitForWindowsOf(process, display);
+    if (windows.size() != 1) {
+      state.SkipWithError("the program showed no window");
+      return;
+    }
+    const XWindow window = windows[0];
+    display.focus(window);
+    auto look = display.waitForNewLook(window, std::nullopt);
+    std::this_thread::sleep_for(500ms);
+    firstScreen = residentOf(pid);
+
+    // Tab reaches the server card; then a new administrator, and the sign-in.
+    input.key(XK_Tab);
+    input.key(XK_Return);
+    look = display.waitForNewLook(window, look);
+    for (const char* line : {"jefe", "clave1", "clave1"}) typeLine(input, line);
+    look = display.waitForNewLook(window, look);
+    for (const char* line : {"jefe", "clave1"}) typeLine(input, line);
+    look = display.waitForNewLook(window, look);
+
+    std::vector<tarvex::widgettest::ScreenPoint> tabs;
+    for (tarvex::TarvexModules module : tarvex::rootTabOrder()) {
+      std::optional<tarvex::widgettest::ScreenPoint> place;
+      const std::string label = tarvex::rootTabFor(module).label;
+      tarvex::uitest::pollUntil([&] { return (place = places.centreOf(process.pid(), label)).has_value(); }, 2s);
+      if (place) tabs.push_back(*place);
+    }
+    tabsVisited = static_cast<int>(tabs.size());
+    if (tabs.size() < 2) {
+      state.SkipWithError("the signed-in shell shows no rail");
+      return;
+    }
+    for (int round = 1; round <= 20; ++round) {
+      for (const auto& tab : tabs) {
+        input.moveTo(tab);
+        input.click();
+        look = display.waitForNewLook(window, look);
+      }
+      if (round == 1) firstRound = residentOf(pid);
+    }
+    lastRound = residentOf(pid);
+    if (process.waitForExit(0ms)) {
+      state.SkipWithError("the program ended while its tabs were visited");
+      return;
+    }
+  }
+  state.counters["first_screen_MB"] = firstScreen.all;
+  state.counters["first_screen_own_MB"] = firstScreen.own;
+  state.counters["after_round_1_MB"] = firstRound.all;
+  state.counters["after_round_20_MB"] = lastRound.all;
+  state.counters["growth_rounds_2_to_20_MB"] = lastRound.all - firstRound.all;
+  state.counters["tabs"] = tabsVisited;
+}
 
 // The widget named `name` under `root`, depth first; nullptr without one.
 Gtk::Widget* startupFind(Gtk::Widget& root, const std::string& name) {
@@ -215,9 +359,10 @@ void BM_IdleMemoryThroughSignIn(benchmark::State& state) {
   state.counters["navigation_growth_MB"] = navigated.all - pagesBuilt.all;
 }
 
+BENCHMARK(BM_FirstWindowInTurns)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_StartupToFirstFrameFreshData)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_StartupToFirstFrameWarmData)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_LauncherWithTestImage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ResidentMemoryOverRailRounds)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_IdleMemoryThroughSignIn)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -18,7 +18,7 @@ packages=(
   poppler-utils python3-openpyxl
   # a private CUPS scheduler for the printing plug-in test
   cups-daemon cups-client
-  xvfb xauth openbox x11-utils xdotool dbus-x11 at-spi2-core libatspi2.0-dev libxtst-dev
+  xvfb xauth openbox x11-utils xdotool dbus-x11 at-spi2-core libatspi2.0-dev libxtst-dev libxdamage-dev
   # fonts and icons so screens render under a bare X server
   fonts-dejavu-core adwaita-icon-theme shared-mime-info
   # Chinese and Japanese text (the language list, stored names) and emoji

@@ -78,9 +78,14 @@ TestBundle::TestBundle(BundleImage image) {
 TestBundle::~TestBundle() { removeTree(dir_); }
 
 LauncherProcess::LauncherProcess(const TestBundle& bundle, const std::vector<std::string>& args,
-                                 const std::map<std::string, std::string>& env, LauncherNetwork network) {
+                                 const std::map<std::string, std::string>& env, LauncherNetwork network)
+    : LauncherProcess(bundle.program(), bundle.dir(), args, env, network) {}
+
+LauncherProcess::LauncherProcess(const std::string& launched, const std::string& outputDir,
+                                 const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                                 LauncherNetwork network) {
   static int runs = 0;
-  std::string stem = bundle.dir() + "/run" + std::to_string(++runs);
+  std::string stem = outputDir + "/run" + std::to_string(++runs);
   reportPath_ = stem + ".report";
   errorPath_ = stem + ".stderr";
 
@@ -98,13 +103,13 @@ LauncherProcess::LauncherProcess(const TestBundle& bundle, const std::vector<std
   for (auto& s : envStrings) envp.push_back(s.data());
   envp.push_back(nullptr);
 
-  std::string program = bundle.program();
+  std::string program = launched;
   std::vector<std::string> argvStrings{program};
   if (network == LauncherNetwork::isolated) {
     // unshare runs the program in the same process, so the pid stays the
     // window's _NET_WM_PID; the X display is reached through its socket file.
     program = "/usr/bin/unshare";
-    argvStrings = {program, "--map-current-user", "--net", "--", bundle.program()};
+    argvStrings = {program, "--map-current-user", "--net", "--", launched};
   }
   argvStrings.insert(argvStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;

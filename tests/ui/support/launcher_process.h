@@ -46,6 +46,11 @@ class LauncherProcess {
   LauncherProcess(const TestBundle& bundle, const std::vector<std::string>& args,
                   const std::map<std::string, std::string>& env = {},
                   LauncherNetwork network = LauncherNetwork::host);
+  // Another program run the same way, its report and stderr in `outputDir`
+  // (a benchmark's anchor beside the bundle).
+  LauncherProcess(const std::string& program, const std::string& outputDir, const std::vector<std::string>& args,
+                  const std::map<std::string, std::string>& env = {},
+                  LauncherNetwork network = LauncherNetwork::host);
   ~LauncherProcess();
   LauncherProcess(const LauncherProcess&) = delete;
   LauncherProcess& operator=(const LauncherProcess&) = delete;
