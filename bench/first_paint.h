@@ -39,20 +39,23 @@ class FirstPaintWatch {
   FirstPaintWatch(const FirstPaintWatch&) = delete;
   FirstPaintWatch& operator=(const FirstPaintWatch&) = delete;
 
-  /// Waits for the first drawing into a viewable window of `pid`; false when
-  /// none came before `deadline` or `ended()` said the process has gone.
-  /// Throws when a window was already drawn before it could be watched.
+  enum class Outcome { painted, missed, none };
+
+  /// Waits for the first drawing into a viewable window of `pid`: none when
+  /// it did not come before `deadline` or `ended()` said the process has
+  /// gone; missed when a window of the process was already shown when it
+  /// could first be watched (a start to try again).
   template <typename Ended>
-  bool waitForFirstPaint(pid_t pid, std::chrono::steady_clock::time_point deadline, Ended ended) {
+  Outcome waitForFirstPaint(pid_t pid, std::chrono::steady_clock::time_point deadline, Ended ended) {
     for (;;) {
       while (XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
         if (event.type == CreateNotify && event.xcreatewindow.parent == DefaultRootWindow(display_)) {
-          watch(event.xcreatewindow.window);
+          if (!watch(event.xcreatewindow.window)) return Outcome::missed;
         } else if (event.type == damageEvent_ + XDamageNotify) {
           const Window window = reinterpret_cast<XDamageNotifyEvent&>(event).drawable;
-          if (viewable(window) && ownerOf(window) == pid) return true;
+          if (viewable(window) && ownerOf(window) == pid) return Outcome::painted;
           // Drawn before it was shown (or another program's): look again.
           auto found = damages_.find(window);
           if (found != damages_.end()) XDamageSubtract(display_, found->second, 0, 0);
@@ -60,23 +63,23 @@ class FirstPaintWatch {
           damages_.erase(event.xdestroywindow.window);  // the server dropped its damage
         }
       }
-      if (std::chrono::steady_clock::now() > deadline || ended()) return false;
+      if (std::chrono::steady_clock::now() > deadline || ended()) return Outcome::none;
       pollfd connection{ConnectionNumber(display_), POLLIN, 0};
       poll(&connection, 1, 1);
     }
   }
 
  private:
-  void watch(Window window) {
+  // False when the window was already shown by then.
+  bool watch(Window window) {
     XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });  // gone already
     const Damage damage = XDamageCreate(display_, window, XDamageReportNonEmpty);
     XWindowAttributes attributes{};
     const bool exists = XGetWindowAttributes(display_, window, &attributes) != 0;
     XSetErrorHandler(previous);
-    if (!exists) return;
+    if (!exists) return true;
     damages_[window] = damage;
-    if (attributes.map_state == IsViewable && ownerOf(window) != 0)
-      throw std::runtime_error("a window was shown before it could be watched: its first paint is not seen");
+    return attributes.map_state != IsViewable || ownerOf(window) == 0;
   }
   void destroyDamage(Damage damage) {
     XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });

@@ -112,19 +112,25 @@ struct Start {
 
 Start startAndTimeFirstPaint(XDisplay& display, const std::function<std::unique_ptr<LauncherProcess>()>& start,
                              bool readResident) {
-  tarvex::bench::FirstPaintWatch watch(display.get());
-  const auto started = std::chrono::steady_clock::now();
-  std::unique_ptr<LauncherProcess> process = start();
+  using Outcome = tarvex::bench::FirstPaintWatch::Outcome;
   Start result;
-  if (!watch.waitForFirstPaint(process->pid(), started + std::chrono::seconds(20),
-                               [&] { return process->waitForExit(std::chrono::milliseconds(0)).has_value(); }))
+  // A start whose window was shown before it could be watched is made again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    tarvex::bench::FirstPaintWatch watch(display.get());
+    const auto started = std::chrono::steady_clock::now();
+    std::unique_ptr<LauncherProcess> process = start();
+    const Outcome outcome = watch.waitForFirstPaint(process->pid(), started + std::chrono::seconds(20), [&] {
+      return process->waitForExit(std::chrono::milliseconds(0)).has_value();
+    });
+    if (outcome == Outcome::none) return result;
+    if (outcome == Outcome::missed) continue;
+    result.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    if (readResident) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      result.resident = residentOf(std::to_string(process->pid()));
+    }
     return result;
-  result.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-  if (readResident) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    result.resident = residentOf(std::to_string(process->pid()));
   }
-  process->terminate();
   return result;
 }
 
@@ -211,8 +217,15 @@ void BM_ResidentMemoryOverRailRounds(benchmark::State& state) {
   Resident firstScreen, firstRound, lastRound;
   int tabsVisited = 0;
   for (auto _ : state) {
-    // A network of its own: the server the mode choice starts announces itself to none.
-    LauncherProcess process(bundle, {}, userFolders(bundle.dir() + "/home"), LauncherNetwork::isolated);
+    // A still screen between inputs (no blinking caret, no animation), so
+    // that each screen is seen settled; a network of its own, so that the
+    // server the mode choice starts announces itself to no one.
+    const std::string home = bundle.dir() + "/home";
+    const auto folders = userFolders(home);
+    g_mkdir_with_parents((home + "/config/gtk-3.0").c_str(), 0700);
+    std::ofstream(home + "/config/gtk-3.0/settings.ini")
+        << "[Settings]\ngtk-cursor-blink=false\ngtk-enable-animations=false\n";
+    LauncherProcess process(bundle, {}, folders, LauncherNetwork::isolated);
     const std::string pid = std::to_string(process.pid());
     const std::vector<XWindow> windows = tarvex::uitest::waitForWindowsOf(process, display);
     if (windows.size() != 1) {
@@ -221,18 +234,18 @@ void BM_ResidentMemoryOverRailRounds(benchmark::State& state) {
     }
     const XWindow window = windows[0];
     display.focus(window);
-    auto look = display.waitForNewLook(window, std::nullopt);
+    auto look = display.waitForNewLook(window, std::nullopt, 10s);
     std::this_thread::sleep_for(500ms);
     firstScreen = residentOf(pid);
 
     // Tab reaches the server card; then a new administrator, and the sign-in.
     input.key(XK_Tab);
     input.key(XK_Return);
-    look = display.waitForNewLook(window, look);
+    look = display.waitForNewLook(window, look, 10s);
     for (const char* line : {"jefe", "clave1", "clave1"}) typeLine(input, line);
-    look = display.waitForNewLook(window, look);
+    look = display.waitForNewLook(window, look, 10s);
     for (const char* line : {"jefe", "clave1"}) typeLine(input, line);
-    look = display.waitForNewLook(window, look);
+    look = display.waitForNewLook(window, look, 10s);
 
     std::vector<tarvex::widgettest::ScreenPoint> tabs;
     for (tarvex::TarvexModules module : tarvex::rootTabOrder()) {
@@ -250,7 +263,9 @@ void BM_ResidentMemoryOverRailRounds(benchmark::State& state) {
       for (const auto& tab : tabs) {
         input.moveTo(tab);
         input.click();
-        look = display.waitForNewLook(window, look);
+        // A screen with a running clock of its own may never be still for
+        // long: the guard is short, the next tab is visited all the same.
+        look = display.waitForNewLook(window, look, 3s);
       }
       if (round == 1) firstRound = residentOf(pid);
     }
@@ -359,7 +374,7 @@ void BM_IdleMemoryThroughSignIn(benchmark::State& state) {
   state.counters["navigation_growth_MB"] = navigated.all - pagesBuilt.all;
 }
 
-BENCHMARK(BM_FirstWindowInTurns)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_FirstWindowInTurns)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(25);
 BENCHMARK(BM_StartupToFirstFrameFreshData)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_LauncherWithTestImage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ResidentMemoryOverRailRounds)->Unit(benchmark::kMillisecond)->Iterations(1);

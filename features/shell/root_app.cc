@@ -249,6 +249,11 @@ void RootApp::Impl::frameEnded() {
   // Work queued by these runs waits for the next frame.
   std::deque<std::function<void()>> due;
   due.swap(pendingAfterFrame);
+  // The frame just painted still sits in the display connection's buffer
+  // until the main loop next waits: it goes out first, so that the work
+  // that waited for it (the rest of the style sheet after the first screen)
+  // does not hold it back from the screen.
+  if (!due.empty()) overlay->get_display()->flush();
   for (auto& work : due) {
     try {
       work();
