@@ -114,8 +114,9 @@ Start startAndTimeFirstPaint(XDisplay& display, const std::function<std::unique_
                              bool readResident) {
   using Outcome = tarvex::bench::FirstPaintWatch::Outcome;
   Start result;
-  // A start whose window was shown before it could be watched is made again.
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  // A start whose window was shown before it could be watched (this
+  // process not run in time on a busy machine) is made again.
+  for (int attempt = 0; attempt < 10; ++attempt) {
     tarvex::bench::FirstPaintWatch watch(display.get());
     const auto started = std::chrono::steady_clock::now();
     std::unique_ptr<LauncherProcess> process = start();
@@ -278,8 +279,12 @@ void BM_ResidentMemoryOverRailRounds(benchmark::State& state) {
   state.counters["first_screen_MB"] = firstScreen.all;
   state.counters["first_screen_own_MB"] = firstScreen.own;
   state.counters["after_round_1_MB"] = firstRound.all;
+  state.counters["after_round_1_own_MB"] = firstRound.own;
   state.counters["after_round_20_MB"] = lastRound.all;
-  state.counters["growth_rounds_2_to_20_MB"] = lastRound.all - firstRound.all;
+  state.counters["after_round_20_own_MB"] = lastRound.own;
+  // The own part (heap, stacks) shows a leak: the mapped files' pages come
+  // and go with the machine's other work.
+  state.counters["own_growth_rounds_2_to_20_MB"] = lastRound.own - firstRound.own;
   state.counters["tabs"] = tabsVisited;
 }
 

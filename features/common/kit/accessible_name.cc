@@ -2,6 +2,7 @@
 #include "features/common/kit/accessible_name.h"
 
 #include <atkmm/object.h>
+#include <gtk/gtk-a11y.h>
 #include <gtk/gtk.h>
 #include <gtkmm/widget.h>
 
@@ -98,17 +99,14 @@ const gchar* nameWithRule(AtkObject* accessible) {
   return g_intern_string(derived.c_str());
 }
 
-void putRuleOn(GtkWidget* sample) {
-  g_object_ref_sink(sample);
-  AtkObject* accessible = gtk_widget_get_accessible(sample);
-  auto* klass = ATK_OBJECT_GET_CLASS(accessible);
+// On the accessible class itself: making a control of each kind only to
+// reach its accessible class cost some 5 ms of the first window.
+void putRuleOn(GType accessibleType) {
+  auto* klass = static_cast<AtkObjectClass*>(g_type_class_ref(accessibleType));  // kept for the process, as the rule is
   if (!toolkitNames().contains(klass) && klass->get_name != nameWithRule) {
     toolkitNames()[klass] = klass->get_name;
-    g_type_class_ref(G_OBJECT_CLASS_TYPE(klass));  // kept for the process, as the rule is
     klass->get_name = nameWithRule;
   }
-  gtk_widget_destroy(sample);
-  g_object_unref(sample);
 }
 
 }  // namespace
@@ -121,12 +119,15 @@ std::string shownTextOf(Gtk::Widget& widget) {
 
 void installAccessibleNameRule() {
   static const bool installed = [] {
-    for (GtkWidget* sample : {gtk_button_new(), gtk_toggle_button_new(), gtk_check_button_new(), gtk_radio_button_new(nullptr),
-                              gtk_menu_button_new(), gtk_link_button_new("about:blank"), gtk_switch_new(), gtk_entry_new(),
-                              gtk_spin_button_new_with_range(0, 1, 1), gtk_combo_box_new(), gtk_combo_box_text_new(),
-                              gtk_search_entry_new(), gtk_scale_button_new(GTK_ICON_SIZE_BUTTON, 0, 1, 1, nullptr),
-                              gtk_menu_item_new(), gtk_check_menu_item_new()})
-      putRuleOn(sample);
+    // The accessibles of buttons, toggles, check and radio buttons, menu and
+    // link buttons, switches, text and search fields, spin buttons,
+    // drop-downs, scale buttons and menu items.
+    for (GType type : {GTK_TYPE_BUTTON_ACCESSIBLE, GTK_TYPE_TOGGLE_BUTTON_ACCESSIBLE, GTK_TYPE_RADIO_BUTTON_ACCESSIBLE,
+                       GTK_TYPE_MENU_BUTTON_ACCESSIBLE, GTK_TYPE_LINK_BUTTON_ACCESSIBLE, GTK_TYPE_SWITCH_ACCESSIBLE,
+                       GTK_TYPE_ENTRY_ACCESSIBLE, GTK_TYPE_SPIN_BUTTON_ACCESSIBLE, GTK_TYPE_COMBO_BOX_ACCESSIBLE,
+                       GTK_TYPE_SCALE_BUTTON_ACCESSIBLE, GTK_TYPE_MENU_ITEM_ACCESSIBLE,
+                       GTK_TYPE_CHECK_MENU_ITEM_ACCESSIBLE})
+      putRuleOn(type);
     return true;
   }();
   (void)installed;

@@ -5,6 +5,7 @@
 #include <gdkmm/pixbuf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <tuple>
@@ -28,21 +29,29 @@ Cairo::RefPtr<Cairo::ImageSurface> scaledLogo(int width, int height, int factor,
   if (auto found = made.find(key); found != made.end()) return found->second;
   Cairo::RefPtr<Cairo::ImageSurface> scaled;
   Glib::RefPtr<Gdk::Pixbuf> picture;
+  const int boxWidth = width * factor;
+  const int boxHeight = height * factor;
+  int pictureWidth = 0;
+  int pictureHeight = 0;
   try {
-    picture = Gdk::Pixbuf::create_from_file(path);
+    if (gdk_pixbuf_get_file_info(path.c_str(), &pictureWidth, &pictureHeight) == nullptr || pictureWidth <= 0 ||
+        pictureHeight <= 0)
+      throw Glib::FileError(Glib::FileError::FAILED, "not a picture");
+    const double scaleX = static_cast<double>(boxWidth) / pictureWidth;
+    const double scaleY = static_cast<double>(boxHeight) / pictureHeight;
+    const double scale = fit == ImageFit::cover ? std::max(scaleX, scaleY) : std::min(scaleX, scaleY);
+    // Read straight at the size drawn: scaling the whole picture while
+    // painting it cost as much again as reading it, before the first window.
+    picture = Gdk::Pixbuf::create_from_file(path, std::max(1, static_cast<int>(std::lround(pictureWidth * scale))),
+                                            std::max(1, static_cast<int>(std::lround(pictureHeight * scale))), false);
   } catch (const Glib::Error& error) {
     AppLogger::warning("The logo cannot be read from " + path + ": " + std::string(error.what()));
   }
   if (picture) {
-    scaled = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width * factor, height * factor);
+    scaled = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, boxWidth, boxHeight);
     auto paint = Cairo::Context::create(scaled);
-    const double scaleX = static_cast<double>(width * factor) / picture->get_width();
-    const double scaleY = static_cast<double>(height * factor) / picture->get_height();
-    const double scale = fit == ImageFit::cover ? std::max(scaleX, scaleY) : std::min(scaleX, scaleY);
-    paint->translate((width * factor - picture->get_width() * scale) / 2,
-                     (height * factor - picture->get_height() * scale) / 2);
-    paint->scale(scale, scale);
-    Gdk::Cairo::set_source_pixbuf(paint, picture, 0, 0);
+    Gdk::Cairo::set_source_pixbuf(paint, picture, (boxWidth - picture->get_width()) / 2.0,
+                                  (boxHeight - picture->get_height()) / 2.0);
     paint->paint();
     cairo_surface_set_device_scale(scaled->cobj(), factor, factor);
   }
