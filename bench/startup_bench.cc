@@ -94,6 +94,12 @@ Resident residentOf(const std::string& process) {
   return {statusMegabytes(process, "VmRSS:"), statusMegabytes(process, "RssAnon:")};
 }
 
+/// The counters "<name>_MB" and "<name>_own_MB".
+void putResident(benchmark::State& state, const std::string& name, const Resident& resident) {
+  state.counters[name + "_MB"] = resident.all;
+  state.counters[name + "_own_MB"] = resident.own;
+}
+
 double median(std::vector<double> values) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -276,12 +282,9 @@ void BM_ResidentMemoryOverRailRounds(benchmark::State& state) {
       return;
     }
   }
-  state.counters["first_screen_MB"] = firstScreen.all;
-  state.counters["first_screen_own_MB"] = firstScreen.own;
-  state.counters["after_round_1_MB"] = firstRound.all;
-  state.counters["after_round_1_own_MB"] = firstRound.own;
-  state.counters["after_round_20_MB"] = lastRound.all;
-  state.counters["after_round_20_own_MB"] = lastRound.own;
+  putResident(state, "first_screen", firstScreen);
+  putResident(state, "after_round_1", firstRound);
+  putResident(state, "after_round_20", lastRound);
   // The own part (heap, stacks) shows a leak: the mapped files' pages come
   // and go with the machine's other work.
   state.counters["own_growth_rounds_2_to_20_MB"] = lastRound.own - firstRound.own;
@@ -370,12 +373,10 @@ void BM_IdleMemoryThroughSignIn(benchmark::State& state) {
     bench::runOnMainLoop(std::move(stopping));
   }
   bench::runOnMainLoop(database->close());
-  state.counters["first_screen_MB"] = firstScreen.all;
-  state.counters["first_screen_own_MB"] = firstScreen.own;
-  state.counters["signed_in_MB"] = signedIn.all;
-  state.counters["signed_in_own_MB"] = signedIn.own;
-  state.counters["after_200_navigations_MB"] = navigated.all;
-  state.counters["pages_built_MB"] = pagesBuilt.all;
+  putResident(state, "first_screen", firstScreen);
+  putResident(state, "signed_in", signedIn);
+  putResident(state, "after_200_navigations", navigated);
+  putResident(state, "pages_built", pagesBuilt);
   state.counters["navigation_growth_MB"] = navigated.all - pagesBuilt.all;
 }
 
