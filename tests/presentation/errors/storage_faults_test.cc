@@ -215,7 +215,7 @@ TEST(StorageFaultsAtOpening, ADamageMetAfterAnUncheckedOpeningStopsEveryWrite) {
   db.setDamageListener([&] { told = true; });
   EXPECT_EQ(runUntilComplete(db.customSelect("SELECT COUNT(*) FROM users")).size(), 1u);
   EXPECT_FALSE(db.isDamaged());
-  const std::exception_ptr reading = failureOf(db.customSelect("SELECT SUM(total) FROM sales"));
+  const std::exception_ptr reading = failureOf(db.customSelect("SELECT SUM(amount_paid) FROM sales"));
   ASSERT_TRUE(reading);
   EXPECT_EQ(sqlite::storageFaultOf(reading), RefusalKind::databaseDamaged);
   EXPECT_TRUE(db.isDamaged());

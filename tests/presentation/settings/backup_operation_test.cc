@@ -205,7 +205,7 @@ TEST_F(BackupOperationTest, OverADamagedFileAReplaceRestoresIntoANewFileAndKeeps
   }
   // The page is read again from the file, as after the cache let it go.
   runUntilComplete(f.database->customStatement("PRAGMA shrink_memory"));
-  EXPECT_ANY_THROW(runUntilComplete(f.database->customSelect("SELECT SUM(total) FROM sales")));
+  EXPECT_ANY_THROW(runUntilComplete(f.database->customSelect("SELECT SUM(amount_paid) FROM sales")));
   ASSERT_TRUE(f.database->isDamaged());
   std::ifstream damaged(file, std::ios::binary);
   const std::string damagedBytes((std::istreambuf_iterator<char>(damaged)), std::istreambuf_iterator<char>());
