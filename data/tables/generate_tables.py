@@ -38,11 +38,12 @@ KINDS = {
 }
 
 COLUMN_KEYS = {"name", "kind", "nullable", "default", "defaultSql", "clientDefault", "constraint",
-               "autoIncrement", "minLength", "maxLength", "enum", "hiddenInText", "read"}
+               "autoIncrement", "minLength", "maxLength", "enum", "hiddenInText", "read", "blankIsNone",
+               "formKey"}
 TABLE_KEYS = {"table", "columns", "primaryKey", "row", "companion", "getter", "description",
-              "fromJson", "wholeRowWrites", "wire", "reader"}
+              "fromJson", "wholeRowWrites", "wire", "reader", "form", "view", "exports"}
 READ_KEYS = {"default", "keys", "as", "from", "given"}
-READ_AS = {"whole", "required", "now", "strict", "lenient"}
+READ_AS = {"whole", "required", "now", "strict", "lenient", "name"}
 
 NOW_SQL = "(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))"
 
@@ -146,6 +147,11 @@ class Column:
         if self.read.get("from", "server") != "server":
             raise DeclarationError(f"{where}: read.from is \"server\"")
         self.read_default = self.read["default"] if "default" in self.read else decl.get("default")
+        self.default = decl.get("default")
+        self.blank_is_none = bool(decl.get("blankIsNone", False))
+        if self.blank_is_none and (self.kind != "text" or not self.nullable):
+            raise DeclarationError(f"{where}: blankIsNone is for nullable text columns")
+        self.form_key = decl.get("formKey") or self.field
         self.required = (not self.nullable and not self.sql_default and not self.client_uuid
                          and not self.auto_increment)
 
@@ -209,6 +215,37 @@ class Table:
                 raise DeclarationError(f"{self.name}: primary key column {k} is not declared")
         self.primary_key = [] if self.auto_key else [names.index(k) for k in key]
         self.has_rowid = not self.auto_key
+        self.form = self.column_list(decl.get("form", []), "form")
+        self.view = self.column_list(decl.get("view", []), "view")
+        self.exports = self.export_lists(decl.get("exports", {}))
+
+    def column_list(self, names, what):
+        by_name = {c.name: c for c in self.columns}
+        if not isinstance(names, list) or any(n not in by_name for n in names) or len(set(names)) != len(names):
+            raise DeclarationError(f"{self.name}: {what} is a list of distinct column names")
+        return [by_name[n] for n in names]
+
+    def export_lists(self, exports):
+        """Each export's cells in order: (Column or given name, header, cell style)."""
+        by_name = {c.name: c for c in self.columns}
+        lists = {}
+        for name, entries in exports.items():
+            cells = []
+            for entry in entries:
+                where = f"{self.name}: export {name}"
+                if not isinstance(entry, dict) or set(entry) - {"column", "given", "header", "message", "as"}:
+                    raise DeclarationError(f"{where}: a cell is {{column or given, header or message, as}}")
+                if ("column" in entry) == ("given" in entry) or ("header" in entry) == ("message" in entry):
+                    raise DeclarationError(f"{where}: a cell names a column or a given value, and a header or a message")
+                if "column" in entry and entry["column"] not in by_name:
+                    raise DeclarationError(f"{where}: {entry['column']} is not a column")
+                if entry.get("as") not in (None, "stockQuantity"):
+                    raise DeclarationError(f"{where}: a cell's as is \"stockQuantity\"")
+                source = by_name[entry["column"]] if "column" in entry else entry["given"]
+                header = ("message", entry["message"]) if "message" in entry else ("text", entry["header"])
+                cells.append((source, header, entry.get("as")))
+            lists[name] = cells
+        return lists
 
     def wire_members(self, wire):
         """The wire form's members in order: ("column", Column) or ("given", name)."""
@@ -750,6 +787,10 @@ def read_expression(t, c, key):
     if c.kind == "enum":
         if default is None:
             raise DeclarationError(f"{where}: an enumeration reads with a default member")
+        if how == "name":
+            fallback = literal(c, default, where)
+            return (f"reading.fromServer() ? enumByNameOr(data, {key}, {fallback})"
+                    f" : memberOr(data, {key}, {fallback})")
         parse = c.enum[:1].lower() + c.enum[1:] + "FromDbValue"
         return f"enumOf(data, {key}, {literal(c, default, where)}, reading, {parse})"
     if c.kind == "taxBreakdown" and c.nullable:
@@ -812,9 +853,180 @@ def gen_readers(tables):
     return "".join(h), "".join(c)
 
 
+# ---- Field lists of forms, view models and exports -----------------------------
+
+def list_base(t):
+    return t.name
+
+
+def held_type(c):
+    """The type a form or a view model holds the column in."""
+    if c.blank_is_none:
+        return "std::string"
+    if c.kind == "images":
+        return "std::optional<std::vector<PlatformImage>>"
+    return c.field_type
+
+
+def held_default(c):
+    """The C++ literal of what a form or view model holds of the column by default."""
+    if c.kind == "boolean":
+        return "true" if c.default is True else "false"
+    if c.kind == "real":
+        return repr(float(c.default or 0))
+    if c.kind == "integer":
+        return str(int(c.default or 0))
+    return cpp_string(c.default or "")
+
+
+def held_initializer(c):
+    if c.nullable or c.blank_is_none or c.kind not in ("boolean", "real", "integer"):
+        return "{}"
+    return f" = {held_default(c)}"
+
+
+def gen_members(t, columns, what):
+    out = [HEADER_TOP.format(source=f"data/tables/{t.name}.json"),
+           f"// Included inside the {what}: the declared columns it holds, in order.\n"]
+    for c in columns:
+        note = "  // blank for none" if c.blank_is_none else ""
+        out.append(f"{held_type(c)} {c.member}{held_initializer(c)};{note}\n")
+    return "".join(out)
+
+
+def gen_form_keys(t):
+    out = [HEADER_TOP.format(source=f"data/tables/{t.name}.json"),
+           "// Included inside the form's state holder: the name of each column's control.\n"]
+    for c in t.form:
+        out.append(f"static constexpr const char* k{c.form_key[:1].upper()}{c.form_key[1:]} = {cpp_string(c.form_key)};\n")
+    return "".join(out)
+
+
+CONTROL_TYPE = {"text": "std::string", "real": "double", "integer": "long long", "boolean": "bool",
+                "images": "std::vector<PlatformImage>"}
+
+
+def control_read(c):
+    if c.kind not in CONTROL_TYPE:
+        raise DeclarationError(f"{c.name}: no form control holds a {c.kind} column")
+    read = f"form.template controlAs<{CONTROL_TYPE[c.kind]}>({cpp_string(c.form_key)})->value()"
+    if c.nullable and not c.blank_is_none:
+        return read
+    value = f"{read}.value_or({held_default(c)})"
+    return f"static_cast<std::int64_t>({value})" if c.kind == "integer" else value
+
+
+def row_from_held(c, source):
+    if c.blank_is_none:
+        return f"normalizeOptionalCode({source})"
+    return source
+
+
+def held_from_row(c, source):
+    if c.blank_is_none:
+        return f'{source}.value_or("")'
+    if c.kind == "images":
+        return (f"includeImages && {source} && !{source}->empty()"
+                f" ? std::optional(PlatformImage::fromBytesList(*{source})) : std::nullopt")
+    return source
+
+
+def gen_lists_header(t):
+    row = t.row
+    out = [HEADER_TOP.format(source=f"data/tables/{t.name}.json"), "#pragma once\n",
+           f"// The columns of `{t.name}` that its form (\"form\") and its view model (\"view\")\n"
+           f"// hold, each list in its declared order; the holders include\n"
+           f"// {list_base(t)}_form_members.inc and {list_base(t)}_view_members.inc.\n\n"
+           "#include <cstdint>\n#include <optional>\n#include <string>\n#include <tuple>\n#include <vector>\n\n",
+           f'#include "data/tables/{t.name}.h"\n']
+    if any(c.blank_is_none for c in t.form + t.view):
+        out.append('#include "data/utils/optional_code.h"\n')
+    if any(c.kind == "images" for c in t.form + t.view):
+        out.append('#include "repositories/images/platform_image.h"\n')
+    out.append(f"\nnamespace tarvex::{list_base(t)}_lists {{\n")
+    if t.form:
+        out.append("\n/// The form's values, in form order.\ntemplate <class Form>\nauto formFields(const Form& form) {\n"
+                   f"  return std::tie({', '.join('form.' + c.member for c in t.form)});\n}}\n")
+        out.append("\n/// Every form value from one holder of them to another.\ntemplate <class From, class To>\n"
+                   "void copyFormFields(const From& from, To& to) {\n")
+        for c in t.form:
+            out.append(f"  to.{c.member} = from.{c.member};\n")
+        out.append("}\n")
+        out.append(f"\n/// The form's values into the row; pictures only when the form gives a list.\n"
+                   f"template <class Form>\nvoid applyForm(const Form& form, {row}& row) {{\n")
+        for c in t.form:
+            if c.kind == "images":
+                out.append(f"  if (form.{c.member}) row.{c.member} = imageListOf(*form.{c.member});\n")
+            else:
+                out.append(f"  row.{c.member} = {row_from_held(c, 'form.' + c.member)};\n")
+        out.append("}\n")
+        out.append("\n/// The form's values as its controls hold them; an empty control reads as the column's default.\n"
+                   "template <class Controls, class Form>\nvoid readFormControls(const Controls& form, Form& values) {\n")
+        for c in t.form:
+            out.append(f"  values.{c.member} = {control_read(c)};\n")
+        out.append("}\n")
+    if t.view:
+        images = any(c.kind == "images" for c in t.view)
+        out.append(f"\n/// The view model's columns from the row{'; pictures only with includeImages' if images else ''}.\n"
+                   f"template <class View>\nvoid fillView(const {row}& row, View& view{', bool includeImages' if images else ''}) {{\n")
+        for c in t.view:
+            out.append(f"  view.{c.member} = {held_from_row(c, 'row.' + c.member)};\n")
+        out.append("}\n")
+        out.append("\n/// The view model's columns, in view order.\ntemplate <class View>\nauto viewFields(const View& view) {\n"
+                   f"  return std::tie({', '.join('view.' + c.member for c in t.view)});\n}}\n")
+    out.append(f"\n}}  // namespace tarvex::{list_base(t)}_lists\n")
+    return "".join(out)
+
+
+def export_cell(source, style):
+    if isinstance(source, str):
+        return f"std::move({source})"
+    c = source
+    value = f"row.{c.member}"
+    if style == "stockQuantity":
+        return f"formatStockQuantity({value})"
+    if c.kind == "text":
+        return f"exportTextCell({value})" if c.nullable else value
+    if c.kind == "boolean":
+        return f"exportTruthCell({value})"
+    if c.kind == "enum":
+        return f"label({value})"
+    if c.kind == "dateTime":
+        return f"exportDateCell({value})"
+    if c.kind in ("real", "integer") and not c.nullable:
+        return value
+    raise DeclarationError(f"{c.name}: no export cell writes a {'nullable ' if c.nullable else ''}{c.kind} column")
+
+
+def gen_exports_header(tables):
+    top = HEADER_TOP.format(source="data/tables/*.json")
+    out = [top, "#pragma once\n", "// The exported columns that the tables declare (\"exports\"): each export's\n",
+           "// headers and the cells of one row, in the declared order.\n\n",
+           "#include <string>\n#include <utility>\n#include <vector>\n\n",
+           '#include "core/l10n/app_localizations.h"\n#include "core/printing/export_table.h"\n']
+    out += [f'#include "data/tables/{header}.h"\n' for header, t in tables if t.exports]
+    out.append('#include "presentation/data_management/export_values.h"\n'
+               '#include "presentation/formatting/stock_quantity_format.h"\n\nnamespace tarvex {\n')
+    for _, t in tables:
+        for name, cells in t.exports.items():
+            out.append(f"\n/// The headers of the {name} export.\n"
+                       f"inline std::vector<std::string> {name}ExportHeaders(const AppLocalizations& l10n) {{\n  return {{")
+            heads = [f"std::string(l10n.{text}())" if kind == "message" else cpp_string(text)
+                     for _, (kind, text), _ in cells]
+            if not any(kind == "message" for _, (kind, _), _ in cells):
+                out[-1] = out[-1].replace("const AppLocalizations& l10n", "const AppLocalizations&")
+            out.append(", ".join(heads) + "};\n}\n")
+            given = [f"ExportValue {source}" for source, _, _ in cells if isinstance(source, str)]
+            out.append(f"\n/// One row of the {name} export, from a row of `{t.name}` or a holder of its fields.\n"
+                       f"template <class Row>\nExportRow {name}ExportRow({', '.join(['const Row& row'] + given)}) {{\n"
+                       f"  return {{{', '.join(export_cell(source, style) for source, _, style in cells)}}};\n}}\n")
+    out.append("\n}  // namespace tarvex\n")
+    return "".join(out)
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("mode", choices=["table", "registry", "readers", "print-create"])
+    parser.add_argument("mode", choices=["table", "registry", "readers", "lists", "exports", "print-create"])
     parser.add_argument("--out")
     parser.add_argument("--order")
     parser.add_argument("--database-out", help="registry: where the database's table getters go")
@@ -832,6 +1044,19 @@ def main():
             h, c = gen_readers(by_file)
             write_if_changed(os.path.join(args.out, "entity_readers.h"), h)
             write_if_changed(os.path.join(args.out, "entity_readers.cc"), c)
+        elif args.mode == "lists":
+            for path in args.files:
+                for t in load_file(path):
+                    base = list_base(t)
+                    write_if_changed(os.path.join(args.out, base + "_form_members.inc"),
+                                     gen_members(t, t.form, "form's values"))
+                    write_if_changed(os.path.join(args.out, base + "_form_keys.inc"), gen_form_keys(t))
+                    write_if_changed(os.path.join(args.out, base + "_view_members.inc"),
+                                     gen_members(t, t.view, "view model"))
+                    write_if_changed(os.path.join(args.out, base + "_lists.h"), gen_lists_header(t))
+        elif args.mode == "exports":
+            by_file = [(os.path.splitext(os.path.basename(p))[0], t) for p in args.files for t in load_file(p)]
+            write_if_changed(os.path.join(args.out, "table_exports.h"), gen_exports_header(by_file))
         elif args.mode == "table":
             for path in args.files:
                 base = os.path.splitext(os.path.basename(path))[0]

@@ -8,7 +8,6 @@
 #include "data/enums/pay_period.h"
 #include "data/enums/payroll_concept.h"
 #include "data/enums/payroll_status.h"
-#include "data/enums/unit_type.h"
 #include "data/enums/user_role.h"
 #include "data/models/fixed_expense_schedule.h"
 
@@ -22,18 +21,6 @@ template <class Read>
 auto whenFromServer(DataOrigin origin, Read read) -> ColumnValue<decltype(read())> {
   if (origin != DataOrigin::server) return ColumnValue<decltype(read())>::absent();
   return read();
-}
-
-// "createdAt" given by the server; never taken from a command.
-ColumnValue<DateTime> creationFromServer(const Json& data, const EntityReading& reading) {
-  if (!reading.fromServer()) return ColumnValue<DateTime>::absent();
-  return createdAtGiven(data, reading.now);
-}
-
-// The update time, written with every row the server states.
-ColumnValue<std::optional<DateTime>> updateFromServer(const EntityReading& reading) {
-  if (!reading.fromServer()) return ColumnValue<std::optional<DateTime>>::absent();
-  return std::optional<DateTime>(reading.now);
 }
 
 }  // namespace
@@ -51,22 +38,6 @@ SaleItemsCompanion saleItemValues(const Json& data, std::string id, DataOrigin o
       .discountValue = whenFromServer(origin, [&] { return numberOr(data, "discountValue", 0); }),
       .discountAmount = whenFromServer(origin, [&] { return numberOr(data, "discountAmount", 0); }),
       .returnedQuantity = givenWhen(wholeNumberWhenPresent(data, "returnedQuantity"))};
-}
-
-IngredientsCompanion ingredientValues(const Json& data, std::string id, const EntityReading& reading) {
-  const DataOrigin origin = reading.origin;
-  return IngredientsCompanion{
-      .id = std::move(id),
-      .name = requiredText(data, "name"),
-      .code = optionalText(data, "code"),
-      .unitaryPriceBuy = numberOr(data, "unitaryPriceBuy", 0),
-      .stock = whenFromServer(origin, [&] { return numberOr(data, "stock", 0); }),
-      .stockMin = numberOr(data, "stockMin", 0),
-      .description = optionalText(data, "description"),
-      .images = reading.fromServer() ? imagesFromUpsert(data) : ColumnValue<std::optional<ImageList>>::absent(),
-      .unit = reading.fromServer() ? enumByNameOr(data, "unit", UnitType::piece) : memberOr(data, "unit", UnitType::piece),
-      .createdAt = creationFromServer(data, reading),
-      .updatedAt = updateFromServer(reading)};
 }
 
 FixedExpensesCompanion fixedExpenseValues(const Json& data, std::string id, const EntityReading& reading) {

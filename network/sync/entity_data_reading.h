@@ -19,7 +19,6 @@
 #include "data/tables/audit_logs.h"
 #include "data/tables/employee_payroll_config.h"
 #include "data/tables/fixed_expenses.h"
-#include "data/tables/ingredients.h"
 #include "data/tables/payroll_items.h"
 #include "data/tables/payroll_runs.h"
 #include "data/tables/sale_items.h"
@@ -31,11 +30,6 @@ namespace tarvex::entity_data {
 // A command names its product; the server's line of a deleted product has
 // none. Only from the server: the discount columns.
 SaleItemsCompanion saleItemValues(const Json& data, std::string id, DataOrigin origin);
-// Only from the server: the stock, the images, "createdAt" when given and
-// the update time; a command's write gives them as its own steps say. A
-// command's unit names its member exactly, the server's falls back to a piece.
-IngredientsCompanion ingredientValues(const Json& data, std::string id, const EntityReading& reading);
-
 FixedExpensesCompanion fixedExpenseValues(const Json& data, std::string id, const EntityReading& reading);
 PayrollRunsCompanion payrollRunValues(const Json& data, std::string id);
 PayrollItemsCompanion payrollItemValues(const Json& data, std::string id);

@@ -19,7 +19,7 @@
 #include "data/enums/unit_type.h"
 #include "data/enums/user_role.h"
 #include "presentation/data_management/export_values.h"
-#include "presentation/formatting/stock_quantity_format.h"
+#include "presentation/data_management/table_exports.h"
 #include "repositories/areas/areas_repository_provider.h"
 #include "repositories/audit_log/audit_log_repository_provider.h"
 #include "repositories/comandas/comandas_repository_provider.h"
@@ -67,19 +67,13 @@ Task<ExportTable> readProductsExport(ProviderContainer& container) {
   const std::vector<ProductCategory> categoryItems = co_await std::move(readingCategories);
   std::map<std::string, std::string> categoryNames;
   for (const ProductCategory& category : categoryItems) categoryNames[category.id] = category.name;
-  const auto l10n = currentL10n();
-  ExportTable table{{"ID", "Nombre", dataSetHeader(l10n->productCodeLabel()), "Precio Compra", "Precio Venta", "Stock",
-                     dataSetHeader(l10n->sStockMin()), "Activo", dataSetHeader(l10n->sCategoria()),
-                     dataSetHeader(l10n->productDescriptionLabel())},
-                    {}};
+  ExportTable table{productsExportHeaders(*currentL10n()), {}};
   for (const Product& product : items) {
     std::string category;
     if (product.categoryId) {
       if (auto found = categoryNames.find(*product.categoryId); found != categoryNames.end()) category = found->second;
     }
-    table.rows.push_back({product.id, product.name, exportTextCell(product.code), product.unitaryPriceBuy,
-                          product.unitaryPriceSell, formatStockQuantity(product.stock), product.stockMin,
-                          exportTruthCell(product.active), category, exportTextCell(product.description)});
+    table.rows.push_back(productsExportRow(product, std::move(category)));
   }
   co_return table;
 }
@@ -87,13 +81,8 @@ Task<ExportTable> readProductsExport(ProviderContainer& container) {
 Task<ExportTable> readIngredientsExport(ProviderContainer& container) {
   auto reading = readWholeDataSet(container.read(ingredientRepositoryProvider), &IngredientRepository::getAll);
   const std::vector<Ingredient> items = co_await std::move(reading);
-  const auto l10n = currentL10n();
-  ExportTable table{{"ID", "Nombre", dataSetHeader(l10n->productCodeLabel()), "Precio Compra", "Stock",
-                     dataSetHeader(l10n->sStockMin()), "Unidad", dataSetHeader(l10n->productDescriptionLabel())},
-                    {}};
-  for (const Ingredient& item : items)
-    table.rows.push_back({item.id, item.name, exportTextCell(item.code), item.unitaryPriceBuy, item.stock,
-                          item.stockMin, label(item.unit), exportTextCell(item.description)});
+  ExportTable table{ingredientsExportHeaders(*currentL10n()), {}};
+  for (const Ingredient& item : items) table.rows.push_back(ingredientsExportRow(item));
   co_return table;
 }
 

@@ -9,6 +9,7 @@
 #include "presentation/forms/form_validators.h"
 #include "repositories/ingredients/ingredient_repository.h"
 #include "repositories/ingredients/ingredient_repository_provider.h"
+#include "repositories/lists/products_lists.h"
 #include "repositories/products/product_mutations.h"
 #include "repositories/products/product_repository.h"
 #include "repositories/products/product_repository_provider.h"
@@ -44,17 +45,8 @@ std::shared_ptr<FormControl<T>> productControl(std::optional<T> value, std::vect
 }  // namespace
 
 ProductFormModel ProductFormModel::fromProductViewModel(const ProductViewModel& product) {
-  ProductFormModel model{.name = product.name,
-                         .code = product.code,
-                         .priceBuy = product.unitaryPriceBuy,
-                         .priceSell = product.unitaryPriceSell,
-                         .stock = product.stock,
-                         .stockMin = product.stockMin,
-                         .description = product.description,
-                         .images = product.images,
-                         .areaId = product.areaId,
-                         .categoryId = product.categoryId,
-                         .active = product.active};
+  ProductFormModel model;
+  products_lists::copyFormFields(product, model);
   for (const ProductIngredientsModel& line : product.ingredients.value_or(std::vector<ProductIngredientsModel>{})) {
     model.ingredients.push_back(ProductIngredientFormModel{.ingredient = line.ingredient, .quantity = line.quantity});
   }
@@ -105,19 +97,18 @@ ProductFormNotifier::ProductFormNotifier(ProviderContainer& container, std::opti
   form_->add(kName, productControl<std::string>(start ? std::optional(start->name) : std::nullopt,
                                                 {productRequiredText(), Validators::maxLength()}));
   form_->add(kCode, productControl<std::string>(start ? start->code : std::string()));
-  form_->add(kPriceBuy, productControl<double>(start ? std::optional(start->priceBuy) : std::nullopt,
+  form_->add(kPriceBuy, productControl<double>(start ? std::optional(start->unitaryPriceBuy) : std::nullopt,
                                                {Validators::required<double>(), productMinimum(0.0)}));
-  form_->add(kPriceSell, productControl<double>(start ? std::optional(start->priceSell) : std::nullopt,
+  form_->add(kPriceSell, productControl<double>(start ? std::optional(start->unitaryPriceSell) : std::nullopt,
                                                 {Validators::required<double>(), productMinimum(0.0)}));
-  form_->add(kStock, productControl<double>(start ? start->stock : std::nullopt, {productMinimum(0.0)}));
-  form_->add(kStockMin,
-             productControl<long long>(start && start->stockMin ? std::optional<long long>(*start->stockMin) : std::nullopt,
-                                       {productMinimum(0LL)}));
+  form_->add(kStock, productControl<double>(start ? std::optional(start->stock) : std::nullopt, {productMinimum(0.0)}));
+  form_->add(kStockMin, productControl<long long>(start ? std::optional<long long>(start->stockMin) : std::nullopt,
+                                                  {productMinimum(0LL)}));
   form_->add(kDescription, productControl<std::string>(start ? start->description : std::nullopt));
   form_->add(kImages, productControl<Images>(start ? start->images : std::nullopt));
   form_->add(kAreaId, productControl<std::string>(start ? start->areaId : std::nullopt));
   form_->add(kCategoryId, productControl<std::string>(start ? start->categoryId : std::nullopt));
-  form_->add(kActive, productControl<bool>(start ? start->active : std::optional(true)));
+  form_->add(kActive, productControl<bool>(start ? start->active : true));
   form_->add(kIngredients, productControl<RecipePairs>(RecipePairs{}));
   if (start) {
     for (const ProductIngredientFormModel& line : start->ingredients) appendLine(line.ingredient, line.quantity);
@@ -220,18 +211,8 @@ void ProductFormNotifier::prefillImages(std::vector<PlatformImage> images) {
 }
 
 ProductFormModel ProductFormNotifier::model() const {
-  ProductFormModel model{
-      .name = control<std::string>(kName)->value().value_or(""),
-      .code = control<std::string>(kCode)->value().value_or(""),
-      .priceBuy = control<double>(kPriceBuy)->value().value_or(0),
-      .priceSell = control<double>(kPriceSell)->value().value_or(0),
-      .stock = control<double>(kStock)->value().value_or(0),
-      .stockMin = static_cast<std::int64_t>(control<long long>(kStockMin)->value().value_or(0)),
-      .description = control<std::string>(kDescription)->value(),
-      .images = control<Images>(kImages)->value(),
-      .areaId = control<std::string>(kAreaId)->value(),
-      .categoryId = control<std::string>(kCategoryId)->value(),
-      .active = control<bool>(kActive)->value().value_or(true)};
+  ProductFormModel model;
+  products_lists::readFormControls(*form_, model);
   for (const RecipeLine& line : lines_) {
     model.ingredients.push_back(
         ProductIngredientFormModel{.ingredient = line.ingredient, .quantity = line.quantity->value().value_or(0)});
@@ -257,17 +238,8 @@ Task<bool> ProductFormNotifier::save() {
   const SavingGuard saving(*this);
 
   const ProductFormModel values = model();
-  ProductFormValues form{.active = values.active.value_or(true),
-                         .areaId = values.areaId,
-                         .categoryId = values.categoryId,
-                         .code = values.code,
-                         .description = values.description,
-                         .images = values.images,
-                         .name = values.name,
-                         .stock = values.stock.value_or(0),
-                         .stockMin = values.stockMin.value_or(0),
-                         .unitaryPriceBuy = values.priceBuy,
-                         .unitaryPriceSell = values.priceSell};
+  ProductFormValues form;
+  products_lists::copyFormFields(values, form);
   for (const ProductIngredientFormModel& line : values.ingredients) {
     form.ingredients.push_back(RecipeLineInput{.ingredientId = line.ingredient.id, .quantity = line.quantity});
   }

@@ -32,18 +32,10 @@ struct ProductIngredientFormModel {
   bool operator==(const ProductIngredientFormModel&) const = default;
 };
 
+/// The form's values: the declared form columns (data/tables/products.json),
+/// then the recipe lines.
 struct ProductFormModel {
-  std::string name;
-  std::string code;  // "" for none
-  double priceBuy = 0;
-  double priceSell = 0;
-  std::optional<double> stock{};
-  std::optional<std::int64_t> stockMin{};
-  std::optional<std::string> description{};
-  std::optional<std::vector<PlatformImage>> images{};
-  std::optional<std::string> areaId{};
-  std::optional<std::string> categoryId{};
-  std::optional<bool> active{};
+#include "repositories/lists/products_form_members.inc"
   std::vector<ProductIngredientFormModel> ingredients{};
 
   static ProductFormModel fromProductViewModel(const ProductViewModel& product);
@@ -87,17 +79,8 @@ struct RecipeLine {
 
 class ProductFormNotifier : public SavingNotifier<ProductFormState> {
  public:
-  static constexpr const char* kName = "name";
-  static constexpr const char* kCode = "code";
-  static constexpr const char* kPriceBuy = "priceBuy";
-  static constexpr const char* kPriceSell = "priceSell";
-  static constexpr const char* kStock = "stock";
-  static constexpr const char* kStockMin = "stockMin";
-  static constexpr const char* kDescription = "description";
-  static constexpr const char* kImages = "images";
-  static constexpr const char* kAreaId = "areaId";
-  static constexpr const char* kCategoryId = "categoryId";
-  static constexpr const char* kActive = "active";
+  // The controls of the declared form columns (kName, kPriceBuy, ...).
+#include "repositories/lists/products_form_keys.inc"
   /// The recipe as (ingredient id, quantity) pairs, in line order: every
   /// change of a line is a change of the form.
   static constexpr const char* kIngredients = "ingredients";

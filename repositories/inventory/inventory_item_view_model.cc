@@ -3,46 +3,44 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/values/value_type.h"
+#include "repositories/lists/ingredients_lists.h"
+#include "repositories/lists/products_lists.h"
 
 namespace tarvex {
 namespace {
 
-std::optional<std::vector<PlatformImage>> imagesOf(const std::optional<ImageList>& stored, bool includeImages) {
-  if (!includeImages || !stored || stored->empty()) return std::nullopt;
-  return PlatformImage::fromBytesList(*stored);
+std::size_t partHash(const DateTime& time) { return std::hash<std::int64_t>()(time.microsecondsSinceEpoch()); }
+
+std::size_t partHash(const std::optional<DateTime>& time) { return time ? partHash(*time) + 1 : 0; }
+
+std::size_t partHash(UnitType unit) { return valueHash(static_cast<int>(unit)); }
+
+template <class T>
+std::size_t partHash(const T& value) {
+  return valueHash(value);
 }
-
-std::size_t dateHash(const DateTime& time) { return std::hash<std::int64_t>()(time.microsecondsSinceEpoch()); }
-
-std::size_t dateHash(const std::optional<DateTime>& time) { return time ? dateHash(*time) + 1 : 0; }
 
 template <class... T>
 std::size_t combined(const T&... parts) {
   std::size_t seed = 0;
-  (hashCombine(seed, valueHash(parts)), ...);
+  (hashCombine(seed, partHash(parts)), ...);
   return seed;
+}
+
+template <class... T>
+std::size_t combinedTuple(const std::tuple<const T&...>& parts) {
+  return std::apply([](const T&... part) { return combined(part...); }, parts);
 }
 
 }  // namespace
 
 IngredientViewModel IngredientViewModel::fromIngredient(const Ingredient& ingredient, bool includeImages) {
-  return {.id = ingredient.id,
-          .name = ingredient.name,
-          .code = ingredient.code.value_or(""),
-          .unitaryPriceBuy = ingredient.unitaryPriceBuy,
-          .unit = ingredient.unit,
-          .stock = ingredient.stock,
-          .stockMin = ingredient.stockMin,
-          .description = ingredient.description,
-          .images = imagesOf(ingredient.images, includeImages),
-          .createdAt = ingredient.createdAt,
-          .updatedAt = ingredient.updatedAt};
+  IngredientViewModel view;
+  ingredients_lists::fillView(ingredient, view, includeImages);
+  return view;
 }
 
-std::size_t IngredientViewModel::hash() const noexcept {
-  return combined(id, name, code, unitaryPriceBuy, static_cast<int>(unit), stock, stockMin, description, images,
-                  dateHash(createdAt), dateHash(updatedAt));
-}
+std::size_t IngredientViewModel::hash() const noexcept { return combinedTuple(ingredients_lists::viewFields(*this)); }
 
 ProductIngredientsModel ProductIngredientsModel::fromProductIngredient(const Ingredient& ingredient, double quantity) {
   return {.ingredient = IngredientViewModel::fromIngredient(ingredient, false), .quantity = quantity};
@@ -53,21 +51,10 @@ std::size_t ProductIngredientsModel::hash() const noexcept { return combined(ing
 ProductViewModel ProductViewModel::fromProduct(const Product& product,
                                                std::optional<std::vector<ProductIngredientsModel>> ingredients,
                                                bool includeImages) {
-  return {.id = product.id,
-          .name = product.name,
-          .code = product.code.value_or(""),
-          .unitaryPriceBuy = product.unitaryPriceBuy,
-          .unitaryPriceSell = product.unitaryPriceSell,
-          .stock = product.stock,
-          .stockMin = product.stockMin,
-          .description = product.description,
-          .images = imagesOf(product.images, includeImages),
-          .areaId = product.areaId,
-          .categoryId = product.categoryId,
-          .active = product.active,
-          .createdAt = product.createdAt,
-          .updatedAt = product.updatedAt,
-          .ingredients = std::move(ingredients)};
+  ProductViewModel view;
+  products_lists::fillView(product, view, includeImages);
+  view.ingredients = std::move(ingredients);
+  return view;
 }
 
 ProductViewModel ProductViewModel::fromEntity(const Product& product, bool includeImages) {
@@ -89,8 +76,9 @@ std::string ProductViewModel::activeText() const {
 }
 
 std::size_t ProductViewModel::hash() const noexcept {
-  return combined(id, name, code, unitaryPriceBuy, unitaryPriceSell, stock, stockMin, description, images, areaId,
-                  categoryId, active, dateHash(createdAt), dateHash(updatedAt), ingredients);
+  std::size_t seed = combinedTuple(products_lists::viewFields(*this));
+  hashCombine(seed, valueHash(ingredients));
+  return seed;
 }
 
 const std::string& itemId(const InventoryItemViewModel& item) {

@@ -2,7 +2,8 @@
 #pragma once
 
 // The immutable snapshots in which screens show products and ingredients.
-// A value is never changed: a new one is built instead.
+// A value is never changed: a new one is built instead. Their columns are
+// the "view" lists of the table declarations (data/tables/*.json).
 
 #include <cstddef>
 #include <cstdint>
@@ -23,17 +24,7 @@
 namespace tarvex {
 
 struct IngredientViewModel {
-  std::string id;
-  std::string name;
-  std::string code;  // empty when the ingredient has none
-  double unitaryPriceBuy = 0;
-  UnitType unit{};
-  double stock = 0;
-  double stockMin = 0;
-  std::optional<std::string> description;
-  std::optional<std::vector<PlatformImage>> images;
-  DateTime createdAt;
-  std::optional<DateTime> updatedAt;
+#include "repositories/lists/ingredients_view_members.inc"
 
   static IngredientViewModel fromIngredient(const Ingredient& ingredient, bool includeImages = true);
 
@@ -56,21 +47,9 @@ struct ProductIngredientsModel {
   std::size_t hash() const noexcept;
 };
 
+/// The product's declared view columns (data/tables/products.json), then its recipe.
 struct ProductViewModel {
-  std::string id;
-  std::string name;
-  std::string code;  // empty when the product has none
-  double unitaryPriceBuy = 0;
-  double unitaryPriceSell = 0;
-  double stock = 0;
-  std::int64_t stockMin = 0;
-  std::optional<std::string> description;
-  std::optional<std::vector<PlatformImage>> images;
-  std::optional<std::string> areaId;
-  std::optional<std::string> categoryId;
-  bool active = true;
-  DateTime createdAt;
-  std::optional<DateTime> updatedAt;
+#include "repositories/lists/products_view_members.inc"
   std::optional<std::vector<ProductIngredientsModel>> ingredients;
 
   /// The product's tax is not carried.

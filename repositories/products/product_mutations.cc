@@ -10,16 +10,11 @@
 #include "data/daos/products_dao.h"
 #include "data/providers/database_providers.h"
 #include "data/sqlite/taken_code.h"
-#include "data/utils/optional_code.h"
+#include "repositories/lists/products_lists.h"
 #include "repositories/products/product_repository_provider.h"
 
 namespace tarvex {
 namespace {
-
-std::optional<ImageList> imagesOf(const std::optional<std::vector<PlatformImage>>& images) {
-  if (!images || images->empty()) return std::nullopt;
-  return imageListOf(*images);
-}
 
 // Each ingredient once, where it is first listed, with its last quantity:
 // adding the same ingredient twice would fail on the recipe's key halfway.
@@ -49,21 +44,10 @@ Task<void> createProduct(Ref ref, std::shared_ptr<const ProductFormValues> form)
   std::shared_ptr<ProductRepository> products = ref.read(productRepositoryProvider);
   const std::string id = generateUuid();
   const DateTime now = DateTime::now();
-  Product product{.id = id,
-                  .name = values.name,
-                  .code = normalizeOptionalCode(values.code),
-                  .unitaryPriceBuy = values.unitaryPriceBuy,
-                  .unitaryPriceSell = values.unitaryPriceSell,
-                  .stock = values.stock,
-                  .stockMin = values.stockMin,
-                  .description = values.description,
-                  .images = imagesOf(values.images),
-                  .areaId = values.areaId,
-                  .taxId = std::nullopt,
-                  .categoryId = values.categoryId,
-                  .active = values.active,
-                  .createdAt = now,
-                  .updatedAt = now};
+  Product product{.id = id, .createdAt = now, .updatedAt = now};
+  products_lists::applyForm(values, product);
+  // A new product without pictures stores none, not an empty list.
+  if (product.images && product.images->empty()) product.images.reset();
   const CommandResult result = co_await products->createWithRecipe(std::move(product), recipeOf(id, values.ingredients));
   throwIfFailed(result);
 }
@@ -77,21 +61,11 @@ Task<void> updateProduct(Ref ref, std::shared_ptr<const UpdateProductArgs> form,
   if (!stored) throw Refusal(RefusalKind::productDeleted);
   const ProductFormValues& values = args.values;
   Product product = std::move(*stored);
-  product.active = values.active;
-  product.areaId = values.areaId;
-  product.categoryId = values.categoryId;
-  product.code = normalizeOptionalCode(values.code);
-  product.description = values.description;
-  product.name = values.name;
-  product.stock = values.stock;
-  product.stockMin = values.stockMin;
-  product.unitaryPriceBuy = values.unitaryPriceBuy;
-  product.unitaryPriceSell = values.unitaryPriceSell;
-  product.updatedAt = DateTime::now();
   // Given pictures replace the stored ones; an empty list is kept as a list
   // (not none) so that a server, which keeps the pictures of an update
   // without a list, removes them too.
-  if (values.images) product.images = imageListOf(*values.images);
+  products_lists::applyForm(values, product);
+  product.updatedAt = DateTime::now();
   const CommandResult result = co_await products->updateWithRecipe(std::move(product), recipeOf(args.id, values.ingredients));
   throwIfFailed(result);
 
@@ -124,12 +98,9 @@ std::size_t RecipeLineInput::hash() const noexcept {
 }
 
 std::size_t ProductFormValues::hash() const noexcept {
-  std::size_t seed = valueHash(active);
-  for (std::size_t part : {valueHash(areaId), valueHash(categoryId), valueHash(code), valueHash(description),
-                           valueHash(images), valueHash(ingredients), valueHash(name), valueHash(stock),
-                           valueHash(stockMin), valueHash(unitaryPriceBuy), valueHash(unitaryPriceSell)}) {
-    hashCombine(seed, part);
-  }
+  std::size_t seed = valueHash(ingredients);
+  std::apply([&](const auto&... field) { (hashCombine(seed, valueHash(field)), ...); },
+             products_lists::formFields(*this));
   return seed;
 }
 

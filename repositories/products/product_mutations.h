@@ -29,20 +29,11 @@ struct RecipeLineInput {
   std::size_t hash() const noexcept;
 };
 
-/// The product form's values.
+/// The product form's values: the declared form columns (data/tables/products.json;
+/// pictures none keep the stored ones on update), then the recipe.
 struct ProductFormValues {
-  bool active = true;
-  std::optional<std::string> areaId{};
-  std::optional<std::string> categoryId{};
-  std::string code{};  // blank for none
-  std::optional<std::string> description{};
-  std::optional<std::vector<PlatformImage>> images{};  // none keeps the stored ones on update
-  std::vector<RecipeLineInput> ingredients{};          // an ingredient listed twice: the later quantity counts
-  std::string name{};
-  double stock = 0;
-  std::int64_t stockMin = 0;
-  double unitaryPriceBuy = 0;
-  double unitaryPriceSell = 0;
+#include "repositories/lists/products_form_members.inc"
+  std::vector<RecipeLineInput> ingredients{};  // an ingredient listed twice: the later quantity counts
   bool operator==(const ProductFormValues&) const = default;
   std::size_t hash() const noexcept;
 };

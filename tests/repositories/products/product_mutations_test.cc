@@ -82,8 +82,8 @@ class ProductMutationsTest : public ::testing::Test {
   }
 
   ProductFormValues form(std::string name, std::vector<RecipeLineInput> lines = {}) {
-    return {.code = " C-1 ", .ingredients = std::move(lines), .name = std::move(name), .stock = 4, .stockMin = 1,
-            .unitaryPriceSell = 2.5};
+    return {.name = std::move(name), .code = " C-1 ", .unitaryPriceSell = 2.5, .stock = 4, .stockMin = 1,
+            .ingredients = std::move(lines)};
   }
   template <class P>
   void run(const P& provider) {

@@ -99,12 +99,12 @@ TEST_F(RemoteProductRepositoryTest, WritesReachTheServerAndTheLiveListFollows) {
 }
 
 TEST_F(RemoteProductRepositoryTest, TheEditorsSaveReachesTheServerWithItsRecipeAndPictures) {
-  ProductFormValues values{.code = " CAF ",
-                           .images = std::vector<PlatformImage>{{.name = "a.png", .size = 1, .bytes = {5}}},
-                           .ingredients = {{.ingredientId = "i1", .quantity = 0.25}},
-                           .name = "Café con tostada",
+  ProductFormValues values{.name = "Café con tostada",
+                           .code = " CAF ",
+                           .unitaryPriceSell = 4,
                            .stock = 3,
-                           .unitaryPriceSell = 4};
+                           .images = std::vector<PlatformImage>{{.name = "a.png", .size = 1, .bytes = {5}}},
+                           .ingredients = {{.ingredientId = "i1", .quantity = 0.25}}};
   runUntilComplete(firstResult(*terminal->container, updateProductProvider({"p1", values})));
   EXPECT_EQ(text("SELECT name || ' ' || code || ' ' || json_array_length(images) FROM products WHERE id = 'p1'"),
             "Café con tostada CAF 1");
@@ -119,10 +119,10 @@ TEST_F(RemoteProductRepositoryTest, TheEditorsSaveReachesTheServerWithItsRecipeA
 }
 
 TEST_F(RemoteProductRepositoryTest, ANewProductAndItsRecipeAreOneCommandStoredWholeOrNotAtAll) {
-  ProductFormValues values{.ingredients = {{.ingredientId = "i1", .quantity = 0.5}, {.ingredientId = "missing",
-                                                                                   .quantity = 1}},
-                           .name = "Tostada doble",
-                           .unitaryPriceSell = 5};
+  ProductFormValues values{.name = "Tostada doble",
+                           .unitaryPriceSell = 5,
+                           .ingredients = {{.ingredientId = "i1", .quantity = 0.5}, {.ingredientId = "missing",
+                                                                                   .quantity = 1}}};
   EXPECT_THROW(runUntilComplete(firstResult(*terminal->container, createProductProvider(values))), std::runtime_error);
   EXPECT_EQ(text("SELECT COUNT(*) FROM products WHERE name = 'Tostada doble'"), "0")
       << "the line the server could not store took the product back with it";
