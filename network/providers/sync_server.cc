@@ -146,11 +146,6 @@ Task<void> SyncServer::disconnectClient(std::string connectionId) {
   co_await std::move(disconnecting);
 }
 
-void SyncServer::broadcastChange(const std::string& commandType, const Json& data, const std::string& entityId,
-                                 const std::string& entityType, std::int64_t seq) {
-  if (webSocket_) webSocket_->broadcastChange(commandType, data, entityId, entityType, seq);
-}
-
 void SyncServer::broadcastCommittedChanges(const std::vector<CommittedChange>& changes) {
   if (webSocket_) webSocket_->broadcastCommittedChanges(changes);
 }

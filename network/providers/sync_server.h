@@ -80,10 +80,8 @@ class SyncServer : public Notifier<SyncServerState>, public std::enable_shared_f
   std::optional<Stream<std::vector<ClientInfo>>> clientsStream() const;
   /// Does nothing when no server is held.
   Task<void> disconnectClient(std::string connectionId);
-  /// One change of this device's own writes, already in the change log as
-  /// `seq`, for the signed-in clients; nothing when no server is held.
-  void broadcastChange(const std::string& commandType, const Json& data, const std::string& entityId,
-                       const std::string& entityType, std::int64_t seq);
+  /// This device's own committed writes, as the journal logged them, for the
+  /// signed-in clients; nothing when no server is held.
   void broadcastCommittedChanges(const std::vector<CommittedChange>& changes);
 
  private:

@@ -156,9 +156,6 @@ class WebSocketServer {
   /// Committed changes of an in-process command gateway: sent and invalidated
   /// as a client command's are.
   void broadcastCommittedChanges(const std::vector<CommittedChange>& changes);
-  /// One change of the server's own screens, already in the change log as `seq`.
-  void broadcastChange(const std::string& commandType, const Json& data, const std::string& entityId,
-                       const std::string& entityType, std::int64_t seq);
 
   struct Connection;
   struct SnapshotTransfer;

@@ -257,15 +257,6 @@ void WebSocketServer::broadcastCommittedChanges(const std::vector<CommittedChang
   notifyChangesWithSideEffects(changedTypes);
 }
 
-void WebSocketServer::broadcastChange(const std::string& commandType, const Json& data, const std::string& entityId,
-                                      const std::string& entityType, std::int64_t seq) {
-  if (!isRunning() || sessions_.empty()) return;
-  refreshSignedInRights(entityType, entityId, commandType == "delete", data);
-  broadcastChangeEvent(commandType, changeDataText(entityType, data), entityId, entityType, seq,
-                       DateTime::now().toIso8601(), isAboutPayroll(entityType, data));
-  notifyChangesWithSideEffects({invalidatedType(entityType)});
-}
-
 void WebSocketServer::notifyChangesWithSideEffects(const std::vector<std::optional<EntityType>>& types) {
   if (!queryService_) return;
   std::vector<EntityType> changed;

@@ -28,6 +28,8 @@
 #include "network/providers/server_discovery.h"
 #include "network/providers/sync_inbound.h"
 #include "network/server/support/sync_server_fixture.h"
+#include "network/sync/hand_over_journal.h"
+#include "network/sync/stored_change.h"
 #include "network/sync/sync_operation_mode.h"
 
 namespace tarvex {
@@ -79,17 +81,24 @@ class SyncClientSessionTest : public testing::SyncServerFixture {
     });
   }
 
+  /// A change of the server's own till through its journal: the change-log
+  /// entry in a transaction of its own, then, when `broadcast`, its change
+  /// event. The entry's sequence.
+  std::int64_t serverJournals(const std::string& id, Json data, bool broadcast = true) {
+    auto journal = std::make_shared<HandOverJournal>(true, std::nullopt);
+    runUntilComplete(database->run({"sync_logs"}, [journal, id, data](DatabaseSession& session) {
+      journal->record(session, {storedRow(false, "user", id, data)});
+      return 0;
+    }));
+    if (broadcast) server->broadcastCommittedChanges(journal->changes());
+    return journal->changes().back().seq;
+  }
+
   /// A user written on the server as its own write: the row, its change-log
   /// entry and, when `broadcast`, its change event. The entry's sequence.
   std::int64_t serverWritesUser(const std::string& id, const std::string& name, bool broadcast = true) {
     addUser(id, name, "pw", UserRole::cashier);
-    const Json data{{"id", id}, {"name", name}, {"role", "cashier"}};
-    runUntilComplete(database->customStatement(
-        "INSERT INTO sync_logs (command_type, op_type, entity_type, entity_id, payload) VALUES ('create', 'create', "
-        "'user', '" + id + "', '" + data.dump() + "')"));
-    const std::int64_t seq = std::stoll(serverText("SELECT MAX(id) FROM sync_logs"));
-    if (broadcast) server->broadcastChange("create", data, id, "user", seq);
-    return seq;
+    return serverJournals(id, Json{{"id", id}, {"name", name}, {"role", "cashier"}}, broadcast);
   }
 
   /// The client's own folder: its database and preferences.
@@ -99,15 +108,7 @@ class SyncClientSessionTest : public testing::SyncServerFixture {
   }
 
   /// A change of the server's log that a replica cannot apply (a user without a name); its sequence.
-  std::int64_t serverBroadcastsBrokenUser(const std::string& id) {
-    const Json data{{"id", id}};
-    runUntilComplete(database->customStatement(
-        "INSERT INTO sync_logs (command_type, op_type, entity_type, entity_id, payload) VALUES ('create', 'create', "
-        "'user', '" + id + "', '" + data.dump() + "')"));
-    const std::int64_t seq = std::stoll(serverText("SELECT MAX(id) FROM sync_logs"));
-    server->broadcastChange("create", data, id, "user", seq);
-    return seq;
-  }
+  std::int64_t serverBroadcastsBrokenUser(const std::string& id) { return serverJournals(id, Json{{"id", id}}); }
 
   std::string serverText(const std::string& sql) { return textOf(*database, sql); }
   std::string clientText(const std::string& sql) { return textOf(*clientDatabase, sql); }
@@ -276,7 +277,10 @@ TEST_F(SyncClientSessionTest, AChangeOnTheServerReachesTheReplica) {
   EXPECT_EQ(snapshots, 0);
 
   // The same event again (an older sequence) is skipped.
-  server->broadcastChange("update", Json{{"id", "u-luis"}, {"name", "Otro"}}, "u-luis", "user", seq);
+  const Json stale{{"id", "u-luis"}, {"name", "Otro"}};
+  server->broadcastCommittedChanges(
+      {CommittedChange{.operation = Operation::make(OperationType::update, "user", "u-luis", stale), .seq = seq,
+                       .payload = stale.dump()}});
   // A newer change sent after it: once it is applied, the stale one has been seen.
   const std::int64_t next = serverWritesUser("u-lola", "Lola");
   runUntil([&] { return holder()->lastAppliedSequence() == next; }, 5s, "the change after the stale one");

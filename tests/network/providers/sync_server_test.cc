@@ -92,8 +92,8 @@ TEST_F(SyncServerTest, BeforeAnyStartNothingIsHeldAndEveryCallDoesNothing) {
   EXPECT_FALSE(server()->clientsStream().has_value());
   EXPECT_FALSE(server()->port().has_value());
   runUntilComplete(server()->disconnectClient("client_1"));
-  server()->broadcastChange("create", Json::object(), "p1", "product", 1);
-  server()->broadcastCommittedChanges({});
+  server()->broadcastCommittedChanges(
+      {CommittedChange{.operation = Operation::make(OperationType::create, "product", "p1"), .seq = 1, .payload = "{}"}});
   EXPECT_EQ(record(), SyncServerState{});
 }
 

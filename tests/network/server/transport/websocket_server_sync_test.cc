@@ -286,15 +286,20 @@ TEST_F(WebSocketServerPagedSnapshotTest, APlainRequestGetsEveryPageWithoutAcknow
   testing::pumpUntilOrThrow([&] { return server->snapshotsInProgress() == 0; }, 5s, "the transfer's end");
 }
 
+// A change of the server's own till as its journal hands it over: with no
+// logged text its data is written with the secrets left out.
+CommittedChange ownChange(OperationType type, const std::string& entityType, const std::string& id, Json data,
+                          std::int64_t seq) {
+  return CommittedChange{.operation = Operation::make(type, entityType, id, std::move(data)), .seq = seq};
+}
+
 TEST_F(WebSocketServerSyncTest, TheServersOwnChangesReachSignedInSessionsOnlyAndInvalidateWithSideEffects) {
   startRecording();
-  server->broadcastChange("update", Json{{"id", "s1"}}, "s1", "sale", 7);  // nobody open: nothing at all
-  EXPECT_TRUE(changes->empty());
-
   testing::TestSyncSocket& a = signedInSession();
   testing::TestSyncSocket& b = session();  // not signed in
-  server->broadcastChange("update", Json{{"id", "u1"}, {"name", "ana"}, {"password", "h"}, {"pin", "1"}, {"token", "t"}},
-                          "u1", "user", 8);
+  server->broadcastCommittedChanges({ownChange(
+      OperationType::update, "user", "u1",
+      Json{{"id", "u1"}, {"name", "ana"}, {"password", "h"}, {"pin", "1"}, {"token", "t"}}, 8)});
   const Json event = a.next();
   EXPECT_EQ(event["type"], "changeEvent");
   EXPECT_EQ(event["seq"], 8);
@@ -304,9 +309,9 @@ TEST_F(WebSocketServerSyncTest, TheServersOwnChangesReachSignedInSessionsOnlyAnd
   EXPECT_EQ(*changes, (std::vector<std::string>{"user", "userArea"}));
 
   changes->clear();
-  server->broadcastChange("create", Json::object(), "s1", "sale", 9);
-  server->broadcastChange("create", Json::object(), "t1", "tax", 10);
-  server->broadcastChange("create", Json::object(), "x", "noSuchType", 11);
+  server->broadcastCommittedChanges({ownChange(OperationType::create, "sale", "s1", Json::object(), 9),
+                                     ownChange(OperationType::create, "tax", "t1", Json::object(), 10),
+                                     ownChange(OperationType::create, "noSuchType", "x", Json::object(), 11)});
   EXPECT_EQ(*changes, (std::vector<std::string>{"sale", "saleItem", "product", "ingredient", "tax"}));
   EXPECT_EQ(a.next()["seq"], 9);
   EXPECT_EQ(a.next()["seq"], 10);
@@ -359,7 +364,7 @@ TEST_F(WebSocketServerSyncTest, LiveQueriesAnswerAndOneSessionsUnwatchLeavesTheO
   b.takeUntilPong();
 
   runUntilComplete(database->customStatement("UPDATE products SET name = 'Cola Zero' WHERE id = 'p1'"));
-  server->broadcastChange("update", Json{{"id", "p1"}}, "p1", "product", 1);
+  server->broadcastCommittedChanges({ownChange(OperationType::update, "product", "p1", Json{{"id", "p1"}}, 1)});
   clock->advance(150ms);
   const Json update = a.nextOfType("queryUpdate");  // one row of one changed: the whole result
   EXPECT_EQ(update["payload"]["rows"][0]["name"], "Cola Zero");
