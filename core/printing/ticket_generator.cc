@@ -258,18 +258,38 @@ class TicketWriter {
   TicketPage& page() { return page_; }
   TicketStyle body() const { return {metrics().bodyFontSize}; }
 
-  void elements(const std::function<void(TicketElement)>& build) {
+  // Draws the enabled elements in the configured order, the business header's
+  // itself and every other one through `build`.
+  void elements(const TicketBusiness& business, const std::function<void(TicketElement)>& build) {
     std::optional<TicketElementGroup> previous;
     for (TicketElement element : config_.order()) {
       if (!config_.isEnabled(element)) continue;
       const TicketElementGroup group = ticketElementGroup(element);
       if (previous && *previous != group)
         page_.text(std::string(static_cast<std::size_t>(metrics().separatorLength), '-'), body(), TicketAlign::left);
-      build(element);
+      if (!header(element, business)) build(element);
       previous = group;
     }
   }
 
+  std::string amount(double value) const { return messages_.sArg0(priceText(value)); }
+
+  void totalRow(const std::string& label, double value) {
+    page_.row(label, amount(value), body(), /*boldAmount=*/true, kTicketTotalRowPadding);
+  }
+
+  void thermalLine(const std::string& text, double value) {
+    const TicketItemText item = ticketItemText(text, metrics());
+    page_.row(item.text + item.dots, amount(value), body(), /*boldAmount=*/false, kTicketItemRowPadding);
+  }
+
+  void taxRows(const std::vector<TicketTaxLine>& lines) {
+    for (const TicketTaxLine& line : lines) totalRow(line.name + " (" + ticketRateText(line.rate) + "%):", line.amount);
+  }
+
+  const AppLocalizations& messages() const { return messages_; }
+
+ private:
   // True when the element is one of the business header's.
   bool header(TicketElement element, const TicketBusiness& business) {
     switch (element) {
@@ -293,24 +313,6 @@ class TicketWriter {
     }
   }
 
-  std::string amount(double value) const { return messages_.sArg0(priceText(value)); }
-
-  void totalRow(const std::string& label, double value) {
-    page_.row(label, amount(value), body(), /*boldAmount=*/true, kTicketTotalRowPadding);
-  }
-
-  void thermalLine(const std::string& text, double value) {
-    const TicketItemText item = ticketItemText(text, metrics());
-    page_.row(item.text + item.dots, amount(value), body(), /*boldAmount=*/false, kTicketItemRowPadding);
-  }
-
-  void taxRows(const std::vector<TicketTaxLine>& lines) {
-    for (const TicketTaxLine& line : lines) totalRow(line.name + " (" + ticketRateText(line.rate) + "%):", line.amount);
-  }
-
-  const AppLocalizations& messages() const { return messages_; }
-
- private:
   const TicketConfig& config_;
   const AppLocalizations& messages_;
   TicketPage page_;
@@ -376,8 +378,7 @@ void composeSaleTicket(TicketWriter& writer, const TicketBusiness& business, con
 
   TicketPage& page = writer.page();
   const TicketStyle body = writer.body();
-  writer.elements([&](TicketElement element) {
-    if (writer.header(element, business)) return;
+  writer.elements(business, [&](TicketElement element) {
     switch (element) {
       case TicketElement::ticketNumber:
         page.text(messages.sTicketArg0(sale.id), {writer.metrics().headerFontSize}, TicketAlign::left);
@@ -451,8 +452,7 @@ std::vector<std::uint8_t> TicketGenerator::generatePreSaleTicket(
   TicketWriter writer(config, messages);
   TicketPage& page = writer.page();
   const TicketStyle body = writer.body();
-  writer.elements([&](TicketElement element) {
-    if (writer.header(element, business)) return;
+  writer.elements(business, [&](TicketElement element) {
     switch (element) {
       case TicketElement::ticketNumber:
         page.text(messages.sPreVentaInstancename(instanceName), {writer.metrics().headerFontSize, true},
