@@ -56,8 +56,9 @@ class Till {
   /// Sells 1, 2, 3, 1, ... dishes per sale, with room to spare while they go
   /// into the cart (`roomToAdd`) and `beforePaying` right before each payment,
   /// until a payment is refused; the cart keeps that sale's dishes. Returns
-  /// the sales stored.
-  int sellUntilRefused(const std::function<void()>& roomToAdd, const std::function<void(int sale)>& beforePaying) {
+  /// the sales stored, or nothing when no payment was refused.
+  std::optional<int> sellUntilRefused(const std::function<void()>& roomToAdd,
+                                      const std::function<void(int sale)>& beforePaying) {
     for (int sale = 0; sale < kSalesAtMost; ++sale) {
       roomToAdd();
       addDishes(1 + sale % 3);
@@ -65,16 +66,17 @@ class Till {
       beforePaying(sale);
       if (!pay()) {
         refusal_ = f_.messages.size() > messagesBefore ? f_.messages.back() : "no message";
+        refusedUnits_ = 1 + sale % 3;
         return sale;
       }
     }
-    ADD_FAILURE() << "the disk never filled";
-    return kSalesAtMost;
+    return std::nullopt;
   }
 
   /// What the refused payment left: its message, the cart as it was, and
   /// only whole sales stored.
-  void expectRefusedAndWhole(int stored, double cartUnits) {
+  void expectRefusedAndWhole(int stored) {
+    const double cartUnits = refusedUnits_;
     EXPECT_EQ(refusal_, std::string(AppLocalizationsEn().errDiskFull()));
     EXPECT_FALSE(cart_->paymentInProgress());
     EXPECT_DOUBLE_EQ(activeQuantityOf(*cart_, "dish"), cartUnits);
@@ -104,7 +106,17 @@ class Till {
   std::shared_ptr<CartNotifier> cart_;
   std::string cash_;
   std::string refusal_;
+  int refusedUnits_ = 0;
 };
+
+/// Empties the write-ahead log into the database file and cuts it to
+/// nothing, so that the next write needs new room on the disk: a log that
+/// has wrapped reuses its own blocks, and a full disk would go unnoticed.
+void emptyTheLog(CartFixture& f) {
+  const auto row = runUntilComplete(f.database->customSelect("PRAGMA wal_checkpoint(TRUNCATE)")).front();
+  ASSERT_EQ(std::get<std::int64_t>(row.at(0)), 0) << "a reader kept the log from being emptied";
+  ASSERT_EQ(std::get<std::int64_t>(row.at(1)), 0);
+}
 
 std::int64_t pageCount(CartFixture& f) {
   return std::get<std::int64_t>(runUntilComplete(f.database->customSelect("PRAGMA page_count")).front().at(0));
@@ -116,15 +128,16 @@ TEST(CartCheckoutDiskFull, AtThePageLimitThePaymentIsRefusedWholeAndPaidOnceSpac
   // Each payment may use the pages the file has, none more: within a few
   // sales one needs a new page.
   const auto noLimit = [&] { runUntilComplete(f.database->customStatement("PRAGMA max_page_count = 1073741823")); };
-  const int stored = till.sellUntilRefused(noLimit, [&](int) {
+  const std::optional<int> stored = till.sellUntilRefused(noLimit, [&](int) {
     runUntilComplete(f.database->customStatement("PRAGMA max_page_count = " + std::to_string(pageCount(f))));
   });
-  ASSERT_GT(stored, 0);
-  RecordProperty("sales_before_full", stored);
-  till.expectRefusedAndWhole(stored, till.active().items.front().quantity);
+  ASSERT_TRUE(stored.has_value()) << "the page limit never refused a payment";
+  ASSERT_GT(*stored, 0);
+  RecordProperty("sales_before_full", *stored);
+  till.expectRefusedAndWhole(*stored);
 
   noLimit();
-  till.expectPaidOnceAgain(stored);
+  till.expectPaidOnceAgain(*stored);
 }
 
 TEST(CartCheckoutDiskFull, OnASmallFileSystemThePaymentIsRefusedWholeAndPaidOnceSpaceIsBack) {
@@ -133,16 +146,21 @@ TEST(CartCheckoutDiskFull, OnASmallFileSystemThePaymentIsRefusedWholeAndPaidOnce
   if (!disk) GTEST_SKIP() << whyNot;
   CartFixture f(true, {}, disk->path() / "my_database.sqlite");
   Till till(f);
-  // The dishes go into the cart with room to spare; then the disk is
-  // filled to a little less free space before each payment than before the last.
-  const int stored = till.sellUntilRefused([&] { disk->freeSpace(); },
-                                          [&](int sale) { disk->fillLeaving(std::max(0, 640 - 16 * sale)); });
-  ASSERT_GT(stored, 0);
-  RecordProperty("sales_before_full", stored);
-  till.expectRefusedAndWhole(stored, till.active().items.front().quantity);
+  // The dishes go into the cart with room to spare; then the log is emptied
+  // and the disk filled to a little less free space before each payment
+  // than before the last.
+  const std::optional<int> stored = till.sellUntilRefused([&] { disk->freeSpace(); }, [&](int sale) {
+    emptyTheLog(f);
+    disk->fillLeaving(std::max(0, 640 - 16 * sale));
+  });
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_TRUE(stored.has_value()) << "the disk never filled";
+  ASSERT_GT(*stored, 0);
+  RecordProperty("sales_before_full", *stored);
+  till.expectRefusedAndWhole(*stored);
 
   disk->freeSpace();
-  till.expectPaidOnceAgain(stored);
+  till.expectPaidOnceAgain(*stored);
 }
 
 }  // namespace
