@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -163,16 +164,27 @@ TEST(StorageFaultsAtOpening, EachFaultIsNamedAndTheFileLeftAsItWas) {
   }
 }
 
-TEST(StorageFaultsAtOpening, AReadOnlyMountIsNamedAndLeftAsItWas) {
-  std::string whyNot;
-  const auto disk = SmallFilesystem::mount(4096, whyNot);
-  if (!disk) GTEST_SKIP() << whyNot;
-  const fs::path file = disk->path() / "my_database.sqlite";
-  buildShop(file);
-  if (::geteuid() == 0) {
-    ASSERT_EQ(::chown(disk->path().c_str(), 65534, 65534), 0);
-    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+// A shop on a small filesystem of its own, the mount and the file the
+// opening user's own.
+class StorageFaultsOnASmallDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string whyNot;
+    disk = SmallFilesystem::mount(4096, whyNot);
+    if (!disk) GTEST_SKIP() << whyNot;
+    file = disk->path() / "my_database.sqlite";
+    buildShop(file);
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(disk->path().c_str(), 65534, 65534), 0);
+      ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    }
   }
+
+  std::unique_ptr<SmallFilesystem> disk;
+  fs::path file;
+};
+
+TEST_F(StorageFaultsOnASmallDisk, AReadOnlyMountIsNamedAndLeftAsItWas) {
   disk->setReadOnly(true);
   const std::string before = readFile(file);
 
@@ -182,16 +194,7 @@ TEST(StorageFaultsAtOpening, AReadOnlyMountIsNamedAndLeftAsItWas) {
   expectNothingWritten(file, before);
 }
 
-TEST(StorageFaultsAtOpening, ADiskFullBeforeTheOpeningIsNamedAndTheFileLeftAsItWas) {
-  std::string whyNot;
-  const auto disk = SmallFilesystem::mount(4096, whyNot);
-  if (!disk) GTEST_SKIP() << whyNot;
-  const fs::path file = disk->path() / "my_database.sqlite";
-  buildShop(file);
-  if (::geteuid() == 0) {
-    ASSERT_EQ(::chown(disk->path().c_str(), 65534, 65534), 0);
-    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
-  }
+TEST_F(StorageFaultsOnASmallDisk, ADiskFullBeforeTheOpeningIsNamedAndTheFileLeftAsItWas) {
   disk->fillLeaving(0);
   const std::string before = readFile(file);
 
