@@ -44,7 +44,9 @@ TarvexColorPicker::TarvexColorPicker(Argb colorValue, std::function<void(Argb)> 
   row->set_margin_bottom(4);
   int position = 0;
   for (Argb preset : kColourPickerSwatches) {
+    // The tapped swatch shows itself chosen at once, whatever the owner does with the colour.
     auto* swatch = Gtk::make_managed<ColourSwatch>(preset, preset == colour_, [this, preset] {
+      setColorValue(preset);
       if (onChanged_) onChanged_(preset);
     });
     swatch->set_name("colour-swatch-" + std::to_string(++position));
@@ -65,7 +67,9 @@ void TarvexColorPicker::setColorValue(Argb colorValue) {
 Task<void> TarvexColorPicker::chooseCustomColour() {
   auto answer = showCustomColourDialog(*this, colour_);
   const std::optional<Argb> chosen = co_await std::move(answer);
-  if (chosen && onChanged_) onChanged_(*chosen);
+  if (!chosen) co_return;
+  setColorValue(*chosen);
+  if (onChanged_) onChanged_(*chosen);
 }
 
 }  // namespace tarvex

@@ -24,6 +24,7 @@
 #include "data/database/app_database.h"
 #include "data/session/database_session.h"
 #include "data/providers/database_providers.h"
+#include "features/common/color/colour_swatches.h"
 #include "features/common/images/entity_images.h"
 #include "features/common/images/image_picker.h"
 #include "features/common/platform/native_file_chooser.h"
@@ -158,6 +159,9 @@ TEST_F(CatalogueScreensTest, AnOwnerEntersACategoryAnIngredientAndAProductWithIt
     widgettest::waitForLayout(window.window());
     type(window, "category-form-name", "Bebidas");
     clickCentre(*findByName(*top(window), "colour-swatch-3"));
+    // Saved once the form shows the colour chosen.
+    ASSERT_TRUE(runUntil([&] { return findAs<ColourSwatch>(*top(window), "colour-swatch-3")->selected(); }));
+    widgettest::waitForLayout(window.window());
     clickCentre(*findByName(*top(window), "category-form-save"));
     ASSERT_TRUE(runUntil([&] { return !dialogOpen(window, "category-form"); }));
     ASSERT_TRUE(runUntil([&] { return findByName(categories, "product-categories-top-0") == nullptr &&

@@ -16,6 +16,7 @@
 #include <tuple>
 
 #include "core/l10n/app_localizations.h"
+#include "features/common/color/colour_swatches.h"
 #include "features/common/theme/component_css.h"
 #include "features/ingredients/ingredients_view.h"
 #include "features/product_categories/product_categories_view.h"
@@ -93,6 +94,9 @@ TEST_F(ClientCatalogueScreensTest, AnOwnerOnAClientEntersACategoryIngredientsAnd
   widgettest::waitForLayout(window.window());
   type(window, "category-form-name", "Bebidas");
   clickCentre(*findByName(*top(window), "colour-swatch-3"));
+  // Saved once the form shows the colour chosen.
+  ASSERT_TRUE(until([&] { return findAs<ColourSwatch>(*top(window), "colour-swatch-3")->selected(); }));
+  widgettest::waitForLayout(window.window());
   clickCentre(*findByName(*top(window), "category-form-save"));
   ASSERT_TRUE(until([&] { return !dialogOpen(window, "category-form"); }));
   ASSERT_TRUE(until([&] { return onServer("SELECT COUNT(*) FROM product_categories") == "1"; }));

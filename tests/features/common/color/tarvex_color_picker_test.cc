@@ -29,7 +29,7 @@ struct ColourPickerScene {
   TarvexColorPicker picker;
 
   explicit ColourPickerScene(Argb start)
-      : picker(start, [this](Argb colour) { reported.push_back(colour); picker.setColorValue(colour); }) {
+      : picker(start, [this](Argb colour) { reported.push_back(colour); }) {
     installAppTheme(ThemeBrightness::light);
     page.set_border_width(16);
     page.pack_start(picker, Gtk::PACK_SHRINK);
