@@ -87,8 +87,11 @@ class AuditLogScreenTest : public ::testing::Test {
   widgettest::SnackbarTestClock snackbars;
 };
 
+// The entries' times are fixed: the screenshots show the same dates on every run.
+constexpr std::int64_t kEntriesTime = 1767268800;
+
 TEST_F(AuditLogScreenTest, TheOwnerSearchesChoosesAUserAndExportsWhatIsShown) {
-  const std::int64_t t = DateTime::now().secondsSinceEpoch() - 60;
+  const std::int64_t t = kEntriesTime;
   entry("tax", "create", "tax", "IVA", "ana", t);
   entry("customer", "update", "customer", "Luis", "ana", t + 1);
   entry("area", "delete", "area", "Barra", "ana", t + 2);
@@ -165,7 +168,7 @@ TEST_F(AuditLogScreenTest, TheOwnerSearchesChoosesAUserAndExportsWhatIsShown) {
   EXPECT_EQ(container->read(auditLogFilterProvider), AuditLogSearch{});
 
   // Today's preset ends with the day, not when it was chosen: what is
-  // recorded afterwards still shows.
+  // recorded afterwards still shows, the earlier days' entries do not.
   if (Gtk::Widget* today = findByName(w, "filters-preset-today"); today != nullptr && widgettest::isShown(*today)) {
     clickCentre(*today);
   } else {  // the compact bar: its menu hands over the same range
@@ -174,14 +177,14 @@ TEST_F(AuditLogScreenTest, TheOwnerSearchesChoosesAUserAndExportsWhatIsShown) {
   }
   ASSERT_TRUE(runUntil([&] { return container->read(auditLogFilterProvider).startDate.has_value(); }));
   entry("later", "create", "customer", "Eva", "ana", DateTime::now().secondsSinceEpoch() + 1);
-  ASSERT_TRUE(runUntil([&] { return rows(*view) == 7; }));
+  ASSERT_TRUE(runUntil([&] { return rows(*view) == 1; }));
   EXPECT_EQ(view->table()->model().items().front().id, "later");
 }
 
 TEST_F(AuditLogScreenTest, TheDetailsStayInViewWhereAWindowOf1280LeavesTheLog) {
   // Real ids (36 characters) and the longest words: an administrator's
   // entries with a long summary.
-  const std::int64_t t = DateTime::now().secondsSinceEpoch() - 60;
+  const std::int64_t t = kEntriesTime;
   entry("3f2b9c1e-7a4d-4e8b-9c2f-1d5e6a7b8c9d", "update", "customer", "Luisa Fernanda de la Concepción", "ana", t);
   entry("a1b2c3d4-e5f6-4a7b-8c9d-0e1f2a3b4c5d", "sale", "sale", "Total: 1234.50 - Método: Transferencia", "bruno",
         t + 1, "cashier");

@@ -25,6 +25,7 @@
 #include "features/help/user_manual_view.h"
 #include "features/shell/navigation/stack_navigator.h"
 #include "features/support/frame_wait.h"
+#include "features/support/server_device.h"
 #include "features/support/widget_harness.h"
 #include "presentation/auth/auth.h"
 #include "presentation/support/support_contact.h"
@@ -66,7 +67,7 @@ class HelpScreensTest : public ::testing::Test {
     const std::filesystem::path prefs = folder.path() / "prefs";
     container = std::make_unique<ProviderContainer>(std::vector<Override>{
         preferencesStoreProvider.overrideWith([prefs](Ref) { return PreferencesStore::open(prefs); }),
-        databaseProvider.overrideWithValue(database)});
+        databaseProvider.overrideWithValue(database), widgettest::stoppedShellClock()});
   }
   void open(const std::string& language) {
     prepare(language);

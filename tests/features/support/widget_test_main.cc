@@ -38,6 +38,9 @@ int main(int argc, char** argv) {
   // The theme's CSS transitions run on the frame clock's real time: off, so a
   // screenshot shows a changed state at once, not the start of its fade.
   g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
+  // A focused field's caret blinks on a real-time timer: steady, so a
+  // screenshot shows it on every run, wherever the blink stood.
+  g_object_set(gtk_settings_get_default(), "gtk-cursor-blink", FALSE, nullptr);
   tarvex::setBundledDataDir(TARVEX_BUNDLE_DATA_DIR);
   tarvex::registerBundledFonts(TARVEX_BUNDLE_DATA_DIR);
   tarvex::HelpDocuments::setDataFolder(TARVEX_BUNDLE_DATA_DIR);

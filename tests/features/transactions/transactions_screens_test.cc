@@ -40,6 +40,10 @@ using widgettest::findAs;
 using widgettest::findByName;
 using widgettest::runUntil;
 
+// Leo's sale was made at a fixed time with a fixed id: the screenshots show
+// the same date and number on every run.
+constexpr std::int64_t kSaleTime = 1767268800;
+
 class TransactionsScreensTest : public ::testing::Test {
  protected:
   explicit TransactionsScreensTest(std::vector<Override> extra = {}) : fixture(withPrinter(std::move(extra))) {
@@ -50,11 +54,15 @@ class TransactionsScreensTest : public ::testing::Test {
     testing::execOn(db, "UPDATE products SET stock = 10, unitary_price_sell = 4 WHERE id = 'burger'");
     testing::execOn(db, "UPDATE products SET stock = 10, unitary_price_sell = 2 WHERE id = 'fries'");
     // Leo's sale: two burgers and one fries, 10 paid with 20.
-    saleId = testing::runUntilComplete(db.salesDao().createSale(
-        {.workingTurnId = "turn", .paymentMethod = "cash", .total = 10.0, .amountPaid = 20.0, .change = 10.0,
-         .subtotal = 10.0, .servedByUserId = std::string("leo"),
-         .items = {{.price = 4.0, .productId = "burger", .quantity = 2, .total = 8.0},
-                   {.price = 2.0, .productId = "fries", .quantity = 1, .total = 2.0}}}));
+    saleId = "5a1e0c0f-7e57-4a11-8d3a-2f0d6c9b1e42";
+    testing::runUntilComplete(db.sales().insert(SalesCompanion::insert(
+        10.0, 20.0, 10.0, "turn",
+        {.id = saleId, .subtotal = 10.0, .paymentMethod = std::string("cash"),
+         .createdAt = DateTime::fromSeconds(kSaleTime), .servedByUserId = std::optional<std::string>("leo")})));
+    testing::runUntilComplete(db.saleItems().insert(SaleItemsCompanion::insert(
+        saleId, 2, 4.0, 8.0, {.id = std::string("line-burger"), .productId = std::optional<std::string>("burger")})));
+    testing::runUntilComplete(db.saleItems().insert(SaleItemsCompanion::insert(
+        saleId, 1, 2.0, 2.0, {.id = std::string("line-fries"), .productId = std::optional<std::string>("fries")})));
     fixture.signIn("ana", UserRole::admin);
   }
   ~TransactionsScreensTest() override { window.reset(); }

@@ -36,10 +36,11 @@ std::string moneyOf(Gtk::Widget& root, const std::string& row) {
   return digits == std::string::npos ? text : text.substr(digits);
 }
 
-// A shift opened with 50 in the drawer: three sales (two cash, one card),
+// A shift opened with 50 in the drawer, two hours before a fixed time (the
+// screenshots show the same times on every run): three sales (two cash, one card),
 // a return, a waste record with its movement, a purchase entry; declared 90.
 void seedBusyShift(AppDatabase& db) {
-  execOn(db, "UPDATE working_turns SET initial_cash = 50, declared_cash = 90, start_time = strftime('%s','now') - 7200");
+  execOn(db, "UPDATE working_turns SET initial_cash = 50, declared_cash = 90, start_time = 1767268800 - 7200");
   execOn(db, "INSERT INTO currencies (id, code, name, exchange_rate, symbol, is_base) "
              "VALUES ('eur', 'EUR', 'Euro', 1.0, '€', 1)");
   execOn(db, "INSERT INTO payment_methods (id, label, icon_code, requires_evidence, is_built_in, active, sort_order, "
@@ -49,22 +50,22 @@ void seedBusyShift(AppDatabase& db) {
   execOn(db, "UPDATE products SET name = 'Burger', code = 'B-1', stock = 10 WHERE id = 'burger'");
   execOn(db, "UPDATE products SET name = 'Fries', code = 'F-1', stock = 8 WHERE id = 'fries'");
   execOn(db, "INSERT INTO sales (id, total, payment_method, amount_paid, change, working_turn_id, created_at) VALUES "
-             "('s1', 25, 'd-cash', 25, 0, 'turn', strftime('%s','now') - 3600), "
-             "('s2', 15, 'd-cash', 15, 0, 'turn', strftime('%s','now') - 3000), "
-             "('s3', 12.5, 'd-card', 12.5, 0, 'turn', strftime('%s','now') - 2000)");
+             "('s1', 25, 'd-cash', 25, 0, 'turn', 1767268800 - 3600), "
+             "('s2', 15, 'd-cash', 15, 0, 'turn', 1767268800 - 3000), "
+             "('s3', 12.5, 'd-card', 12.5, 0, 'turn', 1767268800 - 2000)");
   execOn(db, "INSERT INTO sale_items (id, sale_id, product_id, quantity, price, total, returned_quantity) VALUES "
              "('l1', 's1', 'burger', 2, 10, 20, 1), ('l2', 's1', 'fries', 1, 5, 5, 0), "
              "('l3', 's2', 'fries', 3, 5, 15, 0), ('l4', 's3', 'burger', 1, 12.5, 12.5, 0)");
   execOn(db, "INSERT INTO sale_returns (id, sale_id, reason, notes, user_id, created_at, total) VALUES "
-             "('r1', 's1', 'damaged', 'frío', 'ana', strftime('%s','now') - 1000, 10)");
+             "('r1', 's1', 'damaged', 'frío', 'ana', 1767268800 - 1000, 10)");
   execOn(db, "INSERT INTO sale_return_items (id, return_id, sale_item_id, quantity) VALUES ('ri1', 'r1', 'l1', 1)");
   execOn(db, "INSERT INTO mermas (id, entity_type, entity_id, reason, quantity, description, user_id, "
              "working_turn_id, created_at) VALUES ('m1', 'ingredient', 'flour', 'expired', 2.5, NULL, 'ana', 'turn', "
-             "strftime('%s','now') - 900)");
+             "1767268800 - 900)");
   execOn(db, "INSERT INTO stock_movements (id, entity_type, entity_id, movement_type, quantity, reason, user_id, "
              "working_turn_id, created_at) VALUES "
-             "('mv1', 'ingredient', 'flour', 'out', 2.5, 'Merma: Expired', 'ana', 'turn', strftime('%s','now') - 900), "
-             "('mv2', 'product', 'fries', 'in_', 6, 'Compra', 'ana', 'turn', strftime('%s','now') - 800)");
+             "('mv1', 'ingredient', 'flour', 'out', 2.5, 'Merma: Expired', 'ana', 'turn', 1767268800 - 900), "
+             "('mv2', 'product', 'fries', 'in_', 6, 'Compra', 'ana', 'turn', 1767268800 - 800)");
   execOn(db, "INSERT INTO working_turn_inventory_snapshots (id, working_turn_id, snapshot_type, snapshot_data, "
              "created_at) VALUES ('snap', 'turn', 'initial', '{\"items\":[{\"id\":\"burger\",\"name\":\"Burger\","
              "\"stock\":13,\"unit\":\"piece\"},{\"id\":\"fries\",\"name\":\"Fries\",\"stock\":6,\"unit\":\"piece\"},"
@@ -154,7 +155,7 @@ TEST(TurnDetailsDialogTest, BusyShiftFiguresOnEachTab) {
   // An open shift follows new sales live.
   testing::runUntilComplete(fixture.database->run({"sales"}, [](DatabaseSession& session) {
     session.execute("INSERT INTO sales (id, total, payment_method, amount_paid, change, working_turn_id, created_at) "
-                    "VALUES ('s4', 7.5, 'd-cash', 7.5, 0, 'turn', strftime('%s','now'))");
+                    "VALUES ('s4', 7.5, 'd-cash', 7.5, 0, 'turn', 1767268800)");
   }));
   EXPECT_TRUE(runUntil([&] { return moneyOf(top, "turn-hero-sales") == "60.00"; })) << moneyOf(top, "turn-hero-sales");
 }

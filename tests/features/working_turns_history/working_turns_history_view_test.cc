@@ -26,9 +26,12 @@ using widgettest::runUntil;
 
 TEST(WorkingTurnsHistoryScreen, ListsNewestFirstAndFiltersByStatus) {
   installAppTheme(ThemeBrightness::light);
-  testing::ComandasFixture fixture;  // ana's turn "turn" is open
+  // Ana's turn "turn" is open since a fixed time, Leo's was the day before:
+  // the screenshot shows the same dates on every run.
+  const std::int64_t now = 1767268800;
+  testing::ComandasFixture fixture({}, false);
+  fixture.openTurn(DateTime::fromSeconds(now));
   fixture.signIn("ana", UserRole::admin);
-  const std::int64_t now = DateTime::now().secondsSinceEpoch();
   testing::execOn(*fixture.database,
                   "INSERT INTO working_turns (id, opened_by_user_id, closed_by_user_id, start_time, end_time, "
                   "initial_cash, accumulated_sales, declared_cash) VALUES ('yesterday', 'leo', 'leo', " +

@@ -55,9 +55,9 @@ class ComandasFixture {
     setDefaultLocaleName("es");
   }
 
-  void openTurn() {
+  void openTurn(DateTime startTime = DateTime::now()) {
     runUntilComplete(database->workingTurns().insert(
-        WorkingTurnsCompanion::insert("ana", DateTime::now(), 0.0, {.id = std::string("turn")})));
+        WorkingTurnsCompanion::insert("ana", startTime, 0.0, {.id = std::string("turn")})));
   }
   /// The language setting ("locale") of the business.
   void useLanguage(const std::string& language) {
