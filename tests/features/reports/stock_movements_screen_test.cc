@@ -42,6 +42,10 @@ class MovementsSaver : public FileChooser {
   }
 };
 
+// The movements are recorded before a fixed time: the screenshots show the
+// same dates on every run.
+constexpr std::int64_t kRecordedUntil = 1767268800;
+
 class StockMovementsScreenTest : public ::testing::Test {
  protected:
   StockMovementsScreenTest() {
@@ -58,7 +62,7 @@ class StockMovementsScreenTest : public ::testing::Test {
     testing::runUntilComplete(shop.database->stockMovements().insert(StockMovementsCompanion::insert(
         type, entityId, kind, quantity, "ana",
         {.id = id, .reason = std::move(reason),
-         .createdAt = DateTime::fromSeconds(DateTime::now().secondsSinceEpoch() - secondsAgo)})));
+         .createdAt = DateTime::fromSeconds(kRecordedUntil - secondsAgo)})));
   }
   std::size_t rows(StockMovementsView& view) {
     return view.table() == nullptr ? 0 : view.table()->model().items().size();
@@ -73,7 +77,7 @@ TEST_F(StockMovementsScreenTest, TheManagerChoosesATypeSearchesExportsAndClearsE
   add("exit-1", StockEntityType::ingredient, "milk", MovementType::out, 250, std::nullopt, 1800);
   add("fix-1", StockEntityType::product, "cafe", MovementType::adjustment, -2, "Recuento", 600);
   add("fix-2", StockEntityType::product, "cafe", MovementType::adjustment, 3, "Recuento", 60);
-  const ReportDateRange lastWeek{DateTime::fromSeconds(DateTime::now().secondsSinceEpoch() - 7 * 86400), std::nullopt};
+  const ReportDateRange lastWeek{DateTime::fromSeconds(kRecordedUntil - 7 * 86400), std::nullopt};
   shop.container->read(stockMovementsFilterProvider.notifier())->setRange(lastWeek.start, lastWeek.end);
 
   widgettest::TestWindow window(1280, 820);

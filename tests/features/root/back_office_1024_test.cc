@@ -97,7 +97,8 @@ class BackOffice1024 : public ::testing::TestWithParam<const char*> {
     widgettest::saveScreenshot(win(), page + "_1024_" + GetParam() + ".png");
   }
 
-  /// A few products and sales of today, so the lists have rows to show.
+  /// A few products and sales, so the lists have rows to show; the sales at a
+  /// fixed time, so the screenshots show the same dates on every run.
   void stockTheShop() {
     AppDatabase& db = device.database();
     for (auto [id, name, price] : {std::tuple{"cafe", "Café con leche", 3.5}, std::tuple{"media", "Medialuna", 1.2}})
@@ -114,7 +115,9 @@ class BackOffice1024 : public ::testing::TestWithParam<const char*> {
       const std::string id = std::string(8, digit) + "-" + std::string(4, digit) + "-4" + std::string(3, digit) + "-8" +
                              std::string(3, digit) + "-" + std::string(12, digit);
       testing::runUntilComplete(db.sales().insert(SalesCompanion::insert(
-          4.7, 4.7, 0.0, "turn", {.id = id, .paymentMethod = std::string("cash"), .servedByUserId = admin})));
+          4.7, 4.7, 0.0, "turn",
+          {.id = id, .paymentMethod = std::string("cash"), .createdAt = DateTime::fromSeconds(1767268800),
+           .servedByUserId = admin})));
     }
   }
 
