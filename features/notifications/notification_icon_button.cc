@@ -227,6 +227,8 @@ NotificationIconButton::NotificationIconButton(ProviderContainer& container) : c
   badge_->set_valign(Gtk::ALIGN_START);
   badge_->set_no_show_all(true);
   overlay->add_overlay(*badge_);
+  // The badge's window would lie over the button's and take its clicks.
+  overlay->set_overlay_pass_through(*badge_, true);
   add(*overlay);
   watch_ = container_.read(notificationCenterProvider.notifier())
                ->stream()

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/container.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -115,7 +116,15 @@ class AccessibleNamesWalkTest : public ::testing::Test {
       if (!tab.empty()) clickCentre(*findByName(win(), tab));
       widgettest::waitForLayout(win());
       const std::string where = role + " " + tab;
-      const std::vector<std::string> destinations = namedShown(win(), "subnav-destination-");
+      // The hub's own rail is mapped once its page has come in.
+      std::vector<std::string> destinations;
+      runUntil([&] {
+        destinations = namedShown(win(), "subnav-destination-");
+        return std::all_of(destinations.begin(), destinations.end(), [&](const std::string& name) {
+          Gtk::Widget* button = findByName(win(), name);
+          return button != nullptr && isShown(*button);
+        });
+      });
       if (destinations.empty()) {
         look(where);
         lookAtCreateDialogs(where);
