@@ -11,6 +11,7 @@
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/widget_liveness.h"
 #include "features/common/icons/icon_glyph.h"
+#include "features/common/kit/accessible_name.h"
 #include "features/common/kit/async_content.h"
 #include "features/common/kit/clear_children.h"
 #include "features/common/kit/follow_into.h"
@@ -175,6 +176,7 @@ void TicketSettingsPage::build() {
   thanks->pack_start(*ticketSettingsLabel(std::string(l10n->sTextoDelMensaje())), Gtk::PACK_SHRINK);
   thankYou_ = Gtk::make_managed<Gtk::Entry>();
   thankYou_->set_name("ticket_thank_you");
+  setAccessibleName(*thankYou_, std::string(l10n->sTextoDelMensaje()));
   // Filled once: later changes of the layout do not overwrite what is typed.
   thankYou_->set_text(config_->effectiveThankYouMessage());
   // Saved on Enter and when the focus leaves the field, like every settings text.
@@ -299,9 +301,11 @@ Gtk::Widget* TicketSettingsPage::makeTile(TicketElement element, std::size_t ind
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   tile->pack_start(*row, Gtk::PACK_SHRINK);
 
-  const auto moveButton = [&](int icon, const std::string& name, bool possible, std::size_t newIndex) {
+  const auto moveButton = [&](int icon, const std::string& name, const std::string& spoken, bool possible,
+                              std::size_t newIndex) {
     auto* button = Gtk::make_managed<Gtk::Button>();
     button->set_name(name);
+    setAccessibleName(*button, spoken);
     button->set_relief(Gtk::RELIEF_NONE);
     button->add(*Gtk::make_managed<IconGlyph>(icon, 18));
     button->set_sensitive(possible);
@@ -319,13 +323,16 @@ Gtk::Widget* TicketSettingsPage::makeTile(TicketElement element, std::size_t ind
   handle->add(*grip);
   attachDrag(*handle, *tile, index);
   row->pack_start(*handle, Gtk::PACK_SHRINK);
-  moveButton(IconCodes::arrowUpward, "ticket_element_up_" + key, index > 0, index > 0 ? index - 1 : 0);
-  moveButton(IconCodes::arrowDownward, "ticket_element_down_" + key, index + 1 < count, index + 2);
+  const std::string label = ticketElementLabel(element);
+  moveButton(IconCodes::arrowUpward, "ticket_element_up_" + key, currentL10n()->ticketElementMoveUp(label), index > 0,
+             index > 0 ? index - 1 : 0);
+  moveButton(IconCodes::arrowDownward, "ticket_element_down_" + key, currentL10n()->ticketElementMoveDown(label),
+             index + 1 < count, index + 2);
 
   auto* icon = Gtk::make_managed<IconGlyph>(ticketElementIcon(element), 20);
   icon->get_style_context()->add_class("ticket-element-icon");
   row->pack_start(*icon, Gtk::PACK_SHRINK);
-  row->pack_start(*ticketSettingsLabel(ticketElementLabel(element)), Gtk::PACK_EXPAND_WIDGET);
+  row->pack_start(*ticketSettingsLabel(label), Gtk::PACK_EXPAND_WIDGET);
 
   const bool enabled = config.isEnabled(element);
   const auto l10n = currentL10n();
@@ -338,6 +345,7 @@ Gtk::Widget* TicketSettingsPage::makeTile(TicketElement element, std::size_t ind
   } else {
     auto* toggle = Gtk::make_managed<Gtk::Switch>();
     toggle->set_name("ticket_element_switch_" + key);
+    setAccessibleName(*toggle, label);
     toggle->set_valign(Gtk::ALIGN_CENTER);
     toggle->set_active(enabled);
     toggle->set_sensitive(element != TicketElement::items);

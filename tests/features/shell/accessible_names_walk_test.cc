@@ -50,6 +50,14 @@ std::vector<std::string> namedShown(Gtk::Widget& root, const std::string& part, 
   return names;
 }
 
+/// The shown widget named `name` under `root`; nullptr when none is.
+Gtk::Widget* shownNamed(Gtk::Widget& root, const std::string& name) {
+  if (root.get_name() == name && isShown(root)) return &root;
+  for (Gtk::Widget* child : widgettest::childrenOf(root))
+    if (Gtk::Widget* found = shownNamed(*child, name)) return found;
+  return nullptr;
+}
+
 class AccessibleNamesWalkTest : public ::testing::Test {
  protected:
   AccessibleNamesWalkTest() { installAppTheme(ThemeBrightness::light); }
@@ -116,22 +124,19 @@ class AccessibleNamesWalkTest : public ::testing::Test {
       if (!tab.empty()) clickCentre(*findByName(win(), tab));
       widgettest::waitForLayout(win());
       const std::string where = role + " " + tab;
-      // The hub's own rail is mapped once its page has come in.
+      // Every hub names its rail's buttons alike, and a hub left before stays
+      // in the window unmapped: the walk goes through the shown hub's own.
       std::vector<std::string> destinations;
-      runUntil([&] {
-        destinations = namedShown(win(), "subnav-destination-");
-        return std::all_of(destinations.begin(), destinations.end(), [&](const std::string& name) {
-          Gtk::Widget* button = findByName(win(), name);
-          return button != nullptr && isShown(*button);
-        });
-      });
+      for (const std::string& name : namedShown(win(), "subnav-destination-"))
+        if (shownNamed(win(), name) != nullptr && std::find(destinations.begin(), destinations.end(), name) == destinations.end())
+          destinations.push_back(name);
       if (destinations.empty()) {
         look(where);
         lookAtCreateDialogs(where);
         continue;
       }
       for (const std::string& destination : destinations) {
-        Gtk::Widget* button = findByName(win(), destination);
+        Gtk::Widget* button = shownNamed(win(), destination);
         if (button == nullptr) continue;
         clickCentre(*button);
         widgettest::waitForLayout(win());
