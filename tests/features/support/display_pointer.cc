@@ -80,37 +80,9 @@ void focusWindowOf(Gtk::Widget& widget) {
   g_object_unref(window);
 }
 
-namespace {
-
-// The button presses and releases this process has read from the server.
-int buttonEventsRead = 0;
-
-GdkFilterReturn countButtonEvents(GdkXEvent* raw, GdkEvent*, gpointer) {
-  const auto* event = static_cast<XEvent*>(raw);
-  if (event->type == GenericEvent && (event->xcookie.evtype == 4 || event->xcookie.evtype == 5))  // XI2 press, release
-    ++buttonEventsRead;
-  return GDK_FILTER_CONTINUE;
-}
-
-// Whether the display's pointer is over one of this process's windows, which
-// then get what its buttons do.
-bool overOwnWindow() {
-  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
-  return gdk_device_get_window_at_position(pointer, nullptr, nullptr) != nullptr;
-}
-
-}  // namespace
-
 void DisplayPointer::handled() {
   input_.sync();
   pump();
-}
-
-void DisplayPointer::buttonHandled(int readBefore) {
-  // The server may answer before it has read its input queue: the press is
-  // handled once this process has read it (over its own windows only).
-  if (overOwnWindow()) runUntil([readBefore] { return buttonEventsRead > readBefore; });
-  handled();
 }
 
 void DisplayPointer::moveTo(ScreenPoint point) {
@@ -125,16 +97,10 @@ void DisplayPointer::moveTo(ScreenPoint point) {
 }
 
 void DisplayPointer::button(unsigned button, bool down) {
-  static const bool counting = [] {
-    gdk_window_add_filter(nullptr, countButtonEvents, nullptr);
-    return true;
-  }();
-  (void)counting;
-  const int before = buttonEventsRead;
   input_.button(button, down);
   const unsigned bit = XInput::buttonBit(button);
   input_.awaitPointer([bit, down](const XInput::PointerState& state) { return ((state.buttons & bit) != 0) == down; });
-  buttonHandled(before);
+  handled();
 }
 
 void DisplayPointer::wheel(bool up) { wheelStep(up ? 4 : 5); }
@@ -330,17 +296,6 @@ void clickAt(Gtk::Widget& widget, double x, double y, unsigned button) {
   pointer.button(button, true);
   pointer.button(button, false);
   pointer.park();
-}
-
-void clickOver(Gtk::Widget& covering, Gtk::Widget& beneath) {
-  int x = 0;
-  int y = 0;
-  if (!beneath.translate_coordinates(covering, beneath.get_allocated_width() / 2, beneath.get_allocated_height() / 2, x,
-                                     y)) {
-    ADD_FAILURE() << "\"" << beneath.get_name() << "\" has no place under \"" << covering.get_name() << "\"";
-    return;
-  }
-  clickAt(covering, x, y);
 }
 
 bool pressAndHoldWithDisplayPointer(Gtk::Widget& widget, const std::function<bool()>& held) {

@@ -24,10 +24,6 @@ void clickWithDisplayPointer(Gtk::Widget& widget, unsigned button = 1, int count
 /// dialog): the X server gives it to whatever window is there.
 void clickAt(Gtk::Widget& widget, double x, double y, unsigned button = 1);
 
-/// A click at the centre of `beneath` where `covering` lies over it (a layer
-/// that blocks what is under it): `covering` must get the press.
-void clickOver(Gtk::Widget& covering, Gtk::Widget& beneath);
-
 /// Presses the first button at the widget's centre and holds it until `held`
 /// is true (what a long press opens), then lets go; false when it never was.
 bool pressAndHoldWithDisplayPointer(Gtk::Widget& widget, const std::function<bool()>& held);
@@ -85,7 +81,6 @@ class DisplayPointer {
 
  private:
   void handled();
-  void buttonHandled(int readBefore);
   void wheelStep(unsigned button);
 
   XInput input_;

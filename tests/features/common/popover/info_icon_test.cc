@@ -120,8 +120,7 @@ TEST(InfoIcon, TheCardGrowsFromBesideTheIconAndShrinksBack) {
 TEST(InfoIcon, ASecondClickOnTheIconClosesIt) {
   InfoIconScene scene(800, 100);
   scene.open();
-  // The barrier lies over the icon: the second click at its place closes too.
-  widgettest::clickOver(*findByName(scene.window.window(), "popover-barrier"), scene.icon);
+  clickCentre(scene.icon);
   scene.clock->advance(130ms);
   widgettest::waitForLayout(scene.window.window());
   EXPECT_FALSE(scene.icon.isOpen());
