@@ -10,7 +10,6 @@
 
 #include "features/common/table/sortable_data_table.h"
 #include "features/common/theme/component_css.h"
-#include "features/support/in_process_pointer.h"
 #include "features/support/frame_wait.h"
 #include "features/support/display_pointer.h"
 #include "features/support/widget_harness.h"
@@ -26,10 +25,10 @@ using widgettest::isShown;
 using widgettest::runUntil;
 using widgettest::TestWindow;
 
-// Types into the search field, clicked inside the program: the display's
-// pointer finds the date presets' button where the sliding panel shows it.
+// Types into the search field, clicked with the display's own pointer: the
+// field lies in the sliding panel, whose window the X server picks out.
 void typeHistorySearch(TestWindow& window, Gtk::Widget& view, const std::string& text) {
-  widgettest::inprocess::click(widgettest::waitUntilShown(view, "history-search"));
+  widgettest::clickWithDisplayPointer(widgettest::waitUntilShown(view, "history-search"));
   widgettest::pressKey(window.window(), GDK_KEY_a, Gdk::CONTROL_MASK);
   if (text.empty()) {
     widgettest::pressKey(window.window(), GDK_KEY_BackSpace);

@@ -103,21 +103,11 @@ void DisplayPointer::button(unsigned button, bool down) {
   handled();
 }
 
-void DisplayPointer::wheel(bool up) { wheelStep(up ? 4 : 5); }
-
-void DisplayPointer::wheelSideways(bool left) { wheelStep(left ? 6 : 7); }
-
-void DisplayPointer::wheelStep(unsigned button) {
-  // The wheel's steps are buttons 4 to 7 that the server does not count as
-  // held: a step of the pointer aside and back, once the server shows it,
-  // tells that the steps before it were handled.
-  input_.button(button, true);
-  input_.button(button, false);
-  const ScreenPoint at = input_.pointerState().at;
-  const ScreenPoint size = input_.screenSize();
-  const ScreenPoint aside{at.x + 1 < size.x ? at.x + 1 : at.x - 1, at.y};
-  moveTo(aside);
-  moveTo(at);
+void DisplayPointer::wheel(bool up) {
+  // The server's buttons 4 and 5 are the wheel's steps up and down.
+  const unsigned step = up ? 4 : 5;
+  button(step, true);
+  button(step, false);
 }
 
 void DisplayPointer::park() {
@@ -152,19 +142,12 @@ bool scrollIntoView(Gtk::Widget& widget) {
   // Each step moves the view or reaches its end: a list is only so long.
   bool shown = true;
   while (gtk_widget_get_mapped(target) && !centreInView(widget)) {
+    const double before = scroller->get_vadjustment()->get_value();
     const Gdk::Rectangle box = allocationInWindow(widget);
     const Gdk::Rectangle view = visibleInWindow(*scroller);
-    const int centreY = box.get_y() + box.get_height() / 2;
-    // Up or down first, then sideways (a wide table), as the wheel turns.
-    const bool upright = centreY < view.get_y() || centreY >= view.get_y() + view.get_height();
-    Glib::RefPtr<Gtk::Adjustment> moved = upright ? scroller->get_vadjustment() : scroller->get_hadjustment();
-    const double before = moved->get_value();
-    if (upright)
-      pointer.wheel(centreY < view.get_y());
-    else
-      pointer.wheelSideways(box.get_x() + box.get_width() / 2 < view.get_x());
+    pointer.wheel(box.get_y() < view.get_y());
     waitForLayout(*dynamic_cast<Gtk::Window*>(widget.get_toplevel()), 1);
-    if (moved->get_value() == before) {
+    if (scroller->get_vadjustment()->get_value() == before) {
       shown = centreInView(widget);
       break;
     }
@@ -213,20 +196,6 @@ class Aim {
   GtkWidget* top_;
 };
 
-// Whether a press where the pointer is reaches `target`: the window there is
-// its own, a child's of it, or the one it draws on itself; else `taker` is
-// the widget whose window takes it.
-bool pressReaches(GtkWidget* target, GtkWidget** taker = nullptr) {
-  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
-  GdkWindow* under = gdk_device_get_window_at_position(pointer, nullptr, nullptr);
-  if (under == nullptr || under == gtk_widget_get_window(target)) return true;
-  gpointer owner = nullptr;
-  gdk_window_get_user_data(under, &owner);
-  if (owner == nullptr || !GTK_IS_WIDGET(owner)) return true;
-  if (taker != nullptr) *taker = GTK_WIDGET(owner);
-  return GTK_WIDGET(owner) == target || gtk_widget_is_ancestor(GTK_WIDGET(owner), target);
-}
-
 using PlaceOf = std::function<ScreenPoint(GtkWidget*)>;
 
 ScreenPoint centreOf(GtkWidget* widget) { return screenCentreOf(widget); }
@@ -249,13 +218,10 @@ GtkWidget* bringPointerTo(DisplayPointer& pointer, Aim& aim, const PlaceOf& wher
   bringWindowOver(*Glib::wrap(widget));
   if ((widget = aim.live()) == nullptr) return nullptr;
   focusWindowOf(*Glib::wrap(widget));
-  // A dialog still coming in (its list laid out again, a panel over it on
-  // its way out) is waited for in the same way: a few frames until the
-  // widget's window is the one under the pointer.
   for (int frame = 0; frame < 120; ++frame) {
     if ((widget = aim.live()) == nullptr) return nullptr;
     const ScreenPoint now = where(widget);
-    if (now.x == at.x && now.y == at.y && pressReaches(widget)) break;
+    if (now.x == at.x && now.y == at.y) break;
     at = now;
     pointer.moveTo(at);
     if (auto* window = dynamic_cast<Gtk::Window*>(Glib::wrap(gtk_widget_get_toplevel(widget)))) waitForLayout(*window, 1);
@@ -267,8 +233,14 @@ GtkWidget* bringPointerTo(DisplayPointer& pointer, Aim& aim, const PlaceOf& wher
 
 void expectPressReaches(Gtk::Widget& widget) {
   GtkWidget* target = widget.gobj();
-  GtkWidget* taker = nullptr;
-  if (pressReaches(target, &taker)) return;
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  GdkWindow* under = gdk_device_get_window_at_position(pointer, nullptr, nullptr);
+  gpointer owner = nullptr;
+  if (under) gdk_window_get_user_data(under, &owner);
+  if (under == nullptr || under == gtk_widget_get_window(target)) return;
+  if (owner == nullptr || !GTK_IS_WIDGET(owner)) return;
+  GtkWidget* taker = GTK_WIDGET(owner);
+  if (taker == target || gtk_widget_is_ancestor(taker, target)) return;
   ADD_FAILURE() << "\"" << gtk_widget_get_name(target) << "\" is covered where the pointer presses it: \""
                 << gtk_widget_get_name(taker) << "\" (" << G_OBJECT_TYPE_NAME(taker) << ") gets the press";
 }

@@ -73,15 +73,12 @@ class DisplayPointer {
   void button(unsigned button, bool down);
   /// One step of the wheel (up or down) where the pointer is.
   void wheel(bool up);
-  /// One step of the wheel sideways (left or right) where the pointer is.
-  void wheelSideways(bool left);
   /// Leaves every window: the bottom-right corner of the screen, so that no
   /// widget is left under the pointer (hovered, or with a tooltip on its way).
   void park();
 
  private:
   void handled();
-  void wheelStep(unsigned button);
 
   XInput input_;
 };

@@ -16,7 +16,6 @@
 #include "features/common/layout/chips.h"
 #include "features/common/table/sortable_data_table.h"
 #include "features/common/theme/component_css.h"
-#include "features/support/in_process_pointer.h"
 #include "features/support/frame_wait.h"
 #include "features/support/widget_harness.h"
 #include "support/local_time.h"
@@ -170,7 +169,7 @@ TEST_F(ReportFiltersBarWidget, CompactLayoutOffersThePresetsInADropDown) {
   EXPECT_EQ(detailOf("filters-option-custom"), " · " + std::string(l10n->sSeleccionaUnRango()));
   Gtk::Widget* option = findByName(*menu, "filters-option-thisWeek");
   ASSERT_TRUE(runUntil([&] { return widgettest::isShown(*option) && option->get_allocated_width() > 1; }));
-  widgettest::inprocess::click(*option);
+  clickCentre(*option);
   ASSERT_EQ(screen.changes.size(), 1u);
   EXPECT_EQ(screen.changes.back(),
             (ReportDateRange{localTime(2026, 3, 16), endOfCalendarDay(calendarDayOf(now)), ReportDatePreset::thisWeek}));
