@@ -217,9 +217,7 @@ TEST_F(UpdateScreensTest, AnEmptyPopupAndTheSettingsSectionOfABuildWithoutUpdate
 
   clickCentre(*bell);
   waitFor("notifications-empty");
-  // The popup shows in this frame and takes its size in the next one.
-  EXPECT_TRUE(runUntil([&] { return findByName(window.window(), "notifications-popup")->get_allocated_height() == 160; }))
-      << findByName(window.window(), "notifications-popup")->get_allocated_height();
+  EXPECT_EQ(findByName(window.window(), "notifications-popup")->get_allocated_height(), 160);
   widgettest::saveScreenshot(window.window(), "notifications_popup_empty.png");
   clickCentre(*findByName(window.window(), "notifications-close"));
   EXPECT_TRUE(runUntil([&] { return !shown("notifications-popup"); }));

@@ -144,9 +144,7 @@ TEST_F(ReportFiltersBarWidget, TodayOnTheFirstOfTheMonthStaysTodayWhileTheRangeN
 TEST_F(ReportFiltersBarWidget, CompactLayoutOffersThePresetsInADropDown) {
   const DateTime now = localTime(2026, 3, 22, 18);  // a Sunday
   FilteredScreen screen({}, clockAt(now));
-  // A phone's height: the presets' menu opens below the bar and fits, as on
-  // a device (a popover is clipped to its window).
-  TestWindow window(420, 640);
+  TestWindow window(420, 200);
   window.show(*screen.bar);
   ASSERT_TRUE(runUntil([&] { return findByName(*screen.bar, "filters-compact") != nullptr; }));
   EXPECT_TRUE(screen.bar->isCompact());
