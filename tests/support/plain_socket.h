@@ -3,11 +3,15 @@
 // A socket of another program, for tests of what a server does when its port
 // is taken.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace tarvex::testing {
 
@@ -53,5 +57,43 @@ inline int freeUdpPort() {
   ::close(fd);
   return port;
 }
+
+/// A port of one test's own, the same on every run where it can be: `wanted`
+/// when no test process of another run has it (a lock file per port, held
+/// while this lives) and no socket holds it; otherwise a free one.
+class HeldTcpPort {
+ public:
+  explicit HeldTcpPort(int wanted) {
+    const std::string lockPath = "/tmp/tarvex-tests-port-" + std::to_string(wanted) + ".lock";
+    lock_ = ::open(lockPath.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+    if (lock_ >= 0 && ::flock(lock_, LOCK_EX | LOCK_NB) == 0) {
+      if (const int probe = bindPlainSocket(SOCK_STREAM, wanted, true); probe >= 0) {
+        ::close(probe);
+        port_ = wanted;
+        return;
+      }
+    }
+    port_ = freeTcpPort();
+  }
+  /// A port chosen by `name` (a test's name) between 41000 and 48999.
+  explicit HeldTcpPort(std::string_view name) : HeldTcpPort(41000 + static_cast<int>(fnv1a(name) % 8000)) {}
+  ~HeldTcpPort() {
+    if (lock_ >= 0) ::close(lock_);  // and with it the lock
+  }
+  HeldTcpPort(const HeldTcpPort&) = delete;
+  HeldTcpPort& operator=(const HeldTcpPort&) = delete;
+
+  int port() const noexcept { return port_; }
+
+ private:
+  static std::uint32_t fnv1a(std::string_view text) {
+    std::uint32_t hash = 2166136261u;
+    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash;
+  }
+
+  int lock_ = -1;
+  int port_ = 0;
+};
 
 }  // namespace tarvex::testing

@@ -43,6 +43,7 @@
 #include "features/stocks/stocks_view.h"
 #include "features/support/frame_wait.h"
 #include "features/support/snackbar_test_clock.h"
+#include "features/support/loading_wait.h"
 #include "features/support/widget_harness.h"
 #include "support/main_loop_runner.h"
 #include "support/monthly_fixed_expenses.h"
@@ -60,6 +61,7 @@ using widgettest::findAs;
 using widgettest::findByName;
 using widgettest::runUntil;
 using widgettest::TestWindow;
+using widgettest::spinnerShown;
 
 class CataloguePictureChooser : public FileChooser {
  public:
@@ -516,19 +518,30 @@ TEST_F(CatalogueScreensTest, SavesLookBusyAndStoreOnceAndASaveOfWhatWasDeletedMe
 TEST_F(CatalogueScreensTest, TheHubOpensOnProductsAndShowsTheChosenTabAtBothWidths) {
   TestWindow window(1280, 800);
   ProviderContainer* owner = container.get();
-  StocksView hub(*container, [owner](const std::string& route) -> std::unique_ptr<Gtk::Widget> {
-    if (route == "ProductsRoute") return std::make_unique<ProductsView>(*owner);
-    if (route == "IngredientsRoute") return std::make_unique<IngredientsView>(*owner);
-    return std::make_unique<Gtk::Label>(route);
-  });
+  // The rail's chevron turns on this clock: the narrow screenshot shows it turned.
+  auto railClock = std::make_shared<testing::ManualClock>();
+  ShellHooks hooks;
+  hooks.clock = railClock;
+  StocksView hub(
+      *container,
+      [owner](const std::string& route) -> std::unique_ptr<Gtk::Widget> {
+        if (route == "ProductsRoute") return std::make_unique<ProductsView>(*owner);
+        if (route == "IngredientsRoute") return std::make_unique<IngredientsView>(*owner);
+        return std::make_unique<Gtk::Label>(route);
+      },
+      hooks);
   window.show(hub);
   EXPECT_EQ(hub.activeIndex(), 0);
   ASSERT_TRUE(runUntil([&] { return findByName(hub, "products-view") != nullptr; }));
+  ASSERT_TRUE(runUntil([&] { return !spinnerShown(hub); })) << "the products and categories are read";
   widgettest::waitForLayout(window.window());
   widgettest::saveScreenshot(window.window(), "catalogue_hub_wide.png");
   hub.showTab(1);
   ASSERT_TRUE(runUntil([&] { return findByName(hub, "ingredients-view") != nullptr; }));
   window.resize(560, 800);
+  ASSERT_TRUE(runUntil([&] { return !spinnerShown(hub); })) << "the ingredients are read";
+  widgettest::waitForLayout(window.window());
+  railClock->advance(std::chrono::seconds(1));  // the collapse's turn ends
   widgettest::waitForLayout(window.window());
   widgettest::saveScreenshot(window.window(), "catalogue_hub_narrow.png");
 }

@@ -14,6 +14,7 @@
 #include "features/support/display_pointer.h"
 #include "features/support/widget_harness.h"
 #include "presentation/comandas/comandas_fixture.h"
+#include "support/database_rows.h"
 
 namespace tarvex {
 namespace {
@@ -40,11 +41,20 @@ void typeHistorySearch(TestWindow& window, Gtk::Widget& view, const std::string&
 
 TEST(ComandasHistoryScreen, FilteredSearchedAndOpened) {
   installAppTheme(ThemeBrightness::light);
-  testing::ComandasFixture fixture;
+  // The shift, the orders' ids and their times are fixed: the screenshots
+  // show the same on every run.
+  testing::ComandasFixture fixture({}, false);
+  fixture.openTurn(DateTime::fromSeconds(1767268800 - 3600));
   fixture.signIn("ana", UserRole::admin);
-  const std::string burger = fixture.addComanda("kitchen", {"burger", "fries"}, ComandaStatus::entregado);
-  const std::string cola = fixture.addComanda("bar", {"cola"}, ComandaStatus::cancelado);
-  const std::string fries = fixture.addComanda("kitchen", {"fries"}, ComandaStatus::listo);
+  const std::string burger = fixture.addComanda("kitchen", {"burger", "fries"}, ComandaStatus::entregado,
+                                                {.id = std::string("0c6f1d2e-5a7b-4c8d-9e0f-1a2b3c4d5e01")});
+  const std::string cola = fixture.addComanda("bar", {"cola"}, ComandaStatus::cancelado,
+                                              {.id = std::string("0c6f1d2e-5a7b-4c8d-9e0f-1a2b3c4d5e02")});
+  const std::string fries = fixture.addComanda("kitchen", {"fries"}, ComandaStatus::listo,
+                                               {.id = std::string("0c6f1d2e-5a7b-4c8d-9e0f-1a2b3c4d5e03")});
+  testing::execOn(*fixture.database, "UPDATE comandas SET created_at = 1767268800 + turn_number * 60, "
+                                     "updated_at = CASE WHEN updated_at IS NULL THEN NULL "
+                                     "ELSE 1767268800 + turn_number * 60 + 300 END");
   auto window = std::make_unique<TestWindow>(1280, 800);
   auto view = std::make_unique<ComandasHistoryView>(*fixture.container);
   window->show(*view);

@@ -26,6 +26,7 @@
 #include "support/manual_clock.h"
 #include "support/plain_socket.h"
 #include "support/temporary_folder.h"
+#include "support/test_server_certificate.h"
 
 namespace tarvex::widgettest {
 
@@ -36,13 +37,15 @@ inline Override stoppedShellClock() {
 }
 
 /// The overrides of a server device on `folder`: its preferences, its
-/// database and its sync server on a free port, timed by `clock`.
+/// database and its sync server on a free port with the tests' certificate,
+/// timed by `clock`.
 inline std::vector<Override> serverDeviceOverrides(const std::filesystem::path& folder,
                                                    std::shared_ptr<AppDatabase> database,
                                                    std::shared_ptr<testing::ManualClock> clock) {
   SyncServerOptions options;
   options.webSocket.port = testing::freeTcpPort();
   options.webSocket.dataFolder = folder / "data";
+  testing::placeTestServerCertificate(options.webSocket.dataFolder);  // the same fingerprint on every run
   options.webSocket.clock = clock;
   options.announcement.listenPort = 0;
   options.announcement.clock = clock;

@@ -28,6 +28,7 @@
 #include "features/support/widget_harness.h"
 #include "network/client/sync_client_connection.h"
 #include "network/providers/server_discovery.h"
+#include "network/providers/sync_settings.h"
 #include "network/providers/sync_client_session.h"
 #include "network/providers/sync_server.h"
 #include "network/sync/discovery_protocol.h"
@@ -36,6 +37,7 @@
 #include "support/manual_clock.h"
 #include "support/plain_socket.h"
 #include "support/temporary_folder.h"
+#include "support/test_server_certificate.h"
 
 namespace tarvex::widgettest {
 
@@ -110,6 +112,7 @@ class TwoDevicesFixture : public ::testing::Test {
 
     SyncServerOptions serverOptions;  // the real port
     serverOptions.webSocket.dataFolder = folder.path() / "server" / "data";
+    testing::placeTestServerCertificate(serverOptions.webSocket.dataFolder);  // the same fingerprint on every run
     serverOptions.announcement.listenPort = static_cast<std::uint16_t>(serverUdpPort);
     serverOptions.announcement.destinationPort = static_cast<std::uint16_t>(clientUdpPort);
     serverOptions.announcement.interfaces = [] { return std::vector<Ipv4InterfaceAddress>{}; };
@@ -129,6 +132,8 @@ class TwoDevicesFixture : public ::testing::Test {
     clientOverrides.push_back(syncClientOptionsProvider.overrideWithValue(
         SyncClientOptions{.clock = clientClock, .locale = [] { return std::string("es"); }}));
     client = std::make_unique<Device>(folder.path() / "client", std::move(clientOverrides), 1280);
+    // The terminal was named before (a new one gets a random name).
+    testing::runUntilComplete(client->container().read(syncSettingsProvider.notifier())->setClientName("Caja 2"));
   }
   void TearDown() override {
     if (client) testing::runUntilComplete(client->container().read(syncClientProvider.notifier())->disconnect());

@@ -18,6 +18,7 @@
 #include "core/services/hotspot/hotspot_display.h"
 #include "features/common/theme/component_css.h"
 #include "features/support/display_pointer.h"
+#include "features/support/snackbar_test_clock.h"
 #include "features/support/widget_harness.h"
 #include "features/sync/client_setup_page.h"
 #include "features/sync/connection_gate_overlay.h"
@@ -27,6 +28,7 @@
 #include "presentation/sync/recording_hotspot_service.h"
 #include "presentation/sync/sync_screens_fixture.h"
 #include "repositories/hotspot/hotspot_providers.h"
+#include "network/providers/sync_settings.h"
 #include "repositories/settings/app_setting_repository_provider.h"
 
 namespace tarvex {
@@ -72,9 +74,16 @@ class SyncScreensTest : public ::testing::Test, public AccessPointDouble, public
 
   void connectClientSession() {
     client.container->read(syncModeProvider.notifier())->setClientMode();
+    nameTheClient();
     auto session = client.container->read(syncClientProvider.notifier());
     ::tarvex::testing::runUntilComplete(
         session->connect({"ws://127.0.0.1:" + std::to_string(port) + "/ws", "Caja", serverFingerprint()}));
+  }
+
+  // The terminal was named before (a new one gets a random name).
+  void nameTheClient() {
+    ::tarvex::testing::runUntilComplete(
+        client.container->read(syncSettingsProvider.notifier())->setClientName("Caja 2"));
   }
 
   ServerDashboardSources sources{.addresses = [] { return std::vector<std::string>{"10.42.0.1", "192.168.1.20"}; },
@@ -85,6 +94,7 @@ class SyncScreensTest : public ::testing::Test, public AccessPointDouble, public
 TEST_F(SyncScreensTest, TheClientSetUpIsDrivenByTypingAnAddressAndShowsTheFingerprintBeforeConnecting) {
   startServer();
   client.container->read(syncModeProvider.notifier())->setClientMode();
+  nameTheClient();
   std::vector<bool> reports;
   TestWindow window(900, 900);
   auto* page = Gtk::make_managed<ClientSetupPage>(
@@ -168,6 +178,12 @@ TEST_F(SyncScreensTest, TheDashboardStartsTheServerAndShowsItsCardsInOneOrTwoCol
 }
 
 TEST_F(SyncScreensTest, TheAccessPointCardSwitchesOnAndItsQrCodeReadsAsTheNetworksJoinCode) {
+  // The notice of the switch stays until the screenshot (it would leave on a real timer).
+  widgettest::SnackbarTestClock snackbars;
+  // The shop's access point was set up before (a new one gets a random
+  // password): the screenshot shows the same code on every run.
+  ::tarvex::testing::runUntilComplete(
+      server.container->read(hotspotProvider.notifier())->updateConfig("Tarvex POS", "Mesa4Cafe7"));
   TestWindow window(1280, 900);
   auto* page = Gtk::make_managed<SyncModePage>(*server.container, clock, sources);
   window.show(*page);

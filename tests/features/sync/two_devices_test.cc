@@ -11,6 +11,7 @@
 
 #include "core/l10n/app_exception.h"
 #include "features/support/frame_wait.h"
+#include "features/support/loading_wait.h"
 #include "features/support/two_devices.h"
 #include "features/support/widget_harness.h"
 #include "features/sync/connection_gate_overlay.h"
@@ -75,6 +76,7 @@ TEST_F(TwoDevicesTest, AClientFindsTheServerComparesItsFingerprintSignsInAndFoll
   EXPECT_EQ(client->container().read(syncModeProvider), SyncOperationMode::client);
   EXPECT_EQ(client->container().read(signInProvider.notifier())->state().user->name, "Jefe");
   EXPECT_FALSE(gateRaisedOn(*client));
+  EXPECT_TRUE(runUntil([&] { return !widgettest::spinnerShown(client->win()); })) << "the dashboard's reads end";
   widgettest::waitForLayout(client->win());
   widgettest::saveScreenshot(client->win(), "client_root_view.png");
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "core/preferences/preferences_store.h"
@@ -24,6 +25,7 @@
 #include "support/manual_clock.h"
 #include "support/plain_socket.h"
 #include "support/temporary_folder.h"
+#include "support/test_server_certificate.h"
 
 namespace tarvex::testing {
 
@@ -86,7 +88,9 @@ class SyncScreensFixture {
                                 quietServerOptions(folder.path() / "server" / "data", port, clock)))),
         client(folder.path() / "client",
                {quietDiscovery(clock), syncClientOptionsProvider.overrideWithValue(
-                                           SyncClientOptions{.clock = clock, .locale = [] { return "es"; }})}) {}
+                                           SyncClientOptions{.clock = clock, .locale = [] { return "es"; }})}) {
+    placeTestServerCertificate(folder.path() / "server" / "data");  // the same fingerprint on every run
+  }
 
   void startServer() { runUntilComplete(server.container->read(syncServerProvider.notifier())->start()); }
   std::string serverFingerprint() {
@@ -95,7 +99,10 @@ class SyncScreensFixture {
 
   TemporaryFolder folder;
   std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-  int port = freeTcpPort();
+  // The test's own port (the client set-up shows it), a free one where taken.
+  HeldTcpPort heldPort{std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) + "." +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+  int port = heldPort.port();
   SyncScreensDevice server;
   SyncScreensDevice client;
 };
