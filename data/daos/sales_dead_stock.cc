@@ -22,36 +22,13 @@ namespace {
 using sales_statements::ProductIdHash;
 using ProductIds = std::unordered_set<std::string, ProductIdHash, std::equal_to<>>;
 
-// Every line once, off the lines' covering index. Only a line whose product
-// is not yet known as sold looks up its sale (there, and in the range): a
-// catalogue's sold products take a few look-ups each, not one per line.
-ProductIds soldByReadingEveryLine(DatabaseSession& session, const SqlConditions& range) {
-  SqlConditions ofTheLine = range;
-  ofTheLine.add("s.id = ?");
-  const std::string saleSql = ofTheLine.statement("SELECT 1 FROM sales s");
-  const int saleIdParameter = static_cast<int>(ofTheLine.args.size()) + 1;
-
+// The products of the range's lines, off the lines' index by time: the
+// lines of a period lie side by side there with their product ids.
+ProductIds soldIn(DatabaseSession& session, const std::optional<DateTime>& startDate,
+                  const std::optional<DateTime>& endDate) {
   ProductIds sold;
-  sqlite::Statement& lines = session.prepare("SELECT product_id, sale_id FROM sale_items WHERE product_id IS NOT NULL");
-  const sqlite::ResetOnExit linesDone(lines);
-  while (lines.step()) {
-    const std::string_view productId = lines.columnTextView(0);
-    if (sold.contains(productId)) continue;
-    // Asked for while the lines are mid-result, which keeps them cached.
-    sqlite::Statement& sale = session.prepare(saleSql);
-    const sqlite::ResetOnExit saleDone(sale);
-    sale.bindAll(ofTheLine.args);
-    sale.bind(saleIdParameter, lines.columnTextView(1));
-    if (sale.step()) sold.emplace(productId);
-  }
-  return sold;
-}
-
-ProductIds soldByReadingTheRangesSales(DatabaseSession& session, const SqlConditions& range) {
-  SqlConditions withProduct = range;
-  withProduct.add("si.product_id IS NOT NULL");
-  ProductIds sold;
-  sqlite::Statement& lines = sales_statements::rangeLines(session, withProduct, "si.product_id");
+  sqlite::Statement& lines =
+      sales_statements::rangeLines(session, startDate, endDate, "si.product_id", "si.product_id IS NOT NULL");
   const sqlite::ResetOnExit done(lines);
   while (lines.step()) {
     const std::string_view productId = lines.columnTextView(0);
@@ -67,9 +44,7 @@ std::vector<DeadStockProduct> SalesDao::deadStockOn(DatabaseSession& session, st
   // The products sold in the range, gathered here: as a NOT IN list SQLite
   // writes every line of the period into a temporary index. Lines of
   // deleted products carry no product id and exclude nothing.
-  const SqlConditions range = createdAtRange(startDate, endDate, "s.");
-  const ProductIds sold = sales_statements::spansMostSales(session, startDate, endDate) ? soldByReadingEveryLine(session, range)
-                                                                      : soldByReadingTheRangesSales(session, range);
+  const ProductIds sold = soldIn(session, startDate, endDate);
 
   // Put in name order here: both a row object per product and SQLite's sort
   // of the whole catalogue cost more than the query.

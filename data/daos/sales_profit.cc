@@ -97,8 +97,10 @@ struct SaleInProgress {
   }
 };
 
-// The sales of the range in time order, each with its lines looked up: for a
-// range that holds few of the sales.
+// The sales of the range in time order, each with its lines looked up by its
+// time (then its id among the lines of that second: the "+" keeps SQLite off
+// the index by sale, whose pages a period's sales have spread out), so the
+// lines of sales made one after another are read side by side.
 template <class Take>
 void seekEachSalesLines(DatabaseSession& session, const SqlConditions& range, Take take) {
   // One row per line of each sale, and one without line columns for a sale
@@ -106,7 +108,7 @@ void seekEachSalesLines(DatabaseSession& session, const SqlConditions& range, Ta
   // lines of a sale come together.
   sqlite::Statement& lines = session.prepare(range.statement(
       "SELECT s.rowid, s.created_at, s.total - s.tax_amount, si.product_id, si.total, si.quantity, "
-      "si.returned_quantity FROM sales s LEFT JOIN sale_items si ON si.sale_id = s.id",
+      "si.returned_quantity FROM sales s LEFT JOIN sale_items si ON si.sold_at = s.created_at AND +si.sale_id = s.id",
       " ORDER BY s.created_at, s.id"));
   const sqlite::ResetOnExit done(lines);
   lines.bindAll(range.args);
@@ -125,16 +127,17 @@ void seekEachSalesLines(DatabaseSession& session, const SqlConditions& range, Ta
   if (sale) take(sale->finished());
 }
 
-// At most this many sales are held at once to be matched with every line.
+// At most this many sales are held at once to be matched with their lines.
 constexpr std::int64_t kMostSalesHeld = 100'000;  // some 16 MB
 
-// The sales of the range from the time index, then every line once in the
-// order of the lines' covering index, each matched with its sale here: where
-// the range holds most of the sales, a look-up of each sale's lines would
-// read the lines' pages over and over, in no order. False, with nothing
-// taken, when the range holds too many sales to be held.
+// The sales of the range from the time index, then the range's lines once
+// off their index by time, each matched with its sale here: no look-up for
+// each sale. False, with nothing taken, when the range holds too many sales
+// to be held.
 template <class Take>
-bool matchEveryLine(DatabaseSession& session, const SqlConditions& range, Take take) {
+bool matchLinesWithSales(DatabaseSession& session, const std::optional<DateTime>& startDate,
+                    const std::optional<DateTime>& endDate, Take take) {
+  const SqlConditions range = createdAtRange(startDate, endDate, "s.");
   std::vector<SaleInProgress> sales;
   std::unordered_map<std::string, std::size_t, ProductIdHash, std::equal_to<>> byId;
   {
@@ -150,8 +153,8 @@ bool matchEveryLine(DatabaseSession& session, const SqlConditions& range, Take t
     }
   }
   PurchasePrices prices(session);
-  sqlite::Statement& lines = session.prepare(
-      "SELECT sale_id, product_id, total, quantity, returned_quantity FROM sale_items ORDER BY sale_id");
+  sqlite::Statement& lines = sales_statements::rangeLines(
+      session, startDate, endDate, "si.sale_id, si.product_id, si.total, si.quantity, si.returned_quantity");
   const sqlite::ResetOnExit done(lines);
   std::string lastSale;
   SaleInProgress* sale = nullptr;
@@ -172,9 +175,9 @@ bool matchEveryLine(DatabaseSession& session, const SqlConditions& range, Take t
 template <class Take>
 void eachSaleProfit(DatabaseSession& session, const std::optional<DateTime>& startDate,
                     const std::optional<DateTime>& endDate, Take take) {
-  const SqlConditions range = createdAtRange(startDate, endDate, "s.");
-  if (sales_statements::spansMostSales(session, startDate, endDate) && matchEveryLine(session, range, take)) return;
-  seekEachSalesLines(session, range, take);
+  if (!matchLinesWithSales(session, startDate, endDate, take)) {
+    seekEachSalesLines(session, createdAtRange(startDate, endDate, "s."), take);
+  }
 }
 
 }  // namespace

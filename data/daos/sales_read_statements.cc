@@ -35,25 +35,18 @@ std::map<std::string, double> totalsByPaymentMethod(DatabaseSession& session, co
   return totals;
 }
 
-sqlite::Statement& rangeLines(DatabaseSession& session, const SqlConditions& range, std::string_view columns) {
-  sqlite::Statement& lines = session.prepare(range.statement(
-      "SELECT " + std::string(columns) + " FROM sales s CROSS JOIN sale_items si ON si.sale_id = s.id"));
+sqlite::Statement& rangeLines(DatabaseSession& session, const std::optional<DateTime>& startDate,
+                              const std::optional<DateTime>& endDate, std::string_view columns,
+                              std::string_view condition) {
+  SqlConditions range;
+  if (startDate) range.add("si.sold_at >= ?", {startDate->secondsSinceEpoch()});
+  if (endDate) range.add("si.sold_at <= ?", {endDate->secondsSinceEpoch()});
+  // A line whose sale is gone has no time and belongs to no range.
+  if (range.parts.empty()) range.add("si.sold_at IS NOT NULL");
+  if (!condition.empty()) range.add(std::string(condition));
+  sqlite::Statement& lines = session.prepare(range.statement("SELECT " + std::string(columns) + " FROM sale_items si"));
   lines.bindAll(range.args);
   return lines;
-}
-
-bool spansMostSales(DatabaseSession& session, const std::optional<DateTime>& startDate,
-                    const std::optional<DateTime>& endDate) {
-  if (!startDate && !endDate) return true;
-  sqlite::Statement& ends =
-      session.prepare("SELECT (SELECT MIN(created_at) FROM sales), (SELECT MAX(created_at) FROM sales)");
-  const sqlite::ResetOnExit done(ends);
-  if (!ends.step() || ends.isNull(0)) return false;
-  const std::int64_t first = ends.columnInt64(0);
-  const std::int64_t last = ends.columnInt64(1);
-  const std::int64_t from = startDate ? std::max(first, startDate->secondsSinceEpoch()) : first;
-  const std::int64_t to = endDate ? std::min(last, endDate->secondsSinceEpoch()) : last;
-  return 2 * (to - from) >= last - first;
 }
 
 DateTime localDay(const sqlite::SqlValue& dayText) { return localDay(std::get<std::string>(dayText)); }

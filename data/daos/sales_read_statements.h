@@ -37,19 +37,14 @@ SqlConditions transactionConditions(const TransactionFilter& filter);
 /// (conditions over `sales s`).
 std::map<std::string, double> totalsByPaymentMethod(DatabaseSession& session, const SqlConditions& conditions);
 
-/// The lines of the sales in `range` (conditions over `sales s`) with the
-/// columns given (over `sale_items si`), bound and ready to step. The sales
-/// lead (CROSS JOIN keeps that order): a short range reads its own sales
-/// through the time index, all of time reads each sale's lines side by side
-/// off the covering index, and neither pays a look-up of the sale for every
-/// line.
-sqlite::Statement& rangeLines(DatabaseSession& session, const SqlConditions& range, std::string_view columns);
-
-/// Whether the range spans at least half the time from the first sale to the
-/// last: then most lines belong to it, and reading every line beats reading
-/// the range's sales one by one. Two look-ups at the ends of the time index.
-bool spansMostSales(DatabaseSession& session, const std::optional<DateTime>& startDate,
-                    const std::optional<DateTime>& endDate);
+/// The lines of the sales made in the range with the columns given (over
+/// `sale_items si`), and `condition` over them when given, bound and ready to
+/// step: one range of the lines' index by their sale's time ("sold_at", the
+/// open-time maintenance keeps it equal to the sale's "created_at"), which
+/// holds the lines of a period side by side and what the reports sum.
+sqlite::Statement& rangeLines(DatabaseSession& session, const std::optional<DateTime>& startDate,
+                              const std::optional<DateTime>& endDate, std::string_view columns,
+                              std::string_view condition = {});
 
 /// The day text SQLite's DATE() gives ("2024-05-01") as that day's local midnight.
 DateTime localDay(const sqlite::SqlValue& dayText);

@@ -162,8 +162,7 @@ std::vector<TopProduct> SalesDao::topProductsOn(DatabaseSession& session, std::o
   std::vector<Sold> sold;
   {
     std::unordered_map<std::optional<std::string>, std::size_t> byProduct;
-    sqlite::Statement& lines = rangeLines(session, createdAtRange(startDate, endDate, "s."),
-                                          "si.product_id, si.quantity, si.total");
+    sqlite::Statement& lines = rangeLines(session, startDate, endDate, "si.product_id, si.quantity, si.total");
     const sqlite::ResetOnExit done(lines);
     while (lines.step()) {
       std::optional<std::string> productId;

@@ -47,19 +47,60 @@ constexpr std::array<IndexSpec, 14> kIndexes{{
 // read the sales of a period and their lines from covering indexes (the
 // sales by time with their ids and the figures the reports sum, the same
 // figures by payment method for the totals by method, the lines by sale with
-// what the reports sum), never from the wide rows themselves.
-constexpr std::array<IndexSpec, 5> kServingIndexes{{
+// what the reports sum), never from the wide rows themselves. The daily chart
+// of all time sums every sale by its local day, off the narrowest of them, the
+// sales' totals by time.
+constexpr std::array<IndexSpec, 6> kServingIndexes{{
     {"tarvex_pre_sales_cart_status", "pre_sales", "cart_instance_id, status"},
     {"tarvex_audit_logs_user_created", "audit_logs", "user_id, created_at"},
     {"tarvex_sales_created_figures", "sales",
      "created_at, id, total, tax_amount, returned_total, payment_method, served_by_user_id"},
     {"tarvex_sales_method_figures", "sales", "payment_method, created_at, total, returned_total"},
+    {"tarvex_sales_created_totals", "sales", "created_at, total"},
     {"tarvex_sale_items_sale_lines", "sale_items", "sale_id, product_id, quantity, returned_quantity, total"},
 }};
 
 void createIndex(sqlite::Connection& db, const IndexSpec& index) {
   db.exec(std::string("CREATE INDEX IF NOT EXISTS ") + index.name + " ON " + index.table + " (" + index.columns + ")");
 }
+
+// A sale line carries its sale's time in a column of our own, "sold_at", so
+// that the lines of a period lie side by side in one index (the sale ids are
+// random, so by sale a month's lines are spread over the whole index). The
+// column is no part of the table's declaration: it travels on no wire and in
+// no backup, and the triggers below derive it wherever a line or its sale is
+// written (checkout, replica, restore, import). A file from before it gets the
+// column filled from its sales once, at its first opening.
+constexpr const char* kLineTimeTriggers[] = {
+    "CREATE TRIGGER IF NOT EXISTS tarvex_sale_items_sold_at_insert AFTER INSERT ON sale_items BEGIN "
+    "UPDATE sale_items SET sold_at = (SELECT created_at FROM sales WHERE id = NEW.sale_id) WHERE rowid = NEW.rowid; "
+    "END",
+    "CREATE TRIGGER IF NOT EXISTS tarvex_sale_items_sold_at_sale_id AFTER UPDATE OF sale_id ON sale_items "
+    "WHEN NEW.sale_id IS NOT OLD.sale_id BEGIN "
+    "UPDATE sale_items SET sold_at = (SELECT created_at FROM sales WHERE id = NEW.sale_id) WHERE rowid = NEW.rowid; "
+    "END",
+    // A line written before its sale (a replica's or an import's order).
+    "CREATE TRIGGER IF NOT EXISTS tarvex_sales_sold_at_insert AFTER INSERT ON sales BEGIN "
+    "UPDATE sale_items SET sold_at = NEW.created_at WHERE sale_id = NEW.id AND sold_at IS NOT NEW.created_at; "
+    "END",
+    "CREATE TRIGGER IF NOT EXISTS tarvex_sales_sold_at_update AFTER UPDATE OF created_at, id ON sales "
+    "WHEN NEW.created_at IS NOT OLD.created_at OR NEW.id IS NOT OLD.id BEGIN "
+    "UPDATE sale_items SET sold_at = NEW.created_at WHERE sale_id = NEW.id AND sold_at IS NOT NEW.created_at; "
+    "END",
+};
+// The lines by their sale's time, with their sale and what the reports sum.
+constexpr IndexSpec kLinesByTime{"tarvex_sale_items_sold_lines", "sale_items",
+                                 "sold_at, sale_id, product_id, quantity, returned_quantity, total"};
+
+void addLineTimes(sqlite::Connection& db) {
+  if (!migrations::hasColumn(db, "sale_items", "sold_at")) {
+    db.exec("ALTER TABLE sale_items ADD COLUMN sold_at");
+    db.exec("UPDATE sale_items SET sold_at = (SELECT created_at FROM sales WHERE id = sale_items.sale_id)");
+  }
+  for (const char* trigger : kLineTimeTriggers) db.exec(trigger);
+  createIndex(db, kLinesByTime);
+}
+
 
 // Two items of one kitchen order with the same product keep the unique index
 // from being built; the opening goes on without it until they are gone.
@@ -88,6 +129,7 @@ void runBeforeOpen(sqlite::Connection& db, std::optional<int> previousVersion, b
       "(strftime('%s', 'now')))");
   for (const IndexSpec& index : kIndexes) createIndex(db, index);
   for (const IndexSpec& index : kServingIndexes) createIndex(db, index);
+  addLineTimes(db);
   if (migrations::hasColumn(db, "products", "category_id")) {
     db.exec("CREATE INDEX IF NOT EXISTS idx_products_category_id ON products (category_id)");
   }

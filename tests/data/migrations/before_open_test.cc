@@ -74,6 +74,36 @@ TEST_F(BeforeOpenTest, AnOlderFileGetsTheReportsCoveringIndexes) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'tarvex_sales_created_id'"), 0);
 }
 
+// A stored line gets its sale's time at the file's first opening; from then
+// on a line, or a sale whose lines were written first, brings it itself, and a
+// line without its sale has none (it belongs to no period).
+TEST_F(BeforeOpenTest, ALineCarriesItsSalesTimeFromTheFirstOpeningOn) {
+  buildOldFile(56);
+  exec("UPDATE sales SET created_at = 1700000100 WHERE id = 's1'");
+  {
+    sqlite::Connection db = connect();  // foreign keys off: lines before or without their sale
+    db.exec("INSERT INTO sale_items (id, sale_id, quantity, price, total) VALUES ('gone', 'nowhere', 1, 1, 1)");
+  }
+  openWithAppDatabase();
+  EXPECT_EQ(count("SELECT sold_at FROM sale_items WHERE id = 'si1'"), 1700000100);
+  EXPECT_EQ(text("SELECT sold_at FROM sale_items WHERE id = 'gone'"), "<null>");
+  EXPECT_EQ(text("SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_index_info("
+                 "'tarvex_sale_items_sold_lines') ORDER BY seqno)"),
+            "sold_at,sale_id,product_id,quantity,returned_quantity,total");
+
+  exec("INSERT INTO sale_items (id, sale_id, quantity, price, total) VALUES ('si2', 's1', 1, 1, 1)");
+  exec("INSERT INTO sale_items (id, sale_id, quantity, price, total) VALUES ('early', 's3', 1, 1, 1)");
+  exec("INSERT INTO sales (id, total, payment_method, amount_paid, change, working_turn_id, created_at) VALUES "
+       "('s3', 1, 'cash', 1, 0, 't1', 1700000300)");
+  EXPECT_EQ(count("SELECT sold_at FROM sale_items WHERE id = 'si2'"), 1700000100);
+  EXPECT_EQ(count("SELECT sold_at FROM sale_items WHERE id = 'early'"), 1700000300);
+  exec("UPDATE sales SET created_at = 1700000400 WHERE id = 's3'");
+  exec("UPDATE sale_items SET sale_id = 's3' WHERE id = 'si2'");
+  EXPECT_EQ(text("SELECT group_concat(sold_at, ',') FROM (SELECT sold_at FROM sale_items "
+                 "WHERE id IN ('si1', 'si2', 'early') ORDER BY id)"),
+            "1700000400,1700000100,1700000400");
+}
+
 TEST_F(BeforeOpenTest, ADeletedOrRenamedDefaultCategoryDoesNotComeBackAtTheNextOpening) {
   openWithAppDatabase();
   exec("DELETE FROM expense_categories WHERE name = 'Rent'");

@@ -6,9 +6,13 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
+#include "data/daos/sales_dao.h"
 #include "data/daos/steps/settings.h"
 #include "network/client/snapshot_feed.h"
 #include "network/server/commands/database_operations.h"
@@ -119,6 +123,41 @@ TEST_F(ReplicaSnapshotTest, TheServersSnapshotGivesTheReplicaTheServersRowsTable
   EXPECT_EQ(cell("SELECT product_id FROM sale_items WHERE id = 'si2'"), sqlite::SqlValue(nullptr));
   EXPECT_EQ(std::get<std::int64_t>(cell("SELECT updated_at FROM users WHERE id = 'u1'")),
             DateTime::fromMicroseconds(clock->nowMicroseconds()).secondsSinceEpoch());
+}
+
+// The reports read a period's lines by their sale's time, which no wire
+// carries: the replica derives it from the snapshot's sales and from a sale
+// sent afterwards, and reads what the server reads.
+TEST_F(ReplicaSnapshotTest, TheReplicasReportsOverThePeriodsLinesGiveTheServersAnswers) {
+  seedServer();
+  runUntilComplete(replica.applyFullSync(serverSnapshot()));
+  execOn(*server, "INSERT INTO sales (id, total, payment_method, amount_paid, change, working_turn_id, created_at) "
+                  "VALUES ('s3', 7.5, 'cash', 7.5, 0, 't1', 1700086400)");
+  execOn(*server, "INSERT INTO sale_items (id, sale_id, product_id, quantity, price, total) VALUES "
+                  "('si3', 's3', 'p1', 3, 2.5, 7.5)");
+  const Json sale = runUntilComplete(server->run({}, [](DatabaseSession& session) {
+    return database_operations::getAllData(session);
+  }));
+  for (const char* key : {"sales", "saleItems"}) {
+    for (const Json& row : sale.at(key)) {
+      if (row.at("id") == "s3") apply(OperationType::create, "sale", "s3", row);
+      if (row.at("id") == "si3") apply(OperationType::create, "saleItem", "si3", row);
+    }
+  }
+
+  const auto reports = [](AppDatabase& db, std::optional<DateTime> from, std::optional<DateTime> to) {
+    return runUntilComplete(db.run({}, [from, to](DatabaseSession& s) {
+      return std::tuple(SalesDao::getProfitReportOn(s, from, to), SalesDao::profitByDayOn(s, from, to),
+                        SalesDao::topProductsOn(s, from, to, 10), SalesDao::deadStockOn(s, from, to));
+    }));
+  };
+  for (const auto& [from, to] : {std::pair<std::optional<DateTime>, std::optional<DateTime>>{},
+                                 {DateTime::fromSeconds(1700000150), DateTime::fromSeconds(1700090000)},
+                                 {DateTime::fromSeconds(1700000000), DateTime::fromSeconds(1700000150)}}) {
+    const auto expected = reports(*server, from, to);
+    EXPECT_EQ(reports(*client, from, to), expected);
+    EXPECT_GT(std::get<0>(expected).count, 0);
+  }
 }
 
 TEST_F(ReplicaSnapshotTest, PayrollSettingsSurviveTheWipeAndThoseOfVanishedUsersAreDropped) {
