@@ -45,7 +45,8 @@ class SchemaHooks {
 /// The application's schema callbacks: creation, the upgrades and the open-time maintenance.
 std::unique_ptr<SchemaHooks> makeAppSchemaHooks();
 
-/// Creates every declared table in create order (what onCreate does).
+/// Creates every declared table in create order, then the sale lines' time
+/// column of our own (maintenance/sale_line_times.h); what onCreate does.
 void createAllTables(sqlite::Connection& connection);
 
 }  // namespace tarvex

@@ -7,6 +7,7 @@
 
 #include "data/daos/steps/payment_method_defaults.h"
 #include "data/database/maintenance/expense_category_defaults.h"
+#include "data/database/maintenance/sale_line_times.h"
 #include "data/database/migrations/schema_ops.h"
 #include "data/models/built_in_payment_methods.h"
 #include "data/session/database_session.h"
@@ -64,44 +65,6 @@ void createIndex(sqlite::Connection& db, const IndexSpec& index) {
   db.exec(std::string("CREATE INDEX IF NOT EXISTS ") + index.name + " ON " + index.table + " (" + index.columns + ")");
 }
 
-// A sale line carries its sale's time in a column of our own, "sold_at", so
-// that the lines of a period lie side by side in one index (the sale ids are
-// random, so by sale a month's lines are spread over the whole index). The
-// column is no part of the table's declaration: it travels on no wire and in
-// no backup, and the triggers below derive it wherever a line or its sale is
-// written (checkout, replica, restore, import). A file from before it gets the
-// column filled from its sales once, at its first opening.
-constexpr const char* kLineTimeTriggers[] = {
-    "CREATE TRIGGER IF NOT EXISTS tarvex_sale_items_sold_at_insert AFTER INSERT ON sale_items BEGIN "
-    "UPDATE sale_items SET sold_at = (SELECT created_at FROM sales WHERE id = NEW.sale_id) WHERE rowid = NEW.rowid; "
-    "END",
-    "CREATE TRIGGER IF NOT EXISTS tarvex_sale_items_sold_at_sale_id AFTER UPDATE OF sale_id ON sale_items "
-    "WHEN NEW.sale_id IS NOT OLD.sale_id BEGIN "
-    "UPDATE sale_items SET sold_at = (SELECT created_at FROM sales WHERE id = NEW.sale_id) WHERE rowid = NEW.rowid; "
-    "END",
-    // A line written before its sale (a replica's or an import's order).
-    "CREATE TRIGGER IF NOT EXISTS tarvex_sales_sold_at_insert AFTER INSERT ON sales BEGIN "
-    "UPDATE sale_items SET sold_at = NEW.created_at WHERE sale_id = NEW.id AND sold_at IS NOT NEW.created_at; "
-    "END",
-    "CREATE TRIGGER IF NOT EXISTS tarvex_sales_sold_at_update AFTER UPDATE OF created_at, id ON sales "
-    "WHEN NEW.created_at IS NOT OLD.created_at OR NEW.id IS NOT OLD.id BEGIN "
-    "UPDATE sale_items SET sold_at = NEW.created_at WHERE sale_id = NEW.id AND sold_at IS NOT NEW.created_at; "
-    "END",
-};
-// The lines by their sale's time, with their sale and what the reports sum.
-constexpr IndexSpec kLinesByTime{"tarvex_sale_items_sold_lines", "sale_items",
-                                 "sold_at, sale_id, product_id, quantity, returned_quantity, total"};
-
-void addLineTimes(sqlite::Connection& db) {
-  if (!migrations::hasColumn(db, "sale_items", "sold_at")) {
-    db.exec("ALTER TABLE sale_items ADD COLUMN sold_at");
-    db.exec("UPDATE sale_items SET sold_at = (SELECT created_at FROM sales WHERE id = sale_items.sale_id)");
-  }
-  for (const char* trigger : kLineTimeTriggers) db.exec(trigger);
-  createIndex(db, kLinesByTime);
-}
-
-
 // Two items of one kitchen order with the same product keep the unique index
 // from being built; the opening goes on without it until they are gone.
 void createComandaItemsUniqueIndex(sqlite::Connection& db) {
@@ -129,7 +92,7 @@ void runBeforeOpen(sqlite::Connection& db, std::optional<int> previousVersion, b
       "(strftime('%s', 'now')))");
   for (const IndexSpec& index : kIndexes) createIndex(db, index);
   for (const IndexSpec& index : kServingIndexes) createIndex(db, index);
-  addLineTimes(db);
+  addSaleLineTimes(db);
   if (migrations::hasColumn(db, "products", "category_id")) {
     db.exec("CREATE INDEX IF NOT EXISTS idx_products_category_id ON products (category_id)");
   }
