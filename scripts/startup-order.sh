@@ -93,6 +93,9 @@ print("SECTIONS")
 print("{")
 print("  .text.first_screen :")
 print("  {")
+# The static initialisers all run while the image is loaded; the compiler
+# puts them in sections of their own, named apart from the other functions'.
+print("    *(.text.startup .text.startup.*)")
 for section in sorted(sections):
     print("    *(" + section + ")")
 print("  }")
