@@ -266,7 +266,9 @@ TEST_P(SalesSchema, FreshDatabaseHoldsTheTableAsDeclared) {
   sqlite::Connection db = sqlite::Connection::openInMemory();
   createAllTables(db);
 
-  sqlite::Statement columns(db, "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)");
+  // The sale lines' time is a column of our own, no declared one (data/database/maintenance/sale_line_times.h).
+  sqlite::Statement columns(db, "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?1) "
+                                "WHERE NOT (?1 = 'sale_items' AND name = 'sold_at')");
   columns.bind(1, expected.sqlName);
   std::size_t i = 0;
   for (; columns.step(); ++i) {
