@@ -98,9 +98,11 @@ struct SaleInProgress {
 };
 
 // The sales of the range in time order, each with its lines looked up by its
-// time (then its id among the lines of that second: the "+" keeps SQLite off
-// the index by sale, whose pages a period's sales have spread out), so the
-// lines of sales made one after another are read side by side.
+// time, then its id among the lines of that second, so the lines of sales made
+// one after another are read side by side. The "+" on the id keeps SQLite off
+// the index by sale, whose pages a period's sales have spread out; the one on
+// the time compares the stored values as they are (the lines' copy has no
+// declared type), which lets the look-up use the lines' index by time.
 template <class Take>
 void seekEachSalesLines(DatabaseSession& session, const SqlConditions& range, Take take) {
   // One row per line of each sale, and one without line columns for a sale
@@ -108,7 +110,7 @@ void seekEachSalesLines(DatabaseSession& session, const SqlConditions& range, Ta
   // lines of a sale come together.
   sqlite::Statement& lines = session.prepare(range.statement(
       "SELECT s.rowid, s.created_at, s.total - s.tax_amount, si.product_id, si.total, si.quantity, "
-      "si.returned_quantity FROM sales s LEFT JOIN sale_items si ON si.sold_at = s.created_at AND +si.sale_id = s.id",
+      "si.returned_quantity FROM sales s LEFT JOIN sale_items si ON si.sold_at = +s.created_at AND +si.sale_id = s.id",
       " ORDER BY s.created_at, s.id"));
   const sqlite::ResetOnExit done(lines);
   lines.bindAll(range.args);
