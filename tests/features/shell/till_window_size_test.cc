@@ -98,6 +98,8 @@ TEST(TillWindowSizeTest, TheSignedInWindowOnEveryTabFits1024By768) {
   ASSERT_TRUE(widgettest::runUntil([&] { return findByName(device.win(), "payment-dialog") == nullptr; }));
   device.testWindow().resize(1024, 768);
   expectEveryTabFits(device);
+  // The payment's notice has left, however long the tabs took.
+  EXPECT_TRUE(widgettest::runUntil([&] { return widgettest::countVisibleByName(device.win(), "snackbar-card") == 0; }));
   widgettest::saveScreenshot(device.win(), "till_window_1024x768.png");
   {
     SCOPED_TRACE("the turn closed");

@@ -26,6 +26,7 @@
 #include "features/profile/password_dialogs.h"
 #include "features/profile/user_profile_page.h"
 #include "features/support/frame_wait.h"
+#include "features/support/snackbar_test_clock.h"
 #include "features/support/widget_harness.h"
 #include "features/users/users_page.h"
 #include "presentation/auth/auth.h"
@@ -243,6 +244,7 @@ TEST_F(UsersScreensTest, ClosingADirtyFormAsksAndAnUntouchedOneCloses) {
 }
 
 TEST_F(UsersScreensTest, TheProfileShowsThePictureTheModulesAndTheUsersOwnAuditEntries) {
+  widgettest::SnackbarTestClock snackbars;  // the avatar's notice stays until the screenshot
   const std::string id = addUser("Ana", UserRole::cashier, {TarvexModules::dashboard, TarvexModules::pos});
   addUser("Otro", UserRole::cashier);
   signIn(id, "Ana", UserRole::cashier, {TarvexModules::dashboard, TarvexModules::pos});
