@@ -626,7 +626,9 @@ def gen_row_functions(t):
         for c in cols:
             out.append(f"  values.{c.member} = row.{c.member};\n")
         out.append("  return values;\n}\n")
-        out.append(f"\nColumnValues {comp}::toColumns() const {{\n  ColumnValues values;\n")
+        # Room for every column and the id a client default may add: no regrowth.
+        out.append(f"\nColumnValues {comp}::toColumns() const {{\n  ColumnValues values;\n"
+                   f"  values.reserve({len(cols)});\n")
         for i, c in enumerate(cols):
             out.append(f"  addGiven(values, {i}, {c.member});\n")
         out.append("  return values;\n}\n")
