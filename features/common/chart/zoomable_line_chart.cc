@@ -75,6 +75,10 @@ ZoomableLineChart::ZoomableLineChart(int pointCount, ChartBuilder chartBuilder, 
   view_->set_margin_end(insets.right);
   view_->set_margin_bottom(insets.bottom);
   area_->add(*view_);
+  // The plot's own window lies over the area's input window: it takes the
+  // presses, drags and wheel steps too, which go on to the area's handlers.
+  view_->add_events(Gdk::SCROLL_MASK | Gdk::SMOOTH_SCROLL_MASK | Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK |
+                    Gdk::BUTTON_MOTION_MASK | Gdk::TOUCH_MASK);
   area_->signal_scroll_event().connect(sigc::mem_fun(*this, &ZoomableLineChart::onScroll), false);
   stack->add(*area_);
 

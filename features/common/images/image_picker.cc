@@ -10,6 +10,7 @@
 #include <gtkmm/scrolledwindow.h>
 
 #include <cmath>
+#include <utility>
 
 #include "core/async/cancellation.h"
 #include "core/l10n/app_localizations.h"
@@ -82,6 +83,19 @@ Gtk::Widget* tilePicture(const PlatformImage& image) {
   broken->get_style_context()->add_class("image-tile-broken");
   broken->set_size_request(kTileSide, kTileSide);
   return broken;
+}
+
+// A point of the screen in the tile's own coordinates: a press on the tile
+// may come through the window of the picture inside it.
+std::pair<double, double> pointInTile(Gtk::Widget& tile, double rootX, double rootY) {
+  int originX = 0;
+  int originY = 0;
+  tile.get_window()->get_origin(originX, originY);
+  if (!tile.get_has_window()) {
+    originX += tile.get_allocation().get_x();
+    originY += tile.get_allocation().get_y();
+  }
+  return {rootX - originX, rootY - originY};
 }
 
 Gtk::Widget* tileBand(std::size_t index) {
@@ -296,7 +310,11 @@ Gtk::Widget* ImagePicker::tileFor(const PlatformImage& image, std::size_t index)
   tile->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::BUTTON1_MOTION_MASK);
   tile->set_tooltip_text(image.name);
   auto* overlay = Gtk::make_managed<Gtk::Overlay>();
-  overlay->add(*tilePicture(image));
+  Gtk::Widget* picture = tilePicture(image);
+  // The picture draws on a window of its own, over the tile's input window:
+  // it takes the presses and moves of a drag too, which go on to the tile.
+  picture->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::BUTTON1_MOTION_MASK);
+  overlay->add(*picture);
   auto* remove = Gtk::make_managed<Gtk::Button>();
   remove->set_name("image-tile-remove");
   remove->get_style_context()->add_class("image-tile-remove");
@@ -393,8 +411,9 @@ void ImagePicker::followDrop(const FileDropEvent& event) {
 }
 
 bool ImagePicker::onTilePress(std::size_t index, GdkEventButton* event) {
-  if (event->button != 1 || event->type != GDK_BUTTON_PRESS) return false;
-  tileDrag_ = TileDrag{.from = index, .startX = event->x, .startY = event->y};
+  if (event->button != 1 || event->type != GDK_BUTTON_PRESS || index >= tileWidgets_.size()) return false;
+  const auto [x, y] = pointInTile(*tileWidgets_[index], event->x_root, event->y_root);
+  tileDrag_ = TileDrag{.from = index, .startX = x, .startY = y};
   return true;
 }
 
@@ -419,12 +438,13 @@ std::optional<std::size_t> ImagePicker::slotUnder(Gtk::Widget& tile, double x, d
 bool ImagePicker::onTileMotion(std::size_t index, GdkEventMotion* event) {
   if (!tileDrag_ || tileDrag_->from != index || index >= tileWidgets_.size()) return false;
   Gtk::Widget& tile = *tileWidgets_[index];
+  const auto [x, y] = pointInTile(tile, event->x_root, event->y_root);
   if (!tileDrag_->moving) {
-    if (std::hypot(event->x - tileDrag_->startX, event->y - tileDrag_->startY) < kTileDragThreshold) return true;
+    if (std::hypot(x - tileDrag_->startX, y - tileDrag_->startY) < kTileDragThreshold) return true;
     tileDrag_->moving = true;
     tile.get_style_context()->add_class("dragging");
   }
-  const std::optional<std::size_t> target = slotUnder(tile, event->x, event->y);
+  const std::optional<std::size_t> target = slotUnder(tile, x, y);
   if (target != tileDrag_->target) {
     if (tileDrag_->target && *tileDrag_->target < tileWidgets_.size())
       tileWidgets_[*tileDrag_->target]->get_style_context()->remove_class("drop-target");
@@ -437,7 +457,10 @@ bool ImagePicker::onTileMotion(std::size_t index, GdkEventMotion* event) {
 bool ImagePicker::onTileRelease(std::size_t index, GdkEventButton* event) {
   if (!tileDrag_ || tileDrag_->from != index || event->button != 1 || index >= tileWidgets_.size()) return false;
   std::optional<std::size_t> target;
-  if (tileDrag_->moving) target = slotUnder(*tileWidgets_[index], event->x, event->y);
+  if (tileDrag_->moving) {
+    const auto [x, y] = pointInTile(*tileWidgets_[index], event->x_root, event->y_root);
+    target = slotUnder(*tileWidgets_[index], x, y);
+  }
   endTileDrag();
   if (target && *target != index) reorderImage(index, *target);
   return true;

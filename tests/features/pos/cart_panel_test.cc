@@ -307,20 +307,21 @@ TEST_F(CartPanelTest, ASentLineWithAStartedOrderIsLockedAndItsRefusedCancellatio
   EXPECT_FALSE(shown("cart-line-" + id + "-minus").get_sensitive());
   EXPECT_EQ(findByName(*panel, "swipe-" + id + "-left"), nullptr);
 
-  // A drag to the right has nothing to run: it springs back whatever its length.
-  auto* swiped = findAs<CartSwipeReveal>(*panel, "swipe-" + id);
-  swipe(id, 120);
-  EXPECT_FALSE(swiped->busy());
-  advance(240);
-  EXPECT_DOUBLE_EQ(swiped->offset(), 0);
-
-  // Expanded: the started order locks the fire timing, and the note cannot be opened.
+  // Expanded: the started order locks the fire timing, and the note cannot be
+  // opened. The order comes in after the line: its card is made again then.
   click("cart-line-" + id + "-name");
   shown("cart-line-" + id + "-strategy-lock");
   EXPECT_FALSE(shown("cart-line-" + id + "-strategy").get_sensitive());
   click("cart-line-" + id + "-note");
   widgettest::pump();
   EXPECT_EQ(findByName(window->overlay(), "cart-note-field"), nullptr);
+
+  // A drag to the right has nothing to run: it springs back whatever its length.
+  auto* swiped = findAs<CartSwipeReveal>(*panel, "swipe-" + id);
+  swipe(id, 120);
+  EXPECT_FALSE(swiped->busy());
+  advance(240);
+  EXPECT_DOUBLE_EQ(swiped->offset(), 0);
 
   swipe(id, -60);
   advance(16);

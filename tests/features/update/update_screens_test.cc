@@ -14,6 +14,7 @@
 #include "features/common/theme/component_css.h"
 #include "features/notifications/notification_icon_button.h"
 #include "features/settings/updates_section.h"
+#include "features/support/frame_wait.h"
 #include "features/support/widget_harness.h"
 #include "features/update/update_dialog.h"
 #include "features/update/update_download_banner.h"
@@ -181,6 +182,8 @@ TEST_F(UpdateScreensTest, TheBellCountsNewVersionsAndItsPopupMarksThemReadAndOpe
   EXPECT_TRUE(shown("notification-tile-update:1.5.0"));
   EXPECT_TRUE(shown("notification-tile-update:1.4.0"));
   EXPECT_TRUE(runUntil([&] { return !shown("notification-bell-badge"); }));
+  // Mapped in the frame of the click, the card gets its place in the next.
+  widgettest::waitForLayout(window.window());
   Gtk::Widget* popup = findByName(window.window(), "notifications-popup");
   int x = 0;
   int y = 0;
@@ -217,7 +220,9 @@ TEST_F(UpdateScreensTest, AnEmptyPopupAndTheSettingsSectionOfABuildWithoutUpdate
 
   clickCentre(*bell);
   waitFor("notifications-empty");
-  EXPECT_EQ(findByName(window.window(), "notifications-popup")->get_allocated_height(), 160);
+  // The popup shows in this frame and takes its size in the next one.
+  EXPECT_TRUE(runUntil([&] { return findByName(window.window(), "notifications-popup")->get_allocated_height() == 160; }))
+      << findByName(window.window(), "notifications-popup")->get_allocated_height();
   widgettest::saveScreenshot(window.window(), "notifications_popup_empty.png");
   clickCentre(*findByName(window.window(), "notifications-close"));
   EXPECT_TRUE(runUntil([&] { return !shown("notifications-popup"); }));
