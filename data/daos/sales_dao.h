@@ -111,6 +111,9 @@ class SalesDao : public Dao {
  public:
   using Dao::Dao;
 
+  /// A profit report holds at most this many sales at once (some 16 MB).
+  static constexpr std::int64_t kMostProfitSalesHeld = 100'000;
+
   // ---- Creation and deletion ----------------------------------------------
 
   /// Stores the sale and its lines in list order, in one transaction; the new
@@ -307,8 +310,11 @@ class SalesDao : public Dao {
   /// totals, so a cart discount lowers the revenue (sales_profit.cc).
   Task<ProfitReport> getProfitReport(std::optional<DateTime> startDate, std::optional<DateTime> endDate);
   Stream<ProfitReport> watchProfitReport(std::optional<DateTime> startDate, std::optional<DateTime> endDate);
+  /// `mostSalesHeld`: up to this many sales are held and matched with the
+  /// range's lines in one pass; a range with more looks up each sale's lines.
   static ProfitReport getProfitReportOn(DatabaseSession& session, std::optional<DateTime> startDate,
-                                        std::optional<DateTime> endDate);
+                                        std::optional<DateTime> endDate,
+                                        std::int64_t mostSalesHeld = kMostProfitSalesHeld);
   /// The range's sales against `previous`, or without it against the window
   /// of the same length before the range (30 days without both bounds;
   /// without a start it ends 30 days before the stream was made, or for
@@ -327,7 +333,8 @@ class SalesDao : public Dao {
   Stream<std::vector<ProfitDayTotal>> watchProfitByDay(std::optional<DateTime> startDate,
                                                        std::optional<DateTime> endDate);
   static std::vector<ProfitDayTotal> profitByDayOn(DatabaseSession& session, std::optional<DateTime> startDate,
-                                                   std::optional<DateTime> endDate);
+                                                   std::optional<DateTime> endDate,
+                                                   std::int64_t mostSalesHeld = kMostProfitSalesHeld);
   Stream<std::vector<SalesDayTotal>> watchSalesByDay(std::optional<DateTime> startDate,
                                                      std::optional<DateTime> endDate);
   static std::vector<SalesDayTotal> salesByDayOn(DatabaseSession& session, std::optional<DateTime> startDate,

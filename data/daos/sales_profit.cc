@@ -129,16 +129,13 @@ void seekEachSalesLines(DatabaseSession& session, const SqlConditions& range, Ta
   if (sale) take(sale->finished());
 }
 
-// At most this many sales are held at once to be matched with their lines.
-constexpr std::int64_t kMostSalesHeld = 100'000;  // some 16 MB
-
 // The sales of the range from the time index, then the range's lines once
 // off their index by time, each matched with its sale here: no look-up for
 // each sale. False, with nothing taken, when the range holds too many sales
 // to be held.
 template <class Take>
 bool matchLinesWithSales(DatabaseSession& session, const std::optional<DateTime>& startDate,
-                    const std::optional<DateTime>& endDate, Take take) {
+                         const std::optional<DateTime>& endDate, std::int64_t mostSalesHeld, Take take) {
   const SqlConditions range = createdAtRange(startDate, endDate, "s.");
   std::vector<SaleInProgress> sales;
   std::unordered_map<std::string, std::size_t, ProductIdHash, std::equal_to<>> byId;
@@ -147,9 +144,9 @@ bool matchLinesWithSales(DatabaseSession& session, const std::optional<DateTime>
         "SELECT s.id, s.created_at, s.total - s.tax_amount FROM sales s", " ORDER BY s.created_at, s.id LIMIT ?"));
     const sqlite::ResetOnExit done(heads);
     heads.bindAll(range.args);
-    heads.bind(static_cast<int>(range.args.size()) + 1, kMostSalesHeld + 1);
+    heads.bind(static_cast<int>(range.args.size()) + 1, mostSalesHeld + 1);
     while (heads.step()) {
-      if (static_cast<std::int64_t>(sales.size()) == kMostSalesHeld) return false;
+      if (static_cast<std::int64_t>(sales.size()) == mostSalesHeld) return false;
       byId.emplace(heads.columnText(0), sales.size());
       sales.emplace_back(heads.columnInt64(1), heads.columnDouble(2));
     }
@@ -176,8 +173,8 @@ bool matchLinesWithSales(DatabaseSession& session, const std::optional<DateTime>
 // Hands `take` the profit figures of each sale in the range, oldest first.
 template <class Take>
 void eachSaleProfit(DatabaseSession& session, const std::optional<DateTime>& startDate,
-                    const std::optional<DateTime>& endDate, Take take) {
-  if (!matchLinesWithSales(session, startDate, endDate, take)) {
+                    const std::optional<DateTime>& endDate, std::int64_t mostSalesHeld, Take take) {
+  if (!matchLinesWithSales(session, startDate, endDate, mostSalesHeld, take)) {
     seekEachSalesLines(session, createdAtRange(startDate, endDate, "s."), take);
   }
 }
@@ -185,9 +182,9 @@ void eachSaleProfit(DatabaseSession& session, const std::optional<DateTime>& sta
 }  // namespace
 
 ProfitReport SalesDao::getProfitReportOn(DatabaseSession& session, std::optional<DateTime> startDate,
-                                         std::optional<DateTime> endDate) {
+                                         std::optional<DateTime> endDate, std::int64_t mostSalesHeld) {
   ProfitReport report;
-  eachSaleProfit(session, startDate, endDate, [&](const SaleProfit& sale) {
+  eachSaleProfit(session, startDate, endDate, mostSalesHeld, [&](const SaleProfit& sale) {
     report.revenue += sale.revenue;
     report.cost += sale.cost;
     ++report.count;
@@ -210,7 +207,7 @@ Stream<ProfitReport> SalesDao::watchProfitReport(std::optional<DateTime> startDa
 }
 
 std::vector<ProfitDayTotal> SalesDao::profitByDayOn(DatabaseSession& session, std::optional<DateTime> startDate,
-                                                    std::optional<DateTime> endDate) {
+                                                    std::optional<DateTime> endDate, std::int64_t mostSalesHeld) {
   // Summed here rather than by a GROUP BY on the local date, which sorts
   // every line of the period and works out a date for each: the sales come
   // oldest first, and a day's bounds are worked out once for all of its
@@ -218,7 +215,7 @@ std::vector<ProfitDayTotal> SalesDao::profitByDayOn(DatabaseSession& session, st
   std::map<std::string, ProfitDayTotal> byDay;  // by "YYYY-MM-DD", oldest first
   std::optional<sales_statements::SalesDay> current;
   ProfitDayTotal* day = nullptr;
-  eachSaleProfit(session, startDate, endDate, [&](const SaleProfit& sale) {
+  eachSaleProfit(session, startDate, endDate, mostSalesHeld, [&](const SaleProfit& sale) {
     if (!current || sale.createdAt < current->first || sale.createdAt >= current->end) {
       current = sales_statements::salesDayAround(sale.createdAt);
       day = &byDay[current->text];

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <utility>
 #include <vector>
 
 #include "data/daos/returns_dao.h"
@@ -50,6 +51,31 @@ class SalesReportQueriesTest : public testing::SalesReportsTest {
   }
 
   static DateTime day(int dayOfMay, int hour = 12) { return localTime(2024, 5, dayOfMay, hour); }
+
+  // A range of more sales than a report holds looks each sale's lines up
+  // instead of matching them in one pass: both give the same figures.
+  void expectBothProfitRoadsAgree() {
+    for (const std::int64_t held : {std::int64_t{0}, std::int64_t{1}}) {
+      SCOPED_TRACE(held);
+      const auto [matched, sought] = runUntilComplete(db->run({}, [held](DatabaseSession& session) {
+        return std::pair(SalesDao::getProfitReportOn(session, std::nullopt, std::nullopt),
+                         SalesDao::getProfitReportOn(session, std::nullopt, std::nullopt, held));
+      }));
+      EXPECT_EQ(sought.count, matched.count);
+      EXPECT_NEAR(sought.revenue, matched.revenue, 1e-9);
+      EXPECT_NEAR(sought.cost, matched.cost, 1e-9);
+      const auto [matchedDays, soughtDays] = runUntilComplete(db->run({}, [held](DatabaseSession& session) {
+        return std::pair(SalesDao::profitByDayOn(session, std::nullopt, std::nullopt),
+                         SalesDao::profitByDayOn(session, std::nullopt, std::nullopt, held));
+      }));
+      ASSERT_EQ(soughtDays.size(), matchedDays.size());
+      for (std::size_t i = 0; i < soughtDays.size(); ++i) {
+        EXPECT_EQ(soughtDays[i].date, matchedDays[i].date);
+        EXPECT_NEAR(soughtDays[i].revenue, matchedDays[i].revenue, 1e-9);
+        EXPECT_NEAR(soughtDays[i].cost, matchedDays[i].cost, 1e-9);
+      }
+    }
+  }
 };
 
 TEST_F(SalesReportQueriesTest, SalesSummaryIsNetOfReturnsWhileItsMethodsAreGross) {
@@ -226,6 +252,7 @@ TEST_F(SalesReportQueriesTest, ProfitIsWhatTheSaleChargedAfterItsCartDiscount) {
     EXPECT_NEAR(days[i].revenue, cases[i].expected.revenue, 1e-9);
     EXPECT_NEAR(days[i].cost, cases[i].expected.cost, 1e-9);
   }
+  expectBothProfitRoadsAgree();
 }
 
 TEST_F(SalesReportQueriesTest, GrowthComparesWithTheWindowItIsGiven) {
@@ -524,6 +551,7 @@ TEST_F(SalesReportQueriesTest, ProfitByDayKeepsTheDayOfASaleWithoutLinesAndPrice
                                          {.cost = 11.0, .date = day(7, 0), .profit = 19.0, .revenue = 30.0}}));
   EXPECT_EQ(runUntilComplete(sales().getProfitReport(std::nullopt, std::nullopt)),
             (ProfitReport{.cost = 11.0, .count = 3, .profit = 19.0, .revenue = 30.0}));
+  expectBothProfitRoadsAgree();
 }
 
 TEST_F(SalesReportQueriesTest, CustomersRankedByMoneyAndTheirShareOfSales) {
