@@ -387,7 +387,7 @@ TEST_F(CatalogueScreensTest, TheEditorsPricesFollowTheBaseCurrencyAndOfferTheirE
     Gtk::Widget* widget = findByName(*top(window), button);
     return widget != nullptr && widgettest::isShown(*widget);
   };
-  EXPECT_FALSE(offered("product-form-price-sell-currency")) << "the base currency alone";
+  EXPECT_TRUE(runUntil([&] { return !offered("product-form-price-sell-currency"); })) << "the base currency alone";
   testing::runUntilComplete(database->run({"currencies"}, [](DatabaseSession& session) {
     session.execute("INSERT INTO currencies (id, code, name, exchange_rate, symbol, is_base) "
                     "VALUES ('half', 'XXH', 'Half', 2.0, 'H', 0)");

@@ -207,6 +207,7 @@ TEST_F(KeyboardTillTest, AfterEachActionTheFocusStaysOnTheControlUsed) {
   device.startAsServerWithAdministrator("Jefe", "clave-1");
   ASSERT_NO_FATAL_FAILURE(device.openTurnForSignedInUser());
   widgettest::clickCentre(shown("root-rail-pos"));
+  shown("product-tile-cafe");  // the tiles come with the catalogue's first read
   ASSERT_TRUE(keyTo("product-tile-cafe")) << focusName();
   key(GDK_KEY_Return);
   ASSERT_TRUE(cartHolds("cafe", 1));

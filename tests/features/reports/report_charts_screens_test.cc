@@ -150,8 +150,12 @@ TEST(ReportCharts, EachFigureTabDrawsItsCharts) {
   Gtk::Widget* daily = cardHolding(*findByName(*view, "sales-trend-chart"));
   Gtk::Widget* nextDay = cardHolding(*findByName(*view, "projection-chart-1"));
   ASSERT_TRUE(daily != nullptr && nextDay != nullptr);
-  EXPECT_EQ(daily->get_allocation().get_y(), nextDay->get_allocation().get_y());
-  EXPECT_LT(daily->get_allocation().get_x(), nextDay->get_allocation().get_x());
+  // Read once the grid has laid out the cards the tab just filled.
+  EXPECT_TRUE(runUntil([&] {
+    return daily->get_allocation().get_y() == nextDay->get_allocation().get_y() &&
+           daily->get_allocation().get_x() < nextDay->get_allocation().get_x();
+  })) << "daily at " << daily->get_allocation().get_x() << "," << daily->get_allocation().get_y() << ", next day at "
+      << nextDay->get_allocation().get_x() << "," << nextDay->get_allocation().get_y();
   screenshotWholeTab(*window, *findByName(*view, "reports-sales-body"), "reports-sales.png");
 
   // Finance: the break-even status and the expenses' total.
