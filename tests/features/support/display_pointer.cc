@@ -284,15 +284,17 @@ GtkWidget* bringPointerTo(DisplayPointer& pointer, Aim& aim, const PlaceOf& wher
   if ((widget = aim.live()) == nullptr) return nullptr;
   focusWindowOf(*Glib::wrap(widget));
   // A dialog still coming in (its list laid out again, a panel over it on
-  // its way out) is waited for in the same way: a few frames until the
-  // widget's window is the one under the pointer.
+  // its way out) and a screen that takes its final shape in the frame after
+  // its first (a list that moves to a side panel once it knows its width)
+  // are waited for in the same way: the press comes once the widget has held
+  // still under the pointer through a frame and its window is the one there.
   for (int frame = 0; frame < 120; ++frame) {
+    if (auto* window = dynamic_cast<Gtk::Window*>(Glib::wrap(gtk_widget_get_toplevel(widget)))) waitForLayout(*window, 1);
     if ((widget = aim.live()) == nullptr) return nullptr;
     const ScreenPoint now = where(widget);
     if (now.x == at.x && now.y == at.y && pressReaches(widget)) break;
     at = now;
     pointer.moveTo(at);
-    if (auto* window = dynamic_cast<Gtk::Window*>(Glib::wrap(gtk_widget_get_toplevel(widget)))) waitForLayout(*window, 1);
   }
   return aim.live();
 }
