@@ -110,7 +110,8 @@ TEST(InfoIcon, TheCardGrowsFromBesideTheIconAndShrinksBack) {
     EXPECT_LT(scene.icon.scale(), 1.0);
     scene.clock->advance(110ms);
     EXPECT_DOUBLE_EQ(scene.icon.scale(), 1.0);
-    clickCentre(scene.icon);
+    // The barrier lies over the icon once the card is up: the click lands on it.
+    widgettest::clickOver(*findByName(scene.window.window(), "popover-barrier"), scene.icon);
     scene.clock->advance(60ms);
     EXPECT_LT(scene.icon.scale(), 1.0) << "shrinks as it closes";
     EXPECT_GT(scene.icon.scale(), 0.0);
