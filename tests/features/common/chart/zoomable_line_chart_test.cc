@@ -10,7 +10,6 @@
 
 #include "features/common/chart/line_chart_view.h"
 #include "features/common/theme/component_css.h"
-#include "features/support/in_process_pointer.h"
 #include "features/support/frame_wait.h"
 #include "features/support/pointer_gestures.h"
 #include "features/support/widget_harness.h"
@@ -85,18 +84,18 @@ TEST(ZoomableLineChart, WheelAndDragChangeTheRangeTheBuilderIsAskedFor) {
   EXPECT_TRUE(isShown(scene.named("chart-pan-bar")));
   EXPECT_TRUE(isShown(scene.named("chart-zoom-badge")));
 
-  widgettest::inprocess::scrollWheel(scene.named("chart-area"), true);  // zoom 5.5, moved back inside the extent
+  widgettest::scrollWheel(scene.named("chart-area"), true);  // zoom 5.5, moved back inside the extent
   expectRange(scene.lastRange(), 20.083, 25.537);
-  widgettest::inprocess::scrollWheel(scene.named("chart-area"), false);  // × 0.9: 4.95, the pan kept
+  widgettest::scrollWheel(scene.named("chart-area"), false);  // × 0.9: 4.95, the pan kept
   EXPECT_NEAR(scene.chart.zoomState().zoom(), 4.95, 1e-9);
 
-  widgettest::inprocess::scrollWheel(scene.named("chart-area"), true);
-  widgettest::inprocess::doubleClick(scene.named("chart-area"));  // back to the initial view
+  widgettest::scrollWheel(scene.named("chart-area"), true);
+  widgettest::doubleClick(scene.named("chart-area"));  // back to the initial view
   expectRange(scene.lastRange(), 24, 30);
 
-  widgettest::inprocess::dragFrom(scene.named("chart-area"), 300, 100, 50);  // to the right: earlier points
+  widgettest::dragFrom(scene.named("chart-area"), 300, 100, 50);  // to the right: earlier points
   expectRange(scene.lastRange(), 12, 18);
-  widgettest::inprocess::dragFrom(scene.named("chart-area"), 300, 100, -500);
+  widgettest::dragFrom(scene.named("chart-area"), 300, 100, -500);
   expectRange(scene.lastRange(), 24, 30);
 }
 
@@ -107,7 +106,7 @@ TEST(ZoomableLineChart, ThePanBarThumbFollowsThePointer) {
   ASSERT_GT(track, 500);
   EXPECT_EQ(bar.get_allocated_height(), 10);
   const PanThumb thumb = panThumb(track, 5, 1);
-  widgettest::inprocess::dragFrom(bar, thumb.left + 10, 5, -(track - thumb.width) / 2);
+  widgettest::dragFrom(bar, thumb.left + 10, 5, -(track - thumb.width) / 2);
   EXPECT_NEAR(scene.chart.zoomState().panOffset(), 0.5, 0.002);  // within a pixel of the track
   expectRange(scene.lastRange(), 12, 18);
 }
@@ -163,7 +162,7 @@ TEST(ZoomableLineChart, Screenshot) {
   ChartScene scene(31, 7);
   clickCentre(scene.named("chart-zoom-out"));
   const std::pair<double, double> zoomedOut = scene.lastRange();
-  widgettest::inprocess::dragFrom(scene.named("chart-area"), 300, 100, 20);
+  widgettest::dragFrom(scene.named("chart-area"), 300, 100, 20);
   widgettest::waitForLayout(scene.window.window());
   widgettest::saveScreenshot(scene.window.window(), "line_chart.png");
   EXPECT_LT(scene.lastRange().first, zoomedOut.first) << "the drag moved the view back in time";
