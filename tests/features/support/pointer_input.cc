@@ -6,6 +6,7 @@
 #include <gtkmm/widget.h>
 
 #include "features/support/display_pointer.h"
+#include "features/support/frame_wait.h"
 #include "features/support/pointer_buttons.h"
 #include "features/support/pointer_drag.h"
 #include "features/support/pointer_gestures.h"
@@ -75,6 +76,9 @@ void PointerDrag::moveTo(Gtk::Widget& to) {
     atY_ = startY + (target.y - startY) * i / steps;
     pointer_->moveTo({atX_, atY_});
   }
+  // The toolkit hands a window its last motion at the next frame: the test
+  // looks once the frame has come, as a user sees the drag follow the hand.
+  if (auto* window = dynamic_cast<Gtk::Window*>(to.get_toplevel())) waitForLayout(*window, 1);
 }
 
 void PointerDrag::release() {

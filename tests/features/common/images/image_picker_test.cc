@@ -227,7 +227,7 @@ TEST_F(ImagePickerTest, RemovingMovesThePicturesUpAndTheLastOneLeavesTheDropArea
 TEST_F(ImagePickerTest, DraggingTheThirdTileToTheFirstMakesItTheMainPicture) {
   showPicker({picture("a.png", 50, 50), picture("b.png", 60, 50), picture("c.png", 70, 50)});
   widgettest::waitForLayout(window.window());
-  widgettest::inprocess::PointerDrag drag(tile(2));
+  widgettest::PointerDrag drag(tile(2));
   drag.moveTo(tile(0));
   EXPECT_TRUE(tile(2).get_style_context()->has_class("dragging")) << "drawn raised while it moves";
   EXPECT_TRUE(tile(0).get_style_context()->has_class("drop-target"));
@@ -238,7 +238,7 @@ TEST_F(ImagePickerTest, DraggingTheThirdTileToTheFirstMakesItTheMainPicture) {
   EXPECT_FALSE(tile(0).get_style_context()->has_class("dragging"));
 
   // A press that never moves far enough is no drag.
-  widgettest::inprocess::PointerDrag still(tile(1));
+  widgettest::PointerDrag still(tile(1));
   still.release();
   EXPECT_EQ(shownNames(), (Names{"c.png", "a.png", "b.png"}));
 }
