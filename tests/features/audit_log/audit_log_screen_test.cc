@@ -166,7 +166,7 @@ TEST_F(AuditLogScreenTest, TheOwnerSearchesChoosesAUserAndExportsWhatIsShown) {
   clickCentre(waitUntilShown(w, "audit-log-filter-toggle"));
   // Inside the program: at the button's place the display's pointer finds
   // the window itself (the sliding panel's place is not yet understood).
-  widgettest::inprocess::click(waitUntilShown(w, "audit-log-clear-filters"));
+  widgettest::clickCentre(waitUntilShown(w, "audit-log-clear-filters"));
   ASSERT_TRUE(runUntil([&] { return rows(*view) == 6; }));
   EXPECT_EQ(container->read(auditLogFilterProvider), AuditLogSearch{});
 
