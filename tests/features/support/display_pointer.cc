@@ -99,6 +99,14 @@ bool overOwnWindow() {
   return gdk_device_get_window_at_position(pointer, nullptr, nullptr) != nullptr;
 }
 
+void countButtonEventsRead() {
+  static const bool counting = [] {
+    gdk_window_add_filter(nullptr, countButtonEvents, nullptr);
+    return true;
+  }();
+  (void)counting;
+}
+
 }  // namespace
 
 void DisplayPointer::handled() {
@@ -125,11 +133,7 @@ void DisplayPointer::moveTo(ScreenPoint point) {
 }
 
 void DisplayPointer::button(unsigned button, bool down) {
-  static const bool counting = [] {
-    gdk_window_add_filter(nullptr, countButtonEvents, nullptr);
-    return true;
-  }();
-  (void)counting;
+  countButtonEventsRead();
   const int before = buttonEventsRead;
   input_.button(button, down);
   const unsigned bit = XInput::buttonBit(button);
@@ -144,9 +148,14 @@ void DisplayPointer::wheelSideways(bool left) { wheelStep(left ? 6 : 7); }
 void DisplayPointer::wheelStep(unsigned button) {
   // The wheel's steps are buttons 4 to 7 that the server does not count as
   // held: a step of the pointer aside and back, once the server shows it,
-  // tells that the steps before it were handled.
+  // tells that the steps before it were handled; over this process's own
+  // windows the step is handled once this process has read its press and
+  // release.
+  countButtonEventsRead();
+  const int before = buttonEventsRead;
   input_.button(button, true);
   input_.button(button, false);
+  if (overOwnWindow()) runUntil([before] { return buttonEventsRead >= before + 2; });
   const ScreenPoint at = input_.pointerState().at;
   const ScreenPoint size = input_.screenSize();
   const ScreenPoint aside{at.x + 1 < size.x ? at.x + 1 : at.x - 1, at.y};
