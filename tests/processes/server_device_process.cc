@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -64,10 +65,16 @@ struct KillPlan {
   std::int64_t delayMicroseconds = 0;
 };
 
+// Once the last sale is told, a kill still waiting is called off: the test
+// then waits for its client to catch up with a device that stays up.
+std::mutex lastSaleTold;
+bool soldToTheEnd = false;
+
 void killSoon(std::int64_t delayMicroseconds) {
   std::thread([delayMicroseconds] {
     std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds));
-    ::kill(::getpid(), SIGKILL);
+    const std::lock_guard<std::mutex> told(lastSaleTold);
+    if (!soldToTheEnd) ::kill(::getpid(), SIGKILL);
   }).detach();
 }
 
@@ -110,7 +117,10 @@ Task<void> sell(ProviderContainer& container, std::shared_ptr<AppDatabase> datab
     if (--plan.afterSales == 0 && stored + 1 < sales) killSoon(plan.delayMicroseconds);
   }
   auto last = database->customSelect("SELECT IFNULL(MAX(id), 0) FROM sync_logs");
-  std::cout << "DONE " << countOf(co_await std::move(last)) << std::endl;
+  const std::int64_t lastSequence = countOf(co_await std::move(last));
+  const std::lock_guard<std::mutex> told(lastSaleTold);
+  soldToTheEnd = true;
+  std::cout << "DONE " << lastSequence << std::endl;
 }
 
 }  // namespace
