@@ -277,8 +277,7 @@ TEST_F(CatalogueScreensTest, AnOwnerEntersACategoryAnIngredientAndAProductWithIt
 
   // The scanner types the code into the screen: the product's editor opens.
   findByName(view, "products-barcode")->grab_focus();
-  widgettest::typeText(window.window(), "750100200");
-  widgettest::pressKey(window.window(), GDK_KEY_Return);
+  widgettest::scanCode(window.window(), "750100200");
   ASSERT_TRUE(runUntil([&] { return dialogOpen(window, "product-form"); }));
   widgettest::waitForLayout(window.window());
   EXPECT_EQ(findAs<Gtk::Entry>(*top(window), "product-form-name")->get_text(), "Café con leche");

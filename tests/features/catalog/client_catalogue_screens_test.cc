@@ -190,8 +190,7 @@ TEST_F(ClientCatalogueScreensTest, AnOwnerOnAClientEntersACategoryIngredientsAnd
   ASSERT_TRUE(until([&] { return findByName(products, "product-tile-" + productId) != nullptr; }))
       << "the new product is listed";
   findByName(products, "products-barcode")->grab_focus();
-  widgettest::typeText(window.window(), "750100200");
-  widgettest::pressKey(window.window(), GDK_KEY_Return);
+  widgettest::scanCode(window.window(), "750100200");
   ASSERT_TRUE(until([&] { return dialogOpen(window, "product-form"); }));
   widgettest::waitForLayout(window.window());
   EXPECT_EQ(findAs<Gtk::Entry>(*top(window), "product-form-name")->get_text(), "Café con leche");

@@ -143,10 +143,7 @@ class CashierDayTest : public ::testing::Test {
     return {};
   }
   /// A scanner types the code and Enter into the screen that holds the focus.
-  void scan(const std::string& code) {
-    for (char c : code) widgettest::pressKey(win(), gdk_unicode_to_keyval(static_cast<guint32>(c)));
-    widgettest::pressKey(win(), GDK_KEY_Return);
-  }
+  void scan(const std::string& code) { widgettest::scanCode(win(), code); }
   /// The administrator's first start, the cashier they hire and the turn
   /// opened for them, then the cashier's sign-in at the till.
   void openTheTill() {

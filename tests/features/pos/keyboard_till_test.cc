@@ -159,8 +159,7 @@ TEST_F(KeyboardTillTest, ACashSaleAndTheTurnsCloseWithTheKeyboardAlone) {
 
   // The scanner types while the card has the focus: its code and Enter are
   // the scanner's, not the card's.
-  for (char c : std::string("7501031311309")) key(gdk_unicode_to_keyval(static_cast<guint32>(c)));
-  key(GDK_KEY_Return);
+  widgettest::scanCode(win(), "7501031311309");
   ASSERT_TRUE(cartHolds("cafe", 1));
   EXPECT_TRUE(cartHolds("jugo", 1));
 

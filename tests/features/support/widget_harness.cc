@@ -189,6 +189,18 @@ void pressKey(Gtk::Window& window, unsigned keyval, Gdk::ModifierType modifiers)
   pump();
 }
 
+void scanCode(Gtk::Window& window, const std::string& code) {
+  GtkWidget* own = GTK_WIDGET(window.gobj());
+  for (const char* at = code.c_str(); *at != '\0'; at = g_utf8_next_char(at)) {
+    const unsigned keyval = gdk_unicode_to_keyval(g_utf8_get_char(at));
+    sendKey(own, GDK_KEY_PRESS, keyval, GdkModifierType(0));
+    sendKey(own, GDK_KEY_RELEASE, keyval, GdkModifierType(0));
+  }
+  sendKey(own, GDK_KEY_PRESS, GDK_KEY_Return, GdkModifierType(0));
+  sendKey(own, GDK_KEY_RELEASE, GDK_KEY_Return, GdkModifierType(0));
+  pump();
+}
+
 void typeText(Gtk::Window& window, const std::string& text) {
   for (const char* at = text.c_str(); *at != '\0'; at = g_utf8_next_char(at))
     pressKey(window, gdk_unicode_to_keyval(g_utf8_get_char(at)));

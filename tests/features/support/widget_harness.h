@@ -91,6 +91,10 @@ void typeInto(Gtk::Window& window, const std::string& name, const std::string& t
 void pressKey(Gtk::Window& window, unsigned keyval, Gdk::ModifierType modifiers = Gdk::ModifierType(0));
 /// Types each character of `text` as key presses into the focused widget.
 void typeText(Gtk::Window& window, const std::string& text);
+/// A keyboard scanner's code and its Enter: the keys come one after another
+/// with no pause between, as a scanner's do (a pause of a tenth of a second
+/// ends a code), whatever the machine's load.
+void scanCode(Gtk::Window& window, const std::string& code);
 /// A button press and release at the centre of the widget, as a mouse click,
 /// once a widget just mapped is laid out.
 void clickCentre(Gtk::Widget& widget);
