@@ -113,6 +113,15 @@ ResponsiveFloatingButton* addCornerButton(Gtk::Overlay& overlay, int icon, std::
   button->set_margin_end(16);
   button->set_margin_bottom(16);
   overlay.add_overlay(*button);
+  // The page under the button can come to lie over the button's window when
+  // its own windows are made or shown after the button's (a list's create
+  // button took no click once the list had loaded): the button's window goes
+  // back on top after each layout of the overlay.
+  overlay.signal_size_allocate().connect(
+      [button](Gtk::Allocation&) {
+        if (const Glib::RefPtr<Gdk::Window> own = button->get_parent_window(); own && button->get_mapped()) own->raise();
+      },
+      true);
   return button;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <gtkmm/scrolledwindow.h>
@@ -297,11 +298,18 @@ GtkWidget* bringPointerTo(DisplayPointer& pointer, Aim& aim, const PlaceOf& wher
   // its first (a list that moves to a side panel once it knows its width)
   // are waited for in the same way: the press comes once the widget has held
   // still under the pointer through a frame and its window is the one there.
-  for (int frame = 0; frame < 120; ++frame) {
+  // One that holds still under another's window (a page still on its way
+  // out, a list still loading over it) is waited for up to the hang guard:
+  // on a busy machine that takes longer than any count of frames.
+  const auto covered = std::chrono::steady_clock::now();
+  for (int moving = 0;;) {
     if (auto* window = dynamic_cast<Gtk::Window*>(Glib::wrap(gtk_widget_get_toplevel(widget)))) waitForLayout(*window, 1);
     if ((widget = aim.live()) == nullptr) return nullptr;
     const ScreenPoint now = where(widget);
-    if (now.x == at.x && now.y == at.y && pressReaches(widget)) break;
+    const bool still = now.x == at.x && now.y == at.y;
+    if (still && pressReaches(widget)) break;
+    if (!still && ++moving == 120) break;
+    if (still && std::chrono::steady_clock::now() - covered > testing::kHangGuard) break;
     at = now;
     pointer.moveTo(at);
   }
@@ -314,8 +322,12 @@ void expectPressReaches(Gtk::Widget& widget) {
   GtkWidget* target = widget.gobj();
   GtkWidget* taker = nullptr;
   if (pressReaches(target, &taker)) return;
+  // The taker's place among the widgets tells whose layer or page it is.
+  std::string within;
+  for (GtkWidget* up = gtk_widget_get_parent(taker); up != nullptr; up = gtk_widget_get_parent(up))
+    within += std::string(" < ") + gtk_widget_get_name(up);
   ADD_FAILURE() << "\"" << gtk_widget_get_name(target) << "\" is covered where the pointer presses it: \""
-                << gtk_widget_get_name(taker) << "\" (" << G_OBJECT_TYPE_NAME(taker) << ") gets the press";
+                << gtk_widget_get_name(taker) << "\" (" << G_OBJECT_TYPE_NAME(taker) << ") gets the press" << within;
 }
 
 void clickWithDisplayPointer(Gtk::Widget& widget, unsigned button, int count) {
