@@ -17,7 +17,6 @@
 #include "data/providers/auth_provider.h"
 #include "features/common/theme/component_css.h"
 #include "features/root/app_bars.h"
-#include "features/support/display_pointer.h"
 #include "features/support/frame_wait.h"
 #include "features/support/widget_harness.h"
 #include "presentation/notifications/notification_notifier.h"
@@ -358,10 +357,7 @@ TEST(RootPageTest, TheDrawerFollowsTheTurnAndItsSignOutNamesTheOpenTurn) {
   EXPECT_EQ(f.closeTurnCalls, 1);
 
   f.click("app-bar-menu");
-  // The drawer lies over the scrim's left part: a tap on its far side.
-  Gtk::Widget& scrim = f.named("drawer-scrim");
-  widgettest::clickAt(scrim, scrim.get_allocated_width() - 8, scrim.get_allocated_height() / 2.0);
-  f.settle();
+  f.click("drawer-scrim");
   EXPECT_FALSE(f.page->isDrawerOpen());
 }
 
