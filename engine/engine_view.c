@@ -36,12 +36,13 @@ struct _EngineView {
   TarvexAppHost host;
   gboolean start_scheduled;
   gboolean started;
-  gboolean first_frame_drawn;
+  gboolean image_ready;
+  GdkFrameClock* paint_clock;
   guint start_idle;
   guint frame_idle;
 };
 
-enum { SIGNAL_FIRST_FRAME, SIGNAL_START_FAILED, N_SIGNALS };
+enum { SIGNAL_IMAGE_READY, SIGNAL_FIRST_FRAME, SIGNAL_START_FAILED, N_SIGNALS };
 static guint signals[N_SIGNALS];
 
 static void engine_view_registry_iface_init(EnginePluginRegistryInterface* iface);
@@ -252,55 +253,38 @@ static gboolean start_on_idle(gpointer data) {
 
 // --- the first frame --------------------------------------------------------------
 
-// Lays the image's widgets out at the size the window will open with and draws
-// them once into an image surface. The toplevel is not mapped yet, so the view
-// is mapped on its own for the draw (its child windows stay invisible inside the
-// unmapped toplevel) and unmapped again, leaving the toolkit's state as before.
-static void draw_first_frame(EngineView* self) {
-  GtkWidget* widget = GTK_WIDGET(self);
-  GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
-  gint width = -1;
-  gint height = -1;
-  if (GTK_IS_WINDOW(toplevel)) gtk_window_get_default_size(GTK_WINDOW(toplevel), &width, &height);
-  GtkRequisition minimum;
-  GtkRequisition natural;
-  gtk_widget_get_preferred_size(widget, &minimum, &natural);
-  if (width <= 0) width = natural.width;
-  if (height <= 0) height = natural.height;
-  width = MAX(MAX(width, minimum.width), 1);
-  height = MAX(MAX(height, minimum.height), 1);
-
-  if (!gtk_widget_get_realized(widget)) gtk_widget_realize(widget);
-  GtkAllocation allocation = {0, 0, width, height};
-  gtk_widget_size_allocate(widget, &allocation);
-  gboolean was_mapped = gtk_widget_get_mapped(widget);
-  if (!was_mapped) gtk_widget_map(widget);
-
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  cairo_t* cr = cairo_create(surface);
-  gtk_widget_draw(widget, cr);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
-
-  if (!was_mapped && !gtk_widget_get_mapped(toplevel)) gtk_widget_unmap(widget);
+// The window's first paint once it is shown: the toolkit lays the image's
+// widgets out and draws them then, once. A paint of a toplevel that has not
+// mapped the view yet is not the image's.
+static void after_paint_cb(GdkFrameClock* clock, EngineView* self) {
+  if (!gtk_widget_get_mapped(GTK_WIDGET(self))) return;
+  g_signal_handlers_disconnect_by_func(clock, after_paint_cb, self);
+  g_clear_object(&self->paint_clock);
+  g_signal_emit(self, signals[SIGNAL_FIRST_FRAME], 0);
 }
 
-static gboolean first_frame_on_idle(gpointer data) {
+static void watch_first_paint(EngineView* self) {
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(self));
+  if (clock == NULL) return;
+  self->paint_clock = g_object_ref(clock);
+  g_signal_connect(clock, "after-paint", G_CALLBACK(after_paint_cb), self);
+}
+
+static gboolean image_ready_on_idle(gpointer data) {
   EngineView* self = data;
   self->frame_idle = 0;
   GtkWidget* child = gtk_bin_get_child(GTK_BIN(self));
-  // Nothing to draw yet: "add" or the child's "show" tries again.
-  if (self->first_frame_drawn || child == NULL || !gtk_widget_get_visible(child))
-    return G_SOURCE_REMOVE;
-  draw_first_frame(self);
-  self->first_frame_drawn = TRUE;
-  g_signal_emit(self, signals[SIGNAL_FIRST_FRAME], 0);
+  // Nothing to show yet: "add" or the child's "show" tries again.
+  if (self->image_ready || child == NULL || !gtk_widget_get_visible(child)) return G_SOURCE_REMOVE;
+  self->image_ready = TRUE;
+  watch_first_paint(self);
+  g_signal_emit(self, signals[SIGNAL_IMAGE_READY], 0);
   return G_SOURCE_REMOVE;
 }
 
 static void schedule_first_frame(EngineView* self) {
-  if (!self->started || self->first_frame_drawn || self->frame_idle != 0) return;
-  self->frame_idle = g_idle_add(first_frame_on_idle, self);
+  if (!self->started || self->image_ready || self->frame_idle != 0) return;
+  self->frame_idle = g_idle_add(image_ready_on_idle, self);
 }
 
 // --- widget ---------------------------------------------------------------------------
@@ -356,6 +340,10 @@ static void engine_view_dispose(GObject* object) {
   EngineView* self = ENGINE_VIEW(object);
   g_clear_handle_id(&self->start_idle, g_source_remove);
   g_clear_handle_id(&self->frame_idle, g_source_remove);
+  if (self->paint_clock != NULL) {
+    g_signal_handlers_disconnect_by_func(self->paint_clock, after_paint_cb, self);
+    g_clear_object(&self->paint_clock);
+  }
   // Every call the image made gets its answer, while its widgets still exist.
   if (self->calls != NULL) {
     GList* pending = g_hash_table_get_keys(self->calls);
@@ -380,6 +368,9 @@ static void engine_view_class_init(EngineViewClass* klass) {
   GTK_CONTAINER_CLASS(klass)->add = engine_view_add;
   GTK_CONTAINER_CLASS(klass)->remove = engine_view_remove;
 
+  signals[SIGNAL_IMAGE_READY] = g_signal_new("image-ready", G_TYPE_FROM_CLASS(klass),
+                                             G_SIGNAL_RUN_LAST, 0, NULL, NULL, NULL,
+                                             G_TYPE_NONE, 0);
   signals[SIGNAL_FIRST_FRAME] = g_signal_new("first-frame", G_TYPE_FROM_CLASS(klass),
                                              G_SIGNAL_RUN_LAST, 0, NULL, NULL, NULL,
                                              G_TYPE_NONE, 0);

@@ -5,12 +5,14 @@
 //
 // Once realized (and after the plug-ins are registered, on the next idle) it
 // loads the image and calls its entry point. When the image's widgets are in
-// place it lays them out at the window's default size, renders them once
-// off screen and emits "first-frame", so that the window can be shown only
-// when there is something to show.
+// place it emits "image-ready", so that the window can be shown only when
+// there is something to show; the window's first paint lays them out and
+// draws them, and then the view emits "first-frame".
 //
 // Signals:
-//  "first-frame" (EngineView*): once, after the image's first frame is drawn.
+//  "image-ready" (EngineView*): once, when the image's first screen is in place.
+//  "first-frame" (EngineView*): once, after the first paint that drew the image
+//    in a shown window.
 //  "start-failed" (EngineView*, GError*) -> gboolean: the image could not be
 //    loaded or started. When no handler returns TRUE the message goes to
 //    stderr and the process exits with status 1.

@@ -23,23 +23,18 @@ static gboolean return_start_up_memory(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-// The image may leave work for the window's first paint on screen (the rest
-// of its style sheet): the memory goes back after that.
-static void first_paint_cb(GdkFrameClock* clock, gpointer data) {
-  g_signal_handlers_disconnect_by_func(clock, first_paint_cb, data);
-  g_idle_add_full(G_PRIORITY_LOW, return_start_up_memory, NULL, NULL);
+// The window stays hidden until the engine has something to show in it.
+static void image_ready_cb(MyApplication* self, EngineView* view) {
+  (void)self;
+  gtk_widget_show(gtk_widget_get_toplevel(GTK_WIDGET(view)));
 }
 
-// The window stays hidden until the engine has something to show in it.
+// The image may leave work for the window's first paint on screen (the rest
+// of its style sheet): the memory goes back after that.
 static void first_frame_cb(MyApplication* self, EngineView* view) {
   (void)self;
-  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
-  gtk_widget_show(window);
-  GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
-  if (clock != NULL)
-    g_signal_connect(clock, "after-paint", G_CALLBACK(first_paint_cb), NULL);
-  else
-    g_idle_add_full(G_PRIORITY_LOW, return_start_up_memory, NULL, NULL);
+  (void)view;
+  g_idle_add_full(G_PRIORITY_LOW, return_start_up_memory, NULL, NULL);
 }
 
 static void my_application_activate(GApplication* application) {
@@ -50,6 +45,7 @@ static void my_application_activate(GApplication* application) {
   engine_project_set_entry_point_arguments(project, self->entry_point_arguments);
   EngineView* view = main_window_fill(window, project, MY_APPLICATION_TITLE);
 
+  g_signal_connect_swapped(view, "image-ready", G_CALLBACK(image_ready_cb), self);
   g_signal_connect_swapped(view, "first-frame", G_CALLBACK(first_frame_cb), self);
   gtk_widget_realize(GTK_WIDGET(view));
 

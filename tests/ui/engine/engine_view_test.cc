@@ -131,6 +131,7 @@ TEST(EngineViewTest, AnImageThatCannotStartIsReportedToTheStartFailedHandler) {
                      return TRUE;
                    }),
                    &seen);
+  g_signal_connect_swapped(view, "image-ready", G_CALLBACK(+[](Seen* s) { ++s->frames; }), &seen);
   g_signal_connect_swapped(view, "first-frame", G_CALLBACK(+[](Seen* s) { ++s->frames; }), &seen);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gtk_widget_realize(GTK_WIDGET(view));

@@ -19,35 +19,53 @@ namespace {
 
 struct Launch {
   GtkWindow* window = nullptr;
+  int imageReadies = 0;
   int firstFrames = 0;
-  bool visibleAtFirstFrame = false;
+  bool visibleWhenImageReady = false;
+  bool mappedBeforeImageReady = false;
+  bool drawnWhenImageReady = false;
+  bool mappedAtFirstFrame = false;
   bool drawnAtFirstFrame = false;
-  bool mappedBeforeFirstFrame = false;
   bool appeared = false;
   bool timedOut = false;
   std::function<void(Launch&)> onAppeared;
 };
 
+// The run ends once the window has appeared and the first frame is drawn.
+void quitWhenShownAndDrawn(Launch* launch) {
+  if (launch->appeared && launch->firstFrames > 0)
+    g_application_quit(G_APPLICATION(gtk_window_get_application(launch->window)));
+}
+
+void onImageReady(EngineView*, Launch* launch) {
+  ++launch->imageReadies;
+  launch->visibleWhenImageReady = gtk_widget_get_visible(GTK_WIDGET(launch->window));
+  launch->drawnWhenImageReady = testImageDrawn();
+}
+
 void onFirstFrame(EngineView*, Launch* launch) {
   ++launch->firstFrames;
-  launch->visibleAtFirstFrame = gtk_widget_get_visible(GTK_WIDGET(launch->window));
+  launch->mappedAtFirstFrame = gtk_widget_get_mapped(GTK_WIDGET(launch->window));
   launch->drawnAtFirstFrame = testImageDrawn();
+  quitWhenShownAndDrawn(launch);
 }
 
 void onViewAdded(GtkContainer*, GtkWidget* view, Launch* launch) {
-  // Connected before the launcher's own handler, so this sees the window
-  // as it was when the frame came.
+  // Connected before the launcher's own handlers, so this sees the window
+  // as it was when the signals came.
+  g_signal_connect(view, "image-ready", G_CALLBACK(onImageReady), launch);
   g_signal_connect(view, "first-frame", G_CALLBACK(onFirstFrame), launch);
 }
 
 void onMap(GtkWidget*, Launch* launch) {
-  if (launch->firstFrames == 0) launch->mappedBeforeFirstFrame = true;
+  if (launch->imageReadies == 0) launch->mappedBeforeImageReady = true;
 }
 
-gboolean onMapEvent(GtkWidget* window, GdkEvent*, Launch* launch) {
+gboolean onMapEvent(GtkWidget*, GdkEvent*, Launch* launch) {
+  if (launch->appeared) return FALSE;
   launch->appeared = true;
   if (launch->onAppeared) launch->onAppeared(*launch);
-  g_application_quit(G_APPLICATION(gtk_window_get_application(GTK_WINDOW(window))));
+  quitWhenShownAndDrawn(launch);
   return FALSE;
 }
 
@@ -60,7 +78,8 @@ void onWindowAdded(GtkApplication*, GtkWindow* window, Launch* launch) {
   g_signal_connect(window, "map-event", G_CALLBACK(onMapEvent), launch);
 }
 
-// Runs the launcher until its window has appeared (then quits) or 20 s pass.
+// Runs the launcher until its window has appeared and drawn its first frame
+// (then quits) or 20 s pass.
 int runLauncher(Launch& launch, const std::vector<std::string>& args = {}) {
   MyApplication* app = my_application_new();
   g_signal_connect(app, "window-added", G_CALLBACK(onWindowAdded), &launch);
@@ -93,7 +112,7 @@ int runLauncher(Launch& launch, const std::vector<std::string>& args = {}) {
   return status;
 }
 
-TEST(MyApplicationTest, TheWindowAppearsOnlyAfterTheImageHasDrawnItsFirstFrame) {
+TEST(MyApplicationTest, TheWindowAppearsOnceTheImageIsInPlaceAndItsFirstPaintDrawsTheImage) {
   Launch launch;
   std::string title;
   int width = 0, height = 0;
@@ -103,9 +122,13 @@ TEST(MyApplicationTest, TheWindowAppearsOnlyAfterTheImageHasDrawnItsFirstFrame) 
   };
   EXPECT_EQ(runLauncher(launch), 0);
   ASSERT_FALSE(launch.timedOut);
+  EXPECT_EQ(launch.imageReadies, 1);
+  EXPECT_FALSE(launch.visibleWhenImageReady);
+  EXPECT_FALSE(launch.mappedBeforeImageReady);
+  // Drawn once, in the shown window, not before in a hidden one.
+  EXPECT_FALSE(launch.drawnWhenImageReady);
   EXPECT_EQ(launch.firstFrames, 1);
-  EXPECT_FALSE(launch.visibleAtFirstFrame);
-  EXPECT_FALSE(launch.mappedBeforeFirstFrame);
+  EXPECT_TRUE(launch.mappedAtFirstFrame);
   EXPECT_TRUE(launch.drawnAtFirstFrame);
   EXPECT_TRUE(launch.appeared);
   EXPECT_EQ(width, 1280);

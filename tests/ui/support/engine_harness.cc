@@ -51,7 +51,7 @@ EngineHarness::EngineHarness() {
   EngineProject* project = engine_project_new_for_paths(TARVEX_TEST_IMAGE, "");
   view_ = engine_view_new(project);
   g_object_unref(project);
-  g_signal_connect_swapped(view_, "first-frame", G_CALLBACK(+[](int* count) { ++*count; }), &firstFrames_);
+  g_signal_connect_swapped(view_, "image-ready", G_CALLBACK(+[](int* count) { ++*count; }), &imageReadies_);
   gtk_widget_show(GTK_WIDGET(view_));
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_realize(GTK_WIDGET(view_));

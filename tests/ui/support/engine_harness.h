@@ -29,13 +29,13 @@ bool testImageDrawn();
 
 class EngineHarness {
  public:
-  // Ready once the image has started and drawn its first frame.
+  // Ready once the image has started and its first screen is in place.
   EngineHarness();
   ~EngineHarness();
   EngineHarness(const EngineHarness&) = delete;
   EngineHarness& operator=(const EngineHarness&) = delete;
 
-  bool ready() const { return firstFrames_ == 1 && testImageHost() != nullptr; }
+  bool ready() const { return imageReadies_ == 1 && testImageHost() != nullptr; }
   EngineView* view() const { return view_; }
   TarvexAppHost* host() const { return testImageHost(); }
   void destroy();
@@ -43,7 +43,7 @@ class EngineHarness {
  private:
   GtkWidget* window_ = nullptr;
   EngineView* view_ = nullptr;
-  int firstFrames_ = 0;
+  int imageReadies_ = 0;
 };
 
 }  // namespace tarvex::uitest
