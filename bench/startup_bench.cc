@@ -203,6 +203,8 @@ void BM_FirstWindowInTurns(benchmark::State& state) {
   state.counters["minimal_median_ms"] = median(minimalTimes);
   state.counters["bundle_min_ms"] = *std::min_element(bundleTimes.begin(), bundleTimes.end());
   state.counters["minimal_min_ms"] = *std::min_element(minimalTimes.begin(), minimalTimes.end());
+  state.counters["bundle_max_ms"] = *std::max_element(bundleTimes.begin(), bundleTimes.end());
+  state.counters["minimal_max_ms"] = *std::max_element(minimalTimes.begin(), minimalTimes.end());
   state.counters["ratio_of_medians"] = median(bundleTimes) / median(minimalTimes);
 }
 
