@@ -3,7 +3,7 @@
 // The program's start-up as a user meets it: the built bundle started under
 // the current display and timed from the process start to the first frame it
 // paints into its window, seen from outside by the X server (first_paint.h;
-// the launcher shows the window only once the first screen is drawn), beside
+// the launcher shows the window once the first screen is in place), beside
 // a minimal gtkmm window started in turns with it and timed the same way.
 // Then the bundle's resident memory, read from outside (/proc/<pid>/status):
 // at the first screen, and after one and twenty rounds of every rail tab,
