@@ -121,11 +121,11 @@ class RawCheckout {
         insertSale_(raw,
                     "INSERT INTO sales (id, subtotal, discount, discount_type, discount_value, tax_rate, tax_amount, "
                     "total, payment_method, amount_paid, change, evidence, working_turn_id, currency_id, "
-                    "exchange_rate, customer_id, served_by_user_id, tax_breakdown) "
-                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    "exchange_rate, customer_id, served_by_user_id, tax_breakdown, created_at) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         insertLine_(raw,
                     "INSERT INTO sale_items (id, sale_id, product_id, quantity, price, total, discount_type, "
-                    "discount_value, discount_amount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    "discount_value, discount_amount, sold_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         preSale_(raw, "SELECT status FROM pre_sales WHERE id = ?"),
         markPaid_(raw, "UPDATE pre_sales SET status = 'paid', sale_id = ?, updated_at = ? WHERE id = ?"),
         raiseTurn_(raw,
@@ -155,15 +155,16 @@ class RawCheckout {
     const bool houseAccount = paymentLabel_.step() && isHouseAccountLabel(paymentLabel_.columnText(0));
     paymentLabel_.reset();
     const std::string id = generateUuid();
+    const std::int64_t soldAt = DateTime::now().secondsSinceEpoch();
     const sqlite::SqlValue saleValues[] = {
         id, sale.subtotal, sale.discount, nullptr, sale.discountValue, sale.taxRate, sale.taxAmount,
         houseAccount ? 0.0 : sale.total, sale.paymentMethod, houseAccount ? 0.0 : sale.amountPaid,
         houseAccount ? 0.0 : sale.change, nullptr, sale.workingTurnId, nullptr, sale.exchangeRate, nullptr,
-        *sale.servedByUserId, sale.taxBreakdown->toJson().dump()};
+        *sale.servedByUserId, sale.taxBreakdown->toJson().dump(), soldAt};
     execute(insertSale_, saleValues);
     for (const SaleLineInput& line : sale.items) {
       const sqlite::SqlValue lineValues[] = {generateUuid(), id, line.productId, line.quantity, line.price,
-                                             line.total, nullptr, line.discountValue, line.discountAmount};
+                                             line.total, nullptr, line.discountValue, line.discountAmount, soldAt};
       execute(insertLine_, lineValues);
     }
 

@@ -8,6 +8,7 @@
 #include "data/daos/dao_rows.h"
 #include "data/daos/steps/house_account.h"
 #include "data/daos/steps/product_stock.h"
+#include "data/database/maintenance/sale_line_times.h"
 #include "data/sqlite/transaction.h"
 #include "data/tables/table_writes.h"
 
@@ -94,7 +95,9 @@ std::string SalesDao::storeSaleOn(DatabaseSession& session, NewSale sale, bool h
   }
   if (houseAccount) chargeNothing(saleColumns);
   insertRow(session, salesTableInfo(), saleColumns);
-  for (const ColumnValues& line : lineColumns) insertRow(session, saleItemsTableInfo(), line);
+  // The lines carry their sale's time from their own insert.
+  const OwnColumnValue soldAt[] = {{kSaleLineTimeColumn, sale.createdAt->secondsSinceEpoch()}};
+  for (const ColumnValues& line : lineColumns) insertRow(session, saleItemsTableInfo(), line, InsertMode::plain, soldAt);
   return id;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/sqlite/sql_value.h"
@@ -27,5 +28,12 @@ enum class InsertMode {
 
 /// The given columns of a write, in column order, converted to SQL values.
 using ColumnValues = std::vector<ColumnAssignment>;
+
+/// @brief A value for a column the database keeps of its own beside a table's
+/// declared ones (added by its maintenance; on no wire and in no backup).
+struct OwnColumnValue {
+  std::string_view sqlName;
+  sqlite::SqlValue value;
+};
 
 }  // namespace tarvex

@@ -191,11 +191,18 @@ void addClientDefaults(const TableInfo& table, ColumnValues& values) {
 }
 
 std::int64_t insertRow(DatabaseSession& session, const TableInfo& table, const ColumnValues& values,
-                       InsertMode mode) {
-  const std::string& sql = writeTexts.get(table, insertKind(mode), values, {}, [&] {
+                       InsertMode mode, std::span<const OwnColumnValue> ownColumns) {
+  // An insert has no WHERE: the names of its own columns take that place in
+  // the shape's key.
+  std::string ownNames;
+  for (const OwnColumnValue& own : ownColumns) {
+    if (!ownNames.empty()) ownNames += ", ";
+    ownNames += quoted(own.sqlName);
+  }
+  const std::string& sql = writeTexts.get(table, insertKind(mode), values, ownNames, [&] {
     std::string text = mode == InsertMode::ignoreConflict ? "INSERT OR IGNORE INTO " : "INSERT INTO ";
     text += quoted(table.sqlName);
-    if (values.empty()) {
+    if (values.empty() && ownColumns.empty()) {
       text += " DEFAULT VALUES";
     } else {
       std::string names;
@@ -207,6 +214,14 @@ std::int64_t insertRow(DatabaseSession& session, const TableInfo& table, const C
         }
         names += quoted(table.columns[assignment.column].sqlName);
         placeholders += assignment.isExpression() ? assignment.expression : std::string("?");
+      }
+      for (const OwnColumnValue& own : ownColumns) {
+        if (!names.empty()) {
+          names += ", ";
+          placeholders += ", ";
+        }
+        names += quoted(own.sqlName);
+        placeholders += '?';
       }
       text += " (" + names + ") VALUES (" + placeholders + ")";
     }
@@ -223,13 +238,19 @@ std::int64_t insertRow(DatabaseSession& session, const TableInfo& table, const C
         const std::string name = quoted(table.columns[assignment.column].sqlName);
         updates += name + " = excluded." + name;
       }
+      for (const OwnColumnValue& own : ownColumns) {
+        if (!updates.empty()) updates += ", ";
+        const std::string name = quoted(own.sqlName);
+        updates += name + " = excluded." + name;
+      }
       text += " ON CONFLICT(" + target + ")" + (updates.empty() ? " DO NOTHING" : " DO UPDATE SET " + updates);
     }
     return text;
   });
   sqlite::Statement& statement = session.prepare(sql);
   const sqlite::ResetOnExit reset(statement);
-  bindGiven(statement, values);
+  int index = bindGiven(statement, values);
+  for (const OwnColumnValue& own : ownColumns) statement.bind(index++, own.value);
   runWrite(statement, table, values);
   return session.connection().changes() > 0 ? session.connection().lastInsertRowid() : 0;
 }

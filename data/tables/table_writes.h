@@ -26,10 +26,10 @@ void addClientDefaults(const TableInfo& table, ColumnValues& values);
 
 // The statements themselves, run on the worker with a checked value set.
 
-/// One INSERT of the given columns; returns the new row's row id (0 when a
-/// conflict was ignored).
+/// One INSERT of the given columns, and of `ownColumns` after them; returns
+/// the new row's row id (0 when a conflict was ignored).
 std::int64_t insertRow(DatabaseSession& session, const TableInfo& table, const ColumnValues& values,
-                       InsertMode mode = InsertMode::plain);
+                       InsertMode mode = InsertMode::plain, std::span<const OwnColumnValue> ownColumns = {});
 
 /// The rows in order, several to an INSERT; every row gives the same columns
 /// (the same ones as expressions). Returns the last row's row id: the rows of

@@ -8,7 +8,9 @@ namespace tarvex {
 namespace {
 
 constexpr const char* kLineTimeTriggers[] = {
-    "CREATE TRIGGER IF NOT EXISTS tarvex_sale_items_sold_at_insert AFTER INSERT ON sale_items BEGIN "
+    // A line written with its time (the checkout's) is written once.
+    "CREATE TRIGGER IF NOT EXISTS tarvex_sale_items_sold_at_unset AFTER INSERT ON sale_items "
+    "WHEN NEW.sold_at IS NULL BEGIN "
     "UPDATE sale_items SET sold_at = (SELECT created_at FROM sales WHERE id = NEW.sale_id) WHERE rowid = NEW.rowid; "
     "END",
     "CREATE TRIGGER IF NOT EXISTS tarvex_sale_items_sold_at_sale_id AFTER UPDATE OF sale_id ON sale_items "
@@ -32,6 +34,7 @@ void addSaleLineTimes(sqlite::Connection& db) {
     db.exec("ALTER TABLE sale_items ADD COLUMN sold_at");
     db.exec("UPDATE sale_items SET sold_at = (SELECT created_at FROM sales WHERE id = sale_items.sale_id)");
   }
+  db.exec("DROP TRIGGER IF EXISTS tarvex_sale_items_sold_at_insert");  // wrote every line twice
   for (const char* trigger : kLineTimeTriggers) db.exec(trigger);
   // The lines by their sale's time, with their sale and what the reports sum.
   db.exec("CREATE INDEX IF NOT EXISTS tarvex_sale_items_sold_lines ON sale_items "

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <string_view>
+
 namespace tarvex::sqlite {
 class Connection;
 }
@@ -12,10 +14,14 @@ namespace tarvex {
 /// random, so by sale a month's lines are spread over the whole index). The
 /// column is no part of the table's declaration: it travels on no wire and in
 /// no backup, and triggers derive it wherever a line or its sale is written
-/// (checkout, replica, restore, import), in either order. A file without the
+/// (replica, restore, import, an edit), in either order; the checkout writes
+/// it with its lines (no second write of each). A file without the
 /// column gets it filled from its sales once. Creates the column, its triggers
 /// and the lines' index by time where missing; the file's creation and every
 /// opening run it.
 void addSaleLineTimes(sqlite::Connection& db);
+
+/// The lines' column of their sale's time.
+inline constexpr std::string_view kSaleLineTimeColumn = "sold_at";
 
 }  // namespace tarvex

@@ -162,6 +162,20 @@ TEST_F(SalesDaoTest, CreateWithoutLinesOrTimeStampsTheInsertTime) {
   EXPECT_TRUE(runUntilComplete(sales().getSaleItems(id)).empty());
 }
 
+// The checkout writes its lines' time with them, its own stamp or the one
+// given; a line written afterwards by another road (a replica's upsert) gets
+// its sale's time from the database.
+TEST_F(SalesDaoTest, EveryLineCarriesItsSalesTime) {
+  const std::string given = sell({.total = 6.0, .items = {line("coffee", 1), line("tea", 2)},
+                                  .createdAt = DateTime::fromSeconds(1'700'000'500)});
+  const std::string stamped = sell({.total = 2.0, .items = {line("coffee", 1)}});
+  runUntilComplete(sales().upsertSaleItem(SaleItemsCompanion::insert(given, 1, 1.0, 1.0, {.id = std::string("later")})));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM sale_items WHERE sale_id = ? AND sold_at = 1700000500", {given}), 3);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM sale_items WHERE sale_id = ? AND sold_at = ?",
+                  {stamped, sale(stamped).createdAt.secondsSinceEpoch()}),
+            1);
+}
+
 TEST_F(SalesDaoTest, CreateThatFailsOnAConstraintLeavesNothing) {
   EXPECT_ANY_THROW(sell({.total = 1.0, .items = {line("coffee", 1), line("no-such-product", 1)}}));
   EXPECT_ANY_THROW(sell({.workingTurnId = "no-such-turn", .total = 1.0, .items = {line("coffee", 1)}}));
