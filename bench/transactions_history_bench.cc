@@ -12,7 +12,7 @@
 //   ScrollMemory  200 pages read one after another, kept as the screen keeps
 //                 them; rss_growth_MB what the process grew by (flat: the same at both sizes)
 //   Month/<figure>  each report figure over the last 30 days (goal at 1M: under 50 ms)
-//   DailyChart    the total and count of every local day of all time (goal at 1M: under 200 ms)
+//   DailyChart    the total and count of every local day of all time, five times (goal at 1M: under 200 ms)
 // The history file takes about 1.9 kB a stored sale; a size without room is skipped.
 #include <benchmark/benchmark.h>
 
@@ -274,7 +274,7 @@ BENCHMARK(BM_MonthByDayMethod)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kM
 BENCHMARK(BM_MonthByUser)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_MonthByWeekday)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_MonthDeadStock)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_DailyChart)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_DailyChart)->Arg(100'000)->Arg(1'000'000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

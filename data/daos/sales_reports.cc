@@ -4,6 +4,7 @@
 // is read in sales_profit.cc, dead stock in sales_dead_stock.cc).
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstddef>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "data/daos/sales_dao.h"
 #include "data/daos/sales_read_statements.h"
 #include "data/database/query_watcher.h"
+#include "data/sqlite/row_tap.h"
 #include "data/sqlite/statement.h"
 
 namespace tarvex {
@@ -82,17 +84,55 @@ GrowthWindows growthWindows(const std::optional<DateTime>& startDate, const std:
   return windows;
 }
 
-// Each local day of the range with a sale, oldest first, with its total and count.
+// The whole second of a sale's time handed to a tap; none for a time that
+// is no number (a text or a blob), which lies on no day, as in the ranges
+// the other reports read.
+std::optional<std::int64_t> secondOfTime(const sqlite::TapValues& values, int index) {
+  switch (values.storageClass(index)) {
+    case sqlite::StorageClass::integer: return values.int64(index);
+    case sqlite::StorageClass::real: {
+      // A second's fraction, where a peer stored one, still falls within the day.
+      const double second = std::floor(values.real(index));
+      if (!(std::fabs(second) < 9.0e18)) return std::nullopt;
+      return static_cast<std::int64_t>(second);
+    }
+    default: return std::nullopt;
+  }
+}
+
+// Each local day of the range with a sale, oldest first, with its total and
+// count. One pass over the index of the sales' totals by time, each sale
+// handed over inside SQLite's own loop and a day's bounds worked out once for
+// all of its sales: a GROUP BY on the local date works out a date for every
+// sale and sorts them, and a sum of each day between its bounds compares
+// every entry with the day's end, twice the time of one pass over all time.
 template <class Take>
 void eachDaysTotal(DatabaseSession& session, const std::optional<DateTime>& startDate,
                    const std::optional<DateTime>& endDate, Take take) {
-  for (const SalesDay& day : salesDaysOf(session, startDate, endDate)) {
-    sqlite::Statement& sums =
-        session.prepare("SELECT COALESCE(SUM(total), 0), COUNT(*) FROM sales WHERE " + salesOfTheDay());
-    const sqlite::ResetOnExit done(sums);
-    bindDay(sums, day);
-    if (sums.step()) take(day, sums.columnDouble(0), sums.columnInt64(1));
-  }
+  SqlConditions range = createdAtRange(startDate, endDate);
+  if (range.parts.empty()) range.add("created_at IS NOT NULL");
+  sqlite::Statement& sales = session.prepare(
+      range.statement("SELECT COUNT(" + std::string(sqlite::kTapFunction) + "(created_at, total)) FROM sales"));
+  const sqlite::ResetOnExit done(sales);
+  sales.bindAll(range.args);
+  struct DaySums {
+    SalesDay day;
+    double total = 0.0;
+    std::int64_t count = 0;
+  };
+  std::map<std::string, DaySums> byDay;  // by "YYYY-MM-DD", oldest first
+  DaySums* current = nullptr;
+  sqlite::runTapped(sales, [&](const sqlite::TapValues& sale) {
+    const std::optional<std::int64_t> second = secondOfTime(sale, 0);
+    if (!second) return;
+    if (current == nullptr || *second < current->day.first || *second >= current->day.end) {
+      SalesDay day = salesDayAround(*second);
+      current = &byDay.try_emplace(day.text, DaySums{.day = day}).first->second;
+    }
+    ++current->count;
+    if (sale.storageClass(1) != sqlite::StorageClass::null) current->total += sale.real(1);
+  });
+  for (const auto& [text, sums] : byDay) take(sums.day, sums.total, sums.count);
 }
 
 SalesGrowth readGrowth(DatabaseSession& session, const GrowthWindows& windows) {

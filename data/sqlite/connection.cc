@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/sqlite/row_tap.h"
 #include "data/sqlite/statement.h"
 
 namespace tarvex::sqlite {
@@ -49,6 +50,7 @@ Connection::Connection(const std::string& path, OpenMode mode) : path_(path) {
     throw error;
   }
   sqlite3_extended_result_codes(raw, 1);
+  addTapFunction(*this);
 }
 
 int libraryVersionNumber() noexcept { return sqlite3_libversion_number(); }

@@ -435,6 +435,23 @@ TEST_F(SalesReportQueriesTest, DailyFiguresHoldTheSalesOfTheirLocalDateAtEachEnd
   }
 }
 
+// A peer may store a sale's time with a fraction of a second, or as a text.
+TEST_F(SalesReportQueriesTest, DailyFiguresTakeAFractionOfASecondAndLeaveOutATimeThatIsNoNumber) {
+  sale({.id = "before-midnight", .total = 10.0, .createdAt = day(6, 0)});
+  sale({.id = "noon", .total = 20.0, .createdAt = day(6)});
+  sale({.id = "worded", .total = 40.0, .createdAt = day(7)});
+  const std::string lastHalfSecond = std::to_string(day(6, 0).secondsSinceEpoch() - 1) + ".5";
+  runUntilComplete(db->customStatement("UPDATE sales SET created_at = " + lastHalfSecond + " WHERE id = 'before-midnight'"));
+  runUntilComplete(db->customStatement("UPDATE sales SET created_at = 'ayer' WHERE id = 'worded'"));
+  const std::vector<SalesDayTotal> days{{.count = 1, .date = day(5, 0), .total = 10.0},
+                                        {.count = 1, .date = day(6, 0), .total = 20.0}};
+  EXPECT_EQ(waitForEmission(sales().watchSalesByDay(std::nullopt, std::nullopt)), days);
+  EXPECT_EQ(waitForEmission(sales().watchSalesByDay(day(5, 0), std::nullopt)), days);
+  EXPECT_EQ(waitForEmission(sales().watchSalesByWeekday(std::nullopt, std::nullopt)),
+            (std::vector<SalesWeekdayTotal>{{.count = 1, .total = 10.0, .weekday = 7},
+                                            {.count = 1, .total = 20.0, .weekday = 1}}));
+}
+
 TEST_F(SalesReportQueriesTest, WeekdaysRunFromMondayOneToSundaySevenWithSundayFirst) {
   sale({.id = "sunday", .total = 10.0, .createdAt = day(5)});
   sale({.id = "monday", .total = 20.0, .createdAt = day(6)});

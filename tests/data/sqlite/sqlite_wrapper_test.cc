@@ -3,8 +3,14 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "data/sqlite/connection.h"
 #include "data/sqlite/query_row.h"
+#include "data/sqlite/row_tap.h"
 #include "data/sqlite/statement.h"
 #include "data/sqlite/transaction.h"
 
@@ -125,6 +131,38 @@ TEST_F(SqliteWrapperTest, TransactionStatementsArePreparedOnceAndStayUsable) {
 
   db.execKept("INSERT INTO t (name) VALUES ('x'); INSERT INTO t (name) VALUES ('y')");  // both run
   EXPECT_EQ(count(), 152);
+}
+
+TEST_F(SqliteWrapperTest, ATapHandsEveryRowOverInPlaceAndLetsAFailureThrough) {
+  db.exec("INSERT INTO t (id, name, data) VALUES (1, 'a', NULL), (2, 'b', x'00'), (3, 'c', NULL)");
+  Statement tapped(db, "SELECT COUNT(" + std::string(kTapFunction) + "(id, name, data, 2.5)) FROM t");
+  std::vector<std::pair<std::int64_t, StorageClass>> seen;
+  runTapped(tapped, [&](const TapValues& row) {
+    EXPECT_EQ(row.storageClass(1), StorageClass::text);
+    EXPECT_EQ(row.storageClass(3), StorageClass::real);
+    EXPECT_EQ(row.real(3), 2.5);
+    seen.emplace_back(row.int64(0), row.storageClass(2));
+  });
+  EXPECT_EQ(seen, (std::vector<std::pair<std::int64_t, StorageClass>>{
+                      {1, StorageClass::null}, {2, StorageClass::blob}, {3, StorageClass::null}}));
+
+  // The callback's own exception stops the statement, which runs again after.
+  tapped.reset();
+  struct Stop {};
+  int calls = 0;
+  EXPECT_THROW(runTapped(tapped, [&](const TapValues&) { if (++calls == 2) throw Stop{}; }), Stop);
+  EXPECT_EQ(calls, 2);
+  calls = 0;
+  runTapped(tapped, [&](const TapValues&) { ++calls; });
+  EXPECT_EQ(calls, 3);
+
+  // Outside a tapped run the function is only NULL, and no trigger may call it.
+  Statement plain(db, "SELECT " + std::string(kTapFunction) + "(1)");
+  ASSERT_TRUE(plain.step());
+  EXPECT_TRUE(plain.isNull(0));
+  db.exec("CREATE TABLE log (n INTEGER)");
+  db.exec("CREATE TRIGGER tapping AFTER INSERT ON log BEGIN SELECT " + std::string(kTapFunction) + "(NEW.n); END");
+  EXPECT_THROW(db.exec("INSERT INTO log VALUES (1)"), Exception);
 }
 
 }  // namespace
