@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "features/common/theme/app_logo.h"
 
-#include <gdkmm/general.h>
-#include <gdkmm/pixbuf.h>
+#include <gdk/gdk.h>
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -16,47 +18,102 @@
 namespace tarvex {
 namespace {
 
-// The logo scaled to one box, shared by every logo of that box in the process
-// (read again when the data folder changes). The 512-pixel picture is read
-// only to make a size not made before and is not kept: a megabyte that the
-// logos of the first screen and of the bars do not need once drawn. A
-// picture that cannot be read gives a null surface, reported once.
-Cairo::RefPtr<Cairo::ImageSurface> scaledLogo(int width, int height, int factor, ImageFit fit) {
-  using Key = std::tuple<std::string, int, int, int, ImageFit>;
-  static std::map<Key, Cairo::RefPtr<Cairo::ImageSurface>> made;
-  const std::string path = bundledAssetPath("icons/tarvex_logo.png").string();
-  const Key key{path, width, height, factor, fit};
-  if (auto found = made.find(key); found != made.end()) return found->second;
-  Cairo::RefPtr<Cairo::ImageSurface> scaled;
-  Glib::RefPtr<Gdk::Pixbuf> picture;
+using LogoKey = std::tuple<std::string, int, int, int, ImageFit>;
+
+/// The logo scaled to one box, or why it could not be: made with the plain C
+/// calls of gdk-pixbuf and cairo alone, so that a thread may make it.
+struct MadeLogo {
+  cairo_surface_t* surface = nullptr;
+  std::string error;
+  MadeLogo() = default;
+  MadeLogo(const MadeLogo&) = delete;
+  MadeLogo& operator=(const MadeLogo&) = delete;
+  ~MadeLogo() {
+    if (surface != nullptr) cairo_surface_destroy(surface);
+  }
+};
+
+std::shared_ptr<MadeLogo> makeLogo(const LogoKey& key) {
+  const auto& [path, width, height, factor, fit] = key;
+  auto made = std::make_shared<MadeLogo>();
   const int boxWidth = width * factor;
   const int boxHeight = height * factor;
   int pictureWidth = 0;
   int pictureHeight = 0;
-  try {
-    if (gdk_pixbuf_get_file_info(path.c_str(), &pictureWidth, &pictureHeight) == nullptr || pictureWidth <= 0 ||
-        pictureHeight <= 0)
-      throw Glib::FileError(Glib::FileError::FAILED, "not a picture");
-    const double scaleX = static_cast<double>(boxWidth) / pictureWidth;
-    const double scaleY = static_cast<double>(boxHeight) / pictureHeight;
-    const double scale = fit == ImageFit::cover ? std::max(scaleX, scaleY) : std::min(scaleX, scaleY);
-    // Read straight at the size drawn: scaling the whole picture while
-    // painting it cost as much again as reading it, before the first window.
-    picture = Gdk::Pixbuf::create_from_file(path, std::max(1, static_cast<int>(std::lround(pictureWidth * scale))),
-                                            std::max(1, static_cast<int>(std::lround(pictureHeight * scale))), false);
-  } catch (const Glib::Error& error) {
-    AppLogger::warning("The logo cannot be read from " + path + ": " + std::string(error.what()));
+  if (gdk_pixbuf_get_file_info(path.c_str(), &pictureWidth, &pictureHeight) == nullptr || pictureWidth <= 0 ||
+      pictureHeight <= 0) {
+    made->error = "not a picture";
+    return made;
   }
-  if (picture) {
-    scaled = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, boxWidth, boxHeight);
-    auto paint = Cairo::Context::create(scaled);
-    Gdk::Cairo::set_source_pixbuf(paint, picture, (boxWidth - picture->get_width()) / 2.0,
-                                  (boxHeight - picture->get_height()) / 2.0);
-    paint->paint();
-    cairo_surface_set_device_scale(scaled->cobj(), factor, factor);
+  const double scaleX = static_cast<double>(boxWidth) / pictureWidth;
+  const double scaleY = static_cast<double>(boxHeight) / pictureHeight;
+  const double scale = fit == ImageFit::cover ? std::max(scaleX, scaleY) : std::min(scaleX, scaleY);
+  // Read straight at the size drawn: scaling the whole picture while
+  // painting it cost as much again as reading it, before the first window.
+  GError* error = nullptr;
+  GdkPixbuf* picture = gdk_pixbuf_new_from_file_at_scale(
+      path.c_str(), std::max(1, static_cast<int>(std::lround(pictureWidth * scale))),
+      std::max(1, static_cast<int>(std::lround(pictureHeight * scale))), FALSE, &error);
+  if (picture == nullptr) {
+    made->error = error != nullptr ? error->message : "not a picture";
+    g_clear_error(&error);
+    return made;
   }
-  made.emplace(key, scaled);
-  return scaled;
+  made->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, boxWidth, boxHeight);
+  cairo_t* paint = cairo_create(made->surface);
+  gdk_cairo_set_source_pixbuf(paint, picture, (boxWidth - gdk_pixbuf_get_width(picture)) / 2.0,
+                              (boxHeight - gdk_pixbuf_get_height(picture)) / 2.0);
+  cairo_paint(paint);
+  cairo_destroy(paint);
+  g_object_unref(picture);
+  cairo_surface_set_device_scale(made->surface, factor, factor);
+  return made;
+}
+
+/// One box's logo, shared by every logo of that box in the process (read
+/// again when the data folder changes): being made, or made.
+struct LogoEntry {
+  std::shared_future<std::shared_ptr<MadeLogo>> making;
+  std::optional<Cairo::RefPtr<Cairo::ImageSurface>> surface;
+};
+
+std::map<LogoKey, LogoEntry>& logos() {
+  static std::map<LogoKey, LogoEntry> made;
+  return made;
+}
+
+LogoKey logoKey(int width, int height, int factor, ImageFit fit) {
+  return {bundledAssetPath("icons/tarvex_logo.png").string(), width, height, factor, fit};
+}
+
+// Starts making the logo of a box (on a thread of its own, or when first
+// asked for), unless that box's is made or being made already. The 512-pixel
+// picture is read only to make a size not made before and is not kept: a
+// megabyte that the logos of the first screen and of the bars do not need
+// once drawn.
+void startLogo(int width, int height, int factor, ImageFit fit, std::launch how) {
+  LogoKey key = logoKey(width, height, factor, fit);
+  if (logos().count(key) != 0) return;
+  auto making = std::async(how, [key] { return makeLogo(key); }).share();
+  logos().emplace(std::move(key), LogoEntry{std::move(making), std::nullopt});
+}
+
+// The logo scaled to one box, waiting for it when it is still being made. A
+// picture that cannot be read gives a null surface, reported once.
+Cairo::RefPtr<Cairo::ImageSurface> scaledLogo(int width, int height, int factor, ImageFit fit) {
+  startLogo(width, height, factor, fit, std::launch::deferred);
+  LogoEntry& entry = logos().at(logoKey(width, height, factor, fit));
+  if (!entry.surface) {
+    const std::shared_ptr<MadeLogo> made = entry.making.get();
+    if (made->surface != nullptr) {
+      entry.surface = Cairo::RefPtr<Cairo::ImageSurface>(new Cairo::ImageSurface(made->surface, false));
+    } else {
+      AppLogger::warning("The logo cannot be read from " + std::get<0>(logoKey(width, height, factor, fit)) +
+                         ": " + made->error);
+      entry.surface = Cairo::RefPtr<Cairo::ImageSurface>();
+    }
+  }
+  return *entry.surface;
 }
 
 }  // namespace
@@ -64,6 +121,9 @@ Cairo::RefPtr<Cairo::ImageSurface> scaledLogo(int width, int height, int factor,
 AppLogo::AppLogo(int width, int height, ImageFit fit) : fit_(fit) {
   set_size_request(width, height);
   set_name("app-logo");
+  // Read meanwhile, at the size asked for, while the window is laid out: a
+  // box allocated otherwise is made when first drawn.
+  startLogo(width, height, std::max(1, get_scale_factor()), fit, std::launch::async);
 }
 
 bool AppLogo::hasPicture() const {
