@@ -23,6 +23,7 @@
 #include "core/printing/print_service.h"
 #include "features/pos/payment_dialog.h"
 #include "features/pos/sales_screen.h"
+#include "features/support/display_pointer.h"
 #include "features/support/frame_wait.h"
 #include "features/support/recording_printer.h"
 #include "features/support/snackbar_test_clock.h"
@@ -292,7 +293,9 @@ TEST_F(SalesScreenWithCart, ThreeWidthsPlaceTheCartPanel) {
       << widgettest::allocationInWindow(panel).get_width();
   EXPECT_TRUE(visible(window, "cart-header-close"));
   screenshot(window, "sales_screen_medium.png");
-  clickCentre(shown(window, "sales-scrim"));
+  // The panel lies over the scrim's right part: a tap on its left side.
+  Gtk::Widget& scrim = shown(window, "sales-scrim");
+  widgettest::clickAt(scrim, 8, scrim.get_allocated_height() / 2.0);
   EXPECT_TRUE(widgettest::runUntil([&] { return !visible(window, "cart-panel"); }));
   EXPECT_FALSE(screen->panelShown());
 

@@ -17,6 +17,7 @@
 #include "data/providers/auth_provider.h"
 #include "features/common/theme/component_css.h"
 #include "features/root/app_bars.h"
+#include "features/support/display_pointer.h"
 #include "features/support/frame_wait.h"
 #include "features/support/widget_harness.h"
 #include "presentation/notifications/notification_notifier.h"
@@ -357,7 +358,10 @@ TEST(RootPageTest, TheDrawerFollowsTheTurnAndItsSignOutNamesTheOpenTurn) {
   EXPECT_EQ(f.closeTurnCalls, 1);
 
   f.click("app-bar-menu");
-  f.click("drawer-scrim");
+  // The drawer lies over the scrim's left part: a tap on its far side.
+  Gtk::Widget& scrim = f.named("drawer-scrim");
+  widgettest::clickAt(scrim, scrim.get_allocated_width() - 8, scrim.get_allocated_height() / 2.0);
+  f.settle();
   EXPECT_FALSE(f.page->isDrawerOpen());
 }
 

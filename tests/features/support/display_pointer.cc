@@ -2,6 +2,10 @@
 #include "features/support/display_pointer.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
@@ -77,27 +81,87 @@ void focusWindowOf(Gtk::Widget& widget) {
   g_object_unref(window);
 }
 
+namespace {
+
+// The button presses and releases this process has read from the server.
+int buttonEventsRead = 0;
+
+GdkFilterReturn countButtonEvents(GdkXEvent* raw, GdkEvent*, gpointer) {
+  const auto* event = static_cast<XEvent*>(raw);
+  if (event->type == GenericEvent && (event->xcookie.evtype == 4 || event->xcookie.evtype == 5))  // XI2 press, release
+    ++buttonEventsRead;
+  return GDK_FILTER_CONTINUE;
+}
+
+// Whether the display's pointer is over one of this process's windows, which
+// then get what its buttons do.
+bool overOwnWindow() {
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  return gdk_device_get_window_at_position(pointer, nullptr, nullptr) != nullptr;
+}
+
+void countButtonEventsRead() {
+  static const bool counting = [] {
+    gdk_window_add_filter(nullptr, countButtonEvents, nullptr);
+    return true;
+  }();
+  (void)counting;
+}
+
+}  // namespace
+
 void DisplayPointer::handled() {
   input_.sync();
   pump();
 }
 
+void DisplayPointer::buttonHandled(int readBefore) {
+  // The server may answer before it has read its input queue: the press is
+  // handled once this process has read it (over its own windows only).
+  if (overOwnWindow()) runUntil([readBefore] { return buttonEventsRead > readBefore; });
+  handled();
+}
+
 void DisplayPointer::moveTo(ScreenPoint point) {
+  // The pointer stops at the screen's edges, as a user's does.
+  const ScreenPoint size = input_.screenSize();
+  point = {std::clamp(point.x, 0, size.x - 1), std::clamp(point.y, 0, size.y - 1)};
   input_.moveTo(point);
+  input_.awaitPointer([point](const XInput::PointerState& state) {
+    return state.at.x == point.x && state.at.y == point.y;
+  });
   handled();
 }
 
 void DisplayPointer::button(unsigned button, bool down) {
+  countButtonEventsRead();
+  const int before = buttonEventsRead;
   input_.button(button, down);
-  handled();
+  const unsigned bit = XInput::buttonBit(button);
+  input_.awaitPointer([bit, down](const XInput::PointerState& state) { return ((state.buttons & bit) != 0) == down; });
+  buttonHandled(before);
 }
 
-void DisplayPointer::wheel(bool up) {
-  // The server's buttons 4 and 5 are the wheel's steps up and down.
-  const unsigned step = up ? 4 : 5;
-  input_.button(step, true);
-  input_.button(step, false);
-  handled();
+void DisplayPointer::wheel(bool up) { wheelStep(up ? 4 : 5); }
+
+void DisplayPointer::wheelSideways(bool left) { wheelStep(left ? 6 : 7); }
+
+void DisplayPointer::wheelStep(unsigned button) {
+  // The wheel's steps are buttons 4 to 7 that the server does not count as
+  // held: a step of the pointer aside and back, once the server shows it,
+  // tells that the steps before it were handled; over this process's own
+  // windows the step is handled once this process has read its press and
+  // release.
+  countButtonEventsRead();
+  const int before = buttonEventsRead;
+  input_.button(button, true);
+  input_.button(button, false);
+  if (overOwnWindow()) runUntil([before] { return buttonEventsRead >= before + 2; });
+  const ScreenPoint at = input_.pointerState().at;
+  const ScreenPoint size = input_.screenSize();
+  const ScreenPoint aside{at.x + 1 < size.x ? at.x + 1 : at.x - 1, at.y};
+  moveTo(aside);
+  moveTo(at);
 }
 
 void DisplayPointer::park() {
@@ -132,45 +196,214 @@ bool scrollIntoView(Gtk::Widget& widget) {
   // Each step moves the view or reaches its end: a list is only so long.
   bool shown = true;
   while (gtk_widget_get_mapped(target) && !centreInView(widget)) {
-    const double before = scroller->get_vadjustment()->get_value();
     const Gdk::Rectangle box = allocationInWindow(widget);
     const Gdk::Rectangle view = visibleInWindow(*scroller);
-    pointer.wheel(box.get_y() < view.get_y());
+    const int centreY = box.get_y() + box.get_height() / 2;
+    // Up or down first, then sideways (a wide table), as the wheel turns.
+    const bool upright = centreY < view.get_y() || centreY >= view.get_y() + view.get_height();
+    Glib::RefPtr<Gtk::Adjustment> moved = upright ? scroller->get_vadjustment() : scroller->get_hadjustment();
+    const double before = moved->get_value();
+    if (upright)
+      pointer.wheel(centreY < view.get_y());
+    else
+      pointer.wheelSideways(box.get_x() + box.get_width() / 2 < view.get_x());
     waitForLayout(*dynamic_cast<Gtk::Window*>(widget.get_toplevel()), 1);
-    if (scroller->get_vadjustment()->get_value() == before) {
+    if (moved->get_value() == before) {
       shown = centreInView(widget);
       break;
     }
   }
   pointer.park();
+  if (!shown) ADD_FAILURE() << "\"" << gtk_widget_get_name(target) << "\" cannot be scrolled into view";
   g_object_unref(target);
-  if (!shown) ADD_FAILURE() << "\"" << widget.get_name() << "\" cannot be scrolled into view";
   return shown;
 }
 
-void clickWithDisplayPointer(Gtk::Widget& widget, unsigned button, int count) {
-  if (!awaitPlaceOnScreen(widget) || !scrollIntoView(widget)) return;
-  DisplayPointer pointer;
-  ScreenPoint at = screenCentreOf(widget.gobj());
+namespace {
+
+// The widget a gesture is aimed at. One rebuilt while the pointer travels (a
+// part renewed by the state the last action changed) gives way to the widget
+// of its name that shows in its place: a user's hand presses what is there.
+class Aim {
+ public:
+  explicit Aim(Gtk::Widget& widget)
+      : widget_(GTK_WIDGET(g_object_ref(widget.gobj()))),
+        name_(gtk_widget_get_name(widget_)),
+        top_(GTK_WIDGET(g_object_ref(gtk_widget_get_toplevel(widget_)))) {}
+  ~Aim() {
+    g_object_unref(widget_);
+    g_object_unref(top_);
+  }
+  Aim(const Aim&) = delete;
+  Aim& operator=(const Aim&) = delete;
+
+  /// The widget aimed at now; nullptr, with a test failure, when it went
+  /// away and no other took its place.
+  GtkWidget* live() {
+    if (gtk_widget_get_toplevel(widget_) == top_ && gtk_widget_get_parent(widget_) != nullptr) return widget_;
+    Gtk::Widget* again = GTK_IS_CONTAINER(top_) ? findByName(*Glib::wrap(top_), name_) : nullptr;
+    if (again == nullptr || !isShown(*again)) {
+      ADD_FAILURE() << "\"" << name_ << "\" went away before the pointer reached it";
+      return nullptr;
+    }
+    g_object_unref(widget_);
+    widget_ = GTK_WIDGET(g_object_ref(again->gobj()));
+    return widget_;
+  }
+
+ private:
+  GtkWidget* widget_;
+  std::string name_;
+  GtkWidget* top_;
+};
+
+// Whether a press where the pointer is reaches `target`: the window there is
+// its own, a child's of it, or the one it draws on itself; else `taker` is
+// the widget whose window takes it.
+bool pressReaches(GtkWidget* target, GtkWidget** taker = nullptr) {
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  GdkWindow* under = gdk_device_get_window_at_position(pointer, nullptr, nullptr);
+  if (under == nullptr || under == gtk_widget_get_window(target)) return true;
+  gpointer owner = nullptr;
+  gdk_window_get_user_data(under, &owner);
+  if (owner == nullptr || !GTK_IS_WIDGET(owner)) return true;
+  if (taker != nullptr) *taker = GTK_WIDGET(owner);
+  return GTK_WIDGET(owner) == target || gtk_widget_is_ancestor(GTK_WIDGET(owner), target);
+}
+
+using PlaceOf = std::function<ScreenPoint(GtkWidget*)>;
+
+ScreenPoint centreOf(GtkWidget* widget) { return screenCentreOf(widget); }
+
+// Moves the pointer to the screen point `where` gives for the widget, as a
+// user's hand goes there: once a widget just mapped is laid out and scrolled
+// into view, the device's window brought over another's and given the
+// keyboard. A panel that slides in moves the widget while the pointer
+// travels: the hand follows it until it holds still under the pointer (a few
+// frames; one that never rests is pressed where it last was). The widget
+// reached; nullptr when it cannot be, with a test failure.
+GtkWidget* bringPointerTo(DisplayPointer& pointer, Aim& aim, const PlaceOf& where, bool scrollFirst = true) {
+  GtkWidget* widget = aim.live();
+  if (widget == nullptr || !awaitPlaceOnScreen(*Glib::wrap(widget))) return nullptr;
+  if (scrollFirst && ((widget = aim.live()) == nullptr || !scrollIntoView(*Glib::wrap(widget)))) return nullptr;
+  if ((widget = aim.live()) == nullptr) return nullptr;
+  ScreenPoint at = where(widget);
   pointer.moveTo(at);
-  bringWindowOver(widget);
-  focusWindowOf(widget);
-  // A panel that slides in moves the widget while the pointer travels: a
-  // user's hand follows it until it holds still under the pointer (a few
-  // frames; one that never rests is clicked where it last was).
-  const auto moved = [&] {
-    const ScreenPoint now = screenCentreOf(widget.gobj());
-    return now.x != at.x || now.y != at.y;
-  };
-  for (int frame = 0; frame < 120 && moved(); ++frame) {
-    waitForLayout(*dynamic_cast<Gtk::Window*>(widget.get_toplevel()), 1);
-    at = screenCentreOf(widget.gobj());
+  if ((widget = aim.live()) == nullptr) return nullptr;
+  bringWindowOver(*Glib::wrap(widget));
+  if ((widget = aim.live()) == nullptr) return nullptr;
+  focusWindowOf(*Glib::wrap(widget));
+  // A dialog still coming in (its list laid out again, a panel over it on
+  // its way out) and a screen that takes its final shape in the frame after
+  // its first (a list that moves to a side panel once it knows its width)
+  // are waited for in the same way: the press comes once the widget has held
+  // still under the pointer through a frame and its window is the one there.
+  // One that holds still under another's window (a page still on its way
+  // out, a list still loading over it) is waited for up to the hang guard:
+  // on a busy machine that takes longer than any count of frames.
+  const auto covered = std::chrono::steady_clock::now();
+  for (int moving = 0;;) {
+    if (auto* window = dynamic_cast<Gtk::Window*>(Glib::wrap(gtk_widget_get_toplevel(widget)))) waitForLayout(*window, 1);
+    if ((widget = aim.live()) == nullptr) return nullptr;
+    const ScreenPoint now = where(widget);
+    const bool still = now.x == at.x && now.y == at.y;
+    if (still && pressReaches(widget)) break;
+    if (!still && ++moving == 120) break;
+    if (still && std::chrono::steady_clock::now() - covered > testing::kHangGuard) break;
+    at = now;
     pointer.moveTo(at);
   }
+  return aim.live();
+}
+
+}  // namespace
+
+void expectPressReaches(Gtk::Widget& widget) {
+  GtkWidget* target = widget.gobj();
+  GtkWidget* taker = nullptr;
+  if (pressReaches(target, &taker)) return;
+  // The taker's place among the widgets tells whose layer or page it is.
+  std::string within;
+  for (GtkWidget* up = gtk_widget_get_parent(taker); up != nullptr; up = gtk_widget_get_parent(up))
+    within += std::string(" < ") + gtk_widget_get_name(up);
+  ADD_FAILURE() << "\"" << gtk_widget_get_name(target) << "\" is covered where the pointer presses it: \""
+                << gtk_widget_get_name(taker) << "\" (" << G_OBJECT_TYPE_NAME(taker) << ") gets the press" << within;
+}
+
+void clickWithDisplayPointer(Gtk::Widget& widget, unsigned button, int count) {
+  DisplayPointer pointer;
+  Aim aim(widget);
+  GtkWidget* reached = bringPointerTo(pointer, aim, centreOf);
+  if (reached == nullptr) return;
+  expectPressReaches(*Glib::wrap(reached));
   for (int click = 0; click < count; ++click) {
     pointer.button(button, true);
     pointer.button(button, false);
   }
+  pointer.park();
+}
+
+void clickAt(Gtk::Widget& widget, double x, double y, unsigned button) {
+  DisplayPointer pointer;
+  Aim aim(widget);
+  GtkWidget* reached =
+      bringPointerTo(pointer, aim, [x, y](GtkWidget* at) { return screenPointOf(at, x, y); }, false);
+  if (reached == nullptr) return;
+  expectPressReaches(*Glib::wrap(reached));
+  pointer.button(button, true);
+  pointer.button(button, false);
+  pointer.park();
+}
+
+void clickOver(Gtk::Widget& covering, Gtk::Widget& beneath) {
+  int x = 0;
+  int y = 0;
+  if (!beneath.translate_coordinates(covering, beneath.get_allocated_width() / 2, beneath.get_allocated_height() / 2, x,
+                                     y)) {
+    ADD_FAILURE() << "\"" << beneath.get_name() << "\" has no place under \"" << covering.get_name() << "\"";
+    return;
+  }
+  clickAt(covering, x, y);
+}
+
+bool pressAndHoldWithDisplayPointer(Gtk::Widget& widget, const std::function<bool()>& held) {
+  DisplayPointer pointer;
+  Aim aim(widget);
+  GtkWidget* reached = bringPointerTo(pointer, aim, centreOf);
+  if (reached == nullptr) return false;
+  expectPressReaches(*Glib::wrap(reached));
+  pointer.button(1, true);
+  const bool answered = runUntil(held);
+  pointer.button(1, false);
+  pointer.park();
+  return answered;
+}
+
+void dragWithDisplayPointer(Gtk::Widget& widget, const std::vector<std::pair<double, double>>& points) {
+  if (points.empty()) return;
+  DisplayPointer pointer;
+  Aim aim(widget);
+  const auto [fromX, fromY] = points.front();
+  GtkWidget* reached =
+      bringPointerTo(pointer, aim, [x = fromX, y = fromY](GtkWidget* at) { return screenPointOf(at, x, y); });
+  if (reached == nullptr) return;
+  // Every point where it lies on the screen at the press: the widget may move
+  // under the pointer (a resize handle that follows its column) as under a
+  // user's hand.
+  std::vector<ScreenPoint> path;
+  for (const auto& [x, y] : points) path.push_back(screenPointOf(reached, x, y));
+  expectPressReaches(*Glib::wrap(reached));
+  pointer.button(1, true);
+  for (std::size_t i = 1; i < path.size(); ++i) pointer.moveTo(path[i]);
+  pointer.button(1, false);
+  pointer.park();
+}
+
+void wheelOver(Gtk::Widget& widget, bool up) {
+  DisplayPointer pointer;
+  Aim aim(widget);
+  if (bringPointerTo(pointer, aim, centreOf, false) == nullptr) return;
+  pointer.wheel(up);
   pointer.park();
 }
 

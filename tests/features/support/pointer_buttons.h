@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Pointer input beyond a plain left click, sent to the widget's event window
-// as the X server would deliver it: a click of any button and a drag with the
+// Pointer input beyond a plain left click, with the display's pointer at the
+// widget's place on the screen: a click of any button and a drag with the
 // first button held.
 namespace Gtk {
 class Widget;

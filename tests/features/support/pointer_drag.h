@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Drags with the left button, as synthesized pointer events to one widget: a
-// press, motions with the button held, a release, all to the pressed
-// widget's window (the press grabs the pointer), with coordinates that may
-// leave the widget as the pointer does.
+// Drags with the left button of the display's pointer: a press, motions with
+// the button held, a release, at screen places that may leave the widget, as
+// a user's hand moves (the press grabs the pointer for the pressed window).
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -12,6 +12,8 @@ class Widget;
 }
 
 namespace tarvex::widgettest {
+
+class DisplayPointer;
 
 struct DragPoint {
   double x;
@@ -25,17 +27,20 @@ void dragAcross(Gtk::Widget& widget, const std::vector<DragPoint>& points);
 /// A drag from one widget to another, step by step.
 class PointerDrag {
  public:
-  /// Presses the button at the centre of `from`.
+  /// Presses the button at the centre of `from` (none, with a test failure,
+  /// when the pointer cannot reach it).
   explicit PointerDrag(Gtk::Widget& from);
+  ~PointerDrag();
   /// Moves the pointer, in a few steps, to the centre of `to`.
   void moveTo(Gtk::Widget& to);
   /// Releases the button where the pointer is, then runs the loop.
   void release();
 
  private:
-  Gtk::Widget& from_;
-  double x_ = 0;
-  double y_ = 0;
+  std::unique_ptr<DisplayPointer> pointer_;
+  int atX_ = 0;
+  int atY_ = 0;
+  bool pressed_ = false;
 };
 
 }  // namespace tarvex::widgettest

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Wheel scrolls, drags and double clicks sent to a widget's input window as
-// the display's pointer would send them, for widgets that read gestures.
+// Wheel scrolls, drags and double clicks of the display's pointer over a
+// widget, for widgets that read gestures.
 namespace Gtk {
 class Widget;
 }

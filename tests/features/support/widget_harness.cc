@@ -118,48 +118,6 @@ void countNamed(Gtk::Widget& root, const std::string& name, int& count) {
     countNamed(*child, name, count);
 }
 
-// The GdkWindow that receives the widget's pointer events: its own input
-// window when it has one (buttons do), else the window it draws on.
-GdkWindow* eventWindowOf(GtkWidget* widget) {
-  GdkWindow* drawn = gtk_widget_get_window(widget);
-  for (GList* child = gdk_window_peek_children(drawn); child != nullptr; child = child->next) {
-    gpointer owner = nullptr;
-    gdk_window_get_user_data(GDK_WINDOW(child->data), &owner);
-    if (owner == widget && gdk_window_is_visible(GDK_WINDOW(child->data)))
-      return GDK_WINDOW(child->data);
-  }
-  return drawn;
-}
-
-void sendButton(GtkWidget* widget, GdkEventType type, guint button = 1) {
-  GdkWindow* target = eventWindowOf(widget);
-  GtkAllocation allocation;
-  gtk_widget_get_allocation(widget, &allocation);
-  double x = allocation.width / 2.0;
-  double y = allocation.height / 2.0;
-  if (target == gtk_widget_get_window(widget) && !gtk_widget_get_has_window(widget)) {
-    x += allocation.x;
-    y += allocation.y;
-  }
-  GdkEvent* event = gdk_event_new(type);
-  event->button.window = GDK_WINDOW(g_object_ref(target));
-  event->button.send_event = TRUE;
-  event->button.time = GDK_CURRENT_TIME;
-  event->button.x = x;
-  event->button.y = y;
-  event->button.button = button;
-  event->button.state = type == GDK_BUTTON_RELEASE ? (button == 3 ? GDK_BUTTON3_MASK : GDK_BUTTON1_MASK) : 0;
-  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(target));
-  gdk_event_set_device(event, gdk_seat_get_pointer(seat));
-  gint originX = 0;
-  gint originY = 0;
-  gdk_window_get_origin(target, &originX, &originY);
-  event->button.x_root = originX + x;
-  event->button.y_root = originY + y;
-  gtk_main_do_event(event);
-  gdk_event_free(event);
-}
-
 void sendKey(GtkWidget* window, GdkEventType type, unsigned keyval, GdkModifierType modifiers) {
   GdkEvent* event = gdk_event_new(type);
   event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
@@ -274,41 +232,17 @@ void typeInto(Gtk::Window& window, const std::string& name, const std::string& t
 }
 
 void clickCentre(Gtk::Widget& widget) {
-  // A widget mapped in this frame may not be laid out yet: a click at the
-  // centre of its 1x1 placeholder lands nowhere. A person waits for it to be
-  // drawn; one that goes away meanwhile is not clicked.
-  GtkWidget* target = GTK_WIDGET(g_object_ref(widget.gobj()));
-  const auto laidOut = [target] {
-    return gtk_widget_get_allocated_width(target) > 1 && gtk_widget_get_allocated_height(target) > 1;
-  };
-  bool present = true;
-  if (gtk_widget_get_mapped(target) && !laidOut()) {
-    runUntil([&] { return laidOut() || !gtk_widget_get_mapped(target); });
-    present = gtk_widget_get_mapped(target);
-    // Mapped and never laid out: the click would land nowhere and the test
-    // would go on as if it had been made.
-    if (present && !laidOut()) ADD_FAILURE() << "\"" << gtk_widget_get_name(target) << "\" is shown but never laid out";
-  }
-  if (present) {
-    sendButton(target, GDK_BUTTON_PRESS);
-    sendButton(target, GDK_BUTTON_RELEASE);
-  }
-  g_object_unref(target);
+  clickWithDisplayPointer(widget);
   pump();
 }
 
 bool longPressCentre(Gtk::Widget& widget, const std::function<bool()>& held) {
   // A person keeps the button down until the press-and-hold answers.
-  sendButton(GTK_WIDGET(widget.gobj()), GDK_BUTTON_PRESS);
-  const bool answered = runUntil(held);
-  sendButton(GTK_WIDGET(widget.gobj()), GDK_BUTTON_RELEASE);
-  pump();
-  return answered;
+  return pressAndHoldWithDisplayPointer(widget, held);
 }
 
 void secondaryClickCentre(Gtk::Widget& widget) {
-  sendButton(GTK_WIDGET(widget.gobj()), GDK_BUTTON_PRESS, 3);
-  sendButton(GTK_WIDGET(widget.gobj()), GDK_BUTTON_RELEASE, 3);
+  clickWithDisplayPointer(widget, 3);
   pump();
 }
 

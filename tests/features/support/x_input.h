@@ -22,20 +22,29 @@ struct ScreenPoint {
 };
 
 /// Where the widget's point (x, y) of its own allocation lies on the screen:
-/// its own window's origin, or the origin of the window it draws on plus its
-/// place in that window.
+/// its place in its top-level window (through every window between, a
+/// sliding panel's own among them) from the top-level's origin.
 inline ScreenPoint screenPointOf(GtkWidget* widget, double x, double y) {
-  GdkWindow* window = gtk_widget_get_window(widget);
-  if (window == nullptr) throw std::runtime_error("the widget is not realized: it has no place on the screen");
+  GtkWidget* top = gtk_widget_get_toplevel(widget);
+  GdkWindow* window = gtk_widget_get_window(top);
+  if (window == nullptr || !gtk_widget_get_realized(widget))
+    throw std::runtime_error("the widget is not realized: it has no place on the screen");
+  int inTopX = 0;
+  int inTopY = 0;
   ScreenPoint origin;
-  gdk_window_get_origin(window, &origin.x, &origin.y);
-  if (!gtk_widget_get_has_window(widget)) {
-    GtkAllocation allocation;
-    gtk_widget_get_allocation(widget, &allocation);
-    origin.x += allocation.x;
-    origin.y += allocation.y;
+  if (top != widget && gtk_widget_translate_coordinates(widget, top, 0, 0, &inTopX, &inTopY)) {
+    gdk_window_get_origin(window, &origin.x, &origin.y);
+  } else {
+    // Outside the top-level's tree of windows: from the window it draws on.
+    gdk_window_get_origin(gtk_widget_get_window(widget), &origin.x, &origin.y);
+    if (!gtk_widget_get_has_window(widget)) {
+      GtkAllocation allocation;
+      gtk_widget_get_allocation(widget, &allocation);
+      inTopX = allocation.x;
+      inTopY = allocation.y;
+    }
   }
-  return {origin.x + static_cast<int>(x), origin.y + static_cast<int>(y)};
+  return {origin.x + inTopX + static_cast<int>(x), origin.y + inTopY + static_cast<int>(y)};
 }
 
 /// The centre of the widget on the screen.
@@ -85,10 +94,39 @@ class XInput {
     XTestFakeKeyEvent(display_, code, False, CurrentTime);
     XFlush(display_);
   }
-  /// Returns once the server has handled every event sent so far: XTest input
-  /// is delivered as the server reads it, so what it made for this process's
-  /// windows is then in the connection's queue, before the reply.
+  /// Returns once the server has answered every request sent so far. XTest
+  /// input goes through the server's input queue, which it may read after
+  /// answering: see awaitPointer for the input itself.
   void sync() { XSync(display_, False); }
+
+  /// The pointer as the server has it: its place and the buttons held (the
+  /// first button's bit is 1 << 8, the next ones above it).
+  struct PointerState {
+    ScreenPoint at;
+    unsigned buttons = 0;
+  };
+  PointerState pointerState() {
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned mask = 0;
+    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask);
+    return {{rootX, rootY}, mask};
+  }
+  static unsigned buttonBit(unsigned button) { return 1u << (7 + button); }
+  /// Asks the server for its pointer until `reached` holds for it (a few
+  /// seconds at most): once the server shows the pointer moved or a button
+  /// changed, it has sent this process what that made, ahead of the answer.
+  template <typename Reached>
+  bool awaitPointer(Reached reached) {
+    const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+    while (!reached(pointerState()))
+      if (g_get_monotonic_time() > deadline) return false;
+    return true;
+  }
   /// The screen's size.
   ScreenPoint screenSize() const {
     const int screen = DefaultScreen(display_);

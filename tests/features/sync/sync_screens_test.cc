@@ -245,7 +245,7 @@ TEST_F(SyncScreensTest, TheGateBlocksTheShellWhileTheClientIsNotConnected) {
   ASSERT_TRUE(gate->isRaised());
   Gtk::Widget* layer = findByName(*gate, "connection-gate-layer");
   ASSERT_TRUE(runUntil([&] { return isShown(*layer) && layer->get_allocated_width() > 100; }));
-  widgettest::clickWithDisplayPointer(*shell);
+  widgettest::clickOver(*layer, *shell);
   EXPECT_EQ(presses, 1) << "the layer takes the click";
   screenshotAfterFrames(window.window(), "connection_gate.png");
 

@@ -12,6 +12,7 @@
 #include "features/common/forms/tarvex_text_input.h"
 #include "features/common/popover/field_with_info.h"
 #include "features/common/theme/component_css.h"
+#include "features/support/display_pointer.h"
 #include "features/support/dialog_outcome.h"
 #include "features/support/frame_wait.h"
 #include "features/support/widget_harness.h"
@@ -167,7 +168,8 @@ TEST_F(ResponsiveDialogTest, BarrierCloseButtonAndEscapeCloseWithNoResult) {
   Gtk::Button page("page");
   window.show(page);
   const std::vector<std::function<void()>> dismissals = {
-      [&] { clickCentre(*findByName(window.window(), "dialog-barrier")); },
+      // The dialog lies over the barrier's middle: a tap on the dimmed corner.
+      [&] { widgettest::clickAt(*findByName(window.window(), "dialog-barrier"), 8, 8); },
       [&] { clickCentre(*findByName(window.window(), "dialog-close")); },
       [&] { widgettest::pressKey(window.window(), GDK_KEY_Escape); },
   };

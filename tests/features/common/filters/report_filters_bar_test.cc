@@ -16,6 +16,7 @@
 #include "features/common/layout/chips.h"
 #include "features/common/table/sortable_data_table.h"
 #include "features/common/theme/component_css.h"
+#include "features/support/in_process_pointer.h"
 #include "features/support/frame_wait.h"
 #include "features/support/widget_harness.h"
 #include "support/local_time.h"
@@ -144,7 +145,9 @@ TEST_F(ReportFiltersBarWidget, TodayOnTheFirstOfTheMonthStaysTodayWhileTheRangeN
 TEST_F(ReportFiltersBarWidget, CompactLayoutOffersThePresetsInADropDown) {
   const DateTime now = localTime(2026, 3, 22, 18);  // a Sunday
   FilteredScreen screen({}, clockAt(now));
-  TestWindow window(420, 200);
+  // A phone's height: the presets' menu opens below the bar and fits, as on
+  // a device (a popover is clipped to its window).
+  TestWindow window(420, 640);
   window.show(*screen.bar);
   ASSERT_TRUE(runUntil([&] { return findByName(*screen.bar, "filters-compact") != nullptr; }));
   EXPECT_TRUE(screen.bar->isCompact());
@@ -167,7 +170,7 @@ TEST_F(ReportFiltersBarWidget, CompactLayoutOffersThePresetsInADropDown) {
   EXPECT_EQ(detailOf("filters-option-custom"), " · " + std::string(l10n->sSeleccionaUnRango()));
   Gtk::Widget* option = findByName(*menu, "filters-option-thisWeek");
   ASSERT_TRUE(runUntil([&] { return widgettest::isShown(*option) && option->get_allocated_width() > 1; }));
-  clickCentre(*option);
+  widgettest::inprocess::click(*option);
   ASSERT_EQ(screen.changes.size(), 1u);
   EXPECT_EQ(screen.changes.back(),
             (ReportDateRange{localTime(2026, 3, 16), endOfCalendarDay(calendarDayOf(now)), ReportDatePreset::thisWeek}));

@@ -10,6 +10,7 @@
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/forms/entry_text_source.h"
 #include "features/common/theme/component_css.h"
+#include "features/support/display_pointer.h"
 #include "features/support/dialog_outcome.h"
 #include "features/support/frame_wait.h"
 #include "features/support/widget_harness.h"
@@ -96,7 +97,8 @@ TEST_F(UnsavedChangesGuardTest, ChangesAskAndKeepEditingStaysGuardedWhileDiscard
   GuardedForm form(page);
   form.entry->set_text("Té");
 
-  clickCentre(*findByName(window.window(), "dialog-barrier"));
+  // The form lies over the barrier's middle: a tap on the dimmed corner.
+  widgettest::clickAt(*findByName(window.window(), "dialog-barrier"), 8, 8);
   ASSERT_TRUE(waitForQuestion(window));
   Gtk::Widget* question = window.overlay().layers().back();
   EXPECT_EQ(findAs<Gtk::Label>(*question, "dialog-title")->get_text(), "¿Descartar cambios?");
@@ -110,7 +112,7 @@ TEST_F(UnsavedChangesGuardTest, ChangesAskAndKeepEditingStaysGuardedWhileDiscard
   // Still guarded: the barrier of the question dismisses it, which keeps the form.
   widgettest::pressKey(window.window(), GDK_KEY_Escape);
   ASSERT_TRUE(waitForQuestion(window));
-  clickCentre(*findByName(*window.overlay().layers().back(), "dialog-barrier"));
+  widgettest::clickAt(*findByName(*window.overlay().layers().back(), "dialog-barrier"), 8, 8);
   widgettest::waitForLayout(window.window());
   EXPECT_FALSE(form.outcome->done);
   EXPECT_EQ(window.overlay().layers().size(), 1u);

@@ -12,6 +12,7 @@
 #include "features/common/layout/transform_bin.h"
 #include "features/common/theme/component_css.h"
 #include "features/support/frame_wait.h"
+#include "features/support/display_pointer.h"
 #include "features/support/widget_harness.h"
 #include "support/manual_clock.h"
 
@@ -79,11 +80,14 @@ TEST(InfoIcon, TheBarrierCoversTheWindowAndClosesOnceWithTheAnimation) {
   EXPECT_EQ(allocationInWindow(*barrier), Gdk::Rectangle(0, 0, 800, 300));
   EXPECT_TRUE(scene.window.overlay().isTopLayer(*findByName(scene.window.window(), "info-popover")));
 
-  clickCentre(*barrier);
+  // The card lies over the barrier's middle: a tap on the dimmed corner.
+  widgettest::clickAt(*barrier, 8, 8);
   EXPECT_TRUE(scene.icon.isClosing());
   scene.clock->advance(60ms);
-  clickCentre(*barrier);  // ignored: the closing animation is not restarted
-  clickCentre(scene.icon);
+  widgettest::clickAt(*barrier, 8, 8);  // ignored: the closing animation is not restarted
+  // A tap on the icon while it closes lands on the barrier over it.
+  const Gdk::Rectangle icon = allocationInWindow(scene.icon);
+  widgettest::clickAt(*barrier, icon.get_x() + icon.get_width() / 2.0, icon.get_y() + icon.get_height() / 2.0);
   scene.clock->advance(70ms);
   widgettest::waitForLayout(scene.window.window());
   EXPECT_FALSE(scene.icon.isOpen());
@@ -106,7 +110,8 @@ TEST(InfoIcon, TheCardGrowsFromBesideTheIconAndShrinksBack) {
     EXPECT_LT(scene.icon.scale(), 1.0);
     scene.clock->advance(110ms);
     EXPECT_DOUBLE_EQ(scene.icon.scale(), 1.0);
-    clickCentre(scene.icon);
+    // The barrier lies over the icon once the card is up: the click lands on it.
+    widgettest::clickOver(*findByName(scene.window.window(), "popover-barrier"), scene.icon);
     scene.clock->advance(60ms);
     EXPECT_LT(scene.icon.scale(), 1.0) << "shrinks as it closes";
     EXPECT_GT(scene.icon.scale(), 0.0);
@@ -116,7 +121,8 @@ TEST(InfoIcon, TheCardGrowsFromBesideTheIconAndShrinksBack) {
 TEST(InfoIcon, ASecondClickOnTheIconClosesIt) {
   InfoIconScene scene(800, 100);
   scene.open();
-  clickCentre(scene.icon);
+  // The barrier lies over the icon: the second click at its place closes too.
+  widgettest::clickOver(*findByName(scene.window.window(), "popover-barrier"), scene.icon);
   scene.clock->advance(130ms);
   widgettest::waitForLayout(scene.window.window());
   EXPECT_FALSE(scene.icon.isOpen());
