@@ -143,6 +143,9 @@ ProductTile::ProductTile(ProductViewModel product, const ProductTileOptions& opt
 
   name_ = productTileLabel(product_.name, "product-tile-name", "product-tile-name");
   name_->set_line_wrap(true);
+  // A name without spaces breaks between letters: one long word would
+  // otherwise widen the list, and the window with it, to its whole length.
+  name_->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
   name_->set_lines(2);
   name_->set_max_width_chars(18);
   column->pack_start(*name_, Gtk::PACK_SHRINK);

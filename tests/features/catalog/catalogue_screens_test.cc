@@ -345,6 +345,10 @@ TEST_F(CatalogueScreensTest, ANameOverItsColumnsLimitShowsTheFieldsMessageAndIsN
   clickCentre(*findByName(*top(window), "product-form-save"));
   ASSERT_TRUE(runUntil([&] { return !dialogOpen(window, "product-form"); }));
   ASSERT_EQ(products().size(), 1u);
+  // Its name in the list breaks between letters: the list, and the window,
+  // keep their width (the category list's create button was off the screen).
+  widgettest::waitForLayout(window.window());
+  EXPECT_EQ(window.window().get_allocated_width(), 1280);
 
   // A category's name takes 100.
   ProductCategoriesView categories(*container);

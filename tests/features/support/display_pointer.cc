@@ -271,6 +271,7 @@ bool pressReaches(GtkWidget* target, GtkWidget** taker = nullptr) {
   return GTK_WIDGET(owner) == target || gtk_widget_is_ancestor(GTK_WIDGET(owner), target);
 }
 
+
 using PlaceOf = std::function<ScreenPoint(GtkWidget*)>;
 
 ScreenPoint centreOf(GtkWidget* widget) { return screenCentreOf(widget); }
@@ -288,6 +289,15 @@ GtkWidget* bringPointerTo(DisplayPointer& pointer, Aim& aim, const PlaceOf& wher
   if (scrollFirst && ((widget = aim.live()) == nullptr || !scrollIntoView(*Glib::wrap(widget)))) return nullptr;
   if ((widget = aim.live()) == nullptr) return nullptr;
   ScreenPoint at = where(widget);
+  // A window grown past the screen's edge (a row that asks for more width
+  // than the screen has) leaves the widget where no hand reaches.
+  if (const ScreenPoint screen = XInput().screenSize(); at.x < 0 || at.y < 0 || at.x >= screen.x || at.y >= screen.y) {
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+    ADD_FAILURE() << "\"" << gtk_widget_get_name(widget) << "\" lies at " << at.x << "," << at.y << ", off the "
+                  << screen.x << "x" << screen.y << " screen (its window is " << gtk_widget_get_allocated_width(top) << "x"
+                  << gtk_widget_get_allocated_height(top) << ")";
+    return nullptr;
+  }
   pointer.moveTo(at);
   if ((widget = aim.live()) == nullptr) return nullptr;
   bringWindowOver(*Glib::wrap(widget));
