@@ -16,6 +16,7 @@
 #include "data/tables/working_turns.h"
 #include "features/common/theme/component_css.h"
 #include "features/support/frame_wait.h"
+#include "features/support/usable_wait.h"
 #include "features/support/server_device.h"
 #include "features/support/widget_harness.h"
 #include "support/database_rows.h"
@@ -68,7 +69,8 @@ TEST(TillBehindItsDialogs, ThePaymentDialogLeavesTheGridsTilesDrawnUnderItsBarri
       shownBefore.push_back(id);
   ASSERT_GT(shownBefore.size(), 8u);
 
-  clickCentre(device.shown("cart-footer-pay"));
+  // Pay once the cart shows its line (until then the button is disabled).
+  widgettest::clickWhenUsable(device.win(), "cart-footer-pay");
   Gtk::Widget& dialog = device.shown("payment-dialog");
   widgettest::waitForLayout(device.win(), 4);
   const widgettest::WindowPicture picture = widgettest::saveScreenshot(device.win(), "payment_dialog_over_till_1024.png");

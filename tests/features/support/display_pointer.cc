@@ -272,6 +272,38 @@ bool pressReaches(GtkWidget* target, GtkWidget** taker = nullptr) {
 }
 
 
+
+// TEMP diagnostics: the windows under the pointer, top first, each with its owner.
+void dumpWindowsAt(GdkWindow* window, int x, int y, int depth, std::string& out) {
+  int wx = 0, wy = 0, w = 0, h = 0;
+  gdk_window_get_geometry(window, &wx, &wy, &w, &h);
+  gpointer owner = nullptr;
+  gdk_window_get_user_data(window, &owner);
+  const char* name = owner != nullptr && GTK_IS_WIDGET(owner) ? gtk_widget_get_name(GTK_WIDGET(owner)) : "-";
+  const char* type = owner != nullptr ? G_OBJECT_TYPE_NAME(owner) : "-";
+  out += std::string(depth * 2, ' ') + name + " (" + type + ") at " + std::to_string(wx) + "," + std::to_string(wy) +
+         " " + std::to_string(w) + "x" + std::to_string(h) + (gdk_window_is_visible(window) ? " visible" : " hidden") +
+         (gdk_window_is_input_only(window) ? " input-only" : "") + " pt " + std::to_string(x) + "," + std::to_string(y) + "\n";
+  for (GList* child = gdk_window_peek_children(window); child != nullptr; child = child->next) {
+    auto* c = GDK_WINDOW(child->data);
+    int cx = 0, cy = 0, cw = 0, ch = 0;
+    gdk_window_get_geometry(c, &cx, &cy, &cw, &ch);
+    gpointer o = nullptr;
+    gdk_window_get_user_data(c, &o);
+    if ((x >= cx && x < cx + cw && y >= cy && y < cy + ch) || depth < 12) {
+      if (x >= cx && x < cx + cw && y >= cy && y < cy + ch) dumpWindowsAt(c, x - cx, y - cy, depth + 1, out);
+      else out += std::string(depth * 2 + 2, ' ') + "[not here] " + (o && GTK_IS_WIDGET(o) ? gtk_widget_get_name(GTK_WIDGET(o)) : "-") + " at " + std::to_string(cx) + "," + std::to_string(cy) + " " + std::to_string(cw) + "x" + std::to_string(ch) + (gdk_window_is_visible(c) ? " visible" : " hidden") + "\n";
+    }
+  }
+}
+void dumpWidgetChain(GtkWidget* target, std::string& out) {
+  for (GtkWidget* up = target; up != nullptr; up = gtk_widget_get_parent(up)) {
+    GtkAllocation a;
+    gtk_widget_get_allocation(up, &a);
+    out += std::string(gtk_widget_get_name(up)) + " (" + G_OBJECT_TYPE_NAME(up) + ") alloc " + std::to_string(a.x) + "," + std::to_string(a.y) + " " + std::to_string(a.width) + "x" + std::to_string(a.height) + (gtk_widget_get_has_window(up) ? " own-window" : "") + (gtk_widget_get_mapped(up) ? " mapped" : " UNMAPPED") + (gtk_widget_get_child_visible(up) ? "" : " child-invisible") + "\n";
+  }
+}
+
 using PlaceOf = std::function<ScreenPoint(GtkWidget*)>;
 
 ScreenPoint centreOf(GtkWidget* widget) { return screenCentreOf(widget); }
@@ -315,6 +347,14 @@ GtkWidget* bringPointerTo(DisplayPointer& pointer, Aim& aim, const PlaceOf& wher
   for (int moving = 0;;) {
     if (auto* window = dynamic_cast<Gtk::Window*>(Glib::wrap(gtk_widget_get_toplevel(widget)))) waitForLayout(*window, 1);
     if ((widget = aim.live()) == nullptr) return nullptr;
+    // A list made again meanwhile (its rows renewed by a load that came in)
+    // can show the widget out of its view: the hand scrolls to it again.
+    if (scrollFirst && !centreInView(*Glib::wrap(widget)) && ++moving < 120) {
+      if (!scrollIntoView(*Glib::wrap(widget)) || (widget = aim.live()) == nullptr) return nullptr;
+      at = where(widget);
+      pointer.moveTo(at);
+      continue;
+    }
     const ScreenPoint now = where(widget);
     const bool still = now.x == at.x && now.y == at.y;
     if (still && pressReaches(widget)) break;
@@ -338,6 +378,17 @@ void expectPressReaches(Gtk::Widget& widget) {
     within += std::string(" < ") + gtk_widget_get_name(up);
   ADD_FAILURE() << "\"" << gtk_widget_get_name(target) << "\" is covered where the pointer presses it: \""
                 << gtk_widget_get_name(taker) << "\" (" << G_OBJECT_TYPE_NAME(taker) << ") gets the press" << within;
+  {
+    GdkWindow* top = gtk_widget_get_window(gtk_widget_get_toplevel(target));
+    int px = 0, py = 0;
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+    gdk_window_get_device_position(top, pointer, &px, &py, nullptr);
+    std::string out;
+    dumpWindowsAt(top, px, py, 0, out);
+    std::string chain;
+    dumpWidgetChain(target, chain);
+    ADD_FAILURE() << "TEMP windows at " << px << "," << py << "\n" << out << "chain:\n" << chain;
+  }
 }
 
 void clickWithDisplayPointer(Gtk::Widget& widget, unsigned button, int count) {
