@@ -13,8 +13,10 @@ done
 
 # Xvfb takes the first free display and writes its number to the descriptor
 # given; it is stopped when this script ends, and by the kernel when this
-# script is killed.
-exec 3< <(exec setpriv --pdeathsig TERM Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp 2>/dev/null)
+# script is killed. It does not reset when its last client leaves: a test
+# that starts the program again right after one ended would find the display
+# closed while it resets.
+exec 3< <(exec setpriv --pdeathsig TERM Xvfb -displayfd 1 -noreset -screen 0 1920x1080x24 -nolisten tcp 2>/dev/null)
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT
 read -r number <&3 || true
