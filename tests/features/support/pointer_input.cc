@@ -76,9 +76,11 @@ void PointerDrag::moveTo(Gtk::Widget& to) {
     atY_ = startY + (target.y - startY) * i / steps;
     pointer_->moveTo({atX_, atY_});
   }
-  // The toolkit hands a window its last motion at the next frame: the test
-  // looks once the frame has come, as a user sees the drag follow the hand.
+  // The toolkit hands a window its last motion at the next frame, once the
+  // frame lets events through again: the test looks after that, as a user
+  // sees the drag follow the hand.
   if (auto* window = dynamic_cast<Gtk::Window*>(to.get_toplevel())) waitForLayout(*window, 1);
+  pump();
 }
 
 void PointerDrag::release() {

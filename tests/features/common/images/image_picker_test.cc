@@ -229,7 +229,7 @@ TEST_F(ImagePickerTest, DraggingTheThirdTileToTheFirstMakesItTheMainPicture) {
   widgettest::waitForLayout(window.window());
   widgettest::PointerDrag drag(tile(2));
   drag.moveTo(tile(0));
-  EXPECT_TRUE(tile(2).get_style_context()->has_class("dragging")) << "drawn raised while it moves";
+  EXPECT_TRUE(runUntil([&] { return tile(2).get_style_context()->has_class("dragging"); })) << "drawn raised while it moves";
   EXPECT_TRUE(tile(0).get_style_context()->has_class("drop-target"));
   drag.release();
   ASSERT_TRUE(runUntil([&] { return shownNames() == Names{"c.png", "a.png", "b.png"}; }));
