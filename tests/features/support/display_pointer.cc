@@ -164,6 +164,13 @@ void DisplayPointer::wheelStep(unsigned button) {
   moveTo(at);
 }
 
+void letMotionThrough(GtkWidget* widget) {
+  // The toolkit hands a window its motions at its next frame and holds what
+  // came after them (a release) behind them until then.
+  if (auto* window = dynamic_cast<Gtk::Window*>(Glib::wrap(gtk_widget_get_toplevel(widget)))) waitForLayout(*window, 1);
+  pump();
+}
+
 void DisplayPointer::park() {
   const ScreenPoint size = input_.screenSize();
   moveTo({size.x - 1, size.y - 1});
@@ -457,6 +464,7 @@ void dragWithDisplayPointer(Gtk::Widget& widget, const std::vector<std::pair<dou
   pointer.button(1, true);
   for (std::size_t i = 1; i < path.size(); ++i) pointer.moveTo(path[i]);
   pointer.button(1, false);
+  letMotionThrough(reached);
   pointer.park();
 }
 

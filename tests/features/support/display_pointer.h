@@ -37,6 +37,10 @@ bool pressAndHoldWithDisplayPointer(Gtk::Widget& widget, const std::function<boo
 /// the press, which may leave it.
 void dragWithDisplayPointer(Gtk::Widget& widget, const std::vector<std::pair<double, double>>& points);
 
+/// Runs the widget's window to its next frame and what the frame let
+/// through: the motions of a drag, and the release held behind them.
+void letMotionThrough(GtkWidget* widget);
+
 /// One step of the wheel (up or down) with the pointer over the widget's centre.
 void wheelOver(Gtk::Widget& widget, bool up);
 

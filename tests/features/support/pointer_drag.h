@@ -41,6 +41,9 @@ class PointerDrag {
   int atX_ = 0;
   int atY_ = 0;
   bool pressed_ = false;
+  // The window pressed in, kept for the release: the dragged widget may be
+  // made again meanwhile.
+  GtkWidget* window_ = nullptr;
 };
 
 }  // namespace tarvex::widgettest

@@ -55,6 +55,7 @@ PointerDrag::PointerDrag(Gtk::Widget& from) : pointer_(std::make_unique<DisplayP
   expectPressReaches(from);
   atX_ = at.x;
   atY_ = at.y;
+  window_ = GTK_WIDGET(g_object_ref(gtk_widget_get_toplevel(from.gobj())));
   pointer_->button(1, true);
   pressed_ = true;
 }
@@ -63,6 +64,7 @@ PointerDrag::~PointerDrag() {
   // A drag the test left pressed lets go, or the next test's pointer would
   // start with the button held.
   if (pressed_) release();
+  if (window_ != nullptr) g_object_unref(window_);
 }
 
 void PointerDrag::moveTo(Gtk::Widget& to) {
@@ -76,17 +78,16 @@ void PointerDrag::moveTo(Gtk::Widget& to) {
     atY_ = startY + (target.y - startY) * i / steps;
     pointer_->moveTo({atX_, atY_});
   }
-  // The toolkit hands a window its last motion at the next frame, once the
-  // frame lets events through again: the test looks after that, as a user
-  // sees the drag follow the hand.
-  if (auto* window = dynamic_cast<Gtk::Window*>(to.get_toplevel())) waitForLayout(*window, 1);
-  pump();
+  // The test looks once the window has the last motion, as a user sees the
+  // drag follow the hand.
+  letMotionThrough(to.gobj());
 }
 
 void PointerDrag::release() {
   if (!pressed_) return;
   pointer_->button(1, false);
   pressed_ = false;
+  letMotionThrough(window_);
   pointer_->park();
   pump();
 }
