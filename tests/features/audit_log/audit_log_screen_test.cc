@@ -19,7 +19,6 @@
 #include "features/audit_log/audit_log_view.h"
 #include "features/common/table/sortable_data_table.h"
 #include "features/common/theme/component_css.h"
-#include "features/support/in_process_pointer.h"
 #include "features/support/frame_wait.h"
 #include "features/support/snackbar_test_clock.h"
 #include "features/support/widget_harness.h"

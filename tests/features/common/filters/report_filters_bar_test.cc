@@ -16,7 +16,6 @@
 #include "features/common/layout/chips.h"
 #include "features/common/table/sortable_data_table.h"
 #include "features/common/theme/component_css.h"
-#include "features/support/in_process_pointer.h"
 #include "features/support/frame_wait.h"
 #include "features/support/widget_harness.h"
 #include "support/local_time.h"
@@ -148,6 +147,10 @@ TEST_F(ReportFiltersBarWidget, CompactLayoutOffersThePresetsInADropDown) {
   // A phone's height: the presets' menu opens below the bar and fits, as on
   // a device (a popover is clipped to its window).
   TestWindow window(420, 640);
+  // The bar at the top of the phone's screen, as a screen places it: alone in
+  // the window it would stretch to the window's height, with no room for the
+  // menu above or below it.
+  screen.bar->set_valign(Gtk::ALIGN_START);
   window.show(*screen.bar);
   ASSERT_TRUE(runUntil([&] { return findByName(*screen.bar, "filters-compact") != nullptr; }));
   EXPECT_TRUE(screen.bar->isCompact());
@@ -170,7 +173,7 @@ TEST_F(ReportFiltersBarWidget, CompactLayoutOffersThePresetsInADropDown) {
   EXPECT_EQ(detailOf("filters-option-custom"), " · " + std::string(l10n->sSeleccionaUnRango()));
   Gtk::Widget* option = findByName(*menu, "filters-option-thisWeek");
   ASSERT_TRUE(runUntil([&] { return widgettest::isShown(*option) && option->get_allocated_width() > 1; }));
-  widgettest::inprocess::click(*option);
+  clickCentre(*option);
   ASSERT_EQ(screen.changes.size(), 1u);
   EXPECT_EQ(screen.changes.back(),
             (ReportDateRange{localTime(2026, 3, 16), endOfCalendarDay(calendarDayOf(now)), ReportDatePreset::thisWeek}));

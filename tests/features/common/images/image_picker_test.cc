@@ -17,7 +17,6 @@
 #include "features/common/platform/native_file_chooser.h"
 #include "features/common/snackbar/snackbar_card.h"
 #include "features/common/theme/component_css.h"
-#include "features/support/in_process_pointer.h"
 #include "features/support/frame_wait.h"
 #include "features/support/pointer_drag.h"
 #include "features/support/snackbar_test_clock.h"
