@@ -164,7 +164,7 @@ BENCHMARK(BM_PointRead)->Apply(pairedRuns)->Unit(benchmark::kMicrosecond);
 void insertThroughLayer(DatabaseSession& session, const PaymentMethodsCompanion& values) {
   ColumnValues columns = values.toColumns();
   checkIntegrity(paymentMethodsTableInfo(), columns, /*inserting=*/true, [&] { return values.toString(); });
-  addClientDefaults(paymentMethodsTableInfo(), columns);
+  addClientDefaults(paymentMethodsTableInfo(), columns, session.stamps());
   insertRow(session, paymentMethodsTableInfo(), columns);
 }
 

@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/steps/sql_conditions.h"
 #include "data/database/query_watcher.h"
@@ -49,7 +48,7 @@ namespace {
 AuditLogsCompanion newEntry(AuditAction action, std::string entityType, std::optional<std::string> entityId,
                             std::optional<std::string> details, std::optional<std::string> userId,
                             std::optional<std::string> userName, std::optional<UserRole> userRole,
-                            std::optional<std::string> reason, std::string id) {
+                            std::optional<std::string> reason, std::string id, DateTime createdAt) {
   return AuditLogsCompanion::insert(action, std::move(entityType),
                                     {.id = std::move(id),
                                      .entityId = std::move(entityId),
@@ -57,7 +56,8 @@ AuditLogsCompanion newEntry(AuditAction action, std::string entityType, std::opt
                                      .reason = std::move(reason),
                                      .userId = std::move(userId),
                                      .userName = std::move(userName),
-                                     .userRole = userRole});
+                                     .userRole = userRole,
+                                     .createdAt = createdAt});
 }
 
 }  // namespace
@@ -66,9 +66,10 @@ Task<std::string> AuditLogsDao::log(AuditAction action, std::string entityType, 
                                     std::optional<std::string> details, std::optional<std::string> userId,
                                     std::optional<std::string> userName, std::optional<UserRole> userRole,
                                     std::optional<std::string> reason) {
-  std::string id = generateUuid();
-  auto insert = db().auditLogs().insert(newEntry(action, std::move(entityType), std::move(entityId), std::move(details),
-                                                 std::move(userId), std::move(userName), userRole, std::move(reason), id));
+  std::string id = db().stamps().newId();
+  auto insert = db().auditLogs().insert(newEntry(action, std::move(entityType), std::move(entityId),
+                                                 std::move(details), std::move(userId), std::move(userName), userRole,
+                                                 std::move(reason), id, db().stamps().now()));
   co_await std::move(insert);
   co_return id;
 }
@@ -77,11 +78,12 @@ std::string AuditLogsDao::logOn(DatabaseSession& session, AuditAction action, co
                                 const std::optional<std::string>& entityId, const std::optional<std::string>& details,
                                 const std::optional<std::string>& userId, const std::optional<std::string>& userName,
                                 std::optional<UserRole> userRole, const std::optional<std::string>& reason) {
-  std::string id = generateUuid();
-  const AuditLogsCompanion values = newEntry(action, entityType, entityId, details, userId, userName, userRole, reason, id);
+  std::string id = session.stamps().newId();
+  const AuditLogsCompanion values = newEntry(action, entityType, entityId, details, userId, userName, userRole,
+                                             reason, id, session.stamps().now());
   ColumnValues columns = values.toColumns();
   checkIntegrity(auditLogsTableInfo(), columns, /*inserting=*/true, [&] { return values.toString(); });
-  addClientDefaults(auditLogsTableInfo(), columns);
+  addClientDefaults(auditLogsTableInfo(), columns, session.stamps());
   insertRow(session, auditLogsTableInfo(), columns);
   session.noteWrites({"audit_logs"});
   return id;

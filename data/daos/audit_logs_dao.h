@@ -47,7 +47,7 @@ class AuditLogsDao : public Dao {
  public:
   using Dao::Dao;
 
-  /// Appends an entry under a new id (created_at from the database); the id.
+  /// Appends an entry under a new id, made at the database's time (its stamps); the id.
   Task<std::string> log(AuditAction action, std::string entityType, std::optional<std::string> entityId,
                         std::optional<std::string> details, std::optional<std::string> userId,
                         std::optional<std::string> userName, std::optional<UserRole> userRole,

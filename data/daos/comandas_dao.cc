@@ -51,7 +51,7 @@ template <class Companion>
 void insertChecked(DatabaseSession& session, const TableInfo& table, const Companion& values) {
   ColumnValues columns = values.toColumns();
   checkIntegrity(table, columns, true, [&] { return values.toString(); });
-  addClientDefaults(table, columns);
+  addClientDefaults(table, columns, session.stamps());
   insertRow(session, table, columns);
 }
 

@@ -127,7 +127,7 @@ std::int64_t insertCheckedOn(DatabaseSession& session, const TableInfo& info, co
                              InsertMode mode = InsertMode::plain) {
   ColumnValues columns = values.toColumns();
   checkIntegrity(info, columns, /*inserting=*/true, [&] { return values.toString(); });
-  addClientDefaults(info, columns);
+  addClientDefaults(info, columns, session.stamps());
   const std::int64_t rowId = insertRow(session, info, columns, mode);
   session.noteWrites({std::string(info.sqlName)});
   return rowId;
@@ -186,7 +186,7 @@ void upsertGivenColumnsByIdOn(DatabaseSession& session, const TableInfo& info, c
   if (session.select(select, key).empty()) {
     ColumnValues row = values.toColumns();
     checkIntegrity(info, row, /*inserting=*/true, valuesText);
-    addClientDefaults(info, row);
+    addClientDefaults(info, row, session.stamps());
     insertRow(session, info, row);
   } else {
     const ColumnValues rest = withoutId(values).toColumns();

@@ -3,7 +3,6 @@
 
 #include <utility>
 
-#include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/steps/sql_conditions.h"
 #include "data/database/query_watcher.h"
@@ -48,7 +47,8 @@ void ExpensesDao::checkExpenseAmount(const ExpensesCompanion& values) {
 
 std::string ExpensesDao::insertExpense(DatabaseSession& session, ExpensesCompanion values) {
   checkExpenseAmount(values);
-  if (!values.id.present()) values.id = generateUuid();
+  if (!values.id.present()) values.id = session.stamps().newId();
+  if (!values.createdAt.present()) values.createdAt = session.stamps().now();
   const ColumnValues columns = values.toColumns();
   checkIntegrity(expensesTableInfo(), columns, /*inserting=*/true, [&] { return values.toString(); });
   insertRow(session, expensesTableInfo(), columns);

@@ -4,7 +4,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/steps/cell_values.h"
 #include "data/daos/steps/entity_stock.h"
@@ -74,10 +73,10 @@ std::string MermasDao::createMermaOn(DatabaseSession& session, StockEntityType e
                                      const std::optional<std::string>& description,
                                      const std::optional<std::string>& workingTurnId) {
   checkWasteOn(session, entityType, entityId, quantity);
-  std::string id = generateUuid();
+  std::string id = session.stamps().newId();
   const MermasCompanion merma = MermasCompanion::insert(
       entityType, entityId, reason, quantity, userId,
-      {.id = id, .description = description, .workingTurnId = workingTurnId, .createdAt = DateTime::now()});
+      {.id = id, .description = description, .workingTurnId = workingTurnId, .createdAt = session.stamps().now()});
   ColumnValues mermaRow = merma.toColumns();
   checkIntegrity(mermasTableInfo(), mermaRow, /*inserting=*/true, [&] { return merma.toString(); });
   const ColumnValues movementRow =

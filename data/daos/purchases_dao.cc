@@ -3,7 +3,6 @@
 
 #include <utility>
 
-#include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/steps/entity_stock.h"
 #include "data/daos/steps/purchase_stock.h"
@@ -39,7 +38,8 @@ double totalOf(const std::vector<PurchaseItemInput>& items) {
 }
 
 // The checked columns of each item's line, with a new id from the table's default.
-std::vector<ColumnValues> lineColumns(const std::string& purchaseId, const std::vector<PurchaseItemInput>& items) {
+std::vector<ColumnValues> lineColumns(const std::string& purchaseId, const std::vector<PurchaseItemInput>& items,
+                                      const RowStamps& stamps) {
   const TableInfo& info = purchaseItemsTableInfo();
   std::vector<ColumnValues> lines;
   lines.reserve(items.size());
@@ -49,7 +49,7 @@ std::vector<ColumnValues> lineColumns(const std::string& purchaseId, const std::
                                                      {.ingredientId = item.ingredientId, .productId = item.productId});
     ColumnValues columns = line.toColumns();
     checkIntegrity(info, columns, /*inserting=*/true, [&] { return line.toString(); });
-    addClientDefaults(info, columns);
+    addClientDefaults(info, columns, stamps);
     lines.push_back(std::move(columns));
   }
   return lines;
@@ -146,14 +146,18 @@ Task<std::vector<PurchaseItem>> PurchasesDao::getAllPurchaseItems() {
 std::string PurchasesDao::createPurchaseOn(DatabaseSession& session, const std::vector<PurchaseItemInput>& items,
                                            const std::string& userId, const PurchaseDetails& details) {
   checkPurchaseItems(session, items);
-  std::string id = generateUuid();
-  const auto purchase = PurchasesCompanion::insert(
-      totalOf(items), userId,
-      {.id = id, .supplierId = details.supplierId, .notes = details.notes, .workingTurnId = details.workingTurnId});
+  std::string id = session.stamps().newId();
+  const DateTime madeAt = session.stamps().now();
+  const auto purchase = PurchasesCompanion::insert(totalOf(items), userId,
+                                                   {.id = id,
+                                                    .supplierId = details.supplierId,
+                                                    .notes = details.notes,
+                                                    .workingTurnId = details.workingTurnId,
+                                                    .createdAt = madeAt});
   const ColumnValues purchaseRow = purchase.toColumns();
   checkIntegrity(purchasesTableInfo(), purchaseRow, /*inserting=*/true, [&] { return purchase.toString(); });
-  const std::vector<ColumnValues> lines = lineColumns(id, items);
-  const std::int64_t now = DateTime::now().secondsSinceEpoch();
+  const std::vector<ColumnValues> lines = lineColumns(id, items, session.stamps());
+  const std::int64_t now = madeAt.secondsSinceEpoch();
   sqlite::Savepoint purchasing(session.connection(), "create_purchase");
   insertRow(session, purchasesTableInfo(), purchaseRow);
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -204,7 +208,7 @@ std::vector<PurchaseItem> PurchasesDao::updatePurchaseOn(DatabaseSession& sessio
   const PurchasesCompanion header{.supplierId = supplierId, .total = totalOf(items), .notes = notes};
   const ColumnValues headerColumns = header.toColumns();
   checkIntegrity(purchasesTableInfo(), headerColumns, /*inserting=*/false, [&] { return header.toString(); });
-  const std::vector<ColumnValues> lines = lineColumns(id, items);
+  const std::vector<ColumnValues> lines = lineColumns(id, items, session.stamps());
   std::vector<PurchaseItem> replaced = linesOf(session, id);
   std::vector<PurchaseItemInput> oldLines;
   for (const PurchaseItem& line : replaced) oldLines.push_back(inputOf(line));
@@ -212,7 +216,7 @@ std::vector<PurchaseItem> PurchasesDao::updatePurchaseOn(DatabaseSession& sessio
   session.execute("DELETE FROM purchase_items WHERE purchase_id = ?", key);
   updateRows(session, purchasesTableInfo(), headerColumns, "id = ?", key);
   for (const ColumnValues& line : lines) insertRow(session, purchaseItemsTableInfo(), line);
-  rebalancePurchasedStock(session, oldLines, items, DateTime::now().secondsSinceEpoch());
+  rebalancePurchasedStock(session, oldLines, items, session.stamps().now().secondsSinceEpoch());
   session.noteWrites(purchaseWrites());
   return replaced;
 }

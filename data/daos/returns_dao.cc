@@ -9,7 +9,6 @@
 #include <variant>
 #include <vector>
 
-#include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/steps/cell_values.h"
 #include "data/daos/steps/product_stock.h"
@@ -44,7 +43,7 @@ std::optional<SaleAmounts> saleAmounts(DatabaseSession& session, const std::stri
 void insertChecked(DatabaseSession& session, const TableInfo& table, ColumnValues columns,
                    const std::function<std::string()>& text) {
   checkIntegrity(table, columns, /*inserting=*/true, text);
-  addClientDefaults(table, columns);
+  addClientDefaults(table, columns, session.stamps());
   insertRow(session, table, columns);
 }
 
@@ -89,7 +88,8 @@ void storeReturn(DatabaseSession& session, const NewReturn& request) {
   }
 
   const SaleReturnsCompanion row = SaleReturnsCompanion::insert(
-      request.saleId, request.reason, request.userId, refund, {.id = request.id, .notes = request.notes});
+      request.saleId, request.reason, request.userId, refund,
+      {.id = request.id, .notes = request.notes, .createdAt = session.stamps().now()});
   insertChecked(session, saleReturnsTableInfo(), row.toColumns(), [&] { return row.toString(); });
   for (const ReturnItemInput& item : request.items) {
     const SaleReturnItemsCompanion itemRow = SaleReturnItemsCompanion::insert(request.id, item.saleItemId, item.quantity);
@@ -167,7 +167,7 @@ void ReturnsDao::createReturnOn(DatabaseSession& session, const NewReturn& reque
 Task<std::string> ReturnsDao::createReturn(std::string saleId, std::vector<ReturnItemInput> items, ReturnReason reason,
                                            std::optional<std::string> notes, std::string userId) {
   if (items.empty()) throw Refusal(RefusalKind::nothingToReturn);
-  NewReturn request{.id = generateUuid(),
+  NewReturn request{.id = db().stamps().newId(),
                     .saleId = std::move(saleId),
                     .items = std::move(items),
                     .reason = reason,

@@ -4,7 +4,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/steps/house_account.h"
 #include "data/daos/steps/product_stock.h"
@@ -47,9 +46,10 @@ SaleItemsCompanion lineValues(const std::string& saleId, SaleLineInput& line) {
 }
 
 // Checked as the table's own insert would, with the client defaults (a line's id) filled in.
-ColumnValues checkedInsert(const TableInfo& table, ColumnValues columns, const std::function<std::string()>& text) {
+ColumnValues checkedInsert(const TableInfo& table, ColumnValues columns, const std::function<std::string()>& text,
+                           const RowStamps& stamps) {
   checkIntegrity(table, columns, true, text);
-  addClientDefaults(table, columns);
+  addClientDefaults(table, columns, stamps);
   return columns;
 }
 
@@ -84,14 +84,16 @@ std::string SalesDao::storeSaleOn(DatabaseSession& session, NewSale sale, bool h
         "SELECT MAX(CAST(strftime('%s', 'now') AS INTEGER), COALESCE((SELECT MAX(created_at) FROM sales), 0))");
     sale.createdAt = DateTime::fromSeconds(std::get<std::int64_t>(stamp.front().at(0)));
   }
-  std::string id = generateUuid();
+  std::string id = session.stamps().newId();
   const SalesCompanion saleRow = saleValues(id, sale);
-  ColumnValues saleColumns = checkedInsert(salesTableInfo(), saleRow.toColumns(), [&] { return saleRow.toString(); });
+  ColumnValues saleColumns =
+      checkedInsert(salesTableInfo(), saleRow.toColumns(), [&] { return saleRow.toString(); }, session.stamps());
   std::vector<ColumnValues> lineColumns;
   lineColumns.reserve(sale.items.size());
   for (SaleLineInput& line : sale.items) {
     const SaleItemsCompanion lineRow = lineValues(id, line);
-    lineColumns.push_back(checkedInsert(saleItemsTableInfo(), lineRow.toColumns(), [&] { return lineRow.toString(); }));
+    lineColumns.push_back(
+        checkedInsert(saleItemsTableInfo(), lineRow.toColumns(), [&] { return lineRow.toString(); }, session.stamps()));
   }
   if (houseAccount) chargeNothing(saleColumns);
   insertRow(session, salesTableInfo(), saleColumns);
@@ -161,7 +163,7 @@ Task<std::vector<SaleItem>> SalesDao::getAllSaleItems() {
 }
 
 std::string SalesDao::insertSaleOn(DatabaseSession& session, SalesCompanion values) {
-  if (!values.id.present()) values.id = generateUuid();
+  if (!values.id.present()) values.id = session.stamps().newId();
   insertCheckedOn(session, salesTableInfo(), values);
   return values.id.value();
 }

@@ -91,7 +91,7 @@ void insertLine(DatabaseSession& session, const std::string& saleId, const SaleE
                                                                 .discountAmount = draft.discountAmount()});
   ColumnValues columns = values.toColumns();
   checkIntegrity(saleItemsTableInfo(), columns, true, [&] { return values.toString(); });
-  addClientDefaults(saleItemsTableInfo(), columns);
+  addClientDefaults(saleItemsTableInfo(), columns, session.stamps());
   insertRow(session, saleItemsTableInfo(), columns);
 }
 

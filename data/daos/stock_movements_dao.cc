@@ -3,7 +3,6 @@
 
 #include <utility>
 
-#include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/steps/entity_stock.h"
 #include "data/daos/steps/sql_conditions.h"
@@ -31,7 +30,7 @@ std::string StockMovementsDao::registerMovementOn(DatabaseSession& session, cons
                                                  double quantity, const std::string& userId,
                                                  const std::optional<std::string>& reason,
                                                  const std::optional<std::string>& workingTurnId) {
-  std::string id = generateUuid();
+  std::string id = session.stamps().newId();
   const StockMovementsCompanion movement = StockMovementsCompanion::insert(
       entityType, entityId, movementType, quantity, userId, {.id = id, .reason = reason, .workingTurnId = workingTurnId});
   const TableInfo& info = stockMovementsTableInfo();

@@ -10,7 +10,6 @@
 
 #include "core/security/password_hasher.h"
 #include "core/utils/text_normalizer.h"
-#include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/steps/sql_conditions.h"
 #include "data/database/query_watcher.h"
@@ -70,7 +69,7 @@ std::vector<T> withoutRepeats(std::vector<T> items) {
 void insertChecked(DatabaseSession& session, const TableInfo& table, ColumnValues values,
                    const std::function<std::string()>& valuesText) {
   checkIntegrity(table, values, /*inserting=*/true, valuesText);
-  addClientDefaults(table, values);
+  addClientDefaults(table, values, session.stamps());
   insertRow(session, table, values);
 }
 
@@ -98,8 +97,6 @@ void replaceAreas(DatabaseSession& session, const std::string& userId, const std
   }
 }
 
-std::optional<DateTime> now() { return DateTime::now(); }
-
 const std::string& adminName() {
   static const std::string name(enumName(UserRole::admin));
   return name;
@@ -125,7 +122,7 @@ void keepAnotherAdministrator(DatabaseSession& session, const std::string& userI
 }
 
 void storePassword(DatabaseSession& session, const std::string& userId, std::string stored) {
-  const UsersCompanion values{.password = std::move(stored), .updatedAt = now()};
+  const UsersCompanion values{.password = std::move(stored), .updatedAt = session.stamps().now()};
   const ColumnValues columns = values.toColumns();
   checkIntegrity(usersTableInfo(), columns, /*inserting=*/false, [&] { return values.toString(); });
   const sqlite::SqlValue key[] = {userId};
@@ -329,7 +326,7 @@ std::string UsersDao::createUserOn(DatabaseSession& session, UsersCompanion valu
                                    std::vector<std::string> areaIds, Creation creation) {
   if (!values.password.present()) throw std::invalid_argument("createUser needs the user's password");
   checkUserValues(values);
-  if (!values.id.present()) values.id = generateUuid();
+  if (!values.id.present()) values.id = session.stamps().newId();
   std::string id = values.id.value();
   checkIntegrity(usersTableInfo(), values.toColumns(), /*inserting=*/true, [&] { return values.toString(); });
   insertUserOn(session, std::move(values), withoutRepeats(std::move(modules)), withoutRepeats(std::move(areaIds)),
@@ -346,7 +343,7 @@ Task<std::string> UsersDao::createUserAsStored(UsersCompanion values, std::vecto
 
 std::string UsersDao::createUserAsStoredOn(DatabaseSession& session, UsersCompanion values,
                                            std::vector<TarvexModules> modules) {
-  if (!values.id.present()) values.id = generateUuid();
+  if (!values.id.present()) values.id = session.stamps().newId();
   if (!values.password.present()) values.password = std::string();
   checkIntegrity(usersTableInfo(), values.toColumns(), /*inserting=*/true, [&] { return values.toString(); });
   std::string id = values.id.value();
@@ -367,7 +364,7 @@ void UsersDao::updateUserAsStoredOn(DatabaseSession& session, UsersCompanion val
 
 Task<std::string> UsersDao::insertUser(UsersCompanion values, std::vector<TarvexModules> modules,
                                        std::vector<std::string> areaIds, Creation creation, Write write) {
-  if (!values.id.present()) values.id = generateUuid();
+  if (!values.id.present()) values.id = db().stamps().newId();
   std::string id = values.id.value();
   // Checked here, so that bad input costs no hash and reaches no transaction.
   checkIntegrity(usersTableInfo(), values.toColumns(), /*inserting=*/true, [&] { return values.toString(); });
@@ -432,6 +429,7 @@ void UsersDao::insertUserOn(DatabaseSession& session, UsersCompanion values,
     throw Refusal(RefusalKind::administratorExists);
   }
   values.password = storedFormOf(values.password.value(), write);
+  if (!values.createdAt.present()) values.createdAt = session.stamps().now();
   insertRow(session, usersTableInfo(), values.toColumns());
   insertPermissions(session, values.id.value(), modules);
   replaceAreas(session, values.id.value(), areaIds);
@@ -456,7 +454,7 @@ void UsersDao::writeUserOn(DatabaseSession& session, const std::string& id, User
 
 void UsersDao::createUserFromSyncOn(DatabaseSession& session, UsersCompanion values,
                                     std::vector<TarvexModules> modules) {
-  if (!values.id.present()) values.id = generateUuid();
+  if (!values.id.present()) values.id = session.stamps().newId();
   checkUserValues(values);
   // The empty text is the stored form that never verifies.
   if (!values.password.present()) values.password = std::string();
@@ -482,15 +480,15 @@ int UsersDao::deleteUserOn(DatabaseSession& session, const std::string& userId) 
 
 Task<void> UsersDao::updateAvatarPath(std::string userId, std::optional<std::string> path) {
   if (path && !isAvatarFileName(*path)) throw std::invalid_argument("An avatar is a bare file name inside the avatars folder");
-  auto update = db().users().update(UsersCompanion{.avatarPath = std::move(path), .updatedAt = now()}, "id = ?",
-                                    {std::move(userId)});
+  auto update = db().users().update(
+      UsersCompanion{.avatarPath = std::move(path), .updatedAt = db().stamps().now()}, "id = ?", {std::move(userId)});
   co_await std::move(update);
 }
 
 void UsersDao::updateAvatarPathOn(DatabaseSession& session, const std::string& userId,
                                   const std::optional<std::string>& path) {
   if (path && !isAvatarFileName(*path)) throw std::invalid_argument("An avatar is a bare file name inside the avatars folder");
-  const UsersCompanion values{.avatarPath = path, .updatedAt = now()};
+  const UsersCompanion values{.avatarPath = path, .updatedAt = session.stamps().now()};
   const ColumnValues columns = values.toColumns();
   checkIntegrity(usersTableInfo(), columns, /*inserting=*/false, [&] { return values.toString(); });
   const sqlite::SqlValue key[] = {userId};

@@ -9,7 +9,6 @@
 
 #include "core/l10n/refusal.h"
 #include "core/utils/app_logger.h"
-#include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/rows_by_id.h"
 #include "data/daos/steps/sql_conditions.h"
@@ -104,7 +103,7 @@ void saveInventorySnapshot(DatabaseSession& session, const std::string& turnId, 
         turnId, type, {.snapshotData = std::optional<std::string>(snapshot.dump())});
     ColumnValues columns = values.toColumns();
     checkIntegrity(workingTurnInventorySnapshotsTableInfo(), columns, true, [&values] { return values.toString(); });
-    addClientDefaults(workingTurnInventorySnapshotsTableInfo(), columns);
+    addClientDefaults(workingTurnInventorySnapshotsTableInfo(), columns, session.stamps());
     insertRow(session, workingTurnInventorySnapshotsTableInfo(), columns);
     storing.release();
   } catch (const std::exception& e) {
@@ -120,13 +119,13 @@ std::string WorkingTurnsDao::openWorkingTurnOn(DatabaseSession& session, const s
                                                const std::optional<std::string>& notes, double initialCash,
                                                std::optional<DateTime> startTime) {
   if (openTurnQuery(session)) throw Refusal(RefusalKind::turnAlreadyOpen);
-  std::string id = generateUuid();
+  std::string id = session.stamps().newId();
   const WorkingTurnsCompanion values = WorkingTurnsCompanion::insert(
       openedByUserId, startTime.value_or(DateTime::now()), initialCash,
       {.id = id, .initialTax = 0.0, .notes = notes});
   ColumnValues columns = values.toColumns();
   checkIntegrity(workingTurnsTableInfo(), columns, true, [&values] { return values.toString(); });
-  addClientDefaults(workingTurnsTableInfo(), columns);
+  addClientDefaults(workingTurnsTableInfo(), columns, session.stamps());
   insertRow(session, workingTurnsTableInfo(), columns);
   saveInventorySnapshot(session, id, InventorySnapshotType::initial);
   session.noteWrites(kTurnWrites);

@@ -46,6 +46,7 @@ AppDatabase::AppDatabase() : AppDatabase(Options{}) {}
 AppDatabase::AppDatabase(Options options)
     : path_(std::move(options.path)),
       quickCheckBudget_(options.quickCheckBudget),
+      stamps_(std::move(options.clock), std::move(options.newId)),
       hooks_(options.hooks ? std::move(options.hooks) : makeAppSchemaHooks()),
       worker_("database") {
   if (path_.empty()) {
@@ -116,6 +117,7 @@ void AppDatabase::openOnWorker() {
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
   createPrivately(path_);
   auto session = std::make_unique<DatabaseSession>(sqlite::Connection(path_, sqlite::OpenMode::readWriteCreate));
+  session->setStamps(stamps_);
   sqlite::Connection& connection = session->connection();
   connection.exec("PRAGMA busy_timeout = 5000");
   connection.exec("PRAGMA journal_mode = WAL");

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/async/cancellation.h"
+#include "core/async/clock.h"
 #include "core/async/main_context.h"
 #include "core/async/spawn.h"
 #include "core/async/task.h"
@@ -70,6 +71,10 @@ class AppDatabase final : public JobRunner {
     /// How long the opening's check of an existing file may run before it
     /// is cut short (the file then opens unchecked); zero: no check.
     std::chrono::milliseconds quickCheckBudget{2000};
+    /// The time new rows are stamped with; null: systemClock().
+    std::shared_ptr<Clock> clock{};
+    /// The ids of new rows, in generateUuid()'s text form; empty: generateUuid().
+    std::function<std::string()> newId{};
   };
 
   AppDatabase();
@@ -165,6 +170,9 @@ class AppDatabase final : public JobRunner {
   /// the new file.
   Task<void> replaceFile(std::string replacement, std::string keptAs);
 
+  /// The time and the ids new rows are stamped with (the options' sources).
+  const RowStamps& stamps() const noexcept { return stamps_; }
+
   /// True on the database worker's thread.
   bool onWorker() const noexcept { return worker_.isCurrent(); }
   const std::string& path() const noexcept { return path_; }
@@ -188,6 +196,7 @@ class AppDatabase final : public JobRunner {
 
   std::string path_;
   std::chrono::milliseconds quickCheckBudget_;
+  RowStamps stamps_;
   std::atomic<bool> damaged_{false};
   std::string damage_;  // worker only: what was found
   std::function<void()> damageListener_;  // main thread

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "core/utils/uuid.h"
 #include "data/daos/audit_logs_dao.h"
 #include "data/daos/comandas_dao.h"
 #include "data/daos/dao_rows.h"
@@ -274,7 +273,7 @@ class DayWalk {
     const DateTime moment = plusMinutes(atLocal(day, 10), seed_.random.below(300));
     insertOn(session_, expensesTableInfo(),
              ExpensesCompanion::insert(category, description, roundCents(amount), user.id,
-                                       {.id = generateUuid(), .createdAt = moment}));
+                                       {.id = session_.stamps().newId(), .createdAt = moment}));
   }
 
   void runExpenses(const LocalDay& day, int k, int weekday) {
@@ -359,10 +358,10 @@ class DayWalk {
     const std::pair<const char*, int> carts[] = {{"Bar — walk-up", 2}, {"Table 12", 3}};
     for (int i = 0; i < 2; ++i) {
       const User& owner = seed_.pickUser();
-      const std::string cartId = generateUuid();
+      const std::string cartId = session_.stamps().newId();
       insertOn(session_, cartInstancesTableInfo(),
                CartInstancesCompanion::insert(owner.id, carts[i].first, {.id = cartId, .isActive = i == 0}));
-      const std::string preSaleId = generateUuid();
+      const std::string preSaleId = session_.stamps().newId();
       insertOn(session_, preSalesTableInfo(),
                PreSalesCompanion::insert(PreSaleStatus::active,
                                          {.id = preSaleId, .cartInstanceId = std::optional<std::string>(cartId),
@@ -374,7 +373,7 @@ class DayWalk {
         insertOn(session_, cartItemsTableInfo(),
                  CartItemsCompanion::insert(
                      cartId, product.id, 1 + seed_.random.below(2),
-                     {.id = generateUuid(),
+                     {.id = session_.stamps().newId(),
                       .sendStrategy = std::optional<SendStrategy>(product.areaId ? SendStrategy::immediate
                                                                                  : SendStrategy::notSent)}));
       }

@@ -9,7 +9,6 @@
 #include <set>
 #include <string>
 
-#include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/steps/payment_method_defaults.h"
 #include "data/daos/steps/settings.h"
@@ -72,13 +71,13 @@ void seedDemoPaymentMethods(DatabaseSession& session, DemoSeed& seed) {
 
 void seedDemoCurrencies(DatabaseSession& session, DemoSeed& seed) {
   const DateTime start = minusDays(seed.now, 194);
-  seed.baseCurrencyId = generateUuid();
+  seed.baseCurrencyId = session.stamps().newId();
   insertOn(session, currenciesTableInfo(),
            CurrenciesCompanion::insert("USD", "US Dollar",
                                        {.id = seed.baseCurrencyId, .exchangeRate = 1.0, .symbol = std::string("US$"),
                                         .isBase = true}));
   for (const CurrencyWalk& walk : demoForeignCurrencies()) {
-    CurrencyInfo info{.id = generateUuid(), .history = {}};
+    CurrencyInfo info{.id = session.stamps().newId(), .history = {}};
     double rate = walk.start;
     for (DateTime t = start; t <= seed.now; t = minusDays(t, -7)) {
       rate = roundCents(std::clamp(rate + (seed.random.fraction() - 0.5) * walk.volatility, walk.minimum,
@@ -91,14 +90,15 @@ void seedDemoCurrencies(DatabaseSession& session, DemoSeed& seed) {
                                           .symbol = std::string(walk.symbol), .isBase = false}));
     for (const RatePoint& point : info.history) {
       insertOn(session, exchangeRatesTableInfo(),
-               ExchangeRatesCompanion::insert(info.id, point.rate, {.id = generateUuid(), .createdAt = point.date}));
+               ExchangeRatesCompanion::insert(info.id, point.rate,
+                                              {.id = session.stamps().newId(), .createdAt = point.date}));
     }
     seed.currencies[std::string(walk.code)] = std::move(info);
   }
 }
 
 void seedDemoTax(DatabaseSession& session, DemoSeed& seed) {
-  seed.taxId = generateUuid();
+  seed.taxId = session.stamps().newId();
   seed.taxRate = kDemoTaxRate;
   insertOn(session, taxesTableInfo(),
            TaxesCompanion::insert(std::string(kDemoTaxName),
@@ -111,7 +111,7 @@ void seedDemoTax(DatabaseSession& session, DemoSeed& seed) {
 
 void seedDemoAreas(DatabaseSession& session, DemoSeed& seed) {
   for (const AreaRow& area : demoAreas()) {
-    const std::string id = generateUuid();
+    const std::string id = session.stamps().newId();
     insertOn(session, areasTableInfo(),
              AreasCompanion::insert(std::string(area.name),
                                     {.id = id, .description = OptText(std::string(area.description)),
@@ -161,7 +161,9 @@ int seedDemoUsers(DatabaseSession& session, DemoSeed& seed, const DemoRunOptions
     const std::string id = UsersDao::createUserOn(
         session,
         UsersCompanion::insert(std::string(row.name), options.password,
-                               {.id = generateUuid(), .role = row.role, .createdAt = minusDays(seed.now, 195)}),
+                               {.id = session.stamps().newId(),
+                                .role = row.role,
+                                .createdAt = minusDays(seed.now, 195)}),
         std::vector<TarvexModules>(modules.begin(), modules.end()), areaIds);
     ++created;
     if (auto user = UsersDao::getUserByIdOn(session, id)) {
@@ -174,7 +176,7 @@ int seedDemoUsers(DatabaseSession& session, DemoSeed& seed, const DemoRunOptions
 
 void seedDemoSuppliers(DatabaseSession& session, DemoSeed& seed) {
   for (const SupplierRow& row : demoSuppliers()) {
-    const std::string id = generateUuid();
+    const std::string id = session.stamps().newId();
     insertOn(session, suppliersTableInfo(),
              SuppliersCompanion::insert(std::string(row.name),
                                         {.id = id, .contact = OptText(std::string(row.contact)),
@@ -200,7 +202,7 @@ void seedDemoIngredients(DatabaseSession& session, DemoSeed& seed, const DemoRun
     ++n;
     const std::string name(row.name);
     const bool withPicture = seed.random.below(8) != 0;
-    const std::string id = generateUuid();
+    const std::string id = session.stamps().newId();
     insertOn(session, ingredientsTableInfo(),
              IngredientsCompanion::insert(
                  name, row.cost, row.stock, row.stockMin, row.unit,
@@ -215,7 +217,7 @@ void seedDemoIngredients(DatabaseSession& session, DemoSeed& seed, const DemoRun
 
 void seedDemoProductCategories(DatabaseSession& session, DemoSeed& seed) {
   for (const CategoryRow& row : demoProductCategories()) {
-    const std::string id = generateUuid();
+    const std::string id = session.stamps().newId();
     insertOn(session, productCategoriesTableInfo(),
              ProductCategoriesCompanion::insert(std::string(row.name),
                                                 {.id = id, .iconCode = std::optional<std::int64_t>(row.iconCode),
@@ -242,7 +244,7 @@ void seedDemoProducts(DatabaseSession& session, DemoSeed& seed, const DemoRunOpt
       if (auto area = seed.areaIds.find(*row.area); area != seed.areaIds.end()) areaId = area->second;
     }
     const std::string name(row.name);
-    const std::string id = generateUuid();
+    const std::string id = session.stamps().newId();
     const auto category = seed.categoryIds.find(row.category);
     insertOn(session, productsTableInfo(),
              ProductsCompanion::insert(
@@ -269,7 +271,7 @@ void seedDemoCustomers(DatabaseSession& session, DemoSeed& seed) {
   for (const CustomerRow& row : demoCustomers()) {
     const int hour = 9 + seed.random.below(10);
     const DateTime joined = minusDays(atLocal(today, hour), row.joinDaysAgo);
-    const std::string id = generateUuid();
+    const std::string id = session.stamps().newId();
     insertOn(session, customersTableInfo(),
              CustomersCompanion::insert(
                  std::string(row.name),
@@ -374,7 +376,7 @@ void seedDemoFixedExpenses(DatabaseSession& session, DemoSeed& seed) {
     insertOn(session, fixedExpensesTableInfo(),
              FixedExpensesCompanion::insert(std::string(row.category), std::string(row.description), row.amount,
                                             owner.id, row.frequency, std::string(row.scheduleData),
-                                            {.id = generateUuid(), .frequencyInterval = row.interval,
+                                            {.id = session.stamps().newId(), .frequencyInterval = row.interval,
                                              .lastGeneratedDate = std::optional<DateTime>(last.value_or(from)),
                                              .createdAt = from}));
   }

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <string>
 
-#include "core/utils/uuid.h"
 #include "data/daos/comandas_dao.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/returns_dao.h"
@@ -218,7 +217,7 @@ std::optional<double> createDemoSale(DatabaseSession& session, DemoSeed& seed, D
     evidence = transferEvidence(seed.random);
   }
 
-  const std::string preSaleId = generateUuid();
+  const std::string preSaleId = session.stamps().newId();
   insertOn(session, preSalesTableInfo(),
            PreSalesCompanion::insert(PreSaleStatus::paid,
                                      {.id = preSaleId,
@@ -301,7 +300,7 @@ void seedDemoReturns(DatabaseSession& session, DemoSeed& seed) {
     }
     const Reason& reason = weightedPick(seed.random, reasons, [](const Reason& r) { return r.weight; });
     const User& user = seed.pickUser();
-    const std::string id = generateUuid();
+    const std::string id = session.stamps().newId();
     ReturnsDao::createReturnOn(session, NewReturn{.id = id, .saleId = sale.saleId, .items = lines,
                                                   .reason = reason.reason, .notes = std::string(reason.notes),
                                                   .userId = user.id});

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/session/row_stamps.h"
 #include "data/session/row_writes.h"
 #include "data/session/table_set.h"
 #include "data/sqlite/connection.h"
@@ -51,6 +52,11 @@ class DatabaseSession {
   /// empty on a borrowed session).
   RowWrites takeRowWrites() { return std::exchange(rowWrites_, {}); }
 
+  /// The time and the ids this session's new rows are stamped with: the
+  /// database's (setStamps), else the system clock and random ids.
+  const RowStamps& stamps() const noexcept { return stamps_; }
+  void setStamps(RowStamps stamps) { stamps_ = std::move(stamps); }
+
  private:
   struct Borrowed {};
   DatabaseSession(Borrowed, sqlite::Connection& connection) : connection_(connection), statements_(connection_) {}
@@ -60,6 +66,7 @@ class DatabaseSession {
   sqlite::StatementCache statements_;  // after the connection: dies first
   TableSet noted_;
   RowWrites rowWrites_;
+  RowStamps stamps_;
 };
 
 }  // namespace tarvex

@@ -61,12 +61,12 @@ Task<std::int64_t> TableDescription::insertChecked(ColumnValues values, InsertMo
                                                    const std::function<std::string()>& valuesText) const {
   try {
     checkIntegrity(*info_, values, true, valuesText);
-    addClientDefaults(*info_, values);
   } catch (...) {
     return failedTask<std::int64_t>(std::current_exception());
   }
   return runReturning<std::int64_t>(database_, only(*info_),
-                        [info = info_, values = std::move(values), mode](DatabaseSession& session) {
+                        [info = info_, values = std::move(values), mode](DatabaseSession& session) mutable {
+                          addClientDefaults(*info, values, session.stamps());
                           return insertRow(session, *info, values, mode);
                         });
 }

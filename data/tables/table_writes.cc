@@ -7,7 +7,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/utils/uuid.h"
 #include "data/session/database_session.h"
 #include "data/sqlite/exception.h"
 #include "data/validation/write_validation.h"
@@ -180,13 +179,13 @@ void checkIntegrity(const TableInfo& table, const ColumnValues& values, bool ins
       table.rules, [&lookup](std::string_view sqlName) { return lookup(sqlName); }, inserting, valuesText);
 }
 
-void addClientDefaults(const TableInfo& table, ColumnValues& values) {
+void addClientDefaults(const TableInfo& table, ColumnValues& values, const RowStamps& stamps) {
   for (std::size_t i = 0; i < table.columns.size(); ++i) {
     if (!table.columns[i].clientDefaultUuid || findGiven(values, i) != nullptr) continue;
     // Keep column order: insert before the first later column.
     auto at = values.begin();
     while (at != values.end() && at->column < i) ++at;
-    values.insert(at, ColumnAssignment{i, generateUuid(), {}});
+    values.insert(at, ColumnAssignment{i, stamps.newId(), {}});
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/session/row_stamps.h"
 #include "data/sqlite/sql_value.h"
 #include "data/tables/column_values.h"
 #include "data/tables/table_info.h"
@@ -21,8 +22,8 @@ class DatabaseSession;
 void checkIntegrity(const TableInfo& table, const ColumnValues& values, bool inserting,
                     const std::function<std::string()>& valuesText);
 
-/// Gives every absent column with a client default its value (a new UUID).
-void addClientDefaults(const TableInfo& table, ColumnValues& values);
+/// Gives every absent column with a client default its value (a new id of `stamps`).
+void addClientDefaults(const TableInfo& table, ColumnValues& values, const RowStamps& stamps);
 
 // The statements themselves, run on the worker with a checked value set.
 

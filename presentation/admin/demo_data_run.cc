@@ -91,7 +91,9 @@ Task<std::string> DemoDataRun::runChecked(std::string adminPassword, std::weak_p
   refuseWhileTerminalsConnected(container_);
   container_.read(autoSeedEnabledProvider.notifier())->enable();
 
-  DemoRunOptions options{.now = DateTime::now(), .seed = 20260512, .password = generatePassword(12), .photos = {},
+  std::shared_ptr<AppDatabase> database = container_.read(databaseProvider);
+  DemoRunOptions options{.now = database->stamps().now(), .seed = 20260512,
+                         .password = container_.read(demoPasswordSourceProvider)(), .photos = {},
                          .avatarFolder = std::nullopt};
   if (const auto support = container_.read(userFoldersProvider).applicationSupport) {
     options.avatarFolder = std::filesystem::path(*support) / "avatars";
@@ -106,7 +108,6 @@ Task<std::string> DemoDataRun::runChecked(std::string adminPassword, std::weak_p
     refuseWhileTerminalsConnected(container_);  // one may have connected while the pictures came
   }
   std::string password = options.password;
-  std::shared_ptr<AppDatabase> database = container_.read(databaseProvider);
   std::exception_ptr failure;
   try {
     auto generating = generateDemoShop(*database, std::move(options), mode == SyncOperationMode::server);
@@ -127,5 +128,9 @@ Task<std::string> DemoDataRun::runChecked(std::string adminPassword, std::weak_p
 
 const NotifierProvider<DemoDataRun> demoDataRunProvider(
     [](Ref& ref) { return std::make_shared<DemoDataRun>(ref.container()); }, {.name = "demoDataRunProvider"});
+
+const Provider<std::function<std::string()>> demoPasswordSourceProvider(
+    [](Ref&) { return std::function<std::string()>([] { return generatePassword(12); }); },
+    {.name = "demoPasswordSourceProvider"});
 
 }  // namespace tarvex

@@ -4,6 +4,7 @@
 // a generated café with 180 days of trading. It checks for itself: an
 // administrator who types their password again, this device's own database
 // (never a client's replica) and, in server mode, no terminal connected.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,10 @@ class DemoDataRun : public Notifier<DemoDataRunState> {
 
 /// Lives as long as the process.
 extern const NotifierProvider<DemoDataRun> demoDataRunProvider;
+
+/// Where a run's new password for the demo users comes from:
+/// generatePassword(12); screen tests give a fixed one to show.
+extern const Provider<std::function<std::string()>> demoPasswordSourceProvider;
 
 /// Refuses a destructive operation while terminals are connected to this
 /// device's server. @throw AppException settingsDemoTerminalsConnected

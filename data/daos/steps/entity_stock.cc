@@ -11,7 +11,7 @@ std::string_view stockTableName(StockEntityType type) noexcept {
 }
 
 bool incrementEntityStock(DatabaseSession& session, StockEntityType type, const std::string& id, double amount) {
-  const sqlite::SqlValue args[] = {amount, DateTime::now().secondsSinceEpoch(), id};
+  const sqlite::SqlValue args[] = {amount, session.stamps().now().secondsSinceEpoch(), id};
   return session.execute(type == StockEntityType::product
                              ? "UPDATE products SET stock = stock + ?, updated_at = ? WHERE id = ?"
                              : "UPDATE ingredients SET stock = stock + ?, updated_at = ? WHERE id = ?",
@@ -20,7 +20,7 @@ bool incrementEntityStock(DatabaseSession& session, StockEntityType type, const 
 
 bool applyEntityStockDelta(DatabaseSession& session, StockEntityType type, const std::string& id, double delta) {
   if (delta >= 0) return incrementEntityStock(session, type, id, delta);
-  const sqlite::SqlValue args[] = {delta, DateTime::now().secondsSinceEpoch(), id, delta};
+  const sqlite::SqlValue args[] = {delta, session.stamps().now().secondsSinceEpoch(), id, delta};
   return session.execute(type == StockEntityType::product
                              ? "UPDATE products SET stock = stock + ?, updated_at = ? WHERE id = ? AND stock + ? >= 0"
                              : "UPDATE ingredients SET stock = stock + ?, updated_at = ? WHERE id = ? AND stock + ? >= 0",

@@ -17,18 +17,18 @@ std::vector<ProductIngredient> recipeOf(DatabaseSession& session, const std::str
 }
 
 void restoreProductStock(DatabaseSession& session, const std::string& productId, std::int64_t quantity) {
-  const sqlite::SqlValue product[] = {quantity, DateTime::now().secondsSinceEpoch(), productId};
+  const sqlite::SqlValue product[] = {quantity, session.stamps().now().secondsSinceEpoch(), productId};
   session.execute("UPDATE products SET stock = stock + ?, updated_at = ? WHERE id = ?", product);
   for (const ProductIngredient& line : recipeOf(session, productId)) {
     const sqlite::SqlValue ingredient[] = {line.quantity * static_cast<double>(quantity),
-                                           DateTime::now().secondsSinceEpoch(), line.ingredientId};
+                                           session.stamps().now().secondsSinceEpoch(), line.ingredientId};
     session.execute("UPDATE ingredients SET stock = stock + ?, updated_at = ? WHERE id = ?", ingredient);
   }
 }
 
 bool reserveProductStock(DatabaseSession& session, const std::string& productId, std::int64_t quantity) {
   sqlite::Savepoint reservation(session.connection(), "reserve_stock");
-  const sqlite::SqlValue product[] = {quantity, DateTime::now().secondsSinceEpoch(), productId, quantity};
+  const sqlite::SqlValue product[] = {quantity, session.stamps().now().secondsSinceEpoch(), productId, quantity};
   if (session.execute("UPDATE products SET stock = stock - ?, updated_at = ? WHERE id = ? AND stock >= ?", product) ==
       0) {
     reservation.rollback();
@@ -36,7 +36,8 @@ bool reserveProductStock(DatabaseSession& session, const std::string& productId,
   }
   for (const ProductIngredient& line : recipeOf(session, productId)) {
     const double amount = line.quantity * static_cast<double>(quantity);
-    const sqlite::SqlValue ingredient[] = {amount, DateTime::now().secondsSinceEpoch(), line.ingredientId, amount};
+    const sqlite::SqlValue ingredient[] = {amount, session.stamps().now().secondsSinceEpoch(), line.ingredientId,
+                                           amount};
     if (session.execute("UPDATE ingredients SET stock = stock - ?, updated_at = ? WHERE id = ? AND stock >= ?",
                         ingredient) == 0) {
       reservation.rollback();

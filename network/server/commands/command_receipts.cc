@@ -18,7 +18,7 @@ void insertCommandReceipt(DatabaseSession& session, const std::string& commandId
   const ProtectedMutationReceiptsCompanion values = ProtectedMutationReceiptsCompanion::insert(
       commandId, fingerprint, {.resultEntityId = resultEntityId, .resultData = resultData});
   ColumnValues columns = values.toColumns();
-  addClientDefaults(protectedMutationReceiptsTableInfo(), columns);
+  addClientDefaults(protectedMutationReceiptsTableInfo(), columns, session.stamps());
   checkIntegrity(protectedMutationReceiptsTableInfo(), columns, /*inserting=*/true,
                  [&values] { return values.toString(); });
   insertRow(session, protectedMutationReceiptsTableInfo(), columns);

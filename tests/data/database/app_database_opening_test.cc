@@ -1,8 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <string>
 
+#include "data/daos/audit_logs_dao.h"
+#include "data/daos/expenses_dao.h"
+#include "data/daos/mermas_dao.h"
+#include "data/daos/purchases_dao.h"
+#include "data/daos/users_dao.h"
 #include "data/database/app_database.h"
 #include "data/database/database_location.h"
 #include "data/sqlite/connection.h"
@@ -13,7 +22,13 @@
 #include "data/tables/table_description.h"
 #include "data/tables/areas.h"
 #include "data/database/database_fixture.h"
+#include "data/tables/products.h"
+#include "data/tables/users.h"
+#include "support/database_rows.h"
 #include "support/main_loop_runner.h"
+#include "support/manual_clock.h"
+#include "support/steady_database.h"
+#include "support/temporary_folder.h"
 
 namespace tarvex {
 namespace {
@@ -179,6 +194,65 @@ TEST(AppDatabaseOpening, StatementsRunOnTheWorkerOnly) {
 TEST(AppDatabaseOpening, TheDefaultFileLivesInTheApplicationSupportFolder) {
   const std::string path = databaseFilePath();
   EXPECT_TRUE(path.ends_with("/com.tarvexpos.app/my_database.sqlite")) << path;
+}
+
+// 2025-03-04 10:00:00 UTC, far from any run's own time.
+constexpr std::int64_t kStopped = 1741082400;
+
+std::string countedId(int n) {
+  char text[37];
+  std::snprintf(text, sizeof text, "00000000-0000-4000-8000-%012d", n);
+  return text;
+}
+
+// The writes that stamp new rows take the time and the ids from the options:
+// with a stopped clock and counted ids, a purchase, a waste record, an
+// expense, an audit entry, a user and a table's own insert carry that time
+// and the next id of the count.
+TEST(AppDatabaseOptionsTest, NewRowsCarryTheOptionsTimeAndIds) {
+  testing::TemporaryFolder folder;
+  auto clock = std::make_shared<testing::ManualClock>(Clock::TimePoint(std::chrono::seconds(kStopped)));
+  AppDatabase db(testing::steadyDatabaseOptions((folder.path() / "shop.sqlite").string(), clock));
+  runUntilComplete(db.users().insert(UsersCompanion::insert("Ana", "secret", {.id = std::string("ana")})));
+  runUntilComplete(db.products().insert(
+      ProductsCompanion::insert("Café", {.id = std::string("p"), .unitaryPriceBuy = 1.0, .stock = 10.0})));
+  // Ids come from the count from here on, one after another.
+  const std::string purchase = runUntilComplete(db.purchasesDao().createPurchase(
+      {PurchaseItemInput{.productId = std::string("p"), .quantity = 2.0, .unitaryPriceBuy = 1.5}}, "ana", {}));
+  const std::string waste =
+      runUntilComplete(db.mermasDao().createMerma(StockEntityType::product, "p", MermaReason::expired, 1.0, "ana"));
+  const std::string expense = runUntilComplete(
+      db.expensesDao().createExpense(ExpensesCompanion::insert("Otro", "Hielo", 3.0, "ana")));
+  const std::string entry = runUntilComplete(
+      db.auditLogsDao().log(AuditAction::create, "product", std::string("p"), std::nullopt, std::string("ana"),
+                            std::string("Ana"), UserRole::admin));
+  const std::string user = runUntilComplete(db.usersDao().createUser(UsersCompanion::insert("Leo", "clave-1"), {}));
+  runUntilComplete(db.areas().insert(AreasCompanion::insert("Cocina")));
+
+  EXPECT_EQ(purchase, countedId(1));
+  EXPECT_EQ(testing::valueText(db, "SELECT id FROM purchase_items"), countedId(2))
+      << "the line's id: the table's own default";
+  EXPECT_EQ(waste, countedId(3));
+  EXPECT_EQ(expense, countedId(4));
+  EXPECT_EQ(entry, countedId(5));
+  EXPECT_EQ(user, countedId(6));
+  EXPECT_EQ(testing::valueText(db, "SELECT id FROM areas"), countedId(7));
+
+  const std::string stopped = std::to_string(kStopped);
+  for (const char* table : {"purchases", "mermas", "expenses", "audit_logs"}) {
+    EXPECT_EQ(testing::valueText(db, std::string("SELECT MIN(created_at) || '-' || MAX(created_at) FROM ") + table),
+              stopped + "-" + stopped)
+        << table;
+  }
+  EXPECT_EQ(testing::valueText(db, "SELECT created_at FROM users WHERE id = '" + user + "'"), stopped);
+  EXPECT_EQ(testing::valueText(db, "SELECT updated_at FROM products WHERE id = 'p'"), stopped) << "the stock's change";
+
+  // The clock moved on: a password's change is stamped with the new time.
+  clock->advance(std::chrono::hours(1));
+  runUntilComplete(db.usersDao().changePassword(user, "clave-2"));
+  EXPECT_EQ(testing::valueText(db, "SELECT updated_at FROM users WHERE id = '" + user + "'"),
+            std::to_string(kStopped + 3600));
+  runUntilComplete(db.close());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "features/support/server_device.h"
 #include "features/support/widget_harness.h"
 #include "features/working_turns_history/working_turns_history_view.h"
+#include "presentation/admin/demo_data_run.h"
 #include "presentation/root/sign_out_question.h"
 #include "support/database_rows.h"
 
@@ -42,7 +43,9 @@ class DemoCafeStoryTest : public ::testing::Test {
     return testing::tableRowsText(device.database(), table, "COUNT(*) AS n", where).front();
   }
 
-  widgettest::ServerDevice device;
+  // The shown password is the same in every screenshot.
+  widgettest::ServerDevice device{{demoPasswordSourceProvider.overrideWithValue(
+      std::function<std::string()>([] { return std::string("Hq7tWmZ3kPxe"); }))}};
 };
 
 TEST_F(DemoCafeStoryTest, TheAdministratorGeneratesTheCafeAndADemoCashierSellsInTodaysTurn) {

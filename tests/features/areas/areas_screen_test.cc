@@ -20,6 +20,7 @@
 #include "presentation/snackbar/snackbar_stack.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
+#include "support/steady_database.h"
 
 namespace tarvex {
 namespace {
@@ -57,7 +58,7 @@ class AreasScreenTest : public ::testing::Test {
 
   testing::TemporaryFolder folder;
   std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>(
-      AppDatabase::Options{(folder.path() / "areas.sqlite").string(), nullptr, false});
+      testing::steadyDatabaseOptions((folder.path() / "areas.sqlite").string()));
   std::unique_ptr<ProviderContainer> container;
   widgettest::SnackbarTestClock snackbars;
 };

@@ -28,6 +28,7 @@
 #include "printing/document_readers.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
+#include "support/steady_database.h"
 
 namespace tarvex {
 namespace {
@@ -81,7 +82,7 @@ class AuditLogScreenTest : public ::testing::Test {
 
   testing::TemporaryFolder folder;
   std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>(
-      AppDatabase::Options{(folder.path() / "audit.sqlite").string(), nullptr, false});
+      testing::steadyDatabaseOptions((folder.path() / "audit.sqlite").string()));
   std::shared_ptr<AuditSaver> saver = std::make_shared<AuditSaver>();
   std::unique_ptr<ProviderContainer> container;
   widgettest::SnackbarTestClock snackbars;

@@ -15,6 +15,7 @@
 #include "presentation/notifications/notification_notifier.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
+#include "support/steady_database.h"
 
 namespace tarvex {
 namespace {
@@ -51,7 +52,7 @@ class NavigatorGuardsTest : public ::testing::Test {
 
   testing::TemporaryFolder folder;
   std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>(
-      AppDatabase::Options{(folder.path() / "my_database.sqlite").string(), nullptr, false});
+      testing::steadyDatabaseOptions((folder.path() / "my_database.sqlite").string()));
   widgettest::TestWindow window{1024, 700};
   std::unique_ptr<ProviderContainer> container;
   std::unique_ptr<StackNavigator> navigator;

@@ -50,6 +50,7 @@
 #include "support/manual_clock.h"
 #include "support/temporary_folder.h"
 #include "support/test_pictures.h"
+#include "support/steady_database.h"
 
 namespace tarvex {
 namespace {
@@ -142,7 +143,7 @@ class CatalogueScreensTest : public ::testing::Test {
 
   testing::TemporaryFolder folder;
   std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>(
-      AppDatabase::Options{(folder.path() / "my_database.sqlite").string(), nullptr, false});
+      testing::steadyDatabaseOptions((folder.path() / "my_database.sqlite").string()));
   std::shared_ptr<CataloguePictureChooser> chooser = std::make_shared<CataloguePictureChooser>();
   std::unique_ptr<ProviderContainer> container;
 };

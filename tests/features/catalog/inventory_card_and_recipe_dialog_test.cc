@@ -29,6 +29,7 @@
 #include "presentation/icons/icon_codes.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
+#include "support/steady_database.h"
 
 namespace tarvex {
 namespace {
@@ -111,7 +112,7 @@ class InventoryCardAndRecipeDialogTest : public ::testing::Test {
 
   testing::TemporaryFolder folder;
   std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>(
-      AppDatabase::Options{(folder.path() / "my_database.sqlite").string(), nullptr, false});
+      testing::steadyDatabaseOptions((folder.path() / "my_database.sqlite").string()));
   std::unique_ptr<ProviderContainer> container =
       std::make_unique<ProviderContainer>(std::vector<Override>{databaseProvider.overrideWithValue(database)});
   std::unique_ptr<InventoryItemCard> card;

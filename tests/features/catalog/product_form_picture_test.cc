@@ -22,6 +22,7 @@
 #include "support/manual_clock.h"
 #include "support/temporary_folder.h"
 #include "support/test_pictures.h"
+#include "support/steady_database.h"
 
 namespace tarvex {
 namespace {
@@ -57,7 +58,8 @@ TEST(ProductFormPicture, TheFileDialogLeavesTheFormWhereItWasScrolledTo) {
   setDefaultLocaleName("es");
   installAppTheme(ThemeBrightness::light);
   testing::TemporaryFolder folder;
-  auto database = std::make_shared<AppDatabase>(AppDatabase::Options{(folder.path() / "shop.sqlite").string(), nullptr, false});
+  auto database =
+      std::make_shared<AppDatabase>(testing::steadyDatabaseOptions((folder.path() / "shop.sqlite").string()));
   auto chooser = std::make_shared<WindowedChooser>();
   chooser->next = {testing::writeTestFile(folder.path() / "picture.png", testing::testPictureBytes({.width = 64, .height = 48}))};
   auto container = std::make_unique<ProviderContainer>(std::vector<Override>{

@@ -25,6 +25,7 @@
 #include "network/providers/exchange_rate_providers.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
+#include "support/steady_database.h"
 
 namespace tarvex {
 namespace {
@@ -98,7 +99,7 @@ class CurrenciesScreenTest : public ::testing::Test {
   testing::TemporaryFolder folder;
   testing::RateTestServer rates{folder.path()};
   std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>(
-      AppDatabase::Options{(folder.path() / "my_database.sqlite").string(), nullptr, false});
+      testing::steadyDatabaseOptions((folder.path() / "my_database.sqlite").string()));
   std::unique_ptr<ProviderContainer> container;
 };
 

@@ -19,6 +19,7 @@
 #include "features/support/widget_harness.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
+#include "support/steady_database.h"
 
 namespace tarvex {
 namespace {
@@ -58,7 +59,7 @@ class CustomersScreenTest : public ::testing::Test {
 
   testing::TemporaryFolder folder;
   std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>(
-      AppDatabase::Options{(folder.path() / "customers.sqlite").string(), nullptr, false});
+      testing::steadyDatabaseOptions((folder.path() / "customers.sqlite").string()));
   std::unique_ptr<ProviderContainer> container;
   widgettest::SnackbarTestClock snackbars;
 };

@@ -28,6 +28,7 @@
 #include "printing/document_readers.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
+#include "support/steady_database.h"
 
 namespace tarvex {
 namespace {
@@ -107,7 +108,7 @@ class DataManagementPageTest : public ::testing::Test {
 
   testing::TemporaryFolder folder;
   std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>(
-      AppDatabase::Options{(folder.path() / "my_database.sqlite").string(), nullptr, false});
+      testing::steadyDatabaseOptions((folder.path() / "my_database.sqlite").string()));
   std::shared_ptr<DataExportSaver> saver = std::make_shared<DataExportSaver>();
   std::unique_ptr<ProviderContainer> container;
   // The notices stay until read: on a busy machine the system clock could end them first.

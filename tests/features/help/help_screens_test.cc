@@ -32,6 +32,7 @@
 #include "repositories/settings/app_setting_repository_provider.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
+#include "support/steady_database.h"
 
 namespace tarvex {
 namespace {
@@ -138,7 +139,7 @@ class HelpScreensTest : public ::testing::Test {
 
   testing::TemporaryFolder folder;
   std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>(
-      AppDatabase::Options{(folder.path() / "help.sqlite").string(), nullptr, false});
+      testing::steadyDatabaseOptions((folder.path() / "help.sqlite").string()));
   widgettest::TestWindow window{1280, 800};
   std::unique_ptr<ProviderContainer> container;
   std::unique_ptr<StackNavigator> navigator;

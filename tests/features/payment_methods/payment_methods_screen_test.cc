@@ -20,6 +20,7 @@
 #include "features/support/widget_harness.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
+#include "support/steady_database.h"
 
 namespace tarvex {
 namespace {
@@ -64,7 +65,7 @@ class PaymentMethodsScreenTest : public ::testing::Test {
 
   testing::TemporaryFolder folder;
   std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>(
-      AppDatabase::Options{(folder.path() / "my_database.sqlite").string(), nullptr, false});
+      testing::steadyDatabaseOptions((folder.path() / "my_database.sqlite").string()));
   std::unique_ptr<ProviderContainer> container;
 };
 

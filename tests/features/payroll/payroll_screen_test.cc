@@ -34,6 +34,7 @@
 #include "printing/document_readers.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
+#include "support/steady_database.h"
 
 namespace tarvex {
 namespace {
@@ -114,7 +115,7 @@ class PayrollScreenTest : public ::testing::Test {
 
   testing::TemporaryFolder folder;
   std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>(
-      AppDatabase::Options{(folder.path() / "cafe.sqlite").string(), nullptr, false});
+      testing::steadyDatabaseOptions((folder.path() / "cafe.sqlite").string()));
   std::shared_ptr<PayrollSaveDialog> saver = std::make_shared<PayrollSaveDialog>();
   std::unique_ptr<ProviderContainer> container;
   std::string employeeId;

@@ -34,6 +34,7 @@
 #include "support/main_loop_runner.h"
 #include "support/manual_clock.h"
 #include "support/temporary_folder.h"
+#include "support/steady_database.h"
 #include "printing/document_readers.h"
 
 namespace tarvex {
@@ -109,7 +110,7 @@ class ProductsSearchScreenTest : public ::testing::Test {
 
   testing::TemporaryFolder folder;
   std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>(
-      AppDatabase::Options{(folder.path() / "my_database.sqlite").string(), nullptr, false});
+      testing::steadyDatabaseOptions((folder.path() / "my_database.sqlite").string()));
   std::unique_ptr<ProviderContainer> container;
   std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>();
   std::shared_ptr<ProductsSearchExportSaver> saver = std::make_shared<ProductsSearchExportSaver>();

@@ -27,6 +27,7 @@
 #include "support/main_loop_runner.h"
 #include "support/manual_clock.h"
 #include "support/temporary_folder.h"
+#include "support/steady_database.h"
 
 namespace tarvex {
 namespace {
@@ -146,7 +147,7 @@ TEST_F(ReportCardsTest, TopCustomersWearTrophiesThenNumbersWithBarsInTheirColour
 TEST_F(ReportCardsTest, ReturnsShowEachReasonWithADotItsCountAndItsMoney) {
   testing::TemporaryFolder folder;
   auto database = std::make_shared<AppDatabase>(
-      AppDatabase::Options{(folder.path() / "shop.sqlite").string(), nullptr, false});
+      testing::steadyDatabaseOptions((folder.path() / "shop.sqlite").string()));
   auto container =
       std::make_unique<ProviderContainer>(std::vector<Override>{databaseProvider.overrideWithValue(database)});
   for (const auto& [code, rate, base] : {std::tuple{"USD", 1.0, true}, std::tuple{"EUR", 1.1, false}}) {

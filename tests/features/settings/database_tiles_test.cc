@@ -32,6 +32,7 @@
 #include "support/file_contents.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
+#include "support/steady_database.h"
 
 namespace tarvex {
 namespace {
@@ -131,7 +132,7 @@ class DatabaseTilesTest : public ::testing::Test {
 
   testing::TemporaryFolder folder;
   std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>(
-      AppDatabase::Options{(folder.path() / "my_database.sqlite").string(), nullptr, false});
+      testing::steadyDatabaseOptions((folder.path() / "my_database.sqlite").string()));
   std::shared_ptr<CancellingChooser> chooser = std::make_shared<CancellingChooser>();
   std::unique_ptr<ProviderContainer> container;
   std::unique_ptr<TestWindow> window;

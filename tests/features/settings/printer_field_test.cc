@@ -18,6 +18,7 @@
 #include "repositories/settings/app_setting_repository_provider.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
+#include "support/steady_database.h"
 
 namespace tarvex {
 namespace {
@@ -93,7 +94,7 @@ class PrinterFieldTest : public ::testing::Test {
 
   testing::TemporaryFolder folder;
   std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>(
-      AppDatabase::Options{(folder.path() / "shop.sqlite").string(), nullptr, false});
+      testing::steadyDatabaseOptions((folder.path() / "shop.sqlite").string()));
   std::shared_ptr<ListingByHand> service = std::make_shared<ListingByHand>();
   std::unique_ptr<ProviderContainer> container;
   std::unique_ptr<widgettest::TestWindow> window;

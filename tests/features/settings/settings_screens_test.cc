@@ -28,6 +28,7 @@
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
 #include "support/test_pictures.h"
+#include "support/steady_database.h"
 
 namespace tarvex {
 namespace {
@@ -113,7 +114,7 @@ class SettingsScreensTest : public ::testing::Test {
 
   testing::TemporaryFolder folder;
   std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>(
-      AppDatabase::Options{(folder.path() / "settings.sqlite").string(), nullptr, false});
+      testing::steadyDatabaseOptions((folder.path() / "settings.sqlite").string()));
   std::shared_ptr<ScriptedChooser> chooser = std::make_shared<ScriptedChooser>();
   std::unique_ptr<ProviderContainer> container;
   widgettest::SnackbarTestClock snackbars;

@@ -24,6 +24,7 @@
 #include "repositories/settings/app_setting_repository_provider.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
+#include "support/steady_database.h"
 
 namespace tarvex {
 namespace {
@@ -92,7 +93,7 @@ class TicketSettingsPageTest : public ::testing::Test {
 
   testing::TemporaryFolder folder;
   std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>(
-      AppDatabase::Options{(folder.path() / "shop.sqlite").string(), nullptr, false});
+      testing::steadyDatabaseOptions((folder.path() / "shop.sqlite").string()));
   std::unique_ptr<ProviderContainer> container;
   std::unique_ptr<TestWindow> window;
   std::unique_ptr<TicketSettingsPage> page;

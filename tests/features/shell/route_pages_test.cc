@@ -19,6 +19,7 @@
 #include "presentation/routing/route_tree.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
+#include "support/steady_database.h"
 
 namespace tarvex {
 namespace {
@@ -70,7 +71,7 @@ TEST(RoutePagesTest, EveryRouteWithoutAScreenShowsTheEmptyStateWithItsTitle) {
 TEST(RoutePagesTest, EveryTabsPageShrinksBackAfterItWasWide) {
   testing::TemporaryFolder folder;
   auto database = std::make_shared<AppDatabase>(
-      AppDatabase::Options{(folder.path() / "pages.sqlite").string(), nullptr, false});
+      testing::steadyDatabaseOptions((folder.path() / "pages.sqlite").string()));
   {
     ProviderContainer container({databaseProvider.overrideWithValue(database)});
     container.read(authProvider.notifier())

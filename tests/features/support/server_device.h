@@ -25,6 +25,7 @@
 #include "support/main_loop_runner.h"
 #include "support/manual_clock.h"
 #include "support/plain_socket.h"
+#include "support/steady_database.h"
 #include "support/temporary_folder.h"
 #include "support/test_server_certificate.h"
 
@@ -124,8 +125,8 @@ class ServerDevice {
 
  private:
   testing::TemporaryFolder folder_;
-  std::shared_ptr<AppDatabase> database_ = std::make_shared<AppDatabase>(
-      AppDatabase::Options{(folder_.path() / "my_database.sqlite").string(), nullptr, false});
+  std::shared_ptr<AppDatabase> database_ =
+      std::make_shared<AppDatabase>(testing::steadyDatabaseOptions((folder_.path() / "my_database.sqlite").string()));
   std::shared_ptr<testing::ManualClock> clock_ = std::make_shared<testing::ManualClock>();
   std::unique_ptr<RootApp> app_;
   std::unique_ptr<TestWindow> window_;

@@ -38,6 +38,7 @@
 #include "support/plain_socket.h"
 #include "support/temporary_folder.h"
 #include "support/test_server_certificate.h"
+#include "support/steady_database.h"
 
 namespace tarvex::widgettest {
 
@@ -51,7 +52,7 @@ inline void sendOnLoopback(GSocket* socket, const std::string&, std::uint16_t po
 struct Device {
   Device(const std::filesystem::path& folder, std::vector<Override> extra, int width)
       : database(std::make_shared<AppDatabase>(
-            AppDatabase::Options{(folder / "my_database.sqlite").string(), nullptr, false})),
+            testing::steadyDatabaseOptions((folder / "my_database.sqlite").string()))),
         window(width, 720, TestWindow::Frame::launcher) {
     std::filesystem::create_directories(folder);
     const std::filesystem::path prefs = folder / "prefs";

@@ -23,6 +23,7 @@
 #include "repositories/taxes/tax_repository_provider.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
+#include "support/steady_database.h"
 
 namespace tarvex {
 namespace {
@@ -93,7 +94,7 @@ class TaxesScreenTest : public ::testing::Test {
 
   testing::TemporaryFolder folder;
   std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>(
-      AppDatabase::Options{(folder.path() / "taxes.sqlite").string(), nullptr, false});
+      testing::steadyDatabaseOptions((folder.path() / "taxes.sqlite").string()));
   std::unique_ptr<ProviderContainer> container;
   widgettest::SnackbarTestClock snackbars;
 };

@@ -21,6 +21,7 @@
 #include "support/main_loop_runner.h"
 #include "support/manual_clock.h"
 #include "support/temporary_folder.h"
+#include "support/steady_database.h"
 
 namespace tarvex {
 namespace {
@@ -77,7 +78,7 @@ class CurrencyWidgetsTest : public ::testing::Test {
 
   testing::TemporaryFolder folder;
   std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>(
-      AppDatabase::Options{(folder.path() / "shop.sqlite").string(), nullptr, false});
+      testing::steadyDatabaseOptions((folder.path() / "shop.sqlite").string()));
   std::unique_ptr<ProviderContainer> container;
   std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>();
 };

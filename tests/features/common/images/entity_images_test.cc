@@ -19,6 +19,7 @@
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
 #include "support/test_pictures.h"
+#include "support/steady_database.h"
 
 namespace tarvex {
 namespace {
@@ -50,7 +51,7 @@ class EntityImagesTest : public ::testing::Test {
 
   testing::TemporaryFolder folder;
   std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>(
-      AppDatabase::Options{(folder.path() / "pictures.sqlite").string(), nullptr, false});
+      testing::steadyDatabaseOptions((folder.path() / "pictures.sqlite").string()));
   std::unique_ptr<ProviderContainer> container =
       std::make_unique<ProviderContainer>(std::vector<Override>{databaseProvider.overrideWithValue(database)});
   Bytes main = testing::testPictureBytes({.width = 80, .height = 60});

@@ -29,6 +29,7 @@
 #include "presentation/snackbar/snackbar_stack.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
+#include "support/steady_database.h"
 
 namespace tarvex {
 namespace {
@@ -211,7 +212,7 @@ class UsersPageKitTest : public ::testing::Test {
 
   testing::TemporaryFolder folder;
   std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>(
-      AppDatabase::Options{(folder.path() / "my_database.sqlite").string(), nullptr, false});
+      testing::steadyDatabaseOptions((folder.path() / "my_database.sqlite").string()));
   std::unique_ptr<ProviderContainer> container;
 };
 

@@ -25,6 +25,7 @@
 #include "support/local_time.h"
 #include "support/main_loop_runner.h"
 #include "support/temporary_folder.h"
+#include "support/steady_database.h"
 
 namespace tarvex {
 namespace {
@@ -337,7 +338,7 @@ class ScriptedSaver : public FileChooser {
 TEST_F(SortableDataTableWidget, TheExportMenuSavesWhatIsOnScreenACancelSaysNothingAndAFailedPrintSaysSo) {
   testing::TemporaryFolder folder;
   auto database = std::make_shared<AppDatabase>(
-      AppDatabase::Options{(folder.path() / "my_database.sqlite").string(), nullptr, false});
+      testing::steadyDatabaseOptions((folder.path() / "my_database.sqlite").string()));
   auto saver = std::make_shared<ScriptedSaver>();
   saver->answers = {folder.path() / "existencias.xlsx", std::nullopt};
   {
