@@ -15,13 +15,14 @@
 
 namespace tarvex::testing {
 
-/// Ids in generateUuid()'s form, "00000000-0000-4000-8000-000000000001" and
-/// on, counted up (safe from any thread).
+/// Ids in generateUuid()'s form, "00000001-0000-4000-8000-000000000000" and
+/// on, counted up in their first group, the part a screen shows of an id
+/// (safe from any thread).
 inline std::function<std::string()> countedIds() {
   auto next = std::make_shared<std::atomic<std::uint64_t>>(0);
   return [next] {
     char text[37];
-    std::snprintf(text, sizeof text, "00000000-0000-4000-8000-%012llx",
+    std::snprintf(text, sizeof text, "%08llx-0000-4000-8000-000000000000",
                   static_cast<unsigned long long>(++*next));
     return std::string(text);
   };

@@ -201,7 +201,7 @@ constexpr std::int64_t kStopped = 1741082400;
 
 std::string countedId(int n) {
   char text[37];
-  std::snprintf(text, sizeof text, "00000000-0000-4000-8000-%012d", n);
+  std::snprintf(text, sizeof text, "%08x-0000-4000-8000-000000000000", static_cast<unsigned>(n));
   return text;
 }
 
