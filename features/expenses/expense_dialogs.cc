@@ -13,8 +13,9 @@
 #include "core/providers/provider_container.h"
 #include "core/streams/subscription.h"
 #include "core/utils/trim.h"
-#include "core/utils/uuid.h"
+#include "data/database/app_database.h"
 #include "data/providers/auth_provider.h"
+#include "data/providers/database_providers.h"
 #include "features/common/clipboard/copyable_id.h"
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/errors/error_snackbar.h"
@@ -210,9 +211,10 @@ class ExpenseDialogBody : public Gtk::Box {
     if (!user) return;
     Expense expense = existing_ ? *existing_ : Expense{};
     if (!existing_) {
-      expense.id = generateUuid();
+      const RowStamps& stamps = container_.read(databaseProvider)->stamps();
+      expense.id = stamps.newId();
       expense.userId = user->id;
-      expense.createdAt = DateTime::now();
+      expense.createdAt = stamps.now();
     }
     expense.category = category_;
     expense.description = trimWhiteSpace(description_->value().value_or(""));

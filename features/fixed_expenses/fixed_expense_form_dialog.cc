@@ -20,9 +20,10 @@
 #include "core/providers/async_value.h"
 #include "core/providers/provider_container.h"
 #include "core/streams/subscription.h"
-#include "core/utils/uuid.h"
+#include "data/database/app_database.h"
 #include "data/models/fixed_expense_due_dates.h"
 #include "data/providers/auth_provider.h"
+#include "data/providers/database_providers.h"
 #include "features/common/dialogs/show_dialog.h"
 #include "features/common/currency/currency_popover.h"
 #include "features/common/errors/error_snackbar.h"
@@ -560,7 +561,8 @@ class FixedExpenseFormBody : public Gtk::Box {
     refreshCategoryError();
     if (form_.errors(*currentL10n()).any()) return;
     const std::optional<UserViewModel> user = container_.read(authProvider);
-    const FixedExpense row = form_.row(existing_, user ? user->id : std::string(), generateUuid(), DateTime::now());
+    const RowStamps& stamps = container_.read(databaseProvider)->stamps();
+    const FixedExpense row = form_.row(existing_, user ? user->id : std::string(), stamps.newId(), stamps.now());
     saving_ = true;
     scope_.spawn(save(row));
   }

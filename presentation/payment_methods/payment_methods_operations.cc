@@ -11,7 +11,8 @@
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "core/utils/trim.h"
-#include "core/utils/uuid.h"
+#include "data/database/app_database.h"
+#include "data/providers/database_providers.h"
 #include "data/models/built_in_payment_methods.h"
 #include "network/sync/command_result.h"
 #include "repositories/payment_methods/payment_method_repository_provider.h"
@@ -50,7 +51,7 @@ const StreamProvider<std::vector<PaymentMethodModel>> watchActivePaymentMethodsP
 
 Task<void> createPaymentMethod(ProviderContainer& container, PaymentMethodFields fields) {
   std::shared_ptr<PaymentMethodRepository> repository = container.read(paymentMethodRepositoryProvider);
-  PaymentMethodModel method{.id = generateUuid(), .label = std::move(fields.label), .iconCode = fields.iconCode,
+  PaymentMethodModel method{.id = container.read(databaseProvider)->stamps().newId(), .label = std::move(fields.label), .iconCode = fields.iconCode,
                             .colorValue = fields.colorValue, .requiresEvidence = fields.requiresEvidence,
                             .isBuiltIn = false, .active = fields.active, .sortOrder = fields.sortOrder};
   auto write = acceptedOrUnknown(repository->create(std::move(method)));

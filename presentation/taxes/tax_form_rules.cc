@@ -9,8 +9,9 @@
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "core/utils/trim.h"
-#include "core/utils/uuid.h"
 #include "core/values/decimal_digits.h"
+#include "data/database/app_database.h"
+#include "data/providers/database_providers.h"
 #include "network/sync/command_result.h"
 #include "presentation/forms/number_input_rules.h"
 #include "repositories/taxes/tax_repository_provider.h"
@@ -72,9 +73,10 @@ std::string taxDateRangeText(const AppLocalizations& l10n, const std::optional<D
 
 Task<void> saveTax(ProviderContainer& container, std::optional<Tax> existing, TaxDraft draft) {
   if (auto error = taxFormError(draft)) throw std::invalid_argument(taxFormErrorText(*currentL10n(), *error));
+  const RowStamps& stamps = container.read(databaseProvider)->stamps();
   Tax tax;
-  tax.id = existing ? existing->id : generateUuid();
-  tax.createdAt = existing ? existing->createdAt : DateTime::now();
+  tax.id = existing ? existing->id : stamps.newId();
+  tax.createdAt = existing ? existing->createdAt : stamps.now();
   tax.name = trimWhiteSpace(draft.name);
   tax.rate = taxRateOf(draft.rateText);
   tax.isActive = draft.isActive;

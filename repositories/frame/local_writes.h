@@ -89,7 +89,7 @@ class LocalTableWrites {
   /// Inserts the row under its id, else under a new one; the stored row's
   /// changes go to the journal. Its id.
   Task<std::string> create(Companion values, RowChanges stored) const {
-    if (!values.id.present()) values.id = generateUuid();
+    if (!values.id.present()) values.id = database_->stamps().newId();
     const std::string id = values.id.value();
     auto writing = commitLocalWrite<std::optional<Row>>(
         interceptor_, *database_,

@@ -32,7 +32,7 @@ PaymentMethodsCompanion valuesOf(const PaymentMethodModel& model) {
 Task<CommandResult> LocalPaymentMethodRepository::create(PaymentMethodModel model) {
   PaymentMethodsCompanion values = valuesOf(model);
   if (!model.id.empty()) values.id = model.id;
-  values.createdAt = DateTime::now();
+  values.createdAt = methods_->attachedDatabase().stamps().now();
   auto writing = writes_.create(std::move(values), [model](const PaymentMethod& stored) {
     PaymentMethodModel handed = model;
     handed.id = stored.id;

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "core/l10n/refusal.h"
-#include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/products_dao.h"
 #include "data/daos/sales_dao.h"
@@ -36,7 +35,7 @@ HandedReturn storeReturnOn(DatabaseSession& session, const NewReturn& request) {
                                                        .reason = request.reason,
                                                        .notes = request.notes,
                                                        .userId = request.userId,
-                                                       .createdAt = DateTime::now()}),
+                                                       .createdAt = session.stamps().now()}),
                     .lines = {},
                     .sale = SalesDao::getSaleByIdOn(session, request.saleId)};
   for (const ReturnItemInput& item : request.items) {
@@ -58,7 +57,7 @@ Task<std::string> LocalReturnRepository::createReturn(std::string saleId, std::v
                                                       ReturnReason reason, std::optional<std::string> notes,
                                                       std::string userId, std::optional<std::string>) {
   if (items.empty()) throw Refusal(RefusalKind::nothingToReturn);
-  const NewReturn request{.id = generateUuid(), .saleId = std::move(saleId), .items = std::move(items),
+  const NewReturn request{.id = returns_->attachedDatabase().stamps().newId(), .saleId = std::move(saleId), .items = std::move(items),
                           .reason = reason, .notes = std::move(notes), .userId = std::move(userId)};
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
   auto writing = commitLocalWrite<HandedReturn>(
