@@ -52,7 +52,7 @@ std::vector<ColumnFailure> validate(const RuleCase& c) {
       c.inserting);
 }
 
-class CatalogColumnRules : public testing::TestWithParam<RuleCase> {};
+class CatalogColumnRules : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(CatalogColumnRules, ReportTheFieldsOfTheParts) { EXPECT_EQ(validate(GetParam()), GetParam().expected); }
 
@@ -62,7 +62,7 @@ const std::string k100(100, 'x'), k101(101, 'x'), k255(255, 'x'), k256(256, 'x')
 // converted columns (enumerations, images) never among them.
 INSTANTIATE_TEST_SUITE_P(
     EmptyInserts, CatalogColumnRules,
-    testing::Values(
+    ::testing::Values(
         RuleCase{"areas", "areas", {}, {}, {}, true, {{"name", kRequired}}},
         RuleCase{"taxes", "taxes", {}, {}, {}, true, {{"name", kRequired}}},
         RuleCase{"product_categories", "product_categories", {}, {}, {}, true, {{"name", kRequired}}},
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Length bounds, inclusive, on updates (no required-field noise).
 INSTANTIATE_TEST_SUITE_P(
     Lengths, CatalogColumnRules,
-    testing::Values(
+    ::testing::Values(
         RuleCase{"product name 255 passes", "products", {{"name", k255}}, {}, {}, false, {}},
         RuleCase{"product name 256", "products", {{"name", k256}}, {}, {}, false, {{"name", atMost(255)}}},
         RuleCase{"product name empty", "products", {{"name", ""}}, {}, {}, false, {{"name", atLeast(1)}}},
@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Nulls and complete writes.
 INSTANTIATE_TEST_SUITE_P(
     NullsAndGoodWrites, CatalogColumnRules,
-    testing::Values(
+    ::testing::Values(
         RuleCase{"area name null on update", "areas", {}, {"name"}, {}, false, {{"name", kNotNullable}}},
         RuleCase{"defaulted active null", "areas", {}, {"active"}, {}, false, {{"active", kNotNullable}}},
         RuleCase{"nullable columns take null", "products", {}, {"code", "description", "area_id", "updated_at"}, {},

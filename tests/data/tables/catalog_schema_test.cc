@@ -454,7 +454,7 @@ std::int64_t integer(const SqlValue& value) {
   return std::holds_alternative<std::int64_t>(value) ? std::get<std::int64_t>(value) : -1;
 }
 
-class FreshSchema : public testing::Test {
+class FreshSchema : public ::testing::Test {
  protected:
   void SetUp() override { createAllTables(db_); }
   sqlite::Connection db_ = sqlite::Connection::openInMemory();
@@ -469,7 +469,7 @@ TEST_F(FreshSchema, HoldsTheThirtyNineTablesInCreateOrder) {
   EXPECT_EQ(names, kCreateOrder);
 }
 
-class CatalogTableSchema : public FreshSchema, public testing::WithParamInterface<ExpectedTable> {};
+class CatalogTableSchema : public FreshSchema, public ::testing::WithParamInterface<ExpectedTable> {};
 
 TEST_P(CatalogTableSchema, MatchesItsColumnsColumnForColumn) {
   const ExpectedTable& expected = GetParam();
@@ -530,7 +530,7 @@ TEST_P(CatalogTableSchema, HasItsUniqueColumnsBooleanChecksAndKeyForm) {
   EXPECT_EQ(sql.find("PRIMARY KEY (") == std::string::npos, expected.autoIncrementKey) << sql;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllCatalogTables, CatalogTableSchema, testing::ValuesIn(kCatalogTables),
+INSTANTIATE_TEST_SUITE_P(AllCatalogTables, CatalogTableSchema, ::testing::ValuesIn(kCatalogTables),
                          [](const auto& info) { return info.param.name; });
 
 TEST(CatalogTableSchemaList, CoversTheTwentySixTables) { EXPECT_EQ(kCatalogTables.size(), 26u); }
