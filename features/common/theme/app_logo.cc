@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "core/utils/app_logger.h"
@@ -17,6 +18,8 @@
 
 namespace tarvex {
 namespace {
+
+constexpr std::string_view kLogoAsset = "icons/tarvex_logo.png";
 
 using LogoKey = std::tuple<std::string, int, int, int, ImageFit>;
 
@@ -83,33 +86,31 @@ std::map<LogoKey, LogoEntry>& logos() {
 }
 
 LogoKey logoKey(int width, int height, int factor, ImageFit fit) {
-  return {bundledAssetPath("icons/tarvex_logo.png").string(), width, height, factor, fit};
+  return {bundledAssetPath(kLogoAsset).string(), width, height, factor, fit};
 }
 
-// Starts making the logo of a box (on a thread of its own, or when first
-// asked for), unless that box's is made or being made already. The 512-pixel
-// picture is read only to make a size not made before and is not kept: a
-// megabyte that the logos of the first screen and of the bars do not need
-// once drawn.
-void startLogo(int width, int height, int factor, ImageFit fit, std::launch how) {
+// The entry of a box's logo, its making started (on a thread of its own, or
+// when first asked for) unless that box's is made or being made already. The
+// 512-pixel picture is read only to make a size not made before and is not
+// kept: a megabyte that the logos of the first screen and of the bars do not
+// need once drawn.
+LogoEntry& startLogo(int width, int height, int factor, ImageFit fit, std::launch how) {
   LogoKey key = logoKey(width, height, factor, fit);
-  if (logos().count(key) != 0) return;
+  if (auto found = logos().find(key); found != logos().end()) return found->second;
   auto making = std::async(how, [key] { return makeLogo(key); }).share();
-  logos().emplace(std::move(key), LogoEntry{std::move(making), std::nullopt});
+  return logos().emplace(std::move(key), LogoEntry{std::move(making), std::nullopt}).first->second;
 }
 
 // The logo scaled to one box, waiting for it when it is still being made. A
 // picture that cannot be read gives a null surface, reported once.
 Cairo::RefPtr<Cairo::ImageSurface> scaledLogo(int width, int height, int factor, ImageFit fit) {
-  startLogo(width, height, factor, fit, std::launch::deferred);
-  LogoEntry& entry = logos().at(logoKey(width, height, factor, fit));
+  LogoEntry& entry = startLogo(width, height, factor, fit, std::launch::deferred);
   if (!entry.surface) {
     const std::shared_ptr<MadeLogo> made = entry.making.get();
     if (made->surface != nullptr) {
       entry.surface = Cairo::RefPtr<Cairo::ImageSurface>(new Cairo::ImageSurface(made->surface, false));
     } else {
-      AppLogger::warning("The logo cannot be read from " + std::get<0>(logoKey(width, height, factor, fit)) +
-                         ": " + made->error);
+      AppLogger::warning("The logo cannot be read from " + bundledAssetPath(kLogoAsset).string() + ": " + made->error);
       entry.surface = Cairo::RefPtr<Cairo::ImageSurface>();
     }
   }
