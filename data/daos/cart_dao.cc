@@ -4,7 +4,6 @@
 #include <map>
 #include <utility>
 
-#include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/steps/product_stock.h"
 #include "data/database/query_watcher.h"
@@ -130,7 +129,7 @@ Task<std::string> CartDao::createCartInstance(std::string userId, std::string na
 
 std::string CartDao::createCartInstanceOn(DatabaseSession& session, const std::string& userId,
                                           const std::string& name, const std::optional<std::string>& given) {
-  std::string id = given ? *given : generateUuid();
+  std::string id = given ? *given : session.stamps().newId();
   insertRow(session, cartInstancesTableInfo(),
             checkedInstanceColumns(CartInstancesCompanion::insert(userId, name, {.id = id, .discountValue = 0.0}), true));
   session.noteWrites({"cart_instances"});
@@ -151,7 +150,7 @@ CartInstance CartDao::ensureDefaultCartInstanceOn(DatabaseSession& session, cons
   const auto existing =
       session.select("SELECT * FROM cart_instances WHERE user_id = ? ORDER BY is_active DESC, name ASC LIMIT 1", user);
   if (!existing.empty()) return CartInstance::fromRow(existing.front());
-  const std::string id = generateUuid();
+  const std::string id = session.stamps().newId();
   insertRow(session, cartInstancesTableInfo(),
             checkedInstanceColumns(CartInstancesCompanion::insert(userId, name, {.id = id, .isActive = true}), true));
   session.noteWrites({"cart_instances"});
@@ -241,7 +240,7 @@ Task<std::string> CartDao::insertItemToCart(std::string cartInstanceId, std::str
 std::string CartDao::insertItemToCartOn(DatabaseSession& session, const std::string& cartInstanceId,
                                         const std::string& productId, std::int64_t quantity,
                                         const std::optional<std::string>& id) {
-  std::string lineId = id ? *id : generateUuid();
+  std::string lineId = id ? *id : session.stamps().newId();
   insertRow(session, cartItemsTableInfo(), checkedLineColumns(newLine(lineId, cartInstanceId, productId, quantity), true));
   session.noteWrites(kLines);
   return lineId;
@@ -341,7 +340,7 @@ Task<void> CartDao::addItemToCart(std::string cartInstanceId, std::string produc
 void CartDao::addItemToCartOn(DatabaseSession& session, const std::string& cartInstanceId,
                               const std::string& productId, std::int64_t quantity) {
   // Checked before the look-up; used only when no unsent line of the product is there.
-  const ColumnValues added = checkedLineColumns(newLine(generateUuid(), cartInstanceId, productId, quantity), true);
+  const ColumnValues added = checkedLineColumns(newLine(session.stamps().newId(), cartInstanceId, productId, quantity), true);
   const std::optional<CartItem> line = newestMutableLine(session, cartInstanceId, productId);
   if (line) {
     addToQuantity(session, line->id, quantity);
@@ -416,7 +415,7 @@ Task<void> CartDao::updateCartItemSendStrategy(std::string cartInstanceId, std::
 
 Task<std::optional<std::string>> CartDao::addItemReservingStock(std::string cartInstanceId, std::string productId,
                                                                 std::int64_t quantity) {
-  std::string lineId = generateUuid();
+  std::string lineId = db().stamps().newId();
   const ColumnValues columns = checkedLineColumns(newLine(lineId, std::move(cartInstanceId), productId, quantity), true);
   auto job = [lineId, productId = std::move(productId), quantity, columns](DatabaseSession& session) {
     if (!reserveProductStock(session, productId, quantity)) return std::optional<std::string>();

@@ -44,7 +44,7 @@ Task<std::optional<typename Table::Row>> CatalogDao<Table>::getRowById(std::stri
 
 template <class Table>
 Task<std::string> CatalogDao<Table>::createRow(Companion values) const {
-  auto insert = insertWithId(table(), std::move(values));
+  auto insert = insertWithId(db().stamps(), table(), std::move(values));
   co_return co_await std::move(insert);
 }
 

@@ -28,6 +28,7 @@ void insertCodedRowOn(DatabaseSession& session, const TableInfo& info, Companion
                       const char* operation) {
   if (!values.id.present()) throw std::invalid_argument(std::string(operation) + " needs the row's id");
   normalizeCode(values);
+  if (!values.createdAt.present()) values.createdAt = session.stamps().now();
   try {
     insertOn(session, info, values);
   } catch (...) {

@@ -4,7 +4,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "core/utils/uuid.h"
 #include "data/daos/comandas_dao_statements.h"
 #include "data/enums/enum_support.h"
 #include "data/sqlite/transaction.h"
@@ -78,7 +77,7 @@ bool isAllowedStatusTransition(ComandaStatus from, ComandaStatus to) noexcept {
 Task<std::string> ComandasDao::createComanda(std::string areaId, std::vector<ComandaItemInput> items,
                                              std::string preSaleId, ComandaStatus status, std::string workingTurnId,
                                              CreateComandaOptions options) {
-  if (!options.id) options.id = generateUuid();
+  if (!options.id) options.id = db().stamps().newId();
   auto job = [areaId = std::move(areaId), items = std::move(items), preSaleId = std::move(preSaleId), status,
               workingTurnId = std::move(workingTurnId), options = std::move(options)](DatabaseSession& session) {
     return createComandaOn(session, areaId, items, preSaleId, status, workingTurnId, options);
@@ -92,7 +91,7 @@ std::string ComandasDao::createComandaOn(DatabaseSession& session, const std::st
                                          ComandaStatus status, const std::string& workingTurnId,
                                          const CreateComandaOptions& options) {
   sqlite::Savepoint creating(session.connection(), "create_comanda");
-  std::string id = options.id ? *options.id : generateUuid();
+  std::string id = options.id ? *options.id : session.stamps().newId();
   const std::int64_t turnNumber = resolveTurnNumber(session, options.turnNumber, workingTurnId);
   const std::int64_t priority = options.priority ? *options.priority : nextPriority(session, areaId);
   insertChecked(session, comandasTableInfo(),
@@ -101,7 +100,8 @@ std::string ComandasDao::createComandaOn(DatabaseSession& session, const std::st
                                            .saleId = options.saleId,
                                            .dependsOnProductId = options.dependsOnProductId,
                                            .turnNumber = std::optional<std::int64_t>(turnNumber),
-                                           .priority = priority}));
+                                           .priority = priority,
+                                           .createdAt = session.stamps().now()}));
   for (const ComandaItemInput& item : items) {
     insertChecked(session, comandaItemsTableInfo(),
                   ComandaItemsCompanion::insert(id, item.productId, item.quantity,
@@ -154,7 +154,7 @@ void ComandasDao::cancelComandaOn(DatabaseSession& session, const std::string& i
   comanda_statements::writeComanda(session, id,
                                    ComandasCompanion{.status = ComandaStatus::cancelado,
                                                      .cancellationReason = reason,
-                                                     .updatedAt = std::optional<DateTime>(DateTime::now())});
+                                                     .updatedAt = std::optional<DateTime>(session.stamps().now())});
   session.noteWrites({"comandas"});
 }
 
@@ -177,7 +177,7 @@ void ComandasDao::updateComandaSendStrategyOn(DatabaseSession& session, const st
   comanda_statements::writeComanda(session, id,
                                    ComandasCompanion{.status = status,
                                                      .dependsOnProductId = dependsOnProductId,
-                                                     .updatedAt = std::optional<DateTime>(DateTime::now())});
+                                                     .updatedAt = std::optional<DateTime>(session.stamps().now())});
   session.noteWrites({"comandas"});
 }
 

@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "core/utils/uuid.h"
 #include "data/daos/comandas_dao.h"
 #include "data/daos/comandas_dao_statements.h"
 #include "data/tables/table_writes.h"
@@ -70,7 +69,7 @@ std::string ComandasDao::upsertComandaItemOn(DatabaseSession& session, const Com
     return match->id;
   }
   ComandaItemsCompanion asInsert = values;
-  if (!asInsert.id.present()) asInsert.id = generateUuid();
+  if (!asInsert.id.present()) asInsert.id = session.stamps().newId();
   const ColumnValues insertColumns = asInsert.toColumns();
   checkIntegrity(table, insertColumns, true, valuesText);
   insertRow(session, table, insertColumns);

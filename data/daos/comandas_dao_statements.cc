@@ -16,7 +16,6 @@ namespace {
 
 constexpr const char* kById = "id = ?";
 
-std::optional<DateTime> now() { return DateTime::now(); }
 
 }  // namespace
 
@@ -59,7 +58,7 @@ int writeComanda(DatabaseSession& session, const std::string& id, const Comandas
 }
 
 int setStatus(DatabaseSession& session, const std::string& id, ComandaStatus status) {
-  return writeComanda(session, id, ComandasCompanion{.status = status, .updatedAt = now()});
+  return writeComanda(session, id, ComandasCompanion{.status = status, .updatedAt = session.stamps().now()});
 }
 
 void changeStatusChecked(DatabaseSession& session, const std::string& id, ComandaStatus status) {
@@ -68,7 +67,7 @@ void changeStatusChecked(DatabaseSession& session, const std::string& id, Comand
 }
 
 int setPriority(DatabaseSession& session, const std::string& id, std::int64_t priority) {
-  return writeComanda(session, id, ComandasCompanion{.priority = priority, .updatedAt = now()});
+  return writeComanda(session, id, ComandasCompanion{.priority = priority, .updatedAt = session.stamps().now()});
 }
 
 std::vector<Comanda> holdingProduct(DatabaseSession& session, const std::string& preSaleId,

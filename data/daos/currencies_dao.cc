@@ -4,7 +4,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "core/utils/uuid.h"
 #include "data/daos/catalog_dao_steps.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/whole_table_reads.h"
@@ -30,7 +29,7 @@ Task<std::string> CurrenciesDao::createCurrencyIfNotExists(CurrenciesCompanion v
 }
 
 std::string CurrenciesDao::createCurrencyIfNotExistsOn(DatabaseSession& session, CurrenciesCompanion values) {
-  if (!values.id.present()) values.id = generateUuid();
+  if (!values.id.present()) values.id = session.stamps().newId();
   std::string id = values.id.value();
   const std::int64_t rowId = insertCheckedOn(session, currenciesTableInfo(), values, InsertMode::ignoreConflict);
   return rowId != 0 ? id : std::string();

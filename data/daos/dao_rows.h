@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "core/async/task.h"
-#include "core/utils/uuid.h"
 #include "data/daos/dao.h"
 #include "data/database/app_database.h"
 #include "data/sqlite/query_row.h"
@@ -52,10 +51,14 @@ std::optional<Row> selectByIdOn(DatabaseSession& session, const TableInfo& info,
   return singleRowAs<Row>(session.select("SELECT * FROM \"" + std::string(info.sqlName) + "\" WHERE id = ?", key));
 }
 
-/// Inserts the value set under its own id, else under a new one; the id.
+/// Inserts the value set under its own id, else under a new one of
+/// `stamps`, with their time as its creation time when it gives none; the id.
 template <class Table>
-Task<std::string> insertWithId(const Table& table, typename Table::Companion values) {
-  if (!values.id.present()) values.id = generateUuid();
+Task<std::string> insertWithId(const RowStamps& stamps, const Table& table, typename Table::Companion values) {
+  if (!values.id.present()) values.id = stamps.newId();
+  if constexpr (requires { values.createdAt; }) {
+    if (!values.createdAt.present()) values.createdAt = stamps.now();
+  }
   std::string id = values.id.value();
   auto insert = table.insert(values);
   co_await std::move(insert);

@@ -53,7 +53,7 @@ std::vector<ExchangeRate> ExchangeRatesDao::ratesOfCurrencyOn(DatabaseSession& s
 }
 
 Task<std::string> ExchangeRatesDao::createExchangeRate(ExchangeRatesCompanion values) {
-  auto insert = insertWithId(db().exchangeRates(), std::move(values));
+  auto insert = insertWithId(db().stamps(), db().exchangeRates(), std::move(values));
   co_return co_await std::move(insert);
 }
 

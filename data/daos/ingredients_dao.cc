@@ -52,7 +52,7 @@ Task<std::optional<Ingredient>> IngredientsDao::getByCode(std::string code) {
 
 Task<std::string> IngredientsDao::createIngredient(IngredientsCompanion values) {
   normalizeCode(values);
-  auto insert = insertWithId(db().ingredients(), std::move(values));
+  auto insert = insertWithId(db().stamps(), db().ingredients(), std::move(values));
   co_return co_await std::move(insert);
 }
 

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "core/l10n/refusal.h"
-#include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/expenses_dao.h"
 #include "data/database/query_watcher.h"
@@ -83,19 +82,20 @@ void PayrollDao::checkItem(const PayrollItemsCompanion& values) {
 std::string PayrollDao::createRunOn(DatabaseSession& session, PayrollRunsCompanion values) {
   if (!values.userId.present()) throw Refusal(RefusalKind::employeeRequired);
   checkRunOn(session, values);
-  if (!values.id.present()) values.id = generateUuid();
+  if (!values.id.present()) values.id = session.stamps().newId();
+  if (!values.createdAt.present()) values.createdAt = session.stamps().now();
   insertOn(session, payrollRunsTableInfo(), values);
   return values.id.value();
 }
 
 Task<int> PayrollDao::updateRunStatus(std::string id, PayrollStatus status) {
   auto update = db().payrollRuns().update(
-      {.status = status, .updatedAt = std::optional<DateTime>(DateTime::now())}, "id = ?", {std::move(id)});
+      {.status = status, .updatedAt = std::optional<DateTime>(db().stamps().now())}, "id = ?", {std::move(id)});
   co_return co_await std::move(update);
 }
 
 int PayrollDao::updateRunStatusOn(DatabaseSession& session, const std::string& id, PayrollStatus status) {
-  const PayrollRunsCompanion values{.status = status, .updatedAt = std::optional<DateTime>(DateTime::now())};
+  const PayrollRunsCompanion values{.status = status, .updatedAt = std::optional<DateTime>(session.stamps().now())};
   const sqlite::SqlValue key[] = {id};
   return updateCheckedOn(session, payrollRunsTableInfo(), values, "id = ?", key);
 }
@@ -109,7 +109,7 @@ std::string PayrollDao::payRunOn(DatabaseSession& session, const std::string& de
                                                               {.paidToUserId = std::optional<std::string>(userId)});
   sqlite::Savepoint paying(session.connection(), "pay_run");
   std::string expenseId = ExpensesDao::insertExpense(session, expense);
-  const DateTime now = DateTime::now();
+  const DateTime now = session.stamps().now();
   updateExistingRun(session,
                     {.status = PayrollStatus::paid,
                      .generatedExpenseId = std::optional<std::string>(expenseId),
@@ -147,7 +147,7 @@ void PayrollDao::revertPayRunOn(DatabaseSession& session, const std::string& exp
                     {.status = PayrollStatus::confirmed,
                      .generatedExpenseId = std::optional<std::string>(),
                      .paidAt = std::optional<DateTime>(),
-                     .updatedAt = std::optional<DateTime>(DateTime::now())},
+                     .updatedAt = std::optional<DateTime>(session.stamps().now())},
                     runId);
   session.noteWrites({"expenses", "payroll_runs"});
 }

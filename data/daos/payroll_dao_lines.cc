@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "core/l10n/refusal.h"
-#include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/expenses_dao.h"
 #include "data/daos/payroll_dao.h"
@@ -32,7 +31,7 @@ std::optional<EmployeePayrollConfigData> configOfUser(DatabaseSession& session, 
 // ---- Lines ----------------------------------------------------------------
 
 Task<std::string> PayrollDao::addItem(PayrollItemsCompanion values) {
-  auto insert = insertWithId(db().payrollItems(), std::move(values));
+  auto insert = insertWithId(db().stamps(), db().payrollItems(), std::move(values));
   co_return co_await std::move(insert);
 }
 
@@ -128,13 +127,14 @@ std::string PayrollDao::upsertConfigOn(DatabaseSession& session, EmployeePayroll
   const std::string userId = values.userId.value();
   const std::optional<EmployeePayrollConfigData> stored = configOfUser(session, userId);
   if (!stored) {
-    if (!values.id.present()) values.id = generateUuid();
+    if (!values.id.present()) values.id = session.stamps().newId();
+    if (!values.createdAt.present()) values.createdAt = session.stamps().now();
     const ColumnValues columns = values.toColumns();
     checkIntegrity(table, columns, /*inserting=*/true, [&] { return values.toString(); });
     insertRow(session, table, columns);
     return values.id.value();
   }
-  values.updatedAt = std::optional<DateTime>(DateTime::now());
+  values.updatedAt = std::optional<DateTime>(session.stamps().now());
   const ColumnValues columns = values.toColumns();
   checkIntegrity(table, columns, /*inserting=*/false, [&] { return values.toString(); });
   const sqlite::SqlValue key[] = {userId};
@@ -187,7 +187,8 @@ std::string PayrollDao::createRunWithItemsOn(DatabaseSession& session, PayrollRu
   const std::string runId = createRunOn(session, std::move(run));
   for (PayrollItemsCompanion& line : lines) {
     line.runId = runId;
-    if (!line.id.present()) line.id = generateUuid();
+    if (!line.id.present()) line.id = session.stamps().newId();
+    if (!line.createdAt.present()) line.createdAt = session.stamps().now();
     insertOn(session, payrollItemsTableInfo(), line);
   }
   session.noteWrites({"payroll_runs", "payroll_items"});
@@ -203,7 +204,8 @@ double PayrollDao::runTotalOn(DatabaseSession& session, const std::string& runId
 std::string PayrollDao::addItemOn(DatabaseSession& session, PayrollItemsCompanion values) {
   checkItem(values);
   requireEditableRun(session, values.runId.value());
-  if (!values.id.present()) values.id = generateUuid();
+  if (!values.id.present()) values.id = session.stamps().newId();
+  if (!values.createdAt.present()) values.createdAt = session.stamps().now();
   insertOn(session, payrollItemsTableInfo(), values);
   session.noteWrites({"payroll_items"});
   return values.id.value();

@@ -4,7 +4,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "core/utils/uuid.h"
 #include "data/daos/dao_rows.h"
 #include "data/enums/enum_support.h"
 #include "data/tables/table_writes.h"
@@ -34,7 +33,7 @@ void requireActive(DatabaseSession& session, const std::string& id, RefusalKind 
 }
 
 void writeStatus(DatabaseSession& session, const std::string& id, PreSalesCompanion values) {
-  values.updatedAt = std::optional<DateTime>(DateTime::now());
+  values.updatedAt = std::optional<DateTime>(session.stamps().now());
   const ColumnValues columns = values.toColumns();
   checkIntegrity(preSalesTableInfo(), columns, false, [&values] { return values.toString(); });
   const sqlite::SqlValue where[] = {id};
@@ -48,9 +47,10 @@ std::string PreSalesDao::createPreSaleOn(DatabaseSession& session, const std::op
   if (!options.id && cartInstanceId && options.status == PreSaleStatus::active) {
     if (auto existing = activeOfCart(session, *cartInstanceId)) return existing->id;
   }
-  std::string id = options.id ? *options.id : generateUuid();
+  std::string id = options.id ? *options.id : session.stamps().newId();
   const PreSalesCompanion values = PreSalesCompanion::insert(
-      options.status, {.id = id, .cartInstanceId = cartInstanceId, .saleId = options.saleId});
+      options.status, {.id = id, .cartInstanceId = cartInstanceId, .saleId = options.saleId,
+                       .createdAt = session.stamps().now()});
   const ColumnValues columns = values.toColumns();
   checkIntegrity(preSalesTableInfo(), columns, true, [&values] { return values.toString(); });
   insertRow(session, preSalesTableInfo(), columns);

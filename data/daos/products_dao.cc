@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "core/utils/text_normalizer.h"
-#include "core/utils/uuid.h"
 #include "data/daos/coded_rows.h"
 #include "data/daos/dao_rows.h"
 #include "data/daos/steps/entity_stock.h"
@@ -194,7 +193,8 @@ Task<std::optional<Product>> ProductsDao::getProductByCode(std::string code) {
 }
 
 Task<std::string> ProductsDao::createProduct(ProductsCompanion values) {
-  if (!values.id.present()) values.id = generateUuid();
+  if (!values.id.present()) values.id = db().stamps().newId();
+  if (!values.createdAt.present()) values.createdAt = db().stamps().now();
   normalizeCode(values);
   std::string id = values.id.value();
   auto insert = db().products().insert(values);
@@ -337,7 +337,7 @@ Task<bool> ProductsDao::deductStock(std::string id, std::int64_t quantity) {
 }
 
 bool ProductsDao::deductStockOn(DatabaseSession& session, const std::string& id, std::int64_t quantity) {
-  const sqlite::SqlValue args[] = {quantity, DateTime::now().secondsSinceEpoch(), id, quantity};
+  const sqlite::SqlValue args[] = {quantity, session.stamps().now().secondsSinceEpoch(), id, quantity};
   const bool changed =
       session.execute("UPDATE products SET stock = stock - ?, updated_at = ? WHERE id = ? AND stock >= ?", args) > 0;
   session.noteWrites({"products"});

@@ -65,7 +65,7 @@ std::int64_t SyncLogsDao::appendAllOn(DatabaseSession& session, const std::strin
     if (text) statement.bindTextInPlace(index, *text);
     else statement.bind(index, nullptr);
   };
-  const std::int64_t loggedAt = DateTime::now().secondsSinceEpoch();
+  const std::int64_t loggedAt = session.stamps().now().secondsSinceEpoch();
   std::int64_t last = 0;
   for (std::size_t done = 0; done < entries.size();) {
     std::size_t count = kEntriesPerInsert;

@@ -121,7 +121,7 @@ std::string WorkingTurnsDao::openWorkingTurnOn(DatabaseSession& session, const s
   if (openTurnQuery(session)) throw Refusal(RefusalKind::turnAlreadyOpen);
   std::string id = session.stamps().newId();
   const WorkingTurnsCompanion values = WorkingTurnsCompanion::insert(
-      openedByUserId, startTime.value_or(DateTime::now()), initialCash,
+      openedByUserId, startTime.value_or(session.stamps().now()), initialCash,
       {.id = id, .initialTax = 0.0, .notes = notes});
   ColumnValues columns = values.toColumns();
   checkIntegrity(workingTurnsTableInfo(), columns, true, [&values] { return values.toString(); });

@@ -30,7 +30,7 @@ SettingsMap readAllSettings(DatabaseSession& session) {
 }
 
 void writeSetting(DatabaseSession& session, std::string_view key, std::string_view value) {
-  const AppSetting row{std::string(key), std::string(value), DateTime::now()};
+  const AppSetting row{std::string(key), std::string(value), session.stamps().now()};
   const ColumnValues columns = row.toColumns();
   checkIntegrity(appSettingsTableInfo(), columns, true, [&row] { return row.toString(); });
   insertRow(session, appSettingsTableInfo(), columns, InsertMode::updateOnConflict);

@@ -4,14 +4,28 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "data/daos/app_settings_dao.h"
+#include "data/daos/areas_dao.h"
 #include "data/daos/audit_logs_dao.h"
+#include "data/daos/cart_dao.h"
+#include "data/daos/comandas_dao.h"
+#include "data/daos/currencies_dao.h"
+#include "data/daos/exchange_rates_dao.h"
 #include "data/daos/expenses_dao.h"
+#include "data/daos/ingredients_dao.h"
 #include "data/daos/mermas_dao.h"
+#include "data/daos/payroll_dao.h"
+#include "data/daos/pre_sales_dao.h"
+#include "data/daos/products_dao.h"
 #include "data/daos/purchases_dao.h"
 #include "data/daos/users_dao.h"
+#include "data/daos/working_turns_dao.h"
 #include "data/database/app_database.h"
 #include "data/database/database_location.h"
 #include "data/sqlite/connection.h"
@@ -205,10 +219,13 @@ std::string countedId(int n) {
   return text;
 }
 
+// A counted id (steadyDatabaseOptions), never a random one.
+bool isCounted(const std::string& id) { return id.size() == 36 && id.ends_with("-0000-4000-8000-000000000000"); }
+
 // The writes that stamp new rows take the time and the ids from the options:
-// with a stopped clock and counted ids, a purchase, a waste record, an
-// expense, an audit entry, a user and a table's own insert carry that time
-// and the next id of the count.
+// with a stopped clock and counted ids, every new row of the table below
+// carries that time and an id of the count, and a change made once the clock
+// moved on carries the new time.
 TEST(AppDatabaseOptionsTest, NewRowsCarryTheOptionsTimeAndIds) {
   testing::TemporaryFolder folder;
   auto clock = std::make_shared<testing::ManualClock>(Clock::TimePoint(std::chrono::seconds(kStopped)));
@@ -247,11 +264,88 @@ TEST(AppDatabaseOptionsTest, NewRowsCarryTheOptionsTimeAndIds) {
   EXPECT_EQ(testing::valueText(db, "SELECT created_at FROM users WHERE id = '" + user + "'"), stopped);
   EXPECT_EQ(testing::valueText(db, "SELECT updated_at FROM products WHERE id = 'p'"), stopped) << "the stock's change";
 
-  // The clock moved on: a password's change is stamped with the new time.
+  // Each write below makes one row: its id (returned) and, where the table
+  // has one, its time (`timeOf`, with "?" for the id).
+  std::string cart, preSale, turn, run, currency;
+  struct NewRow {
+    const char* what;
+    std::function<std::string()> write;
+    const char* timeOf;
+  };
+  const std::vector<NewRow> rows{
+      {"a cart", [&] { return cart = runUntilComplete(db.cartDao().createCartInstance("ana", "Mesa 1")); }, nullptr},
+      {"a cart's line", [&] { return runUntilComplete(db.cartDao().insertItemToCart(cart, "p", 1)); }, nullptr},
+      {"a pre-sale", [&] { return preSale = runUntilComplete(db.preSalesDao().createPreSale(cart)); },
+       "SELECT created_at FROM pre_sales WHERE id = ?"},
+      {"a working turn", [&] { return turn = runUntilComplete(db.workingTurnsDao().openWorkingTurn("ana", {}, 0.0)); },
+       "SELECT start_time FROM working_turns WHERE id = ?"},
+      {"a kitchen order",
+       [&] {
+         return runUntilComplete(db.comandasDao().createComanda(
+             testing::valueText(db, "SELECT id FROM areas"), {ComandaItemInput{.productId = "p"}}, preSale,
+             ComandaStatus::pendiente, turn));
+       },
+       "SELECT created_at FROM comandas WHERE id = ?"},
+      {"a kitchen order's line", [&] { return testing::valueText(db, "SELECT id FROM comanda_items"); }, nullptr},
+      {"a payroll run",
+       [&] {
+         return run = runUntilComplete(db.payrollDao().createRun(PayrollRunsCompanion::insert(
+                    "ana", DateTime::fromSeconds(kStopped - 86400), DateTime::fromSeconds(kStopped),
+                    PayrollStatus::draft, {})));
+       },
+       "SELECT created_at FROM payroll_runs WHERE id = ?"},
+      {"a payroll line",
+       [&] {
+         return runUntilComplete(
+             db.payrollDao().addItem(PayrollItemsCompanion::insert(run, PayrollConcept::bonus, 10.0, {})));
+       },
+       "SELECT created_at FROM payroll_items WHERE id = ?"},
+      {"a product", [&] { return runUntilComplete(db.productsDao().createProduct(ProductsCompanion::insert("Té", {}))); },
+       "SELECT created_at FROM products WHERE id = ?"},
+      {"an ingredient",
+       [&] {
+         return runUntilComplete(db.ingredientsDao().createIngredient(
+             IngredientsCompanion::insert("Leche", 1.0, 5.0, 1.0, UnitType::ml, {})));
+       },
+       "SELECT created_at FROM ingredients WHERE id = ?"},
+      {"a currency",
+       [&] {
+         return currency = runUntilComplete(
+                    db.currenciesDao().createCurrencyIfNotExists(CurrenciesCompanion::insert("EUR", "Euro", {})));
+       },
+       nullptr},
+      {"an exchange rate",
+       [&] { return runUntilComplete(db.exchangeRatesDao().createExchangeRate(ExchangeRatesCompanion::insert(currency, 1.1, {}))); },
+       "SELECT created_at FROM exchange_rates WHERE id = ?"},
+      {"a catalogue row", [&] { return runUntilComplete(db.areasDao().createArea(AreasCompanion::insert("Barra"))); },
+       "SELECT created_at FROM areas WHERE id = ?"},
+  };
+  std::set<std::string> ids;
+  for (const NewRow& row : rows) {
+    const std::string id = row.write();
+    EXPECT_TRUE(isCounted(id)) << row.what << ": " << id;
+    EXPECT_TRUE(ids.insert(id).second) << row.what << ": " << id << " again";
+    if (row.timeOf == nullptr) continue;
+    const auto stamped = runUntilComplete(db.customSelect(row.timeOf, {id}));
+    ASSERT_EQ(stamped.size(), 1u) << row.what;
+    EXPECT_EQ(std::get<std::int64_t>(stamped[0].at(0)), kStopped) << row.what;
+  }
+
+  // The clock moved on: the changes below are stamped with the new time.
   clock->advance(std::chrono::hours(1));
+  const std::string later = std::to_string(kStopped + 3600);
   runUntilComplete(db.usersDao().changePassword(user, "clave-2"));
-  EXPECT_EQ(testing::valueText(db, "SELECT updated_at FROM users WHERE id = '" + user + "'"),
-            std::to_string(kStopped + 3600));
+  EXPECT_EQ(testing::valueText(db, "SELECT updated_at FROM users WHERE id = '" + user + "'"), later);
+  ASSERT_TRUE(runUntilComplete(db.productsDao().deductStock("p", 1)));
+  EXPECT_EQ(testing::valueText(db, "SELECT updated_at FROM products WHERE id = 'p'"), later) << "a stock edit";
+  runUntilComplete(db.payrollDao().updateRunStatus(run, PayrollStatus::confirmed));
+  EXPECT_EQ(testing::valueText(db, "SELECT updated_at FROM payroll_runs"), later) << "a run's status";
+  runUntilComplete(db.comandasDao().updateComandaStatus(testing::valueText(db, "SELECT id FROM comandas"),
+                                                         ComandaStatus::enPreparacion));
+  EXPECT_EQ(testing::valueText(db, "SELECT updated_at FROM comandas"), later) << "a kitchen order's status";
+  runUntilComplete(db.appSettingsDao().set("ticket_footer", "Gracias"));
+  EXPECT_EQ(testing::valueText(db, "SELECT updated_at FROM app_settings WHERE key = 'ticket_footer'"), later)
+      << "a setting";
   runUntilComplete(db.close());
 }
 
