@@ -37,23 +37,23 @@ void upsertFixedExpense(DatabaseSession& session, const Json& row, const Replica
 }
 
 // updated_at is not given: a replaced run keeps its own.
-void upsertPayrollRun(DatabaseSession& session, const Json& row, const ReplicaApply&) {
+void upsertPayrollRun(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  upsertGivenColumnsByIdOn(session, payrollRunsTableInfo(), payrollRunValues(row, *id), "upsertRun");
+  upsertGivenColumnsByIdOn(session, payrollRunsTableInfo(), payrollRunValues(row, *id, apply.now), "upsertRun");
 }
 
-void upsertPayrollItem(DatabaseSession& session, const Json& row, const ReplicaApply&) {
+void upsertPayrollItem(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  upsertGivenColumnsByIdOn(session, payrollItemsTableInfo(), payrollItemValues(row, *id), "upsertItem");
+  upsertGivenColumnsByIdOn(session, payrollItemsTableInfo(), payrollItemValues(row, *id, apply.now), "upsertItem");
 }
 
 // One row per user: the user's stored row takes the change's id and columns.
-void upsertPayrollConfig(DatabaseSession& session, const Json& row, const ReplicaApply&) {
+void upsertPayrollConfig(DatabaseSession& session, const Json& row, const ReplicaApply& apply) {
   const std::optional<std::string> id = rowId(row);
   if (!id) return;
-  PayrollDao::upsertConfigOn(session, payrollConfigValues(row, *id));
+  PayrollDao::upsertConfigOn(session, payrollConfigValues(row, *id, apply.now));
 }
 
 // The settings are the user's: a delete names the user in its data.

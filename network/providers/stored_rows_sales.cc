@@ -119,7 +119,7 @@ StoredChange paidPreSale(const std::string& preSaleId, const std::string& saleId
 StoredChange openedTurn(const WorkingTurn& turn) {
   Json row{{"id", turn.id},
            {"userId", turn.openedByUserId},
-           {"startTime", DateTime::now().toIso8601()},
+           {"startTime", turn.startTime.toIso8601()},
            {"initialCash", turn.initialCash},
            {"initialTax", turn.initialTax},
            {"accumulatedSales", 0.0},

@@ -73,7 +73,7 @@ bool holdsValue(const Json& data, std::string_view key) { return find(data, key)
 
 DateTime strictDate(const Json& data, std::string_view key) {
   const Json* value = find(data, key);
-  if (value == nullptr) return DateTime::now();
+  if (value == nullptr) throw std::invalid_argument("\"" + std::string(key) + "\" is required");
   std::optional<DateTime> date = parseSyncDate(*value);
   if (!date) wrongKind(key, "a date", *value);
   return *date;
@@ -140,10 +140,6 @@ std::optional<DateTime> optionalLenientDate(const Json& data, std::string_view k
   const Json* value = find(data, key);
   if (value == nullptr) return std::nullopt;
   return parseSyncDate(*value);
-}
-
-DateTime lenientDate(const Json& data, std::string_view key) {
-  return optionalLenientDate(data, key).value_or(DateTime::now());
 }
 
 const Json& requiredValue(const Json& data, std::string_view key) {

@@ -32,8 +32,8 @@ std::optional<double> numberWhenPresent(const Json& data, std::string_view key);
 std::optional<std::int64_t> wholeNumberWhenPresent(const Json& data, std::string_view key);
 /// Whether the key is there at all (null included).
 bool hasKey(const Json& data, std::string_view key);
-/// A date as parseSyncDate reads it (a date text, epoch milliseconds), or now
-/// when missing or null. @throw for a value that gives no date.
+/// A date as parseSyncDate reads it (a date text, epoch milliseconds).
+/// @throw when missing or null, or for a value that gives no date.
 DateTime strictDate(const Json& data, std::string_view key);
 /// Any JSON number truncated toward zero, or `fallback` when missing or null.
 /// @throw for any other kind, or a number outside the 64-bit range.
@@ -51,9 +51,7 @@ std::int64_t integerOr(const Json& data, std::string_view key, std::int64_t fall
 bool flagOr(const Json& data, std::string_view key, bool fallback);
 /// As strictDate, none when missing or null.
 std::optional<DateTime> optionalStrictDate(const Json& data, std::string_view key);
-/// A date as parseSyncDate reads it; now when missing, null or no date. Never throws.
-DateTime lenientDate(const Json& data, std::string_view key);
-/// As lenientDate, none when missing, null or no date.
+/// A date as parseSyncDate reads it; none when missing, null or no date. Never throws.
 std::optional<DateTime> optionalLenientDate(const Json& data, std::string_view key);
 /// The member whose name is exactly the text, or `fallback` when missing or
 /// null. @throw for a text that names no member, or any other kind.

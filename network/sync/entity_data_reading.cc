@@ -59,29 +59,29 @@ FixedExpensesCompanion fixedExpenseValues(const Json& data, std::string id, cons
 }
 
 // updated_at is left out: a new run has none, a stored one keeps its own.
-PayrollRunsCompanion payrollRunValues(const Json& data, std::string id) {
+PayrollRunsCompanion payrollRunValues(const Json& data, std::string id, DateTime now) {
   return PayrollRunsCompanion{.id = std::move(id),
                               .userId = requiredText(data, "userId"),
-                              .periodStart = lenientDate(data, "periodStart"),
-                              .periodEnd = lenientDate(data, "periodEnd"),
+                              .periodStart = optionalLenientDate(data, "periodStart").value_or(now),
+                              .periodEnd = optionalLenientDate(data, "periodEnd").value_or(now),
                               .status = payrollStatusFromDbValue(textOr(data, "status", "draft")),
                               .notes = optionalText(data, "notes"),
                               .generatedExpenseId = optionalText(data, "generatedExpenseId"),
                               .paidAt = optionalLenientDate(data, "paidAt"),
-                              .createdAt = lenientDate(data, "createdAt")};
+                              .createdAt = optionalLenientDate(data, "createdAt").value_or(now)};
 }
 
-PayrollItemsCompanion payrollItemValues(const Json& data, std::string id) {
+PayrollItemsCompanion payrollItemValues(const Json& data, std::string id, DateTime now) {
   return PayrollItemsCompanion{.id = std::move(id),
                                .runId = requiredText(data, "runId"),
                                .concept_ = payrollConceptFromDbValue(textOr(data, "concept", "manual")),
                                .amount = numberOr(data, "amount", 0),
                                .description = optionalText(data, "description"),
                                .suggested = flagOr(data, "suggested", false),
-                               .createdAt = lenientDate(data, "createdAt")};
+                               .createdAt = optionalLenientDate(data, "createdAt").value_or(now)};
 }
 
-EmployeePayrollConfigCompanion payrollConfigValues(const Json& data, std::string id) {
+EmployeePayrollConfigCompanion payrollConfigValues(const Json& data, std::string id, DateTime now) {
   return EmployeePayrollConfigCompanion{.id = std::move(id),
                                         .userId = requiredText(data, "userId"),
                                         .payPeriod = payPeriodFromDbValue(textOr(data, "payPeriod", "monthly")),
@@ -90,7 +90,7 @@ EmployeePayrollConfigCompanion payrollConfigValues(const Json& data, std::string
                                         .commissionPercent = optionalNumber(data, "commissionPercent"),
                                         .hourlyRate = optionalNumber(data, "hourlyRate"),
                                         .active = flagOr(data, "active", true),
-                                        .createdAt = lenientDate(data, "createdAt"),
+                                        .createdAt = optionalLenientDate(data, "createdAt").value_or(now),
                                         .updatedAt = optionalLenientDate(data, "updatedAt")};
 }
 

@@ -31,9 +31,10 @@ namespace tarvex::entity_data {
 // none. Only from the server: the discount columns.
 SaleItemsCompanion saleItemValues(const Json& data, std::string id, DataOrigin origin);
 FixedExpensesCompanion fixedExpenseValues(const Json& data, std::string id, const EntityReading& reading);
-PayrollRunsCompanion payrollRunValues(const Json& data, std::string id);
-PayrollItemsCompanion payrollItemValues(const Json& data, std::string id);
-EmployeePayrollConfigCompanion payrollConfigValues(const Json& data, std::string id);
+// `now`: the date of one the data leaves out or gives in no form a date reads in.
+PayrollRunsCompanion payrollRunValues(const Json& data, std::string id, DateTime now);
+PayrollItemsCompanion payrollItemValues(const Json& data, std::string id, DateTime now);
+EmployeePayrollConfigCompanion payrollConfigValues(const Json& data, std::string id, DateTime now);
 
 /// Only from the server: the reason. The user columns as the data states them.
 AuditLogsCompanion auditLogValues(const Json& data, std::string id, const EntityReading& reading);

@@ -37,8 +37,6 @@ struct EntityReading {
   bool fromServer() const { return origin == DataOrigin::server; }
 };
 
-/// A terminal's command, read as the server stores it now.
-inline EntityReading commandReading() { return EntityReading{.origin = DataOrigin::command, .now = DateTime::now()}; }
 /// A terminal's command, read at the routine's own time.
 inline EntityReading commandReadingAt(const DateTime& now) {
   return EntityReading{.origin = DataOrigin::command, .now = now};

@@ -142,7 +142,7 @@ void cartItem(DatabaseSession& session, const Operation& op, const ActorPrincipa
     }
     return;
   }
-  values.id = cartItemId ? *cartItemId : stored ? stored->id : generateUuid();
+  values.id = cartItemId ? *cartItemId : stored ? stored->id : session.stamps().newId();
   values.cartInstanceId = cartInstanceId;
   values.productId = productId;
   values.quantity = quantity;

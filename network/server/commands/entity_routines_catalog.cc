@@ -106,7 +106,7 @@ void writeStockedRow(DatabaseSession& session, const Operation& op, DateTime now
   if (!op.data) return;
   const Json& data = *op.data;
   if (op.type == OperationType::create) {
-    Companion values = writes.valuesOf(data, requiredText(data, "id"), commandReading());
+    Companion values = writes.valuesOf(data, requiredText(data, "id"), commandReadingAt(session.stamps().now()));
     values.stock = numberOr(data, "stock", 0);
     values.images = parseImages(data);
     writes.insert(session, std::move(values), CodeClash::refuse);
@@ -115,7 +115,7 @@ void writeStockedRow(DatabaseSession& session, const Operation& op, DateTime now
   if (const std::optional<double> delta = stockDeltaOf(data)) {
     return applyStockDelta(session, writes.type, op.entityId, *delta);
   }
-  Companion values = writes.valuesOf(data, op.entityId, commandReading());
+  Companion values = writes.valuesOf(data, op.entityId, commandReadingAt(session.stamps().now()));
   values.images = imagesFromUpdate(data);
   values.updatedAt = std::optional<DateTime>(now);
   writes.update(session, std::move(values), CodeClash::refuse);

@@ -175,7 +175,7 @@ CustomCommandResult mermaCustom(DatabaseSession& session, const CustomCommandInp
 CustomCommandResult returnCustom(DatabaseSession& session, const CustomCommandInput& input) {
   if (input.action != "createReturn") unknownCustomAction("return", input.action);
   const Json& data = input.data;
-  NewReturn request{.id = generateUuid(),
+  NewReturn request{.id = session.stamps().newId(),
                     .saleId = requiredText(data, "saleId"),
                     .items = returnItems(data),
                     .reason = requiredEnum<ReturnReason>(data, "reason"),

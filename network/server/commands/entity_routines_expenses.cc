@@ -26,7 +26,7 @@ void expense(DatabaseSession& session, const Operation& op, const ActorPrincipal
         session.noteWrites({"expenses"});
       },
       [&](const Json& data, const std::string& id) {
-        ExpensesCompanion values = expenseValues(data, id, commandReading());
+        ExpensesCompanion values = expenseValues(data, id, commandReadingAt(session.stamps().now()));
         // An expense's creation time is its date: an edit never moves it.
         if (ExpensesDao::selectExpense(session, id)) values.createdAt = ColumnValue<DateTime>::absent();
         ExpensesDao::checkExpenseAmount(values);

@@ -42,9 +42,9 @@ void currency(DatabaseSession& session, const Operation& op, const ActorPrincipa
   const Json& data = *op.data;
   // Nothing here keeps a single base currency: isBase is written as sent.
   if (op.type == OperationType::create) {
-    insertOn(session, currenciesTableInfo(), currencyValues(data, requiredText(data, "id"), commandReading()));
+    insertOn(session, currenciesTableInfo(), currencyValues(data, requiredText(data, "id"), commandReadingAt(session.stamps().now())));
   } else {
-    updateByIdOn(session, currenciesTableInfo(), currencyValues(data, op.entityId, commandReading()), "updateCurrency");
+    updateByIdOn(session, currenciesTableInfo(), currencyValues(data, op.entityId, commandReadingAt(session.stamps().now())), "updateCurrency");
   }
 }
 
@@ -74,13 +74,13 @@ void tax(DatabaseSession& session, const Operation& op, const ActorPrincipal*, D
         session.noteWrites({"products"});
       },
       [&](const Json& data, const std::string& id) {
-        upsertByIdOn(session, taxesTableInfo(), taxValues(data, id, commandReading()), "tax");
+        upsertByIdOn(session, taxesTableInfo(), taxValues(data, id, commandReadingAt(session.stamps().now())), "tax");
       });
 }
 
 void paymentMethod(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   writeByDataId(session, op, paymentMethodsTableInfo(), [&](const Json& data, const std::string& id) {
-    PaymentMethodsDao::upsertPaymentMethodOn(session, paymentMethodValues(data, id, commandReading()));
+    PaymentMethodsDao::upsertPaymentMethodOn(session, paymentMethodValues(data, id, commandReadingAt(session.stamps().now())));
   });
 }
 
@@ -96,7 +96,7 @@ void expenseCategory(DatabaseSession& session, const Operation& op, const ActorP
 
 void fixedExpense(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime now) {
   writeByDataId(session, op, fixedExpensesTableInfo(), [&](const Json& data, const std::string& id) {
-    FixedExpensesCompanion values = fixedExpenseValues(data, id, commandReading());
+    FixedExpensesCompanion values = fixedExpenseValues(data, id, commandReadingAt(session.stamps().now()));
     FixedExpensesDao::checkFixedExpenseAmount(values);
     if (selectByIdOn<FixedExpense>(session, fixedExpensesTableInfo(), id)) {
       // An edit keeps the stored creation time and last generated date: the
@@ -111,7 +111,7 @@ void fixedExpense(DatabaseSession& session, const Operation& op, const ActorPrin
 
 void payrollItem(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   writeByDataId(session, op, payrollItemsTableInfo(), [&](const Json& data, const std::string& id) {
-    const PayrollItemsCompanion values = payrollItemValues(data, id);
+    const PayrollItemsCompanion values = payrollItemValues(data, id, session.stamps().now());
     PayrollDao::checkItem(values);
     upsertByIdOn(session, payrollItemsTableInfo(), values, "upsertItem");
   });
@@ -122,7 +122,7 @@ void payrollRun(DatabaseSession& session, const Operation& op, const ActorPrinci
       op,
       [&](const std::string& entityId) { PayrollDao::deleteRunOn(session, entityId); },
       [&](const Json& data, const std::string& id) {
-        const PayrollRunsCompanion values = payrollRunValues(data, id);
+        const PayrollRunsCompanion values = payrollRunValues(data, id, session.stamps().now());
         PayrollDao::checkRunOn(session, values);
         upsertByIdOn(session, payrollRunsTableInfo(), values, "upsertRun");
       });
@@ -138,7 +138,7 @@ void payrollConfig(DatabaseSession& session, const Operation& op, const ActorPri
         PayrollDao::deleteConfigOn(session, userId.value_or(std::string()));
       },
       [&](const Json& data, const std::string& id) {
-        PayrollDao::upsertConfigOn(session, payrollConfigValues(data, id));
+        PayrollDao::upsertConfigOn(session, payrollConfigValues(data, id, session.stamps().now()));
       });
 }
 

@@ -22,7 +22,7 @@ using namespace entity_data;
 
 void customer(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   writeByDataId(session, op, customersTableInfo(), [&](const Json& data, const std::string& id) {
-    const CustomersCompanion values = customerValues(data, id, commandReading());
+    const CustomersCompanion values = customerValues(data, id, commandReadingAt(session.stamps().now()));
     CustomersDao::requireSoundDiscount(values);
     upsertByIdOn(session, customersTableInfo(), values, "customer");
   });
@@ -30,7 +30,7 @@ void customer(DatabaseSession& session, const Operation& op, const ActorPrincipa
 
 void supplier(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   writeByDataId(session, op, suppliersTableInfo(), [&](const Json& data, const std::string& id) {
-    upsertByIdOn(session, suppliersTableInfo(), supplierValues(data, id, commandReading()), "supplier");
+    upsertByIdOn(session, suppliersTableInfo(), supplierValues(data, id, commandReadingAt(session.stamps().now())), "supplier");
   });
 }
 

@@ -40,7 +40,7 @@ void sale(DatabaseSession& session, const Operation& op, const ActorPrincipal*, 
       op,
       [&](const std::string& entityId) { SalesDao::deleteSaleOn(session, entityId); },
       [&](const Json& data, const std::string& id) {
-        const SalesCompanion values = saleValues(data, id, commandReading());
+        const SalesCompanion values = saleValues(data, id, commandReadingAt(session.stamps().now()));
         SalesDao::requireSoundAmounts(values);
         upsertByIdOn(session, salesTableInfo(), values, "sale");
       });
@@ -64,7 +64,7 @@ void saleReturn(DatabaseSession& session, const Operation& op, const ActorPrinci
       op,
       [&](const std::string& entityId) { ReturnsDao::deleteSaleReturnOn(session, entityId); },
       [&](const Json& data, const std::string& id) {
-        upsertByIdOn(session, saleReturnsTableInfo(), saleReturnValues(data, id, commandReading()), "saleReturn");
+        upsertByIdOn(session, saleReturnsTableInfo(), saleReturnValues(data, id, commandReadingAt(session.stamps().now())), "saleReturn");
       });
 }
 
@@ -73,7 +73,7 @@ void saleReturnItem(DatabaseSession& session, const Operation& op, const ActorPr
       op,
       [&](const std::string& entityId) { deleteLine(session, saleReturnItemsTableInfo(), entityId); },
       [&](const Json& data, const std::string& id) {
-        upsertByIdOn(session, saleReturnItemsTableInfo(), saleReturnItemValues(data, id, commandReading()),
+        upsertByIdOn(session, saleReturnItemsTableInfo(), saleReturnItemValues(data, id, commandReadingAt(session.stamps().now())),
                      "saleReturnItem");
       });
 }

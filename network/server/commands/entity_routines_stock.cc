@@ -39,7 +39,7 @@ void adjustWasteStock(DatabaseSession& session, StockEntityType type, const std:
 }
 
 // A record as a create states it: every column from the data or its default.
-Merma wasteRecordAsCreated(const std::string& id, const Json& data) {
+Merma wasteRecordAsCreated(const std::string& id, const Json& data, DateTime now) {
   return Merma{.id = id,
                .entityType = enumNameOr(data, "entityType", StockEntityType::product),
                .entityId = requiredText(data, "entityId"),
@@ -48,7 +48,7 @@ Merma wasteRecordAsCreated(const std::string& id, const Json& data) {
                .description = optionalText(data, "description"),
                .userId = requiredText(data, "userId"),
                .workingTurnId = optionalText(data, "workingTurnId"),
-               .createdAt = strictDate(data, "createdAt")};
+               .createdAt = optionalStrictDate(data, "createdAt").value_or(now)};
 }
 
 // A record as an update states it: each column from the data, else the
@@ -75,7 +75,7 @@ void purchase(DatabaseSession& session, const Operation& op, const ActorPrincipa
       op,
       [&](const std::string& entityId) { PurchasesDao::deletePurchaseOn(session, entityId); },
       [&](const Json& data, const std::string& id) {
-        upsertByIdOn(session, purchasesTableInfo(), purchaseValues(data, id, commandReading()), "purchase");
+        upsertByIdOn(session, purchasesTableInfo(), purchaseValues(data, id, commandReadingAt(session.stamps().now())), "purchase");
       });
 }
 
@@ -84,7 +84,7 @@ void purchaseItem(DatabaseSession& session, const Operation& op, const ActorPrin
       op,
       [&](const std::string& entityId) { PurchasesDao::deletePurchaseItemOn(session, entityId); },
       [&](const Json& data, const std::string& id) {
-        const PurchaseItemsCompanion values = purchaseItemValues(data, id, commandReading());
+        const PurchaseItemsCompanion values = purchaseItemValues(data, id, commandReadingAt(session.stamps().now()));
         PurchasesDao::checkLineValues(values);
         upsertByIdOn(session, purchaseItemsTableInfo(), values, "purchaseItem");
       });
@@ -95,7 +95,7 @@ void stockMovement(DatabaseSession& session, const Operation& op, const ActorPri
       op,
       [&](const std::string& entityId) { StockMovementsDao::deleteMovementOn(session, entityId); },
       [&](const Json& data, const std::string& id) {
-        upsertByIdOn(session, stockMovementsTableInfo(), stockMovementValues(data, id, commandReading()),
+        upsertByIdOn(session, stockMovementsTableInfo(), stockMovementValues(data, id, commandReadingAt(session.stamps().now())),
                      "stockMovement");
       });
 }
@@ -113,7 +113,7 @@ void merma(DatabaseSession& session, const Operation& op, const ActorPrincipal*,
       [&](const Json& data, const std::string& id) {
         const std::optional<Merma> stored = MermasDao::selectMerma(session, id);
         const bool updating = stored && op.type == OperationType::update;
-        const Merma record = updating ? wasteRecordAsUpdated(*stored, data) : wasteRecordAsCreated(id, data);
+        const Merma record = updating ? wasteRecordAsUpdated(*stored, data) : wasteRecordAsCreated(id, data, session.stamps().now());
         MermasDao::checkWasteOn(session, record.entityType, record.entityId, record.quantity);
 
         if (stored) adjustWasteStock(session, stored->entityType, stored->entityId, stored->quantity);

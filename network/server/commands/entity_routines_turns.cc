@@ -52,7 +52,7 @@ void workingTurn(DatabaseSession& session, const Operation& op, const ActorPrinc
         session.noteWrites({"working_turns", "working_turn_inventory_snapshots", "comandas", "comanda_items"});
       },
       [&](const Json& data, const std::string& id) {
-        WorkingTurnsCompanion values = workingTurnValues(data, id, commandReading());
+        WorkingTurnsCompanion values = workingTurnValues(data, id, commandReadingAt(session.stamps().now()));
         // The turn's sales are the server's, added at each checkout: no client's data rewrites them.
         if (principal != nullptr) {
           values.accumulatedSales = ColumnValue<double>::absent();
@@ -74,7 +74,7 @@ void auditLog(DatabaseSession& session, const Operation& op, const ActorPrincipa
   if (!op.data) return;
   const Json& data = *op.data;
   const std::string id = optionalText(data, "id").value_or(op.entityId);
-  AuditLogsCompanion values = auditLogValues(data, id, commandReading());
+  AuditLogsCompanion values = auditLogValues(data, id, commandReadingAt(session.stamps().now()));
   if (principal != nullptr) {
     if (auditEntryExists(session, id)) throw Refusal(RefusalKind::notPermitted);
     values.userId = std::optional<std::string>(principal->userId);

@@ -123,7 +123,7 @@ void userArea(DatabaseSession& session, const Operation& op, const ActorPrincipa
   }
   const std::optional<std::string> id = optionalText(data, "id");
   if (!id) return;
-  upsertGivenColumnsByIdOn(session, userAreasTableInfo(), userAreaValues(data, *id, commandReading()), "userArea");
+  upsertGivenColumnsByIdOn(session, userAreasTableInfo(), userAreaValues(data, *id, commandReadingAt(session.stamps().now())), "userArea");
 }
 
 void area(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime now) {
