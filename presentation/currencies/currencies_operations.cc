@@ -7,7 +7,8 @@
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
 #include "core/settings/setting_keys.h"
-#include "core/utils/uuid.h"
+#include "data/database/app_database.h"
+#include "data/providers/database_providers.h"
 #include "network/providers/exchange_rate_providers.h"
 #include "network/sync/command_result.h"
 #include "repositories/currencies/currency_repository_provider.h"
@@ -33,7 +34,8 @@ Task<void> saveCurrency(ProviderContainer& container, std::optional<Currency> ex
   const bool isBase = existing && existing->isBase;
   if (auto error = currencyFormError(draft, isBase))
     throw std::invalid_argument(currencyFormErrorText(*currentL10n(), *error));
-  Currency currency = currencyFromDraft(draft, existing, generateUuid());
+  Currency currency =
+      currencyFromDraft(draft, existing, existing ? std::string() : container.read(databaseProvider)->stamps().newId());
   std::shared_ptr<CurrencyRepository> repository = container.read(currencyRepositoryProvider);
   auto write = awaitAccepted(existing ? repository->update(std::move(currency)) : repository->create(std::move(currency)));
   co_await std::move(write);
@@ -105,10 +107,11 @@ Task<RatesRefresh> refreshRates(ProviderContainer& container, std::string baseCo
 
 Task<void> addOfferedCurrencies(ProviderContainer& container, std::vector<std::string> codes, ExchangeRates fetched) {
   std::shared_ptr<CurrencyRepository> repository = container.read(currencyRepositoryProvider);
+  const RowStamps& stamps = container.read(databaseProvider)->stamps();
   for (const std::string& code : codes) {
     const std::optional<double> rate = usableInverse(fetched, code);
     if (!rate || !isStorableCurrencyCode(code)) continue;
-    Currency currency{.id = generateUuid(), .code = code, .name = code, .exchangeRate = *rate, .symbol = "$", .isBase = false};
+    Currency currency{.id = stamps.newId(), .code = code, .name = code, .exchangeRate = *rate, .symbol = "$", .isBase = false};
     auto write = awaitAccepted(repository->create(std::move(currency)));
     co_await std::move(write);
   }

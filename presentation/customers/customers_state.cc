@@ -10,7 +10,8 @@
 #include "core/streams/combinators.h"
 #include "core/utils/text_normalizer.h"
 #include "core/utils/trim.h"
-#include "core/utils/uuid.h"
+#include "data/database/app_database.h"
+#include "data/providers/database_providers.h"
 #include "network/sync/command_result.h"
 #include "presentation/formatting/tarvex_validators.h"
 #include "repositories/customers/customer_repository_provider.h"
@@ -77,10 +78,11 @@ CustomerDraftErrors customerDraftErrors(const AppLocalizations& l10n, const Cust
   return errors;
 }
 
-Customer customerOfDraft(const CustomerDraft& draft, const std::optional<Customer>& existing, DateTime now) {
+Customer customerOfDraft(const CustomerDraft& draft, const std::optional<Customer>& existing, DateTime now,
+                         const std::string& newId) {
   Customer customer = existing.value_or(Customer{});
   if (!existing) {
-    customer.id = generateUuid();
+    customer.id = newId;
     customer.createdAt = now;
     customer.updatedAt.reset();
   } else {
@@ -101,7 +103,8 @@ Customer customerOfDraft(const CustomerDraft& draft, const std::optional<Custome
 Task<void> saveCustomer(ProviderContainer& container, std::optional<Customer> existing, CustomerDraft draft) {
   const CustomerDraftErrors errors = customerDraftErrors(*currentL10n(), draft);
   if (errors.any()) throw std::invalid_argument(errors.name.value_or(errors.email.value_or(errors.discount.value_or(""))));
-  Customer customer = customerOfDraft(draft, existing, DateTime::now());
+  const RowStamps& stamps = container.read(databaseProvider)->stamps();
+  Customer customer = customerOfDraft(draft, existing, stamps.now(), existing ? std::string() : stamps.newId());
   std::shared_ptr<CustomerRepository> repository = container.read(customerRepositoryProvider);
   auto writing = existing ? repository->update(std::move(customer)) : repository->create(std::move(customer));
   CommandResult result = co_await std::move(writing);

@@ -70,8 +70,10 @@ CustomerDraftErrors customerDraftErrors(const AppLocalizations& l10n, const Cust
 
 /// The customer the draft stores: the name trimmed, the other texts as
 /// typed (none when empty), the discount kept to cents (0 when it does not
-/// parse), even with no kind chosen; `existing`'s id and creation time kept.
-Customer customerOfDraft(const CustomerDraft& draft, const std::optional<Customer>& existing, DateTime now);
+/// parse), even with no kind chosen; `existing`'s id and creation time kept,
+/// a new customer under `newId`, made `now`.
+Customer customerOfDraft(const CustomerDraft& draft, const std::optional<Customer>& existing, DateTime now,
+                         const std::string& newId);
 
 /// Validates, then creates or updates; a refused command is raised.
 /// @throw std::invalid_argument with the first field's message.

@@ -8,7 +8,8 @@
 #include "core/providers/provider_container.h"
 #include "core/utils/trim.h"
 #include "core/utils/utf16_length.h"
-#include "core/utils/uuid.h"
+#include "data/database/app_database.h"
+#include "data/providers/database_providers.h"
 #include "presentation/formatting/currency_formatter.h"
 #include "presentation/forms/form_validators.h"
 #include "presentation/forms/validation_messages.h"
@@ -84,11 +85,12 @@ Task<void> saveProductCategory(ProviderContainer& container, std::optional<Produ
     throwIfFailed(co_await std::move(writing));
     co_return;
   }
-  ProductCategory created{.id = generateUuid(),
+  const RowStamps& stamps = container.read(databaseProvider)->stamps();
+  ProductCategory created{.id = stamps.newId(),
                           .name = name,
                           .iconCode = draft.iconCode,
                           .colorValue = static_cast<std::int64_t>(draft.colorValue),
-                          .createdAt = DateTime::now()};
+                          .createdAt = stamps.now()};
   auto writing = categories->create(created);
   throwIfFailed(co_await std::move(writing));
 }

@@ -6,7 +6,8 @@
 #include "core/async/spawn.h"
 #include "core/l10n/app_exception.h"
 #include "core/l10n/app_localizations.h"
-#include "core/utils/uuid.h"
+#include "data/database/app_database.h"
+#include "data/providers/database_providers.h"
 #include "network/sync/command_result.h"
 #include "data/providers/auth_provider.h"
 #include "presentation/notifications/notification_notifier.h"
@@ -99,9 +100,10 @@ Task<void> CurrentWorkingTurn::openChecked(double initialCash, std::optional<std
   auto reading = repository->getOpenTurn();
   if (co_await std::move(reading)) throw AppException::custom(std::string(currentL10n()->errWorkingTurnAlreadyOpen()));
   WorkingTurn turn;
-  turn.id = generateUuid();
+  const RowStamps& stamps = container_.read(databaseProvider)->stamps();
+  turn.id = stamps.newId();
   turn.openedByUserId = user->id;
-  turn.startTime = DateTime::now();
+  turn.startTime = stamps.now();
   turn.initialCash = initialCash;
   turn.notes = std::move(notes);
   auto creating = repository->create(std::move(turn));

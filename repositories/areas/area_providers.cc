@@ -5,7 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "core/utils/uuid.h"
+#include "data/database/app_database.h"
+#include "data/providers/database_providers.h"
 #include "data/types/date_time.h"
 #include "network/sync/command_result.h"
 #include "repositories/areas/areas_repository_provider.h"
@@ -39,8 +40,9 @@ const StreamProvider<std::vector<Area>> watchAreasProvider(
 
 Task<void> createArea(ProviderContainer& container, AreaFields fields) {
   std::shared_ptr<AreasRepository> areas = container.read(areasRepositoryProvider);
-  const DateTime now = DateTime::now();
-  Area area{.id = generateUuid(),
+  const RowStamps& stamps = container.read(databaseProvider)->stamps();
+  const DateTime now = stamps.now();
+  Area area{.id = stamps.newId(),
             .name = std::move(fields.name),
             .description = std::move(fields.description),
             .iconCode = fields.iconCode,
@@ -63,7 +65,7 @@ Task<void> updateArea(ProviderContainer& container, std::string areaId, AreaFiel
   area->iconCode = fields.iconCode;
   area->colorValue = fields.colorValue;
   area->active = fields.active;
-  area->updatedAt = DateTime::now();
+  area->updatedAt = container.read(databaseProvider)->stamps().now();
   auto update = areas->update(std::move(*area));
   throwIfFailed(co_await std::move(update));
   invalidateLists(container);

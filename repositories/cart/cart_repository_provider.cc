@@ -2,6 +2,8 @@
 #include "repositories/cart/cart_repository_provider.h"
 
 #include "data/daos/cart_dao.h"
+#include "data/database/app_database.h"
+#include "data/providers/database_providers.h"
 #include "repositories/cart/local_cart_repository.h"
 #include "repositories/cart/remote_cart_repository.h"
 #include "repositories/pre_sales/pre_sale_repository_provider.h"
@@ -21,7 +23,7 @@ const RepositoryProvider<CartRepository> cartRepositoryProvider = modeRepository
       auto products = ref.watch(productRepositoryProvider);
       auto preSales = ref.watch(preSaleRepositoryProvider);
       return std::make_shared<RemoteCartRepository>(std::move(queries), std::move(gateway), std::move(products),
-                                                    std::move(preSales));
+                                                    std::move(preSales), ref.watch(databaseProvider)->stamps());
     });
 
 }  // namespace tarvex

@@ -12,7 +12,8 @@
 #include "core/l10n/refusal.h"
 #include "core/providers/provider_container.h"
 #include "core/utils/app_logger.h"
-#include "core/utils/uuid.h"
+#include "data/database/app_database.h"
+#include "data/providers/database_providers.h"
 #include "network/sync/hand_over_journal.h"
 #include "repositories/cart/cart_holder.h"
 #include "repositories/cart/cart_kitchen_orders.h"
@@ -164,7 +165,8 @@ Task<bool> CartService::addUnit(CartHolder& cart, ProductViewModel product) {
   std::optional<std::string> lineId;
   try {
     auto adding = container_.read(cartRepositoryProvider)
-                      ->addUnitReservingStock(instance.id, product.id, generateUuid(), std::move(shownCart));
+                      ->addUnitReservingStock(instance.id, product.id, container_.read(databaseProvider)->stamps().newId(),
+                                              std::move(shownCart));
     lineId = co_await std::move(adding);
   } catch (const HandOverFailed& failed) {
     // Nothing was written: neither the unit nor the line.

@@ -7,7 +7,6 @@
 #include "data/daos/pre_sales_dao.h"
 #include "data/daos/products_dao.h"
 #include "data/daos/whole_table_reads.h"
-#include "core/utils/uuid.h"
 #include "repositories/frame/local_writes.h"
 #include "network/providers/stored_rows.h"
 
@@ -113,7 +112,7 @@ Task<void> LocalCartRepository::writeInstance(std::function<StoredChanges(Databa
 
 Task<std::string> LocalCartRepository::addItem(std::string cartInstanceId, std::string productId,
                                                std::int64_t quantity) {
-  std::string lineId = generateUuid();
+  std::string lineId = dao_->attachedDatabase().stamps().newId();
   auto writing = writeLine(lineId, [cartInstanceId, productId, quantity, lineId](DatabaseSession& session) {
     CartDao::insertItemToCartOn(session, cartInstanceId, productId, quantity, lineId);
   });
@@ -243,7 +242,8 @@ Task<std::string> LocalCartRepository::createCartInstance(std::string name, std:
 
 Task<NewCart> LocalCartRepository::createCartWithPreSale(std::string name, std::string userId, CartAuditEntry audit) {
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
-  const NewCart cart{.id = generateUuid(), .preSaleId = generateUuid()};
+  const RowStamps& stamps = dao_->attachedDatabase().stamps();
+  const NewCart cart{.id = stamps.newId(), .preSaleId = stamps.newId()};
   auto writing = commitLocalWrite<bool>(
       interceptor, dao_->attachedDatabase(),
       [cart, name, userId, audit = std::move(audit)](DatabaseSession& session) {

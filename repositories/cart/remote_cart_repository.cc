@@ -8,7 +8,7 @@
 #include "core/async/cancellation.h"
 #include "core/l10n/best_effort.h"
 #include "core/streams/combinators.h"
-#include "core/utils/uuid.h"
+#include "data/session/row_stamps.h"
 #include "data/enums/enum_support.h"
 #include "repositories/frame/remote_query_rows.h"
 
@@ -134,7 +134,7 @@ Task<void> RemoteCartRepository::sendLineAction(std::string action, std::string 
 
 Task<std::string> RemoteCartRepository::addItem(std::string cartInstanceId, std::string productId,
                                                 std::int64_t quantity) {
-  std::string lineId = generateUuid();
+  std::string lineId = stamps_.newId();
   Json data{{"cartItemId", lineId}, {"productId", std::move(productId)}, {"quantity", quantity}};
   return sendAddItem(gateway_, Command::custom("addItem", kCart, std::move(data), std::move(cartInstanceId)),
                      std::move(lineId));
@@ -189,7 +189,7 @@ Task<void> RemoteCartRepository::clearCart(std::string cartInstanceId) {
 Task<std::optional<std::string>> RemoteCartRepository::addItemReservingStock(std::string cartInstanceId,
                                                                              std::string productId,
                                                                              std::int64_t quantity) {
-  std::string lineId = generateUuid();
+  std::string lineId = stamps_.newId();
   Json data{{"id", lineId},
             {"cartItemId", lineId},
             {"cartInstanceId", std::move(cartInstanceId)},
@@ -387,7 +387,7 @@ Task<DefaultCart> ensureRemoteDefault(std::shared_ptr<CartRepository> carts, std
 }  // namespace
 
 std::shared_ptr<CartRepository> RemoteCartRepository::held() const {
-  return std::make_shared<RemoteCartRepository>(queries_, gateway_, products_, preSales_);
+  return std::make_shared<RemoteCartRepository>(queries_, gateway_, products_, preSales_, stamps_);
 }
 
 Task<void> RemoteCartRepository::emptyCart(std::string cartInstanceId, CartAuditEntry) {

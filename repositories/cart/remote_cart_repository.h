@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "data/session/row_stamps.h"
 #include "network/client/remote_query_manager.h"
 #include "network/providers/command_gateway.h"
 #include "repositories/cart/cart_repository.h"
@@ -24,11 +25,13 @@ namespace tarvex {
 class RemoteCartRepository final : public CartRepository {
  public:
   /// `products` reserves the unit of addUnitReservingStock (the server's
-  /// stock commands); `preSales` makes a new cart's pre-sale.
+  /// stock commands); `preSales` makes a new cart's pre-sale; `stamps` gives
+  /// the ids of the lines made here.
   RemoteCartRepository(std::shared_ptr<RemoteQueryManager> queries, std::shared_ptr<CommandGateway> gateway,
-                       std::shared_ptr<ProductRepository> products, std::shared_ptr<PreSaleRepository> preSales)
+                       std::shared_ptr<ProductRepository> products, std::shared_ptr<PreSaleRepository> preSales,
+                       RowStamps stamps)
       : queries_(std::move(queries)), gateway_(std::move(gateway)), products_(std::move(products)),
-        preSales_(std::move(preSales)) {}
+        preSales_(std::move(preSales)), stamps_(std::move(stamps)) {}
 
   /// The line id is made here, so the caller can address the line at once.
   Task<std::string> addItem(std::string cartInstanceId, std::string productId, std::int64_t quantity) override;
@@ -97,6 +100,7 @@ class RemoteCartRepository final : public CartRepository {
   std::shared_ptr<CommandGateway> gateway_;
   std::shared_ptr<ProductRepository> products_;
   std::shared_ptr<PreSaleRepository> preSales_;
+  RowStamps stamps_;
 };
 
 }  // namespace tarvex

@@ -10,15 +10,16 @@
 #include "core/l10n/best_effort.h"
 #include "core/streams/combinators.h"
 #include "core/utils/app_logger.h"
-#include "core/utils/uuid.h"
+#include "data/database/app_database.h"
+#include "data/providers/database_providers.h"
 #include "repositories/currencies/currency_repository_provider.h"
 
 namespace tarvex {
 namespace {
 
-Task<void> seedLogged(std::shared_ptr<CurrencyRepository> repository) {
+Task<void> seedLogged(std::shared_ptr<CurrencyRepository> repository, RowStamps stamps) {
   try {
-    auto seed = ensureBaseCurrencyExists(std::move(repository));
+    auto seed = ensureBaseCurrencyExists(std::move(repository), std::move(stamps));
     co_await std::move(seed);
   } catch (const OperationCancelled&) {
     throw;
@@ -42,12 +43,12 @@ std::optional<CurrencyViewModel> firstBase(const std::vector<Currency>& currenci
 
 }  // namespace
 
-Task<void> ensureBaseCurrencyExists(std::shared_ptr<CurrencyRepository> repository) {
+Task<void> ensureBaseCurrencyExists(std::shared_ptr<CurrencyRepository> repository, RowStamps stamps) {
   auto read = repository->getAll();
   const std::vector<Currency> currencies = co_await std::move(read);
   if (std::any_of(currencies.begin(), currencies.end(), [](const Currency& c) { return c.isBase; })) co_return;
   auto write = repository->create(Currency{
-      .id = generateUuid(), .code = "USD", .name = "US Dollar", .exchangeRate = 1.0, .symbol = "US$", .isBase = true});
+      .id = stamps.newId(), .code = "USD", .name = "US Dollar", .exchangeRate = 1.0, .symbol = "US$", .isBase = true});
   co_await std::move(write);
 }
 
@@ -57,7 +58,7 @@ const NotifierProvider<AutoSeedEnabled> autoSeedEnabledProvider(
 const StreamProvider<std::vector<CurrencyViewModel>> currenciesStreamProvider(
     [](Ref& ref) {
       std::shared_ptr<CurrencyRepository> repository = ref.watch(currencyRepositoryProvider);
-      if (ref.watch(autoSeedEnabledProvider)) spawn(seedLogged(repository));
+      if (ref.watch(autoSeedEnabledProvider)) spawn(seedLogged(repository, ref.read(databaseProvider)->stamps()));
       return map(repository->watchAll(), viewModels);
     },
     {.autoDispose = true, .name = "currenciesStreamProvider"});

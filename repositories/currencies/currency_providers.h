@@ -8,6 +8,7 @@
 #include "core/async/task.h"
 #include "core/providers/notifier.h"
 #include "core/providers/provider.h"
+#include "data/session/row_stamps.h"
 #include "repositories/currencies/currency_repository.h"
 #include "repositories/currencies/currency_view_model.h"
 
@@ -37,9 +38,9 @@ extern const StreamProvider<std::vector<CurrencyViewModel>> currenciesStreamProv
 extern const StreamProvider<std::optional<CurrencyViewModel>> baseCurrencyProvider;
 
 /// The seed: when no currency is marked as base, creates the base "USD"
-/// ("US Dollar", rate 1.0, "US$") under a new id through the repository. The
+/// ("US Dollar", rate 1.0, "US$") under a new id of `stamps` through the repository. The
 /// command result is not looked at. A non-base "USD" already there makes the
 /// create fail (the code is unique): the error reaches the caller.
-Task<void> ensureBaseCurrencyExists(std::shared_ptr<CurrencyRepository> repository);
+Task<void> ensureBaseCurrencyExists(std::shared_ptr<CurrencyRepository> repository, RowStamps stamps);
 
 }  // namespace tarvex

@@ -2,9 +2,9 @@
 #include "repositories/ingredients/ingredient_mutations.h"
 
 #include "core/l10n/refusal.h"
-#include "core/utils/uuid.h"
 #include "core/values/value_type.h"
 #include "data/daos/ingredients_dao.h"
+#include "data/database/app_database.h"
 #include "data/providers/database_providers.h"
 #include "data/sqlite/taken_code.h"
 #include "data/utils/optional_code.h"
@@ -21,8 +21,9 @@ std::optional<ImageList> imagesOf(const std::optional<std::vector<PlatformImage>
 Task<void> createIngredient(Ref ref, std::shared_ptr<const IngredientFormValues> form) {
   const IngredientFormValues& values = *form;
   std::shared_ptr<IngredientRepository> ingredients = ref.read(ingredientRepositoryProvider);
-  const DateTime now = DateTime::now();
-  Ingredient ingredient{.id = generateUuid(),
+  const RowStamps& stamps = ref.read(databaseProvider)->stamps();
+  const DateTime now = stamps.now();
+  Ingredient ingredient{.id = stamps.newId(),
                         .name = values.name,
                         .code = normalizeOptionalCode(values.code),
                         .unitaryPriceBuy = values.unitaryPriceBuy,
@@ -52,7 +53,7 @@ Task<void> updateIngredient(Ref ref, std::shared_ptr<const UpdateIngredientArgs>
   ingredient.stock = values.stock;
   ingredient.stockMin = values.stockMin;
   ingredient.unitaryPriceBuy = values.unitaryPriceBuy;
-  ingredient.updatedAt = DateTime::now();
+  ingredient.updatedAt = ref.read(databaseProvider)->stamps().now();
   // Given pictures replace the stored ones; an empty list is kept as a list
   // (not none) so that a server, which keeps the pictures of an update
   // without a list, removes them too.

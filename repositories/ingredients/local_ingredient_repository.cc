@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "repositories/ingredients/local_ingredient_repository.h"
 
-#include "core/utils/uuid.h"
 #include "network/providers/stored_rows.h"
 #include "repositories/frame/local_writes.h"
 
@@ -17,7 +16,7 @@ Stream<std::vector<Ingredient>> LocalIngredientRepository::watchAll() { return d
 
 Task<CommandResult> LocalIngredientRepository::create(Ingredient ingredient) {
   IngredientsCompanion values = fieldsBesideTimes<IngredientsCompanion>(ingredient);
-  if (!values.id.present()) values.id = generateUuid();
+  if (!values.id.present()) values.id = dao_->attachedDatabase().stamps().newId();
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
   auto writing = commitLocalWrite<std::optional<Ingredient>>(
       interceptor, dao_->attachedDatabase(),
@@ -35,7 +34,7 @@ Task<CommandResult> LocalIngredientRepository::create(Ingredient ingredient) {
 
 Task<CommandResult> LocalIngredientRepository::update(Ingredient ingredient) {
   IngredientsCompanion values = fieldsBesideTimes<IngredientsCompanion>(ingredient);
-  values.updatedAt = std::optional<DateTime>(DateTime::now());
+  values.updatedAt = std::optional<DateTime>(dao_->attachedDatabase().stamps().now());
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
   auto writing = commitLocalWrite<bool>(
       interceptor, dao_->attachedDatabase(),

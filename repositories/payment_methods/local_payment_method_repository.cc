@@ -45,7 +45,7 @@ Task<CommandResult> LocalPaymentMethodRepository::create(PaymentMethodModel mode
 Task<CommandResult> LocalPaymentMethodRepository::update(PaymentMethodModel model) {
   PaymentMethodsCompanion values = valuesOf(model);
   values.id = model.id;
-  values.updatedAt = DateTime::now();
+  values.updatedAt = methods_->attachedDatabase().stamps().now();
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
   // An id that is not stored is handed over all the same.
   auto writing = commitLocalWrite<bool>(

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "repositories/payment_methods/payment_method_repository_provider.h"
 
+#include "data/database/app_database.h"
+#include "data/providers/database_providers.h"
 #include "repositories/payment_methods/local_payment_method_repository.h"
 #include "repositories/payment_methods/remote_payment_method_repository.h"
 
@@ -13,7 +15,8 @@ const RepositoryProvider<PaymentMethodRepository> paymentMethodRepositoryProvide
       auto local = std::make_shared<LocalPaymentMethodRepository>(watchDao(ref, &AppDatabase::paymentMethodsDao),
                                                                   watchSyncInterceptor(ref));
       if (ref.watch(syncModeProvider) == SyncOperationMode::client) {
-        return std::make_shared<RemotePaymentMethodRepository>(local, ref.watch(commandGatewayProvider));
+        return std::make_shared<RemotePaymentMethodRepository>(local, ref.watch(commandGatewayProvider),
+                                                               ref.watch(databaseProvider)->stamps());
       }
       return local;
     },

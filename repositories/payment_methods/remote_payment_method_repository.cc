@@ -3,7 +3,6 @@
 
 #include <utility>
 
-#include "core/utils/uuid.h"
 
 namespace tarvex {
 namespace {
@@ -17,7 +16,7 @@ Task<CommandResult> RemotePaymentMethodRepository::send(Command command) {
 }
 
 Task<CommandResult> RemotePaymentMethodRepository::create(PaymentMethodModel model) {
-  if (model.id.empty()) model.id = generateUuid();
+  if (model.id.empty()) model.id = stamps_.newId();
   return send(Command::create(model.toMap(), kRemotePaymentMethodEntity));
 }
 

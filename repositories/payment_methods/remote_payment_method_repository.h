@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "data/session/row_stamps.h"
 #include "network/providers/command_gateway.h"
 #include "repositories/payment_methods/payment_method_repository.h"
 
@@ -16,9 +17,10 @@ namespace tarvex {
 /// each write it accepts.
 class RemotePaymentMethodRepository final : public PaymentMethodRepository {
  public:
+  /// `stamps` gives the id of a model sent without one.
   RemotePaymentMethodRepository(std::shared_ptr<PaymentMethodRepository> local,
-                                std::shared_ptr<CommandGateway> gateway)
-      : local_(std::move(local)), gateway_(std::move(gateway)) {}
+                                std::shared_ptr<CommandGateway> gateway, RowStamps stamps)
+      : local_(std::move(local)), gateway_(std::move(gateway)), stamps_(std::move(stamps)) {}
 
   /// A model without an id is sent under a new one: the server stores no
   /// method without its id.
@@ -36,6 +38,7 @@ class RemotePaymentMethodRepository final : public PaymentMethodRepository {
 
   std::shared_ptr<PaymentMethodRepository> local_;
   std::shared_ptr<CommandGateway> gateway_;
+  RowStamps stamps_;
 };
 
 }  // namespace tarvex

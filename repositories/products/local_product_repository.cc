@@ -7,7 +7,6 @@
 #include "data/session/database_session.h"
 #include "core/utils/app_logger.h"
 #include "core/l10n/refusal.h"
-#include "core/utils/uuid.h"
 #include "data/daos/steps/product_stock.h"
 #include "network/providers/stored_rows.h"
 #include "repositories/frame/local_writes.h"
@@ -38,7 +37,7 @@ Task<CommandResult> LocalProductRepository::createWithRecipe(Product product, st
 
 Task<CommandResult> LocalProductRepository::updateWithRecipe(Product product, std::vector<ProductIngredient> recipe) {
   ProductsCompanion values = fieldsBesideTimes<ProductsCompanion>(product);
-  values.updatedAt = std::optional<DateTime>(DateTime::now());
+  values.updatedAt = std::optional<DateTime>(dao_->attachedDatabase().stamps().now());
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
   auto writing = interceptor->commitWithHandOver<std::optional<Product>>(
       dao_->attachedDatabase(), {},
@@ -68,7 +67,7 @@ Stream<ProductChanges> LocalProductRepository::watchProductChanges() { return da
 
 Task<CommandResult> LocalProductRepository::create(Product product) {
   ProductsCompanion values = fieldsBesideTimes<ProductsCompanion>(product);
-  if (!values.id.present()) values.id = generateUuid();
+  if (!values.id.present()) values.id = dao_->attachedDatabase().stamps().newId();
   const std::string id = values.id.value();
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
   auto writing = interceptor->commitWithHandOver<std::optional<Product>>(
@@ -85,7 +84,7 @@ Task<CommandResult> LocalProductRepository::create(Product product) {
 
 Task<CommandResult> LocalProductRepository::update(Product product) {
   ProductsCompanion values = fieldsBesideTimes<ProductsCompanion>(product);
-  values.updatedAt = std::optional<DateTime>(DateTime::now());
+  values.updatedAt = std::optional<DateTime>(dao_->attachedDatabase().stamps().now());
   std::shared_ptr<SyncInterceptor> interceptor = interceptor_;
   auto writing = commitLocalWrite<bool>(
       interceptor, dao_->attachedDatabase(),

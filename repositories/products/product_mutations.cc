@@ -5,9 +5,9 @@
 
 #include "core/l10n/refusal.h"
 #include "core/l10n/best_effort.h"
-#include "core/utils/uuid.h"
 #include "core/values/value_type.h"
 #include "data/daos/products_dao.h"
+#include "data/database/app_database.h"
 #include "data/providers/database_providers.h"
 #include "data/sqlite/taken_code.h"
 #include "repositories/lists/products_lists.h"
@@ -42,8 +42,9 @@ std::vector<ProductIngredient> recipeOf(const std::string& productId, const std:
 Task<void> createProduct(Ref ref, std::shared_ptr<const ProductFormValues> form) {
   const ProductFormValues& values = *form;
   std::shared_ptr<ProductRepository> products = ref.read(productRepositoryProvider);
-  const std::string id = generateUuid();
-  const DateTime now = DateTime::now();
+  const RowStamps& stamps = ref.read(databaseProvider)->stamps();
+  const std::string id = stamps.newId();
+  const DateTime now = stamps.now();
   Product product{.id = id, .createdAt = now, .updatedAt = now};
   products_lists::applyForm(values, product);
   // A new product without pictures stores none, not an empty list.
@@ -65,7 +66,7 @@ Task<void> updateProduct(Ref ref, std::shared_ptr<const UpdateProductArgs> form,
   // (not none) so that a server, which keeps the pictures of an update
   // without a list, removes them too.
   products_lists::applyForm(values, product);
-  product.updatedAt = DateTime::now();
+  product.updatedAt = ref.read(databaseProvider)->stamps().now();
   const CommandResult result = co_await products->updateWithRecipe(std::move(product), recipeOf(args.id, values.ingredients));
   throwIfFailed(result);
 

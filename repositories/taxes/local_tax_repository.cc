@@ -15,10 +15,10 @@ namespace {
 // at most.
 constexpr std::chrono::milliseconds kLongestWait = std::chrono::minutes(10);
 
-// The written fields: the update time now.
-TaxesCompanion writtenFields(const Tax& tax) {
+// The written fields: the update time `now`.
+TaxesCompanion writtenFields(const Tax& tax, DateTime now) {
   TaxesCompanion values = fieldsBesideCreation<TaxesCompanion>(tax);
-  values.updatedAt = std::optional<DateTime>(DateTime::now());
+  values.updatedAt = std::optional<DateTime>(now);
   return values;
 }
 
@@ -75,12 +75,12 @@ class ActiveTaxesPipeline : public std::enable_shared_from_this<ActiveTaxesPipel
 }  // namespace
 
 Task<CommandResult> LocalTaxRepository::create(Tax tax) {
-  return localSuccessWithId(writes_.create(writtenFields(tax)));
+  return localSuccessWithId(writes_.create(writtenFields(tax, dao_->attachedDatabase().stamps().now())));
 }
 
 Task<CommandResult> LocalTaxRepository::update(Tax tax) {
   // The given tax is handed over, not the row read back.
-  return localSuccessAfter(writes_.update(writtenFields(tax), "updateTax", [tax](const Tax&) {
+  return localSuccessAfter(writes_.update(writtenFields(tax, dao_->attachedDatabase().stamps().now()), "updateTax", [tax](const Tax&) {
     return StoredChanges{stored_rows::of(tax, true)};
   }));
 }

@@ -12,8 +12,8 @@
 #include "core/async/cancellation.h"
 #include "core/l10n/refusal.h"
 #include "core/utils/app_logger.h"
-#include "core/utils/uuid.h"
 #include "data/daos/users_dao.h"
+#include "data/database/app_database.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/database_providers.h"
 #include "data/types/date_time.h"
@@ -58,8 +58,9 @@ Task<MutationDone> createUser(Ref ref, CreateUserArgs args) {
     const UserCreation creation =
         isAdministrator(ref.read(authProvider)) ? UserCreation::any : UserCreation::whileNoAdministrator;
     std::shared_ptr<UsersRepository> users = ref.read(usersRepositoryProvider);
-    const DateTime now = DateTime::now();
-    User user{.id = generateUuid(),
+    const RowStamps& stamps = ref.read(databaseProvider)->stamps();
+    const DateTime now = stamps.now();
+    User user{.id = stamps.newId(),
               .name = args.name,
               .password = args.password,
               .role = args.role,
@@ -97,7 +98,7 @@ Task<MutationDone> updateUser(Ref ref, UpdateUserArgs args) {
     User changed = std::move(*stored);
     changed.name = args.name;
     changed.role = args.role;
-    changed.updatedAt = DateTime::now();
+    changed.updatedAt = ref.read(databaseProvider)->stamps().now();
     auto update = users->updateWithAccess(std::move(changed), args.modules, args.areaIds, args.reason);
     result = co_await std::move(update);
   } catch (...) {

@@ -40,7 +40,7 @@ Task<void> closeOpenTurn(std::shared_ptr<WorkingTurnsDao> dao, std::shared_ptr<S
   auto writing = commitLocalWrite<WorkingTurn>(
       interceptor, dao->attachedDatabase(),
       [turnId, closedByUserId, notes, declaredCash](DatabaseSession& session) {
-        WorkingTurnsDao::closeWorkingTurnOn(session, turnId, DateTime::now(), closedByUserId, notes, declaredCash);
+        WorkingTurnsDao::closeWorkingTurnOn(session, turnId, session.stamps().now(), closedByUserId, notes, declaredCash);
         // The close refused an unknown turn: the row is there.
         return selectByIdOn<WorkingTurn>(session, workingTurnsTableInfo(), turnId).value();
       },

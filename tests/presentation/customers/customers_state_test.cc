@@ -58,7 +58,7 @@ TEST(CustomerDraftTest, TheChecksAndWhatADraftStores) {
   const CustomerDraft opened{.name = " Ana María ", .phone = "  ", .email = " ana@example.com ",
                              .discountKind = CustomerDiscountKind::percentage,
                              .discountText = discountFieldStart(stored.defaultDiscountValue)};
-  const Customer saved = customerOfDraft(opened, stored, DateTime::fromSeconds(1'800'000'000));
+  const Customer saved = customerOfDraft(opened, stored, DateTime::fromSeconds(1'800'000'000), "c-new");
   EXPECT_EQ(saved.id, "c1");
   EXPECT_EQ(saved.createdAt, created) << "editing keeps the customer's place and age";
   EXPECT_EQ(saved.name, "Ana María");
@@ -68,11 +68,12 @@ TEST(CustomerDraftTest, TheChecksAndWhatADraftStores) {
   EXPECT_EQ(saved.defaultDiscountValue, 12.34) << "opening and saving never changes a stored discount";
   CustomerDraft none = opened;
   none.discountKind.reset();
-  const Customer plain = customerOfDraft(none, std::nullopt, created);
+  const Customer plain = customerOfDraft(none, std::nullopt, created, "c-new");
   EXPECT_FALSE(plain.defaultDiscountType);
   EXPECT_EQ(plain.defaultDiscountValue, 12.34) << "the hidden field's number is kept";
   EXPECT_FALSE(plain.updatedAt);
-  EXPECT_NE(plain.id, "");
+  EXPECT_EQ(plain.id, "c-new");
+  EXPECT_EQ(plain.createdAt, created);
 }
 
 TEST(CustomersSearchTest, TheSearchFollowsTheQueryAndTheTableAndARefusedDraftStoresNothing) {

@@ -78,7 +78,7 @@ TEST_F(CurrencyProvidersTest, WithoutABaseTheSeedAddsUsdUnlessAUsdIsThere) {
 TEST_F(CurrencyProvidersTest, ANonBaseUsdMakesTheSeedFailQuietlyAndLeavesNoBase) {
   insert(storedCurrency("usd", "USD", false));
   listUntil([](const auto& list) { return list.size() == 1; });
-  EXPECT_THROW(runUntilComplete(ensureBaseCurrencyExists(fixture.read(currencyRepositoryProvider))),
+  EXPECT_THROW(runUntilComplete(ensureBaseCurrencyExists(fixture.read(currencyRepositoryProvider), RowStamps())),
                std::exception);
   EXPECT_EQ(stored().size(), 1u);
   EXPECT_FALSE(runUntilComplete(firstResult(*fixture.container, baseCurrencyProvider)).has_value());
