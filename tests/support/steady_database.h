@@ -16,14 +16,15 @@
 namespace tarvex::testing {
 
 /// Ids in generateUuid()'s form, "00000001-0000-4000-8000-000000000000" and
-/// on, counted up in their first group, the part a screen shows of an id
-/// (safe from any thread).
-inline std::function<std::string()> countedIds() {
+/// on, counted up in their first group, the part a screen shows of an id;
+/// `series` in the last group keeps the ids of several databases of one test
+/// apart (safe from any thread).
+inline std::function<std::string()> countedIds(std::uint32_t series = 0) {
   auto next = std::make_shared<std::atomic<std::uint64_t>>(0);
-  return [next] {
+  return [next, series] {
     char text[37];
-    std::snprintf(text, sizeof text, "%08llx-0000-4000-8000-000000000000",
-                  static_cast<unsigned long long>(++*next));
+    std::snprintf(text, sizeof text, "%08llx-0000-4000-8000-%012lx", static_cast<unsigned long long>(++*next),
+                  static_cast<unsigned long>(series));
     return std::string(text);
   };
 }

@@ -6,8 +6,11 @@
 // terminal's connection can break while another's stays up. Counts the
 // snapshots and delta pages that end after signInAndLoad(). The machine's
 // network is a fed source (`connectivity`) that changes only when the test says.
+// Its new rows take counted ids, a series of its own for each terminal of the
+// test, so what a screen shows of them is the same on every run.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -26,6 +29,7 @@
 #include "network/providers/sync_inbound.h"
 #include "support/main_loop_runner.h"
 #include "support/manual_clock.h"
+#include "support/steady_database.h"
 
 namespace tarvex::testing {
 
@@ -33,8 +37,7 @@ class SyncClientTerminal {
  public:
   /// `extra` overrides come first, so they win over the terminal's own.
   explicit SyncClientTerminal(const std::filesystem::path& folder, std::vector<Override> extra = {})
-      : database(std::make_shared<AppDatabase>(
-            AppDatabase::Options{(created(folder) / "client_database.sqlite").string(), nullptr, false})) {
+      : database(std::make_shared<AppDatabase>(terminalOptions(created(folder) / "client_database.sqlite"))) {
     const std::filesystem::path prefs = folder / "prefs";
     std::vector<Override> own{
         databaseProvider.overrideWithValue(database),
@@ -108,6 +111,13 @@ class SyncClientTerminal {
   int deltaPages = 0;
 
  private:
+  static AppDatabase::Options terminalOptions(const std::filesystem::path& file) {
+    static std::atomic<std::uint32_t> terminals{0};
+    AppDatabase::Options options{file.string(), nullptr, false};
+    options.newId = countedIds(++terminals);
+    return options;
+  }
+
   static std::filesystem::path created(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
     return folder;
