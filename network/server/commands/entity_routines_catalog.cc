@@ -153,12 +153,12 @@ void productIngredient(DatabaseSession& session, const Operation& op, const Acto
   insertRow(session, table, columns, InsertMode::updateOnConflict);
 }
 
-void productCategory(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime now) {
+void productCategory(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   writeByDataId(
       op,
       [&](const std::string& entityId) { ProductCategoriesDao::deleteCategoryOn(session, entityId); },
       [&](const Json& data, const std::string& id) {
-        ProductCategoriesCompanion values = productCategoryValues(data, id, commandReadingAt(now));
+        ProductCategoriesCompanion values = productCategoryValues(data, id, commandReadingAt(session.stamps().now()));
         if (selectByIdOn<ProductCategory>(session, productCategoriesTableInfo(), id)) {
           values.createdAt = ColumnValue<DateTime>::absent();  // an edit keeps the stored creation time
         }

@@ -48,7 +48,7 @@ void currency(DatabaseSession& session, const Operation& op, const ActorPrincipa
   }
 }
 
-void exchangeRate(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime now) {
+void exchangeRate(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   const TableInfo& table = exchangeRatesTableInfo();
   if (op.type == OperationType::delete_) {
     deleteByIdOn(session, table, op.entityId);
@@ -58,7 +58,7 @@ void exchangeRate(DatabaseSession& session, const Operation& op, const ActorPrin
   const Json& data = *op.data;
   const std::string id = optionalText(data, "id").value_or(op.entityId);
   if (id.empty()) return;
-  const ExchangeRatesCompanion values = exchangeRateValues(data, id, commandReadingAt(now));
+  const ExchangeRatesCompanion values = exchangeRateValues(data, id, commandReadingAt(session.stamps().now()));
   const ColumnValues columns = values.toColumns();
   checkIntegrity(table, columns, /*inserting=*/true, [&] { return values.toString(); });
   insertRow(session, table, columns, InsertMode::updateOnConflict);
@@ -84,9 +84,9 @@ void paymentMethod(DatabaseSession& session, const Operation& op, const ActorPri
   });
 }
 
-void expenseCategory(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime now) {
+void expenseCategory(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   writeByDataId(session, op, expenseCategoriesTableInfo(), [&](const Json& data, const std::string& id) {
-    ExpenseCategoriesCompanion values = expenseCategoryValues(data, id, commandReadingAt(now));
+    ExpenseCategoriesCompanion values = expenseCategoryValues(data, id, commandReadingAt(session.stamps().now()));
     if (selectByIdOn<ExpenseCategory>(session, expenseCategoriesTableInfo(), id)) {
       values.createdAt = ColumnValue<DateTime>::absent();  // an edit keeps the stored creation time
     }

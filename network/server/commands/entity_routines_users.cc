@@ -126,7 +126,7 @@ void userArea(DatabaseSession& session, const Operation& op, const ActorPrincipa
   upsertGivenColumnsByIdOn(session, userAreasTableInfo(), userAreaValues(data, *id, commandReadingAt(session.stamps().now())), "userArea");
 }
 
-void area(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime now) {
+void area(DatabaseSession& session, const Operation& op, const ActorPrincipal*, DateTime) {
   writeByDataId(
       op,
       [&](const std::string& entityId) {
@@ -134,7 +134,7 @@ void area(DatabaseSession& session, const Operation& op, const ActorPrincipal*, 
         session.noteWrites({"areas", "user_areas", "products"});
       },
       [&](const Json& data, const std::string& id) {
-        upsertByIdOn(session, areasTableInfo(), areaValues(data, id, commandReadingAt(now)), "area");
+        upsertByIdOn(session, areasTableInfo(), areaValues(data, id, commandReadingAt(session.stamps().now())), "area");
       });
 }
 

@@ -5,6 +5,7 @@
 // the worker.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@
 #include "data/models/fixed_expense_due_dates.h"
 #include "data/models/fixed_expense_schedule.h"
 #include "support/fixed_expense_resume_cases.h"
+#include "support/manual_clock.h"
+#include "support/steady_database.h"
+#include "support/temporary_folder.h"
 
 namespace tarvex {
 namespace {
@@ -257,6 +261,39 @@ TEST_F(MoneyRoutinesTest, APayrollConfigurationIsKeyedByItsUser) {
   ASSERT_EQ(ops.size(), 1u);
   EXPECT_EQ(ops[0].entityId, "cfg2");
   EXPECT_EQ(ops[0].type, OperationType::delete_);
+}
+
+// What a command leaves out of a row is stamped with the database's time, not
+// the system's: a stopped clock far from any run's own time shows which.
+TEST(CommandStampsTest, TheTimesACommandLeavesOutAreTheDatabases) {
+  constexpr std::int64_t kStopped = 1741082400;  // 2025-03-04 10:00:00 UTC
+  testing::TemporaryFolder folder;
+  AppDatabase db(testing::steadyDatabaseOptions(
+      (folder.path() / "server.sqlite").string(),
+      std::make_shared<testing::ManualClock>(Clock::TimePoint(std::chrono::seconds(kStopped)))));
+  runUntilComplete(db.users().insert(UsersCompanion::insert("ana", "secret", {.id = std::string("ana")})));
+  struct Write {
+    const char* entityType;
+    Json data;
+    const char* stampOf;
+  };
+  const Write writes[] = {
+      {"payrollRun", Json{{"id", "run1"}, {"userId", "ana"}}, "SELECT created_at FROM payroll_runs"},
+      {"payrollItem", Json{{"id", "it1"}, {"runId", "run1"}, {"amount", 100}}, "SELECT created_at FROM payroll_items"},
+      {"payrollConfig", Json{{"id", "cfg1"}, {"userId", "ana"}, {"fixedAmount", 900}},
+       "SELECT created_at FROM employee_payroll_config"},
+      {"area", Json{{"id", "a1"}, {"name", "Barra"}, {"iconCode", 57}}, "SELECT updated_at FROM areas"},
+  };
+  for (const Write& write : writes) {
+    const std::int64_t stamped = runUntilComplete(
+        db.run({}, [&write, op = Operation::make(OperationType::create, write.entityType, "", write.data)](
+                       DatabaseSession& session) {
+          database_operations::executeAndCollect(session, op, nullptr, DateTime::fromSeconds(1767268800));
+          return std::get<std::int64_t>(session.select(write.stampOf).at(0).at(0));
+        }));
+    EXPECT_EQ(stamped, kStopped) << write.entityType;
+  }
+  runUntilComplete(db.close());
 }
 
 }  // namespace
