@@ -88,8 +88,8 @@ class ComandasBoardTest : public ::testing::Test {
     return ids;
   }
 
-  std::shared_ptr<testing::ManualClock> clock =
-      std::make_shared<testing::ManualClock>(std::chrono::system_clock::now());
+  // The board's time starts where the fixture's database stamps its rows: a new order is shown made "ahora".
+  std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>();
   testing::ComandasFixture fixture;
   std::vector<std::string> messages;
   Subscription notices;
