@@ -11,6 +11,7 @@
 #include "features/common/layout/placeholders.h"
 #include "features/common/layout/scrolled_column.h"
 #include "presentation/reports/reports_date_range.h"
+#include "presentation/reports/reports_provider.h"
 
 namespace tarvex {
 
@@ -23,7 +24,8 @@ ReportFigureTab::ReportFigureTab(ProviderContainer& container, std::string name)
       .range = container_.read(reportsDateRangeProvider),
       .onRangeChanged = [owner](ReportDateRange range) {
         owner->read(reportsDateRangeProvider.notifier())->set(std::move(range));
-      }});
+      },
+      .clock = container_.read(reportsClockProvider)});
   pack_start(*bar_, Gtk::PACK_SHRINK);
   column_ = packScrolledColumn(*this, 16, 4);
   column_->set_name(name_ + "-body");

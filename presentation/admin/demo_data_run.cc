@@ -91,8 +91,9 @@ Task<std::string> DemoDataRun::runChecked(std::string adminPassword, std::weak_p
   refuseWhileTerminalsConnected(container_);
   container_.read(autoSeedEnabledProvider.notifier())->enable();
 
-  // The café's days end today by the system clock, the day the dashboard and the reports show.
-  DemoRunOptions options{.now = DateTime::now(), .seed = 20260512,
+  // The café's days end at the database's "now", the time its new rows are stamped with.
+  std::shared_ptr<AppDatabase> database = container_.read(databaseProvider);
+  DemoRunOptions options{.now = database->stamps().now(), .seed = 20260512,
                          .password = container_.read(demoPasswordSourceProvider)(), .photos = {},
                          .avatarFolder = std::nullopt};
   if (const auto support = container_.read(userFoldersProvider).applicationSupport) {
@@ -108,7 +109,6 @@ Task<std::string> DemoDataRun::runChecked(std::string adminPassword, std::weak_p
     refuseWhileTerminalsConnected(container_);  // one may have connected while the pictures came
   }
   std::string password = options.password;
-  std::shared_ptr<AppDatabase> database = container_.read(databaseProvider);
   std::exception_ptr failure;
   try {
     auto generating = generateDemoShop(*database, std::move(options), mode == SyncOperationMode::server);

@@ -133,11 +133,12 @@ const StreamProvider<std::vector<SalesDayTotal>> salesTrendProvider =
       return sales.watchSalesByDay(range.start, range.end);
     });
 
-const StreamProvider<SalesProjection> salesProjectionProvider =
-    salesFigure<SalesProjection>([](SalesRepository& sales, const ReportDateRange& range) {
-      return map(sales.watchSalesByDay(range.start, range.end),
-                 [](const std::vector<SalesDayTotal>& days) { return projectSales(days, DateTime::now()); });
-    });
+const StreamProvider<SalesProjection> salesProjectionProvider([](Ref& ref) {
+  const ReportDateRange range = ref.watch(reportsDateRangeProvider);
+  const DateTime now = DateTime::fromMicroseconds(ref.watch(reportsClockProvider)->nowMicroseconds());
+  return map(ref.watch(salesRepositoryProvider)->watchSalesByDay(range.start, range.end),
+             [now](const std::vector<SalesDayTotal>& days) { return projectSales(days, now); });
+});
 
 const StreamProvider<std::vector<BreakEvenRow>> breakEvenDataProvider([](Ref& ref) {
   const ReportDateRange range = ref.watch(reportsDateRangeProvider);

@@ -34,7 +34,8 @@ extern const StreamProvider<std::vector<SalesWeekdayTotal>> salesByWeekdayProvid
 extern const StreamProvider<std::vector<ExpenseCategoryTotal>> expensesByCategoryProvider;
 extern const StreamProvider<ReturnsSummary> returnsSummaryProvider;
 extern const StreamProvider<std::vector<DeadStockProduct>> deadStockProvider;
-/// "Now" of the growth figure's comparison: the system's clock.
+/// "Now" of the reports: the periods' presets, the growth figure's comparison
+/// and the projection (the system's clock).
 extern const Provider<std::shared_ptr<Clock>> reportsClockProvider;
 /// The period's sales against the same part of the period before (read at
 /// the figure's build, reportGrowthComparisonWindow).

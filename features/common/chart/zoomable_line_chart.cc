@@ -59,7 +59,7 @@ Gtk::Button* iconButton(const char* name, int icon, const char* cssClass) {
 }  // namespace
 
 ZoomableLineChart::ZoomableLineChart(int pointCount, ChartBuilder chartBuilder, int initialVisiblePoints,
-                                     ChartInsets insets)
+                                     ChartInsets insets, std::shared_ptr<Clock> clock)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), builder_(std::move(chartBuilder)), state_(pointCount, initialVisiblePoints) {
   set_name("zoomable-line-chart");
 
@@ -69,7 +69,7 @@ ZoomableLineChart::ZoomableLineChart(int pointCount, ChartBuilder chartBuilder, 
   area_->set_visible_window(false);
   area_->add_events(Gdk::SCROLL_MASK | Gdk::SMOOTH_SCROLL_MASK | Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK |
                     Gdk::POINTER_MOTION_MASK | Gdk::TOUCH_MASK);
-  view_ = Gtk::make_managed<LineChartView>();
+  view_ = Gtk::make_managed<LineChartView>(std::move(clock));
   view_->set_margin_start(insets.left);
   view_->set_margin_top(insets.top);
   view_->set_margin_end(insets.right);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/async/clock.h"
 #include "presentation/chart/chart_zoom_state.h"
 #include "presentation/chart/line_chart_data.h"
 
@@ -47,7 +48,9 @@ class ZoomableLineChart : public Gtk::Box {
  public:
   using ChartBuilder = std::function<LineChartData(double minX, double maxX)>;
 
-  ZoomableLineChart(int pointCount, ChartBuilder chartBuilder, int initialVisiblePoints, ChartInsets insets = {});
+  /// `clock` times the drawing's change from one range to the next.
+  ZoomableLineChart(int pointCount, ChartBuilder chartBuilder, int initialVisiblePoints, ChartInsets insets = {},
+                    std::shared_ptr<Clock> clock = systemClock());
   ~ZoomableLineChart() override;
 
   /// New data from the screen: the zoom and pan stay, the range follows the count.

@@ -15,6 +15,7 @@
 #include "features/dashboard/stock_alerts_banner.h"
 #include "features/dashboard/welcome_hero_card.h"
 #include "features/support/frame_wait.h"
+#include "features/support/stopped_screen_clocks.h"
 #include "features/support/widget_harness.h"
 #include "presentation/dashboard/onboarding_progress.h"
 #include "presentation/working_turn/current_working_turn.h"
@@ -31,11 +32,9 @@ using widgettest::labelTextOf;
 using widgettest::runUntil;
 using namespace std::chrono_literals;
 
+// The hour of the screens' stopped day.
 DateTime todayAt(int hour) {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm parts{};
-  localtime_r(&now, &parts);
-  return testing::localTime(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, hour);
+  return DateTime::fromSeconds(widgettest::stoppedTodayNoon().secondsSinceEpoch() + (hour - 12) * 3600);
 }
 
 /// Café sold most today, then a product deleted since, then té; té sits at
@@ -80,7 +79,7 @@ struct Screen {
 
 TEST(DashboardScreen, BestSellersAndAlertsOpenTheirDetailsAndADeletedProductSaysItIsGone) {
   installAppTheme(ThemeBrightness::light);
-  testing::ReportsShop shop;
+  testing::ReportsShop shop{widgettest::stoppedScreenClocks()};
   stockTheShop(shop);
   Screen screen(shop);
   ASSERT_TRUE(runUntil([&] { return findByName(screen.view, "dashboard-top-product-2") != nullptr; }));
@@ -139,7 +138,7 @@ TEST(DashboardScreen, BestSellersAndAlertsOpenTheirDetailsAndADeletedProductSays
 TEST(DashboardScreen, LayoutFollowsTheAvailableWidth) {
   for (ThemeBrightness brightness : {ThemeBrightness::light, ThemeBrightness::dark}) {
     installAppTheme(brightness);
-    testing::ReportsShop shop;
+    testing::ReportsShop shop{widgettest::stoppedScreenClocks()};
     stockTheShop(shop);
     Screen screen(shop);
     ASSERT_TRUE(runUntil([&] { return findByName(screen.view, "dashboard-alert-te") != nullptr; }));
@@ -187,7 +186,7 @@ TEST(DashboardScreen, LayoutFollowsTheAvailableWidth) {
 
 TEST(DashboardScreen, WelcomeCardLeadsThroughTheSetUpUntilTheFirstSale) {
   installAppTheme(ThemeBrightness::light);
-  testing::ReportsShop shop;
+  testing::ReportsShop shop{widgettest::stoppedScreenClocks()};
   testing::execOn(*shop.database, "UPDATE working_turns SET end_time = 1714600000");  // the shop's turn closed
   shop.container->read(authProvider.notifier())->setSignedInUser(UserViewModel{.id = "ana", .name = "Ana"});
   std::vector<std::string> visited;

@@ -66,9 +66,10 @@ class HelpScreensTest : public ::testing::Test {
     installAppTheme(ThemeBrightness::light);
     setLinkLauncher(launcher);
     const std::filesystem::path prefs = folder.path() / "prefs";
-    container = std::make_unique<ProviderContainer>(std::vector<Override>{
-        preferencesStoreProvider.overrideWith([prefs](Ref) { return PreferencesStore::open(prefs); }),
-        databaseProvider.overrideWithValue(database), widgettest::stoppedShellClock()});
+    std::vector<Override> overrides = widgettest::stoppedScreenClocks();
+    overrides.push_back(preferencesStoreProvider.overrideWith([prefs](Ref) { return PreferencesStore::open(prefs); }));
+    overrides.push_back(databaseProvider.overrideWithValue(database));
+    container = std::make_unique<ProviderContainer>(std::move(overrides));
   }
   void open(const std::string& language) {
     prepare(language);

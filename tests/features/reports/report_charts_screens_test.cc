@@ -14,11 +14,13 @@
 #include "features/reports/reports_view.h"
 #include "features/shell/navigation/route_pages.h"
 #include "features/support/frame_wait.h"
+#include "features/support/stopped_screen_clocks.h"
 #include "features/support/widget_harness.h"
 #include "presentation/filters/report_date_range.h"
 #include "presentation/reports/report_texts.h"
 #include "presentation/reports/reports_fixture.h"
 #include "presentation/reports/reports_provider.h"
+#include "support/database_rows.h"
 #include "support/main_loop_runner.h"
 
 namespace tarvex {
@@ -26,11 +28,6 @@ namespace report_chart_screens {
 
 using widgettest::findByName;
 using widgettest::runUntil;
-
-DateTime todayNoon() {
-  const CalendarDay day = calendarDayOf(DateTime::now());
-  return DateTime::fromSeconds(startOfCalendarDay(day).secondsSinceEpoch() + 12 * 3600);
-}
 
 // Cash 90 and card 105 over six days, 15 in a method no longer on file;
 // Ana and Luis sell; rent 30 and light 10; coffee, tea and ice on the
@@ -49,7 +46,7 @@ void stockTheShop(testing::ReportsShop& shop) {
   testing::runUntilComplete(shop.database->ingredients().insert(
       IngredientsCompanion::insert("Café molido", 12, 2, 1, UnitType::kg, {.id = std::string("molido")})));
   const std::int64_t day = 86400;
-  const std::int64_t noon = todayNoon().secondsSinceEpoch();
+  const std::int64_t noon = widgettest::stoppedTodayNoon().secondsSinceEpoch();
   for (int d = 0; d < 6; ++d) {
     const std::string id = "s" + std::to_string(d);
     shop.sale({.id = id, .total = 20.0 + 5 * d, .createdAt = DateTime::fromSeconds(noon - (5 - d) * day),
@@ -71,13 +68,26 @@ std::string moneyOf(Gtk::Widget& root, const std::string& name) {
 // Wide enough for two chart cards a row beside the section's menu.
 constexpr int kWindowWidth = 1440;
 
-// The tab's whole column in one picture: the window grows to the body's height.
-void screenshotWholeTab(widgettest::TestWindow& window, Gtk::Widget& body, const std::string& file) {
+// Whether every donut under `root` has grown into its ring.
+bool donutsGrown(Gtk::Widget& root) {
+  if (auto* donut = dynamic_cast<DonutChartView*>(&root); donut != nullptr && donut->grown() < 1) return false;
+  for (Gtk::Widget* child : widgettest::childrenOf(root))
+    if (!donutsGrown(*child)) return false;
+  return true;
+}
+
+// The tab's whole column in one picture: the window grows to the body's height,
+// measured once the figures' last drawing has been laid out at the window's width.
+void screenshotWholeTab(testing::ReportsShop& shop, widgettest::TestWindow& window, Gtk::Widget& body,
+                        const std::string& file) {
+  testing::settleDatabase(*shop.database);
+  widgettest::waitForLayout(window.window(), 4);
   int minimum = 0;
   int natural = 0;
   body.get_preferred_height_for_width(body.get_allocated_width(), minimum, natural);
   window.resize(kWindowWidth, std::min(6000, natural + 160));
   widgettest::waitForLayout(window.window(), 4);
+  ASSERT_TRUE(runUntil([&] { return donutsGrown(body); })) << file;
   widgettest::waitForLayout(window.window());
   widgettest::saveScreenshot(window.window(), file);
   window.resize(kWindowWidth, 900);
@@ -99,7 +109,7 @@ Gtk::Widget* cardHolding(Gtk::Widget& chart) {
 
 TEST(ReportCharts, EachFigureTabDrawsItsCharts) {
   installAppTheme(ThemeBrightness::light);
-  testing::ReportsShop shop;
+  testing::ReportsShop shop{widgettest::stoppedScreenClocks()};
   stockTheShop(shop);
   ProviderContainer* container = shop.container.get();
   const auto l10n = currentL10n();
@@ -109,7 +119,7 @@ TEST(ReportCharts, EachFigureTabDrawsItsCharts) {
   });
   window->show(*view);
   ASSERT_TRUE(runUntil([&] { return findByName(*view, "summary-sales-value") != nullptr; }));
-  screenshotWholeTab(*window, *findByName(*view, "reports-summary-body"), "reports-summary.png");
+  screenshotWholeTab(shop, *window, *findByName(*view, "reports-summary-body"), "reports-summary.png");
 
   // Sales: the donut takes the methods largest first, by their own labels.
   view->showTab(1);
@@ -156,7 +166,7 @@ TEST(ReportCharts, EachFigureTabDrawsItsCharts) {
            daily->get_allocation().get_x() < nextDay->get_allocation().get_x();
   })) << "daily at " << daily->get_allocation().get_x() << "," << daily->get_allocation().get_y() << ", next day at "
       << nextDay->get_allocation().get_x() << "," << nextDay->get_allocation().get_y();
-  screenshotWholeTab(*window, *findByName(*view, "reports-sales-body"), "reports-sales.png");
+  screenshotWholeTab(shop, *window, *findByName(*view, "reports-sales-body"), "reports-sales.png");
 
   // Finance: the break-even status and the expenses' total.
   view->showTab(2);
@@ -167,7 +177,7 @@ TEST(ReportCharts, EachFigureTabDrawsItsCharts) {
   EXPECT_EQ(widgettest::countVisibleByName(*findByName(*view, "expenses-by-category-chart"), "chart-bar-row"), 2);
   EXPECT_EQ(widgettest::countVisibleLabels(*findByName(*view, "profit-trend-chart"), std::string(l10n->sGanancia())), 1)
       << "the profit chart's legend";
-  screenshotWholeTab(*window, *findByName(*view, "reports-finance-body"), "reports-finance.png");
+  screenshotWholeTab(shop, *window, *findByName(*view, "reports-finance-body"), "reports-finance.png");
   // A pointer near the fourth day names each series' value of that day.
   auto* lines = dynamic_cast<LineChartView*>(findByName(*findByName(*view, "break-even-chart"), "line-chart"));
   ASSERT_NE(lines, nullptr);
@@ -195,7 +205,7 @@ TEST(ReportCharts, EachFigureTabDrawsItsCharts) {
   if (Gtk::Widget* stock = findByName(*body, "inventory-stock-table")) {
     EXPECT_GT(positionOf(*donutCard), positionOf(*stock));
   }
-  screenshotWholeTab(*window, *body, "reports-inventory.png");
+  screenshotWholeTab(shop, *window, *body, "reports-inventory.png");
 }
 
 }  // namespace report_chart_screens

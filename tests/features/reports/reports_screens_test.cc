@@ -15,6 +15,7 @@
 #include "features/reports/reports_view.h"
 #include "features/shell/navigation/route_pages.h"
 #include "features/support/frame_wait.h"
+#include "features/support/stopped_screen_clocks.h"
 #include "features/support/widget_harness.h"
 #include "presentation/reports/reports_fixture.h"
 #include "presentation/filters/report_date_range.h"
@@ -23,6 +24,7 @@
 #include "data/providers/auth_provider.h"
 #include "support/database_rows.h"
 #include "support/main_loop_runner.h"
+#include "support/manual_clock.h"
 
 namespace tarvex {
 namespace {
@@ -50,15 +52,10 @@ void stockTheShop(testing::ReportsShop& shop, DateTime today) {
   shop.expense("Rent", 30, DateTime::fromSeconds(noon - day));
 }
 
-DateTime todayNoon() {
-  const CalendarDay day = calendarDayOf(DateTime::now());
-  return DateTime::fromSeconds(startOfCalendarDay(day).secondsSinceEpoch() + 12 * 3600);
-}
-
 TEST(ReportsScreens, EveryTabShowsItsFiguresAndTheSummaryMatchesTheShop) {
   installAppTheme(ThemeBrightness::light);
-  testing::ReportsShop shop;
-  stockTheShop(shop, todayNoon());
+  testing::ReportsShop shop{widgettest::stoppedScreenClocks()};
+  stockTheShop(shop, widgettest::stoppedTodayNoon());
   auto window = std::make_unique<widgettest::TestWindow>(1280, 900);
   ProviderContainer* container = shop.container.get();
   auto view = std::make_unique<ReportsView>(*container, [container](const std::string& route) {
@@ -95,13 +92,14 @@ void stockTheStore(testing::ReportsShop& shop) {
 
 TEST(ReportsScreens, InventoryStockTableSearchesPicksAStatusAndKeepsItsFilterThroughAStockChange) {
   installAppTheme(ThemeBrightness::light);
-  testing::ReportsShop shop;
+  testing::ReportsShop shop{widgettest::stoppedScreenClocks()};
   stockTheStore(shop);
   ProviderContainer* container = shop.container.get();
   auto window = std::make_unique<widgettest::TestWindow>(1280, 900);
-  auto view = std::make_unique<ReportsView>(*container, [container](const std::string& route) {
-    return tabPage(*container, route);
-  });
+  auto railClock = std::make_shared<testing::ManualClock>();  // times the section rail's folding
+  auto view = std::make_unique<ReportsView>(
+      *container, [container](const std::string& route) { return tabPage(*container, route); },
+      ShellHooks{.clock = railClock});
   window->show(*view);
   Gtk::Window& w = window->window();
   view->showTab(3);
@@ -164,6 +162,7 @@ TEST(ReportsScreens, InventoryStockTableSearchesPicksAStatusAndKeepsItsFilterThr
   EXPECT_EQ(panel->get_allocated_height(), 560) << "still 600 wide or more";
   status->set_active_id(std::to_string(static_cast<int>(InventoryStockStatusFilter::outOfStock)));
   ASSERT_TRUE(runUntil([&] { return count() == "1 item"; })) << count();
+  railClock->advance(std::chrono::seconds(1));  // the rail has folded
   widgettest::waitForLayout(w, 4);
   widgettest::saveScreenshot(w, "reports-inventory-stock-narrow.png");
 }
@@ -171,7 +170,7 @@ TEST(ReportsScreens, InventoryStockTableSearchesPicksAStatusAndKeepsItsFilterThr
 TEST(DashboardScreen, WelcomeCardUntilTheFirstSaleAndEveryWidth) {
   for (ThemeBrightness brightness : {ThemeBrightness::light, ThemeBrightness::dark}) {
     installAppTheme(brightness);
-    testing::ReportsShop shop;
+    testing::ReportsShop shop{widgettest::stoppedScreenClocks()};
     shop.container->read(authProvider.notifier())->setSignedInUser(UserViewModel{.id = "ana", .name = "Ana"});
     auto window = std::make_unique<widgettest::TestWindow>(1280, 900);
     auto view = std::make_unique<DashboardView>(*shop.container);
@@ -179,7 +178,7 @@ TEST(DashboardScreen, WelcomeCardUntilTheFirstSaleAndEveryWidth) {
     ASSERT_TRUE(runUntil([&] { return findByName(*view, "dashboard-welcome") != nullptr; }));
     EXPECT_EQ(widgettest::labelTextOf(*view, "dashboard-welcome-greeting"), "Welcome, Ana");
     EXPECT_EQ(widgettest::labelTextOf(*view, "dashboard-welcome-progress"), "0/3");
-    stockTheShop(shop, todayNoon());
+    stockTheShop(shop, widgettest::stoppedTodayNoon());
     ASSERT_TRUE(runUntil([&] { return findByName(*view, "dashboard-welcome") == nullptr; }))
         << "the first sale ends the welcome";
     ASSERT_TRUE(runUntil([&] { return findByName(*view, "dashboard-alert-te") != nullptr; }));

@@ -18,9 +18,9 @@
 #include "data/providers/preferences_provider.h"
 #include "features/shell/root_app.h"
 #include "features/support/frame_wait.h"
+#include "features/support/stopped_screen_clocks.h"
 #include "features/support/widget_harness.h"
 #include "network/providers/sync_server.h"
-#include "presentation/root/clock_text.h"
 #include "repositories/working_turns/working_turn_repository_provider.h"
 #include "support/main_loop_runner.h"
 #include "support/manual_clock.h"
@@ -30,12 +30,6 @@
 #include "support/test_server_certificate.h"
 
 namespace tarvex::widgettest {
-
-/// The bars' clock of a screen test, stopped at one time: screenshots show
-/// the same time on every run.
-inline Override stoppedShellClock() {
-  return shellClockProvider.overrideWithValue(std::shared_ptr<Clock>(std::make_shared<testing::ManualClock>()));
-}
 
 /// The overrides of a server device on `folder`: its preferences, its
 /// database and its sync server on a free port with the tests' certificate,
@@ -53,9 +47,11 @@ inline std::vector<Override> serverDeviceOverrides(const std::filesystem::path& 
   options.announcement.interfaces = [] { return std::vector<Ipv4InterfaceAddress>{}; };
   options.announcement.send = [](GSocket*, const std::string&, std::uint16_t, std::string_view) {};
   const std::filesystem::path prefs = folder / "prefs";
-  return {preferencesStoreProvider.overrideWith([prefs](Ref) { return PreferencesStore::open(prefs); }),
-          databaseProvider.overrideWithValue(std::move(database)), syncServerOptionsProvider.overrideWithValue(options),
-          stoppedShellClock()};
+  std::vector<Override> overrides{
+      preferencesStoreProvider.overrideWith([prefs](Ref) { return PreferencesStore::open(prefs); }),
+      databaseProvider.overrideWithValue(std::move(database)), syncServerOptionsProvider.overrideWithValue(options)};
+  for (Override& clock : stoppedScreenClocks()) overrides.push_back(std::move(clock));
+  return overrides;
 }
 
 class ServerDevice {

@@ -58,7 +58,7 @@ struct Device {
     const std::filesystem::path prefs = folder / "prefs";
     extra.push_back(preferencesStoreProvider.overrideWith([prefs](Ref) { return PreferencesStore::open(prefs); }));
     extra.push_back(databaseProvider.overrideWithValue(database));
-    extra.push_back(stoppedShellClock());
+    for (Override& clock : stoppedScreenClocks()) extra.push_back(std::move(clock));
     app = std::make_unique<RootApp>(RootAppOptions{.overrides = std::move(extra)});
     window.show(app->widget());
   }

@@ -5,7 +5,9 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 
+#include <chrono>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "features/common/chart/line_chart_view.h"
@@ -52,6 +54,8 @@ LineChartData salesChart(double minX, double maxX) {
 
 struct ChartScene {
   std::vector<std::pair<double, double>> built;
+  // Times the drawing's moves from one range to the next.
+  std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>();
   TestWindow window{640, 360};
   Gtk::Box page{Gtk::ORIENTATION_VERTICAL};
   ZoomableLineChart chart;
@@ -60,7 +64,7 @@ struct ChartScene {
       : chart(points, [this](double minX, double maxX) {
           built.emplace_back(minX, maxX);
           return salesChart(minX, maxX);
-        }, initial, ChartInsets{4, 28, 4, 28}) {
+        }, initial, ChartInsets{4, 28, 4, 28}, clock) {
     installAppTheme(ThemeBrightness::light);
     page.set_border_width(16);
     page.pack_start(chart, Gtk::PACK_EXPAND_WIDGET);
@@ -163,6 +167,7 @@ TEST(ZoomableLineChart, Screenshot) {
   clickCentre(scene.named("chart-zoom-out"));
   const std::pair<double, double> zoomedOut = scene.lastRange();
   widgettest::dragFrom(scene.named("chart-area"), 300, 100, 20);
+  scene.clock->advance(std::chrono::seconds(1));  // the drawing has reached the dragged range
   widgettest::waitForLayout(scene.window.window());
   widgettest::saveScreenshot(scene.window.window(), "line_chart.png");
   EXPECT_LT(scene.lastRange().first, zoomedOut.first) << "the drag moved the view back in time";
