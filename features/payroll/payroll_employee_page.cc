@@ -57,7 +57,7 @@ class PayrollEmployeePage : public Gtk::Box {
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), container_(container), user_(std::move(user)) {
     set_name("payroll-employee-page");
     const auto l10n = currentL10n();
-    end_ = DateTime::now();
+    end_ = DateTime::fromMicroseconds(container_.read(payrollClockProvider)->nowMicroseconds());
     start_ = DateTime::fromSeconds(end_.secondsSinceEpoch() - kPayrollHistorySeconds);
     body_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
     setMargins(*body_, {.start = 16, .end = 16, .top = 16, .bottom = 96});

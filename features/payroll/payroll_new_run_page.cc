@@ -43,7 +43,7 @@ class PayrollNewRunPage : public Gtk::Box {
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), container_(container), userId_(std::move(userId)) {
     set_name("payroll-new-run-page");
     const auto l10n = currentL10n();
-    period_ = defaultPayrollPeriod(std::nullopt, std::nullopt, DateTime::now());
+    period_ = defaultPayrollPeriod(std::nullopt, std::nullopt, now());
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
     setMargins(*column, 16);
     auto* employee = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
@@ -95,6 +95,7 @@ class PayrollNewRunPage : public Gtk::Box {
   ~PayrollNewRunPage() override { WidgetLiveness(*this).end(); }
 
  private:
+  DateTime now() const { return DateTime::fromMicroseconds(container_.read(payrollClockProvider)->nowMicroseconds()); }
   bool inProgress() const { return userId_ && hasOpenPayrollRun(runs_, *userId_); }
 
   void renderState() {
@@ -212,8 +213,8 @@ class PayrollNewRunPage : public Gtk::Box {
       chosenByHand_ = false;
     }
     if (!chosenByHand_) {
-      period_ = config ? defaultPayrollPeriod(config->payPeriod, config->customDays, DateTime::now())
-                       : defaultPayrollPeriod(std::nullopt, std::nullopt, DateTime::now());
+      period_ = config ? defaultPayrollPeriod(config->payPeriod, config->customDays, now())
+                       : defaultPayrollPeriod(std::nullopt, std::nullopt, now());
       renderPeriod();
     }
     auto refreshing = refresh();

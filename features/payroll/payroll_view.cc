@@ -248,7 +248,7 @@ void PayrollOverviewPage::render() {
     return faces_->showErrorView(*text);
   }
   if (users_.value().empty()) return faces_->showEmpty();
-  const DateTime now = DateTime::now();
+  const DateTime now = DateTime::fromMicroseconds(container_.read(payrollClockProvider)->nowMicroseconds());
   const PayrollOverview overview = payrollOverview(users_.value(), runs_, items_, configs_, now);
 
   clearChildren(*cards_);

@@ -5,6 +5,9 @@
 
 namespace tarvex {
 
+const Provider<std::shared_ptr<Clock>> payrollClockProvider([](Ref&) { return systemClock(); },
+                                                            {.name = "payrollClockProvider"});
+
 const StreamProvider<std::vector<PayrollRun>> payrollRunsProvider(
     [](Ref& ref) { return ref.watch(payrollRepositoryProvider)->watchRuns(); }, {.name = "payrollRunsProvider"});
 

@@ -2,10 +2,12 @@
 #pragma once
 // The payroll data the payroll screens watch, from this device's database in
 // every mode. Kept alive once read.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/async/clock.h"
 #include "core/providers/provider.h"
 #include "data/tables/employee_payroll_config.h"
 #include "data/tables/payroll_items.h"
@@ -13,6 +15,9 @@
 
 namespace tarvex {
 
+/// "Now" of the payroll screens: the suggested periods and the history's span
+/// (the system's clock).
+extern const Provider<std::shared_ptr<Clock>> payrollClockProvider;
 /// Every run, latest period start first.
 extern const StreamProvider<std::vector<PayrollRun>> payrollRunsProvider;
 /// Every line of every run, oldest first.

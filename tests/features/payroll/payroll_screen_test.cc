@@ -30,6 +30,7 @@
 #include "features/support/usable_wait.h"
 #include "features/support/frame_wait.h"
 #include "features/support/snackbar_test_clock.h"
+#include "features/support/stopped_screen_clocks.h"
 #include "features/support/widget_harness.h"
 #include "printing/document_readers.h"
 #include "support/main_loop_runner.h"
@@ -65,9 +66,10 @@ class PayrollScreenTest : public ::testing::Test {
   void SetUp() override {
     setDefaultLocaleName("es");
     installAppTheme(ThemeBrightness::light);
-    container = std::make_unique<ProviderContainer>(std::vector<Override>{
-        databaseProvider.overrideWithValue(database),
-        fileChooserProvider.overrideWithValue(std::shared_ptr<FileChooser>(saver))});
+    std::vector<Override> overrides = widgettest::stoppedScreenClocks();
+    overrides.push_back(databaseProvider.overrideWithValue(database));
+    overrides.push_back(fileChooserProvider.overrideWithValue(std::shared_ptr<FileChooser>(saver)));
+    container = std::make_unique<ProviderContainer>(std::move(overrides));
     // The demo café brings its staff but no administrator: the owner set up
     // at the first start is there before it, as on a real device.
     const auto adminModules = defaultModules(UserRole::admin);
@@ -75,7 +77,10 @@ class PayrollScreenTest : public ::testing::Test {
         UsersCompanion::insert("Ana", "owner-pass-1", {.role = UserRole::admin}),
         std::vector<TarvexModules>(adminModules.begin(), adminModules.end())));
     testing::runUntilComplete(
-        generateDemoShop(*database, DemoRunOptions{.password = "demo-pass-1", .photos = {}, .avatarFolder = {}}, false),
+        generateDemoShop(*database,
+                         DemoRunOptions{.now = database->stamps().now(), .password = "demo-pass-1", .photos = {},
+                                        .avatarFolder = {}},
+                         false),
         180s);
     container->read(authProvider.notifier())
         ->setSignedInUser(UserViewModel{.id = adminId, .name = "Ana", .role = UserRole::admin});

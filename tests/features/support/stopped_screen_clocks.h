@@ -3,7 +3,7 @@
 // The clocks a screen reads its "now" and "today" from, stopped at one time
 // in a screen test: the bars' clock, the dashboard's and the reports' day,
 // the kitchen orders' waiting time, the update checks and notices, the
-// exports' dates and the fixed expenses' booking. A ManualClock's start is
+// exports' dates, the fixed expenses' booking and the payroll's periods. A ManualClock's start is
 // the time the screen tests' databases stamp their rows with
 // (steady_database.h), so what a screen shows of a date is the same on every
 // run and on every day.
@@ -16,6 +16,7 @@
 #include "presentation/comandas/comanda_elapsed.h"
 #include "presentation/dashboard/dashboard_provider.h"
 #include "presentation/filters/report_date_range.h"
+#include "presentation/payroll/payroll_providers.h"
 #include "presentation/reports/reports_provider.h"
 #include "presentation/root/clock_text.h"
 #include "presentation/update/update_notifier.h"
@@ -30,7 +31,7 @@ inline std::vector<Override> stoppedScreenClocks(std::shared_ptr<Clock> clock = 
   return {shellClockProvider.overrideWithValue(clock),       dashboardClockProvider.overrideWithValue(clock),
           reportsClockProvider.overrideWithValue(clock),     comandasClockProvider.overrideWithValue(clock),
           updateClockProvider.overrideWithValue(clock),      exportClockProvider.overrideWithValue(clock),
-          fixedExpenseClockProvider.overrideWithValue(clock)};
+          fixedExpenseClockProvider.overrideWithValue(clock), payrollClockProvider.overrideWithValue(clock)};
 }
 
 /// Noon of the stopped clock's day (local time), the "today" a screen

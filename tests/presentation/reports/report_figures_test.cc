@@ -3,9 +3,13 @@
 // small shop, following the shared period and new sales.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+
 #include "presentation/reports/reports_date_range.h"
 #include "presentation/reports/reports_provider.h"
 #include "reports_fixture.h"
+#include "support/manual_clock.h"
 
 namespace tarvex {
 namespace {
@@ -116,6 +120,22 @@ TEST_F(ReportFiguresTest, AnEmptyPeriodGivesZerosAndEmptyLists) {
   EXPECT_EQ(shop.settled(salesConcentrationProvider).value(), SalesConcentration{});
   EXPECT_EQ(shop.settled(salesGrowthProvider).value().growthPct, 0);
   EXPECT_EQ(shop.settled(deadStockProvider).value().size(), 5u) << "every product is dead stock";
+}
+
+// Fewer than two days of sales fit no line: the estimates are dated "now",
+// the reports' clock's and not the machine's.
+TEST(SalesProjectionFigure, TheEstimatesOfASingleDayAreDatedByTheReportsClock) {
+  const DateTime now = localTime(2024, 5, 21, 9);
+  auto clock = std::make_shared<testing::ManualClock>(
+      Clock::TimePoint(std::chrono::microseconds(now.microsecondsSinceEpoch())));
+  testing::ReportsShop shop{{reportsClockProvider.overrideWithValue(std::shared_ptr<Clock>(clock))}};
+  const Subscription period = shop.container->listen(reportsDateRangeProvider, [](const auto&) {});
+  shop.sale({.id = "s1", .total = 100, .createdAt = localTime(2024, 5, 20, 12)});
+  shop.container->read(reportsDateRangeProvider.notifier())->set(calendarDaysRange({2024, 5, 20}, {2024, 5, 20}));
+  const SalesProjection projection = shop.settled(salesProjectionProvider).value();
+  ASSERT_EQ(projection.points.size(), 1u);
+  EXPECT_EQ(projection.nextDay, (ProjectedValue{now, 0.0}));
+  EXPECT_EQ(projection.nextMonth, (ProjectedValue{now, 0.0}));
 }
 
 TEST(SalesConcentration, SumsTheProductsPresentAndClampsToAHundred) {
