@@ -80,8 +80,8 @@ std::string SalesDao::storeSaleOn(DatabaseSession& session, NewSale sale, bool h
   // Stamped no earlier than the latest sale: with the clock moved back, the
   // sales still list in the order they were made.
   if (!sale.createdAt) {
-    const auto stamp = session.select(
-        "SELECT MAX(CAST(strftime('%s', 'now') AS INTEGER), COALESCE((SELECT MAX(created_at) FROM sales), 0))");
+    const sqlite::SqlValue now[] = {session.stamps().now().secondsSinceEpoch()};
+    const auto stamp = session.select("SELECT MAX(?, COALESCE((SELECT MAX(created_at) FROM sales), 0))", now);
     sale.createdAt = DateTime::fromSeconds(std::get<std::int64_t>(stamp.front().at(0)));
   }
   std::string id = session.stamps().newId();

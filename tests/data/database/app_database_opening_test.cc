@@ -24,6 +24,7 @@
 #include "data/daos/pre_sales_dao.h"
 #include "data/daos/products_dao.h"
 #include "data/daos/purchases_dao.h"
+#include "data/daos/sales_dao.h"
 #include "data/daos/users_dao.h"
 #include "data/daos/working_turns_dao.h"
 #include "data/database/app_database.h"
@@ -287,6 +288,14 @@ TEST(AppDatabaseOptionsTest, NewRowsCarryTheOptionsTimeAndIds) {
        },
        "SELECT created_at FROM comandas WHERE id = ?"},
       {"a kitchen order's line", [&] { return testing::valueText(db, "SELECT id FROM comanda_items"); }, nullptr},
+      {"a sale",
+       [&] {
+         return runUntilComplete(db.salesDao().createSale(
+             {.workingTurnId = turn, .paymentMethod = testing::valueText(db, "SELECT MIN(id) FROM payment_methods"),
+              .total = 2.0, .amountPaid = 2.0, .subtotal = 2.0,
+              .items = {SaleLineInput{.price = 2.0, .productId = "p", .quantity = 1, .total = 2.0}}}));
+       },
+       "SELECT created_at FROM sales WHERE id = ?"},
       {"a payroll run",
        [&] {
          return run = runUntilComplete(db.payrollDao().createRun(PayrollRunsCompanion::insert(
