@@ -71,6 +71,9 @@ class ClientConfigurationScreensTest : public ::testing::Test {
     server = std::make_unique<widgettest::ServerDevice>();
     server->startAsServerWithAdministrator("Jefe", "clave-1");
     address = widgettest::servedAddress(*server);
+    // The server seeds its base currency on its own: once it is there, the
+    // audit entries below come in one order on every run.
+    ASSERT_TRUE(until([&] { return onServer("SELECT COUNT(*) FROM currencies WHERE is_base = 1") == "1"; }));
     // A cashier who sells, and keeps no configuration.
     User cashierUser{.id = "u-caja", .name = "Caja", .password = "caja-1", .role = UserRole::cashier};
     auto hiring = server->container().read(usersRepositoryProvider)
