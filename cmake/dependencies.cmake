@@ -20,6 +20,13 @@ pkg_check_modules(GTKMM REQUIRED IMPORTED_TARGET gtkmm-3.0)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig pangoft2)
 find_package(nlohmann_json 3.10 REQUIRED)
 
+# Opened by the features that use them when first needed
+# (core/platform/system_library.h), not linked: their headers only.
+foreach(opened LIBARCHIVE XLSXWRITER QRENCODE)
+  add_library(${opened}::headers INTERFACE IMPORTED)
+  set_target_properties(${opened}::headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${${opened}_INCLUDE_DIRS}")
+endforeach()
+
 # CUPS's headers only: the printing plug-in opens libcups when it first prints.
 find_path(CUPS_INCLUDE_DIR cups/cups.h REQUIRED)
 add_library(Cups::headers INTERFACE IMPORTED)

@@ -9,11 +9,51 @@
 #include <stdexcept>
 
 #include "core/platform/private_temporary_file.h"
+#include "core/platform/system_library.h"
 #include "core/printing/export_local_time.h"
 #include "core/utils/utf16_length.h"
 
 namespace tarvex {
 namespace {
+
+// libxlsxwriter is opened when the first workbook is made, not with the
+// program: exporting is a rare act, and the library brings its own.
+struct Xlsx {
+  decltype(&::workbook_new_opt) workbook_new_opt = nullptr;
+  decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
+  decltype(&::workbook_add_format) workbook_add_format = nullptr;
+  decltype(&::workbook_close) workbook_close = nullptr;
+  decltype(&::format_set_bold) format_set_bold = nullptr;
+  decltype(&::format_set_font_color) format_set_font_color = nullptr;
+  decltype(&::format_set_num_format_index) format_set_num_format_index = nullptr;
+  decltype(&::format_set_text_wrap) format_set_text_wrap = nullptr;
+  decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
+  decltype(&::worksheet_write_number) worksheet_write_number = nullptr;
+  decltype(&::worksheet_write_datetime) worksheet_write_datetime = nullptr;
+  decltype(&::lxw_strerror) lxw_strerror = nullptr;
+};
+
+const Xlsx& xlsx() {
+  static const Xlsx functions = [] {
+    static SystemLibrary library("libxlsxwriter.so.4");
+    Xlsx bound;
+    library.bind(bound.workbook_new_opt, "workbook_new_opt");
+    library.bind(bound.workbook_add_worksheet, "workbook_add_worksheet");
+    library.bind(bound.workbook_add_format, "workbook_add_format");
+    library.bind(bound.workbook_close, "workbook_close");
+    library.bind(bound.format_set_bold, "format_set_bold");
+    library.bind(bound.format_set_font_color, "format_set_font_color");
+    library.bind(bound.format_set_num_format_index, "format_set_num_format_index");
+    library.bind(bound.format_set_text_wrap, "format_set_text_wrap");
+    library.bind(bound.worksheet_write_string, "worksheet_write_string");
+    library.bind(bound.worksheet_write_number, "worksheet_write_number");
+    library.bind(bound.worksheet_write_datetime, "worksheet_write_datetime");
+    library.bind(bound.lxw_strerror, "lxw_strerror");
+    library.require();
+    return bound;
+  }();
+  return functions;
+}
 
 // The most characters a spreadsheet cell holds.
 constexpr std::size_t kXlsxMaxCellCharacters = 32767;
@@ -44,7 +84,8 @@ std::string_view xlsxFirstCharacters(std::string_view text, std::size_t limit, W
 
 void xlsxCheck(lxw_error error, const char* what) {
   if (error != LXW_NO_ERROR)
-    throw std::runtime_error(std::string("The workbook could not be made (") + what + "): " + lxw_strerror(error));
+    throw std::runtime_error(std::string("The workbook could not be made (") + what +
+                             "): " + xlsx().lxw_strerror(error));
 }
 
 lxw_datetime xlsxDateTime(ExportDateTime time) {
@@ -56,7 +97,7 @@ struct XlsxWorkbook {
   lxw_workbook* workbook;
   ~XlsxWorkbook() {
     // Closing writes the file; only an unfinished build still holds one.
-    if (workbook != nullptr) workbook_close(workbook);
+    if (workbook != nullptr) xlsx().workbook_close(workbook);
   }
 };
 
@@ -83,23 +124,23 @@ std::vector<std::uint8_t> XlsExporter::build(const ExportTable& table, std::stri
   const std::string folder = std::filesystem::path(file.path()).parent_path().string();
   lxw_workbook_options options{};
   options.tmpdir = const_cast<char*>(folder.c_str());
-  XlsxWorkbook book{workbook_new_opt(file.path().c_str(), &options)};
+  XlsxWorkbook book{xlsx().workbook_new_opt(file.path().c_str(), &options)};
   if (book.workbook == nullptr) throw std::runtime_error("The workbook could not be made");
   const std::string name = xlsxSheetName(sheetName);
-  lxw_worksheet* sheet = workbook_add_worksheet(book.workbook, name.c_str());
+  lxw_worksheet* sheet = xlsx().workbook_add_worksheet(book.workbook, name.c_str());
   if (sheet == nullptr) throw std::runtime_error("The workbook could not take the sheet name " + name);
 
-  lxw_format* header = workbook_add_format(book.workbook);
-  format_set_bold(header);
-  format_set_font_color(header, LXW_COLOR_BLACK);
-  lxw_format* date = workbook_add_format(book.workbook);
-  format_set_num_format_index(date, 14);
-  lxw_format* wrapped = workbook_add_format(book.workbook);
-  format_set_text_wrap(wrapped);
+  lxw_format* header = xlsx().workbook_add_format(book.workbook);
+  xlsx().format_set_bold(header);
+  xlsx().format_set_font_color(header, LXW_COLOR_BLACK);
+  lxw_format* date = xlsx().workbook_add_format(book.workbook);
+  xlsx().format_set_num_format_index(date, 14);
+  lxw_format* wrapped = xlsx().workbook_add_format(book.workbook);
+  xlsx().format_set_text_wrap(wrapped);
 
   auto writeText = [&](lxw_row_t row, lxw_col_t col, const std::string& text, lxw_format* format) {
     const std::string_view kept = xlsxFirstCharacters(text, kXlsxMaxCellCharacters, [](std::string_view) { return 1; });
-    xlsxCheck(worksheet_write_string(sheet, row, col, std::string(kept).c_str(), format), "a text cell");
+    xlsxCheck(xlsx().worksheet_write_string(sheet, row, col, std::string(kept).c_str(), format), "a text cell");
   };
   for (std::size_t c = 0; c < table.headers.size(); ++c)
     writeText(0, static_cast<lxw_col_t>(c), table.headers[c], header);
@@ -111,14 +152,15 @@ std::vector<std::uint8_t> XlsExporter::build(const ExportTable& table, std::stri
       const auto col = static_cast<lxw_col_t>(c);
       const ExportValue& value = values[c];
       if (const auto* integer = std::get_if<std::int64_t>(&value)) {
-        xlsxCheck(worksheet_write_number(sheet, row, col, static_cast<double>(*integer), nullptr), "a number cell");
+        xlsxCheck(xlsx().worksheet_write_number(sheet, row, col, static_cast<double>(*integer), nullptr),
+                  "a number cell");
       } else if (const auto* real = std::get_if<double>(&value)) {
-        xlsxCheck(worksheet_write_number(sheet, row, col, *real, nullptr), "a number cell");
+        xlsxCheck(xlsx().worksheet_write_number(sheet, row, col, *real, nullptr), "a number cell");
       } else if (const auto* truth = std::get_if<bool>(&value)) {
         writeText(row, col, *truth ? "true" : "false", nullptr);
       } else if (const auto* time = std::get_if<ExportDateTime>(&value)) {
         lxw_datetime when = xlsxDateTime(*time);
-        xlsxCheck(worksheet_write_datetime(sheet, row, col, &when, date), "a date cell");
+        xlsxCheck(xlsx().worksheet_write_datetime(sheet, row, col, &when, date), "a date cell");
       } else if (const auto* text = std::get_if<std::string>(&value)) {
         writeText(row, col, *text, text->find('\n') != std::string::npos ? wrapped : nullptr);
       }
@@ -128,7 +170,7 @@ std::vector<std::uint8_t> XlsExporter::build(const ExportTable& table, std::stri
 
   lxw_workbook* closing = book.workbook;
   book.workbook = nullptr;
-  xlsxCheck(workbook_close(closing), "writing it");
+  xlsxCheck(xlsx().workbook_close(closing), "writing it");
 
   std::ifstream in(file.path(), std::ios::binary);
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "core/l10n/app_localizations.h"
+#include "core/platform/system_library.h"
 #include "core/utils/app_logger.h"
 #include "network/update/archive_hash.h"
 #include "network/update/update_service.h"
@@ -26,8 +27,59 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// libarchive is opened when the first update is unpacked, not with the
+// program: it brings a dozen libraries of its own.
+struct LibArchive {
+  decltype(&::archive_read_new) archive_read_new = nullptr;
+  decltype(&::archive_read_free) archive_read_free = nullptr;
+  decltype(&::archive_read_support_format_all) archive_read_support_format_all = nullptr;
+  decltype(&::archive_read_support_filter_all) archive_read_support_filter_all = nullptr;
+  decltype(&::archive_read_open_fd) archive_read_open_fd = nullptr;
+  decltype(&::archive_read_next_header) archive_read_next_header = nullptr;
+  decltype(&::archive_read_data_block) archive_read_data_block = nullptr;
+  decltype(&::archive_error_string) archive_error_string = nullptr;
+  decltype(&::archive_entry_pathname) archive_entry_pathname = nullptr;
+  decltype(&::archive_entry_hardlink) archive_entry_hardlink = nullptr;
+  decltype(&::archive_entry_symlink) archive_entry_symlink = nullptr;
+  decltype(&::archive_entry_filetype) archive_entry_filetype = nullptr;
+  decltype(&::archive_entry_size_is_set) archive_entry_size_is_set = nullptr;
+  decltype(&::archive_entry_size) archive_entry_size = nullptr;
+  decltype(&::archive_entry_perm) archive_entry_perm = nullptr;
+};
+
+const LibArchive& libarchive() {
+  static const LibArchive functions = [] {
+    static SystemLibrary library("libarchive.so.13");
+    LibArchive bound;
+    library.bind(bound.archive_read_new, "archive_read_new");
+    library.bind(bound.archive_read_free, "archive_read_free");
+    library.bind(bound.archive_read_support_format_all, "archive_read_support_format_all");
+    library.bind(bound.archive_read_support_filter_all, "archive_read_support_filter_all");
+    library.bind(bound.archive_read_open_fd, "archive_read_open_fd");
+    library.bind(bound.archive_read_next_header, "archive_read_next_header");
+    library.bind(bound.archive_read_data_block, "archive_read_data_block");
+    library.bind(bound.archive_error_string, "archive_error_string");
+    library.bind(bound.archive_entry_pathname, "archive_entry_pathname");
+    library.bind(bound.archive_entry_hardlink, "archive_entry_hardlink");
+    library.bind(bound.archive_entry_symlink, "archive_entry_symlink");
+    library.bind(bound.archive_entry_filetype, "archive_entry_filetype");
+    library.bind(bound.archive_entry_size_is_set, "archive_entry_size_is_set");
+    library.bind(bound.archive_entry_size, "archive_entry_size");
+    library.bind(bound.archive_entry_perm, "archive_entry_perm");
+    library.require();
+    return bound;
+  }();
+  return functions;
+}
+
+// The reader's last error, or `otherwise` when it has none.
+std::string archiveError(archive* reader, const std::string& otherwise) {
+  const char* error = libarchive().archive_error_string(reader);
+  return error != nullptr ? error : otherwise;
+}
+
 struct UpdateArchiveFree {
-  void operator()(archive* reader) const { archive_read_free(reader); }
+  void operator()(archive* reader) const { libarchive().archive_read_free(reader); }
 };
 
 [[noreturn]] void refuseEntry(const std::string& name) {
@@ -115,9 +167,9 @@ void writeEntryFile(archive* reader, const fs::path& target, mode_t mode, const 
   la_int64_t offset = 0;
   off_t written = 0;
   for (;;) {
-    const int status = archive_read_data_block(reader, &block, &size, &offset);
+    const int status = libarchive().archive_read_data_block(reader, &block, &size, &offset);
     if (status == ARCHIVE_EOF) break;
-    if (status < ARCHIVE_WARN) unreadable(archive_error_string(reader) ? archive_error_string(reader) : name);
+    if (status < ARCHIVE_WARN) unreadable(archiveError(reader, name));
     if (offset < 0) unreadable(name);
     const auto reach = static_cast<std::uint64_t>(offset) + size;
     if (reach > static_cast<std::uint64_t>(written)) budget.takeBytes(reach - static_cast<std::uint64_t>(written));
@@ -197,25 +249,31 @@ struct DescriptorClose {
 
 void unpackFromDescriptor(int fd, const std::string& archiveName, const fs::path& folder,
                           const UpdateArchiveLimits& limits) {
+  try {
+    libarchive();
+  } catch (const std::runtime_error& missing) {
+    unreadable(missing.what());
+  }
   if (::mkdir(folder.c_str(), 0755) != 0) unreadable(folder.string() + ": " + std::strerror(errno));
-  std::unique_ptr<archive, UpdateArchiveFree> reader(archive_read_new());
-  archive_read_support_format_all(reader.get());
-  archive_read_support_filter_all(reader.get());
-  if (archive_read_open_fd(reader.get(), fd, 64 * 1024) != ARCHIVE_OK)
-    unreadable(archive_error_string(reader.get()) ? archive_error_string(reader.get()) : archiveName);
+  std::unique_ptr<archive, UpdateArchiveFree> reader(libarchive().archive_read_new());
+  libarchive().archive_read_support_format_all(reader.get());
+  libarchive().archive_read_support_filter_all(reader.get());
+  if (libarchive().archive_read_open_fd(reader.get(), fd, 64 * 1024) != ARCHIVE_OK)
+    unreadable(archiveError(reader.get(), archiveName));
   UnpackBudget budget{limits};
   archive_entry* entry = nullptr;
   for (;;) {
-    const int status = archive_read_next_header(reader.get(), &entry);
+    const int status = libarchive().archive_read_next_header(reader.get(), &entry);
     if (status == ARCHIVE_EOF) break;
     if (status < ARCHIVE_WARN)
-      unreadable(archive_error_string(reader.get()) ? archive_error_string(reader.get()) : "bad header");
+      unreadable(archiveError(reader.get(), "bad header"));
     budget.takeEntry();
-    const char* rawName = archive_entry_pathname(entry);
+    const char* rawName = libarchive().archive_entry_pathname(entry);
     const std::string name = rawName ? rawName : "";
     const fs::path relative = safeEntryPath(name);
-    if (archive_entry_hardlink(entry) != nullptr || archive_entry_symlink(entry) != nullptr) refuseEntry(name);
-    const mode_t type = archive_entry_filetype(entry);
+    if (libarchive().archive_entry_hardlink(entry) != nullptr || libarchive().archive_entry_symlink(entry) != nullptr)
+      refuseEntry(name);
+    const mode_t type = libarchive().archive_entry_filetype(entry);
     if (type == AE_IFDIR) {
       makeFolders(folder, relative);
       continue;
@@ -223,11 +281,11 @@ void unpackFromDescriptor(int fd, const std::string& archiveName, const fs::path
     if (type != AE_IFREG) refuseEntry(name);
     // A size the header states is refused before a byte is written; the
     // bytes themselves are counted as they come, whatever the header said.
-    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0 &&
-        static_cast<std::uint64_t>(archive_entry_size(entry)) > limits.maxUnpackedBytes - budget.bytes)
+    if (libarchive().archive_entry_size_is_set(entry) && libarchive().archive_entry_size(entry) > 0 &&
+        static_cast<std::uint64_t>(libarchive().archive_entry_size(entry)) > limits.maxUnpackedBytes - budget.bytes)
       tooLarge(limits);
     if (relative.has_parent_path()) makeFolders(folder, relative.parent_path());
-    const mode_t mode = (archive_entry_perm(entry) & 0111) != 0 ? 0755 : 0644;
+    const mode_t mode = (libarchive().archive_entry_perm(entry) & 0111) != 0 ? 0755 : 0644;
     writeEntryFile(reader.get(), folder / relative, mode, name, budget);
   }
 }

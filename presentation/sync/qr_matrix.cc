@@ -8,8 +8,29 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/platform/system_library.h"
+
 namespace tarvex {
 namespace {
+
+// libqrencode is opened when the first code is made: only the pairing
+// screens show one.
+struct QrEncode {
+  decltype(&QRcode_encodeData) encodeData = nullptr;
+  decltype(&QRcode_free) free = nullptr;
+};
+
+const QrEncode& qrEncode() {
+  static const QrEncode functions = [] {
+    static SystemLibrary library("libqrencode.so.4");
+    QrEncode bound;
+    library.bind(bound.encodeData, "QRcode_encodeData");
+    library.bind(bound.free, "QRcode_free");
+    library.require();
+    return bound;
+  }();
+  return functions;
+}
 
 QRecLevel qrLevelOf(QrErrorCorrection level) {
   switch (level) {
@@ -25,10 +46,11 @@ QRecLevel qrLevelOf(QrErrorCorrection level) {
 
 QrMatrix encodeQrMatrix(const std::string& text, QrErrorCorrection level) {
   // Version 0: the smallest that fits. As data, so that any byte is kept.
+  const QrEncode& qr = qrEncode();
   std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-      QRcode_encodeData(static_cast<int>(text.size()), reinterpret_cast<const unsigned char*>(text.data()), 0,
-                        qrLevelOf(level)),
-      &QRcode_free);
+      qr.encodeData(static_cast<int>(text.size()), reinterpret_cast<const unsigned char*>(text.data()), 0,
+                    qrLevelOf(level)),
+      qr.free);
   if (!code) throw std::runtime_error(std::string("The QR code could not be made: ") + std::strerror(errno));
   QrMatrix matrix;
   matrix.size = code->width;

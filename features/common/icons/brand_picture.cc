@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "features/common/icons/brand_picture.h"
 
-#include <dlfcn.h>
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <stdexcept>
 
+#include "core/platform/system_library.h"
 #include "core/utils/app_logger.h"
 #include "features/common/theme/bundled_assets.h"
 
@@ -23,18 +24,15 @@ struct Rsvg {
 };
 
 const Rsvg* rsvg() {
-  static const Rsvg* opened = [] () -> const Rsvg* {
-    void* library = dlopen("librsvg-2.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-      const char* why = dlerror();
-      AppLogger::warning(std::string("librsvg cannot be opened: ") + (why ? why : "?"));
-      return nullptr;
-    }
-    static Rsvg functions{
-        reinterpret_cast<decltype(Rsvg::newFromFile)>(dlsym(library, "rsvg_handle_new_from_file")),
-        reinterpret_cast<decltype(Rsvg::renderDocument)>(dlsym(library, "rsvg_handle_render_document"))};
-    if (functions.newFromFile == nullptr || functions.renderDocument == nullptr) {
-      AppLogger::warning("librsvg lacks the functions the brand pictures need");
+  static const Rsvg* opened = []() -> const Rsvg* {
+    static SystemLibrary library("librsvg-2.so.2");
+    static Rsvg functions{};
+    library.bind(functions.newFromFile, "rsvg_handle_new_from_file");
+    library.bind(functions.renderDocument, "rsvg_handle_render_document");
+    try {
+      library.require();
+    } catch (const std::runtime_error& missing) {
+      AppLogger::warning(std::string("The brand pictures cannot be drawn: ") + missing.what());
       return nullptr;
     }
     return &functions;
