@@ -35,4 +35,20 @@ class SystemLibrary {
   std::string error_;
 };
 
+/// The table of functions that `bind(library, table)` binds from the library
+/// `soname`, opened and bound on the first call and kept for the process.
+/// Throws std::runtime_error (at every call) when the library or one of the
+/// functions is missing. One table per place that calls it.
+template <class Functions, class Bind>
+const Functions& systemFunctions(const char* soname, Bind bind) {
+  static const Functions functions = [&] {
+    static SystemLibrary library(soname);
+    Functions bound{};
+    bind(library, bound);
+    library.require();
+    return bound;
+  }();
+  return functions;
+}
+
 }  // namespace tarvex

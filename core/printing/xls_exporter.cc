@@ -34,25 +34,20 @@ struct Xlsx {
 };
 
 const Xlsx& xlsx() {
-  static const Xlsx functions = [] {
-    static SystemLibrary library("libxlsxwriter.so.4");
-    Xlsx bound;
-    library.bind(bound.workbook_new_opt, "workbook_new_opt");
-    library.bind(bound.workbook_add_worksheet, "workbook_add_worksheet");
-    library.bind(bound.workbook_add_format, "workbook_add_format");
-    library.bind(bound.workbook_close, "workbook_close");
-    library.bind(bound.format_set_bold, "format_set_bold");
-    library.bind(bound.format_set_font_color, "format_set_font_color");
-    library.bind(bound.format_set_num_format_index, "format_set_num_format_index");
-    library.bind(bound.format_set_text_wrap, "format_set_text_wrap");
-    library.bind(bound.worksheet_write_string, "worksheet_write_string");
-    library.bind(bound.worksheet_write_number, "worksheet_write_number");
-    library.bind(bound.worksheet_write_datetime, "worksheet_write_datetime");
-    library.bind(bound.lxw_strerror, "lxw_strerror");
-    library.require();
-    return bound;
-  }();
-  return functions;
+  return systemFunctions<Xlsx>("libxlsxwriter.so.4", [](SystemLibrary& library, Xlsx& f) {
+    library.bind(f.workbook_new_opt, "workbook_new_opt");
+    library.bind(f.workbook_add_worksheet, "workbook_add_worksheet");
+    library.bind(f.workbook_add_format, "workbook_add_format");
+    library.bind(f.workbook_close, "workbook_close");
+    library.bind(f.format_set_bold, "format_set_bold");
+    library.bind(f.format_set_font_color, "format_set_font_color");
+    library.bind(f.format_set_num_format_index, "format_set_num_format_index");
+    library.bind(f.format_set_text_wrap, "format_set_text_wrap");
+    library.bind(f.worksheet_write_string, "worksheet_write_string");
+    library.bind(f.worksheet_write_number, "worksheet_write_number");
+    library.bind(f.worksheet_write_datetime, "worksheet_write_datetime");
+    library.bind(f.lxw_strerror, "lxw_strerror");
+  });
 }
 
 // The most characters a spreadsheet cell holds.

@@ -48,28 +48,23 @@ struct LibArchive {
 };
 
 const LibArchive& libarchive() {
-  static const LibArchive functions = [] {
-    static SystemLibrary library("libarchive.so.13");
-    LibArchive bound;
-    library.bind(bound.archive_read_new, "archive_read_new");
-    library.bind(bound.archive_read_free, "archive_read_free");
-    library.bind(bound.archive_read_support_format_all, "archive_read_support_format_all");
-    library.bind(bound.archive_read_support_filter_all, "archive_read_support_filter_all");
-    library.bind(bound.archive_read_open_fd, "archive_read_open_fd");
-    library.bind(bound.archive_read_next_header, "archive_read_next_header");
-    library.bind(bound.archive_read_data_block, "archive_read_data_block");
-    library.bind(bound.archive_error_string, "archive_error_string");
-    library.bind(bound.archive_entry_pathname, "archive_entry_pathname");
-    library.bind(bound.archive_entry_hardlink, "archive_entry_hardlink");
-    library.bind(bound.archive_entry_symlink, "archive_entry_symlink");
-    library.bind(bound.archive_entry_filetype, "archive_entry_filetype");
-    library.bind(bound.archive_entry_size_is_set, "archive_entry_size_is_set");
-    library.bind(bound.archive_entry_size, "archive_entry_size");
-    library.bind(bound.archive_entry_perm, "archive_entry_perm");
-    library.require();
-    return bound;
-  }();
-  return functions;
+  return systemFunctions<LibArchive>("libarchive.so.13", [](SystemLibrary& library, LibArchive& f) {
+    library.bind(f.archive_read_new, "archive_read_new");
+    library.bind(f.archive_read_free, "archive_read_free");
+    library.bind(f.archive_read_support_format_all, "archive_read_support_format_all");
+    library.bind(f.archive_read_support_filter_all, "archive_read_support_filter_all");
+    library.bind(f.archive_read_open_fd, "archive_read_open_fd");
+    library.bind(f.archive_read_next_header, "archive_read_next_header");
+    library.bind(f.archive_read_data_block, "archive_read_data_block");
+    library.bind(f.archive_error_string, "archive_error_string");
+    library.bind(f.archive_entry_pathname, "archive_entry_pathname");
+    library.bind(f.archive_entry_hardlink, "archive_entry_hardlink");
+    library.bind(f.archive_entry_symlink, "archive_entry_symlink");
+    library.bind(f.archive_entry_filetype, "archive_entry_filetype");
+    library.bind(f.archive_entry_size_is_set, "archive_entry_size_is_set");
+    library.bind(f.archive_entry_size, "archive_entry_size");
+    library.bind(f.archive_entry_perm, "archive_entry_perm");
+  });
 }
 
 // The reader's last error, or `otherwise` when it has none.

@@ -21,15 +21,10 @@ struct QrEncode {
 };
 
 const QrEncode& qrEncode() {
-  static const QrEncode functions = [] {
-    static SystemLibrary library("libqrencode.so.4");
-    QrEncode bound;
-    library.bind(bound.encodeData, "QRcode_encodeData");
-    library.bind(bound.free, "QRcode_free");
-    library.require();
-    return bound;
-  }();
-  return functions;
+  return systemFunctions<QrEncode>("libqrencode.so.4", [](SystemLibrary& library, QrEncode& f) {
+    library.bind(f.encodeData, "QRcode_encodeData");
+    library.bind(f.free, "QRcode_free");
+  });
 }
 
 QRecLevel qrLevelOf(QrErrorCorrection level) {

@@ -25,17 +25,15 @@ struct Rsvg {
 
 const Rsvg* rsvg() {
   static const Rsvg* opened = []() -> const Rsvg* {
-    static SystemLibrary library("librsvg-2.so.2");
-    static Rsvg functions{};
-    library.bind(functions.newFromFile, "rsvg_handle_new_from_file");
-    library.bind(functions.renderDocument, "rsvg_handle_render_document");
     try {
-      library.require();
+      return &systemFunctions<Rsvg>("librsvg-2.so.2", [](SystemLibrary& library, Rsvg& f) {
+        library.bind(f.newFromFile, "rsvg_handle_new_from_file");
+        library.bind(f.renderDocument, "rsvg_handle_render_document");
+      });
     } catch (const std::runtime_error& missing) {
       AppLogger::warning(std::string("The brand pictures cannot be drawn: ") + missing.what());
       return nullptr;
     }
-    return &functions;
   }();
   return opened;
 }

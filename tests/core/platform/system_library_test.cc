@@ -40,5 +40,20 @@ TEST(SystemLibrary, AMissingLibraryOrFunctionIsRefusedByName) {
   }
 }
 
+struct Zlib {
+  const char* (*version)() = nullptr;
+};
+
+TEST(SystemLibrary, ATableIsBoundOnceAndAMissingOneIsRefusedAtEveryCall) {
+  auto bindVersion = [](SystemLibrary& library, Zlib& f) { library.bind(f.version, "zlibVersion"); };
+  const Zlib& first = systemFunctions<Zlib>("libz.so.1", bindVersion);
+  EXPECT_EQ(&systemFunctions<Zlib>("libz.so.1", bindVersion), &first);
+  ASSERT_NE(first.version, nullptr);
+
+  auto bindMissing = [](SystemLibrary& library, Zlib& f) { library.bind(f.version, "tarvex_no_such_function"); };
+  for (int call = 0; call < 2; ++call)
+    EXPECT_THROW(systemFunctions<Zlib>("libz.so.1", bindMissing), std::runtime_error) << "call " << call;
+}
+
 }  // namespace
 }  // namespace tarvex
