@@ -21,7 +21,7 @@ CartAnimationRun::CartAnimationRun(std::shared_ptr<Clock> clock, Clock::Duration
 void CartAnimationRun::forward() {
   value_ = 0;
   started_ = clock_->now();
-  ticks_ = clock_->schedule(kAnimationFrame, [this] { tick(); }, /*repeat=*/true);
+  ticks_ = animationFrames(clock_, [this] { tick(); });
   onValue_(value_);
 }
 
@@ -72,9 +72,9 @@ void CartEntryTransition::setIsNew(bool isNew) {
 void CartEntryTransition::enter() {
   run_.forward();
   // After the frame that lays the new line out.
-  scrollSoon_ = run_.clock()->schedule(kAnimationFrame, [this] {
+  scrollSoon_ = afterAnimationFrame(run_.clock(), [this] {
     if (get_mapped()) scrollCartWidgetIntoView(*this, run_.clock());
-  }, /*repeat=*/false);
+  });
 }
 
 namespace {

@@ -62,14 +62,14 @@ void CartLineScroller::scheduleFollowUp() {
   followUpPending_ = true;
   const WidgetLiveness alive(*this);
   // After the frame that lays the new lines out.
-  followUp_ = clock_->schedule(kAnimationFrame, [this, alive] {
+  followUp_ = afterAnimationFrame(clock_, [this, alive] {
     if (!alive.alive()) return;
     followUpPending_ = false;
     if (!get_mapped()) return;
     tracker_.consumeNew();
     if (cart_) setLines(*cart_, comandas_);
     scrollCartToEnd(*this, clock_);
-  }, /*repeat=*/false);
+  });
 }
 
 }  // namespace tarvex

@@ -25,15 +25,12 @@ DonutChartView::DonutChartView(DonutChart chart, std::shared_ptr<Clock> clock)
     : chart_(std::move(chart)), clock_(std::move(clock)), started_(clock_->now()) {
   set_name("donut-chart");
   set_size_request(2 * (kHoleRadius + kSliceRadius) * 0.6, 2 * (kHoleRadius + kSliceRadius) * 0.6);
-  ticks_ = clock_->schedule(
-      kAnimationFrame,
-      [this] {
-        const double elapsed = std::chrono::duration<double, std::milli>(clock_->now() - started_).count();
-        grown_ = std::clamp(elapsed / kDonutGrowMs, 0.0, 1.0);
-        if (grown_ >= 1) ticks_.cancel();
-        queue_draw();
-      },
-      /*repeat=*/true);
+  ticks_ = animationFrames(clock_, [this] {
+    const double elapsed = std::chrono::duration<double, std::milli>(clock_->now() - started_).count();
+    grown_ = std::clamp(elapsed / kDonutGrowMs, 0.0, 1.0);
+    if (grown_ >= 1) ticks_.cancel();
+    queue_draw();
+  });
 }
 
 bool DonutChartView::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {

@@ -75,7 +75,7 @@ void LineChartView::setData(LineChartData data) {
   }
   from_ = data_;  // from what is drawn, also half-way through a change
   changeStarted_ = clock_->now();
-  ticks_ = clock_->schedule(kAnimationFrame, [this] { stepChange(); }, /*repeat=*/true);
+  ticks_ = animationFrames(clock_, [this] { stepChange(); });
   stepChange();
 }
 

@@ -12,6 +12,17 @@ namespace tarvex {
 /// The tick of every clock-driven animation (about 60 a second).
 inline constexpr Clock::Duration kAnimationFrame{16};
 
+/// Runs `tick` every animation frame of `clock` until the subscription ends:
+/// the ticks of an animation. While they run on the system clock the
+/// animation counts as in flight (animationsInFlight()).
+[[nodiscard]] Subscription animationFrames(const std::shared_ptr<Clock>& clock, std::function<void()> tick);
+/// Runs `step` once, one animation frame from now (after the frame that lays
+/// out what just changed, before an animation of it); in flight until then.
+[[nodiscard]] Subscription afterAnimationFrame(const std::shared_ptr<Clock>& clock, std::function<void()> step);
+/// How many animations on the system clock have frames still to come: none
+/// when what the screen shows has come to rest (a picture of it waits for that).
+int animationsInFlight();
+
 /// The cubic ease in and out of `t` (0…1): slow at both ends.
 double easeInOut(double t);
 

@@ -28,7 +28,7 @@ void PopupProgress::start(bool opening) {
   opening_ = opening;
   from_ = value_;
   started_ = clock_->now();
-  ticks_ = clock_->schedule(kAnimationFrame, [this] { step(); }, true);
+  ticks_ = animationFrames(clock_, [this] { step(); });
 }
 
 void PopupProgress::step() {

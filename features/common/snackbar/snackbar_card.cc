@@ -24,7 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kEntryDuration = 180ms;
 constexpr double kEntryRise = 24;
 constexpr double kExitSlide = 0.08;  // of the card's own height
 constexpr double kCornerRadius = 16;
@@ -191,14 +190,14 @@ void SnackbarCard::setWidth(int width) {
 void SnackbarCard::startAnimation(bool exit) {
   exiting_ = exit;
   animationStart_ = clock_->now();
-  ticks_ = clock_->schedule(kAnimationFrame, [this] { tick(); }, true);
+  ticks_ = animationFrames(clock_, [this] { tick(); });
   tick();
 }
 
 void SnackbarCard::tick() {
   const auto elapsed = clock_->now() - animationStart_;
   const auto duration = exiting_ ? std::chrono::duration_cast<std::chrono::system_clock::duration>(SnackbarStack::kExitDuration)
-                                 : std::chrono::duration_cast<std::chrono::system_clock::duration>(kEntryDuration);
+                                 : std::chrono::duration_cast<std::chrono::system_clock::duration>(SnackbarCard::kEntryDuration);
   const double t = std::clamp(static_cast<double>(elapsed.count()) / static_cast<double>(duration.count()), 0.0, 1.0);
   if (exiting_) {
     const double value = easeInOut(t);

@@ -3,6 +3,7 @@
 
 #include <gtkmm/bin.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -29,6 +30,7 @@ class IconGlyph;
 class SnackbarCard : public HeightForWidth<Gtk::Bin> {
  public:
   static constexpr int kMaxWidth = 400;
+  static constexpr std::chrono::milliseconds kEntryDuration{180};
 
   SnackbarCard(std::shared_ptr<const SnackbarStackItem> item, std::shared_ptr<Clock> clock,
                std::function<void()> onClose);

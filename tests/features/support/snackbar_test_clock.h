@@ -26,6 +26,13 @@ class SnackbarTestClock {
   SnackbarTestClock(const SnackbarTestClock&) = delete;
   SnackbarTestClock& operator=(const SnackbarTestClock&) = delete;
 
+  /// Lets the snackbars shown so far finish sliding in: each is drawn whole
+  /// in its place, and none has reached the end of its time.
+  void finishEntries() {
+    clock->advance(SnackbarCard::kEntryDuration);
+    pump();
+  }
+
   std::shared_ptr<tarvex::testing::ManualClock> clock = std::make_shared<tarvex::testing::ManualClock>();
 };
 

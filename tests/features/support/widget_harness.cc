@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "features/common/layout/clock_tween.h"
 #include "features/support/display_pointer.h"
 #include "features/support/frame_wait.h"
 #include "features/support/text_contrast.h"
@@ -283,6 +284,11 @@ void WindowPicture::writePng(const std::string& path) const {
 }
 
 WindowPicture saveScreenshot(Gtk::Window& window, const std::string& fileName) {
+  // What moves by the system clock (a notice sliding in, a counter's pulse, a
+  // list scrolling to its new line) is pictured where it comes to rest, not
+  // wherever the machine's speed left it.
+  if (!runUntil([] { return animationsInFlight() == 0; }))
+    ADD_FAILURE() << fileName << ": an animation on the system clock never came to rest";
   WindowPicture picture(window);
   std::filesystem::create_directories(TARVEX_SCREENSHOT_DIR);
   picture.writePng(std::string(TARVEX_SCREENSHOT_DIR) + "/" + fileName);

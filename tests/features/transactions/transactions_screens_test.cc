@@ -113,6 +113,8 @@ TEST_F(TransactionsScreensTest, ScrollingToTheLastRowsReadsTheNextPage) {
 }
 
 TEST_F(TransactionsScreensTest, ASaleIsFoundReprintedAndPartlyReturned) {
+  // The return's notice stays until the returns list is pictured.
+  widgettest::SnackbarTestClock snackbars;
   auto view = std::make_unique<TransactionsView>(*fixture.container);
   window->show(*view);
   ASSERT_TRUE(runUntil([&] { return view->table() != nullptr && view->table()->model().items().size() == 1; }));
@@ -149,6 +151,7 @@ TEST_F(TransactionsScreensTest, ASaleIsFoundReprintedAndPartlyReturned) {
   ASSERT_TRUE(runUntil([&] { return returns->table() != nullptr; }));
   EXPECT_EQ(widgettest::labelTextOf(*findByName(*returns, "returns-kpi-total"), "kpi-tile-value"), "$4.00");
   EXPECT_EQ(widgettest::labelTextOf(*findByName(*returns, "returns-kpi-customer"), "kpi-tile-value"), "$4.00");
+  snackbars.finishEntries();
   widgettest::waitForLayout(win());
   widgettest::saveScreenshot(win(), "returns_list.png");
   // A long press offers the details (and, to this administrator, deletion).
