@@ -8,6 +8,8 @@
 #include <gtk/gtk.h>
 #include <gtkmm/container.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrollbar.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -283,12 +285,35 @@ void WindowPicture::writePng(const std::string& path) const {
     throw std::runtime_error("cannot write " + path);
 }
 
+namespace {
+
+// Whether an overlay scrollbar under `root` shows its indicator: it does for
+// a while after its list scrolled or the pointer moved over it.
+bool showsScrollIndicator(Gtk::Widget& root) {
+  if (!root.get_mapped()) return false;
+  if (auto* scrolled = dynamic_cast<Gtk::ScrolledWindow*>(&root); scrolled != nullptr && scrolled->get_overlay_scrolling()) {
+    for (Gtk::Widget* bar : {static_cast<Gtk::Widget*>(scrolled->get_vscrollbar()), static_cast<Gtk::Widget*>(scrolled->get_hscrollbar())}) {
+      if (bar == nullptr || !bar->get_mapped()) continue;
+      GdkWindow* own = gtk_widget_get_window(GTK_WIDGET(bar->gobj()));
+      if (own != nullptr && gdk_window_is_visible(own) && bar->get_opacity() > 0) return true;
+    }
+  }
+  for (Gtk::Widget* child : childrenOf(root))
+    if (showsScrollIndicator(*child)) return true;
+  return false;
+}
+
+}  // namespace
+
 WindowPicture saveScreenshot(Gtk::Window& window, const std::string& fileName) {
-  // What moves by the system clock (a notice sliding in, a counter's pulse, a
-  // list scrolling to its new line) is pictured where it comes to rest, not
-  // wherever the machine's speed left it.
+  // A screenshot shows the window at rest, not wherever the machine's speed
+  // left it: what moves by the system clock (a notice sliding in, a counter's
+  // pulse, a list scrolling to its new line) in its end place, and the
+  // scrollbars' indicators gone again, as they go once the pointer has left.
   if (!runUntil([] { return animationsInFlight() == 0; }))
     ADD_FAILURE() << fileName << ": an animation on the system clock never came to rest";
+  if (!runUntil([&] { return !showsScrollIndicator(window); }))
+    ADD_FAILURE() << fileName << ": a scrollbar's indicator stayed shown";
   WindowPicture picture(window);
   std::filesystem::create_directories(TARVEX_SCREENSHOT_DIR);
   picture.writePng(std::string(TARVEX_SCREENSHOT_DIR) + "/" + fileName);
