@@ -15,6 +15,7 @@
 #include "data/providers/auth_provider.h"
 #include "data/providers/preferences_provider.h"
 #include "features/common/theme/component_css.h"
+#include "features/support/frame_wait.h"
 #include "features/support/snackbar_test_clock.h"
 #include "features/support/widget_harness.h"
 #include "network/providers/exchange_rate_providers.h"
