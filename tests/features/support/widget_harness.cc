@@ -314,6 +314,9 @@ WindowPicture saveScreenshot(Gtk::Window& window, const std::string& fileName) {
     ADD_FAILURE() << fileName << ": an animation on the system clock never came to rest";
   if (!runUntil([&] { return !showsScrollIndicator(window); }))
     ADD_FAILURE() << fileName << ": a scrollbar's indicator stayed shown";
+  // A style changed since the last frame (a selected caption's weight) is
+  // applied in the next frame's layout, not by a plain pump: draw after one.
+  waitForLayout(window, 1);
   WindowPicture picture(window);
   std::filesystem::create_directories(TARVEX_SCREENSHOT_DIR);
   picture.writePng(std::string(TARVEX_SCREENSHOT_DIR) + "/" + fileName);
