@@ -398,6 +398,8 @@ TEST_F(CatalogueScreensTest, TheEditorsPricesFollowTheBaseCurrencyAndOfferTheirE
   }));
   ASSERT_TRUE(runUntil([&] { return offered("product-form-price-sell-currency"); }));
   EXPECT_TRUE(offered("product-form-price-buy-currency"));
+  // The buttons just shown are laid out before the hand goes to the field beside them.
+  widgettest::waitForLayout(window.window());
   type(window, "product-form-price-sell", "10");
   widgettest::waitForLayout(window.window());
   clickCentre(*findByName(*top(window), "product-form-price-sell-currency"));
