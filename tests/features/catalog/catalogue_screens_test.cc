@@ -99,6 +99,9 @@ class CatalogueScreensTest : public ::testing::Test {
     entry->grab_focus();
     entry->set_text("");
     widgettest::typeText(window.window(), text);
+    // What the typing changed (a field's message) is laid out before the next
+    // field takes the focus and the form scrolls to it, as a user sees it first.
+    widgettest::waitForLayout(window.window());
   }
   bool dialogOpen(TestWindow& window, const std::string& name) { return findByName(window.window(), name) != nullptr; }
   std::vector<Product> products() { return testing::runUntilComplete(database->productsDao().getAllProducts()); }
