@@ -16,6 +16,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3-websockets zbar-tools
   poppler-utils python3-openpyxl
+  # a launched program's wall clock stopped for its screenshots
+  faketime
   # a private CUPS scheduler for the printing plug-in test
   cups-daemon cups-client
   xvfb xauth openbox x11-utils xdotool dbus-x11 at-spi2-core libatspi2.0-dev libxtst-dev libxdamage-dev

@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "ui/support/launcher_process.h"
+#include "ui/support/stopped_wall_clock.h"
 #include "ui/support/database_file.h"
 #include "ui/support/wait.h"
 #include "ui/support/x_display.h"
@@ -42,12 +44,13 @@ TEST(KeyboardFirstStartTest, TabArrowsAndEnterLeadFromTheModeChoiceToTheSignedIn
   // A still screen between key presses: no blinking caret, no spinning.
   std::ofstream(home + "/config/gtk-3.0/settings.ini")
       << "[Settings]\ngtk-cursor-blink=false\ngtk-enable-animations=false\n";
-  LauncherProcess process(bundle, {},
-                          {{"HOME", home},
-                           {"XDG_DATA_HOME", home + "/data"},
-                           {"XDG_CONFIG_HOME", home + "/config"},
-                           {"XDG_CACHE_HOME", home + "/cache"}},
-                          LauncherNetwork::isolated);
+  // The bar's clock shows the same time in every picture.
+  std::map<std::string, std::string> environment = stoppedWallClock();
+  environment.insert({{"HOME", home},
+                      {"XDG_DATA_HOME", home + "/data"},
+                      {"XDG_CONFIG_HOME", home + "/config"},
+                      {"XDG_CACHE_HOME", home + "/cache"}});
+  LauncherProcess process(bundle, {}, environment, LauncherNetwork::isolated);
   const std::string database = home + "/data/com.tarvexpos.app/my_database.sqlite";
 
   XDisplay display;
