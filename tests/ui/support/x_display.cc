@@ -298,7 +298,21 @@ Openbox::Openbox() {
     return;
   }
   XDisplay display;
-  ready_ = pollUntil([&] { return windowManagerName(display) == std::optional<std::string>("Openbox"); });
+  if (!pollUntil([&] { return windowManagerName(display) == std::optional<std::string>("Openbox"); }))
+    return;
+  // Openbox names itself on the display before it has finished starting: a
+  // window mapped in that time stays unmapped and unmanaged for good. It is
+  // ready once it has put a window of ours on the screen; the request is
+  // made again until then.
+  Window probe = XCreateSimpleWindow(display.get(), display.root(), 0, 0, 16, 16, 0, 0, 0);
+  ready_ = pollUntil([&] {
+    XMapWindow(display.get(), probe);
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display.get(), probe, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+  });
+  XDestroyWindow(display.get(), probe);
+  XSync(display.get(), False);
 }
 
 Openbox::~Openbox() {
