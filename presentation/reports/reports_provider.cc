@@ -135,9 +135,12 @@ const StreamProvider<std::vector<SalesDayTotal>> salesTrendProvider =
 
 const StreamProvider<SalesProjection> salesProjectionProvider([](Ref& ref) {
   const ReportDateRange range = ref.watch(reportsDateRangeProvider);
-  const DateTime now = DateTime::fromMicroseconds(ref.watch(reportsClockProvider)->nowMicroseconds());
+  // Read at each new figure: a report left open over a day projects from the day it shows.
+  std::shared_ptr<Clock> clock = ref.watch(reportsClockProvider);
   return map(ref.watch(salesRepositoryProvider)->watchSalesByDay(range.start, range.end),
-             [now](const std::vector<SalesDayTotal>& days) { return projectSales(days, now); });
+             [clock](const std::vector<SalesDayTotal>& days) {
+               return projectSales(days, DateTime::fromMicroseconds(clock->nowMicroseconds()));
+             });
 });
 
 const StreamProvider<std::vector<BreakEvenRow>> breakEvenDataProvider([](Ref& ref) {
