@@ -1,4 +1,4 @@
-// links: tarvex_network
+// links: tarvex_network PkgConfig::SOUP
 // SPDX-License-Identifier: MIT
 // The updater's download of a 100 MB archive from a local HTTPS server on the
 // loopback (TLS included), streamed to disk and hashed as it arrives, then

@@ -22,7 +22,7 @@ find_package(nlohmann_json 3.10 REQUIRED)
 
 # Opened by the features that use them when first needed
 # (core/platform/system_library.h), not linked: their headers only.
-foreach(opened LIBARCHIVE XLSXWRITER QRENCODE)
+foreach(opened LIBARCHIVE XLSXWRITER QRENCODE SOUP)
   add_library(${opened}::headers INTERFACE IMPORTED)
   set_target_properties(${opened}::headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${${opened}_INCLUDE_DIRS}")
 endforeach()

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "network/client/certificate_pin.h"
 
-#include <libsoup/soup.h>
-
 #include <memory>
 
 #include "network/sync/certificate_fingerprint.h"
+#include "network/sync/soup_library.h"
 
 namespace tarvex {
 
@@ -18,8 +17,8 @@ CertificatePinMismatch::CertificatePinMismatch(const std::string& server, std::s
       presented_(std::move(presented)) {}
 
 SoupSession* newPinnedSession() {
-  SoupSession* session = soup_session_new();
-  soup_session_set_tls_database(session, nullptr);
+  SoupSession* session = libsoup().soup_session_new();
+  libsoup().soup_session_set_tls_database(session, nullptr);
   return session;
 }
 
@@ -30,7 +29,7 @@ std::string serverLabelOf(const std::string& url) {
 }
 
 CertificatePinCheck::CertificatePinCheck(SoupMessage* message, std::string pin)
-    : message_(SOUP_MESSAGE(g_object_ref(message))), pin_(std::move(pin)) {
+    : message_(static_cast<SoupMessage*>(g_object_ref(message))), pin_(std::move(pin)) {
   handler_ = g_signal_connect(message_, "accept-certificate", G_CALLBACK(&CertificatePinCheck::onAcceptCertificate), this);
 }
 
@@ -52,7 +51,7 @@ void CertificatePinCheck::throwIfRefused(const std::string& server) const {
 }
 
 void CertificatePinCheck::verifyPeer(const std::string& server) const {
-  const std::string presented = certificateFingerprint(soup_message_get_tls_peer_certificate(message_));
+  const std::string presented = certificateFingerprint(libsoup().soup_message_get_tls_peer_certificate(message_));
   if (pin_.empty() || presented != pin_) throw CertificatePinMismatch(server, pin_, presented);
 }
 

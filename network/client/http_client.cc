@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "network/client/http_client.h"
 
-#include <libsoup/soup.h>
-
 #include "core/async/completion.h"
 #include "network/client/certificate_pin.h"
 #include "network/client/tcp_no_delay.h"
+#include "network/sync/soup_library.h"
 
 namespace tarvex {
 namespace {
@@ -33,7 +32,8 @@ struct HttpCall {
 
 void onHttpSent(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<std::shared_ptr<HttpCall>> holder(static_cast<std::shared_ptr<HttpCall>*>(data));
-  (*holder)->stream = soup_session_send_finish(SOUP_SESSION(source), result, &(*holder)->error);
+  (*holder)->stream =
+      libsoup().soup_session_send_finish(reinterpret_cast<SoupSession*>(source), result, &(*holder)->error);
   (*holder)->done.complete();
 }
 
@@ -51,9 +51,9 @@ void deleteHook(gpointer data, GClosure*) { delete static_cast<std::function<voi
 gboolean acceptAnyCertificate(SoupMessage*, GTlsCertificate*, GTlsCertificateFlags, gpointer) { return TRUE; }
 
 SoupSession* newSession(const HttpClientOptions& options) {
-  SoupSession* session = options.trust == HttpTrust::pinnedOnly ? newPinnedSession() : soup_session_new();
-  if (!options.userAgent.empty()) soup_session_set_user_agent(session, options.userAgent.c_str());
-  if (options.ioTimeoutSeconds > 0) soup_session_set_timeout(session, options.ioTimeoutSeconds);
+  SoupSession* session = options.trust == HttpTrust::pinnedOnly ? newPinnedSession() : libsoup().soup_session_new();
+  if (!options.userAgent.empty()) libsoup().soup_session_set_user_agent(session, options.userAgent.c_str());
+  if (options.ioTimeoutSeconds > 0) libsoup().soup_session_set_timeout(session, options.ioTimeoutSeconds);
   return session;
 }
 
@@ -76,18 +76,19 @@ HttpAnswer::HttpAnswer(HttpAnswer&&) noexcept = default;
 HttpAnswer& HttpAnswer::operator=(HttpAnswer&&) noexcept = default;
 HttpAnswer::~HttpAnswer() = default;
 
-int HttpAnswer::status() const { return static_cast<int>(soup_message_get_status(parts_->message.get())); }
+int HttpAnswer::status() const { return static_cast<int>(libsoup().soup_message_get_status(parts_->message.get())); }
 
 std::optional<std::string> HttpAnswer::header(const char* name) const {
-  const char* value = soup_message_headers_get_one(soup_message_get_response_headers(parts_->message.get()), name);
+  const char* value =
+      libsoup().soup_message_headers_get_one(libsoup().soup_message_get_response_headers(parts_->message.get()), name);
   if (value == nullptr) return std::nullopt;
   return std::string(value);
 }
 
 std::optional<std::int64_t> HttpAnswer::declaredLength() const {
-  SoupMessageHeaders* headers = soup_message_get_response_headers(parts_->message.get());
-  if (soup_message_headers_get_encoding(headers) != SOUP_ENCODING_CONTENT_LENGTH) return std::nullopt;
-  return static_cast<std::int64_t>(soup_message_headers_get_content_length(headers));
+  SoupMessageHeaders* headers = libsoup().soup_message_get_response_headers(parts_->message.get());
+  if (libsoup().soup_message_headers_get_encoding(headers) != SOUP_ENCODING_CONTENT_LENGTH) return std::nullopt;
+  return static_cast<std::int64_t>(libsoup().soup_message_headers_get_content_length(headers));
 }
 
 Task<Bytes> HttpAnswer::read(std::size_t upTo, GCancellable* cancellable) {
@@ -122,19 +123,20 @@ HttpClient::HttpClient(HttpClientOptions options) : options_(std::move(options))
 
 HttpClient::~HttpClient() { g_object_unref(session_); }
 
-void HttpClient::abort() { soup_session_abort(session_); }
+void HttpClient::abort() { libsoup().soup_session_abort(session_); }
 
 Task<HttpAnswer> HttpClient::get(HttpRequest request, GCancellable* cancellable, std::string invalidAddressText) {
-  SoupMessage* raw = soup_message_new("GET", request.url.c_str());
+  SoupMessage* raw = libsoup().soup_message_new("GET", request.url.c_str());
   if (raw == nullptr)
     throw std::invalid_argument(invalidAddressText.empty() ? "Invalid HTTP address: " + request.url : invalidAddressText);
   HttpAnswer answer;
   HttpAnswer::Parts& parts = *answer.parts_;
   parts.message.reset(raw);
   SoupMessage* message = raw;
-  SoupMessageHeaders* headers = soup_message_get_request_headers(message);
-  for (const auto& [name, value] : request.headers) soup_message_headers_replace(headers, name.c_str(), value.c_str());
-  if (!request.followRedirects) soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
+  SoupMessageHeaders* headers = libsoup().soup_message_get_request_headers(message);
+  for (const auto& [name, value] : request.headers)
+    libsoup().soup_message_headers_replace(headers, name.c_str(), value.c_str());
+  if (!request.followRedirects) libsoup().soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
   if (request.sendWithoutDelay) sendWithoutDelay(message);
   if (request.onWritten)
     g_signal_connect_data(message, "wrote-headers", G_CALLBACK(&onWroteHeaders),
@@ -151,11 +153,11 @@ Task<HttpAnswer> HttpClient::get(HttpRequest request, GCancellable* cancellable,
       break;
   }
   // The session keeps its own references: hold the client's too while the request runs.
-  parts.session.reset(SOUP_SESSION(g_object_ref(session_)));
+  parts.session.reset(static_cast<SoupSession*>(g_object_ref(session_)));
 
   auto sending = std::make_shared<HttpCall>();
-  soup_session_send_async(parts.session.get(), message, G_PRIORITY_DEFAULT, cancellable, &onHttpSent,
-                          new std::shared_ptr<HttpCall>(sending));
+  libsoup().soup_session_send_async(parts.session.get(), message, G_PRIORITY_DEFAULT, cancellable, &onHttpSent,
+                                    new std::shared_ptr<HttpCall>(sending));
   co_await sending->done.task();
   if (!sending->stream) {
     if (options_.trust == HttpTrust::pinnedOnly) parts.pin->throwIfRefused(serverLabelOf(request.url));

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "network/client/pinned_web_socket.h"
 
-#include <libsoup/soup.h>
-
 #include <stop_token>
 
 #include "core/async/cancellation.h"
@@ -11,6 +9,7 @@
 #include "network/client/call_cancellable.h"
 #include "network/client/tcp_no_delay.h"
 #include "network/sync/soup_debug_messages.h"
+#include "network/sync/soup_library.h"
 #include "network/sync/websocket_message_signal.h"
 
 namespace tarvex {
@@ -29,7 +28,8 @@ void onConnected(GObject* source, GAsyncResult* result, gpointer data) noexcept 
   std::unique_ptr<std::shared_ptr<Opening>> holder(static_cast<std::shared_ptr<Opening>*>(data));
   Opening& opening = **holder;
   GError* error = nullptr;
-  opening.connection = soup_session_websocket_connect_finish(SOUP_SESSION(source), result, &error);
+  opening.connection =
+      libsoup().soup_session_websocket_connect_finish(reinterpret_cast<SoupSession*>(source), result, &error);
   if (error) {
     opening.cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
     opening.error = error->message;
@@ -53,7 +53,7 @@ Task<std::shared_ptr<PinnedWebSocket>> PinnedWebSocket::open(std::string url, st
                                                              GCancellable* outer) {
   const std::string server = serverLabelOf(url);
   std::unique_ptr<SoupSession, SocketUnref> session(newPinnedSession());
-  SoupMessage* rawMessage = soup_message_new("GET", url.c_str());
+  SoupMessage* rawMessage = libsoup().soup_message_new("GET", url.c_str());
   if (!rawMessage) throw std::invalid_argument("Invalid WebSocket address: " + url);
   std::unique_ptr<SoupMessage, SocketUnref> message(rawMessage);
 
@@ -65,8 +65,9 @@ Task<std::shared_ptr<PinnedWebSocket>> PinnedWebSocket::open(std::string url, st
   CallCancellable cancellable(outer, *clock, options.connectTimeout);
   cancellable.cancelOnStop(co_await currentStopToken());
 
-  soup_session_websocket_connect_async(session.get(), message.get(), nullptr, nullptr, G_PRIORITY_DEFAULT,
-                                       cancellable.get(), &onConnected, new std::shared_ptr<Opening>(opening));
+  libsoup().soup_session_websocket_connect_async(session.get(), message.get(), nullptr, nullptr, G_PRIORITY_DEFAULT,
+                                                 cancellable.get(), &onConnected,
+                                                 new std::shared_ptr<Opening>(opening));
   co_await opening->done.task();
   cancellable.endDeadline();
 
@@ -82,9 +83,9 @@ Task<std::shared_ptr<PinnedWebSocket>> PinnedWebSocket::open(std::string url, st
   std::shared_ptr<PinnedWebSocket> socket(new PinnedWebSocket(opening->connection, session.release()));
   // The handshake's certificate once more: it is the pinned one or the socket goes unused.
   pinCheck.verifyPeer(server);
-  soup_websocket_connection_set_max_incoming_payload_size(opening->connection, 0);  // snapshots can be large
-  soup_websocket_connection_set_keepalive_interval(opening->connection,
-                                                   static_cast<guint>(options.keepaliveInterval.count()));
+  libsoup().soup_websocket_connection_set_max_incoming_payload_size(opening->connection, 0);  // snapshots can be large
+  libsoup().soup_websocket_connection_set_keepalive_interval(opening->connection,
+                                                             static_cast<guint>(options.keepaliveInterval.count()));
   co_return socket;
 }
 
@@ -98,13 +99,14 @@ PinnedWebSocket::PinnedWebSocket(SoupWebsocketConnection* socket, SoupSession* s
 PinnedWebSocket::~PinnedWebSocket() {
   for (unsigned long handler : signalHandlers_) g_signal_handler_disconnect(socket_, handler);
   g_object_unref(session_);
-  const SoupWebsocketState state = soup_websocket_connection_get_state(socket_);
+  const SoupWebsocketState state = libsoup().soup_websocket_connection_get_state(socket_);
   if (state == SOUP_WEBSOCKET_STATE_CLOSED) {
     g_object_unref(socket_);
     return;
   }
   // The closing handshake goes on without us; its end drops the last reference.
-  if (state == SOUP_WEBSOCKET_STATE_OPEN) soup_websocket_connection_close(socket_, SOUP_WEBSOCKET_CLOSE_NORMAL, nullptr);
+  if (state == SOUP_WEBSOCKET_STATE_OPEN)
+    libsoup().soup_websocket_connection_close(socket_, SOUP_WEBSOCKET_CLOSE_NORMAL, nullptr);
   g_signal_connect(socket_, "closed", G_CALLBACK(&unrefWhenClosed), nullptr);
 }
 
@@ -166,30 +168,32 @@ void PinnedWebSocket::onClosedSignal(SoupWebsocketConnection*, void* data) noexc
   reportUncaughtError(std::current_exception());
 }
 
-bool PinnedWebSocket::isOpen() const { return soup_websocket_connection_get_state(socket_) == SOUP_WEBSOCKET_STATE_OPEN; }
+bool PinnedWebSocket::isOpen() const {
+  return libsoup().soup_websocket_connection_get_state(socket_) == SOUP_WEBSOCKET_STATE_OPEN;
+}
 
 bool PinnedWebSocket::sendText(const std::string& text) {
   if (!isOpen()) return false;
-  soup_websocket_connection_send_text(socket_, text.c_str());
+  libsoup().soup_websocket_connection_send_text(socket_, text.c_str());
   return true;
 }
 
 void PinnedWebSocket::startClose(unsigned short code, const std::string& reason) {
-  if (isOpen()) soup_websocket_connection_close(socket_, code, reason.empty() ? nullptr : reason.c_str());
+  if (isOpen()) libsoup().soup_websocket_connection_close(socket_, code, reason.empty() ? nullptr : reason.c_str());
 }
 
 Task<void> PinnedWebSocket::close(unsigned short code, std::string reason) {
-  if (closed_ || soup_websocket_connection_get_state(socket_) == SOUP_WEBSOCKET_STATE_CLOSED) co_return;
+  if (closed_ || libsoup().soup_websocket_connection_get_state(socket_) == SOUP_WEBSOCKET_STATE_CLOSED) co_return;
   Completer<void> done;
   closeWaiters_.push_back(done);
   startClose(code, reason);
   co_await done.task();
 }
 
-int PinnedWebSocket::closeCode() const { return soup_websocket_connection_get_close_code(socket_); }
+int PinnedWebSocket::closeCode() const { return libsoup().soup_websocket_connection_get_close_code(socket_); }
 
 std::string PinnedWebSocket::closeReason() const {
-  const char* reason = soup_websocket_connection_get_close_data(socket_);
+  const char* reason = libsoup().soup_websocket_connection_get_close_data(socket_);
   return reason ? reason : "";
 }
 

@@ -3,7 +3,6 @@
 // One upgraded WebSocket of the sync server and, once its hello is accepted,
 // its session: what the server's session tables hold for it. Internal to
 // the server's sources.
-#include <libsoup/soup.h>
 
 #include <deque>
 #include <optional>
@@ -16,6 +15,7 @@
 #include "network/server/transport/socket_cork.h"
 #include "network/server/transport/websocket_server.h"
 #include "network/sync/actor_principal.h"
+#include "network/sync/soup_library.h"
 #include "network/sync/sync_message.h"
 
 namespace tarvex {
@@ -28,8 +28,10 @@ struct WebSocketServer::Connection {
 
   /// Stops the socket's signals reaching the server (idempotent).
   void detach();
-  bool socketOpen() const { return soup_websocket_connection_get_state(socket) == SOUP_WEBSOCKET_STATE_OPEN; }
-  bool socketClosed() const { return soup_websocket_connection_get_state(socket) == SOUP_WEBSOCKET_STATE_CLOSED; }
+  bool socketOpen() const { return libsoup().soup_websocket_connection_get_state(socket) == SOUP_WEBSOCKET_STATE_OPEN; }
+  bool socketClosed() const {
+    return libsoup().soup_websocket_connection_get_state(socket) == SOUP_WEBSOCKET_STATE_CLOSED;
+  }
   /// Signed in, not removed and open: a session that change events go to.
   bool takesBroadcasts() const { return signedIn && !removed && socketOpen(); }
 

@@ -2,8 +2,6 @@
 // The server's lifecycle, counters, client list and HTTP answers.
 #include "network/server/transport/websocket_server.h"
 
-#include <libsoup/soup.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -19,29 +17,30 @@
 #include "data/daos/products_dao.h"
 #include "data/database/app_database.h"
 #include "data/database/database_location.h"
+#include "network/server/transport/gathering_stream.h"
 #include "network/server/transport/image_content_type.h"
 #include "network/server/transport/shared_listening_socket.h"
-#include "network/server/transport/gathering_stream.h"
 #include "network/server/transport/tls_acceptor.h"
 #include "network/server/transport/websocket_connection.h"
 #include "network/sync/soup_debug_messages.h"
+#include "network/sync/soup_library.h"
 
 namespace tarvex {
 namespace {
 
 void setAnswerHeaders(SoupServerMessage* message) {
-  SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
-  soup_message_headers_replace(headers, "Access-Control-Allow-Origin", "*");
-  soup_message_headers_replace(headers, "Access-Control-Allow-Methods", "GET, POST, OPTIONS");
-  soup_message_headers_replace(headers, "Access-Control-Allow-Headers", "Content-Type");
+  SoupMessageHeaders* headers = libsoup().soup_server_message_get_response_headers(message);
+  libsoup().soup_message_headers_replace(headers, "Access-Control-Allow-Origin", "*");
+  libsoup().soup_message_headers_replace(headers, "Access-Control-Allow-Methods", "GET, POST, OPTIONS");
+  libsoup().soup_message_headers_replace(headers, "Access-Control-Allow-Headers", "Content-Type");
   // libsoup keeps a connection alive only for a server that listens itself;
   // ours are handed over by the acceptor, so each ends after its answer.
   // Said, so that no client sends its next request into the close.
-  soup_message_headers_replace(headers, "Connection", "close");
+  libsoup().soup_message_headers_replace(headers, "Connection", "close");
 }
 
 bool headerHasToken(SoupMessageHeaders* headers, const char* name, const char* token) {
-  const char* value = soup_message_headers_get_list(headers, name);
+  const char* value = libsoup().soup_message_headers_get_list(headers, name);
   if (!value) return false;
   std::string lower(value);
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -49,7 +48,7 @@ bool headerHasToken(SoupMessageHeaders* headers, const char* name, const char* t
 }
 
 bool isUpgradeRequest(SoupServerMessage* message) {
-  SoupMessageHeaders* headers = soup_server_message_get_request_headers(message);
+  SoupMessageHeaders* headers = libsoup().soup_server_message_get_request_headers(message);
   return headerHasToken(headers, "Upgrade", "websocket") && headerHasToken(headers, "Connection", "upgrade");
 }
 
@@ -81,12 +80,14 @@ std::vector<std::string> pathSegments(const std::string& path) {
 // Keeps a paused request alive until its answer is set, then lets it go.
 class PausedRequest {
  public:
-  explicit PausedRequest(SoupServerMessage* message) : message_(SOUP_SERVER_MESSAGE(g_object_ref(message))) {
-    soup_server_message_pause(message_);
+  explicit PausedRequest(SoupServerMessage* message)
+      : message_(static_cast<SoupServerMessage*>(g_object_ref(message))) {
+    libsoup().soup_server_message_pause(message_);
   }
   ~PausedRequest() {
-    if (soup_server_message_get_status(message_) == 0) soup_server_message_set_status(message_, 500, nullptr);
-    soup_server_message_unpause(message_);
+    if (libsoup().soup_server_message_get_status(message_) == 0)
+      libsoup().soup_server_message_set_status(message_, 500, nullptr);
+    libsoup().soup_server_message_unpause(message_);
     g_object_unref(message_);
   }
   PausedRequest(const PausedRequest&) = delete;
@@ -130,11 +131,11 @@ Task<void> WebSocketServer::start() {
   GSocket* socket = openSharedListeningSocket(options_.port);
   // The TLS handshakes are ours (tls_acceptor.h): HTTP gets each client only
   // once its handshake has ended, so no close of the server waits for one.
-  SoupServer* server = soup_server_new("server-header", "TarvexPOS", nullptr);
+  SoupServer* server = libsoup().soup_server_new("server-header", "TarvexPOS", nullptr);
   // No compressed frames: libsoup holds a frame to its size limit as it came,
   // so a compressed one inflates far past the limit before anything of ours
   // sees it. Our terminals never ask for it.
-  soup_server_remove_websocket_extension(server, SOUP_TYPE_WEBSOCKET_EXTENSION_DEFLATE);
+  libsoup().soup_server_remove_websocket_extension(server, libsoup().soup_websocket_extension_deflate_get_type());
   dropUnwantedSoupDebugMessages();
   try {
     acceptor_ = std::make_unique<TlsAcceptor>(
@@ -146,7 +147,7 @@ Task<void> WebSocketServer::start() {
           GError* error = nullptr;
           // Every session's writes can be gathered into bursts (SocketCork).
           GIOStream* stream = newGatheringStream(tls);
-          if (soupServer_ && !soup_server_accept_iostream(soupServer_, stream, local, remote, &error))
+          if (soupServer_ && !libsoup().soup_server_accept_iostream(soupServer_, stream, local, remote, &error))
             AppLogger::debug(std::string("Could not serve a client: ") + (error ? error->message : "unknown error"));
           g_clear_error(&error);
           g_object_unref(stream);
@@ -185,10 +186,10 @@ Task<void> WebSocketServer::start() {
   // Each connection's request deadline ends when its request has been read.
   g_signal_connect(soupServer_, "request-read", G_CALLBACK(&WebSocketServer::onRequestRead), this);
   g_signal_connect(soupServer_, "request-finished", G_CALLBACK(&WebSocketServer::onRequestFinished), this);
-  soup_server_add_handler(soupServer_, nullptr, &WebSocketServer::onRequest, this, nullptr);
-  soup_server_add_handler(soupServer_, "/ws", &WebSocketServer::onRequest, this, nullptr);
-  soup_server_add_websocket_handler(soupServer_, "/ws", nullptr, nullptr, &WebSocketServer::onWebSocket, this,
-                                    nullptr);
+  libsoup().soup_server_add_handler(soupServer_, nullptr, &WebSocketServer::onRequest, this, nullptr);
+  libsoup().soup_server_add_handler(soupServer_, "/ws", &WebSocketServer::onRequest, this, nullptr);
+  libsoup().soup_server_add_websocket_handler(soupServer_, "/ws", nullptr, nullptr, &WebSocketServer::onWebSocket, this,
+                                              nullptr);
 
   cleanupTimer_ = clock_->schedule(options_.cleanupInterval, [this] { cleanupInactive(); }, true);
   pingTimer_ = clock_->schedule(options_.pingInterval, [this] { broadcastPing(); }, true);
@@ -227,7 +228,7 @@ Task<void> WebSocketServer::stop() {
   if (queryService_) queryService_->dispose();
   queryService_.reset();
   if (soupServer_) {
-    soup_server_disconnect(soupServer_);
+    libsoup().soup_server_disconnect(soupServer_);
     g_object_unref(soupServer_);
     soupServer_ = nullptr;
   }
@@ -251,14 +252,14 @@ void WebSocketServer::dispose() {
     connection->removed = true;
     connection->detach();
     if (connection->socketOpen())
-      soup_websocket_connection_close(connection->socket, SOUP_WEBSOCKET_CLOSE_GOING_AWAY, "Server stopped");
+      libsoup().soup_websocket_connection_close(connection->socket, SOUP_WEBSOCKET_CLOSE_GOING_AWAY, "Server stopped");
   }
   sessions_.clear();
   connections_.clear();
   startTime_.reset();
   acceptor_.reset();
   if (soupServer_) {
-    soup_server_disconnect(soupServer_);
+    libsoup().soup_server_disconnect(soupServer_);
     g_object_unref(soupServer_);
     soupServer_ = nullptr;
   }
@@ -303,23 +304,23 @@ void WebSocketServer::onRequest(SoupServer*, SoupServerMessage* message, const c
 
 void WebSocketServer::onRequestRead(SoupServer*, SoupServerMessage* message, void* self) noexcept try {
   auto* server = static_cast<WebSocketServer*>(self);
-  if (server->acceptor_) server->acceptor_->requestRead(soup_server_message_get_remote_address(message));
+  if (server->acceptor_) server->acceptor_->requestRead(libsoup().soup_server_message_get_remote_address(message));
 } catch (...) {
   reportUncaughtError(std::current_exception());
 }
 
 void WebSocketServer::onRequestFinished(SoupServer*, SoupServerMessage* message, void* self) noexcept try {
   auto* server = static_cast<WebSocketServer*>(self);
-  if (server->acceptor_) server->acceptor_->answerDone(soup_server_message_get_remote_address(message));
+  if (server->acceptor_) server->acceptor_->answerDone(libsoup().soup_server_message_get_remote_address(message));
 } catch (...) {
   reportUncaughtError(std::current_exception());
 }
 
 void WebSocketServer::handleRequest(SoupServerMessage* message, const std::string& path) {
   setAnswerHeaders(message);
-  const std::string method = soup_server_message_get_method(message);
+  const std::string method = libsoup().soup_server_message_get_method(message);
   if (method == "OPTIONS") {
-    soup_server_message_set_status(message, SOUP_STATUS_NO_CONTENT, nullptr);
+    libsoup().soup_server_message_set_status(message, SOUP_STATUS_NO_CONTENT, nullptr);
     return;
   }
   if (path == "/api/status") {
@@ -328,9 +329,9 @@ void WebSocketServer::handleRequest(SoupServerMessage* message, const std::strin
     status["clients"] = clientCount();
     status["name"] = serverName_.value_or(kDefaultName);
     const std::string body = status.dump();
-    soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
-    soup_server_message_set_response(message, "application/json; charset=utf-8", SOUP_MEMORY_COPY, body.data(),
-                                     body.size());
+    libsoup().soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
+    libsoup().soup_server_message_set_response(message, "application/json; charset=utf-8", SOUP_MEMORY_COPY,
+                                               body.data(), body.size());
     return;
   }
   if (path.rfind("/api/images/", 0) == 0) {
@@ -338,32 +339,32 @@ void WebSocketServer::handleRequest(SoupServerMessage* message, const std::strin
     return;
   }
   if (path == "/ws" && isUpgradeRequest(message)) {
-    SoupMessageHeaders* headers = soup_server_message_get_request_headers(message);
-    if (soup_message_headers_get_one(headers, "Origin")) {
+    SoupMessageHeaders* headers = libsoup().soup_server_message_get_request_headers(message);
+    if (libsoup().soup_message_headers_get_one(headers, "Origin")) {
       // A browser page must not open a session with the user's network access.
-      soup_server_message_set_status(message, SOUP_STATUS_FORBIDDEN, nullptr);
+      libsoup().soup_server_message_set_status(message, SOUP_STATUS_FORBIDDEN, nullptr);
       return;
     }
-    soup_message_headers_remove(soup_server_message_get_response_headers(message), "Connection");
+    libsoup().soup_message_headers_remove(libsoup().soup_server_message_get_response_headers(message), "Connection");
     if (pendingConnections() >= options_.maxPendingConnections) {
       // The newcomer takes the place of whoever has waited longest for its hello.
       std::shared_ptr<Connection> oldest = oldestWaitingForHello();
       if (!oldest) {
-        soup_server_message_set_status(message, SOUP_STATUS_SERVICE_UNAVAILABLE, nullptr);
+        libsoup().soup_server_message_set_status(message, SOUP_STATUS_SERVICE_UNAVAILABLE, nullptr);
         return;
       }
       closeUnadmitted(oldest, "Hello required");
     }
     return;  // no status: the WebSocket handler upgrades it
   }
-  soup_server_message_set_status(message, SOUP_STATUS_NOT_FOUND, nullptr);
+  libsoup().soup_server_message_set_status(message, SOUP_STATUS_NOT_FOUND, nullptr);
 }
 
 Task<void> WebSocketServer::serveImage(SoupServerMessage* message, std::string path) {
   PausedRequest request(message);
   const std::vector<std::string> segments = pathSegments(path);
   if (segments.size() != 5 || std::ranges::any_of(segments, &std::string::empty)) {
-    soup_server_message_set_status(request.get(), SOUP_STATUS_NOT_FOUND, nullptr);
+    libsoup().soup_server_message_set_status(request.get(), SOUP_STATUS_NOT_FOUND, nullptr);
     co_return;
   }
   try {
@@ -371,20 +372,20 @@ Task<void> WebSocketServer::serveImage(SoupServerMessage* message, std::string p
     auto reading = entityImages(segments[2], segments[3]);
     std::vector<Bytes> images = co_await std::move(reading);
     if (images.empty() || index >= static_cast<long long>(images.size())) {
-      soup_server_message_set_status(request.get(), SOUP_STATUS_NOT_FOUND, nullptr);
+      libsoup().soup_server_message_set_status(request.get(), SOUP_STATUS_NOT_FOUND, nullptr);
       co_return;
     }
     if (index < 0) throw std::out_of_range("Invalid image index: " + std::to_string(index));
     const Bytes& image = images[static_cast<std::size_t>(index)];
-    soup_server_message_set_status(request.get(), SOUP_STATUS_OK, nullptr);
-    soup_server_message_set_response(request.get(), detectImageContentType(image).c_str(), SOUP_MEMORY_COPY,
-                                     reinterpret_cast<const char*>(image.data()), image.size());
+    libsoup().soup_server_message_set_status(request.get(), SOUP_STATUS_OK, nullptr);
+    libsoup().soup_server_message_set_response(request.get(), detectImageContentType(image).c_str(), SOUP_MEMORY_COPY,
+                                               reinterpret_cast<const char*>(image.data()), image.size());
     bytesSent_ += static_cast<std::int64_t>(image.size());
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {
     AppLogger::debug("Error serving image: " + errorText(std::current_exception()));
-    soup_server_message_set_status(request.get(), SOUP_STATUS_INTERNAL_SERVER_ERROR, nullptr);
+    libsoup().soup_server_message_set_status(request.get(), SOUP_STATUS_INTERNAL_SERVER_ERROR, nullptr);
   }
 }
 

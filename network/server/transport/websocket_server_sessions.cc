@@ -2,7 +2,6 @@
 // Sync sessions: set-up of each upgraded WebSocket, hello and the session
 // limit, the per-session queue, dispatch, ping and pong, idle cleanup and
 // removal.
-#include <libsoup/soup.h>
 
 #include <algorithm>
 #include <set>
@@ -17,13 +16,14 @@
 #include "core/utils/app_logger.h"
 #include "core/utils/utf16_length.h"
 #include "network/server/commands/command_error.h"
-#include "network/server/transport/payroll_visibility.h"
 #include "network/server/transport/gathering_stream.h"
 #include "network/server/transport/message_budget_input.h"
+#include "network/server/transport/payroll_visibility.h"
 #include "network/server/transport/tls_acceptor.h"
 #include "network/server/transport/websocket_connection.h"
 #include "network/server/transport/websocket_server.h"
 #include "network/sync/readable_command_id.h"
+#include "network/sync/soup_library.h"
 #include "network/sync/websocket_message_signal.h"
 
 namespace tarvex {
@@ -43,8 +43,8 @@ std::optional<std::string> optionalText(const Json& payload, const char* key) {
 WebSocketServer::Connection::Connection(WebSocketServer* owner, SoupWebsocketConnection* s, std::string connectionId,
                                         std::string address)
     : server(owner),
-      socket(SOUP_WEBSOCKET_CONNECTION(g_object_ref(s))),
-      writes(gatheringStreamUnder(soup_websocket_connection_get_io_stream(socket))),
+      socket(static_cast<SoupWebsocketConnection*>(g_object_ref(s))),
+      writes(gatheringStreamUnder(libsoup().soup_websocket_connection_get_io_stream(socket))),
       reads(writes ? g_io_stream_get_input_stream(writes) : nullptr),
       id(std::move(connectionId)),
       remoteAddress(std::move(address)) {
@@ -110,9 +110,9 @@ void WebSocketServer::onWebSocket(SoupServer*, SoupServerMessage* message, const
                                   SoupWebsocketConnection* socket, void* self) noexcept try {
   auto* server = static_cast<WebSocketServer*>(self);
   // The session's hello deadline takes over from the connection's request deadline.
-  GSocketAddress* remote = soup_server_message_get_remote_address(message);
+  GSocketAddress* remote = libsoup().soup_server_message_get_remote_address(message);
   if (server->acceptor_) server->acceptor_->upgraded(remote);
-  const char* host = soup_server_message_get_remote_host(message);
+  const char* host = libsoup().soup_server_message_get_remote_host(message);
   server->handleWebSocket(socket, host ? host : "unknown", remote);
 } catch (...) {
   reportUncaughtError(std::current_exception());
@@ -122,7 +122,7 @@ void WebSocketServer::handleWebSocket(SoupWebsocketConnection* socket, std::stri
                                       GSocketAddress* acceptedAs) {
   ++connectionCounter_;
   const std::string id = "conn_" + std::to_string(nowMilliseconds()) + "_" + std::to_string(connectionCounter_);
-  soup_websocket_connection_set_keepalive_interval(socket, 0);
+  libsoup().soup_websocket_connection_set_keepalive_interval(socket, 0);
   auto connection = std::make_shared<Connection>(this, socket, id, std::move(remoteAddress));
   if (acceptedAs) connection->acceptedAs = G_SOCKET_ADDRESS(g_object_ref(acceptedAs));
   // Until the sign-in a stranger's message is small; a larger one ends the
@@ -175,7 +175,7 @@ void WebSocketServer::sessionSignedIn(Connection& connection) {
 void WebSocketServer::limitIncomingMessages(Connection& connection, std::size_t maxBytes) {
   // libsoup refuses a frame from this size on; the budget bounds a message
   // sent in fragments, which libsoup would gather whole.
-  soup_websocket_connection_set_max_incoming_payload_size(connection.socket, maxBytes + 1);
+  libsoup().soup_websocket_connection_set_max_incoming_payload_size(connection.socket, maxBytes + 1);
   if (connection.reads) setMessageBudget(connection.reads, maxBytes);
 }
 
@@ -229,18 +229,17 @@ void WebSocketServer::onFrame(const std::shared_ptr<Connection>& connection, int
 }
 
 void WebSocketServer::onSocketError(const std::shared_ptr<Connection>& connection, const std::string& error) {
-  AppLogger::debug("Client " + connection->id + " disconnected (onError) " + error +
-                   " closeCode=" + std::to_string(soup_websocket_connection_get_close_code(connection->socket)) +
-                   " closeReason=" + (soup_websocket_connection_get_close_data(connection->socket)
-                                          ? soup_websocket_connection_get_close_data(connection->socket)
-                                          : "null"));
+  const char* reason = libsoup().soup_websocket_connection_get_close_data(connection->socket);
+  AppLogger::debug("Client " + connection->id + " disconnected (onError) " + error + " closeCode=" +
+                   std::to_string(libsoup().soup_websocket_connection_get_close_code(connection->socket)) +
+                   " closeReason=" + (reason ? reason : "null"));
   removeClient(connection->id);
 }
 
 void WebSocketServer::onSocketClosed(const std::shared_ptr<Connection>& connection) {
-  const char* reason = soup_websocket_connection_get_close_data(connection->socket);
+  const char* reason = libsoup().soup_websocket_connection_get_close_data(connection->socket);
   AppLogger::debug("Client " + connection->id + " disconnected (onDone) closeCode=" +
-                   std::to_string(soup_websocket_connection_get_close_code(connection->socket)) +
+                   std::to_string(libsoup().soup_websocket_connection_get_close_code(connection->socket)) +
                    " closeReason=" + (reason ? reason : "null"));
   // The socket is let go of first: a removal callback that throws leaves no
   // connection behind.
@@ -539,7 +538,7 @@ void WebSocketServer::emitClients() {
 
 bool WebSocketServer::writeFrame(Connection& connection, const std::string& text) {
   if (connection.removed || !connection.socketOpen()) return false;
-  soup_websocket_connection_send_text(connection.socket, text.c_str());
+  libsoup().soup_websocket_connection_send_text(connection.socket, text.c_str());
   return true;
 }
 
@@ -554,8 +553,8 @@ Task<void> WebSocketServer::closeSocket(std::shared_ptr<Connection> connection, 
   if (connection->socketClosed() || connection->handlers.empty()) co_return;
   Completer<void> closed;
   connection->closeWaiters.push_back(closed);
-  if (soup_websocket_connection_get_state(connection->socket) == SOUP_WEBSOCKET_STATE_OPEN)
-    soup_websocket_connection_close(connection->socket, code, reason.c_str());
+  if (libsoup().soup_websocket_connection_get_state(connection->socket) == SOUP_WEBSOCKET_STATE_OPEN)
+    libsoup().soup_websocket_connection_close(connection->socket, code, reason.c_str());
   co_await closed.task();
 }
 
