@@ -105,6 +105,8 @@ TEST(LauncherProcessTest, TheApplicationImageOpensItsWindow) {
   EXPECT_EQ(size.width, 1280);
   EXPECT_EQ(size.height, 720);
   EXPECT_TRUE(display.saveScreenshot(windows[0], "application_window"));
+  // libsoup, and the dozen libraries it brings, wait for the network's first use.
+  EXPECT_FALSE(mapsLibrary(process, "/libsoup-3.0.so"));
 }
 
 struct StartFailure {
