@@ -66,7 +66,7 @@ Task<std::int64_t> TableDescription::insertChecked(ColumnValues values, InsertMo
   }
   return runReturning<std::int64_t>(database_, only(*info_),
                         [info = info_, values = std::move(values), mode](DatabaseSession& session) mutable {
-                          addClientDefaults(*info, values, session.stamps());
+                          addClientDefaults(*info, values, session.stamps(), mode);
                           return insertRow(session, *info, values, mode);
                         });
 }

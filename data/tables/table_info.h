@@ -42,6 +42,10 @@ struct ColumnInfo {
   bool secret = false;
 
   bool hasSqlDefault() const noexcept { return !sqlDefault.empty(); }
+  /// A time column whose table default is the moment of the insert.
+  bool defaultsToNow() const noexcept {
+    return kind == ColumnKind::dateTime && sqlDefault == "(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))";
+  }
   bool converted() const noexcept {
     return kind == ColumnKind::enumeration || kind == ColumnKind::taxBreakdown || kind == ColumnKind::images;
   }

@@ -2,6 +2,7 @@
 #include "data/tables/table_writes.h"
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -9,6 +10,7 @@
 
 #include "data/session/database_session.h"
 #include "data/sqlite/exception.h"
+#include "data/tables/row_support.h"
 #include "data/validation/write_validation.h"
 
 namespace tarvex {
@@ -179,13 +181,19 @@ void checkIntegrity(const TableInfo& table, const ColumnValues& values, bool ins
       table.rules, [&lookup](std::string_view sqlName) { return lookup(sqlName); }, inserting, valuesText);
 }
 
-void addClientDefaults(const TableInfo& table, ColumnValues& values, const RowStamps& stamps) {
+void addClientDefaults(const TableInfo& table, ColumnValues& values, const RowStamps& stamps, InsertMode mode) {
+  const bool datesNewRows = mode != InsertMode::updateOnConflict;
+  std::optional<sqlite::SqlValue> now;
   for (std::size_t i = 0; i < table.columns.size(); ++i) {
-    if (!table.columns[i].clientDefaultUuid || findGiven(values, i) != nullptr) continue;
+    const ColumnInfo& column = table.columns[i];
+    const bool id = column.clientDefaultUuid;
+    const bool time = datesNewRows && column.defaultsToNow();
+    if ((!id && !time) || findGiven(values, i) != nullptr) continue;
+    if (time && !now) now = sqlValue(stamps.now());
     // Keep column order: insert before the first later column.
     auto at = values.begin();
     while (at != values.end() && at->column < i) ++at;
-    values.insert(at, ColumnAssignment{i, stamps.newId(), {}});
+    values.insert(at, ColumnAssignment{i, id ? sqlite::SqlValue(stamps.newId()) : *now, {}});
   }
 }
 

@@ -22,8 +22,13 @@ class DatabaseSession;
 void checkIntegrity(const TableInfo& table, const ColumnValues& values, bool inserting,
                     const std::function<std::string()>& valuesText);
 
-/// Gives every absent column with a client default its value (a new id of `stamps`).
-void addClientDefaults(const TableInfo& table, ColumnValues& values, const RowStamps& stamps);
+/// Gives every absent column with a client default its value (a new id of
+/// `stamps`), and every absent time column that defaults to the moment of the
+/// insert the time of `stamps`, so that the database's clock dates every new
+/// row. An insert that may update an existing row (`updateOnConflict`) leaves
+/// those times to the table: its row keeps the time it was made.
+void addClientDefaults(const TableInfo& table, ColumnValues& values, const RowStamps& stamps,
+                       InsertMode mode = InsertMode::plain);
 
 // The statements themselves, run on the worker with a checked value set.
 

@@ -36,6 +36,7 @@
 #include "data/tables/protected_mutation_receipts.h"
 #include "data/tables/table_description.h"
 #include "data/tables/areas.h"
+#include "data/tables/customers.h"
 #include "data/database/database_fixture.h"
 #include "data/tables/products.h"
 #include "data/tables/users.h"
@@ -263,6 +264,8 @@ TEST(AppDatabaseOptionsTest, NewRowsCarryTheOptionsTimeAndIds) {
         << table;
   }
   EXPECT_EQ(testing::valueText(db, "SELECT created_at FROM users WHERE id = '" + user + "'"), stopped);
+  EXPECT_EQ(testing::valueText(db, "SELECT created_at FROM products WHERE id = 'p'"), stopped)
+      << "a table insert that leaves out a time whose default is the moment of the insert";
   EXPECT_EQ(testing::valueText(db, "SELECT updated_at FROM products WHERE id = 'p'"), stopped) << "the stock's change";
 
   // Each write below makes one row: its id (returned) and, where the table
@@ -352,6 +355,13 @@ TEST(AppDatabaseOptionsTest, NewRowsCarryTheOptionsTimeAndIds) {
   runUntilComplete(db.comandasDao().updateComandaStatus(testing::valueText(db, "SELECT id FROM comandas"),
                                                          ComandaStatus::enPreparacion));
   EXPECT_EQ(testing::valueText(db, "SELECT updated_at FROM comandas"), later) << "a kitchen order's status";
+  runUntilComplete(db.customers().insert(CustomersCompanion::insert("Eva", {.id = std::string("eva")})));
+  EXPECT_EQ(testing::valueText(db, "SELECT created_at FROM customers WHERE id = 'eva'"), later) << "a new customer";
+  runUntilComplete(db.products().insert(ProductsCompanion::insert("Café solo", {.id = std::string("p")}),
+                                        InsertMode::updateOnConflict));
+  EXPECT_EQ(testing::valueText(db, "SELECT name || ' ' || created_at FROM products WHERE id = 'p'"),
+            "Café solo " + stopped)
+      << "a write over an existing row keeps the time it was made";
   runUntilComplete(db.appSettingsDao().set("ticket_footer", "Gracias"));
   EXPECT_EQ(testing::valueText(db, "SELECT updated_at FROM app_settings WHERE key = 'ticket_footer'"), later)
       << "a setting";

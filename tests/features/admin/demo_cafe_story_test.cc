@@ -17,6 +17,7 @@
 #include "features/support/usable_wait.h"
 #include "features/support/frame_wait.h"
 #include "features/support/server_device.h"
+#include "features/support/snackbar_test_clock.h"
 #include "features/support/widget_harness.h"
 #include "features/working_turns_history/working_turns_history_view.h"
 #include "presentation/admin/demo_data_run.h"
@@ -43,6 +44,9 @@ class DemoCafeStoryTest : public ::testing::Test {
     return testing::tableRowsText(device.database(), table, "COUNT(*) AS n", where).front();
   }
 
+  // The notices stay until the test ends, however long the demo run takes:
+  // the screenshots show the same ones on every run.
+  widgettest::SnackbarTestClock snackbars;
   // The shown password is the same in every screenshot.
   widgettest::ServerDevice device{{demoPasswordSourceProvider.overrideWithValue(
       std::function<std::string()>([] { return std::string("Hq7tWmZ3kPxe"); }))}};
@@ -80,6 +84,7 @@ TEST_F(DemoCafeStoryTest, TheAdministratorGeneratesTheCafeAndADemoCashierSellsIn
   EXPECT_EQ(count("products"), "n=61; ");
   EXPECT_EQ(count("working_turns", "end_time IS NULL"), "n=1; ");
   EXPECT_EQ(count("users", "password = '" + password + "'"), "n=0; ") << "stored hashed only";
+  snackbars.finishEntries();
   widgettest::waitForLayout(win());
   widgettest::saveScreenshot(win(), "demo_password_dialog.png");
 

@@ -479,10 +479,15 @@ TEST_F(CartPanelTest, ALinesOwnDiscountChangesItsTotalAndTheCartsAndTheSaleStore
 }
 
 TEST_F(CartPanelTest, TheCustomerPickerSearchesByNameAndTheChosenCustomerNamesTheCart) {
+  // Newest first, as the picker lists them: each made a minute before the one above it.
+  std::int64_t madeAt = 1767268800;
   for (const auto& [id, name, phone] : std::vector<std::tuple<std::string, std::string, std::string>>{
            {"marta", "Marta Ruiz", "555-0101"}, {"omar", "Omar Vidal", ""}, {"lia", "Lía Sol", "555-0199"}}) {
     runUntilComplete(f.database->customers().insert(CustomersCompanion::insert(
-        name, {.id = id, .phone = phone.empty() ? std::nullopt : std::optional<std::string>(phone)})));
+        name, {.id = id,
+               .phone = phone.empty() ? std::nullopt : std::optional<std::string>(phone),
+               .createdAt = DateTime::fromSeconds(madeAt)})));
+    madeAt -= 60;
   }
   add("burger");
   showPanel();
