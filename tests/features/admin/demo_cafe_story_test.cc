@@ -71,6 +71,11 @@ TEST_F(DemoCafeStoryTest, TheAdministratorGeneratesTheCafeAndADemoCashierSellsIn
       << "the refusal's notice";
   EXPECT_EQ(findByName(win(), "demo-password"), nullptr);
   EXPECT_EQ(count("products"), "n=0; ");
+  // Read, the refusal's notice is closed, as a user closes it.
+  snackbars.finishEntries();
+  press("snackbar-dismiss");
+  snackbars.clock->advance(SnackbarStack::kExitDuration);
+  ASSERT_TRUE(runUntil([&] { return findByName(win(), "snackbar-dismiss") == nullptr; })) << "the refusal's notice went";
 
   press("generate-demo-data");
   press("binary-positive");

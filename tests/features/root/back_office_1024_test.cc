@@ -101,9 +101,12 @@ class BackOffice1024 : public ::testing::TestWithParam<const char*> {
   /// fixed time, so the screenshots show the same dates on every run.
   void stockTheShop() {
     AppDatabase& db = device.database();
-    for (auto [id, name, price] : {std::tuple{"cafe", "Café con leche", 3.5}, std::tuple{"media", "Medialuna", 1.2}})
+    // Made a minute apart, the newest first as the lists show them.
+    for (auto [id, name, price, madeAt] : {std::tuple{"cafe", "Café con leche", 3.5, 1767268800},
+                                           std::tuple{"media", "Medialuna", 1.2, 1767268740}})
       testing::runUntilComplete(db.products().insert(ProductsCompanion::insert(
-          name, {.id = std::string(id), .unitaryPriceSell = price, .stock = 40.0, .stockMin = 5})));
+          name, {.id = std::string(id), .unitaryPriceSell = price, .stock = 40.0, .stockMin = 5,
+                 .createdAt = DateTime::fromSeconds(madeAt)})));
     const std::string admin = testing::valueText(db, "SELECT id FROM users LIMIT 1");
     testing::runUntilComplete(
         db.paymentMethods().insert(PaymentMethodsCompanion::insert("Efectivo", {.id = std::string("cash")})));
