@@ -120,6 +120,7 @@ class Column:
             raise DeclarationError(f"{where}: the only client default is \"uuid\"")
         if "default" in decl and "defaultSql" in decl:
             raise DeclarationError(f"{where}: give default or defaultSql, not both")
+        self.default_now = "default" in decl and self.kind == "dateTime"
         if "default" in decl:
             self.sql_default = sql_literal(self.kind, decl["default"], where)
         elif "defaultSql" in decl:
@@ -450,7 +451,7 @@ def gen_source(tables, source, header_name):
                 f"    {{{cpp_string(c.name)}, {cpp_string(c.field)}, ColumnKind::{KINDS[c.kind][2]}, "
                 f"{str(c.nullable).lower()}, {cpp_string(c.sql_default)}, {cpp_string(c.constraint)}, "
                 f"{str(c.client_uuid).lower()}, {str(c.auto_increment).lower()}, {cpp_string(c.definition())}, "
-                f"{str(c.hidden_in_text).lower()}}},\n")
+                f"{str(c.hidden_in_text).lower()}, {str(c.default_now).lower()}}},\n")
         out.append("};\n")
         out.append(f"constexpr ColumnRule k{p}Rules[] = {{\n")
         for c in t.columns:

@@ -40,12 +40,10 @@ struct ColumnInfo {
   /// A secret (users.password): left out of text forms, and its value never
   /// shows in the SQL of an error.
   bool secret = false;
+  /// A time column whose table default is the moment of the insert ("now").
+  bool defaultsToNow = false;
 
   bool hasSqlDefault() const noexcept { return !sqlDefault.empty(); }
-  /// A time column whose table default is the moment of the insert.
-  bool defaultsToNow() const noexcept {
-    return kind == ColumnKind::dateTime && sqlDefault == "(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))";
-  }
   bool converted() const noexcept {
     return kind == ColumnKind::enumeration || kind == ColumnKind::taxBreakdown || kind == ColumnKind::images;
   }

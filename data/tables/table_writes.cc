@@ -187,7 +187,7 @@ void addClientDefaults(const TableInfo& table, ColumnValues& values, const RowSt
   for (std::size_t i = 0; i < table.columns.size(); ++i) {
     const ColumnInfo& column = table.columns[i];
     const bool id = column.clientDefaultUuid;
-    const bool time = datesNewRows && column.defaultsToNow();
+    const bool time = datesNewRows && column.defaultsToNow;
     if ((!id && !time) || findGiven(values, i) != nullptr) continue;
     if (time && !now) now = sqlValue(stamps.now());
     // Keep column order: insert before the first later column.
