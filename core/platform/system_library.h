@@ -35,6 +35,14 @@ class SystemLibrary {
   std::string error_;
 };
 
+/// A table's functions are listed once, as LIST(X) expanding X(name) for
+/// each: in the table's struct, LIST(TARVEX_SYSTEM_FUNCTION) declares a slot
+/// of the function's own type under its own name; in the bind handed to
+/// systemFunctions (whose parameters are `library` and `f`),
+/// LIST(TARVEX_BIND_SYSTEM_FUNCTION) binds each slot by that name.
+#define TARVEX_SYSTEM_FUNCTION(name) decltype(&::name) name = nullptr;
+#define TARVEX_BIND_SYSTEM_FUNCTION(name) library.bind(f.name, #name);
+
 /// The table of functions that `bind(library, table)` binds from the library
 /// `soname`, opened and bound on the first call and kept for the process.
 /// Throws std::runtime_error (at every call) when the library or one of the

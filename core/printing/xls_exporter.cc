@@ -18,35 +18,26 @@ namespace {
 
 // libxlsxwriter is opened when the first workbook is made, not with the
 // program: exporting is a rare act, and the library brings its own.
+#define TARVEX_XLSX_FUNCTIONS(X) \
+  X(workbook_new_opt) \
+  X(workbook_add_worksheet) \
+  X(workbook_add_format) \
+  X(workbook_close) \
+  X(format_set_bold) \
+  X(format_set_font_color) \
+  X(format_set_num_format_index) \
+  X(format_set_text_wrap) \
+  X(worksheet_write_string) \
+  X(worksheet_write_number) \
+  X(worksheet_write_datetime) \
+  X(lxw_strerror)
 struct Xlsx {
-  decltype(&::workbook_new_opt) workbook_new_opt = nullptr;
-  decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
-  decltype(&::workbook_add_format) workbook_add_format = nullptr;
-  decltype(&::workbook_close) workbook_close = nullptr;
-  decltype(&::format_set_bold) format_set_bold = nullptr;
-  decltype(&::format_set_font_color) format_set_font_color = nullptr;
-  decltype(&::format_set_num_format_index) format_set_num_format_index = nullptr;
-  decltype(&::format_set_text_wrap) format_set_text_wrap = nullptr;
-  decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
-  decltype(&::worksheet_write_number) worksheet_write_number = nullptr;
-  decltype(&::worksheet_write_datetime) worksheet_write_datetime = nullptr;
-  decltype(&::lxw_strerror) lxw_strerror = nullptr;
+  TARVEX_XLSX_FUNCTIONS(TARVEX_SYSTEM_FUNCTION)
 };
 
 const Xlsx& xlsx() {
   return systemFunctions<Xlsx>("libxlsxwriter.so.4", [](SystemLibrary& library, Xlsx& f) {
-    library.bind(f.workbook_new_opt, "workbook_new_opt");
-    library.bind(f.workbook_add_worksheet, "workbook_add_worksheet");
-    library.bind(f.workbook_add_format, "workbook_add_format");
-    library.bind(f.workbook_close, "workbook_close");
-    library.bind(f.format_set_bold, "format_set_bold");
-    library.bind(f.format_set_font_color, "format_set_font_color");
-    library.bind(f.format_set_num_format_index, "format_set_num_format_index");
-    library.bind(f.format_set_text_wrap, "format_set_text_wrap");
-    library.bind(f.worksheet_write_string, "worksheet_write_string");
-    library.bind(f.worksheet_write_number, "worksheet_write_number");
-    library.bind(f.worksheet_write_datetime, "worksheet_write_datetime");
-    library.bind(f.lxw_strerror, "lxw_strerror");
+    TARVEX_XLSX_FUNCTIONS(TARVEX_BIND_SYSTEM_FUNCTION)
   });
 }
 

@@ -29,41 +29,29 @@ namespace fs = std::filesystem;
 
 // libarchive is opened when the first update is unpacked, not with the
 // program: it brings a dozen libraries of its own.
+#define TARVEX_LIBARCHIVE_FUNCTIONS(X) \
+  X(archive_read_new) \
+  X(archive_read_free) \
+  X(archive_read_support_format_all) \
+  X(archive_read_support_filter_all) \
+  X(archive_read_open_fd) \
+  X(archive_read_next_header) \
+  X(archive_read_data_block) \
+  X(archive_error_string) \
+  X(archive_entry_pathname) \
+  X(archive_entry_hardlink) \
+  X(archive_entry_symlink) \
+  X(archive_entry_filetype) \
+  X(archive_entry_size_is_set) \
+  X(archive_entry_size) \
+  X(archive_entry_perm)
 struct LibArchive {
-  decltype(&::archive_read_new) archive_read_new = nullptr;
-  decltype(&::archive_read_free) archive_read_free = nullptr;
-  decltype(&::archive_read_support_format_all) archive_read_support_format_all = nullptr;
-  decltype(&::archive_read_support_filter_all) archive_read_support_filter_all = nullptr;
-  decltype(&::archive_read_open_fd) archive_read_open_fd = nullptr;
-  decltype(&::archive_read_next_header) archive_read_next_header = nullptr;
-  decltype(&::archive_read_data_block) archive_read_data_block = nullptr;
-  decltype(&::archive_error_string) archive_error_string = nullptr;
-  decltype(&::archive_entry_pathname) archive_entry_pathname = nullptr;
-  decltype(&::archive_entry_hardlink) archive_entry_hardlink = nullptr;
-  decltype(&::archive_entry_symlink) archive_entry_symlink = nullptr;
-  decltype(&::archive_entry_filetype) archive_entry_filetype = nullptr;
-  decltype(&::archive_entry_size_is_set) archive_entry_size_is_set = nullptr;
-  decltype(&::archive_entry_size) archive_entry_size = nullptr;
-  decltype(&::archive_entry_perm) archive_entry_perm = nullptr;
+  TARVEX_LIBARCHIVE_FUNCTIONS(TARVEX_SYSTEM_FUNCTION)
 };
 
 const LibArchive& libarchive() {
   return systemFunctions<LibArchive>("libarchive.so.13", [](SystemLibrary& library, LibArchive& f) {
-    library.bind(f.archive_read_new, "archive_read_new");
-    library.bind(f.archive_read_free, "archive_read_free");
-    library.bind(f.archive_read_support_format_all, "archive_read_support_format_all");
-    library.bind(f.archive_read_support_filter_all, "archive_read_support_filter_all");
-    library.bind(f.archive_read_open_fd, "archive_read_open_fd");
-    library.bind(f.archive_read_next_header, "archive_read_next_header");
-    library.bind(f.archive_read_data_block, "archive_read_data_block");
-    library.bind(f.archive_error_string, "archive_error_string");
-    library.bind(f.archive_entry_pathname, "archive_entry_pathname");
-    library.bind(f.archive_entry_hardlink, "archive_entry_hardlink");
-    library.bind(f.archive_entry_symlink, "archive_entry_symlink");
-    library.bind(f.archive_entry_filetype, "archive_entry_filetype");
-    library.bind(f.archive_entry_size_is_set, "archive_entry_size_is_set");
-    library.bind(f.archive_entry_size, "archive_entry_size");
-    library.bind(f.archive_entry_perm, "archive_entry_perm");
+    TARVEX_LIBARCHIVE_FUNCTIONS(TARVEX_BIND_SYSTEM_FUNCTION)
   });
 }
 

@@ -15,15 +15,16 @@ namespace {
 
 // libqrencode is opened when the first code is made: only the pairing
 // screens show one.
+#define TARVEX_QRENCODE_FUNCTIONS(X) \
+  X(QRcode_encodeData) \
+  X(QRcode_free)
 struct QrEncode {
-  decltype(&QRcode_encodeData) encodeData = nullptr;
-  decltype(&QRcode_free) free = nullptr;
+  TARVEX_QRENCODE_FUNCTIONS(TARVEX_SYSTEM_FUNCTION)
 };
 
 const QrEncode& qrEncode() {
   return systemFunctions<QrEncode>("libqrencode.so.4", [](SystemLibrary& library, QrEncode& f) {
-    library.bind(f.encodeData, "QRcode_encodeData");
-    library.bind(f.free, "QRcode_free");
+    TARVEX_QRENCODE_FUNCTIONS(TARVEX_BIND_SYSTEM_FUNCTION)
   });
 }
 
@@ -43,9 +44,9 @@ QrMatrix encodeQrMatrix(const std::string& text, QrErrorCorrection level) {
   // Version 0: the smallest that fits. As data, so that any byte is kept.
   const QrEncode& qr = qrEncode();
   std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-      qr.encodeData(static_cast<int>(text.size()), reinterpret_cast<const unsigned char*>(text.data()), 0,
-                    qrLevelOf(level)),
-      qr.free);
+      qr.QRcode_encodeData(static_cast<int>(text.size()), reinterpret_cast<const unsigned char*>(text.data()), 0,
+                           qrLevelOf(level)),
+      qr.QRcode_free);
   if (!code) throw std::runtime_error(std::string("The QR code could not be made: ") + std::strerror(errno));
   QrMatrix matrix;
   matrix.size = code->width;

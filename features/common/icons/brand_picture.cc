@@ -18,17 +18,18 @@ namespace {
 // librsvg (a large library with start-up work of its own) is opened when the
 // first brand picture is read, not with the application: no first screen
 // shows one. Null when the library cannot be opened (nothing is drawn).
+#define TARVEX_RSVG_FUNCTIONS(X) \
+  X(rsvg_handle_new_from_file) \
+  X(rsvg_handle_render_document)
 struct Rsvg {
-  RsvgHandle* (*newFromFile)(const char*, GError**);
-  gboolean (*renderDocument)(RsvgHandle*, cairo_t*, const RsvgRectangle*, GError**);
+  TARVEX_RSVG_FUNCTIONS(TARVEX_SYSTEM_FUNCTION)
 };
 
 const Rsvg* rsvg() {
   static const Rsvg* opened = []() -> const Rsvg* {
     try {
       return &systemFunctions<Rsvg>("librsvg-2.so.2", [](SystemLibrary& library, Rsvg& f) {
-        library.bind(f.newFromFile, "rsvg_handle_new_from_file");
-        library.bind(f.renderDocument, "rsvg_handle_render_document");
+        TARVEX_RSVG_FUNCTIONS(TARVEX_BIND_SYSTEM_FUNCTION)
       });
     } catch (const std::runtime_error& missing) {
       AppLogger::warning(std::string("The brand pictures cannot be drawn: ") + missing.what());
@@ -51,7 +52,7 @@ RsvgHandle* brandSvg(const std::string& assetPath) {
   auto found = parsed.find(file);
   if (found == parsed.end()) {
     GError* error = nullptr;
-    BrandSvg handle(rsvg() ? rsvg()->newFromFile(file.c_str(), &error) : nullptr);
+    BrandSvg handle(rsvg() ? rsvg()->rsvg_handle_new_from_file(file.c_str(), &error) : nullptr);
     if (!handle && rsvg()) {
       AppLogger::warning("The picture " + file + " cannot be read: " + std::string(error ? error->message : "?"));
       g_clear_error(&error);
@@ -91,7 +92,7 @@ bool BrandPicture::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const bool tinted = !tint_.empty() && get_style_context()->lookup_color(tint_, colour);
   if (tinted) cr->push_group();
   GError* error = nullptr;
-  if (!rsvg()->renderDocument(svg, cr->cobj(), &viewport, &error)) g_clear_error(&error);
+  if (!rsvg()->rsvg_handle_render_document(svg, cr->cobj(), &viewport, &error)) g_clear_error(&error);
   if (tinted) {
     // The picture's coverage becomes the mask of one flat colour.
     Cairo::RefPtr<Cairo::Pattern> shape = cr->pop_group();
